@@ -1,7 +1,7 @@
 // Umbrella header of the application-framework layer.
 #pragma once
 #include "platform/windows.h"
-
-// Runs the application: creates the toolkit, calls the application object's
-// InitInstance, then the message loop; returns the exit code.
-int AfxWinMain(int argc, char** argv);
+#include "platform/afxstr.h"
+#include "platform/afxcoll.h"
+#include "platform/afxfile.h"
+#include "platform/afxwin.h"
