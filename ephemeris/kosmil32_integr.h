@@ -1,0 +1,2 @@
+// kosmil32: small-body orbit integration.
+#pragma once
