@@ -64,17 +64,17 @@ struct FitShape {
 };
 constexpr int kMaxCoeffs = 40;
 const FitShape kShapes[11] = {
-    {0, 0},     // unused
-    {16, 24},   // Mercury
-    {32, 20},   // Venus
-    {32, 20},   // Earth
-    {64, 20},   // Mars
-    {256, 18},  // Jupiter
-    {256, 16},  // Saturn
-    {512, 14},  // Uranus
-    {512, 14},  // Neptune
-    {512, 14},  // Pluto
-    {8, 26},    // Moon
+    {0, 0},      // unused
+    {32, 20},    // Mercury
+    {128, 22},   // Venus
+    {32, 16},    // Earth (the monthly lunar wobble sets the length)
+    {128, 16},   // Mars
+    {512, 20},   // Jupiter
+    {512, 18},   // Saturn
+    {1024, 16},  // Uranus
+    {1024, 16},  // Neptune
+    {2048, 16},  // Pluto
+    {32, 36},    // Moon
 };
 
 struct Fit {
@@ -197,7 +197,13 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
             std::lock_guard<std::mutex> lock(g_theoryMutex);
             ln_get_lunar_geo_posn(jdTT, &m, kMoonPrecision);
         }
-        double v[3] = {m.X / kAuKm, m.Y / kAuKm, m.Z / kAuKm};
+        // The theory's secular terms of the mean longitude, brought to the
+        // modern lunar ephemerides (tidal acceleration and mean motion):
+        // -(0.040 + 0.395 T + 0.951 T^2)" in longitude, T in centuries.
+        double T = (jdTT - kJ2000) / 36525.0;
+        double dl = -(0.040 + T * (0.395 + 0.951 * T)) * (kDegToRad / 3600.0);
+        double c = std::cos(dl), s = std::sin(dl);
+        double v[3] = {(c * m.X - s * m.Y) / kAuKm, (s * m.X + c * m.Y) / kAuKm, m.Z / kAuKm};
         Rotate(kEclipticToEquator, v, pos);
         return true;
     }
