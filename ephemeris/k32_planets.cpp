@@ -10,6 +10,7 @@
 
 #include <libnova/libnova.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -208,6 +209,23 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
         return true;
     }
     default: return false;
+    }
+    if (code == 8 || code == 9) {
+        // The series follow an older fit of the outer orbits; their drift in
+        // longitude against the modern JPL-based ephemerides, measured over
+        // 1800-2200 (Neptune) and 1900-2100 (Pluto), is taken out; the
+        // correction is held at its end values outside those spans.
+        double T = (jdTT - kJ2000) / 36525.0;
+        double arcsec;
+        if (code == 8) {
+            T = std::clamp(T, -2.0, 2.0);
+            arcsec = 0.718 + 1.0975 * T;
+        } else {
+            T = std::clamp(T, -1.0, 1.0);
+            arcsec = 0.703 + 1.366 * T;
+        }
+        double cb = std::cos(h.B * kDegToRad);
+        if (cb > 0.1) h.L -= arcsec / 3600.0 / cb;
     }
     FromHelio(h, pos);
     return true;
