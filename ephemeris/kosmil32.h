@@ -26,7 +26,8 @@
 typedef int (*K32OpenProc)(const char* name, int mode);
 // Told about every error the library meets: an error code (K32_ERR_...) and a
 // detail (the body code, the table number...). The library then goes on with a
-// failure value.
+// failure value. Each error code is reported once until the handler is set
+// again or PlanetShuts is called.
 typedef void (*K32ErrorProc)(int code, int detail);
 
 enum {

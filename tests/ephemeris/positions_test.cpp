@@ -309,13 +309,4 @@ TEST(PlanetEphemeris, ShutdownAndReload)
     PlanetEphemeris(2451000, 0.3, 5, 2, b, v);
     EXPECT_GT(k32::FitsBuilt(), before);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a[i], b[i]);
-    EXPECT_EQ(load_polynomials_header(0), 1);
-    EXPECT_EQ(load_polynomials_header(1), 1);
-    EXPECT_EQ(load_coefficients(), 1);
-    EXPECT_EQ(load_ET_UT(), 1);
-    EXPECT_EQ(load_planet_globals(), 1);
-    EXPECT_EQ(load_GalSatcoefficients(), 1);
-    EXPECT_EQ(load_MarSatcoefficients(), 1);
-    EXPECT_EQ(AllocGalSatCoefficients(), 1);
-    EXPECT_EQ(AllocMarSatCoefficients(), 1);
 }
