@@ -37,7 +37,7 @@ constexpr double kMoonPrecision = 1e-8;
 // Times further than this from J2000 (days) are refused.
 constexpr double kMaxDays = 6.0e6;
 
-std::mutex g_theoryMutex;  // the lunar theory keeps state between calls
+std::mutex g_theoryMutex;
 std::atomic<long> g_fitsBuilt{0};
 std::atomic<unsigned> g_generation{1};
 
@@ -181,6 +181,9 @@ namespace k32 {
 
 bool TheoryPosition(int code, double jdTT, double pos[3])
 {
+    // The series are evaluated one at a time: the lunar theory keeps state
+    // between calls, and only fits being built come here.
+    std::lock_guard<std::mutex> lock(g_theoryMutex);
     ln_helio_posn h;
     switch (code) {
     case 1: ln_get_mercury_helio_coords(jdTT, &h); break;
@@ -194,10 +197,7 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
     case 9: ln_get_pluto_helio_coords(jdTT, &h); break;
     case 10: {
         ln_rect_posn m;
-        {
-            std::lock_guard<std::mutex> lock(g_theoryMutex);
-            ln_get_lunar_geo_posn(jdTT, &m, kMoonPrecision);
-        }
+        ln_get_lunar_geo_posn(jdTT, &m, kMoonPrecision);
         // The theory's secular terms of the mean longitude, brought to the
         // modern lunar ephemerides (tidal acceleration and mean motion):
         // -(0.040 + 0.395 T + 0.951 T^2)" in longitude, T in centuries.

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -309,4 +310,31 @@ TEST(PlanetEphemeris, ShutdownAndReload)
     PlanetEphemeris(2451000, 0.3, 5, 2, b, v);
     EXPECT_GT(k32::FitsBuilt(), before);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a[i], b[i]);
+}
+
+// Threads have their own caches and get the same answers as one thread.
+TEST(PlanetEphemeris, SameAnswersFromSeveralThreads)
+{
+    const int kThreads = 4, kSteps = 12;
+    std::vector<std::vector<double>> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back([k, &results] {
+            for (int i = 0; i < kSteps; ++i)
+                for (int code = 1; code <= 11; ++code) {
+                    double p[3], v[3];
+                    PlanetEphemeris(2440000 + 37 * i + k, 0.1, code, 2, p, v);
+                    results[k].insert(results[k].end(), p, p + 3);
+                }
+        });
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < kThreads; ++k) {
+        size_t n = 0;
+        for (int i = 0; i < kSteps; ++i)
+            for (int code = 1; code <= 11; ++code) {
+                double p[3], v[3];
+                PlanetEphemeris(2440000 + 37 * i + k, 0.1, code, 2, p, v);
+                for (int j = 0; j < 3; ++j) ASSERT_EQ(results[k][n++], p[j]);
+            }
+    }
 }
