@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/skyviewstate.h"
+
 double g_LastQuadRadius = 0.0;
 
 namespace {
@@ -369,4 +371,35 @@ void SplitAngle(double angle, AngleParts& parts, int mode)
     parts.whole = int16_t(whole);
     parts.minutes = int16_t(minutes);
     parts.seconds = float((m - minutes) * 60.0);
+}
+
+ProjectionParams ProjectionParamsFromView(const SkyViewState& view)
+{
+    ProjectionParams p;
+    p.fieldOfView = view.m_fieldOfView;
+    p.viewMatrix = Matrix3FromArray(&view.m_viewMatrix[0][0]);
+    p.fixedUnit = view.m_fixedUnit;
+    p.projectionScale = view.m_projectionScale;
+    p.left = view.m_viewCenter[0];
+    p.top = view.m_viewCenter[1];
+    p.right = view.m_screenSize[0];
+    p.bottom = view.m_screenSize[1];
+    p.cosFieldOfView = view.m_cosFieldOfView;
+    return p;
+}
+
+int ProjectDirection(Vector3& d, const Matrix3& viewMatrix, const SkyViewState& view, ProjPointD& out)
+{
+    return ProjectDirection(d, viewMatrix, ProjectionParamsFromView(view), out);
+}
+
+int ProjectPointList(const SkyViewState& view, const FixedPatch* in, ProjectedPatch* out, int count,
+                     FixedVector3 reference)
+{
+    return ProjectPointList(ProjectionParamsFromView(view), in, out, count, reference);
+}
+
+int IsQuadVisible(const SkyViewState& view, const double corners[4][2])
+{
+    return IsQuadVisible(ProjectionParamsFromView(view), corners);
 }

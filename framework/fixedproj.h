@@ -43,6 +43,11 @@ struct ProjectionParams {
     double cosFieldOfView = 1.0;
 };
 
+struct SkyViewState;
+// The projection fields of a view description; the drawing rectangle is
+// m_viewCenter (left, top) to m_screenSize (right, bottom).
+ProjectionParams ProjectionParamsFromView(const SkyViewState& view);
+
 // A patch of an outline figure: four corners and an attribute byte, and its
 // projected form.
 struct FixedPatch {
@@ -81,6 +86,12 @@ int ProjectDirection(Vector3& d, const Matrix3& viewMatrix, const ProjectionPara
 // and every patch is entirely outside the view, else 3.
 int ProjectPointList(const ProjectionParams& p, const FixedPatch* in, ProjectedPatch* out, int count,
                      FixedVector3 reference);
+
+// The same, reading the view description.
+int ProjectDirection(Vector3& d, const Matrix3& viewMatrix, const SkyViewState& view, ProjPointD& out);
+int ProjectPointList(const SkyViewState& view, const FixedPatch* in, ProjectedPatch* out, int count,
+                     FixedVector3 reference);
+int IsQuadVisible(const SkyViewState& view, const double corners[4][2]);
 
 double ProjectedRadius(double radius, double distance, double scale);
 double ProjectedRadiusAngle(double radius, double distance, double scale, double& angle);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/fixedproj.h"
+#include "framework/skyviewstate.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -327,4 +328,28 @@ TEST(GeomFixedProj, SplitAngleTable)
     SplitAngle(-12.5 * kDeg, p, 7);
     EXPECT_EQ(p.sign, 'x');
     EXPECT_EQ(p.whole, -12);
+}
+
+TEST(GeomFixedProj, ViewStateRectangleIsLeftTopToSize)
+{
+    SkyViewState v{};
+    v.m_fieldOfView = 0.5;
+    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
+    v.m_fixedUnit = 32767;
+    v.m_projectionScale = 400.0;
+    v.m_viewCenter[0] = 20;  // left, top
+    v.m_viewCenter[1] = 10;
+    v.m_screenSize[0] = 220;  // right, bottom
+    v.m_screenSize[1] = 110;
+    v.m_cosFieldOfView = std::cos(0.5);
+    FixedPatch in{{{0, 0, 32767}, {0, 0, 32767}, {0, 0, 32767}, {0, 0, 32767}}, 1};
+    ProjectedPatch out;
+    EXPECT_EQ(ProjectPointList(v, &in, &out, 1, {0, 0, 32767}), 3);
+    EXPECT_EQ(out.point[0].x, 100.0);  // (220 - 20) / 2
+    EXPECT_EQ(out.point[0].y, 50.0);   // (110 - 10) / 2
+    Vector3 d{0, 0, 1};
+    ProjPointD s;
+    ASSERT_EQ(ProjectDirection(d, Matrix3Identity(), v, s), 1);
+    EXPECT_EQ(s.x, 110.0);  // half the size
+    EXPECT_EQ(s.y, 55.0);
 }
