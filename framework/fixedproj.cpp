@@ -61,24 +61,6 @@ FixedMatrix3 PackFixedMatrix(const Matrix3& m)
     return PackFixedMatrix(m.m00, m.m01, m.m02, m.m10, m.m11, m.m12, m.m20, m.m21, m.m22);
 }
 
-FixedVector3 FixedMatrixMulVector(const FixedMatrix3& m, FixedVector3 v)
-{
-    int16_t out[3];
-    for (int i = 0; i < 3; ++i) {
-        // Rows of a rotation keep the sum within 32 bits; wider sums from
-        // arbitrary matrices saturate instead of wrapping.
-        int64_t s = int64_t(m.m[3 * i]) * v.x + int64_t(m.m[3 * i + 1]) * v.y + int64_t(m.m[3 * i + 2]) * v.z;
-        int64_t t = s & ~int64_t(0xFFFF);
-        if (t >= 0x40000000)
-            out[i] = 32767;
-        else if (t <= -0x40000000)
-            out[i] = -32767;
-        else
-            out[i] = static_cast<int16_t>(t >> 15);
-    }
-    return {out[0], out[1], out[2]};
-}
-
 FixedVector3 FixedFromMatrix(const Matrix3& m, FixedVector3 v)
 {
     Vector3 r = Matrix3MulVector(m, {double(v.x), double(v.y), double(v.z)});
@@ -112,7 +94,8 @@ void AnglesFromFixedVector(FixedVector3 v, double& longitude, double& latitude)
 ProjPoint ProjectVector(double x, double y, double z, double scale, int32_t cx, int32_t cy, int32_t k)
 {
     double d = scale / (k + 32767.0 * z);
-    return {TruncSat32(cx - std::trunc(32767.0 * d * x)), TruncSat32(cy - std::trunc(32767.0 * d * y))};
+    return {FixedClampSat(int64_t(cx) - FixedTruncSat(32767.0 * d * x)),
+            FixedClampSat(int64_t(cy) - FixedTruncSat(32767.0 * d * y))};
 }
 
 ProjPointD ProjectVectorGuarded(double x, double y, double z, double scale, int32_t cx, int32_t cy, int32_t k)
@@ -121,12 +104,6 @@ ProjPointD ProjectVectorGuarded(double x, double y, double z, double scale, int3
         return {x >= 0.0 ? -2147483647.0 : 2147483647.0, y >= 0.0 ? -2147483647.0 : 2147483647.0};
     double d = scale / (k + 32767.0 * z);
     return {cx - 32767.0 * d * x, cy - 32767.0 * d * y};
-}
-
-ProjPoint ProjectFixedVector(FixedVector3 v, double scale, int32_t cx, int32_t cy, int32_t k)
-{
-    double d = scale / (double(k) + v.z);
-    return {TruncSat32(cx - std::trunc(d * v.x)), TruncSat32(cy - std::trunc(d * v.y))};
 }
 
 Vector3 UnprojectPoint(double px, double py, double scale, int32_t cx, int32_t cy, Matrix3 m)

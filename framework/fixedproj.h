@@ -68,7 +68,7 @@ FixedMatrix3 PackFixedMatrix(double m00, double m01, double m02, double m10, dou
                              double m20, double m21, double m22);
 FixedMatrix3 PackFixedMatrix(const Matrix3& m);
 // M v with the row sums saturated to +-32767; unsaturated results are even.
-FixedVector3 FixedMatrixMulVector(const FixedMatrix3& m, FixedVector3 v);
+inline FixedVector3 FixedMatrixMulVector(const FixedMatrix3& m, FixedVector3 v);
 // M v in doubles, truncated toward zero, no saturation (beyond the 16-bit range).
 FixedVector3 FixedFromMatrix(const Matrix3& m, FixedVector3 v);
 FixedVector3 FixedFromAngles(double longitude, double latitude);
@@ -76,7 +76,7 @@ void AnglesFromFixedVector(FixedVector3 v, double& longitude, double& latitude);
 
 ProjPoint ProjectVector(double x, double y, double z, double scale, int32_t cx, int32_t cy, int32_t k);
 ProjPointD ProjectVectorGuarded(double x, double y, double z, double scale, int32_t cx, int32_t cy, int32_t k);
-ProjPoint ProjectFixedVector(FixedVector3 v, double scale, int32_t cx, int32_t cy, int32_t k);
+inline ProjPoint ProjectFixedVector(FixedVector3 v, double scale, int32_t cx, int32_t cy, int32_t k);
 Vector3 UnprojectPoint(double px, double py, double scale, int32_t cx, int32_t cy, Matrix3 viewMatrix);
 
 // 1 and d replaced by its view-space form and out set when d lies inside the
@@ -111,3 +111,45 @@ int IntersectLines(const double xs[4], const double ys[4], double& x, double& y)
 // Modes: 0 degrees 0-360, 1 degrees -180..180, 2 latitude, 3 hours 0-24,
 // 4 twelve-hour clock.
 void SplitAngle(double angle, AngleParts& parts, int mode);
+
+// The per-object operations are inline: the layers run them for every object
+// of every frame.
+
+// Truncation toward zero into the 32-bit range; values beyond it (and values
+// that are not numbers, as straight behind the viewer) saturate.
+inline int32_t FixedTruncSat(double v)
+{
+    v = v > -2147483647.0 ? v : -2147483647.0;
+    v = v < 2147483647.0 ? v : 2147483647.0;
+    return static_cast<int32_t>(v);
+}
+
+inline int32_t FixedClampSat(int64_t v)
+{
+    v = v < 2147483647 ? v : 2147483647;
+    v = v > -2147483647 ? v : -2147483647;
+    return static_cast<int32_t>(v);
+}
+
+inline int16_t FixedRowSat(int64_t s)
+{
+    // Rows of a rotation keep the sum within 32 bits; wider sums from
+    // arbitrary matrices saturate instead of wrapping.
+    int64_t r = (s & ~int64_t(0xFFFF)) >> 15;  // sums of 2^30 and beyond give 32768 and beyond
+    r = r < 32767 ? r : 32767;
+    r = r > -32767 ? r : -32767;
+    return static_cast<int16_t>(r);
+}
+
+inline FixedVector3 FixedMatrixMulVector(const FixedMatrix3& m, FixedVector3 v)
+{
+    const int64_t x = v.x, y = v.y, z = v.z;
+    return {FixedRowSat(m.m[0] * x + m.m[1] * y + m.m[2] * z), FixedRowSat(m.m[3] * x + m.m[4] * y + m.m[5] * z),
+            FixedRowSat(m.m[6] * x + m.m[7] * y + m.m[8] * z)};
+}
+
+inline ProjPoint ProjectFixedVector(FixedVector3 v, double scale, int32_t cx, int32_t cy, int32_t k)
+{
+    const double d = scale / (double(k) + v.z);
+    return {FixedClampSat(int64_t(cx) - FixedTruncSat(d * v.x)), FixedClampSat(int64_t(cy) - FixedTruncSat(d * v.y))};
+}

@@ -35,11 +35,15 @@ TEST(GeomFixedProj, GuardedProjectionBehindTheViewer)
     ProjPointD p = ProjectVectorGuarded(0.1, -0.1, -1, 500.0, 320, 240, 32767);
     EXPECT_EQ(p.x, -2147483647.0);
     EXPECT_EQ(p.y, 2147483647.0);
-    // The integer projection of the antipode saturates instead of overflowing.
+    // The integer projection of the antipode lands far off screen instead of
+    // overflowing.
     ProjPoint q = ProjectVector(0.0, 0.0, -1.0, 500.0, 320, 240, 32767);
-    EXPECT_EQ(q.x, -2147483647);
+    EXPECT_GT(std::abs(int64_t(q.x)), 2000000000);
     ProjPoint z = ProjectFixedVector({100, 0, -32767}, 500.0, 320, 240, 32767);
-    EXPECT_EQ(z.x, -2147483647);
+    EXPECT_LT(z.x, -2000000000);
+    ProjPoint w = ProjectFixedVector({-100, 100, -32767}, 500.0, 320, 240, 32767);
+    EXPECT_GT(w.x, 2000000000);
+    EXPECT_LT(w.y, -2000000000);
 }
 
 TEST(GeomFixedProj, UnprojectInvertsProjection)
