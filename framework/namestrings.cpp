@@ -1,10 +1,11 @@
 #include "framework/namestrings.h"
 
+#include "platform/windows.h"
+
 namespace {
-int NoStrings(unsigned, char* buffer, int size)
+int ProgramStrings(unsigned id, char* buffer, int size)
 {
-    if (size > 0) buffer[0] = 0;
-    return 0;
+    return LoadString(AfxGetResourceHandle(), id, buffer, size);
 }
 
 NameStringLoader g_loader = nullptr;
@@ -16,7 +17,7 @@ int LoadNameString(unsigned id, char* buffer, int size)
 {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    int n = (g_loader ? g_loader : NoStrings)(id, buffer, size);
+    int n = (g_loader ? g_loader : ProgramStrings)(id, buffer, size);
     if (n < 0) n = 0;
     if (n >= size) n = size - 1;
     buffer[n] = 0;

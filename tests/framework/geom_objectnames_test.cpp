@@ -230,3 +230,18 @@ TEST(GeomIntegrationStep, SpacecraftBelowTheSurfaceStops)
     s.collided = 0;
     EXPECT_EQ(OrbitIntegrationCallback(s, &host), 0);
 }
+
+TEST(GeomObjectTitles, KindsComeFromTheProgramsStrings)
+{
+    struct Case { int type; int32_t index; const char* title; } cases[] = {
+        {1, 0 << 16, "Open Star Cluster:"}, {1, 1 << 16, "Cluster +neb.:"}, {1, 10 << 16, "Globular Star Cluster:"},
+        {1, 23 << 16, "Irregular Galaxy:"}, {1, 30 << 16, "Planetary Nebula:"}, {1, 71 << 16, "BL Lac object:"},
+        {1, 80 << 16, "X-Ray Source:"}, {2, 1, "Star:"}, {3, 1, "Comet:"}, {4, 1, "Asteroid:"},
+        {5, 1, "Constellation:"}, {6, 4, "Planet:"}, {6, 30, "Moon:"}, {6, 10, ""},
+    };
+    for (const auto& c : cases) {
+        char b[64];
+        FormatObjectTitle(c.type, c.index, b, sizeof b);  // no layers: the bare kind
+        EXPECT_STREQ(b, c.title);
+    }
+}

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <string>
 
-#include "framework/namestrings.h"
 #include "framework/searchspace.h"
 
 namespace {
@@ -20,33 +16,6 @@ public:
     }
     CFont* lastFont = nullptr;
 };
-
-// The program's own name strings, read from the resource text.
-std::map<unsigned, std::string>& Strings()
-{
-    static std::map<unsigned, std::string> table = [] {
-        std::map<unsigned, std::string> t;
-        std::string here = __FILE__;
-        std::ifstream in(here.substr(0, here.rfind('/')) + "/../../res/strings/names.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            auto tab = line.find('\t');
-            if (tab != std::string::npos) t[unsigned(std::stoul(line.substr(0, tab)))] = line.substr(tab + 1);
-        }
-        return t;
-    }();
-    return table;
-}
-
-int ResourceStrings(unsigned id, char* buffer, int size)
-{
-    auto it = Strings().find(id);
-    if (it == Strings().end()) return 0;
-    int n = int(std::min<size_t>(it->second.size(), size_t(size - 1)));
-    std::memcpy(buffer, it->second.data(), size_t(n));
-    buffer[n] = 0;
-    return n;
-}
 
 struct Grid : ::testing::Test {
     void SetUp() override
@@ -220,7 +189,7 @@ TEST_F(Grid, ConstellationLabelsUseTheirFont)
 
 TEST(GeomSearchSpace, NameStringsHoldTheAbbreviations)
 {
-    SetNameStringLoader(ResourceStrings);
+    // From the program's string table.
     char a[4];
     struct Case { int index; const char* abbreviation; } cases[] = {
         {0, "And"}, {19, "CMa"}, {29, "CVn"}, {30, "Cyg"}, {43, "Ind"}, {44, "Lac"}, {48, "LMi"},
@@ -230,12 +199,10 @@ TEST(GeomSearchSpace, NameStringsHoldTheAbbreviations)
         ConstellationAbbreviation(c.index, a);
         EXPECT_STREQ(a, c.abbreviation) << c.index;
     }
-    SetNameStringLoader(nullptr);
 }
 
 TEST(GeomSearchSpace, BayerAndFlamsteedForms)
 {
-    SetNameStringLoader(ResourceStrings);
     struct Case { uint8_t d[4]; const char* text; } cases[] = {
         {{0, 255, 0, 51}, "al. Lyr"},
         {{1, 2, 0, 87}, "bet2Vul"},
@@ -262,12 +229,10 @@ TEST(GeomSearchSpace, BayerAndFlamsteedForms)
     char tight[8] = "Vega ";
     AppendBayerFlamsteed(vega, tight, sizeof tight);
     EXPECT_STREQ(tight, "Vega al");
-    SetNameStringLoader(nullptr);
 }
 
 TEST(GeomSearchSpace, LabelTextsPerFamilyAndKind)
 {
-    SetNameStringLoader(ResourceStrings);
     SearchSpace s;
     char t[50];
 
@@ -384,5 +349,4 @@ TEST(GeomSearchSpace, LabelTextsPerFamilyAndKind)
     s.labelSource = full;
     LabelTextPlanet(s, 10, 0, t, sizeof t);
     EXPECT_EQ(std::strlen(t), 49u);
-    SetNameStringLoader(nullptr);
 }
