@@ -4,6 +4,19 @@
 
 #include "framework/calendar.h"
 
+namespace {
+bool g_cancelRequested = false;
+}
+
+void RequestIntegrationCancel() { g_cancelRequested = true; }
+
+bool TakeIntegrationCancel()
+{
+    bool requested = g_cancelRequested;
+    g_cancelRequested = false;
+    return requested;
+}
+
 int OrbitIntegrationCallback(IntegrationStep& s, IntegrationHost* host)
 {
     if (s.kind == 6 && s.centralBody > 0) {

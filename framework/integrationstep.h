@@ -32,6 +32,12 @@ public:
     virtual void StepBusyIndicator() = 0;
 };
 
+// The user's request to end a running integration: the main window sets it
+// when the S key is pressed while the program has the focus; taking it
+// clears it.
+void RequestIntegrationCancel();
+bool TakeIntegrationCancel();
+
 // 0 to go on, 1 to stop. A collision only sets step.collided: the caller
 // shows its message once the integration has returned.
 int OrbitIntegrationCallback(IntegrationStep& step, IntegrationHost* host);

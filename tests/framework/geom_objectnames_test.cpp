@@ -203,6 +203,14 @@ TEST(GeomIntegrationStep, CancelStopsTheDocumentTime)
     EXPECT_EQ(s.collided, 0);
 }
 
+TEST(GeomIntegrationStep, CancelFlagIsTakenOnce)
+{
+    EXPECT_FALSE(TakeIntegrationCancel());
+    RequestIntegrationCancel();
+    EXPECT_TRUE(TakeIntegrationCancel());
+    EXPECT_FALSE(TakeIntegrationCancel());
+}
+
 TEST(GeomIntegrationStep, SpacecraftBelowTheSurfaceStops)
 {
     FakeHost host;
