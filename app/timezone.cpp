@@ -185,6 +185,20 @@ void ResolveDstDate(const DstRule& rule, int32_t& jd, double& fraction)
     fraction = d - jd;
 }
 
+float GetUtcOffsetAt(TimeZoneRecord& zone, double dstYear[2], double dstSpan[3], const ZonePlace& place, int32_t jd,
+                     double fraction)
+{
+    DstCache cache;
+    cache.m_dstYear[0] = dstYear[0];
+    cache.m_dstYear[1] = dstYear[1];
+    for (int i = 0; i < 3; ++i) cache.m_dstSpan[i] = dstSpan[i];
+    float offset = GetUtcOffsetAt(zone, cache, place, jd, fraction);
+    dstYear[0] = cache.m_dstYear[0];
+    dstYear[1] = cache.m_dstYear[1];
+    for (int i = 0; i < 3; ++i) dstSpan[i] = cache.m_dstSpan[i];
+    return offset;
+}
+
 float GetUtcOffsetAt(TimeZoneRecord& zone, DstCache& cache, const ZonePlace& place, int32_t jd, double fraction)
 {
     if (zone.m_daylightSaving == 0) return zone.m_zoneHours;

@@ -84,5 +84,9 @@ void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, 
                  const ZonePlace& place, TimeZoneRecord& zone);
 // Hours to add to universal time for local time at the moment.
 float GetUtcOffsetAt(TimeZoneRecord& zone, DstCache& cache, const ZonePlace& place, int32_t jd, double fraction);
+// The same with the cache held in two separate arrays (as the document keeps
+// m_dstYear and m_dstSpan).
+float GetUtcOffsetAt(TimeZoneRecord& zone, double dstYear[2], double dstSpan[3], const ZonePlace& place, int32_t jd,
+                     double fraction);
 // The date (0 h) of a weekday rule in the year of the given moment.
 void ResolveDstDate(const DstRule& rule, int32_t& jd, double& fraction);

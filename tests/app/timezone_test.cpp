@@ -224,6 +224,12 @@ TEST_F(ZoneTest, YearsBeforeTheFirstRuleAndTheYearCache)
     // ...until the time leaves it.
     EXPECT_EQ(At(2032, 4, 30, 0), 1);
     EXPECT_EQ(At(2032, 6, 30, 0), 2);
+    // The same through the document's two arrays.
+    double year[2] = {0, 0}, span[3] = {0, 0, 0};
+    const double mid = CivilToJulianDay(2030, 8, 15);
+    EXPECT_EQ(GetUtcOffsetAt(zone, year, span, place, int32_t(mid), mid - int32_t(mid)), 2);
+    EXPECT_EQ(year[0], CivilToJulianDay(2030, 1, 1));
+    EXPECT_GT(span[0], span[1]);
     // A zone without daylight saving ignores its rules.
     zone.m_daylightSaving = 0;
     EXPECT_EQ(At(2032, 7, 1, 0), 1);
