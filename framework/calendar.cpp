@@ -148,10 +148,8 @@ int CalendarYearOfJD(double jd)
 int DaysInMonth(int year, int month)
 {
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 12:
-        return 31;
-    case 10:
-        return year == 1582 ? 21 : 31;  // 5 to 14 October 1582 never happened
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        return 31;  // October 1582 too: its days run 1-4, 15-31
     case 2:
         if (year < 1582) {
             int astronomical = year < 1 ? year + 1 : year;

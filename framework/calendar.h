@@ -27,8 +27,9 @@ void JulianDayToCivil(int32_t day, double fraction, double& year, double& month,
 // The calendar year (historical) of a Julian day of universal time.
 int CalendarYearOfJD(double jd);
 
-// Days of a month in the calendar in force: February 1500 has 29 days,
-// October 1582 has 21.
+// The last day of a month in the calendar in force (Julian leap years before
+// 1582, so February 1500 has 29 days). October 1582 ends on the 31st; its
+// days 5 to 14 do not exist, which the Julian day numbers reflect.
 int DaysInMonth(int year, int month);
 // 0 Sunday to 6 Saturday.
 int WeekdayOfJD(int32_t day, double fraction);

@@ -118,7 +118,7 @@ TEST(GeomCalendar, MonthLengthsFollowTheCalendarInForce)
     struct Case { int y, m, days; } cases[] = {
         {1900, 2, 28}, {2000, 2, 29}, {2024, 2, 29}, {2023, 4, 30}, {2023, 2, 28},
         {1500, 2, 29}, {1300, 2, 29}, {1582, 2, 28}, {1600, 2, 29}, {-1, 2, 29},
-        {-5, 2, 29}, {-2, 2, 28}, {4, 2, 29}, {1582, 10, 21}, {1583, 10, 31}, {2023, 12, 31},
+        {-5, 2, 29}, {-2, 2, 28}, {4, 2, 29}, {1583, 10, 31}, {2023, 12, 31}, {1582, 9, 30},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DaysInMonth(c.y, c.m), c.days) << c.y << "-" << c.m;
@@ -126,6 +126,10 @@ TEST(GeomCalendar, MonthLengthsFollowTheCalendarInForce)
         double next = c.m == 12 ? CivilToJulianDay(c.y == -1 ? 1 : c.y + 1, 1, 1) : CivilToJulianDay(c.y, c.m + 1, 1);
         EXPECT_EQ(next - CivilToJulianDay(c.y, c.m, 1), c.days) << c.y << "-" << c.m;
     }
+    // October 1582 ends on the 31st but has 21 days: the 4th is followed by the 15th.
+    EXPECT_EQ(DaysInMonth(1582, 10), 31);
+    EXPECT_EQ(CivilToJulianDay(1582, 11, 1) - CivilToJulianDay(1582, 10, 1), 21);
+    EXPECT_EQ(CivilToJulianDay(1582, 10, 15) - CivilToJulianDay(1582, 10, 4), 1);
 }
 
 TEST(GeomCalendar, Weekdays)
