@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,8 +64,56 @@ bool Exists(const std::string& p)
     return ::stat(p.c_str(), &st) == 0;
 }
 
+std::mutex g_pathMutex;
+// Folder + '\0' + case-folded name -> the name found on disk. Checked before use, so entries
+// for files that went away are simply looked up again.
+std::unordered_map<std::string, std::string>& PathCache()
+{
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+
+std::string Fold(const std::string& s)
+{
+    std::string f(s);
+    for (char& c : f)
+        c = (char)NXCharLower1252((BYTE)c);
+    return f;
+}
+
+std::string Join(const std::string& dir, const std::string& name)
+{
+    if (dir.empty() || dir == ".")
+        return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string ScanNoCase(const std::string& dir, const std::string& name);
+
 // Finds 'name' in folder 'dir' without regard to case; empty when there is no such entry.
 std::string FindNoCase(const std::string& dir, const std::string& name)
+{
+    std::string key = dir + '\0' + Fold(name);
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        auto it = PathCache().find(key);
+        if (it != PathCache().end()) {
+            if (Exists(Join(dir, it->second)))
+                return it->second;
+            PathCache().erase(it);
+        }
+    }
+    std::string real = ScanNoCase(dir, name);
+    if (!real.empty()) {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (PathCache().size() > 4096)
+            PathCache().clear();
+        PathCache()[key] = real;
+    }
+    return real;
+}
+
+std::string ScanNoCase(const std::string& dir, const std::string& name)
 {
     DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
     if (!d)
@@ -223,6 +272,37 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite)
         return HFILE_ERROR;
     }
     return fd;
+}
+
+HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
+{
+    if (!lpFileName)
+        return HFILE_ERROR;
+    std::string path = NXResolvePath(lpFileName);
+    if (lpReOpenBuff) {
+        std::memset(lpReOpenBuff, 0, sizeof *lpReOpenBuff);
+        lpReOpenBuff->cBytes = (BYTE)sizeof *lpReOpenBuff;
+        lpReOpenBuff->fFixedDisk = 1;
+        size_t n = std::min(path.size(), (size_t)OFS_MAXPATHNAME - 1);
+        std::memcpy(lpReOpenBuff->szPathName, path.data(), n);
+    }
+    auto fail = [&]() -> HFILE {
+        if (lpReOpenBuff)
+            lpReOpenBuff->nErrCode = (WORD)GetLastError();
+        return HFILE_ERROR;
+    };
+    if (uStyle & OF_PARSE)
+        return 0;
+    if (uStyle & OF_DELETE)
+        return DeleteFile(lpFileName) ? 1 : fail();
+    HFILE h = _lopen(lpFileName, (int)(uStyle & (0x3 | OF_CREATE)));
+    if (h == HFILE_ERROR)
+        return fail();
+    if (uStyle & OF_EXIST) {
+        ::close(h);
+        return 1;
+    }
+    return h;
 }
 
 HFILE _lcreat(LPCSTR lpPathName, int iAttribute)

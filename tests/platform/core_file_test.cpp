@@ -249,6 +249,17 @@ TEST(CorePaths, BackslashesAndCaseInsensitiveComponents)
     EXPECT_EQ(c, 'p');
     EXPECT_EQ(_llseek(h, 0, 2), 1);
     EXPECT_EQ(_lclose(h), 0);
+
+    // The media resolver probes with OpenFile(OF_EXIST).
+    OFSTRUCT of;
+    EXPECT_NE(OpenFile(upper, &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, (base + "/Media/Panels/Observ0.pic").c_str());
+    EXPECT_EQ(OpenFile((base + "\\MEDIA\\NONE.PIC").c_str(), &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, ERROR_FILE_NOT_FOUND);
+
+    // A file renamed after it was found is found again under its new name.
+    std::filesystem::rename(dir / "Media/Panels/Observ0.pic", dir / "Media/Panels/OBSERV0.pic");
+    EXPECT_EQ(NXResolvePath(upper), base + "/Media/Panels/OBSERV0.pic");
 }
 
 TEST(CoreKernelFiles, Win32FileCalls)

@@ -62,6 +62,9 @@ TEST(CoreTime, TimeZoneRulesFromTheDatabase)
         EXPECT_EQ(GetTimeZoneInformation(&tzi), (DWORD)TIME_ZONE_ID_UNKNOWN);
         EXPECT_EQ(tzi.Bias, -330);
         EXPECT_EQ(tzi.StandardDate.wMonth, 0);
+        _tzset();
+        EXPECT_EQ(_timezone, -19800);  // seconds west of UTC
+        EXPECT_EQ(_daylight, 0);
     }
 }
 
