@@ -131,24 +131,18 @@ std::string ScanNoCase(const std::string& dir, const std::string& name)
 }
 } // namespace
 
-std::string NXResolvePath(const char* lpszPath)
+namespace {
+// Walks the components of p; once one is missing, keeps the rest as spelled (and says so).
+std::string ResolveWalk(const std::string& p, bool& lost)
 {
-    if (!lpszPath)
-        return std::string();
-    std::string p(lpszPath);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    if (p.empty() || Exists(p))
-        return p;
-
-    // Walk the components; once one is missing, keep the rest as spelled.
     std::string out;
     size_t i = 0;
-    if (p[0] == '/') {
+    if (!p.empty() && p[0] == '/') {
         out = "/";
         while (i < p.size() && p[i] == '/')
             i++;
     }
-    bool lost = false;
+    lost = false;
     while (i < p.size()) {
         size_t j = p.find('/', i);
         if (j == std::string::npos)
@@ -158,13 +152,13 @@ std::string NXResolvePath(const char* lpszPath)
         while (next < p.size() && p[next] == '/')
             next++;
         if (!comp.empty()) {
-            std::string candidate = out.empty() ? comp : (out.back() == '/' ? out + comp : out + "/" + comp);
+            std::string candidate = out.empty() ? comp : Join(out, comp);
             if (!lost && comp != "." && comp != ".." && !Exists(candidate)) {
                 std::string real = FindNoCase(out.empty() ? "." : out, comp);
                 if (real.empty())
                     lost = true;
                 else
-                    candidate = out.empty() ? real : (out.back() == '/' ? out + real : out + "/" + real);
+                    candidate = out.empty() ? real : Join(out, real);
             }
             out = candidate;
         }
@@ -173,6 +167,56 @@ std::string NXResolvePath(const char* lpszPath)
         i = next;
     }
     return out;
+}
+
+// Folder as spelled by the caller -> folder on disk, for folders that were found whole.
+std::unordered_map<std::string, std::string>& FolderCache()
+{
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+} // namespace
+
+std::string NXResolvePath(const char* lpszPath)
+{
+    if (!lpszPath)
+        return std::string();
+    std::string p(lpszPath);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.empty() || Exists(p))
+        return p;
+    size_t slash = p.find_last_of('/');
+    bool lost;
+    if (slash == std::string::npos || slash == 0)
+        return ResolveWalk(p, lost);
+
+    // The folder part repeats from call to call: resolve it once.
+    std::string dirPart = p.substr(0, slash), last = p.substr(slash + 1);
+    std::string realDir;
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        auto it = FolderCache().find(dirPart);
+        if (it != FolderCache().end())
+            realDir = it->second;
+    }
+    if (realDir.empty() || !Exists(realDir)) {
+        realDir = ResolveWalk(dirPart, lost);
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!lost) {
+            if (FolderCache().size() > 1024)
+                FolderCache().clear();
+            FolderCache()[dirPart] = realDir;
+        } else {
+            FolderCache().erase(dirPart);
+        }
+    }
+    if (last.empty())
+        return realDir.back() == '/' ? realDir : realDir + "/";
+    std::string candidate = Join(realDir, last);
+    if (last == "." || last == ".." || Exists(candidate))
+        return candidate;
+    std::string real = FindNoCase(realDir, last);
+    return real.empty() ? candidate : Join(realDir, real);
 }
 
 std::string NXConfigFolder()
