@@ -66,6 +66,13 @@ TEST(CoreFile, ReadWriteSeekAndLength)
     EXPECT_EQ(f.GetLength(), 4u);
     EXPECT_EQ(f.GetFileName(), "data.bin");
     EXPECT_EQ(f.GetFileTitle(), "data");
+    CFileStatus st;
+    EXPECT_TRUE(f.GetStatus(st));
+    EXPECT_EQ(st.m_size, 4);
+    EXPECT_STREQ(st.m_szFullName, path.c_str());
+    EXPECT_FALSE(CFile::GetStatus((dir / "missing").c_str(), st));
+    EXPECT_TRUE(CFile::GetStatus(dir.path.c_str(), st));
+    EXPECT_EQ(st.m_attribute & CFile::directory, CFile::directory);
     f.Close();
     EXPECT_EQ(dir.Read("data.bin"), "AB23");
 
@@ -249,6 +256,17 @@ TEST(CorePaths, BackslashesAndCaseInsensitiveComponents)
     EXPECT_EQ(c, 'p');
     EXPECT_EQ(_llseek(h, 0, 2), 1);
     EXPECT_EQ(_lclose(h), 0);
+
+    // The media resolver probes with OpenFile(OF_EXIST).
+    OFSTRUCT of;
+    EXPECT_NE(OpenFile(upper, &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, (base + "/Media/Panels/Observ0.pic").c_str());
+    EXPECT_EQ(OpenFile((base + "\\MEDIA\\NONE.PIC").c_str(), &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, ERROR_FILE_NOT_FOUND);
+
+    // A file renamed after it was found is found again under its new name.
+    std::filesystem::rename(dir / "Media/Panels/Observ0.pic", dir / "Media/Panels/OBSERV0.pic");
+    EXPECT_EQ(NXResolvePath(upper), base + "/Media/Panels/OBSERV0.pic");
 }
 
 TEST(CoreKernelFiles, Win32FileCalls)

@@ -5,7 +5,7 @@
 
 namespace {
 // Points the configuration folder at a fresh temporary folder for one test.
-class ProfileTest : public ::testing::Test {
+class CoreProfile : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ProfileTest, ReadingFollowsTheWin32Rules)
+TEST_F(CoreProfile, ReadingFollowsTheWin32Rules)
 {
     // Missing file: the default.
     EXPECT_EQ(Get("Nimbolux 3", "ShowTooltips", "1"), "1");
@@ -83,12 +83,12 @@ TEST_F(ProfileTest, ReadingFollowsTheWin32Rules)
     // Section and key lists.
     char list[64];
     DWORD len = GetPrivateProfileString(NULL, NULL, "", list, sizeof list, "TOLVAR.INI");
-    EXPECT_EQ(std::string(list, len + 1), std::string("Nimbolux 3\0Other\0", 17));
+    EXPECT_EQ(std::string(list, len + 1), std::string("Nimbolux 3\0Other\0", 18));
     len = GetPrivateProfileString("Other", NULL, "", list, sizeof list, "TOLVAR.INI");
-    EXPECT_EQ(std::string(list, len + 1), std::string("Home\0", 5));
+    EXPECT_EQ(std::string(list, len + 1), std::string("Home\0", 6));
 }
 
-TEST_F(ProfileTest, WritingCreatesReplacesAndDeletes)
+TEST_F(CoreProfile, WritingCreatesReplacesAndDeletes)
 {
     // Writing creates the folder, the file and the section.
     EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "CDPath", "D:\\", "TOLVAR.INI"));
