@@ -18,6 +18,10 @@ class CString;
 #define TRACE2(s, a, b) ((void)0)
 #define TRACE3(s, a, b, c) ((void)0)
 
+// Pointer checks used with ASSERT: only NULL is known to be bad here.
+inline BOOL AfxIsValidAddress(const void* p, UINT_PTR = 1, BOOL = TRUE) { return p != NULL; }
+inline BOOL AfxIsValidString(LPCSTR psz, int = -1) { return psz != NULL; }
+
 struct CRuntimeClass {
     LPCSTR m_lpszClassName;
     int m_nObjectSize;
