@@ -203,6 +203,8 @@ TEST(CoreObject, RuntimeClassesCreateAndTest)
     EXPECT_EQ(CRuntimeClass::FromName("CCircle"), RUNTIME_CLASS(CCircle));
     delete o;
     EXPECT_EQ(RUNTIME_CLASS(CException)->CreateObject(), nullptr);
+    EXPECT_EQ(CRuntimeClass::FromName("CShape"), RUNTIME_CLASS(CShape));  // known before any use
+    EXPECT_EQ(CRuntimeClass::FromName("CNoSuchClass"), nullptr);
 }
 
 TEST(CoreTypedPtr, WrappersCastToTheElementType)
