@@ -79,6 +79,8 @@ bool Load(const std::string& path, IniFile& f)
         all.append(buf, n);
     std::fclose(fp);
     size_t pos = 0;
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)  // a byte-order mark left by a text editor
+        pos = 3;
     while (pos < all.size()) {
         size_t e = all.find('\n', pos);
         if (e == std::string::npos)
