@@ -42,4 +42,3 @@ void BM_ReductionMatrix(benchmark::State& state)
 BENCHMARK(BM_ReductionMatrix)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-BENCHMARK_MAIN();

@@ -333,3 +333,8 @@ int InitTransformationMatrix(int, int, int, int, double out[9], const void*)
     if (out) Identity(out);
     return 1;
 }
+
+int InitTransformationMatrix(int a, int b, int c, int d, double out[3][3], const void* request)
+{
+    return InitTransformationMatrix(a, b, c, d, out ? &out[0][0] : nullptr, request);
+}

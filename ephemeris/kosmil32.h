@@ -168,6 +168,7 @@ int geogr(int code, const double v[3], double* latitude, double* distance, doubl
 // Prepares the library for an ephemeris table request (the record is not
 // read); out gets the identity. Returns 1.
 int InitTransformationMatrix(int a, int b, int c, int d, double out[9], const void* request);
+int InitTransformationMatrix(int a, int b, int c, int d, double out[3][3], const void* request);
 
 // ------------------------------------------------------------- positions --
 

@@ -250,4 +250,8 @@ TEST(Frames, PlacesOnBodies)
     double m[9];
     EXPECT_EQ(InitTransformationMatrix(0, 0, 0, 0, m, nullptr), 1);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], i % 4 == 0 ? 1.0 : 0.0);
+    double m2[3][3];
+    EXPECT_EQ(InitTransformationMatrix(0, 0, 0, 0, m2, &m), 1);
+    EXPECT_EQ(m2[2][2], 1.0);
+    EXPECT_EQ(m2[0][1], 0.0);
 }
