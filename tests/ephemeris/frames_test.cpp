@@ -255,3 +255,32 @@ TEST(Frames, PlacesOnBodies)
     EXPECT_EQ(m2[2][2], 1.0);
     EXPECT_EQ(m2[0][1], 0.0);
 }
+
+// Angles that are not finite give harmless frames, never NaN.
+TEST(Frames, BadAnglesGiveHarmlessFrames)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double m[9], z[3], s[3], v[3];
+    EquatorToEcliptical(nan, m);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], i % 4 == 0 ? 1.0 : 0.0);
+    HorizonToPlanetographical(nan, 1.0, m, z);
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(m[i]));
+    ExpectRotation(m);
+    const double bad[3] = {nan, 1.0, 2.0};
+    psf(bad, 0.0, s);
+    sfp(bad, v);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s[i], 0.0);
+        EXPECT_EQ(v[i], 0.0);
+    }
+    EXPECT_EQ(round_double(nan), 0.0);
+    double G[9];
+    EquatorToGalactic(2451545, nan, G);
+    ExpectRotation(G);
+    double P[9];
+    EXPECT_EQ(precession(2451545, nan, 2451545, 0.0, P, s), 0);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(P[i], i % 4 == 0 ? 1.0 : 0.0);
+    double dpsi = 3;
+    EXPECT_EQ(nutation(0, std::numeric_limits<double>::infinity(), &dpsi, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(dpsi, 0.0);
+}
