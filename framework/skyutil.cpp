@@ -233,8 +233,7 @@ int32_t HashObjectName(const char* name)
     // table[0], which is 0.
     do {
         c = (int32_t)(kCrc.v[(uint32_t)(c ^ *p) & 0xFF] ^ (uint32_t)(c >> 8));
-        ++p;
-    } while (*p);
+    } while (*p && *++p);
     return c & 0x7FFFFFFF;
 }
 
