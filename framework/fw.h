@@ -9,8 +9,8 @@
 
 // ---------------------------------------------------------------- files
 // A file handle; FW_INVALID_FILE ((void*)-1) means "not open".
-typedef void* FWFile;
-#define FW_INVALID_FILE ((FWFile)(intptr_t)-1)
+typedef HANDLE FWFile;
+#define FW_INVALID_FILE INVALID_HANDLE_VALUE
 
 // mode & 3: 0 read, 1 write, 2 read and write, 3 neither.
 FWFile FW_FileOpen(const char* path, int mode);
@@ -41,7 +41,7 @@ void FW_BlockFree(void* block);
 size_t FW_BlockSize(const void* block);
 
 // Handles: zero-filled blocks locked around each use.
-typedef void* FWHandle;
+typedef HGLOBAL FWHandle;
 FWHandle FW_HandleAlloc(size_t size);
 // Null on failure; the old handle then stays valid.
 FWHandle FW_HandleResize(FWHandle handle, size_t newSize);
@@ -70,7 +70,7 @@ int FW_RectUnion(const FWRect* a, const FWRect* b, FWRect* out);
 void FW_RectFit(const FWRect* shape, const FWRect* frame, FWRect* out);
 
 // Regions (platform region handles).
-typedef void* FWRegion;
+typedef HRGN FWRegion;
 FWRegion FW_RegionNew();
 FWRegion FW_RegionFromRect(const FWRect* r);
 FWRegion FW_RegionFromOval(const FWRect* r);

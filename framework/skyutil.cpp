@@ -53,32 +53,26 @@ namespace {
 bool g_paletteTableFilled = false;
 }
 
-void FillPaletteIndexTable(BYTE* table, const COLORREF* colours, int count)
+namespace {
+
+// Distances are packed as (distance << 8) | index, so that one unsigned
+// minimum finds the nearest entry and, on a tie, the lowest index. The
+// largest packed value, 3 x 255 x 255 << 8 | 255, fits 32 bits. Built for
+// the wider vector units too when the processor has them.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(NX_NO_CLONES)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void FillNearest(BYTE* table, const int* pr, const int* pg, const int* pb)
 {
-    if (!table)
-        return;
-    if (!colours || count <= 0) {
-        std::memset(table, 0, 65536);
-        return;
-    }
-    if (count > 256)
-        count = 256;
-    int pr[256], pg[256], pb[256];
-    for (int k = 0; k < count; ++k) {
-        pr[k] = GetRValue(colours[k]);
-        pg[k] = GetGValue(colours[k]);
-        pb[k] = GetBValue(colours[k]);
-    }
-    // Distances are packed as (distance << 8) | index, so that one unsigned
-    // minimum finds the nearest entry and, on a tie, the lowest index.
-    static uint32_t blue[32][256];
+    constexpr int count = 256;
+    alignas(32) uint32_t blue[32][256];
     for (int b5 = 0; b5 < 32; ++b5)
         for (int k = 0; k < count; ++k) {
             int db = (b5 << 3) - pb[k];
             blue[b5][k] = ((uint32_t)(db * db) << 8) | (uint32_t)k;
         }
-    uint32_t red[256];
-    uint32_t rg[256];
+    alignas(32) uint32_t red[256];
+    alignas(32) uint32_t rg[256];
     for (int r5 = 0; r5 < 32; ++r5) {
         for (int k = 0; k < count; ++k) {
             int dr = (r5 << 3) - pr[k];
@@ -101,6 +95,30 @@ void FillPaletteIndexTable(BYTE* table, const COLORREF* colours, int count)
             }
         }
     }
+}
+
+} // namespace
+
+void FillPaletteIndexTable(BYTE* table, const COLORREF* colours, int count)
+{
+    if (!table)
+        return;
+    if (!colours || count <= 0) {
+        std::memset(table, 0, 65536);
+        return;
+    }
+    if (count > 256)
+        count = 256;
+    // A shorter palette is padded with its first colour: on a tie the lower
+    // index wins, so the padding is never chosen.
+    int pr[256], pg[256], pb[256];
+    for (int k = 0; k < 256; ++k) {
+        COLORREF c = colours[k < count ? k : 0];
+        pr[k] = GetRValue(c);
+        pg[k] = GetGValue(c);
+        pb[k] = GetBValue(c);
+    }
+    FillNearest(table, pr, pg, pb);
     // The brightest 5-6-5 value stands for pure white.
     uint32_t best = UINT32_MAX;
     for (int k = 0; k < count; ++k) {

@@ -151,6 +151,16 @@ TEST(SkyUtil, PaletteIndexTableFindsTheNearestEntry)
     EXPECT_EQ(table[0xFFFE], 250); // (248, 252, 240) lies nearest the near-white entry
     EXPECT_EQ(table[0xFFFF], 7);   // entry 0xFFFF stands for pure white
 
+    // A short palette only ever gives its own indices.
+    std::vector<COLORREF> few = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(200, 200, 200)};
+    FillPaletteIndexTable(table.data(), few.data(), (int)few.size());
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[0xF800], 1);
+    EXPECT_EQ(table[0x07E0], 2);
+    EXPECT_EQ(table[0xFFFF], 3);
+    for (int v = 0; v < 65536; ++v)
+        ASSERT_LT(table[v], 4) << v;
+
     // The shared table is filled once per run.
     ResetPaletteIndexTable();
     BuildPaletteIndexTableFromColours(pal.data(), (int)pal.size());
