@@ -1,5 +1,6 @@
 // Byte order of catalogue files.
 #include "framework/byteorder.h"
+#include "platform/afxwin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@ uint64_t Load64BE(const uint8_t* b)
 
 void ShowCatalogMessage(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
+    AfxMessageBox(text, MB_OK);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Frame Work assertion box.
 #include "framework/fw.h"
+#include "platform/windows.h"
 
 #include <cstdio>
 
@@ -13,5 +14,6 @@ void FW_Assert(const char* format, int a1, int a2, int a3)
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(message, sizeof message, format, a1, a2, a3);
 #pragma GCC diagnostic pop
-    std::fprintf(stderr, "Frame Work Assertion: %s\n", message);
+    // The box is shown and the program goes on: there is no debugger to break into.
+    ::MessageBox(nullptr, message, "Frame Work Assertion", MB_OK | MB_TASKMODAL);
 }

@@ -1,12 +1,11 @@
 // Frame Work files over POSIX descriptors.
 #include "framework/fw.h"
+#include "platform/winkernel.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,63 +25,11 @@ FWFile HandleOf(int fd)
     return fd < 0 ? FW_INVALID_FILE : (FWFile)(intptr_t)(fd + 1);
 }
 
-bool Exists(const std::string& p)
-{
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0;
-}
-
-// Finds the entry of the folder whose name matches without regard to case.
-bool MatchInFolder(const std::string& folder, const std::string& name, std::string& found)
-{
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d)
-        return false;
-    bool ok = false;
-    while (struct dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-            found = e->d_name;
-            ok = true;
-            break;
-        }
-    }
-    ::closedir(d);
-    return ok;
-}
-
+// Program paths ('\\' separators, any letter case for existing entries) as
+// names of this system.
 std::string Native(const char* path)
 {
-    std::string p = path ? path : "";
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    if (p.empty() || Exists(p))
-        return p;
-    // Look each missing component up without regard to case.
-    std::string out;
-    size_t i = 0;
-    if (p[0] == '/') {
-        out = "/";
-        i = 1;
-    }
-    while (i <= p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos)
-            j = p.size();
-        std::string comp = p.substr(i, j - i);
-        if (!comp.empty()) {
-            std::string candidate = out + comp;
-            std::string found;
-            if (!Exists(candidate) && comp != "." && comp != ".." &&
-                MatchInFolder(out.empty() ? "." : out, comp, found))
-                candidate = out + found;
-            out = candidate;
-        }
-        if (j < p.size())
-            out += '/';
-        i = j + 1;
-    }
-    return out;
+    return NXResolvePath(path ? path : "");
 }
 
 } // namespace

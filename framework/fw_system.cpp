@@ -1,6 +1,7 @@
 // Frame Work system services: ticks, random numbers, launching programs and
 // documents, path resolvers.
 #include "framework/fw.h"
+#include "platform/windows.h"
 
 #include <cerrno>
 #include <climits>
@@ -140,16 +141,12 @@ std::string RealPath(const char* p)
 
 void FW_Beep()
 {
-    // The terminal bell stands for the system beep.
-    static const char bel = '\a';
-    (void)!::write(STDERR_FILENO, &bel, 1);
+    ::MessageBeep(0xFFFFFFFF);
 }
 
 DWORD FW_Ticks()
 {
-    struct timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (DWORD)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
+    return ::GetTickCount();
 }
 
 DWORD FW_WaitTicks(DWORD milliseconds)
@@ -169,10 +166,9 @@ int FW_RandomRange(int lo, int hi)
     return (int)(lo + (long long)std::rand() % span);
 }
 
-short FW_KeyDown(int /*virtualKey*/)
+short FW_KeyDown(int virtualKey)
 {
-    // No asynchronous key state is kept by this layer: no key reads as down.
-    return 0;
+    return ::GetAsyncKeyState(virtualKey);
 }
 
 int FW_RunProgram(const char* program, const char* arguments)

@@ -1,12 +1,14 @@
 // Catalogue byte order: swaps, big-endian readers, the record reader and the
 // whole-file loader.
 #include "framework/byteorder.h"
+#include "platform/windows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -201,8 +203,18 @@ std::string WriteTemp(const std::string& bytes)
     return path;
 }
 
+std::vector<std::string> g_boxes;
+int RecordBox(LPCSTR text, LPCSTR, UINT type)
+{
+    g_boxes.push_back(text);
+    EXPECT_EQ(type & MB_TYPEMASK, (UINT)MB_OK);
+    return IDOK;
+}
+
 TEST(CatalogFile, LoadsTheWholeFileThroughTheMediaResolver)
 {
+    g_boxes.clear();
+    NXMessageBoxTestHook old = NXSetMessageBoxTestHook(RecordBox);
     std::string bytes("\x00\x01\x02\xFF", 4);
     static std::string path;
     path = WriteTemp(bytes);
@@ -218,8 +230,24 @@ TEST(CatalogFile, LoadsTheWholeFileThroughTheMediaResolver)
     FW_HandleFree(h);
 
     size = -5;
+    EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(LoadCatalogFile("CATALOGS:MISSING.DAT", &size), nullptr);
     EXPECT_EQ(size, 0);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Catalog\nFile not found");
+
+    // An empty file is a whole file too.
+    static std::string emptyPath;
+    emptyPath = WriteTemp("");
+    FW_SetMediaResolver([](const char*) -> const char* { return emptyPath.c_str(); });
+    h = LoadCatalogFile("CATALOGS:EMPTY.DAT", &size);
+    EXPECT_NE(h, nullptr);
+    EXPECT_EQ(size, 0);
+    FW_HandleFree(h);
+    ::unlink(emptyPath.c_str());
+    EXPECT_EQ(g_boxes.size(), 1u);
+
+    NXSetMessageBoxTestHook(old);
     FW_SetMediaResolver(nullptr);
     ::unlink(path.c_str());
 }

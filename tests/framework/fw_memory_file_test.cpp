@@ -1,5 +1,6 @@
 // Memory blocks, handles, files and launching programs.
 #include "framework/fw.h"
+#include "platform/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,62 @@ TEST(FwSystem, TicksRandomAndResolvers)
 
     EXPECT_EQ(FW_DrawPicture(nullptr, nullptr, 0, 0, 10, 10, 0, 0), 0);
     EXPECT_EQ(FW_DrawPictureFile(nullptr, nullptr, 0, 0, 10, 10, 0, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string g_boxText, g_boxCaption;
+UINT g_boxType = 0;
+int g_boxCount = 0;
+int RecordBox(LPCSTR text, LPCSTR caption, UINT type)
+{
+    ++g_boxCount;
+    g_boxText = text;
+    g_boxCaption = caption ? caption : "";
+    g_boxType = type;
+    return IDOK;
+}
+
+TEST(FwSystem, AssertShowsItsBoxAndGoesOn)
+{
+    NXMessageBoxTestHook old = NXSetMessageBoxTestHook(RecordBox);
+    g_boxCount = 0;
+    FW_Assert("Matrix stack overflow");
+    EXPECT_EQ(g_boxCount, 1);
+    EXPECT_EQ(g_boxText, "Matrix stack overflow");
+    EXPECT_EQ(g_boxCaption, "Frame Work Assertion");
+    EXPECT_TRUE(g_boxType & MB_TASKMODAL);
+    FW_Assert("depth %d of %d (%d)", 10, 9, -1);
+    EXPECT_EQ(g_boxText, "depth 10 of 9 (-1)");
+    std::string longFormat(2000, 'y');
+    FW_Assert(longFormat.c_str());
+    EXPECT_EQ(g_boxText.size(), 511u);
+    EXPECT_EQ(g_boxCount, 3);
+    NXSetMessageBoxTestHook(old);
+}
+
+TEST(FwRegion, RectangularAndOvalRegions)
+{
+    FWRegion unit = FW_RegionNew();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(FW_RegionContains(unit, 0, 0), 1);
+    EXPECT_EQ(FW_RegionContains(unit, 1, 0), 0);
+    FW_RegionDelete(unit);
+
+    FWRect r{10, 10, 50, 30};
+    FWRegion rect = FW_RegionFromRect(&r);
+    EXPECT_EQ(FW_RegionContains(rect, 10, 10), 1);
+    EXPECT_EQ(FW_RegionContains(rect, 49, 29), 1);
+    EXPECT_EQ(FW_RegionContains(rect, 50, 29), 0);
+    FW_RegionDelete(rect);
+
+    FWRegion oval = FW_RegionFromOval(&r);
+    EXPECT_EQ(FW_RegionContains(oval, 30, 20), 1);
+    EXPECT_EQ(FW_RegionContains(oval, 10, 10), 0); // a corner lies outside the ellipse
+    FW_RegionDelete(oval);
+    EXPECT_EQ(FW_RegionContains(nullptr, 0, 0), 0);
 }
 
 } // namespace
