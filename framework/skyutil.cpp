@@ -1,5 +1,6 @@
 // Sky utility services that need no window system.
 #include "framework/skyutil.h"
+#include "platform/afx.h"
 
 #include <climits>
 #include <cstdlib>
@@ -43,6 +44,74 @@ int ScaledFontWidth(int heightTenths, int widthTenths, int avgCharWidth)
     if (y == 0)
         return 0;
     return (int)((double)x * avgCharWidth / y + 0.5);
+}
+
+int CreateScaledFont(CFont* font, int height, int width, int weight, int italic, int pitchAndFamily,
+                     const char* face)
+{
+    if (!font)
+        return 0;
+    font->DeleteObject();
+    // A memory DC of the screen in the text mapping mode, both origins at 0:
+    // logical units are pixels.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    if (dc.GetSafeHdc()) {
+        dc.SetMapMode(MM_TEXT);
+        dc.SetViewportOrg(0, 0);
+    }
+    LOGFONT lf;
+    std::memset(&lf, 0, sizeof lf);
+    lf.lfHeight = ScaledFontHeight(height);
+    lf.lfWeight = weight;
+    lf.lfItalic = (BYTE)(italic ? 1 : 0);
+    lf.lfQuality = PROOF_QUALITY;
+    lf.lfPitchAndFamily = (BYTE)pitchAndFamily;
+    if (face) {
+        std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
+    // The character set of the edition's scaled fonts.
+    CString charset;
+    charset.LoadString(3194);
+    lf.lfCharSet = (BYTE)std::atoi((LPCSTR)charset);
+    if (!font->CreateFontIndirect(&lf))
+        return 0;
+    if (width != 0) {
+        int average = 0;
+        if (dc.GetSafeHdc()) {
+            CFont* old = dc.SelectObject(font);
+            TEXTMETRIC tm;
+            std::memset(&tm, 0, sizeof tm);
+            if (dc.GetTextMetrics(&tm))
+                average = tm.tmAveCharWidth;
+            dc.SelectObject(old);
+        }
+        font->DeleteObject();
+        lf.lfWidth = ScaledFontWidth(height, width, average);
+        if (!font->CreateFontIndirect(&lf))
+            return 0;
+    }
+    return 1;
+}
+
+CPen* CreateLinePen(CDC* dc, int red, int green, int blue)
+{
+    COLORREF colour = RGB(red, green, blue);
+    int width = 1;
+    if (dc && dc->GetSafeHdc() && dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER) {
+        width = 3;
+        // NUMCOLORS is -1 on devices of more than 256 colours.
+        int colours = dc->GetDeviceCaps(NUMCOLORS);
+        if (colours >= 0 && colours < 3)
+            colour = RGB(0, 0, 0);
+    }
+    CPen* pen = new CPen;
+    if (!pen->CreatePen(PS_SOLID, width, colour)) {
+        delete pen;
+        return nullptr;
+    }
+    return pen;
 }
 
 // ---------------------------------------------------------------- palette table
@@ -141,6 +210,34 @@ void BuildPaletteIndexTableFromColours(const COLORREF* colours, int count)
     g_paletteTableFilled = true;
 }
 
+namespace {
+CPalette* g_tablePalette = nullptr;
+}
+
+void BuildPaletteIndexTable(CPalette* palette)
+{
+    g_tablePalette = palette;
+    if (g_paletteTableFilled || !palette || !palette->GetSafeHandle())
+        return;
+    int n = palette->GetEntryCount();
+    if (n <= 0)
+        return;
+    if (n > 256)
+        n = 256;
+    PALETTEENTRY entries[256];
+    n = (int)palette->GetPaletteEntries(0, (UINT)n, entries);
+    COLORREF colours[256];
+    for (int i = 0; i < n; ++i)
+        colours[i] = RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
+    if (n > 0)
+        BuildPaletteIndexTableFromColours(colours, n);
+}
+
+CPalette* PaletteIndexTablePalette()
+{
+    return g_tablePalette;
+}
+
 bool PaletteIndexTableFilled()
 {
     return g_paletteTableFilled;
@@ -202,11 +299,57 @@ void GetProgramFolder(char* buffer, size_t size)
         return;
     buffer[0] = 0;
     char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
+    DWORD n = ::GetModuleFileName(nullptr, exe, sizeof exe);
+    if (n == 0 || n >= sizeof exe)
         return;
     exe[n] = 0;
     FolderOfPath(exe, buffer, size);
+}
+
+namespace {
+
+const char kIniFile[] = "TOLVAR.INI";
+const char kIniSection[] = "Nimbolux 3";
+
+void GetRememberedFolder(const char* key, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    DWORD n = size > 0x7FFFFFFF ? 0x7FFFFFFF : (DWORD)size;
+    ::GetPrivateProfileString(kIniSection, key, "", buffer, n, kIniFile);
+    if (buffer[0])
+        CheckFolderExists(buffer);
+    if (!buffer[0])
+        GetProgramFolder(buffer, size);
+}
+
+void SetRememberedFolder(const char* key, const char* filePath)
+{
+    char folder[PATH_MAX];
+    FolderOfPath(filePath, folder, sizeof folder);
+    ::WritePrivateProfileString(kIniSection, key, folder, kIniFile);
+}
+
+} // namespace
+
+void GetUserDataFolder(char* buffer, size_t size)
+{
+    GetRememberedFolder("UP_DATE_USER_DATA", buffer, size);
+}
+
+void GetMovieFolder(char* buffer, size_t size)
+{
+    GetRememberedFolder("MOVIE", buffer, size);
+}
+
+void SetUserDataFolder(const char* filePath)
+{
+    SetRememberedFolder("UP_DATE_USER_DATA", filePath);
+}
+
+void SetMovieFolder(const char* filePath)
+{
+    SetRememberedFolder("MOVIE", filePath);
 }
 
 // ---------------------------------------------------------------- media services
@@ -309,6 +452,17 @@ void SplitStatementsInto(const char* text, int length, std::vector<char*>& out)
         if (i < end && text[i] == '\n')
             ++i;
     }
+}
+
+void SplitStatements(const char* text, CPtrArray* list, int length)
+{
+    if (!list)
+        return;
+    list->RemoveAll();
+    std::vector<char*> parts;
+    SplitStatementsInto(text, length, parts);
+    for (char* p : parts)
+        list->Add(p);
 }
 
 // ---------------------------------------------------------------- spectral types

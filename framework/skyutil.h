@@ -8,7 +8,22 @@
 #include <cstdint>
 #include <vector>
 
+class CDC;
+class CFont;
+class CPen;
+class CPalette;
+class CPtrArray;
+
 // ---------------------------------------------------------------- scaled fonts
+// Creates into the font (deleting the one it held) a font of the given height
+// and width (tenths of a point; width 0: the face's own), weight, italic flag,
+// pitch and family and face, in the character set of string 3194. 1 when the
+// font was created, else 0.
+int CreateScaledFont(CFont* font, int height, int width, int weight, int italic, int pitchAndFamily,
+                     const char* face);
+// A new solid pen for sky lines: 1 pixel in the colour; on a printer 3 units
+// wide, black on printers of fewer than 3 colours. The caller deletes it.
+CPen* CreateLinePen(CDC* dc, int red, int green, int blue);
 // The character height (negative: em height in pixels) of a font of the
 // given size in tenths of a point on the 120-pixels-per-inch screen.
 int ScaledFontHeight(int tenthsOfPoint);
@@ -27,11 +42,22 @@ void FillPaletteIndexTable(BYTE* table, const COLORREF* colours, int count);
 // the table when the sky start-up has not).
 void BuildPaletteIndexTableFromColours(const COLORREF* colours, int count);
 bool PaletteIndexTableFilled();
+// Fills g_PaletteIndexTable from the palette once per run; the palette is remembered.
+void BuildPaletteIndexTable(CPalette* palette);
+CPalette* PaletteIndexTablePalette();
 // Forgets the filled table so that the next build fills it again.
 void ResetPaletteIndexTable();
 BYTE PaletteIndexFor565(WORD colour);
 
 // ---------------------------------------------------------------- folders
+// The folders remembered in TOLVAR.INI (section "Nimbolux 3", keys
+// "UP_DATE_USER_DATA" and "MOVIE"), or the program folder when none is
+// stored or the stored one no longer exists.
+void GetUserDataFolder(char* buffer, size_t size);
+void GetMovieFolder(char* buffer, size_t size);
+// Store the folder of a file path.
+void SetUserDataFolder(const char* filePath);
+void SetMovieFolder(const char* filePath);
 // Empties the path (ending with a separator) when no folder of that name exists.
 void CheckFolderExists(char* folder);
 // The folder of a file path, up to and including its last separator ('\' or
@@ -52,6 +78,8 @@ int32_t HashObjectName(const char* name);
 // braced block is one statement with its braces; other statements run to
 // their ';', which is dropped. The caller frees every block with FW_BlockFree.
 void SplitStatementsInto(const char* text, int length, std::vector<char*>& out);
+// The same into a pointer array, which is emptied first.
+void SplitStatements(const char* text, CPtrArray* list, int length);
 // Spectral code class x 10 + subclass (0-109) of a spectral type, or 255.
 BYTE ParseSpectralType(const char* text);
 
