@@ -55,7 +55,7 @@ int CreateScaledFont(CFont* font, int height, int width, int weight, int italic,
     // A memory DC of the screen in the text mapping mode, both origins at 0:
     // logical units are pixels.
     CDC dc;
-    dc.CreateCompatibleDC(nullptr);
+    dc.Attach(::CreateCompatibleDC(nullptr));
     if (dc.GetSafeHdc()) {
         dc.SetMapMode(MM_TEXT);
         dc.SetViewportOrg(0, 0);

@@ -55,7 +55,7 @@ TEST(SkyUtilPlatform, CreateScaledFontHeightsAndAttributes)
 TEST(SkyUtilPlatform, LinePenOnTheScreen)
 {
     CDC dc;
-    dc.CreateCompatibleDC(nullptr);
+    dc.Attach(::CreateCompatibleDC(nullptr));
     CPen* pen = CreateLinePen(&dc, 66, 178, 231);
     ASSERT_NE(pen, nullptr);
     LOGPEN lp;
