@@ -1,4 +1,4 @@
-// Sky utility services that need no window system.
+// Sky utility services.
 #include "framework/skyutil.h"
 #include "platform/afx.h"
 
@@ -7,40 +7,21 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 // ---------------------------------------------------------------- scaled fonts
-
-namespace {
-
-// a x b / c rounded to the nearest, as the platform's MulDiv does.
-int MulDivRound(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    long long p = (long long)a * b;
-    bool neg = (p < 0) != (c < 0);
-    long long ap = p < 0 ? -p : p, ac = c < 0 ? -(long long)c : c;
-    long long q = (ap + ac / 2) / ac;
-    if (q > INT_MAX)
-        return -1;
-    return (int)(neg ? -q : q);
-}
-
-} // namespace
 
 int ScaledFontHeight(int tenthsOfPoint)
 {
     // Tenths of a point at 120 pixels per inch; the text mapping mode maps
     // device units one to one.
-    int y = -MulDivRound(tenthsOfPoint, 120, 72);
+    int y = -::MulDiv(tenthsOfPoint, 120, 72);
     return -(int)(std::abs(y) * 0.1 + 0.5);
 }
 
 int ScaledFontWidth(int heightTenths, int widthTenths, int avgCharWidth)
 {
-    int y = std::abs(MulDivRound(heightTenths, 120, 72));
-    int x = std::abs(MulDivRound(widthTenths, 120, 72));
+    int y = std::abs(::MulDiv(heightTenths, 120, 72));
+    int x = std::abs(::MulDiv(widthTenths, 120, 72));
     if (y == 0)
         return 0;
     return (int)((double)x * avgCharWidth / y + 0.5);
