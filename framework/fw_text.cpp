@@ -345,6 +345,8 @@ void FW_HSVToRGB(const FWColor16* hsv, FWColor16* rgb)
 int FW_FindLineBreak(const char* text, long start, long end, const int* widths, long* remainingWidth,
                      long* outPos)
 {
+    if (!text || !widths || !remainingWidth || !outPos)
+        return 0;
     long remaining = *remainingWidth;
     bool haveBlank = false, prevBlank = false;
     long blankPos = 0, blankRemaining = 0;
