@@ -1,7 +1,9 @@
 // Fuzzes the catalogue record reader: field-size lists, record sizes and
 // record numbers taken from the input, then every kind of read over the rest
-// of it. Every refused read must leave the reader where it was.
+// of it. Every refused read must leave the reader where it was. The same
+// bytes then go through the statement splitter and the spectral-type parser.
 #include "framework/byteorder.h"
+#include "framework/skyutil.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -87,6 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // In-place conversion of the whole image as one record.
     ConvertRecordFields(image, imageSize, fields.data(), (int)fields.size());
+
+    // The same bytes as command text of a tour file and as a catalogue's
+    // spectral type: neither may be read beyond its length.
+    std::vector<char*> statements;
+    SplitStatementsInto((const char*)image, (int)(imageSize < 0x7FFFFFFF ? imageSize : 0x7FFFFFFF),
+                        statements);
+    for (char* st : statements) {
+        if (std::strlen(st) + 1 > FW_BlockSize(st))
+            std::abort();
+        FW_BlockFree(st);
+    }
+    char type[16];
+    size_t n = imageSize < sizeof type - 1 ? imageSize : sizeof type - 1;
+    std::memcpy(type, image, n);
+    type[n] = 0;
+    BYTE code = ParseSpectralType(type);
+    if (code != 255 && code > 109)
+        std::abort();
     std::free(image);
     return 0;
 }
