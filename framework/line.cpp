@@ -64,14 +64,14 @@ void Draw(int x1, int y1, int x2, int y2, Pixel colour)
     // A run goes along the major axis; after it one step along the minor axis.
     const ptrdiff_t along = xMajor ? xstep : down;
     const ptrdiff_t across = xMajor ? down : xstep;
-    p = Run(p, initial, along, colour) - along + across;
+    p = Run(p, initial, along, colour) + across;
     for (int i = 0; i < minor - 1; ++i) {
         int n = whole;
         if ((error += adjUp) > 0) {
             ++n;
             error -= adjDown;
         }
-        p = Run(p, n, along, colour) - along + across;
+        p = Run(p, n, along, colour) + across;
     }
     Run(p, final, along, colour);
 }
