@@ -72,10 +72,10 @@ TEST(RasterLine, SpecialCasesAndEndPoints)
         ASSERT_TRUE(a.count({x1, y1}) && a.count({x2, y2}));
         ASSERT_EQ(int(a.size()), std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1);
         for (auto [x, y] : a) {
-            bool near = false;
+            bool adjacent = false;
             for (auto [u, v] : a)
-                near |= (u != x || v != y) && std::abs(u - x) <= 1 && std::abs(v - y) <= 1;
-            ASSERT_TRUE(near || a.size() == 1);
+                adjacent |= (u != x || v != y) && std::abs(u - x) <= 1 && std::abs(v - y) <= 1;
+            ASSERT_TRUE(adjacent || a.size() == 1);
         }
     }
 }
