@@ -115,6 +115,10 @@ typedef NXModule* HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef NXResourceInfo* HRSRC;
 typedef int HFILE;
+typedef size_t SIZE_T;
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define HFILE_ERROR ((HFILE)-1)
@@ -176,11 +180,6 @@ typedef union _ULARGE_INTEGER {
 
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)((WORD)(i)))
 #define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
-
-#ifndef max
-template <class T> constexpr T NXMax(T a, T b) { return a < b ? b : a; }
-template <class T> constexpr T NXMin(T a, T b) { return b < a ? b : a; }
-#endif
 
 #define UNUSED_ALWAYS(x) ((void)(x))
 #define UNREFERENCED_PARAMETER(x) ((void)(x))
