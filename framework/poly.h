@@ -106,7 +106,7 @@ protected:
     RgbColour16 m_secondColour;
     int32_t m_paintCount = 0;
     POINT* m_temp = nullptr;
-    POINT* m_paintPoints = nullptr;
+    const POINT* m_paintPoints = nullptr;
     int16_t m_clipFlags = 0;
     HDC m_outlineDC = nullptr;
     RECT m_startRect = {0, 0, 0, 0};
