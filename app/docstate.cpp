@@ -1,5 +1,6 @@
 // Defaults of the viewing-state block.
 #include "app/docstate.h"
+#include "app/preferences.h"
 #include <cmath>
 #include <cstring>
 
@@ -39,4 +40,21 @@ void DocumentState::InitViewingState()
             m_view.m_frameMatrices[k][i][i] = 1.0;
     std::memcpy(m_view.m_viewMatrix, m_view.m_directionMatrix, sizeof m_view.m_viewMatrix);
     InitDisplaySettings(m_display);
+}
+
+void DocumentState::InitNewDocument()
+{
+    const PreferencesRecord& p = g_Preferences;
+    if (p.m_followSystemZone) {
+        SetTimeZone(0);
+    } else {
+        TimeZoneRecord z{p.m_zoneHours, p.m_dstFlag, p.m_dstStart, p.m_dstEnd};
+        SetTimeZone(2, &z);
+    }
+    m_positionValue[0] = p.m_homeLongitude;
+    m_positionValue[1] = p.m_homeLatitude;
+    m_positionValue[2] = 0;
+    InitViewingState();
+    std::memcpy(m_view.m_surfacePosition, m_positionValue, sizeof m_positionValue);
+    m_view.m_onBodySurface = 1;
 }

@@ -3,8 +3,11 @@
 // local time zone. CNX3Doc (app/nx3doc.h) adds the document machinery on top.
 #pragma once
 #include "app/displaysettings.h"
+#include "app/oldsettings.h"
+#include "app/settingsfile.h"
 #include "framework/skyviewstate.h"
 #include <cstdint>
+#include <vector>
 
 #if __has_include("app/timezone.h")
 #include "app/timezone.h"
@@ -28,6 +31,21 @@ struct TimeZoneRecord {
     DstRule m_dstEnd;
 };
 #endif
+
+// How reading a settings file ended; anything but Loaded and LoadedOld changed nothing.
+enum class SettingsLoadOutcome {
+    Loaded,
+    LoadedOld,        // a previous-version file
+    BadHeader,        // "File's header invalid"
+    Incomplete,       // too short or holding values no viewing state can have
+    OldInvalidType,   // "Invalid file type", caption "Nimbolux 2.0 File"
+    OldDataError,     // "File Read Error", caption "Nimbolux 2.0 Data"
+    OldSettingsError, // "File Read Error", caption "Nimbolux 2.0 Settings"
+};
+struct SettingsLoadResult {
+    SettingsLoadOutcome m_outcome;
+    bool Ok() const { return m_outcome == SettingsLoadOutcome::Loaded || m_outcome == SettingsLoadOutcome::LoadedOld; }
+};
 
 class T_Sky;
 class PrintLegend;
@@ -139,7 +157,49 @@ struct DocumentState : ViewingState {
 
     // Fills the viewing-state block with the defaults of a fresh document.
     void InitViewingState();
+    // The whole state of a fresh document: the defaults, the time zone and the home
+    // place of the preferences (which must be loaded first).
+    void InitNewDocument();
+
+    // Setters of the viewing state. These store the value and raise the change flags;
+    // recording for undo and the full recomputation come with the command language.
+    void SetTimeValue(int32_t jd, double fraction, int warn);
+    void SetTimeToNow();
+    void SetPositionOwner(int32_t type, int32_t index, int16_t flag);
+    void SetPositionType(int32_t type, int unused = 0);
+    void SetPositionValue(double lon, double lat, double distance, int warn);
+    void SetDirectionAzmAlt(double azimuth, double altitude);
+    void SetDirectionRaDec(double lon, double lat);
+    void SetDirectionCoordSys(int32_t coordSys);
+    void SetRollRefPlane(int32_t plane);
+    void SetZoomValue(double zoom);
+    void ReturnHome();
+    // Mode 0: the system's zone; 1: from the observer's longitude; 2: the record given.
+    void SetTimeZone(int mode, const TimeZoneRecord* zone = nullptr);
+    void UpdateFrameMatrices();
+    void UpdateHorizonFrame();
+    void UpdateAllFrames();
+    double GetZoomValue();
+    int GetCenterOn(int32_t& type, int32_t& index, int useFrameObject) const;
+    void GetCenterOrFrameObject(int32_t& type, int32_t& index) const;
+
+    // Settings files. Loading checks the whole file before it changes anything: a file
+    // that is refused leaves the document exactly as it was.
+    SettingsLoadResult LoadSettingsBytes(const uint8_t* data, size_t size, const char* fileName,
+                                         int screenWidth = 1024);
+    std::vector<uint8_t> SaveSettingsBytes();
+    SettingsFileBody CaptureSettingsBody() const;
+    void ApplySettingsBody(const DisplaySettings& display, const SettingsFileBody& body,
+                           const char* fileName);
+    void ApplyOldDataBlock(const OldDataBlock& block, int screenWidth);
+    void ApplyOldSettingsBlock(const OldSettingsBlock& block);
 };
+
+// 1 for the Sun, planets and moons (type 6).
+inline int IsSolarSystemBody(int32_t type) { return type == OBJ_BODY ? 1 : 0; }
+
+// Largest Julian day number the program shows.
+constexpr int32_t kLastJulianDay = 5373484;
 
 // Builds the rotation of the view direction from yaw (longitude), pitch (latitude) and roll.
 void Matrix3FromAnglesLocal(double yaw, double pitch, double roll, double m[3][3]);
