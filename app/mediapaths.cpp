@@ -72,11 +72,9 @@ void NormaliseFolder(char* folder, size_t size)
     folder[n + 1] = 0;
 }
 
-int InitDataFolders(char* programFolder, char* cdFolder, size_t size)
+int InitDataFolders(const char* module, char* programFolder, char* cdFolder, size_t size)
 {
-    char module[512];
-    const DWORD got = GetModuleFileName(nullptr, module, sizeof module);
-    if (got == 0 || got >= sizeof module)
+    if (!module || !module[0])
         return 0;
     const size_t folder = FolderLength(module);
     if (folder == 0 || folder >= size)

@@ -15,7 +15,7 @@ void SetCDFolder(const char* text, size_t length);
 
 // Fills both folders from the running program's file name and TOLVAR.INI.
 // Returns 1 on success, 0 when the program's name has no folder (nothing is shown here).
-int InitDataFolders(char* programFolder, char* cdFolder, size_t size);
+int InitDataFolders(const char* moduleFileName, char* programFolder, char* cdFolder, size_t size);
 
 // The folder part of a module file name including its last separator; 0 when the name
 // has no separator above position 0.
