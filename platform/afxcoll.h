@@ -273,6 +273,8 @@ public:
         }
         if (!a) {  // misuse: nothing left
             rNextPosition = NULL;
+            rKey = KEY();
+            rValue = VALUE();
             return;
         }
         CAssoc* n = a->pNext;

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,8 +64,56 @@ bool Exists(const std::string& p)
     return ::stat(p.c_str(), &st) == 0;
 }
 
+std::mutex g_pathMutex;
+// Folder + '\0' + case-folded name -> the name found on disk. Checked before use, so entries
+// for files that went away are simply looked up again.
+std::unordered_map<std::string, std::string>& PathCache()
+{
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+
+std::string Fold(const std::string& s)
+{
+    std::string f(s);
+    for (char& c : f)
+        c = (char)NXCharLower1252((BYTE)c);
+    return f;
+}
+
+std::string Join(const std::string& dir, const std::string& name)
+{
+    if (dir.empty() || dir == ".")
+        return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string ScanNoCase(const std::string& dir, const std::string& name);
+
 // Finds 'name' in folder 'dir' without regard to case; empty when there is no such entry.
 std::string FindNoCase(const std::string& dir, const std::string& name)
+{
+    std::string key = dir + '\0' + Fold(name);
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        auto it = PathCache().find(key);
+        if (it != PathCache().end()) {
+            if (Exists(Join(dir, it->second)))
+                return it->second;
+            PathCache().erase(it);
+        }
+    }
+    std::string real = ScanNoCase(dir, name);
+    if (!real.empty()) {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (PathCache().size() > 4096)
+            PathCache().clear();
+        PathCache()[key] = real;
+    }
+    return real;
+}
+
+std::string ScanNoCase(const std::string& dir, const std::string& name)
 {
     DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
     if (!d)
@@ -82,24 +131,18 @@ std::string FindNoCase(const std::string& dir, const std::string& name)
 }
 } // namespace
 
-std::string NXResolvePath(const char* lpszPath)
+namespace {
+// Walks the components of p; once one is missing, keeps the rest as spelled (and says so).
+std::string ResolveWalk(const std::string& p, bool& lost)
 {
-    if (!lpszPath)
-        return std::string();
-    std::string p(lpszPath);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    if (p.empty() || Exists(p))
-        return p;
-
-    // Walk the components; once one is missing, keep the rest as spelled.
     std::string out;
     size_t i = 0;
-    if (p[0] == '/') {
+    if (!p.empty() && p[0] == '/') {
         out = "/";
         while (i < p.size() && p[i] == '/')
             i++;
     }
-    bool lost = false;
+    lost = false;
     while (i < p.size()) {
         size_t j = p.find('/', i);
         if (j == std::string::npos)
@@ -109,13 +152,13 @@ std::string NXResolvePath(const char* lpszPath)
         while (next < p.size() && p[next] == '/')
             next++;
         if (!comp.empty()) {
-            std::string candidate = out.empty() ? comp : (out.back() == '/' ? out + comp : out + "/" + comp);
+            std::string candidate = out.empty() ? comp : Join(out, comp);
             if (!lost && comp != "." && comp != ".." && !Exists(candidate)) {
                 std::string real = FindNoCase(out.empty() ? "." : out, comp);
                 if (real.empty())
                     lost = true;
                 else
-                    candidate = out.empty() ? real : (out.back() == '/' ? out + real : out + "/" + real);
+                    candidate = out.empty() ? real : Join(out, real);
             }
             out = candidate;
         }
@@ -124,6 +167,56 @@ std::string NXResolvePath(const char* lpszPath)
         i = next;
     }
     return out;
+}
+
+// Folder as spelled by the caller -> folder on disk, for folders that were found whole.
+std::unordered_map<std::string, std::string>& FolderCache()
+{
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+} // namespace
+
+std::string NXResolvePath(const char* lpszPath)
+{
+    if (!lpszPath)
+        return std::string();
+    std::string p(lpszPath);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.empty() || Exists(p))
+        return p;
+    size_t slash = p.find_last_of('/');
+    bool lost;
+    if (slash == std::string::npos || slash == 0)
+        return ResolveWalk(p, lost);
+
+    // The folder part repeats from call to call: resolve it once.
+    std::string dirPart = p.substr(0, slash), last = p.substr(slash + 1);
+    std::string realDir;
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        auto it = FolderCache().find(dirPart);
+        if (it != FolderCache().end())
+            realDir = it->second;
+    }
+    if (realDir.empty() || !Exists(realDir)) {
+        realDir = ResolveWalk(dirPart, lost);
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!lost) {
+            if (FolderCache().size() > 1024)
+                FolderCache().clear();
+            FolderCache()[dirPart] = realDir;
+        } else {
+            FolderCache().erase(dirPart);
+        }
+    }
+    if (last.empty())
+        return realDir.back() == '/' ? realDir : realDir + "/";
+    std::string candidate = Join(realDir, last);
+    if (last == "." || last == ".." || Exists(candidate))
+        return candidate;
+    std::string real = FindNoCase(realDir, last);
+    return real.empty() ? candidate : Join(realDir, real);
 }
 
 std::string NXConfigFolder()
@@ -223,6 +316,37 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite)
         return HFILE_ERROR;
     }
     return fd;
+}
+
+HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
+{
+    if (!lpFileName)
+        return HFILE_ERROR;
+    std::string path = NXResolvePath(lpFileName);
+    if (lpReOpenBuff) {
+        std::memset(lpReOpenBuff, 0, sizeof *lpReOpenBuff);
+        lpReOpenBuff->cBytes = (BYTE)sizeof *lpReOpenBuff;
+        lpReOpenBuff->fFixedDisk = 1;
+        size_t n = std::min(path.size(), (size_t)OFS_MAXPATHNAME - 1);
+        std::memcpy(lpReOpenBuff->szPathName, path.data(), n);
+    }
+    auto fail = [&]() -> HFILE {
+        if (lpReOpenBuff)
+            lpReOpenBuff->nErrCode = (WORD)GetLastError();
+        return HFILE_ERROR;
+    };
+    if (uStyle & OF_PARSE)
+        return 0;
+    if (uStyle & OF_DELETE)
+        return DeleteFile(lpFileName) ? 1 : fail();
+    HFILE h = _lopen(lpFileName, (int)(uStyle & (0x3 | OF_CREATE)));
+    if (h == HFILE_ERROR)
+        return fail();
+    if (uStyle & OF_EXIST) {
+        ::close(h);
+        return 1;
+    }
+    return h;
 }
 
 HFILE _lcreat(LPCSTR lpPathName, int iAttribute)

@@ -2,6 +2,7 @@
 // private-profile (INI) files, modules and resources, and the C run-time extensions the code uses.
 #pragma once
 #include "platform/wintypes.h"
+#include <ctime>
 #include <string>
 
 // ---------------------------------------------------------------- errors
@@ -56,8 +57,28 @@ std::string NXConfigFolder();
 #define OF_SHARE_DENY_WRITE 0x0020
 #define OF_SHARE_DENY_READ 0x0030
 #define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_CANCEL 0x0800
 #define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
 #define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+#define OFS_MAXPATHNAME 128
+
+typedef struct _OFSTRUCT {
+    BYTE cBytes;
+    BYTE fFixedDisk;
+    WORD nErrCode;   // Win32 error code of a failure
+    WORD Reserved1;
+    WORD Reserved2;
+    CHAR szPathName[OFS_MAXPATHNAME];  // the resolved path (cut to fit)
+} OFSTRUCT, *LPOFSTRUCT, *POFSTRUCT;
+
+// OF_EXIST opens and closes the file and returns a value other than HFILE_ERROR when it could be
+// opened; OF_DELETE deletes it; OF_PARSE only fills in the path; otherwise it opens like _lopen.
+HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle);
 
 HFILE _lopen(LPCSTR lpPathName, int iReadWrite);   // HFILE_ERROR on failure
 HFILE _lcreat(LPCSTR lpPathName, int iAttribute);  // creates or truncates, opens read/write
@@ -236,6 +257,12 @@ typedef struct _TIME_ZONE_INFORMATION {
     SYSTEMTIME DaylightDate;
     LONG DaylightBias;   // usually -60
 } TIME_ZONE_INFORMATION, *PTIME_ZONE_INFORMATION, *LPTIME_ZONE_INFORMATION;
+
+// The C run-time's time-zone globals under their Windows names (seconds west of UTC, DST flag).
+#define _tzset tzset
+#define _timezone timezone
+#define _daylight daylight
+#define _tzname tzname
 
 DWORD GetTickCount();                     // milliseconds since an arbitrary start, wraps at 2^32
 ULONGLONG GetTickCount64();

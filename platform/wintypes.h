@@ -63,9 +63,6 @@ typedef WORD ATOM;
 #define PASCAL
 #define FAR
 #define NEAR
-#define far
-#define near
-#define huge
 #define AFXAPI
 #define AFX_CDECL
 #define CONST const
