@@ -66,6 +66,13 @@ TEST(CoreFile, ReadWriteSeekAndLength)
     EXPECT_EQ(f.GetLength(), 4u);
     EXPECT_EQ(f.GetFileName(), "data.bin");
     EXPECT_EQ(f.GetFileTitle(), "data");
+    CFileStatus st;
+    EXPECT_TRUE(f.GetStatus(st));
+    EXPECT_EQ(st.m_size, 4);
+    EXPECT_STREQ(st.m_szFullName, path.c_str());
+    EXPECT_FALSE(CFile::GetStatus((dir / "missing").c_str(), st));
+    EXPECT_TRUE(CFile::GetStatus(dir.path.c_str(), st));
+    EXPECT_EQ(st.m_attribute & CFile::directory, CFile::directory);
     f.Close();
     EXPECT_EQ(dir.Read("data.bin"), "AB23");
 
