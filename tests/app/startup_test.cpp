@@ -187,11 +187,32 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         EXPECT_EQ(doc->m_loaded, 1);
         EXPECT_EQ(doc->m_display.m_starsOn, 1);
         EXPECT_EQ(g_pSkyViewState, &doc->m_view);
+        // A pending resize goes back to the last good size, never to the smallest.
+        CRect before, after;
+        frame->GetWindowRect(&before);
+        frame->RequestResize();
+        app.OnIdle(0);
+        frame->GetWindowRect(&after);
+        EXPECT_EQ(after.Width(), before.Width());
+        EXPECT_EQ(after.Height(), before.Height());
+        EXPECT_EQ(frame->m_resizePending, 0);
+
+        // Closing removes the page the program generated and no other file of that name.
+        const fs::path foreign = base / "tmp.htm";
+        const fs::path generated = base / "gen" / "tmp.htm";
+        fs::create_directories(base / "gen");
+        std::ofstream(foreign) << "user's page";
+        std::ofstream(generated) << "generated";
+        frame->m_browserURL = foreign.string().c_str();
+        frame->SetGeneratedPage(generated.string().c_str());
+
         app.m_showTooltips = 1;
         frame->m_homePage = 2;
         frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
         app.Run();
         EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_TRUE(fs::exists(foreign));
+        EXPECT_FALSE(fs::exists(generated));
     }
     EXPECT_EQ(IniValue("ShowTooltips"), "1");
     EXPECT_EQ(IniValue("Home"), "10 20 30 0 2");
