@@ -634,3 +634,63 @@ TEST(GuiGdi, WindowDcDrawsOutsidePaintAndXorRubberBandRestores)
     }
     w.DestroyWindow();
 }
+
+TEST(GuiGdi, BlitsBetweenTwoWindowsAndTextOnPaletteSurfaces)
+{
+    LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    CWnd a, b;
+    ASSERT_TRUE(a.CreateEx(0, cls, "a", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr));
+    ASSERT_TRUE(b.CreateEx(0, cls, "b", WS_POPUP | WS_VISIBLE, 30, 0, 20, 20, nullptr, nullptr));
+    NXPumpMessages(10);
+    {
+        CClientDC da(&a), db(&b);
+        da.FillSolidRect(0, 0, 20, 20, kRed);
+        // Copy, and copy with scaling, from one window's DC to another's.
+        EXPECT_TRUE(db.BitBlt(0, 0, 5, 5, &da, 0, 0, SRCCOPY));
+        EXPECT_TRUE(db.StretchBlt(10, 10, 10, 10, &da, 0, 0, 5, 5, SRCCOPY));
+    }
+    std::vector<DWORD> img = NXGrabWindow(b.m_hWnd);
+    ASSERT_EQ(img.size(), 400u);
+    EXPECT_EQ(img[2 * 20 + 2], 0xFF0000u);
+    EXPECT_EQ(img[7 * 20 + 7], 0xFFFFFFu);
+    EXPECT_EQ(img[15 * 20 + 15], 0xFF0000u);
+    a.DestroyWindow();
+    b.DestroyWindow();
+
+    // Text on an 8-bit surface writes the colour table index nearest to the text colour.
+    struct { BITMAPINFOHEADER h; RGBQUAD c[256]; } b8{};
+    b8.h.biSize = sizeof(BITMAPINFOHEADER);
+    b8.h.biWidth = 64;
+    b8.h.biHeight = -24;
+    b8.h.biPlanes = 1;
+    b8.h.biBitCount = 8;
+    b8.c[0] = RGBQUAD{0, 0, 0, 0};
+    b8.c[5] = RGBQUAD{250, 250, 250, 0};
+    for (int i = 6; i < 256; ++i)
+        b8.c[i] = RGBQUAD{0, 0, 40, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&b8), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bmp, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    HFONT f = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ of = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOut(dc, 2, 2, "WM", 2);
+    int white = 0, other = 0;
+    auto* p = static_cast<uint8_t*>(bits);
+    for (int i = 0; i < 64 * 24; ++i) {
+        if (p[i] == 5)
+            ++white;
+        else if (p[i] != 0)
+            ++other;
+    }
+    EXPECT_GT(white, 30);
+    EXPECT_EQ(other, 0);
+    SelectObject(dc, of);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}
