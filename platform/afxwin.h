@@ -326,6 +326,7 @@ protected: \
 #define ON_WM_INITMENUPOPUP() \
     NX_ENTRY(WM_INITMENUPOPUP, NX_THIS->OnInitMenuPopup((CMenu*)NX_WP, (UINT)LOWORD(NX_LP), (BOOL)HIWORD(NX_LP)))
 #define ON_WM_ENABLE() NX_ENTRY(WM_ENABLE, NX_THIS->OnEnable((BOOL)NX_WP))
+#define ON_WM_DROPFILES() NX_ENTRY(WM_DROPFILES, NX_THIS->OnDropFiles((HDROP)NX_WP))
 
 // State of a command's user-interface element, for ON_UPDATE_COMMAND_UI handlers.
 class CCmdUI {
@@ -528,6 +529,7 @@ protected:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnEnable(BOOL bEnable);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
 
 public:
     // The message being handled (for Default()).

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -126,6 +129,21 @@ NXWindowHandle* topLevelOf(NXWindowHandle* w)
     while (w && (w->style & WS_CHILD) && w->parent)
         w = w->parent;
     return w;
+}
+
+// ---- dropped files ------------------------------------------------------------
+} // namespace
+struct NXDropHandle {
+    std::vector<std::string> files;
+    POINT pt;
+};
+namespace {
+void NXPostDrop(HWND h, const std::vector<std::string>& files, int x, int y)
+{
+    auto* d = new NXDropHandle{files, POINT{x, y}};
+    // The receiver frees it with DragFinish.
+    if (!PostMessage(h, WM_DROPFILES, (WPARAM)d, 0))
+        delete d;
 }
 
 // ---- the widget of a drawing window ------------------------------------------
@@ -285,6 +303,25 @@ protected:
         LPARAM lp = 1 | ((LPARAM)(e->nativeScanCode() & 0xFF) << 16) | (1L << 30) | (LPARAM)(1UL << 31);
         if (vk)
             NXDispatchQueued(keyTarget(), alt ? WM_SYSKEYUP : WM_KEYUP, vk, lp);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (win && (win->exStyle & WS_EX_ACCEPTFILES) && e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!win || !(win->exStyle & WS_EX_ACCEPTFILES))
+            return;
+        std::vector<std::string> files;
+        for (const QUrl& u : e->mimeData()->urls())
+            if (u.isLocalFile())
+                files.push_back(NXToAnsi(u.toLocalFile()));
+        if (files.empty())
+            return;
+        e->acceptProposedAction();
+        QPoint p = e->position().toPoint();
+        NXPostDrop(h(), files, p.x(), p.y());
     }
     bool event(QEvent* e) override
     {
@@ -1752,9 +1789,18 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     return &arrow;   // cursors from resources show as the arrow
 }
 
+namespace {
+HCURSOR g_currentCursor = nullptr;
+}
+
+HCURSOR GetCursor()
+{
+    return g_currentCursor;
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    static HCURSOR current = nullptr;
+    HCURSOR& current = g_currentCursor;
     HCURSOR old = current;
     current = cursor;
     HWND target = g_capture ? g_capture : g_lastMouse;
@@ -2123,5 +2169,62 @@ BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
         return FALSE;
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
     QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+UINT DragQueryFile(HDROP d, UINT index, LPSTR buf, UINT size)
+{
+    if (!d)
+        return 0;
+    if (index == 0xFFFFFFFF)
+        return (UINT)d->files.size();
+    if (index >= d->files.size())
+        return 0;
+    const std::string& f = d->files[index];
+    if (!buf)
+        return (UINT)f.size();
+    if (size == 0)
+        return 0;
+    UINT n = (UINT)std::min<size_t>(f.size(), size - 1);
+    std::memcpy(buf, f.data(), n);
+    buf[n] = 0;
+    return n;
+}
+
+BOOL DragQueryPoint(HDROP d, POINT* pt)
+{
+    if (!d || !pt)
+        return FALSE;
+    *pt = d->pt;
+    return TRUE;
+}
+
+void DragFinish(HDROP d)
+{
+    delete d;
+}
+
+void DragAcceptFiles(HWND h, BOOL accept)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return;
+    if (accept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget)
+        w->widget->setAcceptDrops(accept != FALSE);
+}
+
+BOOL NXTestDropFiles(HWND h, const char* const* paths, int x, int y)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !paths || !(w->exStyle & WS_EX_ACCEPTFILES))
+        return FALSE;
+    std::vector<std::string> files;
+    for (; *paths; ++paths)
+        files.push_back(*paths);
+    NXPostDrop(h, files, x, y);
     return TRUE;
 }

@@ -617,6 +617,15 @@ HICON LoadIcon(HINSTANCE inst, LPCSTR name);
 int ShowCursor(BOOL show);
 UINT GetDoubleClickTime();
 
+// ---- dropped files (WM_DROPFILES, wParam = HDROP) -----------------------------------
+typedef struct NXDropHandle* HDROP;
+// index 0xFFFFFFFF: the number of files; buf NULL: the length of name `index`.
+UINT DragQueryFile(HDROP hDrop, UINT index, LPSTR buf, UINT size);
+BOOL DragQueryPoint(HDROP hDrop, POINT* pt);
+void DragFinish(HDROP hDrop);
+void DragAcceptFiles(HWND hWnd, BOOL accept);
+HCURSOR GetCursor();
+
 // ---- message boxes, beeps, system settings ---------------------------------------------
 int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
@@ -642,3 +651,5 @@ std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = n
 // virtual-key code with the text the key types (may be NULL).
 BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
 BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
+// Test helper: drops files (paths, NULL-terminated list) on the window at client (x, y).
+BOOL NXTestDropFiles(HWND hWnd, const char* const* paths, int x, int y);

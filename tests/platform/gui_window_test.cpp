@@ -552,3 +552,44 @@ TEST(GuiWindow, OwnPumpsPeekAndDispatchQueuedMessages)
     EXPECT_EQ(w.log, std::vector<std::string>{"sync3"});
     w.DestroyWindow();
 }
+
+namespace {
+class DropWnd : public CWnd {
+public:
+    std::vector<std::string> files;
+    CPoint at;
+protected:
+    afx_msg void OnDropFiles(HDROP h)
+    {
+        UINT n = DragQueryFile(h, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            char buf[260];
+            UINT len = DragQueryFile(h, i, nullptr, 0);
+            EXPECT_EQ(DragQueryFile(h, i, buf, sizeof buf), len);
+            files.push_back(buf);
+        }
+        POINT p;
+        DragQueryPoint(h, &p);
+        at = p;
+        DragFinish(h);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DropWnd, CWnd)
+    ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(GuiWindow, DroppedFilesArriveOnlyWhenAccepted)
+{
+    DropWnd w;
+    ASSERT_TRUE(CreatePopup(w));
+    const char* paths[] = {"/tmp/a.nx3", "/tmp/b c.nx3", nullptr};
+    EXPECT_FALSE(NXTestDropFiles(w.m_hWnd, paths, 3, 4));
+    w.DragAcceptFiles(TRUE);
+    EXPECT_TRUE(NXTestDropFiles(w.m_hWnd, paths, 3, 4));
+    NXPumpMessages(5);
+    EXPECT_EQ(w.files, (std::vector<std::string>{"/tmp/a.nx3", "/tmp/b c.nx3"}));
+    EXPECT_EQ(w.at, CPoint(3, 4));
+    w.DestroyWindow();
+}
