@@ -3,6 +3,7 @@
 #include "platform/wintypes.h"
 #include "platform/core_object.h"
 #include "platform/afxstr.h"
+#include "platform/core_time.h"
 #include <vector>
 
 class CFileException : public CException {
@@ -54,6 +55,16 @@ public:
 [[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1, LPCTSTR lpszFileName = NULL);
 [[noreturn]] void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName = NULL);
 
+struct CFileStatus {
+    CTime m_ctime;
+    CTime m_mtime;
+    CTime m_atime;
+    LONG m_size;
+    BYTE m_attribute;  // CFile::Attribute bits
+    BYTE m_padding;
+    char m_szFullName[_MAX_PATH];
+};
+
 // A file on disk. Names go through NXResolvePath (backslashes, case-insensitive components).
 // Failures throw CFileException*, except Open, which reports through its return value.
 class CFile : public CObject {
@@ -102,6 +113,9 @@ public:
     virtual CString GetFilePath() const;   // as given to Open
     BOOL IsOpen() const { return m_hFile != (UINT)hFileNull; }
 
+    // FALSE when the file does not exist.
+    static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
+    BOOL GetStatus(CFileStatus& rStatus) const;
     static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
     static void Remove(LPCTSTR lpszFileName);
 

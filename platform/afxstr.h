@@ -4,6 +4,7 @@
 #include "platform/core_object.h"
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 
 class CString {
 public:
@@ -23,6 +24,12 @@ public:
     void Empty() { m_s.clear(); }
     char GetAt(int nIndex) const;          // 0 outside the string
     char operator[](int nIndex) const { return GetAt(nIndex); }
+    // Any integer index (UINT, size_t ...) without ambiguity against operator LPCTSTR.
+    template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
+    char operator[](I nIndex) const
+    {
+        return nIndex >= 0 && (uint64_t)nIndex < m_s.size() ? m_s[(size_t)nIndex] : '\0';
+    }
     void SetAt(int nIndex, char ch);       // ignored outside the string
     operator LPCTSTR() const { return m_s.c_str(); }
     LPCTSTR GetString() const { return m_s.c_str(); }

@@ -343,6 +343,34 @@ CString CFile::GetFileTitle() const
     return dot >= 0 ? name.Left(dot) : name;
 }
 
+BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
+{
+    std::memset(rStatus.m_szFullName, 0, sizeof rStatus.m_szFullName);
+    if (!lpszFileName)
+        return FALSE;
+    std::string path = NXResolvePath(lpszFileName);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return FALSE;
+    rStatus.m_ctime = CTime(st.st_ctime);
+    rStatus.m_mtime = CTime(st.st_mtime);
+    rStatus.m_atime = CTime(st.st_atime);
+    rStatus.m_size = st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : (LONG)st.st_size;
+    DWORD a = GetFileAttributes(lpszFileName);
+    rStatus.m_attribute = a == INVALID_FILE_ATTRIBUTES ? 0 : (BYTE)(a & 0x3F);
+    rStatus.m_padding = 0;
+    size_t n = std::min(path.size(), sizeof rStatus.m_szFullName - 1);
+    std::memcpy(rStatus.m_szFullName, path.data(), n);
+    return TRUE;
+}
+
+BOOL CFile::GetStatus(CFileStatus& rStatus) const
+{
+    if (!IsOpen() || m_strFileName.IsEmpty())
+        return FALSE;
+    return GetStatus(m_strFileName, rStatus);
+}
+
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 {
     if (!MoveFile(lpszOldName, lpszNewName))

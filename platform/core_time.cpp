@@ -1,5 +1,7 @@
 // System time and the time zone from the C library's tz database.
 #include "platform/winkernel.h"
+#include "platform/core_time.h"
+#include <locale.h>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -207,4 +209,57 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st)
         return FALSE;
     ToSystemTime(g, (int)ms, st);
     return TRUE;
+}
+
+// ---------------------------------------------------------------- CTime
+
+CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST)
+{
+    struct tm t = {};
+    t.tm_year = nYear - 1900;
+    t.tm_mon = nMonth - 1;
+    t.tm_mday = nDay;
+    t.tm_hour = nHour;
+    t.tm_min = nMin;
+    t.tm_sec = nSec;
+    t.tm_isdst = nDST;
+    m_time = mktime(&t);
+}
+
+CTime CTime::GetCurrentTime() { return CTime(time(nullptr)); }
+
+struct tm CTime::Local() const
+{
+    struct tm t = {};
+    localtime_r(&m_time, &t);
+    return t;
+}
+
+struct tm* CTime::GetLocalTm(struct tm* ptm) const
+{
+    return ptm ? localtime_r(&m_time, ptm) : nullptr;
+}
+
+struct tm* CTime::GetGmtTm(struct tm* ptm) const
+{
+    return ptm ? gmtime_r(&m_time, ptm) : nullptr;
+}
+
+static CString FormatTm(const struct tm& t, LPCTSTR fmt)
+{
+    if (!fmt || !*fmt)
+        return CString();
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    char buf[512];
+    size_t n = strftime_l(buf, sizeof buf, fmt, &t, c);
+    return CString(buf, (int)n);
+}
+
+CString CTime::Format(LPCTSTR pFormat) const { return FormatTm(Local(), pFormat); }
+
+CString CTime::FormatGmt(LPCTSTR pFormat) const
+{
+    struct tm t = {};
+    gmtime_r(&m_time, &t);
+    return FormatTm(t, pFormat);
 }

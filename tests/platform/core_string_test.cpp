@@ -35,6 +35,11 @@ TEST(CoreString, SubstringsClampToTheString)
     EXPECT_EQ(s.Mid(20), "");
     EXPECT_EQ(s.Mid(-3, 2), "Ni");
     EXPECT_EQ(s.GetAt(100), '\0');
+    size_t i = 1;
+    UINT u = 2;
+    EXPECT_EQ(s[i], 'i');  // unsigned indexes compile and check their range
+    EXPECT_EQ(s[u], 'm');
+    EXPECT_EQ(s[(size_t)100], '\0');
 }
 
 TEST(CoreString, FindReplaceTrimAndCase)

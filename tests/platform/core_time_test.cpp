@@ -1,4 +1,4 @@
-#include "platform/windows.h"
+#include "platform/afx.h"
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -57,6 +57,19 @@ TEST(CoreTime, TimeZoneRulesFromTheDatabase)
         EXPECT_EQ(tzi.StandardDate.wDay, 1);  // first Sunday of November
     }
     {
+        // Southern hemisphere: summer time spans the turn of the year.
+        ZoneGuard z("Australia/Sydney");
+        TIME_ZONE_INFORMATION tzi;
+        GetTimeZoneInformation(&tzi);
+        EXPECT_EQ(tzi.Bias, -600);
+        EXPECT_EQ(tzi.DaylightDate.wMonth, 10);
+        EXPECT_EQ(tzi.DaylightDate.wDay, 1);
+        EXPECT_EQ(tzi.DaylightDate.wHour, 2);
+        EXPECT_EQ(tzi.StandardDate.wMonth, 4);
+        EXPECT_EQ(tzi.StandardDate.wDay, 1);
+        EXPECT_EQ(tzi.StandardDate.wHour, 3);
+    }
+    {
         ZoneGuard z("Asia/Kolkata");
         TIME_ZONE_INFORMATION tzi;
         EXPECT_EQ(GetTimeZoneInformation(&tzi), (DWORD)TIME_ZONE_ID_UNKNOWN);
@@ -88,4 +101,19 @@ TEST(CoreTime, LocalAndSystemTimeAgree)
     DWORD t0 = GetTickCount();
     Sleep(20);
     EXPECT_GE(GetTickCount() - t0, 15u);
+}
+
+TEST(CoreTime, CTimeFieldsAndFormatting)
+{
+    ZoneGuard z("Europe/Berlin");
+    CTime t(2024, 7, 14, 18, 30, 5);
+    EXPECT_EQ(t.GetYear(), 2024);
+    EXPECT_EQ(t.GetMonth(), 7);
+    EXPECT_EQ(t.GetHour(), 18);
+    EXPECT_EQ(t.GetDayOfWeek(), 1);  // a Sunday
+    EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), "2024-07-14 18:30:05");
+    EXPECT_EQ(t.FormatGmt("%H"), "16");
+    CTime later = t + CTimeSpan(1, 2, 3, 4);
+    EXPECT_EQ((later - t).GetTotalSeconds(), 93784);
+    EXPECT_EQ((later - t).GetHours(), 2);
 }
