@@ -1,0 +1,247 @@
+// Vector, matrix and angle helpers of the ephemeris library.
+#include "ephemeris/kosmil32.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586476925287;
+constexpr double kDegToRad = 0.017453292519943295769237;
+}
+
+double vmod(const double* v, int n)
+{
+    if (!v || n <= 0) return 0.0;
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += v[i] * v[i];
+    return std::sqrt(s);
+}
+
+double vmod(const double* v, int n, double* length)
+{
+    double r = vmod(v, n);
+    if (length) *length = r;
+    return r;
+}
+
+double norm(const double v[3], double out[3])
+{
+    double r = vmod(v, 3);
+    if (r > 0.0 && std::isfinite(r)) {
+        for (int i = 0; i < 3; ++i) out[i] = v[i] / r;
+    } else {
+        for (int i = 0; i < 3; ++i) out[i] = 0.0;
+    }
+    return r;
+}
+
+double norm(double v[3]) { return norm(v, v); }
+
+void vprod(const double a[3], const double b[3], double out[3])
+{
+    double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+}
+
+double svprod(const double* a, const double* b, int n)
+{
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += a[i] * b[i];
+    return s;
+}
+
+int32_t svprodFract(const int32_t* a, const int32_t* b, int n)
+{
+    int64_t s = 0;
+    for (int i = 0; i < n; ++i) s += (static_cast<int64_t>(a[i]) * b[i]) >> 30;
+    if (s > INT32_MAX) s = INT32_MAX;
+    if (s < INT32_MIN) s = INT32_MIN;
+    return static_cast<int32_t>(s);
+}
+
+void mprod(const double* A, const double* B, double* out, int n, int m, int p)
+{
+    if (n <= 0 || m <= 0 || p <= 0 || n > 64 || m > 64 || p > 64) return;
+    double tmp[64 * 64];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < p; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < m; ++k) s += A[i * m + k] * B[k * p + j];
+            tmp[i * p + j] = s;
+        }
+    std::memcpy(out, tmp, sizeof(double) * n * p);
+}
+
+void mtrans(const double* A, double* out, int n, int m)
+{
+    if (n <= 0 || m <= 0 || n > 64 || m > 64) return;
+    double tmp[64 * 64];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) tmp[j * n + i] = A[i * m + j];
+    std::memcpy(out, tmp, sizeof(double) * n * m);
+}
+
+void psf(const double v[3], double length, double out[3])
+{
+    double r = (length > 0.0) ? length : vmod(v, 3);
+    double x = v[0], y = v[1], z = v[2];
+    double lon = 0.0, lat = 0.0;
+    if (x != 0.0 || y != 0.0) {
+        lon = std::atan2(y, x);
+        if (lon < 0.0) lon += kTwoPi;
+        if (lon >= kTwoPi) lon = 0.0;
+    }
+    double rho = std::hypot(x, y);
+    if (rho != 0.0 || z != 0.0) lat = std::atan2(z, rho);
+    out[0] = r;
+    out[1] = lon;
+    out[2] = lat;
+}
+
+void sfp(const double s[3], double out[3])
+{
+    double r = s[0], cl = std::cos(s[2]);
+    out[0] = r * cl * std::cos(s[1]);
+    out[1] = r * cl * std::sin(s[1]);
+    out[2] = r * std::sin(s[2]);
+}
+
+double VectorsAngle(int, const double a[3], const double b[3])
+{
+    double c[3];
+    vprod(a, b, c);
+    double s = vmod(c, 3), d = svprod(a, b, 3);
+    if (s == 0.0 && d == 0.0) return 0.0;
+    double r = std::atan2(s, d);
+    return std::isfinite(r) ? r : 0.0;
+}
+
+double SafePow(double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0.0;
+    if (x == 0.0) return (y > 0.0) ? 0.0 : (y == 0.0 ? 1.0 : 0.0);
+    if (x > 0.0) return std::pow(x, y);
+    if (y == std::floor(y)) return std::pow(x, y);
+    return -std::pow(-x, y);
+}
+
+double sign(double a, double b) { return std::signbit(b) && b != 0.0 ? -std::fabs(a) : std::fabs(a); }
+
+double sign(double x) { return sign(1.0, x); }
+
+double degree_to_rad(int, AngleParts16 p)
+{
+    return (p.whole + p.minutes / 60.0 + p.seconds / 3600.0) * kDegToRad;
+}
+
+double degree_to_rad(int mode, int16_t degrees, int16_t minutes, int16_t seconds, uint8_t flag)
+{
+    return degree_to_rad(mode, AngleParts16{degrees, minutes, seconds, flag});
+}
+
+double hour_to_rad(AngleParts16 p) { return (p.whole + p.minutes / 60.0 + p.seconds / 3600.0) * 15.0 * kDegToRad; }
+
+double hour_to_rad(int16_t hours, int16_t minutes, int16_t seconds, uint8_t flag)
+{
+    return hour_to_rad(AngleParts16{hours, minutes, seconds, flag});
+}
+
+namespace {
+// Splits |units| (degrees or hours) into whole, minutes, seconds, truncated
+// (with a small allowance for rounding noise), each carrying the sign.
+int SplitUnits(double units, int16_t* whole, int16_t* minutes, int16_t* seconds)
+{
+    int16_t w = 0, m = 0, s = 0;
+    int ok = 0;
+    if (std::isfinite(units) && std::fabs(units) < 32767.0) {
+        double total = std::floor(std::fabs(units) * 3600.0 + 1e-6);
+        long t = static_cast<long>(total);
+        int sg = units < 0.0 ? -1 : 1;
+        w = static_cast<int16_t>(sg * (t / 3600));
+        m = static_cast<int16_t>(sg * ((t / 60) % 60));
+        s = static_cast<int16_t>(sg * (t % 60));
+        ok = 1;
+    }
+    if (whole) *whole = w;
+    if (minutes) *minutes = m;
+    if (seconds) *seconds = s;
+    return ok;
+}
+}  // namespace
+
+int rad_to_degree(double angle, int, int16_t* degrees, int16_t* minutes, int16_t* seconds)
+{
+    return SplitUnits(angle / kDegToRad, degrees, minutes, seconds);
+}
+
+int rad_to_hour(double angle, int16_t* hours, int16_t* minutes, int16_t* seconds)
+{
+    return SplitUnits(angle / kDegToRad / 15.0, hours, minutes, seconds);
+}
+
+int32_t FractOfFixed(int32_t x) { return static_cast<int32_t>((static_cast<uint32_t>(x) & 0xFFFFu) << 14); }
+
+// Brent's method (after the classic zeroin), with a bounded number of steps.
+long double Zeroin(long double ax, long double bx, long double (*f)(long double), long double tol)
+{
+    if (!f) return ax;
+    long double a = ax, b = bx;
+    long double fa = f(a), fb = f(b);
+    if (!std::isfinite(static_cast<double>(fa)) || !std::isfinite(static_cast<double>(fb)))
+        return std::fabs(static_cast<double>(fa)) < std::fabs(static_cast<double>(fb)) ? a : b;
+    if (fa == 0.0L) return a;
+    if (fb == 0.0L) return b;
+    if ((fa > 0.0L) == (fb > 0.0L)) return std::fabs(static_cast<double>(fa)) <= std::fabs(static_cast<double>(fb)) ? a : b;
+    if (!(tol > 0.0L)) tol = 0.0L;
+    const long double eps = std::numeric_limits<long double>::epsilon();
+    long double c = a, fc = fa, d = b - a, e = d;
+    for (int iter = 0; iter < 300; ++iter) {
+        if ((fb > 0.0L) == (fc > 0.0L)) {
+            c = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(static_cast<double>(fc)) < std::fabs(static_cast<double>(fb))) {
+            a = b; b = c; c = a;
+            fa = fb; fb = fc; fc = fa;
+        }
+        long double tol1 = 2.0L * eps * (b < 0 ? -b : b) + 0.5L * tol;
+        long double xm = 0.5L * (c - b);
+        if ((xm < 0 ? -xm : xm) <= tol1 || fb == 0.0L) return b;
+        if ((e < 0 ? -e : e) >= tol1 && (fa < 0 ? -fa : fa) > (fb < 0 ? -fb : fb)) {
+            long double s = fb / fa, p, q;
+            if (a == c) {
+                p = 2.0L * xm * s;
+                q = 1.0L - s;
+            } else {
+                long double qq = fa / fc, r = fb / fc;
+                p = s * (2.0L * xm * qq * (qq - r) - (b - a) * (r - 1.0L));
+                q = (qq - 1.0L) * (r - 1.0L) * (s - 1.0L);
+            }
+            if (p > 0) q = -q;
+            else p = -p;
+            long double lim1 = 3.0L * xm * q - (tol1 * q < 0 ? -tol1 * q : tol1 * q);
+            long double lim2 = (e * q < 0 ? -e * q : e * q);
+            if (2.0L * p < lim1 && 2.0L * p < lim2) {
+                e = d;
+                d = p / q;
+            } else {
+                d = xm;
+                e = d;
+            }
+        } else {
+            d = xm;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        if ((d < 0 ? -d : d) > tol1) b += d;
+        else b += (xm > 0 ? tol1 : -tol1);
+        fb = f(b);
+        if (!std::isfinite(static_cast<double>(fb))) return a;
+    }
+    return b;
+}
