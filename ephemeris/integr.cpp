@@ -15,6 +15,9 @@ namespace {
 constexpr int kMaxStepsPerCall = 1000000;
 constexpr double kMinStep = 1e-8;          // days; below this the orbit is given up
 constexpr double kDefaultEpsilon = 1e-9;
+// Tighter tolerances than 1e-12 only chase the interpolation noise of the
+// perturbers' positions.
+constexpr int kTightestAccuracy = 12;
 constexpr double kSafety = 0.25;
 constexpr double kSpeedOfLight = 173.14463267424034;   // AU/day
 
@@ -346,7 +349,7 @@ int Integr(IntegrationRecord* rec)
     Forces forces;
     forces.Setup(rec);
     double epsilon = kDefaultEpsilon;
-    if (rec->m_optionA >= 1 && rec->m_optionA <= 15) epsilon = std::pow(10.0, -rec->m_optionA);
+    if (rec->m_optionA >= 1) epsilon = std::pow(10.0, -std::min<int>(rec->m_optionA, kTightestAccuracy));
     int result = kIntegrReached;
     bool finishing = false;   // the callback asked to stop near the target: no more callbacks
     for (int steps = 0;; ++steps) {

@@ -1,9 +1,17 @@
+// Positions of the perturbing bodies for the orbit integration.
+//
+// The integrator asks for the bodies at many close times. The positions come
+// from the library's planetary theories, sampled on a fixed grid of dates per
+// body and interpolated with an 8-point Lagrange polynomial (error below
+// 1e-9 of the body's distance). The samples are kept per thread, so an
+// integration that is started again over the same dates costs no theory
+// evaluation at all.
 #include "ephemeris/integr_bodies.h"
 
-#include "ephemeris/kosmil32.h"
+#include "ephemeris/k32_internal.h"
 
-#include <array>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -23,52 +31,82 @@ constexpr double kGM[11] = {
     2.9591220828559115e-04,  // Sun
 };
 
-// Grid spacing in days: short enough for cubic Hermite interpolation to stay
-// below 1e-7 AU for every body.
-constexpr int kSpacing[10] = {1, 2, 2, 4, 16, 32, 64, 64, 64, 1};
+// Grid spacing in days (bodies 0-8 heliocentric, 9 the Moon geocentric).
+constexpr double kSpacing[10] = {4, 8, 8, 16, 64, 128, 128, 128, 128, 0.5};
+constexpr int kPoints = 8;          // Lagrange points, kPoints/2 on each side
+constexpr double kJ2000 = 2451545.0;
+constexpr size_t kMaxSamples = 400000;
 
-using State = std::array<double, 6>;
+struct Sample {
+    double p[3];
+};
+
+struct Window {
+    bool valid = false;
+    int64_t first = 0;              // index of the first of the kPoints samples
+    double p[kPoints][3];
+};
 
 struct Cache {
-    std::unordered_map<int64_t, State> nodes[10];
+    std::unordered_map<int64_t, Sample> samples[10];
+    Window window[10];
     size_t total = 0;
 };
 thread_local Cache t_cache;
 
-bool RawState(int body, int32_t day, State& s)
+// The body's own position: heliocentric (0-8) or geocentric (9, the Moon).
+bool Theory(int body, int64_t index, double p[3])
 {
-    double p[3], v[3];
-    if (body == 9) {
-        double e[3], ev[3];
-        if (!PlanetEphemeris(day, 0.0, 3, 2, e, ev)) return false;
-        if (!PlanetEphemeris(day, 0.0, 10, 2, p, v)) return false;
-        for (int k = 0; k < 3; ++k) {
-            p[k] += e[k];
-            v[k] += ev[k];
-        }
-    } else if (!PlanetEphemeris(day, 0.0, body + 1, 2, p, v)) {
-        return false;
+    const double t = static_cast<double>(index) * kSpacing[body];   // days from J2000
+    if (!(std::fabs(t) < 4e6)) return false;
+    auto& map = t_cache.samples[body];
+    auto it = map.find(index);
+    if (it != map.end()) {
+        for (int k = 0; k < 3; ++k) p[k] = it->second.p[k];
+        return true;
     }
-    s = {p[0], p[1], p[2], v[0], v[1], v[2]};
-    for (double x : s)
-        if (!std::isfinite(x)) return false;
+    if (!k32::TheoryPosition(body + 1, kJ2000 + t, p)) return false;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(p[k])) return false;
+    if (t_cache.total >= kMaxSamples) IntegrationClearBodyCache();
+    map.emplace(index, Sample{{p[0], p[1], p[2]}});
+    ++t_cache.total;
     return true;
 }
 
-bool Node(int body, int64_t index, State& s)
+bool Interpolate(int body, double daysFromJ2000, double pos[3])
 {
-    auto& map = t_cache.nodes[body];
-    auto it = map.find(index);
-    if (it != map.end()) {
-        s = it->second;
-        return true;
+    const double h = kSpacing[body];
+    const double x = daysFromJ2000 / h;
+    const double fl = std::floor(x);
+    if (!std::isfinite(fl)) return false;
+    const int64_t k = static_cast<int64_t>(fl);
+    const int64_t first = k - (kPoints / 2 - 1);
+    Window& w = t_cache.window[body];
+    if (!w.valid || w.first != first) {
+        w.valid = false;
+        for (int j = 0; j < kPoints; ++j)
+            if (!Theory(body, first + j, w.p[j])) return false;
+        w.first = first;
+        w.valid = true;
     }
-    int64_t day = index * kSpacing[body];
-    if (day < INT32_MIN || day > INT32_MAX) return false;
-    if (!RawState(body, static_cast<int32_t>(day), s)) return false;
-    if (t_cache.total > 400000) IntegrationClearBodyCache();
-    t_cache.nodes[body].emplace(index, s);
-    ++t_cache.total;
+    // Lagrange weights at u, measured in steps from the first sample.
+    const double u = (x - fl) + (kPoints / 2 - 1);
+    double weights[kPoints];
+    for (int j = 0; j < kPoints; ++j) {
+        double num = 1, den = 1;
+        for (int m = 0; m < kPoints; ++m) {
+            if (m == j) continue;
+            num *= u - m;
+            den *= j - m;
+        }
+        weights[j] = num / den;
+    }
+    for (int c = 0; c < 3; ++c) {
+        double s = 0;
+        for (int j = 0; j < kPoints; ++j) s += weights[j] * w.p[j][c];
+        pos[c] = s;
+    }
     return true;
 }
 
@@ -81,7 +119,8 @@ double IntegrationBodyGM(int bodyIndex)
 
 void IntegrationClearBodyCache()
 {
-    for (auto& m : t_cache.nodes) m.clear();
+    for (auto& m : t_cache.samples) m.clear();
+    for (auto& w : t_cache.window) w.valid = false;
     t_cache.total = 0;
 }
 
@@ -92,17 +131,12 @@ bool IntegrationBodyHelio(int bodyIndex, int32_t day, double fraction, double po
         return true;
     }
     if (bodyIndex < 0 || bodyIndex > 9 || !std::isfinite(fraction)) return false;
-    const double h = kSpacing[bodyIndex];
-    // Node index and position inside the interval, without losing precision.
-    double whole = std::floor(fraction);
-    int64_t d = static_cast<int64_t>(day) + static_cast<int64_t>(whole);
-    double f = fraction - whole;
-    int64_t index = d >= 0 ? d / kSpacing[bodyIndex] : -((-d + kSpacing[bodyIndex] - 1) / kSpacing[bodyIndex]);
-    double u = (static_cast<double>(d - index * kSpacing[bodyIndex]) + f) / h;
-    State a, b;
-    if (!Node(bodyIndex, index, a) || !Node(bodyIndex, index + 1, b)) return false;
-    double u2 = u * u, u3 = u2 * u;
-    double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
-    for (int k = 0; k < 3; ++k) pos[k] = h00 * a[k] + h10 * h * a[k + 3] + h01 * b[k] + h11 * h * b[k + 3];
+    const double t = (static_cast<double>(day) - kJ2000) + fraction;
+    if (!Interpolate(bodyIndex, t, pos)) return false;
+    if (bodyIndex == 9) {   // the Moon: geocentric, add the Earth
+        double e[3];
+        if (!Interpolate(2, t, e)) return false;
+        for (int k = 0; k < 3; ++k) pos[k] += e[k];
+    }
     return true;
 }

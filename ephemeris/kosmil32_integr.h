@@ -29,9 +29,9 @@
 // central body (0 the Sun, else a planet's or the Moon's library code 1-10).
 //
 // Option words and values (all 0 means: plain point masses, default accuracy):
-//   A (int16)  accuracy: 0 the default; 1..15 the step-error tolerance 10^-A
-//              (the default is 10^-9, which already gives the round-off limit
-//              for ordinary orbits).
+//   A (int16)  accuracy: 0 the default; 1..12 the step-error tolerance 10^-A
+//              (larger values act as 12; the default is 10^-9, which already
+//              gives the round-off limit for ordinary orbits).
 //   B (int16)  unused, always 0.
 //   C, D, E    reserved, ignored.
 //   F (int16)  1: non-gravitational acceleration of a comet (heliocentric
