@@ -121,6 +121,13 @@ bool ElementsState(int code, double jd, double pos[3], double vel[3])
         r[k] = P[k] * xo + Q[k] * yo;
         v[k] = P[k] * vxo + Q[k] * vyo;
     }
+    // The precessing ellipse carries the moon along: the periapsis turns about
+    // the orbit's normal, the node about the reference pole.
+    const double wdot = wRate * kDeg / 365.25, ndot = nodeRate * kDeg / 365.25;   // rad/day
+    const double hN[3] = {P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
+    v[0] += wdot * (hN[1] * r[2] - hN[2] * r[1]) - ndot * r[1];
+    v[1] += wdot * (hN[2] * r[0] - hN[0] * r[2]) + ndot * r[0];
+    v[2] += wdot * (hN[0] * r[1] - hN[1] * r[0]);
     // Reference plane to the ICRS.
     double X[3], Y[3], Z[3];
     if (s->frame == kLaplace) {
@@ -145,6 +152,10 @@ bool ElementsState(int code, double jd, double pos[3], double vel[3])
         const double th = turn * kDeg;
         RotateAbout(u, th, pos);
         RotateAbout(u, th, vel);
+        const double rate = 360.0 / s->pnode / 365.25 * kDeg;   // rad/day
+        vel[0] += rate * (u[1] * pos[2] - u[2] * pos[1]);
+        vel[1] += rate * (u[2] * pos[0] - u[0] * pos[2]);
+        vel[2] += rate * (u[0] * pos[1] - u[1] * pos[0]);
     }
     return true;
 }
