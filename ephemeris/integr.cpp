@@ -346,6 +346,15 @@ int FillIntegrationData(IntegrationRecord* rec)
 int Integr(IntegrationRecord* rec)
 {
     if (!rec || rec->m_ready != 1) return kIntegrFailed;
+    // The record may have been written over since it was filled (it is a
+    // plain block that callers copy back and forth): check what is read.
+    if (!std::isfinite(rec->m_time) || std::fabs(rec->m_time) > 1e9 || !Finite3(rec->m_x) || !Finite3(rec->m_v) ||
+        !(Norm(rec->m_x) > 0) || !std::isfinite(rec->m_mu) || !(rec->m_mu > 0) || !std::isfinite(rec->m_step) ||
+        !(rec->m_step >= kMinStep) || !ValidCentralBody(rec->m_centralBody) ||
+        (rec->m_predictorValid && !std::isfinite(rec->m_lastStep))) {
+        rec->m_lastResult = kIntegrFailed;
+        return kIntegrFailed;
+    }
     Forces forces;
     forces.Setup(rec);
     double epsilon = kDefaultEpsilon;

@@ -35,7 +35,7 @@ constexpr double kGM[11] = {
 constexpr double kSpacing[10] = {4, 8, 8, 16, 64, 128, 128, 128, 128, 0.5};
 constexpr int kPoints = 8;          // Lagrange points, kPoints/2 on each side
 constexpr double kJ2000 = 2451545.0;
-constexpr size_t kMaxSamples = 400000;
+constexpr size_t kMaxSamples = 200000;   // about 900 years of samples
 
 struct Sample {
     double p[3];

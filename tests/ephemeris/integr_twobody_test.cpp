@@ -300,6 +300,22 @@ TEST(IntegrTwoBody, BadInputFailsWithoutHanging)
     EXPECT_EQ(Integr(rec.get()), kIntegrFailed);
     SetTarget(rec.get(), 10.0);
     EXPECT_EQ(Integr(rec.get()), kIntegrReached);
+    // a filled record spoilt afterwards (copied over by a caller) is refused
+    {
+        RecordPtr spoilt(InitIntegration());
+        std::memcpy(static_cast<void*>(spoilt.get()), rec.get(), sizeof(IntegrationRecord));
+        spoilt->m_time = nan;
+        EXPECT_EQ(Integr(spoilt.get()), kIntegrFailed);
+        std::memcpy(static_cast<void*>(spoilt.get()), rec.get(), sizeof(IntegrationRecord));
+        spoilt->m_step = 0;
+        EXPECT_EQ(Integr(spoilt.get()), kIntegrFailed);
+        std::memcpy(static_cast<void*>(spoilt.get()), rec.get(), sizeof(IntegrationRecord));
+        spoilt->m_mu = 0;
+        EXPECT_EQ(Integr(spoilt.get()), kIntegrFailed);
+        std::memcpy(static_cast<void*>(spoilt.get()), rec.get(), sizeof(IntegrationRecord));
+        spoilt->m_centralBody = 47;
+        EXPECT_EQ(Integr(spoilt.get()), kIntegrFailed);
+    }
     // a collision course (straight into the Sun) ends with a failure, not a hang
     const double r0[3] = {1.0, 0, 0}, v0[3] = {-0.01, 0, 0};
     RecordPtr fall = TwoBody(r0, v0);
