@@ -4,6 +4,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <limits>
 
 namespace moon {
 
@@ -45,9 +46,18 @@ const Fixed& fixed()
 
 void EclipticOfDateToIcrs(double jd, double m[3][3])
 {
-    double rm[3][3];
-    eraEcm06(2400000.5, jd - 2400000.5, rm);   // ICRS -> ecliptic of date
-    Transpose(rm, m);
+    // The ecliptic moves by 1.4e-6 arcseconds in 0.01 day: a matrix is good
+    // for the three close times a velocity needs.
+    thread_local double cachedJd = std::numeric_limits<double>::quiet_NaN();
+    thread_local double cached[3][3];
+    if (!(std::fabs(jd - cachedJd) < 0.01)) {
+        double rm[3][3];
+        eraEcm06(2400000.5, jd - 2400000.5, rm);   // ICRS -> ecliptic of date
+        Transpose(rm, cached);
+        cachedJd = jd;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = cached[i][j];
 }
 
 void B1950EquatorToIcrs(double m[3][3])
