@@ -13,7 +13,8 @@
 //   12-13, 45-46 Phobos, Deimos, Nereid, Charon: mean elements, 3.6%, 0.5%,
 //                        4.3%, 2.7% of the orbit
 //   18-29, 38 the small Jovian moons and Phoebe: mean elements, not checked
-//                        (no reference available).
+//                        (no reference available) except Himalia: 8% of its
+//                        orbit in 2010.
 // The series theories hold from AD 1000 to AD 3000; outside, each moon goes
 // on along the Keplerian orbit of its state at the nearer end (finite and
 // continuous for any date).
