@@ -1,14 +1,7 @@
-// Program entry: a minimal main window until the application object takes over.
-#include "platform/afx.h"
-#include <QApplication>
-#include <QMainWindow>
+// Program entry: the toolkit, the application object's start-up, the message loop.
+#include "platform/gui_internal.h"
 
 int AfxWinMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Nimbolux 3");
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    return NXWinMainRun(argc, argv);
 }

@@ -1,0 +1,229 @@
+#include "app/timezone.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "framework/calendar.h"
+
+namespace {
+constexpr double kTwoDegrees = 0.034906585039886556;
+constexpr double kRadToDeg = 57.29577951308238;
+constexpr double kPi = 3.141592653589793;
+
+int DaysOfMonth(int year, int month)
+{
+    int nextYear = month == 12 ? year + 1 : year;
+    if (nextYear == 0) nextYear = 1;
+    int nextMonth = month == 12 ? 1 : month + 1;
+    return int(CivilToJulianDay(nextYear, nextMonth, 1) - CivilToJulianDay(year, month, 1));
+}
+
+// The C library's zone: the standard offset and, when the zone keeps
+// daylight saving this year, its switch dates as weekday rules.
+bool ReadCLibraryZone(SystemZoneInfo& info)
+{
+    tzset();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return false;
+    const int year = local.tm_year + 1900;
+    auto at = [&](int yday) {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = 0;
+        t.tm_mday = 1 + yday;
+        t.tm_hour = 12;
+        t.tm_isdst = -1;
+        std::time_t s = std::mktime(&t);
+        std::tm r{};
+        localtime_r(&s, &r);
+        return r;
+    };
+    long standard = at(0).tm_gmtoff, other = at(181).tm_gmtoff;
+    if (other < standard) standard = other;
+    info = SystemZoneInfo{};
+    info.bias = int32_t(-standard / 60);
+    std::tm previous = at(0);
+    for (int d = 1; d < 366; ++d) {
+        std::tm t = at(d);
+        if (t.tm_year != previous.tm_year) break;
+        if (t.tm_isdst != previous.tm_isdst && t.tm_isdst >= 0) {
+            SystemZoneDate& date = t.tm_isdst > 0 ? info.daylightDate : info.standardDate;
+            date.year = 0;
+            date.month = int16_t(t.tm_mon + 1);
+            date.dayOfWeek = int16_t(t.tm_wday);
+            int week = (t.tm_mday - 1) / 7 + 1;
+            if (t.tm_mday + 7 > DaysOfMonth(year, t.tm_mon + 1)) week = 5;
+            date.day = int16_t(week);
+        }
+        previous = t;
+    }
+    if (info.standardDate.month == 0 || info.daylightDate.month == 0) info.standardDate.month = 0;
+    return true;
+}
+
+SystemZoneReader g_reader = nullptr;
+
+DstRule RuleFromSystemDate(const SystemZoneDate& d, int16_t hour)
+{
+    if (d.year == 0) return DstRule{1995, d.month, d.dayOfWeek, d.day, hour, 0};
+    return DstRule{d.year, d.month, d.day, 0, hour, 1};
+}
+
+// The switch date (0 h, a Julian day of universal time) of a rule in a year.
+double RuleDate(const DstRule& rule, int year)
+{
+    if (rule.m_calendarDate == 1) return CivilToJulianDay(year, rule.m_month, rule.m_day);
+    double jd = CivilToJulianDay(year, rule.m_month, 1);
+    int32_t day = int32_t(std::floor(jd));
+    double fraction = jd - day;
+    ResolveDstDate(rule, day, fraction);
+    return day + fraction;
+}
+
+void SystemZone(float& zoneHours, int16_t& daylight, DstRule& first, DstRule& second, const ZonePlace& place)
+{
+    SystemZoneInfo info{};
+    if (!(g_reader ? g_reader : ReadCLibraryZone)(info)) {
+        zoneHours = float(std::trunc((place.homeLongitude * kRadToDeg + 7.5) / 15.0));
+        daylight = 0;
+        first = DefaultDstStart();
+        second = DefaultDstEnd();
+        return;
+    }
+    zoneHours = float(-info.bias / 60.0);
+    daylight = 1;
+    if (info.standardDate.month == 0) {
+        daylight = 0;
+        first = DefaultDstStart();
+        second = DefaultDstEnd();
+        return;
+    }
+    first = RuleFromSystemDate(info.daylightDate, 2);
+    second = RuleFromSystemDate(info.standardDate, 3);
+}
+}  // namespace
+
+DstRule DefaultDstStart() { return DstRule{1995, 4, 0, 1, 2, 0}; }
+DstRule DefaultDstEnd() { return DstRule{1995, 10, 0, 5, 2, 0}; }
+
+SavedTimeZone SaveTimeZone(const TimeZoneRecord& zone)
+{
+    SavedTimeZone s;
+    s.m_zoneHours = zone.m_zoneHours;
+    s.m_daylightSaving = zone.m_daylightSaving;
+    s.m_first = zone.m_first;
+    s.m_second = zone.m_second;
+    return s;
+}
+
+void RestoreTimeZone(const SavedTimeZone& saved, TimeZoneRecord& zone)
+{
+    zone.m_zoneHours = float(saved.m_zoneHours);
+    zone.m_daylightSaving = saved.m_daylightSaving;
+    zone.m_first = saved.m_first;
+    zone.m_second = saved.m_second;
+}
+
+void SetSystemZoneReader(SystemZoneReader reader) { g_reader = reader; }
+
+void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, DstRule& second,
+                 const ZonePlace& place, TimeZoneRecord& zone)
+{
+    if (mode == 1) {
+        double dLon = place.observerLongitude - place.homeLongitude;
+        double c = std::cos(dLon) * std::cos(place.observerLatitude) * std::cos(place.homeLatitude) +
+                   std::sin(place.observerLatitude) * std::sin(place.homeLatitude);
+        if (c > 1.0) c = 1.0;
+        if (c < -1.0) c = -1.0;
+        if (std::acos(c) < kTwoDegrees) mode = 0;
+    }
+    switch (mode) {
+    case 0:
+    case 3:
+        SystemZone(zoneHours, daylight, first, second, place);
+        break;
+    case 1: {
+        double lon = place.observerLongitude;
+        if (lon > kPi) lon -= 2.0 * kPi;
+        if (lon <= -kPi) lon += 2.0 * kPi;
+        double deg = lon * kRadToDeg;
+        zoneHours = float(std::trunc(deg >= 0.0 ? (deg + 7.5) / 15.0 : (deg - 7.5) / 15.0));
+        daylight = 0;
+        first = DefaultDstStart();
+        second = DefaultDstEnd();
+        break;
+    }
+    default:
+        break;
+    }
+    if (mode != 3) {
+        zone.m_zoneHours = zoneHours;
+        zone.m_daylightSaving = daylight;
+        zone.m_first = first;
+        zone.m_second = second;
+    }
+}
+
+void ResolveDstDate(const DstRule& rule, int32_t& jd, double& fraction)
+{
+    const int year = CalendarYearOfJD(jd + fraction);
+    const int month = rule.m_month < 1 ? 1 : rule.m_month > 12 ? 12 : rule.m_month;
+    const int weekday = ((rule.m_day % 7) + 7) % 7;
+    double first = CivilToJulianDay(year, month, 1);
+    double d;
+    if (rule.m_week == 5) {
+        d = first + DaysOfMonth(year, month) - 1;
+        while (WeekdayOfJD(int32_t(std::floor(d)), d - std::floor(d)) != weekday) d -= 1.0;
+    } else {
+        d = first;
+        while (WeekdayOfJD(int32_t(std::floor(d)), d - std::floor(d)) != weekday) d += 1.0;
+        int week = rule.m_week < 1 ? 1 : rule.m_week > 4 ? 4 : rule.m_week;
+        d += 7.0 * (week - 1);  // the n-th such weekday
+    }
+    jd = int32_t(std::floor(d));
+    fraction = d - jd;
+}
+
+float GetUtcOffsetAt(TimeZoneRecord& zone, double dstYear[2], double dstSpan[3], const ZonePlace& place, int32_t jd,
+                     double fraction)
+{
+    DstCache cache;
+    cache.m_dstYear[0] = dstYear[0];
+    cache.m_dstYear[1] = dstYear[1];
+    for (int i = 0; i < 3; ++i) cache.m_dstSpan[i] = dstSpan[i];
+    float offset = GetUtcOffsetAt(zone, cache, place, jd, fraction);
+    dstYear[0] = cache.m_dstYear[0];
+    dstYear[1] = cache.m_dstYear[1];
+    for (int i = 0; i < 3; ++i) dstSpan[i] = cache.m_dstSpan[i];
+    return offset;
+}
+
+float GetUtcOffsetAt(TimeZoneRecord& zone, DstCache& cache, const ZonePlace& place, int32_t jd, double fraction)
+{
+    if (zone.m_daylightSaving == 0) return zone.m_zoneHours;
+    const double t = jd + fraction;
+    if (t < cache.m_dstYear[0] || t > cache.m_dstYear[1]) {
+        const int year = CalendarYearOfJD(t);
+        cache.m_dstYear[0] = CivilToJulianDay(year, 1, 1);
+        cache.m_dstYear[1] = CivilToJulianDay(year, 12, 31, 23, 59, 59.9);
+        if (year < zone.m_first.m_year) {
+            zone.m_daylightSaving = 2;
+            return zone.m_zoneHours;
+        }
+        zone.m_daylightSaving = 1;
+        cache.m_dstSpan[1] = RuleDate(zone.m_first, year) + (zone.m_first.m_hour - zone.m_zoneHours) / 24.0;
+        cache.m_dstSpan[2] =
+            RuleDate(zone.m_first, zone.m_first.m_year) + (zone.m_first.m_hour - zone.m_zoneHours) / 24.0;
+        cache.m_dstSpan[0] = RuleDate(zone.m_second, year) + (zone.m_second.m_hour - zone.m_zoneHours) / 24.0;
+    }
+    if (zone.m_daylightSaving != 1) return zone.m_zoneHours;
+    const double latitude = place.observerOnEarth ? place.observerLatitude : place.homeLatitude;
+    const double start = cache.m_dstSpan[1], end = cache.m_dstSpan[0], startOwn = cache.m_dstSpan[2];
+    bool summer;
+    if (latitude >= 0.0)
+        summer = start <= t && t <= end;
+    else
+        summer = t >= end || (t <= start && t >= startOwn);
+    return summer ? zone.m_zoneHours + 1.0f : zone.m_zoneHours;
+}

@@ -1,0 +1,937 @@
+// Kernel services: errors, path resolution, files, kernel-object handles and small calls.
+#include "platform/winkernel.h"
+#include "platform/afxstr.h"
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD dwErrCode) { t_lastError = dwErrCode; }
+
+DWORD NXErrnoToWin32(int err)
+{
+    switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EIO: return ERROR_READ_FAULT;
+    default: return ERROR_INVALID_FUNCTION;
+    }
+}
+
+static void SetErrnoError() { SetLastError(NXErrnoToWin32(errno)); }
+
+// ---------------------------------------------------------------- paths
+namespace {
+bool Exists(const std::string& p)
+{
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+std::mutex g_pathMutex;
+// Folder + '\0' + case-folded name -> the name found on disk. Checked before use, so entries
+// for files that went away are simply looked up again.
+std::unordered_map<std::string, std::string>& PathCache()
+{
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+
+std::string Fold(const std::string& s)
+{
+    std::string f(s);
+    for (char& c : f)
+        c = (char)NXCharLower1252((BYTE)c);
+    return f;
+}
+
+std::string Join(const std::string& dir, const std::string& name)
+{
+    if (dir.empty() || dir == ".")
+        return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string ScanNoCase(const std::string& dir, const std::string& name);
+
+// Finds 'name' in folder 'dir' without regard to case; empty when there is no such entry.
+std::string FindNoCase(const std::string& dir, const std::string& name)
+{
+    std::string key = dir + '\0' + Fold(name);
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        auto it = PathCache().find(key);
+        if (it != PathCache().end()) {
+            if (Exists(Join(dir, it->second)))
+                return it->second;
+            PathCache().erase(it);
+        }
+    }
+    std::string real = ScanNoCase(dir, name);
+    if (!real.empty()) {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (PathCache().size() > 4096)
+            PathCache().clear();
+        PathCache()[key] = real;
+    }
+    return real;
+}
+
+std::string ScanNoCase(const std::string& dir, const std::string& name)
+{
+    DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+    if (!d)
+        return std::string();
+    std::vector<std::string> hits;
+    while (dirent* e = ::readdir(d)) {
+        if (NXCompareNoCase1252(e->d_name, name.c_str()) == 0)
+            hits.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    if (hits.empty())
+        return std::string();
+    std::sort(hits.begin(), hits.end());
+    return hits.front();
+}
+} // namespace
+
+namespace {
+// Walks the components of p; once one is missing, keeps the rest as spelled (and says so).
+std::string ResolveWalk(const std::string& p, bool& lost)
+{
+    std::string out;
+    size_t i = 0;
+    if (!p.empty() && p[0] == '/') {
+        out = "/";
+        while (i < p.size() && p[i] == '/')
+            i++;
+    }
+    lost = false;
+    while (i < p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string comp = p.substr(i, j - i);
+        size_t next = j;
+        while (next < p.size() && p[next] == '/')
+            next++;
+        if (!comp.empty()) {
+            std::string candidate = out.empty() ? comp : Join(out, comp);
+            if (!lost && comp != "." && comp != ".." && !Exists(candidate)) {
+                std::string real = FindNoCase(out.empty() ? "." : out, comp);
+                if (real.empty())
+                    lost = true;
+                else
+                    candidate = out.empty() ? real : Join(out, real);
+            }
+            out = candidate;
+        }
+        if (j < p.size() && next >= p.size())
+            out += '/';  // keep a trailing separator
+        i = next;
+    }
+    return out;
+}
+
+// Folder as spelled by the caller -> folder on disk, for folders that were found whole.
+std::unordered_map<std::string, std::string>& FolderCache()
+{
+    static std::unordered_map<std::string, std::string> cache;
+    return cache;
+}
+} // namespace
+
+std::string NXResolvePath(const char* lpszPath)
+{
+    if (!lpszPath)
+        return std::string();
+    std::string p(lpszPath);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.empty() || Exists(p))
+        return p;
+    size_t slash = p.find_last_of('/');
+    bool lost;
+    if (slash == std::string::npos || slash == 0)
+        return ResolveWalk(p, lost);
+
+    // The folder part repeats from call to call: resolve it once.
+    std::string dirPart = p.substr(0, slash), last = p.substr(slash + 1);
+    std::string realDir;
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        auto it = FolderCache().find(dirPart);
+        if (it != FolderCache().end())
+            realDir = it->second;
+    }
+    if (realDir.empty() || !Exists(realDir)) {
+        realDir = ResolveWalk(dirPart, lost);
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!lost) {
+            if (FolderCache().size() > 1024)
+                FolderCache().clear();
+            FolderCache()[dirPart] = realDir;
+        } else {
+            FolderCache().erase(dirPart);
+        }
+    }
+    if (last.empty())
+        return realDir.back() == '/' ? realDir : realDir + "/";
+    std::string candidate = Join(realDir, last);
+    if (last == "." || last == ".." || Exists(candidate))
+        return candidate;
+    std::string real = FindNoCase(realDir, last);
+    return real.empty() ? candidate : Join(realDir, real);
+}
+
+std::string NXConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && *xdg == '/')
+        base = xdg;
+    else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    }
+    return base + "/nimbolux";
+}
+
+// ---------------------------------------------------------------- kernel objects
+namespace {
+std::mutex g_handleMutex;
+std::unordered_set<NXKernelObject*>& Handles()
+{
+    static std::unordered_set<NXKernelObject*> h;
+    return h;
+}
+
+class NXFileObject : public NXKernelObject {
+public:
+    explicit NXFileObject(int fd) : m_fd(fd) {}
+    ~NXFileObject() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int m_fd;
+};
+
+class NXFindObject : public NXKernelObject {
+public:
+    std::vector<std::string> names;  // matches, in name order
+    std::string dir;
+    size_t next = 0;
+};
+} // namespace
+
+HANDLE NXRegisterHandle(NXKernelObject* pObject)
+{
+    if (!pObject)
+        return NULL;
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    Handles().insert(pObject);
+    return (HANDLE)pObject;
+}
+
+NXKernelObject* NXHandleObject(HANDLE h)
+{
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    auto it = Handles().find((NXKernelObject*)h);
+    return it == Handles().end() ? NULL : *it;
+}
+
+BOOL CloseHandle(HANDLE hObject)
+{
+    NXKernelObject* obj = NULL;
+    {
+        std::lock_guard<std::mutex> lock(g_handleMutex);
+        auto it = Handles().find((NXKernelObject*)hObject);
+        if (it != Handles().end()) {
+            obj = *it;
+            Handles().erase(it);
+        }
+    }
+    if (!obj) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    delete obj;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- 16-bit style files
+HFILE _lopen(LPCSTR lpPathName, int iReadWrite)
+{
+    if (!lpPathName)
+        return HFILE_ERROR;
+    int acc = iReadWrite & 3;
+    int flags = acc == OF_WRITE ? O_WRONLY : (acc == OF_READWRITE ? O_RDWR : O_RDONLY);
+    if (iReadWrite & OF_CREATE)
+        flags |= O_CREAT | O_TRUNC;
+    int fd = ::open(NXResolvePath(lpPathName).c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetErrnoError();
+        return HFILE_ERROR;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return HFILE_ERROR;
+    }
+    return fd;
+}
+
+HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
+{
+    if (!lpFileName)
+        return HFILE_ERROR;
+    std::string path = NXResolvePath(lpFileName);
+    if (lpReOpenBuff) {
+        std::memset(lpReOpenBuff, 0, sizeof *lpReOpenBuff);
+        lpReOpenBuff->cBytes = (BYTE)sizeof *lpReOpenBuff;
+        lpReOpenBuff->fFixedDisk = 1;
+        size_t n = std::min(path.size(), (size_t)OFS_MAXPATHNAME - 1);
+        std::memcpy(lpReOpenBuff->szPathName, path.data(), n);
+    }
+    auto fail = [&]() -> HFILE {
+        if (lpReOpenBuff)
+            lpReOpenBuff->nErrCode = (WORD)GetLastError();
+        return HFILE_ERROR;
+    };
+    if (uStyle & OF_PARSE)
+        return 0;
+    if (uStyle & OF_DELETE)
+        return DeleteFile(lpFileName) ? 1 : fail();
+    HFILE h = _lopen(lpFileName, (int)(uStyle & (0x3 | OF_CREATE)));
+    if (h == HFILE_ERROR)
+        return fail();
+    if (uStyle & OF_EXIST) {
+        ::close(h);
+        return 1;
+    }
+    return h;
+}
+
+HFILE _lcreat(LPCSTR lpPathName, int iAttribute)
+{
+    if (!lpPathName)
+        return HFILE_ERROR;
+    int fd = ::open(NXResolvePath(lpPathName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                    (iAttribute & 1) ? 0444 : 0644);
+    if (fd < 0) {
+        SetErrnoError();
+        return HFILE_ERROR;
+    }
+    return fd;
+}
+
+UINT _lread(HFILE hFile, LPVOID lpBuffer, UINT uBytes)
+{
+    size_t done = 0;
+    while (done < uBytes) {
+        ssize_t n = ::read(hFile, (char*)lpBuffer + done, uBytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetErrnoError();
+            return (UINT)HFILE_ERROR;
+        }
+        if (n == 0)
+            break;
+        done += (size_t)n;
+    }
+    return (UINT)done;
+}
+
+UINT _lwrite(HFILE hFile, LPCSTR lpBuffer, UINT uBytes)
+{
+    size_t done = 0;
+    while (done < uBytes) {
+        ssize_t n = ::write(hFile, lpBuffer + done, uBytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            SetErrnoError();
+            return (UINT)HFILE_ERROR;
+        }
+        done += (size_t)n;
+    }
+    return (UINT)done;
+}
+
+LONG _llseek(HFILE hFile, LONG lOffset, int iOrigin)
+{
+    int whence = iOrigin == 1 ? SEEK_CUR : (iOrigin == 2 ? SEEK_END : SEEK_SET);
+    off_t r = ::lseek(hFile, lOffset, whence);
+    if (r < 0 || r > LONG_MAX) {
+        SetErrnoError();
+        return HFILE_ERROR;
+    }
+    return (LONG)r;
+}
+
+HFILE _lclose(HFILE hFile)
+{
+    if (::close(hFile) != 0) {
+        SetErrnoError();
+        return HFILE_ERROR;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- Win32 files
+static int FileFd(HANDLE h)
+{
+    NXFileObject* f = NXHandleAs<NXFileObject>(h);
+    if (!f) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    return f->m_fd;
+}
+
+HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                  DWORD, HANDLE)
+{
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    bool rd = dwDesiredAccess & GENERIC_READ, wr = dwDesiredAccess & GENERIC_WRITE;
+    int flags = rd && wr ? O_RDWR : (wr ? O_WRONLY : O_RDONLY);
+    std::string path = NXResolvePath(lpFileName);
+    bool existed = Exists(path);
+    switch (dwCreationDisposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    }
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : NXErrnoToWin32(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError((existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS))
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
+    return NXRegisterHandle(new NXFileObject(fd));
+}
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPPED)
+{
+    if (lpRead)
+        *lpRead = 0;
+    int fd = FileFd(hFile);
+    if (fd < 0)
+        return FALSE;
+    UINT r = _lread(fd, lpBuffer, n);
+    if (r == (UINT)HFILE_ERROR)
+        return FALSE;
+    if (lpRead)
+        *lpRead = r;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVERLAPPED)
+{
+    if (lpWritten)
+        *lpWritten = 0;
+    int fd = FileFd(hFile);
+    if (fd < 0)
+        return FALSE;
+    UINT r = _lwrite(fd, (LPCSTR)lpBuffer, n);
+    if (r == (UINT)HFILE_ERROR)
+        return FALSE;
+    if (lpWritten)
+        *lpWritten = r;
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
+{
+    int fd = FileFd(hFile);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return INVALID_FILE_SIZE;
+    if (lpFileSizeHigh)
+        *lpFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)st.st_size;
+}
+
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMoveHigh, DWORD dwMoveMethod)
+{
+    int fd = FileFd(hFile);
+    if (fd < 0)
+        return INVALID_SET_FILE_POINTER;
+    int64_t dist = lpDistanceToMoveHigh ? (int64_t)(((uint64_t)(uint32_t)*lpDistanceToMoveHigh << 32) | (uint32_t)lDistanceToMove)
+                                        : (int64_t)lDistanceToMove;
+    int whence = dwMoveMethod == FILE_CURRENT ? SEEK_CUR : (dwMoveMethod == FILE_END ? SEEK_END : SEEK_SET);
+    off_t r = ::lseek(fd, (off_t)dist, whence);
+    if (r < 0) {
+        SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : NXErrnoToWin32(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh)
+        *lpDistanceToMoveHigh = (LONG)((uint64_t)r >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)r;
+}
+
+BOOL SetEndOfFile(HANDLE hFile)
+{
+    int fd = FileFd(hFile);
+    if (fd < 0)
+        return FALSE;
+    off_t pos = ::lseek(fd, 0, SEEK_CUR);
+    if (pos < 0 || ::ftruncate(fd, pos) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE hFile)
+{
+    int fd = FileFd(hFile);
+    return fd >= 0 && ::fsync(fd) == 0;
+}
+
+BOOL DeleteFile(LPCSTR lpFileName)
+{
+    if (!lpFileName)
+        return FALSE;
+    std::string p = NXResolvePath(lpFileName);
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(p.c_str()) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CopyFile(LPCSTR lpExisting, LPCSTR lpNew, BOOL bFailIfExists)
+{
+    if (!lpExisting || !lpNew)
+        return FALSE;
+    int in = ::open(NXResolvePath(lpExisting).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    int out = ::open(NXResolvePath(lpNew).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (bFailIfExists ? O_EXCL : O_TRUNC), 0644);
+    if (out < 0) {
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : NXErrnoToWin32(errno));
+        ::close(in);
+        return FALSE;
+    }
+    char buf[65536];
+    BOOL ok = TRUE;
+    for (;;) {
+        UINT n = _lread(in, buf, sizeof buf);
+        if (n == (UINT)HFILE_ERROR) {
+            ok = FALSE;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (_lwrite(out, buf, n) != n) {
+            ok = FALSE;
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        ok = FALSE;
+    return ok;
+}
+
+BOOL MoveFile(LPCSTR lpExisting, LPCSTR lpNew)
+{
+    if (!lpExisting || !lpNew)
+        return FALSE;
+    std::string to = NXResolvePath(lpNew);
+    if (Exists(to)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (::rename(NXResolvePath(lpExisting).c_str(), to.c_str()) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributes(LPCSTR lpFileName)
+{
+    if (!lpFileName)
+        return INVALID_FILE_ATTRIBUTES;
+    std::string p = NXResolvePath(lpFileName);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) {
+        SetErrnoError();
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD a = 0;
+    if (S_ISDIR(st.st_mode))
+        a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (::access(p.c_str(), W_OK) != 0)
+        a |= FILE_ATTRIBUTE_READONLY;
+    const char* base = std::strrchr(p.c_str(), '/');
+    base = base ? base + 1 : p.c_str();
+    if (base[0] == '.' && base[1] && std::strcmp(base, "..") != 0)
+        a |= FILE_ATTRIBUTE_HIDDEN;
+    if (!S_ISDIR(st.st_mode) && !(a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)))
+        a = FILE_ATTRIBUTE_NORMAL;
+    return a;
+}
+
+BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes)
+{
+    if (!lpFileName)
+        return FALSE;
+    std::string p = NXResolvePath(lpFileName);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    mode_t m = st.st_mode & 07777;
+    m = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (m & ~0222) : (m | S_IWUSR);
+    return ::chmod(p.c_str(), m) == 0;
+}
+
+BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
+{
+    if (!lpPathName)
+        return FALSE;
+    if (::mkdir(NXResolvePath(lpPathName).c_str(), 0755) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectory(LPCSTR lpPathName)
+{
+    if (!lpPathName)
+        return FALSE;
+    if (::rmdir(NXResolvePath(lpPathName).c_str()) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Copies text into a buffer the Win32 way: the length without the zero, or the size needed.
+static DWORD CopyOut(const std::string& s, LPSTR buf, DWORD n)
+{
+    if (!buf || n <= s.size())
+        return (DWORD)s.size() + 1;
+    std::memcpy(buf, s.c_str(), s.size() + 1);
+    return (DWORD)s.size();
+}
+
+DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer)
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string s = t && *t == '/' ? t : "/tmp";
+    if (s.back() != '/')
+        s += '/';
+    return CopyOut(s, lpBuffer, nBufferLength);
+}
+
+UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName)
+{
+    if (!lpPathName || !lpTempFileName)
+        return 0;
+    std::string dir = NXResolvePath(lpPathName);
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    std::string prefix = lpPrefixString ? std::string(lpPrefixString).substr(0, 3) : std::string();
+    UINT u = uUnique ? uUnique : ((UINT)GetTickCount() & 0xFFFF);
+    for (int tries = 0; tries < 65536; tries++, u = (u + 1) & 0xFFFF) {
+        if (u == 0)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%X.TMP", prefix.c_str(), u);
+        std::string full = dir + name;
+        if (full.size() >= MAX_PATH)
+            return 0;
+        if (uUnique) {
+            std::memcpy(lpTempFileName, full.c_str(), full.size() + 1);
+            return u;
+        }
+        int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            std::memcpy(lpTempFileName, full.c_str(), full.size() + 1);
+            return u;
+        }
+        if (errno != EEXIST) {
+            SetErrnoError();
+            return 0;
+        }
+    }
+    return 0;
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer)
+{
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) {
+        SetErrnoError();
+        return 0;
+    }
+    return CopyOut(buf, lpBuffer, nBufferLength);
+}
+
+BOOL SetCurrentDirectory(LPCSTR lpPathName)
+{
+    if (!lpPathName || ::chdir(NXResolvePath(lpPathName).c_str()) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart)
+{
+    if (!lpFileName)
+        return 0;
+    std::string p = NXResolvePath(lpFileName);
+    if (p.empty() || p[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return 0;
+        p = std::string(cwd) + "/" + p;
+    }
+    DWORD r = CopyOut(p, lpBuffer, nBufferLength);
+    if (lpFilePart && lpBuffer && r < nBufferLength) {
+        char* slash = std::strrchr(lpBuffer, '/');
+        *lpFilePart = slash && slash[1] ? slash + 1 : NULL;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- finding files
+static void FillFindData(const std::string& dir, const std::string& name, LPWIN32_FIND_DATA fd)
+{
+    std::memset(fd, 0, sizeof *fd);
+    std::string full = dir.empty() ? name : dir + "/" + name;
+    struct stat st;
+    if (::stat(full.c_str(), &st) == 0) {
+        fd->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        fd->nFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
+        fd->nFileSizeLow = (DWORD)st.st_size;
+        uint64_t ft = ((uint64_t)st.st_mtime + 11644473600ULL) * 10000000ULL;
+        fd->ftLastWriteTime.dwLowDateTime = (DWORD)ft;
+        fd->ftLastWriteTime.dwHighDateTime = (DWORD)(ft >> 32);
+        fd->ftCreationTime = fd->ftLastAccessTime = fd->ftLastWriteTime;
+    }
+    size_t n = std::min(name.size(), (size_t)MAX_PATH - 1);
+    std::memcpy(fd->cFileName, name.c_str(), n);
+    fd->cFileName[n] = '\0';
+}
+
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
+{
+    if (!lpFileName || !lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string spec(lpFileName);
+    std::replace(spec.begin(), spec.end(), '\\', '/');
+    size_t slash = spec.rfind('/');
+    std::string dirPart = slash == std::string::npos ? std::string() : spec.substr(0, slash == 0 ? 1 : slash);
+    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::string dir = dirPart.empty() ? std::string() : NXResolvePath(dirPart.c_str());
+    if (pattern == "*.*")
+        pattern = "*";
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* f = new NXFindObject;
+    f->dir = dir;
+    while (dirent* e = ::readdir(d))
+        if (::fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+            f->names.emplace_back(e->d_name);
+    ::closedir(d);
+    std::sort(f->names.begin(), f->names.end());
+    if (f->names.empty()) {
+        delete f;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    FillFindData(f->dir, f->names[0], lpFindFileData);
+    f->next = 1;
+    return NXRegisterHandle(f);
+}
+
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData)
+{
+    NXFindObject* f = NXHandleAs<NXFindObject>(hFindFile);
+    if (!f || !lpFindFileData) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (f->next >= f->names.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    FillFindData(f->dir, f->names[f->next++], lpFindFileData);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    if (!NXHandleAs<NXFindObject>(hFindFile))
+        return FALSE;
+    return CloseHandle(hFindFile);
+}
+
+BOOL GetDiskFreeSpaceEx(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeToCaller, PULARGE_INTEGER lpTotal,
+                        PULARGE_INTEGER lpTotalFree)
+{
+    std::string dir = lpDirectoryName ? NXResolvePath(lpDirectoryName) : std::string(".");
+    struct statvfs sv;
+    if (::statvfs(dir.c_str(), &sv) != 0) {
+        SetErrnoError();
+        return FALSE;
+    }
+    uint64_t unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
+    if (lpFreeToCaller)
+        lpFreeToCaller->QuadPart = (ULONGLONG)sv.f_bavail * unit;
+    if (lpTotal)
+        lpTotal->QuadPart = (ULONGLONG)sv.f_blocks * unit;
+    if (lpTotalFree)
+        lpTotalFree->QuadPart = (ULONGLONG)sv.f_bfree * unit;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- small calls
+int MulDiv(int nNumber, int nNumerator, int nDenominator)
+{
+    if (nDenominator == 0)
+        return -1;
+    int64_t p = (int64_t)nNumber * nNumerator;
+    int64_t d = nDenominator;
+    // Rounded half away from zero, as the system call does.
+    bool neg = (p < 0) != (d < 0);
+    int64_t ap = p < 0 ? -p : p, ad = d < 0 ? -d : d;
+    int64_t q = (ap + ad / 2) / ad;
+    if (q > INT_MAX)
+        return -1;
+    return neg ? (int)-q : (int)q;
+}
+
+DWORD GetVersion() { return 0x0A000000u | 4; }  // reports a 32-bit system, major version 4
+
+DWORD GetEnvironmentVariable(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
+{
+    const char* v = lpName ? std::getenv(lpName) : NULL;
+    if (!v) {
+        SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
+        return 0;
+    }
+    return CopyOut(v, lpBuffer, nSize);
+}
+
+void OutputDebugString(LPCSTR lpOutputString)
+{
+    if (lpOutputString && std::getenv("NX_DEBUG_OUTPUT"))
+        std::fputs(lpOutputString, stderr);
+}
+
+DWORD GetCurrentProcessId() { return (DWORD)::getpid(); }
+
+DWORD GetTickCount() { return (DWORD)GetTickCount64(); }
+
+ULONGLONG GetTickCount64()
+{
+    using namespace std::chrono;
+    return (ULONGLONG)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
+{
+    using namespace std::chrono;
+    if (!lpPerformanceCount)
+        return FALSE;
+    lpPerformanceCount->QuadPart = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
+{
+    if (!lpFrequency)
+        return FALSE;
+    lpFrequency->QuadPart = 1000000;
+    return TRUE;
+}
+
+UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
+{
+    std::string dir = NXConfigFolder();
+    // Create it, with its parents, so that callers can put files there at once.
+    for (size_t i = 1; i <= dir.size(); i++)
+        if (i == dir.size() || dir[i] == '/')
+            ::mkdir(dir.substr(0, i).c_str(), 0755);
+    return (UINT)CopyOut(dir, lpBuffer, uSize);
+}
+
+UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize) { return GetWindowsDirectory(lpBuffer, uSize); }

@@ -1,0 +1,345 @@
+// Private-profile (INI) files with the Win32 rules.
+#include "platform/winkernel.h"
+#include "platform/afxstr.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// A file as its lines, kept as written so comments and unknown lines survive a rewrite.
+struct IniFile {
+    std::vector<std::string> lines;
+};
+
+std::string Trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return std::string();
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool IsSection(const std::string& line, std::string* name)
+{
+    std::string t = Trim(line);
+    if (t.size() < 2 || t[0] != '[')
+        return false;
+    size_t close = t.find(']');
+    if (close == std::string::npos)
+        return false;
+    if (name)
+        *name = Trim(t.substr(1, close - 1));
+    return true;
+}
+
+// A "key=value" line; comments (';') and lines without '=' are not entries.
+bool IsEntry(const std::string& line, std::string* key, std::string* value)
+{
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '[')
+        return false;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos)
+        return false;
+    if (key)
+        *key = Trim(t.substr(0, eq));
+    if (value) {
+        std::string v = Trim(t.substr(eq + 1));
+        if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+            v = v.substr(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+std::string ProfilePath(LPCSTR lpFileName)
+{
+    std::string name(lpFileName);
+    if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
+        return NXResolvePath((NXConfigFolder() + "/" + name).c_str());
+    return NXResolvePath(lpFileName);
+}
+
+bool Load(const std::string& path, IniFile& f)
+{
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        return false;
+    std::string all;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
+        all.append(buf, n);
+    std::fclose(fp);
+    size_t pos = 0;
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)  // a byte-order mark left by a text editor
+        pos = 3;
+    while (pos < all.size()) {
+        size_t e = all.find('\n', pos);
+        if (e == std::string::npos)
+            e = all.size();
+        std::string line = all.substr(pos, e - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        f.lines.push_back(line);
+        pos = e + 1;
+    }
+    return true;
+}
+
+void MakeFolders(const std::string& path)
+{
+    for (size_t i = 1; i < path.size(); i++) {
+        if (path[i] == '/') {
+            std::string dir = path.substr(0, i);
+            ::mkdir(dir.c_str(), 0755);
+        }
+    }
+}
+
+bool Save(const std::string& path, const IniFile& f)
+{
+    MakeFolders(path);
+    std::string tmp = path + ".tmp" + std::to_string((long)::getpid());
+    FILE* fp = std::fopen(tmp.c_str(), "wb");
+    if (!fp)
+        return false;
+    bool ok = true;
+    for (const std::string& l : f.lines) {
+        if (std::fputs(l.c_str(), fp) < 0 || std::fputs("\r\n", fp) < 0)
+            ok = false;
+    }
+    if (std::fclose(fp) != 0)
+        ok = false;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Index of the section header line, or -1.
+long FindSection(const IniFile& f, LPCSTR section)
+{
+    std::string name;
+    for (size_t i = 0; i < f.lines.size(); i++)
+        if (IsSection(f.lines[i], &name) && NXCompareNoCase1252(name.c_str(), section) == 0)
+            return (long)i;
+    return -1;
+}
+
+// One past the last line that belongs to the section starting at 'head'.
+size_t SectionEnd(const IniFile& f, size_t head)
+{
+    size_t i = head + 1;
+    while (i < f.lines.size() && !IsSection(f.lines[i], NULL))
+        i++;
+    return i;
+}
+
+long FindKey(const IniFile& f, long head, LPCSTR key)
+{
+    if (head < 0)
+        return -1;
+    std::string k;
+    size_t end = SectionEnd(f, (size_t)head);
+    for (size_t i = (size_t)head + 1; i < end; i++)
+        if (IsEntry(f.lines[i], &k, NULL) && NXCompareNoCase1252(k.c_str(), key) == 0)
+            return (long)i;
+    return -1;
+}
+
+// Copies a list of zero-ended names and a final zero; returns the count copied without the
+// final zero, or nSize-2 when the list was cut.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD nSize)
+{
+    if (nSize == 0)
+        return 0;
+    if (nSize == 1) {
+        out[0] = '\0';
+        return 0;
+    }
+    DWORD pos = 0;
+    for (const std::string& n : names) {
+        if (pos + n.size() + 1 > nSize - 1) {
+            // Cut: fill what fits, end with two zeros.
+            DWORD room = nSize - 2 - pos;
+            std::memcpy(out + pos, n.data(), room);
+            out[nSize - 2] = '\0';
+            out[nSize - 1] = '\0';
+            return nSize - 2;
+        }
+        std::memcpy(out + pos, n.c_str(), n.size() + 1);
+        pos += (DWORD)n.size() + 1;
+    }
+    out[pos] = '\0';
+    return pos;
+}
+
+DWORD CopyValue(const std::string& v, LPSTR out, DWORD nSize)
+{
+    if (nSize == 0 || !out)
+        return 0;
+    DWORD n = (DWORD)v.size();
+    if (n > nSize - 1)
+        n = nSize - 1;
+    std::memcpy(out, v.data(), n);
+    out[n] = '\0';
+    return n;
+}
+} // namespace
+
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                              DWORD nSize, LPCSTR lpFileName)
+{
+    if (!lpReturnedString || nSize == 0)
+        return 0;
+    std::string def = lpDefault ? lpDefault : "";
+    while (!def.empty() && def.back() == ' ')
+        def.pop_back();
+    IniFile f;
+    bool have = lpFileName && *lpFileName && Load(ProfilePath(lpFileName), f);
+    if (!lpAppName) {
+        std::vector<std::string> names;
+        std::string name;
+        for (const std::string& l : f.lines)
+            if (IsSection(l, &name))
+                names.push_back(name);
+        return CopyList(names, lpReturnedString, nSize);
+    }
+    long head = have ? FindSection(f, lpAppName) : -1;
+    if (!lpKeyName) {
+        std::vector<std::string> names;
+        if (head >= 0) {
+            std::string k;
+            size_t end = SectionEnd(f, (size_t)head);
+            for (size_t i = (size_t)head + 1; i < end; i++)
+                if (IsEntry(f.lines[i], &k, NULL))
+                    names.push_back(k);
+        }
+        return CopyList(names, lpReturnedString, nSize);
+    }
+    long at = FindKey(f, head, lpKeyName);
+    std::string value;
+    if (at < 0 || !IsEntry(f.lines[(size_t)at], NULL, &value))
+        value = def;
+    return CopyValue(value, lpReturnedString, nSize);
+}
+
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName)
+{
+    char buf[256];
+    if (!lpAppName || !lpKeyName)
+        return (UINT)nDefault;
+    // A marker that no value can hold tells a missing key from a present one.
+    static const char kMissing[] = "\x01\x02missing";
+    GetPrivateProfileString(lpAppName, lpKeyName, kMissing, buf, sizeof buf, lpFileName);
+    // A missing or empty value gives the default.
+    if (std::strcmp(buf, kMissing) == 0 || !buf[0])
+        return (UINT)nDefault;
+    // The leading number: optional sign, then decimal digits or a 0x / 0o / 0b prefix and digits
+    // of that base; anything else gives 0.
+    const char* p = buf;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    bool neg = false;
+    if (*p == '-' || *p == '+')
+        neg = *p++ == '-';
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        base = 16, p += 2;
+    else if (p[0] == '0' && (p[1] == 'o' || p[1] == 'O'))
+        base = 8, p += 2;
+    else if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B'))
+        base = 2, p += 2;
+    uint32_t v = 0;
+    for (;; p++) {
+        unsigned d;
+        if (*p >= '0' && *p <= '9')
+            d = (unsigned)(*p - '0');
+        else if (*p >= 'a' && *p <= 'f')
+            d = (unsigned)(*p - 'a' + 10);
+        else if (*p >= 'A' && *p <= 'F')
+            d = (unsigned)(*p - 'A' + 10);
+        else
+            break;
+        if (d >= base)
+            break;
+        v = v * base + d;  // wraps like the system's 32-bit conversion
+    }
+    return neg ? (UINT)(0u - v) : (UINT)v;
+}
+
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
+{
+    if (!lpAppName || !lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string path = ProfilePath(lpFileName);
+    IniFile f;
+    Load(path, f);
+    long head = FindSection(f, lpAppName);
+    if (!lpKeyName) {
+        if (head < 0)
+            return TRUE;
+        size_t end = SectionEnd(f, (size_t)head);
+        f.lines.erase(f.lines.begin() + head, f.lines.begin() + (long)end);
+        return Save(path, f);
+    }
+    long at = FindKey(f, head, lpKeyName);
+    if (!lpString) {
+        if (at < 0)
+            return TRUE;
+        f.lines.erase(f.lines.begin() + at);
+        return Save(path, f);
+    }
+    // Values are single lines.
+    std::string value(lpString);
+    for (char& c : value)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    if (at >= 0) {
+        std::string key;
+        IsEntry(f.lines[(size_t)at], &key, NULL);
+        f.lines[(size_t)at] = key + "=" + value;
+    } else if (head >= 0) {
+        // After the section's last entry, before trailing blank lines.
+        size_t end = SectionEnd(f, (size_t)head);
+        while (end > (size_t)head + 1 && Trim(f.lines[end - 1]).empty())
+            end--;
+        f.lines.insert(f.lines.begin() + (long)end, std::string(lpKeyName) + "=" + value);
+    } else {
+        if (!f.lines.empty() && !Trim(f.lines.back()).empty())
+            f.lines.push_back(std::string());
+        f.lines.push_back("[" + std::string(lpAppName) + "]");
+        f.lines.push_back(std::string(lpKeyName) + "=" + value);
+    }
+    if (!Save(path, f)) {
+        SetLastError(NXErrnoToWin32(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize)
+{
+    return GetPrivateProfileString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, "WIN.INI");
+}
+
+UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
+{
+    return GetPrivateProfileInt(lpAppName, lpKeyName, nDefault, "WIN.INI");
+}
+
+BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
+{
+    return WritePrivateProfileString(lpAppName, lpKeyName, lpString, "WIN.INI");
+}

@@ -1,0 +1,2805 @@
+// Drawing layer: surfaces, drawing objects, device contexts, shapes, regions,
+// bitmaps and DIB sections, blits and palettes. Every operation works on the
+// pixels of the target surface, so raster operations and 8-bit palette
+// surfaces behave alike for every primitive.
+#include "platform/gui_internal.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+int g_screenBits = 32;
+
+std::unordered_set<NXGdiObject*>& liveObjects()
+{
+    static std::unordered_set<NXGdiObject*> s;
+    return s;
+}
+std::unordered_set<NXDCHandle*>& liveDCs()
+{
+    static std::unordered_set<NXDCHandle*> s;
+    return s;
+}
+
+template <class T> T* newObject(DWORD type)
+{
+    T* o = new T;
+    o->type = type;
+    liveObjects().insert(o);
+    return o;
+}
+
+void freeObject(NXGdiObject* o)
+{
+    liveObjects().erase(o);
+    delete o;
+}
+
+uint32_t formatMask(NXFmt f)
+{
+    switch (f) {
+    case NXFmt::Mono: return 1;
+    case NXFmt::Idx8: return 0xFF;
+    case NXFmt::Rgb555: return 0x7FFF;
+    case NXFmt::Rgb565: return 0xFFFF;
+    default: return 0xFFFFFF;
+    }
+}
+
+uint32_t rop2(int rop, uint32_t d, uint32_t p, uint32_t mask)
+{
+    uint32_t r;
+    switch (rop) {
+    case R2_BLACK: r = 0; break;
+    case R2_NOTMERGEPEN: r = ~(d | p); break;
+    case R2_MASKNOTPEN: r = d & ~p; break;
+    case R2_NOTCOPYPEN: r = ~p; break;
+    case R2_MASKPENNOT: r = p & ~d; break;
+    case R2_NOT: r = ~d; break;
+    case R2_XORPEN: r = d ^ p; break;
+    case R2_NOTMASKPEN: r = ~(d & p); break;
+    case R2_MASKPEN: r = d & p; break;
+    case R2_NOTXORPEN: r = ~(d ^ p); break;
+    case R2_NOP: r = d; break;
+    case R2_MERGENOTPEN: r = d | ~p; break;
+    case R2_MERGEPENNOT: r = p | ~d; break;
+    case R2_MERGEPEN: r = d | p; break;
+    case R2_WHITE: r = 0xFFFFFFFF; break;
+    default: r = p; break;
+    }
+    return r & mask;
+}
+
+// The visible area of a DC as rectangles, with a fast test.
+struct Clip {
+    std::vector<QRect> rects;
+    QRect bound;
+    explicit Clip(const QRegion& r) : bound(r.boundingRect())
+    {
+        for (const QRect& q : r)
+            rects.push_back(q);
+    }
+    bool contains(int x, int y) const
+    {
+        if (!bound.contains(x, y))
+            return false;
+        if (rects.size() == 1)
+            return true;
+        for (const QRect& q : rects)
+            if (q.contains(x, y))
+                return true;
+        return false;
+    }
+};
+
+void plot(NXSurface* s, const Clip& clip, int x, int y, uint32_t pix, int rop)
+{
+    if (!clip.contains(x, y))
+        return;
+    if (rop == R2_COPYPEN)
+        s->write(x, y, pix);
+    else
+        s->write(x, y, rop2(rop, s->read(x, y), pix, formatMask(s->fmt)));
+}
+
+QRect qrect(int l, int t, int r, int b)
+{
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
+
+} // namespace
+
+// ============================================================================
+// Surfaces
+// ============================================================================
+int NXSurface::bitsPerPixel() const
+{
+    switch (fmt) {
+    case NXFmt::Mono: return 1;
+    case NXFmt::Idx8: return 8;
+    case NXFmt::Rgb555: case NXFmt::Rgb565: return 16;
+    case NXFmt::Bgr24: return 24;
+    default: return 32;
+    }
+}
+
+uint32_t NXSurface::read(int x, int y) const
+{
+    const uint8_t* r = row(y);
+    switch (fmt) {
+    case NXFmt::Mono:
+    case NXFmt::Idx8: return r[x];
+    case NXFmt::Rgb555:
+    case NXFmt::Rgb565: {
+        uint16_t v;
+        std::memcpy(&v, r + 2 * x, 2);
+        return v;
+    }
+    case NXFmt::Bgr24: {
+        const uint8_t* p = r + 3 * x;
+        return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16);
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, r + 4 * x, 4);
+        return v & 0xFFFFFF;
+    }
+    }
+}
+
+void NXSurface::write(int x, int y, uint32_t v) const
+{
+    uint8_t* r = row(y);
+    switch (fmt) {
+    case NXFmt::Mono: r[x] = (uint8_t)(v & 1); break;
+    case NXFmt::Idx8: r[x] = (uint8_t)v; break;
+    case NXFmt::Rgb555:
+    case NXFmt::Rgb565: {
+        uint16_t s = (uint16_t)v;
+        std::memcpy(r + 2 * x, &s, 2);
+        break;
+    }
+    case NXFmt::Bgr24: {
+        uint8_t* p = r + 3 * x;
+        p[0] = (uint8_t)v;
+        p[1] = (uint8_t)(v >> 8);
+        p[2] = (uint8_t)(v >> 16);
+        break;
+    }
+    default: {
+        uint32_t o;
+        std::memcpy(&o, r + 4 * x, 4);
+        uint32_t s = (v & 0xFFFFFF) | (o & 0xFF000000);
+        std::memcpy(r + 4 * x, &s, 4);
+        break;
+    }
+    }
+}
+
+COLORREF NXSurface::toColour(uint32_t v) const
+{
+    switch (fmt) {
+    case NXFmt::Mono:
+    case NXFmt::Idx8: {
+        if (v >= colours.size())
+            return 0;
+        const RGBQUAD& q = colours[v];
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    case NXFmt::Rgb555: return RGB(((v >> 10) & 31) << 3, ((v >> 5) & 31) << 3, (v & 31) << 3);
+    case NXFmt::Rgb565: return RGB(((v >> 11) & 31) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3);
+    default: return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    }
+}
+
+int NXSurface::nearestIndex(COLORREF c) const
+{
+    int best = 0;
+    long bestD = 0x7FFFFFFF;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        long dr = (long)colours[i].rgbRed - GetRValue(c);
+        long dg = (long)colours[i].rgbGreen - GetGValue(c);
+        long db = (long)colours[i].rgbBlue - GetBValue(c);
+        long d = dr * dr + dg * dg + db * db;
+        if (d < bestD) {
+            bestD = d;
+            best = (int)i;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+uint32_t NXSurface::fromColour(COLORREF c) const
+{
+    if ((c >> 24) == 1 && (fmt == NXFmt::Idx8 || fmt == NXFmt::Mono))
+        return std::min<uint32_t>(c & 0xFFFF, (uint32_t)colours.size() - 1) & formatMask(fmt);
+    uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    switch (fmt) {
+    case NXFmt::Mono:
+    case NXFmt::Idx8: return (uint32_t)nearestIndex(c);
+    case NXFmt::Rgb555: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case NXFmt::Rgb565: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    default: return (r << 16) | (g << 8) | b;
+    }
+}
+
+// ============================================================================
+// Objects
+// ============================================================================
+NXGdiObject::~NXGdiObject() = default;
+
+NXGdiObject* NXGdi(HGDIOBJ h)
+{
+    if (!h)
+        return nullptr;
+    auto* o = static_cast<NXGdiObject*>(h);
+    return liveObjects().count(o) ? o : nullptr;
+}
+
+void NXSelectInto(NXDCState& st, NXGdiObject* o)
+{
+    (void)st;
+    if (o)
+        o->selected++;
+}
+
+namespace {
+void deselect(NXGdiObject* o)
+{
+    if (!o)
+        return;
+    if (o->selected > 0)
+        o->selected--;
+    if (o->selected == 0 && o->orphan)
+        freeObject(o);
+}
+
+void releaseState(NXDCState& st)
+{
+    deselect(st.pen);
+    deselect(st.brush);
+    deselect(st.font);
+    deselect(st.palette);
+    deselect(st.bitmap);
+    st.pen = nullptr;
+    st.brush = nullptr;
+    st.font = nullptr;
+    st.palette = nullptr;
+    st.bitmap = nullptr;
+}
+
+void retainState(NXDCState& st)
+{
+    for (NXGdiObject* o : {(NXGdiObject*)st.pen, (NXGdiObject*)st.brush, (NXGdiObject*)st.font,
+                           (NXGdiObject*)st.palette, (NXGdiObject*)st.bitmap})
+        if (o)
+            o->selected++;
+}
+
+NXGdiObject* makeStock(int index)
+{
+    switch (index) {
+    case WHITE_BRUSH: case LTGRAY_BRUSH: case GRAY_BRUSH: case DKGRAY_BRUSH: case BLACK_BRUSH: case NULL_BRUSH: {
+        static const COLORREF c[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                     RGB(64, 64, 64), RGB(0, 0, 0), 0};
+        auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
+        b->colour = c[index];
+        b->style = index == NULL_BRUSH ? BS_NULL : BS_SOLID;
+        return b;
+    }
+    case WHITE_PEN: case BLACK_PEN: case NULL_PEN: {
+        auto* p = newObject<NXPenHandle>(OBJ_PEN);
+        p->colour = index == WHITE_PEN ? RGB(255, 255, 255) : 0;
+        p->style = index == NULL_PEN ? PS_NULL : PS_SOLID;
+        return p;
+    }
+    case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case ANSI_VAR_FONT: case SYSTEM_FONT: case DEVICE_DEFAULT_FONT:
+    case SYSTEM_FIXED_FONT: case DEFAULT_GUI_FONT:
+        return NXStockFont(index);
+    case DEFAULT_PALETTE: {
+        auto* p = newObject<NXPaletteHandle>(OBJ_PAL);
+        // The 20 static colours of the system palette.
+        static const BYTE sys[20][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},
+                                        {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192},
+                                        {166, 202, 240}, {255, 251, 240}, {160, 160, 164}, {128, 128, 128},
+                                        {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}, {255, 0, 255},
+                                        {0, 255, 255}, {255, 255, 255}};
+        for (auto& e : sys)
+            p->entries.push_back(PALETTEENTRY{e[0], e[1], e[2], 0});
+        return p;
+    }
+    default: return nullptr;
+    }
+}
+
+NXBitmapHandle* defaultBitmap()
+{
+    static NXBitmapHandle* b = nullptr;
+    if (!b) {
+        b = static_cast<NXBitmapHandle*>(
+            NXGdi(CreateBitmap(1, 1, 1, 1, nullptr)));
+        b->stock = true;
+    }
+    return b;
+}
+} // namespace
+
+HGDIOBJ GetStockObject(int index)
+{
+    static std::unordered_map<int, NXGdiObject*> stock;
+    auto it = stock.find(index);
+    if (it != stock.end())
+        return it->second;
+    NXGdiObject* o = makeStock(index);
+    if (o)
+        o->stock = true;
+    stock[index] = o;
+    return o;
+}
+
+BOOL DeleteObject(HGDIOBJ h)
+{
+    NXGdiObject* o = NXGdi(h);
+    if (!o)
+        return FALSE;
+    if (o->stock)
+        return TRUE;
+    if (o->selected > 0) {
+        // Still selected into a DC: the handle stays usable there and is freed when deselected.
+        o->orphan = true;
+        return FALSE;
+    }
+    freeObject(o);
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ h)
+{
+    if (NXGdiObject* o = NXGdi(h))
+        return o->type;
+    if (NXDCHandle* d = NXDc((HDC)h))
+        return d->kind == NXDCHandle::Memory ? OBJ_MEMDC : OBJ_DC;
+    return 0;
+}
+
+int GetObject(HGDIOBJ h, int size, LPVOID out)
+{
+    NXGdiObject* o = NXGdi(h);
+    if (!o)
+        return 0;
+    switch (o->type) {
+    case OBJ_PEN: {
+        if (!out)
+            return sizeof(LOGPEN);
+        if (size < (int)sizeof(LOGPEN))
+            return 0;
+        auto* p = static_cast<NXPenHandle*>(o);
+        LOGPEN lp{(UINT)p->style, POINT{p->width, 0}, p->colour};
+        std::memcpy(out, &lp, sizeof lp);
+        return sizeof lp;
+    }
+    case OBJ_BRUSH: {
+        if (!out)
+            return sizeof(LOGBRUSH);
+        if (size < (int)sizeof(LOGBRUSH))
+            return 0;
+        auto* b = static_cast<NXBrushHandle*>(o);
+        LOGBRUSH lb{(UINT)b->style, b->colour, b->hatch};
+        std::memcpy(out, &lb, sizeof lb);
+        return sizeof lb;
+    }
+    case OBJ_FONT: {
+        if (!out)
+            return sizeof(LOGFONT);
+        int n = std::min<int>(size, (int)sizeof(LOGFONT));
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, &static_cast<NXFontHandle*>(o)->lf, (size_t)n);
+        return n;
+    }
+    case OBJ_PAL: {
+        if (!out)
+            return sizeof(WORD);
+        if (size < (int)sizeof(WORD))
+            return 0;
+        WORD n = (WORD)static_cast<NXPaletteHandle*>(o)->entries.size();
+        std::memcpy(out, &n, sizeof n);
+        return sizeof n;
+    }
+    case OBJ_BITMAP: {
+        auto* b = static_cast<NXBitmapHandle*>(o);
+        if (!out)
+            return b->dib ? sizeof(DIBSECTION) : sizeof(BITMAP);
+        if (size < (int)sizeof(BITMAP))
+            return 0;
+        BITMAP bm{};
+        bm.bmType = 0;
+        bm.bmWidth = b->surf.w;
+        bm.bmHeight = b->surf.h;
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = (WORD)b->surf.bitsPerPixel();
+        if (b->dib) {
+            bm.bmWidthBytes = (LONG)std::abs(b->surf.pitch);
+            bm.bmBits = b->surf.pitch < 0 ? b->surf.row(b->surf.h - 1) : b->surf.top;
+        } else {
+            // Device-dependent rows are word aligned.
+            bm.bmWidthBytes = ((b->surf.w * bm.bmBitsPixel + 15) / 16) * 2;
+            bm.bmBits = nullptr;
+        }
+        if (b->dib && size >= (int)sizeof(DIBSECTION)) {
+            DIBSECTION ds{};
+            ds.dsBm = bm;
+            ds.dsBmih = b->bih;
+            std::memcpy(ds.dsBitfields, b->masks, sizeof ds.dsBitfields);
+            std::memcpy(out, &ds, sizeof ds);
+            return sizeof ds;
+        }
+        std::memcpy(out, &bm, sizeof bm);
+        return sizeof bm;
+    }
+    default: return 0;
+    }
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour)
+{
+    auto* p = newObject<NXPenHandle>(OBJ_PEN);
+    p->style = style & PS_STYLE_MASK;
+    if (p->style > PS_INSIDEFRAME)
+        p->style = PS_SOLID;
+    p->width = std::max(1, std::min(width, 1000));
+    if (p->width > 1 && p->style >= PS_DASH && p->style <= PS_DASHDOTDOT)
+        p->style = PS_SOLID;   // wide pens are solid
+    p->colour = colour;
+    return reinterpret_cast<HPEN>(static_cast<NXPenHandle*>(p));
+}
+
+HPEN CreatePenIndirect(const LOGPEN* lp)
+{
+    return lp ? CreatePen((int)lp->lopnStyle, lp->lopnWidth.x, lp->lopnColor) : nullptr;
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour)
+{
+    auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
+    b->colour = colour;
+    return b;
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
+{
+    auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
+    b->style = BS_HATCHED;
+    b->hatch = hatch;
+    b->colour = colour;
+    return b;
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
+{
+    if (!lb)
+        return nullptr;
+    if (lb->lbStyle == BS_NULL) {
+        auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
+        b->style = BS_NULL;
+        return b;
+    }
+    if (lb->lbStyle == BS_HATCHED)
+        return CreateHatchBrush((int)lb->lbHatch, lb->lbColor);
+    return CreateSolidBrush(lb->lbColor);
+}
+
+HFONT CreateFontIndirect(const LOGFONT* lf)
+{
+    if (!lf)
+        return nullptr;
+    NXEnsureApplication();
+    auto* f = newObject<NXFontHandle>(OBJ_FONT);
+    f->lf = *lf;
+    f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    NXInitFont(f);
+    return f;
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, LPCSTR face)
+{
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = (BYTE)italic;
+    lf.lfUnderline = (BYTE)underline;
+    lf.lfStrikeOut = (BYTE)strikeOut;
+    lf.lfCharSet = (BYTE)charSet;
+    lf.lfOutPrecision = (BYTE)outPrecision;
+    lf.lfClipPrecision = (BYTE)clipPrecision;
+    lf.lfQuality = (BYTE)quality;
+    lf.lfPitchAndFamily = (BYTE)pitchAndFamily;
+    if (face)
+        std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", face);
+    return CreateFontIndirect(&lf);
+}
+
+// ============================================================================
+// Bitmaps and DIB sections
+// ============================================================================
+namespace {
+NXBitmapHandle* newBitmap(int w, int h, NXFmt fmt)
+{
+    auto* b = newObject<NXBitmapHandle>(OBJ_BITMAP);
+    b->surf.w = w;
+    b->surf.h = h;
+    b->surf.fmt = fmt;
+    int bpp = fmt == NXFmt::Mono ? 8 : b->surf.bitsPerPixel();
+    size_t pitch = (((size_t)w * (size_t)bpp + 31) / 32) * 4;
+    b->own.assign(pitch * (size_t)h + 4, 0);
+    b->surf.top = b->own.data();
+    b->surf.pitch = (ptrdiff_t)pitch;
+    if (fmt == NXFmt::Mono) {
+        b->mono = true;
+        b->surf.colours = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    }
+    return b;
+}
+
+std::vector<RGBQUAD> screenPalette()
+{
+    std::vector<RGBQUAD> c;
+    auto* pal = static_cast<NXPaletteHandle*>(NXGdi(GetStockObject(DEFAULT_PALETTE)));
+    for (auto& e : pal->entries)
+        c.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+    c.resize(256, RGBQUAD{0, 0, 0, 0});
+    return c;
+}
+
+bool validDimensions(long w, long h)
+{
+    return w > 0 && h > 0 && w <= 32768 && h <= 32768 && (long long)w * h <= (1LL << 28);
+}
+} // namespace
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
+{
+    if (planes != 1 || !validDimensions(width, height))
+        return nullptr;
+    NXFmt fmt;
+    switch (bitsPerPixel) {
+    case 1: fmt = NXFmt::Mono; break;
+    case 8: fmt = NXFmt::Idx8; break;
+    case 15: fmt = NXFmt::Rgb555; break;
+    case 16: fmt = NXFmt::Rgb565; break;
+    case 24: fmt = NXFmt::Bgr24; break;
+    case 32: fmt = NXFmt::Bgrx32; break;
+    default: return nullptr;
+    }
+    NXBitmapHandle* b = newBitmap(width, height, fmt);
+    if (fmt == NXFmt::Idx8)
+        b->surf.colours = screenPalette();
+    if (bits)
+        SetBitmapBits(b, (DWORD)(((width * (int)bitsPerPixel + 15) / 16) * 2 * height), bits);
+    return b;
+}
+
+LONG SetBitmapBits(HBITMAP h, DWORD count, const void* bits)
+{
+    auto* b = NXGdiAs<NXBitmapHandle>(h, OBJ_BITMAP);
+    if (!b || !bits)
+        return 0;
+    int bpp = b->surf.bitsPerPixel();
+    size_t rowBytes = (size_t)(((b->surf.w * bpp + 15) / 16) * 2);
+    const uint8_t* src = static_cast<const uint8_t*>(bits);
+    size_t done = 0;
+    for (int y = 0; y < b->surf.h && done + rowBytes <= count; ++y, done += rowBytes) {
+        const uint8_t* s = src + done;
+        if (b->surf.fmt == NXFmt::Mono) {
+            for (int x = 0; x < b->surf.w; ++x)
+                b->surf.row(y)[x] = (s[x >> 3] >> (7 - (x & 7))) & 1;
+        } else {
+            std::memcpy(b->surf.row(y), s, (size_t)b->surf.w * (size_t)(bpp / 8));
+        }
+    }
+    return (LONG)done;
+}
+
+LONG GetBitmapBits(HBITMAP h, LONG count, LPVOID bits)
+{
+    auto* b = NXGdiAs<NXBitmapHandle>(h, OBJ_BITMAP);
+    if (!b || !bits || count <= 0)
+        return 0;
+    int bpp = b->surf.bitsPerPixel();
+    size_t rowBytes = (size_t)(((b->surf.w * bpp + 15) / 16) * 2);
+    uint8_t* dst = static_cast<uint8_t*>(bits);
+    size_t done = 0;
+    for (int y = 0; y < b->surf.h && done + rowBytes <= (size_t)count; ++y, done += rowBytes) {
+        uint8_t* d = dst + done;
+        std::memset(d, 0, rowBytes);
+        if (b->surf.fmt == NXFmt::Mono) {
+            for (int x = 0; x < b->surf.w; ++x)
+                if (b->surf.row(y)[x])
+                    d[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
+        } else {
+            std::memcpy(d, b->surf.row(y), (size_t)b->surf.w * (size_t)(bpp / 8));
+        }
+    }
+    return (LONG)done;
+}
+
+namespace {
+// Reads the layout of a DIB: format, colour table, masks. FALSE for layouts not handled.
+bool dibLayout(const BITMAPINFO* bmi, UINT usage, NXFmt& fmt, std::vector<RGBQUAD>& colours, DWORD masks[3],
+               HDC hdc)
+{
+    if (!bmi)
+        return false;
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) - 0 || h.biPlanes != 1)
+        return false;
+    if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)
+        return false;
+    const uint8_t* after = reinterpret_cast<const uint8_t*>(bmi) + h.biSize;
+    masks[0] = masks[1] = masks[2] = 0;
+    switch (h.biBitCount) {
+    case 1:
+    case 8: {
+        if (h.biCompression != BI_RGB)
+            return false;
+        fmt = h.biBitCount == 1 ? NXFmt::Mono : NXFmt::Idx8;
+        size_t maxN = h.biBitCount == 1 ? 2 : 256;
+        size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, maxN) : maxN;
+        colours.resize(n);
+        if (usage == DIB_PAL_COLORS) {
+            // Indices into the DC's palette.
+            NXDCHandle* dc = NXDc(hdc);
+            NXPaletteHandle* pal = dc ? dc->st.palette : nullptr;
+            const WORD* idx = reinterpret_cast<const WORD*>(after);
+            for (size_t i = 0; i < n; ++i) {
+                PALETTEENTRY e{0, 0, 0, 0};
+                if (pal && idx[i] < pal->entries.size())
+                    e = pal->entries[idx[i]];
+                colours[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+            }
+        } else {
+            std::memcpy(colours.data(), after, n * sizeof(RGBQUAD));
+        }
+        colours.resize(maxN, RGBQUAD{0, 0, 0, 0});
+        return true;
+    }
+    case 16: {
+        if (h.biCompression == BI_BITFIELDS) {
+            std::memcpy(masks, after, 3 * sizeof(DWORD));
+            if (masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)
+                fmt = NXFmt::Rgb565;
+            else if (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)
+                fmt = NXFmt::Rgb555;
+            else
+                return false;
+        } else {
+            fmt = NXFmt::Rgb555;
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+        }
+        return true;
+    }
+    case 24:
+        if (h.biCompression != BI_RGB)
+            return false;
+        fmt = NXFmt::Bgr24;
+        return true;
+    case 32:
+        if (h.biCompression == BI_BITFIELDS) {
+            std::memcpy(masks, after, 3 * sizeof(DWORD));
+            if (!(masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF))
+                return false;
+        }
+        fmt = NXFmt::Bgrx32;
+        return true;
+    default: return false;
+    }
+}
+
+int bitsOf(NXFmt f)
+{
+    switch (f) {
+    case NXFmt::Mono: return 1;
+    case NXFmt::Idx8: return 8;
+    case NXFmt::Rgb555: case NXFmt::Rgb565: return 16;
+    case NXFmt::Bgr24: return 24;
+    default: return 32;
+    }
+}
+
+// A surface over caller memory laid out as a DIB (1-bit DIBs are not wrapped).
+bool wrapDib(const BITMAPINFO* bmi, UINT usage, const void* bits, NXSurface& s, HDC hdc)
+{
+    NXFmt fmt;
+    std::vector<RGBQUAD> colours;
+    DWORD masks[3];
+    if (!bits || !dibLayout(bmi, usage, fmt, colours, masks, hdc) || fmt == NXFmt::Mono)
+        return false;
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    long w = h.biWidth, ht = h.biHeight < 0 ? -(long)h.biHeight : h.biHeight;
+    if (!validDimensions(w, ht))
+        return false;
+    size_t pitch = (((size_t)w * (size_t)bitsOf(fmt) + 31) / 32) * 4;
+    uint8_t* base = static_cast<uint8_t*>(const_cast<void*>(bits));
+    s.w = (int)w;
+    s.h = (int)ht;
+    s.fmt = fmt;
+    s.colours = colours;
+    if (h.biHeight > 0) {
+        s.top = base + pitch * (size_t)(ht - 1);
+        s.pitch = -(ptrdiff_t)pitch;
+    } else {
+        s.top = base;
+        s.pitch = (ptrdiff_t)pitch;
+    }
+    return true;
+}
+} // namespace
+
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE, DWORD)
+{
+    if (bits)
+        *bits = nullptr;
+    NXFmt fmt;
+    std::vector<RGBQUAD> colours;
+    DWORD masks[3];
+    if (!dibLayout(bmi, usage, fmt, colours, masks, hdc))
+        return nullptr;
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    long w = h.biWidth, ht = h.biHeight < 0 ? -(long)h.biHeight : h.biHeight;
+    if (!validDimensions(w, ht) || fmt == NXFmt::Mono)
+        return nullptr;
+    auto* b = newObject<NXBitmapHandle>(OBJ_BITMAP);
+    size_t pitch = (((size_t)w * (size_t)bitsOf(fmt) + 31) / 32) * 4;
+    b->own.assign(pitch * (size_t)ht, 0);
+    b->dib = true;
+    b->bih = h;
+    b->bih.biSize = sizeof(BITMAPINFOHEADER);
+    b->bih.biSizeImage = (DWORD)(pitch * (size_t)ht);
+    std::memcpy(b->masks, masks, sizeof masks);
+    b->surf.w = (int)w;
+    b->surf.h = (int)ht;
+    b->surf.fmt = fmt;
+    b->surf.colours = colours;
+    if (h.biHeight > 0) {
+        b->surf.top = b->own.data() + pitch * (size_t)(ht - 1);
+        b->surf.pitch = -(ptrdiff_t)pitch;
+    } else {
+        b->surf.top = b->own.data();
+        b->surf.pitch = (ptrdiff_t)pitch;
+    }
+    if (bits)
+        *bits = b->own.data();
+    return b;
+}
+
+UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours)
+{
+    NXDCHandle* dc = NXDc(hdc);
+    NXBitmapHandle* b = dc ? dc->st.bitmap : nullptr;
+    if (!b || !b->dib || !colours || b->surf.fmt != NXFmt::Idx8)
+        return 0;
+    UINT n = 0;
+    for (; n < count && start + n < b->surf.colours.size(); ++n)
+        b->surf.colours[start + n] = colours[n];
+    return n;
+}
+
+UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours)
+{
+    NXDCHandle* dc = NXDc(hdc);
+    NXBitmapHandle* b = dc ? dc->st.bitmap : nullptr;
+    if (!b || !colours || b->surf.fmt != NXFmt::Idx8)
+        return 0;
+    UINT n = 0;
+    for (; n < count && start + n < b->surf.colours.size(); ++n)
+        colours[n] = b->surf.colours[start + n];
+    return n;
+}
+
+// ============================================================================
+// Device contexts
+// ============================================================================
+NXDCHandle* NXDc(HDC h)
+{
+    if (!h)
+        return nullptr;
+    auto* d = reinterpret_cast<NXDCHandle*>(h);
+    return liveDCs().count(d) ? d : nullptr;
+}
+
+namespace {
+NXDCHandle* newDC(NXDCHandle::Kind k)
+{
+    auto* d = new NXDCHandle;
+    d->kind = k;
+    liveDCs().insert(d);
+    NXDCState& st = d->st;
+    st.pen = static_cast<NXPenHandle*>(NXGdi(GetStockObject(BLACK_PEN)));
+    st.brush = static_cast<NXBrushHandle*>(NXGdi(GetStockObject(WHITE_BRUSH)));
+    st.font = static_cast<NXFontHandle*>(NXGdi(GetStockObject(SYSTEM_FONT)));
+    st.palette = static_cast<NXPaletteHandle*>(NXGdi(GetStockObject(DEFAULT_PALETTE)));
+    if (k == NXDCHandle::Memory)
+        st.bitmap = defaultBitmap();
+    retainState(st);
+    return d;
+}
+
+void freeDC(NXDCHandle* d)
+{
+    releaseState(d->st);
+    for (auto& s : d->saved)
+        releaseState(s);
+    liveDCs().erase(d);
+    delete d;
+}
+
+NXSurface& screenSurface()
+{
+    static QImage img(1, 1, QImage::Format_RGB32);
+    static NXSurface s;
+    s.top = img.bits();
+    s.pitch = img.bytesPerLine();
+    s.w = 1;
+    s.h = 1;
+    s.fmt = NXFmt::Bgrx32;
+    return s;
+}
+} // namespace
+
+NXSurface* NXDCHandle::surface()
+{
+    static thread_local NXSurface windowSurf;
+    switch (kind) {
+    case Window: {
+        NXWindowHandle* w = (wnd && NXWin(wnd->handle())) ? wnd : nullptr;
+        if (!w)
+            return nullptr;
+        w->ensureBacking();
+        windowSurf.top = w->backing.bits();
+        windowSurf.pitch = w->backing.bytesPerLine();
+        windowSurf.w = w->backing.width();
+        windowSurf.h = w->backing.height();
+        windowSurf.fmt = NXFmt::Bgrx32;
+        return &windowSurf;
+    }
+    case Memory: return st.bitmap ? &st.bitmap->surf : nullptr;
+    default: return &screenSurface();
+    }
+}
+
+QRegion NXDCHandle::visible()
+{
+    NXSurface* s = surface();
+    if (!s)
+        return QRegion();
+    QRegion r(0, 0, s->w, s->h);
+    if (hasPaintClip)
+        r &= paintClip;
+    if (st.hasClip)
+        r &= st.clip;
+    return r;
+}
+
+void NXDCHandle::touched(const QRect& r)
+{
+    if (kind == Window && wnd && NXWin(wnd->handle()) && wnd->widget)
+        wnd->widget->update(r);
+}
+
+HDC NXMakeWindowDC(NXWindowHandle* w)
+{
+    NXDCHandle* d = newDC(NXDCHandle::Window);
+    d->wnd = w;
+    d->fromGetDC = true;
+    if (w && w->font)
+        if (auto* f = NXGdiAs<NXFontHandle>(w->font, OBJ_FONT)) {
+            deselect(d->st.font);
+            d->st.font = f;
+            f->selected++;
+        }
+    return reinterpret_cast<HDC>(d);
+}
+
+HDC GetDC(HWND h)
+{
+    if (!h)
+        return reinterpret_cast<HDC>(newDC(NXDCHandle::Screen));
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return nullptr;
+    return NXMakeWindowDC(w);
+}
+
+HDC GetWindowDC(HWND h)
+{
+    return GetDC(h);
+}
+
+int ReleaseDC(HWND, HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || d->kind == NXDCHandle::Memory)
+        return 0;
+    freeDC(d);
+    return 1;
+}
+
+HWND WindowFromDC(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return (d && d->kind == NXDCHandle::Window && d->wnd && NXWin(d->wnd->handle())) ? d->wnd->handle() : nullptr;
+}
+
+HDC BeginPaint(HWND h, PAINTSTRUCT* ps)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !ps)
+        return nullptr;
+    std::memset(ps, 0, sizeof *ps);
+    w->ensureBacking();
+    QRegion upd = w->invalid & QRect(0, 0, w->backing.width(), w->backing.height());
+    bool erase = w->eraseDue;
+    w->invalid = QRegion();
+    w->eraseDue = false;
+    HDC hdc = NXMakeWindowDC(w);
+    NXDCHandle* d = NXDc(hdc);
+    d->paintClip = upd;
+    d->hasPaintClip = true;
+    ps->hdc = hdc;
+    QRect b = upd.boundingRect();
+    ps->rcPaint = upd.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    ps->fErase = TRUE;
+    if (erase && !upd.isEmpty()) {
+        uint64_t ser = w->serial;
+        LRESULT r = SendMessage(h, WM_ERASEBKGND, (WPARAM)hdc, 0);
+        if (!NXWin(h) || w->serial != ser)
+            return hdc;
+        ps->fErase = r ? FALSE : TRUE;
+    }
+    return hdc;
+}
+
+BOOL EndPaint(HWND h, const PAINTSTRUCT* ps)
+{
+    if (!ps)
+        return FALSE;
+    NXDCHandle* d = NXDc(ps->hdc);
+    if (d && d->kind == NXDCHandle::Window) {
+        if (NXWindowHandle* w = NXWin(h))
+            if (w->widget)
+                w->widget->update();
+        freeDC(d);
+    }
+    return TRUE;
+}
+
+HDC CreateCompatibleDC(HDC)
+{
+    NXEnsureApplication();
+    return reinterpret_cast<HDC>(newDC(NXDCHandle::Memory));
+}
+
+HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*)
+{
+    NXEnsureApplication();
+    return reinterpret_cast<HDC>(newDC(NXDCHandle::Screen));
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    freeDC(d);
+    return TRUE;
+}
+
+int SaveDC(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return 0;
+    d->saved.push_back(d->st);
+    retainState(d->saved.back());
+    return (int)d->saved.size();
+}
+
+BOOL RestoreDC(HDC hdc, int saved)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    int n = (int)d->saved.size();
+    int idx = saved < 0 ? n + saved : saved - 1;
+    if (idx < 0 || idx >= n)
+        return FALSE;
+    releaseState(d->st);
+    d->st = d->saved[(size_t)idx];   // the saved copy's selection counts move to the live state
+    for (int i = n - 1; i > idx; --i)
+        releaseState(d->saved[(size_t)i]);
+    d->saved.resize((size_t)idx);
+    return TRUE;
+}
+
+void NXSetScreenBitsPerPixel(int bits)
+{
+    if (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32)
+        g_screenBits = bits;
+}
+
+int NXGetScreenBitsPerPixel()
+{
+    return g_screenBits;
+}
+
+int GetDeviceCaps(HDC hdc, int index)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXSurface* s = d ? d->surface() : nullptr;
+    int bits = g_screenBits;
+    if (d && d->kind == NXDCHandle::Memory && s)
+        bits = s->bitsPerPixel();
+    QRect scr(0, 0, 1024, 768);
+    NXEnsureApplication();
+    if (QScreen* q = QGuiApplication::primaryScreen())
+        scr = q->geometry();
+    switch (index) {
+    case DRIVERVERSION: return 0x400;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZRES: return (d && d->kind == NXDCHandle::Memory && s) ? s->w : scr.width();
+    case VERTRES: return (d && d->kind == NXDCHandle::Memory && s) ? s->h : scr.height();
+    case HORZSIZE: return scr.width() * 254 / 960;
+    case VERTSIZE: return scr.height() * 254 / 960;
+    case BITSPIXEL: return bits == 15 ? 16 : bits;
+    case PLANES: return 1;
+    case NUMBRUSHES: case NUMPENS: return -1;
+    case NUMFONTS: return 0;
+    case NUMCOLORS: return bits <= 8 ? 20 : -1;
+    case ASPECTX: case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return bits <= 8 ? 256 : 0;
+    case NUMRESERVED: return bits <= 8 ? 20 : 0;
+    case COLORRES: return bits <= 8 ? 18 : 24;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB | RC_FLOODFILL |
+               (bits <= 8 ? RC_PALETTE : 0);
+    case PHYSICALWIDTH: case PHYSICALHEIGHT: case PHYSICALOFFSETX: case PHYSICALOFFSETY: return 0;
+    default: return 0;
+    }
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXGdiObject* o = NXGdi(h);
+    if (!d || !o || o->orphan)
+        return nullptr;
+    NXDCState& st = d->st;
+    NXGdiObject* old = nullptr;
+    switch (o->type) {
+    case OBJ_PEN: old = st.pen; st.pen = static_cast<NXPenHandle*>(o); break;
+    case OBJ_BRUSH: old = st.brush; st.brush = static_cast<NXBrushHandle*>(o); break;
+    case OBJ_FONT: old = st.font; st.font = static_cast<NXFontHandle*>(o); break;
+    case OBJ_BITMAP:
+        if (d->kind != NXDCHandle::Memory)
+            return nullptr;
+        old = st.bitmap;
+        st.bitmap = static_cast<NXBitmapHandle*>(o);
+        break;
+    case OBJ_REGION: {
+        int r = SelectClipRgn(hdc, reinterpret_cast<HRGN>(static_cast<NXRegionHandle*>(o)));
+        return reinterpret_cast<HGDIOBJ>((intptr_t)r);
+    }
+    default: return nullptr;
+    }
+    o->selected++;
+    // The previous object stays valid for the caller even when it was orphaned.
+    if (old) {
+        if (old->selected > 0)
+            old->selected--;
+        if (old->selected == 0 && old->orphan) {
+            freeObject(old);
+            return nullptr;
+        }
+    }
+    return old;
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return nullptr;
+    switch (type) {
+    case OBJ_PEN: return d->st.pen;
+    case OBJ_BRUSH: return d->st.brush;
+    case OBJ_FONT: return d->st.font;
+    case OBJ_PAL: return d->st.palette;
+    case OBJ_BITMAP: return d->st.bitmap;
+    default: return nullptr;
+    }
+}
+
+#define NX_DC_ATTR(Set, Get, type, field)        \
+    type Set(HDC hdc, type v)                    \
+    {                                            \
+        NXDCHandle* d = NXDc(hdc);               \
+        if (!d)                                  \
+            return (type)0;                      \
+        type old = (type)d->st.field;            \
+        d->st.field = v;                         \
+        return old;                              \
+    }                                            \
+    type Get(HDC hdc)                            \
+    {                                            \
+        NXDCHandle* d = NXDc(hdc);               \
+        return d ? (type)d->st.field : (type)0;  \
+    }
+
+NX_DC_ATTR(SetTextColor, GetTextColor, COLORREF, textColour)
+NX_DC_ATTR(SetBkColor, GetBkColor, COLORREF, bkColour)
+NX_DC_ATTR(SetTextAlign, GetTextAlign, UINT, textAlign)
+
+int SetBkMode(HDC hdc, int mode)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int old = d->st.bkMode;
+    d->st.bkMode = mode;
+    return old;
+}
+
+int GetBkMode(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return d ? d->st.bkMode : 0;
+}
+
+int SetROP2(HDC hdc, int rop)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || rop < R2_BLACK || rop > R2_WHITE)
+        return 0;
+    int old = d->st.rop2;
+    d->st.rop2 = rop;
+    return old;
+}
+
+int GetROP2(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return d ? d->st.rop2 : 0;
+}
+
+int SetPolyFillMode(HDC hdc, int mode)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (mode != ALTERNATE && mode != WINDING))
+        return 0;
+    int old = d->st.polyFill;
+    d->st.polyFill = mode;
+    return old;
+}
+
+int GetPolyFillMode(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return d ? d->st.polyFill : 0;
+}
+
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return 0;
+    int old = d->st.stretchMode;
+    d->st.stretchMode = mode;
+    return old;
+}
+
+int SetMapMode(HDC hdc, int mode)
+{
+    return NXDc(hdc) && mode == MM_TEXT ? MM_TEXT : (NXDc(hdc) ? MM_TEXT : 0);
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.org;
+    d->st.org = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC hdc, POINT* org)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !org)
+        return FALSE;
+    *org = d->st.org;
+    return TRUE;
+}
+
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.org;
+    d->st.org.x += dx;
+    d->st.org.y += dy;
+    return TRUE;
+}
+
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.brushOrg;
+    d->st.brushOrg = POINT{x, y};
+    return TRUE;
+}
+
+// ============================================================================
+// Primitive drawing
+// ============================================================================
+namespace {
+// Resolves a colour (RGB, PALETTEINDEX, PALETTERGB) to RGB through the DC's palette.
+COLORREF resolveColour(NXDCHandle* d, COLORREF c)
+{
+    if ((c >> 24) == 1) {
+        NXPaletteHandle* p = d->st.palette;
+        WORD i = (WORD)(c & 0xFFFF);
+        NXSurface* s = d->surface();
+        if (s && (s->fmt == NXFmt::Idx8))
+            return c;   // index written as is
+        if (p && i < p->entries.size())
+            return RGB(p->entries[i].peRed, p->entries[i].peGreen, p->entries[i].peBlue);
+        return 0;
+    }
+    return c & 0xFFFFFF;
+}
+
+uint32_t devicePixel(NXDCHandle* d, NXSurface* s, COLORREF c)
+{
+    return s->fromColour(resolveColour(d, c));
+}
+
+const int* penPattern(int style, int& n)
+{
+    static const int dash[] = {18, 6}, dot[] = {3, 3}, dashdot[] = {9, 6, 3, 6}, dashdotdot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PS_DASH: n = 2; return dash;
+    case PS_DOT: n = 2; return dot;
+    case PS_DASHDOT: n = 4; return dashdot;
+    case PS_DASHDOTDOT: n = 6; return dashdotdot;
+    default: n = 0; return nullptr;
+    }
+}
+
+struct LineState {
+    int patPos = 0;   // position in the style pattern
+};
+
+// Thin line from (x0,y0) to (x1,y1) in device coordinates, the last point left out.
+void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int x1, int y1, LineState& ls,
+              bool includeLast)
+{
+    NXPenHandle* pen = d->st.pen;
+    uint32_t pix = devicePixel(d, s, pen->colour);
+    uint32_t bk = devicePixel(d, s, d->st.bkColour);
+    int n = 0;
+    const int* pat = penPattern(pen->style, n);
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += pat[i];
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    int x = x0, y = y0;
+    for (;;) {
+        bool last = x == x1 && y == y1;
+        if (last && !includeLast)
+            break;
+        if (!pat) {
+            plot(s, clip, x, y, pix, d->st.rop2);
+        } else {
+            int p = ls.patPos % total, seg = 0;
+            while (p >= pat[seg]) {
+                p -= pat[seg];
+                ++seg;
+            }
+            if ((seg & 1) == 0)
+                plot(s, clip, x, y, pix, d->st.rop2);
+            else if (d->st.bkMode == OPAQUE)
+                plot(s, clip, x, y, bk, d->st.rop2);
+            ls.patPos++;
+        }
+        if (last)
+            break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+QPen maskPen(int width)
+{
+    QPen p(Qt::white);
+    p.setWidth(width);
+    p.setCapStyle(Qt::RoundCap);
+    p.setJoinStyle(Qt::RoundJoin);
+    return p;
+}
+
+// Draws the path of points with the DC's pen (device coordinates).
+void strokePoints(NXDCHandle* d, const std::vector<QPoint>& pts, bool closed)
+{
+    NXSurface* s = d->surface();
+    NXPenHandle* pen = d->st.pen;
+    if (!s || !pen || pen->style == PS_NULL || pts.empty())
+        return;
+    QRegion vis = d->visible();
+    if (vis.isEmpty())
+        return;
+    QRect box;
+    for (const QPoint& p : pts)
+        box |= QRect(p, QSize(1, 1));
+    int w = pen->width;
+    box.adjust(-w, -w, w, w);
+    if (w <= 1) {
+        Clip clip(vis);
+        LineState ls;
+        size_t n = pts.size();
+        for (size_t i = 0; i + 1 < n; ++i)
+            thinLine(d, s, clip, pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), ls, false);
+        if (closed && n > 1)
+            thinLine(d, s, clip, pts[n - 1].x(), pts[n - 1].y(), pts[0].x(), pts[0].y(), ls, false);
+        if (closed || n == 1) {
+            // A closed figure's outline ends where it began (already drawn); a single point draws nothing.
+        }
+    } else {
+        NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
+            p.setPen(maskPen(w));
+            QPolygonF poly;
+            for (const QPoint& q : pts)
+                poly << QPointF(q.x() + 0.5, q.y() + 0.5);
+            if (closed)
+                p.drawPolygon(poly);
+            else
+                p.drawPolyline(poly);
+        });
+    }
+    d->touched(box);
+}
+
+bool hasBrush(NXDCHandle* d)
+{
+    return d->st.brush && d->st.brush->style != BS_NULL;
+}
+
+// Fills with the DC's brush through a coverage mask.
+void fillWithBrush(NXDCHandle* d, const QRect& box, int rop, const std::function<void(QPainter&)>& paint)
+{
+    if (!hasBrush(d))
+        return;
+    NXBrushHandle* b = d->st.brush;
+    if (b->style == BS_HATCHED) {
+        // Hatch lines in the brush colour; the gaps take the background colour when opaque.
+        if (d->st.bkMode == OPAQUE)
+            NXDrawMask(d, box, d->st.bkColour, rop, paint);
+        Qt::BrushStyle hs = Qt::HorPattern;
+        switch (b->hatch) {
+        case HS_VERTICAL: hs = Qt::VerPattern; break;
+        case HS_FDIAGONAL: hs = Qt::FDiagPattern; break;
+        case HS_BDIAGONAL: hs = Qt::BDiagPattern; break;
+        case HS_CROSS: hs = Qt::CrossPattern; break;
+        case HS_DIAGCROSS: hs = Qt::DiagCrossPattern; break;
+        default: break;
+        }
+        NXDrawMask(d, box, b->colour, rop, [&](QPainter& p) {
+            QImage shape(box.size(), QImage::Format_RGB32);
+            shape.fill(Qt::black);
+            {
+                QPainter sp(&shape);
+                sp.translate(-box.topLeft());
+                paint(sp);
+            }
+            QImage hatch(box.size(), QImage::Format_RGB32);
+            hatch.fill(Qt::black);
+            {
+                QPainter hp(&hatch);
+                hp.fillRect(QRect(QPoint(0, 0), box.size()), QBrush(Qt::white, hs));
+            }
+            for (int y = 0; y < box.height(); ++y) {
+                QRgb* a = reinterpret_cast<QRgb*>(shape.scanLine(y));
+                const QRgb* h = reinterpret_cast<const QRgb*>(hatch.constScanLine(y));
+                for (int x = 0; x < box.width(); ++x)
+                    a[x] = (qRed(a[x]) && qRed(h[x])) ? 0xFFFFFFFF : 0xFF000000;
+            }
+            p.save();
+            p.resetTransform();
+            p.drawImage(0, 0, shape);
+            p.restore();
+        });
+        return;
+    }
+    NXDrawMask(d, box, b->colour, rop, paint);
+}
+
+QPoint dev(NXDCHandle* d, int x, int y)
+{
+    return QPoint(x + d->st.org.x, y + d->st.org.y);
+}
+} // namespace
+
+void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
+                const std::function<void(QPainter&)>& paint)
+{
+    NXSurface* s = d->surface();
+    if (!s)
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    QRect box = vis.boundingRect();
+    QImage mask(box.size(), QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.translate(-box.topLeft());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        paint(p);
+    }
+    uint32_t pix = devicePixel(d, s, colour);
+    uint32_t fm = formatMask(s->fmt);
+    for (const QRect& r : vis) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!(m[x] & 0x00800000))
+                    continue;
+                if (rop == R2_COPYPEN)
+                    s->write(x, y, pix);
+                else
+                    s->write(x, y, rop2(rop, s->read(x, y), pix, fm));
+            }
+        }
+    }
+    d->touched(box);
+}
+
+void NXFillDeviceRect(NXDCHandle* d, const QRect& rect, COLORREF colour, int rop)
+{
+    NXSurface* s = d->surface();
+    if (!s || rect.isEmpty())
+        return;
+    QRegion vis = d->visible() & rect;
+    if (vis.isEmpty())
+        return;
+    uint32_t pix = devicePixel(d, s, colour);
+    uint32_t fm = formatMask(s->fmt);
+    for (const QRect& r : vis)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                s->write(x, y, rop == R2_COPYPEN ? pix : rop2(rop, s->read(x, y), pix, fm));
+    d->touched(vis.boundingRect());
+}
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.cur;
+    d->st.cur = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC hdc, POINT* pt)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !pt)
+        return FALSE;
+    *pt = d->st.cur;
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    strokePoints(d, {dev(d, d->st.cur.x, d->st.cur.y), dev(d, x, y)}, false);
+    d->st.cur = POINT{x, y};
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !pts || count < 2)
+        return FALSE;
+    std::vector<QPoint> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(dev(d, pts[i].x, pts[i].y));
+    strokePoints(d, v, false);
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !pts || count == 0)
+        return FALSE;
+    std::vector<QPoint> v{dev(d, d->st.cur.x, d->st.cur.y)};
+    for (DWORD i = 0; i < count; ++i)
+        v.push_back(dev(d, pts[i].x, pts[i].y));
+    strokePoints(d, v, false);
+    d->st.cur = pts[count - 1];
+    return TRUE;
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !pts || !counts || polygons <= 0)
+        return FALSE;
+    QPainterPath path;
+    path.setFillRule(d->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    std::vector<std::vector<QPoint>> outlines;
+    QRect box;
+    size_t k = 0;
+    for (int p = 0; p < polygons; ++p) {
+        if (counts[p] < 2) {
+            k += (size_t)std::max(0, counts[p]);
+            continue;
+        }
+        QPolygonF poly;
+        std::vector<QPoint> o;
+        for (int i = 0; i < counts[p]; ++i, ++k) {
+            QPoint q = dev(d, pts[k].x, pts[k].y);
+            poly << QPointF(q);
+            o.push_back(q);
+            box |= QRect(q, QSize(1, 1));
+        }
+        path.addPolygon(poly);
+        path.closeSubpath();
+        outlines.push_back(o);
+    }
+    box.adjust(-1, -1, 1, 1);
+    fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPath(path); });
+    for (auto& o : outlines)
+        strokePoints(d, o, true);
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int count)
+{
+    return PolyPolygon(hdc, pts, &count, 1);
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    QPoint o = dev(d, 0, 0);
+    l += o.x();
+    r += o.x();
+    t += o.y();
+    b += o.y();
+    NXPenHandle* pen = d->st.pen;
+    bool nullPen = !pen || pen->style == PS_NULL;
+    int w = nullPen ? 0 : pen->width;
+    if (nullPen) {
+        // Without a pen the brush covers one pixel less to the right and below.
+        if (hasBrush(d))
+            fillWithBrush(d, qrect(l, t, r - 1, b - 1), d->st.rop2,
+                          [&](QPainter& p) { p.drawRect(qrect(l, t, r - 1, b - 1)); });
+        return TRUE;
+    }
+    int inset = (pen->style == PS_INSIDEFRAME || w <= 1) ? 0 : w / 2;
+    QRect outer = qrect(l - inset, t - inset, r + (w > 1 && pen->style != PS_INSIDEFRAME ? (w - 1 - w / 2) : 0),
+                        b + (w > 1 && pen->style != PS_INSIDEFRAME ? (w - 1 - w / 2) : 0));
+    QRect inner = outer.adjusted(w, w, -w, -w);
+    if (hasBrush(d) && inner.isValid())
+        fillWithBrush(d, inner, d->st.rop2, [&](QPainter& p) { p.drawRect(inner); });
+    if (pen->style >= PS_DASH && pen->style <= PS_DASHDOTDOT) {
+        strokePoints(d, {QPoint(l, t), QPoint(r - 1, t), QPoint(r - 1, b - 1), QPoint(l, b - 1)}, true);
+        return TRUE;
+    }
+    NXDrawMask(d, outer, pen->colour, d->st.rop2, [&](QPainter& p) {
+        QRegion ring = QRegion(outer) - QRegion(inner.isValid() ? inner : QRect());
+        for (const QRect& q : ring)
+            p.drawRect(q);
+    });
+    return TRUE;
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int cw, int ch)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    QPoint o = dev(d, 0, 0);
+    QRectF rf(l + o.x() + 0.5, t + o.y() + 0.5, r - l - 1, b - t - 1);
+    QRect box = qrect(l + o.x(), t + o.y(), r + o.x(), b + o.y()).adjusted(-2, -2, 2, 2);
+    fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawRoundedRect(rf, cw / 2.0, ch / 2.0); });
+    NXPenHandle* pen = d->st.pen;
+    if (pen && pen->style != PS_NULL)
+        NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
+            p.setPen(maskPen(pen->width));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(rf, cw / 2.0, ch / 2.0);
+        });
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    QPoint o = dev(d, 0, 0);
+    l += o.x();
+    r += o.x();
+    t += o.y();
+    b += o.y();
+    NXPenHandle* pen = d->st.pen;
+    bool nullPen = !pen || pen->style == PS_NULL;
+    QRectF rf = nullPen ? QRectF(l, t, r - l - 1, b - t - 1) : QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
+    QRect box = qrect(l, t, r, b).adjusted(-pen->width, -pen->width, pen->width, pen->width);
+    fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawEllipse(rf); });
+    if (!nullPen)
+        NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
+            QPen qp = maskPen(pen->width);
+            if (pen->width <= 1)
+                qp.setCosmetic(true);
+            p.setPen(qp);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(rf);
+        });
+    return TRUE;
+}
+
+namespace {
+// Angle (Qt degrees, counter-clockwise from 3 o'clock) of point (x,y) seen from the centre of rect.
+double angleOf(const QRectF& r, int x, int y)
+{
+    double cx = r.center().x(), cy = r.center().y();
+    return std::atan2(-(y - cy) * r.width() / std::max(1.0, r.height()), x - cx) * 180.0 / M_PI;
+}
+
+BOOL arcLike(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    QPoint o = dev(d, 0, 0);
+    QRectF rf(l + o.x() + 0.5, t + o.y() + 0.5, r - l - 1, b - t - 1);
+    double a0 = angleOf(rf, xs + o.x(), ys + o.y());
+    double a1 = angleOf(rf, xe + o.x(), ye + o.y());
+    double span = a1 - a0;
+    while (span <= 0)
+        span += 360.0;
+    QRect box = qrect(l + o.x(), t + o.y(), r + o.x(), b + o.y()).adjusted(-3, -3, 3, 3);
+    if (pie)
+        fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPie(rf, (int)(a0 * 16), (int)(span * 16)); });
+    NXPenHandle* pen = d->st.pen;
+    if (pen && pen->style != PS_NULL)
+        NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
+            QPen qp = maskPen(pen->width);
+            p.setPen(qp);
+            p.setBrush(Qt::NoBrush);
+            if (pie)
+                p.drawPie(rf, (int)(a0 * 16), (int)(span * 16));
+            else
+                p.drawArc(rf, (int)(a0 * 16), (int)(span * 16));
+        });
+    return TRUE;
+}
+} // namespace
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return arcLike(hdc, l, t, r, b, xs, ys, xe, ye, false);
+}
+
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return arcLike(hdc, l, t, r, b, xs, ys, xe, ye, true);
+}
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH hb)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !rc)
+        return 0;
+    NXBrushHandle* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
+    if (!b) {
+        // A system colour index + 1 stands for that colour's brush.
+        uintptr_t v = (uintptr_t)hb;
+        if (v >= 1 && v <= 25)
+            b = static_cast<NXBrushHandle*>(NXGdi(GetSysColorBrush((int)v - 1)));
+    }
+    if (!b)
+        return 0;
+    if (b->style == BS_NULL)
+        return 1;
+    QPoint o = dev(d, 0, 0);
+    QRect r = qrect(rc->left + o.x(), rc->top + o.y(), rc->right + o.x(), rc->bottom + o.y());
+    if (rc->right <= rc->left || rc->bottom <= rc->top)
+        return 1;
+    if (b->style == BS_HATCHED) {
+        NXBrushHandle* saved = d->st.brush;
+        d->st.brush = b;
+        fillWithBrush(d, r, R2_COPYPEN, [&](QPainter& p) { p.drawRect(r); });
+        d->st.brush = saved;
+        return 1;
+    }
+    NXFillDeviceRect(d, r, b->colour, R2_COPYPEN);
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH hb)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXBrushHandle* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
+    if (!d || !rc || !b)
+        return 0;
+    if (rc->right <= rc->left || rc->bottom <= rc->top)
+        return 1;
+    RECT sides[4] = {{rc->left, rc->top, rc->right, rc->top + 1},
+                     {rc->left, rc->bottom - 1, rc->right, rc->bottom},
+                     {rc->left, rc->top, rc->left + 1, rc->bottom},
+                     {rc->right - 1, rc->top, rc->right, rc->bottom}};
+    for (RECT& s : sides)
+        FillRect(hdc, &s, hb);
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !rc)
+        return FALSE;
+    QPoint o = dev(d, 0, 0);
+    if (rc->right > rc->left && rc->bottom > rc->top)
+        NXFillDeviceRect(d, qrect(rc->left + o.x(), rc->top + o.y(), rc->right + o.x(), rc->bottom + o.y()), 0, R2_NOT);
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !rc)
+        return FALSE;
+    NXSurface* s = d->surface();
+    if (!s)
+        return FALSE;
+    Clip clip(d->visible());
+    QPoint o = dev(d, 0, 0);
+    uint32_t fm = formatMask(s->fmt);
+    auto dotAt = [&](int x, int y) {
+        if (((x + y) & 1) == 0 && clip.contains(x, y))
+            s->write(x, y, rop2(R2_NOT, s->read(x, y), 0, fm));
+    };
+    int l = rc->left + o.x(), t = rc->top + o.y(), r = rc->right + o.x() - 1, b = rc->bottom + o.y() - 1;
+    for (int x = l; x <= r; ++x) {
+        dotAt(x, t);
+        if (b != t)
+            dotAt(x, b);
+    }
+    for (int y = t + 1; y < b; ++y) {
+        dotAt(l, y);
+        if (r != l)
+            dotAt(r, y);
+    }
+    d->touched(QRect(QPoint(l, t), QPoint(r, b)));
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXSurface* s = d ? d->surface() : nullptr;
+    if (!s)
+        return CLR_INVALID;
+    QPoint p = dev(d, x, y);
+    if (!d->visible().contains(p))
+        return CLR_INVALID;
+    uint32_t v = devicePixel(d, s, c);
+    s->write(p.x(), p.y(), v);
+    d->touched(QRect(p, QSize(1, 1)));
+    return s->toColour(v);
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c)
+{
+    return SetPixel(hdc, x, y, c) != CLR_INVALID;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXSurface* s = d ? d->surface() : nullptr;
+    if (!s)
+        return CLR_INVALID;
+    QPoint p = dev(d, x, y);
+    if (p.x() < 0 || p.y() < 0 || p.x() >= s->w || p.y() >= s->h)
+        return CLR_INVALID;
+    if (d->st.hasClip && !d->st.clip.contains(p))
+        return CLR_INVALID;
+    return s->toColour(s->read(p.x(), p.y()));
+}
+
+COLORREF GetNearestColor(HDC hdc, COLORREF c)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXSurface* s = d ? d->surface() : nullptr;
+    if (!s)
+        return CLR_INVALID;
+    return s->toColour(devicePixel(d, s, c));
+}
+
+// ============================================================================
+// Regions
+// ============================================================================
+namespace {
+NXRegionHandle* newRegion(const QRegion& r)
+{
+    auto* g = newObject<NXRegionHandle>(OBJ_REGION);
+    g->rgn = r;
+    return g;
+}
+
+int complexity(const QRegion& r)
+{
+    if (r.isEmpty())
+        return NULLREGION;
+    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+QPolygon toPolygon(const POINT* pts, int count)
+{
+    QPolygon p;
+    for (int i = 0; i < count; ++i)
+        p << QPoint(pts[i].x, pts[i].y);
+    return p;
+}
+
+// Pixels whose centres lie inside the polygon (the rule the fill of Polygon follows).
+QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
+{
+    QRect box;
+    for (const QPolygon& p : polys)
+        box |= p.boundingRect();
+    if (box.isEmpty())
+        return QRegion();
+    QImage m(box.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m.fill(Qt::black);
+    {
+        QPainter p(&m);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.topLeft());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        QPainterPath path;
+        path.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const QPolygon& q : polys) {
+            path.addPolygon(QPolygonF(q));
+            path.closeSubpath();
+        }
+        p.drawPath(path);
+    }
+    QRegion r;
+    for (int y = 0; y < m.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+        int x = 0;
+        while (x < m.width()) {
+            while (x < m.width() && !(row[x] & 0x800000))
+                ++x;
+            int start = x;
+            while (x < m.width() && (row[x] & 0x800000))
+                ++x;
+            if (x > start)
+                r += QRect(box.left() + start, box.top() + y, x - start, 1);
+        }
+    }
+    return r;
+}
+} // namespace
+
+HRGN CreateRectRgn(int l, int t, int r, int b)
+{
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    return newRegion(r > l && b > t ? QRegion(l, t, r - l, b - t) : QRegion());
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rc)
+{
+    return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
+}
+
+HRGN CreateEllipticRgn(int l, int t, int r, int b)
+{
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    if (r - l < 1 || b - t < 1)
+        return newRegion(QRegion());
+    return newRegion(QRegion(l, t, r - l, b - t, QRegion::Ellipse));
+}
+
+HRGN CreateEllipticRgnIndirect(const RECT* rc)
+{
+    return rc ? CreateEllipticRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
+}
+
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
+{
+    if (!pts || count < 2)
+        return nullptr;
+    return newRegion(polygonRegion({toPolygon(pts, count)}, fillMode));
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polygons, int fillMode)
+{
+    if (!pts || !counts || polygons <= 0)
+        return nullptr;
+    std::vector<QPolygon> polys;
+    size_t k = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] <= 0)
+            continue;
+        polys.push_back(toPolygon(pts + k, counts[i]));
+        k += (size_t)counts[i];
+    }
+    return newRegion(polygonRegion(polys, fillMode));
+}
+
+int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
+{
+    auto* d = NXGdiAs<NXRegionHandle>(dst, OBJ_REGION);
+    auto* ra = NXGdiAs<NXRegionHandle>(a, OBJ_REGION);
+    auto* rb = NXGdiAs<NXRegionHandle>(b, OBJ_REGION);
+    if (!d || !ra || (mode != RGN_COPY && !rb))
+        return ERROR;
+    switch (mode) {
+    case RGN_AND: d->rgn = ra->rgn & rb->rgn; break;
+    case RGN_OR: d->rgn = ra->rgn | rb->rgn; break;
+    case RGN_XOR: d->rgn = ra->rgn ^ rb->rgn; break;
+    case RGN_DIFF: d->rgn = ra->rgn - rb->rgn; break;
+    case RGN_COPY: d->rgn = ra->rgn; break;
+    default: return ERROR;
+    }
+    return complexity(d->rgn);
+}
+
+BOOL EqualRgn(HRGN a, HRGN b)
+{
+    auto* ra = NXGdiAs<NXRegionHandle>(a, OBJ_REGION);
+    auto* rb = NXGdiAs<NXRegionHandle>(b, OBJ_REGION);
+    return ra && rb && ra->rgn == rb->rgn;
+}
+
+int OffsetRgn(HRGN rgn, int dx, int dy)
+{
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!r)
+        return ERROR;
+    r->rgn.translate(dx, dy);
+    return complexity(r->rgn);
+}
+
+int GetRgnBox(HRGN rgn, RECT* rc)
+{
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!r || !rc)
+        return ERROR;
+    QRect b = r->rgn.boundingRect();
+    *rc = r->rgn.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    return complexity(r->rgn);
+}
+
+BOOL SetRectRgn(HRGN rgn, int l, int t, int rr, int b)
+{
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!r)
+        return FALSE;
+    if (l > rr)
+        std::swap(l, rr);
+    if (t > b)
+        std::swap(t, b);
+    r->rgn = (rr > l && b > t) ? QRegion(l, t, rr - l, b - t) : QRegion();
+    return TRUE;
+}
+
+BOOL PtInRegion(HRGN rgn, int x, int y)
+{
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    return r && r->rgn.contains(QPoint(x, y));
+}
+
+BOOL RectInRegion(HRGN rgn, const RECT* rc)
+{
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    return r && rc && rc->right > rc->left && rc->bottom > rc->top &&
+           r->rgn.intersects(qrect(rc->left, rc->top, rc->right, rc->bottom));
+}
+
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hb)
+{
+    NXDCHandle* d = NXDc(hdc);
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    auto* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
+    if (!d || !r || !b)
+        return FALSE;
+    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    if (b->style == BS_NULL || q.isEmpty())
+        return TRUE;
+    NXBrushHandle* saved = d->st.brush;
+    d->st.brush = b;
+    fillWithBrush(d, q.boundingRect(), R2_COPYPEN, [&](QPainter& p) {
+        for (const QRect& x : q)
+            p.drawRect(x);
+    });
+    d->st.brush = saved;
+    return TRUE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN rgn)
+{
+    NXDCHandle* d = NXDc(hdc);
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!d || !r)
+        return FALSE;
+    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    fillWithBrush(d, q.boundingRect(), d->st.rop2, [&](QPainter& p) {
+        for (const QRect& x : q)
+            p.drawRect(x);
+    });
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hb, int w, int h)
+{
+    NXDCHandle* d = NXDc(hdc);
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    auto* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
+    if (!d || !r || !b || w < 0 || h < 0)
+        return FALSE;
+    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    // The frame: region minus the region shrunk by (w, h) on every side.
+    QRegion shrunk = q & q.translated(w, 0) & q.translated(-w, 0) & q.translated(0, h) & q.translated(0, -h);
+    QRegion frame = q - shrunk;
+    NXBrushHandle* saved = d->st.brush;
+    d->st.brush = b;
+    fillWithBrush(d, frame.boundingRect(), R2_COPYPEN, [&](QPainter& p) {
+        for (const QRect& x : frame)
+            p.drawRect(x);
+    });
+    d->st.brush = saved;
+    return TRUE;
+}
+
+BOOL InvertRgn(HDC hdc, HRGN rgn)
+{
+    NXDCHandle* d = NXDc(hdc);
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!d || !r)
+        return FALSE;
+    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    for (const QRect& x : q)
+        NXFillDeviceRect(d, x, 0, R2_NOT);
+    return TRUE;
+}
+
+int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return ERROR;
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!r) {
+        if (mode != RGN_COPY)
+            return ERROR;
+        d->st.hasClip = false;
+        d->st.clip = QRegion();
+        return complexity(d->visible());
+    }
+    // Region coordinates are device coordinates.
+    QRegion cur = d->st.hasClip ? d->st.clip : QRegion(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
+    switch (mode) {
+    case RGN_AND: d->st.clip = cur & r->rgn; break;
+    case RGN_OR: d->st.clip = cur | r->rgn; break;
+    case RGN_XOR: d->st.clip = cur ^ r->rgn; break;
+    case RGN_DIFF: d->st.clip = cur - r->rgn; break;
+    case RGN_COPY: d->st.clip = r->rgn; break;
+    default: return ERROR;
+    }
+    d->st.hasClip = true;
+    return complexity(d->visible());
+}
+
+int SelectClipRgn(HDC hdc, HRGN rgn)
+{
+    return ExtSelectClipRgn(hdc, rgn, RGN_COPY);
+}
+
+int IntersectClipRect(HDC hdc, int l, int t, int r, int b)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return ERROR;
+    QRect q = r > l && b > t ? qrect(l + d->st.org.x, t + d->st.org.y, r + d->st.org.x, b + d->st.org.y) : QRect();
+    d->st.clip = d->st.hasClip ? (d->st.clip & q) : QRegion(q);
+    d->st.hasClip = true;
+    return complexity(d->visible());
+}
+
+int ExcludeClipRect(HDC hdc, int l, int t, int r, int b)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return ERROR;
+    QRect q = r > l && b > t ? qrect(l + d->st.org.x, t + d->st.org.y, r + d->st.org.x, b + d->st.org.y) : QRect();
+    QRegion cur = d->st.hasClip ? d->st.clip : QRegion(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
+    d->st.clip = cur - q;
+    d->st.hasClip = true;
+    return complexity(d->visible());
+}
+
+int GetClipBox(HDC hdc, RECT* rc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !rc)
+        return ERROR;
+    QRegion v = d->visible();
+    QRect b = v.boundingRect().translated(-d->st.org.x, -d->st.org.y);
+    *rc = v.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    return complexity(v);
+}
+
+int GetClipRgn(HDC hdc, HRGN rgn)
+{
+    NXDCHandle* d = NXDc(hdc);
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!d || !r)
+        return -1;
+    if (!d->st.hasClip)
+        return 0;
+    r->rgn = d->st.clip;
+    return 1;
+}
+
+BOOL PtVisible(HDC hdc, int x, int y)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return d && d->visible().contains(dev(d, x, y));
+}
+
+BOOL RectVisible(HDC hdc, const RECT* rc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !rc || rc->right <= rc->left || rc->bottom <= rc->top)
+        return FALSE;
+    return d->visible().intersects(
+        qrect(rc->left, rc->top, rc->right, rc->bottom).translated(d->st.org.x, d->st.org.y));
+}
+
+// ============================================================================
+// Blits
+// ============================================================================
+namespace {
+// Source pixel -> destination pixel value, with the colour rules of mono bitmaps.
+struct Converter {
+    NXSurface* src;
+    NXSurface* dst;
+    NXDCHandle* dstDC;
+    NXDCHandle* srcDC;
+    bool same;
+    std::unordered_map<uint32_t, uint32_t> cache;
+    uint32_t monoFg = 0, monoBg = 0;
+    uint32_t srcBkValue = 0;
+
+    Converter(NXSurface* s, NXSurface* d, NXDCHandle* dd, NXDCHandle* sd) : src(s), dst(d), dstDC(dd), srcDC(sd)
+    {
+        same = s->fmt == d->fmt && s->fmt != NXFmt::Idx8 && s->fmt != NXFmt::Mono;
+        if (s->fmt == NXFmt::Idx8 && d->fmt == NXFmt::Idx8 && s->colours.size() == d->colours.size())
+            same = std::memcmp(s->colours.data(), d->colours.data(), s->colours.size() * sizeof(RGBQUAD)) == 0;
+        if (s->fmt == NXFmt::Mono && d->fmt != NXFmt::Mono && dd) {
+            // Mono source: 0 bits take the text colour, 1 bits the background colour.
+            monoFg = d->fromColour(resolveColourPublic(dd, dd->st.textColour));
+            monoBg = d->fromColour(resolveColourPublic(dd, dd->st.bkColour));
+        }
+        if (d->fmt == NXFmt::Mono && s->fmt != NXFmt::Mono && sd)
+            srcBkValue = s->fromColour(resolveColourPublic(sd, sd->st.bkColour));
+    }
+    static COLORREF resolveColourPublic(NXDCHandle* d, COLORREF c);
+    uint32_t operator()(uint32_t v)
+    {
+        if (same)
+            return v;
+        if (src->fmt == NXFmt::Mono && dst->fmt != NXFmt::Mono)
+            return v ? monoBg : monoFg;
+        if (dst->fmt == NXFmt::Mono && src->fmt != NXFmt::Mono)
+            return v == srcBkValue ? 1u : 0u;
+        auto it = cache.find(v);
+        if (it != cache.end())
+            return it->second;
+        uint32_t r = dst->fromColour(src->toColour(v));
+        if (cache.size() < 65536)
+            cache.emplace(v, r);
+        return r;
+    }
+};
+
+COLORREF Converter::resolveColourPublic(NXDCHandle* d, COLORREF c)
+{
+    return resolveColour(d, c);
+}
+
+// Applies a ternary raster operation to destination pixels (D), source (S) and pattern (P).
+uint32_t rop3(DWORD rop, uint32_t d, uint32_t s, uint32_t p, uint32_t mask)
+{
+    switch (rop) {
+    case SRCCOPY: return s & mask;
+    case SRCPAINT: return (d | s) & mask;
+    case SRCAND: return (d & s) & mask;
+    case SRCINVERT: return (d ^ s) & mask;
+    case SRCERASE: return (s & ~d) & mask;
+    case NOTSRCCOPY: return ~s & mask;
+    case NOTSRCERASE: return ~(d | s) & mask;
+    case MERGECOPY: return (p & s) & mask;
+    case MERGEPAINT: return (~s | d) & mask;
+    case PATCOPY: return p & mask;
+    case PATPAINT: return (p | ~s | d) & mask;
+    case PATINVERT: return (p ^ d) & mask;
+    case DSTINVERT: return ~d & mask;
+    case BLACKNESS: return 0;
+    case WHITENESS: return mask;
+    default: {
+        // General form: bit i of the rop code's third byte gives the result for (P,S,D) = i.
+        uint32_t code = (rop >> 16) & 0xFF, r = 0;
+        for (int b = 0; b < 32; ++b) {
+            uint32_t bit = 1u << b;
+            if (!(mask & bit))
+                continue;
+            int idx = ((p & bit) ? 4 : 0) | ((s & bit) ? 2 : 0) | ((d & bit) ? 1 : 0);
+            if (code & (1u << idx))
+                r |= bit;
+        }
+        return r;
+    }
+    }
+}
+
+bool ropUsesSource(DWORD rop)
+{
+    uint32_t c = (rop >> 16) & 0xFF;
+    return ((c >> 2) & 0x33) != (c & 0x33);
+}
+
+// Source-to-destination copy with scaling (nearest pixel) and mirroring.
+BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle* sd, int sx, int sy, int sw, int sh,
+          DWORD rop)
+{
+    NXSurface* dst = d->surface();
+    if (!dst)
+        return FALSE;
+    if (w == 0 || h == 0)
+        return TRUE;
+    QPoint o = dev(d, 0, 0);
+    x += o.x();
+    y += o.y();
+    // Normalise mirrored extents.
+    bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
+    if (w < 0) {
+        x += w + 1;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h + 1;
+        h = -h;
+    }
+    if (sw < 0) {
+        sx += sw + 1;
+        sw = -sw;
+    }
+    if (sh < 0) {
+        sy += sh + 1;
+        sh = -sh;
+    }
+    QRegion vis = d->visible() & QRect(x, y, w, h);
+    if (vis.isEmpty())
+        return TRUE;
+    uint32_t mask = formatMask(dst->fmt);
+    uint32_t pat = 0;
+    if (d->st.brush && d->st.brush->style != BS_NULL)
+        pat = devicePixel(d, dst, d->st.brush->colour);
+    bool useSrc = src && ropUsesSource(rop);
+    Converter conv(src ? src : dst, dst, d, sd);
+    for (const QRect& r : vis) {
+        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+            int ry = yy - y;
+            int syy = 0;
+            if (useSrc) {
+                ry = flipY ? h - 1 - ry : ry;
+                syy = sy + (int)((long long)ry * sh / h);
+                if (syy < 0 || syy >= src->h)
+                    continue;
+            }
+            for (int xx = r.left(); xx <= r.right(); ++xx) {
+                uint32_t sv = 0;
+                if (useSrc) {
+                    int rx = xx - x;
+                    rx = flipX ? w - 1 - rx : rx;
+                    int sxx = sx + (int)((long long)rx * sw / w);
+                    if (sxx < 0 || sxx >= src->w)
+                        continue;
+                    sv = conv(src->read(sxx, syy));
+                }
+                if (rop == SRCCOPY)
+                    dst->write(xx, yy, sv);
+                else
+                    dst->write(xx, yy, rop3(rop, dst->read(xx, yy), sv, pat, mask));
+            }
+        }
+    }
+    d->touched(vis.boundingRect());
+    return TRUE;
+}
+
+// Copies for whole rows of one format (the common SRCCOPY case without scaling).
+bool fastCopy(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, int sx, int sy)
+{
+    NXSurface* dst = d->surface();
+    if (!dst || src->fmt != dst->fmt || src->fmt == NXFmt::Idx8 || src->fmt == NXFmt::Mono || w <= 0 || h <= 0)
+        return false;
+    QPoint o = dev(d, 0, 0);
+    x += o.x();
+    y += o.y();
+    QRegion vis = d->visible() & QRect(x, y, w, h) & QRect(x - sx, y - sy, src->w, src->h);
+    int bpp = src->bitsPerPixel() / 8;
+    bool overlap = src->top == dst->top;
+    for (const QRect& r : vis) {
+        if (overlap) {
+            // Same surface: go in the direction that does not overwrite unread pixels.
+            bool down = (y - sy) <= 0;
+            for (int i = 0; i < r.height(); ++i) {
+                int yy = down ? r.top() + i : r.bottom() - i;
+                std::memmove(dst->row(yy) + (size_t)r.left() * bpp, src->row(yy - y + sy) + (size_t)(r.left() - x + sx) * bpp,
+                             (size_t)r.width() * bpp);
+            }
+        } else {
+            for (int yy = r.top(); yy <= r.bottom(); ++yy)
+                std::memcpy(dst->row(yy) + (size_t)r.left() * bpp, src->row(yy - y + sy) + (size_t)(r.left() - x + sx) * bpp,
+                            (size_t)r.width() * bpp);
+        }
+        if (dst->fmt == NXFmt::Bgrx32 && d->kind == NXDCHandle::Window) {
+            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+                uint8_t* row = dst->row(yy);
+                for (int xx = r.left(); xx <= r.right(); ++xx)
+                    row[4 * xx + 3] = 0xFF;
+            }
+        }
+    }
+    d->touched(vis.boundingRect());
+    return true;
+}
+
+// Surfaces used as a blit source from a DC; window backings are snapshotted when
+// they are both source and destination of a scaling copy.
+NXSurface* sourceSurface(NXDCHandle* s)
+{
+    return s ? s->surface() : nullptr;
+}
+} // namespace
+
+BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWORD rop)
+{
+    NXDCHandle* d = NXDc(hdst);
+    if (!d)
+        return FALSE;
+    NXDCHandle* s = NXDc(hsrc);
+    if (ropUsesSource(rop) && !s)
+        return FALSE;
+    if (s) {
+        sx += s->st.org.x;
+        sy += s->st.org.y;
+    }
+    NXSurface* src = sourceSurface(s);
+    if (rop == SRCCOPY && src) {
+        NXSurface copy = *src;
+        if (fastCopy(d, x, y, w, h, &copy, sx, sy))
+            return TRUE;
+    }
+    if (src && s == d) {
+        // Copy within one surface: work from a snapshot.
+        NXSurface snap = *src;
+        std::vector<uint8_t> buf((size_t)std::abs(src->pitch) * (size_t)src->h);
+        for (int yy = 0; yy < src->h; ++yy)
+            std::memcpy(buf.data() + (size_t)yy * std::abs(src->pitch), src->row(yy), (size_t)std::abs(src->pitch));
+        snap.top = buf.data();
+        snap.pitch = std::abs(src->pitch);
+        return blit(d, x, y, w, h, &snap, s, sx, sy, w, h, rop);
+    }
+    return blit(d, x, y, w, h, src, s, sx, sy, w, h, rop);
+}
+
+BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop)
+{
+    NXDCHandle* d = NXDc(hdst);
+    if (!d)
+        return FALSE;
+    NXDCHandle* s = NXDc(hsrc);
+    if (ropUsesSource(rop) && (!s || sw == 0 || sh == 0))
+        return FALSE;
+    if (s) {
+        sx += s->st.org.x;
+        sy += s->st.org.y;
+    }
+    if (w == sw && h == sh && w > 0 && h > 0)
+        return BitBlt(hdst, x, y, w, h, hsrc, sx - (s ? s->st.org.x : 0), sy - (s ? s->st.org.y : 0), rop);
+    NXSurface* src = sourceSurface(s);
+    if (src && s == d) {
+        NXSurface snap = *src;
+        std::vector<uint8_t> buf((size_t)std::abs(src->pitch) * (size_t)src->h);
+        for (int yy = 0; yy < src->h; ++yy)
+            std::memcpy(buf.data() + (size_t)yy * std::abs(src->pitch), src->row(yy), (size_t)std::abs(src->pitch));
+        snap.top = buf.data();
+        snap.pitch = std::abs(src->pitch);
+        return blit(d, x, y, w, h, &snap, s, sx, sy, sw, sh, rop);
+    }
+    return blit(d, x, y, w, h, src, s, sx, sy, sw, sh, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (ropUsesSource(rop))
+        return FALSE;
+    return blit(d, x, y, w, h, nullptr, nullptr, 0, 0, w, h, rop);
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* bmi, UINT usage, DWORD rop)
+{
+    NXDCHandle* d = NXDc(hdc);
+    NXSurface src;
+    if (!d || !wrapDib(bmi, usage, bits, src, hdc))
+        return 0;
+    // Source rectangles of bottom-up DIBs are measured from the bottom row.
+    int top = bmi->bmiHeader.biHeight > 0 ? src.h - (sy + sh) : sy;
+    if (sh < 0 && bmi->bmiHeader.biHeight > 0)
+        top = src.h - sy;
+    if (!blit(d, x, y, w, h, &src, nullptr, sx, top, sw, sh, rop))
+        return 0;
+    return std::abs(h);
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan, UINT scanLines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !bmi || !bits)
+        return 0;
+    const BITMAPINFOHEADER& bh = bmi->bmiHeader;
+    long fullH = bh.biHeight < 0 ? -(long)bh.biHeight : bh.biHeight;
+    if (startScan != 0 || scanLines < (UINT)std::min<long>(fullH, 0x7FFFFFFF)) {
+        // Banded calls: only whole-image calls are used by the program.
+        if (startScan >= (UINT)fullH)
+            return 0;
+    }
+    NXSurface src;
+    if (!wrapDib(bmi, usage, bits, src, hdc))
+        return 0;
+    int top = bh.biHeight > 0 ? src.h - (sy + (int)h) : sy;
+    if (!blit(d, x, y, (int)w, (int)h, &src, nullptr, sx, top, (int)w, (int)h, SRCCOPY))
+        return 0;
+    return (int)scanLines;
+}
+
+int GetDIBits(HDC hdc, HBITMAP hb, UINT start, UINT lines, LPVOID bits, BITMAPINFO* bmi, UINT usage)
+{
+    auto* b = NXGdiAs<NXBitmapHandle>(hb, OBJ_BITMAP);
+    if (!b || !bmi)
+        return 0;
+    BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biBitCount == 0) {
+        // Fill in the bitmap's own layout.
+        h.biWidth = b->surf.w;
+        h.biHeight = b->surf.h;
+        h.biPlanes = 1;
+        h.biBitCount = (WORD)b->surf.bitsPerPixel();
+        h.biCompression = BI_RGB;
+        h.biSizeImage = (DWORD)((((size_t)b->surf.w * h.biBitCount + 31) / 32) * 4 * (size_t)b->surf.h);
+        return b->surf.h;
+    }
+    if (!bits)
+        return b->surf.h;
+    NXSurface dst;
+    h.biWidth = b->surf.w;
+    if (!wrapDib(bmi, usage, bits, dst, hdc) || dst.w != b->surf.w)
+        return 0;
+    HDC mem = CreateCompatibleDC(nullptr);
+    NXDCHandle* md = NXDc(mem);
+    // Copy rows [start, start+lines) counted from the bottom of a bottom-up DIB.
+    NXBitmapHandle tmp;
+    tmp.surf = dst;
+    releaseState(md->st);
+    md->st.bitmap = &tmp;
+    int copied = 0;
+    for (UINT i = 0; i < lines; ++i) {
+        int dibRow = (int)(start + i);
+        if (dibRow >= dst.h)
+            break;
+        int imgRow = h.biHeight > 0 ? dst.h - 1 - dibRow : dibRow;
+        if (imgRow < 0 || imgRow >= b->surf.h)
+            continue;
+        Converter conv(&b->surf, &dst, md, nullptr);
+        for (int x = 0; x < dst.w; ++x)
+            dst.write(x, imgRow, conv(b->surf.read(x, imgRow)));
+        ++copied;
+    }
+    md->st.bitmap = nullptr;
+    DeleteDC(mem);
+    return copied;
+}
+
+int SetDIBits(HDC hdc, HBITMAP hb, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage)
+{
+    auto* b = NXGdiAs<NXBitmapHandle>(hb, OBJ_BITMAP);
+    NXSurface src;
+    if (!b || !wrapDib(bmi, usage, bits, src, hdc) || src.w != b->surf.w)
+        return 0;
+    HDC mem = CreateCompatibleDC(nullptr);
+    NXDCHandle* md = NXDc(mem);
+    int copied = 0;
+    for (UINT i = 0; i < lines; ++i) {
+        int dibRow = (int)(start + i);
+        if (dibRow >= src.h)
+            break;
+        int imgRow = bmi->bmiHeader.biHeight > 0 ? src.h - 1 - dibRow : dibRow;
+        if (imgRow < 0 || imgRow >= b->surf.h)
+            continue;
+        Converter conv(&src, &b->surf, md, nullptr);
+        for (int x = 0; x < src.w; ++x)
+            b->surf.write(x, imgRow, conv(src.read(x, imgRow)));
+        ++copied;
+    }
+    DeleteDC(mem);
+    return copied;
+}
+
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits, const BITMAPINFO* bmi,
+                       UINT usage)
+{
+    if (!bmih)
+        return nullptr;
+    long w = bmih->biWidth, h = bmih->biHeight < 0 ? -(long)bmih->biHeight : bmih->biHeight;
+    if (!validDimensions(w, h))
+        return nullptr;
+    HBITMAP b = CreateCompatibleBitmap(hdc, (int)w, (int)h);
+    if (b && (init & CBM_INIT) && bits && bmi)
+        SetDIBits(hdc, b, 0, (UINT)h, bits, bmi, usage);
+    return b;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!validDimensions(width, height))
+        return nullptr;
+    NXFmt fmt;
+    std::vector<RGBQUAD> colours;
+    if (d && d->kind == NXDCHandle::Memory && d->st.bitmap) {
+        fmt = d->st.bitmap->surf.fmt;
+        colours = d->st.bitmap->surf.colours;
+    } else {
+        switch (g_screenBits) {
+        case 8: fmt = NXFmt::Idx8; break;
+        case 15: fmt = NXFmt::Rgb555; break;
+        case 16: fmt = NXFmt::Rgb565; break;
+        case 24: fmt = NXFmt::Bgr24; break;
+        default: fmt = NXFmt::Bgrx32; break;
+        }
+        if (fmt == NXFmt::Idx8) {
+            colours = screenPalette();
+            if (d && d->st.palette) {
+                for (size_t i = 0; i < d->st.palette->entries.size() && i < 256; ++i) {
+                    const PALETTEENTRY& e = d->st.palette->entries[i];
+                    colours[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+                }
+            }
+        }
+    }
+    NXBitmapHandle* b = newBitmap(width, height, fmt);
+    if (fmt == NXFmt::Idx8)
+        b->surf.colours = colours;
+    return b;
+}
+
+BOOL GdiFlush()
+{
+    return TRUE;
+}
+
+// ============================================================================
+// Palettes
+// ============================================================================
+HPALETTE CreatePalette(const LOGPALETTE* lp)
+{
+    if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 1024)
+        return nullptr;
+    auto* p = newObject<NXPaletteHandle>(OBJ_PAL);
+    p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    return p;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL)
+{
+    NXDCHandle* d = NXDc(hdc);
+    auto* p = NXGdiAs<NXPaletteHandle>(pal, OBJ_PAL);
+    if (!d || !p || p->orphan)
+        return nullptr;
+    NXPaletteHandle* old = d->st.palette;
+    p->selected++;
+    d->st.palette = p;
+    if (old) {
+        if (old->selected > 0)
+            old->selected--;
+        if (old->selected == 0 && old->orphan) {
+            freeObject(old);
+            return nullptr;
+        }
+    }
+    return old;
+}
+
+UINT RealizePalette(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return (d && d->st.palette) ? (UINT)d->st.palette->entries.size() : 0;
+}
+
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out)
+{
+    auto* p = NXGdiAs<NXPaletteHandle>(pal, OBJ_PAL);
+    if (!p)
+        return 0;
+    if (!out)
+        return (UINT)p->entries.size();
+    UINT n = 0;
+    for (; n < count && start + n < p->entries.size(); ++n)
+        out[n] = p->entries[start + n];
+    return n;
+}
+
+UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* in)
+{
+    auto* p = NXGdiAs<NXPaletteHandle>(pal, OBJ_PAL);
+    if (!p || !in || p->stock)
+        return 0;
+    UINT n = 0;
+    for (; n < count && start + n < p->entries.size(); ++n)
+        p->entries[start + n] = in[n];
+    return n;
+}
+
+BOOL AnimatePalette(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* in)
+{
+    return SetPaletteEntries(pal, start, count, in) > 0;
+}
+
+UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c)
+{
+    auto* p = NXGdiAs<NXPaletteHandle>(pal, OBJ_PAL);
+    if (!p || p->entries.empty())
+        return CLR_INVALID;
+    UINT best = 0;
+    long bestD = 0x7FFFFFFF;
+    for (size_t i = 0; i < p->entries.size(); ++i) {
+        long dr = (long)p->entries[i].peRed - GetRValue(c);
+        long dg = (long)p->entries[i].peGreen - GetGValue(c);
+        long db = (long)p->entries[i].peBlue - GetBValue(c);
+        long d = dr * dr + dg * dg + db * db;
+        if (d < bestD) {
+            bestD = d;
+            best = (UINT)i;
+        }
+    }
+    return best;
+}
+
+BOOL ResizePalette(HPALETTE pal, UINT count)
+{
+    auto* p = NXGdiAs<NXPaletteHandle>(pal, OBJ_PAL);
+    if (!p || p->stock || count == 0 || count > 1024)
+        return FALSE;
+    p->entries.resize(count, PALETTEENTRY{0, 0, 0, 0});
+    return TRUE;
+}
+
+UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* out)
+{
+    auto* p = static_cast<NXPaletteHandle*>(NXGdi(GetStockObject(DEFAULT_PALETTE)));
+    if (g_screenBits > 8)
+        return 0;
+    std::vector<PALETTEENTRY> sys(256, PALETTEENTRY{0, 0, 0, 0});
+    for (size_t i = 0; i < 10; ++i) {
+        sys[i] = p->entries[i];
+        sys[246 + i] = p->entries[10 + i];
+    }
+    if (!out)
+        return 256;
+    UINT n = 0;
+    for (; n < count && start + n < 256; ++n)
+        out[n] = sys[start + n];
+    return n;
+}
+
+UINT GetSystemPaletteUse(HDC)
+{
+    return SYSPAL_STATIC;
+}
+
+UINT SetSystemPaletteUse(HDC, UINT)
+{
+    return SYSPAL_STATIC;
+}
+
+void NXFreeDCForTest(HDC h)
+{
+    if (NXDCHandle* d = NXDc(h))
+        freeDC(d);
+}

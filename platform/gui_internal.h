@@ -1,0 +1,215 @@
+// Internal structures of the window manager and drawing layer (platform only).
+#pragma once
+#include "platform/afxwin.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Pixel surfaces: the memory a device context draws on.
+// ---------------------------------------------------------------------------
+enum class NXFmt { Mono, Idx8, Rgb555, Rgb565, Bgr24, Bgrx32 };
+
+struct NXSurface {
+    uint8_t* top = nullptr;   // first byte of the top row
+    ptrdiff_t pitch = 0;      // bytes from one row to the row below (negative for bottom-up memory)
+    int w = 0;
+    int h = 0;
+    NXFmt fmt = NXFmt::Bgrx32;
+    std::vector<RGBQUAD> colours;   // colour table of Mono / Idx8 surfaces
+
+    uint8_t* row(int y) const { return top + (ptrdiff_t)y * pitch; }
+    int bitsPerPixel() const;
+    // Device pixel value <-> colour.
+    uint32_t read(int x, int y) const;
+    void write(int x, int y, uint32_t v) const;
+    COLORREF toColour(uint32_t v) const;
+    uint32_t fromColour(COLORREF c) const;   // nearest index for palette surfaces
+    int nearestIndex(COLORREF c) const;
+};
+
+// ---------------------------------------------------------------------------
+// Drawing objects. HGDIOBJ handles point at these.
+// ---------------------------------------------------------------------------
+struct NXGdiObject {
+    DWORD type = 0;          // OBJ_PEN, OBJ_BRUSH ...
+    int selected = 0;        // number of DCs that have it selected
+    bool stock = false;
+    bool orphan = false;     // DeleteObject came while selected: freed when deselected
+    virtual ~NXGdiObject();
+};
+
+struct NXPenHandle : NXGdiObject {
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
+};
+
+struct NXBrushHandle : NXGdiObject {
+    int style = BS_SOLID;
+    COLORREF colour = 0;
+    int hatch = 0;
+};
+
+struct NXFontHandle : NXGdiObject {
+    LOGFONT lf{};
+    QFont font;
+    bool symbol = false;    // Symbol face: Latin letters show as Greek ones
+    // Metrics (computed once).
+    int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0, aveWidth = 0, maxWidth = 0;
+};
+
+struct NXBitmapHandle : NXGdiObject {
+    NXSurface surf;
+    std::vector<uint8_t> own;     // pixel memory when the bitmap owns it
+    bool dib = false;
+    BITMAPINFOHEADER bih{};
+    DWORD masks[3] = {0, 0, 0};
+    bool mono = false;
+};
+
+struct NXPaletteHandle : NXGdiObject {
+    std::vector<PALETTEENTRY> entries;
+};
+
+struct NXRegionHandle : NXGdiObject {
+    QRegion rgn;
+};
+
+NXGdiObject* NXGdi(HGDIOBJ h);   // NULL unless h is a live drawing object
+template <class T> T* NXGdiAs(HGDIOBJ h, DWORD type)
+{
+    NXGdiObject* o = NXGdi(h);
+    return (o && o->type == type) ? static_cast<T*>(o) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Device contexts
+// ---------------------------------------------------------------------------
+struct NXWindowHandle;
+
+struct NXDCState {
+    NXPenHandle* pen = nullptr;
+    NXBrushHandle* brush = nullptr;
+    NXFontHandle* font = nullptr;
+    NXPaletteHandle* palette = nullptr;
+    NXBitmapHandle* bitmap = nullptr;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF bkColour = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int rop2 = R2_COPYPEN;
+    int polyFill = ALTERNATE;
+    int stretchMode = BLACKONWHITE;
+    POINT cur{0, 0};
+    POINT org{0, 0};          // viewport origin: logical (0,0) lands here
+    POINT brushOrg{0, 0};
+    bool hasClip = false;
+    QRegion clip;             // device coordinates
+};
+
+struct NXDCHandle {
+    enum Kind { Screen, Window, Memory } kind = Screen;
+    NXWindowHandle* wnd = nullptr;   // window DCs
+    bool fromGetDC = false;          // released by ReleaseDC / EndPaint
+    QRegion paintClip;               // BeginPaint: the update region
+    bool hasPaintClip = false;
+    NXDCState st;
+    std::vector<NXDCState> saved;
+
+    NXSurface* surface();            // NULL when there is nothing to draw on
+    // Visible device area (surface bounds, paint region, clip region), device coordinates.
+    QRegion visible();
+    void touched(const QRect& deviceRect);   // schedules the window repaint
+};
+
+NXDCHandle* NXDc(HDC h);   // NULL unless h is a live DC
+HDC NXMakeWindowDC(NXWindowHandle* w);
+void NXSelectInto(NXDCState& st, NXGdiObject* o);   // keeps selection counts
+
+// ---------------------------------------------------------------------------
+// Windows
+// ---------------------------------------------------------------------------
+typedef QWidget* (*NXWidgetFactory)(NXWindowHandle* w, QWidget* parent);
+
+struct NXWndClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;           // the class's window procedure (NULL: DefWindowProc)
+    HBRUSH background = nullptr;      // WM_ERASEBKGND fill
+    HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
+    NXWidgetFactory factory = nullptr;   // makes the widget (NULL: a plain drawing window)
+};
+
+// Registers (or replaces) a window class; controls register theirs with a widget factory.
+void NXRegisterClass(const NXWndClass& c);
+const NXWndClass* NXFindClass(LPCSTR name);
+
+struct NXWindowHandle {
+    uint64_t serial = 0;
+    CWnd* wnd = nullptr;               // framework object (always set while the window lives)
+    QWidget* widget = nullptr;
+    NXWndClass cls;
+    WNDPROC proc = nullptr;            // window procedure of windows made without a framework class
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    std::string text;
+    NXWindowHandle* parent = nullptr;  // parent (child windows) or owner (top-level windows)
+    std::vector<NXWindowHandle*> children;
+    QImage backing;                    // client area image every DC of the window draws on
+    QRegion invalid;
+    bool eraseDue = false;
+    bool destroying = false;
+    QSize lastSize{-1, -1};
+    QPoint lastPos{-100000, -100000};
+    std::map<UINT, std::pair<int, TIMERPROC>> timers;   // id -> (toolkit timer id, callback)
+    intptr_t userData = 0;
+    HFONT font = nullptr;
+    HCURSOR cursor = nullptr;
+
+    HWND handle() { return reinterpret_cast<HWND>(this); }
+    void ensureBacking();
+    void syncGeometry();   // sends WM_SIZE / WM_MOVE when the widget's geometry changed
+    void paintNow();       // runs WM_PAINT when part of the window is invalid
+};
+
+NXWindowHandle* NXWin(HWND h);   // NULL unless h is a live window
+void NXEnsureApplication();
+// Sends a message that came from the queue (input, timers, posted messages):
+// offers it to PreTranslateMessage first and resets the idle count.
+void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle = true);
+LRESULT NXCallWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+void NXRegisterWindowObject(NXWindowHandle* w);
+HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs);
+int NXRunLoop(int maxMs);   // maxMs < 0: until a quit is requested
+bool NXQuitRequested();
+
+void NXDeleteTempGdiObjects();
+bool NXTakeTempDC(CDC* dc);   // removes a temporary CDC wrapper from its map; true when it was one
+int NXWinMainRun(int argc, char** argv);
+
+// Fonts and text (gui_text.cpp).
+void NXInitFont(NXFontHandle* f);      // builds the toolkit font and metrics from f->lf
+NXFontHandle* NXStockFont(int index);
+QString NXFontText(const NXFontHandle* f, const char* s, int len);   // applies the Symbol mapping
+
+// Coverage drawing: paints white on a black mask with `paint` (device coordinates)
+// and writes `colour` with the DC's raster operation where the mask is set.
+void NXDrawMask(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop,
+                const std::function<void(QPainter&)>& paint);
+void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
+
+// Text helpers shared by the drawing code.
+QString NXFromAnsi(const char* s, int len);
+std::string NXToAnsi(const QString& s);

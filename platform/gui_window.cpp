@@ -1,0 +1,1942 @@
+// Window manager: windows over toolkit widgets, the message queue and loop,
+// timers, focus and capture, message boxes, system metrics and colours.
+#include "platform/gui_internal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<NXWindowHandle*, uint64_t>& liveWindows()
+{
+    static std::unordered_map<NXWindowHandle*, uint64_t> m;
+    return m;
+}
+uint64_t g_nextSerial = 1;
+
+std::map<std::string, NXWndClass>& classes()
+{
+    static std::map<std::string, NXWndClass> m;
+    return m;
+}
+
+std::string lower(LPCSTR s)
+{
+    std::string r = s ? s : "";
+    for (char& c : r)
+        c = (char)std::tolower((unsigned char)c);
+    return r;
+}
+
+HWND g_capture = nullptr;
+HWND g_focus = nullptr;
+HWND g_lastMouse = nullptr;
+bool g_quit = false;
+int g_exitCode = 0;
+bool g_idleReset = false;
+bool g_idleOn = true;
+LONG g_idleCount = 0;
+std::chrono::steady_clock::time_point g_lastIdle{};
+NXMessageBoxTestHook g_msgBoxHook = nullptr;
+
+DWORD nowMs()
+{
+    using namespace std::chrono;
+    return (DWORD)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- key codes -------------------------------------------------------------
+UINT vkFromQt(int key, Qt::KeyboardModifiers mods)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (mods & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return (mods & Qt::KeypadModifier) ? VK_MULTIPLY : 0;
+    case Qt::Key_Plus: return (mods & Qt::KeypadModifier) ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return (mods & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Slash: return (mods & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Period: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Equal: return 0xBB;
+    default: return 0;
+    }
+}
+
+UINT mkFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
+{
+    UINT f = 0;
+    if (b & Qt::LeftButton) f |= MK_LBUTTON;
+    if (b & Qt::RightButton) f |= MK_RBUTTON;
+    if (b & Qt::MiddleButton) f |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (m & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
+}
+
+NXWindowHandle* topLevelOf(NXWindowHandle* w)
+{
+    while (w && (w->style & WS_CHILD) && w->parent)
+        w = w->parent;
+    return w;
+}
+
+// ---- the widget of a drawing window ------------------------------------------
+class NXWidget : public QWidget {
+public:
+    NXWindowHandle* win;
+    NXWidget(NXWindowHandle* w, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), win(w)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    HWND h() const { return win ? win->handle() : nullptr; }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!win)
+            return;
+        win->ensureBacking();
+        win->paintNow();
+        if (!win)
+            return;
+        QPainter p(this);
+        p.drawImage(e->rect(), win->backing, e->rect());
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (win)
+            win->syncGeometry();
+    }
+    void moveEvent(QMoveEvent*) override
+    {
+        if (win)
+            win->syncGeometry();
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        if (win)
+            NXDispatchQueued(h(), WM_CLOSE, 0, 0);
+    }
+    void timerEvent(QTimerEvent* e) override
+    {
+        if (!win)
+            return;
+        for (auto& [id, t] : win->timers) {
+            if (t.first == e->timerId()) {
+                if (t.second) {
+                    t.second(h(), WM_TIMER, id, nowMs());
+                } else {
+                    NXDispatchQueued(h(), WM_TIMER, id, 0);
+                }
+                return;
+            }
+        }
+    }
+    // Mouse messages go to the capture window when there is one, in its client coordinates.
+    void mouseMsg(QMouseEvent* e, UINT msg)
+    {
+        if (!win)
+            return;
+        HWND target = h();
+        QPoint pos = e->position().toPoint();
+        if (g_capture && g_capture != target && NXWin(g_capture)) {
+            NXWindowHandle* c = NXWin(g_capture);
+            pos = c->widget->mapFromGlobal(mapToGlobal(pos));
+            target = g_capture;
+        }
+        g_lastMouse = target;
+        UINT flags = mkFlags(e->buttons(), e->modifiers());
+        NXWindowHandle* tw = NXWin(target);
+        if (msg == WM_MOUSEMOVE && tw) {
+            if (tw->lastPos == pos && !(flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+                return;
+            tw->lastPos = pos;
+        }
+        NXDispatchQueued(target, msg, flags, MAKELPARAM(pos.x(), pos.y()), msg != WM_MOUSEMOVE);
+    }
+    static UINT buttonMsg(Qt::MouseButton b, int kind)   // kind 0 down, 1 up, 2 double
+    {
+        static const UINT l[3] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+        static const UINT r[3] = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
+        static const UINT m[3] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK};
+        if (b == Qt::LeftButton) return l[kind];
+        if (b == Qt::RightButton) return r[kind];
+        if (b == Qt::MiddleButton) return m[kind];
+        return 0;
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (UINT m = buttonMsg(e->button(), 0))
+            mouseMsg(e, m);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (UINT m = buttonMsg(e->button(), 1))
+            mouseMsg(e, m);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        bool dbl = win && (win->cls.style & CS_DBLCLKS);
+        if (UINT m = buttonMsg(e->button(), dbl ? 2 : 0))
+            mouseMsg(e, m);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { mouseMsg(e, WM_MOUSEMOVE); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (!win)
+            return;
+        int delta = e->angleDelta().y();
+        if (delta == 0)
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        UINT flags = mkFlags(e->buttons(), e->modifiers());
+        HWND target = (g_focus && NXWin(g_focus)) ? g_focus : h();
+        NXDispatchQueued(target, WM_MOUSEWHEEL, MAKEWPARAM(flags, (WORD)(SHORT)delta), MAKELPARAM(g.x(), g.y()));
+    }
+    HWND keyTarget()
+    {
+        if (g_focus && NXWin(g_focus) && topLevelOf(NXWin(g_focus)) == topLevelOf(win))
+            return g_focus;
+        return h();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!win)
+            return;
+        HWND target = keyTarget();
+        bool alt = e->modifiers() & Qt::AltModifier;
+        UINT vk = vkFromQt(e->key(), e->modifiers());
+        LPARAM lp = 1 | ((LPARAM)(e->nativeScanCode() & 0xFF) << 16) | (e->isAutoRepeat() ? (1L << 30) : 0);
+        if (vk)
+            NXDispatchQueued(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
+        std::string text = NXToAnsi(e->text());
+        for (unsigned char c : text) {
+            if (c == 0x7F || !NXWin(target))
+                continue;
+            NXDispatchQueued(target, alt ? WM_SYSCHAR : WM_CHAR, c, lp);
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (!win || e->isAutoRepeat())
+            return;
+        UINT vk = vkFromQt(e->key(), e->modifiers());
+        bool alt = e->modifiers() & Qt::AltModifier;
+        LPARAM lp = 1 | ((LPARAM)(e->nativeScanCode() & 0xFF) << 16) | (1L << 30) | (LPARAM)(1UL << 31);
+        if (vk)
+            NXDispatchQueued(keyTarget(), alt ? WM_SYSKEYUP : WM_KEYUP, vk, lp);
+    }
+    bool event(QEvent* e) override
+    {
+        if (win && e->type() == QEvent::WindowActivate && !(win->style & WS_CHILD)) {
+            NXCallWindow(h(), WM_ACTIVATE, WA_ACTIVE, 0);
+            if (win && (!g_focus || !NXWin(g_focus) || topLevelOf(NXWin(g_focus)) != win))
+                ::SetFocus(h());
+        } else if (win && e->type() == QEvent::WindowDeactivate && !(win->style & WS_CHILD)) {
+            NXCallWindow(h(), WM_ACTIVATE, WA_INACTIVE, 0);
+        }
+        return QWidget::event(e);
+    }
+};
+
+// ---- posted messages ------------------------------------------------------------
+const QEvent::Type kPostedType = QEvent::Type(QEvent::User + 0x4E58);
+
+struct NXPostedEvent : QEvent {
+    HWND h;
+    uint64_t serial;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    NXPostedEvent(HWND h_, uint64_t s, UINT m, WPARAM w, LPARAM l)
+        : QEvent(kPostedType), h(h_), serial(s), msg(m), wp(w), lp(l)
+    {
+    }
+};
+
+class NXPoster : public QObject {
+public:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() != kPostedType)
+            return;
+        auto* p = static_cast<NXPostedEvent*>(e);
+        if (p->msg == WM_QUIT) {
+            g_quit = true;
+            g_exitCode = (int)p->wp;
+            return;
+        }
+        if (!p->h) {
+            // A message for the thread: only PreTranslateMessage sees it.
+            g_idleReset = true;
+            MSG m{nullptr, p->msg, p->wp, p->lp, nowMs(), {0, 0}};
+            if (CWinThread* t = AfxGetThread())
+                t->PreTranslateMessage(&m);
+            return;
+        }
+        auto it = liveWindows().find(reinterpret_cast<NXWindowHandle*>(p->h));
+        if (it == liveWindows().end() || it->second != p->serial)
+            return;   // the window went away
+        NXDispatchQueued(p->h, p->msg, p->wp, p->lp);
+    }
+};
+
+NXPoster* poster()
+{
+    static NXPoster* p = nullptr;
+    if (!p) {
+        NXEnsureApplication();
+        p = new NXPoster;
+    }
+    return p;
+}
+
+QWidget* widgetOf(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    return w ? w->widget : nullptr;
+}
+
+} // namespace
+
+// ============================================================================
+// Application object of the toolkit
+// ============================================================================
+void NXEnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "nimbolux";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// ============================================================================
+// Window classes and handles
+// ============================================================================
+void NXRegisterClass(const NXWndClass& c)
+{
+    classes()[lower(c.name.c_str())] = c;
+}
+
+const NXWndClass* NXFindClass(LPCSTR name)
+{
+    if (!name || IS_INTRESOURCE(name))
+        return nullptr;
+    auto it = classes().find(lower(name));
+    return it == classes().end() ? nullptr : &it->second;
+}
+
+BOOL RegisterClass(const WNDCLASS* wc)
+{
+    if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName))
+        return FALSE;
+    NXWndClass c;
+    c.name = wc->lpszClassName;
+    c.style = wc->style;
+    c.proc = wc->lpfnWndProc;
+    c.background = wc->hbrBackground;
+    c.cursor = wc->hCursor;
+    c.icon = wc->hIcon;
+    NXRegisterClass(c);
+    return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc)
+{
+    const NXWndClass* c = NXFindClass(className);
+    if (!c || !wc)
+        return FALSE;
+    std::memset(wc, 0, sizeof(*wc));
+    wc->style = c->style;
+    wc->lpfnWndProc = c->proc;
+    wc->hbrBackground = c->background;
+    wc->hCursor = c->cursor;
+    wc->hIcon = c->icon;
+    wc->lpszClassName = c->name.c_str();
+    return TRUE;
+}
+
+NXWindowHandle* NXWin(HWND h)
+{
+    if (!h)
+        return nullptr;
+    auto* w = reinterpret_cast<NXWindowHandle*>(h);
+    return liveWindows().count(w) ? w : nullptr;
+}
+
+void NXRegisterWindowObject(NXWindowHandle* w)
+{
+    w->serial = g_nextSerial++;
+    liveWindows()[w] = w->serial;
+}
+
+void NXWindowHandle::ensureBacking()
+{
+    if (!widget)
+        return;
+    QSize s = widget->size();
+    s = s.expandedTo(QSize(1, 1));
+    if (backing.size() == s)
+        return;
+    QImage img(s, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (!backing.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, backing);
+    }
+    backing = img;
+}
+
+void NXWindowHandle::syncGeometry()
+{
+    if (!widget || destroying)
+        return;
+    HWND h = handle();
+    uint64_t ser = serial;
+    QSize s = widget->size();
+    if (s != lastSize) {
+        lastSize = s;
+        ensureBacking();
+        invalid = QRegion(0, 0, s.width(), s.height());
+        eraseDue = true;
+        UINT type = widget->isMaximized() ? SIZE_MAXIMIZED : widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
+        NXCallWindow(h, WM_SIZE, type, MAKELPARAM(s.width(), s.height()));
+        auto it = liveWindows().find(this);
+        if (it == liveWindows().end() || it->second != ser)
+            return;
+        widget->update();
+    }
+    QPoint p = widget->isWindow() ? widget->geometry().topLeft() : widget->pos();
+    if (p != lastPos) {
+        lastPos = p;
+        NXCallWindow(h, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
+    }
+}
+
+void NXWindowHandle::paintNow()
+{
+    if (destroying || invalid.isEmpty())
+        return;
+    HWND h = handle();
+    uint64_t ser = serial;
+    NXCallWindow(h, WM_PAINT, 0, 0);
+    auto it = liveWindows().find(this);
+    if (it == liveWindows().end() || it->second != ser)
+        return;
+    invalid = QRegion();   // a handler that did not validate is not asked again
+    eraseDue = false;
+}
+
+// ============================================================================
+// Messages
+// ============================================================================
+LRESULT NXCallWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return 0;
+    CWnd* p = w->wnd;
+    if (!p)
+        return w->proc ? w->proc(h, msg, wp, lp) : DefWindowProc(h, msg, wp, lp);
+    uint64_t ser = w->serial;
+    MSG saved = p->m_nxCurrentMsg;
+    p->m_nxCurrentMsg = MSG{h, msg, wp, lp, nowMs(), {0, 0}};
+    LRESULT r = p->WindowProc(msg, wp, lp);
+    auto it = liveWindows().find(w);
+    if (it != liveWindows().end() && it->second == ser && w->wnd == p)
+        p->m_nxCurrentMsg = saved;
+    return r;
+}
+
+LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return NXCallWindow(h, msg, wp, lp);
+}
+
+BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    uint64_t serial = 0;
+    if (h) {
+        NXWindowHandle* w = NXWin(h);
+        if (!w)
+            return FALSE;
+        serial = w->serial;
+    }
+    QCoreApplication::postEvent(poster(), new NXPostedEvent(h, serial, msg, wp, lp));
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    QCoreApplication::postEvent(poster(), new NXPostedEvent(nullptr, 0, WM_QUIT, (WPARAM)exitCode, 0));
+}
+
+void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
+{
+    if (resetsIdle)
+        g_idleReset = true;
+    MSG m{h, msg, wp, lp, nowMs(), {0, 0}};
+    QPoint g = QCursor::pos();
+    m.pt = POINT{g.x(), g.y()};
+    if (CWinThread* t = AfxGetThread()) {
+        t->m_msgCur = m;
+        if (t->PreTranslateMessage(&m))
+            return;
+    }
+    NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return proc ? proc(h, msg, wp, lp) : DefWindowProc(h, msg, wp, lp);
+}
+
+UINT RegisterWindowMessage(LPCSTR name)
+{
+    static std::map<std::string, UINT> names;
+    if (!name)
+        return 0;
+    auto it = names.find(name);
+    if (it != names.end())
+        return it->second;
+    UINT id = 0xC000 + (UINT)names.size();
+    names[name] = id;
+    return id;
+}
+
+LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return 0;
+    switch (msg) {
+    case WM_CLOSE:
+        DestroyWindow(h);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (!w->cls.background)
+            return 0;
+        RECT rc;
+        GetClientRect(h, &rc);
+        FillRect((HDC)wp, &rc, w->cls.background);
+        return 1;
+    }
+    case WM_SETTEXT:
+        w->text = lp ? (const char*)lp : "";
+        if (w->widget && w->widget->isWindow())
+            w->widget->setWindowTitle(NXFromAnsi(w->text.c_str(), -1));
+        return TRUE;
+    case WM_GETTEXT: {
+        if (wp == 0 || !lp)
+            return 0;
+        size_t n = std::min<size_t>(w->text.size(), (size_t)wp - 1);
+        std::memcpy((char*)lp, w->text.data(), n);
+        ((char*)lp)[n] = 0;
+        return (LRESULT)n;
+    }
+    case WM_GETTEXTLENGTH:
+        return (LRESULT)w->text.size();
+    case WM_SETFONT:
+        w->font = (HFONT)wp;
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return (LRESULT)w->font;
+    case WM_SETCURSOR:
+        if (w->cls.cursor)
+            SetCursor(w->cls.cursor);
+        return FALSE;
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+        if ((w->style & WS_CHILD) && w->parent)
+            return SendMessage(w->parent->handle(), msg, wp, lp);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SC_CLOSE)
+            SendMessage(h, WM_CLOSE, 0, 0);
+        else if ((wp & 0xFFF0) == SC_MAXIMIZE)
+            ShowWindow(h, SW_MAXIMIZE);
+        else if ((wp & 0xFFF0) == SC_MINIMIZE)
+            ShowWindow(h, SW_MINIMIZE);
+        else if ((wp & 0xFFF0) == SC_RESTORE)
+            ShowWindow(h, SW_RESTORE);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
+// ============================================================================
+// Creating and destroying windows
+// ============================================================================
+namespace {
+
+// A framework object for windows made through CreateWindowEx.
+class NXPlainWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        NXWindowHandle* w = NXWin(m_hWnd);
+        if (w && w->proc)
+            return w->proc(m_hWnd, message, wParam, lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
+{
+    NXEnsureApplication();
+    NXWindowHandle* parent = NXWin(cs.hwndParent);
+    if ((cs.style & WS_CHILD) && !parent)
+        return nullptr;
+    auto* w = new NXWindowHandle;
+    if (const NXWndClass* c = NXFindClass(cs.lpszClass)) {
+        w->cls = *c;
+    } else {
+        // The framework's default class: double clicks, no background erase.
+        w->cls.name = cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass) ? cs.lpszClass : "AfxWnd";
+        w->cls.style = CS_DBLCLKS;
+    }
+    w->style = (DWORD)cs.style;
+    w->exStyle = cs.dwExStyle;
+    w->id = (cs.style & WS_CHILD) ? (UINT)(uintptr_t)cs.hMenu : 0;
+    w->text = cs.lpszName ? cs.lpszName : "";
+    w->parent = parent;
+    w->wnd = pWnd;
+    NXRegisterWindowObject(w);
+    HWND h = w->handle();
+    pWnd->m_hWnd = h;
+    if (parent && (cs.style & WS_CHILD))
+        parent->children.push_back(w);
+
+    QWidget* pw = parent ? parent->widget : nullptr;
+    Qt::WindowFlags flags;
+    if (!(cs.style & WS_CHILD)) {
+        flags = Qt::Window;
+        if ((cs.style & WS_POPUP) && !(cs.style & WS_CAPTION))
+            flags |= Qt::FramelessWindowHint;
+        if (cs.dwExStyle & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
+        if (cs.dwExStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+    }
+    QWidget* widget = w->cls.factory ? w->cls.factory(w, pw) : new NXWidget(w, pw, flags);
+    if (w->cls.factory && flags)
+        widget->setWindowFlags(flags);
+    w->widget = widget;
+    if (!(cs.style & WS_CHILD))
+        widget->setWindowTitle(NXFromAnsi(w->text.c_str(), -1));
+    int x = cs.x == CW_USEDEFAULT ? 0 : cs.x;
+    int y = cs.y == CW_USEDEFAULT ? 0 : cs.y;
+    int cx = cs.cx == CW_USEDEFAULT ? 800 : std::max(0, cs.cx);
+    int cy = cs.cy == CW_USEDEFAULT ? 600 : std::max(0, cs.cy);
+    if (cs.style & WS_CHILD) {
+        widget->setGeometry(x, y, cx, cy);
+    } else {
+        if (cs.x != CW_USEDEFAULT)
+            widget->move(x, y);
+        widget->resize(cx, cy);
+    }
+    if (cs.style & WS_DISABLED)
+        widget->setEnabled(false);
+    if (!(cs.style & WS_VISIBLE))
+        widget->hide();
+    w->ensureBacking();
+    w->lastSize = QSize(-1, -1);
+
+    uint64_t ser = w->serial;
+    auto alive = [&]() {
+        auto it = liveWindows().find(w);
+        return it != liveWindows().end() && it->second == ser;
+    };
+    LRESULT r = NXCallWindow(h, WM_CREATE, 0, (LPARAM)&cs);
+    if (!alive())
+        return nullptr;
+    if (r == -1) {
+        DestroyWindow(h);
+        return nullptr;
+    }
+    w->syncGeometry();
+    if (!alive())
+        return nullptr;
+    if (cs.style & WS_VISIBLE) {
+        widget->show();
+        NXCallWindow(h, WM_SHOWWINDOW, TRUE, 0);
+    }
+    return alive() ? h : nullptr;
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param)
+{
+    auto* p = new NXPlainWnd;
+    const NXWndClass* c = NXFindClass(className);
+    CREATESTRUCT cs{param, inst, menu, parent, height, width, y, x, (LONG)style, windowName, className, exStyle};
+    // The class procedure of a plain window is its window procedure.
+    p->NXSetOwnsHandle();
+    HWND h = NXCreateWindow(p, cs);
+    if (!h) {
+        if (!p->m_hWnd)
+            delete p;
+        return nullptr;
+    }
+    if (NXWindowHandle* w = NXWin(h))
+        w->proc = c ? c->proc : nullptr;
+    return h;
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE inst, LPVOID param)
+{
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, inst, param);
+}
+
+BOOL DestroyWindow(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || w->destroying)
+        return FALSE;
+    w->destroying = true;
+    if (g_capture == h)
+        ReleaseCapture();
+    if (g_focus == h)
+        g_focus = nullptr;
+    if (g_lastMouse == h)
+        g_lastMouse = nullptr;
+    for (auto& [id, t] : w->timers)
+        if (w->widget)
+            w->widget->killTimer(t.first);
+    w->timers.clear();
+    if (w->widget && w->widget->isVisible())
+        w->widget->hide();
+
+    NXCallWindow(h, WM_DESTROY, 0, 0);
+    std::vector<NXWindowHandle*> kids = w->children;
+    for (NXWindowHandle* k : kids)
+        DestroyWindow(k->handle());
+    std::vector<NXWindowHandle*> owned;
+    for (auto& [o, s] : liveWindows())
+        if (o->parent == w && !(o->style & WS_CHILD))
+            owned.push_back(o);
+    for (NXWindowHandle* o : owned)
+        DestroyWindow(o->handle());
+
+    CWnd* p = w->wnd;
+    bool ownsObject = p && p->NXOwnsHandle();
+    NXCallWindow(h, WM_NCDESTROY, 0, 0);
+    if (w->wnd) {
+        // The handler did not let go of the handle: detach it here.
+        w->wnd->m_hWnd = nullptr;
+        w->wnd = nullptr;
+    }
+    if (ownsObject)
+        delete p;
+    if (w->parent) {
+        auto& v = w->parent->children;
+        v.erase(std::remove(v.begin(), v.end(), w), v.end());
+    }
+    for (auto& [o, s] : liveWindows())
+        if (o->parent == w)
+            o->parent = nullptr;
+    liveWindows().erase(w);
+    if (QWidget* widget = w->widget) {
+        if (auto* nw = dynamic_cast<NXWidget*>(widget))
+            nw->win = nullptr;
+        widget->hide();
+        widget->deleteLater();
+    }
+    if (g_focus == h)
+        g_focus = nullptr;
+    if (g_capture == h)
+        g_capture = nullptr;
+    delete w;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND h)
+{
+    return NXWin(h) != nullptr;
+}
+
+// ============================================================================
+// Geometry, visibility, state
+// ============================================================================
+BOOL IsWindowVisible(HWND h)
+{
+    QWidget* w = widgetOf(h);
+    return w && w->isVisible();
+}
+
+BOOL IsWindowEnabled(HWND h)
+{
+    QWidget* w = widgetOf(h);
+    return w && w->isEnabled();
+}
+
+BOOL IsChild(HWND parent, HWND child)
+{
+    NXWindowHandle* c = NXWin(child);
+    while (c && (c->style & WS_CHILD)) {
+        c = c->parent;
+        if (c && c->handle() == parent)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL IsIconic(HWND h)
+{
+    QWidget* w = widgetOf(h);
+    return w && w->isMinimized();
+}
+
+BOOL IsZoomed(HWND h)
+{
+    QWidget* w = widgetOf(h);
+    return w && w->isMaximized();
+}
+
+BOOL ShowWindow(HWND h, int cmd)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return FALSE;
+    QWidget* q = w->widget;
+    BOOL was = q->isVisible();
+    bool top = q->isWindow();
+    switch (cmd) {
+    case SW_HIDE:
+        q->hide();
+        w->style &= ~WS_VISIBLE;
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->style |= WS_VISIBLE;
+        if (top)
+            q->showMaximized();
+        else
+            q->show();
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+        w->style |= WS_VISIBLE;
+        if (top)
+            q->showMinimized();
+        else
+            q->show();
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        w->style |= WS_VISIBLE;
+        if (top)
+            q->showNormal();
+        else
+            q->show();
+        break;
+    default:
+        w->style |= WS_VISIBLE;
+        q->show();
+        break;
+    }
+    if (!NXWin(h))
+        return was;
+    if ((bool)was != q->isVisible())
+        NXCallWindow(h, WM_SHOWWINDOW, q->isVisible(), 0);
+    if (NXWin(h))
+        w->syncGeometry();
+    return was;
+}
+
+BOOL MoveWindow(HWND h, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(h, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return FALSE;
+    QWidget* q = w->widget;
+    if (!(flags & SWP_NOMOVE))
+        q->move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        q->resize(std::max(0, cx), std::max(0, cy));
+    if (!(flags & SWP_NOZORDER)) {
+        if (after == HWND_BOTTOM)
+            q->lower();
+        else if (after == HWND_TOP || after == HWND_TOPMOST)
+            q->raise();
+        else if (QWidget* a = widgetOf(after))
+            q->stackUnder(a);
+    }
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(h, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(h, SW_HIDE);
+    if (NXWin(h))
+        w->syncGeometry();
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND h, RECT* rc)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !rc || !w->widget)
+        return FALSE;
+    *rc = RECT{0, 0, w->widget->width(), w->widget->height()};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND h, RECT* rc)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !rc || !w->widget)
+        return FALSE;
+    QRect r;
+    if (w->widget->isWindow()) {
+        r = w->widget->frameGeometry();
+    } else {
+        QPoint g = w->widget->mapToGlobal(QPoint(0, 0));
+        r = QRect(g, w->widget->size());
+    }
+    *rc = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND h, POINT* pt)
+{
+    QWidget* w = widgetOf(h);
+    if (!w || !pt)
+        return FALSE;
+    QPoint g = w->mapToGlobal(QPoint(pt->x, pt->y));
+    pt->x = g.x();
+    pt->y = g.y();
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND h, POINT* pt)
+{
+    QWidget* w = widgetOf(h);
+    if (!w || !pt)
+        return FALSE;
+    QPoint c = w->mapFromGlobal(QPoint(pt->x, pt->y));
+    pt->x = c.x();
+    pt->y = c.y();
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count)
+{
+    if (!pts)
+        return 0;
+    QPoint a = from && widgetOf(from) ? widgetOf(from)->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    QPoint b = to && widgetOf(to) ? widgetOf(to)->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    int dx = a.x() - b.x(), dy = a.y() - b.y();
+    for (UINT i = 0; i < count; ++i) {
+        pts[i].x += dx;
+        pts[i].y += dy;
+    }
+    return MAKELONG(dx, dy);
+}
+
+BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return FALSE;
+    QRect all(0, 0, w->widget->width(), w->widget->height());
+    QRect r = rc ? QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top) & all : all;
+    if (!r.isEmpty()) {
+        w->invalid += r;
+        if (erase)
+            w->eraseDue = true;
+        w->widget->update(r);
+    }
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND h, const RECT* rc)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return FALSE;
+    if (!rc)
+        w->invalid = QRegion();
+    else
+        w->invalid -= QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
+    if (w->invalid.isEmpty())
+        w->eraseDue = false;
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return FALSE;
+    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
+    if (!r)
+        return InvalidateRect(h, nullptr, erase);
+    QRegion q = r->rgn & QRect(0, 0, w->widget->width(), w->widget->height());
+    if (!q.isEmpty()) {
+        w->invalid += q;
+        if (erase)
+            w->eraseDue = true;
+        w->widget->update(q);
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND h, RECT* rc, BOOL)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return FALSE;
+    QRect b = w->invalid.boundingRect();
+    if (rc)
+        *rc = b.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    return !b.isEmpty();
+}
+
+BOOL UpdateWindow(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return FALSE;
+    if (!w->widget->isVisible())
+        return TRUE;
+    w->ensureBacking();
+    w->paintNow();
+    if (NXWin(h) && w->widget)
+        w->widget->update();
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return FALSE;
+    if (flags & RDW_INVALIDATE) {
+        if (rgn)
+            InvalidateRgn(h, rgn, (flags & RDW_ERASE) != 0);
+        else
+            InvalidateRect(h, rc, (flags & RDW_ERASE) != 0);
+        if (flags & RDW_ALLCHILDREN)
+            for (NXWindowHandle* k : std::vector<NXWindowHandle*>(w->children))
+                RedrawWindow(k->handle(), nullptr, nullptr, flags);
+    }
+    if (flags & RDW_VALIDATE)
+        ValidateRect(h, rc);
+    if (flags & RDW_UPDATENOW)
+        UpdateWindow(h);
+    return TRUE;
+}
+
+BOOL SetWindowText(HWND h, LPCSTR text)
+{
+    return NXWin(h) ? (BOOL)SendMessage(h, WM_SETTEXT, 0, (LPARAM)(text ? text : "")) : FALSE;
+}
+
+int GetWindowText(HWND h, LPSTR buf, int max)
+{
+    if (!NXWin(h) || !buf || max <= 0)
+        return 0;
+    buf[0] = 0;
+    return (int)SendMessage(h, WM_GETTEXT, (WPARAM)max, (LPARAM)buf);
+}
+
+int GetWindowTextLength(HWND h)
+{
+    return NXWin(h) ? (int)SendMessage(h, WM_GETTEXTLENGTH, 0, 0) : 0;
+}
+
+BOOL EnableWindow(HWND h, BOOL enable)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return FALSE;
+    BOOL wasDisabled = !w->widget->isEnabled();
+    if ((bool)enable == w->widget->isEnabled())
+        return wasDisabled;
+    w->widget->setEnabled(enable != FALSE);
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    if (!enable && g_focus == h)
+        g_focus = nullptr;
+    NXCallWindow(h, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+// ============================================================================
+// Timers, capture, focus
+// ============================================================================
+UINT SetTimer(HWND h, UINT id, UINT elapse, TIMERPROC proc)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return 0;
+    auto it = w->timers.find(id);
+    if (it != w->timers.end())
+        w->widget->killTimer(it->second.first);
+    int t = w->widget->startTimer(std::max<int>(1, (int)std::min<UINT>(elapse, 0x7FFFFFFF)), Qt::PreciseTimer);
+    if (!t)
+        return 0;
+    w->timers[id] = {t, proc};
+    return id ? id : 1;
+}
+
+BOOL KillTimer(HWND h, UINT id)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return FALSE;
+    auto it = w->timers.find(id);
+    if (it == w->timers.end())
+        return FALSE;
+    if (w->widget)
+        w->widget->killTimer(it->second.first);
+    w->timers.erase(it);
+    return TRUE;
+}
+
+HWND SetCapture(HWND h)
+{
+    HWND old = g_capture;
+    if (!NXWin(h))
+        return old;
+    g_capture = h;
+    if (old && old != h && NXWin(old))
+        NXCallWindow(old, WM_CAPTURECHANGED, 0, (LPARAM)h);
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND old = g_capture;
+    g_capture = nullptr;
+    if (old && NXWin(old))
+        NXCallWindow(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    if (g_capture && !NXWin(g_capture))
+        g_capture = nullptr;
+    return g_capture;
+}
+
+HWND SetFocus(HWND h)
+{
+    HWND old = (g_focus && NXWin(g_focus)) ? g_focus : nullptr;
+    if (h && !NXWin(h))
+        return old;
+    if (old == h)
+        return old;
+    g_focus = h;
+    if (old)
+        NXCallWindow(old, WM_KILLFOCUS, (WPARAM)h, 0);
+    if (h && NXWin(h) && g_focus == h) {
+        if (QWidget* w = widgetOf(h))
+            w->setFocus(Qt::OtherFocusReason);
+        NXCallWindow(h, WM_SETFOCUS, (WPARAM)old, 0);
+    }
+    return old;
+}
+
+HWND GetFocus()
+{
+    if (g_focus && !NXWin(g_focus))
+        g_focus = nullptr;
+    return g_focus;
+}
+
+HWND GetActiveWindow()
+{
+    QWidget* a = QApplication::activeWindow();
+    for (auto& [w, s] : liveWindows())
+        if (w->widget == a)
+            return w->handle();
+    HWND f = GetFocus();
+    return f ? topLevelOf(NXWin(f))->handle() : nullptr;
+}
+
+HWND SetActiveWindow(HWND h)
+{
+    HWND old = GetActiveWindow();
+    if (QWidget* w = widgetOf(h))
+        w->activateWindow();
+    return old;
+}
+
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+
+BOOL SetForegroundWindow(HWND h)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    w->raise();
+    w->activateWindow();
+    return TRUE;
+}
+
+BOOL BringWindowToTop(HWND h)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    w->raise();
+    return TRUE;
+}
+
+// ============================================================================
+// Relations and window data
+// ============================================================================
+HWND GetParent(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    return (w && w->parent) ? w->parent->handle() : nullptr;
+}
+
+HWND SetParent(HWND h, HWND parent)
+{
+    NXWindowHandle* w = NXWin(h);
+    NXWindowHandle* p = NXWin(parent);
+    if (!w)
+        return nullptr;
+    HWND old = GetParent(h);
+    if (w->parent) {
+        auto& v = w->parent->children;
+        v.erase(std::remove(v.begin(), v.end(), w), v.end());
+    }
+    w->parent = p;
+    if (p && (w->style & WS_CHILD))
+        p->children.push_back(w);
+    if (w->widget) {
+        bool vis = w->widget->isVisible();
+        w->widget->setParent(p ? p->widget : nullptr, (w->style & WS_CHILD) ? Qt::Widget : Qt::Window);
+        if (vis)
+            w->widget->show();
+    }
+    return old;
+}
+
+HWND GetWindow(HWND h, UINT cmd)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return nullptr;
+    if (cmd == GW_CHILD)
+        return w->children.empty() ? nullptr : w->children.front()->handle();
+    if (cmd == GW_OWNER)
+        return (!(w->style & WS_CHILD) && w->parent) ? w->parent->handle() : nullptr;
+    if (!w->parent || !(w->style & WS_CHILD))
+        return nullptr;
+    auto& v = w->parent->children;
+    auto it = std::find(v.begin(), v.end(), w);
+    switch (cmd) {
+    case GW_HWNDFIRST: return v.front()->handle();
+    case GW_HWNDLAST: return v.back()->handle();
+    case GW_HWNDNEXT: return (it != v.end() && it + 1 != v.end()) ? (*(it + 1))->handle() : nullptr;
+    case GW_HWNDPREV: return (it != v.begin() && it != v.end()) ? (*(it - 1))->handle() : nullptr;
+    default: return nullptr;
+    }
+}
+
+HWND GetTopWindow(HWND h)
+{
+    return GetWindow(h, GW_CHILD);
+}
+
+HWND GetDesktopWindow()
+{
+    return nullptr;
+}
+
+HWND GetDlgItem(HWND h, int id)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return nullptr;
+    for (NXWindowHandle* k : w->children)
+        if ((int)k->id == id)
+            return k->handle();
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    return w ? (int)w->id : 0;
+}
+
+LONG GetWindowLong(HWND h, int index)
+{
+    return (LONG)GetWindowLongPtr(h, index);
+}
+
+LONG SetWindowLong(HWND h, int index, LONG value)
+{
+    return (LONG)SetWindowLongPtr(h, index, value);
+}
+
+intptr_t GetWindowLongPtr(HWND h, int index)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return 0;
+    switch (index) {
+    case GWL_STYLE: {
+        DWORD s = w->style & ~(WS_VISIBLE | WS_DISABLED);
+        if (w->widget && w->widget->isVisibleTo(w->widget->parentWidget() ? w->widget->parentWidget() : w->widget))
+            s |= (w->style & WS_VISIBLE);
+        if (w->widget && !w->widget->isEnabled())
+            s |= WS_DISABLED;
+        return (intptr_t)(LONG)s;
+    }
+    case GWL_EXSTYLE: return (intptr_t)w->exStyle;
+    case GWL_ID: return (intptr_t)w->id;
+    case GWL_USERDATA: return w->userData;
+    case GWL_HWNDPARENT: return (intptr_t)GetParent(h);
+    case GWL_WNDPROC: return (intptr_t)w->proc;
+    default: return 0;
+    }
+}
+
+intptr_t SetWindowLongPtr(HWND h, int index, intptr_t value)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return 0;
+    intptr_t old = GetWindowLongPtr(h, index);
+    switch (index) {
+    case GWL_STYLE: {
+        DWORD s = (DWORD)value;
+        w->style = s;
+        if (w->widget) {
+            bool wantVisible = (s & WS_VISIBLE) != 0;
+            if (wantVisible != w->widget->isVisible())
+                w->widget->setVisible(wantVisible);
+            w->widget->setEnabled(!(s & WS_DISABLED));
+        }
+        break;
+    }
+    case GWL_EXSTYLE: w->exStyle = (DWORD)value; break;
+    case GWL_ID: w->id = (UINT)value; break;
+    case GWL_USERDATA: w->userData = value; break;
+    case GWL_WNDPROC: w->proc = (WNDPROC)value; break;
+    default: break;
+    }
+    return old;
+}
+
+int GetClassName(HWND h, LPSTR buf, int max)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !buf || max <= 0)
+        return 0;
+    int n = std::min<int>((int)w->cls.name.size(), max - 1);
+    std::memcpy(buf, w->cls.name.data(), (size_t)n);
+    buf[n] = 0;
+    return n;
+}
+
+HWND FindWindow(LPCSTR className, LPCSTR windowName)
+{
+    for (auto& [w, s] : liveWindows()) {
+        if (w->style & WS_CHILD)
+            continue;
+        if (className && !IS_INTRESOURCE(className) && lower(className) != lower(w->cls.name.c_str()))
+            continue;
+        if (windowName && w->text != windowName)
+            continue;
+        return w->handle();
+    }
+    return nullptr;
+}
+
+HWND WindowFromPoint(POINT pt)
+{
+    QWidget* q = QApplication::widgetAt(pt.x, pt.y);
+    while (q) {
+        for (auto& [w, s] : liveWindows())
+            if (w->widget == q)
+                return w->handle();
+        q = q->parentWidget();
+    }
+    return nullptr;
+}
+
+// ============================================================================
+// Rectangles
+// ============================================================================
+BOOL SetRect(RECT* rc, int l, int t, int r, int b)
+{
+    if (!rc)
+        return FALSE;
+    *rc = RECT{l, t, r, b};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(RECT* rc)
+{
+    return SetRect(rc, 0, 0, 0, 0);
+}
+
+BOOL CopyRect(RECT* dst, const RECT* src)
+{
+    if (!dst || !src)
+        return FALSE;
+    *dst = *src;
+    return TRUE;
+}
+
+BOOL IsRectEmpty(const RECT* rc)
+{
+    return !rc || rc->left >= rc->right || rc->top >= rc->bottom;
+}
+
+BOOL PtInRect(const RECT* rc, POINT pt)
+{
+    return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}
+
+BOOL OffsetRect(RECT* rc, int dx, int dy)
+{
+    if (!rc)
+        return FALSE;
+    rc->left += dx;
+    rc->right += dx;
+    rc->top += dy;
+    rc->bottom += dy;
+    return TRUE;
+}
+
+BOOL InflateRect(RECT* rc, int dx, int dy)
+{
+    if (!rc)
+        return FALSE;
+    rc->left -= dx;
+    rc->right += dx;
+    rc->top -= dy;
+    rc->bottom += dy;
+    return TRUE;
+}
+
+BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+
+BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    bool ea = IsRectEmpty(a), eb = IsRectEmpty(b);
+    if (ea && eb) {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    if (ea) {
+        *dst = *b;
+        return TRUE;
+    }
+    if (eb) {
+        *dst = *a;
+        return TRUE;
+    }
+    *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                std::max(a->bottom, b->bottom)};
+    return TRUE;
+}
+
+BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    RECT r = *a;
+    RECT i;
+    if (IntersectRect(&i, a, b)) {
+        if (i.top == a->top && i.bottom == a->bottom) {
+            if (i.left == a->left)
+                r.left = i.right;
+            else if (i.right == a->right)
+                r.right = i.left;
+        } else if (i.left == a->left && i.right == a->right) {
+            if (i.top == a->top)
+                r.top = i.bottom;
+            else if (i.bottom == a->bottom)
+                r.bottom = i.top;
+        }
+    }
+    *dst = r;
+    if (IsRectEmpty(&r)) {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+
+// ============================================================================
+// Input state and cursors
+// ============================================================================
+SHORT GetKeyState(int vk)
+{
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (vk) {
+    case VK_SHIFT: down = m & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = m & Qt::ControlModifier; break;
+    case VK_MENU: down = m & Qt::AltModifier; break;
+    case VK_LBUTTON: down = b & Qt::LeftButton; break;
+    case VK_RBUTTON: down = b & Qt::RightButton; break;
+    case VK_MBUTTON: down = b & Qt::MiddleButton; break;
+    default: break;
+    }
+    return down ? (SHORT)0x8000 : 0;
+}
+
+SHORT GetAsyncKeyState(int vk)
+{
+    return GetKeyState(vk);
+}
+
+BOOL GetCursorPos(POINT* pt)
+{
+    if (!pt)
+        return FALSE;
+    QPoint p = QCursor::pos();
+    *pt = POINT{p.x(), p.y()};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+struct NXIconHandle {
+    Qt::CursorShape shape;
+};
+
+HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
+{
+    static NXIconHandle arrow{Qt::ArrowCursor}, ibeam{Qt::IBeamCursor}, wait{Qt::WaitCursor},
+        cross{Qt::CrossCursor}, up{Qt::UpArrowCursor}, sizeall{Qt::SizeAllCursor}, nwse{Qt::SizeFDiagCursor},
+        nesw{Qt::SizeBDiagCursor}, we{Qt::SizeHorCursor}, ns{Qt::SizeVerCursor}, no{Qt::ForbiddenCursor},
+        busy{Qt::BusyCursor}, hand{Qt::PointingHandCursor};
+    if (name == IDC_ARROW) return &arrow;
+    if (name == IDC_IBEAM) return &ibeam;
+    if (name == IDC_WAIT) return &wait;
+    if (name == IDC_CROSS) return &cross;
+    if (name == IDC_UPARROW) return &up;
+    if (name == IDC_SIZEALL) return &sizeall;
+    if (name == IDC_SIZENWSE) return &nwse;
+    if (name == IDC_SIZENESW) return &nesw;
+    if (name == IDC_SIZEWE) return &we;
+    if (name == IDC_SIZENS) return &ns;
+    if (name == IDC_NO) return &no;
+    if (name == IDC_APPSTARTING) return &busy;
+    if (name == IDC_HAND) return &hand;
+    return &arrow;   // cursors from resources show as the arrow
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    static HCURSOR current = nullptr;
+    HCURSOR old = current;
+    current = cursor;
+    HWND target = g_capture ? g_capture : g_lastMouse;
+    if (QWidget* w = widgetOf(target)) {
+        if (cursor)
+            w->setCursor(QCursor(cursor->shape));
+        else
+            w->setCursor(QCursor(Qt::BlankCursor));
+    }
+    return old;
+}
+
+HICON LoadIcon(HINSTANCE, LPCSTR)
+{
+    static NXIconHandle icon{Qt::ArrowCursor};
+    return &icon;
+}
+
+int ShowCursor(BOOL show)
+{
+    static int count = 0;
+    count += show ? 1 : -1;
+    return count;
+}
+
+UINT GetDoubleClickTime()
+{
+    return 500;
+}
+
+// ============================================================================
+// Message boxes
+// ============================================================================
+NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook)
+{
+    NXMessageBoxTestHook old = g_msgBoxHook;
+    g_msgBoxHook = hook;
+    return old;
+}
+
+namespace {
+// Error reports of the core classes (exceptions) show as the framework's message box.
+int coreReport(LPCSTR text, UINT type, UINT help)
+{
+    return AfxMessageBox(text, type, help);
+}
+struct InstallCoreReport {
+    InstallCoreReport() { NXSetMessageBoxHook(&coreReport); }
+} g_installCoreReport;
+} // namespace
+
+int MessageBox(HWND h, LPCSTR text, LPCSTR caption, UINT type)
+{
+    if (!caption)
+        caption = "Error";
+    if (g_msgBoxHook)
+        return g_msgBoxHook(text ? text : "", caption, type);
+    NXEnsureApplication();
+    QWidget* parent = widgetOf(h);
+    if (parent)
+        parent = parent->window();
+    QMessageBox box(parent);
+    box.setWindowTitle(NXFromAnsi(caption, -1));
+    box.setText(NXFromAnsi(text ? text : "", -1));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton b; int id; };
+    std::vector<B> buttons;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (auto& b : buttons)
+        all |= b.b;
+    box.setStandardButtons(all);
+    size_t def = ((type & MB_DEFMASK) >> 8);
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].b);
+    int r = box.exec();
+    for (auto& b : buttons)
+        if (r == b.b)
+            return b.id;
+    // Closed without a button: Cancel when there is one, else the only/first answer.
+    for (auto& b : buttons)
+        if (b.id == IDCANCEL)
+            return IDCANCEL;
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : buttons.front().id;
+}
+
+BOOL MessageBeep(UINT)
+{
+    NXEnsureApplication();
+    QApplication::beep();
+    return TRUE;
+}
+
+// ============================================================================
+// System metrics and colours
+// ============================================================================
+namespace {
+QRect screenRect(bool available)
+{
+    NXEnsureApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return QRect(0, 0, 1024, 768);
+    return available ? s->availableGeometry() : s->geometry();
+}
+} // namespace
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN: return screenRect(false).width();
+    case SM_CYSCREEN: return screenRect(false).height();
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
+    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
+    case SM_CYCAPTION: return 19;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CYMENU: return 19;
+    case SM_CXFULLSCREEN: return screenRect(true).width();
+    case SM_CYFULLSCREEN: return screenRect(true).height() - 19;
+    case SM_SWAPBUTTON: return 0;
+    case SM_CXMIN: return 112;
+    case SM_CYMIN: return 27;
+    case SM_CXSIZE: case SM_CYSIZE: return 18;
+    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CMOUSEBUTTONS: return 3;
+    case SM_CXMAXIMIZED: return screenRect(true).width() + 8;
+    case SM_CYMAXIMIZED: return screenRect(true).height() + 8;
+    case SM_CXDRAG: case SM_CYDRAG: return 4;
+    default: return 0;
+    }
+}
+
+DWORD GetSysColor(int index)
+{
+    static const COLORREF colours[] = {
+        RGB(192, 192, 192), // COLOR_SCROLLBAR
+        RGB(0, 128, 128),   // COLOR_BACKGROUND
+        RGB(0, 0, 128),     // COLOR_ACTIVECAPTION
+        RGB(128, 128, 128), // COLOR_INACTIVECAPTION
+        RGB(192, 192, 192), // COLOR_MENU
+        RGB(255, 255, 255), // COLOR_WINDOW
+        RGB(0, 0, 0),       // COLOR_WINDOWFRAME
+        RGB(0, 0, 0),       // COLOR_MENUTEXT
+        RGB(0, 0, 0),       // COLOR_WINDOWTEXT
+        RGB(255, 255, 255), // COLOR_CAPTIONTEXT
+        RGB(192, 192, 192), // COLOR_ACTIVEBORDER
+        RGB(192, 192, 192), // COLOR_INACTIVEBORDER
+        RGB(128, 128, 128), // COLOR_APPWORKSPACE
+        RGB(0, 0, 128),     // COLOR_HIGHLIGHT
+        RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
+        RGB(192, 192, 192), // COLOR_BTNFACE
+        RGB(128, 128, 128), // COLOR_BTNSHADOW
+        RGB(128, 128, 128), // COLOR_GRAYTEXT
+        RGB(0, 0, 0),       // COLOR_BTNTEXT
+        RGB(192, 192, 192), // COLOR_INACTIVECAPTIONTEXT
+        RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
+        RGB(0, 0, 0),       // COLOR_3DDKSHADOW
+        RGB(223, 223, 223), // COLOR_3DLIGHT
+        RGB(0, 0, 0),       // COLOR_INFOTEXT
+        RGB(255, 255, 225), // COLOR_INFOBK
+    };
+    if (index < 0 || index >= (int)(sizeof(colours) / sizeof(colours[0])))
+        return 0;
+    return colours[index];
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    static std::map<int, HBRUSH> brushes;
+    auto it = brushes.find(index);
+    if (it != brushes.end())
+        return it->second;
+    HBRUSH b = CreateSolidBrush(GetSysColor(index));
+    if (NXGdiObject* o = NXGdi(b))
+        o->stock = true;
+    brushes[index] = b;
+    return b;
+}
+
+// ============================================================================
+// The message loop
+// ============================================================================
+// Runs events, timers, posted messages and idle passes. maxMs < 0: until quit.
+// Idle passes run when nothing is waiting, at most one every 4 ms, while OnIdle
+// returns TRUE; any message from the queue starts them again at count 0.
+int NXRunLoop(int maxMs)
+{
+    NXEnsureApplication();
+    poster();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.setSingleShot(true);
+    const auto step = std::chrono::milliseconds(4);
+    for (;;) {
+        if (g_quit)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (g_quit)
+            break;
+        if (g_idleReset) {
+            g_idleReset = false;
+            g_idleOn = true;
+            g_idleCount = 0;
+        }
+        qint64 elapsed = clock.elapsed();
+        if (maxMs >= 0 && elapsed >= maxMs)
+            break;
+        long waitMs = -1;
+        CWinThread* app = AfxGetThread();
+        if (g_idleOn && app) {
+            auto now = std::chrono::steady_clock::now();
+            auto since = now - g_lastIdle;
+            if (since >= step) {
+                g_lastIdle = now;
+                if (!app->OnIdle(g_idleCount++))
+                    g_idleOn = false;
+                continue;
+            }
+            waitMs = (long)std::chrono::duration_cast<std::chrono::milliseconds>(step - since).count();
+            if (waitMs < 1)
+                waitMs = 1;
+        }
+        if (maxMs >= 0) {
+            long left = (long)(maxMs - elapsed);
+            waitMs = waitMs < 0 ? left : std::min(waitMs, left);
+        }
+        if (waitMs == 0)
+            continue;
+        if (waitMs > 0)
+            wake.start((int)waitMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        wake.stop();
+    }
+    return g_exitCode;
+}
+
+BOOL NXPumpMessages(int ms)
+{
+    NXRunLoop(ms < 0 ? 0 : ms);
+    if (g_quit) {
+        // A test that saw the quit request goes on with a fresh loop.
+        g_quit = false;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool NXQuitRequested()
+{
+    return g_quit;
+}
+
+void NXResetIdle()
+{
+    g_idleOn = true;
+    g_idleCount = 0;
+}
+
+std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return {};
+    w->ensureBacking();
+    if (w->widget->isVisible())
+        w->paintNow();
+    if (!NXWin(h))
+        return {};
+    const QImage& img = w->backing;
+    if (width)
+        *width = img.width();
+    if (height)
+        *height = img.height();
+    std::vector<DWORD> out((size_t)img.width() * (size_t)img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            out[(size_t)y * (size_t)img.width() + (size_t)x] = row[x] & 0xFFFFFF;
+    }
+    return out;
+}

@@ -1,0 +1,386 @@
+// nx_resgen: turns the resource files under res/ into a C++ table compiled into the program,
+// or into a resource bundle file that replaces them at run time.
+//
+//   nx_resgen <out.cpp> <file>...            C++ source with the table nx_res_table
+//   nx_resgen --bundle <out.nxr> <file>...   bundle file (the format read by NXModule::LoadBundle)
+//
+// Each file's folder says what it is: strings/<topic>.txt holds string-table lines
+// "<id><TAB><text>" (UTF-8, C escapes \n \t \r \\ \" \' \xNN; '#' starts a comment line);
+// rcdata/<id>.<ext> is RCDATA, bitmaps/<id>.bmp a bitmap (stored without its file header),
+// dialogs/, menus/, accelerators/, icons/ the matching types, any other folder a type of that
+// name. A file name that is a number gives a numbered resource, any other a named one.
+// Duplicate ids, bad escapes and characters outside Windows-1252 stop the build.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+int g_errors = 0;
+
+void Error(const std::string& where, const std::string& what)
+{
+    std::fprintf(stderr, "nx_resgen: %s: error: %s\n", where.c_str(), what.c_str());
+    g_errors++;
+}
+
+bool ReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+const char16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// UTF-8 to Windows-1252; false when the text holds something the code page cannot show.
+bool ToAnsi(const std::string& s, std::string& out, std::string& why)
+{
+    out.clear();
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        unsigned cp;
+        size_t len;
+        if (c < 0x80) {
+            out += (char)c;
+            i++;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            why = "invalid UTF-8";
+            return false;
+        }
+        if (i + len > s.size()) {
+            why = "invalid UTF-8";
+            return false;
+        }
+        for (size_t k = 1; k < len; k++) {
+            unsigned char cc = (unsigned char)s[i + k];
+            if ((cc & 0xC0) != 0x80) {
+                why = "invalid UTF-8";
+                return false;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        i += len;
+        if (cp >= 0xA0 && cp < 0x100) {
+            out += (char)cp;
+            continue;
+        }
+        int found = -1;
+        for (int k = 0; k < 32; k++)
+            if (k1252High[k] && k1252High[k] == cp)
+                found = k;
+        if (found < 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "U+%04X has no Windows-1252 form", cp);
+            why = buf;
+            return false;
+        }
+        out += (char)(0x80 + found);
+    }
+    return true;
+}
+
+// Resolves C escapes; \xNN gives a raw byte (no conversion).
+bool Unescape(const std::string& s, std::string& out, std::string& why)
+{
+    // Convert the plain text first, escapes afterwards, so that \xNN stays a raw byte.
+    std::string plain, result;
+    auto flush = [&]() -> bool {
+        std::string a;
+        if (!ToAnsi(plain, a, why))
+            return false;
+        result += a;
+        plain.clear();
+        return true;
+    };
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] != '\\') {
+            plain += s[i];
+            continue;
+        }
+        if (++i >= s.size()) {
+            why = "backslash at the end of the line";
+            return false;
+        }
+        char e = s[i];
+        switch (e) {
+        case 'n': plain += '\n'; break;
+        case 't': plain += '\t'; break;
+        case 'r': plain += '\r'; break;
+        case '\\': plain += '\\'; break;
+        case '"': plain += '"'; break;
+        case '\'': plain += '\''; break;
+        case 'x': {
+            if (i + 2 >= s.size() + 0 || !std::isxdigit((unsigned char)s[i + 1]) || !std::isxdigit((unsigned char)s[i + 2])) {
+                why = "\\x needs two hex digits";
+                return false;
+            }
+            if (!flush())
+                return false;
+            int v = (int)std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16);
+            if (v == 0) {
+                why = "\\x00 is not allowed in a string";
+                return false;
+            }
+            result += (char)v;
+            i += 2;
+            break;
+        }
+        default:
+            why = std::string("unknown escape \\") + e;
+            return false;
+        }
+    }
+    if (!flush())
+        return false;
+    out = result;
+    return true;
+}
+
+struct Entry {
+    unsigned kind;  // 0 string, 1 resource
+    std::string type, name;
+    unsigned id = 0;
+    std::string data;
+    std::string where;
+};
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 32);
+    return s;
+}
+
+bool IsNumber(const std::string& s)
+{
+    if (s.empty() || s.size() > 5)
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return std::stoul(s) <= 0xFFFF;
+}
+
+std::string TypeOfFolder(const std::string& folder)
+{
+    static const std::map<std::string, std::string> known = {
+        {"rcdata", "#10"}, {"bitmaps", "#2"}, {"dialogs", "#5"}, {"menus", "#4"},
+        {"accelerators", "#9"}, {"icons", "#3"}, {"cursors", "#1"},
+    };
+    auto it = known.find(folder);
+    return it != known.end() ? it->second : Upper(folder);
+}
+
+void ParseStrings(const std::string& path, std::vector<Entry>& out)
+{
+    std::string text;
+    if (!ReadFile(path, text)) {
+        Error(path, "cannot read");
+        return;
+    }
+    size_t pos = 0;
+    int lineNo = 0;
+    while (pos < text.size()) {
+        size_t e = text.find('\n', pos);
+        if (e == std::string::npos)
+            e = text.size();
+        std::string line = text.substr(pos, e - pos);
+        pos = e + 1;
+        lineNo++;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string where = path + ":" + std::to_string(lineNo);
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t tab = line.find('\t');
+        std::string idText = tab == std::string::npos ? line : line.substr(0, tab);
+        if (tab == std::string::npos) {
+            Error(where, "expected <id><TAB><text>");
+            continue;
+        }
+        if (!IsNumber(idText)) {
+            Error(where, "string id '" + idText + "' is not a number from 0 to 65535");
+            continue;
+        }
+        Entry en;
+        en.kind = 0;
+        en.id = (unsigned)std::stoul(idText);
+        en.where = where;
+        std::string why;
+        if (!Unescape(line.substr(tab + 1), en.data, why)) {
+            Error(where, why);
+            continue;
+        }
+        out.push_back(en);
+    }
+}
+
+void ParseResource(const std::string& path, const std::string& folder, std::vector<Entry>& out)
+{
+    Entry en;
+    en.kind = 1;
+    en.where = path;
+    en.type = TypeOfFolder(folder);
+    std::string file = path.substr(path.rfind('/') + 1);
+    std::string stem = file.substr(0, file.find('.'));
+    if (stem.empty()) {
+        Error(path, "no resource name");
+        return;
+    }
+    en.name = IsNumber(stem) ? "#" + std::to_string(std::stoul(stem)) : Upper(stem);
+    if (!ReadFile(path, en.data)) {
+        Error(path, "cannot read");
+        return;
+    }
+    if (folder == "bitmaps") {
+        if (en.data.size() < 14 + 12 || en.data[0] != 'B' || en.data[1] != 'M') {
+            Error(path, "not a BMP file");
+            return;
+        }
+        en.data = en.data.substr(14);
+    }
+    out.push_back(en);
+}
+
+void EmitBytes(std::string& o, const std::string& d)
+{
+    o += '"';
+    int col = 0;
+    for (unsigned char c : d) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\%03o", c);
+        o += buf;
+        if (++col == 40) {
+            o += "\"\n    \"";
+            col = 0;
+        }
+    }
+    o += '"';
+}
+
+void Put32(std::string& o, unsigned v)
+{
+    for (int i = 0; i < 4; i++)
+        o += (char)(v >> (8 * i));
+}
+void Put16(std::string& o, unsigned v)
+{
+    o += (char)v;
+    o += (char)(v >> 8);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool bundle = argc > 1 && std::strcmp(argv[1], "--bundle") == 0;
+    int first = bundle ? 3 : 2;
+    if (argc < first) {
+        std::fprintf(stderr, "usage: nx_resgen [--bundle] <output> <resource file>...\n");
+        return 2;
+    }
+    std::string outPath = argv[first - 1];
+    std::vector<Entry> entries;
+    for (int i = first; i < argc; i++) {
+        std::string p = argv[i];
+        size_t slash = p.rfind('/');
+        if (slash == std::string::npos || slash == 0) {
+            Error(p, "resource files must sit in a folder naming their kind");
+            continue;
+        }
+        size_t prev = p.rfind('/', slash - 1);
+        std::string folder = p.substr(prev == std::string::npos ? 0 : prev + 1, slash - (prev == std::string::npos ? 0 : prev + 1));
+        if (folder == "strings")
+            ParseStrings(p, entries);
+        else
+            ParseResource(p, folder, entries);
+    }
+    // Ids must be unique.
+    std::map<unsigned, std::string> strings;
+    std::map<std::pair<std::string, std::string>, std::string> res;
+    for (const Entry& e : entries) {
+        if (e.kind == 0) {
+            auto [it, fresh] = strings.emplace(e.id, e.where);
+            if (!fresh)
+                Error(e.where, "string id " + std::to_string(e.id) + " already defined at " + it->second);
+        } else {
+            auto [it, fresh] = res.emplace(std::make_pair(e.type, e.name), e.where);
+            if (!fresh)
+                Error(e.where, "resource " + e.type + "/" + e.name + " already defined by " + it->second);
+        }
+    }
+    if (g_errors)
+        return 1;
+
+    std::string o;
+    if (bundle) {
+        o = "NXRESBN1";
+        Put32(o, (unsigned)entries.size());
+        for (const Entry& e : entries) {
+            o += (char)e.kind;
+            if (e.kind == 0) {
+                Put32(o, e.id);
+                Put32(o, (unsigned)e.data.size());
+            } else {
+                Put16(o, (unsigned)e.type.size());
+                o += e.type;
+                Put16(o, (unsigned)e.name.size());
+                o += e.name;
+                Put32(o, (unsigned)e.data.size());
+            }
+            o += e.data;
+        }
+    } else {
+        o = "// Generated by nx_resgen from the files under res/. Do not edit.\n"
+            "#include \"platform/core_restable.h\"\n\n";
+        for (size_t i = 0; i < entries.size(); i++) {
+            o += "static const char d" + std::to_string(i) + "[] =\n    ";
+            EmitBytes(o, entries[i].data);
+            o += ";\n";
+        }
+        o += "\nconst NXResTableEntry nx_res_table[] = {\n";
+        for (size_t i = 0; i < entries.size(); i++) {
+            const Entry& e = entries[i];
+            if (e.kind == 0)
+                o += "    {0, nullptr, nullptr, " + std::to_string(e.id) + "u, ";
+            else
+                o += "    {1, \"" + e.type + "\", \"" + e.name + "\", 0u, ";
+            o += "(const unsigned char*)d" + std::to_string(i) + ", " + std::to_string(e.data.size()) + "u},\n";
+        }
+        if (entries.empty())
+            o += "    {2, nullptr, nullptr, 0u, nullptr, 0u},\n";
+        o += "};\nconst unsigned nx_res_table_count = " + std::to_string(entries.size()) + "u;\n";
+    }
+    std::string old;
+    if (ReadFile(outPath, old) && old == o)
+        return 0;
+    std::ofstream f(outPath, std::ios::binary);
+    f << o;
+    if (!f) {
+        std::fprintf(stderr, "nx_resgen: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    return 0;
+}

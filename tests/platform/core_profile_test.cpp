@@ -1,0 +1,127 @@
+#include "platform/windows.h"
+#include "core_testutil.h"
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+// Points the configuration folder at a fresh temporary folder for one test.
+class CoreProfile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        saved = old ? old : "";
+        hadOld = old != nullptr;
+        setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadOld)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string Get(const char* sec, const char* key, const char* def = "dflt", DWORD size = 255,
+                    const char* file = "TOLVAR.INI", DWORD* ret = nullptr)
+    {
+        char buf[300];
+        std::memset(buf, '#', sizeof buf);
+        DWORD n = GetPrivateProfileString(sec, key, def, buf, size, file);
+        if (ret)
+            *ret = n;
+        return std::string(buf, n);
+    }
+    NXTempDir dir;
+    std::string saved;
+    bool hadOld = false;
+};
+} // namespace
+
+TEST_F(CoreProfile, ReadingFollowsTheWin32Rules)
+{
+    // Missing file: the default.
+    EXPECT_EQ(Get("Nimbolux 3", "ShowTooltips", "1"), "1");
+    dir.Write("nimbolux/TOLVAR.INI",
+              "; comment line\r\n"
+              "[Nimbolux 3]\r\n"
+              "ShowTooltips = 0 \r\n"
+              "Home=10 20 30 1 4\r\n"
+              "Quoted=\"  spaced  \"\r\n"
+              "Empty=\r\n"
+              "[Other]\r\n"
+              "Home=elsewhere\r\n");
+    struct Case {
+        const char* sec;
+        const char* key;
+        const char* def;
+        std::string want;
+    } cases[] = {
+        {"Nimbolux 3", "ShowTooltips", "1", "0"},      // blanks around the value removed
+        {"NIMBOLUX 3", "showtooltips", "1", "0"},      // names match without regard to case
+        {"Nimbolux 3", "Home", "", "10 20 30 1 4"},
+        {"Other", "Home", "", "elsewhere"},             // the key of the right section
+        {"Nimbolux 3", "Quoted", "", "  spaced  "},     // one pair of quotes removed
+        {"Nimbolux 3", "Empty", "x", ""},               // present but empty: not the default
+        {"Nimbolux 3", "Missing", "def  ", "def"},      // default without trailing blanks
+        {"Missing", "Home", NULL, ""},                  // NULL default
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Get(c.sec, c.key, c.def), c.want) << c.sec << "/" << c.key;
+
+    // Truncation: nSize-1 characters and the count copied.
+    DWORD n;
+    EXPECT_EQ(Get("Nimbolux 3", "Home", "", 5, "TOLVAR.INI", &n), "10 2");
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(Get("Nimbolux 3", "Home", "", 1, "TOLVAR.INI", &n), "");
+    EXPECT_EQ(n, 0u);
+
+    EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "ShowTooltips", 7, "TOLVAR.INI"), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "Home", 7, "TOLVAR.INI"), 10u);
+    EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "Missing", 7, "tolvar.ini"), 7u);
+    EXPECT_EQ(GetPrivateProfileInt("Other", "Home", 7, "TOLVAR.INI"), 0u);  // not a number
+    EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "Empty", 7, "TOLVAR.INI"), 7u);
+
+    dir.Write("nimbolux/NUM.INI", "\xEF\xBB\xBF[N]\nneg=-5\nhex=0x1F\nbig=4294967297\nlead=12abc\n");
+    EXPECT_EQ((int)GetPrivateProfileInt("N", "neg", 0, "NUM.INI"), -5);
+    EXPECT_EQ(GetPrivateProfileInt("N", "hex", 0, "NUM.INI"), 31u);
+    EXPECT_EQ(GetPrivateProfileInt("N", "big", 0, "NUM.INI"), 1u);
+    EXPECT_EQ(GetPrivateProfileInt("N", "lead", 0, "NUM.INI"), 12u);
+
+    // Section and key lists.
+    char list[64];
+    DWORD len = GetPrivateProfileString(NULL, NULL, "", list, sizeof list, "TOLVAR.INI");
+    EXPECT_EQ(std::string(list, len + 1), std::string("Nimbolux 3\0Other\0", 18));
+    len = GetPrivateProfileString("Other", NULL, "", list, sizeof list, "TOLVAR.INI");
+    EXPECT_EQ(std::string(list, len + 1), std::string("Home\0", 6));
+}
+
+TEST_F(CoreProfile, WritingCreatesReplacesAndDeletes)
+{
+    // Writing creates the folder, the file and the section.
+    EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "CDPath", "D:\\", "TOLVAR.INI"));
+    EXPECT_EQ(Get("Nimbolux 3", "CDPath"), "D:\\");
+    EXPECT_TRUE(WritePrivateProfileString("nimbolux 3", "cdpath", "E:\\", "TOLVAR.INI"));
+    EXPECT_EQ(Get("Nimbolux 3", "CDPath"), "E:\\");
+    EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "MOVIE", "1", "TOLVAR.INI"));
+    EXPECT_TRUE(WritePrivateProfileString("Second", "A", "b", "TOLVAR.INI"));
+    std::string text = dir.Read("nimbolux/TOLVAR.INI");
+    EXPECT_EQ(text, "[Nimbolux 3]\r\nCDPath=E:\\\r\nMOVIE=1\r\n\r\n[Second]\r\nA=b\r\n");
+
+    // NULL value deletes the key; NULL key deletes the section.
+    EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "CDPath", NULL, "TOLVAR.INI"));
+    EXPECT_EQ(Get("Nimbolux 3", "CDPath"), "dflt");
+    EXPECT_EQ(Get("Nimbolux 3", "MOVIE"), "1");
+    EXPECT_TRUE(WritePrivateProfileString("NIMBOLUX 3", NULL, NULL, "TOLVAR.INI"));
+    EXPECT_EQ(Get("Nimbolux 3", "MOVIE"), "dflt");
+    EXPECT_EQ(Get("Second", "A"), "b");
+
+    // A value cannot break the file into several lines.
+    EXPECT_TRUE(WritePrivateProfileString("Second", "B", "x\n[Evil]\ny=1", "TOLVAR.INI"));
+    EXPECT_EQ(Get("Evil", "y"), "dflt");
+
+    // A full path is used as given.
+    std::string full = dir / "elsewhere/Custom.ini";
+    EXPECT_TRUE(WritePrivateProfileString("S", "K", "V", full.c_str()));
+    EXPECT_EQ(Get("S", "K", "", 255, full.c_str()), "V");
+    EXPECT_FALSE(WritePrivateProfileString(NULL, "K", "V", "TOLVAR.INI"));
+}
