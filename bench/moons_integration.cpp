@@ -106,7 +106,3 @@ void BM_AdvanceOneDay(benchmark::State& state)
 BENCHMARK(BM_AdvanceOneDay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Our own entry point: the platform library brings the application's main(),
-// which would otherwise win over the benchmark library's.
-BENCHMARK_MAIN();
