@@ -318,7 +318,6 @@ int FillIntegrationData(IntegrationRecord* rec)
     rec->m_lastStep = 0.0;
     rec->m_tableCountLess1 = 0;
     std::memset(rec->m_b, 0, sizeof rec->m_b);
-    rec->m_restart = 0;
     const double r = Norm(rec->m_startPosition);
     const double v = Norm(rec->m_startVelocity);
     bool ok = std::isfinite(rec->m_mu) && rec->m_mu > 0.0 && Finite3(rec->m_startPosition) &&
@@ -339,6 +338,7 @@ int FillIntegrationData(IntegrationRecord* rec)
     rec->m_step = std::min(rec->m_step, std::max(scale * 4.0, kMinStep * 10.0));
     if (!(std::isfinite(rec->m_step) && rec->m_step > kMinStep)) rec->m_step = 1.0;
     rec->m_ready = 1;
+    rec->m_restart = 0;   // a failed start leaves it set: the record still needs filling
     rec->m_lastResult = kIntegrReached;
     return 1;
 }

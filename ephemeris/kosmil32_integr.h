@@ -43,6 +43,11 @@
 //   J (f64)    normal non-gravitational parameter (F = 1).
 //   K (int16)  1: post-Newtonian correction of the Sun's field (only when the
 //              Sun is the central body).
+// Perturbers: with option word I = 1 each body 0-10 whose switch is on pulls
+// (the central body's own switch and, about the Sun, the Sun's are ignored;
+// the Earth without the Moon's switch stands for the Earth and the Moon
+// together). The "any" flag at 736 is not read; switches 11-45 (the moons) are
+// ignored.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -159,9 +164,10 @@ IntegrationRecord* InitIntegration();
 // Puts the defaults in: kind none, direction +1, restart flag 1, option I 1
 // with Mercury to Pluto switched on, no callback. Returns 0 for a null record.
 int InitDefaultIntegrationData(IntegrationRecord* record);
-// Starts the integration from the start epoch and state. Returns 1, or 0 when
-// mu, the state, the epoch or the central body is unusable (the record then
-// refuses to integrate until filled again).
+// Starts the integration from the start epoch and state and clears the
+// restart flag. Returns 1, or 0 when mu, the state, the epoch or the central
+// body is unusable (the record then refuses to integrate until filled again,
+// and the restart flag is left as it was).
 int FillIntegrationData(IntegrationRecord* record);
 // Advances to the target time; see the result codes above.
 int Integr(IntegrationRecord* record);

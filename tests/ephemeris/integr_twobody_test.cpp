@@ -286,6 +286,7 @@ TEST(IntegrTwoBody, BadInputFailsWithoutHanging)
         RecordPtr rec = TwoBody(o.r, o.v);
         c.spoil(rec.get());
         EXPECT_EQ(FillIntegrationData(rec.get()), 0);
+        EXPECT_EQ(rec->m_restart, 1);   // still to be filled
         SetTarget(rec.get(), 10.0);
         EXPECT_EQ(Integr(rec.get()), kIntegrFailed);
     }
