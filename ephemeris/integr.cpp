@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -108,7 +109,9 @@ struct Forces {
         for (int n = 0; n < 8; ++n) {
             double t = t0 + h * kNodes[n];
             double day = std::floor(t);
-            int32_t jd = rec->m_startDay + static_cast<int32_t>(day);
+            const int64_t jd64 = static_cast<int64_t>(rec->m_startDay) + static_cast<int64_t>(day);
+            if (jd64 < INT32_MIN || jd64 > INT32_MAX) return false;
+            const int32_t jd = static_cast<int32_t>(jd64);
             double frac = t - day;
             double centre[3] = {0, 0, 0};
             if (central != 0 && !IntegrationBodyHelio(central - 1, jd, frac, centre)) return false;

@@ -317,6 +317,15 @@ TEST(IntegrTwoBody, BadInputFailsWithoutHanging)
         spoilt->m_centralBody = 47;
         EXPECT_EQ(Integr(spoilt.get()), kIntegrFailed);
     }
+    // dates at the end of the day numbers fail instead of wrapping round
+    {
+        const double r1[3] = {2.6, 0.3, 0.1}, v1[3] = {-0.001, 0.0105, 0.002};
+        RecordPtr edge = TwoBody(r1, v1, INT32_MAX - 5);
+        edge->m_optionI = 1;   // the planets are looked up at those dates
+        ASSERT_EQ(FillIntegrationData(edge.get()), 1);
+        edge->m_targetDay = INT32_MAX;
+        EXPECT_EQ(Integr(edge.get()), kIntegrFailed);
+    }
     // a collision course (straight into the Sun) ends with a failure, not a hang
     const double r0[3] = {1.0, 0, 0}, v0[3] = {-0.01, 0, 0};
     RecordPtr fall = TwoBody(r0, v0);
