@@ -15,6 +15,11 @@
 //   ... r->m_position, r->m_velocity ...
 //   IntegrationShuts(r);
 //
+// The layout is fixed, so several fields are not 8-byte aligned (the target
+// fraction, the step, the time, the direction, the start epoch's fraction and
+// vectors, G, H, J): read and write them by value or with memcpy, never
+// through a double* or a reference (std::min, test macros) to them.
+//
 // Integr continues from the current integration time (m_startDay + m_time)
 // to the target time and always ends exactly on the target unless the step
 // callback stops it far from it. The callback is called after every step; it
