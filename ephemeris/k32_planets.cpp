@@ -32,8 +32,8 @@ constexpr double kDegToRad = 0.017453292519943295769237;
 constexpr double kJ2000 = 2451545.0;
 constexpr double kPi = 3.141592653589793238462643;
 // Terms of the lunar theory smaller than this are left out (the sum of what
-// is left out stays below 0.1").
-constexpr double kMoonPrecision = 1e-8;
+// is left out stays below 0.2").
+constexpr double kMoonPrecision = 2e-8;
 // Times further than this from J2000 (days) are refused.
 constexpr double kMaxDays = 6.0e6;
 
