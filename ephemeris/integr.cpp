@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxStepsPerCall = 1000000;
 constexpr double kMinStep = 1e-8;          // days; below this the orbit is given up
-constexpr double kDefaultEpsilon = 1e-9;
+constexpr double kDefaultEpsilon = 1e-8;
 // Tighter tolerances than 1e-12 only chase the interpolation noise of the
 // perturbers' positions.
 constexpr int kTightestAccuracy = 12;

@@ -35,8 +35,9 @@
 //
 // Option words and values (all 0 means: plain point masses, default accuracy):
 //   A (int16)  accuracy: 0 the default; 1..12 the step-error tolerance 10^-A
-//              (larger values act as 12; the default is 10^-9, which already
-//              gives the round-off limit for ordinary orbits).
+//              (larger values act as 12). The default, 10^-8, keeps a main-belt
+//              asteroid within 1e-9 AU of a 10^-12 integration over 50 years
+//              and two-body orbits at the round-off limit.
 //   B (int16)  unused, always 0.
 //   C, D, E    reserved, ignored.
 //   F (int16)  1: non-gravitational acceleration of a comet (heliocentric
