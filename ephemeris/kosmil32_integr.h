@@ -4,7 +4,9 @@
 // caller put in (start state, target time, options, perturbers) and the
 // integrator's own running state. It is a plain block of exactly 1200 bytes
 // without pointers into itself, so a byte copy of a record is an independent
-// integration that continues exactly like the original.
+// integration that continues exactly like the original. Bytes 32-47 are left
+// to a copier that keeps a side table with each copy (handle and address), and
+// the entry count at 830 reads 0 (one entry): the library reads neither.
 //
 // Use:
 //   IntegrationRecord* r = InitIntegration();      // zeroed record, defaults in
