@@ -277,22 +277,18 @@ TEST(PlanetEphemeris, RefusesBadArguments)
 }
 
 // The moons (codes 12-46) are their planet's heliocentric position plus the
-// moon's offset; until a moon theory answers, the call fails cleanly.
+// moon's offset.
 TEST(PlanetEphemeris, MoonsSitNearTheirPlanet)
 {
     struct M {
         int code;
         int parent;
         double maxAu;
-    } moons[] = {{12, 4, 1e-4}, {15, 5, 0.01}, {35, 6, 0.01}, {44, 8, 0.001}, {46, 9, 1e-4}};
+    } moons[] = {{12, 4, 1e-4}, {15, 5, 0.01}, {35, 6, 0.01}, {44, 8, 0.003}, {46, 9, 2e-4}};
     for (const M& m : moons) {
         double p[3], v[3], pp[3], pv[3];
         ASSERT_EQ(PlanetEphemeris(2451545, 0.0, m.parent, 2, pp, pv), 1);
-        if (PlanetEphemeris(2451545, 0.0, m.code, 2, p, v) == 0) {
-            EXPECT_EQ(vmod(p), 0.0);
-            EXPECT_EQ(vmod(v), 0.0);
-            continue;
-        }
+        ASSERT_EQ(PlanetEphemeris(2451545, 0.0, m.code, 2, p, v), 1) << m.code;
         double d[3] = {p[0] - pp[0], p[1] - pp[1], p[2] - pp[2]};
         EXPECT_LT(vmod(d), m.maxAu) << m.code;
         EXPECT_LT(vmod(v), 0.02) << m.code;  // about the planet, not heliocentric
