@@ -1940,3 +1940,65 @@ std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
     }
     return out;
 }
+
+BOOL NXTestMouseInput(HWND h, UINT msg, int x, int y, UINT mk)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (msg) {
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
+    case WM_MBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::MiddleButton; break;
+    case WM_MBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::MiddleButton; break;
+    case WM_MOUSEMOVE: break;
+    default: return FALSE;
+    }
+    Qt::MouseButtons buttons;
+    if (mk & MK_LBUTTON) buttons |= Qt::LeftButton;
+    if (mk & MK_RBUTTON) buttons |= Qt::RightButton;
+    if (mk & MK_MBUTTON) buttons |= Qt::MiddleButton;
+    Qt::KeyboardModifiers mods;
+    if (mk & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (mk & MK_CONTROL) mods |= Qt::ControlModifier;
+    QPointF local(x, y);
+    QMouseEvent ev(type, local, QPointF(w->mapToGlobal(QPoint(x, y))), button, buttons, mods);
+    QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    int key = 0;
+    if (vk >= 'A' && vk <= 'Z')
+        key = Qt::Key_A + (int)(vk - 'A');
+    else if (vk >= '0' && vk <= '9')
+        key = Qt::Key_0 + (int)(vk - '0');
+    else if (vk >= VK_F1 && vk <= VK_F12)
+        key = Qt::Key_F1 + (int)(vk - VK_F1);
+    else {
+        static const std::pair<UINT, int> keys[] = {
+            {VK_BACK, Qt::Key_Backspace}, {VK_TAB, Qt::Key_Tab}, {VK_RETURN, Qt::Key_Return},
+            {VK_ESCAPE, Qt::Key_Escape}, {VK_SPACE, Qt::Key_Space}, {VK_PRIOR, Qt::Key_PageUp},
+            {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End}, {VK_HOME, Qt::Key_Home}, {VK_LEFT, Qt::Key_Left},
+            {VK_UP, Qt::Key_Up}, {VK_RIGHT, Qt::Key_Right}, {VK_DOWN, Qt::Key_Down}, {VK_INSERT, Qt::Key_Insert},
+            {VK_DELETE, Qt::Key_Delete}, {VK_SHIFT, Qt::Key_Shift}, {VK_CONTROL, Qt::Key_Control}};
+        for (auto& k : keys)
+            if (k.first == vk)
+                key = k.second;
+    }
+    if (!key)
+        return FALSE;
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
+    QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}

@@ -624,3 +624,9 @@ NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook);
 // Test helper: the window's client image as 0x00RRGGBB pixels, top row first,
 // after running any paint that is due; empty for a bad window.
 std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = nullptr);
+
+// Test helpers: feed toolkit input to a window as the user would. Mouse messages
+// (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
+// virtual-key code with the text the key types (may be NULL).
+BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
+BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
