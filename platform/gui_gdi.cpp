@@ -864,7 +864,7 @@ NXSurface& screenSurface()
 
 NXSurface* NXDCHandle::surface()
 {
-    static thread_local NXSurface windowSurf;
+    NXSurface& windowSurf = windowSurface;
     switch (kind) {
     case Window: {
         NXWindowHandle* w = (wnd && NXWin(wnd->handle())) ? wnd : nullptr;
@@ -898,7 +898,12 @@ QRegion NXDCHandle::visible()
 
 void NXDCHandle::touched(const QRect& r)
 {
-    if (kind == Window && wnd && NXWin(wnd->handle()) && wnd->widget)
+    // During the widget's own paint the whole update area is copied afterwards anyway.
+    if (kind != Window || !wnd || !NXWin(wnd->handle()) || !wnd->widget)
+        return;
+    if (wnd->inPaintEvent)
+        wnd->paintDirty += r;
+    else
         wnd->widget->update(r);
 }
 
@@ -982,8 +987,8 @@ BOOL EndPaint(HWND h, const PAINTSTRUCT* ps)
     NXDCHandle* d = NXDc(ps->hdc);
     if (d && d->kind == NXDCHandle::Window) {
         if (NXWindowHandle* w = NXWin(h))
-            if (w->widget)
-                w->widget->update();
+            if (w->widget && !w->inPaintEvent)
+                w->widget->update(d->paintClip.boundingRect());
         freeDC(d);
     }
     return TRUE;

@@ -147,9 +147,16 @@ protected:
         if (!win)
             return;
         win->ensureBacking();
+        win->inPaintEvent = true;
+        HWND self = h();
         win->paintNow();
-        if (!win)
+        if (!win || !NXWin(self))
             return;
+        win->inPaintEvent = false;
+        QRegion extra = win->paintDirty - e->region();
+        win->paintDirty = QRegion();
+        if (!extra.isEmpty())
+            update(extra);
         QPainter p(this);
         p.drawImage(e->rect(), win->backing, e->rect());
     }
@@ -361,7 +368,9 @@ void NXEnsureApplication()
     static int argc = 1;
     static char name[] = "nimbolux";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    // Windows end the program through the main window's destruction, not the toolkit.
+    app->setQuitOnLastWindowClosed(false);
 }
 
 // ============================================================================
