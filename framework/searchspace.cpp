@@ -76,8 +76,11 @@ void MarkCells(SearchSpace& space, int c0, int r0, int c1, int r1, uint32_t numb
 void Measure(SearchSpace& space, const char* text, int family, int& w, int& h)
 {
     int tw = 0, th = 0;
+    CFont* font = family == 5 ? space.fonts.constellation : space.fonts.normal;
     if (space.measurer)
-        space.measurer->MeasureText(text, family == 5 ? space.fonts.constellation : space.fonts.normal, tw, th);
+        space.measurer->MeasureText(text, font, tw, th);
+    else
+        MeasureLabelInMainWindow(text, font, tw, th);
     w = space.cellWidth > 0 ? tw / space.cellWidth : 0;
     h = space.cellHeight > 0 ? th / space.cellHeight : 0;
     if (w < 0) w = 0;

@@ -36,6 +36,10 @@ public:
     virtual void MeasureText(const char* text, CFont* font, int& width, int& height) = 0;
 };
 
+// The program's measuring: the text's extent in the main window's device
+// context (0 x 0 without a main window).
+void MeasureLabelInMainWindow(const char* text, CFont* font, int& width, int& height);
+
 struct SearchSpace {
     int16_t width = 0, height = 0;          // area in pixels
     int16_t cellWidth = 1, cellHeight = 1;  // pixels per cell
@@ -48,7 +52,7 @@ struct SearchSpace {
     int32_t labelSourceCount = -1;          // records at the source; -1 when not known
     uint8_t suffixLetter = 0;               // suffix of NGC and IC numbers
     LabelMap* labels = nullptr;
-    LabelMeasurer* measurer = nullptr;
+    LabelMeasurer* measurer = nullptr;      // null: MeasureLabelInMainWindow
 };
 
 // Sizes the grid: columns x rows cells of width / columns + 1 by

@@ -350,3 +350,19 @@ TEST(GeomSearchSpace, LabelTextsPerFamilyAndKind)
     LabelTextPlanet(s, 10, 0, t, sizeof t);
     EXPECT_EQ(std::strlen(t), 49u);
 }
+
+TEST(GeomSearchSpace, WithoutAMainWindowTextsMeasureNothing)
+{
+    int w = 5, h = 5;
+    MeasureLabelInMainWindow("Sirius", nullptr, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    SearchSpace space;
+    LabelMap labels;
+    SearchSpaceSetup(space, 199, 149, 20, 15);
+    space.labels = &labels;
+    space.labelSource = "Voyager 1";
+    uint32_t n;
+    ASSERT_EQ(PlaceLabel(space, 10, 0, 55, 55, 7, n), 2u);
+    for (int32_t c : space.cells) EXPECT_EQ(c, 0);
+}
