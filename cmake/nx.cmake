@@ -2,6 +2,8 @@
 function(nx_library name)
   cmake_parse_arguments(NX "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A program's entry point never goes into a library.
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
   if(NOT _src)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})

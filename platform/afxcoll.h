@@ -202,6 +202,11 @@ protected:
     };
 
 public:
+    typedef KEY BASE_KEY;
+    typedef ARG_KEY BASE_ARG_KEY;
+    typedef VALUE BASE_VALUE;
+    typedef ARG_VALUE BASE_ARG_VALUE;
+
     explicit CMap(INT_PTR nBlockSize = 10) : m_nBlockSize(nBlockSize) {}
     ~CMap() override { RemoveAll(); }
 
@@ -604,3 +609,65 @@ template <class TYPE, class ARG_TYPE> void CList<TYPE, ARG_TYPE>::Serialize(CArc
         }
     }
 }
+
+// ---------------------------------------------------------------- typed pointer wrappers
+template <class BASE_CLASS, class TYPE>
+class CTypedPtrArray : public BASE_CLASS {
+public:
+    TYPE GetAt(INT_PTR nIndex) const { return (TYPE)BASE_CLASS::GetAt(nIndex); }
+    TYPE& ElementAt(INT_PTR nIndex) { return (TYPE&)BASE_CLASS::ElementAt(nIndex); }
+    void SetAt(INT_PTR nIndex, TYPE ptr) { BASE_CLASS::SetAt(nIndex, ptr); }
+    void SetAtGrow(INT_PTR nIndex, TYPE newElement) { BASE_CLASS::SetAtGrow(nIndex, newElement); }
+    INT_PTR Add(TYPE newElement) { return BASE_CLASS::Add(newElement); }
+    void InsertAt(INT_PTR nIndex, TYPE newElement, INT_PTR nCount = 1) { BASE_CLASS::InsertAt(nIndex, newElement, nCount); }
+    TYPE operator[](INT_PTR nIndex) const { return (TYPE)BASE_CLASS::operator[](nIndex); }
+    TYPE& operator[](INT_PTR nIndex) { return (TYPE&)BASE_CLASS::operator[](nIndex); }
+};
+
+template <class BASE_CLASS, class TYPE>
+class CTypedPtrList : public BASE_CLASS {
+public:
+    explicit CTypedPtrList(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
+    TYPE& GetHead() { return (TYPE&)BASE_CLASS::GetHead(); }
+    TYPE GetHead() const { return (TYPE)BASE_CLASS::GetHead(); }
+    TYPE& GetTail() { return (TYPE&)BASE_CLASS::GetTail(); }
+    TYPE GetTail() const { return (TYPE)BASE_CLASS::GetTail(); }
+    TYPE RemoveHead() { return (TYPE)BASE_CLASS::RemoveHead(); }
+    TYPE RemoveTail() { return (TYPE)BASE_CLASS::RemoveTail(); }
+    TYPE& GetNext(POSITION& rPosition) { return (TYPE&)BASE_CLASS::GetNext(rPosition); }
+    TYPE GetNext(POSITION& rPosition) const { return (TYPE)BASE_CLASS::GetNext(rPosition); }
+    TYPE& GetPrev(POSITION& rPosition) { return (TYPE&)BASE_CLASS::GetPrev(rPosition); }
+    TYPE GetPrev(POSITION& rPosition) const { return (TYPE)BASE_CLASS::GetPrev(rPosition); }
+    TYPE& GetAt(POSITION position) { return (TYPE&)BASE_CLASS::GetAt(position); }
+    TYPE GetAt(POSITION position) const { return (TYPE)BASE_CLASS::GetAt(position); }
+    void SetAt(POSITION pos, TYPE newElement) { BASE_CLASS::SetAt(pos, newElement); }
+    POSITION AddHead(TYPE newElement) { return BASE_CLASS::AddHead(newElement); }
+    POSITION AddTail(TYPE newElement) { return BASE_CLASS::AddTail(newElement); }
+    POSITION InsertBefore(POSITION position, TYPE newElement) { return BASE_CLASS::InsertBefore(position, newElement); }
+    POSITION InsertAfter(POSITION position, TYPE newElement) { return BASE_CLASS::InsertAfter(position, newElement); }
+};
+
+template <class BASE_CLASS, class KEY, class VALUE>
+class CTypedPtrMap : public BASE_CLASS {
+public:
+    explicit CTypedPtrMap(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
+    BOOL Lookup(typename BASE_CLASS::BASE_ARG_KEY key, VALUE& rValue) const
+    {
+        typename BASE_CLASS::BASE_VALUE v;
+        if (!BASE_CLASS::Lookup(key, v))
+            return FALSE;
+        rValue = (VALUE)v;
+        return TRUE;
+    }
+    VALUE& operator[](typename BASE_CLASS::BASE_ARG_KEY key) { return (VALUE&)BASE_CLASS::operator[](key); }
+    void SetAt(KEY key, VALUE newValue) { BASE_CLASS::SetAt(key, newValue); }
+    BOOL RemoveKey(KEY key) { return BASE_CLASS::RemoveKey(key); }
+    void GetNextAssoc(POSITION& rPosition, KEY& rKey, VALUE& rValue) const
+    {
+        typename BASE_CLASS::BASE_KEY k;
+        typename BASE_CLASS::BASE_VALUE v;
+        BASE_CLASS::GetNextAssoc(rPosition, k, v);
+        rKey = (KEY)k;
+        rValue = (VALUE)v;
+    }
+};

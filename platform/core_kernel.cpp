@@ -923,3 +923,15 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
     lpFrequency->QuadPart = 1000000;
     return TRUE;
 }
+
+UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
+{
+    std::string dir = NXConfigFolder();
+    // Create it, with its parents, so that callers can put files there at once.
+    for (size_t i = 1; i <= dir.size(); i++)
+        if (i == dir.size() || dir[i] == '/')
+            ::mkdir(dir.substr(0, i).c_str(), 0755);
+    return (UINT)CopyOut(dir, lpBuffer, uSize);
+}
+
+UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize) { return GetWindowsDirectory(lpBuffer, uSize); }

@@ -22,6 +22,8 @@ void RememberClass(CRuntimeClass* c)
 }
 } // namespace
 
+NXClassInit::NXClassInit(CRuntimeClass* pNewClass) { RememberClass(pNewClass); }
+
 CObject* CRuntimeClass::CreateObject()
 {
     if (!m_pfnCreateObject)

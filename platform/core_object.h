@@ -18,6 +18,10 @@ class CString;
 #define TRACE2(s, a, b) ((void)0)
 #define TRACE3(s, a, b, c) ((void)0)
 
+// Pointer checks used with ASSERT: only NULL is known to be bad here.
+inline BOOL AfxIsValidAddress(const void* p, UINT_PTR = 1, BOOL = TRUE) { return p != NULL; }
+inline BOOL AfxIsValidString(LPCSTR psz, int = -1) { return psz != NULL; }
+
 struct CRuntimeClass {
     LPCSTR m_lpszClassName;
     int m_nObjectSize;
@@ -27,7 +31,7 @@ struct CRuntimeClass {
 
     CObject* CreateObject();            // NULL when the class has no creator
     BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
-    // Looks up a class by name among those that were created or named so far (dynamic creation).
+    // Looks up a class by name among those declared with IMPLEMENT_DYNAMIC/DYNCREATE/SERIAL.
     static CRuntimeClass* FromName(LPCSTR lpszClassName);
 };
 
@@ -44,9 +48,15 @@ public: \
 
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
+// Registers a class for CRuntimeClass::FromName at start-up.
+struct NXClassInit {
+    explicit NXClassInit(CRuntimeClass* pNewClass);
+};
+
 #define NX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
     CRuntimeClass class_name::class##class_name = { \
         #class_name, (int)sizeof(class_name), wSchema, pfnNew, RUNTIME_CLASS(base_class_name)}; \
+    static const NXClassInit _init_##class_name(RUNTIME_CLASS(class_name)); \
     CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \

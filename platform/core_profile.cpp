@@ -79,6 +79,8 @@ bool Load(const std::string& path, IniFile& f)
         all.append(buf, n);
     std::fclose(fp);
     size_t pos = 0;
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)  // a byte-order mark left by a text editor
+        pos = 3;
     while (pos < all.size()) {
         size_t e = all.find('\n', pos);
         if (e == std::string::npos)
@@ -239,23 +241,40 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCS
     // A marker that no value can hold tells a missing key from a present one.
     static const char kMissing[] = "\x01\x02missing";
     GetPrivateProfileString(lpAppName, lpKeyName, kMissing, buf, sizeof buf, lpFileName);
-    if (std::strcmp(buf, kMissing) == 0)
+    // A missing or empty value gives the default.
+    if (std::strcmp(buf, kMissing) == 0 || !buf[0])
         return (UINT)nDefault;
-    // Leading decimal digits, with an optional sign; anything else gives 0.
+    // The leading number: optional sign, then decimal digits or a 0x / 0o / 0b prefix and digits
+    // of that base; anything else gives 0.
     const char* p = buf;
     while (*p == ' ' || *p == '\t')
         p++;
     bool neg = false;
     if (*p == '-' || *p == '+')
         neg = *p++ == '-';
-    unsigned long long v = 0;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (unsigned)(*p++ - '0');
-        if (v > 0xFFFFFFFFull)
-            v = 0xFFFFFFFFull;
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        base = 16, p += 2;
+    else if (p[0] == '0' && (p[1] == 'o' || p[1] == 'O'))
+        base = 8, p += 2;
+    else if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B'))
+        base = 2, p += 2;
+    uint32_t v = 0;
+    for (;; p++) {
+        unsigned d;
+        if (*p >= '0' && *p <= '9')
+            d = (unsigned)(*p - '0');
+        else if (*p >= 'a' && *p <= 'f')
+            d = (unsigned)(*p - 'a' + 10);
+        else if (*p >= 'A' && *p <= 'F')
+            d = (unsigned)(*p - 'A' + 10);
+        else
+            break;
+        if (d >= base)
+            break;
+        v = v * base + d;  // wraps like the system's 32-bit conversion
     }
-    UINT r = (UINT)v;
-    return neg ? (UINT)(0u - r) : r;
+    return neg ? (UINT)(0u - v) : (UINT)v;
 }
 
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)

@@ -2,6 +2,7 @@
 // private-profile (INI) files, modules and resources, and the C run-time extensions the code uses.
 #pragma once
 #include "platform/wintypes.h"
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -329,7 +330,16 @@ HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 
+#define ZeroMemory(dest, len) memset((dest), 0, (len))
+#define FillMemory(dest, len, fill) memset((dest), (fill), (len))
+#define CopyMemory(dest, src, len) memcpy((dest), (src), (len))
+#define MoveMemory(dest, src, len) memmove((dest), (src), (len))
+#define hmemcpy(dest, src, len) memmove((dest), (src), (len))
+
 // ---------------------------------------------------------------- miscellaneous kernel calls
+// The Windows folder stands for NXConfigFolder() (where bare INI names live), created on demand.
+UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
+UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize);
 int MulDiv(int nNumber, int nNumerator, int nDenominator);  // rounded; -1 when nDenominator is 0
 DWORD GetVersion();
 DWORD GetEnvironmentVariable(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);

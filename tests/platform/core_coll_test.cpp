@@ -203,4 +203,35 @@ TEST(CoreObject, RuntimeClassesCreateAndTest)
     EXPECT_EQ(CRuntimeClass::FromName("CCircle"), RUNTIME_CLASS(CCircle));
     delete o;
     EXPECT_EQ(RUNTIME_CLASS(CException)->CreateObject(), nullptr);
+    EXPECT_EQ(CRuntimeClass::FromName("CShape"), RUNTIME_CLASS(CShape));  // known before any use
+    EXPECT_EQ(CRuntimeClass::FromName("CNoSuchClass"), nullptr);
+}
+
+TEST(CoreTypedPtr, WrappersCastToTheElementType)
+{
+    struct Star {
+        int id;
+    } a{1}, b{2};
+    CTypedPtrArray<CPtrArray, Star*> arr;
+    arr.Add(&a);
+    arr.Add(&b);
+    EXPECT_EQ(arr[1]->id, 2);
+    EXPECT_EQ(arr.GetAt(0)->id, 1);
+
+    CTypedPtrList<CPtrList, Star*> list;
+    list.AddTail(&a);
+    list.AddTail(&b);
+    POSITION p = list.GetHeadPosition();
+    EXPECT_EQ(list.GetNext(p)->id, 1);
+    EXPECT_EQ(list.GetNext(p)->id, 2);
+
+    CTypedPtrMap<CMapStringToPtr, CString, Star*> map;
+    map["Vega"] = &b;
+    Star* found = nullptr;
+    EXPECT_TRUE(map.Lookup("Vega", found));
+    EXPECT_EQ(found->id, 2);
+    CString key;
+    p = map.GetStartPosition();
+    map.GetNextAssoc(p, key, found);
+    EXPECT_EQ(key, "Vega");
 }

@@ -326,3 +326,38 @@ TEST(CoreKernelFiles, Win32FileCalls)
     EXPECT_GT(total.QuadPart, 0u);
     EXPECT_LE(avail.QuadPart, total.QuadPart);
 }
+
+TEST(CoreFile, TextLinesAndFileCopies)
+{
+    NXTempDir dir;
+    dir.Write("tour.txt", "first\r\nsecond\n\nlast");
+    CStdioFile f((dir / "TOUR.TXT").c_str(), CFile::modeRead | CFile::typeText);
+    CString line;
+    std::vector<std::string> lines;
+    while (f.ReadString(line))
+        lines.push_back(line.Str());
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "", "last"}));
+    f.SeekToBegin();
+    char buf[4];
+    EXPECT_STREQ(f.ReadString(buf, sizeof buf), "fir");  // cut to the buffer
+    f.Close();
+
+    EXPECT_TRUE(CopyFile((dir / "tour.txt").c_str(), (dir / "copy.txt").c_str(), TRUE));
+    EXPECT_FALSE(CopyFile((dir / "tour.txt").c_str(), (dir / "copy.txt").c_str(), TRUE));  // exists
+    EXPECT_TRUE(CopyFile((dir / "tour.txt").c_str(), (dir / "copy.txt").c_str(), FALSE));
+    EXPECT_EQ(dir.Read("copy.txt"), dir.Read("tour.txt"));
+    EXPECT_FALSE(MoveFile((dir / "copy.txt").c_str(), (dir / "tour.txt").c_str()));  // target exists
+    EXPECT_TRUE(MoveFile((dir / "copy.txt").c_str(), (dir / "moved.txt").c_str()));
+    EXPECT_EQ(GetFileAttributes((dir / "copy.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    try {
+        CFile::Remove((dir / "copy.txt").c_str());
+        ADD_FAILURE() << "removed a missing file";
+    } catch (CFileException* e) {
+        EXPECT_EQ(e->m_cause, CFileException::fileNotFound);
+        e->Delete();
+    }
+    char tmp[MAX_PATH];
+    UINT u = GetTempFileName(dir.path.c_str(), "NXT", 0, tmp);
+    EXPECT_NE(u, 0u);
+    EXPECT_NE(GetFileAttributes(tmp), INVALID_FILE_ATTRIBUTES);  // created, empty
+}

@@ -79,6 +79,13 @@ TEST_F(CoreProfile, ReadingFollowsTheWin32Rules)
     EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "Home", 7, "TOLVAR.INI"), 10u);
     EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "Missing", 7, "tolvar.ini"), 7u);
     EXPECT_EQ(GetPrivateProfileInt("Other", "Home", 7, "TOLVAR.INI"), 0u);  // not a number
+    EXPECT_EQ(GetPrivateProfileInt("Nimbolux 3", "Empty", 7, "TOLVAR.INI"), 7u);
+
+    dir.Write("nimbolux/NUM.INI", "\xEF\xBB\xBF[N]\nneg=-5\nhex=0x1F\nbig=4294967297\nlead=12abc\n");
+    EXPECT_EQ((int)GetPrivateProfileInt("N", "neg", 0, "NUM.INI"), -5);
+    EXPECT_EQ(GetPrivateProfileInt("N", "hex", 0, "NUM.INI"), 31u);
+    EXPECT_EQ(GetPrivateProfileInt("N", "big", 0, "NUM.INI"), 1u);
+    EXPECT_EQ(GetPrivateProfileInt("N", "lead", 0, "NUM.INI"), 12u);
 
     // Section and key lists.
     char list[64];
