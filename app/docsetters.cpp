@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
@@ -54,17 +53,10 @@ void DocumentState::SetPositionOwner(int32_t type, int32_t index, int16_t flag)
 {
     const bool wasEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
     const bool toEarth = type == OBJ_BODY && index == 2;
-    if (wasEarth && !toEarth) {
-        m_savedTimeZone.m_zoneHours = m_timeZone.m_zoneHours;
-        m_savedTimeZone.m_dstInForce = m_timeZone.m_dstInForce;
-        m_savedTimeZone.m_rules[0] = m_timeZone.m_dstStart;
-        m_savedTimeZone.m_rules[1] = m_timeZone.m_dstEnd;
-    } else if (!wasEarth && toEarth) {
-        m_timeZone.m_zoneHours = float(m_savedTimeZone.m_zoneHours);
-        m_timeZone.m_dstInForce = m_savedTimeZone.m_dstInForce;
-        m_timeZone.m_dstStart = m_savedTimeZone.m_rules[0];
-        m_timeZone.m_dstEnd = m_savedTimeZone.m_rules[1];
-    }
+    if (wasEarth && !toEarth)
+        m_savedTimeZone = SaveTimeZone(m_timeZone);
+    else if (!wasEarth && toEarth)
+        RestoreTimeZone(m_savedTimeZone, m_timeZone);
     m_positionOwner[0] = type;
     m_positionOwner[1] = index;
     m_view.m_ownerRef[0] = type;
@@ -168,21 +160,27 @@ void DocumentState::ReturnHome()
 
 void DocumentState::SetTimeZone(int mode, const TimeZoneRecord* zone)
 {
-    if (mode == 2 && zone) {
-        m_timeZone = *zone;
-    } else if (mode == 1) {
-        // One zone per 15 degrees of longitude.
-        m_timeZone.m_zoneHours = float(std::round(m_positionValue[0] > kTwoPi / 2
-                                                      ? (m_positionValue[0] - kTwoPi) / kTwoPi * 24
-                                                      : m_positionValue[0] / kTwoPi * 24));
-    } else {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        m_timeZone.m_zoneHours = float((local.tm_gmtoff - (local.tm_isdst > 0 ? 3600 : 0)) / 3600.0);
-        m_timeZone.m_dstInForce = int16_t(local.tm_isdst > 0);
-    }
+    ZonePlace place;
+    place.observerLongitude = m_positionValue[0];
+    place.observerLatitude = m_positionValue[1];
+    place.observerOnEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
+    place.homeLongitude = g_Preferences.m_homeLongitude;
+    place.homeLatitude = g_Preferences.m_homeLatitude;
+    TimeZoneRecord given = zone ? *zone : m_timeZone;
+    ::SetTimeZone(mode, given.m_zoneHours, given.m_daylightSaving, given.m_first, given.m_second, place,
+                  m_timeZone);
     m_dstYear[0] = m_dstYear[1] = 0;
+}
+
+float DocumentState::GetUtcOffset()
+{
+    ZonePlace place;
+    place.observerLongitude = m_positionValue[0];
+    place.observerLatitude = m_positionValue[1];
+    place.observerOnEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
+    place.homeLongitude = g_Preferences.m_homeLongitude;
+    place.homeLatitude = g_Preferences.m_homeLatitude;
+    return GetUtcOffsetAt(m_timeZone, m_dstYear, m_dstSpan, place, m_jd, m_dayFraction);
 }
 
 void DocumentState::UpdateFrameMatrices() {}

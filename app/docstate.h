@@ -9,28 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#if __has_include("app/timezone.h")
 #include "app/timezone.h"
-#else
-// Daylight-saving rule: a relative rule (weekday of a week of the month) or an
-// absolute date, from the hour given.
-struct DstRule {
-    int16_t m_year;      // 1995 for a rule that repeats every year
-    int16_t m_month;
-    int16_t m_day;       // weekday (0 Sunday) for a relative rule, day of the month otherwise
-    int16_t m_week;      // week of the month for a relative rule (1 first, 5 last)
-    int16_t m_hour;
-    int16_t m_absolute;  // 1 absolute date, 0 relative
-};
-
-// Local time zone and daylight-saving rules.
-struct TimeZoneRecord {
-    float m_zoneHours;   // hours east of Greenwich
-    int16_t m_dstInForce;
-    DstRule m_dstStart;
-    DstRule m_dstEnd;
-};
-#endif
 
 // How reading a settings file ended; anything but Loaded and LoadedOld changed nothing.
 enum class SettingsLoadOutcome {
@@ -149,11 +128,7 @@ struct DocumentState : ViewingState {
     int32_t m_directionCoordSys = 2;
     int32_t m_positionCoordSys = 4;
     double m_dstYear[2] = {};
-    struct {
-        double m_zoneHours;
-        int16_t m_dstInForce;
-        DstRule m_rules[2];
-    } m_savedTimeZone = {};
+    SavedTimeZone m_savedTimeZone;
 
     // Fills the viewing-state block with the defaults of a fresh document.
     void InitViewingState();
@@ -176,6 +151,8 @@ struct DocumentState : ViewingState {
     void ReturnHome();
     // Mode 0: the system's zone; 1: from the observer's longitude; 2: the record given.
     void SetTimeZone(int mode, const TimeZoneRecord* zone = nullptr);
+    // Hours to add to universal time for local time at the document's time.
+    float GetUtcOffset();
     void UpdateFrameMatrices();
     void UpdateHorizonFrame();
     void UpdateAllFrames();

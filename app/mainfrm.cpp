@@ -4,6 +4,7 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/preferences.h"
+#include "platform/doc_menu.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
 #endif
@@ -114,6 +115,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_pStatusBar->SetPaneInfo(3, 115, 0, 100);
     m_pStatusBar->SetPaneText(0, "Ready");
 
+    NXAttachMenuBar(m_hWnd, 128);
     m_hHelpCursor = ::LoadCursor(nullptr, IDC_HELP);
     m_hArrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
     RecalcLayout();
@@ -126,6 +128,7 @@ void CMainFrame::RecalcLayout(BOOL)
         return;
     CRect client;
     GetClientRect(&client);
+    const int top = NXLayoutMenuBar(m_hWnd, client.Width());
     int bottom = client.bottom;
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
         const int h = m_pStatusBar->GetBarHeight();
@@ -134,7 +137,7 @@ void CMainFrame::RecalcLayout(BOOL)
     }
     if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
         if (view->GetSafeHwnd())
-            view->MoveWindow(0, 0, client.Width(), bottom > 0 ? bottom : 0);
+            view->MoveWindow(0, top, client.Width(), bottom > top ? bottom - top : 0);
 }
 
 int CMainFrame::InitAfterCreate()

@@ -109,16 +109,18 @@ void CNX3Doc::Serialize(CArchive& ar)
 
 BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
 {
-    const int16_t dst = m_timeZone.m_dstInForce;
+    const int16_t dst = m_timeZone.m_daylightSaving;
     double dstYear[2];
     std::memcpy(dstYear, m_dstYear, sizeof dstYear);
-    m_timeZone.m_dstInForce = 1;
+    m_timeZone.m_daylightSaving = 1;
     m_dstYear[0] = m_dstYear[1] = 0;
     if (!CDocument::OnOpenDocument(lpszPathName)) {
-        m_timeZone.m_dstInForce = dst;
+        m_timeZone.m_daylightSaving = dst;
         std::memcpy(m_dstYear, dstYear, sizeof dstYear);
         return FALSE;
     }
+    if (m_positionType == 0)
+        GetUtcOffset();  // fills the daylight-saving cache
     if (CMainFrame* f = MainFrame()) {
         if (f->GetPanelManager())
             f->GetPanelManager()->SetDocument(this);

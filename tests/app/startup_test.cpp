@@ -6,6 +6,7 @@
 #include "app/standins.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
+#include "platform/doc_menu.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,13 @@ TEST_F(Startup, OpeningFiles)
     ASSERT_TRUE(doc->OnSaveDocument(copy.string().c_str()));
     EXPECT_EQ(Read(copy), Read(mine));
 
+    // File / Revert from the menu reaches the application and reads the file again.
+    doc->m_jd = 2400000;
+    doc->SetModifiedFlag(TRUE);
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_REVERT);
+    EXPECT_EQ(doc->m_jd, 2460000);
+    EXPECT_FALSE(doc->IsModified());
+
     // A bad header is refused and the document keeps its file: a later save writes
     // where it came from, never over the refused file.
     const fs::path bad = base / "bad.nx3";
@@ -297,4 +305,18 @@ TEST_F(Startup, ASecondStartRaisesTheFirstAndEndsQuietly)
         NXPumpMessages(10);
     EXPECT_EQ(raised, 1);
     NXStopListening();
+}
+
+TEST(MenuText, ParsesPopupsItemsAndShortcuts)
+{
+    const auto popups = NXParseMenuText("# comment\nPOPUP &File\n  ITEM 57601 &Open...\tCtrl+O\n  SEPARATOR\n"
+                                        "  ITEM x bad\n  ITEM 57665 E&xit\nEND\nITEM 1 outside\n");
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].text, "&File");
+    ASSERT_EQ(popups[0].items.size(), 3u);
+    EXPECT_EQ(popups[0].items[0].id, 57601u);
+    EXPECT_EQ(popups[0].items[0].text, "&Open...");
+    EXPECT_EQ(popups[0].items[0].shortcut, "Ctrl+O");
+    EXPECT_EQ(popups[0].items[1].id, 0u);
+    EXPECT_EQ(popups[0].items[2].id, 57665u);
 }
