@@ -3,7 +3,9 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "app/objectinfo.h"
 #include "app/preferences.h"
+#include "platform/doc_menu.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
 #endif
@@ -114,6 +116,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_pStatusBar->SetPaneInfo(3, 115, 0, 100);
     m_pStatusBar->SetPaneText(0, "Ready");
 
+    NXAttachMenuBar(m_hWnd, 128);
     m_hHelpCursor = ::LoadCursor(nullptr, IDC_HELP);
     m_hArrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
     RecalcLayout();
@@ -126,6 +129,7 @@ void CMainFrame::RecalcLayout(BOOL)
         return;
     CRect client;
     GetClientRect(&client);
+    const int top = NXLayoutMenuBar(m_hWnd, client.Width());
     int bottom = client.bottom;
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
         const int h = m_pStatusBar->GetBarHeight();
@@ -134,7 +138,7 @@ void CMainFrame::RecalcLayout(BOOL)
     }
     if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
         if (view->GetSafeHwnd())
-            view->MoveWindow(0, 0, client.Width(), bottom > 0 ? bottom : 0);
+            view->MoveWindow(0, top, client.Width(), bottom > top ? bottom - top : 0);
 }
 
 int CMainFrame::InitAfterCreate()
@@ -318,7 +322,7 @@ void CMainFrame::SetTourMode(int flag, LPCSTR name)
         if (m_pPanelManager)
             m_pPanelManager->SetLayoutState(m_savedLayout);
     }
-    for (CWnd* w : {m_pHomeFrame, m_pLecture, m_pObjectInfoDialog})
+    for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
         if (w && w->GetSafeHwnd())
             w->ShowWindow(flag);
 }
@@ -348,11 +352,14 @@ LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
-    for (CWnd** w : {&m_pLecture, &m_pSkyDiary, &m_pObjectInfoDialog}) {
+    for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
         if (*w && (*w)->GetSafeHwnd())
             (*w)->DestroyWindow();
         *w = nullptr;
     }
+    if (m_pObjectInfoDialog && m_pObjectInfoDialog->GetSafeHwnd())
+        m_pObjectInfoDialog->DestroyWindow();
+    m_pObjectInfoDialog = nullptr;
     if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
         m_pHomeFrame->GetWindowRect(&m_homeRect);
     char text[128];

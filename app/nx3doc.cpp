@@ -1,6 +1,7 @@
 // The document: construction, settings files and the end of every change.
 #include "app/nx3doc.h"
 #include "app/mainfrm.h"
+#include "app/objectinfo.h"
 #include "app/skyhooks.h"
 #include <cstring>
 #include <strings.h>
@@ -180,4 +181,7 @@ void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
     UpdateAllViews(pSender, lHint, pHint);
     if (m_pPanelManager)
         m_pPanelManager->UpdatePanels();
+    if (CMainFrame* f = MainFrame())
+        if (f->m_pObjectInfoDialog && f->m_pObjectInfoDialog->GetSafeHwnd())
+            f->m_pObjectInfoDialog->OnDocumentRefresh();
 }

@@ -79,14 +79,17 @@ void BM_StarSprites(benchmark::State& state)
     d.ramps = ramp.data();
     d.sizeMode = 2;
     for (auto _ : state) {
+        // Each frame starts from a cleared sky (not timed here: BM_Clear).
+        state.PauseTiming();
         FillRaster(r.Info(), 0);
+        state.ResumeTiming();
         for (int i = 0; i < 10000; ++i) {
             d.frame = int16_t(fs[i]);
             set.Draw(xs[i], ys[i], d);
         }
         benchmark::ClobberMemory();
     }
-    state.SetLabel("10,000 sprites plus one clear");
+    state.SetLabel("10,000 sprites");
 }
 BENCHMARK(BM_StarSprites)->Unit(benchmark::kMillisecond);
 

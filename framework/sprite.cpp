@@ -203,6 +203,10 @@ void SpriteSet::Walk(int frame, int x, int y, const uint8_t* ramp)
     const uint32_t* w = m_words + m_frameTable[2 * frame];
     const ptrdiff_t pitch = s_raster.pitch;
     uint8_t* const origin = s_raster.pixels + ptrdiff_t(left) * bpp;
+    // Ask for every row of the box at once, so that the rows' cache misses
+    // overlap instead of coming one after the other.
+    for (int r = rowFirst; r < rowEnd; ++r)
+        __builtin_prefetch(origin + ptrdiff_t(top + r) * pitch + colStart * bpp, 1);
     uint8_t* rowPtr = nullptr;  // pixel of frame column 0 on the current row
     int row = -1, col = 0;
     for (;;) {

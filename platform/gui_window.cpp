@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -534,6 +535,16 @@ void PostQuitMessage(int exitCode)
     QCoreApplication::postEvent(poster(), new NXPostedEvent(nullptr, 0, WM_QUIT, (WPARAM)exitCode, 0));
 }
 
+namespace {
+// Messages taken from the toolkit by PeekMessage, waiting to be handed out.
+std::deque<MSG>& peeked()
+{
+    static std::deque<MSG> q;
+    return q;
+}
+bool g_divertToPeek = false;
+} // namespace
+
 void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
 {
     if (resetsIdle)
@@ -541,12 +552,114 @@ void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
     MSG m{h, msg, wp, lp, nowMs(), {0, 0}};
     QPoint g = QCursor::pos();
     m.pt = POINT{g.x(), g.y()};
+    if (g_divertToPeek) {
+        peeked().push_back(m);
+        return;
+    }
     if (CWinThread* t = AfxGetThread()) {
         t->m_msgCur = m;
         if (t->PreTranslateMessage(&m))
             return;
     }
     NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+namespace {
+bool matches(const MSG& m, HWND h, UINT lo, UINT hi)
+{
+    if (h && m.hwnd != h && !IsChild(h, m.hwnd))
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return m.message >= lo && m.message <= hi;
+}
+
+bool takePeeked(MSG* out, HWND h, UINT lo, UINT hi, bool remove)
+{
+    auto& q = peeked();
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (!matches(*it, h, lo, hi))
+            continue;
+        if (out)
+            *out = *it;
+        if (remove)
+            q.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// Dispatches what PeekMessage took but nobody asked for (called by the loop).
+void drainPeeked()
+{
+    while (!peeked().empty() && !g_divertToPeek) {
+        MSG m = peeked().front();
+        peeked().pop_front();
+        if (m.hwnd && !NXWin(m.hwnd))
+            continue;
+        if (CWinThread* t = AfxGetThread()) {
+            t->m_msgCur = m;
+            if (t->PreTranslateMessage(&m))
+                continue;
+        }
+        if (m.hwnd)
+            NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+    }
+}
+} // namespace
+
+BOOL PeekMessage(MSG* msg, HWND h, UINT lo, UINT hi, UINT remove)
+{
+    bool rm = remove & PM_REMOVE;
+    if (takePeeked(msg, h, lo, hi, rm))
+        return TRUE;
+    if (!rm)
+        return FALSE;
+    NXEnsureApplication();
+    poster();
+    bool was = g_divertToPeek;
+    g_divertToPeek = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_divertToPeek = was;
+    return takePeeked(msg, h, lo, hi, true) ? TRUE : FALSE;
+}
+
+BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi)
+{
+    for (;;) {
+        if (g_quit) {
+            if (msg)
+                *msg = MSG{nullptr, WM_QUIT, (WPARAM)g_exitCode, 0, nowMs(), {0, 0}};
+            return FALSE;
+        }
+        if (PeekMessage(msg, h, lo, hi, PM_REMOVE))
+            return TRUE;
+        WaitMessage();
+    }
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg || !msg->hwnd || !NXWin(msg->hwnd))
+        return 0;
+    return NXCallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL WaitMessage()
+{
+    NXEnsureApplication();
+    if (!peeked().empty())
+        return TRUE;
+    bool was = g_divertToPeek;
+    g_divertToPeek = true;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_divertToPeek = was;
+    return TRUE;
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -1863,6 +1976,7 @@ int NXRunLoop(int maxMs)
     for (;;) {
         if (g_quit)
             break;
+        drainPeeked();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (g_quit)

@@ -6,6 +6,7 @@
 #include "app/standins.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
+#include "platform/doc_menu.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -186,11 +187,32 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         EXPECT_EQ(doc->m_loaded, 1);
         EXPECT_EQ(doc->m_display.m_starsOn, 1);
         EXPECT_EQ(g_pSkyViewState, &doc->m_view);
+        // A pending resize goes back to the last good size, never to the smallest.
+        CRect before, after;
+        frame->GetWindowRect(&before);
+        frame->RequestResize();
+        app.OnIdle(0);
+        frame->GetWindowRect(&after);
+        EXPECT_EQ(after.Width(), before.Width());
+        EXPECT_EQ(after.Height(), before.Height());
+        EXPECT_EQ(frame->m_resizePending, 0);
+
+        // Closing removes the page the program generated and no other file of that name.
+        const fs::path foreign = base / "tmp.htm";
+        const fs::path generated = base / "gen" / "tmp.htm";
+        fs::create_directories(base / "gen");
+        std::ofstream(foreign) << "user's page";
+        std::ofstream(generated) << "generated";
+        frame->m_browserURL = foreign.string().c_str();
+        frame->SetGeneratedPage(generated.string().c_str());
+
         app.m_showTooltips = 1;
         frame->m_homePage = 2;
         frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
         app.Run();
         EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_TRUE(fs::exists(foreign));
+        EXPECT_FALSE(fs::exists(generated));
     }
     EXPECT_EQ(IniValue("ShowTooltips"), "1");
     EXPECT_EQ(IniValue("Home"), "10 20 30 0 2");
@@ -220,6 +242,13 @@ TEST_F(Startup, OpeningFiles)
     const fs::path copy = base / "copy.nx3";
     ASSERT_TRUE(doc->OnSaveDocument(copy.string().c_str()));
     EXPECT_EQ(Read(copy), Read(mine));
+
+    // File / Revert from the menu reaches the application and reads the file again.
+    doc->m_jd = 2400000;
+    doc->SetModifiedFlag(TRUE);
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_REVERT);
+    EXPECT_EQ(doc->m_jd, 2460000);
+    EXPECT_FALSE(doc->IsModified());
 
     // A bad header is refused and the document keeps its file: a later save writes
     // where it came from, never over the refused file.
@@ -297,4 +326,18 @@ TEST_F(Startup, ASecondStartRaisesTheFirstAndEndsQuietly)
         NXPumpMessages(10);
     EXPECT_EQ(raised, 1);
     NXStopListening();
+}
+
+TEST(MenuText, ParsesPopupsItemsAndShortcuts)
+{
+    const auto popups = NXParseMenuText("# comment\nPOPUP &File\n  ITEM 57601 &Open...\tCtrl+O\n  SEPARATOR\n"
+                                        "  ITEM x bad\n  ITEM 57665 E&xit\nEND\nITEM 1 outside\n");
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].text, "&File");
+    ASSERT_EQ(popups[0].items.size(), 3u);
+    EXPECT_EQ(popups[0].items[0].id, 57601u);
+    EXPECT_EQ(popups[0].items[0].text, "&Open...");
+    EXPECT_EQ(popups[0].items[0].shortcut, "Ctrl+O");
+    EXPECT_EQ(popups[0].items[1].id, 0u);
+    EXPECT_EQ(popups[0].items[2].id, 57665u);
 }

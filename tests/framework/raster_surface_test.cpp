@@ -1,6 +1,7 @@
 // The DIB-section surface: formats from the display, locking, clearing,
 // device contexts, keyed copies and blits to a window.
 #include "framework/dibsurface.h"
+#include "framework/line.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include <gtest/gtest.h>
@@ -231,4 +232,48 @@ TEST(RasterSurface, BlitShowsThePixelsInTheWindow)
     EXPECT_EQ(img[0] & 0xF8FCF8, 0xF8FCF8u);
     EXPECT_EQ(img[1 * 64 + 1] & 0xFFFFFF, img[5 * 64 + 5] & 0xFFFFFF);
     w.DestroyWindow();
+}
+
+// Sprites and lines land in the surface's own pixels in each of the three
+// formats the sky views may get.
+TEST(RasterSurface, SpritesAndLinesDrawIntoEveryViewFormat)
+{
+    std::vector<uint8_t> table(65536, 0);
+    table[Rgb565FromColour(RGB(255, 255, 255))] = 255;
+    table[Rgb565FromColour(RGB(0, 0, 0))] = 0;
+    SetRasterPaletteTable(table.data());
+    const uint8_t dot[] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 1, 0, 0, 0, 17, 0, 0, 0, 0,
+                           0x01, 0, 0, 8, 0x02, 0, 0, 1, 0xFF, 0, 0, 0, 0, 0, 0, 0};
+    SpriteSet set;
+    ASSERT_EQ(set.Parse(dot, sizeof dot), 1);
+    struct Case {
+        int mask;
+        uint32_t white;
+    } cases[] = {{1, 255}, {2, 0x7FFF}, {4, 0xFFFF}};
+    for (const Case& c : cases) {
+        DibSurface s(c.mask);
+        ASSERT_EQ(s.Create(16, 12), 1);
+        ASSERT_EQ(s.GetPixelFormat(), c.mask);
+        s.Clear(RGB(0, 0, 0));
+        RasterInfo info;
+        ASSERT_EQ(s.Lock(0, info), 1);
+        SetSpriteRaster(info);
+        SetSpriteColour(255, 255, 255);
+        set.DrawSolid(5, 5, 0);  // pixel (4, 4)
+        SetLineRaster(info);
+        SetLineColour(255, 255, 255);
+        DrawRasterLine(0, 11, 15, 11);
+        auto at = [&](int x, int y) {
+            const uint8_t* p = info.pixels + y * info.pitch + x * BytesPerPixel(info.format);
+            return info.format == PixelFormat::Indexed8 ? uint32_t(*p) : uint32_t(p[0] | (p[1] << 8));
+        };
+        EXPECT_EQ(at(4, 4), c.white) << c.mask;
+        EXPECT_EQ(at(5, 5), 0u) << c.mask;
+        EXPECT_EQ(at(0, 11), c.white) << c.mask;
+        EXPECT_EQ(at(15, 11), c.white) << c.mask;
+        // Row 11 is the bottom row on screen: the first row of the bitmap's memory.
+        EXPECT_EQ(info.pixels + 11 * info.pitch, static_cast<uint8_t*>(Bits(s)));
+        s.Unlock();
+    }
+    SetRasterPaletteTable(nullptr);
 }

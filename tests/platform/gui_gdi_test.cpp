@@ -694,3 +694,56 @@ TEST(GuiGdi, BlitsBetweenTwoWindowsAndTextOnPaletteSurfaces)
     DeleteDC(dc);
     DeleteObject(bmp);
 }
+
+TEST(GuiGdi, PackedDibsBecomeDisplayBitmapsAndMalformedOnesAreRefused)
+{
+    // 3x2 4-bit bottom-up: bottom row indices 1,2,3; top row 0,0,1.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD c[4];
+        uint8_t px[8];
+    } dib{};
+    dib.h.biSize = sizeof(BITMAPINFOHEADER);
+    dib.h.biWidth = 3;
+    dib.h.biHeight = 2;
+    dib.h.biPlanes = 1;
+    dib.h.biBitCount = 4;
+    dib.h.biClrUsed = 4;
+    dib.c[0] = RGBQUAD{0, 0, 0, 0};
+    dib.c[1] = RGBQUAD{0, 0, 255, 0};
+    dib.c[2] = RGBQUAD{0, 255, 0, 0};
+    dib.c[3] = RGBQUAD{255, 0, 0, 0};
+    dib.px[0] = 0x12;
+    dib.px[1] = 0x30;
+    dib.px[4] = 0x00;
+    dib.px[5] = 0x10;
+    HBITMAP b = NXCreateBitmapFromPackedDIB(&dib, sizeof dib);
+    ASSERT_NE(b, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+
+    // Truncated pixels, too many colours, bad depth, absurd sizes.
+    EXPECT_EQ(NXCreateBitmapFromPackedDIB(&dib, sizeof dib - 5), nullptr);
+    auto bad = dib;
+    bad.h.biClrUsed = 17;
+    EXPECT_EQ(NXCreateBitmapFromPackedDIB(&bad, sizeof bad), nullptr);
+    bad = dib;
+    bad.h.biBitCount = 7;
+    EXPECT_EQ(NXCreateBitmapFromPackedDIB(&bad, sizeof bad), nullptr);
+    bad = dib;
+    bad.h.biWidth = 0x7FFFFFFF;
+    EXPECT_EQ(NXCreateBitmapFromPackedDIB(&bad, sizeof bad), nullptr);
+    bad = dib;
+    bad.h.biSize = 0xFFFFFFF0;
+    EXPECT_EQ(NXCreateBitmapFromPackedDIB(&bad, sizeof bad), nullptr);
+    EXPECT_EQ(NXCreateBitmapFromPackedDIB(&dib, 10), nullptr);
+    EXPECT_EQ(LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(65000)), nullptr);
+}

@@ -514,3 +514,41 @@ TEST(GuiWindow, SystemMetricsAndColours)
     EXPECT_EQ(GetDoubleClickTime(), 500u);
     EXPECT_NE(AfxGetInstanceHandle(), nullptr);
 }
+
+TEST(GuiWindow, OwnPumpsPeekAndDispatchQueuedMessages)
+{
+    LogWnd w;
+    ASSERT_TRUE(CreatePopup(w));
+    NXPumpMessages(0);
+    w.log.clear();
+    w.PostMessage(WM_TEST_SYNC, 1);
+    w.PostMessage(WM_KEYDOWN, VK_RETURN);
+    w.PostMessage(WM_TEST_SYNC, 2);
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_NOREMOVE));
+    std::vector<UINT> seen;
+    bool stop = false;
+    // A long computation's pump: take everything, note Enter, dispatch.
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        seen.push_back(m.message);
+        if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN)
+            stop = true;
+        DispatchMessage(&m);
+    }
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_TEST_SYNC, WM_KEYDOWN, WM_TEST_SYNC}));
+    EXPECT_EQ(w.log, (std::vector<std::string>{"sync1", "sync2"}));
+    EXPECT_EQ(w.keys, "D13;");
+
+    // Messages a filtered peek leaves behind still reach their window through the loop.
+    w.log.clear();
+    w.PostMessage(WM_TEST_SYNC, 3);
+    w.PostMessage(WM_TEST_LOG, 4);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_TEST_LOG, WM_TEST_LOG, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 4u);
+    EXPECT_TRUE(PeekMessage(&m, w.m_hWnd, WM_TEST_SYNC, WM_TEST_SYNC, PM_NOREMOVE));
+    EXPECT_TRUE(w.log.empty());
+    NXPumpMessages(5);
+    EXPECT_EQ(w.log, std::vector<std::string>{"sync3"});
+    w.DestroyWindow();
+}
