@@ -68,9 +68,9 @@ T_Sky* GetSkyScene()
         InitSkyGraphics();
         s_scene = new T_Sky;
         s_scene->Init();
-        if (CNX3App* app = GetNX3App())
-            app->m_pSky = s_scene;
     }
+    if (CNX3App* app = GetNX3App())
+        app->m_pSky = s_scene;
     return s_scene;
 }
 
