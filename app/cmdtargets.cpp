@@ -40,6 +40,12 @@ void LoadTourPictureStandIn(const char* file, int hasPosition, int32_t x, int32_
     Log(std::string("LoadTourPicture(") + file + t);
 }
 
+// current + d x argument for whole numbers, wrapping as the recorded differences do.
+int32_t Sum(int32_t current, int d, int32_t argument)
+{
+    return int32_t(uint32_t(current) + uint32_t(d) * uint32_t(argument));
+}
+
 // The sub-keyword and the arguments of a statement; false when the statement ends
 // here (no keyword, or too many arguments).
 bool TakeKeyAndArgs(const char*& rest, int32_t& key, ArgumentSlots& args)
@@ -123,7 +129,7 @@ void TimeTarget::Set(CNX3Doc* doc, const char*& rest)
         doc->SetTimeStep(absolute ? a.Real(0) : doc->GetTimeStep() + d * a.Real(0));
         break;
     case KW_UNIT:
-        doc->SetTimeUnit(int16_t(absolute ? a.Int(0) : doc->GetTimeUnit() + d * a.Int(0)));
+        doc->SetTimeUnit(int16_t(absolute ? a.Int(0) : Sum(doc->GetTimeUnit(), d, a.Int(0))));
         break;
     case KW_FACTOR:
         doc->SetTimeFactor(a.Real(0));
@@ -249,22 +255,22 @@ void DirectionTarget::Set(CNX3Doc* doc, const char*& rest)
         doc->SetDirectionAzmAlt(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
         break;
     case KW_COORDSYS:
-        doc->SetDirectionCoordSys(abs ? a.Int(0) : doc->GetDirectionCoordSys() + d * a.Int(0));
+        doc->SetDirectionCoordSys(abs ? a.Int(0) : Sum(doc->GetDirectionCoordSys(), d, a.Int(0)));
         break;
     case KW_CENTERON: {
         int32_t type, index;
         doc->GetCenterOn(type, index, 0);
-        doc->SetCenterOn(abs ? a.Int(0) : type + d * a.Int(0), abs ? a.Int(1) : index + d * a.Int(1));
+        doc->SetCenterOn(abs ? a.Int(0) : Sum(type, d, a.Int(0)), abs ? a.Int(1) : Sum(index, d, a.Int(1)));
         break;
     }
     case KW_STEP:
         doc->SetDirectionStep(abs ? a.Real(0) : doc->GetDirectionStep() + d * a.Real(0));
         break;
     case KW_TYPE:
-        doc->SetDirectionType(abs ? a.Int(0) : doc->GetDirectionType() + d * a.Int(0));
+        doc->SetDirectionType(abs ? a.Int(0) : Sum(doc->GetDirectionType(), d, a.Int(0)));
         break;
     case KW_ACTIVITY:
-        doc->SetControlledQuantity(abs ? a.Int(0) : doc->GetControlledQuantity() + d * a.Int(0));
+        doc->SetControlledQuantity(abs ? a.Int(0) : Sum(doc->GetControlledQuantity(), d, a.Int(0)));
         break;
     default:
         break;
@@ -311,19 +317,19 @@ void PositionTarget::Set(CNX3Doc* doc, const char*& rest)
         break;
     }
     case KW_COORDSYS:
-        doc->SetPositionCoordSys(abs ? a.Int(0) : doc->GetPositionCoordSys() + d * a.Int(0));
+        doc->SetPositionCoordSys(abs ? a.Int(0) : Sum(doc->GetPositionCoordSys(), d, a.Int(0)));
         break;
     case KW_OWNER: {
         int32_t type, index;
         doc->GetPositionOwner(type, index);
-        doc->SetPositionOwner(abs ? a.Int(0) : type + d * a.Int(0), abs ? a.Int(1) : index + d * a.Int(1), 1);
+        doc->SetPositionOwner(abs ? a.Int(0) : Sum(type, d, a.Int(0)), abs ? a.Int(1) : Sum(index, d, a.Int(1)), 1);
         break;
     }
     case KW_STEP:
         doc->SetPositionStep(abs ? a.Real(0) : doc->GetPositionStep() + d * a.Real(0));
         break;
     case KW_TYPE:
-        doc->SetPositionType(abs ? a.Int(0) : doc->GetPositionType() + d * a.Int(0));
+        doc->SetPositionType(abs ? a.Int(0) : Sum(doc->GetPositionType(), d, a.Int(0)));
         break;
     default:
         break;
@@ -390,14 +396,14 @@ void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
     const int d = GetReplayDirection();
     switch (key) {
     case KW_VALUE:
-        doc->SetRollAngle(doc->UpdateRollAngle() + d * a.Int(0));
+        doc->SetRollAngle(Sum(doc->UpdateRollAngle(), d, a.Int(0)));
         break;
     case KW_LOCK:
-        doc->SetRollLock(doc->GetRollLock() + d * a.Int(0));
+        doc->SetRollLock(Sum(doc->GetRollLock(), d, a.Int(0)));
         break;
     case KW_REFPLANE:
         doc->RecomputeState();
-        doc->SetRollRefPlane(doc->GetRollRefPlane() + d * a.Int(0));
+        doc->SetRollRefPlane(Sum(doc->GetRollRefPlane(), d, a.Int(0)));
         break;
     case KW_STEP:
         doc->SetRollStep(doc->GetRollStep() + d * a.Real(0));

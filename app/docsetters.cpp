@@ -53,6 +53,18 @@ void ShowWarning(const CString& text)
 
 void WarningBeep() { MessageBeep(MB_ICONWARNING); }
 
+// Differences of whole numbers wrap as 32-bit values, as their replay adds them back.
+int Diff(int32_t a, int32_t b) { return int(int32_t(uint32_t(a) - uint32_t(b))); }
+
+int32_t ToInt32(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return int32_t(v);
+}
+
 }  // namespace
 
 void (*g_pfnWarningBeep)() = WarningBeep;
@@ -152,19 +164,19 @@ void DocumentState::SetDirectionStep(double step)
 
 void DocumentState::SetDirectionCoordSys(int32_t c)
 {
-    Record("SET DIRECTION COORDSYS\t%d;", c - m_directionCoordSys);
+    Record("SET DIRECTION COORDSYS\t%d;", Diff(c, m_directionCoordSys));
     m_directionCoordSys = c;
 }
 
 void DocumentState::SetControlledQuantity(int32_t q)
 {
-    Record("SET DIRECTION ACTIVITY\t%d;", q - m_controlledQuantity);
+    Record("SET DIRECTION ACTIVITY\t%d;", Diff(q, m_controlledQuantity));
     m_controlledQuantity = q;
 }
 
 void DocumentState::SetDirectionType(int32_t type)
 {
-    Record("SET DIRECTION TYPE\t%d;", type - m_directionType);
+    Record("SET DIRECTION TYPE\t%d;", Diff(type, m_directionType));
     if ((m_positionType == 1 || m_positionType == 2) && type == 0)
         m_recomputeAim = 1;
     m_directionType = type;
@@ -175,7 +187,7 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
     const double oldLon = m_directionLon, oldLat = m_directionLat;
     const bool hadObject = m_centerOn[0] != 0;
     if (hadObject)
-        Record("SET DIRECTION CENTERON %d %d;", type - m_centerOn[0], index - m_centerOn[1]);
+        Record("SET DIRECTION CENTERON %d %d;", Diff(type, m_centerOn[0]), Diff(index, m_centerOn[1]));
     if (type == 0) {
         m_view.m_frameObjectRef[0] = 0;
         m_view.m_frameObjectRef[1] = -1;
@@ -261,7 +273,7 @@ void DocumentState::MoveDirectionDown() { RotateDirection(3); Record("MOVE DIREC
 
 void DocumentState::SetPositionOwner(int32_t type, int32_t index, int16_t flag)
 {
-    Record("SET POSITION OWNER\t%d %d;", type - m_positionOwner[0], index - m_positionOwner[1]);
+    Record("SET POSITION OWNER\t%d %d;", Diff(type, m_positionOwner[0]), Diff(index, m_positionOwner[1]));
     if (type != m_positionOwner[0] || index != m_positionOwner[1])
         UpdateCentralBody();
     const bool wasEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
@@ -281,7 +293,7 @@ void DocumentState::SetPositionOwner(int32_t type, int32_t index, int16_t flag)
 
 void DocumentState::SetPositionType(int32_t type, int)
 {
-    Record("SET POSITION TYPE\t%d;", type - m_positionType);
+    Record("SET POSITION TYPE\t%d;", Diff(type, m_positionType));
     if (type != m_positionType) {
         m_positionTypeChanged = 1;
         m_positionType = type;
@@ -507,7 +519,7 @@ void DocumentState::SetDistanceStep(double step)
 
 void DocumentState::SetPositionCoordSys(int32_t c)
 {
-    Record("SET POSITION COORDSYS\t%d;", c - m_positionCoordSys);
+    Record("SET POSITION COORDSYS\t%d;", Diff(c, m_positionCoordSys));
     m_positionCoordSys = c;
 }
 
@@ -709,7 +721,7 @@ void DocumentState::SetRollRefPlane(int32_t plane)
 {
     plane = plane < 0 ? 0 : plane > 5 ? 5 : plane;
     if (!m_suppressRollRecord)
-        Record("SET ROLLANGLE REFPLANE\t%d;", plane - m_rollRefPlane);
+        Record("SET ROLLANGLE REFPLANE\t%d;", Diff(plane, m_rollRefPlane));
     m_rollRefPlane = plane;
     Matrix3 level;
     if (plane == 1) {
@@ -736,13 +748,13 @@ int32_t DocumentState::UpdateRollAngle()
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(ToM(fa)));
     double y, p, r;
     Matrix3ToAngles(e, y, p, r);
-    m_rollAngleDeg = int32_t(round_double(r * kRadToDeg));
+    m_rollAngleDeg = ToInt32(round_double(r * kRadToDeg));
     return m_rollAngleDeg;
 }
 
 void DocumentState::SetRollAngle(int32_t degrees)
 {
-    Record("SET ROLLANGLE VALUE\t%d;", degrees - m_rollAngleDeg);
+    Record("SET ROLLANGLE VALUE\t%d;", Diff(degrees, m_rollAngleDeg));
     m_rollAngleDeg = degrees;
     double fa[3][3];
     RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
@@ -760,12 +772,12 @@ void DocumentState::SetRollAngle(int32_t degrees)
     m_rollAngle = r;
 }
 
-void DocumentState::MoveRollLeft() { SetRollAngle(int32_t(m_rollAngleDeg - m_rollStep * kRadToDeg)); }
-void DocumentState::MoveRollRight() { SetRollAngle(int32_t(m_rollAngleDeg + m_rollStep * kRadToDeg)); }
+void DocumentState::MoveRollLeft() { SetRollAngle(ToInt32(m_rollAngleDeg - m_rollStep * kRadToDeg)); }
+void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_rollStep * kRadToDeg)); }
 
 void DocumentState::SetRollLock(int32_t lock)
 {
-    Record("SET ROLLANGLE LOCK\t%d;", lock - m_rollLock);
+    Record("SET ROLLANGLE LOCK\t%d;", Diff(lock, m_rollLock));
     m_rollLock = lock;
 }
 

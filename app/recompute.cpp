@@ -253,7 +253,8 @@ void DocumentState::UpdateBodyFrame()
         return;
     const double ut = m_dayFraction - ET_UT(m_jd, m_dayFraction) * kSecondsToDays;
     Matrix3 m;
-    BodyFrameMatrix(m_positionOwner[0] == OBJ_BODY ? 0 : 3, m_positionOwner[1] + 1, m_jd, ut, m);
+    const bool body = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] >= 0 && m_positionOwner[1] <= 45;
+    BodyFrameMatrix(body ? 0 : 3, body ? m_positionOwner[1] + 1 : 0, m_jd, ut, m);
     FromM(Matrix3Transpose(m), m_view.m_bodyFrameMatrix);
 }
 
@@ -288,6 +289,8 @@ void DocumentState::UpdateCentralBody()
 {
     std::memset(m_centralState, 0, sizeof m_centralState);
     int32_t type = m_positionOwner[0], index = m_positionOwner[1];
+    if (type == OBJ_BODY && (index < 0 || index > 45))
+        return;
     if (!GetCentralBody(type, index))
         return;
     if (type == OBJ_BODY && index != 10 && index >= 0 && index <= 45)
