@@ -86,6 +86,8 @@ CNX3View::CNX3View()
 
 CNX3View::~CNX3View()
 {
+    if (CDocument* doc = CView::GetDocument())
+        doc->RemoveView(this);
     delete m_pPicked;
     delete m_pRubberBand;
 }
