@@ -3,6 +3,7 @@
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
+#include "app/recompute.h"
 #include "app/viewdoc.h"
 #include "framework/fixedproj.h"
 #include "sky/skylayer.h"
@@ -68,6 +69,15 @@ T_Sky* GetSkyScene()
         InitSkyGraphics();
         s_scene = new T_Sky;
         s_scene->Init();
+        // The document's recomputation binds its settings and tells the observer's body.
+        g_SceneHooks.bindSettings = [](const DisplaySettings& settings) {
+            if (T_Sky* sky = GetSky())
+                sky->BindSettings(const_cast<DisplaySettings*>(&settings));
+        };
+        g_SceneHooks.setPositionOwner = [](int32_t type, int32_t index) {
+            if (T_Sky* sky = GetSky())
+                sky->SetPositionOwner(type, index);
+        };
     }
     if (CNX3App* app = GetNX3App())
         app->m_pSky = s_scene;
@@ -281,6 +291,8 @@ void CNX3View::RenderSky()
     T_Sky* sky = Scene();
     if (!doc || !sky || !m_skyWnd.GetSafeHwnd())
         return;
+    if (!doc->m_pSky)
+        doc->m_pSky = sky;
     CRect client;
     m_skyWnd.GetClientRect(&client);
     SkyViewState& v = doc->m_view;

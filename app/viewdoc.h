@@ -1,6 +1,5 @@
 // What the sky view asks of its document beyond the plain accessors: the projection
-// of a frame, the steppers of the running activities, centring and aiming. Kept in
-// one place so that the view follows the document's own operations as they grow.
+// of a frame, the steppers of the running activities, centring and aiming.
 #pragma once
 #include <cstdint>
 
