@@ -403,3 +403,35 @@ TEST_F(SkyView, KeyNTogglesConstellationPicturesAndCopyFillsTheClipboard)
     EXPECT_EQ(pixel & 0xFF, 0xF8u);       // blue
     EXPECT_EQ(pixel & 0xFFFF00, 0u);      // no red or green
 }
+
+TEST_F(SkyView, FrameMessagesAreShownOnceAfterTheFrame)
+{
+    SetAlignment(frame, 6);
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(120, 90));
+    g_boxes.clear();
+    GetSkyScene()->ReportFrameMessage("Can't initialise sprite");
+    GetSkyScene()->ReportFrameMessage("Can't initialise sprite");
+    doc->Refresh(nullptr, 0, nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Can't initialise sprite");
+    doc->Refresh(nullptr, 0, nullptr);
+    EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST_F(SkyView, TheMarkerIsDrawnOnTheWindowAndErasedFromTheSurface)
+{
+    SetAlignment(frame, 6);
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(120, 90));
+    NXPumpMessages(10);
+    const int r = doc->m_view.m_pickRadius;
+    view->DrawMarker(60, 45);
+    int w = 0, h = 0;
+    std::vector<DWORD> img = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    ASSERT_EQ(w, 120);
+    EXPECT_EQ(img[size_t(45 - r) * 120 + 60 - r] & 0xFFFFFF, 0xFF0000u);  // corner of the square
+    EXPECT_EQ(img[size_t(45 - r - 6) * 120 + 60] & 0xFFFFFF, 0xFF0000u);  // shaft of the upper arrow
+    EXPECT_EQ(view->m_markerX, 60);
+    view->EraseInfoObjectMarker();
+    img = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    EXPECT_EQ(img[size_t(45 - r) * 120 + 60 - r] & 0xFFFFFF, img[5] & 0xFFFFFF);  // the sky again
+}
