@@ -61,6 +61,8 @@ std::vector<uint8_t> SettingsFile(int32_t jd)
     d.InitNewDocument();
     d.m_jd = jd;
     d.m_display.m_starsOn = 1;
+    // Every frame stores the limiting magnitude of the zoom (the base one at zoom 1).
+    d.m_display.m_limitingMagnitude = d.m_display.m_baseLimitingMagnitude;
     // A state that reading leaves as it is: no centre-on object (the time setter drops
     // it) and the position system that follows from the position type.
     d.m_centerOn[0] = 0;
