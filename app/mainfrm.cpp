@@ -3,6 +3,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "app/objectinfo.h"
 #include "app/preferences.h"
 #include "platform/doc_menu.h"
 #ifndef IDC_HELP
@@ -203,6 +204,19 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
                 *pResult = 0;
             return TRUE;
         }
+        if (message == WM_SYSCOLORCHANGE) {
+            // Same depth, new system colours: palette, panel bitmaps, recorder, sky.
+            CreateAppPalette();
+            if (m_pPanelManager)
+                m_pPanelManager->ReloadBitmap();
+            if (m_pRecorderWnd && m_pRecorderWnd->GetSafeHwnd())
+                m_pRecorderWnd->SendMessage(WM_SYSCOLORCHANGE);
+            if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
+                if (view->GetSafeHwnd())
+                    view->Invalidate(FALSE);
+            if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
+                m_pStatusBar->Invalidate();
+        }
     }
     return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
@@ -321,7 +335,7 @@ void CMainFrame::SetTourMode(int flag, LPCSTR name)
         if (m_pPanelManager)
             m_pPanelManager->SetLayoutState(m_savedLayout);
     }
-    for (CWnd* w : {m_pHomeFrame, m_pLecture, m_pObjectInfoDialog})
+    for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
         if (w && w->GetSafeHwnd())
             w->ShowWindow(flag);
 }
@@ -351,11 +365,14 @@ LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
-    for (CWnd** w : {&m_pLecture, &m_pSkyDiary, &m_pObjectInfoDialog}) {
+    for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
         if (*w && (*w)->GetSafeHwnd())
             (*w)->DestroyWindow();
         *w = nullptr;
     }
+    if (m_pObjectInfoDialog && m_pObjectInfoDialog->GetSafeHwnd())
+        m_pObjectInfoDialog->DestroyWindow();
+    m_pObjectInfoDialog = nullptr;
     if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
         m_pHomeFrame->GetWindowRect(&m_homeRect);
     char text[128];

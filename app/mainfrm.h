@@ -7,6 +7,7 @@
 
 class CNX3Doc;
 class CNX3View;
+class CObjectInfoDialog;
 
 // Window messages of the program.
 #define UM_OPEN_TOUR 0x467
@@ -55,7 +56,7 @@ public:
     int32_t m_homeCloseByFrame = 1;
     CRect m_homeRect;
     CWnd* m_pLecture = nullptr;
-    CWnd* m_pObjectInfoDialog = nullptr;
+    CObjectInfoDialog* m_pObjectInfoDialog = nullptr;
     CWnd* m_pSkyDiary = nullptr;
     CWnd* m_pFiltersSheet = nullptr;
     CWnd* m_pBrowsers[6] = {};

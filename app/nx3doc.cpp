@@ -3,6 +3,7 @@
 #include "app/mainfrm.h"
 #include "app/command.h"
 #include "app/history.h"
+#include "app/objectinfo.h"
 #include "app/skyhooks.h"
 #include <cstring>
 #include <strings.h>
@@ -79,7 +80,6 @@ void CNX3Doc::Serialize(CArchive& ar)
         got += n;
     }
     CString fileName = ar.GetFile() ? ar.GetFile()->GetFilePath() : CString();
-    CWnd* main = AfxGetMainWnd();
     int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
     const SettingsLoadResult r = LoadSettingsBytes(bytes.data(), got, fileName, screenWidth);
     CString text;
@@ -105,7 +105,6 @@ void CNX3Doc::Serialize(CArchive& ar)
         ShowBox("File Read Error", "Nimbolux 2.0 Settings", MB_OK);
         break;
     }
-    (void)main;
     // Already reported: the open fails and the document keeps what it held.
     AfxThrowUserException();
 }
@@ -186,4 +185,7 @@ void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
             if (f->GetSafeHwnd())
                 f->SetFocus();
     }
+    if (CMainFrame* f = MainFrame())
+        if (f->m_pObjectInfoDialog && f->m_pObjectInfoDialog->GetSafeHwnd())
+            f->m_pObjectInfoDialog->OnDocumentRefresh();
 }

@@ -7,7 +7,11 @@ BEGIN_MESSAGE_MAP(CNX3View, CView)
 END_MESSAGE_MAP()
 
 CNX3View::CNX3View() = default;
-CNX3View::~CNX3View() = default;
+CNX3View::~CNX3View()
+{
+    if (CDocument* doc = CView::GetDocument())
+        doc->RemoveView(this);
+}
 
 CNX3Doc* CNX3View::GetDocument() const
 {

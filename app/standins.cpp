@@ -1,5 +1,6 @@
 #include "app/standins.h"
 #include "app/nx3doc.h"
+#include "app/usercatalogue.h"  // checks the record layouts
 #include <cstdio>
 
 int PanelManager::s_failInitialize = 0;

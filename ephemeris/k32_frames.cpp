@@ -171,6 +171,7 @@ double siderial_time(int, int32_t day, double fraction)
 
 void EquatorToEcliptical(double obliquity, double out[9])
 {
+    if (!std::isfinite(obliquity)) obliquity = 0.0;  // identity for a bad angle
     double c = std::cos(obliquity), s = std::sin(obliquity);
     double m[9] = {1, 0, 0, 0, c, s, 0, -s, c};
     std::memcpy(out, m, sizeof m);
@@ -198,6 +199,10 @@ void EquatorToGalactic(int32_t day, double fraction, double out[9])
 
 void HorizonToPlanetographical(double latitude, double longitude, double out[9], double zenith[3])
 {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude)) {  // the north pole's frame
+        latitude = kTwoPi / 4;
+        longitude = 0.0;
+    }
     double cf = std::cos(latitude), sf = std::sin(latitude);
     double cl = std::cos(longitude), sl = std::sin(longitude);
     double north[3] = {-sf * cl, -sf * sl, cf};
@@ -332,4 +337,9 @@ int InitTransformationMatrix(int, int, int, int, double out[9], const void*)
 {
     if (out) Identity(out);
     return 1;
+}
+
+int InitTransformationMatrix(int a, int b, int c, int d, double out[3][3], const void* request)
+{
+    return InitTransformationMatrix(a, b, c, d, out ? &out[0][0] : nullptr, request);
 }

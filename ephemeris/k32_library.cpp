@@ -10,13 +10,23 @@
 namespace {
 std::atomic<K32OpenProc> g_open{nullptr};
 std::atomic<K32ErrorProc> g_error{nullptr};
+// Error codes already reported: each is reported once until the handler is
+// set again or the library is shut down, so that a caller that keeps asking
+// with a bad argument does not flood the user with messages.
+std::atomic<unsigned> g_reported{0};
 }  // namespace
 
 void SetCheckOnHDProc(K32OpenProc proc) { g_open.store(proc); }
-void SetErrorHandlerProc(K32ErrorProc proc) { g_error.store(proc); }
+void SetErrorHandlerProc(K32ErrorProc proc)
+{
+    g_error.store(proc);
+    g_reported.store(0);
+}
 
 void K32ReportError(int code, int detail)
 {
+    unsigned bit = (code >= 0 && code < 32) ? (1u << code) : 0u;
+    if (bit && (g_reported.fetch_or(bit) & bit)) return;
     if (K32ErrorProc p = g_error.load()) p(code, detail);
 }
 
@@ -57,4 +67,8 @@ int load_MarSatcoefficients() { return 1; }
 int AllocGalSatCoefficients() { return 1; }
 int AllocMarSatCoefficients() { return 1; }
 
-void PlanetShuts() { k32::ClearPositionCaches(); }
+void PlanetShuts()
+{
+    k32::ClearPositionCaches();
+    g_reported.store(0);
+}

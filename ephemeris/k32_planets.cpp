@@ -10,6 +10,7 @@
 
 #include <libnova/libnova.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -31,12 +32,12 @@ constexpr double kDegToRad = 0.017453292519943295769237;
 constexpr double kJ2000 = 2451545.0;
 constexpr double kPi = 3.141592653589793238462643;
 // Terms of the lunar theory smaller than this are left out (the sum of what
-// is left out stays below 0.1").
-constexpr double kMoonPrecision = 1e-8;
+// is left out stays below 0.2").
+constexpr double kMoonPrecision = 2e-8;
 // Times further than this from J2000 (days) are refused.
 constexpr double kMaxDays = 6.0e6;
 
-std::mutex g_theoryMutex;  // the lunar theory keeps state between calls
+std::mutex g_theoryMutex;
 std::atomic<long> g_fitsBuilt{0};
 std::atomic<unsigned> g_generation{1};
 
@@ -64,17 +65,17 @@ struct FitShape {
 };
 constexpr int kMaxCoeffs = 40;
 const FitShape kShapes[11] = {
-    {0, 0},     // unused
-    {16, 24},   // Mercury
-    {32, 20},   // Venus
-    {32, 20},   // Earth
-    {64, 20},   // Mars
-    {256, 18},  // Jupiter
-    {256, 16},  // Saturn
-    {512, 14},  // Uranus
-    {512, 14},  // Neptune
-    {512, 14},  // Pluto
-    {8, 26},    // Moon
+    {0, 0},      // unused
+    {32, 20},    // Mercury
+    {128, 22},   // Venus
+    {32, 16},    // Earth (the monthly lunar wobble sets the length)
+    {128, 16},   // Mars
+    {512, 20},   // Jupiter
+    {512, 18},   // Saturn
+    {1024, 16},  // Uranus
+    {1024, 16},  // Neptune
+    {2048, 16},  // Pluto
+    {32, 36},    // Moon
 };
 
 struct Fit {
@@ -180,6 +181,9 @@ namespace k32 {
 
 bool TheoryPosition(int code, double jdTT, double pos[3])
 {
+    // The series are evaluated one at a time: the lunar theory keeps state
+    // between calls, and only fits being built come here.
+    std::lock_guard<std::mutex> lock(g_theoryMutex);
     ln_helio_posn h;
     switch (code) {
     case 1: ln_get_mercury_helio_coords(jdTT, &h); break;
@@ -193,15 +197,35 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
     case 9: ln_get_pluto_helio_coords(jdTT, &h); break;
     case 10: {
         ln_rect_posn m;
-        {
-            std::lock_guard<std::mutex> lock(g_theoryMutex);
-            ln_get_lunar_geo_posn(jdTT, &m, kMoonPrecision);
-        }
-        double v[3] = {m.X / kAuKm, m.Y / kAuKm, m.Z / kAuKm};
+        ln_get_lunar_geo_posn(jdTT, &m, kMoonPrecision);
+        // The theory's secular terms of the mean longitude, brought to the
+        // modern lunar ephemerides (tidal acceleration and mean motion):
+        // -(0.040 + 0.395 T + 0.951 T^2)" in longitude, T in centuries.
+        double T = (jdTT - kJ2000) / 36525.0;
+        double dl = -(0.040 + T * (0.395 + 0.951 * T)) * (kDegToRad / 3600.0);
+        double c = std::cos(dl), s = std::sin(dl);
+        double v[3] = {(c * m.X - s * m.Y) / kAuKm, (s * m.X + c * m.Y) / kAuKm, m.Z / kAuKm};
         Rotate(kEclipticToEquator, v, pos);
         return true;
     }
     default: return false;
+    }
+    if (code == 8 || code == 9) {
+        // The series follow an older fit of the outer orbits; their drift in
+        // longitude against the modern JPL-based ephemerides, measured over
+        // 1800-2200 (Neptune) and 1900-2100 (Pluto), is taken out; the
+        // correction is held at its end values outside those spans.
+        double T = (jdTT - kJ2000) / 36525.0;
+        double arcsec;
+        if (code == 8) {
+            T = std::clamp(T, -2.0, 2.0);
+            arcsec = 0.718 + 1.0975 * T;
+        } else {
+            T = std::clamp(T, -1.0, 1.0);
+            arcsec = 0.703 + 1.366 * T;
+        }
+        double cb = std::cos(h.B * kDegToRad);
+        if (cb > 0.1) h.L -= arcsec / 3600.0 / cb;
     }
     FromHelio(h, pos);
     return true;

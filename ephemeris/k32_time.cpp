@@ -139,7 +139,7 @@ constexpr long kGregorianStart = 2299161;  // JDN of 1582-10-15
 
 }  // namespace
 
-double round_double(double x) { return std::round(x); }
+double round_double(double x) { return std::isfinite(x) ? std::round(x) : 0.0; }
 
 void adjust_JD(int32_t* day, double* fraction)
 {

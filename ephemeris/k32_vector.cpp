@@ -88,6 +88,10 @@ void psf(const double v[3], double length, double out[3])
 {
     double r = (length > 0.0) ? length : vmod(v, 3);
     double x = v[0], y = v[1], z = v[2];
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(r)) {
+        out[0] = out[1] = out[2] = 0.0;
+        return;
+    }
     double lon = 0.0, lat = 0.0;
     if (x != 0.0 || y != 0.0) {
         lon = std::atan2(y, x);
@@ -103,6 +107,10 @@ void psf(const double v[3], double length, double out[3])
 
 void sfp(const double s[3], double out[3])
 {
+    if (!std::isfinite(s[0]) || !std::isfinite(s[1]) || !std::isfinite(s[2])) {
+        out[0] = out[1] = out[2] = 0.0;
+        return;
+    }
     double r = s[0], cl = std::cos(s[2]);
     out[0] = r * cl * std::cos(s[1]);
     out[1] = r * cl * std::sin(s[1]);

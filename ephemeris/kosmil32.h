@@ -26,7 +26,8 @@
 typedef int (*K32OpenProc)(const char* name, int mode);
 // Told about every error the library meets: an error code (K32_ERR_...) and a
 // detail (the body code, the table number...). The library then goes on with a
-// failure value.
+// failure value. Each error code is reported once until the handler is set
+// again or PlanetShuts is called.
 typedef void (*K32ErrorProc)(int code, int detail);
 
 enum {
@@ -73,7 +74,7 @@ double ET_UT(int32_t day, double fraction);
 // overflow.
 void adjust_JD(int32_t* day, double* fraction);
 
-// The nearest whole number (halves away from zero).
+// The nearest whole number (halves away from zero); 0 for NaN or infinity.
 double round_double(double x);
 
 // Julian date to calendar date and time. The fraction may lie outside
@@ -131,7 +132,8 @@ int precession(int32_t epochDay, double epochFraction, int32_t day, double fract
 // mode: any. 0 for a time that is not finite.
 double siderial_time(int mode, int32_t day, double fraction);
 
-// Rotation from the equator to the ecliptic for an obliquity.
+// Rotation from the equator to the ecliptic for an obliquity (the identity
+// for an angle that is not finite).
 void EquatorToEcliptical(double obliquity, double out[9]);
 // Rotation from the true equator of the date to the galactic frame
 // (galactic pole and origin of the J2000 system), i.e. G x transpose(o3).
@@ -167,6 +169,7 @@ int geogr(int code, const double v[3], double* latitude, double* distance, doubl
 // Prepares the library for an ephemeris table request (the record is not
 // read); out gets the identity. Returns 1.
 int InitTransformationMatrix(int a, int b, int c, int d, double out[9], const void* request);
+int InitTransformationMatrix(int a, int b, int c, int d, double out[3][3], const void* request);
 
 // ------------------------------------------------------------- positions --
 
@@ -249,7 +252,8 @@ void mprod(const double* A, const double* B, double* out, int n, int m, int p);
 // out (m x n) = transpose of A (n x m); out may alias A.
 void mtrans(const double* A, double* out, int n = 3, int m = 3);
 // Cartesian to spherical: out = (length, longitude [0, 2 pi), latitude).
-// length <= 0 means: compute it.
+// length <= 0 means: compute it. Zeros for input that is not finite (also
+// in sfp). The other arithmetic helpers pass on what they are given.
 void psf(const double v[3], double length, double out[3]);
 // Spherical (r, longitude, latitude) to Cartesian.
 void sfp(const double s[3], double out[3]);

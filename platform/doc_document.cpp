@@ -22,11 +22,9 @@ END_MESSAGE_MAP()
 
 CDocument::CDocument() = default;
 
-CDocument::~CDocument()
-{
-    for (CView* v : m_viewList)
-        v->m_pDocument = nullptr;
-}
+// Views detach themselves when they go (see the views' destructors); a document never
+// reaches into views it may have outlived.
+CDocument::~CDocument() = default;
 
 void CDocument::SetTitle(LPCSTR lpszTitle)
 {
@@ -47,9 +45,10 @@ void CDocument::SetTitle(LPCSTR lpszTitle)
 
 void CDocument::SetPathName(LPCSTR lpszPathName, BOOL)
 {
-    m_strPathName = lpszPathName;
-    const char* base = lpszPathName;
-    for (const char* p = lpszPathName; *p; ++p)
+    const CString path(lpszPathName);  // the argument may be this document's own name
+    m_strPathName = path;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
         if (*p == '/' || *p == '\\')
             base = p + 1;
     SetTitle(base);
@@ -150,12 +149,13 @@ BOOL CDocument::SaveModified()
 
 BOOL CDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace)
 {
-    if (!lpszPathName || !*lpszPathName)
+    const CString path(lpszPathName);
+    if (path.IsEmpty())
         return FALSE;  // no path: nothing chosen to save to
-    if (!OnSaveDocument(lpszPathName))
+    if (!OnSaveDocument(path))
         return FALSE;
     if (bReplace)
-        SetPathName(lpszPathName);
+        SetPathName(path);
     return TRUE;
 }
 
@@ -276,6 +276,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeV
             // The document keeps what it held: it still names its previous file.
             doc->SetModifiedFlag(wasModified);
             if (created) {
+                while (!doc->GetViews().empty())
+                    doc->RemoveView(doc->GetViews().front());
                 m_pFrame->DestroyWindow();
                 m_pFrame = nullptr;
                 delete m_pOnlyDoc;

@@ -183,7 +183,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), (HMENU)(uintptr_t)nID, lpParam);
+                    rect.bottom - rect.top, NXSafeHwnd(pParentWnd), (HMENU)(uintptr_t)nID, lpParam);
 }
 
 BOOL CWnd::DestroyWindow()
@@ -316,7 +316,7 @@ CWnd* CWnd::GetParent() const
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent)
 {
-    return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+    return FromHandle(::SetParent(m_hWnd, NXSafeHwnd(pWndNewParent)));
 }
 
 CWnd* CWnd::GetTopLevelParent() const
@@ -357,7 +357,7 @@ CWnd* CWnd::GetWindow(UINT nCmd) const
 
 BOOL CWnd::IsChild(const CWnd* pWnd) const
 {
-    return ::IsChild(m_hWnd, pWnd->GetSafeHwnd());
+    return ::IsChild(m_hWnd, NXSafeHwnd(pWnd));
 }
 
 DWORD CWnd::GetStyle() const
@@ -481,13 +481,13 @@ CWnd* CWnd::WindowFromPoint(POINT pt) { return FromHandle(::WindowFromPoint(pt))
 
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 void CWnd::InvalidateRect(LPCRECT r, BOOL bErase) { ::InvalidateRect(m_hWnd, r, bErase); }
-void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) { ::InvalidateRgn(m_hWnd, (HRGN)pRgn->GetSafeHandle(), bErase); }
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) { ::InvalidateRgn(m_hWnd, (HRGN)NXSafeHandle(pRgn), bErase); }
 void CWnd::ValidateRect(LPCRECT r) { ::ValidateRect(m_hWnd, r); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 
 BOOL CWnd::RedrawWindow(LPCRECT r, CRgn* rgn, UINT flags)
 {
-    return ::RedrawWindow(m_hWnd, r, (HRGN)rgn->GetSafeHandle(), flags);
+    return ::RedrawWindow(m_hWnd, r, (HRGN)NXSafeHandle(rgn), flags);
 }
 
 BOOL CWnd::GetUpdateRect(LPRECT r, BOOL bErase) { return ::GetUpdateRect(m_hWnd, r, bErase); }
@@ -524,7 +524,7 @@ void CWnd::GetWindowText(CString& rString) const
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
-    SendMessage(WM_SETFONT, (WPARAM)pFont->GetSafeHandle(), bRedraw);
+    SendMessage(WM_SETFONT, (WPARAM)NXSafeHandle(pFont), bRedraw);
 }
 
 CFont* CWnd::GetFont() const
@@ -596,14 +596,7 @@ CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
 void CWnd::DragAcceptFiles(BOOL bAccept)
 {
-    if (NXWindowHandle* w = NXWin(m_hWnd)) {
-        if (bAccept)
-            w->exStyle |= WS_EX_ACCEPTFILES;
-        else
-            w->exStyle &= ~WS_EX_ACCEPTFILES;
-        if (w->widget)
-            w->widget->setAcceptDrops(bAccept != FALSE);
-    }
+    ::DragAcceptFiles(m_hWnd, bAccept);
 }
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
@@ -651,6 +644,7 @@ void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
 
 void CWnd::OnNcDestroy()
 {
@@ -672,6 +666,7 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SIZE()
     ON_WM_CLOSE()
+    ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 namespace {
@@ -701,7 +696,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     bool def = rect.left == CW_USEDEFAULT;
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, def ? CW_USEDEFAULT : rect.left,
                     def ? CW_USEDEFAULT : rect.top, def ? CW_USEDEFAULT : rect.right - rect.left,
-                    def ? CW_USEDEFAULT : rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), nullptr,
+                    def ? CW_USEDEFAULT : rect.bottom - rect.top, NXSafeHwnd(pParentWnd), nullptr,
                     (LPVOID)pContext);
 }
 
@@ -779,6 +774,15 @@ void CFrameWnd::OnSize(UINT nType, int, int)
 {
     if (nType != SIZE_MINIMIZED)
         RecalcLayout();
+}
+
+void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
+{
+    // The keyboard goes on to the active view.
+    if (m_pViewActive && m_pViewActive->m_hWnd)
+        m_pViewActive->SetFocus();
+    else
+        CWnd::OnSetFocus(pOldWnd);
 }
 
 void CFrameWnd::OnClose()
