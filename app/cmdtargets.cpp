@@ -1,5 +1,6 @@
 // The command targets.
 #include "app/cmdtargets.h"
+#include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/standins.h"
@@ -18,14 +19,28 @@ void InitWaveOutputStandIn() { Log("InitWaveOutput()"); }
 void EndWaveOutputStandIn() {}
 void ShowDictionaryStandIn(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
 void ShowPhotoGalleryStandIn(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
+// The main frame takes the object as its pending object, used once by the command.
+void SetPendingObject(int32_t type, int32_t id)
+{
+    if (CMainFrame* f = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        f->m_pendingObjectType = type;
+        f->m_pendingObjectId = id;
+    }
+}
+
 void ObjectCommandStandIn(int command, int32_t type, int32_t id)
 {
+    SetPendingObject(type, id);
+    if (CWnd* main = AfxGetMainWnd())
+        if (main->GetSafeHwnd())
+            main->PostMessage(WM_COMMAND, WPARAM(command), 0);
     char t[96];
     std::snprintf(t, sizeof t, "ObjectCommand(%d,%d,%d)", command, type, id);
     Log(t);
 }
 void ObjectInfoStandIn(int32_t type, int32_t id)
 {
+    SetPendingObject(type, id);
     char t[64];
     std::snprintf(t, sizeof t, "ObjectInfo(%d,%d)", type, id);
     Log(t);

@@ -8,6 +8,7 @@
 #include "app/recompute.h"
 #include "app/skyhooks.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/objectnames.h"
 #include "framework/vecmath.h"
 #include "platform/afx.h"
 #include <chrono>
@@ -785,6 +786,28 @@ void DocumentState::SetRollStep(double step)
 {
     Record("SET ROLLANGLE STEP\t%.12f;", step - m_rollStep);
     m_rollStep = step;
+}
+
+std::string DocumentState::GetRollRefPlaneName() const
+{
+    static const char* const kNames[] = {"Horizon", "Celest. Equ", "Object Equ", "Ecliptic", "Orbit", "Galactic"};
+    const int plane = m_rollRefPlane;
+    const UINT id = plane >= 0 && plane <= 4 ? UINT(807 + plane) : 812;
+    CString name;
+    if (!name.LoadString(id))
+        name = kNames[id - 807];
+    if (plane != 2 && plane != 4)
+        return std::string(name);
+    CString prefix;
+    if (!prefix.LoadString(plane == 2 ? 3281 : 3280))
+        prefix = plane == 2 ? "Eq. " : "Orbit";
+    char owner[64] = "";
+    GetObjectName(m_positionOwner[0], m_positionOwner[1], owner, sizeof owner);
+    std::string out(prefix);
+    if (plane == 4)
+        out += ' ';
+    out += owner;
+    return out;
 }
 
 // ---------------------------------------------------------------- activities --

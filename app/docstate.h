@@ -7,6 +7,7 @@
 #include "app/settingsfile.h"
 #include "framework/skyviewstate.h"
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/timezone.h"
@@ -214,6 +215,8 @@ struct DocumentState : ViewingState {
     void SetRollStep(double step);
     // The frame of a reference plane (rows are its axes in the equatorial frame).
     void RollPlaneFrame(int32_t plane, double out[3][3]);
+    // The name of the roll reference plane for the panels ("Horizon", "Eq. Mars" ...).
+    std::string GetRollRefPlaneName() const;
     void SuspendActivities(ActivityState& saved);
     void RestoreActivities(const ActivityState& saved);
     int RecomputeState();

@@ -79,6 +79,9 @@ public:
     // Runs entry index with absolute values.
     void Execute(int index, CNX3Doc* doc);
     int32_t GetTag() const { return m_tag; }
+    CMenu* GetMenu() const { return m_pMenu; }
+    // The command id of the menu item at a position (newest first).
+    int32_t GetMenuItemId(int position) const { return m_firstId + position; }
     // The labels the menu shows, newest first (kept here as well as in the menu).
     const std::vector<std::string>& GetLabels() const { return m_labels; }
 

@@ -10,7 +10,36 @@
 
 IMPLEMENT_DYNCREATE(CNX3Doc, CDocument)
 BEGIN_MESSAGE_MAP(CNX3Doc, CDocument)
+    ON_COMMAND(32840, OnIncreaseViewAngle)
+    ON_COMMAND(32841, OnDecreaseViewAngle)
+    ON_COMMAND(110, OnContinuousTransitions)
+    ON_UPDATE_COMMAND_UI(110, OnUpdateContinuousTransitions)
+    ON_COMMAND(107, OnNothing)
+    ON_COMMAND(108, OnNothing)
+    ON_COMMAND(109, OnNothing)
+    ON_COMMAND(112, OnNothing)
+    ON_COMMAND(113, OnNothing)
 END_MESSAGE_MAP()
+
+void CNX3Doc::OnIncreaseViewAngle()
+{
+    MoveZoomUp();
+    Refresh(nullptr, 0, nullptr);
+}
+
+void CNX3Doc::OnDecreaseViewAngle()
+{
+    MoveZoomDown();
+    Refresh(nullptr, 0, nullptr);
+}
+
+void CNX3Doc::OnContinuousTransitions() { m_continuousTransitions = m_continuousTransitions ? 0 : 1; }
+
+void CNX3Doc::OnUpdateContinuousTransitions(CCmdUI* pCmdUI)
+{
+    if (pCmdUI)
+        pCmdUI->SetCheck(m_continuousTransitions ? 1 : 0);
+}
 
 namespace {
 

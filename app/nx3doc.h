@@ -79,6 +79,15 @@ public:
     // Sets the time activity and tells the main frame (its status-bar clock).
     void SetTimeActivity(int16_t activity);
 
+    // Document commands: 32840 "Increase View Angle", 32841 "Decrease View Angle",
+    // 110 "Continious Transitions"; 107, 108, 109, 112 and 113 are enabled and do
+    // nothing here.
+    afx_msg void OnIncreaseViewAngle();
+    afx_msg void OnDecreaseViewAngle();
+    afx_msg void OnContinuousTransitions();
+    afx_msg void OnUpdateContinuousTransitions(CCmdUI* pCmdUI);
+    afx_msg void OnNothing() {}
+
 protected:
     DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,6 @@
 // The command language: words, statements, targets, modes, blocks, timed motions,
 // FILTER and the error messages.
+#include "app/nx3app.h"
 #include "cmd_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>

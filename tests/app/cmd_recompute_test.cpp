@@ -238,3 +238,26 @@ TEST(Recompute, FramesKeepTheirValuesOutsideTheTimeRange)
     f.doc.UpdateFrameMatrices();
     EXPECT_EQ(std::memcmp(before, f.doc.m_view.m_reductionMatrix, sizeof before), 0);
 }
+
+TEST(Recompute, StepsInTheOwnersOrbitFrameTurnByTheStep)
+{
+    CmdDoc f;
+    f.doc.SetPositionOwner(6, 9, 1);
+    f.doc.SetPositionType(2);
+    f.doc.SetPositionValue(0.3, 0.2, 0.01, 0);
+    f.doc.SetPositionCoordSys(6);
+    f.doc.SetPositionStep(0.1);
+    g_TrailCommand = 1;
+    f.doc.Refresh(nullptr, 0, nullptr);
+    for (int kind = 0; kind < 4; ++kind) {
+        const Vector3 before = Vector3Normalize(Vector3{f.doc.m_relativeState[0], f.doc.m_relativeState[1],
+                                                        f.doc.m_relativeState[2]});
+        f.doc.MovePosition(kind);
+        const Vector3 after = DirectionInFrame(Vector3{f.doc.m_ownerOrbitPos[0], f.doc.m_ownerOrbitPos[1], f.doc.m_ownerOrbitPos[2]},
+                                               Vector3{f.doc.m_ownerOrbitVel[0], f.doc.m_ownerOrbitVel[1], f.doc.m_ownerOrbitVel[2]},
+                                               1.0, f.doc.m_positionValue[0], f.doc.m_positionValue[1]);
+        EXPECT_NEAR(std::acos(Vector3Dot(before, after)), 0.1, 1e-6) << kind;
+        EXPECT_NEAR(f.doc.m_positionValue[2], 0.01, 1e-15);
+        f.doc.Refresh(nullptr, 0, nullptr);
+    }
+}

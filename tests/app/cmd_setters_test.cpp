@@ -2,6 +2,7 @@
 // and their messages.
 #include "app/preferences.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/objectnames.h"
 #include "cmd_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -348,4 +349,45 @@ TEST(DocumentSetters, SuspendAndRestoreActivities)
     f.doc.RestoreActivities(a);
     EXPECT_EQ(f.doc.GetTimeActivity(), 5);
     EXPECT_EQ(f.doc.GetRollActivity(), -1);
+}
+
+namespace {
+struct BodyNames : ObjectNameSource {
+    int GetName(int32_t index, char* buffer, size_t size) override
+    {
+        std::snprintf(buffer, size, "%s", index == 3 ? "Mars" : "?");
+        return 1;
+    }
+};
+}  // namespace
+
+TEST(DocumentSetters, PlaneNamesAndDocumentCommands)
+{
+    CmdDoc f;
+    BodyNames names;
+    RegisterObjectNameSource(6, &names);
+    f.doc.SetPositionOwner(6, 3, 1);
+    struct Case {
+        int plane;
+        const char* name;
+    } cases[] = {{0, "Horizon"}, {1, "Celest. Equ"}, {2, "Eq. Mars"}, {3, "Ecliptic"}, {4, "Orbit Mars"}, {5, "Galactic"}};
+    for (const Case& c : cases) {
+        f.doc.m_rollRefPlane = c.plane;
+        EXPECT_EQ(f.doc.GetRollRefPlaneName(), c.name);
+    }
+    RegisterObjectNameSource(6, nullptr);
+    // "Increase View Angle" zooms by the step and closes its undo group.
+    f.History().Clear();
+    EXPECT_TRUE(f.doc.OnCmdMsg(32840, CN_COMMAND, nullptr, nullptr));
+    EXPECT_NEAR(f.doc.GetZoomValue(), 1.1, 1e-12);
+    EXPECT_EQ(f.CurrentGroup(), "{SET ZOOM VALUE\t0.100000000000;\n}\n");
+    f.doc.OnCmdMsg(32841, CN_COMMAND, nullptr, nullptr);
+    EXPECT_NEAR(f.doc.GetZoomValue(), 1.0, 1e-12);
+    f.doc.OnCmdMsg(110, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(f.doc.m_continuousTransitions, 1);
+    CCmdUI ui;
+    ui.m_nID = 110;
+    f.doc.OnCmdMsg(110, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(ui.m_nCheck, 1);
+    EXPECT_TRUE(f.doc.OnCmdMsg(107, CN_COMMAND, nullptr, nullptr));
 }
