@@ -1223,8 +1223,21 @@ int SetStretchBltMode(HDC hdc, int mode)
 
 int SetMapMode(HDC hdc, int mode)
 {
-    return NXDc(hdc) && mode == MM_TEXT ? MM_TEXT : (NXDc(hdc) ? MM_TEXT : 0);
+    // Only the pixel mapping is offered: other modes are refused (0).
+    return (NXDc(hdc) && mode == MM_TEXT) ? MM_TEXT : 0;
 }
+
+int GetMapMode(HDC hdc)
+{
+    return NXDc(hdc) ? MM_TEXT : 0;
+}
+
+namespace {
+void syncOrigin(NXDCState& st)
+{
+    st.org = POINT{st.vpOrg.x - st.winOrg.x, st.vpOrg.y - st.winOrg.y};
+}
+} // namespace
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 {
@@ -1232,8 +1245,9 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
     if (!d)
         return FALSE;
     if (old)
-        *old = d->st.org;
-    d->st.org = POINT{x, y};
+        *old = d->st.vpOrg;
+    d->st.vpOrg = POINT{x, y};
+    syncOrigin(d->st);
     return TRUE;
 }
 
@@ -1242,7 +1256,7 @@ BOOL GetViewportOrgEx(HDC hdc, POINT* org)
     NXDCHandle* d = NXDc(hdc);
     if (!d || !org)
         return FALSE;
-    *org = d->st.org;
+    *org = d->st.vpOrg;
     return TRUE;
 }
 
@@ -1252,9 +1266,68 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
     if (!d)
         return FALSE;
     if (old)
-        *old = d->st.org;
-    d->st.org.x += dx;
-    d->st.org.y += dy;
+        *old = d->st.vpOrg;
+    d->st.vpOrg.x += dx;
+    d->st.vpOrg.y += dy;
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.winOrg;
+    d->st.winOrg = POINT{x, y};
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC hdc, POINT* org)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !org)
+        return FALSE;
+    *org = d->st.winOrg;
+    return TRUE;
+}
+
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.winOrg;
+    d->st.winOrg.x += dx;
+    d->st.winOrg.y += dy;
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL LPtoDP(HDC hdc, POINT* pts, int count)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (!pts && count > 0))
+        return FALSE;
+    for (int i = 0; i < count; ++i) {
+        pts[i].x += d->st.org.x;
+        pts[i].y += d->st.org.y;
+    }
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC hdc, POINT* pts, int count)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (!pts && count > 0))
+        return FALSE;
+    for (int i = 0; i < count; ++i) {
+        pts[i].x -= d->st.org.x;
+        pts[i].y -= d->st.org.y;
+    }
     return TRUE;
 }
 
@@ -1696,7 +1769,8 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     NXPenHandle* pen = d->st.pen;
     bool nullPen = !pen || pen->style == PS_NULL;
     QRectF rf = nullPen ? QRectF(l, t, r - l - 1, b - t - 1) : QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
-    QRect box = qrect(l, t, r, b).adjusted(-pen->width, -pen->width, pen->width, pen->width);
+    int pw = nullPen ? 1 : pen->width;
+    QRect box = qrect(l, t, r, b).adjusted(-pw, -pw, pw, pw);
     fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawEllipse(rf); });
     if (!nullPen)
         NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {

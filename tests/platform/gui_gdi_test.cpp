@@ -747,3 +747,25 @@ TEST(GuiGdi, PackedDibsBecomeDisplayBitmapsAndMalformedOnesAreRefused)
     EXPECT_EQ(NXCreateBitmapFromPackedDIB(&dib, 10), nullptr);
     EXPECT_EQ(LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(65000)), nullptr);
 }
+
+TEST(GuiGdi, OriginsTranslateLogicalCoordinates)
+{
+    Canvas c(30, 30);
+    SetViewportOrgEx(c.dc, 10, 10, nullptr);
+    SetWindowOrgEx(c.dc, 5, 0, nullptr);
+    SetPixel(c.dc, 0, 0, kRed);
+    SetViewportOrgEx(c.dc, 0, 0, nullptr);
+    SetWindowOrgEx(c.dc, 0, 0, nullptr);
+    EXPECT_EQ(c.px(5, 10), kRed);
+    int saved = SaveDC(c.dc);
+    SetViewportOrgEx(c.dc, 3, 3, nullptr);
+    POINT p{1, 1};
+    LPtoDP(c.dc, &p, 1);
+    EXPECT_EQ(p.x, 4);
+    RestoreDC(c.dc, saved);
+    POINT org;
+    GetViewportOrgEx(c.dc, &org);
+    EXPECT_EQ(org.x, 0);
+    EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), 0);   // scaling modes are not offered
+    EXPECT_EQ(SetMapMode(c.dc, MM_TEXT), MM_TEXT);
+}
