@@ -2341,7 +2341,28 @@ struct Converter {
         }
         if (d->fmt == NXFmt::Mono && s->fmt != NXFmt::Mono && sd)
             srcBkValue = s->fromColour(resolveColourPublic(sd, sd->st.bkColour));
+        bool palDst = d->fmt == NXFmt::Idx8 || d->fmt == NXFmt::Mono;
+        if (!same && !palDst) {
+            if (s->fmt == NXFmt::Idx8) {
+                lut.resize(256);
+                for (uint32_t v = 0; v < 256; ++v)
+                    lut[v] = d->fromColour(s->toColour(v));
+            } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
+                // The table of a 16-bit source depends only on the two formats: kept.
+                static std::vector<uint32_t> tables[2][6];
+                std::vector<uint32_t>& t = tables[s->fmt == NXFmt::Rgb565][(int)d->fmt];
+                if (t.empty()) {
+                    t.resize(65536);
+                    for (uint32_t v = 0; v < 65536; ++v)
+                        t[v] = d->fromColour(s->toColour(v));
+                }
+                lut = t;
+            }
+        }
+        direct = !same && !palDst && (s->fmt == NXFmt::Bgr24 || s->fmt == NXFmt::Bgrx32);
     }
+    std::vector<uint32_t> lut;   // source value -> destination value
+    bool direct = false;         // plain arithmetic conversion
     static COLORREF resolveColourPublic(NXDCHandle* d, COLORREF c);
     uint32_t operator()(uint32_t v)
     {
@@ -2351,6 +2372,10 @@ struct Converter {
             return v ? monoBg : monoFg;
         if (dst->fmt == NXFmt::Mono && src->fmt != NXFmt::Mono)
             return v == srcBkValue ? 1u : 0u;
+        if (!lut.empty())
+            return lut[v & (uint32_t)(lut.size() - 1)];
+        if (direct)
+            return dst->fromColour(src->toColour(v));
         auto it = cache.find(v);
         if (it != cache.end())
             return it->second;
@@ -2446,6 +2471,25 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
         pat = devicePixel(d, dst, d->st.brush->colour);
     bool useSrc = src && ropUsesSource(rop);
     Converter conv(src ? src : dst, dst, d, sd);
+    if (useSrc && rop == SRCCOPY && w == sw && h == sh && !flipX && !flipY && dst->fmt == NXFmt::Bgrx32 &&
+        (src->fmt == NXFmt::Rgb565 || src->fmt == NXFmt::Rgb555) && !conv.lut.empty()) {
+        // The frame copy of a 16-bit surface to a window: one table look-up a pixel.
+        const uint32_t* lut = conv.lut.data();
+        for (const QRect& r0 : vis) {
+            QRect r = r0 & QRect(x - sx, y - sy, src->w, src->h);
+            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+                const uint8_t* sp = src->row(yy - y + sy) + 2 * (size_t)(r.left() - x + sx);
+                uint32_t* dp = reinterpret_cast<uint32_t*>(dst->row(yy)) + r.left();
+                for (int i = 0; i < r.width(); ++i) {
+                    uint16_t v;
+                    std::memcpy(&v, sp + 2 * i, 2);
+                    dp[i] = (dp[i] & 0xFF000000u) | lut[v];
+                }
+            }
+        }
+        d->touched(vis.boundingRect());
+        return TRUE;
+    }
     for (const QRect& r : vis) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             int ry = yy - y;
