@@ -1564,6 +1564,33 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
     }
     uint32_t pix = devicePixel(d, s, colour);
     uint32_t fm = formatMask(s->fmt);
+    if (rop == R2_COPYPEN && s->fmt != NXFmt::Bgr24) {
+        // Plain copies: one row pointer, no per-pixel format dispatch.
+        for (const QRect& r : vis) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+                uint8_t* row = s->row(y);
+                if (s->fmt == NXFmt::Bgrx32) {
+                    uint32_t* p = reinterpret_cast<uint32_t*>(row);
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (m[x] & 0x00800000)
+                            p[x] = (p[x] & 0xFF000000u) | pix;
+                } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
+                    uint16_t v = (uint16_t)pix;
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (m[x] & 0x00800000)
+                            std::memcpy(row + 2 * x, &v, 2);
+                } else {
+                    uint8_t v = (uint8_t)pix;
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (m[x] & 0x00800000)
+                            row[x] = v;
+                }
+            }
+        }
+        d->touched(box);
+        return;
+    }
     for (const QRect& r : vis) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
