@@ -769,3 +769,27 @@ TEST(GuiGdi, OriginsTranslateLogicalCoordinates)
     EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), 0);   // scaling modes are not offered
     EXPECT_EQ(SetMapMode(c.dc, MM_TEXT), MM_TEXT);
 }
+
+TEST(GuiGdi, FrameworkRectangleHelpers)
+{
+    Canvas c(20, 20);
+    CDC* dc = CDC::FromHandle(c.dc);
+    dc->Draw3dRect(2, 2, 10, 8, kRed, RGB(0, 0, 255));
+    EXPECT_EQ(c.px(2, 2), kRed);                 // top-left edges
+    EXPECT_EQ(c.px(2, 8), kRed);
+    EXPECT_EQ(c.px(11, 2), RGB(0, 0, 255));      // right edge (drawn with a negative width)
+    EXPECT_EQ(c.px(5, 9), RGB(0, 0, 255));       // bottom edge
+    EXPECT_EQ(c.px(5, 5), kWhite);
+    dc->FillSolidRect(CRect(0, 15, 4, 17), RGB(1, 2, 3));
+    EXPECT_EQ(c.px(3, 16), RGB(1, 2, 3));
+    EXPECT_EQ(c.px(4, 16), kWhite);
+    CBrush b(RGB(9, 9, 9));
+    CRect fr(10, 12, 15, 18);
+    dc->FrameRect(&fr, &b);
+    EXPECT_EQ(c.px(10, 12), RGB(9, 9, 9));
+    EXPECT_EQ(c.px(14, 17), RGB(9, 9, 9));
+    EXPECT_EQ(c.px(12, 14), kWhite);
+    dc->InvertRect(CRect(0, 0, 1, 1));
+    EXPECT_EQ(c.px(0, 0), kBlack);
+    AfxDeleteTempObjects();
+}
