@@ -954,6 +954,13 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
     return ::MessageBox(main ? main->m_hWnd : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString text;
+    text.LoadString(nIDPrompt);
+    return AfxMessageBox((LPCSTR)text, nType, nIDHelp == (UINT)-1 ? nIDPrompt : nIDHelp);
+}
+
 void AfxPostQuitMessage(int nExitCode) { ::PostQuitMessage(nExitCode); }
 
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)

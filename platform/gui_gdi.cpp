@@ -1223,8 +1223,21 @@ int SetStretchBltMode(HDC hdc, int mode)
 
 int SetMapMode(HDC hdc, int mode)
 {
-    return NXDc(hdc) && mode == MM_TEXT ? MM_TEXT : (NXDc(hdc) ? MM_TEXT : 0);
+    // Only the pixel mapping is offered: other modes are refused (0).
+    return (NXDc(hdc) && mode == MM_TEXT) ? MM_TEXT : 0;
 }
+
+int GetMapMode(HDC hdc)
+{
+    return NXDc(hdc) ? MM_TEXT : 0;
+}
+
+namespace {
+void syncOrigin(NXDCState& st)
+{
+    st.org = POINT{st.vpOrg.x - st.winOrg.x, st.vpOrg.y - st.winOrg.y};
+}
+} // namespace
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 {
@@ -1232,8 +1245,9 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
     if (!d)
         return FALSE;
     if (old)
-        *old = d->st.org;
-    d->st.org = POINT{x, y};
+        *old = d->st.vpOrg;
+    d->st.vpOrg = POINT{x, y};
+    syncOrigin(d->st);
     return TRUE;
 }
 
@@ -1242,7 +1256,7 @@ BOOL GetViewportOrgEx(HDC hdc, POINT* org)
     NXDCHandle* d = NXDc(hdc);
     if (!d || !org)
         return FALSE;
-    *org = d->st.org;
+    *org = d->st.vpOrg;
     return TRUE;
 }
 
@@ -1252,9 +1266,68 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
     if (!d)
         return FALSE;
     if (old)
-        *old = d->st.org;
-    d->st.org.x += dx;
-    d->st.org.y += dy;
+        *old = d->st.vpOrg;
+    d->st.vpOrg.x += dx;
+    d->st.vpOrg.y += dy;
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.winOrg;
+    d->st.winOrg = POINT{x, y};
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC hdc, POINT* org)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !org)
+        return FALSE;
+    *org = d->st.winOrg;
+    return TRUE;
+}
+
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->st.winOrg;
+    d->st.winOrg.x += dx;
+    d->st.winOrg.y += dy;
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL LPtoDP(HDC hdc, POINT* pts, int count)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (!pts && count > 0))
+        return FALSE;
+    for (int i = 0; i < count; ++i) {
+        pts[i].x += d->st.org.x;
+        pts[i].y += d->st.org.y;
+    }
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC hdc, POINT* pts, int count)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (!pts && count > 0))
+        return FALSE;
+    for (int i = 0; i < count; ++i) {
+        pts[i].x -= d->st.org.x;
+        pts[i].y -= d->st.org.y;
+    }
     return TRUE;
 }
 
@@ -1491,6 +1564,33 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
     }
     uint32_t pix = devicePixel(d, s, colour);
     uint32_t fm = formatMask(s->fmt);
+    if (rop == R2_COPYPEN && s->fmt != NXFmt::Bgr24) {
+        // Plain copies: one row pointer, no per-pixel format dispatch.
+        for (const QRect& r : vis) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+                uint8_t* row = s->row(y);
+                if (s->fmt == NXFmt::Bgrx32) {
+                    uint32_t* p = reinterpret_cast<uint32_t*>(row);
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (m[x] & 0x00800000)
+                            p[x] = (p[x] & 0xFF000000u) | pix;
+                } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
+                    uint16_t v = (uint16_t)pix;
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (m[x] & 0x00800000)
+                            std::memcpy(row + 2 * x, &v, 2);
+                } else {
+                    uint8_t v = (uint8_t)pix;
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (m[x] & 0x00800000)
+                            row[x] = v;
+                }
+            }
+        }
+        d->touched(box);
+        return;
+    }
     for (const QRect& r : vis) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
@@ -1696,7 +1796,8 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     NXPenHandle* pen = d->st.pen;
     bool nullPen = !pen || pen->style == PS_NULL;
     QRectF rf = nullPen ? QRectF(l, t, r - l - 1, b - t - 1) : QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
-    QRect box = qrect(l, t, r, b).adjusted(-pen->width, -pen->width, pen->width, pen->width);
+    int pw = nullPen ? 1 : pen->width;
+    QRect box = qrect(l, t, r, b).adjusted(-pw, -pw, pw, pw);
     fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawEllipse(rf); });
     if (!nullPen)
         NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
@@ -2267,7 +2368,28 @@ struct Converter {
         }
         if (d->fmt == NXFmt::Mono && s->fmt != NXFmt::Mono && sd)
             srcBkValue = s->fromColour(resolveColourPublic(sd, sd->st.bkColour));
+        bool palDst = d->fmt == NXFmt::Idx8 || d->fmt == NXFmt::Mono;
+        if (!same && !palDst) {
+            if (s->fmt == NXFmt::Idx8) {
+                lut.resize(256);
+                for (uint32_t v = 0; v < 256; ++v)
+                    lut[v] = d->fromColour(s->toColour(v));
+            } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
+                // The table of a 16-bit source depends only on the two formats: kept.
+                static std::vector<uint32_t> tables[2][6];
+                std::vector<uint32_t>& t = tables[s->fmt == NXFmt::Rgb565][(int)d->fmt];
+                if (t.empty()) {
+                    t.resize(65536);
+                    for (uint32_t v = 0; v < 65536; ++v)
+                        t[v] = d->fromColour(s->toColour(v));
+                }
+                lut = t;
+            }
+        }
+        direct = !same && !palDst && (s->fmt == NXFmt::Bgr24 || s->fmt == NXFmt::Bgrx32);
     }
+    std::vector<uint32_t> lut;   // source value -> destination value
+    bool direct = false;         // plain arithmetic conversion
     static COLORREF resolveColourPublic(NXDCHandle* d, COLORREF c);
     uint32_t operator()(uint32_t v)
     {
@@ -2277,6 +2399,10 @@ struct Converter {
             return v ? monoBg : monoFg;
         if (dst->fmt == NXFmt::Mono && src->fmt != NXFmt::Mono)
             return v == srcBkValue ? 1u : 0u;
+        if (!lut.empty())
+            return lut[v & (uint32_t)(lut.size() - 1)];
+        if (direct)
+            return dst->fromColour(src->toColour(v));
         auto it = cache.find(v);
         if (it != cache.end())
             return it->second;
@@ -2372,6 +2498,25 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
         pat = devicePixel(d, dst, d->st.brush->colour);
     bool useSrc = src && ropUsesSource(rop);
     Converter conv(src ? src : dst, dst, d, sd);
+    if (useSrc && rop == SRCCOPY && w == sw && h == sh && !flipX && !flipY && dst->fmt == NXFmt::Bgrx32 &&
+        (src->fmt == NXFmt::Rgb565 || src->fmt == NXFmt::Rgb555) && !conv.lut.empty()) {
+        // The frame copy of a 16-bit surface to a window: one table look-up a pixel.
+        const uint32_t* lut = conv.lut.data();
+        for (const QRect& r0 : vis) {
+            QRect r = r0 & QRect(x - sx, y - sy, src->w, src->h);
+            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+                const uint8_t* sp = src->row(yy - y + sy) + 2 * (size_t)(r.left() - x + sx);
+                uint32_t* dp = reinterpret_cast<uint32_t*>(dst->row(yy)) + r.left();
+                for (int i = 0; i < r.width(); ++i) {
+                    uint16_t v;
+                    std::memcpy(&v, sp + 2 * i, 2);
+                    dp[i] = (dp[i] & 0xFF000000u) | lut[v];
+                }
+            }
+        }
+        d->touched(vis.boundingRect());
+        return TRUE;
+    }
     for (const QRect& r : vis) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             int ry = yy - y;

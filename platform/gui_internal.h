@@ -111,7 +111,9 @@ struct NXDCState {
     int polyFill = ALTERNATE;
     int stretchMode = BLACKONWHITE;
     POINT cur{0, 0};
-    POINT org{0, 0};          // viewport origin: logical (0,0) lands here
+    POINT org{0, 0};          // logical (0,0) lands here: viewport origin - window origin
+    POINT vpOrg{0, 0};
+    POINT winOrg{0, 0};
     POINT brushOrg{0, 0};
     bool hasClip = false;
     QRegion clip;             // device coordinates

@@ -318,6 +318,13 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text
         y = d->st.cur.y;
     }
     NXDCState saved = d->st;
+    RECT norm{};
+    if (rc) {
+        // The rectangle is taken in either orientation.
+        norm = RECT{std::min(rc->left, rc->right), std::min(rc->top, rc->bottom), std::max(rc->left, rc->right),
+                    std::max(rc->top, rc->bottom)};
+        rc = &norm;
+    }
     if (rc && (options & ETO_OPAQUE) && rc->right > rc->left && rc->bottom > rc->top)
         NXFillDeviceRect(d,
                          QRect(QPoint(rc->left + d->st.org.x, rc->top + d->st.org.y),

@@ -100,6 +100,13 @@ struct LOGBRUSH {
 #define STRETCH_HALFTONE HALFTONE
 
 #define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
 
 #define TA_NOUPDATECP 0
 #define TA_UPDATECP 1
@@ -427,7 +434,14 @@ int GetROP2(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
+// Pixel mapping only (MM_TEXT): other modes are refused with 0; origins translate.
 int SetMapMode(HDC hdc, int mode);
+int GetMapMode(HDC hdc);
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
+BOOL GetWindowOrgEx(HDC hdc, POINT* org);
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old);
+BOOL LPtoDP(HDC hdc, POINT* pts, int count);
+BOOL DPtoLP(HDC hdc, POINT* pts, int count);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetViewportOrgEx(HDC hdc, POINT* org);
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old);

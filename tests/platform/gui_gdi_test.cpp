@@ -747,3 +747,49 @@ TEST(GuiGdi, PackedDibsBecomeDisplayBitmapsAndMalformedOnesAreRefused)
     EXPECT_EQ(NXCreateBitmapFromPackedDIB(&dib, 10), nullptr);
     EXPECT_EQ(LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(65000)), nullptr);
 }
+
+TEST(GuiGdi, OriginsTranslateLogicalCoordinates)
+{
+    Canvas c(30, 30);
+    SetViewportOrgEx(c.dc, 10, 10, nullptr);
+    SetWindowOrgEx(c.dc, 5, 0, nullptr);
+    SetPixel(c.dc, 0, 0, kRed);
+    SetViewportOrgEx(c.dc, 0, 0, nullptr);
+    SetWindowOrgEx(c.dc, 0, 0, nullptr);
+    EXPECT_EQ(c.px(5, 10), kRed);
+    int saved = SaveDC(c.dc);
+    SetViewportOrgEx(c.dc, 3, 3, nullptr);
+    POINT p{1, 1};
+    LPtoDP(c.dc, &p, 1);
+    EXPECT_EQ(p.x, 4);
+    RestoreDC(c.dc, saved);
+    POINT org;
+    GetViewportOrgEx(c.dc, &org);
+    EXPECT_EQ(org.x, 0);
+    EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), 0);   // scaling modes are not offered
+    EXPECT_EQ(SetMapMode(c.dc, MM_TEXT), MM_TEXT);
+}
+
+TEST(GuiGdi, FrameworkRectangleHelpers)
+{
+    Canvas c(20, 20);
+    CDC* dc = CDC::FromHandle(c.dc);
+    dc->Draw3dRect(2, 2, 10, 8, kRed, RGB(0, 0, 255));
+    EXPECT_EQ(c.px(2, 2), kRed);                 // top-left edges
+    EXPECT_EQ(c.px(2, 8), kRed);
+    EXPECT_EQ(c.px(11, 2), RGB(0, 0, 255));      // right edge (drawn with a negative width)
+    EXPECT_EQ(c.px(5, 9), RGB(0, 0, 255));       // bottom edge
+    EXPECT_EQ(c.px(5, 5), kWhite);
+    dc->FillSolidRect(CRect(0, 15, 4, 17), RGB(1, 2, 3));
+    EXPECT_EQ(c.px(3, 16), RGB(1, 2, 3));
+    EXPECT_EQ(c.px(4, 16), kWhite);
+    CBrush b(RGB(9, 9, 9));
+    CRect fr(10, 12, 15, 18);
+    dc->FrameRect(&fr, &b);
+    EXPECT_EQ(c.px(10, 12), RGB(9, 9, 9));
+    EXPECT_EQ(c.px(14, 17), RGB(9, 9, 9));
+    EXPECT_EQ(c.px(12, 14), kWhite);
+    dc->InvertRect(CRect(0, 0, 1, 1));
+    EXPECT_EQ(c.px(0, 0), kBlack);
+    AfxDeleteTempObjects();
+}

@@ -486,13 +486,15 @@ TEST(GuiWindow, MessageBoxesGoThroughTheTestHook)
     CWinApp app("Nimbolux Test");
     EXPECT_EQ(AfxMessageBox("Really?", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(::MessageBox(nullptr, "Plain", "Cap", MB_OK), IDOK);
+    EXPECT_EQ(AfxMessageBox(65001u, MB_OK), IDOK);   // a missing string shows an empty text
     LogWnd w;
     ASSERT_TRUE(CreatePopup(w));
     EXPECT_EQ(w.MessageBox("From window"), IDOK);
     // Error reports of the core classes show as message boxes too.
     CFileException e(CFileException::fileNotFound, -1, "missing.dat");
     e.ReportError();
-    ASSERT_EQ(g_boxes.size(), 4u);
+    ASSERT_EQ(g_boxes.size(), 5u);
+    g_boxes.erase(g_boxes.begin() + 2);
     EXPECT_EQ(g_boxes[0].text, "Really?");
     EXPECT_EQ(g_boxes[0].caption, "Nimbolux Test");
     EXPECT_EQ(g_boxes[0].type, (UINT)(MB_YESNO | MB_ICONQUESTION));

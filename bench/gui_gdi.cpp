@@ -1,0 +1,98 @@
+// Drawing speed: label text, filled polygons, thin lines and the frame blit of a
+// 5-6-5 sky surface onto a window.
+#include "platform/afx.h"
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+struct Offscreen {
+    Offscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+} g_offscreen;
+
+struct Surface565 {
+    HDC dc;
+    HBITMAP bmp;
+    HGDIOBJ old;
+    void* bits = nullptr;
+    Surface565(int w, int h)
+    {
+        struct { BITMAPINFOHEADER h; DWORD m[3]; } bi{};
+        bi.h.biSize = sizeof(BITMAPINFOHEADER);
+        bi.h.biWidth = w;
+        bi.h.biHeight = -h;
+        bi.h.biPlanes = 1;
+        bi.h.biBitCount = 16;
+        bi.h.biCompression = BI_BITFIELDS;
+        bi.m[0] = 0xF800;
+        bi.m[1] = 0x07E0;
+        bi.m[2] = 0x001F;
+        bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bmp);
+    }
+    ~Surface565()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bmp);
+    }
+};
+} // namespace
+
+static void BM_LabelTextOut(benchmark::State& state)
+{
+    Surface565 s(1024, 768);
+    HFONT f = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ of = SelectObject(s.dc, f);
+    SetBkMode(s.dc, TRANSPARENT);
+    SetTextColor(s.dc, RGB(200, 200, 255));
+    int i = 0;
+    for (auto _ : state) {
+        TextOut(s.dc, (i * 37) % 900, (i * 53) % 700, "Betelgeuse", 10);
+        ++i;
+    }
+    SelectObject(s.dc, of);
+    DeleteObject(f);
+}
+BENCHMARK(BM_LabelTextOut);
+
+static void BM_FilledPolygon(benchmark::State& state)
+{
+    Surface565 s(1024, 768);
+    HBRUSH b = CreateSolidBrush(RGB(40, 40, 90));
+    HGDIOBJ ob = SelectObject(s.dc, b);
+    POINT pts[6] = {{100, 100}, {400, 80}, {600, 300}, {450, 500}, {150, 450}, {60, 250}};
+    for (auto _ : state)
+        Polygon(s.dc, pts, 6);
+    SelectObject(s.dc, ob);
+    DeleteObject(b);
+}
+BENCHMARK(BM_FilledPolygon);
+
+static void BM_ThinLines(benchmark::State& state)
+{
+    Surface565 s(1024, 768);
+    HPEN p = CreatePen(PS_SOLID, 1, RGB(0, 200, 0));
+    HGDIOBJ op = SelectObject(s.dc, p);
+    for (auto _ : state) {
+        MoveToEx(s.dc, 0, 0, nullptr);
+        LineTo(s.dc, 1000, 700);
+    }
+    SelectObject(s.dc, op);
+    DeleteObject(p);
+}
+BENCHMARK(BM_ThinLines);
+
+static void BM_FrameBlitToWindow(benchmark::State& state)
+{
+    Surface565 s(1024, 768);
+    CWnd w;
+    w.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr);
+    HDC wdc = GetDC(w.m_hWnd);
+    for (auto _ : state)
+        BitBlt(wdc, 0, 0, 1024, 768, s.dc, 0, 0, SRCCOPY);
+    ReleaseDC(w.m_hWnd, wdc);
+    w.DestroyWindow();
+}
+BENCHMARK(BM_FrameBlitToWindow);
