@@ -303,6 +303,10 @@ BOOL CNX3App::InitInstance()
     CMainFrame* frame = MainFrame();
     if (!frame || !frame->InitAfterCreate())
         return FALSE;
+    // The view was sized before the panels existed; lay it out again now, so that its
+    // surface is made and the first frame drawn even when maximising the frame did not
+    // change its size.
+    RelayoutAfterOpen();
     return TRUE;
 }
 

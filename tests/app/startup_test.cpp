@@ -444,6 +444,13 @@ TEST_F(Startup, BuildsTheSceneAndLoadsTheSpriteSets)
     EXPECT_EQ(GetRasterPaletteTable(), g_PaletteIndexTable);
     EXPECT_TRUE(PaletteIndexTableFilled());
     EXPECT_NE(PaletteIndexFor565(0x0000), PaletteIndexFor565(0xFFFF));
+    // Once the panels exist the view has its surface and has drawn the first frame.
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CNX3View*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->m_renders, 0);
+    EXPECT_TRUE(view->GetSurface().IsValid());
     // The framework resolves media under the program folder.
     EXPECT_EQ(fs::path(FW_ResolveMediaPath("Default.NX3")), prog / "Default.NX3");
     app.Shutdown();
