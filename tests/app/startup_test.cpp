@@ -453,6 +453,9 @@ TEST_F(Startup, BuildsTheSceneAndLoadsTheSpriteSets)
     EXPECT_TRUE(view->GetSurface().IsValid());
     // The framework resolves media under the program folder.
     EXPECT_EQ(fs::path(FW_ResolveMediaPath("Default.NX3")), prog / "Default.NX3");
+    // Documents open only under the data folders.
+    EXPECT_TRUE(FW_IsUnderDataRoot((prog / "Default.NX3").c_str()));
+    EXPECT_FALSE(FW_IsUnderDataRoot((base / "cwd" / "other.txt").c_str()));
     app.Shutdown();
     EXPECT_EQ(app.m_pSky, nullptr);
     EXPECT_EQ(GetRasterPaletteTable(), nullptr);
