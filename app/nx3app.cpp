@@ -7,6 +7,13 @@
 #include "app/splash.h"
 #include "app/standins.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/fw.h"
+#include "framework/raster.h"
+#include "framework/skyutil.h"
+#include "framework/sprite.h"
+#include "sky/colourramps.h"
+#include "sky/sky.h"
+#include "sky/skylayer.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #ifndef WM_NCLBUTTONDOWN
@@ -24,6 +31,31 @@ static int TickMotionStep() { return TickMotion(); }
 static int StepBlockStep() { return StepBlock(); }
 int (*g_pfnTickMotion)() = TickMotionStep;
 int (*g_pfnStepBlock)() = StepBlockStep;
+
+int StartSkyGraphics()
+{
+    InitSkyGraphics(ResolveMediaPath);
+    // The 5-6-5 to palette table follows the program's palette (RCDATA 1: 256 RGB
+    // triples); without the resource the table stays zero (every colour index 0).
+    HMODULE module = GetModuleHandle(nullptr);
+    if (HRSRC info = FindResource(module, MAKEINTRESOURCE(1), RT_RCDATA)) {
+        const DWORD size = SizeofResource(module, info);
+        HGLOBAL data = LoadResource(module, info);
+        const BYTE* pal = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+        if (pal && size >= 768) {
+            COLORREF colours[256];
+            for (int i = 0; i < 256; ++i)
+                colours[i] = RGB(pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]);
+            BuildPaletteIndexTableFromColours(colours, 256);
+        }
+    }
+    SetRasterPaletteTable(g_PaletteIndexTable);
+    SetSpriteBrightnessTable(g_PaletteBrightness);
+    return 1;
+}
+
+// The real sky graphics unless a test has put its own in place.
+[[maybe_unused]] static const bool s_skyGraphicsWired = (g_pfnInitSkyGraphics = StartSkyGraphics, true);
 
 T_Sky* GetSky()
 {
@@ -203,6 +235,13 @@ BOOL CNX3App::InitInstance()
     if (!InitDataPaths())
         return FALSE;
     SetProgramFolder(m_programFolder, std::strlen(m_programFolder));
+    // The framework's file services find media and open documents under the same
+    // folders.
+    FW_SetMediaResolver(ResolveMediaPath);
+    {
+        const char* roots[2] = {m_programFolder, m_cdFolder};
+        FW_SetDataRoots(roots, m_cdFolder[0] ? 2 : 1);
+    }
     // 5. Tooltips.
     char buffer[16];
     GetPrivateProfileString("Nimbolux 3", "ShowTooltips", "1", buffer, sizeof buffer, "TOLVAR.INI");
@@ -236,8 +275,12 @@ BOOL CNX3App::InitInstance()
         ShowString(3151);
         return FALSE;
     }
-    // 12, 13. The scene comes with the sky layers.
-    m_pSky = nullptr;
+    // 12. The scene.
+    delete m_pOwnSky;
+    m_pOwnSky = m_pSky = new T_Sky;
+    m_pSky->Init();
+    InstallSceneHooks();
+    // 13.
     Enable3dControls();
     // 14. Document template.
     AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CNX3Doc), RUNTIME_CLASS(CMainFrame),
@@ -260,6 +303,10 @@ BOOL CNX3App::InitInstance()
     CMainFrame* frame = MainFrame();
     if (!frame || !frame->InitAfterCreate())
         return FALSE;
+    // The view was sized before the panels existed; lay it out again now, so that its
+    // surface is made and the first frame drawn even when maximising the frame did not
+    // change its size.
+    RelayoutAfterOpen();
     return TRUE;
 }
 
@@ -329,7 +376,10 @@ int CNX3App::ExitInstance()
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_showTooltips);
     WritePrivateProfileString("Nimbolux 3", "ShowTooltips", text, "TOLVAR.INI");
-    m_pSky = nullptr;
+    if (m_pSky == m_pOwnSky)
+        m_pSky = nullptr;
+    delete m_pOwnSky;
+    m_pOwnSky = nullptr;
     if (g_pToolTipTable == m_pToolTipTable)
         g_pToolTipTable = nullptr;
     delete m_pToolTipTable;

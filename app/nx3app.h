@@ -41,6 +41,9 @@ public:
 
     CString m_lastFilePath;
     T_Sky* m_pSky = nullptr;
+    // The scene start-up made (deleted at shutdown); a scene made later by the view
+    // outlives the application object.
+    T_Sky* m_pOwnSky = nullptr;
     CFrameWnd* m_pSplashOwner = nullptr;
     TextTable* m_pToolTipTable = nullptr;
     int32_t m_showTooltips = 1;
@@ -57,6 +60,11 @@ protected:
 };
 
 CNX3App* GetNX3App();
+
+// The sky graphics step of start-up: the sprite sets from the data folders, the
+// 5-6-5 to palette table from the program's palette and the tables the raster and
+// sprite drawers use; 1.
+int StartSkyGraphics();
 
 // The ephemeris library's callbacks.
 int OpenPlanetDataFile(const char* name, int mode);

@@ -58,26 +58,32 @@ void Place(CWnd* w, int x, int y, int cx, int cy)
 
 int32_t (*CNX3View::s_pfnClockSeconds)() = UtcSecondsOfDay;
 
+void InstallSceneHooks()
+{
+    // The document's recomputation binds its settings and tells the observer's body.
+    g_SceneHooks.bindSettings = [](const DisplaySettings& settings) {
+        if (T_Sky* sky = GetSky())
+            sky->BindSettings(const_cast<DisplaySettings*>(&settings));
+    };
+    g_SceneHooks.setPositionOwner = [](int32_t type, int32_t index) {
+        if (T_Sky* sky = GetSky())
+            sky->SetPositionOwner(type, index);
+    };
+}
+
 T_Sky* GetSkyScene()
 {
     if (T_Sky* sky = GetSky())
         return sky;
-    // No scene from start-up: make the program's one scene on first use. It lives to
-    // the end of the process.
+    // No scene from start-up (a view made without the application's start-up): make
+    // one on first use. It lives to the end of the process and the application never
+    // deletes it.
     static T_Sky* s_scene = nullptr;
     if (!s_scene) {
         InitSkyGraphics();
         s_scene = new T_Sky;
         s_scene->Init();
-        // The document's recomputation binds its settings and tells the observer's body.
-        g_SceneHooks.bindSettings = [](const DisplaySettings& settings) {
-            if (T_Sky* sky = GetSky())
-                sky->BindSettings(const_cast<DisplaySettings*>(&settings));
-        };
-        g_SceneHooks.setPositionOwner = [](int32_t type, int32_t index) {
-            if (T_Sky* sky = GetSky())
-                sky->SetPositionOwner(type, index);
-        };
+        InstallSceneHooks();
     }
     if (CNX3App* app = GetNX3App())
         app->m_pSky = s_scene;

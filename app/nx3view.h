@@ -187,5 +187,8 @@ private:
     void ShowMessage(UINT stringId, LPCSTR fallback);
 };
 
-// The scene of the program (the application's, or one the view makes on first use).
+// The scene of the program (the application's, or one the view makes on first use
+// when start-up made none).
 T_Sky* GetSkyScene();
+// Connects the document's recomputation to the program's scene (GetSky()).
+void InstallSceneHooks();

@@ -125,7 +125,8 @@ void BodyRotationMatrix(int32_t day, double fraction, int body, const Matrix3& p
     Vector3 meridian{-cw * sa - sw * sd * ca, cw * ca - sw * sd * sa, sw * cd};
     Vector3 third{sw * sa - cw * sd * ca, -sw * ca - cw * sd * sa, cw * cd};
     Vector3 pole{ca * cd, sa * cd, sd};
-    out = Matrix3Transpose(Matrix3Mul(precession, Matrix3FromColumns(meridian, third, pole)));
+    // Axes as columns, like the Earth's frame from sidereal time.
+    out = Matrix3Mul(precession, Matrix3FromColumns(meridian, third, pole));
 }
 
 void BodyFrameMatrix(int selector, int body, int32_t day, double fraction, Matrix3& out)

@@ -8,12 +8,17 @@
 
 #include "framework/vecmath.h"
 
-// The rows of the result are the body's axes in the frame of the date. The
-// time is universal time; selectors other than 0 and 1 give the identity.
+// The columns of the result are the body's axes (prime meridian on the equator,
+// the third axis, the pole) in the equatorial frame of the date, for every body:
+// the matrix takes body-fixed coordinates to equatorial ones, its transpose (the
+// form the view state stores, whose rows are the axes) equatorial directions into
+// the body frame. The time is universal time; selectors other than 0 and 1 give
+// the identity.
 void BodyFrameMatrix(int selector, int body, int32_t day, double fraction, Matrix3& out);
 
 // One body other than the Earth at a time of ephemeris time, with P the
-// precession from the elements' epoch to that time: transpose(P M).
+// precession from the elements' epoch to that time and M the body's axes as
+// columns in the epoch's frame: P M (axes as columns in the frame of the date).
 void BodyRotationMatrix(int32_t day, double fraction, int body, const Matrix3& precession, Matrix3& out);
 
 // Pole right ascension a0, declination d0 and prime meridian W (radians) of a
@@ -21,5 +26,6 @@ void BodyRotationMatrix(int32_t day, double fraction, int body, const Matrix3& p
 // the frame and W = 0.
 void BodyRotationElements(int body, int32_t day, double fraction, double& a0, double& d0, double& w);
 
-// The Earth's frame for the sidereal angle theta.
+// The Earth's frame for the sidereal angle theta (axes as columns: the first is
+// the Greenwich meridian at right ascension theta).
 Matrix3 EarthFrameFromSiderealTime(double theta);

@@ -1,5 +1,6 @@
 // Polygon building, clipping and the edge ring of the horizon polygon.
 #include "framework/poly.h"
+#include "framework/fixedproj.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -114,33 +115,6 @@ std::set<std::string>& Reported()
 
 // The current object of the clipper module.
 CurrentObjectBase* s_current = nullptr;
-
-// Line intersection: line 1 through points 0 and 1, line 2 through 2 and 3.
-int IntersectLines(const double* xs, const double* ys, double* x, double* y)
-{
-    const bool v1 = std::fabs(xs[1] - xs[0]) < 0.0001, v2 = std::fabs(xs[3] - xs[2]) < 0.0001;
-    if (v1 && v2)
-        return 0;
-    if (v1) {
-        double m2 = (ys[3] - ys[2]) / (xs[3] - xs[2]);
-        *x = xs[1];
-        *y = ys[2] + m2 * (*x - xs[2]);
-        return 1;
-    }
-    if (v2) {
-        double m1 = (ys[1] - ys[0]) / (xs[1] - xs[0]);
-        *x = xs[2];
-        *y = ys[0] + m1 * (*x - xs[0]);
-        return 1;
-    }
-    double m1 = (ys[1] - ys[0]) / (xs[1] - xs[0]), m2 = (ys[3] - ys[2]) / (xs[3] - xs[2]);
-    if (std::fabs(m1 - m2) < 0.0001)
-        return 0;
-    double b1 = ys[0] - m1 * xs[0], b2 = ys[2] - m2 * xs[2];
-    *x = (b2 - b1) / (m1 - m2);
-    *y = m1 * *x + b1;
-    return 1;
-}
 
 // Parameter of (px, py) on the segment a-b: by x unless the segment is vertical.
 double ParamOn(double ax, double ay, double bx, double by, double px, double py)
@@ -498,7 +472,7 @@ int16_t EdgeRing::IntersectEdge(const EdgeRecord& edge, const POINT segment[2], 
     const double xs[4] = {double(edge.startX), double(edge.endX), double(segment[0].x), double(segment[1].x)};
     const double ys[4] = {double(edge.startY), double(edge.endY), double(segment[0].y), double(segment[1].y)};
     double px, py;
-    if (!IntersectLines(xs, ys, &px, &py))
+    if (!IntersectLines(xs, ys, px, py))
         return 0;
     double te = ParamOn(xs[0], ys[0], xs[1], ys[1], px, py);
     double ts = ParamOn(xs[2], ys[2], xs[3], ys[3], px, py);

@@ -1,4 +1,5 @@
 #include "sky/colourramps.h"
+#include "framework/fw.h"
 #include "sky/skyframe.h"
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ namespace {
 Vector3 g_UnitVectorTable[91][91];  // [longitude][latitude], whole degrees
 bool g_UnitVectorTableFilled = false;
 bool g_RampsLockedBySelect = false;
-
-uint16_t Round16(float x)
-{
-    return static_cast<uint16_t>(std::trunc(x * 65535.0f + 0.5f));
-}
 
 // One entry of a ramp in the raster's format.
 void StoreEntry(uint8_t* row, int i, int format, int r, int g, int b)
@@ -47,60 +43,6 @@ int EntryBytes(int format)
 }
 
 }  // namespace
-
-void HsvToRgb16(const uint16_t hsv[3], uint16_t rgb[3])
-{
-    const float v = hsv[2] / 65535.0f;
-    const float s = hsv[1] / 65535.0f;
-    if (hsv[1] == 0) {
-        rgb[0] = rgb[1] = rgb[2] = Round16(v);
-        return;
-    }
-    float h = hsv[0] / 65535.0f;
-    if (h >= 1.0f)
-        h = 0.0f;
-    h *= 6.0f;
-    const int sector = static_cast<int>(std::floor(h));
-    const float f = h - float(sector);
-    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    float r, g, b;
-    switch (sector) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
-    default: r = g = b = 0.0f; break;
-    }
-    rgb[0] = Round16(r);
-    rgb[1] = Round16(g);
-    rgb[2] = Round16(b);
-}
-
-void RgbToHsv16(const uint16_t rgb[3], uint16_t hsv[3])
-{
-    const float r = rgb[0] / 65535.0f, g = rgb[1] / 65535.0f, b = rgb[2] / 65535.0f;
-    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const float s = mx > 0.0f ? (mx - mn) / mx : 0.0f;
-    float h = 0.0f;
-    if (s > 0.0f) {
-        const float d = mx - mn;
-        if (r == mx)
-            h = (g - b) / d;
-        else if (g == mx)
-            h = 2.0f + (b - r) / d;
-        else
-            h = 4.0f + (r - g) / d;
-        h *= 60.0f;
-        if (h < 0.0f)
-            h += 360.0f;
-        h /= 360.0f;
-    }
-    hsv[0] = Round16(h);
-    hsv[1] = Round16(s);
-    hsv[2] = Round16(mx);
-}
 
 uint16_t NightRampSaturation(int8_t q)
 {
@@ -148,10 +90,10 @@ int BuildColourRamps(uint16_t saturation, uint16_t startValue, const RasterInfo*
                 sat = uint16_t(sat + groups[g].ds);
             uint8_t* row = g_ColourRamps.data + size_t(10 * g + j) * kRampEntries * bytes;
             for (int i = 0; i < kRampEntries; ++i) {
-                const uint16_t hsv[3] = {hue, sat, uint16_t(startValue + i * dv)};
-                uint16_t rgb[3];
-                HsvToRgb16(hsv, rgb);
-                StoreEntry(row, i, format, rgb[0] >> 8, rgb[1] >> 8, rgb[2] >> 8);
+                const FWColor16 hsv = {hue, sat, uint16_t(startValue + i * dv)};
+                FWColor16 rgb;
+                FW_HSVToRGB(&hsv, &rgb);
+                StoreEntry(row, i, format, rgb.red >> 8, rgb.green >> 8, rgb.blue >> 8);
             }
         }
     }

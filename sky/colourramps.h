@@ -34,9 +34,6 @@ extern uint8_t g_GreyRamp[2 * kRampEntries];
 extern uint8_t g_PaletteBrightness[256];
 extern ColorTable16 g_GreyColorTable;
 
-// 16-bit colour models (65535 full; a hue of 65535 is a full turn).
-void HsvToRgb16(const uint16_t hsv[3], uint16_t rgb[3]);
-void RgbToHsv16(const uint16_t rgb[3], uint16_t hsv[3]);
 
 // Builds the 80 night ramps for a saturation parameter s and start value V in the
 // raster's format. 0 when the ramps cannot be allocated (the request stays pending);

@@ -147,10 +147,30 @@ public:
     int m_initialised = 0;
 };
 
-// Start-up of the sky graphics: the globe renderer, the palette table, the unit
-// vector table and the grey colour table; 1.
-int InitSkyGraphics();
+// Turns a virtual media path ("MEDIA:SKYOBJCT:...") into a file path; an empty
+// string when the file is found under no data folder.
+typedef const char* (*SkyPathResolver)(const char* virtualPath);
+
+// The five sprite sets of the sky: asteroids, deep-sky objects, planets, the Sun's
+// system and stars. They live for the whole run; InitSkyGraphics fills them.
+class SpriteSet;
+extern SpriteSet& g_ASSprite;
+extern SpriteSet& g_NSSprite;
+extern SpriteSet& g_PLSprite;
+extern SpriteSet& g_SSSprite;
+extern SpriteSet& g_STSprite;
+
+// Reads a whole sprite file and parses it into the set: 1, or 0 after one message
+// box ("Can't initialise sprite" when the file cannot be read, else the reason the
+// file was refused); the set is then empty. A null resolver uses FW_ResolveMediaPath.
+int LoadSpriteFile(SpriteSet* set, const char* virtualPath, SkyPathResolver resolve);
+
+// Start-up of the sky graphics: the globe renderer, the palette table, the five
+// sprite sets (found through the resolver; a null resolver leaves them as they are),
+// the unit vector table and the grey colour table; 1.
+int InitSkyGraphics(SkyPathResolver resolve = nullptr);
 // Released by the first layer destroyed; exposed for tests.
 void ReleaseSkyGraphics();
-// The 64K table of 5-6-5 colours to palette indices (null before start-up).
+// The 64K table of 5-6-5 colours to palette indices (null before start-up); the one
+// of framework/skyutil.h.
 uint8_t* GetPaletteIndexTable();

@@ -1,5 +1,11 @@
 // Start-up, the main frame, opening settings files and shutdown, under the offscreen platform.
 #include "app/mainfrm.h"
+#include "app/nx3view.h"
+#include "framework/fw.h"
+#include "framework/raster.h"
+#include "framework/skyutil.h"
+#include "framework/sprite.h"
+#include "sky/skylayer.h"
 #include "app/mediapaths.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
@@ -89,6 +95,11 @@ std::string IniValue(const char* key)
     return buf;
 }
 
+fs::path BuiltIcons()
+{
+    return fs::path(NX_BUILD_DIR) / "MEDIA" / "SKYOBJCT" / "ICONS";
+}
+
 struct Startup : ::testing::Test {
     fs::path base, prog, cwd;
     std::string savedCwd;
@@ -100,6 +111,9 @@ struct Startup : ::testing::Test {
         cwd = base / "cwd";
         fs::create_directories(prog / "MEDIA" / "Start");
         std::ofstream(prog / "MEDIA" / "Start" / "Loading.pic") << "picture";
+        // The sprite sets the data build wrote.
+        fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
+        fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
         fs::create_directories(cwd);
         Write(prog / "Default.NX3", SettingsFile(2451545));
         // A settings folder of this test's own: its TOLVAR.INI and its running-copy
@@ -408,4 +422,81 @@ TEST(MenuText, ParsesPopupsItemsAndShortcuts)
     EXPECT_EQ(popups[0].items[0].shortcut, "Ctrl+O");
     EXPECT_EQ(popups[0].items[1].id, 0u);
     EXPECT_EQ(popups[0].items[2].id, 57665u);
+}
+
+TEST_F(Startup, BuildsTheSceneAndLoadsTheSpriteSets)
+{
+    ASSERT_TRUE(fs::exists(BuiltIcons() / "STSPRITE.DAT")) << "the data tree is built with the program";
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+    // The application owns the scene from start-up; the view uses the same one.
+    ASSERT_NE(app.m_pSky, nullptr);
+    EXPECT_EQ(GetSky(), app.m_pSky);
+    EXPECT_EQ(GetSkyScene(), app.m_pSky);
+    // Every sprite set holds frames.
+    for (const SpriteSet* set : {&g_ASSprite, &g_NSSprite, &g_PLSprite, &g_SSSprite, &g_STSprite})
+        EXPECT_GT(set->FrameCount(), 0);
+    // The raster drawers look colours up in the filled palette table: black and
+    // white map to different palette entries.
+    ASSERT_NE(g_PaletteIndexTable, nullptr);
+    EXPECT_EQ(GetRasterPaletteTable(), g_PaletteIndexTable);
+    EXPECT_TRUE(PaletteIndexTableFilled());
+    EXPECT_NE(PaletteIndexFor565(0x0000), PaletteIndexFor565(0xFFFF));
+    // Once the panels exist the view has its surface and has drawn the first frame.
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CNX3View*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->m_renders, 0);
+    EXPECT_TRUE(view->GetSurface().IsValid());
+    // The framework resolves media under the program folder.
+    EXPECT_EQ(fs::path(FW_ResolveMediaPath("Default.NX3")), prog / "Default.NX3");
+    // Documents open only under the data folders.
+    EXPECT_TRUE(FW_IsUnderDataRoot((prog / "Default.NX3").c_str()));
+    EXPECT_FALSE(FW_IsUnderDataRoot((base / "cwd" / "other.txt").c_str()));
+    app.Shutdown();
+    EXPECT_EQ(app.m_pSky, nullptr);
+    EXPECT_EQ(GetRasterPaletteTable(), nullptr);
+}
+
+TEST_F(Startup, AMissingOrDamagedSpriteFileShowsOneMessageAndStartUpGoesOn)
+{
+    const fs::path icons = prog / "MEDIA" / "SKYOBJCT" / "ICONS";
+    struct Case {
+        const char* name;
+        void (*arrange)(const fs::path& icons);
+        std::vector<std::string> boxes;  // a prefix of each message, in order
+    };
+    const Case cases[] = {
+        {"no sprite folder", [](const fs::path& dir) { fs::remove(dir); },
+         std::vector<std::string>(5, "Can't initialise sprite")},
+        {"a damaged planet set",
+         [](const fs::path& dir) {
+             fs::remove(dir);
+             fs::copy(BuiltIcons(), dir);
+             fs::resize_file(dir / "PLSPRITE.DAT", 40);
+         },
+         {"MEDIA:SKYOBJCT:ICONS:PLSPRITE.DAT: "}},
+    };
+    for (const Case& c : cases) {
+        c.arrange(icons);
+        g_boxes.clear();
+        {
+            TestApp app;
+            Prepare(app);
+            EXPECT_TRUE(app.InitInstance()) << c.name;
+            ASSERT_EQ(g_boxes.size(), c.boxes.size()) << c.name;
+            for (size_t i = 0; i < c.boxes.size(); ++i)
+                EXPECT_EQ(g_boxes[i].rfind(c.boxes[i], 0), 0u) << c.name << ": " << g_boxes[i];
+            EXPECT_NE(app.m_pSky, nullptr) << c.name;
+            // A set that failed is empty; the others are loaded.
+            EXPECT_EQ(g_PLSprite.FrameCount(), 0) << c.name;
+            EXPECT_EQ(g_STSprite.FrameCount() > 0, c.boxes.size() == 1) << c.name;
+            app.Shutdown();
+        }
+        TearDown();
+        SetUp();
+    }
 }

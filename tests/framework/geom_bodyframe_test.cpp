@@ -64,16 +64,17 @@ TEST(GeomBodyFrame, MarsAtJ2000)
     EXPECT_DOUBLE_EQ(a0, 317.681 * kRad);
     EXPECT_DOUBLE_EQ(d0, 52.886 * kRad);
     EXPECT_DOUBLE_EQ(w, 176.901 * kRad);
-    // Without precession the rows are the prime meridian, the third axis and the pole.
+    // Without precession the columns are the prime meridian, the third axis and the pole.
     Matrix3 m;
     BodyRotationMatrix(2451545, 0.0, 4, Matrix3Identity(), m);
-    EXPECT_NEAR(m.m20, std::cos(a0) * std::cos(d0), 1e-15);
-    EXPECT_NEAR(m.m21, std::sin(a0) * std::cos(d0), 1e-15);
+    EXPECT_NEAR(m.m02, std::cos(a0) * std::cos(d0), 1e-15);
+    EXPECT_NEAR(m.m12, std::sin(a0) * std::cos(d0), 1e-15);
     EXPECT_NEAR(m.m22, std::sin(d0), 1e-15);
-    EXPECT_NEAR(m.m02, std::sin(w) * std::cos(d0), 1e-15);
+    EXPECT_NEAR(m.m20, std::sin(w) * std::cos(d0), 1e-15);
     Matrix3 i = Matrix3Mul(m, Matrix3Transpose(m));
     ExpectMatrixNear(i, Matrix3Identity(), 1e-14);
-    EXPECT_NEAR(Vector3Dot(Vector3Cross(Matrix3Row(m, 0), Matrix3Row(m, 1)), Matrix3Row(m, 2)), 1.0, 1e-14);
+    const Matrix3 t = Matrix3Transpose(m);
+    EXPECT_NEAR(Vector3Dot(Vector3Cross(Matrix3Row(t, 0), Matrix3Row(t, 1)), Matrix3Row(t, 2)), 1.0, 1e-14);
     // A day later: one turn of 350.891983 degrees more.
     BodyRotationElements(4, 2451546, 0.0, a0, d0, w);
     EXPECT_NEAR(w, (176.901 + 350.891983) * kRad, 1e-12);
@@ -113,7 +114,7 @@ TEST(GeomBodyFrame, BodiesWithoutElementsUseTheFramePole)
         Matrix3 p = Matrix3RotationZ(0.3);
         BodyRotationMatrix(2451545, 0.0, body, p, m);
         Matrix3 r{0, -1, 0, 1, 0, 0, 0, 0, 1};
-        ExpectMatrixNear(m, Matrix3Transpose(Matrix3Mul(p, r)), 1e-14);
+        ExpectMatrixNear(m, Matrix3Mul(p, r), 1e-14);
     }
 }
 
@@ -158,4 +159,54 @@ TEST(GeomBodyFrame, FrameUsesEphemerisTimeAndPrecessionFromTheEpoch)
     BodyFrameMatrix(0, 10, day, ut, m);
     BodyRotationMatrix(day, et, 10, GeomPrecession(2433282, 0.5, day, et), r);
     EXPECT_EQ(0, std::memcmp(&m, &r, sizeof m));
+}
+
+// Every body's matrix has its axes as columns: the body-fixed point on the equator
+// at longitude 0 maps to the prime meridian's direction, and the transpose takes
+// that direction back to (1, 0, 0). For the Earth the prime meridian lies at the
+// right ascension of the sidereal time; for Mars at the node of its equator plus W.
+TEST(GeomBodyFrame, AllBodiesShareOneConvention)
+{
+    const int32_t day = 2460000;
+    const double ut = 0.375;
+    const double et = ut + GeomEtMinusUt(day, ut) / 86400.0;
+    const Vector3 x{1, 0, 0}, z{0, 0, 1};
+
+    Matrix3 earth;
+    BodyFrameMatrix(0, 3, day, ut, earth);
+    const double theta = GeomSiderealTime(day, et);
+    const Vector3 greenwich = Matrix3MulVector(earth, x);
+    EXPECT_NEAR(greenwich.x, std::cos(theta), 1e-15);
+    EXPECT_NEAR(greenwich.y, std::sin(theta), 1e-15);
+    EXPECT_NEAR(greenwich.z, 0, 1e-15);
+    const Vector3 back = Matrix3MulVector(Matrix3Transpose(earth), greenwich);
+    EXPECT_NEAR(back.x, 1, 1e-15);
+    EXPECT_NEAR(back.y, 0, 1e-15);
+
+    Matrix3 mars;
+    BodyFrameMatrix(0, 4, day, ut, mars);
+    double a0, d0, w;
+    BodyRotationElements(4, day, et, a0, d0, w);
+    const Matrix3 p = GeomPrecession(2451545, 0.0, day, et);
+    // The prime meridian at the equator: the node (90 degrees past a0) turned by W
+    // about the pole, in the frame of the date.
+    const Vector3 node{-std::sin(a0), std::cos(a0), 0};
+    const Vector3 pole{std::cos(a0) * std::cos(d0), std::sin(a0) * std::cos(d0), std::sin(d0)};
+    const Vector3 meridian = Matrix3MulVector(
+        p, Vector3Add(Vector3Scale(std::cos(w), node), Vector3Scale(std::sin(w), Vector3Cross(pole, node))));
+    const Vector3 onMars = Matrix3MulVector(mars, x);
+    EXPECT_NEAR(onMars.x, meridian.x, 1e-14);
+    EXPECT_NEAR(onMars.y, meridian.y, 1e-14);
+    EXPECT_NEAR(onMars.z, meridian.z, 1e-14);
+    const Vector3 marsPole = Matrix3MulVector(mars, z);
+    const Vector3 datePole = Matrix3MulVector(p, pole);
+    EXPECT_NEAR(marsPole.x, datePole.x, 1e-14);
+    EXPECT_NEAR(marsPole.z, datePole.z, 1e-14);
+    // The stored form (the transpose) has the axes as rows for both bodies.
+    for (const Matrix3* m : {&earth, &mars}) {
+        const Matrix3 stored = Matrix3Transpose(*m);
+        const Vector3 axis = Matrix3MulVector(*m, x);
+        const Vector3 row = Matrix3Row(stored, 0);
+        EXPECT_NEAR(Vector3Dot(axis, row), 1, 1e-14);
+    }
 }

@@ -1,3 +1,4 @@
+#include "framework/fw.h"
 #include "framework/raster.h"
 #include "sky/colourramps.h"
 #include "sky/globe.h"
@@ -394,18 +395,20 @@ TEST(SkyRamps, NightRampsAreGreyWithoutSaturation)
 
 TEST(SkyRamps, HsvRoundTrip)
 {
-    const uint16_t hsv0[3] = {0, 65535, 65535};
-    const uint16_t hsvFull[3] = {65535, 65535, 65535};
-    uint16_t a[3], b[3];
-    HsvToRgb16(hsv0, a);
-    HsvToRgb16(hsvFull, b);
-    EXPECT_EQ(a[0], 65535);
-    EXPECT_EQ(a[1], 0);
-    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);  // a hue of a full turn is red again
-    uint16_t back[3];
-    RgbToHsv16(a, back);
-    EXPECT_EQ(back[1], 65535);
-    EXPECT_EQ(back[2], 65535);
+    // The ramps convert through the framework's colour models: a hue of a full turn
+    // is red again, and red converts back to full saturation and value.
+    const FWColor16 hsv0 = {0, 65535, 65535};
+    const FWColor16 hsvFull = {65535, 65535, 65535};
+    FWColor16 a, b;
+    FW_HSVToRGB(&hsv0, &a);
+    FW_HSVToRGB(&hsvFull, &b);
+    EXPECT_EQ(a.red, 65535);
+    EXPECT_EQ(a.green, 0);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    FWColor16 back;
+    FW_RGBToHSV(&a, &back);
+    EXPECT_EQ(back.green, 65535);
+    EXPECT_EQ(back.blue, 65535);
 }
 
 TEST(SkyInit, LayersAreSetUpEvenWhenIntegrationFails)
