@@ -21,6 +21,7 @@ struct CCreateContext;
 // TRUE for a null object pointer: lets GetSafeHwnd()/GetSafeHdc()/GetSafeHandle() answer
 // NULL when called through a null pointer, as the program's code expects.
 bool NXIsNull(const void* p);
+HINSTANCE AfxGetInstanceHandle();
 
 // ============================================================================
 // Geometry
@@ -573,6 +574,7 @@ protected:
     char m_szTitle[256] = {0};
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -741,6 +743,8 @@ public:
         return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
     }
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    BOOL LoadBitmap(UINT nIDResource) { return Attach(::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(nIDResource))); }
+    BOOL LoadBitmap(LPCSTR lpszResourceName) { return Attach(::LoadBitmap(AfxGetInstanceHandle(), lpszResourceName)); }
     BOOL CreateDiscardableBitmap(CDC* pDC, int nWidth, int nHeight) { return CreateCompatibleBitmap(pDC, nWidth, nHeight); }
     int GetBitmap(BITMAP* pBitMap) { return GetObject(sizeof(BITMAP), pBitMap); }
     DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const { return (DWORD)::GetBitmapBits((HBITMAP)m_hObject, (LONG)dwCount, lpBits); }

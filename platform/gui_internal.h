@@ -125,6 +125,7 @@ struct NXDCHandle {
     bool hasPaintClip = false;
     NXDCState st;
     std::vector<NXDCState> saved;
+    NXSurface windowSurface;         // view of the window's backing image (window DCs)
 
     NXSurface* surface();            // NULL when there is nothing to draw on
     // Visible device area (surface bounds, paint region, clip region), device coordinates.
@@ -171,6 +172,8 @@ struct NXWindowHandle {
     QRegion invalid;
     bool eraseDue = false;
     bool destroying = false;
+    bool inPaintEvent = false;         // the widget is copying the backing image to the screen
+    QRegion paintDirty;                // drawn while inPaintEvent
     QSize lastSize{-1, -1};
     QPoint lastPos{-100000, -100000};
     std::map<UINT, std::pair<int, TIMERPROC>> timers;   // id -> (toolkit timer id, callback)

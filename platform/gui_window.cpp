@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -147,9 +148,16 @@ protected:
         if (!win)
             return;
         win->ensureBacking();
+        win->inPaintEvent = true;
+        HWND self = h();
         win->paintNow();
-        if (!win)
+        if (!win || !NXWin(self))
             return;
+        win->inPaintEvent = false;
+        QRegion extra = win->paintDirty - e->region();
+        win->paintDirty = QRegion();
+        if (!extra.isEmpty())
+            update(extra);
         QPainter p(this);
         p.drawImage(e->rect(), win->backing, e->rect());
     }
@@ -361,7 +369,9 @@ void NXEnsureApplication()
     static int argc = 1;
     static char name[] = "nimbolux";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    // Windows end the program through the main window's destruction, not the toolkit.
+    app->setQuitOnLastWindowClosed(false);
 }
 
 // ============================================================================
@@ -525,6 +535,16 @@ void PostQuitMessage(int exitCode)
     QCoreApplication::postEvent(poster(), new NXPostedEvent(nullptr, 0, WM_QUIT, (WPARAM)exitCode, 0));
 }
 
+namespace {
+// Messages taken from the toolkit by PeekMessage, waiting to be handed out.
+std::deque<MSG>& peeked()
+{
+    static std::deque<MSG> q;
+    return q;
+}
+bool g_divertToPeek = false;
+} // namespace
+
 void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
 {
     if (resetsIdle)
@@ -532,12 +552,114 @@ void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
     MSG m{h, msg, wp, lp, nowMs(), {0, 0}};
     QPoint g = QCursor::pos();
     m.pt = POINT{g.x(), g.y()};
+    if (g_divertToPeek) {
+        peeked().push_back(m);
+        return;
+    }
     if (CWinThread* t = AfxGetThread()) {
         t->m_msgCur = m;
         if (t->PreTranslateMessage(&m))
             return;
     }
     NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+namespace {
+bool matches(const MSG& m, HWND h, UINT lo, UINT hi)
+{
+    if (h && m.hwnd != h && !IsChild(h, m.hwnd))
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return m.message >= lo && m.message <= hi;
+}
+
+bool takePeeked(MSG* out, HWND h, UINT lo, UINT hi, bool remove)
+{
+    auto& q = peeked();
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (!matches(*it, h, lo, hi))
+            continue;
+        if (out)
+            *out = *it;
+        if (remove)
+            q.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// Dispatches what PeekMessage took but nobody asked for (called by the loop).
+void drainPeeked()
+{
+    while (!peeked().empty() && !g_divertToPeek) {
+        MSG m = peeked().front();
+        peeked().pop_front();
+        if (m.hwnd && !NXWin(m.hwnd))
+            continue;
+        if (CWinThread* t = AfxGetThread()) {
+            t->m_msgCur = m;
+            if (t->PreTranslateMessage(&m))
+                continue;
+        }
+        if (m.hwnd)
+            NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+    }
+}
+} // namespace
+
+BOOL PeekMessage(MSG* msg, HWND h, UINT lo, UINT hi, UINT remove)
+{
+    bool rm = remove & PM_REMOVE;
+    if (takePeeked(msg, h, lo, hi, rm))
+        return TRUE;
+    if (!rm)
+        return FALSE;
+    NXEnsureApplication();
+    poster();
+    bool was = g_divertToPeek;
+    g_divertToPeek = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_divertToPeek = was;
+    return takePeeked(msg, h, lo, hi, true) ? TRUE : FALSE;
+}
+
+BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi)
+{
+    for (;;) {
+        if (g_quit) {
+            if (msg)
+                *msg = MSG{nullptr, WM_QUIT, (WPARAM)g_exitCode, 0, nowMs(), {0, 0}};
+            return FALSE;
+        }
+        if (PeekMessage(msg, h, lo, hi, PM_REMOVE))
+            return TRUE;
+        WaitMessage();
+    }
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg || !msg->hwnd || !NXWin(msg->hwnd))
+        return 0;
+    return NXCallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL WaitMessage()
+{
+    NXEnsureApplication();
+    if (!peeked().empty())
+        return TRUE;
+    bool was = g_divertToPeek;
+    g_divertToPeek = true;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_divertToPeek = was;
+    return TRUE;
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -1854,6 +1976,7 @@ int NXRunLoop(int maxMs)
     for (;;) {
         if (g_quit)
             break;
+        drainPeeked();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (g_quit)
@@ -1939,4 +2062,66 @@ std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
             out[(size_t)y * (size_t)img.width() + (size_t)x] = row[x] & 0xFFFFFF;
     }
     return out;
+}
+
+BOOL NXTestMouseInput(HWND h, UINT msg, int x, int y, UINT mk)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (msg) {
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
+    case WM_MBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::MiddleButton; break;
+    case WM_MBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::MiddleButton; break;
+    case WM_MOUSEMOVE: break;
+    default: return FALSE;
+    }
+    Qt::MouseButtons buttons;
+    if (mk & MK_LBUTTON) buttons |= Qt::LeftButton;
+    if (mk & MK_RBUTTON) buttons |= Qt::RightButton;
+    if (mk & MK_MBUTTON) buttons |= Qt::MiddleButton;
+    Qt::KeyboardModifiers mods;
+    if (mk & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (mk & MK_CONTROL) mods |= Qt::ControlModifier;
+    QPointF local(x, y);
+    QMouseEvent ev(type, local, QPointF(w->mapToGlobal(QPoint(x, y))), button, buttons, mods);
+    QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    int key = 0;
+    if (vk >= 'A' && vk <= 'Z')
+        key = Qt::Key_A + (int)(vk - 'A');
+    else if (vk >= '0' && vk <= '9')
+        key = Qt::Key_0 + (int)(vk - '0');
+    else if (vk >= VK_F1 && vk <= VK_F12)
+        key = Qt::Key_F1 + (int)(vk - VK_F1);
+    else {
+        static const std::pair<UINT, int> keys[] = {
+            {VK_BACK, Qt::Key_Backspace}, {VK_TAB, Qt::Key_Tab}, {VK_RETURN, Qt::Key_Return},
+            {VK_ESCAPE, Qt::Key_Escape}, {VK_SPACE, Qt::Key_Space}, {VK_PRIOR, Qt::Key_PageUp},
+            {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End}, {VK_HOME, Qt::Key_Home}, {VK_LEFT, Qt::Key_Left},
+            {VK_UP, Qt::Key_Up}, {VK_RIGHT, Qt::Key_Right}, {VK_DOWN, Qt::Key_Down}, {VK_INSERT, Qt::Key_Insert},
+            {VK_DELETE, Qt::Key_Delete}, {VK_SHIFT, Qt::Key_Shift}, {VK_CONTROL, Qt::Key_Control}};
+        for (auto& k : keys)
+            if (k.first == vk)
+                key = k.second;
+    }
+    if (!key)
+        return FALSE;
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
+    QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
 }

@@ -511,6 +511,18 @@ struct WINDOWPOS {
 };
 
 // ---- window functions -----------------------------------------------------------
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+// Own message pumps: PeekMessage with PM_REMOVE runs the toolkit's pending events and
+// hands back the queued messages (input, timers, posted messages) one by one instead of
+// dispatching them; DispatchMessage sends one to its window. PM_NOREMOVE only sees
+// messages already taken from the toolkit this way (mouse moves are merged by the toolkit).
+BOOL PeekMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remove);
+BOOL GetMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax);   // FALSE once a quit was requested
+BOOL TranslateMessage(const MSG* msg);   // characters are already queued as WM_CHAR: nothing to do
+LRESULT DispatchMessage(const MSG* msg);
+BOOL WaitMessage();
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
@@ -624,3 +636,9 @@ NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook);
 // Test helper: the window's client image as 0x00RRGGBB pixels, top row first,
 // after running any paint that is due; empty for a bad window.
 std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = nullptr);
+
+// Test helpers: feed toolkit input to a window as the user would. Mouse messages
+// (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
+// virtual-key code with the text the key types (may be NULL).
+BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
+BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
