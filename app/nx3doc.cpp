@@ -77,7 +77,6 @@ void CNX3Doc::Serialize(CArchive& ar)
         got += n;
     }
     CString fileName = ar.GetFile() ? ar.GetFile()->GetFilePath() : CString();
-    CWnd* main = AfxGetMainWnd();
     int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
     const SettingsLoadResult r = LoadSettingsBytes(bytes.data(), got, fileName, screenWidth);
     CString text;
@@ -103,7 +102,6 @@ void CNX3Doc::Serialize(CArchive& ar)
         ShowBox("File Read Error", "Nimbolux 2.0 Settings", MB_OK);
         break;
     }
-    (void)main;
     // Already reported: the open fails and the document keeps what it held.
     AfxThrowUserException();
 }

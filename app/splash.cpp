@@ -23,7 +23,8 @@ BOOL CSplashWnd::Create()
 {
     CNX3App* app = GetNX3App();
     auto* owner = new CFrameWnd;
-    if (!owner->Create(nullptr, "", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault)) {
+    if (!owner->CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, nullptr, nullptr)) {
         delete owner;
         return FALSE;
     }

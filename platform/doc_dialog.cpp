@@ -34,8 +34,8 @@ CDialog::~CDialog()
 BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, BOOL bChild)
 {
     const DWORD style = bChild ? (WS_CHILD | WS_VISIBLE) : (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
-    CRect rect(0, 0, m_defaultSize.cx, m_defaultSize.cy);
-    if (!CWnd::CreateEx(0, nullptr, "", style, rect, pParentWnd, 0))
+    HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+    if (!CWnd::CreateEx(0, nullptr, "", style, 0, 0, m_defaultSize.cx, m_defaultSize.cy, parent, nullptr))
         return FALSE;
     if (!bChild)
         CenterWindow(pParentWnd);
@@ -180,8 +180,8 @@ BOOL CPropertySheet::OnInitDialog()
 INT_PTR CPropertySheet::DoModal()
 {
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    CRect rect(0, 0, 400, 300);
-    if (!CreateEx(0, nullptr, m_strCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, rect, parent, 0))
+    if (!CreateEx(0, nullptr, m_strCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 400, 300,
+                  parent ? parent->GetSafeHwnd() : nullptr, nullptr))
         return -1;
     CenterWindow(parent);
     OnInitDialog();

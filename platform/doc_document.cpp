@@ -47,9 +47,10 @@ void CDocument::SetTitle(LPCSTR lpszTitle)
 
 void CDocument::SetPathName(LPCSTR lpszPathName, BOOL)
 {
-    m_strPathName = lpszPathName;
-    const char* base = lpszPathName;
-    for (const char* p = lpszPathName; *p; ++p)
+    const CString path(lpszPathName);  // the argument may be this document's own name
+    m_strPathName = path;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
         if (*p == '/' || *p == '\\')
             base = p + 1;
     SetTitle(base);
@@ -150,12 +151,13 @@ BOOL CDocument::SaveModified()
 
 BOOL CDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace)
 {
-    if (!lpszPathName || !*lpszPathName)
+    const CString path(lpszPathName);
+    if (path.IsEmpty())
         return FALSE;  // no path: nothing chosen to save to
-    if (!OnSaveDocument(lpszPathName))
+    if (!OnSaveDocument(path))
         return FALSE;
     if (bReplace)
-        SetPathName(lpszPathName);
+        SetPathName(path);
     return TRUE;
 }
 

@@ -16,6 +16,7 @@ class CStatusBar : public CWnd {
 public:
     CStatusBar();
     ~CStatusBar() override;
+    using CWnd::Create;
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int GetCount() const { return int(m_panes.size()); }

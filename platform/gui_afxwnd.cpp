@@ -596,14 +596,7 @@ CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
 void CWnd::DragAcceptFiles(BOOL bAccept)
 {
-    if (NXWindowHandle* w = NXWin(m_hWnd)) {
-        if (bAccept)
-            w->exStyle |= WS_EX_ACCEPTFILES;
-        else
-            w->exStyle &= ~WS_EX_ACCEPTFILES;
-        if (w->widget)
-            w->widget->setAcceptDrops(bAccept != FALSE);
-    }
+    ::DragAcceptFiles(m_hWnd, bAccept);
 }
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
@@ -651,6 +644,7 @@ void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
 
 void CWnd::OnNcDestroy()
 {

@@ -181,7 +181,19 @@ struct NXWindowHandle {
     HFONT font = nullptr;
     HCURSOR cursor = nullptr;
 
+    // The window's own scroll bars (WS_HSCROLL / WS_VSCROLL).
+    struct ScrollBar {
+        int min = 0, max = 100, page = 0, pos = 0, track = 0;
+        bool shown = false;           // wanted by the program
+        bool disableNoScroll = false;
+        QWidget* bar = nullptr;       // a QScrollBar over the window's edge
+        bool visible() const { return shown && (disableNoScroll || (max > min && (page == 0 || page <= max - min))); }
+    };
+    ScrollBar scroll[2];              // SB_HORZ, SB_VERT
+
     HWND handle() { return reinterpret_cast<HWND>(this); }
+    QSize clientSize() const;         // the widget minus visible scroll bars
+    void layoutScrollBars();
     void ensureBacking();
     void syncGeometry();   // sends WM_SIZE / WM_MOVE when the widget's geometry changed
     void paintNow();       // runs WM_PAINT when part of the window is invalid

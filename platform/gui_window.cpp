@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -46,6 +50,8 @@ std::string lower(LPCSTR s)
         c = (char)std::tolower((unsigned char)c);
     return r;
 }
+
+void updateBar(NXWindowHandle* w, int which);
 
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
@@ -126,6 +132,21 @@ NXWindowHandle* topLevelOf(NXWindowHandle* w)
     while (w && (w->style & WS_CHILD) && w->parent)
         w = w->parent;
     return w;
+}
+
+// ---- dropped files ------------------------------------------------------------
+} // namespace
+struct NXDropHandle {
+    std::vector<std::string> files;
+    POINT pt;
+};
+namespace {
+void NXPostDrop(HWND h, const std::vector<std::string>& files, int x, int y)
+{
+    auto* d = new NXDropHandle{files, POINT{x, y}};
+    // The receiver frees it with DragFinish.
+    if (!PostMessage(h, WM_DROPFILES, (WPARAM)d, 0))
+        delete d;
 }
 
 // ---- the widget of a drawing window ------------------------------------------
@@ -285,6 +306,25 @@ protected:
         LPARAM lp = 1 | ((LPARAM)(e->nativeScanCode() & 0xFF) << 16) | (1L << 30) | (LPARAM)(1UL << 31);
         if (vk)
             NXDispatchQueued(keyTarget(), alt ? WM_SYSKEYUP : WM_KEYUP, vk, lp);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (win && (win->exStyle & WS_EX_ACCEPTFILES) && e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!win || !(win->exStyle & WS_EX_ACCEPTFILES))
+            return;
+        std::vector<std::string> files;
+        for (const QUrl& u : e->mimeData()->urls())
+            if (u.isLocalFile())
+                files.push_back(NXToAnsi(u.toLocalFile()));
+        if (files.empty())
+            return;
+        e->acceptProposedAction();
+        QPoint p = e->position().toPoint();
+        NXPostDrop(h(), files, p.x(), p.y());
     }
     bool event(QEvent* e) override
     {
@@ -457,7 +497,8 @@ void NXWindowHandle::syncGeometry()
         return;
     HWND h = handle();
     uint64_t ser = serial;
-    QSize s = widget->size();
+    layoutScrollBars();
+    QSize s = clientSize();
     if (s != lastSize) {
         lastSize = s;
         ensureBacking();
@@ -828,6 +869,11 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
         widget->setEnabled(false);
     if (!(cs.style & WS_VISIBLE))
         widget->hide();
+    w->scroll[SB_HORZ].shown = (cs.style & WS_HSCROLL) != 0;
+    w->scroll[SB_VERT].shown = (cs.style & WS_VSCROLL) != 0;
+    for (int b = 0; b < 2; ++b)
+        if (w->scroll[b].shown)
+            updateBar(w, b);
     w->ensureBacking();
     w->lastSize = QSize(-1, -1);
 
@@ -1071,7 +1117,8 @@ BOOL GetClientRect(HWND h, RECT* rc)
     NXWindowHandle* w = NXWin(h);
     if (!w || !rc || !w->widget)
         return FALSE;
-    *rc = RECT{0, 0, w->widget->width(), w->widget->height()};
+    QSize c = w->clientSize();
+    *rc = RECT{0, 0, c.width(), c.height()};
     return TRUE;
 }
 
@@ -1132,7 +1179,7 @@ BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase)
     NXWindowHandle* w = NXWin(h);
     if (!w || !w->widget)
         return FALSE;
-    QRect all(0, 0, w->widget->width(), w->widget->height());
+    QRect all(QPoint(0, 0), w->clientSize());
     QRect r = rc ? QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top) & all : all;
     if (!r.isEmpty()) {
         w->invalid += r;
@@ -1165,7 +1212,7 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
     auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
     if (!r)
         return InvalidateRect(h, nullptr, erase);
-    QRegion q = r->rgn & QRect(0, 0, w->widget->width(), w->widget->height());
+    QRegion q = r->rgn & QRect(QPoint(0, 0), w->clientSize());
     if (!q.isEmpty()) {
         w->invalid += q;
         if (erase)
@@ -1752,9 +1799,18 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     return &arrow;   // cursors from resources show as the arrow
 }
 
+namespace {
+HCURSOR g_currentCursor = nullptr;
+}
+
+HCURSOR GetCursor()
+{
+    return g_currentCursor;
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    static HCURSOR current = nullptr;
+    HCURSOR& current = g_currentCursor;
     HCURSOR old = current;
     current = cursor;
     HWND target = g_capture ? g_capture : g_lastMouse;
@@ -2123,5 +2179,279 @@ BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
         return FALSE;
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
     QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+UINT DragQueryFile(HDROP d, UINT index, LPSTR buf, UINT size)
+{
+    if (!d)
+        return 0;
+    if (index == 0xFFFFFFFF)
+        return (UINT)d->files.size();
+    if (index >= d->files.size())
+        return 0;
+    const std::string& f = d->files[index];
+    if (!buf)
+        return (UINT)f.size();
+    if (size == 0)
+        return 0;
+    UINT n = (UINT)std::min<size_t>(f.size(), size - 1);
+    std::memcpy(buf, f.data(), n);
+    buf[n] = 0;
+    return n;
+}
+
+BOOL DragQueryPoint(HDROP d, POINT* pt)
+{
+    if (!d || !pt)
+        return FALSE;
+    *pt = d->pt;
+    return TRUE;
+}
+
+void DragFinish(HDROP d)
+{
+    delete d;
+}
+
+void DragAcceptFiles(HWND h, BOOL accept)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return;
+    if (accept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget)
+        w->widget->setAcceptDrops(accept != FALSE);
+}
+
+BOOL NXTestDropFiles(HWND h, const char* const* paths, int x, int y)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !paths || !(w->exStyle & WS_EX_ACCEPTFILES))
+        return FALSE;
+    std::vector<std::string> files;
+    for (; *paths; ++paths)
+        files.push_back(*paths);
+    NXPostDrop(h, files, x, y);
+    return TRUE;
+}
+
+// ============================================================================
+// The window's own scroll bars
+// ============================================================================
+namespace {
+const int kBarSize = 16;
+
+// Sends WM_HSCROLL / WM_VSCROLL for a user action on a scroll bar; the bar moves only
+// when the program sets its position, as on the original platform.
+void scrollAction(NXWindowHandle* w, int which, int action)
+{
+    auto* bar = static_cast<QScrollBar*>(w->scroll[which].bar);
+    UINT code;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+    }
+    HWND h = w->handle();
+    int pos = code == SB_THUMBTRACK ? bar->sliderPosition() : w->scroll[which].pos;
+    w->scroll[which].track = pos;
+    NXDispatchQueued(h, which ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), 0);
+    if (NXWin(h) && code != SB_THUMBTRACK)
+        bar->setSliderPosition(w->scroll[which].pos);
+}
+
+void scrollReleased(NXWindowHandle* w, int which)
+{
+    auto* bar = static_cast<QScrollBar*>(w->scroll[which].bar);
+    HWND h = w->handle();
+    int pos = bar->sliderPosition();
+    UINT msg = which ? WM_VSCROLL : WM_HSCROLL;
+    NXDispatchQueued(h, msg, MAKEWPARAM(SB_THUMBPOSITION, (WORD)pos), 0);
+    if (NXWin(h))
+        NXDispatchQueued(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    if (NXWin(h))
+        bar->setSliderPosition(w->scroll[which].pos);
+}
+
+NXWindowHandle::ScrollBar* barOf(HWND h, int which)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || which < SB_HORZ || which > SB_VERT)
+        return nullptr;
+    return &w->scroll[which];
+}
+
+void updateBar(NXWindowHandle* w, int which)
+{
+    NXWindowHandle::ScrollBar& s = w->scroll[which];
+    if (!s.bar && s.shown && w->widget) {
+        auto* bar = new QScrollBar(which ? Qt::Vertical : Qt::Horizontal, w->widget);
+        bar->setTracking(false);
+        QObject::connect(bar, &QScrollBar::actionTriggered, bar, [w, which](int a) { scrollAction(w, which, a); });
+        QObject::connect(bar, &QScrollBar::sliderReleased, bar, [w, which]() { scrollReleased(w, which); });
+        s.bar = bar;
+    }
+    if (auto* bar = static_cast<QScrollBar*>(s.bar)) {
+        QSignalBlocker block(bar);
+        int top = std::max(s.min, s.max - std::max(s.page, 1) + 1);
+        bar->setRange(s.min, top);
+        bar->setPageStep(std::max(1, s.page));
+        bar->setSliderPosition(s.pos);
+        bar->setEnabled(s.max > s.min);
+    }
+    w->syncGeometry();
+}
+} // namespace
+
+QSize NXWindowHandle::clientSize() const
+{
+    if (!widget)
+        return QSize(0, 0);
+    QSize s = widget->size();
+    if (scroll[SB_VERT].visible())
+        s.rwidth() = std::max(0, s.width() - kBarSize);
+    if (scroll[SB_HORZ].visible())
+        s.rheight() = std::max(0, s.height() - kBarSize);
+    return s;
+}
+
+void NXWindowHandle::layoutScrollBars()
+{
+    QSize c = clientSize();
+    for (int which = 0; which < 2; ++which) {
+        QWidget* bar = scroll[which].bar;
+        if (!bar)
+            continue;
+        bool vis = scroll[which].visible();
+        if (vis) {
+            if (which == SB_VERT)
+                bar->setGeometry(c.width(), 0, kBarSize, c.height());
+            else
+                bar->setGeometry(0, c.height(), c.width(), kBarSize);
+            bar->raise();
+        }
+        bar->setVisible(vis);
+    }
+}
+
+int SetScrollInfo(HWND h, int which, const SCROLLINFO* si, BOOL)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s || !si)
+        return 0;
+    if (si->fMask & SIF_RANGE) {
+        s->min = si->nMin;
+        s->max = std::max(si->nMin, si->nMax);
+    }
+    if (si->fMask & SIF_PAGE)
+        s->page = (int)std::min<UINT>(si->nPage, (UINT)(s->max - s->min + 1));
+    if (si->fMask & SIF_POS)
+        s->pos = si->nPos;
+    s->disableNoScroll = (si->fMask & SIF_DISABLENOSCROLL) != 0;
+    // The position stays within min .. max - page + 1.
+    int top = std::max(s->min, s->max - std::max(s->page, 1) + 1);
+    s->pos = std::clamp(s->pos, s->min, top);
+    updateBar(NXWin(h), which);
+    return s->pos;
+}
+
+BOOL GetScrollInfo(HWND h, int which, SCROLLINFO* si)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s || !si)
+        return FALSE;
+    if (si->fMask & SIF_RANGE) {
+        si->nMin = s->min;
+        si->nMax = s->max;
+    }
+    if (si->fMask & SIF_PAGE)
+        si->nPage = (UINT)s->page;
+    if (si->fMask & SIF_POS)
+        si->nPos = s->pos;
+    if (si->fMask & SIF_TRACKPOS)
+        si->nTrackPos = s->track;
+    return TRUE;
+}
+
+BOOL SetScrollRange(HWND h, int which, int minPos, int maxPos, BOOL redraw)
+{
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, minPos, maxPos, 0, 0, 0};
+    if (!barOf(h, which))
+        return FALSE;
+    SetScrollInfo(h, which, &si, redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND h, int which, int* minPos, int* maxPos)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s)
+        return FALSE;
+    if (minPos)
+        *minPos = s->min;
+    if (maxPos)
+        *maxPos = s->max;
+    return TRUE;
+}
+
+int SetScrollPos(HWND h, int which, int pos, BOOL redraw)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s)
+        return 0;
+    int old = s->pos;
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(h, which, &si, redraw);
+    return old;
+}
+
+int GetScrollPos(HWND h, int which)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    return s ? s->pos : 0;
+}
+
+BOOL ShowScrollBar(HWND h, int which, BOOL show)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || which < SB_HORZ || which > SB_BOTH)
+        return FALSE;
+    for (int b = 0; b < 2; ++b) {
+        if (which != SB_BOTH && which != b)
+            continue;
+        w->scroll[b].shown = show != FALSE;
+        if (show)
+            w->style |= b ? WS_VSCROLL : WS_HSCROLL;
+        else
+            w->style &= b ? ~(DWORD)WS_VSCROLL : ~(DWORD)WS_HSCROLL;
+        updateBar(w, b);
+        if (!NXWin(h))
+            return TRUE;
+    }
+    return TRUE;
+}
+
+BOOL NXTestScrollBar(HWND h, int which, UINT code)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s || !s->bar || !s->visible())
+        return FALSE;
+    auto* bar = static_cast<QScrollBar*>(s->bar);
+    switch (code) {
+    case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    default: return FALSE;
+    }
     return TRUE;
 }

@@ -330,7 +330,7 @@ TEST(OldSettings, DisplayMapping)
     EXPECT_EQ(s.m_starBrightLimit, 40);
     EXPECT_EQ(s.m_starSaturation, 100);
     EXPECT_EQ(s.m_starLabels, 0);
-    EXPECT_EQ(s.m_starDrawMode, 1);
+    EXPECT_EQ(int(s.m_starDrawMode), 1);  // odd offset: read by value
     EXPECT_EQ(s.m_deepSkyClassOn[0], 1);
     EXPECT_EQ(s.m_clusterOptions, 4);
     EXPECT_EQ(s.m_galaxyOptions, 1);

@@ -4,6 +4,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/standins.h"
+#include "app/texttable.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #include "platform/doc_menu.h"
@@ -295,6 +296,51 @@ TEST_F(Startup, OpeningFiles)
     EXPECT_EQ(uint16_t(doc->m_fileHeader[1]), 0x200);
     EXPECT_TRUE(doc->IsModified());
     doc->SetModifiedFlag(FALSE);
+
+    // The status-bar clock runs while the time follows the system clock; the busy
+    // pane shows while a selected body is integrated.
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    doc->SetTimeActivity(5);
+    EXPECT_EQ(frame->m_timeTimer, 1u);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(2), 1);
+    doc->SetTimeActivity(0);
+    EXPECT_EQ(frame->m_timeTimer, 0u);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(2), 0);
+    ViewingState state = *doc;
+    state.m_display.m_spacecraftOn = 1;
+    state.m_display.m_spacecraftPreciseOrbit = 1;
+    state.m_display.m_selectedSpacecraft.SetCatalogueIndex(3);
+    frame->UpdateBusyIndicator(state);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 1);
+    state.m_display.m_selectedSpacecraft.SetCatalogueIndex(-1);
+    frame->UpdateBusyIndicator(state);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
+
+    // Help-cursor clicks: a control with a page opens it and ends help mode; one
+    // without a page is swallowed and help mode goes on; the help button gets its click.
+    TextTable table;
+    table.Parse("500\tA control\t0\tcontrol.htm\n");
+    TextTable* saved = g_pToolTipTable;
+    g_pToolTipTable = &table;
+    CWnd withPage, withoutPage, helpButton;
+    withPage.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, 500);
+    withoutPage.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, 501);
+    helpButton.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, ID_HELP_CURSOR_BUTTON);
+    MSG msg{};
+    msg.message = WM_LBUTTONDOWN;
+    frame->m_helpMode = 1;
+    msg.hwnd = withoutPage.GetSafeHwnd();
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(frame->m_helpMode, 1);
+    msg.hwnd = helpButton.GetSafeHwnd();
+    EXPECT_FALSE(app.PreTranslateMessage(&msg));
+    msg.hwnd = withPage.GetSafeHwnd();
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(frame->m_helpMode, 0);
+    const std::string url = (LPCSTR)frame->m_browserURL;
+    EXPECT_EQ(url.rfind("file://", 0), 0u);
+    EXPECT_NE(url.find("MEDIA/HELP_MANUAL/control.htm"), std::string::npos) << url;
+    g_pToolTipTable = saved;
     app.Shutdown();
 }
 

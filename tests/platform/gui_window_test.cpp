@@ -552,3 +552,106 @@ TEST(GuiWindow, OwnPumpsPeekAndDispatchQueuedMessages)
     EXPECT_EQ(w.log, std::vector<std::string>{"sync3"});
     w.DestroyWindow();
 }
+
+namespace {
+class DropWnd : public CWnd {
+public:
+    std::vector<std::string> files;
+    CPoint at;
+protected:
+    afx_msg void OnDropFiles(HDROP h)
+    {
+        UINT n = DragQueryFile(h, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            char buf[260];
+            UINT len = DragQueryFile(h, i, nullptr, 0);
+            EXPECT_EQ(DragQueryFile(h, i, buf, sizeof buf), len);
+            files.push_back(buf);
+        }
+        POINT p;
+        DragQueryPoint(h, &p);
+        at = p;
+        DragFinish(h);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DropWnd, CWnd)
+    ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(GuiWindow, DroppedFilesArriveOnlyWhenAccepted)
+{
+    DropWnd w;
+    ASSERT_TRUE(CreatePopup(w));
+    const char* paths[] = {"/tmp/a.nx3", "/tmp/b c.nx3", nullptr};
+    EXPECT_FALSE(NXTestDropFiles(w.m_hWnd, paths, 3, 4));
+    w.DragAcceptFiles(TRUE);
+    EXPECT_TRUE(NXTestDropFiles(w.m_hWnd, paths, 3, 4));
+    NXPumpMessages(5);
+    EXPECT_EQ(w.files, (std::vector<std::string>{"/tmp/a.nx3", "/tmp/b c.nx3"}));
+    EXPECT_EQ(w.at, CPoint(3, 4));
+    w.DestroyWindow();
+}
+
+namespace {
+class ListWnd : public CWnd {
+public:
+    std::vector<UINT> codes;
+    int top = 0;
+    int sizes = 0;
+protected:
+    afx_msg void OnVScroll(UINT code, UINT, CScrollBar* bar)
+    {
+        EXPECT_EQ(bar, nullptr);   // the window's own bar
+        codes.push_back(code);
+        if (code == SB_LINEDOWN)
+            top = SetScrollPos(SB_VERT, GetScrollPos(SB_VERT) + 1) + 1;
+    }
+    afx_msg void OnSize(UINT, int, int) { ++sizes; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ListWnd, CWnd)
+    ON_WM_VSCROLL()
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(GuiWindow, OwnScrollBarsShrinkTheClientAreaAndReportUserActions)
+{
+    ListWnd w;
+    LPCSTR cls = AfxRegisterWndClass(0);
+    ASSERT_TRUE(w.CreateEx(0, cls, "list", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 80, nullptr, nullptr));
+    CRect rc;
+    w.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), 100 - 16);   // a new WS_VSCROLL window shows its bar (range 0..100)
+    // A page that covers the whole range hides the bar and gives the room back (with WM_SIZE).
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 9, 10, 0, 0};
+    int sizes = w.sizes;
+    w.SetScrollInfo(SB_VERT, &si);
+    w.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), 100);
+    EXPECT_GT(w.sizes, sizes);
+    // 50 rows, 10 visible: shown; the position stays within 0 .. 40.
+    si = SCROLLINFO{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 49, 10, 45, 0};
+    w.SetScrollInfo(SB_VERT, &si);
+    w.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), 84);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 40);
+    EXPECT_EQ(w.GetScrollLimit(SB_VERT), 40);
+    w.SetScrollPos(SB_VERT, 3);
+    // The user's click arrives as WM_VSCROLL; the bar moves only when the program moves it.
+    ASSERT_TRUE(NXTestScrollBar(w.m_hWnd, SB_VERT, SB_LINEDOWN));
+    EXPECT_EQ(w.codes, std::vector<UINT>{SB_LINEDOWN});
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 4);
+    ASSERT_TRUE(NXTestScrollBar(w.m_hWnd, SB_VERT, SB_PAGEDOWN));
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 4);   // not handled: unchanged
+    w.ShowScrollBar(SB_VERT, FALSE);
+    w.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), 100);
+    int lo = -1, hi = -1;
+    w.GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 49);
+    w.DestroyWindow();
+}
