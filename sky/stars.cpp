@@ -20,9 +20,14 @@ constexpr double kParallaxUnit = 4.848136811095e-10;
 constexpr double kLightDayFactor = 0.0057755;       // AU per day in units of the speed of light
 constexpr int32_t kUserFlag = int32_t(USER_OBJECT_FLAG);
 
+// A message box over the main window; without one (a headless run) the message goes
+// to the error output, so that nothing waits for a box nobody sees.
 void DefaultReport(const char* text)
 {
-    AfxMessageBox(text, MB_OK);
+    if (AfxGetMainWnd())
+        AfxMessageBox(text, MB_OK);
+    else
+        std::fprintf(stderr, "%s\n", text);
 }
 
 template <class T>
