@@ -1,9 +1,12 @@
 // Builds the star catalogue of the data tree from the unpacked public sources:
-//   nx_build_stars <stars folder> <western sky culture folder> <star positions json> <output folder>
+//   nx_build_stars <stars folder> <western sky culture folder> <star positions json>
+//                  <planetarium star folder> <output folder>
 // The stars folder holds the Hipparcos star files of the planetarium data package
 // (binary zone files with parallaxes and spectral types, proper motions, cross
 // identifications, Bayer and Flamsteed designations, variable and double star lists);
-// the positions file lists J2000 positions, V magnitudes and B-V by Hipparcos number.
+// the positions file lists J2000 positions, V magnitudes and B-V by Hipparcos number;
+// the planetarium star folder holds binary star files with HD numbers (to V 8), from
+// which the HD stars outside Hipparcos are taken.
 // Writes ST_RAM_3.DAT, ST_HIP.SPH, ST_HD.SPH, ST_SPH_3.DAT, NAMES.BIN and st_desc.bas,
 // st_desc.add, st_desc.dms, checks each star file with the reader's validation and
 // the rules the reader relies on, and prints the counts.
@@ -148,6 +151,60 @@ void ParseDesignation(const std::string& text, Designation& d)
         d.constellation = c;
 }
 
+// The star files of the desktop planetarium package: a 124-byte description, the
+// byte-order mark "SK" (little-endian), a version byte, the field descriptors (name,
+// size, type, scale), an index of trixels (id, offset, count) and 32-byte records:
+// right ascension (hours x 1e6), declination (degrees x 1e5), proper motions and
+// parallax (mas x 10), HD number, V and B-V (x 100), two spectral characters.
+void ReadPlanetariumStars(const std::string& path, std::vector<StarSource>& out)
+{
+    const std::string d = ReadText(path);
+    auto le32 = [&](size_t at) {
+        return int32_t(uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+                       uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24);
+    };
+    auto le16 = [&](size_t at) { return int16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); };
+    if (d.size() < 129 || d.compare(124, 2, "SK") != 0) {
+        std::fprintf(stderr, "nx_build_stars: %s is not a little-endian star file\n", path.c_str());
+        std::exit(1);
+    }
+    const size_t fields = uint16_t(le16(127));
+    size_t at = 129 + 16 * fields;
+    if (fields != 11 || at + 4 > d.size()) {
+        std::fprintf(stderr, "nx_build_stars: %s has unexpected fields\n", path.c_str());
+        std::exit(1);
+    }
+    const size_t trixels = uint32_t(le32(at));
+    at += 4;
+    if (at + 12 * trixels > d.size()) {
+        std::fprintf(stderr, "nx_build_stars: %s has a short index\n", path.c_str());
+        std::exit(1);
+    }
+    for (size_t t = 0; t < trixels; ++t) {
+        const size_t offset = uint32_t(le32(at + 12 * t + 4)), count = uint32_t(le32(at + 12 * t + 8));
+        if (offset + 32 * count > d.size()) {
+            std::fprintf(stderr, "nx_build_stars: %s has a record beyond its end\n", path.c_str());
+            std::exit(1);
+        }
+        for (size_t k = 0; k < count; ++k) {
+            const size_t r = offset + 32 * k;
+            StarSource s;
+            s.ra = le32(r) / 1e6 * 15.0 * kDeg;
+            s.dec = le32(r + 4) / 1e5 * kDeg;
+            s.pmRaCosDec = le32(r + 8) / 10.0;
+            s.pmDec = le32(r + 12) / 10.0;
+            s.parallax = le32(r + 16) / 10.0;
+            s.hd = le32(r + 20);
+            s.vmag = le16(r + 24) / 100.0;
+            s.bv = le16(r + 26) / 100.0;
+            s.spectrum = std::string(d, r + 28, 2);
+            while (!s.spectrum.empty() && (s.spectrum.back() == ' ' || s.spectrum.back() == 0))
+                s.spectrum.pop_back();
+            out.push_back(s);
+        }
+    }
+}
+
 int Fail(const std::string& what)
 {
     std::fprintf(stderr, "nx_build_stars: %s\n", what.c_str());
@@ -157,11 +214,13 @@ int Fail(const std::string& what)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> <output folder>\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> "
+                             "<planetarium star folder> <output folder>\n");
         return 2;
     }
-    const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], outDir = argv[4];
+    const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], kstarsDir = argv[4],
+                      outDir = argv[5];
 
     // Positions, magnitudes and colours by Hipparcos number.
     std::map<int, StarSource> stars;
@@ -274,8 +333,46 @@ int main(int argc, char** argv)
 
     std::vector<StarSource> all;
     all.reserve(stars.size());
-    for (auto& [hip, s] : stars)
+    std::set<int> hipparcosHd;
+    for (auto& [hip, s] : stars) {
         all.push_back(s);
+        if (s.hd > 0)
+            hipparcosHd.insert(s.hd);
+    }
+    // HD stars that are not Hipparcos stars, from the planetarium package's files.
+    std::vector<StarSource> hdStars;
+    ReadPlanetariumStars(kstarsDir + "/namedstars.dat", hdStars);
+    ReadPlanetariumStars(kstarsDir + "/unnamedstars.dat", hdStars);
+    // A star within 10 arcseconds of a Hipparcos star is that star under another HD
+    // number (a component listed apart): it is left out.
+    constexpr double kCell = 0.01 * kDeg;
+    auto cellKey = [&](long i, long j) { return (i + 100000) * 1000000 + (j + 100000); };
+    std::unordered_map<long, std::vector<const StarSource*>> cells;
+    for (const auto& [hip, s] : stars)
+        cells[cellKey(std::lround(s.ra * std::cos(s.dec) / kCell), std::lround(s.dec / kCell))].push_back(&s);
+    auto nearHipparcos = [&](const StarSource& s) {
+        const long i = std::lround(s.ra * std::cos(s.dec) / kCell), j = std::lround(s.dec / kCell);
+        for (long di = -1; di <= 1; ++di)
+            for (long dj = -1; dj <= 1; ++dj) {
+                auto it = cells.find(cellKey(i + di, j + dj));
+                if (it == cells.end())
+                    continue;
+                for (const StarSource* h : it->second) {
+                    const double c = std::sin(s.dec) * std::sin(h->dec) +
+                                     std::cos(s.dec) * std::cos(h->dec) * std::cos(s.ra - h->ra);
+                    if (c > std::cos(10.0 / 3600.0 * kDeg))
+                        return true;
+                }
+            }
+        return false;
+    };
+    size_t hdOnly = 0;
+    std::set<int> hdTaken;
+    for (const StarSource& s : hdStars)
+        if (s.hd > 0 && !hipparcosHd.count(s.hd) && !nearHipparcos(s) && hdTaken.insert(s.hd).second) {
+            all.push_back(s);
+            ++hdOnly;
+        }
     const StarFiles files = PartitionStars(all);
 
     // Star numbers follow the file order; names are numbered in the same order.
@@ -336,7 +433,8 @@ int main(int argc, char** argv)
     if (!WriteBytes(outDir + "/st_desc.bas", desc.base) || !WriteBytes(outDir + "/st_desc.add", desc.add) ||
         !WriteBytes(outDir + "/st_desc.dms", desc.dms))
         return Fail("cannot write the star descriptions");
-    std::printf("Hipparcos stars %zu, BSC stars %zu (%zu with Bayer/Flamsteed), names %zu, descriptions %zu\n",
-                seen.size(), hrStars, hrDesignated, names.size(), ordered.size());
+    std::printf("Hipparcos stars %zu, HD stars outside Hipparcos %zu, BSC stars %zu (%zu with Bayer/Flamsteed), "
+                "names %zu, descriptions %zu\n",
+                seen.size(), hdOnly, hrStars, hrDesignated, names.size(), ordered.size());
     return 0;
 }
