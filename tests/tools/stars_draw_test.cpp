@@ -147,4 +147,53 @@ TEST_F(StarDrawing, MagnitudeSpritesThroughTheNightRamps)
     EXPECT_GT(LitPixels(buffer, w, h), 1);
 }
 
+class FixedMeasurer : public LabelMeasurer {
+public:
+    void MeasureText(const char*, CFont*, int& width, int& height) override
+    {
+        width = 20;
+        height = 8;
+    }
+};
+
+TEST_F(StarDrawing, LabelsByKind)
+{
+    const int w = 160, h = 120;
+    struct Case {
+        int8_t kind;
+        const char* sirius;  // the label text of Sirius, null: no label
+    };
+    const Case cases[] = {{10, "Sirius"}, {12, "HD 48915"}, {14, "BSC2491"}, {13, nullptr}, {9, nullptr}};
+    for (const Case& c : cases) {
+        RasterBuffer buffer(w, h, PixelFormat::Rgb565);
+        SkyViewState view = ViewTowards(101.28715533 * kDeg, -16.71611586 * kDeg, 37.0, w, h);
+        g_pSkyViewState = &view;
+        SetSpriteRaster(buffer.Info());
+        FixedMeasurer measurer;
+        LabelMap labels;
+        SearchSpace space;
+        SearchSpaceSetup(space, w, h, 40, 30);
+        space.measurer = &measurer;
+        space.labels = &labels;
+        T_Stars stars;
+        stars.SetCatalogueFolder(folder);
+        stars.SetUserStarFile(folder + "/none.ctl");
+        stars.SetSprites(magnitudes.get(), symbols.get());
+        stars.Init(nullptr, &space);
+        DisplaySettings s = Settings(14, 254, 1);
+        s.m_starLabels = c.kind;
+        s.m_starLabelLimit = 254;
+        const RasterInfo info = buffer.Info();
+        stars.Draw(&info, &s.m_starsOn);
+        bool found = false;
+        for (const auto& [n, label] : labels)
+            if (c.sirius && std::string(label.text) == c.sirius)
+                found = true;
+        if (c.sirius)
+            EXPECT_TRUE(found) << int(c.kind);
+        else
+            EXPECT_TRUE(labels.empty()) << int(c.kind);
+    }
+}
+
 }  // namespace
