@@ -33,6 +33,13 @@ deb)
 npm)
     dir="$cache/$pkg-$ver"
     if [ ! -f "$dir/.complete" ]; then
+        if ! command -v npm >/dev/null 2>&1; then
+            # A machine without the npm client gets Debian's.
+            echo "fetch: installing npm" >&2
+            if [ "$(id -u)" = 0 ]; then s=""; else s="sudo"; fi
+            $s apt-get update >&2
+            DEBIAN_FRONTEND=noninteractive $s apt-get install -y -qq --no-install-recommends npm >&2
+        fi
         work="$cache/.download-$pkg-$$"
         rm -rf "$work"; mkdir -p "$work"
         (cd "$work" && npm pack --silent "$pkg@$ver" >&2)
