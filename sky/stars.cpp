@@ -208,6 +208,9 @@ void T_Stars::Report(const char* file, const char* what, bool& reported)
 
 int T_Stars::LoadCatalogue()
 {
+    // Loaded once; the frame asks every time it shows stars.
+    if (m_brightLoaded && m_namesLoaded && m_userLoaded && m_descReader)
+        return 1;
     if (!m_descReader) {
         const std::string folder = m_folderSet ? m_folder : std::string(ResolveMediaPath("CATALOGS:"));
         m_descReader = std::make_unique<T_StarDescReader>(
@@ -252,6 +255,7 @@ int T_Stars::LoadCatalogue()
                 r.nameIndex = -1;
     }
     LoadUserStars();
+    m_userLoaded = true;
     return 1;
 }
 

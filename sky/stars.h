@@ -132,6 +132,7 @@ private:
     StarZoneEntry m_brightIndex[kStarZoneCount] = {};
     std::vector<uint8_t> m_userStars;
     int m_userStarCount = 0;
+    bool m_userLoaded = false;
     DeepFile m_deep[3];  // by source: Tycho, HD, Hipparcos
     std::string m_folder;
     bool m_folderSet = false;

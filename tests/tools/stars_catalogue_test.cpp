@@ -416,3 +416,32 @@ TEST_F(StarCatalogue, UserStars)
 }
 
 }  // namespace
+
+namespace {
+TEST_F(StarCatalogue, NoParallaxShiftWithoutProperMotion)
+{
+    // A star without proper motion keeps its catalogue direction (plus aberration),
+    // whatever its parallax and the observer's place.
+    std::vector<StarSource> two = {Star(5, 5, -1, 3.0, 30.0, 10.0, 0, 0, 500.0, "A0V"),
+                                   Star(6, 6, -1, 3.0, 30.0, 10.0, 1.0, 0, 500.0, "A0V")};
+    WriteCatalogue(two, folder);
+    auto layer = Layer();
+    ASSERT_EQ(layer->LoadCatalogue(), 1);
+    SkyViewState view{};
+    view.m_observerState[0] = 1.0;  // one AU along x, at rest
+    g_pSkyViewState = &view;
+    const auto found = Walk(*layer, Settings(14, 90));
+    ASSERT_EQ(found.size(), 2u);
+    Vector3 still, moving;
+    for (const StarRecord& r : found)
+        layer->StarDirection(r, r.hip == 5 ? still : moving);
+    g_pSkyViewState = nullptr;
+    const Vector3 catalogue = {found[0].dir[0] / 32767.0, found[0].dir[1] / 32767.0, found[0].dir[2] / 32767.0};
+    EXPECT_DOUBLE_EQ(still.x, catalogue.x);
+    EXPECT_DOUBLE_EQ(still.z, catalogue.z);
+    // With proper motion the parallax applies: 500 mas across one AU.
+    const double shift = std::sqrt((moving.x - still.x) * (moving.x - still.x) + (moving.y - still.y) * (moving.y - still.y) +
+                                   (moving.z - still.z) * (moving.z - still.z));
+    EXPECT_NEAR(shift / (kDeg / 3600.0), 0.5 * std::sqrt(1.0 - std::pow(catalogue.x, 2)), 0.05);
+}
+}  // namespace
