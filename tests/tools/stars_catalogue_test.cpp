@@ -439,9 +439,9 @@ TEST_F(StarCatalogue, NoParallaxShiftWithoutProperMotion)
     const Vector3 catalogue = {found[0].dir[0] / 32767.0, found[0].dir[1] / 32767.0, found[0].dir[2] / 32767.0};
     EXPECT_DOUBLE_EQ(still.x, catalogue.x);
     EXPECT_DOUBLE_EQ(still.z, catalogue.z);
-    // With proper motion the parallax applies: 500 mas across one AU.
+    // With proper motion the parallax applies: the direction moves by 500 mas x 1 AU.
     const double shift = std::sqrt((moving.x - still.x) * (moving.x - still.x) + (moving.y - still.y) * (moving.y - still.y) +
                                    (moving.z - still.z) * (moving.z - still.z));
-    EXPECT_NEAR(shift / (kDeg / 3600.0), 0.5 * std::sqrt(1.0 - std::pow(catalogue.x, 2)), 0.05);
+    EXPECT_NEAR(shift / (kDeg / 3600.0), 0.5, 0.001);
 }
 }  // namespace
