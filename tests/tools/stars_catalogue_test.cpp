@@ -212,6 +212,20 @@ TEST_F(StarCatalogue, DesignationsWithoutNames)
     }
 }
 
+TEST_F(StarCatalogue, LatinAndFlamsteedDesignations)
+{
+    auto layer = Layer();
+    ASSERT_EQ(layer->LoadCatalogue(), 1);
+    StarSource s = Star(7, -1, -1, 5.0, 120.0, -40.0, 1, 1, 1, "B3V");
+    CString text;
+    MakeBayerBytes('b' + 100, 1, 0, ConstellationNumber("Pup"), s.bayer);
+    layer->GetFullDesignation(MakeStarRecord(s, 0, -1), text);
+    EXPECT_STREQ(LPCSTR(text), "Star:b1Pup");
+    MakeBayerBytes(-1, 0, 22, ConstellationNumber("And"), s.bayer);
+    layer->GetFullDesignation(MakeStarRecord(s, 0, -1), text);
+    EXPECT_STREQ(LPCSTR(text), "Star:22And");
+}
+
 TEST_F(StarCatalogue, CatalogueChoiceWalksTheRightFiles)
 {
     struct Case {

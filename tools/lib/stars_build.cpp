@@ -143,7 +143,8 @@ int ConstellationNumber(const std::string& abbreviation)
 
 void MakeBayerBytes(int greek, int superscript, int flamsteed, int constellation, uint8_t out[4])
 {
-    out[0] = greek >= 0 && greek < 24 ? uint8_t(greek) : 255;
+    // Greek letters 0..23, Latin letters as their character code + 100.
+    out[0] = (greek >= 0 && greek < 24) || (greek >= 165 && greek <= 222) ? uint8_t(greek) : 255;
     out[1] = uint8_t(std::clamp(superscript, 0, 15));
     out[2] = uint8_t(std::clamp(flamsteed, 0, 255));
     out[3] = uint8_t(constellation);

@@ -32,8 +32,9 @@ uint8_t LuminosityClassCode(const std::string& text);
 uint8_t MagnitudeClass(double v);
 // Constellation number 0..87 of an abbreviation ("CMa"), -1 unknown.
 int ConstellationNumber(const std::string& abbreviation);
-// Bayer/Flamsteed bytes from a designation such as "alf CMa" parts: greek letter
-// index 0..23 (or -1), superscript digit, Flamsteed number (0 none), constellation.
+// Bayer/Flamsteed bytes from the parts of a designation: letter (Greek 0..23, a Latin
+// letter as its character code + 100, -1 none), superscript digit, Flamsteed number
+// (0 none), constellation 0..87.
 void MakeBayerBytes(int greek, int superscript, int flamsteed, int constellation, uint8_t out[4]);
 
 // The record of a star (number and name index given).

@@ -12,6 +12,7 @@
 // the rules the reader relies on, and prints the counts.
 #include "sky/stars_file.h"
 #include "tools/lib/stars_build.h"
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,10 @@ void ParseDesignation(const std::string& text, Designation& d)
     if (!head.empty() && head[0] >= '0' && head[0] <= '9') {
         if (d.flamsteed == 0)
             d.flamsteed = std::atoi(head.c_str());
+    } else if (d.greek < 0 && std::isalpha(static_cast<unsigned char>(head[0]))) {
+        // Latin letters (Lacaille, Bayer's extension) are stored as their code + 100.
+        d.greek = head[0] + 100;
+        d.superscript = std::atoi(head.c_str() + 1);
     } else if (d.greek < 0) {
         for (int g = 0; g < 24; ++g) {
             const size_t n = std::strlen(kGreek[g]);
