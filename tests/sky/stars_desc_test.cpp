@@ -128,13 +128,13 @@ TEST(FieldConversion, ListsSwapOnlyTwoFourAndEightByteFields)
     DecodeStarRecord(bytes, 42, back);
     EXPECT_EQ(0, std::memcmp(&back, &s, sizeof s));
     DecodeStarRecord(bytes, 32, back);
-    EXPECT_EQ(back.hd, 48915);
-    EXPECT_EQ(back.bsc, -1);
-    EXPECT_EQ(back.nameIndex, -1);
+    EXPECT_EQ(+back.hd, 48915);
+    EXPECT_EQ(+back.bsc, -1);
+    EXPECT_EQ(+back.nameIndex, -1);
     DecodeStarRecord(bytes, 26, back);
-    EXPECT_EQ(back.spectral, 255);
-    EXPECT_EQ(back.hd, -1);
-    EXPECT_EQ(back.bayer[3], 255);
+    EXPECT_EQ(+back.spectral, 255);
+    EXPECT_EQ(+back.hd, -1);
+    EXPECT_EQ(+back.bayer[3], 255);
     // A Tycho designation is two int16 fields.
     s.flags = kStarTycho;
     s.tycho[0] = 4771;
@@ -142,8 +142,8 @@ TEST(FieldConversion, ListsSwapOnlyTwoFourAndEightByteFields)
     EncodeStarRecord(s, 26, bytes);
     EXPECT_EQ(bytes[5], 4771 >> 8);
     DecodeStarRecord(bytes, 26, back);
-    EXPECT_EQ(back.tycho[0], 4771);
-    EXPECT_EQ(back.tycho[1], 1188);
+    EXPECT_EQ(+back.tycho[0], 4771);
+    EXPECT_EQ(+back.tycho[1], 1188);
 }
 
 TEST_F(StarDescriptions, RecordsWithAndWithoutExtension)

@@ -141,23 +141,23 @@ TEST_F(StarCatalogue, SiriusAndPolarisRoundTrip)
             polaris = &r;
     }
     ASSERT_TRUE(sirius && polaris);
-    EXPECT_EQ(sirius->flags, kStarHasHip | kStarBsc | kStarHd | kStarBayer);
-    EXPECT_EQ(sirius->hd, 48915);
-    EXPECT_EQ(sirius->bsc, 2491);
-    EXPECT_EQ(sirius->fk5, -1);
-    EXPECT_EQ(sirius->magClass, 5);  // (-1.46 + 2) x 10, rounded
-    EXPECT_EQ(sirius->parallax, 3792);
-    EXPECT_EQ(sirius->spectral, 21);  // A1
-    EXPECT_EQ(sirius->luminosity, 5);  // V
-    EXPECT_EQ(sirius->bayer[0], 0);
-    EXPECT_EQ(sirius->bayer[2], 9);
-    EXPECT_EQ(sirius->bayer[3], ConstellationNumber("CMa"));
+    EXPECT_EQ(+sirius->flags, kStarHasHip | kStarBsc | kStarHd | kStarBayer);
+    EXPECT_EQ(+sirius->hd, 48915);
+    EXPECT_EQ(+sirius->bsc, 2491);
+    EXPECT_EQ(+sirius->fk5, -1);
+    EXPECT_EQ(+sirius->magClass, 5);  // (-1.46 + 2) x 10, rounded
+    EXPECT_EQ(+sirius->parallax, 3792);
+    EXPECT_EQ(+sirius->spectral, 21);  // A1
+    EXPECT_EQ(+sirius->luminosity, 5);  // V
+    EXPECT_EQ(+sirius->bayer[0], 0);
+    EXPECT_EQ(+sirius->bayer[2], 9);
+    EXPECT_EQ(+sirius->bayer[3], ConstellationNumber("CMa"));
     double ra, dec;
     StarRecordAngles(*sirius, ra, dec);
     EXPECT_NEAR(ra / kDeg, 101.28715533, 0.003);
     EXPECT_NEAR(dec / kDeg, -16.71611586, 0.003);
-    EXPECT_EQ(polaris->luminosity, 1);  // Ib
-    EXPECT_EQ(polaris->spectral, 37);  // F7
+    EXPECT_EQ(+polaris->luminosity, 1);  // Ib
+    EXPECT_EQ(+polaris->spectral, 37);  // F7
     StarRecordAngles(*polaris, ra, dec);
     EXPECT_EQ(SkyZoneOf(ra, dec), kNorthCapZone);
 
@@ -306,7 +306,7 @@ TEST_F(StarCatalogue, BrokenIndexesAreRefusedAtLoad)
     auto third = Layer();
     ASSERT_EQ(third->LoadCatalogue(), 1);
     for (const StarRecord& r : Walk(*third, Settings(14, 90)))
-        EXPECT_LT(r.nameIndex, 1);
+        EXPECT_LT(+r.nameIndex, 1);
 }
 
 TEST_F(StarCatalogue, FindNearSirius)
