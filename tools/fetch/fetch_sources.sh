@@ -7,7 +7,7 @@
 #   fetch_sources.sh npm <package> <version>   -> <cache>/<package>-<version>/package/
 set -eu
 
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/nimbolux/sources"
+cache="${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/nimbolux/sources"
 mkdir -p "$cache"
 
 kind="$1"; pkg="$2"; ver="$3"
