@@ -12,6 +12,12 @@ mkdir -p "$cache"
 
 kind="$1"; pkg="$2"; ver="$3"
 
+# Builders running side by side wait for one another's fetch of the same package.
+if command -v flock >/dev/null 2>&1; then
+    exec 9>"$cache/.lock-$pkg"
+    flock 9
+fi
+
 case "$kind" in
 deb)
     dir="$cache/${pkg}_$(echo "$ver" | tr ':' '_')"
