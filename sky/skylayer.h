@@ -79,14 +79,6 @@ public:
     int m_horizonDraws = 0;
 };
 
-class T_Stars : public T_SkyLayer {
-public:
-    void Init(const int16_t* zones, SearchSpace* space) { m_zoneTable = zones; m_space = space; m_initialised = 1; }
-    int LoadCatalogue() { return 0; }
-    void Draw(const RasterInfo*, const void*) {}
-    SearchSpace* m_space = nullptr;
-    int m_initialised = 0;
-};
 
 // The small-body layers share the orbit map, the label grid and an integration context.
 class T_SmallBodyLayer : public T_SkyLayer {
@@ -174,3 +166,6 @@ void ReleaseSkyGraphics();
 // The 64K table of 5-6-5 colours to palette indices (null before start-up); the one
 // of framework/skyutil.h.
 uint8_t* GetPaletteIndexTable();
+
+// The star layer has its own header; it builds on the base above.
+#include "sky/stars.h"

@@ -1,0 +1,887 @@
+#include "sky/stars.h"
+#include "app/displaysettings.h"
+#include "app/mediapaths.h"
+#include "app/objectref.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/fixedproj.h"
+#include "framework/sprite.h"
+#include "platform/afx.h"
+#include "sky/colourramps.h"
+#include "sky/skyframe.h"
+#include "sky/skyzone.h"
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+constexpr double kMotionUnit = 1.0 / 536870912.0;  // 2^-29 per year
+constexpr double kParallaxUnit = 4.848136811095e-10;
+constexpr double kLightDayFactor = 0.0057755;       // AU per day in units of the speed of light
+constexpr int32_t kUserFlag = int32_t(USER_OBJECT_FLAG);
+
+// A message box over the main window; without one (a headless run) the message goes
+// to the error output, so that nothing waits for a box nobody sees.
+void DefaultReport(const char* text)
+{
+    if (AfxGetMainWnd())
+        AfxMessageBox(text, MB_OK);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
+template <class T>
+T Field(const void* block, size_t offset)
+{
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(block) + offset, sizeof v);
+    return v;
+}
+
+// Stars settings offsets from DisplaySettings::m_starsOn.
+constexpr size_t Off(size_t field) { return field - offsetof(DisplaySettings, m_starsOn); }
+
+// The spectral class mapped onto the O..M scale (S, R, N and C stars folded in).
+int FoldSpectral(int c)
+{
+    if (c >= 100)
+        c = 64;
+    if (c >= 80)
+        c = 44;
+    if (c >= 70)
+        c = 52;
+    return c;
+}
+
+void Aberrate(Vector3& d)
+{
+    if (!g_pSkyViewState)
+        return;
+    const double* s = g_pSkyViewState->m_observerState;
+    const Vector3 v = {s[3] * kLightDayFactor, s[4] * kLightDayFactor, s[5] * kLightDayFactor};
+    const double b = std::sqrt(Vector3Dot(v, v));
+    if (!(b < 1.0))
+        return;
+    const double g = std::sqrt(1.0 - b * b);
+    const double t = Vector3Dot(d, v);
+    const double k = t / (1.0 + g);
+    d = Vector3Scale(1.0 / (1.0 + t), Vector3Make(v.x + g * d.x + v.x * k, v.y + g * d.y + v.y * k,
+                                                  v.z + g * d.z + v.z * k));
+}
+
+// The screen pixel of a direction (J2000) in the current view; false outside the cone.
+bool ProjectStar(Vector3 d, const Matrix3& view, const SkyViewState& vs, int& x, int& y)
+{
+    const Vector3 axis = Matrix3Row(view, 2);
+    if (!(Vector3Dot(d, axis) > vs.m_cosFieldOfView))
+        return false;
+    const Vector3 r = Matrix3MulVector(view, d);
+    const ProjPoint p = ProjectVector(r.x, r.y, r.z, vs.m_projectionScale, vs.m_screenSize[0] / 2,
+                                      vs.m_screenSize[1] / 2, vs.m_fixedUnit);
+    x = p.x;
+    y = p.y;
+    return true;
+}
+
+struct UserStar {
+    char name[17];
+    int32_t id, luminosity, spectral;
+    double magnitude, pmRa, pmDec, value68, ra, dec, distance;
+};
+
+UserStar ParseUser(const uint8_t* p)
+{
+    UserStar u{};
+    // The name field may lack its terminating zero: the copy stays within the field.
+    std::memcpy(u.name, p, 16);
+    u.name[16] = 0;
+    std::memcpy(&u.id, p + 16, 4);
+    std::memcpy(&u.luminosity, p + 24, 4);
+    std::memcpy(&u.spectral, p + 28, 4);
+    std::memcpy(&u.magnitude, p + 36, 8);
+    std::memcpy(&u.pmRa, p + 44, 8);
+    std::memcpy(&u.pmDec, p + 52, 8);
+    std::memcpy(&u.value68, p + 68, 8);
+    std::memcpy(&u.ra, p + 76, 8);
+    std::memcpy(&u.dec, p + 84, 8);
+    std::memcpy(&u.distance, p + 92, 8);
+    return u;
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path, bool& found)
+{
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    found = f != nullptr;
+    if (!f)
+        return out;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long n = std::ftell(f);
+        if (n > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            out.resize(size_t(n));
+            if (std::fread(out.data(), 1, out.size(), f) != out.size())
+                out.clear();
+        }
+    }
+    std::fclose(f);
+    return out;
+}
+}  // namespace
+
+void (*T_Stars::s_report)(const char* text) = DefaultReport;
+
+StarSettings ReadStarSettings(const void* block)
+{
+    StarSettings s;
+    if (!block)
+        return s;
+    s.on = Field<int16_t>(block, 0);
+    s.catalogue = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starCatalogue)));
+    s.drawMode = Field<int16_t>(block, Off(offsetof(DisplaySettings, m_starDrawMode)));
+    s.brightLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starBrightLimit)));
+    s.faintLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starFaintLimit)));
+    s.labelLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starLabelLimit)));
+    std::memcpy(s.spectralRange, static_cast<const uint8_t*>(block) + Off(offsetof(DisplaySettings, m_starSpectralRange)), 2);
+    std::memcpy(s.luminosityRange,
+                static_cast<const uint8_t*>(block) + Off(offsetof(DisplaySettings, m_starLuminosityRange)), 2);
+    s.undefinedFlags = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starUndefinedFlags)));
+    s.saturation = Field<int8_t>(block, Off(offsetof(DisplaySettings, m_starSaturation)));
+    s.labels = Field<int8_t>(block, Off(offsetof(DisplaySettings, m_starLabels)));
+    return s;
+}
+
+T_Stars::T_Stars()
+{
+    m_deep[kSourceTycho].recordSize = kStarTychoRecordSize;
+    m_deep[kSourceTycho].name = "ST_SPH_3.DAT";
+    m_deep[kSourceHd].recordSize = kStarHipRecordSize;
+    m_deep[kSourceHd].name = "ST_HD.SPH";
+    m_deep[kSourceHip].recordSize = kStarHipRecordSize;
+    m_deep[kSourceHip].name = "ST_HIP.SPH";
+}
+
+T_Stars::~T_Stars()
+{
+    for (int s = 0; s < 3; ++s)
+        CloseDeep(s);
+}
+
+void T_Stars::Init(const int16_t* zones, SearchSpace* space)
+{
+    m_zoneTable = zones;
+    m_space = space;
+    m_initialised = 1;
+}
+
+void T_Stars::SetCatalogueFolder(const std::string& folder)
+{
+    m_folder = folder;
+    if (!m_folder.empty() && m_folder.back() != '/')
+        m_folder += '/';
+    m_folderSet = true;
+    m_descReader.reset();
+}
+
+std::string T_Stars::Path(const char* name) const
+{
+    if (m_folderSet)
+        return m_folder + name;
+    return ResolveMediaPath((std::string("CATALOGS:") + name).c_str());
+}
+
+void T_Stars::SetSprites(SpriteSet* magnitudeSprites, SpriteSet* symbols)
+{
+    m_starSprites = magnitudeSprites;
+    m_symbolSprites = symbols;
+    m_spritesTried = true;
+}
+
+void T_Stars::Report(const char* file, const char* what, bool& reported)
+{
+    if (reported)
+        return;
+    reported = true;
+    const std::string text = std::string("'") + file + "'\n" + what;
+    if (s_report)
+        s_report(text.c_str());
+}
+
+int T_Stars::LoadCatalogue()
+{
+    // Loaded once; the frame asks every time it shows stars.
+    if (m_brightLoaded && m_namesLoaded && m_userLoaded && m_descReader)
+        return 1;
+    if (!m_descReader) {
+        const std::string folder = m_folderSet ? m_folder : std::string(ResolveMediaPath("CATALOGS:"));
+        m_descReader = std::make_unique<T_StarDescReader>(
+            (folder.empty() || folder.back() == '/' ? folder : folder + "/").c_str());
+    }
+    if (!m_brightLoaded) {
+        bool found = false;
+        const std::vector<uint8_t> bytes = ReadWhole(Path("ST_RAM_3.DAT"), found);
+        if (!found) {
+            Report("ST_RAM_3.DAT", "File not found", m_reportedBright);
+            return 0;
+        }
+        if (bytes.size() < size_t(kStarIndexSize) || (bytes.size() - kStarIndexSize) % kStarRecordSize != 0)
+            return 0;
+        const size_t n = (bytes.size() - kStarIndexSize) / kStarRecordSize;
+        StarZoneEntry index[kStarZoneCount];
+        if (!ParseStarZoneIndex(bytes.data(), bytes.size(), int64_t(n), index))
+            return 0;
+        std::vector<StarRecord> records(n);
+        for (size_t i = 0; i < n; ++i)
+            DecodeStarRecord(bytes.data() + kStarIndexSize + i * kStarRecordSize, kStarRecordSize, records[i]);
+        m_bright.swap(records);
+        std::memcpy(m_brightIndex, index, sizeof index);
+        m_brightLoaded = true;
+    }
+    if (!m_namesLoaded) {
+        bool found = false;
+        std::vector<uint8_t> names = ReadWhole(Path("NAMES.BIN"), found);
+        if (!found) {
+            Report("NAMES.BIN", "File not found", m_reportedNames);
+            return 0;
+        }
+        if (names.size() % 26 != 0) {
+            Report("NAMES.BIN", "File reading error", m_reportedNames);
+            return 0;
+        }
+        m_names.swap(names);
+        m_namesLoaded = true;
+        // A name index beyond the names read is dropped, so no label reads past them.
+        for (StarRecord& r : m_bright)
+            if (r.nameIndex < -1 || r.nameIndex >= NameCount())
+                r.nameIndex = -1;
+    }
+    LoadUserStars();
+    m_userLoaded = true;
+    return 1;
+}
+
+int T_Stars::LoadUserStars()
+{
+    std::string path = m_userFile;
+    if (path.empty()) {
+        char workDir[260] = "", user[260] = "";
+        GetPrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", workDir, sizeof workDir,
+                                "TOLVAR.INI");
+        GetPrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", user, sizeof user, "TOLVAR.INI");
+        path = std::string(workDir) + user + "\\user_Stars.ctl";
+        std::replace(path.begin(), path.end(), '\\', '/');
+    }
+    bool found = false;
+    std::vector<uint8_t> bytes = ReadWhole(path, found);
+    if (!found || bytes.size() < 4)
+        return 1;  // the previous user stars stay
+    const size_t count = (bytes.size() - 4) / kUserStarRecordSize;
+    std::vector<uint8_t> records(bytes.begin() + 4, bytes.begin() + 4 + std::ptrdiff_t(count * kUserStarRecordSize));
+    m_userStars.swap(records);
+    m_userStarCount = int(count);
+    return 1;
+}
+
+T_Stars::DeepFile* T_Stars::Deep(int source)
+{
+    return source >= 0 && source < 3 ? &m_deep[source] : nullptr;
+}
+
+bool T_Stars::IsDeepFileOpen(int source) const
+{
+    return source >= 0 && source < 3 && m_deep[source].file != nullptr;
+}
+
+int T_Stars::OpenDeep(int source)
+{
+    DeepFile* f = Deep(source);
+    if (!f)
+        return 0;
+    if (f->file)
+        return 1;
+    FILE* file = std::fopen(Path(f->name).c_str(), "rb");
+    if (!file) {
+        Report(f->name, "File not found", f->reported);
+        return 0;
+    }
+    uint8_t index[kStarIndexSize];
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    StarZoneEntry zones[kStarZoneCount];
+    const bool ok = size >= kStarIndexSize && std::fseek(file, 0, SEEK_SET) == 0 &&
+                    std::fread(index, 1, sizeof index, file) == sizeof index &&
+                    ParseStarZoneIndex(index, sizeof index, (size - kStarIndexSize) / f->recordSize, zones);
+    if (!ok) {
+        std::fclose(file);
+        return 0;
+    }
+    int largest = 0;
+    for (const StarZoneEntry& z : zones)
+        largest = std::max<int>(largest, z.count);
+    f->file = file;
+    std::memcpy(f->index, zones, sizeof zones);
+    f->buffer.assign(size_t(largest) * size_t(f->recordSize), 0);
+    f->bufferZone = -1;
+    return 1;
+}
+
+void T_Stars::CloseDeep(int source)
+{
+    DeepFile* f = Deep(source);
+    if (!f || !f->file)
+        return;
+    std::fclose(f->file);
+    f->file = nullptr;
+    f->buffer.clear();
+    f->buffer.shrink_to_fit();
+    f->bufferZone = -1;
+}
+
+bool T_Stars::ReadZone(DeepFile& f, int zone)
+{
+    if (f.bufferZone == zone)
+        return true;
+    f.bufferZone = -1;
+    const StarZoneEntry z = f.index[zone];
+    const size_t bytes = size_t(z.count) * size_t(f.recordSize);
+    if (bytes > f.buffer.size())
+        return false;
+    if (std::fseek(f.file, long(kStarIndexSize) + long(z.first) * f.recordSize, SEEK_SET) != 0 ||
+        std::fread(f.buffer.data(), 1, bytes, f.file) != bytes)
+        return false;
+    f.bufferZone = zone;
+    return true;
+}
+
+int T_Stars::StartSource(const StarSettings& s) const
+{
+    const bool deep = s.faintLimit > 90 && (s.drawMode != 3 || g_LimitingMagnitudeCode > 90);
+    if (!deep)
+        return kSourceBright;
+    switch (s.catalogue) {
+    case 2: return kSourceHip;
+    case 3: return kSourceHd;
+    case 4:
+    case 5: return kSourceBright;
+    default: return kSourceTycho;
+    }
+}
+
+int T_Stars::FilterStar(const StarRecord& r) const
+{
+    const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
+    static const uint8_t kCatalogueBit[6] = {0, kStarTycho, kStarHasHip, kStarHd, kStarFk5, kStarBsc};
+    if (s.catalogue >= 1 && s.catalogue <= 5 && !(r.flags & kCatalogueBit[s.catalogue]))
+        return 1;
+    if (r.luminosity == 255) {
+        if (!(s.undefinedFlags & 1))
+            return 1;
+    } else if (r.luminosity < s.luminosityRange[0] || r.luminosity > s.luminosityRange[1]) {
+        return 1;
+    }
+    if (r.spectral == 255) {
+        if (!(s.undefinedFlags & 2))
+            return 1;
+    } else {
+        const int c = FoldSpectral(r.spectral) + 10;
+        if (c < s.spectralRange[0] || c > s.spectralRange[1])
+            return 1;
+    }
+    if (r.magClass < s.brightLimit)
+        return 1;
+    if ((s.drawMode == 1 || s.drawMode == 3) && r.magClass > s.faintLimit)
+        return 2;
+    if (s.drawMode == 3 && r.magClass > g_LimitingMagnitudeCode)
+        return 2;
+    return 0;
+}
+
+void T_Stars::StarDirection(const StarRecord& r, Vector3& out) const
+{
+    Vector3 d = {r.dir[0] / 32767.0, r.dir[1] / 32767.0, r.dir[2] / 32767.0};
+    if (r.motion[0] || r.motion[1] || r.motion[2]) {
+        const double t = g_YearsSinceJ2000 * kMotionUnit;
+        const double p = r.parallax * kParallaxUnit;
+        const double* P = g_pSkyViewState ? g_pSkyViewState->m_observerState : nullptr;
+        d.x += t * r.motion[0] - (P ? p * P[0] : 0.0);
+        d.y += t * r.motion[1] - (P ? p * P[1] : 0.0);
+        d.z += t * r.motion[2] - (P ? p * P[2] : 0.0);
+    }
+    Aberrate(d);
+    out = d;
+}
+
+const uint8_t* T_Stars::UserRecord(int32_t id, int* position) const
+{
+    const int32_t plain = id & ~kUserFlag;
+    for (int i = 0; i < m_userStarCount; ++i) {
+        int32_t rid;
+        std::memcpy(&rid, m_userStars.data() + size_t(i) * kUserStarRecordSize + 16, 4);
+        if ((rid & ~kUserFlag) == plain) {
+            if (position)
+                *position = i;
+            return m_userStars.data() + size_t(i) * kUserStarRecordSize;
+        }
+    }
+    return nullptr;
+}
+
+bool T_Stars::TakeUserStar(int index, StarRecord& out, Vector3& direction)
+{
+    const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
+    const UserStar u = ParseUser(m_userStars.data() + size_t(index) * kUserStarRecordSize);
+    const double cls = (u.magnitude + 2.0) * 10.0;
+    if (!(cls >= s.brightLimit) || cls > s.faintLimit || (s.drawMode == 3 && cls > g_LimitingMagnitudeCode))
+        return false;
+    const bool undefinedOk = s.undefinedFlags != 0;
+    if (u.spectral == 255) {
+        if (!undefinedOk)
+            return false;
+    } else if (u.spectral < s.spectralRange[0] || u.spectral > s.spectralRange[1]) {
+        return false;
+    }
+    if (u.luminosity == -1) {
+        if (!undefinedOk)
+            return false;
+    } else if (u.luminosity < s.luminosityRange[0] || u.luminosity > s.luminosityRange[1]) {
+        return false;
+    }
+    std::memset(&out, 0, sizeof out);
+    out.number = u.id | kUserFlag;
+    out.magClass = uint8_t(std::clamp(cls, 0.0, 255.0));
+    out.spectral = u.spectral == 255 ? 255 : uint8_t(u.spectral - 10);
+    out.luminosity = u.luminosity < 0 ? 255 : uint8_t(u.luminosity);
+    out.hd = -1;
+    out.bsc = out.fk5 = -1;
+    std::memset(out.bayer, 0xFF, 4);
+    out.nameIndex = -1;
+    double ra = 0, dec = 0;
+    const int32_t jd = g_pSkyViewState ? g_pSkyViewState->m_jd : 2451545;
+    const double fr = g_pSkyViewState ? g_pSkyViewState->m_dayFraction : 0.0;
+    GetApparentPosition(out.number, jd, fr, ra, dec, 0);
+    direction = VectorFromAngles(ra, dec);
+    return true;
+}
+
+int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Vector3& direction)
+{
+    const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
+    if (!w.started) {
+        w = StarWalk{};
+        w.started = true;
+        w.source = StartSource(s);
+    }
+    while (w.source <= kSourceUser) {
+        if (w.source < kSourceBright) {
+            DeepFile& f = m_deep[w.source];
+            if (!f.file && !OpenDeep(w.source))
+                break;  // the walk ends here
+            for (; w.zone < kStarZoneCount; ++w.zone, w.record = 0) {
+                if (!zoneFlags[w.zone] || f.index[w.zone].count == 0)
+                    continue;
+                if (!ReadZone(f, w.zone))
+                    continue;
+                while (w.record < f.index[w.zone].count) {
+                    StarRecord r;
+                    DecodeStarRecord(f.buffer.data() + size_t(w.record) * size_t(f.recordSize), f.recordSize, r);
+                    ++w.record;
+                    const int verdict = FilterStar(r);
+                    if (verdict == 2)
+                        break;
+                    if (verdict == 0) {
+                        out = r;
+                        StarDirection(r, direction);
+                        return 1;
+                    }
+                }
+            }
+        } else if (w.source == kSourceBright) {
+            if (m_brightLoaded && s.brightLimit < 130) {
+                for (; w.zone < kStarZoneCount; ++w.zone, w.record = 0) {
+                    if (!zoneFlags[w.zone])
+                        continue;
+                    const StarZoneEntry z = m_brightIndex[w.zone];
+                    while (w.record < z.count) {
+                        const StarRecord& r = m_bright[size_t(z.first + w.record)];
+                        ++w.record;
+                        const int verdict = FilterStar(r);
+                        if (verdict == 2)
+                            break;
+                        if (verdict == 0) {
+                            out = r;
+                            StarDirection(r, direction);
+                            return 1;
+                        }
+                    }
+                }
+            }
+        } else {
+            while (w.record < m_userStarCount) {
+                const int i = w.record++;
+                if (TakeUserStar(i, out, direction))
+                    return 1;
+            }
+        }
+        ++w.source;
+        w.zone = 0;
+        w.record = 0;
+    }
+    w = StarWalk{};
+    return 0;
+}
+
+int T_Stars::GetInfoRecord(int32_t id, int, const uint8_t** out)
+{
+    if (out)
+        *out = nullptr;
+    if (id == m_infoId && m_infoId != -1) {
+        if (out)
+            *out = m_info;
+        return 1;
+    }
+    if (id & kUserFlag) {
+        const uint8_t* p = UserRecord(id);
+        if (!p)
+            return 0;
+        const UserStar u = ParseUser(p);
+        uint8_t rec[kStarDescRecordSize];
+        StarDescTemplate(rec);
+        const int16_t mag100 = int16_t(std::clamp(u.magnitude * 100.0, -32768.0, 32767.0));
+        std::memcpy(rec + 6, &mag100, 2);
+        std::memcpy(rec + 8, &u.ra, 8);
+        std::memcpy(rec + 16, &u.dec, 8);
+        const float pmRa = float(u.pmRa), pmDec = float(u.pmDec);
+        std::memcpy(rec + 24, &pmRa, 4);
+        std::memcpy(rec + 28, &pmDec, 4);
+        // A distance of 0 (or not a number) means unknown: no parallax.
+        const float plx = u.distance > 0.0 ? float(3.261613319666658 / u.distance * 4.848136811095355e-6) : 0.0f;
+        std::memcpy(rec + 32, &plx, 4);
+        const int16_t v36[3] = {int16_t(std::clamp(u.value68, -32768.0, 32767.0)), mag100, mag100};
+        std::memcpy(rec + 36, v36, 6);
+        std::memset(rec + 50, 0, 12);
+        const float zero = 0.0f;
+        std::memcpy(rec + 62, &zero, 4);
+        static const char* const kLum[8] = {"Ia", "Ib", "II", "III", "IV", "V", "VI", "VII"};
+        static const char kLetters[] = " OBAFGKMSRNC";
+        char spectral[13] = "";
+        if (u.spectral >= 10 && u.spectral < 120 && u.luminosity >= 0 && u.luminosity <= 7)
+            std::snprintf(spectral, sizeof spectral, "%c%d %s", kLetters[u.spectral / 10], u.spectral % 10,
+                          kLum[u.luminosity]);
+        std::memcpy(rec + 66, spectral, 13);
+        std::memset(rec + 96, 0, 26);
+        std::memcpy(rec + 96, u.name, std::strlen(u.name));
+        std::memcpy(m_info, rec, sizeof rec);
+    } else {
+        if (!m_descReader)
+            LoadCatalogue();
+        const uint8_t* r = m_descReader ? m_descReader->ReadRecord(id) : nullptr;
+        if (!r)
+            return 0;
+        std::memcpy(m_info, r, sizeof m_info);
+    }
+    m_infoId = id;
+    if (out)
+        *out = m_info;
+    return 1;
+}
+
+void T_Stars::GetName(int32_t id, char* text, size_t size)
+{
+    if (!text || size == 0)
+        return;
+    text[0] = 0;
+    const uint8_t* r = nullptr;
+    if (!GetInfoRecord(id, 0, &r) || !r)
+        return;
+    const size_t n = std::min(size - 1, strnlen(reinterpret_cast<const char*>(r + 96), 26));
+    std::memcpy(text, r + 96, n);
+    text[n] = 0;
+}
+
+double T_Stars::GetMagnitude(int32_t id)
+{
+    const uint8_t* r = nullptr;
+    if (!GetInfoRecord(id, 0, &r) || !r)
+        return 9999.0;
+    int16_t m;
+    std::memcpy(&m, r + 6, 2);
+    return m * 0.01;
+}
+
+int T_Stars::GetApparentPosition(int32_t id, int32_t jd, double fraction, double& ra, double& dec, int precess)
+{
+    const uint8_t* r = nullptr;
+    if (!GetInfoRecord(id, 0, &r) || !r)
+        return 0;
+    double a, d;
+    float ma, md, p;
+    std::memcpy(&a, r + 8, 8);
+    std::memcpy(&d, r + 16, 8);
+    std::memcpy(&ma, r + 24, 4);
+    std::memcpy(&md, r + 28, 4);
+    std::memcpy(&p, r + 32, 4);
+    const double years = (double(jd) - 2451545.0 + fraction) * 0.000027378507871321012 * 100.0;
+    const double* P = g_pSkyViewState ? g_pSkyViewState->m_observerState : nullptr;
+    const double px = P ? P[0] : 0.0, py = P ? P[1] : 0.0, pz = P ? P[2] : 0.0;
+    const double sa = std::sin(a), ca = std::cos(a), sd = std::sin(d), cd = std::cos(d);
+    Vector3 v = {cd * ca + years * (-sa * cd * ma - ca * sd * md) - p * px,
+                 cd * sa + years * (ca * cd * ma - sa * sd * md) - p * py,
+                 sd + years * cd * md - p * pz};
+    Aberrate(v);
+    if (precess) {
+        double m[9];
+        const bool far = !g_pSkyViewState ||
+                         std::fabs((double(jd) + fraction) - (g_pSkyViewState->m_jd + g_pSkyViewState->m_dayFraction)) > 1.0;
+        if (far)
+            reduction_matrix(0, 0, 2451545, 0.0, jd, fraction, nullptr, nullptr, m, nullptr, nullptr, nullptr, nullptr);
+        else
+            std::memcpy(m, g_pSkyViewState->m_reductionMatrix, sizeof m);
+        v = Matrix3MulVector(Matrix3FromArray(m), v);
+    }
+    AnglesFromVector(v.x, v.y, v.z, ra, dec);
+    return 1;
+}
+
+void T_Stars::GetFullDesignation(const StarRecord& r, CString& out)
+{
+    CString star;
+    star.LoadString(30);
+    if (star.IsEmpty())
+        star = "Star";
+    out.Empty();
+    if (r.number & kUserFlag) {
+        if (const uint8_t* p = UserRecord(r.number))
+            out.Format("%s:%s", LPCSTR(star), ParseUser(p).name);
+        return;
+    }
+    if (r.nameIndex >= 0) {
+        char name[32];
+        GetName(r.number, name, sizeof name);
+        out.Format("%s:%s", LPCSTR(star), name);
+        return;
+    }
+    char bayer[64] = "";
+    if (r.flags & kStarBayer) {
+        AppendBayerFlamsteed(r.bayer, bayer, sizeof bayer);
+        out.Format("%s:%s", LPCSTR(star), bayer);
+    } else if (r.flags & kStarBsc) {
+        out.Format("%s:BSC %d", LPCSTR(star), r.bsc);
+    } else if (r.flags & kStarFk5) {
+        out.Format("%s:FK5 %d", LPCSTR(star), r.fk5);
+    } else if (r.flags & kStarHd) {
+        out.Format("%s:HD %d", LPCSTR(star), r.hd);
+    } else if (r.flags & kStarHasHip) {
+        out.Format("%s:Hip %ld", LPCSTR(star), long(r.hip));
+    } else if (r.flags & kStarTycho) {
+        out.Format("%s:Tycho %d-%d-%d", LPCSTR(star), r.tycho[0], r.tycho[1], r.tycho3);
+    }
+}
+
+void T_Stars::GetDesignation(int32_t id, CString& out)
+{
+    out.Empty();
+    if (id & kUserFlag) {
+        if (const uint8_t* p = UserRecord(id))
+            out.Format("%s", ParseUser(p).name);
+        return;
+    }
+    const uint8_t* r = nullptr;
+    if (!GetInfoRecord(id, 0, &r) || !r)
+        return;
+    char name[27];
+    std::memcpy(name, r + 96, 26);
+    name[26] = 0;
+    if (name[0]) {
+        out = name;
+        return;
+    }
+    const uint8_t flags = r[0];
+    int16_t v16;
+    int32_t v32;
+    if ((flags & kStarBayer) && r[95] != 0xFF) {
+        char bayer[64] = "";
+        AppendBayerFlamsteed(r + 92, bayer, sizeof bayer);
+        out = bayer;
+    } else if (flags & kStarBsc) {
+        std::memcpy(&v16, r + 84, 2);
+        out.Format("BSC %d", v16);
+    } else if (flags & kStarFk5) {
+        std::memcpy(&v16, r + 90, 2);
+        out.Format("FK5 %d", v16);
+    } else if (flags & kStarHd) {
+        std::memcpy(&v32, r + 86, 4);
+        out.Format("HD %d", v32);
+    } else if (flags & kStarHasHip) {
+        std::memcpy(&v32, r + 1, 4);
+        out.Format("Hip %ld", long(v32));
+    } else if (flags & kStarTycho) {
+        int16_t a, b;
+        std::memcpy(&a, r + 1, 2);
+        std::memcpy(&b, r + 3, 2);
+        out.Format("Tycho %d-%d-%d", a, b, r[5]);
+    }
+}
+
+int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
+{
+    int16_t zones[kStarZoneCount] = {};
+    MarkSkyZonesAround(ra, dec, radius, zones);
+    if (!m_brightLoaded)
+        LoadCatalogue();
+    const bool detail = g_pSkyViewState && g_pSkyViewState->m_fieldOfView < g_StarDetailFov;
+    const double cosRadius = std::cos(radius);
+    StarWalk w;
+    StarRecord r;
+    Vector3 d;
+    while (NextStar(zones, w, r, d)) {
+        double a, b;
+        if (detail && g_pSkyViewState)
+            GetApparentPosition(r.number, g_pSkyViewState->m_jd, g_pSkyViewState->m_dayFraction, a, b, 0);
+        else
+            AnglesFromVector(d.x, d.y, d.z, a, b);
+        const double c = std::sin(b) * std::sin(dec) + std::cos(a - ra) * std::cos(b) * std::cos(dec);
+        if (c >= cosRadius && out) {
+            CString name;
+            GetFullDesignation(r, name);
+            ObjectRef ref(LPCSTR(name), 2, r.number);
+            out->Add(ref);
+        }
+    }
+    return 0;
+}
+
+void T_Stars::ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int userPosition)
+{
+    const SkyViewState& vs = *g_pSkyViewState;
+    Vector3NormalizeSelf(d);
+    int x = 0, y = 0;
+    if (m_detail) {
+        double a, b;
+        if (!GetApparentPosition(r.number, vs.m_jd, vs.m_dayFraction, a, b, 0))
+            return;
+        d = VectorFromAngles(a, b);
+    }
+    if (!ProjectStar(d, m_view, vs, x, y))
+        return;
+    if (x < -7 || y < -7 || x > m_raster->width + 7 || y > m_raster->height + 7)
+        return;
+    const StarSettings& s = m_frameSettings;
+    if (s.drawMode == 3) {
+        if (m_starSprites) {
+            SpriteDescriptor desc;
+            desc.sizeMode = 1;
+            const int row = r.spectral == 255 ? 0 : FoldSpectral(r.spectral) + 9;
+            SpriteIndexFromMagnitude(desc, r.magClass, int8_t(row));
+            m_starSprites->Draw(x, y, desc);
+        }
+    } else if (s.drawMode == 1) {
+        if (m_symbolSprites)
+            m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
+    }
+    // Label.
+    if (m_space && s.labels >= 10 && s.labelLimit >= r.magClass) {
+        const bool user = (r.number & kUserFlag) != 0;
+        int kind = s.labels;
+        if (user && kind != 15 && kind != 16)
+            kind = 18;
+        const bool tycho = source == kSourceTycho;
+        int32_t value = -1;
+        switch (kind) {
+        case 10:
+            if (!tycho && r.nameIndex >= 0) {
+                value = r.nameIndex;
+                m_space->labelSource = m_names.data();
+                m_space->labelSourceCount = NameCount();
+            }
+            break;
+        case 11:
+            if (!tycho && (r.flags & kStarBayer)) {
+                value = 1;
+                m_space->labelSource = &r;
+                m_space->labelSourceCount = -1;
+            }
+            break;
+        case 12: value = r.hd > 0 ? r.hd : -1; break;
+        case 13: value = !tycho && r.fk5 > 0 ? r.fk5 : -1; break;
+        case 14: value = !tycho && r.bsc > 0 ? r.bsc : -1; break;
+        case 15: value = r.magClass; break;
+        case 16: value = r.spectral == 255 ? -1 : r.spectral; break;
+        case 18:
+            value = userPosition;
+            m_space->labelSource = m_userStars.data();
+            m_space->labelSourceCount = m_userStarCount;
+            break;
+        default: break;
+        }
+        if (value >= 0) {
+            uint32_t number = 0;
+            PlaceLabel(*m_space, kind, value, x, y, 2, number);
+        }
+    }
+    const int dx = x - m_centerX, dy = y - m_centerY;
+    if (dx * dx + dy * dy < 16) {
+        g_pSkyViewState->m_frameObjectRef[0] = 2;
+        g_pSkyViewState->m_frameObjectRef[1] = r.number;
+    }
+}
+
+void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
+{
+    if (!raster || !g_pSkyViewState)
+        return;
+    if (settingsBlock)
+        m_settings = settingsBlock;
+    m_frameSettings = ReadStarSettings(settingsBlock ? settingsBlock : (m_settingsBlock ? m_settingsBlock : m_settings));
+    const StarSettings& s = m_frameSettings;
+    SkyViewState& vs = *g_pSkyViewState;
+    m_raster = raster;
+    m_centerX = raster->width / 2;
+    m_centerY = raster->height / 2;
+    m_view = Matrix3FromArray(&vs.m_viewMatrix[0][0]);
+    g_YearsSinceJ2000 = (double(vs.m_jd) - 2451545.0 + vs.m_dayFraction) * 0.0027378507871321013;
+    if (!m_brightLoaded && !LoadCatalogue())
+        return;
+    if (g_SkyBrightness > 3 && s.drawMode == 3)
+        return;
+    switch (s.catalogue) {
+    case 2: CloseTychoFile(); CloseHdFile(); break;
+    case 3: CloseTychoFile(); break;
+    case 4:
+    case 5: CloseTychoFile(); CloseHdFile(); CloseHipFile(); break;
+    default: break;
+    }
+    if (!m_spritesTried) {
+        m_spritesTried = true;
+        auto load = [](const char* path) -> std::unique_ptr<SpriteSet> {
+            bool found = false;
+            const std::vector<uint8_t> bytes = ReadWhole(ResolveMediaPath(path), found);
+            auto set = std::make_unique<SpriteSet>();
+            if (!found || !set->Parse(bytes.data(), bytes.size()))
+                return nullptr;
+            return set;
+        };
+        m_ownStarSprites = load("MEDIA:SKYOBJCT:ICONS:STSPRITE.DAT");
+        m_ownSymbolSprites = load("MEDIA:SKYOBJCT:ICONS:ASSPRITE.DAT");
+        m_starSprites = m_ownStarSprites.get();
+        m_symbolSprites = m_ownSymbolSprites.get();
+    }
+    m_detail = vs.m_fieldOfView < g_StarDetailFov;
+    SetSpriteColour(203, 203, 203);
+    const int16_t* zones = m_zoneTable;
+    static const int16_t kAllZones[kStarZoneCount] = {
+#define NX_ONE16 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1
+        NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16,
+        NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, 1, 1};
+#undef NX_ONE16
+    if (!zones)
+        zones = kAllZones;
+    m_drawing = true;
+    StarWalk w;
+    StarRecord r;
+    Vector3 d;
+    while (NextStar(zones, w, r, d)) {
+        const int source = w.source;
+        ProjectAndDraw(r, d, source, source == kSourceUser ? w.record - 1 : -1);
+    }
+    m_drawing = false;
+}

@@ -1,0 +1,155 @@
+// The star layer: the bright stars kept in memory, three deep star files read zone by
+// zone on demand, the proper names and the user's own stars. Each frame it walks the
+// stars of the visible zones through the display filters, places them with proper
+// motion, parallax and aberration, draws them as sprites and places their labels; it
+// also answers picking, designation, name, magnitude and apparent-place queries.
+#pragma once
+#include "sky/skylayer.h"
+#include "sky/stardesc.h"
+#include "sky/stars_file.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CString;
+class SpriteSet;
+class ObjectRef;
+template <class TYPE, class ARG_TYPE> class CArray;
+using ObjectRefArray = CArray<ObjectRef, ObjectRef&>;
+
+// Below this field of view stars are placed with their full apparent position.
+constexpr double g_StarDetailFov = 0.0012915436464758;
+
+// Sources of a walk, in walking order.
+enum StarSourceKind { kSourceTycho = 0, kSourceHd = 1, kSourceHip = 2, kSourceBright = 3, kSourceUser = 4 };
+
+// Where a walk over the stars stands; a fresh walk is all zero.
+struct StarWalk {
+    int source = 0;
+    int zone = 0;
+    int record = 0;
+    bool started = false;
+};
+
+// The fields of the stars block of the display settings.
+struct StarSettings {
+    int16_t on = 1;
+    uint8_t catalogue = 14;
+    int16_t drawMode = 3;
+    uint8_t brightLimit = 0;
+    uint8_t faintLimit = 80;
+    uint8_t labelLimit = 0;
+    int8_t spectralRange[2] = {10, 80};
+    int8_t luminosityRange[2] = {0, 7};
+    uint8_t undefinedFlags = 3;
+    int8_t saturation = 0;
+    int8_t labels = 0;
+};
+// Reads the block (it starts at DisplaySettings::m_starsOn).
+StarSettings ReadStarSettings(const void* block);
+
+constexpr int kUserStarRecordSize = 100;
+
+class T_Stars : public T_SkyLayer {
+public:
+    T_Stars();
+    ~T_Stars() override;
+
+    void Init(const int16_t* zones, SearchSpace* space);
+    int LoadCatalogue();
+    int LoadUserStars();
+    void Draw(const RasterInfo* raster, const void* settingsBlock);
+
+    int NextStar(const int16_t* zoneFlags, StarWalk& walk, StarRecord& out, Vector3& direction);
+    int FilterStar(const StarRecord& record) const;
+    void StarDirection(const StarRecord& record, Vector3& out) const;
+    int FindNear(double rightAscension, double declination, ObjectRefArray* out, double radius);
+    void GetFullDesignation(const StarRecord& record, CString& out);
+    void GetDesignation(int32_t id, CString& out);
+    int GetInfoRecord(int32_t id, int flag, const uint8_t** out);
+    void GetName(int32_t id, char* text, size_t size);
+    double GetMagnitude(int32_t id);
+    int GetApparentPosition(int32_t id, int32_t jd, double fraction, double& rightAscension, double& declination,
+                            int precess);
+
+    int OpenTychoFile() { return OpenDeep(kSourceTycho); }
+    int OpenHipFile() { return OpenDeep(kSourceHip); }
+    int OpenHdFile() { return OpenDeep(kSourceHd); }
+    void CloseTychoFile() { CloseDeep(kSourceTycho); }
+    void CloseHipFile() { CloseDeep(kSourceHip); }
+    void CloseHdFile() { CloseDeep(kSourceHd); }
+    bool IsDeepFileOpen(int source) const;
+
+    // Where the files come from (default: the resolved "CATALOGS:" folder and the
+    // user catalogue file); for the program's set-up and for tests.
+    void SetCatalogueFolder(const std::string& folder);
+    void SetUserStarFile(const std::string& path) { m_userFile = path; }
+    // The settings a walk or a query filters with when no frame has set them.
+    void SetSettings(const void* block) { m_settingsBlock = block; }
+    // The sprite sets the frame draws with (default: read from the data tree).
+    void SetSprites(SpriteSet* magnitudeSprites, SpriteSet* symbols);
+    // Messages about missing or damaged files (default: a message box); each file is
+    // reported once.
+    static void (*s_report)(const char* text);
+
+    int BrightStarCount() const { return int(m_bright.size()); }
+    int NameCount() const { return int(m_names.size() / 26); }
+    int UserStarCount() const { return m_userStarCount; }
+    T_StarDescReader* DescReader() { return m_descReader.get(); }
+
+    int m_initialised = 0;
+    SearchSpace* m_space = nullptr;
+
+private:
+    struct DeepFile {
+        FILE* file = nullptr;
+        StarZoneEntry index[kStarZoneCount] = {};
+        std::vector<uint8_t> buffer;
+        int recordSize = 0;
+        const char* name = "";
+        bool reported = false;
+        // Records of the zone in the buffer.
+        int bufferZone = -1;
+    };
+
+    int OpenDeep(int source);
+    void CloseDeep(int source);
+    DeepFile* Deep(int source);
+    bool ReadZone(DeepFile& f, int zone);
+    void Report(const char* file, const char* what, bool& reported);
+    int StartSource(const StarSettings& s) const;
+    bool TakeUserStar(int index, StarRecord& out, Vector3& direction);
+    const uint8_t* UserRecord(int32_t id, int* position = nullptr) const;
+    void ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int userPosition);
+    std::string Path(const char* name) const;
+
+    std::unique_ptr<T_StarDescReader> m_descReader;
+    std::vector<uint8_t> m_names;
+    bool m_namesLoaded = false;
+    std::vector<StarRecord> m_bright;
+    bool m_brightLoaded = false;
+    StarZoneEntry m_brightIndex[kStarZoneCount] = {};
+    std::vector<uint8_t> m_userStars;
+    int m_userStarCount = 0;
+    bool m_userLoaded = false;
+    DeepFile m_deep[3];  // by source: Tycho, HD, Hipparcos
+    std::string m_folder;
+    bool m_folderSet = false;
+    std::string m_userFile;
+    const void* m_settingsBlock = nullptr;
+    StarSettings m_frameSettings;
+    bool m_drawing = false;
+    uint8_t m_info[kStarDescRecordSize] = {};
+    int32_t m_infoId = -1;
+    bool m_reportedBright = false, m_reportedNames = false;
+    SpriteSet* m_starSprites = nullptr;
+    SpriteSet* m_symbolSprites = nullptr;
+    std::unique_ptr<SpriteSet> m_ownStarSprites, m_ownSymbolSprites;
+    bool m_spritesTried = false;
+    // Per frame.
+    const RasterInfo* m_raster = nullptr;
+    Matrix3 m_view;
+    bool m_detail = false;
+    int m_centerX = 0, m_centerY = 0;
+};

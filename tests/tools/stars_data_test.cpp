@@ -1,0 +1,144 @@
+// The star catalogue the build wrote into the data tree (CATALOGS beside the program):
+// every file valid, the bright stars complete, and Orion drawn at a 37-degree field.
+// Skipped when the data tree has not been built.
+#include "stars_fixture.h"
+#include "framework/raster.h"
+#include "framework/sprite.h"
+#include "sky/colourramps.h"
+#include "sky/skyframe.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+using namespace starsfx;
+
+namespace {
+
+const std::string kCatalogs = std::string(NX_BUILD_DIR) + "/CATALOGS";
+
+std::vector<uint8_t> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class BuiltStars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kCatalogs + "/ST_RAM_3.DAT"))
+            GTEST_SKIP() << "the star catalogue has not been built";
+        layer.SetCatalogueFolder(kCatalogs);
+        layer.SetUserStarFile(kCatalogs + "/none.ctl");
+        ASSERT_EQ(layer.LoadCatalogue(), 1);
+        g_LimitingMagnitudeCode = 254;
+    }
+    void TearDown() override { g_pSkyViewState = nullptr; }
+    SkyFrameScope scope;
+    T_Stars layer;
+};
+
+TEST_F(BuiltStars, FilesAreValidAndTheBrightStarsComplete)
+{
+    const int names = int(Bytes(kCatalogs + "/NAMES.BIN").size() / 26);
+    int64_t total = 0;
+    for (auto [name, size] : {std::pair{"ST_RAM_3.DAT", 42}, {"ST_HIP.SPH", 32}, {"ST_HD.SPH", 32}, {"ST_SPH_3.DAT", 26}}) {
+        const auto b = Bytes(kCatalogs + "/" + name);
+        std::string why;
+        int64_t n = 0;
+        EXPECT_TRUE(ValidateStarFile(b.data(), b.size(), size, names, &n, &why)) << name << ": " << why;
+        total += n;
+    }
+    EXPECT_GT(total, 118000);
+    // Every BSC star is in the bright file (the BSC filter walks only it).
+    DisplaySettings s = Settings(5, 254);
+    layer.SetSettings(&s.m_starsOn);
+    int16_t zones[kStarZoneCount];
+    std::fill(zones, zones + kStarZoneCount, int16_t(1));
+    StarWalk w;
+    StarRecord r;
+    Vector3 d;
+    std::map<int, StarRecord> byHip;
+    int bsc = 0;
+    while (layer.NextStar(zones, w, r, d)) {
+        ++bsc;
+        if (r.flags & kStarHasHip)
+            byHip[r.hip] = r;
+    }
+    EXPECT_GT(bsc, 9000);
+    EXPECT_FALSE(layer.IsDeepFileOpen(kSourceHip));
+    struct Known {
+        int hip, hd, hr, constellation;
+        const char* name;
+    };
+    const Known known[] = {{32349, 48915, 2491, ConstellationNumber("CMa"), "Sirius"},
+                           {27989, 39801, 2061, ConstellationNumber("Ori"), "Betelgeuse"},
+                           {24436, 34085, 1713, ConstellationNumber("Ori"), "Rigel"},
+                           {11767, 8890, 424, ConstellationNumber("UMi"), "Polaris"}};
+    for (const Known& k : known) {
+        ASSERT_TRUE(byHip.count(k.hip)) << k.name;
+        const StarRecord& s = byHip[k.hip];
+        EXPECT_EQ(+s.hd, k.hd) << k.name;
+        EXPECT_EQ(+s.bsc, k.hr) << k.name;
+        EXPECT_EQ(+s.bayer[3], k.constellation) << k.name;
+        EXPECT_TRUE(s.flags & kStarBayer) << k.name;
+        char name[32];
+        layer.GetName(s.number, name, sizeof name);
+        EXPECT_STREQ(name, k.name);
+    }
+    EXPECT_NEAR(byHip[32349].parallax, 3792, 5);
+}
+
+TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
+{
+    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SpriteSet sprites;
+    if (bytes.empty() || !sprites.Parse(bytes.data(), bytes.size()))
+        GTEST_SKIP() << "sprite files not built";
+    layer.SetSprites(&sprites, nullptr);
+    const int w = 320, h = 240;
+    RasterBuffer buffer(w, h, PixelFormat::Rgb565);
+    const RasterInfo info = buffer.Info();
+    ASSERT_EQ(BuildColourRamps(NightRampSaturation(0), kNightRampStartValue, &info), 1);
+    SelectColourRamps();
+    SkyViewState view{};
+    const Vector3 z = VectorFromAngles(83.8 * kDeg, 0.0);
+    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
+    const Vector3 y = Vector3Cross(z, x);
+    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
+    std::memcpy(view.m_viewMatrix, m, sizeof m);
+    view.m_jd = 2451545;
+    view.m_fieldOfView = 37.0 * kDeg;
+    view.m_cosFieldOfView = std::cos(37.0 * kDeg);
+    view.m_fixedUnit = 32767;
+    view.m_projectionScale = (w / 2.0) / std::tan(37.0 * kDeg / 4.0);
+    view.m_screenSize[0] = w;
+    view.m_screenSize[1] = h;
+    g_pSkyViewState = &view;
+    SetSpriteRaster(info);
+    g_LimitingMagnitudeCode = 80;  // magnitude 6
+    DisplaySettings s = Settings(14, 254, 3);
+    layer.Draw(&info, &s.m_starsOn);
+    ReleaseColourRamps();
+    // Betelgeuse and Rigel are drawn where the projection puts them.
+    const double places[2][2] = {{88.79293899, 7.40706400}, {78.63446707, -8.20163836}};
+    for (const auto& radec : places) {
+        Vector3 d = VectorFromAngles(radec[0] * kDeg, radec[1] * kDeg);
+        const Vector3 r = Matrix3MulVector(Matrix3FromArray(m), d);
+        const double k = view.m_projectionScale / (1.0 + r.z);
+        const int px = int(w / 2 - k * r.x), py = int(h / 2 - k * r.y);
+        ASSERT_TRUE(px > 2 && px < w - 2 && py > 2 && py < h - 2);
+        EXPECT_NE(buffer.Pixel(px, py), 0u) << radec[0];
+    }
+    int lit = 0;
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            lit += buffer.Pixel(xx, yy) != 0;
+    // Some hundreds of stars to magnitude 6, most a few pixels each: neither empty nor flooded.
+    EXPECT_GT(lit, 300);
+    EXPECT_LT(lit, w * h / 10);
+}
+
+}  // namespace

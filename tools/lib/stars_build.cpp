@@ -1,0 +1,326 @@
+#include "tools/lib/stars_build.h"
+#include "sky/skyzone.h"
+#include "sky/stardesc.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
+constexpr double kMotionUnit = 1.0 / 536870912.0;  // 2^-29
+constexpr double kParallaxUnit = 4.848136811095e-10;
+
+const char* const kConstellations =
+    "AndAntApsAqlAqrAraAriAurBooCaeCamCapCarCasCenCepCetChaCirCMaCMiCncColComCrACrBCrtCruCrvCVnCygDelDorDra"
+    "EquEriForGemGruHerHorHyaHyiIndLacLeoLepLibLMiLupLynLyrMenMicMonMusNorOctOphOriPavPegPerPhePicPsAPscPup"
+    "PyxRetSclScoSctSerSexSgeSgrTauTelTrATriTucUMaUMiVelVirVolVul";
+
+int16_t Clamp16(double v)
+{
+    const double r = std::round(v);
+    return static_cast<int16_t>(std::clamp(r, -32767.0, 32767.0));
+}
+
+void PutBig(std::vector<uint8_t>& out, uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutBigAt(uint8_t* p, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+uint32_t FloatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+uint64_t DoubleBits(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+
+int ZoneOfRecord(const StarRecord& r)
+{
+    double a, d;
+    StarRecordAngles(r, a, d);
+    return SkyZoneOf(a, d);
+}
+
+// Zone of a source star as the reader will see it: from its packed direction.
+int ZoneOfSource(const StarSource& s)
+{
+    return ZoneOfRecord(MakeStarRecord(s, 0, -1));
+}
+
+void SortForFile(std::vector<const StarSource*>& v)
+{
+    std::vector<std::pair<int, const StarSource*>> keyed;
+    keyed.reserve(v.size());
+    for (const StarSource* s : v)
+        keyed.push_back({ZoneOfSource(*s), s});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const uint8_t ca = MagnitudeClass(a.second->vmag), cb = MagnitudeClass(b.second->vmag);
+        if (ca != cb)
+            return ca < cb;
+        if (a.second->vmag != b.second->vmag)
+            return a.second->vmag < b.second->vmag;
+        if (a.second->hip != b.second->hip)
+            return a.second->hip < b.second->hip;
+        return a.second->hd < b.second->hd;
+    });
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = keyed[i].second;
+}
+}  // namespace
+
+uint8_t SpectralClassCode(const std::string& text)
+{
+    static const char kLetters[] = "OBAFGKMSRNC";
+    size_t i = 0;
+    if (text.compare(0, 2, "sd") == 0)
+        i = 2;
+    if (i >= text.size())
+        return 255;
+    const char* p = std::strchr(kLetters, text[i]);
+    if (!p || !*p)
+        return 255;
+    int code = 10 * int(p - kLetters);
+    if (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')
+        code += text[i + 1] - '0';
+    return uint8_t(code);
+}
+
+uint8_t LuminosityClassCode(const std::string& text)
+{
+    if (SpectralClassCode(text) == 255)
+        return 255;
+    // The first run of roman numerals after the class letter.
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != 'I' && text[i] != 'V')
+            continue;
+        size_t j = i;
+        while (j < text.size() && (text[j] == 'I' || text[j] == 'V'))
+            ++j;
+        const std::string run = text.substr(i, j - i);
+        if (run == "I")
+            return (j < text.size() && text[j] == 'b') ? 1 : 0;
+        static const char* const kRuns[] = {"", "", "II", "III", "IV", "V", "VI", "VII"};
+        for (int k = 2; k < 8; ++k)
+            if (run == kRuns[k])
+                return uint8_t(k);
+        return 255;
+    }
+    return 255;
+}
+
+uint8_t MagnitudeClass(double v)
+{
+    return uint8_t(std::clamp(std::lround((v + 2.0) * 10.0), 0L, 255L));
+}
+
+int ConstellationNumber(const std::string& abbreviation)
+{
+    if (abbreviation.size() != 3)
+        return -1;
+    for (int i = 0; i < 88; ++i)
+        if (std::strncmp(kConstellations + 3 * i, abbreviation.c_str(), 3) == 0)
+            return i;
+    return -1;
+}
+
+void MakeBayerBytes(int greek, int superscript, int flamsteed, int constellation, uint8_t out[4])
+{
+    // Greek letters 0..23, Latin letters as their character code + 100.
+    out[0] = (greek >= 0 && greek < 24) || (greek >= 165 && greek <= 222) ? uint8_t(greek) : 255;
+    out[1] = uint8_t(std::clamp(superscript, 0, 15));
+    out[2] = uint8_t(std::clamp(flamsteed, 0, 255));
+    out[3] = uint8_t(constellation);
+}
+
+StarRecord MakeStarRecord(const StarSource& s, int32_t number, int16_t nameIndex)
+{
+    StarRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.number = number;
+    r.flags = 0;
+    if (s.hip > 0) {
+        r.flags |= kStarHasHip;
+        r.hip = s.hip;
+    }
+    if (s.hr > 0)
+        r.flags |= kStarBsc;
+    if (s.fk5 > 0)
+        r.flags |= kStarFk5;
+    if (s.hd > 0)
+        r.flags |= kStarHd;
+    if (s.bayer[3] != 255)
+        r.flags |= kStarBayer;
+    r.magClass = MagnitudeClass(s.vmag);
+    const double ca = std::cos(s.ra), sa = std::sin(s.ra), cd = std::cos(s.dec), sd = std::sin(s.dec);
+    r.dir[0] = Clamp16(cd * ca * 32767.0);
+    r.dir[1] = Clamp16(cd * sa * 32767.0);
+    r.dir[2] = Clamp16(sd * 32767.0);
+    // Change of the unit vector per year along the east and north directions.
+    const double ma = s.pmRaCosDec * kMasToRad, md = s.pmDec * kMasToRad;
+    const double dx = -sa * ma - sd * ca * md, dy = ca * ma - sd * sa * md, dz = cd * md;
+    r.motion[0] = Clamp16(dx / kMotionUnit);
+    r.motion[1] = Clamp16(dy / kMotionUnit);
+    r.motion[2] = Clamp16(dz / kMotionUnit);
+    r.parallax = s.parallax > 0 ? Clamp16(s.parallax * kMasToRad / kParallaxUnit) : 0;
+    r.kind = uint8_t(s.kind);
+    r.spectral = SpectralClassCode(s.spectrum);
+    r.luminosity = LuminosityClassCode(s.spectrum);
+    r.hd = s.hd > 0 ? s.hd : -1;
+    r.bsc = s.hr > 0 ? s.hr : -1;
+    r.fk5 = s.fk5 > 0 ? s.fk5 : -1;
+    std::memcpy(r.bayer, s.bayer, 4);
+    r.nameIndex = nameIndex;
+    return r;
+}
+
+StarFiles PartitionStars(const std::vector<StarSource>& stars)
+{
+    StarFiles f;
+    for (const StarSource& s : stars) {
+        if (MagnitudeClass(s.vmag) <= 90 || s.hr > 0 || s.fk5 > 0)
+            f.bright.push_back(&s);
+        else if (s.hip > 0)
+            f.hip.push_back(&s);
+        else if (s.hd > 0)
+            f.hd.push_back(&s);
+        else
+            f.tycho.push_back(&s);
+    }
+    SortForFile(f.bright);
+    SortForFile(f.hip);
+    SortForFile(f.hd);
+    SortForFile(f.tycho);
+    return f;
+}
+
+bool BuildStarFile(const std::vector<const StarSource*>& stars, int recordSize, int32_t firstNumber,
+                   const std::vector<int16_t>& nameIndex, std::vector<uint8_t>& out, std::string* why)
+{
+    std::vector<int32_t> first(kStarZoneCount, -1), count(kStarZoneCount, 0);
+    std::vector<uint8_t> records(stars.size() * size_t(recordSize));
+    int lastZone = -1;
+    for (size_t i = 0; i < stars.size(); ++i) {
+        const StarRecord r = MakeStarRecord(*stars[i], firstNumber + int32_t(i),
+                                            i < nameIndex.size() ? nameIndex[i] : int16_t(-1));
+        const int z = ZoneOfRecord(r);
+        if (z < lastZone) {
+            if (why)
+                *why = "stars are not in zone order";
+            return false;
+        }
+        lastZone = z;
+        if (first[z] < 0)
+            first[z] = int32_t(i);
+        if (++count[z] > 32767) {
+            if (why)
+                *why = "zone " + std::to_string(z) + " holds more than 32767 stars";
+            return false;
+        }
+        EncodeStarRecord(r, recordSize, records.data() + i * size_t(recordSize));
+    }
+    out.clear();
+    int32_t next = 0;
+    for (int z = 0; z < kStarZoneCount; ++z) {
+        PutBig(out, uint32_t(count[z] ? first[z] : next), 4);
+        PutBig(out, uint16_t(count[z]), 2);
+        next = (count[z] ? first[z] : next) + count[z];
+    }
+    out.insert(out.end(), records.begin(), records.end());
+    return true;
+}
+
+std::vector<uint8_t> BuildNamesFile(const std::vector<std::string>& names)
+{
+    std::vector<uint8_t> out(names.size() * kStarNameSize, 0);
+    for (size_t i = 0; i < names.size(); ++i)
+        std::memcpy(out.data() + i * kStarNameSize, names[i].data(),
+                    std::min(names[i].size(), size_t(kStarNameSize - 1)));
+    return out;
+}
+
+StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars)
+{
+    StarDescFiles f;
+    PutBig(f.base, stars.size(), 4);
+    PutBig(f.dms, 0, 4);
+    for (const StarSource* s : stars) {
+        const StarRecord r = MakeStarRecord(*s, 0, -1);
+        uint8_t b[kStarDescBaseSize] = {};
+        b[0] = r.flags;
+        if (r.flags & kStarHasHip)
+            PutBigAt(b + 1, uint32_t(s->hip), 4);
+        PutBigAt(b + 6, uint16_t(Clamp16(s->vmag * 100.0)), 2);
+        PutBigAt(b + 8, DoubleBits(s->ra), 8);
+        PutBigAt(b + 16, DoubleBits(s->dec), 8);
+        const double cd = std::cos(s->dec);
+        const double pmRa = cd > 1e-9 ? s->pmRaCosDec * kMasToRad / cd : 0.0;
+        PutBigAt(b + 24, FloatBits(float(pmRa)), 4);
+        PutBigAt(b + 28, FloatBits(float(s->pmDec * kMasToRad)), 4);
+        PutBigAt(b + 32, FloatBits(float(s->parallax > 0 ? s->parallax * kMasToRad : 0.0)), 4);
+        for (int i = 0; i < 3; ++i)
+            PutBigAt(b + 36 + 2 * i, 9999, 2);
+        // The extension: spectral text, BSC, HD, Bayer/Flamsteed and name when known.
+        std::vector<uint8_t> ext;
+        int mask = 0;
+        auto field = [&](int bit, const uint8_t* bytes) {
+            mask |= 1 << bit;
+            ext.insert(ext.end(), bytes, bytes + StarDescExtensionSize(bit));
+        };
+        if (!s->spectrum.empty()) {
+            uint8_t text[13] = {};
+            std::memcpy(text, s->spectrum.data(), std::min(s->spectrum.size(), size_t(12)));
+            field(5, text);
+        }
+        if (s->hr > 0) {
+            uint8_t v[2];
+            PutBigAt(v, uint16_t(s->hr), 2);
+            field(7, v);
+        }
+        if (s->hd > 0) {
+            uint8_t v[4];
+            PutBigAt(v, uint32_t(s->hd), 4);
+            field(8, v);
+        }
+        if (s->bayer[3] != 255)
+            field(10, s->bayer);
+        if (!s->name.empty()) {
+            uint8_t text[26] = {};
+            std::memcpy(text, s->name.data(), std::min(s->name.size(), size_t(25)));
+            field(11, text);
+        }
+        if (mask) {
+            PutBigAt(b + 42, uint32_t(f.add.size()), 4);
+            PutBig(f.add, uint16_t(mask), 2);
+            f.add.insert(f.add.end(), ext.begin(), ext.end());
+        } else {
+            PutBigAt(b + 42, 0xFFFFFFFFu, 4);
+        }
+        f.base.insert(f.base.end(), b, b + kStarDescBaseSize);
+    }
+    return f;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}

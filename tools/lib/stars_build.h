@@ -1,0 +1,67 @@
+// Writers of the star files, the proper names and the star descriptions, shared by
+// the star catalogue builder and the tests.
+#pragma once
+#include "sky/stars_file.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One star as the builder collects it from the sources.
+struct StarSource {
+    int32_t hip = -1;           // Hipparcos number, -1 none
+    int32_t hd = -1;            // HD number, -1 none
+    int16_t hr = -1;            // BSC (HR) number, -1 none
+    int16_t fk5 = -1;           // FK5 number, -1 none
+    double ra = 0, dec = 0;     // J2000, radians
+    double pmRaCosDec = 0;      // proper motion, mas per year (right ascension times cos dec)
+    double pmDec = 0;           // mas per year
+    double parallax = 0;        // mas (0 unknown)
+    double vmag = 0;
+    double bv = 9999;           // B-V, 9999 unknown
+    std::string spectrum;       // spectral type text
+    int kind = 0;               // 0 single, 1 multiple, 2 variable
+    uint8_t bayer[4] = {255, 255, 255, 255};
+    std::string name;           // proper name, empty none
+};
+
+// Codes of a spectral type text: 10 x letter of "OBAFGKMSRNC" + subclass digit, and
+// the luminosity class 0..7 (Ia, Ib, II, ... VII); 255 when the text has none.
+uint8_t SpectralClassCode(const std::string& text);
+uint8_t LuminosityClassCode(const std::string& text);
+// Magnitude class (V + 2) x 10, rounded, within 0..255.
+uint8_t MagnitudeClass(double v);
+// Constellation number 0..87 of an abbreviation ("CMa"), -1 unknown.
+int ConstellationNumber(const std::string& abbreviation);
+// Bayer/Flamsteed bytes from the parts of a designation: letter (Greek 0..23, a Latin
+// letter as its character code + 100, -1 none), superscript digit, Flamsteed number
+// (0 none), constellation 0..87.
+void MakeBayerBytes(int greek, int superscript, int flamsteed, int constellation, uint8_t out[4]);
+
+// The record of a star (number and name index given).
+StarRecord MakeStarRecord(const StarSource& s, int32_t number, int16_t nameIndex);
+
+// The four star files and the order of the stars in them.
+struct StarFiles {
+    std::vector<const StarSource*> bright, hip, hd, tycho;  // file order (zone, bright to faint)
+};
+// Splits the stars: bright (V class <= 90 and every BSC or FK5 star), the other
+// Hipparcos stars, the other HD stars, the rest; each sorted by zone and brightness.
+StarFiles PartitionStars(const std::vector<StarSource>& stars);
+
+// The bytes of one star file of the given record size; stars numbered from firstNumber
+// in file order; nameIndex[i] is the name record of stars[i] (-1 none). Fails (false,
+// why) when a zone holds more than 32767 stars.
+bool BuildStarFile(const std::vector<const StarSource*>& stars, int recordSize, int32_t firstNumber,
+                   const std::vector<int16_t>& nameIndex, std::vector<uint8_t>& out, std::string* why);
+
+// NAMES.BIN: 26-byte zero-padded names.
+constexpr int kStarNameSize = 26;
+std::vector<uint8_t> BuildNamesFile(const std::vector<std::string>& names);
+
+// st_desc.bas, st_desc.add and st_desc.dms for the stars in number order.
+struct StarDescFiles {
+    std::vector<uint8_t> base, add, dms;
+};
+StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars);
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,445 @@
+// Builds the star catalogue of the data tree from the unpacked public sources:
+//   nx_build_stars <stars folder> <western sky culture folder> <star positions json>
+//                  <planetarium star folder> <output folder>
+// The stars folder holds the Hipparcos star files of the planetarium data package
+// (binary zone files with parallaxes and spectral types, proper motions, cross
+// identifications, Bayer and Flamsteed designations, variable and double star lists);
+// the positions file lists J2000 positions, V magnitudes and B-V by Hipparcos number;
+// the planetarium star folder holds binary star files with HD numbers (to V 8), from
+// which the HD stars outside Hipparcos are taken.
+// Writes ST_RAM_3.DAT, ST_HIP.SPH, ST_HD.SPH, ST_SPH_3.DAT, NAMES.BIN and st_desc.bas,
+// st_desc.add, st_desc.dms, checks each star file with the reader's validation and
+// the rules the reader relies on, and prints the counts.
+#include "sky/stars_file.h"
+#include "tools/lib/stars_build.h"
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "nx_build_stars: cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t t = line.find('\t', start);
+        out.push_back(line.substr(start, t == std::string::npos ? std::string::npos : t - start));
+        if (t == std::string::npos)
+            break;
+        start = t + 1;
+    }
+    return out;
+}
+
+struct HipExtra {
+    int spectral = -1;     // line of the spectral type list
+    double parallax = 0;   // mas
+    double vmag = 99;
+};
+
+// The binary Hipparcos zone files: a 32-byte header (magic, type, version, level,
+// magnitude scale), the star count of each of the 20 x 4^level zones, then 28-byte
+// little-endian star records; only the Hipparcos number, spectral type index and
+// parallax (0.01 mas) are taken from them.
+void ReadHipZoneFile(const std::string& path, std::unordered_map<int, HipExtra>& out)
+{
+    const std::string d = ReadText(path);
+    auto le32 = [&](size_t at) {
+        return int32_t(uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+                       uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24);
+    };
+    if (d.size() < 32 || uint32_t(le32(0)) != 0x835f040au || le32(4) != 0) {
+        std::fprintf(stderr, "nx_build_stars: %s is not a Hipparcos zone file\n", path.c_str());
+        std::exit(1);
+    }
+    const int level = le32(16);
+    const double magMin = le32(20), magRange = le32(24), magSteps = le32(28);
+    if (level < 0 || level > 4 || magSteps <= 0) {
+        std::fprintf(stderr, "nx_build_stars: %s has a bad header\n", path.c_str());
+        std::exit(1);
+    }
+    const size_t zones = size_t(20) << (2 * level);
+    size_t total = 0;
+    for (size_t z = 0; z < zones; ++z)
+        total += uint32_t(le32(32 + 4 * z));
+    const size_t start = 32 + 4 * zones;
+    if (d.size() != start + 28 * total) {
+        std::fprintf(stderr, "nx_build_stars: %s has a wrong size\n", path.c_str());
+        std::exit(1);
+    }
+    for (size_t i = 0; i < total; ++i) {
+        const size_t at = start + 28 * i;
+        const int hip = le32(at) & 0xFFFFFF;
+        if (hip == 0 || out.count(hip))
+            continue;
+        HipExtra e;
+        e.vmag = (magMin + uint8_t(d[at + 13]) * magRange / magSteps) / 1000.0;
+        e.spectral = uint8_t(d[at + 14]) | uint8_t(d[at + 15]) << 8;
+        e.parallax = le32(at + 24) * 0.01;
+        out[hip] = e;
+    }
+}
+
+// Greek letters of the designations, in the order of the letter codes.
+const char* const kGreek[24] = {"α", "β", "γ", "δ", "ε", "ζ", "η", "θ", "ι", "κ", "λ", "μ",
+                                "ν", "ξ", "ο", "π", "ρ", "σ", "τ", "υ", "φ", "χ", "ψ", "ω"};
+
+struct Designation {
+    int greek = -1, superscript = 0, flamsteed = 0, constellation = -1;
+};
+
+// "α_CMa", "γ1_And", "22_And": one line of the designation list.
+void ParseDesignation(const std::string& text, Designation& d)
+{
+    const size_t bar = text.find('_');
+    if (bar == std::string::npos)
+        return;
+    const std::string head = text.substr(0, bar), con = text.substr(bar + 1);
+    const int c = ConstellationNumber(con);
+    if (c < 0)
+        return;
+    if (!head.empty() && head[0] >= '0' && head[0] <= '9') {
+        if (d.flamsteed == 0)
+            d.flamsteed = std::atoi(head.c_str());
+    } else if (d.greek < 0 && std::isalpha(static_cast<unsigned char>(head[0]))) {
+        // Latin letters (Lacaille, Bayer's extension) are stored as their code + 100.
+        d.greek = head[0] + 100;
+        d.superscript = std::atoi(head.c_str() + 1);
+    } else if (d.greek < 0) {
+        for (int g = 0; g < 24; ++g) {
+            const size_t n = std::strlen(kGreek[g]);
+            if (head.compare(0, n, kGreek[g]) == 0) {
+                d.greek = g;
+                d.superscript = std::atoi(head.c_str() + n);
+                break;
+            }
+        }
+        if (d.greek < 0)
+            return;
+    }
+    if (d.constellation < 0)
+        d.constellation = c;
+}
+
+// The star files of the desktop planetarium package: a 124-byte description, the
+// byte-order mark "SK" (little-endian), a version byte, the field descriptors (name,
+// size, type, scale), an index of trixels (id, offset, count) and 32-byte records:
+// right ascension (hours x 1e6), declination (degrees x 1e5), proper motions and
+// parallax (mas x 10), HD number, V and B-V (x 100), two spectral characters.
+void ReadPlanetariumStars(const std::string& path, std::vector<StarSource>& out)
+{
+    const std::string d = ReadText(path);
+    auto le32 = [&](size_t at) {
+        return int32_t(uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+                       uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24);
+    };
+    auto le16 = [&](size_t at) { return int16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); };
+    if (d.size() < 129 || d.compare(124, 2, "SK") != 0) {
+        std::fprintf(stderr, "nx_build_stars: %s is not a little-endian star file\n", path.c_str());
+        std::exit(1);
+    }
+    const size_t fields = uint16_t(le16(127));
+    size_t at = 129 + 16 * fields;
+    if (fields != 11 || at + 4 > d.size()) {
+        std::fprintf(stderr, "nx_build_stars: %s has unexpected fields\n", path.c_str());
+        std::exit(1);
+    }
+    const size_t trixels = uint32_t(le32(at));
+    at += 4;
+    if (at + 12 * trixels > d.size()) {
+        std::fprintf(stderr, "nx_build_stars: %s has a short index\n", path.c_str());
+        std::exit(1);
+    }
+    for (size_t t = 0; t < trixels; ++t) {
+        const size_t offset = uint32_t(le32(at + 12 * t + 4)), count = uint32_t(le32(at + 12 * t + 8));
+        if (offset + 32 * count > d.size()) {
+            std::fprintf(stderr, "nx_build_stars: %s has a record beyond its end\n", path.c_str());
+            std::exit(1);
+        }
+        for (size_t k = 0; k < count; ++k) {
+            const size_t r = offset + 32 * k;
+            StarSource s;
+            s.ra = le32(r) / 1e6 * 15.0 * kDeg;
+            s.dec = le32(r + 4) / 1e5 * kDeg;
+            s.pmRaCosDec = le32(r + 8) / 10.0;
+            s.pmDec = le32(r + 12) / 10.0;
+            s.parallax = le32(r + 16) / 10.0;
+            s.hd = le32(r + 20);
+            s.vmag = le16(r + 24) / 100.0;
+            s.bv = le16(r + 26) / 100.0;
+            s.spectrum = std::string(d, r + 28, 2);
+            while (!s.spectrum.empty() && (s.spectrum.back() == ' ' || s.spectrum.back() == 0))
+                s.spectrum.pop_back();
+            out.push_back(s);
+        }
+    }
+}
+
+int Fail(const std::string& what)
+{
+    std::fprintf(stderr, "nx_build_stars: %s\n", what.c_str());
+    return 1;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> "
+                             "<planetarium star folder> <output folder>\n");
+        return 2;
+    }
+    const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], kstarsDir = argv[4],
+                      outDir = argv[5];
+
+    // Positions, magnitudes and colours by Hipparcos number.
+    std::map<int, StarSource> stars;
+    {
+        const std::string json = ReadText(positions);
+        size_t at = 0;
+        const std::string key = "\"id\":";
+        while ((at = json.find(key, at)) != std::string::npos) {
+            at += key.size();
+            StarSource s;
+            s.hip = std::atoi(json.c_str() + at);
+            const size_t mag = json.find("\"mag\":", at), coords = json.find("\"coordinates\":[", at);
+            const size_t next = json.find(key, at);
+            if (mag == std::string::npos || coords == std::string::npos || (next != std::string::npos && coords > next))
+                return Fail("unexpected layout of the positions file");
+            s.vmag = std::atof(json.c_str() + mag + 6);
+            const size_t bv = json.find("\"bv\":\"", at);
+            if (bv != std::string::npos && bv < coords)
+                s.bv = std::atof(json.c_str() + bv + 6);
+            const char* c = json.c_str() + coords + 15;
+            char* end = nullptr;
+            double ra = std::strtod(c, &end);
+            double dec = std::strtod(end + 1, nullptr);
+            if (ra < 0)
+                ra += 360.0;
+            s.ra = ra * kDeg;
+            s.dec = dec * kDeg;
+            if (s.hip > 0)
+                stars[s.hip] = s;
+        }
+    }
+
+    // Parallaxes and spectral types.
+    std::unordered_map<int, HipExtra> extra;
+    for (const char* f : {"stars_0_0v0_8.cat", "stars_1_0v0_8.cat", "stars_2_0v0_8.cat"})
+        ReadHipZoneFile(starsDir + "/" + f, extra);
+    const std::vector<std::string> spectra = Lines(ReadText(starsDir + "/stars_hip_sp_0v0_4.cat"));
+    for (auto& [hip, s] : stars) {
+        auto e = extra.find(hip);
+        if (e == extra.end())
+            continue;
+        s.parallax = e->second.parallax;
+        if (e->second.spectral >= 0 && size_t(e->second.spectral) < spectra.size())
+            s.spectrum = spectra[size_t(e->second.spectral)];
+    }
+    // Proper motions.
+    for (const std::string& line : Lines(ReadText(starsDir + "/hip_pm.dat"))) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = SplitTabs(line);
+        if (f.size() < 3)
+            continue;
+        auto it = stars.find(std::atoi(f[0].c_str()));
+        if (it != stars.end()) {
+            it->second.pmRaCosDec = std::atof(f[1].c_str());
+            it->second.pmDec = std::atof(f[2].c_str());
+        }
+    }
+    // HD and HR numbers.
+    for (const std::string& line : Lines(ReadText(starsDir + "/cross-id.dat"))) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = SplitTabs(line);
+        if (f.size() < 4)
+            continue;
+        auto it = stars.find(std::atoi(f[0].c_str()));
+        if (it == stars.end())
+            continue;
+        const int hd = f.size() > 3 ? std::atoi(f[3].c_str()) : 0;
+        const int hr = f.size() > 4 ? std::atoi(f[4].c_str()) : 0;
+        if (hd > 0 && it->second.hd < 0)
+            it->second.hd = hd;
+        if (hr > 0 && hr < 32768 && it->second.hr < 0)
+            it->second.hr = int16_t(hr);
+    }
+    // Bayer and Flamsteed designations.
+    std::map<int, Designation> designations;
+    for (const std::string& line : Lines(ReadText(starsDir + "/name.fab"))) {
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos)
+            continue;
+        ParseDesignation(line.substr(bar + 1), designations[std::atoi(line.c_str())]);
+    }
+    for (const auto& [hip, d] : designations) {
+        auto it = stars.find(hip);
+        if (it != stars.end() && d.constellation >= 0)
+            MakeBayerBytes(d.greek, d.superscript, d.flamsteed, d.constellation, it->second.bayer);
+    }
+    // Proper names: the first name of each star.
+    for (const std::string& line : Lines(ReadText(cultureDir + "/star_names.fab"))) {
+        const size_t bar = line.find('|');
+        const size_t open = line.find("_(\""), close = line.find("\")");
+        if (bar == std::string::npos || open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        auto it = stars.find(std::atoi(line.c_str()));
+        if (it != stars.end() && it->second.name.empty())
+            it->second.name = line.substr(open + 3, close - open - 3);
+    }
+    // Multiple and variable stars.
+    for (const char* file : {"wds_hip_part.dat", "gcvs_hip_part.dat"}) {
+        const int kind = std::strcmp(file, "wds_hip_part.dat") == 0 ? 1 : 2;
+        for (const std::string& line : Lines(ReadText(starsDir + "/" + file))) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            auto it = stars.find(std::atoi(line.c_str()));
+            if (it != stars.end())
+                it->second.kind = kind;
+        }
+    }
+
+    std::vector<StarSource> all;
+    all.reserve(stars.size());
+    std::set<int> hipparcosHd;
+    for (auto& [hip, s] : stars) {
+        all.push_back(s);
+        if (s.hd > 0)
+            hipparcosHd.insert(s.hd);
+    }
+    // HD stars that are not Hipparcos stars, from the planetarium package's files.
+    std::vector<StarSource> hdStars;
+    ReadPlanetariumStars(kstarsDir + "/namedstars.dat", hdStars);
+    ReadPlanetariumStars(kstarsDir + "/unnamedstars.dat", hdStars);
+    // A star within 10 arcseconds of a Hipparcos star is that star under another HD
+    // number (a component listed apart): it is left out.
+    constexpr double kCell = 0.01 * kDeg;
+    auto cellKey = [&](long i, long j) { return (i + 100000) * 1000000 + (j + 100000); };
+    std::unordered_map<long, std::vector<const StarSource*>> cells;
+    for (const auto& [hip, s] : stars)
+        cells[cellKey(std::lround(s.ra * std::cos(s.dec) / kCell), std::lround(s.dec / kCell))].push_back(&s);
+    auto nearHipparcos = [&](const StarSource& s) {
+        const long i = std::lround(s.ra * std::cos(s.dec) / kCell), j = std::lround(s.dec / kCell);
+        for (long di = -1; di <= 1; ++di)
+            for (long dj = -1; dj <= 1; ++dj) {
+                auto it = cells.find(cellKey(i + di, j + dj));
+                if (it == cells.end())
+                    continue;
+                for (const StarSource* h : it->second) {
+                    const double c = std::sin(s.dec) * std::sin(h->dec) +
+                                     std::cos(s.dec) * std::cos(h->dec) * std::cos(s.ra - h->ra);
+                    if (c > std::cos(10.0 / 3600.0 * kDeg))
+                        return true;
+                }
+            }
+        return false;
+    };
+    size_t hdOnly = 0;
+    std::set<int> hdTaken;
+    for (const StarSource& s : hdStars)
+        if (s.hd > 0 && !hipparcosHd.count(s.hd) && !nearHipparcos(s) && hdTaken.insert(s.hd).second) {
+            all.push_back(s);
+            ++hdOnly;
+        }
+    const StarFiles files = PartitionStars(all);
+
+    // Star numbers follow the file order; names are numbered in the same order.
+    std::vector<std::string> names;
+    std::vector<const StarSource*> ordered;
+    struct Out {
+        const char* name;
+        const std::vector<const StarSource*>* stars;
+        int size;
+    };
+    const Out outs[] = {{"ST_RAM_3.DAT", &files.bright, kStarRecordSize},
+                        {"ST_HIP.SPH", &files.hip, kStarHipRecordSize},
+                        {"ST_HD.SPH", &files.hd, kStarHipRecordSize},
+                        {"ST_SPH_3.DAT", &files.tycho, kStarTychoRecordSize}};
+    for (const Out& o : outs) {
+        std::vector<int16_t> nameIndex;
+        for (const StarSource* s : *o.stars) {
+            int16_t n = -1;
+            if (o.size == kStarRecordSize && !s->name.empty()) {
+                if (names.size() >= 32767)
+                    return Fail("too many proper names");
+                n = int16_t(names.size());
+                names.push_back(s->name);
+            }
+            nameIndex.push_back(n);
+        }
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!BuildStarFile(*o.stars, o.size, int32_t(ordered.size()), nameIndex, bytes, &why))
+            return Fail(std::string(o.name) + ": " + why);
+        int64_t count = 0;
+        if (!ValidateStarFile(bytes.data(), bytes.size(), o.size, 32767, &count, &why))
+            return Fail(std::string(o.name) + ": " + why);
+        if (!WriteBytes(outDir + "/" + o.name, bytes))
+            return Fail("cannot write " + outDir + "/" + o.name);
+        std::printf("%-13s %7lld stars\n", o.name, static_cast<long long>(count));
+        ordered.insert(ordered.end(), o.stars->begin(), o.stars->end());
+    }
+    // The rules the reader relies on: the bright file holds every star to V 7.0 and
+    // every BSC and FK5 star; no star is in two files.
+    size_t hrStars = 0, hrDesignated = 0;
+    for (const StarSource* s : files.hip)
+        if (MagnitudeClass(s->vmag) <= 90 || s->hr > 0)
+            return Fail("a star to V 7.0 or a BSC star is missing from the bright file");
+    for (const StarSource* s : files.bright)
+        if (s->hr > 0) {
+            ++hrStars;
+            if (s->bayer[3] != 255)
+                ++hrDesignated;
+        }
+    std::set<int> seen;
+    for (const StarSource* s : ordered)
+        if (s->hip > 0 && !seen.insert(s->hip).second)
+            return Fail("Hipparcos star " + std::to_string(s->hip) + " is in two files");
+    if (!WriteBytes(outDir + "/NAMES.BIN", BuildNamesFile(names)))
+        return Fail("cannot write NAMES.BIN");
+    const StarDescFiles desc = BuildStarDescriptions(ordered);
+    if (!WriteBytes(outDir + "/st_desc.bas", desc.base) || !WriteBytes(outDir + "/st_desc.add", desc.add) ||
+        !WriteBytes(outDir + "/st_desc.dms", desc.dms))
+        return Fail("cannot write the star descriptions");
+    std::printf("Hipparcos stars %zu, HD stars outside Hipparcos %zu, BSC stars %zu (%zu with Bayer/Flamsteed), "
+                "names %zu, descriptions %zu\n",
+                seen.size(), hdOnly, hrStars, hrDesignated, names.size(), ordered.size());
+    return 0;
+}
