@@ -32,8 +32,11 @@ enum class SmallBodyDisplayMode : int16_t { Hidden = 0, Icon = 1, Area = 2, Imag
 constexpr int kBodyCount = 46;        // Sun, planets and moons, indexed by BodyIndex
 constexpr int kConstellationCount = 88;
 
+// Byte-packed, but placed on 8-byte boundaries so that every float32 and every int16
+// except m_starDrawMode sits at its natural alignment (the reserved int32 at 378, 460
+// and 486 do not either).
 #pragma pack(push, 1)
-struct DisplaySettings {
+struct alignas(8) DisplaySettings {
     int16_t m_milkyWayOn;                 // 0
     int16_t m_naturalSkyColor;            // 2
     float m_limitingMagnitude;            // 4
@@ -73,7 +76,8 @@ struct DisplaySettings {
     // Stars
     int16_t m_starsOn;                    // 248
     uint8_t m_starCatalogue;              // 250: 1..5 one catalogue, else all
-    int16_t m_starDrawMode;               // 251: 1 symbols, 3 magnitude sprites
+    int16_t m_starDrawMode;               // 251: 1 symbols, 3 magnitude sprites (odd offset:
+                                          // read and write it by value, never through a reference)
     uint8_t m_starBrightLimit;            // 253
     uint8_t m_starFaintLimit;             // 254
     uint8_t m_starLabelLimit;             // 255
@@ -213,6 +217,7 @@ struct DisplaySettings {
 #pragma pack(pop)
 
 static_assert(sizeof(DisplaySettings) == 904);
+static_assert(alignof(DisplaySettings) == 8);
 static_assert(offsetof(DisplaySettings, m_constellationsOn) == 14);
 static_assert(offsetof(DisplaySettings, m_constellationOptions) == 192);
 static_assert(offsetof(DisplaySettings, m_deepSkyOn) == 200);

@@ -21,6 +21,7 @@ struct CCreateContext;
 // TRUE for a null object pointer: lets GetSafeHwnd()/GetSafeHdc()/GetSafeHandle() answer
 // NULL when called through a null pointer, as the program's code expects.
 bool NXIsNull(const void* p);
+HINSTANCE AfxGetInstanceHandle();
 
 // ============================================================================
 // Geometry
@@ -325,6 +326,7 @@ protected: \
 #define ON_WM_INITMENUPOPUP() \
     NX_ENTRY(WM_INITMENUPOPUP, NX_THIS->OnInitMenuPopup((CMenu*)NX_WP, (UINT)LOWORD(NX_LP), (BOOL)HIWORD(NX_LP)))
 #define ON_WM_ENABLE() NX_ENTRY(WM_ENABLE, NX_THIS->OnEnable((BOOL)NX_WP))
+#define ON_WM_DROPFILES() NX_ENTRY(WM_DROPFILES, NX_THIS->OnDropFiles((HDROP)NX_WP))
 
 // State of a command's user-interface element, for ON_UPDATE_COMMAND_UI handlers.
 class CCmdUI {
@@ -485,6 +487,36 @@ public:
 
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // The window's own scroll bars
+    BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE)
+    {
+        ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
+        return ::IsWindow(m_hWnd);
+    }
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL)
+    {
+        if (lpScrollInfo)
+            lpScrollInfo->fMask = nMask;
+        return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+    }
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE)
+    {
+        ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+    }
+    void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
+    {
+        ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+    }
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+    int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, (int)nBar, bShow); }
+    int GetScrollLimit(int nBar)
+    {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+        ::GetScrollInfo(m_hWnd, nBar, &si);
+        return si.nMax - (int)(si.nPage > 0 ? si.nPage - 1 : 0);
+    }
+
     // Message handlers: each runs the default processing unless a class maps its own.
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -527,6 +559,7 @@ protected:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnEnable(BOOL bEnable);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
 
 public:
     // The message being handled (for Default()).
@@ -573,6 +606,7 @@ protected:
     char m_szTitle[256] = {0};
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -741,6 +775,8 @@ public:
         return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
     }
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    BOOL LoadBitmap(UINT nIDResource) { return Attach(::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(nIDResource))); }
+    BOOL LoadBitmap(LPCSTR lpszResourceName) { return Attach(::LoadBitmap(AfxGetInstanceHandle(), lpszResourceName)); }
     BOOL CreateDiscardableBitmap(CDC* pDC, int nWidth, int nHeight) { return CreateCompatibleBitmap(pDC, nWidth, nHeight); }
     int GetBitmap(BITMAP* pBitMap) { return GetObject(sizeof(BITMAP), pBitMap); }
     DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const { return (DWORD)::GetBitmapBits((HBITMAP)m_hObject, (LONG)dwCount, lpBits); }

@@ -596,14 +596,7 @@ CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
 void CWnd::DragAcceptFiles(BOOL bAccept)
 {
-    if (NXWindowHandle* w = NXWin(m_hWnd)) {
-        if (bAccept)
-            w->exStyle |= WS_EX_ACCEPTFILES;
-        else
-            w->exStyle &= ~WS_EX_ACCEPTFILES;
-        if (w->widget)
-            w->widget->setAcceptDrops(bAccept != FALSE);
-    }
+    ::DragAcceptFiles(m_hWnd, bAccept);
 }
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
@@ -651,6 +644,7 @@ void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
 
 void CWnd::OnNcDestroy()
 {
@@ -672,6 +666,7 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SIZE()
     ON_WM_CLOSE()
+    ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 namespace {
@@ -779,6 +774,15 @@ void CFrameWnd::OnSize(UINT nType, int, int)
 {
     if (nType != SIZE_MINIMIZED)
         RecalcLayout();
+}
+
+void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
+{
+    // The keyboard goes on to the active view.
+    if (m_pViewActive && m_pViewActive->m_hWnd)
+        m_pViewActive->SetFocus();
+    else
+        CWnd::OnSetFocus(pOldWnd);
 }
 
 void CFrameWnd::OnClose()

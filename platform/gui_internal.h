@@ -125,6 +125,7 @@ struct NXDCHandle {
     bool hasPaintClip = false;
     NXDCState st;
     std::vector<NXDCState> saved;
+    NXSurface windowSurface;         // view of the window's backing image (window DCs)
 
     NXSurface* surface();            // NULL when there is nothing to draw on
     // Visible device area (surface bounds, paint region, clip region), device coordinates.
@@ -171,6 +172,8 @@ struct NXWindowHandle {
     QRegion invalid;
     bool eraseDue = false;
     bool destroying = false;
+    bool inPaintEvent = false;         // the widget is copying the backing image to the screen
+    QRegion paintDirty;                // drawn while inPaintEvent
     QSize lastSize{-1, -1};
     QPoint lastPos{-100000, -100000};
     std::map<UINT, std::pair<int, TIMERPROC>> timers;   // id -> (toolkit timer id, callback)
@@ -178,7 +181,19 @@ struct NXWindowHandle {
     HFONT font = nullptr;
     HCURSOR cursor = nullptr;
 
+    // The window's own scroll bars (WS_HSCROLL / WS_VSCROLL).
+    struct ScrollBar {
+        int min = 0, max = 100, page = 0, pos = 0, track = 0;
+        bool shown = false;           // wanted by the program
+        bool disableNoScroll = false;
+        QWidget* bar = nullptr;       // a QScrollBar over the window's edge
+        bool visible() const { return shown && (disableNoScroll || (max > min && (page == 0 || page <= max - min))); }
+    };
+    ScrollBar scroll[2];              // SB_HORZ, SB_VERT
+
     HWND handle() { return reinterpret_cast<HWND>(this); }
+    QSize clientSize() const;         // the widget minus visible scroll bars
+    void layoutScrollBars();
     void ensureBacking();
     void syncGeometry();   // sends WM_SIZE / WM_MOVE when the widget's geometry changed
     void paintNow();       // runs WM_PAINT when part of the window is invalid

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,11 +17,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -45,6 +50,8 @@ std::string lower(LPCSTR s)
         c = (char)std::tolower((unsigned char)c);
     return r;
 }
+
+void updateBar(NXWindowHandle* w, int which);
 
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
@@ -127,6 +134,21 @@ NXWindowHandle* topLevelOf(NXWindowHandle* w)
     return w;
 }
 
+// ---- dropped files ------------------------------------------------------------
+} // namespace
+struct NXDropHandle {
+    std::vector<std::string> files;
+    POINT pt;
+};
+namespace {
+void NXPostDrop(HWND h, const std::vector<std::string>& files, int x, int y)
+{
+    auto* d = new NXDropHandle{files, POINT{x, y}};
+    // The receiver frees it with DragFinish.
+    if (!PostMessage(h, WM_DROPFILES, (WPARAM)d, 0))
+        delete d;
+}
+
 // ---- the widget of a drawing window ------------------------------------------
 class NXWidget : public QWidget {
 public:
@@ -147,9 +169,16 @@ protected:
         if (!win)
             return;
         win->ensureBacking();
+        win->inPaintEvent = true;
+        HWND self = h();
         win->paintNow();
-        if (!win)
+        if (!win || !NXWin(self))
             return;
+        win->inPaintEvent = false;
+        QRegion extra = win->paintDirty - e->region();
+        win->paintDirty = QRegion();
+        if (!extra.isEmpty())
+            update(extra);
         QPainter p(this);
         p.drawImage(e->rect(), win->backing, e->rect());
     }
@@ -278,6 +307,25 @@ protected:
         if (vk)
             NXDispatchQueued(keyTarget(), alt ? WM_SYSKEYUP : WM_KEYUP, vk, lp);
     }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (win && (win->exStyle & WS_EX_ACCEPTFILES) && e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!win || !(win->exStyle & WS_EX_ACCEPTFILES))
+            return;
+        std::vector<std::string> files;
+        for (const QUrl& u : e->mimeData()->urls())
+            if (u.isLocalFile())
+                files.push_back(NXToAnsi(u.toLocalFile()));
+        if (files.empty())
+            return;
+        e->acceptProposedAction();
+        QPoint p = e->position().toPoint();
+        NXPostDrop(h(), files, p.x(), p.y());
+    }
     bool event(QEvent* e) override
     {
         if (win && e->type() == QEvent::WindowActivate && !(win->style & WS_CHILD)) {
@@ -361,7 +409,9 @@ void NXEnsureApplication()
     static int argc = 1;
     static char name[] = "nimbolux";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    // Windows end the program through the main window's destruction, not the toolkit.
+    app->setQuitOnLastWindowClosed(false);
 }
 
 // ============================================================================
@@ -447,7 +497,8 @@ void NXWindowHandle::syncGeometry()
         return;
     HWND h = handle();
     uint64_t ser = serial;
-    QSize s = widget->size();
+    layoutScrollBars();
+    QSize s = clientSize();
     if (s != lastSize) {
         lastSize = s;
         ensureBacking();
@@ -525,6 +576,16 @@ void PostQuitMessage(int exitCode)
     QCoreApplication::postEvent(poster(), new NXPostedEvent(nullptr, 0, WM_QUIT, (WPARAM)exitCode, 0));
 }
 
+namespace {
+// Messages taken from the toolkit by PeekMessage, waiting to be handed out.
+std::deque<MSG>& peeked()
+{
+    static std::deque<MSG> q;
+    return q;
+}
+bool g_divertToPeek = false;
+} // namespace
+
 void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
 {
     if (resetsIdle)
@@ -532,12 +593,114 @@ void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
     MSG m{h, msg, wp, lp, nowMs(), {0, 0}};
     QPoint g = QCursor::pos();
     m.pt = POINT{g.x(), g.y()};
+    if (g_divertToPeek) {
+        peeked().push_back(m);
+        return;
+    }
     if (CWinThread* t = AfxGetThread()) {
         t->m_msgCur = m;
         if (t->PreTranslateMessage(&m))
             return;
     }
     NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+namespace {
+bool matches(const MSG& m, HWND h, UINT lo, UINT hi)
+{
+    if (h && m.hwnd != h && !IsChild(h, m.hwnd))
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return m.message >= lo && m.message <= hi;
+}
+
+bool takePeeked(MSG* out, HWND h, UINT lo, UINT hi, bool remove)
+{
+    auto& q = peeked();
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (!matches(*it, h, lo, hi))
+            continue;
+        if (out)
+            *out = *it;
+        if (remove)
+            q.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// Dispatches what PeekMessage took but nobody asked for (called by the loop).
+void drainPeeked()
+{
+    while (!peeked().empty() && !g_divertToPeek) {
+        MSG m = peeked().front();
+        peeked().pop_front();
+        if (m.hwnd && !NXWin(m.hwnd))
+            continue;
+        if (CWinThread* t = AfxGetThread()) {
+            t->m_msgCur = m;
+            if (t->PreTranslateMessage(&m))
+                continue;
+        }
+        if (m.hwnd)
+            NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+    }
+}
+} // namespace
+
+BOOL PeekMessage(MSG* msg, HWND h, UINT lo, UINT hi, UINT remove)
+{
+    bool rm = remove & PM_REMOVE;
+    if (takePeeked(msg, h, lo, hi, rm))
+        return TRUE;
+    if (!rm)
+        return FALSE;
+    NXEnsureApplication();
+    poster();
+    bool was = g_divertToPeek;
+    g_divertToPeek = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_divertToPeek = was;
+    return takePeeked(msg, h, lo, hi, true) ? TRUE : FALSE;
+}
+
+BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi)
+{
+    for (;;) {
+        if (g_quit) {
+            if (msg)
+                *msg = MSG{nullptr, WM_QUIT, (WPARAM)g_exitCode, 0, nowMs(), {0, 0}};
+            return FALSE;
+        }
+        if (PeekMessage(msg, h, lo, hi, PM_REMOVE))
+            return TRUE;
+        WaitMessage();
+    }
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg || !msg->hwnd || !NXWin(msg->hwnd))
+        return 0;
+    return NXCallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL WaitMessage()
+{
+    NXEnsureApplication();
+    if (!peeked().empty())
+        return TRUE;
+    bool was = g_divertToPeek;
+    g_divertToPeek = true;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_divertToPeek = was;
+    return TRUE;
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -706,6 +869,11 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
         widget->setEnabled(false);
     if (!(cs.style & WS_VISIBLE))
         widget->hide();
+    w->scroll[SB_HORZ].shown = (cs.style & WS_HSCROLL) != 0;
+    w->scroll[SB_VERT].shown = (cs.style & WS_VSCROLL) != 0;
+    for (int b = 0; b < 2; ++b)
+        if (w->scroll[b].shown)
+            updateBar(w, b);
     w->ensureBacking();
     w->lastSize = QSize(-1, -1);
 
@@ -949,7 +1117,8 @@ BOOL GetClientRect(HWND h, RECT* rc)
     NXWindowHandle* w = NXWin(h);
     if (!w || !rc || !w->widget)
         return FALSE;
-    *rc = RECT{0, 0, w->widget->width(), w->widget->height()};
+    QSize c = w->clientSize();
+    *rc = RECT{0, 0, c.width(), c.height()};
     return TRUE;
 }
 
@@ -1010,7 +1179,7 @@ BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase)
     NXWindowHandle* w = NXWin(h);
     if (!w || !w->widget)
         return FALSE;
-    QRect all(0, 0, w->widget->width(), w->widget->height());
+    QRect all(QPoint(0, 0), w->clientSize());
     QRect r = rc ? QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top) & all : all;
     if (!r.isEmpty()) {
         w->invalid += r;
@@ -1043,7 +1212,7 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase)
     auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
     if (!r)
         return InvalidateRect(h, nullptr, erase);
-    QRegion q = r->rgn & QRect(0, 0, w->widget->width(), w->widget->height());
+    QRegion q = r->rgn & QRect(QPoint(0, 0), w->clientSize());
     if (!q.isEmpty()) {
         w->invalid += q;
         if (erase)
@@ -1630,9 +1799,18 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     return &arrow;   // cursors from resources show as the arrow
 }
 
+namespace {
+HCURSOR g_currentCursor = nullptr;
+}
+
+HCURSOR GetCursor()
+{
+    return g_currentCursor;
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    static HCURSOR current = nullptr;
+    HCURSOR& current = g_currentCursor;
     HCURSOR old = current;
     current = cursor;
     HWND target = g_capture ? g_capture : g_lastMouse;
@@ -1854,6 +2032,7 @@ int NXRunLoop(int maxMs)
     for (;;) {
         if (g_quit)
             break;
+        drainPeeked();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (g_quit)
@@ -1939,4 +2118,340 @@ std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
             out[(size_t)y * (size_t)img.width() + (size_t)x] = row[x] & 0xFFFFFF;
     }
     return out;
+}
+
+BOOL NXTestMouseInput(HWND h, UINT msg, int x, int y, UINT mk)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (msg) {
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
+    case WM_MBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::MiddleButton; break;
+    case WM_MBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::MiddleButton; break;
+    case WM_MOUSEMOVE: break;
+    default: return FALSE;
+    }
+    Qt::MouseButtons buttons;
+    if (mk & MK_LBUTTON) buttons |= Qt::LeftButton;
+    if (mk & MK_RBUTTON) buttons |= Qt::RightButton;
+    if (mk & MK_MBUTTON) buttons |= Qt::MiddleButton;
+    Qt::KeyboardModifiers mods;
+    if (mk & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (mk & MK_CONTROL) mods |= Qt::ControlModifier;
+    QPointF local(x, y);
+    QMouseEvent ev(type, local, QPointF(w->mapToGlobal(QPoint(x, y))), button, buttons, mods);
+    QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
+{
+    QWidget* w = widgetOf(h);
+    if (!w)
+        return FALSE;
+    int key = 0;
+    if (vk >= 'A' && vk <= 'Z')
+        key = Qt::Key_A + (int)(vk - 'A');
+    else if (vk >= '0' && vk <= '9')
+        key = Qt::Key_0 + (int)(vk - '0');
+    else if (vk >= VK_F1 && vk <= VK_F12)
+        key = Qt::Key_F1 + (int)(vk - VK_F1);
+    else {
+        static const std::pair<UINT, int> keys[] = {
+            {VK_BACK, Qt::Key_Backspace}, {VK_TAB, Qt::Key_Tab}, {VK_RETURN, Qt::Key_Return},
+            {VK_ESCAPE, Qt::Key_Escape}, {VK_SPACE, Qt::Key_Space}, {VK_PRIOR, Qt::Key_PageUp},
+            {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End}, {VK_HOME, Qt::Key_Home}, {VK_LEFT, Qt::Key_Left},
+            {VK_UP, Qt::Key_Up}, {VK_RIGHT, Qt::Key_Right}, {VK_DOWN, Qt::Key_Down}, {VK_INSERT, Qt::Key_Insert},
+            {VK_DELETE, Qt::Key_Delete}, {VK_SHIFT, Qt::Key_Shift}, {VK_CONTROL, Qt::Key_Control}};
+        for (auto& k : keys)
+            if (k.first == vk)
+                key = k.second;
+    }
+    if (!key)
+        return FALSE;
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
+    QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+UINT DragQueryFile(HDROP d, UINT index, LPSTR buf, UINT size)
+{
+    if (!d)
+        return 0;
+    if (index == 0xFFFFFFFF)
+        return (UINT)d->files.size();
+    if (index >= d->files.size())
+        return 0;
+    const std::string& f = d->files[index];
+    if (!buf)
+        return (UINT)f.size();
+    if (size == 0)
+        return 0;
+    UINT n = (UINT)std::min<size_t>(f.size(), size - 1);
+    std::memcpy(buf, f.data(), n);
+    buf[n] = 0;
+    return n;
+}
+
+BOOL DragQueryPoint(HDROP d, POINT* pt)
+{
+    if (!d || !pt)
+        return FALSE;
+    *pt = d->pt;
+    return TRUE;
+}
+
+void DragFinish(HDROP d)
+{
+    delete d;
+}
+
+void DragAcceptFiles(HWND h, BOOL accept)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return;
+    if (accept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget)
+        w->widget->setAcceptDrops(accept != FALSE);
+}
+
+BOOL NXTestDropFiles(HWND h, const char* const* paths, int x, int y)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !paths || !(w->exStyle & WS_EX_ACCEPTFILES))
+        return FALSE;
+    std::vector<std::string> files;
+    for (; *paths; ++paths)
+        files.push_back(*paths);
+    NXPostDrop(h, files, x, y);
+    return TRUE;
+}
+
+// ============================================================================
+// The window's own scroll bars
+// ============================================================================
+namespace {
+const int kBarSize = 16;
+
+// Sends WM_HSCROLL / WM_VSCROLL for a user action on a scroll bar; the bar moves only
+// when the program sets its position, as on the original platform.
+void scrollAction(NXWindowHandle* w, int which, int action)
+{
+    auto* bar = static_cast<QScrollBar*>(w->scroll[which].bar);
+    UINT code;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+    }
+    HWND h = w->handle();
+    int pos = code == SB_THUMBTRACK ? bar->sliderPosition() : w->scroll[which].pos;
+    w->scroll[which].track = pos;
+    NXDispatchQueued(h, which ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), 0);
+    if (NXWin(h) && code != SB_THUMBTRACK)
+        bar->setSliderPosition(w->scroll[which].pos);
+}
+
+void scrollReleased(NXWindowHandle* w, int which)
+{
+    auto* bar = static_cast<QScrollBar*>(w->scroll[which].bar);
+    HWND h = w->handle();
+    int pos = bar->sliderPosition();
+    UINT msg = which ? WM_VSCROLL : WM_HSCROLL;
+    NXDispatchQueued(h, msg, MAKEWPARAM(SB_THUMBPOSITION, (WORD)pos), 0);
+    if (NXWin(h))
+        NXDispatchQueued(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    if (NXWin(h))
+        bar->setSliderPosition(w->scroll[which].pos);
+}
+
+NXWindowHandle::ScrollBar* barOf(HWND h, int which)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || which < SB_HORZ || which > SB_VERT)
+        return nullptr;
+    return &w->scroll[which];
+}
+
+void updateBar(NXWindowHandle* w, int which)
+{
+    NXWindowHandle::ScrollBar& s = w->scroll[which];
+    if (!s.bar && s.shown && w->widget) {
+        auto* bar = new QScrollBar(which ? Qt::Vertical : Qt::Horizontal, w->widget);
+        bar->setTracking(false);
+        QObject::connect(bar, &QScrollBar::actionTriggered, bar, [w, which](int a) { scrollAction(w, which, a); });
+        QObject::connect(bar, &QScrollBar::sliderReleased, bar, [w, which]() { scrollReleased(w, which); });
+        s.bar = bar;
+    }
+    if (auto* bar = static_cast<QScrollBar*>(s.bar)) {
+        QSignalBlocker block(bar);
+        int top = std::max(s.min, s.max - std::max(s.page, 1) + 1);
+        bar->setRange(s.min, top);
+        bar->setPageStep(std::max(1, s.page));
+        bar->setSliderPosition(s.pos);
+        bar->setEnabled(s.max > s.min);
+    }
+    w->syncGeometry();
+}
+} // namespace
+
+QSize NXWindowHandle::clientSize() const
+{
+    if (!widget)
+        return QSize(0, 0);
+    QSize s = widget->size();
+    if (scroll[SB_VERT].visible())
+        s.rwidth() = std::max(0, s.width() - kBarSize);
+    if (scroll[SB_HORZ].visible())
+        s.rheight() = std::max(0, s.height() - kBarSize);
+    return s;
+}
+
+void NXWindowHandle::layoutScrollBars()
+{
+    QSize c = clientSize();
+    for (int which = 0; which < 2; ++which) {
+        QWidget* bar = scroll[which].bar;
+        if (!bar)
+            continue;
+        bool vis = scroll[which].visible();
+        if (vis) {
+            if (which == SB_VERT)
+                bar->setGeometry(c.width(), 0, kBarSize, c.height());
+            else
+                bar->setGeometry(0, c.height(), c.width(), kBarSize);
+            bar->raise();
+        }
+        bar->setVisible(vis);
+    }
+}
+
+int SetScrollInfo(HWND h, int which, const SCROLLINFO* si, BOOL)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s || !si)
+        return 0;
+    if (si->fMask & SIF_RANGE) {
+        s->min = si->nMin;
+        s->max = std::max(si->nMin, si->nMax);
+    }
+    if (si->fMask & SIF_PAGE)
+        s->page = (int)std::min<UINT>(si->nPage, (UINT)(s->max - s->min + 1));
+    if (si->fMask & SIF_POS)
+        s->pos = si->nPos;
+    s->disableNoScroll = (si->fMask & SIF_DISABLENOSCROLL) != 0;
+    // The position stays within min .. max - page + 1.
+    int top = std::max(s->min, s->max - std::max(s->page, 1) + 1);
+    s->pos = std::clamp(s->pos, s->min, top);
+    updateBar(NXWin(h), which);
+    return s->pos;
+}
+
+BOOL GetScrollInfo(HWND h, int which, SCROLLINFO* si)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s || !si)
+        return FALSE;
+    if (si->fMask & SIF_RANGE) {
+        si->nMin = s->min;
+        si->nMax = s->max;
+    }
+    if (si->fMask & SIF_PAGE)
+        si->nPage = (UINT)s->page;
+    if (si->fMask & SIF_POS)
+        si->nPos = s->pos;
+    if (si->fMask & SIF_TRACKPOS)
+        si->nTrackPos = s->track;
+    return TRUE;
+}
+
+BOOL SetScrollRange(HWND h, int which, int minPos, int maxPos, BOOL redraw)
+{
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, minPos, maxPos, 0, 0, 0};
+    if (!barOf(h, which))
+        return FALSE;
+    SetScrollInfo(h, which, &si, redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND h, int which, int* minPos, int* maxPos)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s)
+        return FALSE;
+    if (minPos)
+        *minPos = s->min;
+    if (maxPos)
+        *maxPos = s->max;
+    return TRUE;
+}
+
+int SetScrollPos(HWND h, int which, int pos, BOOL redraw)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s)
+        return 0;
+    int old = s->pos;
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(h, which, &si, redraw);
+    return old;
+}
+
+int GetScrollPos(HWND h, int which)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    return s ? s->pos : 0;
+}
+
+BOOL ShowScrollBar(HWND h, int which, BOOL show)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || which < SB_HORZ || which > SB_BOTH)
+        return FALSE;
+    for (int b = 0; b < 2; ++b) {
+        if (which != SB_BOTH && which != b)
+            continue;
+        w->scroll[b].shown = show != FALSE;
+        if (show)
+            w->style |= b ? WS_VSCROLL : WS_HSCROLL;
+        else
+            w->style &= b ? ~(DWORD)WS_VSCROLL : ~(DWORD)WS_HSCROLL;
+        updateBar(w, b);
+        if (!NXWin(h))
+            return TRUE;
+    }
+    return TRUE;
+}
+
+BOOL NXTestScrollBar(HWND h, int which, UINT code)
+{
+    NXWindowHandle::ScrollBar* s = barOf(h, which);
+    if (!s || !s->bar || !s->visible())
+        return FALSE;
+    auto* bar = static_cast<QScrollBar*>(s->bar);
+    switch (code) {
+    case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    default: return FALSE;
+    }
+    return TRUE;
 }

@@ -514,6 +514,12 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan, UINT scanLines,
                       const void* bits, const BITMAPINFO* bmi, UINT usage);
 BOOL GdiFlush();
+// A bitmap in the display's format from a packed DIB (BITMAPINFOHEADER, colour table or
+// masks, pixels: the layout of bitmap resources and of a .bmp file after its file header).
+// 1, 4, 8, 16, 24 and 32 bits, uncompressed or bit fields; NULL for anything malformed.
+HBITMAP NXCreateBitmapFromPackedDIB(const void* data, size_t size);
+// Bitmap resources (RT_BITMAP) of the module.
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
 
 // ---- palettes ------------------------------------------------------------------------------------------
 HPALETTE CreatePalette(const LOGPALETTE* lp);

@@ -511,6 +511,18 @@ struct WINDOWPOS {
 };
 
 // ---- window functions -----------------------------------------------------------
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+// Own message pumps: PeekMessage with PM_REMOVE runs the toolkit's pending events and
+// hands back the queued messages (input, timers, posted messages) one by one instead of
+// dispatching them; DispatchMessage sends one to its window. PM_NOREMOVE only sees
+// messages already taken from the toolkit this way (mouse moves are merged by the toolkit).
+BOOL PeekMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remove);
+BOOL GetMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax);   // FALSE once a quit was requested
+BOOL TranslateMessage(const MSG* msg);   // characters are already queued as WM_CHAR: nothing to do
+LRESULT DispatchMessage(const MSG* msg);
+BOOL WaitMessage();
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
@@ -605,6 +617,48 @@ HICON LoadIcon(HINSTANCE inst, LPCSTR name);
 int ShowCursor(BOOL show);
 UINT GetDoubleClickTime();
 
+// ---- the window's own scroll bars ------------------------------------------------------
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+// A bar is shown only while its range is not empty and the page does not cover it
+// (unless SIF_DISABLENOSCROLL); the client area is the window less its shown bars.
+// User actions arrive as WM_HSCROLL / WM_VSCROLL (SB_ code, position) with lParam 0.
+int SetScrollInfo(HWND hWnd, int bar, const SCROLLINFO* si, BOOL redraw);
+BOOL GetScrollInfo(HWND hWnd, int bar, SCROLLINFO* si);
+BOOL SetScrollRange(HWND hWnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hWnd, int bar, int* minPos, int* maxPos);
+int SetScrollPos(HWND hWnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hWnd, int bar);
+BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show);
+
+// ---- dropped files (WM_DROPFILES, wParam = HDROP) -----------------------------------
+typedef struct NXDropHandle* HDROP;
+// index 0xFFFFFFFF: the number of files; buf NULL: the length of name `index`.
+UINT DragQueryFile(HDROP hDrop, UINT index, LPSTR buf, UINT size);
+BOOL DragQueryPoint(HDROP hDrop, POINT* pt);
+void DragFinish(HDROP hDrop);
+void DragAcceptFiles(HWND hWnd, BOOL accept);
+HCURSOR GetCursor();
+
 // ---- message boxes, beeps, system settings ---------------------------------------------
 int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
@@ -624,3 +678,14 @@ NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook);
 // Test helper: the window's client image as 0x00RRGGBB pixels, top row first,
 // after running any paint that is due; empty for a bad window.
 std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = nullptr);
+
+// Test helpers: feed toolkit input to a window as the user would. Mouse messages
+// (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
+// virtual-key code with the text the key types (may be NULL).
+BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
+BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
+// Test helper: clicks the window's scroll bar (SB_HORZ/SB_VERT) as the user would:
+// SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP.
+BOOL NXTestScrollBar(HWND hWnd, int bar, UINT sbCode);
+// Test helper: drops files (paths, NULL-terminated list) on the window at client (x, y).
+BOOL NXTestDropFiles(HWND hWnd, const char* const* paths, int x, int y);

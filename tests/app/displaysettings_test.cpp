@@ -137,7 +137,7 @@ TEST(DisplaySettings, FreshDefaults)
         EXPECT_EQ(s.m_bodyDisplayMode[i], 0);
     }
     EXPECT_EQ(s.m_baseLimitingMagnitude, 100.0f);
-    EXPECT_EQ(s.m_starDrawMode, 3);
+    EXPECT_EQ(int(s.m_starDrawMode), 3);  // odd offset: read by value
     EXPECT_EQ(s.m_starCatalogue, 14);
     // The default ranges let every classified star through.
     EXPECT_EQ(s.m_starSpectralRange[0], 10);
@@ -147,7 +147,7 @@ TEST(DisplaySettings, FreshDefaults)
     EXPECT_EQ(s.m_selectedComet.m_kind, 0);
     EXPECT_EQ(s.m_selectedComet.m_index, -1);
     EXPECT_EQ(s.m_selectedSpacecraftIndex, -1);
-    EXPECT_EQ(s.m_cometReserved378, -1);
+    EXPECT_EQ(int(s.m_cometReserved378), -1);
     EXPECT_EQ(s.m_atmosphereOn, 1);
     EXPECT_EQ(s.m_ringsOn, 1);
     // Bytes a settings file supplies are set to zero, never left as they were.

@@ -1,0 +1,182 @@
+// The viewing state of a document: time and how it moves, the observer and the body
+// that carries it, the view direction, roll and zoom, the display filters and the
+// local time zone. CNX3Doc (app/nx3doc.h) adds the document machinery on top.
+#pragma once
+#include "app/displaysettings.h"
+#include "app/oldsettings.h"
+#include "app/settingsfile.h"
+#include "framework/skyviewstate.h"
+#include <cstdint>
+#include <vector>
+
+#include "app/timezone.h"
+
+// How reading a settings file ended; anything but Loaded and LoadedOld changed nothing.
+enum class SettingsLoadOutcome {
+    Loaded,
+    LoadedOld,        // a previous-version file
+    BadHeader,        // "File's header invalid"
+    Incomplete,       // too short or holding values no viewing state can have
+    OldInvalidType,   // "Invalid file type", caption "Nimbolux 2.0 File"
+    OldDataError,     // "File Read Error", caption "Nimbolux 2.0 Data"
+    OldSettingsError, // "File Read Error", caption "Nimbolux 2.0 Settings"
+};
+struct SettingsLoadResult {
+    SettingsLoadOutcome m_outcome;
+    bool Ok() const { return m_outcome == SettingsLoadOutcome::Loaded || m_outcome == SettingsLoadOutcome::LoadedOld; }
+};
+
+class T_Sky;
+class PrintLegend;
+class CCommandHistory;
+class PanelManager;
+
+enum class TimeActivity : int16_t { Stopped = 0, Forward = 1, Backward = -1, RealTime = 5, ClockPaced = 6 };
+enum class ControlledQuantity : int32_t { Position = 0, Distance = 1, Direction = 2, RollAngle = 3, Zoom = 4 };
+enum class PositionType : int32_t { Surface = 0, TrackSurface = 1, TrackBody = 2, Heliocentric = 3 };
+enum class PositionCoordSys : int32_t { Surface = 3, Unset = 4, OrbitFrame = 5, Heliocentric = 7 };
+enum class DirectionType : int32_t { RelativeToFrame = 0, RelativeToSky = 1, Locked = 2 };
+enum class DirectionCoordSys : int32_t { AzmAlt = 0, RaDec = 1, Screen = 2 };
+enum class BasePlane : int32_t { Horizon = 0, CelestialEquator = 1, ObjectEquator = 2, Ecliptic = 3, OrbitPlane = 4, Galactic = 5 };
+enum class TimeUnit : int16_t { Minute = 0, Hour = 1, Day = 2, Year = 3 };
+
+// Kinds of objects in (type, index) references.
+enum ObjectType : int32_t {
+    OBJ_NONE = 0, OBJ_DEEPSKY = 1, OBJ_STAR = 2, OBJ_COMET = 3, OBJ_ASTEROID = 4,
+    OBJ_CONSTELLATION = 5, OBJ_BODY = 6, OBJ_SPACECRAFT = 7,
+};
+
+// Activities of the six continuous motions, in this order.
+struct ActivityState {
+    int16_t m_zoom, m_time, m_distance, m_position, m_direction, m_roll;
+};
+
+constexpr double kDirectionStepDefault = 0.17453292519943278;  // 10 degrees
+constexpr double kTimeStepDefault = 0.041666666666666664;      // one hour
+constexpr double kDistanceStepDefault = 6.684587124055794e-08; // 10 km in AU
+constexpr int32_t kJ2000Day = 2451545;
+
+// The block copied as one unit: by the settings reader to the main frame after every
+// load and save, and by the filter box into its own document.
+struct ViewingState {
+    SkyViewState m_view;
+    double m_directionLon;
+    double m_directionLat;
+    double m_rollAngle;
+    DisplaySettings m_display;
+};
+
+struct DocumentState : ViewingState {
+    int16_t m_continuousTransitions = 0;
+    T_Sky* m_pSky = nullptr;
+    double m_frameRoll = 0;
+    PrintLegend* m_pPrintLegend = nullptr;
+    int32_t m_realTimeRefreshMs = 20000;
+    int16_t m_loaded = 0;
+    CCommandHistory* m_pHistory = nullptr;
+    int16_t m_fileHeader[3] = {};  // magic, version, file type of the last settings file
+    double m_relativeState[6] = {};
+    double m_ownerState[6] = {};
+    double m_orbitNormal[3] = {};
+    double m_ownerOrbitPos[3] = {};
+    double m_ownerOrbitVel[3] = {};
+    double m_centralState[6] = {};
+    TimeZoneRecord m_timeZone = {};
+    double m_dstSpan[3] = {};
+    PanelManager* m_pPanelManager = nullptr;
+    int32_t m_controlledQuantity = 0;
+    double m_directionStep = kDirectionStepDefault;
+    int16_t m_directionActivity = 0;
+    int32_t m_jd = kJ2000Day;
+    double m_dayFraction = 0;
+    int16_t m_timeDisplayMode = 1;
+    double m_timeStep = kTimeStepDefault;
+    int16_t m_timeUnit = 2;
+    int16_t m_timeActivity = 0;
+    int16_t m_positionTypeChanged = 1;
+    int32_t m_positionType = 0;
+    int16_t m_ownerChanged = 1;
+    int32_t m_positionOwner[2] = {OBJ_BODY, 2};  // the Earth
+    int16_t m_centerOnChanged = 1;
+    int16_t m_directionChanged = 1;
+    int32_t m_centerOn[2] = {OBJ_BODY, 9};       // the Moon
+    int16_t m_timeChanged = 1;
+    double m_positionValue[3] = {};
+    int16_t m_distanceUnit = 0;
+    double m_distanceStep = kDistanceStepDefault;
+    int16_t m_distanceStepUnit = 0;
+    int16_t m_distanceActivity = 0;
+    double m_positionStep = kDirectionStepDefault;
+    int16_t m_positionActivity = 0;
+    int32_t m_rollRefPlane = 1;
+    int32_t m_rollAngleDeg = 0;
+    double m_rollStep = kDirectionStepDefault;
+    int16_t m_rollActivity = 0;
+    double m_zoom = 1.0;
+    double m_zoomStep = 1.1;
+    int16_t m_zoomActivity = 0;
+    int16_t m_azmAltEntry = 0;
+    double m_azimuth = 0;
+    double m_altitude = 0;
+    int32_t m_directionType = 0;
+    double m_aimVector[3] = {};
+    int16_t m_recomputeAim = 0;
+    int32_t m_rollLock = 0;
+    double m_timeFactor = 1.0;
+    int32_t m_captureRect[4] = {};
+    int32_t m_movieOptions[18] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    int32_t m_directionCoordSys = 2;
+    int32_t m_positionCoordSys = 4;
+    double m_dstYear[2] = {};
+    SavedTimeZone m_savedTimeZone;
+
+    // Fills the viewing-state block with the defaults of a fresh document.
+    void InitViewingState();
+    // The whole state of a fresh document: the defaults, the time zone and the home
+    // place of the preferences (which must be loaded first).
+    void InitNewDocument();
+
+    // Setters of the viewing state. These store the value and raise the change flags;
+    // recording for undo and the full recomputation come with the command language.
+    void SetTimeValue(int32_t jd, double fraction, int warn);
+    void SetTimeToNow();
+    void SetPositionOwner(int32_t type, int32_t index, int16_t flag);
+    void SetPositionType(int32_t type, int unused = 0);
+    void SetPositionValue(double lon, double lat, double distance, int warn);
+    void SetDirectionAzmAlt(double azimuth, double altitude);
+    void SetDirectionRaDec(double lon, double lat);
+    void SetDirectionCoordSys(int32_t coordSys);
+    void SetRollRefPlane(int32_t plane);
+    void SetZoomValue(double zoom);
+    void ReturnHome();
+    // Mode 0: the system's zone; 1: from the observer's longitude; 2: the record given.
+    void SetTimeZone(int mode, const TimeZoneRecord* zone = nullptr);
+    // Hours to add to universal time for local time at the document's time.
+    float GetUtcOffset();
+    void UpdateFrameMatrices();
+    void UpdateHorizonFrame();
+    void UpdateAllFrames();
+    double GetZoomValue();
+    int GetCenterOn(int32_t& type, int32_t& index, int useFrameObject) const;
+    void GetCenterOrFrameObject(int32_t& type, int32_t& index) const;
+
+    // Settings files. Loading checks the whole file before it changes anything: a file
+    // that is refused leaves the document exactly as it was.
+    SettingsLoadResult LoadSettingsBytes(const uint8_t* data, size_t size, const char* fileName,
+                                         int screenWidth = 1024);
+    std::vector<uint8_t> SaveSettingsBytes();
+    SettingsFileBody CaptureSettingsBody() const;
+    void ApplySettingsBody(const DisplaySettings& display, const SettingsFileBody& body,
+                           const char* fileName);
+    void ApplyOldDataBlock(const OldDataBlock& block, int screenWidth);
+    void ApplyOldSettingsBlock(const OldSettingsBlock& block);
+};
+
+// 1 for the Sun, planets and moons (type 6).
+inline int IsSolarSystemBody(int32_t type) { return type == OBJ_BODY ? 1 : 0; }
+
+// Largest Julian day number the program shows.
+constexpr int32_t kLastJulianDay = 5373484;
+
+// Builds the rotation of the view direction from yaw (longitude), pitch (latitude) and roll.
+void Matrix3FromAnglesLocal(double yaw, double pitch, double roll, double m[3][3]);

@@ -1,0 +1,404 @@
+// The main frame window.
+#include "app/mainfrm.h"
+#include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "app/objectinfo.h"
+#include "app/preferences.h"
+#include "platform/doc_menu.h"
+#ifndef IDC_HELP
+#define IDC_HELP MAKEINTRESOURCE(32651)
+#endif
+#ifndef WM_DISPLAYCHANGE
+#define WM_DISPLAYCHANGE 0x007E
+#endif
+#include <cstdio>
+#include <filesystem>
+
+const char* const g_MainWndClassName = "NX3WindowClass";
+
+IMPLEMENT_DYNCREATE(CMainFrame, CObject)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_ERASEBKGND()
+    ON_WM_CLOSE()
+    ON_WM_SIZE()
+    ON_WM_SETCURSOR()
+    ON_WM_TIMER()
+    ON_MESSAGE(UM_OPEN_TOUR, OnOpenTour)
+    ON_MESSAGE(UM_INTEGRATION_TERMINATED, OnIntegrationTerminated)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+END_MESSAGE_MAP()
+
+namespace {
+const UINT kIndicators[5] = {0, 368, 345, 115, 114};
+
+CNX3Doc* ActiveDocument()
+{
+    return dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+}
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    // Only the page this program generated is removed, never another file of that name.
+    if (!m_generatedPage.IsEmpty()) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path((LPCSTR)m_generatedPage), ec);
+    }
+    delete m_pPalette;
+    delete m_pStatusBar;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style ^= WS_VISIBLE;
+    cs.lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)GetStockObject(BLACK_BRUSH),
+                                       AfxGetApp()->LoadIcon(128));
+    cs.x = -GetSystemMetrics(SM_CXBORDER);
+    cs.y = -GetSystemMetrics(SM_CYBORDER);
+    cs.cx = GetSystemMetrics(SM_CXSCREEN) + 3 * GetSystemMetrics(SM_CXBORDER);
+    cs.cy = GetSystemMetrics(SM_CYSCREEN) + 3 * GetSystemMetrics(SM_CYBORDER);
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+int CMainFrame::CreateAppPalette()
+{
+    CWindowDC dc(nullptr);
+    if (dc.GetDeviceCaps(BITSPIXEL) != 8)
+        return 1;
+    // An 8-bit display gets its identity palette from RCDATA 1 of the program.
+    return 1;
+}
+
+CPalette* CMainFrame::SetPalette(CPalette* palette)
+{
+    CPalette* old = m_pPalette;
+    m_pPalette = palette;
+    return old;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (!CreateAppPalette())
+        return -1;
+    {
+        CWindowDC dc(nullptr);
+        m_bitsPerPixel = dc.GetDeviceCaps(BITSPIXEL);
+    }
+    AfxGetApp()->m_pMainWnd = this;
+    if (CFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
+    for (CWnd*& b : m_pBrowsers)
+        b = nullptr;
+
+    // The logo screen takes the splash window down.
+    PlayPresentation("Media:Start:Logo.txt", 0);
+    if (CNX3App* app = GetNX3App())
+        app->DestroySplash();
+    if (g_Preferences.m_introduction)
+        PlayPresentation("Media:Start:Start.txt", 1);
+
+    m_pStatusBar = new CMainStatusBar;
+    if (!m_pStatusBar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_pStatusBar->InitPanes(5) || !m_pStatusBar->SetIndicators(kIndicators, 5))
+        return -1;
+    int busy[7], clock[7];
+    if (!m_pStatusBar->LoadPaneLayout(368, busy) || !m_pStatusBar->LoadPaneLayout(345, clock))
+        return -1;
+    m_pStatusBar->SetPaneInfo(1, 368, m_pStatusBar->GetPaneStyle(1) | SBPS_OWNERDRAW, busy[2]);
+    m_pStatusBar->SetPaneInfo(2, 345, m_pStatusBar->GetPaneStyle(2) | SBPS_OWNERDRAW, clock[2] * clock[1]);
+    m_pStatusBar->SetPaneInfo(4, 114, 0, 210);
+    m_pStatusBar->SetPaneInfo(3, 115, 0, 100);
+    m_pStatusBar->SetPaneText(0, "Ready");
+
+    NXAttachMenuBar(m_hWnd, 128);
+    m_hHelpCursor = ::LoadCursor(nullptr, IDC_HELP);
+    m_hArrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    RecalcLayout();
+    return 0;
+}
+
+void CMainFrame::RecalcLayout(BOOL)
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int top = NXLayoutMenuBar(m_hWnd, client.Width());
+    int bottom = client.bottom;
+    if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
+        const int h = m_pStatusBar->GetBarHeight();
+        m_pStatusBar->MoveWindow(0, client.bottom - h, client.Width(), h);
+        bottom -= h;
+    }
+    if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
+        if (view->GetSafeHwnd())
+            view->MoveWindow(0, top, client.Width(), bottom > top ? bottom - top : 0);
+}
+
+int CMainFrame::InitAfterCreate()
+{
+    m_pPanelManager = new PanelManager(this);
+    m_pPanelManager->LoadLayout();
+    bool ok = m_pPanelManager->Initialize() != 0;
+    if (ok) {
+        m_pPanelManager->SetDocument(ActiveDocument());
+        ok = m_pPanelManager->BuildLayout() != 0;
+    }
+    if (!ok) {
+        CString text;
+        text.LoadString(3115);
+        AfxMessageBox(text, MB_OK);
+        return 0;
+    }
+    m_panelManagerReady = 1;
+    ShowWindow(SW_SHOWMAXIMIZED);
+    m_pPanelManager->ShowColumns(1);
+
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    char def[64], value[256];
+    std::snprintf(def, sizeof def, "%d %d %d 1 4", int(int16_t(client.left)), int(int16_t(client.top + 1)),
+                  int(int16_t(client.top + 2)));
+    GetPrivateProfileString("Nimbolux 3", "Home", def, value, 255, "TOLVAR.INI");
+    long left = 0, top = 0, bottom = 0, open = 0, page = 4;
+    std::sscanf(value, "%ld %ld %ld %ld %ld", &left, &top, &bottom, &open, &page);
+    m_homeRect = CRect(int(left), int(top), int(left) + 1, int(bottom));
+    m_homeOpen = int16_t(open);
+    m_homePage = int32_t(page);
+    // The Home window belongs to the media subsystem; its state is kept for the next run.
+    return 1;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_popupListOpen)
+        return FALSE;
+    if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_pRecorderWnd && m_pRecorderWnd->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_pPanelManager && m_pPanelManager->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return FALSE;
+}
+
+BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DISPLAYCHANGE || message == WM_SYSCOLORCHANGE) {
+        CWindowDC dc(nullptr);
+        if (dc.GetDeviceCaps(BITSPIXEL) != m_bitsPerPixel) {
+            if (message == WM_DISPLAYCHANGE) {
+                CString text;
+                text.LoadString(3097);
+                AfxMessageBox(text, MB_OK);
+                PostMessage(WM_COMMAND, ID_APP_EXIT);
+            }
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
+    }
+    return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC* pDC)
+{
+    if (m_panelManagerReady)
+        return FALSE;
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, RGB(0, 0, 0));
+    return TRUE;
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CFrameWnd::OnSize(nType, cx, cy);
+    if (nType != SIZE_MINIMIZED && cx > 0 && cy > 0) {
+        // The last good size is what a pending resize goes back to.
+        CRect r;
+        GetWindowRect(&r);
+        m_fallbackSize[0] = r.Width();
+        m_fallbackSize[1] = r.Height();
+    }
+    RecalcLayout();
+}
+
+BOOL CMainFrame::ServePendingResize()
+{
+    if (!m_resizePending)
+        return FALSE;
+    if (m_fallbackSize[0] > 0 && m_fallbackSize[1] > 0)
+        SetWindowPos(nullptr, 0, 0, m_fallbackSize[0], m_fallbackSize[1], SWP_NOZORDER | SWP_NOMOVE);
+    Invalidate(TRUE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    m_resizePending = 0;
+    return TRUE;
+}
+
+BOOL CMainFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (m_helpMode) {
+        ::SetCursor(m_hHelpCursor);
+        return TRUE;
+    }
+    return CFrameWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CMainFrame::SetTimeActivityIndicator(int activity)
+{
+    if (m_timeTimer)
+        KillTimer(1);
+    m_timeTimer = 0;
+    m_clockPicture = 0;
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneState(2, 0, TRUE);
+    if (activity == 5 || activity == 6) {
+        m_clockPicture = 1;
+        if (m_pStatusBar)
+            m_pStatusBar->SetPaneState(2, 1, TRUE);
+        if (GetSafeHwnd())
+            m_timeTimer = SetTimer(1, 1000, nullptr) ? 1 : 0;
+    }
+}
+
+void CMainFrame::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent == 1 && m_timeTimer && m_pStatusBar) {
+        m_clockPicture ^= 1;
+        m_pStatusBar->SetPaneState(2, m_clockPicture, TRUE);
+    }
+    CFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::UpdateBusyIndicator(const ViewingState& state)
+{
+    const DisplaySettings& d = state.m_display;
+    const bool busy =
+        (d.m_spacecraftOn && d.m_spacecraftPreciseOrbit && d.m_selectedSpacecraft.m_index != -1) ||
+        (d.m_cometsOn && d.m_showSelectedComet && d.m_cometPreciseOrbit && d.m_selectedComet.m_index != -1) ||
+        (d.m_asteroidsOn && d.m_showSelectedAsteroid && d.m_asteroidPreciseOrbit && d.m_selectedAsteroid.m_index != -1);
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneState(1, busy ? 1 : 0, TRUE);
+}
+
+void CMainFrame::AdvanceBusyIndicator()
+{
+    if (!m_pStatusBar)
+        return;
+    if (++m_busyFrame > m_pStatusBar->GetAnimationFrames())
+        m_busyFrame = 1;
+    m_pStatusBar->SetPaneState(1, m_busyFrame, TRUE);
+}
+
+void CMainFrame::SetTourMode(int flag, LPCSTR name)
+{
+    if (flag == SW_HIDE) {
+        m_tourMode = 1;
+        if (m_pPanelManager) {
+            m_pPanelManager->GetLayoutState(m_savedLayout);
+            PanelLayoutState hidden = m_savedLayout;
+            hidden.m_sectionMask = 0;
+            hidden.m_alignment = 2;
+            hidden.m_largePanels[0] = hidden.m_largePanels[1] = hidden.m_largePanels[2] = 0;
+            m_pPanelManager->SetLayoutState(hidden);
+        }
+        GetWindowText(m_savedCaption);
+        if (name)
+            SetWindowText(m_savedCaption + " - " + name);
+    } else {
+        m_tourMode = 0;
+        SetWindowText(m_savedCaption);
+        if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
+            if (view->GetSafeHwnd())
+                view->Invalidate(TRUE);
+        if (m_pPanelManager)
+            m_pPanelManager->SetLayoutState(m_savedLayout);
+    }
+    for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
+        if (w && w->GetSafeHwnd())
+            w->ShowWindow(flag);
+}
+
+void CMainFrame::OnStartTour(LPCSTR tourParameters)
+{
+    // The tour player belongs to the command language; until it is built the
+    // request is kept for it.
+    m_testCommandText = tourParameters ? tourParameters : "";
+}
+
+LRESULT CMainFrame::OnOpenTour(WPARAM, LPARAM lParam)
+{
+    OnStartTour(reinterpret_cast<LPCSTR>(lParam));
+    return 0;
+}
+
+LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
+{
+    if (CNX3Doc* doc = ActiveDocument())
+        doc->Refresh(nullptr, 0, nullptr);
+    CString text;
+    text.LoadString(3114);
+    AfxMessageBox(text, MB_OK);
+    return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
+        if (*w && (*w)->GetSafeHwnd())
+            (*w)->DestroyWindow();
+        *w = nullptr;
+    }
+    if (m_pObjectInfoDialog && m_pObjectInfoDialog->GetSafeHwnd())
+        m_pObjectInfoDialog->DestroyWindow();
+    m_pObjectInfoDialog = nullptr;
+    if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
+        m_pHomeFrame->GetWindowRect(&m_homeRect);
+    char text[128];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d", int(m_homeRect.left), int(m_homeRect.top),
+                  int(m_homeRect.bottom), int(m_homeOpen), int(m_homePage));
+    WritePrivateProfileString("Nimbolux 3", "Home", text, "TOLVAR.INI");
+    if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
+        m_pHomeFrame->DestroyWindow();
+    m_pHomeFrame = nullptr;
+    m_panelManagerReady = 0;
+    // A modified document is offered for saving before the frame goes.
+    if (CNX3Doc* doc = ActiveDocument())
+        if (!doc->SaveModified())
+            return;
+    CFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::DestroyWindow()
+{
+    if (m_pPanelManager) {
+        if (m_tourMode)
+            m_pPanelManager->SetLayoutState(m_savedLayout);
+        m_pPanelManager->SaveColumnPositions();
+        CNX3Doc* doc = m_pPanelManager->m_pDocument;
+        delete m_pPanelManager;
+        m_pPanelManager = nullptr;
+        if (doc)
+            doc->SetPanelManager(nullptr);
+    }
+    return CFrameWnd::DestroyWindow();
+}
+
+void CMainFrame::OnAppExit()
+{
+    PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnFileSave()
+{
+    if (CNX3Doc* doc = ActiveDocument())
+        doc->DoFileSave();
+}

@@ -1,0 +1,425 @@
+// The application object.
+#include "app/nx3app.h"
+#include "app/mainfrm.h"
+#include "app/mediapaths.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "app/splash.h"
+#include "app/standins.h"
+#include "ephemeris/kosmil32.h"
+#include "platform/doc_filedialog.h"
+#include "platform/doc_instance.h"
+#ifndef WM_NCLBUTTONDOWN
+#define WM_NCLBUTTONDOWN 0x00A1
+#endif
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+static int NoStep() { return 0; }
+int (*g_pfnTickMotion)() = NoStep;
+int (*g_pfnStepBlock)() = NoStep;
+
+T_Sky* GetSky()
+{
+    CNX3App* app = GetNX3App();
+    return app ? app->m_pSky : nullptr;
+}
+
+CNX3App* GetNX3App()
+{
+    return dynamic_cast<CNX3App*>(AfxGetApp());
+}
+
+BEGIN_MESSAGE_MAP(CNX3App, CDocWinApp)
+    ON_COMMAND(ID_FILE_OPEN_SETTINGS, OnOpenSettings)
+    ON_COMMAND(ID_FILE_OPEN_DEFAULT_SETTINGS, OnOpenDefaultSettings)
+    ON_COMMAND(ID_FILE_REVERT, OnRevert)
+END_MESSAGE_MAP()
+
+namespace {
+
+void ShowString(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    AfxMessageBox(text, MB_OK);
+}
+
+CMainFrame* MainFrame()
+{
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+CNX3Doc* ActiveDocument()
+{
+    return dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+}
+
+CNX3View* ActiveView()
+{
+    CMainFrame* f = MainFrame();
+    return f ? dynamic_cast<CNX3View*>(f->GetActiveView()) : nullptr;
+}
+
+// Brings the running copy's main window to the front when a second copy starts.
+void ActivateMainWindow()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd())
+        return;
+    if (main->IsIconic())
+        main->ShowWindow(SW_RESTORE);
+    main->SetForegroundWindow();
+}
+
+}  // namespace
+
+CNX3App::CNX3App() : CDocWinApp("Nimbolux 3") {}
+
+CNX3App::~CNX3App() = default;
+
+int CNX3App::ScreenBitsPerPixel()
+{
+    CWindowDC dc(nullptr);
+    return dc.GetDeviceCaps(BITSPIXEL);
+}
+
+DWORD CNX3App::ProgramFileName(char* buffer, DWORD size)
+{
+    return GetModuleFileName(nullptr, buffer, size);
+}
+
+int16_t CNX3App::InitDataPaths()
+{
+    char module[512];
+    const DWORD got = ProgramFileName(module, sizeof module);
+    if (got == 0 || got >= sizeof module ||
+        !InitDataFolders(module, m_programFolder, m_cdFolder, sizeof m_programFolder)) {
+        ShowString(3278);
+        return 0;
+    }
+    SetCDFolder(m_cdFolder, std::strlen(m_cdFolder));
+    return 1;
+}
+
+void CNX3App::SetProgramLocale()
+{
+    CString language;
+    language.LoadString(39447);
+    language.MakeLower();
+    // The resources name a language; the C library knows locales by their codes.
+    std::string name = (LPCSTR)language;
+    if (name == "english")
+        name = "C.UTF-8";
+    if (!std::setlocale(LC_ALL, name.c_str()))
+        std::setlocale(LC_ALL, "C.UTF-8");
+    // Numbers always use the decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+int OpenPlanetDataFile(const char* name, int mode)
+{
+    const char* path = ResolveMediaPath(name);
+    return path[0] ? _lopen(path, mode) : -1;
+}
+
+void PlanetErrorHandler(int, int)
+{
+    ShowString(3277);
+}
+
+int16_t CNX3App::LoadPlanetaryTables()
+{
+    if (g_pfnLoadPlanetaryTablesOverride) {
+        if (g_pfnLoadPlanetaryTablesOverride())
+            return 1;
+        PlanetShuts();
+        return 999;
+    }
+    load_polynomials_header(0);
+    load_polynomials_header(1);
+    if (!load_coefficients() || !load_ET_UT() || !load_planet_globals() || !load_GalSatcoefficients()) {
+        PlanetShuts();
+        return 999;
+    }
+    AllocGalSatCoefficients();
+    if (!load_MarSatcoefficients()) {
+        PlanetShuts();
+        return 999;
+    }
+    AllocMarSatCoefficients();
+    return 1;
+}
+
+void CNX3App::ShutPlanetLibrary()
+{
+    PlanetShuts();
+}
+
+void CNX3App::DestroySplash()
+{
+    if (m_pSplashOwner) {
+        if (m_pSplashOwner->GetSafeHwnd())
+            m_pSplashOwner->DestroyWindow();  // takes the splash window with it
+        m_pSplashOwner = nullptr;
+    }
+}
+
+CString CNX3App::DefaultSettingsPath() const
+{
+    // The current folder first, then the program folder, then the CD folder.
+    if (GetFileAttributes("Default.NX3") != INVALID_FILE_ATTRIBUTES)
+        return CString(NXResolvePath("Default.NX3").c_str());
+    return CString(ResolveMediaPath("Default.NX3"));
+}
+
+BOOL CNX3App::InitInstance()
+{
+    // 1. Colour depth.
+    const int bits = ScreenBitsPerPixel();
+    if (bits < 8) {
+        ShowString(3283);
+        return FALSE;
+    }
+    if (bits > 8 && !g_pfnQuickTimeStart()) {
+        ShowString(3150);
+        return FALSE;
+    }
+    // 2. One running copy per user: a later start brings the first to the front.
+    if (NXSignalRunningInstance(g_MainWndClassName))
+        return FALSE;
+    NXListenForInstances(g_MainWndClassName, ActivateMainWindow);
+    // 3. Localised resources.
+    m_hLocDll = LoadLibrary("loc.dll");
+    if (m_hLocDll)
+        AfxSetResourceHandle(m_hLocDll);
+    // 4. Data folders.
+    if (!InitDataPaths())
+        return FALSE;
+    SetProgramFolder(m_programFolder, std::strlen(m_programFolder));
+    // 5. Tooltips.
+    char buffer[16];
+    GetPrivateProfileString("Nimbolux 3", "ShowTooltips", "1", buffer, sizeof buffer, "TOLVAR.INI");
+    std::sscanf(buffer, "%d", &m_showTooltips);
+    // 6. Tooltip table: a missing table only means no tooltips and no help pages.
+    m_pToolTipTable = new TextTable;
+    m_pToolTipTable->SetPath(ResolveMediaPath(":MEDIA:ToolTips.txt"));
+    m_pToolTipTable->Load();
+    g_pToolTipTable = m_pToolTipTable;
+    // 7.
+    SetProgramLocale();
+    // 8. Splash window.
+    auto* splash = new CSplashWnd;
+    if (splash->Create()) {
+        ::SetWindowPos(splash->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        splash->UpdateWindow();
+        splash->SetActiveWindow();
+    } else {
+        delete splash;
+    }
+    // 9. Ephemeris library.
+    SetCheckOnHDProc(OpenPlanetDataFile);
+    SetErrorHandlerProc(PlanetErrorHandler);
+    if (LoadPlanetaryTables() == 999) {
+        ShowString(3152);
+        return FALSE;
+    }
+    // 10, 11. Sky graphics and the Kepler table.
+    g_pfnInitSkyGraphics();
+    if (!g_pfnLoadKeplerTable()) {
+        ShowString(3151);
+        return FALSE;
+    }
+    // 12, 13. The scene comes with the sky layers.
+    m_pSky = nullptr;
+    Enable3dControls();
+    // 14. Document template.
+    AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CNX3Doc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CNX3View)));
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+    // 15. Command line.
+    CCommandLineInfo cmdInfo;
+    if (s_arguments.empty()) {
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
+        cmdInfo.m_strFileName = DefaultSettingsPath();
+    }
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+    // 16. Dropped files.
+    if (m_pMainWnd)
+        m_pMainWnd->DragAcceptFiles(TRUE);
+    // 17. Panels.
+    CMainFrame* frame = MainFrame();
+    if (!frame || !frame->InitAfterCreate())
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CNX3App::OnIdle(LONG lCount)
+{
+    if (CMainFrame* f = MainFrame())
+        f->ServePendingResize();
+    if (CNX3View* v = ActiveView())
+        v->AnimateStep(lCount);
+    if (g_pfnTickMotion())
+        return TRUE;
+    if (g_pfnStepBlock())
+        return TRUE;
+    CDocWinApp::OnIdle(lCount);
+    return TRUE;
+}
+
+BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
+{
+    CMainFrame* frame = MainFrame();
+    if (!frame) {
+        if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
+            if (CWnd* active = CWnd::GetActiveWindow())
+                active->SendMessage(WM_COMMAND, IDCANCEL);
+        return FALSE;
+    }
+    if (frame->m_helpMode && (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN)) {
+        CWnd* target = CWnd::FromHandle(pMsg->hwnd);
+        const int id = target ? target->GetDlgCtrlID() : 0;
+        if (id != ID_HELP_CURSOR_BUTTON) {
+            int variant = 0;
+            bool known = true;
+            if (id >= 38081 && id <= 38088) {
+                CNX3Doc* doc = ActiveDocument();
+                switch (doc ? doc->GetControlledQuantity() : -1) {
+                case 0: variant = 10 * doc->GetPositionCoordSys(); break;
+                case 1: variant = 1; break;
+                case 2: variant = 10 * doc->GetDirectionCoordSys() + 2; break;
+                case 3: variant = 3; break;
+                case 4: variant = 4; break;
+                case 5: variant = 5; break;
+                default: known = false; break;
+                }
+            }
+            char page[255] = {0};
+            if (known)
+                GetHelpTopicPath(id, page, variant);
+            if (page[0]) {
+                char url[520 + 8];
+                std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
+                MakeFileUrl(url);
+                frame->m_helpMode = 0;
+                // The Help Manual browser belongs to the hypertext windows.
+                frame->m_browserURL = url;
+                if (CNX3Doc* doc = ActiveDocument())
+                    doc->Refresh(nullptr, 0, nullptr);
+            }
+            return TRUE;
+        }
+    }
+    return CDocWinApp::PreTranslateMessage(pMsg);
+}
+
+int CNX3App::ExitInstance()
+{
+    g_pfnQuickTimeStop();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", m_showTooltips);
+    WritePrivateProfileString("Nimbolux 3", "ShowTooltips", text, "TOLVAR.INI");
+    m_pSky = nullptr;
+    if (g_pToolTipTable == m_pToolTipTable)
+        g_pToolTipTable = nullptr;
+    delete m_pToolTipTable;
+    m_pToolTipTable = nullptr;
+    PlanetShuts();
+    if (m_hLocDll) {
+        AfxSetResourceHandle(GetModuleHandle(nullptr));
+        FreeLibrary(m_hLocDll);
+        m_hLocDll = nullptr;
+    }
+    NXStopListening();
+    return CDocWinApp::ExitInstance();
+}
+
+CDocument* CNX3App::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    if (m_pMainWnd && !m_lastFilePath.IsEmpty() && lpszFileName &&
+        strcasecmp(m_lastFilePath, lpszFileName) == 0)
+        if (CNX3Doc* doc = ActiveDocument())
+            doc->OnNewDocument();
+    CDocument* doc = CDocWinApp::OpenDocumentFile(lpszFileName);
+    if (doc)
+        m_lastFilePath = doc->GetPathName();
+    RelayoutAfterOpen();
+    return doc;
+}
+
+void CNX3App::RelayoutAfterOpen()
+{
+    CMainFrame* frame = MainFrame();
+    CNX3View* view = ActiveView();
+    PanelManager* pm = frame ? frame->GetPanelManager() : nullptr;
+    if (!frame || !view || !pm)
+        return;
+    pm->ShowColumns(0);
+    if (!pm->BuildLayout())
+        return;
+    pm->UpdatePanels();
+    CRect r;
+    view->GetWindowRect(&r);
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
+    pm->ShowColumns(1);
+}
+
+void CNX3App::OnOpenSettings()
+{
+    CNX3Doc* doc = ActiveDocument();
+    if (doc) {
+        if (!doc->SaveModified())
+            return;
+        if (doc->IsModified())
+            doc->SetModifiedFlag(FALSE);
+    }
+    CString filter;
+    filter.LoadString(33005);
+    CFileDialog dlg(TRUE, nullptr, m_lastFilePath, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
+    CString folder = m_lastFilePath;
+    const int slash = std::max(folder.ReverseFind('/'), folder.ReverseFind('\\'));
+    folder = slash >= 0 ? folder.Left(slash + 1) : CString();
+    dlg.m_ofn.lpstrInitialDir = folder;
+    if (dlg.DoModal() != IDOK)
+        return;
+    OpenDocumentFile(dlg.GetPathName());
+    // A previous-version file is offered for saving in the current format.
+    if ((doc = ActiveDocument()) && uint16_t(doc->m_fileHeader[1]) == 0x200)
+        doc->SetModifiedFlag(TRUE);
+}
+
+void CNX3App::OnOpenDefaultSettings()
+{
+    CNX3Doc* doc = ActiveDocument();
+    if (doc) {
+        CString title = doc->GetTitle();
+        if (title.Find('.') < 0)
+            title += ".nx3";
+        if (strcasecmp(title, "Default.NX3") == 0)
+            doc->OnNewDocument();
+    }
+    CDocWinApp::OpenDocumentFile(ResolveMediaPath("Default.NX3"));
+    if ((doc = ActiveDocument()))
+        m_lastFilePath = doc->GetPathName();
+    RelayoutAfterOpen();
+}
+
+void CNX3App::OnRevert()
+{
+    CNX3Doc* doc = ActiveDocument();
+    if (!doc)
+        return;
+    const CString path = doc->GetPathName();
+    doc->OnNewDocument();
+    CDocWinApp::OpenDocumentFile(path);
+    if ((doc = ActiveDocument()))
+        m_lastFilePath = doc->GetPathName();
+    RelayoutAfterOpen();
+}

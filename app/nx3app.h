@@ -1,0 +1,67 @@
+// The application object: start-up, the idle-driven animation, opening settings files
+// and shutdown.
+#pragma once
+#include "app/texttable.h"
+#include "platform/doc_document.h"
+#include <cstdint>
+
+class T_Sky;
+class CSplashWnd;
+
+// File commands of the application.
+#define ID_FILE_OPEN_SETTINGS 57601
+#define ID_FILE_OPEN_DEFAULT_SETTINGS 33022
+#define ID_FILE_REVERT 33023
+#define ID_HELP_CURSOR_BUTTON 37893
+
+class CNX3App : public CDocWinApp {
+public:
+    CNX3App();
+    ~CNX3App() override;
+
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnIdle(LONG lCount) override;
+    int ExitInstance() override;
+    CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
+
+    void RelayoutAfterOpen();
+    int16_t InitDataPaths();
+    static int16_t LoadPlanetaryTables();
+    static void ShutPlanetLibrary();
+    void SetProgramLocale();
+    // Takes the splash window down (the main frame's creation does it).
+    void DestroySplash();
+    // The name of the settings file opened when the command line names none.
+    CString DefaultSettingsPath() const;
+
+    // Start-up probes that tests may replace.
+    virtual int ScreenBitsPerPixel();
+    virtual DWORD ProgramFileName(char* buffer, DWORD size);
+
+    CString m_lastFilePath;
+    T_Sky* m_pSky = nullptr;
+    CFrameWnd* m_pSplashOwner = nullptr;
+    TextTable* m_pToolTipTable = nullptr;
+    int32_t m_showTooltips = 1;
+    char m_programFolder[255] = {0};
+    char m_cdFolder[255] = {0};
+    HMODULE m_hLocDll = nullptr;
+
+    afx_msg void OnOpenSettings();
+    afx_msg void OnOpenDefaultSettings();
+    afx_msg void OnRevert();
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+CNX3App* GetNX3App();
+
+// The ephemeris library's callbacks.
+int OpenPlanetDataFile(const char* name, int mode);
+void PlanetErrorHandler(int a, int b);
+
+// The command language's motion and block steps (nonzero: a step was made).
+extern int (*g_pfnTickMotion)();
+extern int (*g_pfnStepBlock)();

@@ -1,0 +1,185 @@
+// The document: construction, settings files and the end of every change.
+#include "app/nx3doc.h"
+#include "app/mainfrm.h"
+#include "app/objectinfo.h"
+#include "app/skyhooks.h"
+#include <cstring>
+#include <strings.h>
+
+IMPLEMENT_DYNCREATE(CNX3Doc, CDocument)
+BEGIN_MESSAGE_MAP(CNX3Doc, CDocument)
+END_MESSAGE_MAP()
+
+namespace {
+
+CMainFrame* MainFrame()
+{
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+// Shows a message box with the given caption, owned by the main window.
+void ShowBox(LPCSTR text, LPCSTR caption, UINT type)
+{
+    CWnd* main = AfxGetMainWnd();
+    ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text, caption, type);
+}
+
+}  // namespace
+
+CNX3Doc::CNX3Doc()
+{
+    InitNewDocument();
+    m_pSky = GetSky();
+    g_pSkyViewState = &m_view;
+    m_pHistory = new CCommandHistory(20);
+}
+
+CNX3Doc::~CNX3Doc()
+{
+    if (m_pPanelManager)
+        m_pPanelManager->SetDocument(nullptr);
+    delete m_pHistory;
+    delete m_pPrintLegend;
+    if (g_pSkyViewState == &m_view)
+        g_pSkyViewState = nullptr;
+}
+
+PrintLegend* CNX3Doc::GetPrintLegend()
+{
+    if (!m_pPrintLegend)
+        m_pPrintLegend = new PrintLegend;
+    return m_pPrintLegend;
+}
+
+void CNX3Doc::SetTimeActivity(int16_t activity)
+{
+    m_timeActivity = activity;
+    if (CMainFrame* f = MainFrame())
+        f->SetTimeActivityIndicator(activity);
+}
+
+void CNX3Doc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const std::vector<uint8_t> bytes = SaveSettingsBytes();
+        ar.Write(bytes.data(), UINT(bytes.size()));
+        if (CMainFrame* f = MainFrame())
+            f->UpdateBusyIndicator(static_cast<const ViewingState&>(*this));
+        return;
+    }
+    // The longest file of any version is the previous version's data and settings.
+    std::vector<uint8_t> bytes(kSettingsHeaderSize + kOldDataBlockSize + kOldSettingsBlockSize + 1);
+    UINT got = 0;
+    while (got < bytes.size()) {
+        const UINT n = ar.Read(bytes.data() + got, UINT(bytes.size() - got));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    CString fileName = ar.GetFile() ? ar.GetFile()->GetFilePath() : CString();
+    int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+    const SettingsLoadResult r = LoadSettingsBytes(bytes.data(), got, fileName, screenWidth);
+    CString text;
+    switch (r.m_outcome) {
+    case SettingsLoadOutcome::Loaded:
+    case SettingsLoadOutcome::LoadedOld:
+        if (CMainFrame* f = MainFrame())
+            f->UpdateBusyIndicator(static_cast<const ViewingState&>(*this));
+        return;
+    case SettingsLoadOutcome::BadHeader:
+        text.LoadString(3279);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        break;
+    case SettingsLoadOutcome::Incomplete:
+        AfxThrowArchiveException(CArchiveException::endOfFile, fileName);
+    case SettingsLoadOutcome::OldInvalidType:
+        ShowBox("Invalid file type", "Nimbolux 2.0 File", MB_OK);
+        break;
+    case SettingsLoadOutcome::OldDataError:
+        ShowBox("File Read Error", "Nimbolux 2.0 Data", MB_OK);
+        break;
+    case SettingsLoadOutcome::OldSettingsError:
+        ShowBox("File Read Error", "Nimbolux 2.0 Settings", MB_OK);
+        break;
+    }
+    // Already reported: the open fails and the document keeps what it held.
+    AfxThrowUserException();
+}
+
+BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
+{
+    const int16_t dst = m_timeZone.m_daylightSaving;
+    double dstYear[2];
+    std::memcpy(dstYear, m_dstYear, sizeof dstYear);
+    m_timeZone.m_daylightSaving = 1;
+    m_dstYear[0] = m_dstYear[1] = 0;
+    if (!CDocument::OnOpenDocument(lpszPathName)) {
+        m_timeZone.m_daylightSaving = dst;
+        std::memcpy(m_dstYear, dstYear, sizeof dstYear);
+        return FALSE;
+    }
+    if (m_positionType == 0)
+        GetUtcOffset();  // fills the daylight-saving cache
+    if (CMainFrame* f = MainFrame()) {
+        if (f->GetPanelManager())
+            f->GetPanelManager()->SetDocument(this);
+        f->SetTimeActivityIndicator(m_timeActivity);
+    }
+    if (m_pHistory)
+        m_pHistory->Reset();
+    return TRUE;
+}
+
+BOOL CNX3Doc::OnSaveDocument(LPCSTR lpszPathName)
+{
+    return CDocument::OnSaveDocument(lpszPathName);
+}
+
+BOOL CNX3Doc::SaveModified()
+{
+    CString title = GetTitle();
+    if (strcasecmp(title, "Default.NX3") == 0)
+        SetModifiedFlag(FALSE);
+    if (!IsModified())
+        return TRUE;
+    if (uint16_t(m_fileHeader[1]) == kPreviousSettingsVersion) {
+        CString prompt;
+        prompt.LoadString(3373);
+        const int answer = AfxMessageBox(prompt, MB_YESNOCANCEL);
+        if (answer == IDCANCEL)
+            return FALSE;
+        if (answer == IDNO)
+            return TRUE;
+        CString name = GetPathName();
+        if (name.IsEmpty())
+            name = GetTitle();
+        if (name.IsEmpty())
+            name.LoadString(61443);
+        const int dot = name.ReverseFind('.');
+        if (dot >= 0)
+            name = name.Left(dot);
+        name += ".NX3";
+        SetPathName(name);
+        return DoFileSave();
+    }
+    return CDocument::SaveModified();
+}
+
+void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    if (m_pPanelManager)
+        m_pPanelManager->UpdateObserverPanel();
+    // The state the renderers see follows the document.
+    m_view.m_jd = m_jd;
+    m_view.m_dayFraction = m_dayFraction;
+    m_view.m_ownerRef[0] = m_positionOwner[0];
+    m_view.m_ownerRef[1] = m_positionOwner[1];
+    g_pSkyViewState = &m_view;
+    m_timeChanged = m_positionTypeChanged = m_centerOnChanged = 0;
+    UpdateAllViews(pSender, lHint, pHint);
+    if (m_pPanelManager)
+        m_pPanelManager->UpdatePanels();
+    if (CMainFrame* f = MainFrame())
+        if (f->m_pObjectInfoDialog && f->m_pObjectInfoDialog->GetSafeHwnd())
+            f->m_pObjectInfoDialog->OnDocumentRefresh();
+}

@@ -1,0 +1,87 @@
+// The document: the whole viewing state of the program, read from and written to
+// settings files (.nx3) and read from the previous version's files.
+#pragma once
+#include "app/docstate.h"
+#include "app/standins.h"
+#include "platform/doc_document.h"
+
+class CNX3Doc : public CDocument, public DocumentState {
+    DECLARE_DYNCREATE(CNX3Doc)
+public:
+    CNX3Doc();
+    ~CNX3Doc() override;
+
+    void Serialize(CArchive& ar) override;
+    BOOL IsModified() override { return CDocument::IsModified(); }
+    void SetModifiedFlag(BOOL bModified = TRUE) override { CDocument::SetModifiedFlag(bModified); }
+    BOOL OnNewDocument() override { return CDocument::OnNewDocument(); }
+    BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+    BOOL SaveModified() override;
+    // Ends every change of the viewing state: recomputes, redraws the views and
+    // updates the panels.
+    virtual void Refresh(CView* pSender, LPARAM lHint, CObject* pHint);
+
+    // Accessors
+    void GetTimeValue(int32_t& jd, double& fraction) const { jd = m_jd; fraction = m_dayFraction; }
+    double GetTimeStep() const { return m_timeStep; }
+    double GetTimeFactor() const { return m_timeFactor; }
+    int16_t GetTimeUnit() const { return m_timeUnit; }
+    int16_t GetTimeActivity() const { return m_timeActivity; }
+    int16_t GetTimeDisplayMode() const { return m_timeDisplayMode; }
+    void SetTimeDisplayMode(int16_t mode) { m_timeDisplayMode = mode; }
+    double GetZoomStep() const { return m_zoomStep; }
+    int32_t GetRollRefPlane() const { return m_rollRefPlane; }
+    int32_t GetRollLock() const { return m_rollLock; }
+    double GetRollStep() const { return m_rollStep; }
+    int32_t GetPositionType() const { return m_positionType; }
+    void GetPositionValue(double& lon, double& lat, double& dist) const
+    {
+        lon = m_positionValue[0];
+        lat = m_positionValue[1];
+        dist = m_positionValue[2];
+    }
+    void GetPositionOwner(int32_t& type, int32_t& index) const { type = m_positionOwner[0]; index = m_positionOwner[1]; }
+    double GetPositionStep() const { return m_positionStep; }
+    double GetDistanceStep() const { return m_distanceStep; }
+    int16_t GetDistanceUnit() const { return m_distanceUnit; }
+    void SetDistanceUnit(int16_t unit) { m_distanceUnit = unit; }
+    int16_t GetDistanceStepUnit() const { return m_distanceStepUnit; }
+    void SetDistanceStepUnit(int16_t unit) { m_distanceStepUnit = unit; }
+    void GetDirectionValue(double& lon, double& lat) const { lon = m_directionLon; lat = m_directionLat; }
+    double GetDirectionStep() const { return m_directionStep; }
+    int32_t GetDirectionType() const { return m_directionType; }
+    int32_t GetDirectionCoordSys() const { return m_directionCoordSys; }
+    int32_t GetPositionCoordSys() const { return m_positionCoordSys; }
+    int32_t GetControlledQuantity() const { return m_controlledQuantity; }
+    BOOL IsAzmAltMode() const { return m_azmAltEntry != 0; }
+    void SetAzmAltMode(int16_t mode) { m_azmAltEntry = mode; }
+    int16_t GetDirectionActivity() const { return m_directionActivity; }
+    int16_t GetPositionActivity() const { return m_positionActivity; }
+    int16_t GetDistanceActivity() const { return m_distanceActivity; }
+    int16_t GetRollActivity() const { return m_rollActivity; }
+    int16_t GetZoomActivity() const { return m_zoomActivity; }
+    void SetDirectionActivity(int16_t a) { m_directionActivity = a; }
+    void SetPositionActivity(int16_t a) { m_positionActivity = a; }
+    void SetDistanceActivity(int16_t a) { m_distanceActivity = a; }
+    void SetRollActivity(int16_t a) { m_rollActivity = a; }
+    void SetZoomActivity(int16_t a) { m_zoomActivity = a; }
+    BOOL CanChangeDirection() const { return m_directionType != 2; }
+    void SetPanelManager(PanelManager* pm) { m_pPanelManager = pm; }
+    void SetTimeFactor(double f) { m_timeFactor = f; }
+    PrintLegend* GetPrintLegend();
+    void SetCaptureRect(const RECT& r) { m_captureRect[0] = r.left; m_captureRect[1] = r.top; m_captureRect[2] = r.right; m_captureRect[3] = r.bottom; }
+    void GetCaptureRect(RECT& r) const { r.left = m_captureRect[0]; r.top = m_captureRect[1]; r.right = m_captureRect[2]; r.bottom = m_captureRect[3]; }
+    int32_t* GetMovieOptions() { return m_movieOptions; }
+    DisplaySettings& GetDisplaySettings() { return m_display; }
+    CCommandHistory* GetHistory() { return m_pHistory; }
+
+    // Sets the time activity and tells the main frame (its status-bar clock).
+    void SetTimeActivity(int16_t activity);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+// The scene object of the application (null until start-up builds it).
+T_Sky* GetSky();

@@ -1,0 +1,73 @@
+// Speed of an empty sky frame at full HD: the sky clear, the visible zones, the
+// label grid reset and the blit of the 5-6-5 surface to its window.
+#include "framework/dibsurface.h"
+#include "platform/afx.h"
+#include "sky/sky.h"
+#include "sky/skyframe.h"
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int kW = 1920, kH = 1080;
+
+class BenchWindow : public CWnd {};
+
+struct Fixture {
+    BenchWindow window;
+    DibSurface surface{7};
+    T_Sky sky;
+    SkyItemArray items;
+    DisplaySettings settings{};
+    SkyViewState view{};
+    bool ok = false;
+
+    Fixture()
+    {
+        LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        if (!window.CreateEx(0, cls, "sky", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr))
+            return;
+        if (!surface.Create(kW, kH))
+            return;
+        sky.Init();
+        sky.SetHitList(&items);
+        std::memset(&settings, 0, sizeof settings);
+        settings.m_limitingMagnitude = 6.0f;
+        const Matrix3 id = Matrix3Identity();
+        std::memcpy(view.m_viewMatrix, &id, sizeof id);
+        view.m_fieldOfView = view.m_windowFieldOfView = kDefaultFieldOfView;
+        view.m_screenSize[0] = kW;
+        view.m_screenSize[1] = kH;
+        ok = true;
+    }
+};
+
+void BM_EmptyFrame(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static Fixture f;
+    if (!f.ok) {
+        state.SkipWithError("no window or surface");
+        return;
+    }
+    for (auto _ : state) {
+        f.sky.DrawFrame(&f.surface, &f.view, &f.settings);
+        f.surface.Blit(f.window.m_hWnd);
+    }
+    state.counters["format"] = f.surface.GetPixelFormat();
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWithoutBlit(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static Fixture f;
+    if (!f.ok) {
+        state.SkipWithError("no window or surface");
+        return;
+    }
+    for (auto _ : state)
+        f.sky.DrawFrame(&f.surface, &f.view, &f.settings);
+}
+BENCHMARK(BM_FrameWithoutBlit)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,0 +1,56 @@
+#include "platform/doc_filedialog.h"
+#include <QFileDialog>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+NXFileDialogHook g_hook = nullptr;
+}
+
+NXFileDialogHook NXSetFileDialogHook(NXFileDialogHook hook)
+{
+    NXFileDialogHook old = g_hook;
+    g_hook = hook;
+    return old;
+}
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
+                         LPCSTR lpszFilter, CWnd*)
+    : m_bOpenFileDialog(bOpenFileDialog), m_strDefExt(lpszDefExt), m_strPath(lpszFileName), m_strFilter(lpszFilter)
+{
+    m_ofn.Flags = dwFlags;
+}
+
+CString CFileDialog::GetFileName() const
+{
+    const int slash = std::max(m_strPath.ReverseFind('/'), m_strPath.ReverseFind('\\'));
+    return slash >= 0 ? m_strPath.Mid(slash + 1) : m_strPath;
+}
+
+int CFileDialog::DoModal()
+{
+    if (m_ofn.lpstrInitialDir)
+        m_strInitialDir = m_ofn.lpstrInitialDir;
+    if (g_hook)
+        return g_hook(this);
+    // "Text|pattern|..." becomes Qt's "Text (pattern);;..." with ';' between patterns.
+    QStringList parts = QString::fromLatin1((LPCSTR)m_strFilter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString pattern = parts[i + 1];
+        pattern.replace(';', ' ');
+        filters << QString("%1 (%2)").arg(parts[i], pattern);
+    }
+    QString start = m_strInitialDir.IsEmpty() ? QString::fromLocal8Bit((LPCSTR)m_strPath)
+                                              : QString::fromLocal8Bit((LPCSTR)m_strInitialDir);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    QString chosen = m_bOpenFileDialog
+                         ? QFileDialog::getOpenFileName(nullptr, QString(), start, filters.join(";;"), nullptr, options)
+                         : QFileDialog::getSaveFileName(nullptr, QString(), start, filters.join(";;"), nullptr, options);
+    if (chosen.isEmpty())
+        return IDCANCEL;
+    m_strPath = chosen.toLocal8Bit().constData();
+    return IDOK;
+}

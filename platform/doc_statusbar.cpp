@@ -1,0 +1,127 @@
+#include "platform/doc_statusbar.h"
+
+BEGIN_MESSAGE_MAP(CStatusBar, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CStatusBar::CStatusBar() = default;
+CStatusBar::~CStatusBar() = default;
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    CRect rect(0, 0, 100, GetBarHeight());
+    return CWnd::Create(nullptr, "", (dwStyle & ~CBRS_BOTTOM) | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
+{
+    if (nIDCount < 0)
+        return FALSE;
+    m_panes.assign(size_t(nIDCount), Pane{0, SBPS_NORMAL, 80, CString()});
+    for (int i = 0; i < nIDCount; ++i) {
+        m_panes[i].id = lpIDArray ? lpIDArray[i] : 0;
+        if (m_panes[i].id != ID_SEPARATOR)
+            m_panes[i].text.LoadString(m_panes[i].id);
+    }
+    if (!m_panes.empty())
+        m_panes[0].style = SBPS_NOBORDERS | SBPS_STRETCH;
+    return TRUE;
+}
+
+void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    m_panes[nIndex].id = nID;
+    m_panes[nIndex].style = nStyle;
+    m_panes[nIndex].width = cxWidth;
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
+void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const
+{
+    if (nIndex < 0 || nIndex >= GetCount()) {
+        nID = nStyle = 0;
+        cxWidth = 0;
+        return;
+    }
+    nID = m_panes[nIndex].id;
+    nStyle = m_panes[nIndex].style;
+    cxWidth = m_panes[nIndex].width;
+}
+
+UINT CStatusBar::GetPaneStyle(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].style : 0;
+}
+
+void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle)
+{
+    if (nIndex >= 0 && nIndex < GetCount())
+        m_panes[nIndex].style = nStyle;
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate)
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return FALSE;
+    m_panes[nIndex].text = lpszNewText ? lpszNewText : "";
+    if (bUpdate && GetSafeHwnd())
+        Invalidate();
+    return TRUE;
+}
+
+CString CStatusBar::GetPaneText(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].text : CString();
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_panes[i].id == nIDFind)
+            return i;
+    return -1;
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].id : 0;
+}
+
+void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const
+{
+    CRect client;
+    GetClientRect(&client);
+    // Fixed panes sit at the right; the stretching first pane takes the rest.
+    int right = client.right - 2;
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        const int left = i == 0 ? 2 : right - m_panes[i].width;
+        if (i == nIndex) {
+            *lpRect = CRect(left, 2, right, client.bottom - 1);
+            return;
+        }
+        right = left - 2;
+    }
+    *lpRect = CRect(0, 0, 0, 0);
+}
+
+void CStatusBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < GetCount(); ++i) {
+        CRect r;
+        GetItemRect(i, &r);
+        if (!(m_panes[i].style & SBPS_NOBORDERS))
+            dc.Draw3dRect(&r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        CRect t = r;
+        t.DeflateRect(3, 1);
+        dc.DrawText(m_panes[i].text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    }
+}

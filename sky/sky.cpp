@@ -1,0 +1,521 @@
+#include "sky/sky.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/line.h"
+#include "framework/sprite.h"
+#include "platform/afx.h"
+#include "sky/colourramps.h"
+#include "sky/globe.h"
+#include "sky/skyframe.h"
+#include "sky/skyzone.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+SkyFrameContext g_SkyFrame;
+int16_t g_ColourRampsDirty = 1;
+int16_t g_TrailCommand = 0;
+
+void* (*T_Sky::s_pfnInitIntegration)() = nullptr;
+void (*T_Sky::s_pfnCloseIntegration)(void*) = nullptr;
+SkySceneServices g_SkySceneServices;
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943278;
+constexpr double kRadToDeg = 57.29577951308238;
+
+// Unit vectors of the 240 zone centres (J2000 equator).
+struct ZoneCentres {
+    Vector3 v[240];
+    ZoneCentres()
+    {
+        for (int s = 0; s < 24; ++s)
+            for (int b = 0; b < 10; ++b)
+                v[10 * s + b] = VectorFromAngles((15 * s + 7.5) * kDegree, (15 * b - 75 + 7.5) * kDegree);
+    }
+};
+const ZoneCentres& Centres()
+{
+    static const ZoneCentres centres;
+    return centres;
+}
+
+// Character height of a label font of h tenths of a point at 120 pixels per inch.
+int ScaledFontHeight(int tenths)
+{
+    const int y = static_cast<int>(std::lround(tenths * 120.0 / 72.0));
+    return -static_cast<int>(std::abs(y) * 0.1 + 0.5);
+}
+
+CFont* MakeFont(int tenths, int weight, BYTE italic, BYTE pitchAndFamily, const char* face)
+{
+    CFont* f = new CFont;
+    if (!f->CreateFont(ScaledFontHeight(tenths), 0, 0, 0, weight, italic, 0, 0, 0, 0, 0, PROOF_QUALITY,
+                       pitchAndFamily, face)) {
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb kEarthStops[6] = {{191, 236, 247}, {155, 180, 210}, {131, 148, 182},
+                                {92, 108, 147},  {28, 49, 80},    {0, 0, 0}};
+constexpr Rgb kMarsStops[6] = {{255, 204, 180}, {254, 165, 125}, {215, 110, 63},
+                               {174, 73, 28},   {89, 35, 0},     {0, 0, 0}};
+
+Rgb Blend(const Rgb& a, const Rgb& b, double w)
+{
+    auto ch = [w](int x, int y) { return (x + static_cast<int>(w * (y - x))) & 0xFF; };
+    return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)};
+}
+
+}  // namespace
+
+T_Sky::T_Sky()
+    : m_milkyWay(new (std::nothrow) T_MilkyWay), m_nonStellars(new (std::nothrow) T_NonStellars),
+      m_constellations(new (std::nothrow) T_Constellations), m_markers(new (std::nothrow) T_Markers),
+      m_stars(new (std::nothrow) T_Stars), m_asteroids(new (std::nothrow) T_Asteroids),
+      m_comets(new (std::nothrow) T_Comets), m_planets(new (std::nothrow) T_Planets),
+      m_spaceCraft(new (std::nothrow) T_SpaceCraft)
+{
+}
+
+T_Sky::~T_Sky()
+{
+    m_milkyWay.reset();
+    m_nonStellars.reset();
+    m_constellations.reset();
+    m_markers.reset();
+    m_stars.reset();
+    m_asteroids.reset();
+    m_comets.reset();
+    m_planets.reset();
+    m_spaceCraft.reset();
+    FreeSearchGrid();
+    m_zones.reset();
+    for (void** h : {&m_AsterIntegrDataPtr, &m_CometIntegrDataPtr, &m_SC_IntegrDataPtr}) {
+        if (*h && s_pfnCloseIntegration)
+            s_pfnCloseIntegration(*h);
+        *h = nullptr;
+    }
+    m_Orbits.clear();
+    m_PlanetMap.clear();
+    m_PrintLabels.clear();
+    m_ScreenLabels.clear();
+    for (CFont*& f : m_fonts) {
+        delete f;
+        f = nullptr;
+    }
+}
+
+int T_Sky::Init()
+{
+    int ok = 1;
+    if (!m_zones) {
+        m_zones.reset(new (std::nothrow) int16_t[kSkyZoneCount]());
+        if (!m_zones)
+            return 0;
+    }
+    int cx = GetSystemMetrics(SM_CXFULLSCREEN), cy = GetSystemMetrics(SM_CYFULLSCREEN);
+    InitScreenParam(1, &m_SearchSpace, cx > 0 ? cx : 1024, cy > 0 ? cy : 768);
+    // Integration contexts of the selected asteroid, comet and spacecraft. When one
+    // cannot be made the layers are still set up; integration is then unavailable.
+    for (void** h : {&m_AsterIntegrDataPtr, &m_CometIntegrDataPtr, &m_SC_IntegrDataPtr}) {
+        if (!*h)
+            *h = s_pfnInitIntegration ? s_pfnInitIntegration() : nullptr;
+        if (!*h && s_pfnInitIntegration)
+            ok = 0;
+    }
+    const int16_t* zones = m_zones.get();
+    if (m_stars)
+        m_stars->Init(zones, &m_SearchSpace);
+    if (m_milkyWay)
+        m_milkyWay->Init();
+    if (m_nonStellars)
+        m_nonStellars->Init(zones, &m_SearchSpace);
+    if (m_constellations)
+        m_constellations->Init(&m_SearchSpace);
+    if (m_markers)
+        m_markers->Init(&m_SearchSpace);
+    if (m_asteroids)
+        m_asteroids->Init(&m_Orbits, &m_SearchSpace, m_AsterIntegrDataPtr);
+    if (m_comets)
+        m_comets->Init(&m_Orbits, &m_SearchSpace, m_CometIntegrDataPtr);
+    if (m_spaceCraft)
+        m_spaceCraft->Init(&m_Orbits, &m_SearchSpace, m_SC_IntegrDataPtr);
+    m_PlanetsStore[0] = this;
+    m_PlanetsStore[1] = &m_PlanetMap;
+    if (m_planets)
+        m_planets->Init(&m_Orbits, &m_SearchSpace, m_PlanetsStore);
+    return ok;
+}
+
+void T_Sky::BindSettings(DisplaySettings* s)
+{
+    m_settings = s;
+    if (!s)
+        return;
+    if (m_nonStellars)
+        m_nonStellars->SetSettingsBlock(&s->m_deepSkyOn);
+    if (m_constellations)
+        m_constellations->SetSettingsBlock(&s->m_constellationsOn);
+    if (m_stars)
+        m_stars->SetSettingsBlock(&s->m_starsOn);
+    if (m_asteroids)
+        m_asteroids->SetSettingsBlock(&s->m_asteroidsOn);
+    if (m_comets)
+        m_comets->SetSettingsBlock(&s->m_cometsOn);
+    if (m_planets)
+        m_planets->SetSettingsBlock(&s->m_planetsOn);
+    if (m_spaceCraft)
+        m_spaceCraft->SetSettingsBlock(&s->m_spacecraftOn);
+    if (m_markers)
+        m_markers->SetSettingsBlock(&s->m_guidesOn);
+}
+
+long T_Sky::FreePictureCache(int mode, long target)
+{
+    return m_constellations ? m_constellations->FreeChildPictures(mode, target) : 0;
+}
+
+void T_Sky::InitScreenParam(int screen, SearchSpace* space, int width, int height)
+{
+    if (!space)
+        return;
+    SearchSpaceSetup(*space, width, height, 200, 150);
+    space->view = m_view;
+    space->labels = screen ? &m_ScreenLabels : &m_PrintLabels;
+    const int h[3] = {screen ? 65 : 300, screen ? 85 : 600, screen ? 65 : 300};
+    for (CFont*& f : m_fonts) {
+        delete f;
+        f = nullptr;
+    }
+    m_fonts[0] = MakeFont(h[0], 400, 1, 0x22, "Arial");
+    m_fonts[1] = MakeFont(h[1], 700, 0, 0x22, "Arial");
+    m_fonts[2] = MakeFont(h[2], 400, 1, 0x12, "Symbol");
+    space->fonts = {m_fonts[0], m_fonts[1], m_fonts[2]};
+    m_LabelOffsetX = screen ? 14 : 75;
+    m_LabelOffsetY = screen ? 10 : 45;
+}
+
+void T_Sky::ClearSearchSpace(int screen, SearchSpace* space)
+{
+    if (space) {
+        std::fill(space->cells.begin(), space->cells.end(), 0);
+        space->nextLabel = 1;
+    }
+    (screen ? m_ScreenLabels : m_PrintLabels).clear();
+    m_LockedBlock = nullptr;
+}
+
+void T_Sky::FreeSearchGrid()
+{
+    std::vector<int32_t>().swap(m_SearchSpace.cells);
+}
+
+void T_Sky::UpdateVisibleZones()
+{
+    int16_t* z = m_zones.get();
+    if (!z || !m_view)
+        return;
+    std::fill(z, z + kSkyZoneCount, int16_t(0));
+    const double w = m_view->m_windowFieldOfView;
+    const Vector3 axis = {m_view->m_viewMatrix[2][0], m_view->m_viewMatrix[2][1], m_view->m_viewMatrix[2][2]};
+    const double limit = std::cos(w + 0.19634954084936188);
+    const ZoneCentres& c = Centres();
+    for (int i = 0; i < 240; ++i)
+        z[i] = Vector3Dot(axis, c.v[i]) > limit ? 1 : 0;
+    const double capLimit = std::cos(w + 0.39269908169872375);
+    z[kNorthCapZone] = axis.z > capLimit ? 1 : 0;
+    z[kSouthCapZone] = -axis.z > capLimit ? 1 : 0;
+}
+
+double T_Sky::SunAltitudeDegrees(const SkyViewState& view, const DisplaySettings& settings) const
+{
+    if (m_SurfaceBody == -1 || !settings.m_naturalSkyColor || !view.m_onBodySurface)
+        return -30.0;
+    double sun[3] = {-view.m_observerState[0], -view.m_observerState[1], -view.m_observerState[2]};
+    const double length = vmod(sun);
+    double polar[3];
+    psf(sun, length, polar);
+    double horizon[9], body[9];
+    mtrans(&view.m_frameMatrices[kHorizonMatrix][0][0], horizon);
+    mtrans(&view.m_frameMatrices[kBodyFrameMatrix][0][0], body);
+    double azimuth = 0.0, altitude = 0.0;
+    FromRAToAzm(1, horizon, body, &view.m_frameMatrices[kReductionMatrix][0][0], polar[1], polar[2], &azimuth,
+                &altitude);
+    return altitude * kRadToDeg;
+}
+
+COLORREF T_Sky::ClearRasterColour(double h, const RasterInfo* raster)
+{
+    const Rgb* stops = m_SurfaceBody == kSurfaceEarth ? kEarthStops : m_SurfaceBody == kSurfaceMars ? kMarsStops : nullptr;
+    Rgb c = {0, 0, 0};
+    int16_t brightness = 0;
+    if (stops) {
+        const double e = m_planets ? m_planets->m_sunEclipseFactor : 1.0;
+        if (h > -0.8) {
+            if (std::fabs(e) >= 1.6e-6) {
+                c = stops[0];
+                brightness = 4;
+            } else if (e > 0.0 && e < 4e-7) {
+                c = stops[3];
+                brightness = 2;
+            } else {
+                c = stops[1];
+                brightness = 3;
+            }
+        } else if (h > -6.0) {
+            c = Blend(stops[0], stops[1], (h + 0.8) * -0.1923076923076923);
+            brightness = 3;
+        } else if (h > -9.0) {
+            c = Blend(stops[1], stops[2], (h + 6.0) * (-1.0 / 3.0));
+            brightness = 3;
+        } else if (h > -12.0) {
+            c = Blend(stops[2], stops[3], (h + 9.0) * (-1.0 / 3.0));
+            brightness = 3;
+        } else if (h > -15.0) {
+            c = Blend(stops[3], stops[4], (h + 12.0) * (-1.0 / 3.0));
+            brightness = 2;
+        } else if (h > -18.0) {
+            c = Blend(stops[4], stops[5], (h + 15.0) * (-1.0 / 3.0));
+            brightness = 1;
+        }
+    }
+    const COLORREF colour = RGB(c.r, c.g, c.b);
+    g_SkyBrightness = colour == 0 ? 0 : brightness;
+    BuildSkyRamp(c.r, c.g, c.b, raster);
+    return colour;
+}
+
+void T_Sky::SortItems()
+{
+    if (m_Items)
+        std::stable_sort(m_Items->begin(), m_Items->end(),
+                         [](const SkyItem& a, const SkyItem& b) { return a.m_distance > b.m_distance; });
+}
+
+void T_Sky::ReportFrameMessage(const char* text)
+{
+    if (!text)
+        return;
+    if (std::find(m_frameMessages.begin(), m_frameMessages.end(), text) == m_frameMessages.end())
+        m_frameMessages.emplace_back(text);
+}
+
+std::vector<std::string> T_Sky::TakeFrameMessages()
+{
+    std::vector<std::string> out;
+    out.swap(m_frameMessages);
+    return out;
+}
+
+void T_Sky::StepLocked(RasterSurface* surface, const char* name, bool withDC, bool spriteRaster,
+                       void (*body)(T_Sky&, const RasterInfo&, CDC*))
+{
+    m_lastSteps.push_back(name);
+    RasterInfo raster;
+    if (!surface->Lock(0, raster))
+        return;
+    if (spriteRaster) {
+        SetSpriteRaster(raster);
+        SetLineRaster(raster);
+    }
+    HDC hdc = withDC ? surface->GetDC() : nullptr;
+    CDC* dc = hdc ? CDC::FromHandle(hdc) : nullptr;
+    body(*this, raster, dc);
+    if (hdc)
+        surface->ReleaseDC(hdc);
+    surface->Unlock();
+}
+
+int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySettings* settings)
+{
+    if (!m_Items || !surface || !view || !settings)
+        return 0;
+    m_lastSteps.clear();
+    view->m_drawFlags = 0;
+    m_Items->clear();
+    m_Orbits.clear();
+    m_SearchSpace.view = view;
+    ClearSearchSpace(1, &m_SearchSpace);
+    m_settings = settings;
+    view->m_frameObjectRef[0] = 0;
+    view->m_frameObjectRef[1] = -1;
+    m_view = view;
+    g_pSkyViewState = view;
+    UpdateVisibleZones();
+
+    // Limiting magnitude.
+    if (settings->m_magnitudeLinkedToZoom) {
+        g_BaseLimitingMagnitude = settings->m_baseLimitingMagnitude;
+        settings->m_limitingMagnitude = static_cast<float>(ComputeLimitingMagnitude());
+    } else {
+        g_LimitingMagnitudeCode = LimitingMagnitudeCode(settings->m_limitingMagnitude);
+    }
+    if (g_SkySceneServices.paletteCheck)
+        g_SkySceneServices.paletteCheck();
+
+    if (m_planets && (settings->m_planetsOn || settings->m_moonsOn))
+        StepLocked(surface, "Planet", false, false, [](T_Sky& sky, const RasterInfo& r, CDC*) {
+            sky.m_LockedBlock = sky.m_planets.get();
+            sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
+            sky.m_planets->ComputePositions(&r, &sky.m_settings->m_planetsOn, sky.m_Items);
+            sky.m_LockedBlock = nullptr;
+        });
+
+    g_SkyBrightness = 0;
+    m_lastSteps.push_back("ClearRaster");
+    RasterInfo raster;
+    COLORREF sky = 0;
+    if (surface->Lock(0, raster)) {
+        if (g_ColourRampsDirty)
+            BuildColourRamps(NightRampSaturation(settings->m_starSaturation), kNightRampStartValue, &raster);
+        sky = ClearRasterColour(SunAltitudeDegrees(*view, *settings), &raster);
+        surface->Unlock();
+        surface->Clear(sky);
+    }
+    SelectColourRamps();
+
+    const DisplaySettings& s = *settings;
+    if (m_milkyWay && s.m_milkyWayOn && view->m_fieldOfView > 0.0017 && g_SkyBrightness < 1)
+        StepLocked(surface, "MilkyWay", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            sky.m_milkyWay->Draw(&r, sky.m_view, dc);
+        });
+    const bool horizonShown = m_markers && view->m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn;
+    if (horizonShown && s.m_horizonSetting == 11)
+        StepLocked(surface, "Horizon", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            sky.m_markers->DrawHorizon(dc, &r, &sky.m_settings->m_guidesOn);
+        });
+    if (m_nonStellars && s.m_deepSkyOn)
+        StepLocked(surface, "NonStellar", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            sky.m_nonStellars->Draw(dc, &r, &sky.m_settings->m_deepSkyOn);
+        });
+    if (m_constellations && s.m_constellationsOn)
+        StepLocked(surface, "Constel", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            if (sky.m_settings->m_constellationOptions[2] >= 10 && sky.m_constellations->ChildCount() == 0)
+                sky.m_constellations->LoadPictureOutlines("CATALOGS:CONSTELL.DAT", "_CSL");
+            sky.m_constellations->Draw(dc, &r, &sky.m_settings->m_constellationsOn, &sky.m_SearchSpace);
+        });
+    if (m_stars && s.m_starsOn) {
+        m_stars->LoadCatalogue();
+        StepLocked(surface, "Stars", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
+            sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
+            sky.m_stars->Draw(&r, &sky.m_settings->m_starsOn);
+            sky.m_LockedBlock = nullptr;
+        });
+    }
+    if (m_markers && s.m_guidesOn)
+        StepLocked(surface, "Marker", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            sky.m_markers->Draw(dc, &sky.m_settings->m_guidesOn, 6, &r);
+        });
+    if (m_asteroids) {
+        if (s.m_asteroidsOn) {
+            m_asteroids->LoadCatalogue();
+            StepLocked(surface, "Asteroid", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
+                sky.m_asteroids->Draw(&r, &sky.m_settings->m_asteroidsOn, sky.m_Items);
+                sky.m_LockedBlock = nullptr;
+            });
+        } else {
+            m_asteroids->FreeCatalogue();
+        }
+    }
+    if (m_comets) {
+        if (s.m_cometsOn) {
+            m_comets->LoadCatalogue();
+            StepLocked(surface, "Comet", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
+                sky.m_comets->Draw(&r, &sky.m_settings->m_cometsOn, sky.m_Items);
+                sky.m_LockedBlock = nullptr;
+            });
+        } else {
+            m_comets->FreeCatalogue();
+        }
+    }
+    if (m_spaceCraft && s.m_spacecraftOn)
+        StepLocked(surface, "SpaceCraft", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
+            sky.m_spaceCraft->ComputePositions(&r, &sky.m_settings->m_spacecraftOn, sky.m_Items);
+        });
+    m_lastSteps.push_back("Sort");
+    SortItems();
+    if (s.m_constellationOptions[3] != 0 || s.m_deepSkyLabels != 0 || s.m_starLabels != 0)
+        StepLocked(surface, "LabelTexts", true, true, [](T_Sky& sky, const RasterInfo&, CDC* dc) {
+            sky.DrawLabelTexts(dc);
+        });
+    if (!m_Items->empty())
+        StepLocked(surface, "DrawLabel", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            sky.DrawBodies(dc, r);
+        });
+    if (horizonShown && s.m_horizonSetting == 12)
+        StepLocked(surface, "Horizon", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
+            sky.m_markers->DrawHorizon(dc, &r, &sky.m_settings->m_guidesOn);
+        });
+    if (g_SkySceneServices.drawLoadedPicture)
+        g_SkySceneServices.drawLoadedPicture(surface);
+    g_TrailCommand = 0;
+    ReleaseColourRamps();
+    return 1;
+}
+
+void T_Sky::DrawLabelTexts(CDC* dc)
+{
+    if (!dc || m_ScreenLabels.empty())
+        return;
+    CFont* old = m_fonts[0] ? dc->SelectObject(m_fonts[0]) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(255, 255, 255));
+    for (const auto& [number, label] : m_ScreenLabels) {
+        (void)number;
+        char text[sizeof label.text + 1];
+        std::memcpy(text, label.text, sizeof label.text);
+        text[sizeof label.text] = 0;
+        dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+    }
+    if (old)
+        dc->SelectObject(old);
+}
+
+void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
+{
+    if (!g_GlobeRenderer)
+        return;
+    const double orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const SkyItem& item : *m_Items) {
+        if (!item.m_visible || item.m_type != 6)
+            continue;
+        m_view->m_drawFlags = int16_t(m_view->m_drawFlags |
+                                      g_GlobeRenderer->DrawBody(dc, &raster, item.m_x, item.m_y, 0.0, item.m_index,
+                                                                orientation, 2.0 * m_view->m_fieldOfView, 1,
+                                                                m_PlanetsStore, item.m_radius));
+    }
+}
+
+int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)
+{
+    out.clear();
+    BindSettings(m_settings);
+    if (!m_Items || !view)
+        return 0;
+    m_view = view;
+    g_pSkyViewState = view;
+    struct Hit {
+        double d2;
+        const SkyItem* item;
+    };
+    std::vector<Hit> hits;
+    for (const SkyItem& item : *m_Items) {
+        if (!item.m_visible)
+            continue;
+        const double dx = item.m_x - point.x, dy = item.m_y - point.y;
+        const double r = view->m_pickRadius + std::max(0.0f, item.m_radius);
+        if (dx * dx + dy * dy <= r * r)
+            hits.push_back({dx * dx + dy * dy, &item});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.d2 < b.d2; });
+    for (const Hit& h : hits)
+        out.push_back({int16_t(h.item->m_type), h.item->m_index, h.item->m_name});
+    return int(out.size());
+}

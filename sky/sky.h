@@ -1,0 +1,167 @@
+// The sky scene: one object for the whole program that draws a complete frame of the
+// sky for a view state and display settings into a view's raster surface, layer by
+// layer in a fixed order, collects the solar-system bodies it drew into the view's
+// hit list and answers which objects lie under a screen point.
+#pragma once
+#include "app/displaysettings.h"
+#include "framework/rastersurface.h"
+#include "framework/searchspace.h"
+#include "framework/skyviewstate.h"
+#include "sky/skylayer.h"
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFont;
+
+// One solar-system body drawn in the current frame.
+struct SkyItem {
+    int32_t m_type = 0;         // 3 comet, 4 asteroid, 6 Sun, planet or moon, 7 spacecraft
+    int32_t m_index = 0;        // catalogue index or body index
+    float m_lon = 0, m_lat = 0; // direction from the observer, radians
+    float m_distance = 0;       // AU; the frame draws the farthest first
+    float m_diameter = 0;       // km
+    float m_magnitude = 0;
+    double m_x = 0, m_y = 0;    // screen position in pixels
+    int32_t m_label = 0;        // label number in the label grid, 0 none
+    float m_radius = 0;         // drawn radius in pixels, 0 for a point or sprite
+    int16_t m_visible = 0;      // 1 when the body lies in the picture
+    std::string m_name;         // display name for the pick list
+};
+
+// An orbit to draw in the current frame.
+struct OrbitEntry {
+    int16_t m_drawn = 0;
+};
+
+// One object found under a screen point.
+struct SkyPick {
+    int16_t m_type = 0;
+    int32_t m_id = 0;
+    std::string m_name;
+};
+
+// Indices of the scene's table of layers.
+enum SkyLayerIndex : int {
+    kLayerViewState = 0, kLayerSettings = 1, kLayerMilkyWay = 2, kLayerNonStellars = 3,
+    kLayerConstellations = 4, kLayerMarkers = 5, kLayerStars = 6, kLayerAsteroids = 7,
+    kLayerComets = 8, kLayerPlanets = 9, kLayerSpaceCraft = 10, kLayerZones = 11,
+};
+
+// Surface bodies with a sky colour of their own.
+constexpr int kSurfaceEarth = 2;
+constexpr int kSurfaceMars = 3;
+
+// Services of the application the frame calls (none set: nothing happens).
+struct SkySceneServices {
+    // Rebuilds the identity palette on 8-bit screens before a frame.
+    void (*paletteCheck)() = nullptr;
+    // Draws the picture loaded by the command language over the sky.
+    void (*drawLoadedPicture)(RasterSurface* surface) = nullptr;
+};
+extern SkySceneServices g_SkySceneServices;
+
+class T_Sky {
+public:
+    T_Sky();
+    ~T_Sky();
+    T_Sky(const T_Sky&) = delete;
+    T_Sky& operator=(const T_Sky&) = delete;
+
+    // One-time set-up after construction; 1, or 0 when the zone table could not be
+    // allocated or an integration context could not be created (the layers are set
+    // up all the same; integration is then unavailable).
+    int Init();
+
+    // Gives each layer its own block of the settings.
+    void BindSettings(DisplaySettings* settings);
+    void SetHitList(SkyItemArray* items) { m_Items = items; }
+    void SetDisplaySettings(DisplaySettings* settings) { m_settings = settings; }
+    // Draws one frame; 1, or 0 without touching the surface when no hit list is set.
+    int16_t DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySettings* settings);
+    // The objects drawn within the pick radius of a point, nearest body first.
+    int PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view);
+    long FreePictureCache(int mode, long target);
+    // Label grid of a screen (flag 1) or printed page (0) of width x height.
+    void InitScreenParam(int screen, SearchSpace* space, int width, int height);
+    void ClearSearchSpace(int screen, SearchSpace* space);
+    void FreeSearchGrid();
+    void SetPositionOwner(int32_t type, int32_t index) { m_PositionOwnerKey = type * 10000 + index; }
+    // The planet (0..8) the observer stands on, or -1; selects the sky colour scheme.
+    void SetSurfaceBody(int16_t body) { m_SurfaceBody = body; }
+    int16_t GetSurfaceBody() const { return m_SurfaceBody; }
+
+    // Marks the zones the view of table entry 0 may show.
+    void UpdateVisibleZones();
+    const int16_t* GetVisibleZones() const { return m_zones.get(); }
+    // The sky colour for the Sun at h degrees above the horizon; sets g_SkyBrightness
+    // and builds the sky ramp.
+    COLORREF ClearRasterColour(double sunAltitudeDegrees, const RasterInfo* raster);
+    // The Sun's altitude (degrees) that selects the sky colour of the frame.
+    double SunAltitudeDegrees(const SkyViewState& view, const DisplaySettings& settings) const;
+    // Farthest body first.
+    void SortItems();
+
+    T_MilkyWay* GetMilkyWayLayer() const { return m_milkyWay.get(); }
+    T_NonStellars* GetNonStellarsLayer() const { return m_nonStellars.get(); }
+    T_Constellations* GetConstellationsLayer() const { return m_constellations.get(); }
+    T_Markers* GetMarkersLayer() const { return m_markers.get(); }
+    T_Stars* GetStarsLayer() const { return m_stars.get(); }
+    T_Asteroids* GetAsteroidsLayer() const { return m_asteroids.get(); }
+    T_Comets* GetCometsLayer() const { return m_comets.get(); }
+    T_Planets* GetPlanetsLayer() const { return m_planets.get(); }
+    T_SpaceCraft* GetSpaceCraftLayer() const { return m_spaceCraft.get(); }
+    SearchSpace& GetSearchSpace() { return m_SearchSpace; }
+    const LabelMap& GetScreenLabels() const { return m_ScreenLabels; }
+
+    // Messages of the layers during a frame: each text is kept once and shown by the
+    // view after the frame (never from inside the drawing).
+    void ReportFrameMessage(const char* text);
+    std::vector<std::string> TakeFrameMessages();
+
+    // Creates an orbit-integration context; null when none can be made. Tests replace it.
+    static void* (*s_pfnInitIntegration)();
+    static void (*s_pfnCloseIntegration)(void*);
+
+    // The steps the last frame ran, in order (for diagnostics and tests).
+    std::vector<const char*> m_lastSteps;
+    int16_t m_LabelOffsetX = 14, m_LabelOffsetY = 10;
+    int32_t m_PositionOwnerKey = 0;
+
+private:
+    void StepLocked(RasterSurface* surface, const char* name, bool withDC, bool spriteRaster,
+                    void (*body)(T_Sky&, const RasterInfo&, CDC*));
+
+    // The texts of the placed labels; the bodies far to near.
+    void DrawLabelTexts(CDC* dc);
+    void DrawBodies(CDC* dc, const RasterInfo& raster);
+
+    const void* m_LockedBlock = nullptr;
+    SearchSpace m_SearchSpace;
+    int16_t m_SurfaceBody = -1;
+    SkyViewState* m_view = nullptr;        // table entry 0
+    DisplaySettings* m_settings = nullptr; // table entry 1
+    std::unique_ptr<T_MilkyWay> m_milkyWay;
+    std::unique_ptr<T_NonStellars> m_nonStellars;
+    std::unique_ptr<T_Constellations> m_constellations;
+    std::unique_ptr<T_Markers> m_markers;
+    std::unique_ptr<T_Stars> m_stars;
+    std::unique_ptr<T_Asteroids> m_asteroids;
+    std::unique_ptr<T_Comets> m_comets;
+    std::unique_ptr<T_Planets> m_planets;
+    std::unique_ptr<T_SpaceCraft> m_spaceCraft;
+    std::unique_ptr<int16_t[]> m_zones;    // table entry 11
+    LabelMap m_ScreenLabels;
+    LabelMap m_PrintLabels;
+    OrbitMap m_Orbits;
+    std::map<uint32_t, int32_t> m_PlanetMap;
+    void* m_PlanetsStore[2] = {};
+    void* m_AsterIntegrDataPtr = nullptr;
+    void* m_CometIntegrDataPtr = nullptr;
+    void* m_SC_IntegrDataPtr = nullptr;
+    SkyItemArray* m_Items = nullptr;
+    CFont* m_fonts[3] = {};
+    std::vector<std::string> m_frameMessages;
+};

@@ -1,0 +1,156 @@
+// The base every sky layer shares and the layer classes of the scene. Each layer gets
+// a pointer to its own block of the display settings; the layers that are still to be
+// filled in draw nothing.
+#pragma once
+#include "framework/raster.h"
+#include "framework/searchspace.h"
+#include "framework/skyviewstate.h"
+#include "framework/vecmath.h"
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CDC;
+struct SkyItem;
+using SkyItemArray = std::vector<SkyItem>;
+struct OrbitEntry;
+using OrbitMap = std::map<uint32_t, OrbitEntry>;
+
+class T_SkyLayer {
+public:
+    T_SkyLayer();
+    virtual ~T_SkyLayer();
+    T_SkyLayer(const T_SkyLayer&) = delete;
+    T_SkyLayer& operator=(const T_SkyLayer&) = delete;
+
+    virtual int NoOp0(int, int, int) { return 1; }
+    virtual int NoOp1(int, int, int, int, int, int, int) { return 0; }
+
+    // The layer's block of the display settings (its first field).
+    void SetSettingsBlock(const void* block) { m_settings = block; }
+    const void* GetSettingsBlock() const { return m_settings; }
+    // Releases cached child pictures: mode 1 until more than target bytes are freed,
+    // mode 0 all of them; the bytes freed.
+    long FreeChildPictures(int mode, long target);
+    int16_t ChildCount() const { return m_childCount; }
+
+    int16_t m_childCount = 0;
+    int32_t m_reserved = 0;
+    const int16_t* m_zoneTable = nullptr;
+    Matrix3 m_eclToEqu;  // J2000 ecliptic -> J2000 equator
+
+protected:
+    const void* m_settings = nullptr;
+};
+
+class T_MilkyWay : public T_SkyLayer {
+public:
+    void Init() { m_initialised = 1; }
+    void Draw(const RasterInfo*, const SkyViewState*, CDC*) {}
+    int m_initialised = 0;
+};
+
+class T_NonStellars : public T_SkyLayer {
+public:
+    void Init(const int16_t* zones, SearchSpace* space) { m_zoneTable = zones; m_space = space; m_initialised = 1; }
+    void Draw(CDC*, const RasterInfo*, const void*) {}
+    SearchSpace* m_space = nullptr;
+    int m_initialised = 0;
+};
+
+class T_Constellations : public T_SkyLayer {
+public:
+    void Init(SearchSpace* space) { m_space = space; m_initialised = 1; }
+    void Draw(CDC*, const RasterInfo*, const void*, SearchSpace*) {}
+    // Picture outlines come with the constellation catalogue; 0 while none are read.
+    int LoadPictureOutlines(const char*, const char*) { ++m_pictureLoads; return 0; }
+    SearchSpace* m_space = nullptr;
+    int m_initialised = 0;
+    int m_pictureLoads = 0;
+};
+
+class T_Markers : public T_SkyLayer {
+public:
+    void Init(SearchSpace* space) { m_space = space; m_initialised = 1; }
+    void Draw(CDC*, const void*, int, const RasterInfo*) {}
+    void DrawHorizon(CDC*, const RasterInfo*, const void*) { ++m_horizonDraws; }
+    SearchSpace* m_space = nullptr;
+    int m_initialised = 0;
+    int m_horizonDraws = 0;
+};
+
+class T_Stars : public T_SkyLayer {
+public:
+    void Init(const int16_t* zones, SearchSpace* space) { m_zoneTable = zones; m_space = space; m_initialised = 1; }
+    int LoadCatalogue() { return 0; }
+    void Draw(const RasterInfo*, const void*) {}
+    SearchSpace* m_space = nullptr;
+    int m_initialised = 0;
+};
+
+// The small-body layers share the orbit map, the label grid and an integration context.
+class T_SmallBodyLayer : public T_SkyLayer {
+public:
+    void Init(OrbitMap* orbits, SearchSpace* space, void* integration)
+    {
+        m_orbits = orbits;
+        m_space = space;
+        m_integration = integration;
+        m_initialised = 1;
+    }
+    // The object loaded into the integration context is reloaded on the next request.
+    void ForgetSelection() { m_loadedId = -1; m_loadedCompanion = -1; }
+    OrbitMap* m_orbits = nullptr;
+    SearchSpace* m_space = nullptr;
+    void* m_integration = nullptr;
+    int32_t m_loadedId = -1;
+    int32_t m_loadedCompanion = -1;
+    int m_initialised = 0;
+};
+
+class T_Asteroids : public T_SmallBodyLayer {
+public:
+    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
+    void FreeCatalogue() { m_catalogueLoaded = 0; }
+    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
+    int m_catalogueLoaded = 0;
+};
+
+class T_Comets : public T_SmallBodyLayer {
+public:
+    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
+    void FreeCatalogue() { m_catalogueLoaded = 0; }
+    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
+    int m_catalogueLoaded = 0;
+};
+
+class T_SpaceCraft : public T_SmallBodyLayer {
+public:
+    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
+};
+
+class T_Planets : public T_SkyLayer {
+public:
+    void Init(OrbitMap* orbits, SearchSpace* space, void* store)
+    {
+        m_orbits = orbits;
+        m_space = space;
+        m_store = store;
+        m_initialised = 1;
+    }
+    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
+    OrbitMap* m_orbits = nullptr;
+    SearchSpace* m_space = nullptr;
+    void* m_store = nullptr;
+    // The Sun's eclipse factor of the last position step (1: the Moon is not near it).
+    double m_sunEclipseFactor = 1.0;
+    int m_initialised = 0;
+};
+
+// Start-up of the sky graphics: the globe renderer, the palette table, the unit
+// vector table and the grey colour table; 1.
+int InitSkyGraphics();
+// Released by the first layer destroyed; exposed for tests.
+void ReleaseSkyGraphics();
+// The 64K table of 5-6-5 colours to palette indices (null before start-up).
+uint8_t* GetPaletteIndexTable();

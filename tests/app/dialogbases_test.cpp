@@ -1,0 +1,68 @@
+// Dialogs keep the pixel layout of their 8 x 16 design whatever the system font.
+#include "app/dialogbases.h"
+#include <gtest/gtest.h>
+
+TEST(DialogBases, ScaleToDesign)
+{
+    const ScaledRect same = ScaleToDesign(80, 160, 40, 32, 8, 16);
+    EXPECT_EQ(same.x, 80);
+    EXPECT_EQ(same.y, 160);
+    EXPECT_EQ(same.w, 40);
+    EXPECT_EQ(same.h, 32);
+    const ScaledRect big = ScaleToDesign(80, 160, 40, 32, 10, 20);
+    EXPECT_EQ(big.x, 64);
+    EXPECT_EQ(big.y, 128);
+    EXPECT_EQ(big.w, 32);
+    EXPECT_EQ(big.h, 25);  // 25.6 truncated
+}
+
+namespace {
+// A dialog whose template holds one child at (80, 160), 40 x 32.
+struct OneChildDialog : CNXDialog {
+    CWnd child;
+    CRect clientBefore;
+    BOOL OnInitDialog() override
+    {
+        GetClientRect(&clientBefore);
+        child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(80, 160, 120, 192), this, 100);
+        return CNXDialog::OnInitDialog();
+    }
+};
+
+CRect ChildRect(CWnd& parent, CWnd& child)
+{
+    CRect r;
+    child.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    return r;
+}
+}  // namespace
+
+TEST(DialogBases, ChildrenMoveBackToTheDesign)
+{
+    NXSetDialogBaseUnits(10, 20);
+    {
+        OneChildDialog dlg;
+        dlg.m_defaultSize = CSize(400, 300);
+        ASSERT_TRUE(dlg.Create(UINT(1)));
+        const CRect r = ChildRect(dlg, dlg.child);
+        EXPECT_EQ(r.left, 64);
+        EXPECT_EQ(r.top, 128);
+        EXPECT_EQ(r.Width(), 32);
+        EXPECT_EQ(r.Height(), 25);
+        // The dialog itself shrinks towards its design size.
+        CRect client;
+        dlg.GetClientRect(&client);
+        EXPECT_LT(client.Width(), dlg.clientBefore.Width());
+        EXPECT_LT(client.Height(), dlg.clientBefore.Height());
+    }
+    NXSetDialogBaseUnits(8, 16);
+    {
+        OneChildDialog dlg;
+        ASSERT_TRUE(dlg.Create(UINT(1)));
+        const CRect r = ChildRect(dlg, dlg.child);
+        EXPECT_EQ(r.left, 80);
+        EXPECT_EQ(r.top, 160);
+        EXPECT_EQ(r.Width(), 40);
+    }
+}

@@ -1,0 +1,389 @@
+// Start-up, the main frame, opening settings files and shutdown, under the offscreen platform.
+#include "app/mainfrm.h"
+#include "app/mediapaths.h"
+#include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "app/standins.h"
+#include "app/texttable.h"
+#include "platform/doc_filedialog.h"
+#include "platform/doc_instance.h"
+#include "platform/doc_menu.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_boxes;
+
+int RecordBox(LPCSTR text, LPCSTR, UINT)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+std::string String(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return (LPCSTR)s;
+}
+
+struct TestApp : CNX3App {
+    int bits = 32;
+    std::string module;
+    int ScreenBitsPerPixel() override { return bits; }
+    DWORD ProgramFileName(char* buffer, DWORD size) override
+    {
+        std::snprintf(buffer, size, "%s", module.c_str());
+        return DWORD(std::strlen(buffer));
+    }
+    void Shutdown()
+    {
+        if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+            m_pMainWnd->DestroyWindow();
+        m_pMainWnd = nullptr;
+        ExitInstance();
+        NXPumpMessages(0);  // takes the quit request of the destroyed main window
+    }
+};
+
+int Zero() { return 0; }
+
+std::vector<uint8_t> SettingsFile(int32_t jd)
+{
+    DocumentState d;
+    d.InitNewDocument();
+    d.m_jd = jd;
+    d.m_display.m_starsOn = 1;
+    // A state that reading leaves as it is: no centre-on object (the time setter drops
+    // it) and the position system that follows from the position type.
+    d.m_centerOn[0] = 0;
+    d.m_centerOn[1] = -1;
+    d.m_positionCoordSys = 3;
+    return d.SaveSettingsBytes();
+}
+
+void Write(const fs::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string IniValue(const char* key)
+{
+    char buf[256] = {0};
+    GetPrivateProfileString("Nimbolux 3", key, "<none>", buf, sizeof buf, "TOLVAR.INI");
+    return buf;
+}
+
+struct Startup : ::testing::Test {
+    fs::path base, prog, cwd;
+    std::string savedCwd;
+    std::string savedConfig;
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ("nx_start_" + std::to_string(::getpid()));
+        prog = base / "prog";
+        cwd = base / "cwd";
+        fs::create_directories(prog / "MEDIA" / "Start");
+        std::ofstream(prog / "MEDIA" / "Start" / "Loading.pic") << "picture";
+        fs::create_directories(cwd);
+        Write(prog / "Default.NX3", SettingsFile(2451545));
+        // A settings folder of this test's own: its TOLVAR.INI and its running-copy
+        // socket stay apart from other tests running at the same time.
+        fs::create_directories(base / "config");
+        savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+        savedCwd = fs::current_path().string();
+        fs::current_path(cwd);
+        CDocWinApp::s_arguments.clear();
+        g_boxes.clear();
+        NXSetMessageBoxTestHook(RecordBox);
+        WritePrivateProfileString("Nimbolux 3", nullptr, nullptr, "TOLVAR.INI");
+    }
+    void TearDown() override
+    {
+        NXSetMessageBoxTestHook(nullptr);
+        g_pfnQuickTimeStart = [] { return 1; };
+        g_pfnLoadKeplerTable = [] { return 1; };
+        g_pfnLoadPlanetaryTablesOverride = nullptr;
+        PanelManager::s_failInitialize = 0;
+        CDocWinApp::s_arguments.clear();
+        fs::current_path(savedCwd);
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        fs::remove_all(base);
+    }
+    void Prepare(TestApp& app) { app.module = (prog / "nimbolux").string(); }
+};
+
+}  // namespace
+
+TEST_F(Startup, EachFailureEndsWithItsMessage)
+{
+    struct Case {
+        const char* name;
+        UINT message;  // 0: the class library's message about the file
+        void (*arrange)(TestApp&, Startup&);
+    };
+    const Case cases[] = {
+        {"colour depth", 3283, [](TestApp& a, Startup&) { a.bits = 4; }},
+        {"movie services", 3150, [](TestApp&, Startup&) { g_pfnQuickTimeStart = Zero; }},
+        {"program folder", 3278, [](TestApp& a, Startup&) { a.module = "nimbolux"; }},
+        {"ephemeris tables", 3152, [](TestApp&, Startup&) { g_pfnLoadPlanetaryTablesOverride = Zero; }},
+        {"Kepler table", 3151, [](TestApp&, Startup&) { g_pfnLoadKeplerTable = Zero; }},
+        {"panel manager", 3115, [](TestApp&, Startup&) { PanelManager::s_failInitialize = 1; }},
+        {"first settings file", 0, [](TestApp&, Startup& s) { fs::remove(s.prog / "Default.NX3"); }},
+    };
+    for (const Case& c : cases) {
+        g_boxes.clear();
+        {
+            TestApp app;
+            Prepare(app);
+            c.arrange(app, *this);
+            EXPECT_FALSE(app.InitInstance()) << c.name;
+            ASSERT_EQ(g_boxes.size(), 1u) << c.name;
+            if (c.message)
+                EXPECT_EQ(g_boxes[0], String(c.message)) << c.name;
+            else
+                EXPECT_NE(g_boxes[0].find("Default.NX3"), std::string::npos) << g_boxes[0];
+            app.Shutdown();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
+{
+    WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "0", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Home", "10 20 30 0 3", "TOLVAR.INI");
+    {
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_EQ(app.m_showTooltips, 0);
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsWindowVisible());
+        EXPECT_TRUE(frame->IsPanelManagerReady());
+        ASSERT_NE(frame->GetStatusBar(), nullptr);
+        EXPECT_EQ(frame->GetStatusBar()->GetCount(), 5);
+        EXPECT_EQ(frame->GetStatusBar()->GetItemID(2), 345u);
+        EXPECT_EQ(frame->m_homeRect.left, 10);
+        EXPECT_EQ(frame->m_homePage, 3);
+        auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->m_loaded, 1);
+        EXPECT_EQ(doc->m_display.m_starsOn, 1);
+        EXPECT_EQ(g_pSkyViewState, &doc->m_view);
+        // A pending resize goes back to the last good size, never to the smallest.
+        CRect before, after;
+        frame->GetWindowRect(&before);
+        frame->RequestResize();
+        app.OnIdle(0);
+        frame->GetWindowRect(&after);
+        EXPECT_EQ(after.Width(), before.Width());
+        EXPECT_EQ(after.Height(), before.Height());
+        EXPECT_EQ(frame->m_resizePending, 0);
+
+        // Closing removes the page the program generated and no other file of that name.
+        const fs::path foreign = base / "tmp.htm";
+        const fs::path generated = base / "gen" / "tmp.htm";
+        fs::create_directories(base / "gen");
+        std::ofstream(foreign) << "user's page";
+        std::ofstream(generated) << "generated";
+        frame->m_browserURL = foreign.string().c_str();
+        frame->SetGeneratedPage(generated.string().c_str());
+
+        app.m_showTooltips = 1;
+        frame->m_homePage = 2;
+        frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
+        app.Run();
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_TRUE(fs::exists(foreign));
+        EXPECT_FALSE(fs::exists(generated));
+    }
+    EXPECT_EQ(IniValue("ShowTooltips"), "1");
+    EXPECT_EQ(IniValue("Home"), "10 20 30 0 2");
+    // The next start reads them back.
+    {
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_showTooltips, 1);
+        app.Shutdown();
+    }
+}
+
+TEST_F(Startup, OpeningFiles)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+
+    // A settings file reads back and saves byte for byte.
+    const fs::path mine = base / "mine.nx3";
+    Write(mine, SettingsFile(2460000));
+    ASSERT_NE(app.OpenDocumentFile(mine.string().c_str()), nullptr);
+    EXPECT_EQ(doc->m_jd, 2460000);
+    const fs::path copy = base / "copy.nx3";
+    ASSERT_TRUE(doc->OnSaveDocument(copy.string().c_str()));
+    EXPECT_EQ(Read(copy), Read(mine));
+
+    // File / Revert from the menu reaches the application and reads the file again.
+    doc->m_jd = 2400000;
+    doc->SetModifiedFlag(TRUE);
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_REVERT);
+    EXPECT_EQ(doc->m_jd, 2460000);
+    EXPECT_FALSE(doc->IsModified());
+
+    // A bad header is refused and the document keeps its file: a later save writes
+    // where it came from, never over the refused file.
+    const fs::path bad = base / "bad.nx3";
+    auto badBytes = SettingsFile(2440000);
+    badBytes[3] = 0x04;  // version 0x400
+    Write(bad, badBytes);
+    g_boxes.clear();
+    EXPECT_EQ(app.OpenDocumentFile(bad.string().c_str()), nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], String(3279));
+    EXPECT_EQ(std::string((LPCSTR)doc->GetPathName()), mine.string());
+    EXPECT_EQ(doc->m_jd, 2460000);
+    EXPECT_EQ(Read(bad), badBytes);
+
+    // A short file is refused with one message and changes nothing.
+    const fs::path shortFile = base / "short.nx3";
+    auto shortBytes = SettingsFile(2440000);
+    shortBytes.resize(500);
+    Write(shortFile, shortBytes);
+    g_boxes.clear();
+    EXPECT_EQ(app.OpenDocumentFile(shortFile.string().c_str()), nullptr);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(doc->m_jd, 2460000);
+
+    // A previous-version file opened from File / Open Settings counts as modified.
+    std::vector<uint8_t> old(6 + 1162, 0);
+    old[0] = 'N';
+    old[1] = 'X';
+    old[3] = 0x02;
+    old[4] = 0;  // settings block only
+    old[6 + 1148] = 1;
+    old[6 + 1150] = 3;  // the Earth
+    const fs::path oldFile = base / "old.nxs";
+    Write(oldFile, old);
+    static std::string chosen;
+    chosen = oldFile.string();
+    NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return IDOK;
+    });
+    app.OnOpenSettings();
+    NXSetFileDialogHook(nullptr);
+    EXPECT_EQ(uint16_t(doc->m_fileHeader[1]), 0x200);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(FALSE);
+
+    // The status-bar clock runs while the time follows the system clock; the busy
+    // pane shows while a selected body is integrated.
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    doc->SetTimeActivity(5);
+    EXPECT_EQ(frame->m_timeTimer, 1u);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(2), 1);
+    doc->SetTimeActivity(0);
+    EXPECT_EQ(frame->m_timeTimer, 0u);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(2), 0);
+    ViewingState state = *doc;
+    state.m_display.m_spacecraftOn = 1;
+    state.m_display.m_spacecraftPreciseOrbit = 1;
+    state.m_display.m_selectedSpacecraft.SetCatalogueIndex(3);
+    frame->UpdateBusyIndicator(state);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 1);
+    state.m_display.m_selectedSpacecraft.SetCatalogueIndex(-1);
+    frame->UpdateBusyIndicator(state);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
+
+    // Help-cursor clicks: a control with a page opens it and ends help mode; one
+    // without a page is swallowed and help mode goes on; the help button gets its click.
+    TextTable table;
+    table.Parse("500\tA control\t0\tcontrol.htm\n");
+    TextTable* saved = g_pToolTipTable;
+    g_pToolTipTable = &table;
+    CWnd withPage, withoutPage, helpButton;
+    withPage.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, 500);
+    withoutPage.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, 501);
+    helpButton.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, ID_HELP_CURSOR_BUTTON);
+    MSG msg{};
+    msg.message = WM_LBUTTONDOWN;
+    frame->m_helpMode = 1;
+    msg.hwnd = withoutPage.GetSafeHwnd();
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(frame->m_helpMode, 1);
+    msg.hwnd = helpButton.GetSafeHwnd();
+    EXPECT_FALSE(app.PreTranslateMessage(&msg));
+    msg.hwnd = withPage.GetSafeHwnd();
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(frame->m_helpMode, 0);
+    const std::string url = (LPCSTR)frame->m_browserURL;
+    EXPECT_EQ(url.rfind("file://", 0), 0u);
+    EXPECT_NE(url.find("MEDIA/HELP_MANUAL/control.htm"), std::string::npos) << url;
+    g_pToolTipTable = saved;
+    app.Shutdown();
+}
+
+TEST(SingleInstance, ALaterCopySignalsTheFirst)
+{
+    static int activated = 0;
+    ASSERT_TRUE(NXListenForInstances("NXTestWindowClass", [] { ++activated; }));
+    EXPECT_FALSE(NXSignalRunningInstance("NXOtherTestClass"));
+    EXPECT_TRUE(NXSignalRunningInstance("NXTestWindowClass"));
+    for (int i = 0; i < 100 && !activated; ++i)
+        NXPumpMessages(10);
+    EXPECT_EQ(activated, 1);
+    NXStopListening();
+    EXPECT_FALSE(NXSignalRunningInstance("NXTestWindowClass"));
+}
+
+TEST_F(Startup, ASecondStartRaisesTheFirstAndEndsQuietly)
+{
+    static int raised = 0;
+    ASSERT_TRUE(NXListenForInstances(g_MainWndClassName, [] { ++raised; }));
+    {
+        TestApp second;
+        Prepare(second);
+        EXPECT_FALSE(second.InitInstance());
+        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_EQ(second.m_pMainWnd, nullptr);
+    }
+    for (int i = 0; i < 100 && !raised; ++i)
+        NXPumpMessages(10);
+    EXPECT_EQ(raised, 1);
+    NXStopListening();
+}
+
+TEST(MenuText, ParsesPopupsItemsAndShortcuts)
+{
+    const auto popups = NXParseMenuText("# comment\nPOPUP &File\n  ITEM 57601 &Open...\tCtrl+O\n  SEPARATOR\n"
+                                        "  ITEM x bad\n  ITEM 57665 E&xit\nEND\nITEM 1 outside\n");
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].text, "&File");
+    ASSERT_EQ(popups[0].items.size(), 3u);
+    EXPECT_EQ(popups[0].items[0].id, 57601u);
+    EXPECT_EQ(popups[0].items[0].text, "&Open...");
+    EXPECT_EQ(popups[0].items[0].shortcut, "Ctrl+O");
+    EXPECT_EQ(popups[0].items[1].id, 0u);
+    EXPECT_EQ(popups[0].items[2].id, 57665u);
+}

@@ -1,0 +1,89 @@
+// The sprite builder: designs, encoding, and the reader's acceptance.
+#include "framework/sprite.h"
+#include "tools/lib/spritedesigns.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+int Lit(const SpriteImage& img)
+{
+    int n = 0;
+    for (uint8_t v : img)
+        n += v != 0;
+    return n;
+}
+int Sum(const SpriteImage& img)
+{
+    int s = 0;
+    for (uint8_t v : img)
+        s += v;
+    return s;
+}
+}  // namespace
+
+TEST(ToolsSprites, EncodesAndDecodesEveryFrameExactly)
+{
+    for (const SpriteSetDesign& d : AllSpriteDesigns()) {
+        std::string why;
+        auto bytes = EncodeSpriteFile(d.box, d.frames, &why);
+        ASSERT_FALSE(bytes.empty()) << d.fileName << ": " << why;
+        EXPECT_EQ(ValidateSpriteFile(bytes.data(), bytes.size()), 1) << d.fileName;
+        for (size_t f = 0; f < d.frames.size(); ++f)
+            ASSERT_EQ(DecodeSpriteFrame(bytes, int(f)), d.frames[f]) << d.fileName << " frame " << f;
+        // Same bytes every time.
+        EXPECT_EQ(EncodeSpriteFile(d.box, d.frames), bytes);
+    }
+}
+
+TEST(ToolsSprites, SetsHaveTheFramesTheLayersUse)
+{
+    auto st = DesignStarSprites();
+    ASSERT_EQ(st.frames.size(), 37u);
+    EXPECT_EQ(st.box.Width(), 15);
+    EXPECT_EQ(st.box.Height(), 15);
+    // Brighter steps never cover fewer pixels nor carry less light.
+    for (int k = 1; k <= 18; ++k) {
+        EXPECT_GE(Lit(st.frames[k - 1]), Lit(st.frames[k])) << k;
+        EXPECT_GT(Sum(st.frames[k - 1]), Sum(st.frames[k])) << k;
+    }
+    for (int k = 20; k <= 36; ++k)
+        EXPECT_GE(Sum(st.frames[k - 1]), Sum(st.frames[k])) << k;
+    // Every frame lights its centre pixel (column 7, row 7).
+    for (const auto& f : st.frames)
+        EXPECT_NE(f[7 * 15 + 7], 0);
+    EXPECT_GE(DesignPlanetSprites().frames.size(), 18u);
+    EXPECT_EQ(DesignSolarSystemSprites().frames.size(), 12u);
+    EXPECT_GE(DesignSmallBodySprites().frames.size(), 6u);
+    EXPECT_GE(DesignDeepSkySprites().frames.size(), 14u);
+    for (const auto& d : AllSpriteDesigns())
+        for (const auto& f : d.frames)
+            EXPECT_GT(Lit(f), 0) << d.fileName;
+}
+
+TEST(ToolsSprites, EncoderRefusesBadInput)
+{
+    std::string why;
+    EXPECT_TRUE(EncodeSpriteFile({0, 0, 2, 2}, {SpriteImage(3)}, &why).empty());
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(EncodeSpriteFile({0, 0, 2, 2}, std::vector<SpriteImage>(256, SpriteImage(4))).empty());
+    EXPECT_TRUE(EncodeSpriteFile({0, 0, 0, 2}, {SpriteImage()}).empty());
+}
+
+// The build wrote the five files into the data tree; the reader takes each
+// and refuses every truncated copy.
+TEST(ToolsSprites, DataTreeFilesAreAcceptedAndDamagedCopiesRefused)
+{
+    for (const char* name : {"ASSPRITE.DAT", "NSSPRITE.DAT", "PLSPRITE.DAT", "SSSPRITE.DAT", "STSPRITE.DAT"}) {
+        std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name << " missing: build the nx_data target";
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SpriteSet set;
+        ASSERT_EQ(set.Parse(bytes.data(), bytes.size()), 1) << name << ": " << set.ParseError();
+        for (size_t cut = 1; cut < bytes.size(); cut += 7) {
+            std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(bytes.size() - cut));
+            ASSERT_EQ(ValidateSpriteFile(part.data(), part.size()), 0) << name << " cut " << cut;
+        }
+    }
+}
