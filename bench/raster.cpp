@@ -132,4 +132,3 @@ void BM_Lines(benchmark::State& state)
 }
 BENCHMARK(BM_Lines)->Unit(benchmark::kMillisecond);
 }  // namespace
-BENCHMARK_MAIN();

@@ -195,9 +195,16 @@ int DibSurface::Create(int width, int height)
         // program's own colours between.
         PALETTEENTRY system[256];
         std::memset(system, 0, sizeof system);
-        GetSystemPaletteEntries(screen, 0, 256, system);
-        for (int i = 0; i < 256; ++i)
-            bmi->bmiColors[i] = {system[i].peBlue, system[i].peGreen, system[i].peRed, 0};
+        if (GetSystemPaletteEntries(screen, 0, 256, system) == 256) {
+            for (int i = 0; i < 256; ++i)
+                bmi->bmiColors[i] = {system[i].peBlue, system[i].peGreen, system[i].peRed, 0};
+        } else {
+            // A screen without a palette: the default static colours.
+            for (int i = 0; i < 10; ++i) {
+                bmi->bmiColors[i] = {kStaticLow[i][2], kStaticLow[i][1], kStaticLow[i][0], 0};
+                bmi->bmiColors[246 + i] = {kStaticHigh[i][2], kStaticHigh[i][1], kStaticHigh[i][0], 0};
+            }
+        }
         if (!FillProgramColours(bmi->bmiColors)) {
             std::free(bmi);
             ::ReleaseDC(nullptr, screen);

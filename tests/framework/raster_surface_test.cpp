@@ -98,6 +98,16 @@ TEST(RasterSurface, EightBitSurfaceCarriesTheIdentityPalette)
         EXPECT_EQ(colours[i].rgbBlue, pal[3 * i + 2]);
         EXPECT_EQ(colours[i].rgbReserved, PC_NOCOLLAPSE);
     }
+    // The static colours at both ends: black first, white last, on an 8-bit
+    // screen (system palette) and on a true-colour one (default colours).
+    for (int bits : {8, 32}) {
+        ScreenDepth depth(bits);
+        DibSurface t(1);
+        ASSERT_EQ(t.Create(4, 4), 1);
+        const RGBQUAD* c = t.GetBitmapInfo()->bmiColors;
+        EXPECT_EQ(c[0].rgbRed | c[0].rgbGreen | c[0].rgbBlue, 0) << bits;
+        EXPECT_EQ(c[255].rgbRed & c[255].rgbGreen & c[255].rgbBlue, 255) << bits;
+    }
 }
 
 TEST(RasterSurface, ClearFillsEveryByteOfEveryRow)

@@ -172,10 +172,3 @@ TEST(PalSprite, EightBitTargetsGoThroughThePalette)
     SetRasterPaletteTable(nullptr);
 }
 
-// The sky tests link the application library, which carries the program's own
-// main(); this one runs the tests instead.
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

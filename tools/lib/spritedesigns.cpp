@@ -29,14 +29,20 @@ struct Canvas {
                 if (x * x + y * y <= r * r + r * 0.5)
                     Set(x, y);
     }
-    // A circle of radius r; dotted leaves out every other of 16 sectors.
+    // A circle of radius r; dotted puts 12 single dots evenly around it.
     void Ring(double r, bool dotted = false)
     {
+        if (dotted) {
+            for (int i = 0; i < 12; ++i) {
+                double a = i * M_PI / 6;
+                Set(int(std::lround(r * std::cos(a))), int(std::lround(r * std::sin(a))));
+            }
+            return;
+        }
         for (int y = -kCentre; y <= kCentre; ++y)
             for (int x = -kCentre; x <= kCentre; ++x) {
                 double d = std::sqrt(double(x * x + y * y));
-                int sector = int((std::atan2(double(y), double(x)) + M_PI) / (2 * M_PI) * 16.0);
-                if (std::fabs(d - r) < 0.5 && (!dotted || sector % 2 == 0))
+                if (std::fabs(d - r) < 0.5)
                     Set(x, y);
             }
     }
