@@ -129,23 +129,6 @@ public:
     void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
 };
 
-class T_Planets : public T_SkyLayer {
-public:
-    void Init(OrbitMap* orbits, SearchSpace* space, void* store)
-    {
-        m_orbits = orbits;
-        m_space = space;
-        m_store = store;
-        m_initialised = 1;
-    }
-    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
-    OrbitMap* m_orbits = nullptr;
-    SearchSpace* m_space = nullptr;
-    void* m_store = nullptr;
-    // The Sun's eclipse factor of the last position step (1: the Moon is not near it).
-    double m_sunEclipseFactor = 1.0;
-    int m_initialised = 0;
-};
 
 // Start-up of the sky graphics: the globe renderer, the palette table, the unit
 // vector table and the grey colour table; 1.
@@ -154,3 +137,6 @@ int InitSkyGraphics();
 void ReleaseSkyGraphics();
 // The 64K table of 5-6-5 colours to palette indices (null before start-up).
 uint8_t* GetPaletteIndexTable();
+
+// The Sun and planets layer has a header of its own.
+#include "sky/planets.h"
