@@ -7,6 +7,7 @@
 #include "sky/globe.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
+#include "sky/solarsystem.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -295,8 +296,7 @@ COLORREF T_Sky::ClearRasterColour(double h, const RasterInfo* raster)
 void T_Sky::SortItems()
 {
     if (m_Items)
-        std::stable_sort(m_Items->begin(), m_Items->end(),
-                         [](const SkyItem& a, const SkyItem& b) { return a.m_distance > b.m_distance; });
+        SortSkyItems(*m_Items);
 }
 
 void T_Sky::ReportFrameMessage(const char* text)
@@ -480,16 +480,18 @@ void T_Sky::DrawLabelTexts(CDC* dc)
 
 void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
-    if (!g_GlobeRenderer)
+    if (!m_planets || !m_settings)
         return;
-    const double orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (const SkyItem& item : *m_Items) {
-        if (!item.m_visible || item.m_type != 6)
-            continue;
-        m_view->m_drawFlags = int16_t(m_view->m_drawFlags |
-                                      g_GlobeRenderer->DrawBody(dc, &raster, item.m_x, item.m_y, 0.0, item.m_index,
-                                                                orientation, 2.0 * m_view->m_fieldOfView, 1,
-                                                                m_PlanetsStore, item.m_radius));
+    // Far to near, the Sun and the Moon held back in a bright sky (solarsystem.h).
+    const std::vector<BodyDraw> plan = PlanBodyDraws(*m_Items, *m_settings, g_SkyBrightness,
+                                                     m_planets->m_sunEclipseFactor, m_view, m_SurfaceBody);
+    int drawn = 0;
+    for (const BodyDraw& d : plan) {
+        SkyItem& item = (*m_Items)[d.item];
+        if (d.sunPicture)
+            m_planets->DrawSunPicture(&raster, &item);
+        m_planets->DrawItem(dc, &item, &raster, &m_settings->m_planetsOn, drawn);
+        drawn = 1;
     }
 }
 
