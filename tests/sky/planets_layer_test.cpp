@@ -387,3 +387,52 @@ TEST(PlanetsShadows, CandidatesAndHiddenCasters)
     EXPECT_EQ(1, layer.m_shadowTable[4].candidates);
     EXPECT_EQ(40, layer.m_shadowTable[4].keyBase);
 }
+
+TEST(PlanetsLayer, DrawItemByDisplayMode)
+{
+    SkyViewState view{};
+    view.m_frameObjectRef[0] = 0;
+    view.m_frameObjectRef[1] = -1;
+    ViewScope scope(&view);
+    RasterBuffer raster(40, 30, PixelFormat::Rgb565);
+    const RasterInfo info = raster.Info();
+    T_Planets layer;
+    SkyItem item;
+    item.m_type = 6;
+    item.m_index = 3;  // Mars
+    item.m_x = 20;
+    item.m_y = 15;
+    item.m_radius = 4;
+    item.m_visible = 1;
+    item.m_distance = 0.5f;
+    const uint16_t mars = Rgb565FromColour(RGB(204, 51, 0));
+
+    Block hidden(0);
+    EXPECT_EQ(0, layer.DrawItem(nullptr, &item, &info, hidden.bytes, 0));
+    EXPECT_EQ(0u, raster.Pixel(20, 15));
+    Block off(2);
+    off.Set16(0, 0);  // planets switched off
+    EXPECT_EQ(0, layer.DrawItem(nullptr, &item, &info, off.bytes, 0));
+    EXPECT_EQ(0u, raster.Pixel(20, 15));
+    item.m_visible = 0;
+    Block discs(2);
+    EXPECT_EQ(0, layer.DrawItem(nullptr, &item, &info, discs.bytes, 0));
+    item.m_visible = 1;
+
+    // A disc of the drawn radius in the body's colour; the centre of the window lies on
+    // it, so the body becomes the object under the centre.
+    EXPECT_EQ(1, layer.DrawItem(nullptr, &item, &info, discs.bytes, 0));
+    EXPECT_EQ(mars, raster.Pixel(20, 15));
+    EXPECT_EQ(mars, raster.Pixel(23, 15));
+    EXPECT_EQ(0u, raster.Pixel(26, 15));
+    EXPECT_EQ(6, view.m_frameObjectRef[0]);
+    EXPECT_EQ(3, view.m_frameObjectRef[1]);
+
+    // Mode 3 with a radius that cannot be shown draws nothing.
+    RasterBuffer other(40, 30, PixelFormat::Rgb565);
+    const RasterInfo info2 = other.Info();
+    item.m_radius = -1;
+    Block globes(3);
+    EXPECT_EQ(0, layer.DrawItem(nullptr, &item, &info2, globes.bytes, 0));
+    EXPECT_EQ(0u, other.Pixel(20, 15));
+}
