@@ -1,56 +1,281 @@
-// Setters of the viewing state: store, clamp and raise the change flags.
+// Setters and steppers of the viewing state. Every setter records what it changes as
+// a statement of the command language (the new value minus the current one) into the
+// document's history, then stores the value and raises the change flags that
+// RecomputeState acts on. Values out of range are clamped, never refused.
 #include "app/docstate.h"
+#include "app/history.h"
 #include "app/preferences.h"
+#include "app/recompute.h"
+#include "app/skyhooks.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/vecmath.h"
+#include "platform/afx.h"
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kMaxLatitude = 1.570795326794895;
+constexpr double kWrapTwoPi = 6.28318530717958;
+constexpr double kHalfPi = 1.570796326794895;
+constexpr double kMaxLatitude = 1.570795326794895;   // pi/2 less 1e-6
+constexpr double kRadToDeg = 57.29577951308238;
+constexpr double kKmToAu = 6.6845871240557935e-09;
+constexpr double kMinDistanceAu = 6.684587124055793e-12;    // 1 m
+constexpr double kMaxTrackDistanceAu = 668.4520278184553;   // 10^11 km
+constexpr double kMaxHelioDistanceAu = 9999.0;
+constexpr double kMaxHeightAu = 0.0006684520278184554;      // 100000 km
+constexpr double kLastUtDay = 5373484.0;
+
+Matrix3 ToM(const double m[3][3]) { return Matrix3FromArray(&m[0][0]); }
+void FromM(const Matrix3& m, double out[3][3]) { Matrix3ToArray(m, &out[0][0]); }
+
+// Four significant digits.
+double RoundSignificant(double v)
+{
+    if (!(v > 0) || !std::isfinite(v))
+        return v;
+    const double e = std::floor(std::log10(v));
+    const double f = std::pow(10.0, 3 - e);
+    return std::round(v * f) / f;
 }
 
-void DocumentState::SetTimeValue(int32_t jd, double fraction, int /*warn*/)
+void ShowWarning(const CString& text)
 {
-    // Normalise the fraction into [0, 1) and keep the time in the valid range.
-    if (!std::isfinite(fraction))
-        fraction = 0;
-    const double whole = std::floor(fraction);
-    fraction -= whole;
-    const double day = double(jd) + whole;
-    if (day < 0) {
-        jd = 0;
-        fraction = 0;
-        m_timeActivity = 0;
-    } else if (day > kLastJulianDay || (day == kLastJulianDay && fraction > 0)) {
-        jd = kLastJulianDay;
-        fraction = 0;
-        m_timeActivity = 0;
+    CString caption;
+    if (!caption.LoadString(39380))
+        caption = "Error";
+    CWnd* main = AfxGetMainWnd();
+    ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text, caption, MB_OK | MB_ICONWARNING);
+}
+
+void WarningBeep() { MessageBeep(MB_ICONWARNING); }
+
+// Differences of whole numbers wrap as 32-bit values, as their replay adds them back.
+int Diff(int32_t a, int32_t b) { return int(int32_t(uint32_t(a) - uint32_t(b))); }
+
+int32_t ToInt32(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return int32_t(v);
+}
+
+}  // namespace
+
+void (*g_pfnWarningBeep)() = WarningBeep;
+
+void DocumentState::Record(const char* format, ...)
+{
+    if (!m_pHistory || !m_pHistory->WantsStatements())
+        return;
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    m_pHistory->AddCommand(text);
+}
+
+// ----------------------------------------------------------------- direction --
+
+void DocumentState::SetDirectionValue(double lon, double lat)
+{
+    Record("SET DIRECTION VALUE\t%f %f;", lon - m_directionLon, lat - m_directionLat);
+    if (m_rollLock == 1) {
+        m_directionLon = lon;
+        m_directionLat = lat;
     } else {
-        jd = int32_t(day);
+        Matrix3 m = ToM(m_view.m_directionMatrix);
+        Matrix3TurnTowards(lon, lat, m);
+        FromM(m, m_view.m_directionMatrix);
+        double y, p, r;
+        Matrix3ToAngles(m, y, p, r);
+        if (y < 0)
+            y += kTwoPi;
+        m_directionLon = y;
+        m_directionLat = p;
+        m_rollAngle = r;
     }
-    m_jd = jd;
-    m_dayFraction = fraction;
-    m_view.m_jd = jd;
-    m_view.m_dayFraction = fraction;
-    if (m_directionType != 2 && m_view.m_frameObjectRef[0] == 0) {
-        m_centerOn[0] = 0;
-        m_centerOn[1] = -1;
-    }
-    m_timeChanged = 1;
+    if (m_positionType >= 1 && m_positionType <= 3)
+        m_recomputeAim = 1;
+    else if (m_positionType == 0)
+        GetDirectionAzmAlt(m_azimuth, m_altitude);
+    m_directionChanged = 1;
 }
 
-void DocumentState::SetTimeToNow()
+void DocumentState::SetDirectionRaDec(double lon, double lat)
 {
-    using namespace std::chrono;
-    const double secs = duration<double>(system_clock::now().time_since_epoch()).count();
-    const double jd = secs / 86400.0 + 2440587.5;
-    const double day = std::floor(jd);
-    SetTimeValue(int32_t(day), jd - day, 1);
+    Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
+    m_directionLon = lon;
+    m_directionLat = lat;
+    if (m_positionType == 0)
+        GetDirectionAzmAlt(m_azimuth, m_altitude);
+    else if (m_positionType <= 3)
+        m_recomputeAim = 1;
 }
+
+void DocumentState::GetDirectionAzmAlt(double& azimuth, double& altitude)
+{
+    double h[9], b[9];
+    mtrans(&m_view.m_horizonMatrix[0][0], h);
+    mtrans(&m_view.m_bodyFrameMatrix[0][0], b);
+    double az = 0, alt = 0;
+    FromRAToAzm(1, h, b, &m_view.m_reductionMatrix[0][0], m_directionLon, m_directionLat, &az, &alt);
+    m_azimuth = azimuth = az;
+    m_altitude = altitude = alt;
+}
+
+void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
+{
+    double h[9], b[9];
+    mtrans(&m_view.m_horizonMatrix[0][0], h);
+    mtrans(&m_view.m_bodyFrameMatrix[0][0], b);
+    double ra = m_directionLon, dec = m_directionLat;
+    FromAzmToRA(1, h, b, &m_view.m_reductionMatrix[0][0], azimuth, altitude, &ra, &dec);
+    if (dec == M_PI / 2)
+        dec -= 1e-6;
+    Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);
+    m_azimuth = azimuth;
+    m_altitude = altitude;
+    m_directionLon = ra;
+    m_directionLat = dec;
+    m_directionChanged = 1;
+}
+
+void DocumentState::SetDirectionByEntryMode(double a, double b)
+{
+    if (m_azmAltEntry)
+        SetDirectionAzmAlt(a, b);
+    else
+        SetDirectionRaDec(a, b);
+    m_directionChanged = 1;
+}
+
+void DocumentState::SetDirectionStep(double step)
+{
+    Record("SET DIRECTION STEP\t%f;", step - m_directionStep);
+    m_directionStep = step;
+}
+
+void DocumentState::SetDirectionCoordSys(int32_t c)
+{
+    Record("SET DIRECTION COORDSYS\t%d;", Diff(c, m_directionCoordSys));
+    m_directionCoordSys = c;
+}
+
+void DocumentState::SetControlledQuantity(int32_t q)
+{
+    Record("SET DIRECTION ACTIVITY\t%d;", Diff(q, m_controlledQuantity));
+    m_controlledQuantity = q;
+}
+
+void DocumentState::SetDirectionType(int32_t type)
+{
+    Record("SET DIRECTION TYPE\t%d;", Diff(type, m_directionType));
+    if ((m_positionType == 1 || m_positionType == 2) && type == 0)
+        m_recomputeAim = 1;
+    m_directionType = type;
+}
+
+void DocumentState::SetCenterOn(int32_t type, int32_t index)
+{
+    const double oldLon = m_directionLon, oldLat = m_directionLat;
+    const bool hadObject = m_centerOn[0] != 0;
+    if (hadObject)
+        Record("SET DIRECTION CENTERON %d %d;", Diff(type, m_centerOn[0]), Diff(index, m_centerOn[1]));
+    if (type == 0) {
+        m_view.m_frameObjectRef[0] = 0;
+        m_view.m_frameObjectRef[1] = -1;
+        if (m_directionType == 2)
+            SetDirectionType(1);
+    }
+    m_centerOn[0] = type;
+    m_centerOn[1] = index;
+    if (index != -1) {
+        // From no object to an object, the turn is recorded once, below, as the whole
+        // change of the direction.
+        m_suppressAimRecord = hadObject ? 0 : 1;
+        AimAtCenterObject();
+        m_suppressAimRecord = 0;
+        m_centerOnChanged = 1;
+        if (m_positionType >= 1 && m_positionType <= 3 && m_directionType == 0)
+            m_recomputeAim = 1;
+    }
+    if (!hadObject)
+        Record("SET DIRECTION RA_DEC\t%f %f;", m_directionLon - oldLon, m_directionLat - oldLat);
+}
+
+void DocumentState::RotateDirection(int kind)
+{
+    double s = m_directionStep;
+    if (kind == 1 || kind == 3)
+        s = -s;
+    if (m_positionType >= 1 && m_positionType <= 3)
+        m_recomputeAim = 1;
+    double lon = m_directionLon, lat = m_directionLat, roll = m_rollAngle;
+    const bool sideways = kind == 0 || kind == 1;
+    if (m_directionCoordSys == 2) {
+        Matrix3 m = ToM(m_view.m_directionMatrix);
+        if (sideways)
+            Matrix3TurnPitch(m, s, lon, lat, roll);
+        else
+            Matrix3TurnRoll(m, s, lon, lat, roll);
+        FromM(m, m_view.m_directionMatrix);
+    } else if (m_directionCoordSys == 1) {
+        if (sideways)
+            lon -= s;
+        else if (std::fabs(lat + s) > kHalfPi)
+            m_directionActivity = 0;
+        else
+            lat += s;
+    } else {
+        double az, alt, r;
+        Matrix3ToAngles(ToM(m_view.m_horizonDirectionMatrix), az, alt, r);
+        if (sideways)
+            az -= s;
+        else if (std::fabs(alt + s) > kHalfPi)
+            m_directionActivity = 0;
+        else
+            alt += s;
+        const Matrix3 frame = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix));
+        const Matrix3 d = Matrix3Mul(Matrix3FromAngles(az, alt, m_frameRoll), frame);
+        FromM(d, m_view.m_directionMatrix);
+        Matrix3ToAngles(d, lon, lat, roll);
+    }
+    if (lon < 0)
+        lon += kWrapTwoPi;
+    else if (lon > kWrapTwoPi)
+        lon -= kWrapTwoPi;
+    if (lat > kHalfPi)
+        lat = kHalfPi;
+    else if (lat < -kHalfPi)
+        lat = -kHalfPi;
+    m_directionLon = lon;
+    m_directionLat = lat;
+    if (!m_rollLock)
+        m_rollAngle = roll;
+    if (m_positionType == 0)
+        GetDirectionAzmAlt(m_azimuth, m_altitude);
+    m_directionChanged = 1;
+}
+
+void DocumentState::MoveDirectionRight() { RotateDirection(0); Record("MOVE DIRECTION RIGHT;"); }
+void DocumentState::MoveDirectionLeft() { RotateDirection(1); Record("MOVE DIRECTION LEFT;"); }
+void DocumentState::MoveDirectionUp() { RotateDirection(2); Record("MOVE DIRECTION UP;"); }
+void DocumentState::MoveDirectionDown() { RotateDirection(3); Record("MOVE DIRECTION DOWN;"); }
+
+// ------------------------------------------------------------------ position --
 
 void DocumentState::SetPositionOwner(int32_t type, int32_t index, int16_t flag)
 {
+    Record("SET POSITION OWNER\t%d %d;", Diff(type, m_positionOwner[0]), Diff(index, m_positionOwner[1]));
+    if (type != m_positionOwner[0] || index != m_positionOwner[1])
+        UpdateCentralBody();
     const bool wasEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
     const bool toEarth = type == OBJ_BODY && index == 2;
     if (wasEarth && !toEarth)
@@ -62,10 +287,13 @@ void DocumentState::SetPositionOwner(int32_t type, int32_t index, int16_t flag)
     m_view.m_ownerRef[0] = type;
     m_view.m_ownerRef[1] = index;
     m_ownerChanged = flag;
+    if (type == OBJ_BODY && g_SceneHooks.setMarkersBody)
+        g_SceneHooks.setMarkersBody(index);
 }
 
 void DocumentState::SetPositionType(int32_t type, int)
 {
+    Record("SET POSITION TYPE\t%d;", Diff(type, m_positionType));
     if (type != m_positionType) {
         m_positionTypeChanged = 1;
         m_positionType = type;
@@ -81,60 +309,218 @@ void DocumentState::SetPositionType(int32_t type, int)
     }
 }
 
-void DocumentState::SetPositionValue(double lon, double lat, double distance, int)
+int DocumentState::CheckDistance(double& distance, int warn)
+{
+    int message = 0;
+    if (!std::isfinite(distance))
+        distance = 0;
+    if (m_positionType == 2 || m_positionType == 3) {
+        const double maximum = m_positionType == 2 ? kMaxTrackDistanceAu : kMaxHelioDistanceAu;
+        if (distance < kMinDistanceAu) {
+            distance = kMinDistanceAu;
+            message = 39381;
+        } else if (distance > maximum) {
+            distance = maximum;
+            message = 39382;
+        }
+    } else {
+        const double radius = m_positionOwner[0] == OBJ_BODY ? GetPlanetRadius(m_positionOwner[1]) * kKmToAu : 0;
+        const double limit = RoundSignificant(radius * (m_positionType == 0 ? 0.003 : 0.03) / kKmToAu) * kKmToAu;
+        if (m_positionType == 0) {
+            if (distance < 0) {
+                distance = 0;
+                message = 39381;
+            } else if (distance > limit || distance > kMaxHeightAu) {
+                distance = limit;
+                m_distanceUnit = 1;
+                message = 39382;
+            }
+        } else {
+            if (distance < limit) {
+                distance = limit;
+                m_distanceUnit = 1;
+                message = 39381;
+            } else if (distance > kMaxTrackDistanceAu) {
+                distance = kMaxTrackDistanceAu;
+                message = 39382;
+            }
+        }
+    }
+    if (message && warn) {
+        m_distanceActivity = 0;
+        CString text;
+        text.LoadString(message);
+        const bool km = m_distanceUnit == 1;
+        char value[64];
+        std::snprintf(value, sizeof value, "%.4g", km ? distance / kKmToAu : distance);
+        text += "'";
+        text += value;
+        text += "' ";
+        text += km ? "km" : "AU";
+        ShowWarning(text);
+    }
+    return message;
+}
+
+void DocumentState::SetPositionValue(double lon, double lat, double distance, int warn)
 {
     if (!std::isfinite(lon))
         lon = 0;
     if (!std::isfinite(lat))
         lat = 0;
-    if (!std::isfinite(distance) || distance < 0)
-        distance = 0;
     lon -= std::floor(lon * 0.1591549430918955) * kTwoPi;
+    if (lon >= kTwoPi || lon < 0)
+        lon = 0;
     if (lat > kMaxLatitude)
         lat = kMaxLatitude;
     if (lat < -kMaxLatitude)
         lat = -kMaxLatitude;
+    CheckDistance(distance, warn);
+    Record("SET POSITION VALUE\t%f %f %.12f;", lon - m_positionValue[0], lat - m_positionValue[1],
+           distance - m_positionValue[2]);
     m_timeChanged = 1;
     m_positionValue[0] = m_view.m_surfacePosition[0] = lon;
     m_positionValue[1] = m_view.m_surfacePosition[1] = lat;
     m_positionValue[2] = m_view.m_surfacePosition[2] = distance;
+    g_TrailCommand = 2;
+    if (m_directionType == 0)
+        SetCenterOn(0, -1);
+}
+
+void DocumentState::MoveDistanceUp()
+{
+    double d = m_positionValue[2] + m_distanceStep;
+    if (d < 0) {
+        d = 0;
+        m_distanceActivity = 0;
+    }
+    SetPositionValue(m_positionValue[0], m_positionValue[1], d, 1);
+}
+
+void DocumentState::MoveDistanceDown()
+{
+    double d = m_positionValue[2] - m_distanceStep;
+    if (d < 0) {
+        d = 0;
+        m_distanceActivity = 0;
+    }
+    SetPositionValue(m_positionValue[0], m_positionValue[1], d, 1);
+}
+
+void DocumentState::StepOnSphere(double& lon, double& lat, double step, double bearing)
+{
+    if (step < 0.052359877559829834) {
+        lat += std::cos(bearing) * step;
+        lon += std::sin(bearing) * step / std::cos(lat);
+        return;
+    }
+    const double x = std::cos(bearing) * std::sin(step) * std::cos(lat) + std::cos(step) * std::sin(lat);
+    const double q = std::sqrt(std::max(0.0, 1 - x * x));
+    lon += std::atan2(std::sin(step) * std::sin(bearing) / q, (std::cos(step) - std::sin(lat) * x) / (std::cos(lat) * q));
+    lat = std::asin(std::max(-1.0, std::min(1.0, x)));
+}
+
+void DocumentState::StepInOrbitFrame(double step, int code, double& lon, double& lat)
+{
+    const Vector3 rel{m_relativeState[0], m_relativeState[1], m_relativeState[2]};
+    const Vector3 toOwner = Vector3Scale(-1.0, rel);
+    Vector3 second = Matrix3Row(ToM(m_view.m_viewMatrix), 2);
+    if (std::sqrt(Vector3Dot(Vector3Cross(Vector3Normalize(toOwner), second),
+                             Vector3Cross(Vector3Normalize(toOwner), second))) < 1e-5)
+        second = Matrix3Row(ToM(m_view.m_viewMatrix), 1);
+    Vector3 axes[3];
+    FrameFromTwoVectors(toOwner, second, axes);   // first axis: from the owner to the observer
+    const Matrix3 f = Matrix3Make(axes[0].x, axes[0].y, axes[0].z, axes[1].x, axes[1].y, axes[1].z, axes[2].x,
+                                  axes[2].y, axes[2].z);
+    const Matrix3 turn = code <= 1 ? Matrix3RotationZ(step) : Matrix3RotationY(step);
+    const Vector3 local = Matrix3MulVector(turn, Vector3{1, 0, 0});
+    const Vector3 world = Matrix3TransposeMulVector(f, local);
+    Vector3 orbit[3];
+    FrameFromTwoVectors(Vector3{m_ownerOrbitPos[0], m_ownerOrbitPos[1], m_ownerOrbitPos[2]},
+                        Vector3{m_ownerOrbitVel[0], m_ownerOrbitVel[1], m_ownerOrbitVel[2]}, orbit);
+    const double v[3] = {Vector3Dot(orbit[0], world), Vector3Dot(orbit[1], world), Vector3Dot(orbit[2], world)};
+    double s[3];
+    psf(v, 0, s);
+    lon = s[1];
+    lat = s[2];
     if (m_directionType == 0) {
-        m_centerOn[0] = 0;
-        m_centerOn[1] = -1;
+        Matrix3 m = ToM(m_view.m_directionMatrix);
+        double y, p, r;
+        if (code <= 1)
+            Matrix3TurnPitch(m, -step, y, p, r);
+        else
+            Matrix3TurnRoll(m, -step, y, p, r);
+        FromM(m, m_view.m_directionMatrix);
+        m_directionLon = y < 0 ? y + kTwoPi : y;
+        m_directionLat = p;
+        if (!m_rollLock)
+            m_rollAngle = r;
+        if (m_azmAltEntry)
+            GetDirectionAzmAlt(m_azimuth, m_altitude);
     }
+    m_recomputeAim = 1;
 }
 
-void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
+void DocumentState::MovePosition(int kind)
 {
-    // Until the horizon frame is computed, the horizon angles stand for the direction.
-    m_azimuth = azimuth;
-    m_altitude = altitude;
-    m_directionChanged = 1;
-}
-
-void DocumentState::SetDirectionRaDec(double lon, double lat)
-{
-    m_directionLon = lon;
-    m_directionLat = lat;
-    if (m_positionType >= 1)
-        m_recomputeAim = 1;
-}
-
-void DocumentState::SetDirectionCoordSys(int32_t coordSys) { m_directionCoordSys = coordSys; }
-
-void DocumentState::SetRollRefPlane(int32_t plane) { m_rollRefPlane = plane; }
-
-void DocumentState::SetZoomValue(double zoom)
-{
-    if (!(zoom >= 0.26)) {
-        zoom = 0.26;
-        m_zoomActivity = 0;
-    } else if (zoom > 9999) {
-        zoom = 9999;
-        m_zoomActivity = 0;
+    double lon = m_positionValue[0], lat = m_positionValue[1];
+    const double step = m_positionStep;
+    if (m_positionCoordSys == 4) {
+        static const double bearing[4] = {0, M_PI, -M_PI / 2, M_PI / 2};
+        StepOnSphere(lon, lat, step, m_azimuth + bearing[kind]);
+    } else if (m_positionCoordSys == 6) {
+        static const int code[4] = {2, 3, 1, 0};
+        StepInOrbitFrame(kind == 1 || kind == 2 ? -step : step, code[kind], lon, lat);
+    } else {
+        switch (kind) {
+        case 0:
+            lat += step;
+            if (lat > kHalfPi)
+                m_positionActivity = 0;
+            break;
+        case 1:
+            lat -= step;
+            if (lat < -kHalfPi)
+                m_positionActivity = 0;
+            break;
+        case 2:
+            lon -= step;
+            if (lon < -kTwoPi)
+                lon += kTwoPi;
+            break;
+        default:
+            lon += step;
+            if (lon > kTwoPi)
+                lon -= kTwoPi;
+            break;
+        }
     }
-    m_zoom = zoom;
-    m_view.m_fieldOfView = kDefaultFieldOfView / zoom;
+    SetPositionValue(lon, lat, m_positionValue[2], 1);
+    if ((kind == 2 || kind == 3) && m_positionType == 0 && m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2)
+        SetTimeZone(1);
+}
+
+void DocumentState::MovePositionUp() { MovePosition(0); }
+void DocumentState::MovePositionDown() { MovePosition(1); }
+void DocumentState::MovePositionLeft() { MovePosition(2); }
+void DocumentState::MovePositionRight() { MovePosition(3); }
+
+void DocumentState::SetPositionStep(double step)
+{
+    Record("SET POSITION STEP\t%.12f;", step - m_positionStep);
+    m_positionStep = step;
+}
+
+void DocumentState::SetDistanceStep(double step)
+{
+    Record("SET DISTANCE STEP\t%.12f;", step - m_distanceStep);
+    m_distanceStep = step;
+}
+
+void DocumentState::SetPositionCoordSys(int32_t c)
+{
+    Record("SET POSITION COORDSYS\t%d;", Diff(c, m_positionCoordSys));
+    m_positionCoordSys = c;
 }
 
 void DocumentState::ReturnHome()
@@ -142,9 +528,8 @@ void DocumentState::ReturnHome()
     const PreferencesRecord& p = g_Preferences;
     SetPositionOwner(OBJ_BODY, 2, 1);
     SetPositionType(0);
-    const double deg = 0.017453292519943295;
-    double lon = (p.m_homeLonDeg + p.m_homeLonMin / 60.0) * deg;
-    double lat = (p.m_homeLatDeg + p.m_homeLatMin / 60.0) * deg;
+    double lon = degree_to_rad(0, p.m_homeLonDeg, p.m_homeLonMin, 0, 0);
+    double lat = degree_to_rad(0, p.m_homeLatDeg, p.m_homeLatMin, 0, 0);
     if (p.m_eastFlag != 1)
         lon = -lon;
     if (p.m_southFlag)
@@ -156,6 +541,270 @@ void DocumentState::ReturnHome()
         TimeZoneRecord z{p.m_zoneHours, p.m_dstFlag, p.m_dstStart, p.m_dstEnd};
         SetTimeZone(2, &z);
     }
+}
+
+// ---------------------------------------------------------------------- time --
+
+int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
+{
+    bool limited = false;
+    int32_t d = jd;
+    double f = std::isfinite(fraction) ? fraction - ET_UT(jd, fraction) * 1.1574074074074073e-05 : -1;
+    adjust_JD(&d, &f);
+    if (d < 0 || f < 0) {
+        d = 0;
+        limited = true;
+    } else if (double(d) + f > kLastUtDay) {
+        d = int32_t(kLastUtDay);
+        limited = true;
+    }
+    if (!limited)
+        return 0;
+    f = ET_UT(d, 0) * 1.1574074074074073e-05;
+    adjust_JD(&d, &f);
+    jd = d;
+    fraction = f;
+    m_timeActivity = 0;
+    if (warn) {
+        CString text, range;
+        text.LoadString(39383);
+        range.LoadString(3282);
+        text += "'0.0 : 5373484.0'";
+        text += range;
+        ShowWarning(text);
+    }
+    return 1;
+}
+
+void DocumentState::SetTimeValue(int32_t jd, double fraction, int warn)
+{
+    CheckJulianDate(jd, fraction, warn);
+    adjust_JD(&jd, &fraction);
+    Record("SET TIME VALUE\t%ld %.14f;", long(jd) - long(m_jd), fraction - m_dayFraction);
+    m_jd = m_view.m_jd = jd;
+    m_dayFraction = m_view.m_dayFraction = fraction;
+    g_TrailCommand = 1;
+    if (m_directionType != 2 && m_view.m_frameObjectRef[0] == 0)
+        SetCenterOn(0, -1);
+    m_timeChanged = 1;
+}
+
+void DocumentState::SetTimeToNow()
+{
+    using namespace std::chrono;
+    const double secs = duration<double>(system_clock::now().time_since_epoch()).count();
+    double jdUt = secs / 86400.0 + 2440587.5;
+    int32_t day = int32_t(std::floor(jdUt));
+    double fraction = jdUt - day;
+    fraction += ET_UT(day, fraction) * 1.1574074074074073e-05;
+    adjust_JD(&day, &fraction);
+    SetTimeValue(day, fraction, 1);
+}
+
+void DocumentState::MoveTimeForward()
+{
+    AdaptTimeStep();
+    int32_t d = m_jd;
+    double f = m_dayFraction + m_timeStep;
+    adjust_JD(&d, &f);
+    SetTimeValue(d, f, 1);
+}
+
+void DocumentState::MoveTimeBackward()
+{
+    AdaptTimeStep();
+    int32_t d = m_jd;
+    double f = m_dayFraction - m_timeStep;
+    adjust_JD(&d, &f);
+    SetTimeValue(d, f, 1);
+}
+
+void DocumentState::StepTimeForwardOnce()
+{
+    m_timeActivity = 1;
+    MoveTimeForward();
+    m_timeActivity = 0;
+}
+
+void DocumentState::StepTimeBackwardOnce()
+{
+    m_timeActivity = -1;
+    MoveTimeBackward();
+    m_timeActivity = 0;
+}
+
+int DocumentState::IsTimeStepAdaptive() const
+{
+    const DisplaySettings& s = m_display;
+    if (s.m_showSelectedAsteroid && s.m_asteroidIntegratorStep && s.m_asteroidPreciseOrbit && s.m_asteroidsOn)
+        return 1;
+    if (s.m_cometsOn && s.m_cometPreciseOrbit && s.m_showSelectedComet && s.m_cometIntegratorStep)
+        return 1;
+    if (s.m_spacecraftOn && s.m_spacecraftIntegratorStep && s.m_spacecraftPreciseOrbit && s.m_selectedSpacecraftIndex != -1)
+        return 1;
+    return 0;
+}
+
+void DocumentState::AdaptTimeStep()
+{
+    const DisplaySettings& s = m_display;
+    if (g_SceneHooks.limitTimeStep) {
+        if (s.m_spacecraftOn && s.m_selectedSpacecraft.m_index != -1 && s.m_selectedSpacecraftIndex != -1)
+            g_SceneHooks.limitTimeStep(OBJ_SPACECRAFT, s, m_jd, m_dayFraction, m_timeStep, m_timeActivity);
+        if (s.m_cometsOn && s.m_showSelectedComet)
+            g_SceneHooks.limitTimeStep(OBJ_COMET, s, m_jd, m_dayFraction, m_timeStep, m_timeActivity);
+        if (s.m_asteroidsOn && s.m_showSelectedAsteroid)
+            g_SceneHooks.limitTimeStep(OBJ_ASTEROID, s, m_jd, m_dayFraction, m_timeStep, m_timeActivity);
+    }
+    if (IsTimeStepAdaptive())
+        m_timeStep *= m_timeFactor;
+}
+
+void DocumentState::SetTimeStep(double step)
+{
+    Record("SET TIME STEP\t%.12f;", step - m_timeStep);
+    m_timeStep = step;
+}
+
+void DocumentState::SetTimeUnit(int16_t unit)
+{
+    Record("SET TIME UNIT\t%d;", int(int16_t(unit - m_timeUnit)));
+    m_timeUnit = unit;
+}
+
+// ------------------------------------------------------------- zoom and roll --
+
+void DocumentState::SetZoomValue(double zoom)
+{
+    bool limited = false;
+    if (!(zoom >= 0.26)) {
+        zoom = 0.26;
+        limited = true;
+    } else if (zoom > 9999) {
+        zoom = 9999;
+        limited = true;
+    }
+    if (limited) {
+        if (g_pfnWarningBeep)
+            g_pfnWarningBeep();
+        m_zoomActivity = 0;
+    }
+    Record("SET ZOOM VALUE\t%.12f;", zoom - m_zoom);
+    m_zoom = zoom;
+    m_view.m_fieldOfView = kDefaultFieldOfView / zoom;
+}
+
+void DocumentState::MoveZoomUp() { SetZoomValue(m_zoom * m_zoomStep); }
+void DocumentState::MoveZoomDown() { SetZoomValue(m_zoom / m_zoomStep); }
+
+void DocumentState::SetZoomStep(double step)
+{
+    Record("SET ZOOM STEP\t%.12f;", step - m_zoomStep);
+    m_zoomStep = step;
+}
+
+void DocumentState::RollPlaneFrame(int32_t plane, double out[3][3])
+{
+    Matrix3 f = Matrix3Identity();
+    switch (plane) {
+    case 0: f = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix)); break;
+    case 2: f = ToM(m_view.m_bodyFrameMatrix); break;
+    case 3: f = ToM(m_view.m_eclipticMatrix); break;
+    case 4: ComputeOrbitPlaneFrame(m_ownerOrbitPos, m_ownerOrbitVel, out); return;
+    case 5: f = ToM(m_view.m_galacticMatrix); break;
+    default: break;  // the celestial equator
+    }
+    FromM(f, out);
+}
+
+void DocumentState::SetRollRefPlane(int32_t plane)
+{
+    plane = plane < 0 ? 0 : plane > 5 ? 5 : plane;
+    if (!m_suppressRollRecord)
+        Record("SET ROLLANGLE REFPLANE\t%d;", Diff(plane, m_rollRefPlane));
+    m_rollRefPlane = plane;
+    Matrix3 level;
+    if (plane == 1) {
+        level = Matrix3FromAngles(m_directionLon, m_directionLat, 0);
+    } else {
+        double fa[3][3];
+        RollPlaneFrame(plane, fa);
+        const Matrix3 f = ToM(fa);
+        const Vector3 axis = Matrix3MulVector(f, Matrix3Row(ToM(m_view.m_directionMatrix), 2));
+        double lon, lat;
+        AnglesFromVector(axis.x, axis.y, axis.z, lon, lat);
+        level = Matrix3Mul(Matrix3FromAngles(lon, lat, 0), f);
+    }
+    UpdateHorizonDirection();
+    double y, p, r;
+    Matrix3ToAngles(level, y, p, r);
+    m_rollAngle = r;
+}
+
+int32_t DocumentState::UpdateRollAngle()
+{
+    double fa[3][3];
+    RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
+    const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(ToM(fa)));
+    double y, p, r;
+    Matrix3ToAngles(e, y, p, r);
+    m_rollAngleDeg = ToInt32(round_double(r * kRadToDeg));
+    return m_rollAngleDeg;
+}
+
+void DocumentState::SetRollAngle(int32_t degrees)
+{
+    Record("SET ROLLANGLE VALUE\t%d;", Diff(degrees, m_rollAngleDeg));
+    m_rollAngleDeg = degrees;
+    double fa[3][3];
+    RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
+    const Matrix3 f = ToM(fa);
+    const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(f));
+    double y, p, r;
+    Matrix3ToAngles(e, y, p, r);
+    const Matrix3 d = Matrix3Mul(Matrix3FromAngles(y, p, degrees * (M_PI / 180)), f);
+    FromM(d, m_view.m_directionMatrix);
+    Matrix3ToAngles(d, y, p, r);
+    if (r >= kTwoPi)
+        r -= kTwoPi;
+    else if (r <= -kTwoPi)
+        r += kTwoPi;
+    m_rollAngle = r;
+}
+
+void DocumentState::MoveRollLeft() { SetRollAngle(ToInt32(m_rollAngleDeg - m_rollStep * kRadToDeg)); }
+void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_rollStep * kRadToDeg)); }
+
+void DocumentState::SetRollLock(int32_t lock)
+{
+    Record("SET ROLLANGLE LOCK\t%d;", Diff(lock, m_rollLock));
+    m_rollLock = lock;
+}
+
+void DocumentState::SetRollStep(double step)
+{
+    Record("SET ROLLANGLE STEP\t%.12f;", step - m_rollStep);
+    m_rollStep = step;
+}
+
+// ---------------------------------------------------------------- activities --
+
+void DocumentState::SuspendActivities(ActivityState& saved)
+{
+    saved = {m_zoomActivity, m_timeActivity, m_distanceActivity, m_positionActivity, m_directionActivity,
+             m_rollActivity};
+    m_zoomActivity = m_timeActivity = m_distanceActivity = m_positionActivity = m_directionActivity =
+        m_rollActivity = 0;
+}
+
+void DocumentState::RestoreActivities(const ActivityState& saved)
+{
+    m_zoomActivity = saved.m_zoom;
+    m_timeActivity = saved.m_time;
+    m_distanceActivity = saved.m_distance;
+    m_positionActivity = saved.m_position;
+    m_directionActivity = saved.m_direction;
+    m_rollActivity = saved.m_roll;
 }
 
 void DocumentState::SetTimeZone(int mode, const TimeZoneRecord* zone)
@@ -183,9 +832,6 @@ float DocumentState::GetUtcOffset()
     return GetUtcOffsetAt(m_timeZone, m_dstYear, m_dstSpan, place, m_jd, m_dayFraction);
 }
 
-void DocumentState::UpdateFrameMatrices() {}
-void DocumentState::UpdateHorizonFrame() {}
-void DocumentState::UpdateAllFrames() {}
 
 double DocumentState::GetZoomValue()
 {

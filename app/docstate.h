@@ -160,6 +160,74 @@ struct DocumentState : ViewingState {
     int GetCenterOn(int32_t& type, int32_t& index, int useFrameObject) const;
     void GetCenterOrFrameObject(int32_t& type, int32_t& index) const;
 
+    // ---- Setters, steppers and recording; state recomputation (docsetters.cpp,
+    // recompute.cpp). Each setter records the difference from the current value as a
+    // statement into m_pHistory before it stores the new value.
+    int16_t m_suppressAimRecord = 0;   // AimAtCenterObject records nothing while set
+    int16_t m_suppressRollRecord = 0;  // SetRollRefPlane records nothing while set
+    void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SetDirectionValue(double lon, double lat);
+    void SetDirectionStep(double step);
+    void GetDirectionAzmAlt(double& azimuth, double& altitude);
+    void SetDirectionByEntryMode(double a, double b);
+    void SetCenterOn(int32_t type, int32_t index);
+    void SetDirectionType(int32_t type);
+    void SetControlledQuantity(int32_t q);
+    void RotateDirection(int kind);
+    void MoveDirectionRight();
+    void MoveDirectionLeft();
+    void MoveDirectionUp();
+    void MoveDirectionDown();
+    // Distance limits of the position type; returns 0, 39381 (raised to the minimum)
+    // or 39382 (lowered to the maximum).
+    int CheckDistance(double& distance, int warn);
+    void MoveDistanceUp();
+    void MoveDistanceDown();
+    void MovePositionUp();
+    void MovePositionDown();
+    void MovePositionLeft();
+    void MovePositionRight();
+    void MovePosition(int kind);
+    static void StepOnSphere(double& lon, double& lat, double step, double bearing);
+    void StepInOrbitFrame(double step, int code, double& lon, double& lat);
+    void SetPositionStep(double step);
+    void SetDistanceStep(double step);
+    void SetPositionCoordSys(int32_t c);
+    // Keeps the time in UT Julian days 0 to 5373484; returns 1 when it was limited.
+    int CheckJulianDate(int32_t& jd, double& fraction, int warn);
+    void MoveTimeForward();
+    void MoveTimeBackward();
+    void StepTimeForwardOnce();
+    void StepTimeBackwardOnce();
+    void AdaptTimeStep();
+    int IsTimeStepAdaptive() const;
+    void SetTimeStep(double step);
+    void SetTimeUnit(int16_t unit);
+    void MoveZoomUp();
+    void MoveZoomDown();
+    void SetZoomStep(double step);
+    int32_t UpdateRollAngle();
+    void SetRollAngle(int32_t degrees);
+    void MoveRollLeft();
+    void MoveRollRight();
+    void SetRollLock(int32_t lock);
+    void SetRollStep(double step);
+    // The frame of a reference plane (rows are its axes in the equatorial frame).
+    void RollPlaneFrame(int32_t plane, double out[3][3]);
+    void SuspendActivities(ActivityState& saved);
+    void RestoreActivities(const ActivityState& saved);
+    int RecomputeState();
+    void SetupProjection(SkyViewState& s, int clientCx, int clientCy);
+    void UpdateBodyFrame();
+    void UpdateHorizonDirection();
+    void UpdateCentralBody();
+    void ComputeOwnerPosition();
+    void ComputeRelativePosition();
+    void ComputeOrbitPlaneFrame(const double r[3], const double v[3], double out[3][3]);
+    void UpdateAim();
+    void AimAtCenterObject();
+    void AimAlongOrbitFrame();
+
     // Settings files. Loading checks the whole file before it changes anything: a file
     // that is refused leaves the document exactly as it was.
     SettingsLoadResult LoadSettingsBytes(const uint8_t* data, size_t size, const char* fileName,

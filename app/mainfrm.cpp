@@ -204,6 +204,19 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
                 *pResult = 0;
             return TRUE;
         }
+        if (message == WM_SYSCOLORCHANGE) {
+            // Same depth, new system colours: palette, panel bitmaps, recorder, sky.
+            CreateAppPalette();
+            if (m_pPanelManager)
+                m_pPanelManager->ReloadBitmap();
+            if (m_pRecorderWnd && m_pRecorderWnd->GetSafeHwnd())
+                m_pRecorderWnd->SendMessage(WM_SYSCOLORCHANGE);
+            if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
+                if (view->GetSafeHwnd())
+                    view->Invalidate(FALSE);
+            if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
+                m_pStatusBar->Invalidate();
+        }
     }
     return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -12,15 +12,18 @@
 #ifndef WM_NCLBUTTONDOWN
 #define WM_NCLBUTTONDOWN 0x00A1
 #endif
+#include "app/command.h"
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
-static int NoStep() { return 0; }
-int (*g_pfnTickMotion)() = NoStep;
-int (*g_pfnStepBlock)() = NoStep;
+// The command language's idle steps: the running motion, then the running block.
+static int TickMotionStep() { return TickMotion(); }
+static int StepBlockStep() { return StepBlock(); }
+int (*g_pfnTickMotion)() = TickMotionStep;
+int (*g_pfnStepBlock)() = StepBlockStep;
 
 T_Sky* GetSky()
 {

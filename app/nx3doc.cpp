@@ -1,6 +1,8 @@
 // The document: construction, settings files and the end of every change.
 #include "app/nx3doc.h"
 #include "app/mainfrm.h"
+#include "app/command.h"
+#include "app/history.h"
 #include "app/objectinfo.h"
 #include "app/skyhooks.h"
 #include <cstring>
@@ -31,13 +33,14 @@ CNX3Doc::CNX3Doc()
     InitNewDocument();
     m_pSky = GetSky();
     g_pSkyViewState = &m_view;
-    m_pHistory = new CCommandHistory(20);
+    m_pHistory = new CCommandHistory();
 }
 
 CNX3Doc::~CNX3Doc()
 {
     if (m_pPanelManager)
         m_pPanelManager->SetDocument(nullptr);
+    CancelCommands(this);
     delete m_pHistory;
     delete m_pPrintLegend;
     if (g_pSkyViewState == &m_view)
@@ -169,16 +172,19 @@ void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
 {
     if (m_pPanelManager)
         m_pPanelManager->UpdateObserverPanel();
-    // The state the renderers see follows the document.
-    m_view.m_jd = m_jd;
-    m_view.m_dayFraction = m_dayFraction;
-    m_view.m_ownerRef[0] = m_positionOwner[0];
-    m_view.m_ownerRef[1] = m_positionOwner[1];
-    g_pSkyViewState = &m_view;
-    m_timeChanged = m_positionTypeChanged = m_centerOnChanged = 0;
+    RecomputeState();
     UpdateAllViews(pSender, lHint, pHint);
-    if (m_pPanelManager)
+    if (m_pPanelManager) {
         m_pPanelManager->UpdatePanels();
+        // The refresh ends the user's action: its undo group closes.
+        if (m_pHistory) {
+            m_pHistory->AddCommand("}");
+            m_pHistory->m_groupOpen = 0;
+        }
+        if (CMainFrame* f = MainFrame())
+            if (f->GetSafeHwnd())
+                f->SetFocus();
+    }
     if (CMainFrame* f = MainFrame())
         if (f->m_pObjectInfoDialog && f->m_pObjectInfoDialog->GetSafeHwnd())
             f->m_pObjectInfoDialog->OnDocumentRefresh();

@@ -1,9 +1,96 @@
-// The sky view: the window the sky is drawn into. Until the sky scene is built it
-// shows a black sky.
+// The sky view: the window the sky is drawn in. It owns the off-screen surface the
+// scene renders each frame into and a borderless child window that shows it, places
+// that window between the docked panel columns and under the tour strip, renders on
+// every document update, applies one step of every running activity from the idle
+// loop, and turns the mouse into aiming, zooming, measuring and picking.
 #pragma once
+#include "app/objectref.h"
+#include "framework/dibsurface.h"
 #include "platform/doc_document.h"
+#include "sky/sky.h"
+#include <string>
+#include <vector>
 
 class CNX3Doc;
+class CNX3View;
+class T_Sky;
+
+#define UM_POPUP_MENU 0x4C8       // WM_USER + 200: a single click waits to be picked
+#define UM_RECORDING_ENDED 0x62B  // the movie recorder closed
+
+// Commands of the view.
+#define ID_WINDOW_PANELS 32975
+#define ID_CENTER_ON_SUN 32886
+#define ID_CENTER_ON_MERCURY 32887
+#define ID_CENTER_ON_MOON 32896
+#define ID_TOOLS_MOVIE_RECORDER 32790
+#define ID_EDIT_COPY_SKY 57634
+#define ID_PICKED_OBJECT_FIRST 2000
+constexpr int kMaxPickMenuItems = 50;
+
+// A docked column of control panels beside the sky (the panel manager places them).
+class PanelColumnWnd : public CWnd {
+public:
+    int GetColumnWidth() const { return m_columnWidth; }
+    int m_columnWidth = 200;
+};
+
+// The drag rectangle (Shift: zoom in, Alt: zoom out) or line (Ctrl: measure) of a
+// left-button drag, drawn inverted on the sky window.
+class RubberBand {
+public:
+    enum Mode { None = 0, ZoomIn = 16, Measure = 17, ZoomOut = 18 };
+    // The mode the keys held select (Shift 16, Ctrl 17, Alt 18; none 0).
+    static int ReadModifiers(UINT mouseFlags);
+    // Starts tracking at the point when a modifier is held; returns the mode.
+    int Begin(CPoint point, CDC* dc, const CRect& bounds, UINT mouseFlags);
+    void Track(CPoint point, CDC* dc, BOOL drag);
+    // Erases the figure; the mode (0 when none was tracking), the start point and the
+    // last rectangle.
+    int End(CDC* dc, CPoint& start, CRect& rect);
+    int GetMode() const { return m_mode; }
+    CSize GetSize() const { return CSize(std::abs(m_last.x - m_start.x), std::abs(m_last.y - m_start.y)); }
+
+    // Tests and platforms without an Alt flag in mouse messages.
+    static BOOL (*s_pfnAltDown)();
+
+private:
+    void DrawFigure(CDC* dc);
+    int m_mode = None;
+    CPoint m_start, m_last;
+    CRect m_bounds;
+    bool m_drawn = false;
+};
+
+// One entry of a popup menu the view shows: a command and its text (0: separator),
+// and whether it is enabled; a submenu's entries follow it at depth + 1.
+struct ViewMenuItem {
+    UINT id;
+    std::string text;
+    int depth = 0;
+    bool enabled = true;
+};
+// Shows a popup menu at a screen point and returns the chosen command (0 none).
+// The platform's popup menus serve it; tests replace it.
+extern UINT (*g_pfnTrackViewMenu)(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd* owner);
+// The clipboard of the copy command: takes the bitmap (the clipboard owns it).
+extern BOOL (*g_pfnPutClipboardBitmap)(HBITMAP bitmap);
+
+// The borderless child window that shows the sky; its mouse goes to the view.
+class CSkyWnd : public CWnd {
+public:
+    CNX3View* m_pView = nullptr;
+
+protected:
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
 
 class CNX3View : public CView {
     DECLARE_DYNCREATE(CNX3View)
@@ -11,13 +98,94 @@ public:
     CNX3View();
     ~CNX3View() override;
     CNX3Doc* GetDocument() const;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override {}
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
+
     // The window the sky is drawn in.
-    CWnd* GetSkyWnd() { return this; }
-    // One step of every running activity; 0 when the idle pass should go on.
+    CWnd* GetSkyWnd() { return &m_skyWnd; }
+    DibSurface& GetSurface() { return m_surface; }
+    // One step of every running activity; always 0.
     int AnimateStep(long count);
+    void RenderSky();
+    void LayoutSkyWindow(int& cx, int& cy);
+    void FormatFieldOfView(CString& out, int width, int height, BOOL wholeView);
+    void StepClockPacedTime();
+    void SetLeftPanelColumn(PanelColumnWnd* column) { m_pLeftColumn = column; }
+    void SetRightPanelColumn(PanelColumnWnd* column) { m_pRightColumn = column; }
+    HDC GetSkyDC() { return m_surface.GetDC(); }
+    void ReleaseSkyDC(HDC dc) { m_surface.ReleaseDC(dc); }
+    void DrawInfoObjectMarker();
+    void DrawMarker(int x, int y);
+    void EraseInfoObjectMarker();
+    // Entry i of the last click's objects; 0 when there is no such entry.
+    BOOL GetPickedObject(int index, ObjectRef& out) const;
+    const ObjectRefArray& GetPickedObjects() const { return *m_pPicked; }
+    const SkyItemArray& GetHitList() const { return m_hitList; }
+    // The direction (unit vector) under a point of the sky window.
+    Vector3 DirectionAt(CPoint point) const;
+
+    // Handlers (public so that the sky window forwards to them).
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint screenPoint);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnPickObjects(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnCopySkyWindow();
+    afx_msg void OnUpdateCopySkyWindow(CCmdUI* pCmdUI);
+    afx_msg void OnMovieRecorder();
+    afx_msg LRESULT OnMovieRecorderClosed(WPARAM, LPARAM);
+    afx_msg void OnTimer(UINT nIDEvent);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnPanels();
+    afx_msg void OnCenterOnBody(UINT nID);
+    afx_msg void OnCenterOnSun();
+
+    // Seconds of the current UTC day (the clock of time activity 6); tests replace it.
+    static int32_t (*s_pfnClockSeconds)();
+    // Timer of the single-click pick (runs for the double-click time).
+    static constexpr UINT kPickTimer = 4001;
+
+    int32_t m_halfWidth = 0, m_halfHeight = 0;
+    ObjectRefArray* m_pPicked = nullptr;
+    DibSurface m_surface{7};
+    CSkyWnd m_skyWnd;
+    PanelColumnWnd* m_pLeftColumn = nullptr;
+    PanelColumnWnd* m_pRightColumn = nullptr;
+    double m_screenHalfDiagonal = 0;
+    double m_projectionScale = 1;
+    double m_fixedUnit = 32767;
+    RubberBand* m_pRubberBand = nullptr;
+    DWORD m_lastRefreshTick = 0;
+    CWnd* m_pMovieRecorder = nullptr;
+    Vector3 m_startDirection = {0, 0, 1};
+    CString m_message;
+    int32_t m_lastClockSeconds = 0;
+    int32_t m_clockCarrySeconds = 0;  // seconds of real time not yet applied
+    int32_t m_markerX = 0, m_markerY = 0;
+    SkyItemArray m_hitList;
+    // A pending single click (point and flags) while the pick timer runs.
+    CPoint m_clickPoint;
+    UINT m_clickFlags = 0;
+    // "Zoom greater limit" was shown during the current Ctrl drag.
+    BOOL m_zoomLimitReported = FALSE;
+    // Frames rendered (diagnostics and tests).
+    int m_renders = 0;
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
+
+private:
+    T_Sky* Scene();
+    void SetPane(int pane, LPCSTR text);
+    void ShowMessage(UINT stringId, LPCSTR fallback);
 };
+
+// The scene of the program (the application's, or one the view makes on first use).
+T_Sky* GetSkyScene();

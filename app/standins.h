@@ -10,20 +10,7 @@
 class CNX3Doc;
 class CMainFrame;
 
-// Undo and redo store of a document.
-class CCommandHistory {
-public:
-    explicit CCommandHistory(int capacity) : m_capacity(capacity) {}
-    // Empties the history and lets it record.
-    void Reset() { m_groups = 0; m_recording = 1; }
-    int GetCapacity() const { return m_capacity; }
-    int m_keepAll = 0;      // while set the oldest group is not dropped
-    int m_recording = 1;
-    int m_groups = 0;
-
-private:
-    int m_capacity;
-};
+#include "app/history.h"  // the document's undo and redo store
 
 // Legend of the printed chart, owned by the document.
 class PrintLegend {

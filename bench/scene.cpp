@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr int kW = 1920, kH = 1080;
@@ -70,4 +71,49 @@ void BM_FrameWithoutBlit(benchmark::State& state)
         f.sky.DrawFrame(&f.surface, &f.view, &f.settings);
 }
 BENCHMARK(BM_FrameWithoutBlit)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace {
+// What the conversion of the blit costs when done a row at a time: 5-6-5 pixels to
+// 32-bit window pixels.
+void BM_Convert565To32(benchmark::State& state)
+{
+    std::vector<uint16_t> src(size_t(kW) * kH, 0x1234);
+    std::vector<uint32_t> dst(size_t(kW) * kH);
+    for (auto _ : state) {
+        const uint16_t* s = src.data();
+        uint32_t* d = dst.data();
+        for (size_t i = 0, n = src.size(); i < n; ++i) {
+            const uint32_t p = s[i];
+            const uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+            d[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        }
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Convert565To32)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace {
+// The same through a table of the 65,536 colours.
+void BM_Convert565To32Table(benchmark::State& state)
+{
+    std::vector<uint32_t> table(65536);
+    for (uint32_t p = 0; p < 65536; ++p) {
+        const uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+        table[p] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    std::vector<uint16_t> src(size_t(kW) * kH, 0x1234);
+    std::vector<uint32_t> dst(size_t(kW) * kH);
+    for (auto _ : state) {
+        const uint16_t* s = src.data();
+        uint32_t* d = dst.data();
+        for (size_t i = 0, n = src.size(); i < n; ++i)
+            d[i] = table[s[i]];
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Convert565To32Table)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -21,6 +21,10 @@ struct CCreateContext;
 // TRUE for a null object pointer: lets GetSafeHwnd()/GetSafeHdc()/GetSafeHandle() answer
 // NULL when called through a null pointer, as the program's code expects.
 bool NXIsNull(const void* p);
+class CGdiObject;
+inline HGDIOBJ NXSafeHandle(const CGdiObject* p);
+inline HDC NXSafeHdc(const CDC* p);
+inline HWND NXSafeHwnd(const CWnd* p);
 HINSTANCE AfxGetInstanceHandle();
 
 // ============================================================================
@@ -826,10 +830,10 @@ public:
     void SetRectRgn(LPCRECT r) { ::SetRectRgn((HRGN)m_hObject, r->left, r->top, r->right, r->bottom); }
     int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
     {
-        return ::CombineRgn((HRGN)m_hObject, (HRGN)pRgn1->GetSafeHandle(), (HRGN)pRgn2->GetSafeHandle(), nCombineMode);
+        return ::CombineRgn((HRGN)m_hObject, (HRGN)NXSafeHandle(pRgn1), (HRGN)NXSafeHandle(pRgn2), nCombineMode);
     }
-    int CopyRgn(const CRgn* pRgnSrc) { return ::CombineRgn((HRGN)m_hObject, *pRgnSrc, nullptr, RGN_COPY); }
-    BOOL EqualRgn(const CRgn* pRgn) const { return ::EqualRgn((HRGN)m_hObject, *pRgn); }
+    int CopyRgn(const CRgn* pRgnSrc) { return ::CombineRgn((HRGN)m_hObject, (HRGN)NXSafeHandle(pRgnSrc), nullptr, RGN_COPY); }
+    BOOL EqualRgn(const CRgn* pRgn) const { return ::EqualRgn((HRGN)m_hObject, (HRGN)NXSafeHandle(pRgn)); }
     int OffsetRgn(int x, int y) { return ::OffsetRgn((HRGN)m_hObject, x, y); }
     int OffsetRgn(POINT p) { return ::OffsetRgn((HRGN)m_hObject, p.x, p.y); }
     int GetRgnBox(LPRECT lpRect) const { return ::GetRgnBox((HRGN)m_hObject, lpRect); }
@@ -837,6 +841,10 @@ public:
     BOOL PtInRegion(POINT p) const { return ::PtInRegion((HRGN)m_hObject, p.x, p.y); }
     BOOL RectInRegion(LPCRECT lpRect) const { return ::RectInRegion((HRGN)m_hObject, lpRect); }
 };
+
+// Null-tolerant handle of a framework object (calling GetSafeHwnd() & co. through a null
+// pointer works here but is undefined behaviour that the sanitizer builds reject).
+inline HGDIOBJ NXSafeHandle(const CGdiObject* p) { return p ? p->m_hObject : nullptr; }
 
 // ============================================================================
 // Device contexts
@@ -929,8 +937,8 @@ public:
     {
         return ::Pie(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
     }
-    void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, (HBRUSH)pBrush->GetSafeHandle()); }
-    void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, (HBRUSH)pBrush->GetSafeHandle()); }
+    void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, (HBRUSH)NXSafeHandle(pBrush)); }
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, (HBRUSH)NXSafeHandle(pBrush)); }
     void InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
     void DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
@@ -945,12 +953,12 @@ public:
     COLORREF GetNearestColor(COLORREF c) const { return ::GetNearestColor(m_hDC, c); }
 
     // Regions and clipping
-    BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) { return ::FillRgn(m_hDC, *pRgn, *pBrush); }
-    BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight) { return ::FrameRgn(m_hDC, *pRgn, *pBrush, nWidth, nHeight); }
-    BOOL PaintRgn(CRgn* pRgn) { return ::PaintRgn(m_hDC, *pRgn); }
-    BOOL InvertRgn(CRgn* pRgn) { return ::InvertRgn(m_hDC, *pRgn); }
-    int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, (HRGN)pRgn->GetSafeHandle()); }
-    int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, (HRGN)pRgn->GetSafeHandle(), nMode); }
+    BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) { return ::FillRgn(m_hDC, (HRGN)NXSafeHandle(pRgn), (HBRUSH)NXSafeHandle(pBrush)); }
+    BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight) { return ::FrameRgn(m_hDC, (HRGN)NXSafeHandle(pRgn), (HBRUSH)NXSafeHandle(pBrush), nWidth, nHeight); }
+    BOOL PaintRgn(CRgn* pRgn) { return ::PaintRgn(m_hDC, (HRGN)NXSafeHandle(pRgn)); }
+    BOOL InvertRgn(CRgn* pRgn) { return ::InvertRgn(m_hDC, (HRGN)NXSafeHandle(pRgn)); }
+    int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, (HRGN)NXSafeHandle(pRgn)); }
+    int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, (HRGN)NXSafeHandle(pRgn), nMode); }
     int IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
     int IntersectClipRect(LPCRECT r) { return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     int ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
@@ -986,16 +994,19 @@ public:
     // Blits
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
     {
-        return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, dwRop);
+        return ::BitBlt(m_hDC, x, y, nWidth, nHeight, NXSafeHdc(pSrcDC), xSrc, ySrc, dwRop);
     }
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                     int nSrcHeight, DWORD dwRop)
     {
-        return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, nSrcWidth, nSrcHeight,
+        return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, NXSafeHdc(pSrcDC), xSrc, ySrc, nSrcWidth, nSrcHeight,
                             dwRop);
     }
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
 };
+
+inline HDC NXSafeHdc(const CDC* p) { return p ? p->m_hDC : nullptr; }
+inline HWND NXSafeHwnd(const CWnd* p) { return p ? p->m_hWnd : nullptr; }
 
 class CClientDC : public CDC {
 public:

@@ -22,11 +22,9 @@ END_MESSAGE_MAP()
 
 CDocument::CDocument() = default;
 
-CDocument::~CDocument()
-{
-    for (CView* v : m_viewList)
-        v->m_pDocument = nullptr;
-}
+// Views detach themselves when they go (see the views' destructors); a document never
+// reaches into views it may have outlived.
+CDocument::~CDocument() = default;
 
 void CDocument::SetTitle(LPCSTR lpszTitle)
 {
@@ -278,6 +276,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeV
             // The document keeps what it held: it still names its previous file.
             doc->SetModifiedFlag(wasModified);
             if (created) {
+                while (!doc->GetViews().empty())
+                    doc->RemoveView(doc->GetViews().front());
                 m_pFrame->DestroyWindow();
                 m_pFrame = nullptr;
                 delete m_pOnlyDoc;

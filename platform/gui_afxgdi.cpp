@@ -132,7 +132,7 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC)
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
-    return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
+    return Attach(::CreateCompatibleBitmap(NXSafeHdc(pDC), nWidth, nHeight));
 }
 
 int CPalette::GetEntryCount()
@@ -225,7 +225,7 @@ CWnd* CDC::GetWindow() const
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC)
 {
-    return Attach(::CreateCompatibleDC(pDC->GetSafeHdc()));
+    return Attach(::CreateCompatibleDC(NXSafeHdc(pDC)));
 }
 
 BOOL CDC::CreateDC(LPCSTR a, LPCSTR b, LPCSTR c, const void* d)
@@ -240,14 +240,14 @@ BOOL CDC::DeleteDC()
     return ::DeleteDC(Detach());
 }
 
-CPen* CDC::SelectObject(CPen* p) { return CPen::FromHandle((HPEN)::SelectObject(m_hDC, p->GetSafeHandle())); }
-CBrush* CDC::SelectObject(CBrush* p) { return CBrush::FromHandle((HBRUSH)::SelectObject(m_hDC, p->GetSafeHandle())); }
-CFont* CDC::SelectObject(CFont* p) { return CFont::FromHandle((HFONT)::SelectObject(m_hDC, p->GetSafeHandle())); }
+CPen* CDC::SelectObject(CPen* p) { return CPen::FromHandle((HPEN)::SelectObject(m_hDC, NXSafeHandle(p))); }
+CBrush* CDC::SelectObject(CBrush* p) { return CBrush::FromHandle((HBRUSH)::SelectObject(m_hDC, NXSafeHandle(p))); }
+CFont* CDC::SelectObject(CFont* p) { return CFont::FromHandle((HFONT)::SelectObject(m_hDC, NXSafeHandle(p))); }
 CBitmap* CDC::SelectObject(CBitmap* p)
 {
-    return CBitmap::FromHandle((HBITMAP)::SelectObject(m_hDC, p->GetSafeHandle()));
+    return CBitmap::FromHandle((HBITMAP)::SelectObject(m_hDC, NXSafeHandle(p)));
 }
-int CDC::SelectObject(CRgn* p) { return ::SelectClipRgn(m_hDC, (HRGN)p->GetSafeHandle()); }
+int CDC::SelectObject(CRgn* p) { return ::SelectClipRgn(m_hDC, (HRGN)NXSafeHandle(p)); }
 
 CGdiObject* CDC::SelectObject(CGdiObject* p)
 {
@@ -255,7 +255,7 @@ CGdiObject* CDC::SelectObject(CGdiObject* p)
         ::SelectClipRgn(m_hDC, (HRGN)p->m_hObject);
         return nullptr;
     }
-    return CGdiObject::FromHandle(::SelectObject(m_hDC, p->GetSafeHandle()));
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, NXSafeHandle(p)));
 }
 
 CGdiObject* CDC::SelectStockObject(int nIndex)
@@ -265,7 +265,7 @@ CGdiObject* CDC::SelectStockObject(int nIndex)
 
 CPalette* CDC::SelectPalette(CPalette* pPalette, BOOL bForceBackground)
 {
-    return CPalette::FromHandle(::SelectPalette(m_hDC, (HPALETTE)pPalette->GetSafeHandle(), bForceBackground));
+    return CPalette::FromHandle(::SelectPalette(m_hDC, (HPALETTE)NXSafeHandle(pPalette), bForceBackground));
 }
 
 void CDC::FillSolidRect(LPCRECT r, COLORREF clr)
@@ -313,7 +313,7 @@ CSize CDC::GetTextExtent(LPCSTR s) const
 // ============================================================================
 // Window DCs
 // ============================================================================
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(NXSafeHwnd(pWnd))
 {
     Attach(::GetDC(m_hWnd));
 }
@@ -323,7 +323,7 @@ CClientDC::~CClientDC()
     ::ReleaseDC(m_hWnd, Detach());
 }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(NXSafeHwnd(pWnd))
 {
     Attach(::GetWindowDC(m_hWnd));
 }
@@ -333,7 +333,7 @@ CWindowDC::~CWindowDC()
     ::ReleaseDC(m_hWnd, Detach());
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(NXSafeHwnd(pWnd))
 {
     std::memset(&m_ps, 0, sizeof m_ps);
     Attach(::BeginPaint(m_hWnd, &m_ps));

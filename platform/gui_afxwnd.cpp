@@ -183,7 +183,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), (HMENU)(uintptr_t)nID, lpParam);
+                    rect.bottom - rect.top, NXSafeHwnd(pParentWnd), (HMENU)(uintptr_t)nID, lpParam);
 }
 
 BOOL CWnd::DestroyWindow()
@@ -316,7 +316,7 @@ CWnd* CWnd::GetParent() const
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent)
 {
-    return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+    return FromHandle(::SetParent(m_hWnd, NXSafeHwnd(pWndNewParent)));
 }
 
 CWnd* CWnd::GetTopLevelParent() const
@@ -357,7 +357,7 @@ CWnd* CWnd::GetWindow(UINT nCmd) const
 
 BOOL CWnd::IsChild(const CWnd* pWnd) const
 {
-    return ::IsChild(m_hWnd, pWnd->GetSafeHwnd());
+    return ::IsChild(m_hWnd, NXSafeHwnd(pWnd));
 }
 
 DWORD CWnd::GetStyle() const
@@ -481,13 +481,13 @@ CWnd* CWnd::WindowFromPoint(POINT pt) { return FromHandle(::WindowFromPoint(pt))
 
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 void CWnd::InvalidateRect(LPCRECT r, BOOL bErase) { ::InvalidateRect(m_hWnd, r, bErase); }
-void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) { ::InvalidateRgn(m_hWnd, (HRGN)pRgn->GetSafeHandle(), bErase); }
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) { ::InvalidateRgn(m_hWnd, (HRGN)NXSafeHandle(pRgn), bErase); }
 void CWnd::ValidateRect(LPCRECT r) { ::ValidateRect(m_hWnd, r); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 
 BOOL CWnd::RedrawWindow(LPCRECT r, CRgn* rgn, UINT flags)
 {
-    return ::RedrawWindow(m_hWnd, r, (HRGN)rgn->GetSafeHandle(), flags);
+    return ::RedrawWindow(m_hWnd, r, (HRGN)NXSafeHandle(rgn), flags);
 }
 
 BOOL CWnd::GetUpdateRect(LPRECT r, BOOL bErase) { return ::GetUpdateRect(m_hWnd, r, bErase); }
@@ -524,7 +524,7 @@ void CWnd::GetWindowText(CString& rString) const
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
-    SendMessage(WM_SETFONT, (WPARAM)pFont->GetSafeHandle(), bRedraw);
+    SendMessage(WM_SETFONT, (WPARAM)NXSafeHandle(pFont), bRedraw);
 }
 
 CFont* CWnd::GetFont() const
@@ -696,7 +696,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     bool def = rect.left == CW_USEDEFAULT;
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, def ? CW_USEDEFAULT : rect.left,
                     def ? CW_USEDEFAULT : rect.top, def ? CW_USEDEFAULT : rect.right - rect.left,
-                    def ? CW_USEDEFAULT : rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), nullptr,
+                    def ? CW_USEDEFAULT : rect.bottom - rect.top, NXSafeHwnd(pParentWnd), nullptr,
                     (LPVOID)pContext);
 }
 

@@ -445,7 +445,7 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
         StepLocked(surface, "LabelTexts", true, true, [](T_Sky& sky, const RasterInfo&, CDC* dc) {
             sky.DrawLabelTexts(dc);
         });
-    if (!m_Items->empty())
+    if (!m_Items->empty() || !m_Orbits.empty())  // orbits and bodies, far to near
         StepLocked(surface, "DrawLabel", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
             sky.DrawBodies(dc, r);
         });

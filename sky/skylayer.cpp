@@ -1,5 +1,6 @@
 #include "sky/skylayer.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/fixedproj.h"
 #include "sky/colourramps.h"
 #include "sky/globe.h"
 #include <cstdlib>
@@ -44,6 +45,7 @@ int InitSkyGraphics()
             SetRasterPaletteTable(g_PaletteIndexTable);
     }
     FillUnitVectorTable();
+    SetUnitVectorLookup(UnitVectorFromLonLat);
     BuildGreyRamp(g_GreyColorTable);
     return 1;
 }

@@ -61,6 +61,8 @@ std::vector<uint8_t> SettingsFile(int32_t jd)
     d.InitNewDocument();
     d.m_jd = jd;
     d.m_display.m_starsOn = 1;
+    // Every frame stores the limiting magnitude of the zoom (the base one at zoom 1).
+    d.m_display.m_limitingMagnitude = d.m_display.m_baseLimitingMagnitude;
     // A state that reading leaves as it is: no centre-on object (the time setter drops
     // it) and the position system that follows from the position type.
     d.m_centerOn[0] = 0;
@@ -315,6 +317,26 @@ TEST_F(Startup, OpeningFiles)
     state.m_display.m_selectedSpacecraft.SetCatalogueIndex(-1);
     frame->UpdateBusyIndicator(state);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
+
+    // A tour hides the panels and names itself in the caption; its end restores both.
+    CString caption;
+    frame->GetWindowText(caption);
+    PanelLayoutState before;
+    frame->GetPanelManager()->GetLayoutState(before);
+    frame->SetTourMode(SW_HIDE, "Moon tour");
+    CString during;
+    frame->GetWindowText(during);
+    EXPECT_STREQ(during, caption + " - Moon tour");
+    EXPECT_TRUE(frame->IsTourMode());
+    EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, 0);
+    EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), 2);
+    frame->SetTourMode(SW_SHOW, nullptr);
+    CString after;
+    frame->GetWindowText(after);
+    EXPECT_STREQ(after, caption);
+    EXPECT_FALSE(frame->IsTourMode());
+    EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, before.m_sectionMask);
+    EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), before.m_alignment);
 
     // Help-cursor clicks: a control with a page opens it and ends help mode; one
     // without a page is swallowed and help mode goes on; the help button gets its click.

@@ -1,0 +1,593 @@
+// The command targets.
+#include "app/cmdtargets.h"
+#include "app/mediapaths.h"
+#include "app/nx3doc.h"
+#include "app/standins.h"
+#include <cstdio>
+
+std::vector<std::string> g_CommandServiceLog;
+WaveSound* g_CommentaryWave = nullptr;
+int32_t g_CommentaryOff = 0;
+
+namespace {
+
+void Log(const std::string& s) { g_CommandServiceLog.push_back(s); }
+
+WaveSound* NewWaveSound() { return new WaveSound; }
+void InitWaveOutputStandIn() { Log("InitWaveOutput()"); }
+void EndWaveOutputStandIn() {}
+void ShowDictionaryStandIn(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
+void ShowPhotoGalleryStandIn(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
+void ObjectCommandStandIn(int command, int32_t type, int32_t id)
+{
+    char t[96];
+    std::snprintf(t, sizeof t, "ObjectCommand(%d,%d,%d)", command, type, id);
+    Log(t);
+}
+void ObjectInfoStandIn(int32_t type, int32_t id)
+{
+    char t[64];
+    std::snprintf(t, sizeof t, "ObjectInfo(%d,%d)", type, id);
+    Log(t);
+}
+void LoadTourPictureStandIn(const char* file, int hasPosition, int32_t x, int32_t y)
+{
+    char t[64];
+    if (hasPosition)
+        std::snprintf(t, sizeof t, ",%d,%d)", x, y);
+    else
+        std::snprintf(t, sizeof t, ")");
+    Log(std::string("LoadTourPicture(") + file + t);
+}
+
+// current + d x argument for whole numbers, wrapping as the recorded differences do.
+int32_t Sum(int32_t current, int d, int32_t argument)
+{
+    return int32_t(uint32_t(current) + uint32_t(d) * uint32_t(argument));
+}
+
+// The sub-keyword and the arguments of a statement; false when the statement ends
+// here (no keyword, or too many arguments).
+bool TakeKeyAndArgs(const char*& rest, int32_t& key, ArgumentSlots& args)
+{
+    key = CommandTarget::NextKeyWord(rest);
+    if (!key)
+        return false;
+    return CommandTarget::ParseArguments(args, rest) != 0;
+}
+
+// The resolved file of a virtual name, or empty when it leaves the data roots or is
+// too long for the program's name buffers.
+std::string Resolve(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxLoadName)
+        return std::string();
+    const char* r = ResolveMediaPath(name.c_str());
+    return r ? std::string(r) : std::string();
+}
+
+}  // namespace
+
+WaveSound* (*g_pfnCreateWaveSound)() = NewWaveSound;
+void (*g_pfnInitWaveOutput)() = InitWaveOutputStandIn;
+void (*g_pfnEndWaveOutput)() = EndWaveOutputStandIn;
+void (*g_pfnShowDictionary)(const char*) = ShowDictionaryStandIn;
+void (*g_pfnShowPhotoGallery)(const char*) = ShowPhotoGalleryStandIn;
+void (*g_pfnObjectCommand)(int, int32_t, int32_t) = ObjectCommandStandIn;
+void (*g_pfnObjectInfo)(int32_t, int32_t) = ObjectInfoStandIn;
+void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureStandIn;
+
+int WaveSound::IsPlaying() { return m_playing; }
+void WaveSound::Stop()
+{
+    m_playing = 0;
+    Log("WaveStop()");
+}
+void WaveSound::Unload() { m_playing = 0; }
+void WaveSound::SetPath(const char* path) { m_path = path ? path : ""; }
+int WaveSound::Load() { return m_path.empty() ? 0 : 1; }
+void WaveSound::Play()
+{
+    m_playing = 1;
+    Log("WavePlay(" + m_path + ")");
+}
+
+std::string TakeName(const char*& rest)
+{
+    std::string name;
+    const char* p = rest;
+    while (*p && *p != ';') {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            name += *p;
+        ++p;
+    }
+    rest = p;
+    return name;
+}
+
+// ---------------------------------------------------------------------- TIME --
+
+void TimeTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    const int d = GetReplayDirection();
+    const bool absolute = IsAbsoluteMode() != 0;
+    switch (key) {
+    case KW_VALUE: {
+        int32_t jd;
+        double fraction;
+        doc->GetTimeValue(jd, fraction);
+        const int64_t day = int64_t(jd) + int64_t(d) * a.Int(0);
+        doc->SetTimeValue(int32_t(day < INT32_MIN ? INT32_MIN : day > INT32_MAX ? INT32_MAX : day),
+                          fraction + d * a.Real(1), 1);
+        break;
+    }
+    case KW_STEP:
+        doc->SetTimeStep(absolute ? a.Real(0) : doc->GetTimeStep() + d * a.Real(0));
+        break;
+    case KW_UNIT:
+        doc->SetTimeUnit(int16_t(absolute ? a.Int(0) : Sum(doc->GetTimeUnit(), d, a.Int(0))));
+        break;
+    case KW_FACTOR:
+        doc->SetTimeFactor(a.Real(0));
+        break;
+    case KW_PERIOD:
+        g_MotionPeriod = a.Int(0) < 0 ? 0 : a.Int(0);
+        break;
+    case KW_DELAY: {
+        const int64_t ms = int64_t(a.Int(0)) * 1000;
+        g_DelayMs = int32_t(ms > INT32_MAX ? INT32_MAX : ms < 0 ? 0 : ms);
+        if (d == -1)
+            break;
+        // A 32-bit count: long delays no longer wrap to a negative count.
+        const int32_t period = g_MotionPeriod > 0 ? g_MotionPeriod : 1;
+        StartMotion(doc, nullptr, g_DelayMs / period, this);
+        g_FastForward = 0;
+        m_motionRunning = 0;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TimeTarget::Move(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    StepFunction step = key == KW_FORWARD    ? &DocumentState::StepTimeForwardOnce
+                        : key == KW_BACKWARD ? &DocumentState::StepTimeBackwardOnce
+                                             : nullptr;
+    if (!step)
+        return;
+    const int32_t count = IsPlayMode() ? a.Int(0) : 1;
+    m_savedStep = doc->GetTimeStep();
+    if (GetReplayDirection() == -1)
+        doc->m_timeStep = -m_savedStep;
+    m_motionRunning = 1;
+    StartMotion(doc, step, count, this);
+}
+
+int TimeTarget::MotionDone(CNX3Doc* doc)
+{
+    if (m_motionRunning && GetReplayDirection() == -1 && doc)
+        doc->m_timeStep = m_savedStep;
+    m_motionRunning = 0;
+    return 0;
+}
+
+// ------------------------------------------------------------ motion targets --
+
+void MotionTarget::Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& args)
+{
+    const int32_t count = IsPlayMode() ? args.Int(0) : 1;
+    m_savedStep = GetStep(doc);
+    m_saved = 1;
+    if (GetReplayDirection() == -1)
+        PutStep(doc, ReciprocalStep() ? (m_savedStep != 0 ? 1.0 / m_savedStep : m_savedStep) : -m_savedStep);
+    StartMotion(doc, step, count, this);
+}
+
+int MotionTarget::MotionDone(CNX3Doc* doc)
+{
+    if (m_saved && GetReplayDirection() == -1 && doc)
+        PutStep(doc, m_savedStep);
+    m_saved = 0;
+    return 0;
+}
+
+// ZOOM
+void ZoomTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    const int d = GetReplayDirection();
+    const bool absolute = IsAbsoluteMode() != 0;
+    if (key == KW_VALUE)
+        doc->SetZoomValue(absolute ? a.Real(0) : doc->GetZoomValue() + d * a.Real(0));
+    else if (key == KW_STEP)
+        doc->SetZoomStep(absolute ? a.Real(0) : doc->GetZoomStep() + d * a.Real(0));
+}
+
+void ZoomTarget::Move(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    if (key == KW_UP)
+        Start(doc, &DocumentState::MoveZoomUp, a);
+    else if (key == KW_DOWN)
+        Start(doc, &DocumentState::MoveZoomDown, a);
+}
+
+double ZoomTarget::GetStep(CNX3Doc* doc) { return doc->m_zoomStep; }
+void ZoomTarget::PutStep(CNX3Doc* doc, double step) { doc->m_zoomStep = step; }
+
+// DIRECTION
+void DirectionTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    const int d = GetReplayDirection();
+    const bool abs = IsAbsoluteMode() != 0;
+    double lon, lat;
+    switch (key) {
+    case KW_VALUE:
+        doc->GetDirectionValue(lon, lat);
+        doc->SetDirectionValue(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
+        break;
+    case KW_RA_DEC:
+        doc->GetDirectionValue(lon, lat);
+        doc->SetDirectionRaDec(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
+        break;
+    case KW_AZM_ALT:
+        doc->GetDirectionAzmAlt(lon, lat);
+        doc->SetDirectionAzmAlt(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
+        break;
+    case KW_COORDSYS:
+        doc->SetDirectionCoordSys(abs ? a.Int(0) : Sum(doc->GetDirectionCoordSys(), d, a.Int(0)));
+        break;
+    case KW_CENTERON: {
+        int32_t type, index;
+        doc->GetCenterOn(type, index, 0);
+        doc->SetCenterOn(abs ? a.Int(0) : Sum(type, d, a.Int(0)), abs ? a.Int(1) : Sum(index, d, a.Int(1)));
+        break;
+    }
+    case KW_STEP:
+        doc->SetDirectionStep(abs ? a.Real(0) : doc->GetDirectionStep() + d * a.Real(0));
+        break;
+    case KW_TYPE:
+        doc->SetDirectionType(abs ? a.Int(0) : Sum(doc->GetDirectionType(), d, a.Int(0)));
+        break;
+    case KW_ACTIVITY:
+        doc->SetControlledQuantity(abs ? a.Int(0) : Sum(doc->GetControlledQuantity(), d, a.Int(0)));
+        break;
+    default:
+        break;
+    }
+}
+
+void DirectionTarget::Move(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    switch (key) {
+    case KW_UP: Start(doc, &DocumentState::MoveDirectionUp, a); break;
+    case KW_DOWN: Start(doc, &DocumentState::MoveDirectionDown, a); break;
+    case KW_LEFT: Start(doc, &DocumentState::MoveDirectionLeft, a); break;
+    case KW_RIGHT: Start(doc, &DocumentState::MoveDirectionRight, a); break;
+    default: break;
+    }
+}
+
+double DirectionTarget::GetStep(CNX3Doc* doc) { return doc->m_directionStep; }
+void DirectionTarget::PutStep(CNX3Doc* doc, double step) { doc->m_directionStep = step; }
+
+// POSITION
+void PositionTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    const int d = GetReplayDirection();
+    const bool abs = IsAbsoluteMode() != 0;
+    switch (key) {
+    case KW_VALUE: {
+        int32_t type, index;
+        doc->GetPositionOwner(type, index);
+        double lon, lat, dist;
+        doc->GetPositionValue(lon, lat, dist);
+        doc->SetPositionValue(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1),
+                              abs ? a.Real(2) : dist + d * a.Real(2), 1);
+        if (doc->GetPositionType() == 0 && type == OBJ_BODY && index == 2)
+            doc->SetTimeZone(1);
+        break;
+    }
+    case KW_COORDSYS:
+        doc->SetPositionCoordSys(abs ? a.Int(0) : Sum(doc->GetPositionCoordSys(), d, a.Int(0)));
+        break;
+    case KW_OWNER: {
+        int32_t type, index;
+        doc->GetPositionOwner(type, index);
+        doc->SetPositionOwner(abs ? a.Int(0) : Sum(type, d, a.Int(0)), abs ? a.Int(1) : Sum(index, d, a.Int(1)), 1);
+        break;
+    }
+    case KW_STEP:
+        doc->SetPositionStep(abs ? a.Real(0) : doc->GetPositionStep() + d * a.Real(0));
+        break;
+    case KW_TYPE:
+        doc->SetPositionType(abs ? a.Int(0) : Sum(doc->GetPositionType(), d, a.Int(0)));
+        break;
+    default:
+        break;
+    }
+}
+
+void PositionTarget::Move(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    switch (key) {
+    case KW_UP: Start(doc, &DocumentState::MovePositionUp, a); break;
+    case KW_DOWN: Start(doc, &DocumentState::MovePositionDown, a); break;
+    case KW_LEFT: Start(doc, &DocumentState::MovePositionLeft, a); break;
+    case KW_RIGHT: Start(doc, &DocumentState::MovePositionRight, a); break;
+    default: break;
+    }
+}
+
+double PositionTarget::GetStep(CNX3Doc* doc) { return doc->m_positionStep; }
+void PositionTarget::PutStep(CNX3Doc* doc, double step) { doc->m_positionStep = step; }
+
+// DISTANCE: always relative.
+void DistanceTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    const int d = GetReplayDirection();
+    if (key == KW_VALUE) {
+        double lon, lat, dist;
+        doc->GetPositionValue(lon, lat, dist);
+        doc->SetPositionValue(lon, lat, dist + d * a.Real(0), 1);
+    } else if (key == KW_STEP) {
+        doc->SetDistanceStep(doc->GetDistanceStep() + d * a.Real(0));
+    }
+}
+
+void DistanceTarget::Move(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    if (key == KW_UP)
+        Start(doc, &DocumentState::MoveDistanceUp, a);
+    else if (key == KW_DOWN)
+        Start(doc, &DocumentState::MoveDistanceDown, a);
+}
+
+double DistanceTarget::GetStep(CNX3Doc* doc) { return doc->m_distanceStep; }
+void DistanceTarget::PutStep(CNX3Doc* doc, double step) { doc->m_distanceStep = step; }
+
+// ROLLANGLE: always relative.
+void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    const int d = GetReplayDirection();
+    switch (key) {
+    case KW_VALUE:
+        doc->SetRollAngle(Sum(doc->UpdateRollAngle(), d, a.Int(0)));
+        break;
+    case KW_LOCK:
+        doc->SetRollLock(Sum(doc->GetRollLock(), d, a.Int(0)));
+        break;
+    case KW_REFPLANE:
+        doc->RecomputeState();
+        doc->SetRollRefPlane(Sum(doc->GetRollRefPlane(), d, a.Int(0)));
+        break;
+    case KW_STEP:
+        doc->SetRollStep(doc->GetRollStep() + d * a.Real(0));
+        break;
+    default:
+        break;
+    }
+}
+
+void RollAngleTarget::Move(CNX3Doc* doc, const char*& rest)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    if (key == KW_LEFT)
+        Start(doc, &DocumentState::MoveRollLeft, a);
+    else if (key == KW_RIGHT)
+        Start(doc, &DocumentState::MoveRollRight, a);
+}
+
+double RollAngleTarget::GetStep(CNX3Doc* doc) { return doc->m_rollStep; }
+void RollAngleTarget::PutStep(CNX3Doc* doc, double step) { doc->m_rollStep = step; }
+
+// ---------------------------------------------------------------------- PANEL --
+
+void PanelTarget::Set(CNX3Doc* doc, const char*& rest)
+{
+    if (!doc || !doc->m_pPanelManager)
+        return;
+    PanelManager* pm = doc->m_pPanelManager;
+    PanelLayoutState layout;
+    pm->GetLayoutState(layout);
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a))
+        return;
+    if (a.count >= 1 && a.kind[0] != ARG_WORD) {
+        int column = 0;
+        if (layout.m_alignment != 1 && layout.m_alignment != 2)
+            column = key <= 4 ? 0 : 1;
+        layout.m_columnPos[column][0] = a.Int(0);
+        layout.m_columnPos[column][1] = a.Int(1);
+    } else if (a.count >= 1) {
+        const int32_t state = KeyWordTable::Find(a.Word(0));
+        int32_t bit = 0;
+        switch (key) {
+        case KW_TIME: bit = 4; break;
+        case KW_POSITION: bit = 8; break;
+        case KW_DIRECTION: bit = 16; break;
+        case KW_CTIME: bit = 64; break;
+        case KW_AIM: bit = 128; break;
+        case KW_ACTIVITY: bit = 256; break;
+        default: break;
+        }
+        const int large = key == KW_DIRECTION ? 0 : key == KW_POSITION ? 1 : key == KW_ACTIVITY ? 2 : -1;
+        if (state == KW_ON)
+            layout.m_sectionMask |= bit;
+        else if (state == KW_OFF)
+            layout.m_sectionMask &= ~bit;
+        else if ((state == KW_MAX || state == KW_MIN) && large >= 0)
+            layout.m_largePanels[large] = state == KW_MAX ? 1 : 0;
+    }
+    pm->SetLayoutState(layout);
+}
+
+// ---------------------------------------------------------------------- LOADs --
+
+void DialogTarget::Load(CNX3Doc*, const char*& rest)
+{
+    const int32_t key = NextKeyWord(rest);
+    switch (key) {
+    case KW_DICTIONARY:
+    case KW_PHOTOGAL: {
+        const std::string name = TakeName(rest);
+        if (name.empty())
+            return;
+        const std::string path = key == KW_DICTIONARY ? "Media:AstDict:" + name.substr(0, 1) + ":" + name
+                                                      : "Media:PHOTOGAL:" + name;
+        const std::string file = Resolve(path);
+        if (file.empty())
+            return;
+        if (key == KW_DICTIONARY)
+            g_pfnShowDictionary(file.c_str());
+        else
+            g_pfnShowPhotoGallery(file.c_str());
+        break;
+    }
+    case KW_REPORT:
+    case KW_EPHEMER:
+    case KW_INFO: {
+        ArgumentSlots a;
+        if (!ParseArguments(a, rest))
+            return;
+        if (key == KW_INFO)
+            g_pfnObjectInfo(a.Int(0), a.Int(1));
+        else
+            g_pfnObjectCommand(key == KW_REPORT ? 32919 : 32918, a.Int(0), a.Int(1));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SettingsTarget::Load(CNX3Doc* doc, const char*& rest)
+{
+    if (GetReplayDirection() == -1 || !doc)
+        return;
+    const std::string file = Resolve(TakeName(rest));
+    if (file.empty())
+        return;
+    doc->SetPathName(file.c_str(), FALSE);
+    doc->OnOpenDocument(file.c_str());
+}
+
+void PictTarget::Load(CNX3Doc*, const char*& rest)
+{
+    char word[kMaxWordLength + 1];
+    if (!GetToken(rest, word))
+        return;
+    ArgumentSlots a;
+    if (!ParseArguments(a, rest))
+        return;
+    const std::string file = Resolve(word);
+    if (file.empty())
+        return;
+    g_pfnLoadTourPicture(file.c_str(), a.count >= 2, a.Int(0), a.Int(1));
+}
+
+WaveTarget::WaveTarget()
+{
+    g_CommentaryWave = g_pfnCreateWaveSound ? g_pfnCreateWaveSound() : nullptr;
+    if (g_pfnInitWaveOutput)
+        g_pfnInitWaveOutput();
+}
+
+WaveTarget::~WaveTarget()
+{
+    if (g_pfnEndWaveOutput)
+        g_pfnEndWaveOutput();
+    delete g_CommentaryWave;
+    g_CommentaryWave = nullptr;
+}
+
+void WaveTarget::Load(CNX3Doc* doc, const char*& rest)
+{
+    if (g_CommentaryOff)
+        return;
+    std::string file;
+    if (GetReplayDirection() != -1) {
+        file = Resolve(TakeName(rest));
+        if (file.empty())
+            return;
+    }
+    if (g_CommentaryWave && g_CommentaryWave->IsPlaying()) {
+        // The sound playing ends first; the wait runs on the idle passes.
+        m_pendingPath = file;
+        StartSoundWait(doc, this);
+        return;
+    }
+    if (!file.empty())
+        Play(file);
+}
+
+int WaveTarget::MotionDone(CNX3Doc*)
+{
+    std::string file;
+    file.swap(m_pendingPath);
+    if (!file.empty())
+        Play(file);
+    return 0;
+}
+
+void WaveTarget::Play(const std::string& file)
+{
+    if (!g_CommentaryWave)
+        return;
+    g_CommentaryWave->Unload();
+    if (g_pfnInitWaveOutput)
+        g_pfnInitWaveOutput();
+    g_CommentaryWave->SetPath(file.c_str());
+    if (!g_CommentaryWave->Load())
+        return;
+    g_FastForward = 0;
+    g_CommentaryWave->Play();
+}

@@ -1,0 +1,164 @@
+// The command targets: what SET, MOVE, PLAY and LOAD do with the keyword that follows
+// them (TIME, ZOOM, DIRECTION, POSITION, DISTANCE, ROLLANGLE, PANEL, SETTINGS, WAVE,
+// PICT, DIALOG). Targets apply statements through the document's setters, so a
+// statement is recorded exactly as the same change made through the user interface.
+#pragma once
+#include "app/command.h"
+#include <string>
+#include <vector>
+
+class TimeTarget : public CommandTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+    void Move(CNX3Doc* doc, const char*& rest) override;
+    int MotionDone(CNX3Doc* doc) override;
+    double m_savedStep = 0;
+    int32_t m_motionRunning = 0;
+};
+
+// The targets that move a quantity: they keep the step saved when a motion starts.
+class MotionTarget : public CommandTarget {
+public:
+    int MotionDone(CNX3Doc* doc) override;
+    double m_savedStep = 0;
+    int m_saved = 0;
+
+protected:
+    // Saves the step, reverses it while undoing (negated, or the reciprocal for zoom)
+    // and starts the motion.
+    void Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& args);
+    virtual double GetStep(CNX3Doc* doc) = 0;
+    virtual void PutStep(CNX3Doc* doc, double step) = 0;
+    virtual bool ReciprocalStep() const { return false; }
+};
+
+class ZoomTarget : public MotionTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+    void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    double GetStep(CNX3Doc* doc) override;
+    void PutStep(CNX3Doc* doc, double step) override;
+    bool ReciprocalStep() const override { return true; }
+};
+
+class DirectionTarget : public MotionTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+    void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    double GetStep(CNX3Doc* doc) override;
+    void PutStep(CNX3Doc* doc, double step) override;
+};
+
+class PositionTarget : public MotionTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+    void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    double GetStep(CNX3Doc* doc) override;
+    void PutStep(CNX3Doc* doc, double step) override;
+};
+
+class DistanceTarget : public MotionTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+    void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    double GetStep(CNX3Doc* doc) override;
+    void PutStep(CNX3Doc* doc, double step) override;
+};
+
+class RollAngleTarget : public MotionTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+    void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    double GetStep(CNX3Doc* doc) override;
+    void PutStep(CNX3Doc* doc, double step) override;
+};
+
+class PanelTarget : public CommandTarget {
+public:
+    void Set(CNX3Doc* doc, const char*& rest) override;
+};
+
+class DialogTarget : public CommandTarget {
+public:
+    void Load(CNX3Doc* doc, const char*& rest) override;
+};
+
+class SettingsTarget : public CommandTarget {
+public:
+    void Load(CNX3Doc* doc, const char*& rest) override;
+};
+
+class PictTarget : public CommandTarget {
+public:
+    void Load(CNX3Doc* doc, const char*& rest) override;
+};
+
+// LOAD WAVE: the tour commentary. A sound still playing is waited for on the idle
+// passes (as a motion without steps), never in a loop, and at most
+// g_SoundWaitTimeoutMs; then the new sound starts.
+class WaveTarget : public CommandTarget {
+public:
+    WaveTarget();
+    ~WaveTarget() override;
+    void Load(CNX3Doc* doc, const char*& rest) override;
+    int MotionDone(CNX3Doc* doc) override;
+    std::string m_pendingPath;   // resolved file waiting for the current sound to end
+
+private:
+    void Play(const std::string& path);
+};
+
+// The rest of the statement up to its ';' (or the end of the text) without blanks
+// and tabs; the text is advanced past it.
+std::string TakeName(const char*& rest);
+// The longest name or page path a LOAD statement accepts.
+constexpr size_t kMaxLoadName = 255;
+
+// ---------------------------------------------------------------------------------
+// Services of subsystems the targets reach (media, hypertext windows, the main
+// frame's object commands, the tour picture overlay). Until those subsystems are
+// built they are stand-ins that log each call in g_CommandServiceLog, so the targets
+// can be tested; the subsystems replace the function pointers.
+
+// The tour commentary sound.
+class WaveSound {
+public:
+    virtual ~WaveSound() = default;
+    virtual int IsPlaying();
+    virtual void Stop();
+    virtual void Unload();
+    virtual void SetPath(const char* path);
+    virtual int Load();            // 0 on a load error
+    virtual void Play();
+    std::string m_path;
+    int m_playing = 0;
+};
+extern WaveSound* g_CommentaryWave;
+extern int32_t g_CommentaryOff;
+// Creates the commentary sound (the WAVE target's constructor) and prepares the
+// wave output; the media subsystem replaces these.
+extern WaveSound* (*g_pfnCreateWaveSound)();
+extern void (*g_pfnInitWaveOutput)();
+extern void (*g_pfnEndWaveOutput)();
+
+extern void (*g_pfnShowDictionary)(const char* file);
+extern void (*g_pfnShowPhotoGallery)(const char* file);
+// REPORT and EPHEMER: the pending object and the main frame command 32919 or 32918.
+extern void (*g_pfnObjectCommand)(int command, int32_t type, int32_t id);
+// INFO: the pending object and the object's information dialog.
+extern void (*g_pfnObjectInfo)(int32_t type, int32_t id);
+// LOAD PICT path [x y]: the tour picture overlay.
+extern void (*g_pfnLoadTourPicture)(const char* file, int hasPosition, int32_t x, int32_t y);
+
+// "name(arguments)" of every stand-in call, oldest first.
+extern std::vector<std::string> g_CommandServiceLog;

@@ -1,0 +1,42 @@
+// The document's operations as the view calls them.
+#include "app/viewdoc.h"
+#include "app/nx3doc.h"
+#include "app/recompute.h"
+
+void ViewDocStep(CNX3Doc& doc, ViewStep step)
+{
+    switch (step) {
+    case ViewStep::TimeForward: doc.MoveTimeForward(); break;
+    case ViewStep::TimeBackward: doc.MoveTimeBackward(); break;
+    case ViewStep::DirectionRight: doc.MoveDirectionRight(); break;
+    case ViewStep::DirectionLeft: doc.MoveDirectionLeft(); break;
+    case ViewStep::DirectionUp: doc.MoveDirectionUp(); break;
+    case ViewStep::DirectionDown: doc.MoveDirectionDown(); break;
+    case ViewStep::PositionRight: doc.MovePositionRight(); break;
+    case ViewStep::PositionLeft: doc.MovePositionLeft(); break;
+    case ViewStep::PositionUp: doc.MovePositionUp(); break;
+    case ViewStep::PositionDown: doc.MovePositionDown(); break;
+    case ViewStep::DistanceUp: doc.MoveDistanceUp(); break;
+    case ViewStep::DistanceDown: doc.MoveDistanceDown(); break;
+    case ViewStep::RollLeft: doc.MoveRollLeft(); break;
+    case ViewStep::RollRight: doc.MoveRollRight(); break;
+    case ViewStep::ZoomDown: doc.MoveZoomDown(); break;
+    case ViewStep::ZoomUp: doc.MoveZoomUp(); break;
+    }
+}
+
+int16_t ViewDocSetupProjection(CNX3Doc& doc, SkyViewState& s, int clientCx, int clientCy)
+{
+    doc.SetupProjection(s, clientCx, clientCy);
+    return int16_t(g_SurfaceBody);
+}
+
+void ViewDocSetCenterOn(CNX3Doc& doc, int32_t type, int32_t index)
+{
+    doc.SetCenterOn(type, index);
+}
+
+void ViewDocSetDirectionValue(CNX3Doc& doc, double lon, double lat)
+{
+    doc.SetDirectionValue(lon, lat);
+}

@@ -1,0 +1,97 @@
+// A document for the command-language tests: headless, with a panel manager so that
+// every refresh closes its undo group, a fake millisecond clock and recorded message
+// boxes.
+#pragma once
+#include "app/cmdtargets.h"
+#include "app/command.h"
+#include "app/history.h"
+#include "app/nx3doc.h"
+#include "app/recompute.h"
+#include "app/skyhooks.h"
+#include "platform/afx.h"
+#include <string>
+#include <vector>
+
+namespace cmdtest {
+
+struct Box {
+    std::string text, caption;
+};
+inline std::vector<Box> g_boxes;
+inline uint32_t g_now = 1000;
+inline int g_beeps = 0;
+
+inline int RecordBox(LPCSTR text, LPCSTR caption, UINT)
+{
+    g_boxes.push_back({text ? text : "", caption ? caption : ""});
+    return IDOK;
+}
+inline uint32_t FakeClock() { return g_now; }
+inline void CountBeep() { ++g_beeps; }
+
+}  // namespace cmdtest
+
+extern void (*g_pfnWarningBeep)();
+
+struct CmdDoc {
+    CNX3Doc doc;
+    PanelManager* pm;
+
+    CmdDoc()
+    {
+        // The panel manager is never destroyed: its destructor writes the layout to
+        // the user's settings.
+        pm = new PanelManager(nullptr);
+        doc.SetPanelManager(pm);
+        pm->m_pDocument = &doc;
+        cmdtest::g_boxes.clear();
+        cmdtest::g_beeps = 0;
+        cmdtest::g_now = 1000;
+        NXSetMessageBoxTestHook(cmdtest::RecordBox);
+        g_pfnCommandClock = cmdtest::FakeClock;
+        g_pfnWarningBeep = cmdtest::CountBeep;
+        g_CommandServiceLog.clear();
+        SetAbsoluteMode(0);
+        SetAbsoluteMode(0);
+        SetReplayDirection(1);
+        g_MotionPeriod = 10;
+        g_FastForward = 1;
+        g_FastForwardSticky = 1;
+        g_TourRunning = 0;
+        g_AutoAdvance = 0;
+        // A fixed sky direction and no centre-on object: the state that the tests set is
+        // the state they read back.
+        doc.m_directionType = 1;
+        doc.m_centerOn[0] = 0;
+        doc.m_centerOn[1] = -1;
+        g_TrailCommand = 1;
+        doc.Refresh(nullptr, 0, nullptr);
+        doc.GetHistory()->Reset();
+        cmdtest::g_boxes.clear();
+    }
+    ~CmdDoc()
+    {
+        CancelCommands();
+        doc.SetPanelManager(nullptr);
+        pm->m_pDocument = nullptr;
+        g_pfnCommandClock = cmdtest::FakeClock;
+    }
+    CCommandHistory& History() { return *doc.GetHistory(); }
+    // Idle passes until no block or motion runs; the clock moves by tick ms a pass.
+    int Idle(uint32_t tick = 10, int maxPasses = 1000000)
+    {
+        int passes = 0;
+        while ((IsBlockRunning() || IsMotionActive()) && passes < maxPasses) {
+            cmdtest::g_now += tick;
+            if (!TickMotion())
+                StepBlock();
+            ++passes;
+        }
+        return passes;
+    }
+    std::string CurrentGroup()
+    {
+        const char* g = History().GetAt(History().GetCurrent());
+        return g ? g : "";
+    }
+};

@@ -1,0 +1,227 @@
+// Undo, redo, the capacity of the history, display-settings groups and recent lists.
+#include "cmd_fixture.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <random>
+
+using namespace cmdtest;
+
+namespace {
+
+// The part of the viewing state the setters below change.
+struct Snapshot {
+    double zoom, zoomStep, timeStep, time, dirLon, dirLat, dirStep, posLon, posLat, posStep, distStep, rollStep;
+    int unit, dirCoord, quantity;
+};
+
+Snapshot Take(CNX3Doc& d)
+{
+    return {d.GetZoomValue(),      d.GetZoomStep(),        d.GetTimeStep(),        d.m_jd + d.m_dayFraction,
+            d.m_directionLon,      d.m_directionLat,       d.GetDirectionStep(),   d.m_positionValue[0],
+            d.m_positionValue[1],  d.GetPositionStep(),    d.GetDistanceStep(),    d.GetRollStep(),
+            d.GetTimeUnit(),       d.GetDirectionCoordSys(), d.GetControlledQuantity()};
+}
+
+void ExpectSame(const Snapshot& a, const Snapshot& b, double angleTolerance, const char* what)
+{
+    EXPECT_NEAR(a.zoom, b.zoom, 1e-9) << what;
+    EXPECT_NEAR(a.zoomStep, b.zoomStep, 1e-11) << what;
+    EXPECT_NEAR(a.timeStep, b.timeStep, 1e-10) << what;
+    EXPECT_NEAR(a.time, b.time, 1e-8) << what;
+    EXPECT_NEAR(std::remainder(a.dirLon - b.dirLon, 2 * M_PI), 0, angleTolerance) << what;
+    EXPECT_NEAR(a.dirLat, b.dirLat, angleTolerance) << what;
+    EXPECT_NEAR(a.dirStep, b.dirStep, angleTolerance) << what;
+    EXPECT_NEAR(std::remainder(a.posLon - b.posLon, 2 * M_PI), 0, angleTolerance) << what;
+    EXPECT_NEAR(a.posLat, b.posLat, angleTolerance) << what;
+    EXPECT_NEAR(a.posStep, b.posStep, 1e-10) << what;
+    EXPECT_NEAR(a.distStep, b.distStep, 1e-10) << what;
+    EXPECT_NEAR(a.rollStep, b.rollStep, 1e-10) << what;
+    EXPECT_EQ(a.unit, b.unit) << what;
+    EXPECT_EQ(a.dirCoord, b.dirCoord) << what;
+    EXPECT_EQ(a.quantity, b.quantity) << what;
+}
+
+}  // namespace
+
+TEST(CommandHistory, UndoAllAndRedoAllOfRandomSetterCalls)
+{
+    CmdDoc f;
+    // Keep every group (as while the macro recorder records) so that all 200 can be undone.
+    f.History().m_recording = 1;
+    f.doc.SetDirectionRaDec(1.0, 0.3);
+    f.doc.SetDirectionCoordSys(1);
+    f.doc.SetPositionValue(0.2, 0.4, 0, 0);
+    f.doc.Refresh(nullptr, 0, nullptr);
+    f.History().Clear();
+    const Snapshot start = Take(f.doc);
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> u(0, 1);
+    int directionStatements = 0;
+    for (int i = 0; i < 200; ++i) {
+        CNX3Doc& d = f.doc;
+        switch (rng() % 18) {
+        case 0: d.SetZoomValue(1 + 20 * u(rng)); break;
+        case 1: d.SetZoomStep(1.05 + 0.4 * u(rng)); break;
+        case 2: d.MoveZoomUp(); break;
+        case 3: d.MoveZoomDown(); break;
+        case 4: d.SetTimeStep(0.01 + 2 * u(rng)); break;
+        case 5: d.SetTimeUnit(int16_t(rng() % 4)); break;
+        case 6: d.SetTimeValue(2451545 + int32_t(rng() % 2000) - 1000, u(rng), 1); ++directionStatements; break;
+        case 7: d.MoveTimeForward(); ++directionStatements; break;
+        case 8: d.MoveTimeBackward(); ++directionStatements; break;
+        case 9: d.SetDirectionRaDec(6 * u(rng), 1.4 * u(rng) - 0.7); ++directionStatements; break;
+        case 10: d.SetDirectionStep(0.5 * u(rng)); ++directionStatements; break;
+        // Screen-relative turns (coordinate system 2) depend on the roll, which no
+        // statement records: they are left out here.
+        case 11: d.SetDirectionCoordSys(int32_t(rng() % 2)); break;
+        case 12: d.MoveDirectionRight(); break;
+        case 13: d.MoveDirectionLeft(); break;
+        case 14: d.SetPositionValue(6 * u(rng), 1.4 * u(rng) - 0.7, 0, 1); directionStatements += 2; break;
+        case 15: d.SetPositionStep(0.5 * u(rng)); d.SetDistanceStep(u(rng)); break;
+        case 16: d.SetControlledQuantity(int32_t(rng() % 5)); break;
+        default: d.SetRollStep(u(rng)); break;
+        }
+        d.Refresh(nullptr, 0, nullptr);
+        f.Idle();
+    }
+    EXPECT_EQ(g_beeps, 0);
+    EXPECT_TRUE(g_boxes.empty());
+    const Snapshot end = Take(f.doc);
+    const int groups = f.History().GetSize();
+    EXPECT_GE(groups, 200);
+    const double tolerance = 5e-7 * (directionStatements + 1);
+    for (int i = 0; i < groups; ++i) {
+        f.History().Undo(&f.doc);
+        f.Idle();
+    }
+    EXPECT_EQ(f.History().GetCurrent(), -1);
+    ExpectSame(Take(f.doc), start, tolerance, "after undo");
+    for (int i = 0; i < groups; ++i) {
+        f.History().Redo(&f.doc);
+        f.Idle();
+    }
+    ExpectSame(Take(f.doc), end, tolerance, "after redo");
+}
+
+TEST(CommandHistory, CapacityAndCanUndoCanRedo)
+{
+    CmdDoc f;
+    CCommandHistory& h = f.History();
+    for (int i = 0; i < 22; ++i) {
+        f.doc.SetTimeUnit(int16_t(i % 3));
+        f.doc.Refresh(nullptr, 0, nullptr);
+    }
+    // The 22nd group drops the first: 21 remain, the current one is the 21st.
+    EXPECT_EQ(h.GetSize(), 21);
+    EXPECT_EQ(h.GetCurrent(), 20);
+    EXPECT_EQ(h.GetTop(), 21);
+    EXPECT_STREQ(h.GetAt(0), "{SET TIME UNIT\t1;\n}\n");  // the old second group
+    EXPECT_TRUE(h.CanUndo());
+    EXPECT_FALSE(h.CanRedo());
+    h.Undo(&f.doc);
+    EXPECT_EQ(h.Undo(&f.doc), 1);  // refused while the block runs
+    EXPECT_EQ(h.GetCurrent(), 19);
+    f.Idle();
+    EXPECT_TRUE(h.CanRedo());
+    h.Redo(&f.doc);
+    f.Idle();
+    EXPECT_FALSE(h.CanRedo());
+    h.Undo(&f.doc);
+    f.Idle();
+    f.doc.SetZoomStep(2.0);  // a new action after an undo
+    EXPECT_FALSE(h.CanRedo());
+    EXPECT_EQ(h.GetCurrent(), 20);
+    f.doc.Refresh(nullptr, 0, nullptr);
+    // While the recorder records, undo and redo are offered to nobody.
+    h.m_recording = 1;
+    int raw = 0;
+    EXPECT_FALSE(h.CanUndo(&raw));
+    EXPECT_EQ(raw, 1);
+    h.m_recording = 0;
+    // Undo down to the first group.
+    CmdDoc g;
+    g.doc.SetTimeUnit(1);
+    g.doc.Refresh(nullptr, 0, nullptr);
+    g.History().Undo(&g.doc);
+    g.Idle();
+    EXPECT_EQ(g.History().GetCurrent(), -1);
+    EXPECT_FALSE(g.History().CanUndo());
+    EXPECT_EQ(g.doc.GetTimeUnit(), 2);
+    // Reset empties the list and lets it record.
+    g.History().Reset();
+    EXPECT_EQ(g.History().GetSize(), 0);
+    EXPECT_EQ(g.History().GetCurrent(), -1);
+}
+
+TEST(CommandHistory, GroupsGrowAndRefreshAloneRecordsAnEmptyGroup)
+{
+    CmdDoc f;
+    CCommandHistory& h = f.History();
+    for (int i = 0; i < 40; ++i)
+        f.doc.SetTimeStep(0.5 + i);
+    const std::string g = f.CurrentGroup();
+    EXPECT_GT(g.size(), 256u);
+    EXPECT_EQ(std::count(g.begin(), g.end(), '\n'), 40);
+    f.doc.Refresh(nullptr, 0, nullptr);
+    f.doc.Refresh(nullptr, 0, nullptr);
+    EXPECT_STREQ(h.GetAt(h.GetCurrent()), "{}\n");
+    // A fresh document records nothing until its history is reset.
+    CNX3Doc d;
+    d.SetZoomValue(2);
+    EXPECT_EQ(d.GetHistory()->GetSize(), 0);
+}
+
+TEST(CommandHistory, FilterGroupsUndoExactlyAcrossTheByteWrap)
+{
+    CmdDoc f;
+    DisplaySettings before = f.doc.GetDisplaySettings();
+    uint8_t* b = reinterpret_cast<uint8_t*>(&f.doc.GetDisplaySettings());
+    b[5] = uint8_t(b[5] + 1);
+    b[100] = 0x7F;
+    b[101] = 0x80;
+    const uint8_t old100 = reinterpret_cast<uint8_t*>(&before)[100];
+    const uint8_t old101 = reinterpret_cast<uint8_t*>(&before)[101];
+    const DisplaySettings after = f.doc.GetDisplaySettings();
+    // Recorded even while recording is suspended (the filter box's working document).
+    f.History().m_suspended = 1;
+    f.History().AddFilterChange(before, after);
+    f.History().m_suspended = 0;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "{FILTER\n5 1\n100 %d\n101 %d\n;\n}\n", 127 - int8_t(old100),
+                  -128 - int8_t(old101));
+    f.doc.Refresh(nullptr, 0, nullptr);
+    EXPECT_EQ(f.CurrentGroup(), expected);
+    f.History().Undo(&f.doc);
+    f.Idle();
+    EXPECT_EQ(std::memcmp(&f.doc.GetDisplaySettings(), &before, sizeof before), 0);
+    f.History().Redo(&f.doc);
+    f.Idle();
+    EXPECT_EQ(std::memcmp(&f.doc.GetDisplaySettings(), &after, sizeof after), 0);
+}
+
+TEST(CommandHistory, RecentListsKeepTheNewestAndReplayAbsolute)
+{
+    CmdDoc f;
+    CRecentCommands list(3, nullptr, 7, 5000);
+    const char* texts[] = {"SET ZOOM VALUE 2.0;", "SET ZOOM VALUE 3.0;", "SET TIME STEP 0.5;", "SET ZOOM VALUE 4.0;"};
+    const char* labels[] = {"zoom 2", "zoom 3", "step", "zoom 4"};
+    for (int i = 0; i < 4; ++i) {
+        list.UpdateMenu(labels[i]);
+        list.AddCommand(texts[i]);
+    }
+    ASSERT_EQ(list.GetSize(), 3);
+    EXPECT_STREQ(list.GetAt(0), "SET ZOOM VALUE 4.0;");
+    EXPECT_STREQ(list.GetAt(2), "SET ZOOM VALUE 3.0;");
+    EXPECT_EQ(list.GetLabels(), (std::vector<std::string>{"zoom 4", "step", "zoom 3"}));
+    EXPECT_EQ(list.GetTag(), 7);
+    // Replayed with absolute values, and the mode is restored afterwards.
+    list.Execute(2, &f.doc);
+    EXPECT_DOUBLE_EQ(f.doc.GetZoomValue(), 3.0);
+    EXPECT_EQ(IsAbsoluteMode(), 0);
+    list.Execute(1, &f.doc);
+    EXPECT_DOUBLE_EQ(f.doc.GetTimeStep(), 0.5);
+    list.Execute(9, &f.doc);  // no such entry
+    // Long texts are cut to the entry size.
+    list.AddCommand(std::string(400, 'x').c_str());
+    EXPECT_EQ(std::strlen(list.GetAt(0)), kRecentCommandLength);
+}
