@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kMaxStepsPerCall = 1000000;
 constexpr double kMinStep = 1e-8;          // days; below this the orbit is given up
-constexpr double kDefaultEpsilon = 1e-9;
+constexpr double kDefaultEpsilon = 1e-8;
 // Tighter tolerances than 1e-12 only chase the interpolation noise of the
 // perturbers' positions.
 constexpr int kTightestAccuracy = 12;
@@ -108,7 +109,9 @@ struct Forces {
         for (int n = 0; n < 8; ++n) {
             double t = t0 + h * kNodes[n];
             double day = std::floor(t);
-            int32_t jd = rec->m_startDay + static_cast<int32_t>(day);
+            const int64_t jd64 = static_cast<int64_t>(rec->m_startDay) + static_cast<int64_t>(day);
+            if (jd64 < INT32_MIN || jd64 > INT32_MAX) return false;
+            const int32_t jd = static_cast<int32_t>(jd64);
             double frac = t - day;
             double centre[3] = {0, 0, 0};
             if (central != 0 && !IntegrationBodyHelio(central - 1, jd, frac, centre)) return false;
@@ -318,27 +321,33 @@ int FillIntegrationData(IntegrationRecord* rec)
     rec->m_lastStep = 0.0;
     rec->m_tableCountLess1 = 0;
     std::memset(rec->m_b, 0, sizeof rec->m_b);
-    rec->m_restart = 0;
-    const double r = Norm(rec->m_startPosition);
-    const double v = Norm(rec->m_startVelocity);
-    bool ok = std::isfinite(rec->m_mu) && rec->m_mu > 0.0 && Finite3(rec->m_startPosition) &&
-              Finite3(rec->m_startVelocity) && r > 0.0 && std::isfinite(rec->m_startFraction) &&
+    // The start vectors sit at offsets that are not 8-byte aligned: copy them out.
+    double start[3], startV[3];
+    std::memcpy(start, rec->m_startPosition, sizeof start);
+    std::memcpy(startV, rec->m_startVelocity, sizeof startV);
+    const double r = Norm(start);
+    const double v = Norm(startV);
+    bool ok = std::isfinite(rec->m_mu) && rec->m_mu > 0.0 && Finite3(start) &&
+              Finite3(startV) && r > 0.0 && std::isfinite(rec->m_startFraction) &&
               std::fabs(rec->m_startFraction) < 1e6 && ValidCentralBody(rec->m_centralBody);
     if (!ok) {
         rec->m_lastResult = kIntegrFailed;
         return 0;
     }
-    std::memcpy(rec->m_x, rec->m_startPosition, sizeof rec->m_x);
-    std::memcpy(rec->m_v, rec->m_startVelocity, sizeof rec->m_v);
+    std::memcpy(rec->m_x, start, sizeof rec->m_x);
+    std::memcpy(rec->m_v, startV, sizeof rec->m_v);
     rec->m_time = rec->m_startFraction;
     Publish(rec);
     // A usable first step: the caller's, else a fraction of the orbital time scale.
     double scale = 2.0 * M_PI * std::sqrt(r * r * r / rec->m_mu) / 40.0;
     if (v > 0.0) scale = std::min(scale, 0.25 * r / v * 4.0);
-    if (!(std::isfinite(rec->m_step) && rec->m_step > kMinStep)) rec->m_step = scale;
-    rec->m_step = std::min(rec->m_step, std::max(scale * 4.0, kMinStep * 10.0));
-    if (!(std::isfinite(rec->m_step) && rec->m_step > kMinStep)) rec->m_step = 1.0;
+    double step = rec->m_step;
+    if (!(std::isfinite(step) && step > kMinStep)) step = scale;
+    step = std::min(step, std::max(scale * 4.0, kMinStep * 10.0));
+    if (!(std::isfinite(step) && step > kMinStep)) step = 1.0;
+    rec->m_step = step;
     rec->m_ready = 1;
+    rec->m_restart = 0;   // a failed start leaves it set: the record still needs filling
     rec->m_lastResult = kIntegrReached;
     return 1;
 }

@@ -37,6 +37,10 @@ constexpr int kPoints = 8;          // Lagrange points, kPoints/2 on each side
 constexpr double kJ2000 = 2451545.0;
 constexpr size_t kMaxSamples = 200000;   // about 900 years of samples
 
+// 1 / prod_{m != j} (j - m) for the 8 points 0..7.
+constexpr double kInverseDenominators[kPoints] = {-1.0 / 5040, 1.0 / 720, -1.0 / 240, 1.0 / 144,
+                                                  -1.0 / 144, 1.0 / 240, -1.0 / 720, 1.0 / 5040};
+
 struct Sample {
     double p[3];
 };
@@ -90,18 +94,32 @@ bool Interpolate(int body, double daysFromJ2000, double pos[3])
         w.first = first;
         w.valid = true;
     }
-    // Lagrange weights at u, measured in steps from the first sample.
-    const double u = (x - fl) + (kPoints / 2 - 1);
-    double weights[kPoints];
-    for (int j = 0; j < kPoints; ++j) {
-        double num = 1, den = 1;
-        for (int m = 0; m < kPoints; ++m) {
-            if (m == j) continue;
-            num *= u - m;
-            den *= j - m;
+    // Lagrange weights at u, measured in steps from the first sample. Bodies
+    // with the same spacing asked for the same date share them.
+    const double frac = x - fl;
+    struct Weights {
+        double h = 0, frac = -1;
+        double w[kPoints];
+    };
+    thread_local Weights shared[4];
+    thread_local int nextShared = 0;
+    Weights* ws = nullptr;
+    for (Weights& c : shared)
+        if (c.h == h && c.frac == frac) ws = &c;
+    if (!ws) {
+        ws = &shared[nextShared];
+        nextShared = (nextShared + 1) % 4;
+        const double u = frac + (kPoints / 2 - 1);
+        for (int j = 0; j < kPoints; ++j) {
+            double num = 1;
+            for (int m = 0; m < kPoints; ++m)
+                if (m != j) num *= u - m;
+            ws->w[j] = num * kInverseDenominators[j];
         }
-        weights[j] = num / den;
+        ws->h = h;
+        ws->frac = frac;
     }
+    const double* weights = ws->w;
     for (int c = 0; c < 3; ++c) {
         double s = 0;
         for (int j = 0; j < kPoints; ++j) s += weights[j] * w.p[j][c];

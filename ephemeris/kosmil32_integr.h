@@ -4,7 +4,9 @@
 // caller put in (start state, target time, options, perturbers) and the
 // integrator's own running state. It is a plain block of exactly 1200 bytes
 // without pointers into itself, so a byte copy of a record is an independent
-// integration that continues exactly like the original.
+// integration that continues exactly like the original. Bytes 32-47 are left
+// to a copier that keeps a side table with each copy (handle and address), and
+// the entry count at 830 reads 0 (one entry): the library reads neither.
 //
 // Use:
 //   IntegrationRecord* r = InitIntegration();      // zeroed record, defaults in
@@ -14,6 +16,11 @@
 //   Integr(r);                                      // advance, forwards or backwards
 //   ... r->m_position, r->m_velocity ...
 //   IntegrationShuts(r);
+//
+// The layout is fixed, so several fields are not 8-byte aligned (the target
+// fraction, the step, the time, the direction, the start epoch's fraction and
+// vectors, G, H, J): read and write them by value or with memcpy, never
+// through a double* or a reference (std::min, test macros) to them.
 //
 // Integr continues from the current integration time (m_startDay + m_time)
 // to the target time and always ends exactly on the target unless the step
@@ -30,8 +37,9 @@
 //
 // Option words and values (all 0 means: plain point masses, default accuracy):
 //   A (int16)  accuracy: 0 the default; 1..12 the step-error tolerance 10^-A
-//              (larger values act as 12; the default is 10^-9, which already
-//              gives the round-off limit for ordinary orbits).
+//              (larger values act as 12). The default, 10^-8, keeps a main-belt
+//              asteroid within 1e-9 AU of a 10^-12 integration over 50 years
+//              and two-body orbits at the round-off limit.
 //   B (int16)  unused, always 0.
 //   C, D, E    reserved, ignored.
 //   F (int16)  1: non-gravitational acceleration of a comet (heliocentric
@@ -43,6 +51,11 @@
 //   J (f64)    normal non-gravitational parameter (F = 1).
 //   K (int16)  1: post-Newtonian correction of the Sun's field (only when the
 //              Sun is the central body).
+// Perturbers: with option word I = 1 each body 0-10 whose switch is on pulls
+// (the central body's own switch and, about the Sun, the Sun's are ignored;
+// the Earth without the Moon's switch stands for the Earth and the Moon
+// together). The "any" flag at 736 is not read; switches 11-45 (the moons) are
+// ignored.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -159,9 +172,10 @@ IntegrationRecord* InitIntegration();
 // Puts the defaults in: kind none, direction +1, restart flag 1, option I 1
 // with Mercury to Pluto switched on, no callback. Returns 0 for a null record.
 int InitDefaultIntegrationData(IntegrationRecord* record);
-// Starts the integration from the start epoch and state. Returns 1, or 0 when
-// mu, the state, the epoch or the central body is unusable (the record then
-// refuses to integrate until filled again).
+// Starts the integration from the start epoch and state and clears the
+// restart flag. Returns 1, or 0 when mu, the state, the epoch or the central
+// body is unusable (the record then refuses to integrate until filled again,
+// and the restart flag is left as it was).
 int FillIntegrationData(IntegrationRecord* record);
 // Advances to the target time; see the result codes above.
 int Integr(IntegrationRecord* record);

@@ -46,6 +46,8 @@ double Dist(const double a[3], const double b[3])
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
+// Several record fields sit at offsets that are not 8-byte aligned (the
+// layout is fixed): tests compare copies of them, never references.
 struct RecordDeleter {
     void operator()(IntegrationRecord* r) const { IntegrationShuts(r); }
 };
@@ -221,7 +223,7 @@ TEST(IntegrTwoBody, CallbackSeesEveryStepAndCanStop)
         SetTarget(rec.get(), 5000.0);
         ASSERT_EQ(Integr(rec.get()), kIntegrStopped);
         EXPECT_EQ(g_log.calls, 3);
-        EXPECT_LT(rec->m_time, 5000.0);
+        EXPECT_LT(double(rec->m_time), 5000.0);
         // the position written is the one at the time it stopped
         double r[3], v[3];
         Kepler(kSunGM, o.r, o.v, rec->m_time, r, v);
@@ -251,13 +253,13 @@ TEST(IntegrTwoBody, NaturalStepIsWrittenBack)
     SetTarget(rec.get(), 1000.0);
     ASSERT_EQ(Integr(rec.get()), kIntegrReached);
     // the integrator grows the step to what the orbit allows (a few % of the period)
-    EXPECT_GT(rec->m_step, 5.0);
-    EXPECT_LT(rec->m_step, 300.0);
+    EXPECT_GT(double(rec->m_step), 5.0);
+    EXPECT_LT(double(rec->m_step), 300.0);
     // a short call does not shrink the natural step to the call's length
     double before = rec->m_step;
     SetTarget(rec.get(), 1000.01);
     ASSERT_EQ(Integr(rec.get()), kIntegrReached);
-    EXPECT_EQ(rec->m_step, before);
+    EXPECT_EQ(double(rec->m_step), before);
 }
 
 TEST(IntegrTwoBody, BadInputFailsWithoutHanging)
@@ -286,6 +288,7 @@ TEST(IntegrTwoBody, BadInputFailsWithoutHanging)
         RecordPtr rec = TwoBody(o.r, o.v);
         c.spoil(rec.get());
         EXPECT_EQ(FillIntegrationData(rec.get()), 0);
+        EXPECT_EQ(rec->m_restart, 1);   // still to be filled
         SetTarget(rec.get(), 10.0);
         EXPECT_EQ(Integr(rec.get()), kIntegrFailed);
     }
@@ -316,6 +319,15 @@ TEST(IntegrTwoBody, BadInputFailsWithoutHanging)
         spoilt->m_centralBody = 47;
         EXPECT_EQ(Integr(spoilt.get()), kIntegrFailed);
     }
+    // dates at the end of the day numbers fail instead of wrapping round
+    {
+        const double r1[3] = {2.6, 0.3, 0.1}, v1[3] = {-0.001, 0.0105, 0.002};
+        RecordPtr edge = TwoBody(r1, v1, INT32_MAX - 5);
+        edge->m_optionI = 1;   // the planets are looked up at those dates
+        ASSERT_EQ(FillIntegrationData(edge.get()), 1);
+        edge->m_targetDay = INT32_MAX;
+        EXPECT_EQ(Integr(edge.get()), kIntegrFailed);
+    }
     // a collision course (straight into the Sun) ends with a failure, not a hang
     const double r0[3] = {1.0, 0, 0}, v0[3] = {-0.01, 0, 0};
     RecordPtr fall = TwoBody(r0, v0);
@@ -337,7 +349,7 @@ TEST(IntegrTwoBody, DefaultsAreTheAsteroidSettings)
     EXPECT_EQ(rec->m_optionI, 1);
     EXPECT_EQ(rec->m_anyPerturber, 1);
     for (int b = 0; b < 46; ++b) EXPECT_EQ(rec->m_perturbers[b], b <= 8 ? 1 : 0) << b;
-    EXPECT_EQ(rec->m_direction, 1.0);
+    EXPECT_EQ(double(rec->m_direction), 1.0);
     // Integr before any fill refuses
     EXPECT_EQ(Integr(rec.get()), kIntegrFailed);
     // a successful fill clears the restart flag

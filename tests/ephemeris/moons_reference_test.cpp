@@ -125,3 +125,41 @@ TEST(MoonsReference, HimaliaNearAnIndependentPosition)
 }
 
 }  // namespace
+
+namespace {
+
+// The small inner moons of Jupiter keep their long axis towards Jupiter, and
+// the IAU rotation model (Archinal et al. 2018) puts their prime meridian at
+// the sub-Jupiter point. So the direction from Jupiter to the moon is the
+// opposite of the prime meridian's direction: a second, independent source for
+// where these moons are (the J-angle terms of the model, < 1 deg, left out).
+// The mean elements agree to 0.2 deg (Metis), 1.1 deg (Adrastea), 6.7 deg
+// (Amalthea: the two sources' mean motions differ by 0.00026 deg/day) and
+// 5.4 deg (Thebe) from 1950 to 2050.
+TEST(MoonsReference, InnerJovianMoonsFaceTheirRotationModel)
+{
+    constexpr double D = 3.14159265358979323846 / 180.0;
+    struct Model {
+        int code;
+        double w0, rate, maxDeg;
+    } models[] = {{18, 231.67, 722.6314560, 7.5}, {27, 8.56, 533.7004100, 6.0}, {29, 346.09, 1221.2547301, 0.5},
+                  {28, 33.29, 1206.9986602, 1.5}};
+    const double a = 268.05 * D, de = 64.49 * D;   // Jupiter's pole, near enough for all four
+    const double N[3] = {-std::sin(a), std::cos(a), 0};
+    const double P[3] = {std::cos(de) * std::cos(a), std::cos(de) * std::sin(a), std::sin(de)};
+    const double M[3] = {P[1] * N[2] - P[2] * N[1], P[2] * N[0] - P[0] * N[2], P[0] * N[1] - P[1] * N[0]};
+    for (const Model& m : models) {
+        for (double jd = 2433282.5; jd <= 2469807.5; jd += 3652.5) {
+            const double W = std::fmod(m.w0 + m.rate * (jd - 2451545.0), 360.0) * D;
+            double p[3], v[3];
+            const int32_t day = static_cast<int32_t>(std::floor(jd));
+            ASSERT_EQ(MoonPlanetocentric(m.code, day, jd - day, p, v), 1);
+            const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            double dot = 0;
+            for (int k = 0; k < 3; ++k) dot -= p[k] / r * (N[k] * std::cos(W) + M[k] * std::sin(W));
+            EXPECT_LT(std::acos(std::min(1.0, std::max(-1.0, dot))) / D, m.maxDeg) << Name(m.code) << " JD " << jd;
+        }
+    }
+}
+
+}  // namespace
