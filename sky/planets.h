@@ -8,6 +8,7 @@
 #include "framework/picture.h"
 #include "sky/orbits.h"
 #include "sky/skylayer.h"
+#include "sky/solarsystem_trails.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -143,6 +144,7 @@ public:
     double m_lightTime[kSolarBodies] = {};
     BodyShadowEntry m_shadowTable[kSolarBodies] = {};
     ShadowMap m_shadowMap;
+    FrameListStack m_trails;          // earlier positions of the bodies with trails
     long m_positionComputations = 0;  // times the 46 view-time positions were computed
     int m_initialised = 0;
 

@@ -469,6 +469,9 @@ void T_Sky::DrawLabelTexts(CDC* dc)
     dc->SetTextColor(RGB(255, 255, 255));
     for (const auto& [number, label] : m_ScreenLabels) {
         (void)number;
+        if (label.family != 1 && label.family != 2 && label.family != 5 && label.family != 100)
+            continue;  // the bodies' labels go with the bodies (DrawSolarSystem)
+        dc->SetTextColor(LabelKindColour(label.family, label.id));
         char text[sizeof label.text + 1];
         std::memcpy(text, label.text, sizeof label.text);
         text[sizeof label.text] = 0;
@@ -480,19 +483,8 @@ void T_Sky::DrawLabelTexts(CDC* dc)
 
 void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
-    if (!m_planets || !m_settings)
-        return;
-    // Far to near, the Sun and the Moon held back in a bright sky (solarsystem.h).
-    const std::vector<BodyDraw> plan = PlanBodyDraws(*m_Items, *m_settings, g_SkyBrightness,
-                                                     m_planets->m_sunEclipseFactor, m_view, m_SurfaceBody);
-    int drawn = 0;
-    for (const BodyDraw& d : plan) {
-        SkyItem& item = (*m_Items)[d.item];
-        if (d.sunPicture)
-            m_planets->DrawSunPicture(&raster, &item);
-        m_planets->DrawItem(dc, &item, &raster, &m_settings->m_planetsOn, drawn);
-        drawn = 1;
-    }
+    if (m_planets && m_settings && m_Items)
+        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody);
 }
 
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)

@@ -2,7 +2,13 @@
 
 #include "sky/planets.h"
 
+#include "framework/fixedproj.h"
+#include "platform/afx.h"
+#include "sky/skyframe.h"
+
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -185,9 +191,9 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
     }
     if (bright) {
         if (sun >= 0)
-            out.push_back({size_t(sun), BodyByte(s, 0, 10) == 3});
+            out.push_back({size_t(sun), BodyByte(s, 0, 10) == 3, true});
         if (moon >= 0 && e < 0.000135)
-            out.push_back({size_t(moon), false});
+            out.push_back({size_t(moon), false, true});
     }
     return out;
 }
@@ -225,4 +231,93 @@ int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const Sk
             return 1;
     }
     return 0;
+}
+
+namespace {
+
+void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Planets& planets,
+                    const SkyViewState* view, double farDistance, double nearDistance)
+{
+    if (!view)
+        return;
+    const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
+    for (const TrailPoint& p : TrailPointsToDraw(planets.m_trails, s, farDistance, nearDistance)) {
+        if (p.type != 6 || p.index < 0 || p.index >= kBodyCount)
+            continue;  // the small-body layers draw their own trails
+        Vector3 d = VectorFromAngles(p.lon, p.lat);
+        ProjPointD at{0, 0};
+        if (!ProjectDirection(d, V, *view, at))
+            continue;
+        SkyItem item;
+        item.m_type = 6;
+        item.m_index = p.index;
+        item.m_x = at.x;
+        item.m_y = at.y;
+        item.m_distance = p.distance;
+        item.m_visible = 1;
+        uint8_t& mode = s.m_bodyOptions[0][p.index];
+        const uint8_t saved = mode;
+        mode = 1;
+        planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, 1);
+        mode = saved;
+    }
+}
+
+}  // namespace
+
+void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
+                     const LabelMap& labels, const SkyViewState* view, int surfaceBody)
+{
+    if (g_TrailCommand == 2) {
+        planets.m_trails.FreeAll();
+        g_TrailCommand = 0;
+    } else if (g_TrailCommand == 1) {
+        planets.m_trails.PushNew();
+    }
+    if (items.empty())
+        return;
+    int oldMode = 0;
+    if (dc)
+        oldMode = dc->SetBkMode(TRANSPARENT);
+    const std::vector<BodyDraw> plan =
+        PlanBodyDraws(items, s, g_SkyBrightness, planets.m_sunEclipseFactor, view, surfaceBody);
+    DrawTrailRange(dc, raster, s, planets, view, FLT_MAX, items[0].m_distance);
+    int drawn = 0;
+    size_t next = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        SkyItem& item = items[k];
+        for (; next < plan.size() && !plan[next].atEnd && plan[next].item == k; ++next) {
+            if (plan[next].sunPicture)
+                planets.DrawSunPicture(&raster, &item);
+            planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
+            drawn = 1;
+        }
+        if (item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount &&
+            (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {
+            if (g_TrailCommand == 1 && s.m_bodyOptions[4][item.m_index])
+                planets.m_trails.AddToCurrent(
+                    {6, item.m_index, item.m_lon, item.m_lat, item.m_distance});
+            if (item.m_label && dc) {
+                const auto it = labels.find(uint32_t(item.m_label));
+                if (it != labels.end()) {
+                    char text[sizeof it->second.text + 1];
+                    std::memcpy(text, it->second.text, sizeof it->second.text);
+                    text[sizeof it->second.text] = 0;
+                    dc->SetTextColor(LabelKindColour(6, item.m_index));
+                    dc->TextOut(it->second.x, it->second.y, text, int(std::strlen(text)));
+                }
+            }
+        }
+        const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
+        DrawTrailRange(dc, raster, s, planets, view, item.m_distance, nearer);
+    }
+    for (; next < plan.size(); ++next) {
+        SkyItem& item = items[plan[next].item];
+        if (plan[next].sunPicture)
+            planets.DrawSunPicture(&raster, &item);
+        planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
+        drawn = 1;
+    }
+    if (dc)
+        dc->SetBkMode(oldMode);
 }

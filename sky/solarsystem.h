@@ -5,6 +5,7 @@
 #include "app/displaysettings.h"
 #include "framework/skyviewstate.h"
 #include "sky/sky.h"
+#include "sky/solarsystem_trails.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,40 +18,6 @@ void SortSkyItems(SkyItemArray& items);
 // the family keeps the previous colour).
 COLORREF LabelKindColour(int kind, int32_t value);
 
-// One earlier position of a body.
-struct TrailPoint {
-    int16_t type;
-    int32_t index;
-    float lon, lat;      // radians, the frame of the items
-    float distance;      // AU
-};
-
-// Trail lists, newest at index 0, at most 49 kept between operations.
-class FrameListStack {
-public:
-    static constexpr size_t kMaxLists = 49;
-    FrameListStack() = default;
-    ~FrameListStack() { FreeAll(); }
-    FrameListStack(const FrameListStack&) = delete;
-    FrameListStack& operator=(const FrameListStack&) = delete;
-
-    // A new empty list at index 0, made current; the 50th list is freed at once.
-    void PushNew();
-    // Appends to the current list (nothing without one).
-    void AddToCurrent(const TrailPoint& point);
-    // Makes list i current; 0 when i is out of range.
-    int Select(size_t i);
-    // Item i of the current list, null outside it.
-    TrailPoint* GetItem(size_t i);
-    void FreeAll();
-    size_t Count() const { return m_lists.size(); }
-    std::vector<TrailPoint>& List(size_t i) { return m_lists[i]; }
-
-private:
-    std::vector<std::vector<TrailPoint>> m_lists;
-    size_t m_current = SIZE_MAX;
-};
-
 // Whether a body still wants its trail.
 bool TrailStillWanted(const TrailPoint& point, const DisplaySettings& settings);
 // Drops the points of bodies that no longer want a trail from lists 1 .. count - 1
@@ -62,6 +29,7 @@ std::vector<TrailPoint> TrailPointsToDraw(FrameListStack& trails, const DisplayS
 struct BodyDraw {
     size_t item;
     bool sunPicture;
+    bool atEnd = false;  // drawn after every other body (the held-back Sun, the Moon over it)
 };
 // The bodies to draw far to near for the sky brightness (0 night .. 4 day) and the
 // planets layer's eclipse value: the Sun and the Moon are held back in a bright sky,
@@ -71,5 +39,11 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
 
 // The drawn bodies under (x, y), nearest first; 1 when the point lies inside a body's
 // disc (the walk then ends).
+// The body pass of a frame: trail requests, far-to-near bodies with their labels (text
+// colour of each body) and the trail points between them, the Sun and Moon last in a
+// bright sky. The trail history is the planets layer's.
+void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& settings,
+                     T_Planets& planets, const LabelMap& labels, const SkyViewState* view, int surfaceBody);
+
 int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const SkyViewState& view,
                          const DisplaySettings& settings, std::vector<SkyPick>& out);

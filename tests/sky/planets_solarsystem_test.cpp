@@ -1,9 +1,12 @@
 #include "sky/solarsystem.h"
 
 #include "sky/planets.h"
+#include "sky/skyframe.h"
+#include "framework/fixedproj.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -158,4 +161,58 @@ TEST(SolarSystem, LabelColours)
     EXPECT_EQ(RGB(204, 153, 51), LabelKindColour(6, 20));
     EXPECT_EQ(RGB(204, 153, 51), LabelKindColour(6, 45));
     EXPECT_EQ(RGB(153, 204, 204), LabelKindColour(6, 38));
+}
+
+TEST(SolarSystem, TrailPointsAreKeptAndDrawnBetweenTheBodies)
+{
+    SkyViewState view{};
+    const Matrix3 id = Matrix3Make(0, 1, 0, 0, 0, 1, 1, 0, 0);  // looking along +x
+    std::memcpy(view.m_viewMatrix, &id, sizeof id);
+    view.m_fieldOfView = 0.5;
+    view.m_cosFieldOfView = std::cos(0.5);
+    view.m_fixedUnit = 32767;
+    view.m_screenSize[0] = 60;
+    view.m_screenSize[1] = 40;
+    view.m_projectionScale = 100;
+    SkyViewState* saved = g_pSkyViewState;
+    g_pSkyViewState = &view;
+    DisplaySettings s = Settings(2);
+    s.m_bodyOptions[4][4] = 1;  // Jupiter leaves a trail
+    T_Planets planets;
+    LabelMap labels;
+    RasterBuffer raster(60, 40, PixelFormat::Rgb565);
+    const RasterInfo info = raster.Info();
+    auto frame = [&](double lon) {
+        SkyItemArray items = {Body(4, 5.0f)};
+        items[0].m_lon = float(lon);
+        items[0].m_lat = 0.0f;
+        Vector3 d = VectorFromAngles(lon, 0.0);
+        ProjPointD at{};
+        ProjectDirection(d, id, view, at);
+        items[0].m_x = at.x;
+        items[0].m_y = at.y;
+        items[0].m_radius = 1;
+        g_TrailCommand = 1;
+        DrawSolarSystem(nullptr, info, items, s, planets, labels, &view, -1);
+        g_TrailCommand = 0;
+        return at;
+    };
+    const ProjPointD first = frame(0.0);
+    EXPECT_EQ(1u, planets.m_trails.Count());
+    // Two steps later the first position is drawn again as a point (the newest list,
+    // being filled, is not drawn).
+    SkyItemArray none;
+    frame(0.05);
+    std::memset(raster.Memory().data(), 0, raster.Memory().size());
+    const ProjPointD last = frame(0.10);
+    EXPECT_EQ(3u, planets.m_trails.Count());
+    const uint16_t jupiter = Rgb565FromColour(RGB(204, 102, 51));
+    EXPECT_EQ(jupiter, raster.Pixel(int(first.x), int(first.y)));
+    EXPECT_EQ(jupiter, raster.Pixel(int(last.x), int(last.y)));
+    EXPECT_GT(std::fabs(first.x - last.x) + std::fabs(first.y - last.y), 5.0);
+    g_TrailCommand = 2;
+    DrawSolarSystem(nullptr, info, none, s, planets, labels, &view, -1);
+    EXPECT_EQ(0u, planets.m_trails.Count());
+    EXPECT_EQ(0, g_TrailCommand);
+    g_pSkyViewState = saved;
 }
