@@ -484,10 +484,9 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
                 SpriteDescriptor desc{};
                 desc.sizeMode = 1;
                 const uint8_t cls = m < -2 ? 0 : uint8_t(std::min(255.0, std::trunc((m + 2) * 10)));
-                int frame = SpriteIndexFromMagnitude(desc, cls, BodySpriteRow(b));
-                if (frame > 0 && m < -2)
-                    frame = std::max(0, frame + int(std::trunc(m + 2)));
-                desc.frame = int16_t(frame);
+                SpriteIndexFromMagnitude(desc, cls, BodySpriteRow(b));
+                if (desc.frame > 0 && desc.frame != 255 && m < -2)
+                    desc.frame = int16_t(std::max(0, desc.frame + int(std::trunc(m + 2))));
                 m_magnitudeSprites->Draw(x, y, desc);
             } else {
                 FillRasterDisc(*raster, x, y, std::max(1.0, std::min(4.0, 3.0 - 0.5 * m)), Colour(BodyDiscColour(b)));
@@ -575,8 +574,20 @@ int T_Planets::DrawSunPicture(const RasterInfo* raster, SkyItem* sun)
         return 0;
     const double r = sun->m_radius;
     const double k = std::max(r, 0.0) / 36.0;
-    if (m_sunPicture.width * k <= 10.0)
+    if (m_sunPicture.width * k <= 10.0) {
+        // Too small for the picture: the Sun's brightest sprite instead.
+        if (r > 0) {
+            if (m_magnitudeSprites && raster->pixels) {
+                SpriteDescriptor desc{};
+                desc.sizeMode = 1;
+                SpriteIndexFromMagnitude(desc, 0, 52);
+                m_magnitudeSprites->Draw(int(sun->m_x), int(sun->m_y), desc);
+            } else {
+                FillRasterDisc(*raster, sun->m_x, sun->m_y, std::max(r, 1.5), Colour(BodyDiscColour(10)));
+            }
+        }
         return 0;
+    }
     double yaw, pitch, roll;
     Matrix3ToAngles(Matrix3FromArray(&view->m_directionMatrix[0][0]), yaw, pitch, roll);
     const auto* px = static_cast<const uint8_t*>(FW_HandleLock(m_sunPicture.handle));

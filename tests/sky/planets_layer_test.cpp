@@ -436,3 +436,73 @@ TEST(PlanetsLayer, DrawItemByDisplayMode)
     EXPECT_EQ(0, layer.DrawItem(nullptr, &item, &info2, globes.bytes, 0));
     EXPECT_EQ(0u, other.Pixel(20, 15));
 }
+
+namespace {
+// The data tree the build writes beside the program.
+const char* BuildTreePath(const char* virtualPath)
+{
+    static std::string path;
+    std::string v = virtualPath;
+    for (char& c : v)
+        if (c == ':')
+            c = '/';
+    path = std::string(NX_BUILD_DIR) + "/" + v;
+    return path.c_str();
+}
+struct ResolverScope {
+    ResolverScope() { FW_SetMediaResolver(&BuildTreePath); }
+    ~ResolverScope() { FW_SetMediaResolver(nullptr); }
+};
+}  // namespace
+
+TEST(PlanetsLayer, SunAndCoronaPicturesFromTheDataTree)
+{
+    ResolverScope resolver;
+    FILE* probe = std::fopen(BuildTreePath("MEDIA:SKYOBJCT:IMAGES:SUN:11.10"), "rb");
+    if (!probe)
+        GTEST_SKIP() << "the data tree is not built";
+    std::fclose(probe);
+
+    SkyViewState view{};
+    const Matrix3 id = Matrix3Identity();
+    std::memcpy(view.m_directionMatrix, &id, sizeof id);
+    view.m_jd = 2436167;  // 1957 November 25, 0h
+    view.m_dayFraction = 0.5;
+    ViewScope scope(&view);
+    T_Planets layer;
+    EXPECT_EQ(1, layer.LoadInfo());  // the built planet data
+    EXPECT_STREQ("Ganymede", layer.BodyName(15));
+    EXPECT_NEAR(142984.0f, layer.Info(4)->diameter, 1.0f);
+
+    RasterBuffer raster(120, 120, PixelFormat::Rgb565);
+    const RasterInfo info = raster.Info();
+    SkyItem sun;
+    sun.m_type = 6;
+    sun.m_index = 10;
+    sun.m_x = 60;
+    sun.m_y = 60;
+    sun.m_radius = 36;
+    sun.m_visible = 1;
+    layer.m_sunEclipseFactor = 1.0;
+    EXPECT_EQ(1, layer.DrawSunPicture(&info, &sun));
+    EXPECT_EQ(0, layer.m_sunPictureNumber);
+    EXPECT_GT(raster.Pixel(60, 60) >> 11, 25u);  // the bright disc
+    EXPECT_EQ(0u, raster.Pixel(60, 60 + 45));   // nothing beyond it
+
+    // Totality on the day of the cycles' maximum: the largest corona, the Moon dark.
+    RasterBuffer dark(120, 120, PixelFormat::Rgb565);
+    const RasterInfo info2 = dark.Info();
+    layer.m_sunEclipseFactor = 1e-8;
+    EXPECT_EQ(1, layer.DrawSunPicture(&info2, &sun));
+    EXPECT_EQ(10, layer.m_sunPictureNumber);
+    EXPECT_LT(dark.Pixel(60, 60) >> 11, 3u);
+    EXPECT_GT(dark.Pixel(60 + 38, 60) >> 11, 12u);
+
+    // Too small to show as a picture (256 x 1 / 36 pixels); not drawn, nor when the
+    // item is not visible.
+    sun.m_radius = 1;
+    EXPECT_EQ(0, layer.DrawSunPicture(&info2, &sun));
+    sun.m_radius = 36;
+    sun.m_visible = 0;
+    EXPECT_EQ(0, layer.DrawSunPicture(&info2, &sun));
+}
