@@ -38,10 +38,8 @@ TEST(PlanetsFrame, GreatConjunctionShowsJupiterAndSaturnLabelled)
     PlanetEphemeris(jd, fraction, 11, 2, sun, sv);
     PlanetEphemeris(jd, fraction, 5, 2, jp, jv);
     PlanetEphemeris(jd, fraction, 6, 2, sp, svv);
-    double dir[3];
-    for (int k = 0; k < 3; ++k)
-        dir[k] = (jp[k] + sun[k]) / std::sqrt(0.0 + 1) + 0.0;
     // Midway between the two planets.
+    double dir[3];
     const double lj = std::sqrt((jp[0] + sun[0]) * (jp[0] + sun[0]) + (jp[1] + sun[1]) * (jp[1] + sun[1]) +
                                 (jp[2] + sun[2]) * (jp[2] + sun[2]));
     const double ls = std::sqrt((sp[0] + sun[0]) * (sp[0] + sun[0]) + (sp[1] + sun[1]) * (sp[1] + sun[1]) +
