@@ -475,7 +475,20 @@ void T_Sky::DrawLabelTexts(CDC* dc)
         char text[sizeof label.text + 1];
         std::memcpy(text, label.text, sizeof label.text);
         text[sizeof label.text] = 0;
-        dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+        if (label.family == 2 && text[0] == '*' && text[1] && m_fonts[2]) {
+            // A Greek letter (in the Symbol font), then the rest of the designation.
+            CFont* normal = dc->SelectObject(m_fonts[2]);
+            dc->TextOut(label.x, label.y, text + 1, 1);
+            const int w = dc->GetTextExtent(text + 1, 1).cx;
+            dc->SelectObject(normal);
+            dc->TextOut(label.x + w, label.y, text + 2, int(std::strlen(text + 2)));
+        } else if (label.family == 5 && m_fonts[1]) {
+            CFont* normal = dc->SelectObject(m_fonts[1]);
+            dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+            dc->SelectObject(normal);
+        } else {
+            dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+        }
     }
     if (old)
         dc->SelectObject(old);
