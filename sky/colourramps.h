@@ -15,11 +15,8 @@ constexpr int kRampEntries = 256;
 // The start value of the night ramps (about a fifth of full brightness).
 constexpr uint16_t kNightRampStartValue = 0x3900;
 
-// 256 colours of three 16-bit components (red, green, blue); pictures use the low
-// byte of each component.
-struct ColorTable16 {
-    uint16_t entry[256][3];
-};
+// ColorTable16: 256 colours of three 16-bit components, with the pictures.
+#include "framework/picture.h"
 
 // The night ramps: kNightRampCount x 256 entries of `bytesPerEntry` bytes.
 struct NightRamps {

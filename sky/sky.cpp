@@ -7,6 +7,7 @@
 #include "sky/globe.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
+#include "sky/solarsystem.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -295,8 +296,7 @@ COLORREF T_Sky::ClearRasterColour(double h, const RasterInfo* raster)
 void T_Sky::SortItems()
 {
     if (m_Items)
-        std::stable_sort(m_Items->begin(), m_Items->end(),
-                         [](const SkyItem& a, const SkyItem& b) { return a.m_distance > b.m_distance; });
+        SortSkyItems(*m_Items);
 }
 
 void T_Sky::ReportFrameMessage(const char* text)
@@ -469,10 +469,26 @@ void T_Sky::DrawLabelTexts(CDC* dc)
     dc->SetTextColor(RGB(255, 255, 255));
     for (const auto& [number, label] : m_ScreenLabels) {
         (void)number;
+        if (label.family != 1 && label.family != 2 && label.family != 5 && label.family != 100)
+            continue;  // the bodies' labels go with the bodies (DrawSolarSystem)
+        dc->SetTextColor(LabelKindColour(label.family, label.id));
         char text[sizeof label.text + 1];
         std::memcpy(text, label.text, sizeof label.text);
         text[sizeof label.text] = 0;
-        dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+        if (label.family == 2 && text[0] == '*' && text[1] && m_fonts[2]) {
+            // A Greek letter (in the Symbol font), then the rest of the designation.
+            CFont* normal = dc->SelectObject(m_fonts[2]);
+            dc->TextOut(label.x, label.y, text + 1, 1);
+            const int w = dc->GetTextExtent(text + 1, 1).cx;
+            dc->SelectObject(normal);
+            dc->TextOut(label.x + w, label.y, text + 2, int(std::strlen(text + 2)));
+        } else if (label.family == 5 && m_fonts[1]) {
+            CFont* normal = dc->SelectObject(m_fonts[1]);
+            dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+            dc->SelectObject(normal);
+        } else {
+            dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
+        }
     }
     if (old)
         dc->SelectObject(old);
@@ -480,17 +496,8 @@ void T_Sky::DrawLabelTexts(CDC* dc)
 
 void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
-    if (!g_GlobeRenderer)
-        return;
-    const double orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (const SkyItem& item : *m_Items) {
-        if (!item.m_visible || item.m_type != 6)
-            continue;
-        m_view->m_drawFlags = int16_t(m_view->m_drawFlags |
-                                      g_GlobeRenderer->DrawBody(dc, &raster, item.m_x, item.m_y, 0.0, item.m_index,
-                                                                orientation, 2.0 * m_view->m_fieldOfView, 1,
-                                                                m_PlanetsStore, item.m_radius));
-    }
+    if (m_planets && m_settings && m_Items)
+        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody);
 }
 
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)

@@ -33,6 +33,7 @@ struct SkyItem {
 
 // An orbit to draw in the current frame.
 struct OrbitEntry {
+    OrbitRecord m_record{};
     int16_t m_drawn = 0;
 };
 

@@ -121,23 +121,6 @@ public:
     void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
 };
 
-class T_Planets : public T_SkyLayer {
-public:
-    void Init(OrbitMap* orbits, SearchSpace* space, void* store)
-    {
-        m_orbits = orbits;
-        m_space = space;
-        m_store = store;
-        m_initialised = 1;
-    }
-    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
-    OrbitMap* m_orbits = nullptr;
-    SearchSpace* m_space = nullptr;
-    void* m_store = nullptr;
-    // The Sun's eclipse factor of the last position step (1: the Moon is not near it).
-    double m_sunEclipseFactor = 1.0;
-    int m_initialised = 0;
-};
 
 // Turns a virtual media path ("MEDIA:SKYOBJCT:...") into a file path; an empty
 // string when the file is found under no data folder.
@@ -167,5 +150,7 @@ void ReleaseSkyGraphics();
 // of framework/skyutil.h.
 uint8_t* GetPaletteIndexTable();
 
-// The star layer has its own header; it builds on the base above.
+// The star layer and the Sun and planets layer have headers of their own; they
+// build on the base above.
 #include "sky/stars.h"
+#include "sky/planets.h"

@@ -1,0 +1,619 @@
+#include "sky/planets.h"
+
+#include "ephemeris/kosmil32.h"
+#include "framework/bodyframe.h"
+#include "framework/byteorder.h"
+#include "framework/calendar.h"
+#include "framework/fixedproj.h"
+#include "framework/sprite.h"
+#include "platform/afx.h"
+#include "sky/colourramps.h"
+#include "sky/globe.h"
+#include "sky/kepler.h"
+#include "sky/sky.h"
+#include "sky/skyframe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAu = 149597870.66;
+
+const char* const kBodyNames[kSolarBodies] = {
+    "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon", "Sun",
+    "Phobos", "Deimos", "Io", "Europa", "Ganymede", "Callisto", "Amalthea", "Himalia", "Elara", "Pasiphae",
+    "Sinope", "Lysithea", "Carme", "Ananke", "Leda", "Thebe", "Adrastea", "Metis", "Mimas", "Enceladus",
+    "Tethys", "Dione", "Rhea", "Titan", "Hyperion", "Iapetus", "Phoebe", "Ariel", "Umbriel", "Titania",
+    "Oberon", "Miranda", "Triton", "Nereid", "Charon"};
+
+// Label records with the built-in names, used while the planet data is not loaded.
+const PlanetInfoRecord* BuiltInRecords()
+{
+    static PlanetInfoRecord records[kSolarBodies];
+    static bool made = false;
+    if (!made) {
+        for (int b = 0; b < kSolarBodies; ++b) {
+            records[b] = {};
+            records[b].index = int16_t(b);
+            std::snprintf(records[b].name, sizeof records[b].name, "%s", kBodyNames[b]);
+        }
+        made = true;
+    }
+    return records;
+}
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The planets layer's body tables.
+const BodyRgb kDisc[kSolarBodies] = {
+    {204, 153, 102}, {153, 102, 0}, {153, 153, 0}, {204, 51, 0}, {204, 102, 51}, {204, 153, 51},
+    {51, 102, 153}, {0, 102, 102}, {129, 129, 129}, {203, 203, 203}, {255, 255, 0}, {129, 129, 129},
+    {119, 119, 119}, {255, 153, 51}, {204, 153, 102}, {153, 102, 51}, {95, 95, 95}, {153, 102, 0},
+    {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0},
+    {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {102, 102, 51},
+    {51, 102, 102}, {153, 102, 51}, {153, 102, 51}, {153, 102, 102}, {255, 153, 102}, {153, 102, 0},
+    {102, 51, 51}, {153, 102, 0}, {102, 153, 153}, {153, 153, 153}, {153, 153, 102}, {150, 150, 150},
+    {66, 66, 66}, {204, 153, 153}, {153, 102, 0}, {153, 102, 0}};
+const BodyRgb kOrbit[kSolarBodies] = {
+    {255, 204, 102}, {204, 153, 102}, {0, 204, 255}, {255, 102, 51}, {255, 153, 102}, {255, 204, 51},
+    {51, 153, 204}, {0, 129, 129}, {178, 178, 178}, {234, 234, 234}, {255, 204, 0}, {178, 178, 178},
+    {150, 150, 150}, {255, 204, 153}, {255, 204, 102}, {204, 153, 102}, {150, 150, 150}, {204, 153, 51},
+    {204, 153, 51}, {204, 153, 51}, {204, 153, 51}, {204, 153, 51}, {204, 153, 51}, {204, 153, 51},
+    {204, 153, 51}, {204, 153, 51}, {204, 153, 51}, {204, 153, 51}, {204, 153, 51}, {153, 153, 102},
+    {102, 204, 153}, {204, 153, 102}, {204, 153, 102}, {204, 102, 102}, {255, 204, 153}, {204, 153, 51},
+    {204, 153, 153}, {204, 153, 51}, {153, 204, 204}, {215, 215, 215}, {204, 153, 153}, {221, 221, 221},
+    {134, 134, 134}, {255, 153, 153}, {204, 153, 51}, {204, 153, 51}};
+
+COLORREF Colour(BodyRgb c) { return RGB(c.r, c.g, c.b); }
+
+// Writes one pixel of a colour into the raster (clipped).
+void PutPixel(const RasterInfo& r, int x, int y, uint32_t value)
+{
+    if (!r.pixels || x < 0 || y < 0 || x >= r.width || y >= r.height)
+        return;
+    const int bpp = BytesPerPixel(r.format);
+    uint8_t* p = r.pixels + ptrdiff_t(y) * r.pitch + ptrdiff_t(x) * bpp;
+    switch (bpp) {
+    case 1: p[0] = uint8_t(value); break;
+    case 2: std::memcpy(p, &value, 2); break;  // little-endian host: the low 16 bits
+    case 3: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); break;
+    case 4: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); p[3] = 0; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+BodyRgb BodyDiscColour(int b) { return b >= 0 && b < kSolarBodies ? kDisc[b] : BodyRgb{178, 178, 178}; }
+BodyRgb BodyOrbitColour(int b) { return b >= 0 && b < kSolarBodies ? kOrbit[b] : BodyRgb{178, 178, 178}; }
+// The label texts share the orbit colours.
+BodyRgb BodyTextColour(int b) { return BodyOrbitColour(b); }
+
+int8_t BodySpriteRow(int b)
+{
+    static const int8_t rows[11] = {60, 20, 10, 70, 68, 58, 12, 12, 10, 46, 52};
+    return b >= 0 && b <= 10 ? rows[b] : 46;
+}
+
+int16_t PlanetSettings::Word(size_t offset) const
+{
+    int16_t v;
+    std::memcpy(&v, m_p + offset, 2);
+    return v;
+}
+
+T_Planets::T_Planets() : m_shadowStore{m_shadowTable, &m_shadowMap} {}
+
+T_Planets::~T_Planets()
+{
+    if (m_sunPicture.handle)
+        FW_HandleFree(m_sunPicture.handle);
+    if (m_infoBlock)
+        FW_HandleFree(m_infoBlock);
+}
+
+int T_Planets::Init(OrbitMap* orbits, SearchSpace* space, void* store)
+{
+    m_orbitMap = orbits;
+    m_searchSpace = space;
+    m_sceneStore = store;
+    m_initialised = 1;
+    return LoadInfo();
+}
+
+int T_Planets::LoadInfo()
+{
+    if (m_infoBlock)
+        return 1;
+    return LoadInfoFromFile(FW_ResolveMediaPath("CATALOGS:PL_INFO.DAT"));
+}
+
+int T_Planets::LoadInfoFromFile(const char* path)
+{
+    if (m_infoBlock)
+        return 1;
+    FWFile f = path ? FW_FileOpen(path, 0) : FW_INVALID_FILE;
+    if (f == FW_INVALID_FILE) {
+        AfxMessageBox("'PL_INFO.DAT'\nFile not found");
+        return 0;
+    }
+    const long size = FW_FileSize(f);
+    FWHandle h = nullptr;
+    void* p = nullptr;
+    bool ok = size == long(kPlanetInfoBytes);
+    if (ok) {
+        h = FW_HandleAlloc(kPlanetInfoBytes);
+        p = h ? FW_HandleLock(h) : nullptr;
+        ok = p && FW_FileRead(f, long(kPlanetInfoBytes), p) == long(kPlanetInfoBytes);
+    }
+    FW_FileClose(f);
+    if (!ok) {
+        // A short or odd file is not kept half-filled: the block is freed.
+        if (h) {
+            if (p)
+                FW_HandleUnlock(h);
+            FW_HandleFree(h);
+        }
+        AfxMessageBox("'PL_INFO.DAT'\nFile reading error");
+        return 0;
+    }
+    auto* records = static_cast<PlanetInfoRecord*>(p);
+    static const int16_t fields[] = {2, -10, 4, 4, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    for (int b = 0; b < kSolarBodies; ++b) {
+        ConvertRecordFields(&records[b], sizeof(PlanetInfoRecord), fields, int(sizeof fields / sizeof fields[0]));
+        records[b].name[9] = 0;
+    }
+    FW_HandleUnlock(h);
+    m_infoBlock = h;
+    return 1;
+}
+
+const PlanetInfoRecord* T_Planets::Info(int body) const
+{
+    if (!m_infoBlock || body < 0 || body >= kSolarBodies)
+        return nullptr;
+    // Handles of this program stay at one address while they live.
+    const auto* p = static_cast<const PlanetInfoRecord*>(FW_HandleLock(m_infoBlock));
+    FW_HandleUnlock(m_infoBlock);
+    return p ? p + body : nullptr;
+}
+
+const char* T_Planets::BodyName(int body) const
+{
+    if (body < 0 || body >= kSolarBodies)
+        return "";
+    const PlanetInfoRecord* r = Info(body);
+    return r && r->name[0] ? r->name : kBodyNames[body];
+}
+
+void T_Planets::ComputeViewTimePositions(double t)
+{
+    const SkyViewState& view = *g_pSkyViewState;
+    double sun[3], sunV[3], moon[3], moonV[3];
+    PlanetEphemeris(view.m_jd, view.m_dayFraction, 11, 2, sun, sunV);
+    for (int b = 0; b < kSolarBodies; ++b) {
+        double* p = m_position[b];
+        double v[3];
+        if (b == 2) {
+            for (int k = 0; k < 3; ++k)
+                p[k] = -sun[k];
+        } else if (b == 9) {
+            PlanetEphemeris(view.m_jd, view.m_dayFraction, 10, 2, moon, moonV);
+            for (int k = 0; k < 3; ++k)
+                p[k] = moon[k] - sun[k];
+        } else if (b == 10) {
+            p[0] = p[1] = p[2] = 0.0;
+        } else {
+            PlanetEphemeris(view.m_jd, view.m_dayFraction, b + 1, 2, p, v);
+        }
+        std::memcpy(m_apparentPosition[b], p, sizeof m_apparentPosition[b]);
+    }
+    m_positionsTime = t;
+    ++m_positionComputations;
+}
+
+int T_Planets::DiscInView(int flag, const double v[3], int body, double screen[2]) const
+{
+    const SkyViewState* view = g_pSkyViewState;
+    if (!view)
+        return 0;
+    const double R = GetPlanetRadius(body) / kAu;
+    const double len = Length(v);
+    if (len <= 0.0)
+        return 0;
+    const double angularRadius = R > len ? kPi / 2 : std::asin(R / len);
+    const double* axis = view->m_viewMatrix[2];
+    double c = (v[0] * axis[0] + v[1] * axis[1] + v[2] * axis[2]) / len;
+    const double angle = c < -1.0 ? kPi : c > 1.0 ? 0.0 : std::acos(c);
+    if (angle - angularRadius > view->m_fieldOfView)
+        return 0;
+    if (flag == 0 && screen) {
+        const Vector3 d = RotateVector(Matrix3FromArray(&view->m_viewMatrix[0][0]), {v[0] / len, v[1] / len, v[2] / len});
+        const ProjPointD p = ProjectVectorGuarded(d.x, d.y, d.z, view->m_projectionScale, view->m_screenSize[0] / 2,
+                                                  view->m_screenSize[1] / 2, view->m_fixedUnit);
+        screen[0] = p.x;
+        screen[1] = p.y;
+    }
+    return 1;
+}
+
+double T_Planets::MagnifiedRadius(double R, double d, double x, double y, double F, int width, int height, double s)
+{
+    if (!(d > 0.0) || !(s > 0.0))
+        return -1.0;
+    const double x0 = x - width / 2.0, y0 = y - height / 2.0;
+    const double rho2 = x0 * x0 + y0 * y0;
+    const double k = (s * s - rho2) / (s * s + rho2);
+    const double w = (k + 1.0) / s;
+    const double theta = std::atan2(std::sqrt((x0 * w) * (x0 * w) + (y0 * w) * (y0 * w)), k);
+    const double A = R > d ? 0.0 : std::asin(R / d);
+    if (1.0 + std::cos(theta + A) == 0.0 || 1.0 + std::cos(theta - A) == 0.0)
+        return -1.0;
+    if (F <= 1.0)
+        return (s / 2.0) * R / d;
+    auto P = [&](double a) {
+        return (s / 2.0) * (std::sin(theta + a) / (1.0 + std::cos(theta + a)) -
+                            std::sin(theta - a) / (1.0 + std::cos(theta - a)));
+    };
+    const double I = P(A);
+    if (!(I > 0.0))
+        return -1.0;
+    const double L = kPi - theta - A - 0.000314159265358979;
+    if (!(L > A) || F > P(L) / I)
+        return -1.0;
+    double lo = A, hi = L;
+    for (int guard = 0; guard < 200 && !(std::fabs(P(hi) - P(lo)) < 1.0); ++guard) {
+        const double a = (lo + hi) / 2.0;
+        if (P(a) / I >= F)
+            hi = a;
+        else
+            lo = a;
+    }
+    const double G = P(hi) / I;
+    return (s / 2.0) * R * G / d;
+}
+
+double T_Planets::EclipseValue(const double M[3], const double S[3], double sunRatio, double moonRatio)
+{
+    const double lm = Length(M), ls = Length(S);
+    double value = 1.0;
+    if (lm > 0.0 && ls > 0.0) {
+        const double k = (M[0] * S[0] + M[1] * S[1] + M[2] * S[2]) / (lm * ls);
+        if (k > 0.0)
+            value = (1.0 + k) * (1.0 - k);
+    }
+    if (sunRatio > 0.0 && moonRatio > 0.0 && sunRatio > moonRatio)
+        value = -value;
+    return value;
+}
+
+int T_Planets::SunPictureNumber(int32_t jd, double dayFraction, double e)
+{
+    if (!(e > 0.0 && e < 4e-7))
+        return 0;
+    auto tri = [](double u) {
+        double v = 2.0 * std::fabs(u - std::trunc(u));
+        return v > 1.0 ? 2.0 - v : v;
+    };
+    const double y = (double(jd) - 2436167.5 + dayFraction) / 365.25;
+    const double A = tri(y / 89.04);
+    const double B = tri(double(float(y)) / 11.13);
+    const double n = std::trunc(1.5 + (0.056 * std::exp(2.881 * (1.0 - B))) * (51.57 * std::exp(1.173 * (1.0 - A))) / 18.0);
+    return int(std::clamp(n, 1.0, 10.0));
+}
+
+int T_Planets::GridSpacingDegrees(double r)
+{
+    return r > 1500 ? 5 : r > 800 ? 10 : r > 300 ? 15 : r > 100 ? 30 : r > 50 ? 45 : 90;
+}
+
+void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, SkyItemArray* items)
+{
+    SkyViewState* view = g_pSkyViewState;
+    if (!view || !block)
+        return;
+    m_block = block;
+    const PlanetSettings S(block);
+    for (BodyShadowEntry& e : m_shadowTable)
+        e.shadowed = 0;
+    m_shadowMap.clear();
+    if (m_orbitMap)
+        m_orbitMap->clear();
+
+    const double t = double(view->m_jd) + view->m_dayFraction;
+    if (t != m_positionsTime)
+        ComputeViewTimePositions(t);
+
+    const double* observer = view->m_observerState;
+    const int width = raster ? raster->width : view->m_screenSize[0];
+    const int height = raster ? raster->height : view->m_screenSize[1];
+    const Matrix3 viewMatrix = Matrix3FromArray(&view->m_viewMatrix[0][0]);
+    double sunRatio = 0.0, moonRatio = 0.0;
+
+    // Label texts come from the planet records (or the built-in names).
+    const void* savedSource = nullptr;
+    int32_t savedCount = -1;
+    if (m_searchSpace) {
+        savedSource = m_searchSpace->labelSource;
+        savedCount = m_searchSpace->labelSourceCount;
+        const PlanetInfoRecord* records = Info(0);
+        m_searchSpace->labelSource = records ? records : BuiltInRecords();
+        m_searchSpace->labelSourceCount = kSolarBodies;
+    }
+
+    for (int b = 0; b < kSolarBodies; ++b) {
+        const uint8_t mode = S.Mode(b);
+        if (mode == 0)
+            continue;
+        double rel[3] = {m_position[b][0] - observer[0], m_position[b][1] - observer[1],
+                         m_position[b][2] - observer[2]};
+        double velocity[3] = {0, 0, 0}, tau = 0.0;
+        PlanetPositionLightTime(b, rel, velocity, &tau);
+        m_lightTime[b] = tau;
+        std::memcpy(m_apparentPosition[b], rel, sizeof rel);
+        std::memcpy(m_velocity[b], velocity, sizeof velocity);
+        if (!S.GroupOn(b))
+            continue;
+        const double F = S.EffectiveMagnification(b);
+        if (S.OrbitShown(b) && b != 10)
+            BuildOrbitRecord(b, m_apparentPosition[b], velocity, F);
+
+        const double v[3] = {m_apparentPosition[b][0] - observer[0], m_apparentPosition[b][1] - observer[1],
+                             m_apparentPosition[b][2] - observer[2]};
+        const double len = Length(v);
+        SkyItem item;
+        item.m_type = 6;
+        item.m_index = b;
+        double lon = 0, lat = 0;
+        AnglesFromVector(v[0], v[1], v[2], lon, lat);
+        item.m_lon = float(lon);
+        item.m_lat = float(lat);
+        item.m_distance = float(len);
+        const double R = GetPlanetRadius(b);
+        item.m_diameter = float(2.0 * R);
+        const double m = star_magnitude(b + 1, v, len, m_apparentPosition[b], Length(m_position[b]), nullptr, nullptr);
+        item.m_magnitude = float(int8_t(std::clamp(std::trunc(m), -128.0, 127.0)));
+        item.m_name = BodyName(b);
+
+        Vector3 dir = len > 0.0 ? Vector3{v[0] / len, v[1] / len, v[2] / len} : Vector3{0, 0, 1};
+        ProjPointD screen{0, 0};
+        const int inCone = ProjectDirection(dir, viewMatrix, *view, screen);
+        const double d = len * kAu;
+        double r = ProjectedRadius(R, d, view->m_projectionScale) * F;
+        bool drawn = true;
+        if (!inCone) {
+            double pt[2] = {0, 0};
+            if (!DiscInView(0, v, b, pt))
+                drawn = false;
+            else
+                screen = {pt[0], pt[1]};
+        }
+        item.m_x = screen.x;
+        item.m_y = screen.y;
+        if (drawn) {
+            r = MagnifiedRadius(R, d, screen.x, screen.y, F, width, height, view->m_projectionScale);
+            const double cx = width / 2, cy = height / 2;
+            const double off = std::sqrt((screen.x - cx) * (screen.x - cx) + (screen.y - cy) * (screen.y - cy));
+            if (off - r > view->m_halfDiagonal) {
+                drawn = false;
+            } else if (S.LabelStyle(b) != 0 && ((0 < r && r < view->m_halfScreenDiagonal) || mode == 1) &&
+                       m_searchSpace) {
+                uint32_t number = 0;
+                const double lx = std::clamp(screen.x, -2.0e9, 2.0e9), ly = std::clamp(screen.y, -2.0e9, 2.0e9);
+                if (PlaceLabel(*m_searchSpace, S.LabelStyle(b), b, int(lx), int(ly), 6, number))
+                    item.m_label = int32_t(number);
+            }
+        }
+        item.m_radius = float(r);
+        item.m_visible = drawn ? 1 : 0;
+        if (items)
+            items->push_back(item);
+        if (b == 10)
+            sunRatio = len > 0.0 ? R / len : 0.0;
+        else if (b == 9)
+            moonRatio = len > 0.0 ? R / len : 0.0;
+    }
+    if (m_searchSpace) {
+        m_searchSpace->labelSource = savedSource;
+        m_searchSpace->labelSourceCount = savedCount;
+    }
+
+    const double M[3] = {m_apparentPosition[9][0] - observer[0], m_apparentPosition[9][1] - observer[1],
+                         m_apparentPosition[9][2] - observer[2]};
+    const double Sun[3] = {-observer[0], -observer[1], -observer[2]};
+    m_sunEclipseFactor = EclipseValue(M, Sun, sunRatio, moonRatio);
+}
+
+void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double radius)
+{
+    if (!g_GlobeRenderer || !item || !block)
+        return;
+    const PlanetSettings S(block);
+    const int b = item->m_index;
+    g_GlobeRenderer->SetGridOff(b);
+    const bool planet = PlanetSettings::IsPlanetGroup(b);
+    const size_t base = planet ? 376 : 390;
+    if (S.Word(base) && S.Word(base + 8)) {
+        g_GlobeRenderer->SetGridOn(b);
+        (void)GridSpacingDegrees(radius);  // the stand-in renderer draws no grid lines yet
+    }
+}
+
+int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block, int)
+{
+    SkyViewState* view = g_pSkyViewState;
+    if (!item || !raster || !block || !view || item->m_type != 6)
+        return 0;
+    const int b = item->m_index;
+    if (b < 0 || b >= kSolarBodies)
+        return 0;
+    m_block = block;
+    const PlanetSettings S(block);
+    const uint8_t mode = S.Mode(b);
+    if (!item->m_visible || mode == 0 || !S.GroupOn(b))
+        return 0;
+    const int x = int(std::clamp(item->m_x + 0.001, -2.0e9, 2.0e9));
+    const int y = int(std::clamp(item->m_y + 0.001, -2.0e9, 2.0e9));
+    const double r = item->m_radius;
+    const double F = S.EffectiveMagnification(b);
+    const double d = double(item->m_distance) * kAu;
+    int drew = 0;
+    if (mode == 1) {
+        if (m_pointSprites && raster->pixels) {
+            const BodyRgb c = BodyDiscColour(b);
+            SetSpriteColour(c.r, c.g, c.b);
+            m_pointSprites->DrawSolid(x, y, std::min(b, 11));
+        } else {
+            FillRasterDisc(*raster, x, y, 1.5, Colour(BodyDiscColour(b)));
+        }
+        drew = 1;
+    } else if (mode == 2) {
+        if (r >= 0) {
+            FillRasterDisc(*raster, x, y, std::max(r, 0.5), Colour(BodyDiscColour(b)));
+            drew = 1;
+        }
+    } else if (mode == 3 && r >= 0 && r < 6) {
+        const double m = item->m_magnitude;
+        const double limit = (int(g_LimitingMagnitudeCode) - 20) * 0.1;
+        if (m < limit) {
+            if (m_magnitudeSprites && raster->pixels) {
+                SpriteDescriptor desc{};
+                desc.sizeMode = 1;
+                const uint8_t cls = m < -2 ? 0 : uint8_t(std::min(255.0, std::trunc((m + 2) * 10)));
+                SpriteIndexFromMagnitude(desc, cls, BodySpriteRow(b));
+                if (desc.frame > 0 && desc.frame != 255 && m < -2)
+                    desc.frame = int16_t(std::max(0, desc.frame + int(std::trunc(m + 2))));
+                m_magnitudeSprites->Draw(x, y, desc);
+            } else {
+                FillRasterDisc(*raster, x, y, std::max(1.0, std::min(4.0, 3.0 - 0.5 * m)), Colour(BodyDiscColour(b)));
+            }
+            drew = 1;
+        }
+    } else if (mode == 3 && r >= 6) {
+        if (r > 8)
+            ComputeShadows(1, b);
+        if (g_GlobeRenderer) {
+            // Body frame and lighting.
+            Matrix3 B;
+            const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / 86400.0 - m_lightTime[b];
+            BodyFrameMatrix(0, b + 1, view->m_jd, tb, B);
+            const PlanetSettings& s = S;
+            if (b != 10) {
+                const Matrix3 N = Matrix3FromArray(&view->m_reductionMatrix[0][0]);
+                const Vector3 toSun = Matrix3MulVector(
+                    N, {-m_apparentPosition[b][0], -m_apparentPosition[b][1], -m_apparentPosition[b][2]});
+                const Vector3 inBody = Matrix3TransposeMulVector(B, toSun);
+                g_GlobeRenderer->SetSunDirection(b, inBody.x, inBody.y, inBody.z);
+                const bool phases = PlanetSettings::IsPlanetGroup(b) ? s.Word(372) : s.Word(374);
+                if (phases)
+                    g_GlobeRenderer->SetPhasesOn(b);
+                else
+                    g_GlobeRenderer->SetPhasesOff(b);
+                if (s.Word(410))
+                    g_GlobeRenderer->SetRingsOn(b);
+                else if (b == 5)
+                    g_GlobeRenderer->SetRingsOn(b);
+                else
+                    g_GlobeRenderer->SetRingsOff(b);
+            } else {
+                g_GlobeRenderer->SetPhasesOff(10);
+            }
+            SetGlobeOptions(item, block, r);
+            g_GlobeRenderer->SetAtmosphereOff(b);
+            if (s.Word(408))
+                g_GlobeRenderer->SetAtmosphereOn(b);
+            double yaw, pitch, roll;
+            Matrix3ToAngles(Matrix3FromArray(&view->m_directionMatrix[0][0]), yaw, pitch, roll);
+            const Matrix3 W = Matrix3FromAngles(yaw + kPi, -(pitch + kPi), roll);
+            const Matrix3 O = Matrix3Transpose(Matrix3Mul(W, B));
+            double o[9];
+            Matrix3ToArray(O, o);
+            view->m_drawFlags = int16_t(view->m_drawFlags |
+                                        g_GlobeRenderer->DrawBody(dc, raster, item->m_x, item->m_y, d, b, o,
+                                                                  2.0 * view->m_fieldOfView, int(F), m_shadowStore, r));
+            drew = 1;
+        }
+    }
+    const double cx = raster->width / 2, cy = raster->height / 2;
+    const double reach = std::max(r, 4.0);
+    if ((item->m_x - cx) * (item->m_x - cx) + (item->m_y - cy) * (item->m_y - cy) <= reach * reach) {
+        view->m_frameObjectRef[0] = 6;
+        view->m_frameObjectRef[1] = b;
+    }
+    return drew;
+}
+
+int T_Planets::DrawSunPicture(const RasterInfo* raster, SkyItem* sun)
+{
+    SkyViewState* view = g_pSkyViewState;
+    if (!raster || !sun || !sun->m_visible || !view)
+        return 0;
+    const int n = SunPictureNumber(view->m_jd, view->m_dayFraction, m_sunEclipseFactor);
+    if (n != m_sunPictureNumber) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s11.%2.2d", "MEDIA:SKYOBJCT:IMAGES:SUN:", n);
+        const char* path = FW_ResolveMediaPath(name);
+        FWFile f = path ? FW_FileOpen(path, 0) : FW_INVALID_FILE;
+        if (f == FW_INVALID_FILE)
+            return 0;
+        m_sunPictureNumber = int16_t(n);
+        ColorTable16 grey;
+        BuildGreyRamp(&grey);
+        const long pixels = LoadPicImage(f, &m_sunPicture, &grey);
+        FW_FileClose(f);
+        if (pixels <= 0) {
+            m_sunPictureNumber = -1;
+            return 0;
+        }
+    }
+    if (!m_sunPicture.handle || m_sunPicture.width <= 0 || m_sunPicture.height <= 0)
+        return 0;
+    const double r = sun->m_radius;
+    const double k = std::max(r, 0.0) / 36.0;
+    if (m_sunPicture.width * k <= 10.0) {
+        // Too small for the picture: the Sun's brightest sprite instead.
+        if (r > 0) {
+            if (m_magnitudeSprites && raster->pixels) {
+                SpriteDescriptor desc{};
+                desc.sizeMode = 1;
+                SpriteIndexFromMagnitude(desc, 0, 52);
+                m_magnitudeSprites->Draw(int(sun->m_x), int(sun->m_y), desc);
+            } else {
+                FillRasterDisc(*raster, sun->m_x, sun->m_y, std::max(r, 1.5), Colour(BodyDiscColour(10)));
+            }
+        }
+        return 0;
+    }
+    double yaw, pitch, roll;
+    Matrix3ToAngles(Matrix3FromArray(&view->m_directionMatrix[0][0]), yaw, pitch, roll);
+    const auto* px = static_cast<const uint8_t*>(FW_HandleLock(m_sunPicture.handle));
+    if (!px)
+        return 0;
+    // Each screen pixel of the turned, scaled picture takes the nearest picture pixel;
+    // dark pixels leave the sky as it is. The Sun's own colour tints the grey levels.
+    const int w = m_sunPicture.width, h = m_sunPicture.height;
+    const double cs = std::cos(roll), sn = std::sin(roll);
+    const double half = 0.5 * std::sqrt(double(w) * w + double(h) * h) * k;
+    const double x0 = sun->m_x, y0 = sun->m_y;
+    const int left = int(std::max(0.0, std::floor(x0 - half))), right = int(std::min(double(raster->width - 1), std::ceil(x0 + half)));
+    const int top = int(std::max(0.0, std::floor(y0 - half))), bottom = int(std::min(double(raster->height - 1), std::ceil(y0 + half)));
+    for (int yy = top; yy <= bottom; ++yy)
+        for (int xx = left; xx <= right; ++xx) {
+            const double dx = (xx - x0) / k, dy = (yy - y0) / k;
+            const int u = int(std::floor(cs * dx + sn * dy + w / 2.0));
+            const int v = int(std::floor(-sn * dx + cs * dy + h / 2.0));
+            if (u < 0 || v < 0 || u >= w || v >= h)
+                continue;
+            const int g = px[v * w + u];
+            if (g < 8)
+                continue;
+            const COLORREF c = RGB(g, std::min(255, g * 250 / 255), std::min(255, g * 215 / 255));
+            PutPixel(*raster, xx, yy, ColourToPixel(raster->format, c));
+        }
+    FW_HandleUnlock(m_sunPicture.handle);
+    return 1;
+}

@@ -1,0 +1,153 @@
+// The Sun and planets layer: the Sun, the planets and Pluto, the Moon and 35 planetary
+// moons (46 bodies by body index). Each frame it computes where every body is, how far,
+// how bright and how large on the screen, records the orbits to draw, places the
+// labels and appends one item per body to the frame's hit list; later, far to near,
+// the scene has it draw each body as a point, a disc, a sprite or a globe with its
+// shadows, and the Sun or its corona as a picture during a total eclipse.
+#pragma once
+#include "framework/picture.h"
+#include "sky/orbits.h"
+#include "sky/skylayer.h"
+#include "sky/solarsystem_trails.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class SpriteSet;
+
+#pragma pack(push, 2)
+// One record of CATALOGS:PL_INFO.DAT (big-endian on file; in host order once loaded,
+// the name as it is).
+struct PlanetInfoRecord {
+    int16_t index;
+    char name[10];
+    float siderealPeriod;    // days
+    float rotationPeriod;    // days
+    int16_t tilt[3];         // degrees, arcminutes, arcseconds
+    int16_t central;         // body orbited
+    float massRatio;
+    float albedo;
+    float density;           // g/cm3
+    float diameter;          // km
+    float field44;           // planets: 1/flattening; moons: second diameter
+    float field48;           // planets: escape velocity; moons: third diameter
+    float gravity;           // Earth = 1
+    float synodicPeriod;     // days
+    float semiMajorAxis;     // AU (planets) or km (moons)
+    float eccentricity;
+};
+#pragma pack(pop)
+static_assert(sizeof(PlanetInfoRecord) == 68);
+
+constexpr size_t kPlanetInfoBytes = 46 * sizeof(PlanetInfoRecord);  // 3128
+
+// Colours of a body (red, green, blue): its disc and point, its orbit, its label text.
+struct BodyRgb {
+    int16_t r, g, b;
+};
+BodyRgb BodyDiscColour(int body);
+BodyRgb BodyOrbitColour(int body);
+BodyRgb BodyTextColour(int body);
+int8_t BodySpriteRow(int body);
+
+// The planets block of the display settings, read by byte offset from its first field.
+class PlanetSettings {
+public:
+    explicit PlanetSettings(const void* block) : m_p(static_cast<const uint8_t*>(block)) {}
+    bool valid() const { return m_p != nullptr; }
+    int16_t Word(size_t offset) const;
+    uint8_t Byte(size_t offset) const { return m_p[offset]; }
+    bool planetsOn() const { return Word(0) != 0; }
+    bool moonsOn() const { return Word(2) != 0; }
+    // The planets switch governs 0..8 and the Sun, the moons switch the Moon and 11..45.
+    bool GroupOn(int b) const { return IsPlanetGroup(b) ? planetsOn() : moonsOn(); }
+    int16_t Magnification(int b) const { return Word(4 + 2 * size_t(b)); }
+    uint8_t Mode(int b) const { return Byte(96 + size_t(b)); }
+    uint8_t MagnificationSwitch(int b) const { return Byte(142 + size_t(b)); }
+    uint8_t OrbitShown(int b) const { return Byte(188 + size_t(b)); }
+    uint8_t LabelStyle(int b) const { return Byte(234 + size_t(b)); }
+    uint8_t TrailByte(int b) const { return Byte(280 + size_t(b)); }
+    uint8_t FeatureMask(int b) const { return Byte(326 + size_t(b)); }
+    // Magnification in force: the word when the switch is on, else 1.
+    double EffectiveMagnification(int b) const
+    {
+        return MagnificationSwitch(b) ? double(Magnification(b)) : 1.0;
+    }
+    static bool IsPlanetGroup(int b) { return (b >= 0 && b <= 8) || b == 10; }
+
+private:
+    const uint8_t* m_p;
+};
+
+class T_Planets : public T_SkyLayer {
+public:
+    T_Planets();
+    ~T_Planets() override;
+
+    // Keeps the scene's orbit map, label grid and shadow store, then loads the planet
+    // data; the result of LoadInfo.
+    int Init(OrbitMap* orbits, SearchSpace* space, void* store);
+    // CATALOGS:PL_INFO.DAT once; 1 when loaded (now or before), 0 after a message.
+    int LoadInfo();
+    int LoadInfoFromFile(const char* path);
+    const PlanetInfoRecord* Info(int body) const;
+    // The body's label text (the name of its record, or the built-in name).
+    const char* BodyName(int body) const;
+
+    // The frame step "Planet".
+    void ComputePositions(const RasterInfo* raster, const void* block, SkyItemArray* items);
+    // Draws one body; 1 when something was drawn.
+    int DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block, int drawnFlag);
+    void SetGlobeOptions(const SkyItem* item, const void* block, double radius);
+    // The Sun or its corona as a picture; 1 when a picture was drawn.
+    int DrawSunPicture(const RasterInfo* raster, SkyItem* sun);
+    // 1 when the body's disc can reach into the view cone; with flag 0 also projects.
+    int DiscInView(int flag, const double v[3], int body, double screen[2]) const;
+    // Drawn radius (pixels) of a body of radius R (km) at distance d (km) at a screen
+    // point with magnification F, or -1 when the geometry cannot show it.
+    static double MagnifiedRadius(double R, double d, double x, double y, double F, int width, int height,
+                                  double scale);
+    // The Sun picture for a view time and eclipse value: 0 the Sun, 1..10 the corona.
+    static int SunPictureNumber(int32_t jd, double dayFraction, double eclipseValue);
+    // The Sun's eclipse value from the Moon's and the Sun's directions (observer to
+    // body, AU) and their ratios radius / distance (km per AU).
+    static double EclipseValue(const double moon[3], const double sun[3], double sunRatio, double moonRatio);
+    // Grid spacing (degrees) of a globe of the drawn radius.
+    static int GridSpacingDegrees(double radius);
+
+    // Shadows on body b for the globe renderer; the state of the last test.
+    int ComputeShadows(int flag, int body);
+    int ShadowTest(int flag, int caster, int receiver, const double casterPos[3], const double receiverPos[3],
+                   const Matrix3& B, ShadowRecord* out) const;
+    // The orbit record of body b from its position and velocity (AU, AU/day).
+    void BuildOrbitRecord(int body, const double position[3], const double velocity[3], double magnification);
+
+    // Sprite sets of the points (SSSPRITE) and of the magnitude sprites (PLSPRITE);
+    // null until the scene lends them (points then fall back to small discs).
+    SpriteSet* m_pointSprites = nullptr;
+    SpriteSet* m_magnitudeSprites = nullptr;
+
+    // The Sun's eclipse value of the last frame (1.0 when the Moon is far from the Sun).
+    double m_sunEclipseFactor = 1.0;
+    FWHandle m_infoBlock = nullptr;
+    const void* m_block = nullptr;  // the planets block of the frame
+    void* m_shadowStore[2];          // {shadow table, shadow map} handed to the renderer
+    SearchSpace* m_searchSpace = nullptr;
+    OrbitMap* m_orbitMap = nullptr;
+    void* m_sceneStore = nullptr;
+    PicImage m_sunPicture;
+    int16_t m_sunPictureNumber = -1;
+    double m_positionsTime = -1e300;
+    double m_position[kSolarBodies][3] = {};
+    double m_apparentPosition[kSolarBodies][3] = {};
+    double m_velocity[kSolarBodies][3] = {};
+    double m_lightTime[kSolarBodies] = {};
+    BodyShadowEntry m_shadowTable[kSolarBodies] = {};
+    ShadowMap m_shadowMap;
+    FrameListStack m_trails;          // earlier positions of the bodies with trails
+    long m_positionComputations = 0;  // times the 46 view-time positions were computed
+    int m_initialised = 0;
+
+private:
+    void ComputeViewTimePositions(double t);
+};

@@ -1,0 +1,323 @@
+#include "sky/solarsystem.h"
+
+#include "sky/planets.h"
+
+#include "framework/fixedproj.h"
+#include "platform/afx.h"
+#include "sky/skyframe.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+void SortRange(SkyItemArray& a, ptrdiff_t lo, ptrdiff_t hi)
+{
+    while (lo < hi) {
+        const float pivot = a[size_t(lo + (hi - lo) / 2)].m_distance;
+        ptrdiff_t i = lo, j = hi;
+        while (i <= j) {
+            while (a[size_t(i)].m_distance > pivot)
+                ++i;
+            while (a[size_t(j)].m_distance < pivot)
+                --j;
+            if (i <= j) {
+                std::swap(a[size_t(i)], a[size_t(j)]);
+                ++i;
+                --j;
+            }
+        }
+        // Recurse into the smaller side, loop on the larger: the depth stays logarithmic.
+        if (j - lo < hi - i) {
+            if (lo < j)
+                SortRange(a, lo, j);
+            lo = i;
+        } else {
+            if (i < hi)
+                SortRange(a, i, hi);
+            hi = j;
+        }
+    }
+}
+
+int16_t BodyByte(const DisplaySettings& s, int array, int b)
+{
+    return b >= 0 && b < kBodyCount ? s.m_bodyOptions[array][b] : 0;
+}
+
+// The selected body: the whole int32 when its first word is set, else the second word.
+int32_t SelectedId(const SelectionRef& r) { return r.m_kind ? r.AsInt32() : r.m_index; }
+
+bool BodyGroupOn(const DisplaySettings& s, int b)
+{
+    return PlanetSettings::IsPlanetGroup(b) ? s.m_planetsOn != 0 : s.m_moonsOn != 0;
+}
+
+}  // namespace
+
+void SortSkyItems(SkyItemArray& items)
+{
+    // The count is a size: no 16-bit limit on the number of bodies.
+    if (items.size() > 1)
+        SortRange(items, 0, ptrdiff_t(items.size()) - 1);
+}
+
+COLORREF LabelKindColour(int kind, int32_t value)
+{
+    switch (kind) {
+    case 1: return RGB(204, 204, 51);
+    case 2: return RGB(255, 0, 0);
+    case 3: return RGB(0, 204, 204);
+    case 4: return RGB(153, 204, 204);
+    case 5: return RGB(96, 48, 207);
+    case 6: {
+        const BodyRgb c = BodyTextColour(value);
+        return RGB(c.r, c.g, c.b);
+    }
+    case 7: return RGB(248, 248, 248);
+    case 100: return RGB(0, 255, 34);
+    default: return 0;
+    }
+}
+
+void FrameListStack::PushNew()
+{
+    m_lists.insert(m_lists.begin(), std::vector<TrailPoint>());
+    if (m_lists.size() > kMaxLists)
+        m_lists.resize(kMaxLists);
+    m_current = 0;
+}
+
+void FrameListStack::AddToCurrent(const TrailPoint& point)
+{
+    if (m_current < m_lists.size())
+        m_lists[m_current].push_back(point);
+}
+
+int FrameListStack::Select(size_t i)
+{
+    if (i >= m_lists.size())
+        return 0;
+    m_current = i;
+    return 1;
+}
+
+TrailPoint* FrameListStack::GetItem(size_t i)
+{
+    if (m_current >= m_lists.size() || i >= m_lists[m_current].size())
+        return nullptr;
+    return &m_lists[m_current][i];
+}
+
+void FrameListStack::FreeAll()
+{
+    m_lists.clear();
+    m_current = SIZE_MAX;
+}
+
+bool TrailStillWanted(const TrailPoint& p, const DisplaySettings& s)
+{
+    switch (p.type) {
+    case 3:
+        return s.m_showSelectedComet && s.m_selectedCometPath && s.m_cometsOn && SelectedId(s.m_selectedComet) == p.index;
+    case 4:
+        return s.m_selectedAsteroidPath && s.m_showSelectedAsteroid && s.m_asteroidsOn &&
+               SelectedId(s.m_selectedAsteroid) == p.index;
+    case 6:
+        return BodyByte(s, 0, p.index) != 0 && (BodyByte(s, 4, p.index) & 1) && BodyGroupOn(s, p.index);
+    case 7:
+        return s.m_selectedSpacecraftPath && s.m_spacecraftOn && SelectedId(s.m_selectedSpacecraft) == p.index;
+    default:
+        return true;
+    }
+}
+
+std::vector<TrailPoint> TrailPointsToDraw(FrameListStack& trails, const DisplaySettings& s, double farDistance,
+                                          double nearDistance)
+{
+    std::vector<TrailPoint> out;
+    if (trails.Count() < 2)
+        return out;
+    for (size_t l = 1; l < trails.Count(); ++l) {
+        auto& list = trails.List(l);
+        size_t keep = 0;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (!TrailStillWanted(list[k], s))
+                continue;
+            list[keep++] = list[k];
+            if (nearDistance <= list[k].distance && list[k].distance < farDistance)
+                out.push_back(list[k]);
+        }
+        list.resize(keep);
+    }
+    return out;
+}
+
+std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySettings& s, int brightness,
+                                    double eclipseValue, const SkyViewState* view, int surfaceBody)
+{
+    std::vector<BodyDraw> out;
+    const bool bright = brightness != 0;
+    const double e = std::fabs(eclipseValue);
+    long sun = -1, moon = -1;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const SkyItem& it = items[k];
+        if (it.m_type != 6)
+            continue;
+        const int b = it.m_index;
+        if (!BodyGroupOn(s, b))
+            continue;
+        const int mode = BodyByte(s, 0, b);
+        if (view && view->m_onBodySurface && b == surfaceBody && mode == 3)
+            continue;
+        if (brightness >= 1 && brightness <= 3) {
+            if (b != 10 && b != 9)
+                out.push_back({k, false});
+        } else if (brightness == 4) {
+            if (mode == 1 && b != 10 && b != 9)
+                out.push_back({k, false});
+        } else {
+            out.push_back({k, b == 10 && s.m_planetsOn && mode == 3});
+        }
+        if (bright && b == 10 && s.m_planetsOn)
+            sun = long(k);
+        if (bright && b == 9) {
+            moon = long(k);
+            if (e > 0.0012)
+                out.push_back({k, false});
+        }
+    }
+    if (bright) {
+        if (sun >= 0)
+            out.push_back({size_t(sun), BodyByte(s, 0, 10) == 3, true});
+        if (moon >= 0 && e < 0.000135)
+            out.push_back({size_t(moon), false, true});
+    }
+    return out;
+}
+
+int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const SkyViewState& view,
+                         const DisplaySettings& s, std::vector<SkyPick>& out)
+{
+    const double m = view.m_pickRadius;
+    for (size_t k = items.size(); k-- > 0;) {
+        const SkyItem& it = items[k];
+        if (!it.m_visible)
+            continue;
+        const double e = (x - it.m_x) * (x - it.m_x) + (y - it.m_y) * (y - it.m_y);
+        int mode = 0;
+        switch (it.m_type) {
+        case 3: mode = s.m_cometDisplayMode; break;
+        case 4: mode = s.m_asteroidDisplayMode; break;
+        case 7: mode = s.m_selectedSpacecraftMode; break;
+        case 6: mode = BodyByte(s, 0, it.m_index); break;
+        default: break;
+        }
+        double R = m;
+        bool inside = false;
+        if ((mode == 2 || mode == 3) && it.m_radius > 0) {
+            R = it.m_radius + m;
+            inside = it.m_radius - m > 0 && e < (it.m_radius - m) * (it.m_radius - m);
+        }
+        if (!(e < R * R))
+            continue;
+        // A hidden body's category adds nothing and stops nothing.
+        if (it.m_type == 6 && !BodyGroupOn(s, it.m_index))
+            continue;
+        out.push_back({int16_t(it.m_type), it.m_index, it.m_name});
+        if (inside)
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Planets& planets,
+                    const SkyViewState* view, double farDistance, double nearDistance)
+{
+    if (!view)
+        return;
+    const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
+    for (const TrailPoint& p : TrailPointsToDraw(planets.m_trails, s, farDistance, nearDistance)) {
+        if (p.type != 6 || p.index < 0 || p.index >= kBodyCount)
+            continue;  // the small-body layers draw their own trails
+        Vector3 d = VectorFromAngles(p.lon, p.lat);
+        ProjPointD at{0, 0};
+        if (!ProjectDirection(d, V, *view, at))
+            continue;
+        SkyItem item;
+        item.m_type = 6;
+        item.m_index = p.index;
+        item.m_x = at.x;
+        item.m_y = at.y;
+        item.m_distance = p.distance;
+        item.m_visible = 1;
+        uint8_t& mode = s.m_bodyOptions[0][p.index];
+        const uint8_t saved = mode;
+        mode = 1;
+        planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, 1);
+        mode = saved;
+    }
+}
+
+}  // namespace
+
+void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
+                     const LabelMap& labels, const SkyViewState* view, int surfaceBody)
+{
+    if (g_TrailCommand == 2) {
+        planets.m_trails.FreeAll();
+        g_TrailCommand = 0;
+    } else if (g_TrailCommand == 1) {
+        planets.m_trails.PushNew();
+    }
+    if (items.empty())
+        return;
+    int oldMode = 0;
+    if (dc)
+        oldMode = dc->SetBkMode(TRANSPARENT);
+    const std::vector<BodyDraw> plan =
+        PlanBodyDraws(items, s, g_SkyBrightness, planets.m_sunEclipseFactor, view, surfaceBody);
+    DrawTrailRange(dc, raster, s, planets, view, FLT_MAX, items[0].m_distance);
+    int drawn = 0;
+    size_t next = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        SkyItem& item = items[k];
+        for (; next < plan.size() && !plan[next].atEnd && plan[next].item == k; ++next) {
+            if (plan[next].sunPicture)
+                planets.DrawSunPicture(&raster, &item);
+            planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
+            drawn = 1;
+        }
+        if (item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount &&
+            (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {
+            if (g_TrailCommand == 1 && s.m_bodyOptions[4][item.m_index])
+                planets.m_trails.AddToCurrent(
+                    {6, item.m_index, item.m_lon, item.m_lat, item.m_distance});
+            if (item.m_label && dc) {
+                const auto it = labels.find(uint32_t(item.m_label));
+                if (it != labels.end()) {
+                    char text[sizeof it->second.text + 1];
+                    std::memcpy(text, it->second.text, sizeof it->second.text);
+                    text[sizeof it->second.text] = 0;
+                    dc->SetTextColor(LabelKindColour(6, item.m_index));
+                    dc->TextOut(it->second.x, it->second.y, text, int(std::strlen(text)));
+                }
+            }
+        }
+        const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
+        DrawTrailRange(dc, raster, s, planets, view, item.m_distance, nearer);
+    }
+    for (; next < plan.size(); ++next) {
+        SkyItem& item = items[plan[next].item];
+        if (plan[next].sunPicture)
+            planets.DrawSunPicture(&raster, &item);
+        planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
+        drawn = 1;
+    }
+    if (dc)
+        dc->SetBkMode(oldMode);
+}
