@@ -1,4 +1,5 @@
 #include "sky/stardesc.h"
+#include "framework/byteorder.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,7 @@ namespace {
 template <size_t N>
 void Convert(void* record, const int16_t (&list)[N])
 {
-    ConvertFields(record, list, static_cast<int>(N));
+    ConvertRecordFields(record, FieldListSize(list, static_cast<int>(N)), list, static_cast<int>(N));
 }
 
 const int16_t kStarList42[] = {-1, 2, 2, 2, 2, 2, 2, 2, -1, -1, -1, 4, 2, 2, -4, 2};
@@ -31,21 +32,16 @@ const int16_t kXRaySource[] = {12, 4, 4, 1, 4, 4, 1, -8, 6, 4, 1, 4, 1, 12};
 // The extension fields of st_desc.add, by mask bit: offset in the 122-byte record.
 const int kExtensionOffset[kStarDescExtensionBits + 1] = {46, 48, 49, 50, 62, 66, 79, 84, 86, 90, 92, 96, 122};
 
-void ReverseBytes(uint8_t* p, int n)
-{
-    std::reverse(p, p + n);
-}
-
 void ConvertStarHead(uint8_t* p)
 {
-    ReverseBytes(p, 4);
+    SwapLong(p);
     // The designation bytes 5..8: one Hipparcos number, or two Tycho fields. The flag
     // byte is never swapped, so it can be read before or after the conversion.
     if (p[4] & 1) {
-        ReverseBytes(p + 5, 4);
+        SwapLong(p + 5);
     } else {
-        ReverseBytes(p + 5, 2);
-        ReverseBytes(p + 7, 2);
+        SwapShort(p + 5);
+        SwapShort(p + 7);
     }
 }
 
@@ -60,45 +56,18 @@ bool ReadAt(FILE* f, long offset, void* out, size_t n)
     return std::fread(out, 1, n, f) == n;
 }
 
-int32_t BigInt32(const uint8_t* p)
-{
-    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
-}
-
 int32_t ReadCount(const std::string& name)
 {
     FILE* f = std::fopen(name.c_str(), "rb");
     if (!f)
         return 0;
     uint8_t b[4];
-    int32_t n = ReadAt(f, 0, b, 4) ? BigInt32(b) : 0;
+    int32_t n = ReadAt(f, 0, b, 4) ? ReadLongBE(b) : 0;
     std::fclose(f);
     return n < 0 ? 0 : n;
 }
 
 }  // namespace
-
-void ConvertFields(void* record, const int16_t* sizes, int count)
-{
-    auto* p = static_cast<uint8_t*>(record);
-    for (int i = 0; i < count; ++i) {
-        const int s = sizes[i];
-        if (s == 2 || s == 4 || s == 8) {
-            ReverseBytes(p, s);
-            p += s;
-        } else {
-            p += s < 0 ? -s : s;
-        }
-    }
-}
-
-int FieldListSize(const int16_t* sizes, int count)
-{
-    int total = 0;
-    for (int i = 0; i < count; ++i)
-        total += sizes[i] < 0 ? -sizes[i] : sizes[i];
-    return total;
-}
 
 void ConvertStarRecord42(void* record)
 {
@@ -201,7 +170,7 @@ const uint8_t* T_StarDescReader::Load(int32_t r)
     std::fclose(base);
     if (!read)
         return nullptr;
-    const int32_t extension = BigInt32(record + 42);
+    const int32_t extension = ReadLongBE(record + 42);
     if (extension != -1) {
         FILE* add = std::fopen(m_addName.c_str(), "rb");
         if (!add)
@@ -253,7 +222,7 @@ const uint8_t* T_StarDescReader::ReadMultipleStarBlock(int32_t k)
     uint8_t entry[6];
     uint8_t block[kMultipleStarBlockSize];
     bool ok = ReadAt(f, 4 + 6L * (k - 1), entry, 6);
-    const int32_t offset = ok ? BigInt32(entry) : -1;
+    const int32_t offset = ok ? ReadLongBE(entry) : -1;
     const int length = ok ? int16_t((entry[4] << 8) | entry[5]) : 0;
     // A block longer than the buffer, or not a whole number of components, is refused.
     ok = ok && offset >= 0 && length >= kMultipleStarComponentSize && length <= kMultipleStarBlockSize &&

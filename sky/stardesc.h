@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <string>
 
-void ConvertFields(void* record, const int16_t* sizes, int count);
-// The record size a field-size list describes.
-int FieldListSize(const int16_t* sizes, int count);
 
 // Star records of the star files: 42 bytes (bright stars), 32 (Hipparcos and HD
 // files) and 26 (Tycho file); each shorter form is a prefix of the 42-byte one.

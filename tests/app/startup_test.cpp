@@ -114,6 +114,9 @@ struct Startup : ::testing::Test {
         // The sprite sets the data build wrote.
         fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
         fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
+        // The catalogues and planet tables the data build wrote.
+        for (const char* root : {"CATALOGS", "PLANDATA"})
+            fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / root, prog / root);
         fs::create_directories(cwd);
         Write(prog / "Default.NX3", SettingsFile(2451545));
         // A settings folder of this test's own: its TOLVAR.INI and its running-copy
@@ -168,7 +171,10 @@ TEST_F(Startup, EachFailureEndsWithItsMessage)
             Prepare(app);
             c.arrange(app, *this);
             EXPECT_FALSE(app.InitInstance()) << c.name;
-            ASSERT_EQ(g_boxes.size(), 1u) << c.name;
+            std::string shown;
+            for (const std::string& b : g_boxes)
+                shown += "[" + b + "] ";
+            ASSERT_EQ(g_boxes.size(), 1u) << c.name << ": " << shown;
             if (c.message)
                 EXPECT_EQ(g_boxes[0], String(c.message)) << c.name;
             else

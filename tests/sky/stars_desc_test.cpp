@@ -1,6 +1,7 @@
 // Star description files: the field-list converter, the description records with
 // their extension entries, and the multiple-star blocks.
 #include "sky/stardesc.h"
+#include "framework/byteorder.h"
 #include "sky/stars_file.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -95,10 +96,10 @@ TEST(FieldConversion, ListsSwapOnlyTwoFourAndEightByteFields)
 {
     uint8_t r[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const int16_t list[] = {1, 2, -4, 4, 1};
-    ConvertFields(r, list, 5);
+    ASSERT_TRUE(ConvertRecordFields(r, sizeof r, list, 5));
     const uint8_t want[12] = {1, 3, 2, 4, 5, 6, 7, 11, 10, 9, 8, 12};
     EXPECT_EQ(0, std::memcmp(r, want, 12));
-    EXPECT_EQ(FieldListSize(list, 5), 12);
+    EXPECT_EQ(FieldListSize(list, 5), 12u);
     // A star record round trip: the 42-byte form and its 32- and 26-byte prefixes.
     StarRecord s;
     std::memset(&s, 0, sizeof s);
