@@ -1,10 +1,9 @@
 #include "tools/lib/planets_sun.h"
+#include "tools/lib/jpegwriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
 
 namespace sunpic {
 
@@ -102,36 +101,7 @@ bool Build(int number, std::vector<uint8_t>& jpeg, std::string* why)
         return false;
     }
     const int size = PictureSize(number);
-    const std::vector<uint8_t> rgb = Render(number);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = JDIMENSION(size);
-    cinfo.image_height = JDIMENSION(size);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.write_JFIF_header = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[size_t(cinfo.next_scanline) * size_t(size) * 3]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg.assign(buffer, buffer + length);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
-        *why = "encoder gave no JPEG stream";
-        return false;
-    }
-    return true;
+    return EncodeJpeg(Render(number), size, size, 90, jpeg, why);
 }
 
 }  // namespace sunpic
