@@ -4,7 +4,7 @@
 // every document update, applies one step of every running activity from the idle
 // loop, and turns the mouse into aiming, zooming, measuring and picking.
 #pragma once
-#include "app/objectref.h"
+#include "framework/objectref.h"
 #include "framework/dibsurface.h"
 #include "platform/doc_document.h"
 #include "sky/sky.h"

@@ -1,7 +1,6 @@
 #include "sky/stars.h"
 #include "app/displaysettings.h"
-#include "app/mediapaths.h"
-#include "app/objectref.h"
+#include "framework/objectref.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fixedproj.h"
 #include "framework/sprite.h"
@@ -186,7 +185,7 @@ std::string T_Stars::Path(const char* name) const
 {
     if (m_folderSet)
         return m_folder + name;
-    return ResolveMediaPath((std::string("CATALOGS:") + name).c_str());
+    return FW_ResolveMediaPath((std::string("CATALOGS:") + name).c_str());
 }
 
 void T_Stars::SetSprites(SpriteSet* magnitudeSprites, SpriteSet* symbols)
@@ -212,7 +211,7 @@ int T_Stars::LoadCatalogue()
     if (m_brightLoaded && m_namesLoaded && m_userLoaded && m_descReader)
         return 1;
     if (!m_descReader) {
-        const std::string folder = m_folderSet ? m_folder : std::string(ResolveMediaPath("CATALOGS:"));
+        const std::string folder = m_folderSet ? m_folder : std::string(FW_ResolveMediaPath("CATALOGS:"));
         m_descReader = std::make_unique<T_StarDescReader>(
             (folder.empty() || folder.back() == '/' ? folder : folder + "/").c_str());
     }
@@ -854,7 +853,7 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
         m_spritesTried = true;
         auto load = [](const char* path) -> std::unique_ptr<SpriteSet> {
             bool found = false;
-            const std::vector<uint8_t> bytes = ReadWhole(ResolveMediaPath(path), found);
+            const std::vector<uint8_t> bytes = ReadWhole(FW_ResolveMediaPath(path), found);
             auto set = std::make_unique<SpriteSet>();
             if (!found || !set->Parse(bytes.data(), bytes.size()))
                 return nullptr;

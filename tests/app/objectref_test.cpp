@@ -1,4 +1,4 @@
-#include "app/objectref.h"
+#include "framework/objectref.h"
 #include <gtest/gtest.h>
 
 TEST(ObjectRef, CopiesAreIndependentOfTheArray)

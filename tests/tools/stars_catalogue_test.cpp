@@ -1,7 +1,7 @@
 // The star catalogue from builder to reader: a small catalogue made with the builder's
 // functions, read back by the star layer.
 #include "stars_fixture.h"
-#include "app/objectref.h"
+#include "framework/objectref.h"
 #include "framework/namestrings.h"
 #include "framework/skyviewstate.h"
 #include "platform/afx.h"

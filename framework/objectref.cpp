@@ -1,4 +1,4 @@
-#include "app/objectref.h"
+#include "framework/objectref.h"
 
 template <> void SerializeElements<ObjectRef>(CArchive& ar, ObjectRef* pElements, INT_PTR nCount)
 {
