@@ -337,9 +337,19 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, cons
 // ---- CMenu ------------------------------------------------------------------------
 
 namespace {
-std::map<HMENU, std::unique_ptr<CMenu>>& TempMenus()
+// Library-owned wrappers never destroy the menu they stand for.
+struct DetachFirst {
+    void operator()(CMenu* m) const
+    {
+        m->Detach();
+        delete m;
+    }
+};
+using TempMenu = std::unique_ptr<CMenu, DetachFirst>;
+
+std::map<HMENU, TempMenu>& TempMenus()
 {
-    static std::map<HMENU, std::unique_ptr<CMenu>> menus;
+    static std::map<HMENU, TempMenu> menus;
     return menus;
 }
 }  // namespace
@@ -358,9 +368,9 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
     // Wrappers of menus that went away are dropped as new ones are asked for.
     for (auto it = temps.begin(); it != temps.end();)
         it = IsMenu(it->first) ? std::next(it) : (it->second->m_hMenu = nullptr, temps.erase(it));
-    std::unique_ptr<CMenu>& slot = temps[hMenu];
+    TempMenu& slot = temps[hMenu];
     if (!slot) {
-        slot = std::make_unique<CMenu>();
+        slot.reset(new CMenu);
         slot->m_hMenu = hMenu;
     }
     return slot.get();
