@@ -30,6 +30,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(UM_INTEGRATION_TERMINATED, OnIntegrationTerminated)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+    ON_COMMAND_RANGE(ID_PICKED_OBJECT_FIRST, ID_PICKED_OBJECT_FIRST + kMaxPickMenuItems - 1, OnObjectInfo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -414,4 +415,78 @@ void CMainFrame::OnFileSave()
 {
     if (CNX3Doc* doc = ActiveDocument())
         doc->DoFileSave();
+}
+
+// ---- Object information -------------------------------------------------------
+
+UINT CMainFrame::ObjectInfoTemplate(int32_t type, int32_t id)
+{
+    switch (type) {
+    case 1:  // deep sky: the subtype sits in bits 16-23 of the id
+        switch ((id >> 16) & 0xFF) {
+        case 0:
+        case 1:
+            return 329;  // open cluster
+        case 10:
+            return 336;  // globular cluster
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+            return 353;  // galaxy
+        case 30:
+            return 340;  // planetary nebula
+        case 40:
+            return 344;  // bright nebula
+        case 50:
+            return 347;  // dark nebula
+        case 60:
+            return 359;  // radio source
+        case 70:
+        case 71:
+            return 350;  // quasar
+        case 80:
+            return 356;  // X-ray source
+        default:
+            return 0;
+        }
+    case 2:
+        return 188;  // star
+    case 3:
+        return 311;  // comet
+    case 4:
+        return 314;  // asteroid
+    case 6:
+        if (id >= 0 && id <= 8)
+            return 302;  // planet
+        return id == 10 ? 363 : 318;  // the Sun, else a moon
+    default:
+        return 0;  // constellations, spacecraft and anything else show nothing
+    }
+}
+
+void CMainFrame::OnObjectInfo(UINT id)
+{
+    if (m_pObjectInfoDialog) {
+        m_pObjectInfoDialog->SaveStateAndClose();
+        m_pObjectInfoDialog = nullptr;
+    }
+    const int index = int(id) - ID_PICKED_OBJECT_FIRST;
+    ObjectRef object;
+    if (m_pendingObjectType != 0) {
+        object = ObjectRef("", int16_t(m_pendingObjectType), m_pendingObjectId);
+        m_pendingObjectType = 0;
+        m_pendingObjectId = -1;
+    } else {
+        // The picked list of the active view; an index past its end opens nothing.
+        auto* view = dynamic_cast<CNX3View*>(GetActiveView());
+        if (!view || !view->GetPickedObject(index, object))
+            return;
+    }
+    const UINT dialogTemplate = ObjectInfoTemplate(object.m_type, object.m_id);
+    if (!dialogTemplate)
+        return;
+    m_infoObject = object;
+    m_infoListIndex = int16_t(index);
+    m_infoTemplate = dialogTemplate;
 }

@@ -2,6 +2,7 @@
 // panels, and the modeless windows of the program.
 #pragma once
 #include "app/docstate.h"
+#include "app/objectref.h"
 #include "app/standins.h"
 #include "platform/doc_document.h"
 
@@ -50,6 +51,16 @@ public:
     // served by the idle loop.
     void RequestResize() { m_resizePending = 1; }
     BOOL ServePendingResize();
+    // Commands 2000-2049: opens the information of the picked object (or of the pending
+    // object) in place of any information dialog that is open.
+    afx_msg void OnObjectInfo(UINT id);
+    // Which information dialog template shows an object: 0 when none does.
+    static UINT ObjectInfoTemplate(int32_t type, int32_t id);
+    // The object the last OnObjectInfo opened and its dialog template; the dialogs
+    // themselves come with their own subsystem.
+    ObjectRef m_infoObject;
+    int16_t m_infoListIndex = -1;
+    UINT m_infoTemplate = 0;
 
     CPalette* m_pPalette = nullptr;
     CWnd* m_pHomeFrame = nullptr;

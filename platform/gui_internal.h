@@ -230,3 +230,8 @@ void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
 // Text helpers shared by the drawing code.
 QString NXFromAnsi(const char* s, int len);
 std::string NXToAnsi(const QString& s);
+
+// Bitmaps and toolkit images (gui_clipboard.cpp): a bitmap's pixels as an RGB32 image
+// (null for a bad handle), and a new 32-bit top-down DIB section holding an image.
+QImage NXBitmapToImage(HBITMAP bitmap);
+HBITMAP NXImageToBitmap(const QImage& image);

@@ -689,3 +689,74 @@ BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
 BOOL NXTestScrollBar(HWND hWnd, int bar, UINT sbCode);
 // Test helper: drops files (paths, NULL-terminated list) on the window at client (x, y).
 BOOL NXTestDropFiles(HWND hWnd, const char* const* paths, int x, int y);
+
+// ---- menus and the clipboard --------------------------------------------------------------
+#define MF_INSERT 0x0000
+#define MF_CHANGE 0x0080
+#define MF_APPEND 0x0100
+#define MF_DELETE 0x0200
+#define MF_REMOVE 0x1000
+#define MF_BYCOMMAND 0x0000
+#define MF_BYPOSITION 0x0400
+#define MF_STRING 0x0000
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_MENUBARBREAK 0x0020
+#define MF_MENUBREAK 0x0040
+#define MF_SEPARATOR 0x0800
+#define MF_DEFAULT 0x1000
+
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_TOPALIGN 0x0000
+#define TPM_VCENTERALIGN 0x0010
+#define TPM_BOTTOMALIGN 0x0020
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU hMenu);   // destroys its submenus too
+BOOL IsMenu(HMENU hMenu);
+// newItem is the command id, or the submenu's HMENU with MF_POPUP.
+BOOL AppendMenu(HMENU hMenu, UINT flags, UINT_PTR newItem, LPCSTR text);
+BOOL InsertMenu(HMENU hMenu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text);
+BOOL ModifyMenu(HMENU hMenu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text);
+BOOL DeleteMenu(HMENU hMenu, UINT position, UINT flags);   // destroys a submenu it removes
+BOOL RemoveMenu(HMENU hMenu, UINT position, UINT flags);   // leaves a submenu alive
+DWORD CheckMenuItem(HMENU hMenu, UINT item, UINT check);   // previous state or (DWORD)-1
+BOOL EnableMenuItem(HMENU hMenu, UINT item, UINT enable);  // previous state or -1
+UINT GetMenuState(HMENU hMenu, UINT item, UINT flags);     // flags of the item or (UINT)-1
+int GetMenuItemCount(HMENU hMenu);                          // -1 for a bad menu
+UINT GetMenuItemID(HMENU hMenu, int position);              // (UINT)-1 for submenus and bad positions
+int GetMenuString(HMENU hMenu, UINT item, LPSTR buffer, int maxCount, UINT flags);
+HMENU GetSubMenu(HMENU hMenu, int position);
+// Shows the menu at a screen point. With TPM_RETURNCMD returns the chosen command (0: none);
+// otherwise posts WM_COMMAND with it to the owner and returns TRUE when one was chosen.
+BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
+// Test hook: when set, popup menus are not shown; the hook gets the menu and the screen
+// point and returns the chosen command (0: none). Returns the previous hook.
+typedef UINT (*NXPopupMenuTestHook)(HMENU hMenu, int x, int y);
+NXPopupMenuTestHook NXSetPopupMenuTestHook(NXPopupMenuTestHook hook);
+
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_DIB 8
+
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+// CF_BITMAP takes an HBITMAP, CF_DIB a global block holding a packed bitmap; either way
+// the clipboard owns the handle afterwards. Returns the handle, or NULL on failure.
+HANDLE SetClipboardData(UINT format, HANDLE data);
+// The handle belongs to the clipboard and stays valid until the clipboard is emptied.
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);

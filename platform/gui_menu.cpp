@@ -1,0 +1,426 @@
+// Menus: handles with items, check marks and submenus, and popup menus over the toolkit.
+#include "platform/gui_internal.h"
+#include "platform/afxstr.h"
+#include "platform/windows.h"
+#include <QAction>
+#include <QMenu>
+#include <cstring>
+#include <memory>
+#include <set>
+
+struct NXMenuHandle {
+    struct Item {
+        UINT flags = 0;   // MF_ state and kind bits
+        UINT id = 0;
+        std::string text;
+        HMENU sub = nullptr;
+    };
+    bool popup = true;
+    std::vector<Item> items;
+};
+
+namespace {
+
+std::set<HMENU>& LiveMenus()
+{
+    static std::set<HMENU> menus;
+    return menus;
+}
+
+NXMenuHandle* MenuOf(HMENU h)
+{
+    return h && LiveMenus().count(h) ? h : nullptr;
+}
+
+NXPopupMenuTestHook g_popupHook = nullptr;
+
+constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK | MF_MENUBREAK | MF_DEFAULT;
+
+// Finds an item by position or (searching submenus too) by command.
+bool FindItem(HMENU h, UINT item, UINT flags, HMENU& owner, size_t& index, int depth = 0)
+{
+    NXMenuHandle* m = MenuOf(h);
+    if (!m || depth > 32)
+        return false;
+    if (flags & MF_BYPOSITION) {
+        if (item >= m->items.size())
+            return false;
+        owner = h;
+        index = item;
+        return true;
+    }
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const NXMenuHandle::Item& it = m->items[i];
+        if (it.sub) {
+            if (FindItem(it.sub, item, flags, owner, index, depth + 1))
+                return true;
+        } else if (!(it.flags & MF_SEPARATOR) && it.id == item) {
+            owner = h;
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MakeItem(UINT flags, UINT_PTR newItem, LPCSTR text, NXMenuHandle::Item& out)
+{
+    out = NXMenuHandle::Item{};
+    out.flags = flags & (kStateBits | MF_POPUP | MF_SEPARATOR);
+    if (flags & MF_SEPARATOR)
+        return true;
+    if (flags & MF_POPUP) {
+        out.sub = MenuOf(reinterpret_cast<HMENU>(newItem));
+        if (!out.sub)
+            return false;
+    } else {
+        out.id = UINT(newItem & 0xFFFF);
+    }
+    out.text = text ? text : "";
+    return true;
+}
+
+void DestroyRecursive(HMENU h, int depth)
+{
+    NXMenuHandle* m = MenuOf(h);
+    if (!m)
+        return;
+    LiveMenus().erase(h);
+    if (depth < 32)
+        for (NXMenuHandle::Item& it : m->items)
+            if (it.sub)
+                DestroyRecursive(it.sub, depth + 1);
+    delete m;
+}
+
+void FillQMenu(QMenu* q, HMENU h, UINT* chosen, int depth)
+{
+    NXMenuHandle* m = MenuOf(h);
+    if (!m || depth > 32)
+        return;
+    for (const NXMenuHandle::Item& it : m->items) {
+        if (it.flags & MF_SEPARATOR) {
+            q->addSeparator();
+            continue;
+        }
+        const QString label = NXFromAnsi(it.text.c_str(), int(it.text.size()));
+        const bool enabled = !(it.flags & (MF_GRAYED | MF_DISABLED));
+        if (it.sub) {
+            QMenu* sub = q->addMenu(label);
+            sub->setEnabled(enabled);
+            FillQMenu(sub, it.sub, chosen, depth + 1);
+            continue;
+        }
+        QAction* a = q->addAction(label);
+        a->setEnabled(enabled);
+        if (it.flags & MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        const UINT id = it.id;
+        QObject::connect(a, &QAction::triggered, [chosen, id] { *chosen = id; });
+    }
+}
+
+}  // namespace
+
+HMENU CreateMenu()
+{
+    auto* m = new NXMenuHandle;
+    m->popup = false;
+    LiveMenus().insert(m);
+    return m;
+}
+
+HMENU CreatePopupMenu()
+{
+    auto* m = new NXMenuHandle;
+    LiveMenus().insert(m);
+    return m;
+}
+
+BOOL DestroyMenu(HMENU hMenu)
+{
+    if (!MenuOf(hMenu))
+        return FALSE;
+    DestroyRecursive(hMenu, 0);
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU hMenu)
+{
+    return MenuOf(hMenu) != nullptr;
+}
+
+BOOL AppendMenu(HMENU hMenu, UINT flags, UINT_PTR newItem, LPCSTR text)
+{
+    NXMenuHandle* m = MenuOf(hMenu);
+    NXMenuHandle::Item item;
+    if (!m || !MakeItem(flags, newItem, text, item) || item.sub == hMenu)
+        return FALSE;
+    m->items.push_back(std::move(item));
+    return TRUE;
+}
+
+BOOL InsertMenu(HMENU hMenu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text)
+{
+    NXMenuHandle* m = MenuOf(hMenu);
+    NXMenuHandle::Item item;
+    if (!m || !MakeItem(flags, newItem, text, item) || item.sub == hMenu)
+        return FALSE;
+    HMENU owner = hMenu;
+    size_t index = m->items.size();   // a position past the end appends
+    if (!(flags & MF_BYPOSITION) || position < m->items.size())
+        if (!FindItem(hMenu, position, flags, owner, index))
+            return FALSE;
+    NXMenuHandle* target = MenuOf(owner);
+    target->items.insert(target->items.begin() + ptrdiff_t(index), std::move(item));
+    return TRUE;
+}
+
+BOOL ModifyMenu(HMENU hMenu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text)
+{
+    HMENU owner;
+    size_t index;
+    NXMenuHandle::Item item;
+    if (!FindItem(hMenu, position, flags, owner, index) || !MakeItem(flags, newItem, text, item) ||
+        item.sub == owner)
+        return FALSE;
+    NXMenuHandle::Item& old = MenuOf(owner)->items[index];
+    if (old.sub && old.sub != item.sub)
+        DestroyMenu(old.sub);
+    old = std::move(item);
+    return TRUE;
+}
+
+static BOOL TakeOut(HMENU hMenu, UINT position, UINT flags, bool destroy)
+{
+    HMENU owner;
+    size_t index;
+    if (!FindItem(hMenu, position, flags, owner, index))
+        return FALSE;
+    NXMenuHandle* m = MenuOf(owner);
+    const HMENU sub = m->items[index].sub;
+    m->items.erase(m->items.begin() + ptrdiff_t(index));
+    if (destroy && sub)
+        DestroyMenu(sub);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU hMenu, UINT position, UINT flags)
+{
+    return TakeOut(hMenu, position, flags, true);
+}
+
+BOOL RemoveMenu(HMENU hMenu, UINT position, UINT flags)
+{
+    return TakeOut(hMenu, position, flags, false);
+}
+
+DWORD CheckMenuItem(HMENU hMenu, UINT item, UINT check)
+{
+    HMENU owner;
+    size_t index;
+    if (!FindItem(hMenu, item, check, owner, index))
+        return DWORD(-1);
+    UINT& f = MenuOf(owner)->items[index].flags;
+    const DWORD old = f & MF_CHECKED;
+    f = (f & ~UINT(MF_CHECKED)) | (check & MF_CHECKED);
+    return old;
+}
+
+BOOL EnableMenuItem(HMENU hMenu, UINT item, UINT enable)
+{
+    HMENU owner;
+    size_t index;
+    if (!FindItem(hMenu, item, enable, owner, index))
+        return -1;
+    UINT& f = MenuOf(owner)->items[index].flags;
+    const BOOL old = BOOL(f & (MF_GRAYED | MF_DISABLED));
+    f = (f & ~UINT(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    return old;
+}
+
+UINT GetMenuState(HMENU hMenu, UINT item, UINT flags)
+{
+    HMENU owner;
+    size_t index;
+    if (!FindItem(hMenu, item, flags, owner, index))
+        return UINT(-1);
+    const NXMenuHandle::Item& it = MenuOf(owner)->items[index];
+    if (it.sub) {
+        const int n = GetMenuItemCount(it.sub);
+        return (UINT(n & 0xFF) << 8) | (it.flags & 0xFF) | MF_POPUP;
+    }
+    return it.flags;
+}
+
+int GetMenuItemCount(HMENU hMenu)
+{
+    NXMenuHandle* m = MenuOf(hMenu);
+    return m ? int(m->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU hMenu, int position)
+{
+    NXMenuHandle* m = MenuOf(hMenu);
+    if (!m || position < 0 || size_t(position) >= m->items.size() || m->items[size_t(position)].sub)
+        return UINT(-1);
+    return m->items[size_t(position)].id;
+}
+
+int GetMenuString(HMENU hMenu, UINT item, LPSTR buffer, int maxCount, UINT flags)
+{
+    HMENU owner;
+    size_t index;
+    if (!FindItem(hMenu, item, flags, owner, index))
+        return 0;
+    const std::string& text = MenuOf(owner)->items[index].text;
+    if (!buffer || maxCount <= 0)
+        return int(text.size());
+    const size_t n = std::min(text.size(), size_t(maxCount - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return int(n);
+}
+
+HMENU GetSubMenu(HMENU hMenu, int position)
+{
+    NXMenuHandle* m = MenuOf(hMenu);
+    if (!m || position < 0 || size_t(position) >= m->items.size())
+        return nullptr;
+    return m->items[size_t(position)].sub;
+}
+
+NXPopupMenuTestHook NXSetPopupMenuTestHook(NXPopupMenuTestHook hook)
+{
+    const NXPopupMenuTestHook old = g_popupHook;
+    g_popupHook = hook;
+    return old;
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    if (!MenuOf(hMenu))
+        return FALSE;
+    UINT chosen = 0;
+    if (g_popupHook) {
+        chosen = g_popupHook(hMenu, x, y);
+    } else {
+        NXEnsureApplication();
+        QWidget* parent = nullptr;
+        if (NXWindowHandle* w = NXWin(owner))
+            parent = w->widget;
+        QMenu menu(parent);
+        FillQMenu(&menu, hMenu, &chosen, 0);
+        QPoint at(x, y);
+        const QSize size = menu.sizeHint();
+        if (flags & TPM_RIGHTALIGN)
+            at.rx() -= size.width();
+        else if (flags & TPM_CENTERALIGN)
+            at.rx() -= size.width() / 2;
+        if (flags & TPM_BOTTOMALIGN)
+            at.ry() -= size.height();
+        else if (flags & TPM_VCENTERALIGN)
+            at.ry() -= size.height() / 2;
+        menu.exec(at);
+    }
+    if (flags & TPM_RETURNCMD)
+        return BOOL(chosen);
+    if (!chosen)
+        return FALSE;
+    if (owner)
+        ::PostMessage(owner, WM_COMMAND, chosen, 0);
+    return TRUE;
+}
+
+// ---- CMenu ------------------------------------------------------------------------
+
+namespace {
+// Library-owned wrappers never destroy the menu they stand for.
+struct DetachFirst {
+    void operator()(CMenu* m) const
+    {
+        m->Detach();
+        delete m;
+    }
+};
+using TempMenu = std::unique_ptr<CMenu, DetachFirst>;
+
+std::map<HMENU, TempMenu>& TempMenus()
+{
+    static std::map<HMENU, TempMenu> menus;
+    return menus;
+}
+}  // namespace
+
+CMenu::~CMenu()
+{
+    if (m_hMenu)
+        ::DestroyMenu(Detach());
+}
+
+CMenu* CMenu::FromHandle(HMENU hMenu)
+{
+    if (!hMenu)
+        return nullptr;
+    auto& temps = TempMenus();
+    // Wrappers of menus that went away are dropped as new ones are asked for.
+    for (auto it = temps.begin(); it != temps.end();)
+        it = IsMenu(it->first) ? std::next(it) : (it->second->m_hMenu = nullptr, temps.erase(it));
+    TempMenu& slot = temps[hMenu];
+    if (!slot) {
+        slot.reset(new CMenu);
+        slot->m_hMenu = hMenu;
+    }
+    return slot.get();
+}
+
+BOOL CMenu::Attach(HMENU hMenu)
+{
+    if (m_hMenu || !IsMenu(hMenu))
+        return FALSE;
+    m_hMenu = hMenu;
+    return TRUE;
+}
+
+HMENU CMenu::Detach()
+{
+    const HMENU h = m_hMenu;
+    m_hMenu = nullptr;
+    return h;
+}
+
+BOOL CMenu::CreateMenu()
+{
+    return Attach(::CreateMenu());
+}
+
+BOOL CMenu::CreatePopupMenu()
+{
+    return Attach(::CreatePopupMenu());
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    return m_hMenu ? ::DestroyMenu(Detach()) : FALSE;
+}
+
+CMenu* CMenu::GetSubMenu(int nPos) const
+{
+    return FromHandle(::GetSubMenu(m_hMenu, nPos));
+}
+
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
+{
+    const int n = ::GetMenuString(m_hMenu, nIDItem, nullptr, 0, nFlags);
+    std::vector<char> buffer(size_t(n) + 1, '\0');
+    const int got = ::GetMenuString(m_hMenu, nIDItem, buffer.data(), n + 1, nFlags);
+    rString = buffer.data();
+    return got;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect)
+{
+    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->GetSafeHwnd() : nullptr, lpRect);
+}

@@ -1,0 +1,247 @@
+// The sky view's popup menus and clipboard on the platform's own menus and clipboard:
+// a click lists the objects under the mouse, choosing one opens its information, and
+// Edit / Copy Sky Window puts the picture on the clipboard.
+#include "app/mainfrm.h"
+#include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "app/standins.h"
+#include "sky/skyframe.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's own menu and clipboard functions, taken before any test replaces them.
+const auto kRealTrackViewMenu = g_pfnTrackViewMenu;
+const auto kRealPutClipboard = g_pfnPutClipboardBitmap;
+
+int QuietBox(LPCSTR, LPCSTR, UINT)
+{
+    return IDOK;
+}
+
+struct SeenMenu {
+    std::vector<std::string> items;     // top level, by position
+    std::vector<std::string> features;  // the fourth item's submenu, one level down
+    std::vector<UINT> sites;            // ids in the submenus of that submenu
+};
+SeenMenu g_seen;
+int g_menus = 0;
+UINT g_choice = 0;
+
+std::string ItemText(HMENU m, int pos)
+{
+    char buffer[128];
+    const int n = GetMenuString(m, UINT(pos), buffer, sizeof buffer, MF_BYPOSITION);
+    return std::string(buffer, size_t(n > 0 ? n : 0));
+}
+
+UINT SeeMenu(HMENU m, int, int)
+{
+    ++g_menus;
+    g_seen = {};
+    for (int i = 0; i < GetMenuItemCount(m); ++i)
+        g_seen.items.push_back(ItemText(m, i));
+    if (HMENU features = GetSubMenu(m, 3))
+        for (int i = 0; i < GetMenuItemCount(features); ++i) {
+            g_seen.features.push_back(ItemText(features, i));
+            HMENU sub = GetSubMenu(features, i);
+            for (int j = 0; j < GetMenuItemCount(sub); ++j)
+                g_seen.sites.push_back(GetMenuItemID(sub, j));
+        }
+    return g_choice;
+}
+
+struct MenuApp : CNX3App {
+    std::string module;
+    int ScreenBitsPerPixel() override { return 32; }
+    DWORD ProgramFileName(char* buffer, DWORD size) override
+    {
+        std::snprintf(buffer, size, "%s", module.c_str());
+        return DWORD(std::strlen(buffer));
+    }
+};
+
+class ViewMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ("nx_viewmenu_" + std::to_string(::getpid()));
+        fs::create_directories(base / "prog");
+        fs::create_directories(base / "config");
+        DocumentState d;
+        d.InitNewDocument();
+        const std::vector<uint8_t> bytes = d.SaveSettingsBytes();
+        std::ofstream(base / "prog" / "Default.NX3", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+        CDocWinApp::s_arguments.clear();
+        NXSetMessageBoxTestHook(QuietBox);
+        savedMenu = g_pfnTrackViewMenu;
+        savedClipboard = g_pfnPutClipboardBitmap;
+        g_pfnTrackViewMenu = kRealTrackViewMenu;
+        g_pfnPutClipboardBitmap = kRealPutClipboard;
+        oldHook = NXSetPopupMenuTestHook(SeeMenu);
+        g_menus = 0;
+        g_choice = 0;
+        app.module = (base / "prog" / "nimbolux").string();
+        ASSERT_TRUE(app.InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        view = dynamic_cast<CNX3View*>(frame->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        doc = view->GetDocument();
+        ASSERT_NE(doc, nullptr);
+        NXPumpMessages(10);
+        PanelLayoutState s;
+        frame->GetPanelManager()->GetLayoutState(s);
+        s.m_alignment = 6;
+        frame->GetPanelManager()->SetLayoutState(s);
+    }
+    void TearDown() override
+    {
+        if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd())
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        NXPumpMessages(0);
+        NXSetMessageBoxTestHook(nullptr);
+        NXSetPopupMenuTestHook(oldHook);
+        g_pfnTrackViewMenu = savedMenu;
+        g_pfnPutClipboardBitmap = savedClipboard;
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        fs::remove_all(base);
+    }
+    void AddHit(int type, int index, const char* name)
+    {
+        auto& hits = const_cast<SkyItemArray&>(view->GetHitList());
+        SkyItem item;
+        item.m_type = int16_t(type);
+        item.m_index = index;
+        item.m_x = 50;
+        item.m_y = 60;
+        item.m_visible = 1;
+        item.m_name = name;
+        hits.push_back(item);
+    }
+
+    fs::path base;
+    std::string savedConfig;
+    MenuApp app;
+    CMainFrame* frame = nullptr;
+    CNX3View* view = nullptr;
+    CNX3Doc* doc = nullptr;
+    NXPopupMenuTestHook oldHook = nullptr;
+    decltype(g_pfnTrackViewMenu) savedMenu = nullptr;
+    decltype(g_pfnPutClipboardBitmap) savedClipboard = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneOpensItsInformation)
+{
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(400, 300));
+    const_cast<SkyItemArray&>(view->GetHitList()).clear();
+    AddHit(6, 5, "Jupiter");
+    AddHit(2, 1234, "Alpha & Beta");
+    g_choice = 2000;
+    view->SendMessage(UM_POPUP_MENU, MK_LBUTTON, MAKELPARAM(50, 60));
+    ASSERT_EQ(g_menus, 1);
+    ASSERT_EQ(g_seen.items.size(), 2u);
+    const bool jupiterFirst = g_seen.items[0] == "Jupiter";
+    EXPECT_EQ(g_seen.items[jupiterFirst ? 1 : 0], "Alpha && Beta");  // the name's own ampersand
+    ObjectRef first;
+    ASSERT_TRUE(view->GetPickedObject(0, first));
+    EXPECT_EQ(std::string((LPCSTR)first.m_name), jupiterFirst ? "Jupiter" : "Alpha & Beta");
+
+    // The chosen command reaches the frame through the queue.
+    EXPECT_EQ(frame->m_infoTemplate, 0u);
+    NXPumpMessages(20);
+    EXPECT_EQ(frame->m_infoListIndex, 0);
+    EXPECT_EQ(frame->m_infoObject.m_type, first.m_type);
+    EXPECT_EQ(frame->m_infoObject.m_id, first.m_id);
+    EXPECT_EQ(frame->m_infoTemplate, jupiterFirst ? 302u : 188u);
+
+    // The second entry; then an entry past the list opens nothing.
+    frame->SendMessage(WM_COMMAND, 2001);
+    EXPECT_EQ(frame->m_infoListIndex, 1);
+    EXPECT_EQ(frame->m_infoTemplate, jupiterFirst ? 188u : 302u);
+    frame->m_infoTemplate = 0;
+    frame->SendMessage(WM_COMMAND, 2002);
+    EXPECT_EQ(frame->m_infoTemplate, 0u);
+
+    // A pending object is used once, even with the list empty.
+    view->SendMessage(UM_POPUP_MENU, MK_LBUTTON, MAKELPARAM(300, 250));  // empty sky
+    EXPECT_EQ(view->GetPickedObjects().GetSize(), 0);
+    frame->m_pendingObjectType = 3;
+    frame->m_pendingObjectId = 17;
+    frame->SendMessage(WM_COMMAND, 2000);
+    EXPECT_EQ(frame->m_infoTemplate, 311u);
+    EXPECT_EQ(frame->m_infoObject.m_id, 17);
+    EXPECT_EQ(frame->m_pendingObjectType, 0);
+    frame->m_infoTemplate = 0;
+    frame->SendMessage(WM_COMMAND, 2000);
+    EXPECT_EQ(frame->m_infoTemplate, 0u);
+}
+
+TEST(ObjectInfoTemplates, TypeAndDeepSkySubtypeChooseTheDialog)
+{
+    struct Case {
+        int32_t type, id;
+        UINT templateId;
+    } cases[] = {
+        {1, 0x000005, 329}, {1, 0x010005, 329}, {1, 0x0A0000, 336}, {1, 0x150000, 353}, {1, 0x170000, 353},
+        {1, 0x1E0000, 340}, {1, 0x280000, 344}, {1, 0x320000, 347}, {1, 0x3C0000, 359}, {1, 0x470000, 350},
+        {1, 0x500000, 356}, {1, 0x180000, 0},   {2, 9, 188},        {3, 0, 311},        {4, 0, 314},
+        {6, 0, 302},        {6, 8, 302},        {6, 10, 363},       {6, 9, 318},        {6, 301, 318},
+        {5, 1, 0},          {7, 1, 0},          {0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainFrame::ObjectInfoTemplate(c.type, c.id), c.templateId) << c.type << " " << c.id;
+}
+
+TEST_F(ViewMenus, TheContextMenuNestsTheFeatureSites)
+{
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(400, 300));
+    view->GetSkyWnd()->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    ASSERT_EQ(g_menus, 1);
+    ASSERT_GE(g_seen.items.size(), 4u);
+    EXPECT_EQ(g_seen.items[2], "");  // a line
+    EXPECT_EQ(g_seen.features.size(), 4u);
+    EXPECT_EQ(g_seen.sites, (std::vector<UINT>{2138, 2139, 2140, 2141, 2142, 2143, 2144, 2145}));
+}
+
+TEST_F(ViewMenus, CopySkyWindowPutsThePictureOnTheClipboard)
+{
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(64, 48));
+    view->m_surface.Clear(RGB(0, 0, 248));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    frame->SendMessage(WM_COMMAND, ID_EDIT_COPY_SKY);  // Edit / Copy Sky Window
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HBITMAP picture = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(picture, nullptr);
+    BITMAP bm;
+    ASSERT_NE(GetObject(picture, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, view->m_surface.GetWidth());
+    EXPECT_EQ(bm.bmHeight, view->m_surface.GetHeight());
+    EXPECT_EQ(bm.bmWidth, 64);
+    EXPECT_EQ(bm.bmHeight, 48);
+    ASSERT_NE(bm.bmBits, nullptr);
+    uint32_t pixel;
+    std::memcpy(&pixel, static_cast<const uint8_t*>(bm.bmBits) + size_t(bm.bmWidthBytes) * 20 + 4 * 30, 4);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x0000F8u);  // blue
+    EmptyClipboard();
+    CloseClipboard();
+}
