@@ -2,7 +2,7 @@
 // panels, and the modeless windows of the program.
 #pragma once
 #include "app/docstate.h"
-#include "app/objectref.h"
+#include "framework/objectref.h"
 #include "app/standins.h"
 #include "platform/doc_document.h"
 
