@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             fonts-liberation2 fonts-dejavu-core xvfb xauth
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all setup configure build data run test bench asan fuzz clean
+.PHONY: all setup configure build data run test bench asan fuzz install clean
 
 all: build
 
@@ -56,6 +56,10 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target nx_fuzzers
 	@for f in build-fuzz/fuzz/fuzz_*; do echo "== $$f"; mkdir -p build-fuzz/corpus/$$(basename $$f); \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 build-fuzz/corpus/$$(basename $$f) || exit 1; done
+
+PREFIX ?= /usr/local
+install: build data
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
