@@ -1,6 +1,9 @@
 #include "sky/sky.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/fixedproj.h"
 #include "framework/line.h"
+#include "framework/objectref.h"
+#include "framework/vecmath.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
@@ -503,26 +506,31 @@ void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)
 {
     out.clear();
-    BindSettings(m_settings);
-    if (!m_Items || !view)
+    if (!view)
         return 0;
     m_view = view;
     g_pSkyViewState = view;
-    struct Hit {
-        double d2;
-        const SkyItem* item;
-    };
-    std::vector<Hit> hits;
-    for (const SkyItem& item : *m_Items) {
-        if (!item.m_visible)
-            continue;
-        const double dx = item.m_x - point.x, dy = item.m_y - point.y;
-        const double r = view->m_pickRadius + std::max(0.0f, item.m_radius);
-        if (dx * dx + dy * dy <= r * r)
-            hits.push_back({dx * dx + dy * dy, &item});
+    BindSettings(m_settings);
+    if (!m_settings)
+        return 0;
+    // The bodies drawn in the last frame, nearest first; a point inside a disc ends the search.
+    if (m_Items && PickSolarSystemItems(*m_Items, point.x, point.y, *view, *m_settings, out))
+        return int(out.size());
+    // Otherwise the catalogue objects around the direction under the point.
+    const int32_t cx = (view->m_viewCenter[0] + view->m_screenSize[0]) / 2;
+    const int32_t cy = (view->m_viewCenter[1] + view->m_screenSize[1]) / 2;
+    const Vector3 d = Vector3Normalize(UnprojectPoint(point.x, point.y, view->m_projectionScale, cx, cy,
+                                                      Matrix3FromArray(&view->m_viewMatrix[0][0])));
+    double ra = 0, dec = 0;
+    AnglesFromVector(d.x, d.y, d.z, ra, dec);
+    const double tolerance = view->m_halfScreenDiagonal > 0
+        ? 2 * std::atan(std::tan(view->m_fieldOfView * 0.5) * view->m_pickRadius / view->m_halfScreenDiagonal)
+        : 0.0;
+    if (m_stars && m_settings->m_starsOn && tolerance > 0) {
+        ObjectRefArray refs;
+        m_stars->FindNear(ra, dec, &refs, tolerance);
+        for (INT_PTR i = 0; i < refs.GetSize(); ++i)
+            out.push_back({refs[i].m_type, refs[i].m_id, std::string(LPCSTR(refs[i].m_name))});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.d2 < b.d2; });
-    for (const Hit& h : hits)
-        out.push_back({int16_t(h.item->m_type), h.item->m_index, h.item->m_name});
     return int(out.size());
 }

@@ -469,6 +469,9 @@ TEST_F(Scene, BodiesAreDrawnFarToNearAndPicked)
     sky.SortItems();
     EXPECT_EQ(items[0].m_index, 10);
     std::vector<SkyPick> picks;
+    // Bodies whose category is switched off are not offered.
+    EXPECT_EQ(sky.PickObjects(POINT{12, 10}, picks, &view), 0);
+    settings.m_planetsOn = settings.m_moonsOn = 1;
     EXPECT_EQ(sky.PickObjects(POINT{12, 10}, picks, &view), 2);
     EXPECT_EQ(picks[0].m_name, "Moon");
     EXPECT_EQ(sky.PickObjects(POINT{30, 30}, picks, &view), 0);
