@@ -71,6 +71,28 @@ bool TakeKeyAndArgs(const char*& rest, int32_t& key, ArgumentSlots& args)
     return CommandTarget::ParseArguments(args, rest) != 0;
 }
 
+// A SET statement: its sub-keyword, arguments and replay direction. An absolute
+// value replaces the current one; a relative one adds direction x argument.
+struct SetStatement {
+    int32_t key = 0;
+    ArgumentSlots a;
+    int d = 1;
+    bool absolute = false;
+    double Real(int i, double current) const { return absolute ? a.Real(i) : current + d * a.Real(i); }
+    int32_t Int(int i, int32_t current) const { return absolute ? a.Int(i) : Sum(current, d, a.Int(i)); }
+};
+
+// Reads a SET statement; false when it ends here or there is no document.
+// relativeOnly: the target ignores the absolute mode.
+bool TakeSet(const char*& rest, CNX3Doc* doc, SetStatement& s, bool relativeOnly = false)
+{
+    if (!TakeKeyAndArgs(rest, s.key, s.a) || !doc)
+        return false;
+    s.d = GetReplayDirection();
+    s.absolute = !relativeOnly && IsAbsoluteMode() != 0;
+    return true;
+}
+
 // The resolved file of a virtual name, or empty when it leaves the data roots or is
 // too long for the program's name buffers.
 std::string Resolve(const std::string& name)
@@ -124,13 +146,12 @@ std::string TakeName(const char*& rest)
 
 void TimeTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+    SetStatement s;
+    if (!TakeSet(rest, doc, s))
         return;
-    const int d = GetReplayDirection();
-    const bool absolute = IsAbsoluteMode() != 0;
-    switch (key) {
+    const int d = s.d;
+    const ArgumentSlots& a = s.a;
+    switch (s.key) {
     case KW_VALUE: {
         int32_t jd;
         double fraction;
@@ -141,10 +162,10 @@ void TimeTarget::Set(CNX3Doc* doc, const char*& rest)
         break;
     }
     case KW_STEP:
-        doc->SetTimeStep(absolute ? a.Real(0) : doc->GetTimeStep() + d * a.Real(0));
+        doc->SetTimeStep(s.Real(0, doc->GetTimeStep()));
         break;
     case KW_UNIT:
-        doc->SetTimeUnit(int16_t(absolute ? a.Int(0) : Sum(doc->GetTimeUnit(), d, a.Int(0))));
+        doc->SetTimeUnit(int16_t(s.Int(0, doc->GetTimeUnit())));
         break;
     case KW_FACTOR:
         doc->SetTimeFactor(a.Real(0));
@@ -198,94 +219,96 @@ int TimeTarget::MotionDone(CNX3Doc* doc)
 
 // ------------------------------------------------------------ motion targets --
 
+void MotionTarget::MoveBy(CNX3Doc* doc, const char*& rest, std::initializer_list<MoveKey> keys)
+{
+    int32_t key;
+    ArgumentSlots a;
+    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+        return;
+    for (const MoveKey& k : keys)
+        if (k.key == key) {
+            Start(doc, k.step, a);
+            return;
+        }
+}
+
 void MotionTarget::Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& args)
 {
     const int32_t count = IsPlayMode() ? args.Int(0) : 1;
-    m_savedStep = GetStep(doc);
+    double& current = doc->*m_step;
+    m_savedStep = current;
     m_saved = 1;
     if (GetReplayDirection() == -1)
-        PutStep(doc, ReciprocalStep() ? (m_savedStep != 0 ? 1.0 / m_savedStep : m_savedStep) : -m_savedStep);
+        current = m_reciprocal ? (m_savedStep != 0 ? 1.0 / m_savedStep : m_savedStep) : -m_savedStep;
     StartMotion(doc, step, count, this);
 }
 
 int MotionTarget::MotionDone(CNX3Doc* doc)
 {
     if (m_saved && GetReplayDirection() == -1 && doc)
-        PutStep(doc, m_savedStep);
+        doc->*m_step = m_savedStep;
     m_saved = 0;
     return 0;
 }
 
 // ZOOM
+ZoomTarget::ZoomTarget() : MotionTarget(&DocumentState::m_zoomStep, true) {}
+
 void ZoomTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+    SetStatement s;
+    if (!TakeSet(rest, doc, s))
         return;
-    const int d = GetReplayDirection();
-    const bool absolute = IsAbsoluteMode() != 0;
-    if (key == KW_VALUE)
-        doc->SetZoomValue(absolute ? a.Real(0) : doc->GetZoomValue() + d * a.Real(0));
-    else if (key == KW_STEP)
-        doc->SetZoomStep(absolute ? a.Real(0) : doc->GetZoomStep() + d * a.Real(0));
+    if (s.key == KW_VALUE)
+        doc->SetZoomValue(s.absolute ? s.a.Real(0) : doc->GetZoomValue() + s.d * s.a.Real(0));
+    else if (s.key == KW_STEP)
+        doc->SetZoomStep(s.Real(0, doc->GetZoomStep()));
 }
 
 void ZoomTarget::Move(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
-        return;
-    if (key == KW_UP)
-        Start(doc, &DocumentState::MoveZoomUp, a);
-    else if (key == KW_DOWN)
-        Start(doc, &DocumentState::MoveZoomDown, a);
+    MoveBy(doc, rest, {{KW_UP, &DocumentState::MoveZoomUp}, {KW_DOWN, &DocumentState::MoveZoomDown}});
 }
 
-double ZoomTarget::GetStep(CNX3Doc* doc) { return doc->m_zoomStep; }
-void ZoomTarget::PutStep(CNX3Doc* doc, double step) { doc->m_zoomStep = step; }
-
 // DIRECTION
+DirectionTarget::DirectionTarget() : MotionTarget(&DocumentState::m_directionStep) {}
+
 void DirectionTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+    SetStatement s;
+    if (!TakeSet(rest, doc, s))
         return;
-    const int d = GetReplayDirection();
-    const bool abs = IsAbsoluteMode() != 0;
     double lon, lat;
-    switch (key) {
+    switch (s.key) {
     case KW_VALUE:
         doc->GetDirectionValue(lon, lat);
-        doc->SetDirectionValue(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
+        doc->SetDirectionValue(s.Real(0, lon), s.Real(1, lat));
         break;
     case KW_RA_DEC:
         doc->GetDirectionValue(lon, lat);
-        doc->SetDirectionRaDec(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
+        doc->SetDirectionRaDec(s.Real(0, lon), s.Real(1, lat));
         break;
     case KW_AZM_ALT:
         doc->GetDirectionAzmAlt(lon, lat);
-        doc->SetDirectionAzmAlt(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1));
+        doc->SetDirectionAzmAlt(s.Real(0, lon), s.Real(1, lat));
         break;
     case KW_COORDSYS:
-        doc->SetDirectionCoordSys(abs ? a.Int(0) : Sum(doc->GetDirectionCoordSys(), d, a.Int(0)));
+        doc->SetDirectionCoordSys(s.Int(0, doc->GetDirectionCoordSys()));
         break;
     case KW_CENTERON: {
         int32_t type, index;
         doc->GetCenterOn(type, index, 0);
-        doc->SetCenterOn(abs ? a.Int(0) : Sum(type, d, a.Int(0)), abs ? a.Int(1) : Sum(index, d, a.Int(1)));
+        doc->SetCenterOn(s.Int(0, type), s.Int(1, index));
         break;
     }
     case KW_STEP:
-        doc->SetDirectionStep(abs ? a.Real(0) : doc->GetDirectionStep() + d * a.Real(0));
+        doc->SetDirectionStep(s.Real(0, doc->GetDirectionStep()));
         break;
     case KW_TYPE:
-        doc->SetDirectionType(abs ? a.Int(0) : Sum(doc->GetDirectionType(), d, a.Int(0)));
+        doc->SetDirectionType(s.Int(0, doc->GetDirectionType()));
         break;
     case KW_ACTIVITY:
-        doc->SetControlledQuantity(abs ? a.Int(0) : Sum(doc->GetControlledQuantity(), d, a.Int(0)));
+        doc->SetControlledQuantity(s.Int(0, doc->GetControlledQuantity()));
         break;
     default:
         break;
@@ -294,57 +317,44 @@ void DirectionTarget::Set(CNX3Doc* doc, const char*& rest)
 
 void DirectionTarget::Move(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
-        return;
-    switch (key) {
-    case KW_UP: Start(doc, &DocumentState::MoveDirectionUp, a); break;
-    case KW_DOWN: Start(doc, &DocumentState::MoveDirectionDown, a); break;
-    case KW_LEFT: Start(doc, &DocumentState::MoveDirectionLeft, a); break;
-    case KW_RIGHT: Start(doc, &DocumentState::MoveDirectionRight, a); break;
-    default: break;
-    }
+    MoveBy(doc, rest,
+           {{KW_UP, &DocumentState::MoveDirectionUp},
+            {KW_DOWN, &DocumentState::MoveDirectionDown},
+            {KW_LEFT, &DocumentState::MoveDirectionLeft},
+            {KW_RIGHT, &DocumentState::MoveDirectionRight}});
 }
 
-double DirectionTarget::GetStep(CNX3Doc* doc) { return doc->m_directionStep; }
-void DirectionTarget::PutStep(CNX3Doc* doc, double step) { doc->m_directionStep = step; }
-
 // POSITION
+PositionTarget::PositionTarget() : MotionTarget(&DocumentState::m_positionStep) {}
+
 void PositionTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+    SetStatement s;
+    if (!TakeSet(rest, doc, s))
         return;
-    const int d = GetReplayDirection();
-    const bool abs = IsAbsoluteMode() != 0;
-    switch (key) {
+    int32_t type, index;
+    switch (s.key) {
     case KW_VALUE: {
-        int32_t type, index;
         doc->GetPositionOwner(type, index);
         double lon, lat, dist;
         doc->GetPositionValue(lon, lat, dist);
-        doc->SetPositionValue(abs ? a.Real(0) : lon + d * a.Real(0), abs ? a.Real(1) : lat + d * a.Real(1),
-                              abs ? a.Real(2) : dist + d * a.Real(2), 1);
+        doc->SetPositionValue(s.Real(0, lon), s.Real(1, lat), s.Real(2, dist), 1);
         if (doc->GetPositionType() == 0 && type == OBJ_BODY && index == 2)
             doc->SetTimeZone(1);
         break;
     }
     case KW_COORDSYS:
-        doc->SetPositionCoordSys(abs ? a.Int(0) : Sum(doc->GetPositionCoordSys(), d, a.Int(0)));
+        doc->SetPositionCoordSys(s.Int(0, doc->GetPositionCoordSys()));
         break;
-    case KW_OWNER: {
-        int32_t type, index;
+    case KW_OWNER:
         doc->GetPositionOwner(type, index);
-        doc->SetPositionOwner(abs ? a.Int(0) : Sum(type, d, a.Int(0)), abs ? a.Int(1) : Sum(index, d, a.Int(1)), 1);
+        doc->SetPositionOwner(s.Int(0, type), s.Int(1, index), 1);
         break;
-    }
     case KW_STEP:
-        doc->SetPositionStep(abs ? a.Real(0) : doc->GetPositionStep() + d * a.Real(0));
+        doc->SetPositionStep(s.Real(0, doc->GetPositionStep()));
         break;
     case KW_TYPE:
-        doc->SetPositionType(abs ? a.Int(0) : Sum(doc->GetPositionType(), d, a.Int(0)));
+        doc->SetPositionType(s.Int(0, doc->GetPositionType()));
         break;
     default:
         break;
@@ -353,75 +363,56 @@ void PositionTarget::Set(CNX3Doc* doc, const char*& rest)
 
 void PositionTarget::Move(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
-        return;
-    switch (key) {
-    case KW_UP: Start(doc, &DocumentState::MovePositionUp, a); break;
-    case KW_DOWN: Start(doc, &DocumentState::MovePositionDown, a); break;
-    case KW_LEFT: Start(doc, &DocumentState::MovePositionLeft, a); break;
-    case KW_RIGHT: Start(doc, &DocumentState::MovePositionRight, a); break;
-    default: break;
-    }
+    MoveBy(doc, rest,
+           {{KW_UP, &DocumentState::MovePositionUp},
+            {KW_DOWN, &DocumentState::MovePositionDown},
+            {KW_LEFT, &DocumentState::MovePositionLeft},
+            {KW_RIGHT, &DocumentState::MovePositionRight}});
 }
 
-double PositionTarget::GetStep(CNX3Doc* doc) { return doc->m_positionStep; }
-void PositionTarget::PutStep(CNX3Doc* doc, double step) { doc->m_positionStep = step; }
-
 // DISTANCE: always relative.
+DistanceTarget::DistanceTarget() : MotionTarget(&DocumentState::m_distanceStep) {}
+
 void DistanceTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+    SetStatement s;
+    if (!TakeSet(rest, doc, s, true))
         return;
-    const int d = GetReplayDirection();
-    if (key == KW_VALUE) {
+    if (s.key == KW_VALUE) {
         double lon, lat, dist;
         doc->GetPositionValue(lon, lat, dist);
-        doc->SetPositionValue(lon, lat, dist + d * a.Real(0), 1);
-    } else if (key == KW_STEP) {
-        doc->SetDistanceStep(doc->GetDistanceStep() + d * a.Real(0));
+        doc->SetPositionValue(lon, lat, s.Real(0, dist), 1);
+    } else if (s.key == KW_STEP) {
+        doc->SetDistanceStep(s.Real(0, doc->GetDistanceStep()));
     }
 }
 
 void DistanceTarget::Move(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
-        return;
-    if (key == KW_UP)
-        Start(doc, &DocumentState::MoveDistanceUp, a);
-    else if (key == KW_DOWN)
-        Start(doc, &DocumentState::MoveDistanceDown, a);
+    MoveBy(doc, rest, {{KW_UP, &DocumentState::MoveDistanceUp}, {KW_DOWN, &DocumentState::MoveDistanceDown}});
 }
 
-double DistanceTarget::GetStep(CNX3Doc* doc) { return doc->m_distanceStep; }
-void DistanceTarget::PutStep(CNX3Doc* doc, double step) { doc->m_distanceStep = step; }
-
 // ROLLANGLE: always relative.
+RollAngleTarget::RollAngleTarget() : MotionTarget(&DocumentState::m_rollStep) {}
+
 void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
+    SetStatement s;
+    if (!TakeSet(rest, doc, s, true))
         return;
-    const int d = GetReplayDirection();
-    switch (key) {
+    switch (s.key) {
     case KW_VALUE:
-        doc->SetRollAngle(Sum(doc->UpdateRollAngle(), d, a.Int(0)));
+        doc->SetRollAngle(s.Int(0, doc->UpdateRollAngle()));
         break;
     case KW_LOCK:
-        doc->SetRollLock(Sum(doc->GetRollLock(), d, a.Int(0)));
+        doc->SetRollLock(s.Int(0, doc->GetRollLock()));
         break;
     case KW_REFPLANE:
         doc->RecomputeState();
-        doc->SetRollRefPlane(Sum(doc->GetRollRefPlane(), d, a.Int(0)));
+        doc->SetRollRefPlane(s.Int(0, doc->GetRollRefPlane()));
         break;
     case KW_STEP:
-        doc->SetRollStep(doc->GetRollStep() + d * a.Real(0));
+        doc->SetRollStep(s.Real(0, doc->GetRollStep()));
         break;
     default:
         break;
@@ -430,18 +421,8 @@ void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
 
 void RollAngleTarget::Move(CNX3Doc* doc, const char*& rest)
 {
-    int32_t key;
-    ArgumentSlots a;
-    if (!TakeKeyAndArgs(rest, key, a) || !doc)
-        return;
-    if (key == KW_LEFT)
-        Start(doc, &DocumentState::MoveRollLeft, a);
-    else if (key == KW_RIGHT)
-        Start(doc, &DocumentState::MoveRollRight, a);
+    MoveBy(doc, rest, {{KW_LEFT, &DocumentState::MoveRollLeft}, {KW_RIGHT, &DocumentState::MoveRollRight}});
 }
-
-double RollAngleTarget::GetStep(CNX3Doc* doc) { return doc->m_rollStep; }
-void RollAngleTarget::PutStep(CNX3Doc* doc, double step) { doc->m_rollStep = step; }
 
 // ---------------------------------------------------------------------- PANEL --
 

@@ -4,6 +4,7 @@
 // statement is recorded exactly as the same change made through the user interface.
 #pragma once
 #include "app/command.h"
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,63 +25,59 @@ public:
     int m_saved = 0;
 
 protected:
+    // step: the document's step of this quantity; reciprocal: undoing reverses the
+    // step by its reciprocal (zoom) rather than negating it.
+    explicit MotionTarget(double DocumentState::*step, bool reciprocal = false)
+        : m_step(step), m_reciprocal(reciprocal) {}
+    // A MOVE/PLAY sub-keyword and the document's motion it starts.
+    struct MoveKey {
+        int32_t key;
+        StepFunction step;
+    };
+    // Starts the motion of the statement's sub-keyword; other keywords do nothing.
+    void MoveBy(CNX3Doc* doc, const char*& rest, std::initializer_list<MoveKey> keys);
     // Saves the step, reverses it while undoing (negated, or the reciprocal for zoom)
     // and starts the motion.
     void Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& args);
-    virtual double GetStep(CNX3Doc* doc) = 0;
-    virtual void PutStep(CNX3Doc* doc, double step) = 0;
-    virtual bool ReciprocalStep() const { return false; }
+
+private:
+    double DocumentState::*m_step;
+    bool m_reciprocal;
 };
 
 class ZoomTarget : public MotionTarget {
 public:
+    ZoomTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
-
-protected:
-    double GetStep(CNX3Doc* doc) override;
-    void PutStep(CNX3Doc* doc, double step) override;
-    bool ReciprocalStep() const override { return true; }
 };
 
 class DirectionTarget : public MotionTarget {
 public:
+    DirectionTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
-
-protected:
-    double GetStep(CNX3Doc* doc) override;
-    void PutStep(CNX3Doc* doc, double step) override;
 };
 
 class PositionTarget : public MotionTarget {
 public:
+    PositionTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
-
-protected:
-    double GetStep(CNX3Doc* doc) override;
-    void PutStep(CNX3Doc* doc, double step) override;
 };
 
 class DistanceTarget : public MotionTarget {
 public:
+    DistanceTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
-
-protected:
-    double GetStep(CNX3Doc* doc) override;
-    void PutStep(CNX3Doc* doc, double step) override;
 };
 
 class RollAngleTarget : public MotionTarget {
 public:
+    RollAngleTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
-
-protected:
-    double GetStep(CNX3Doc* doc) override;
-    void PutStep(CNX3Doc* doc, double step) override;
 };
 
 class PanelTarget : public CommandTarget {

@@ -84,6 +84,18 @@ void DocumentState::Record(const char* format, ...)
 
 // ----------------------------------------------------------------- direction --
 
+void DocumentState::SetRecorded(const char* format, double& field, double value)
+{
+    Record(format, value - field);
+    field = value;
+}
+
+void DocumentState::SetRecorded(const char* format, int32_t& field, int32_t value)
+{
+    Record(format, Diff(value, field));
+    field = value;
+}
+
 void DocumentState::SetDirectionValue(double lon, double lat)
 {
     Record("SET DIRECTION VALUE\t%f %f;", lon - m_directionLon, lat - m_directionLat);
@@ -159,20 +171,17 @@ void DocumentState::SetDirectionByEntryMode(double a, double b)
 
 void DocumentState::SetDirectionStep(double step)
 {
-    Record("SET DIRECTION STEP\t%f;", step - m_directionStep);
-    m_directionStep = step;
+    SetRecorded("SET DIRECTION STEP\t%f;", m_directionStep, step);
 }
 
 void DocumentState::SetDirectionCoordSys(int32_t c)
 {
-    Record("SET DIRECTION COORDSYS\t%d;", Diff(c, m_directionCoordSys));
-    m_directionCoordSys = c;
+    SetRecorded("SET DIRECTION COORDSYS\t%d;", m_directionCoordSys, c);
 }
 
 void DocumentState::SetControlledQuantity(int32_t q)
 {
-    Record("SET DIRECTION ACTIVITY\t%d;", Diff(q, m_controlledQuantity));
-    m_controlledQuantity = q;
+    SetRecorded("SET DIRECTION ACTIVITY\t%d;", m_controlledQuantity, q);
 }
 
 void DocumentState::SetDirectionType(int32_t type)
@@ -508,20 +517,17 @@ void DocumentState::MovePositionRight() { MovePosition(3); }
 
 void DocumentState::SetPositionStep(double step)
 {
-    Record("SET POSITION STEP\t%.12f;", step - m_positionStep);
-    m_positionStep = step;
+    SetRecorded("SET POSITION STEP\t%.12f;", m_positionStep, step);
 }
 
 void DocumentState::SetDistanceStep(double step)
 {
-    Record("SET DISTANCE STEP\t%.12f;", step - m_distanceStep);
-    m_distanceStep = step;
+    SetRecorded("SET DISTANCE STEP\t%.12f;", m_distanceStep, step);
 }
 
 void DocumentState::SetPositionCoordSys(int32_t c)
 {
-    Record("SET POSITION COORDSYS\t%d;", Diff(c, m_positionCoordSys));
-    m_positionCoordSys = c;
+    SetRecorded("SET POSITION COORDSYS\t%d;", m_positionCoordSys, c);
 }
 
 void DocumentState::ReturnHome()
@@ -663,8 +669,7 @@ void DocumentState::AdaptTimeStep()
 
 void DocumentState::SetTimeStep(double step)
 {
-    Record("SET TIME STEP\t%.12f;", step - m_timeStep);
-    m_timeStep = step;
+    SetRecorded("SET TIME STEP\t%.12f;", m_timeStep, step);
 }
 
 void DocumentState::SetTimeUnit(int16_t unit)
@@ -700,8 +705,7 @@ void DocumentState::MoveZoomDown() { SetZoomValue(m_zoom / m_zoomStep); }
 
 void DocumentState::SetZoomStep(double step)
 {
-    Record("SET ZOOM STEP\t%.12f;", step - m_zoomStep);
-    m_zoomStep = step;
+    SetRecorded("SET ZOOM STEP\t%.12f;", m_zoomStep, step);
 }
 
 void DocumentState::RollPlaneFrame(int32_t plane, double out[3][3])
@@ -778,14 +782,12 @@ void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_ro
 
 void DocumentState::SetRollLock(int32_t lock)
 {
-    Record("SET ROLLANGLE LOCK\t%d;", Diff(lock, m_rollLock));
-    m_rollLock = lock;
+    SetRecorded("SET ROLLANGLE LOCK\t%d;", m_rollLock, lock);
 }
 
 void DocumentState::SetRollStep(double step)
 {
-    Record("SET ROLLANGLE STEP\t%.12f;", step - m_rollStep);
-    m_rollStep = step;
+    SetRecorded("SET ROLLANGLE STEP\t%.12f;", m_rollStep, step);
 }
 
 std::string DocumentState::GetRollRefPlaneName() const

@@ -167,6 +167,10 @@ struct DocumentState : ViewingState {
     int16_t m_suppressAimRecord = 0;   // AimAtCenterObject records nothing while set
     int16_t m_suppressRollRecord = 0;  // SetRollRefPlane records nothing while set
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Records the change of a plain field with a one-value statement format ("%f;"
+    // for a real, "%d;" for a whole number) and stores the new value.
+    void SetRecorded(const char* format, double& field, double value);
+    void SetRecorded(const char* format, int32_t& field, int32_t value);
     void SetDirectionValue(double lon, double lat);
     void SetDirectionStep(double step);
     void GetDirectionAzmAlt(double& azimuth, double& altitude);
