@@ -86,12 +86,18 @@ void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName)
     throw new CArchiveException(cause, lpszArchiveName);
 }
 
-static BOOL PutMessage(const CString& text, LPTSTR out, UINT nMax, UINT* pnHelpContext)
+// Copies the message for `cause` out of `kText` (the generic one for a cause
+// out of range), with %1 standing for the file's name, into `out`.
+template <int N>
+static BOOL PutMessage(const char* const (&kText)[N], int cause, int generic, const CString& fileName,
+                       LPTSTR out, UINT nMax, UINT* pnHelpContext)
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
     if (!out || nMax == 0)
         return FALSE;
+    CString text(kText[cause >= 0 && cause < N ? cause : generic]);
+    text.Replace("%1", fileName.IsEmpty() ? "an unnamed file" : (LPCTSTR)fileName);
     lstrcpyn(out, text, (int)nMax);
     return TRUE;
 }
@@ -115,10 +121,8 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnH
         "Disk full while accessing %1.",
         "An attempt was made to access %1 past its end.",
     };
-    int c = m_cause >= 0 && m_cause <= endOfFile ? m_cause : generic;
-    CString text(kText[c]);
-    text.Replace("%1", m_strFileName.IsEmpty() ? "an unnamed file" : (LPCTSTR)m_strFileName);
-    return PutMessage(text, lpszError, nMaxError, pnHelpContext);
+    static_assert(sizeof kText / sizeof kText[0] == endOfFile + 1);
+    return PutMessage(kText, m_cause, generic, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext)
@@ -133,10 +137,8 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* 
         "%1 contains an unexpected object.",
         "%1 contains an incorrect schema.",
     };
-    int c = m_cause >= 0 && m_cause <= badSchema ? m_cause : generic;
-    CString text(kText[c]);
-    text.Replace("%1", m_strFileName.IsEmpty() ? "an unnamed file" : (LPCTSTR)m_strFileName);
-    return PutMessage(text, lpszError, nMaxError, pnHelpContext);
+    static_assert(sizeof kText / sizeof kText[0] == badSchema + 1);
+    return PutMessage(kText, m_cause, generic, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 
 // ---------------------------------------------------------------- CFile

@@ -1,5 +1,6 @@
 // CString and the Windows-1252 text helpers.
 #include "platform/afxstr.h"
+#include "platform/core_cp1252.h"
 #include "platform/winkernel.h"
 #include <clocale>
 #include <cstdio>
@@ -56,12 +57,6 @@ int NXCompareNoCase1252(LPCSTR a, LPCSTR b, size_t n)
 int NXCompareNoCase1252(LPCSTR a, LPCSTR b) { return NXCompareNoCase1252(a, b, (size_t)-1); }
 
 namespace {
-// Code points of 0x80..0x9F; 0 where the code page leaves the byte undefined.
-const char16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 void AppendUtf8(std::string& out, unsigned cp)
 {
     if (cp < 0x80) {
@@ -85,7 +80,7 @@ std::string NXAnsiToUtf8(LPCSTR lpch, size_t n)
         BYTE c = (BYTE)lpch[i];
         unsigned cp = c;
         if (c >= 0x80 && c < 0xA0)
-            cp = k1252High[c - 0x80] ? k1252High[c - 0x80] : c;
+            cp = kNX1252High[c - 0x80] ? kNX1252High[c - 0x80] : c;
         AppendUtf8(out, cp);
     }
     return out;
@@ -98,52 +93,23 @@ std::string NXUtf8ToAnsi(const std::string& s)
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        BYTE c = (BYTE)s[i];
         unsigned cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            out += '?';
-            i++;
-            continue;
-        }
-        if (i + len > s.size()) {
+        NXUtf8Step step = NXDecodeUtf8(s, i, cp);
+        if (step == NXUtf8Step::truncated) {
             out += '?';
             break;
         }
-        bool ok = true;
-        for (size_t k = 1; k < len; k++) {
-            BYTE cc = (BYTE)s[i + k];
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
+        if (step != NXUtf8Step::ok) {
             out += '?';
             i++;
             continue;
         }
-        i += len;
         if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) {
             out += (char)cp;
             continue;
         }
-        char mapped = '?';
-        for (int k = 0; k < 32; k++)
-            if (k1252High[k] == cp && cp)
-                mapped = (char)(0x80 + k);
-        out += mapped;
+        int b = NX1252HighByte(cp);
+        out += b < 0 ? '?' : (char)b;
     }
     return out;
 }

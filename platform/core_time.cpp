@@ -84,28 +84,29 @@ void CopyName(WCHAR* out, const char* name)
 }
 } // namespace
 
-void GetLocalTime(LPSYSTEMTIME lpSystemTime)
+namespace {
+// Fills `st` with the current time broken down by `breakDown` (local or UTC).
+void CurrentTime(struct tm* (*breakDown)(const time_t*, struct tm*), LPSYSTEMTIME st)
 {
-    if (!lpSystemTime)
+    if (!st)
         return;
     time_t s;
     int ms;
     Now(s, ms);
     struct tm t;
-    localtime_r(&s, &t);
-    ToSystemTime(t, ms, lpSystemTime);
+    breakDown(&s, &t);
+    ToSystemTime(t, ms, st);
+}
+} // namespace
+
+void GetLocalTime(LPSYSTEMTIME lpSystemTime)
+{
+    CurrentTime(localtime_r, lpSystemTime);
 }
 
 void GetSystemTime(LPSYSTEMTIME lpSystemTime)
 {
-    if (!lpSystemTime)
-        return;
-    time_t s;
-    int ms;
-    Now(s, ms);
-    struct tm t;
-    gmtime_r(&s, &t);
-    ToSystemTime(t, ms, lpSystemTime);
+    CurrentTime(gmtime_r, lpSystemTime);
 }
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)

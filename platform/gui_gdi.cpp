@@ -1163,62 +1163,59 @@ NX_DC_ATTR(SetTextColor, GetTextColor, COLORREF, textColour)
 NX_DC_ATTR(SetBkColor, GetBkColor, COLORREF, bkColour)
 NX_DC_ATTR(SetTextAlign, GetTextAlign, UINT, textAlign)
 
-int SetBkMode(HDC hdc, int mode)
+namespace {
+// Sets the mode `field` of the DC's state when `valid`; returns the previous mode, or 0
+// when the DC is unknown or the mode refused.
+int swapMode(HDC hdc, int NXDCState::*field, int mode, bool valid)
 {
     NXDCHandle* d = NXDc(hdc);
-    if (!d || (mode != TRANSPARENT && mode != OPAQUE))
+    if (!d || !valid)
         return 0;
-    int old = d->st.bkMode;
-    d->st.bkMode = mode;
+    int old = d->st.*field;
+    d->st.*field = mode;
     return old;
+}
+
+int readMode(HDC hdc, int NXDCState::*field)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return d ? d->st.*field : 0;
+}
+} // namespace
+
+int SetBkMode(HDC hdc, int mode)
+{
+    return swapMode(hdc, &NXDCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
 
 int GetBkMode(HDC hdc)
 {
-    NXDCHandle* d = NXDc(hdc);
-    return d ? d->st.bkMode : 0;
+    return readMode(hdc, &NXDCState::bkMode);
 }
 
 int SetROP2(HDC hdc, int rop)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || rop < R2_BLACK || rop > R2_WHITE)
-        return 0;
-    int old = d->st.rop2;
-    d->st.rop2 = rop;
-    return old;
+    return swapMode(hdc, &NXDCState::rop2, rop, rop >= R2_BLACK && rop <= R2_WHITE);
 }
 
 int GetROP2(HDC hdc)
 {
-    NXDCHandle* d = NXDc(hdc);
-    return d ? d->st.rop2 : 0;
+    return readMode(hdc, &NXDCState::rop2);
 }
 
 int SetPolyFillMode(HDC hdc, int mode)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int old = d->st.polyFill;
-    d->st.polyFill = mode;
-    return old;
+    return swapMode(hdc, &NXDCState::polyFill, mode, mode == ALTERNATE || mode == WINDING);
 }
 
 int GetPolyFillMode(HDC hdc)
 {
-    NXDCHandle* d = NXDc(hdc);
-    return d ? d->st.polyFill : 0;
+    return readMode(hdc, &NXDCState::polyFill);
 }
 
 int SetStretchBltMode(HDC hdc, int mode)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return 0;
-    int old = d->st.stretchMode;
-    d->st.stretchMode = mode;
-    return old;
+    return swapMode(hdc, &NXDCState::stretchMode, mode, true);
 }
 
 int SetMapMode(HDC hdc, int mode)
@@ -1237,74 +1234,63 @@ void syncOrigin(NXDCState& st)
 {
     st.org = POINT{st.vpOrg.x - st.winOrg.x, st.vpOrg.y - st.winOrg.y};
 }
+
+// Moves the viewport or window origin (member `which` of the DC state) to
+// (x, y), or by (x, y) when `relative`; the previous origin goes to `old`.
+BOOL moveOrigin(HDC hdc, POINT NXDCState::*which, int x, int y, bool relative, POINT* old)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    POINT& o = d->st.*which;
+    if (old)
+        *old = o;
+    if (relative)
+        o = POINT{o.x + x, o.y + y};
+    else
+        o = POINT{x, y};
+    syncOrigin(d->st);
+    return TRUE;
+}
+
+BOOL readOrigin(HDC hdc, POINT NXDCState::*which, POINT* org)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !org)
+        return FALSE;
+    *org = d->st.*which;
+    return TRUE;
+}
 } // namespace
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->st.vpOrg;
-    d->st.vpOrg = POINT{x, y};
-    syncOrigin(d->st);
-    return TRUE;
+    return moveOrigin(hdc, &NXDCState::vpOrg, x, y, false, old);
 }
 
 BOOL GetViewportOrgEx(HDC hdc, POINT* org)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || !org)
-        return FALSE;
-    *org = d->st.vpOrg;
-    return TRUE;
+    return readOrigin(hdc, &NXDCState::vpOrg, org);
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->st.vpOrg;
-    d->st.vpOrg.x += dx;
-    d->st.vpOrg.y += dy;
-    syncOrigin(d->st);
-    return TRUE;
+    return moveOrigin(hdc, &NXDCState::vpOrg, dx, dy, true, old);
 }
 
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->st.winOrg;
-    d->st.winOrg = POINT{x, y};
-    syncOrigin(d->st);
-    return TRUE;
+    return moveOrigin(hdc, &NXDCState::winOrg, x, y, false, old);
 }
 
 BOOL GetWindowOrgEx(HDC hdc, POINT* org)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || !org)
-        return FALSE;
-    *org = d->st.winOrg;
-    return TRUE;
+    return readOrigin(hdc, &NXDCState::winOrg, org);
 }
 
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->st.winOrg;
-    d->st.winOrg.x += dx;
-    d->st.winOrg.y += dy;
-    syncOrigin(d->st);
-    return TRUE;
+    return moveOrigin(hdc, &NXDCState::winOrg, dx, dy, true, old);
 }
 
 BOOL LPtoDP(HDC hdc, POINT* pts, int count)
@@ -1718,11 +1704,10 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count)
     return PolyPolygon(hdc, pts, &count, 1);
 }
 
-BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
+namespace {
+// Orders the corners of a logical box and moves them to device coordinates.
+void toDeviceBox(NXDCHandle* d, int& l, int& t, int& r, int& b)
 {
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return FALSE;
     if (l > r)
         std::swap(l, r);
     if (t > b)
@@ -1732,6 +1717,15 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     r += o.x();
     t += o.y();
     b += o.y();
+}
+} // namespace
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    toDeviceBox(d, l, t, r, b);
     NXPenHandle* pen = d->st.pen;
     bool nullPen = !pen || pen->style == PS_NULL;
     int w = nullPen ? 0 : pen->width;
@@ -1784,15 +1778,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     NXDCHandle* d = NXDc(hdc);
     if (!d)
         return FALSE;
-    if (l > r)
-        std::swap(l, r);
-    if (t > b)
-        std::swap(t, b);
-    QPoint o = dev(d, 0, 0);
-    l += o.x();
-    r += o.x();
-    t += o.y();
-    b += o.y();
+    toDeviceBox(d, l, t, r, b);
     NXPenHandle* pen = d->st.pen;
     bool nullPen = !pen || pen->style == PS_NULL;
     QRectF rf = nullPen ? QRectF(l, t, r - l - 1, b - t - 1) : QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
@@ -2181,6 +2167,22 @@ BOOL RectInRegion(HRGN rgn, const RECT* rc)
            r->rgn.intersects(qrect(rc->left, rc->top, rc->right, rc->bottom));
 }
 
+namespace {
+// Fills the device-coordinate region q under rop with brush b, or the DC's own brush when b
+// is null.
+void fillRegion(NXDCHandle* d, const QRegion& q, NXBrushHandle* b, int rop)
+{
+    NXBrushHandle* saved = d->st.brush;
+    if (b)
+        d->st.brush = b;
+    fillWithBrush(d, q.boundingRect(), rop, [&](QPainter& p) {
+        for (const QRect& x : q)
+            p.drawRect(x);
+    });
+    d->st.brush = saved;
+}
+} // namespace
+
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hb)
 {
     NXDCHandle* d = NXDc(hdc);
@@ -2191,13 +2193,7 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hb)
     QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
     if (b->style == BS_NULL || q.isEmpty())
         return TRUE;
-    NXBrushHandle* saved = d->st.brush;
-    d->st.brush = b;
-    fillWithBrush(d, q.boundingRect(), R2_COPYPEN, [&](QPainter& p) {
-        for (const QRect& x : q)
-            p.drawRect(x);
-    });
-    d->st.brush = saved;
+    fillRegion(d, q, b, R2_COPYPEN);
     return TRUE;
 }
 
@@ -2207,11 +2203,7 @@ BOOL PaintRgn(HDC hdc, HRGN rgn)
     auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
     if (!d || !r)
         return FALSE;
-    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
-    fillWithBrush(d, q.boundingRect(), d->st.rop2, [&](QPainter& p) {
-        for (const QRect& x : q)
-            p.drawRect(x);
-    });
+    fillRegion(d, r->rgn.translated(d->st.org.x, d->st.org.y), nullptr, d->st.rop2);
     return TRUE;
 }
 
@@ -2225,14 +2217,7 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hb, int w, int h)
     QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
     // The frame: region minus the region shrunk by (w, h) on every side.
     QRegion shrunk = q & q.translated(w, 0) & q.translated(-w, 0) & q.translated(0, h) & q.translated(0, -h);
-    QRegion frame = q - shrunk;
-    NXBrushHandle* saved = d->st.brush;
-    d->st.brush = b;
-    fillWithBrush(d, frame.boundingRect(), R2_COPYPEN, [&](QPainter& p) {
-        for (const QRect& x : frame)
-            p.drawRect(x);
-    });
-    d->st.brush = saved;
+    fillRegion(d, q - shrunk, b, R2_COPYPEN);
     return TRUE;
 }
 

@@ -10,6 +10,9 @@
 // dialogs/, menus/, accelerators/, icons/ the matching types, any other folder a type of that
 // name. A file name that is a number gives a numbered resource, any other a named one.
 // Duplicate ids, bad escapes and characters outside Windows-1252 stop the build.
+
+// Header only: the tool does not link the platform library.
+#include "../../platform/core_cp1252.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,64 +42,34 @@ bool ReadFile(const std::string& path, std::string& out)
     return true;
 }
 
-const char16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // UTF-8 to Windows-1252; false when the text holds something the code page cannot show.
 bool ToAnsi(const std::string& s, std::string& out, std::string& why)
 {
     out.clear();
     for (size_t i = 0; i < s.size();) {
         unsigned char c = (unsigned char)s[i];
-        unsigned cp;
-        size_t len;
         if (c < 0x80) {
             out += (char)c;
             i++;
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
+        }
+        unsigned cp;
+        if (NXDecodeUtf8(s, i, cp) != NXUtf8Step::ok) {
             why = "invalid UTF-8";
             return false;
         }
-        if (i + len > s.size()) {
-            why = "invalid UTF-8";
-            return false;
-        }
-        for (size_t k = 1; k < len; k++) {
-            unsigned char cc = (unsigned char)s[i + k];
-            if ((cc & 0xC0) != 0x80) {
-                why = "invalid UTF-8";
-                return false;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += len;
         if (cp >= 0xA0 && cp < 0x100) {
             out += (char)cp;
             continue;
         }
-        int found = -1;
-        for (int k = 0; k < 32; k++)
-            if (k1252High[k] && k1252High[k] == cp)
-                found = k;
-        if (found < 0) {
+        int b = NX1252HighByte(cp);
+        if (b < 0) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "U+%04X has no Windows-1252 form", cp);
             why = buf;
             return false;
         }
-        out += (char)(0x80 + found);
+        out += (char)b;
     }
     return true;
 }
