@@ -182,20 +182,40 @@ void nxjpeg_destroy(void)
     s_cinfo = NULL;
 }
 
+/* Clears the error state of the last stream and routes library errors back to the
+   caller's setjmp; the caller sets the jump point itself, right after. */
+static void NxArmForStream(void)
+{
+    s_lastError = 0;
+    s_cinfo->err->num_warnings = 0;
+    s_err.armed = 1;
+}
+
+/* Starts the stream on data and reads its header; a library error jumps back to the
+   caller's setjmp. */
+static void NxReadHeader(const unsigned char* data, unsigned long length)
+{
+    NxSetSource(data, length);
+    jpeg_read_header(s_cinfo, TRUE);
+}
+
+/* After a library error: back to the start state for the next stream; returns the
+   failure code. */
+static int NxAbandonStream(void)
+{
+    s_err.armed = 0;
+    jpeg_abort_decompress(s_cinfo);
+    return 1;
+}
+
 int nxjpeg_probe(const unsigned char* data, unsigned long length, int* width, int* height, int* components)
 {
     if (!s_cinfo)
         return 1;
-    s_lastError = 0;
-    s_cinfo->err->num_warnings = 0;
-    s_err.armed = 1;
-    if (setjmp(s_err.jump)) {
-        s_err.armed = 0;
-        jpeg_abort_decompress(s_cinfo);
-        return 1;
-    }
-    NxSetSource(data, length);
-    jpeg_read_header(s_cinfo, TRUE);
+    NxArmForStream();
+    if (setjmp(s_err.jump))
+        return NxAbandonStream();
+    NxReadHeader(data, length);
     jpeg_calc_output_dimensions(s_cinfo);
     if (width)
         *width = (int)s_cinfo->output_width;
@@ -248,16 +268,10 @@ int nxjpeg_decode(const unsigned char* data, unsigned long length, void* output,
     long y;
     if (!s_cinfo || !output || pitch <= 0)
         return 1;
-    s_lastError = 0;
-    s_cinfo->err->num_warnings = 0;
-    s_err.armed = 1;
-    if (setjmp(s_err.jump)) {
-        s_err.armed = 0;
-        jpeg_abort_decompress(s_cinfo);
-        return 1;
-    }
-    NxSetSource(data, length);
-    jpeg_read_header(s_cinfo, TRUE);
+    NxArmForStream();
+    if (setjmp(s_err.jump))
+        return NxAbandonStream();
+    NxReadHeader(data, length);
     grey = s_cinfo->out_color_space == JCS_GRAYSCALE;
     if (colormap && !grey) {
         /* Quantise to the given palette: its three rows live in the image pool. */

@@ -57,6 +57,13 @@ const uint8_t* Record(const SearchSpace& space, int32_t id, size_t recordSize)
     return static_cast<const uint8_t*>(space.labelSource) + size_t(id) * recordSize;
 }
 
+// The text of a whole record of the given size and number at the label source; the
+// text stays empty when there is no such record.
+void CopyRecord(const SearchSpace& space, int32_t id, size_t recordSize, char* text, size_t size)
+{
+    if (const uint8_t* r = Record(space, id, recordSize)) Copy(text, size, reinterpret_cast<const char*>(r), recordSize);
+}
+
 bool CellIsFree(const SearchSpace& space, int32_t value, int& family)
 {
     family = 0;
@@ -185,7 +192,7 @@ void LabelTextDeepSky(const SearchSpace& space, int kind, int32_t id, char* text
     text[0] = 0;
     switch (kind) {
     case 10:
-        if (const uint8_t* r = Record(space, id, 30)) Copy(text, size, reinterpret_cast<const char*>(r), 30);
+        CopyRecord(space, id, 30, text, size);
         break;
     case 11:
         Format(text, size, "M %-ld", long(id));
@@ -201,7 +208,7 @@ void LabelTextDeepSky(const SearchSpace& space, int kind, int32_t id, char* text
         Format(text, size, " %-4.1f", id * 0.1 - 2.0);
         break;
     case 18:
-        if (const uint8_t* r = Record(space, id, 100)) Copy(text, size, reinterpret_cast<const char*>(r), 100);
+        CopyRecord(space, id, 100, text, size);
         break;
     default:
         break;
@@ -213,7 +220,7 @@ void LabelTextStar(const SearchSpace& space, int kind, int32_t id, char* text, s
     text[0] = 0;
     switch (kind) {
     case 10:
-        if (const uint8_t* r = Record(space, id, 26)) Copy(text, size, reinterpret_cast<const char*>(r), 26);
+        CopyRecord(space, id, 26, text, size);
         break;
     case 11: {
         if (!space.labelSource) break;
@@ -239,7 +246,7 @@ void LabelTextStar(const SearchSpace& space, int kind, int32_t id, char* text, s
         break;
     }
     case 18:
-        if (const uint8_t* r = Record(space, id, 100)) Copy(text, size, reinterpret_cast<const char*>(r), 100);
+        CopyRecord(space, id, 100, text, size);
         break;
     default:
         break;
@@ -250,9 +257,9 @@ void LabelTextComet(const SearchSpace& space, int kind, int32_t id, char* text, 
 {
     text[0] = 0;
     if (kind == 10) {
-        if (const uint8_t* r = Record(space, id, 30)) Copy(text, size, reinterpret_cast<const char*>(r), 30);
+        CopyRecord(space, id, 30, text, size);
     } else if (kind == 11) {
-        if (const uint8_t* r = Record(space, id, 16)) Copy(text, size, reinterpret_cast<const char*>(r), 16);
+        CopyRecord(space, id, 16, text, size);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/standins.h"
+#include "view_fixture.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -48,32 +49,14 @@ BOOL KeepBitmap(HBITMAP b)
 BOOL g_alt = FALSE;
 BOOL AltDown() { return g_alt; }
 
-struct ViewApp : CNX3App {
-    std::string module;
-    int ScreenBitsPerPixel() override { return 32; }
-    DWORD ProgramFileName(char* buffer, DWORD size) override
-    {
-        std::snprintf(buffer, size, "%s", module.c_str());
-        return DWORD(std::strlen(buffer));
-    }
-};
-
-class SkyView : public ::testing::Test {
+class SkyView : public viewtest::ViewFixture {
 protected:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("nx_view_" + std::to_string(::getpid()));
-        fs::create_directories(base / "prog");
-        fs::create_directories(base / "config");
         DocumentState d;
         d.InitNewDocument();
         d.m_display.m_limitingMagnitude = d.m_display.m_baseLimitingMagnitude;
-        const std::vector<uint8_t> bytes = d.SaveSettingsBytes();
-        std::ofstream(base / "prog" / "Default.NX3", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-        CDocWinApp::s_arguments.clear();
+        MakeFolders("nx_view_", d);
         g_boxes.clear();
         g_menu.clear();
         g_menuChoice = 0;
@@ -82,31 +65,20 @@ protected:
         g_pfnPutClipboardBitmap = KeepBitmap;
         RubberBand::s_pfnAltDown = AltDown;
         CNX3View::s_pfnClockSeconds = TestClock;
-        app.module = (base / "prog" / "nimbolux").string();
         ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
-        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        view = dynamic_cast<CNX3View*>(frame->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        doc = view->GetDocument();
-        ASSERT_NE(doc, nullptr);
-        NXPumpMessages(10);
+        FindWindows();
+        if (HasFatalFailure())
+            return;
         g_boxes.clear();  // start-up's own messages (the splash picture) are not the view's
     }
     void TearDown() override
     {
-        if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd())
-            app.m_pMainWnd->DestroyWindow();
-        app.m_pMainWnd = nullptr;
-        app.ExitInstance();
-        NXPumpMessages(0);
-        NXSetMessageBoxTestHook(nullptr);
+        CloseProgram();
         if (g_clipboard)
             DeleteObject(g_clipboard);
         g_clipboard = nullptr;
         g_alt = FALSE;
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        fs::remove_all(base);
+        RemoveFolders();
     }
     CRect SkyRect()
     {
@@ -115,13 +87,6 @@ protected:
         view->ScreenToClient(&r);
         return r;
     }
-
-    fs::path base;
-    std::string savedConfig;
-    ViewApp app;
-    CMainFrame* frame = nullptr;
-    CNX3View* view = nullptr;
-    CNX3Doc* doc = nullptr;
 };
 
 void SetAlignment(CMainFrame* frame, int a)

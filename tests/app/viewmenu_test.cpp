@@ -6,6 +6,7 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/standins.h"
+#include "view_fixture.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -60,31 +61,13 @@ UINT SeeMenu(HMENU m, int, int)
     return g_choice;
 }
 
-struct MenuApp : CNX3App {
-    std::string module;
-    int ScreenBitsPerPixel() override { return 32; }
-    DWORD ProgramFileName(char* buffer, DWORD size) override
-    {
-        std::snprintf(buffer, size, "%s", module.c_str());
-        return DWORD(std::strlen(buffer));
-    }
-};
-
-class ViewMenus : public ::testing::Test {
+class ViewMenus : public viewtest::ViewFixture {
 protected:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("nx_viewmenu_" + std::to_string(::getpid()));
-        fs::create_directories(base / "prog");
-        fs::create_directories(base / "config");
         DocumentState d;
         d.InitNewDocument();
-        const std::vector<uint8_t> bytes = d.SaveSettingsBytes();
-        std::ofstream(base / "prog" / "Default.NX3", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-        CDocWinApp::s_arguments.clear();
+        MakeFolders("nx_viewmenu_", d);
         NXSetMessageBoxTestHook(QuietBox);
         savedMenu = g_pfnTrackViewMenu;
         savedClipboard = g_pfnPutClipboardBitmap;
@@ -93,15 +76,10 @@ protected:
         oldHook = NXSetPopupMenuTestHook(SeeMenu);
         g_menus = 0;
         g_choice = 0;
-        app.module = (base / "prog" / "nimbolux").string();
         ASSERT_TRUE(app.InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        view = dynamic_cast<CNX3View*>(frame->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        doc = view->GetDocument();
-        ASSERT_NE(doc, nullptr);
-        NXPumpMessages(10);
+        FindWindows();
+        if (HasFatalFailure())
+            return;
         PanelLayoutState s;
         frame->GetPanelManager()->GetLayoutState(s);
         s.m_alignment = 6;
@@ -109,17 +87,11 @@ protected:
     }
     void TearDown() override
     {
-        if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd())
-            app.m_pMainWnd->DestroyWindow();
-        app.m_pMainWnd = nullptr;
-        app.ExitInstance();
-        NXPumpMessages(0);
-        NXSetMessageBoxTestHook(nullptr);
+        CloseProgram();
         NXSetPopupMenuTestHook(oldHook);
         g_pfnTrackViewMenu = savedMenu;
         g_pfnPutClipboardBitmap = savedClipboard;
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        fs::remove_all(base);
+        RemoveFolders();
     }
     void AddHit(int type, int index, const char* name)
     {
@@ -134,12 +106,6 @@ protected:
         hits.push_back(item);
     }
 
-    fs::path base;
-    std::string savedConfig;
-    MenuApp app;
-    CMainFrame* frame = nullptr;
-    CNX3View* view = nullptr;
-    CNX3Doc* doc = nullptr;
     NXPopupMenuTestHook oldHook = nullptr;
     decltype(g_pfnTrackViewMenu) savedMenu = nullptr;
     decltype(g_pfnPutClipboardBitmap) savedClipboard = nullptr;

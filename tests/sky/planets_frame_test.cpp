@@ -5,6 +5,7 @@
 #include "sky/planets.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
+#include "planets_view_fixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -47,30 +48,7 @@ TEST(PlanetsFrame, GreatConjunctionShowsJupiterAndSaturnLabelled)
     for (int k = 0; k < 3; ++k)
         dir[k] = (jp[k] + sun[k]) / lj + (sp[k] + sun[k]) / ls;
 
-    SkyViewState view{};
-    view.m_jd = jd;
-    view.m_dayFraction = fraction;
-    for (int k = 0; k < 3; ++k)
-        view.m_observerState[k] = -sun[k];
-    view.m_ownerRef[0] = 6;
-    view.m_ownerRef[1] = 2;
-    const Vector3 z = Vector3Normalize({dir[0], dir[1], dir[2]});
-    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    const Vector3 y = Vector3Cross(z, x);
-    const Matrix3 m = Matrix3Make(x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z);
-    std::memcpy(view.m_viewMatrix, &m, sizeof m);
-    std::memcpy(view.m_directionMatrix, &m, sizeof m);
-    const Matrix3 id = Matrix3Identity();
-    std::memcpy(view.m_reductionMatrix, &id, sizeof id);
-    const double fov = 0.006;
-    view.m_fieldOfView = view.m_windowFieldOfView = fov;
-    view.m_cosFieldOfView = std::cos(fov);
-    view.m_fixedUnit = 32767;
-    view.m_screenSize[0] = W;
-    view.m_screenSize[1] = H;
-    view.m_halfDiagonal = view.m_halfScreenDiagonal = std::hypot(W, H) / 2.0;
-    view.m_projectionScale = view.m_halfDiagonal / std::tan(fov / 2.0);
-    view.m_pickRadius = 8;
+    SkyViewState view = ViewAt(jd, fraction, dir, 0.006, W, H);
 
     DisplaySettings settings;
     std::memset(&settings, 0, sizeof settings);

@@ -68,41 +68,18 @@ inline std::vector<StarSource> FixtureStars()
 inline std::vector<const StarSource*> WriteCatalogue(const std::vector<StarSource>& stars, const std::string& folder)
 {
     std::filesystem::create_directories(folder);
-    const StarFiles files = PartitionStars(stars);
-    std::vector<const StarSource*> ordered;
-    std::vector<std::string> names;
-    struct Out {
-        const char* name;
-        const std::vector<const StarSource*>* list;
-        int size;
-    };
-    const Out outs[] = {{"ST_RAM_3.DAT", &files.bright, kStarRecordSize},
-                        {"ST_HIP.SPH", &files.hip, kStarHipRecordSize},
-                        {"ST_HD.SPH", &files.hd, kStarHipRecordSize},
-                        {"ST_SPH_3.DAT", &files.tycho, kStarTychoRecordSize}};
-    for (const Out& o : outs) {
-        std::vector<int16_t> index;
-        for (const StarSource* s : *o.list) {
-            int16_t n = -1;
-            if (o.size == kStarRecordSize && !s->name.empty()) {
-                n = int16_t(names.size());
-                names.push_back(s->name);
-            }
-            index.push_back(n);
-        }
-        std::vector<uint8_t> bytes;
-        std::string why;
-        if (!BuildStarFile(*o.list, o.size, int32_t(ordered.size()), index, bytes, &why))
-            std::fprintf(stderr, "fixture: %s\n", why.c_str());
-        WriteBytes(folder + "/" + o.name, bytes);
-        ordered.insert(ordered.end(), o.list->begin(), o.list->end());
-    }
-    WriteBytes(folder + "/NAMES.BIN", BuildNamesFile(names));
-    const StarDescFiles d = BuildStarDescriptions(ordered);
+    BuiltStarFiles built;
+    std::string why;
+    if (!BuildStarFiles(PartitionStars(stars), built, &why))
+        std::fprintf(stderr, "fixture: %s\n", why.c_str());
+    for (const BuiltStarFiles::File& f : built.files)
+        WriteBytes(folder + "/" + f.name, f.bytes);
+    WriteBytes(folder + "/NAMES.BIN", BuildNamesFile(built.names));
+    const StarDescFiles d = BuildStarDescriptions(built.ordered);
     WriteBytes(folder + "/st_desc.bas", d.base);
     WriteBytes(folder + "/st_desc.add", d.add);
     WriteBytes(folder + "/st_desc.dms", d.dms);
-    return ordered;
+    return built.ordered;
 }
 
 inline std::string TempFolder(const char* name)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -244,6 +245,46 @@ bool BuildStarFile(const std::vector<const StarSource*>& stars, int recordSize, 
         next = (count[z] ? first[z] : next) + count[z];
     }
     out.insert(out.end(), records.begin(), records.end());
+    return true;
+}
+
+bool BuildStarFiles(const StarFiles& files, BuiltStarFiles& out, std::string* why)
+{
+    out = BuiltStarFiles();
+    struct Out {
+        const char* name;
+        const std::vector<const StarSource*>* stars;
+        int size;
+    };
+    const Out outs[] = {{"ST_RAM_3.DAT", &files.bright, kStarRecordSize},
+                        {"ST_HIP.SPH", &files.hip, kStarHipRecordSize},
+                        {"ST_HD.SPH", &files.hd, kStarHipRecordSize},
+                        {"ST_SPH_3.DAT", &files.tycho, kStarTychoRecordSize}};
+    for (const Out& o : outs) {
+        std::vector<int16_t> nameIndex;
+        for (const StarSource* s : *o.stars) {
+            int16_t n = -1;
+            if (o.size == kStarRecordSize && !s->name.empty()) {
+                if (out.names.size() >= 32767) {
+                    if (why)
+                        *why = "too many proper names";
+                    return false;
+                }
+                n = int16_t(out.names.size());
+                out.names.push_back(s->name);
+            }
+            nameIndex.push_back(n);
+        }
+        std::vector<uint8_t> bytes;
+        std::string fileWhy;
+        if (!BuildStarFile(*o.stars, o.size, int32_t(out.ordered.size()), nameIndex, bytes, &fileWhy)) {
+            if (why)
+                *why = std::string(o.name) + ": " + fileWhy;
+            return false;
+        }
+        out.files.push_back({o.name, o.size, std::move(bytes)});
+        out.ordered.insert(out.ordered.end(), o.stars->begin(), o.stars->end());
+    }
     return true;
 }
 

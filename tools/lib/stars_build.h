@@ -54,6 +54,23 @@ StarFiles PartitionStars(const std::vector<StarSource>& stars);
 bool BuildStarFile(const std::vector<const StarSource*>& stars, int recordSize, int32_t firstNumber,
                    const std::vector<int16_t>& nameIndex, std::vector<uint8_t>& out, std::string* why);
 
+// The four star files built from the split stars: their names, record sizes and bytes in
+// file order, the proper names by name record, and every star in number order.
+struct BuiltStarFiles {
+    struct File {
+        const char* name;
+        int recordSize;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<File> files;
+    std::vector<std::string> names;
+    std::vector<const StarSource*> ordered;
+};
+// Numbers the stars in file order and names the bright ones in the same order. Fails
+// (false, why) when a file cannot be built or there are more than 32767 proper names;
+// what was built until then stays in out.
+bool BuildStarFiles(const StarFiles& files, BuiltStarFiles& out, std::string* why);
+
 // NAMES.BIN: 26-byte zero-padded names.
 constexpr int kStarNameSize = 26;
 std::vector<uint8_t> BuildNamesFile(const std::vector<std::string>& names);

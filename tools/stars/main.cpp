@@ -381,40 +381,19 @@ int main(int argc, char** argv)
     const StarFiles files = PartitionStars(all);
 
     // Star numbers follow the file order; names are numbered in the same order.
-    std::vector<std::string> names;
-    std::vector<const StarSource*> ordered;
-    struct Out {
-        const char* name;
-        const std::vector<const StarSource*>* stars;
-        int size;
-    };
-    const Out outs[] = {{"ST_RAM_3.DAT", &files.bright, kStarRecordSize},
-                        {"ST_HIP.SPH", &files.hip, kStarHipRecordSize},
-                        {"ST_HD.SPH", &files.hd, kStarHipRecordSize},
-                        {"ST_SPH_3.DAT", &files.tycho, kStarTychoRecordSize}};
-    for (const Out& o : outs) {
-        std::vector<int16_t> nameIndex;
-        for (const StarSource* s : *o.stars) {
-            int16_t n = -1;
-            if (o.size == kStarRecordSize && !s->name.empty()) {
-                if (names.size() >= 32767)
-                    return Fail("too many proper names");
-                n = int16_t(names.size());
-                names.push_back(s->name);
-            }
-            nameIndex.push_back(n);
-        }
-        std::vector<uint8_t> bytes;
-        std::string why;
-        if (!BuildStarFile(*o.stars, o.size, int32_t(ordered.size()), nameIndex, bytes, &why))
-            return Fail(std::string(o.name) + ": " + why);
+    BuiltStarFiles built;
+    std::string why;
+    if (!BuildStarFiles(files, built, &why))
+        return Fail(why);
+    const std::vector<std::string>& names = built.names;
+    const std::vector<const StarSource*>& ordered = built.ordered;
+    for (const BuiltStarFiles::File& f : built.files) {
         int64_t count = 0;
-        if (!ValidateStarFile(bytes.data(), bytes.size(), o.size, 32767, &count, &why))
-            return Fail(std::string(o.name) + ": " + why);
-        if (!WriteBytes(outDir + "/" + o.name, bytes))
-            return Fail("cannot write " + outDir + "/" + o.name);
-        std::printf("%-13s %7lld stars\n", o.name, static_cast<long long>(count));
-        ordered.insert(ordered.end(), o.stars->begin(), o.stars->end());
+        if (!ValidateStarFile(f.bytes.data(), f.bytes.size(), f.recordSize, 32767, &count, &why))
+            return Fail(std::string(f.name) + ": " + why);
+        if (!WriteBytes(outDir + "/" + f.name, f.bytes))
+            return Fail("cannot write " + outDir + "/" + f.name);
+        std::printf("%-13s %7lld stars\n", f.name, static_cast<long long>(count));
     }
     // The rules the reader relies on: the bright file holds every star to V 7.0 and
     // every BSC and FK5 star; no star is in two files.

@@ -1,0 +1,87 @@
+// The whole program started for the sky view tests: a program folder of its own with
+// the default settings, its own configuration folder, and the main frame, view and
+// document once it runs.
+#pragma once
+#include "app/docstate.h"
+#include "app/mainfrm.h"
+#include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace viewtest {
+
+// The program reporting a 32-bit screen and the given file as its own.
+struct TestApp : CNX3App {
+    std::string module;
+    int ScreenBitsPerPixel() override { return 32; }
+    DWORD ProgramFileName(char* buffer, DWORD size) override
+    {
+        std::snprintf(buffer, size, "%s", module.c_str());
+        return DWORD(std::strlen(buffer));
+    }
+};
+
+class ViewFixture : public ::testing::Test {
+protected:
+    // The program and configuration folders under a fresh temporary folder named by
+    // prefix, the program's default settings being those of d; no arguments.
+    void MakeFolders(const char* prefix, DocumentState& d)
+    {
+        base = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+        std::filesystem::create_directories(base / "prog");
+        std::filesystem::create_directories(base / "config");
+        const std::vector<uint8_t> bytes = d.SaveSettingsBytes();
+        std::ofstream(base / "prog" / "Default.NX3", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+        CDocWinApp::s_arguments.clear();
+        app.module = (base / "prog" / "nimbolux").string();
+    }
+    // After a successful InitInstance: the main frame, its view and document, and the
+    // start-up messages handled.
+    void FindWindows()
+    {
+        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        view = dynamic_cast<CNX3View*>(frame->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        doc = view->GetDocument();
+        ASSERT_NE(doc, nullptr);
+        NXPumpMessages(10);
+    }
+    // Closes the program and drops the message box hook.
+    void CloseProgram()
+    {
+        if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd())
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        NXPumpMessages(0);
+        NXSetMessageBoxTestHook(nullptr);
+    }
+    // Gives back the configuration folder and removes the folders.
+    void RemoveFolders()
+    {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        std::filesystem::remove_all(base);
+    }
+
+    std::filesystem::path base;
+    std::string savedConfig;
+    TestApp app;
+    CMainFrame* frame = nullptr;
+    CNX3View* view = nullptr;
+    CNX3Doc* doc = nullptr;
+};
+
+}  // namespace viewtest
