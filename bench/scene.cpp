@@ -25,6 +25,9 @@ struct Fixture {
 
     Fixture()
     {
+        // The empty frame needs no catalogue: a missing data file must not stop the run
+        // with a message box.
+        NXSetMessageBoxTestHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
         LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH));
         if (!window.CreateEx(0, cls, "sky", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr))
             return;
