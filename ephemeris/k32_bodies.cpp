@@ -109,6 +109,38 @@ int32_t GetSatelliteIndex(int planetIndex)
     return static_cast<int32_t>((static_cast<uint32_t>(count) << 16) | static_cast<uint32_t>(first));
 }
 
+namespace {
+
+// Saturn seen with its rings: the ring tilt towards the observer (B) and the
+// difference of the Saturnicentric longitudes of the Sun and the observer in the
+// ring plane (dU) change the brightness (the almanac's formula).
+double SaturnWithRings(const double rel[3], const double helio[3], double base)
+{
+    // Saturn's north pole in the J2000 equator (IAU): RA 40.589 deg, Dec 83.537 deg.
+    const double ra = 40.589 * 0.017453292519943295, dec = 83.537 * 0.017453292519943295;
+    const double pole[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+    // Two axes in the ring plane.
+    double x[3] = {-pole[1], pole[0], 0.0};
+    const double xl = std::sqrt(x[0] * x[0] + x[1] * x[1]);
+    x[0] /= xl;
+    x[1] /= xl;
+    const double y[3] = {pole[1] * x[2] - pole[2] * x[1], pole[2] * x[0] - pole[0] * x[2],
+                         pole[0] * x[1] - pole[1] * x[0]};
+    // Directions from Saturn to the observer and to the Sun.
+    const double toObserver[3] = {-rel[0], -rel[1], -rel[2]};
+    const double toSun[3] = {-helio[0], -helio[1], -helio[2]};
+    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double sinB = dot(toObserver, pole) / std::sqrt(dot(toObserver, toObserver));
+    const double uObserver = std::atan2(dot(toObserver, y), dot(toObserver, x));
+    const double uSun = std::atan2(dot(toSun, y), dot(toSun, x));
+    double dU = std::fabs(uSun - uObserver) * 57.29577951308232;
+    if (dU > 180.0)
+        dU = 360.0 - dU;
+    return -8.88 + base + 0.044 * dU - 2.60 * std::fabs(sinB) + 1.25 * sinB * sinB;
+}
+
+}  // namespace
+
 double star_magnitude(int code, const double rel[3], double relLength, const double helio[3], double helioLength,
                       double* phaseAngle, double* illuminated)
 {
@@ -139,7 +171,7 @@ double star_magnitude(int code, const double rel[3], double relLength, const dou
     case 3: m = -3.86 + base + 0.016 * deg; break;
     case 4: m = -1.52 + base + 0.016 * deg; break;
     case 5: m = -9.40 + base + 0.005 * deg; break;
-    case 6: m = -8.88 + base + 0.044 * deg; break;
+    case 6: m = SaturnWithRings(rel, helio, base); break;
     case 7: m = -7.19 + base + 0.002 * deg; break;
     case 8: m = -6.87 + base; break;
     case 9: m = -1.00 + base + 0.041 * deg; break;

@@ -113,3 +113,23 @@ TEST(Bodies, Magnitudes)
     const double bad[3] = {nan, 0, 0};
     EXPECT_EQ(star_magnitude(5, bad, nan, th, 9.5, nullptr, nullptr), 99.0);
 }
+
+// Saturn's magnitude counts its rings: published almanac values (+0.6 on 2020 Dec 21,
+// +0.1 at the opposition of 2020 Jul 20, when the rings were open about 22 degrees).
+TEST(StarMagnitude, SaturnIncludesItsRings)
+{
+    struct Case {
+        int year, month, day;
+        double published;
+    } cases[] = {{2020, 12, 21, 0.6}, {2020, 7, 20, 0.1}};
+    for (const Case& c : cases) {
+        int32_t day;
+        double fraction;
+        dj(&day, &fraction, c.year, c.month, c.day, 0, 0, 0.0);
+        double saturn[3], sv[3], sun[3], ev[3];
+        ASSERT_EQ(PlanetEphemeris(day, fraction, 6, 2, saturn, sv), 1);
+        ASSERT_EQ(PlanetEphemeris(day, fraction, 11, 2, sun, ev), 1);
+        const double rel[3] = {saturn[0] + sun[0], saturn[1] + sun[1], saturn[2] + sun[2]};
+        EXPECT_NEAR(star_magnitude(6, rel, 0.0, saturn, 0.0, nullptr, nullptr), c.published, 0.1) << c.month;
+    }
+}

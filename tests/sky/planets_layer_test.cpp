@@ -255,8 +255,8 @@ TEST(PlanetsLayer, MagnitudesAgreeWithTheAlmanac)
 }
 
 // Saturn's published magnitudes include the rings (+0.6 on 2020 December 21, +0.1 at
-// the opposition of 2020 July 20); the ephemeris library's magnitude leaves them out.
-TEST(PlanetsLayer, DISABLED_SaturnMagnitudeWithItsRings)
+// the opposition of 2020 July 20), and so does the ephemeris library's magnitude.
+TEST(PlanetsLayer, SaturnMagnitudeWithItsRings)
 {
     int32_t jd;
     double fr;
