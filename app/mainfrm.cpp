@@ -26,6 +26,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_SIZE()
     ON_WM_SETCURSOR()
     ON_WM_TIMER()
+    ON_WM_DROPFILES()
     ON_MESSAGE(UM_OPEN_TOUR, OnOpenTour)
     ON_MESSAGE(UM_INTEGRATION_TERMINATED, OnIntegrationTerminated)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -489,4 +490,19 @@ void CMainFrame::OnObjectInfo(UINT id)
     m_infoObject = object;
     m_infoListIndex = int16_t(index);
     m_infoTemplate = dialogTemplate;
+}
+
+// A settings file dropped on the window opens as if chosen with File / Open Settings;
+// of several files the first is taken, as one document is open at a time.
+void CMainFrame::OnDropFiles(HDROP hDropInfo)
+{
+    char path[MAX_PATH];
+    const UINT count = DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    const bool named = count > 0 && DragQueryFile(hDropInfo, 0, path, sizeof path) > 0;
+    DragFinish(hDropInfo);
+    if (!named)
+        return;
+    ::SetForegroundWindow(m_hWnd);
+    if (auto* app = dynamic_cast<CDocWinApp*>(AfxGetApp()))
+        app->OpenDocumentFile(path);
 }

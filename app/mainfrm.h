@@ -104,6 +104,7 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnClose();
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnTimer(UINT nIDEvent);
     afx_msg LRESULT OnOpenTour(WPARAM, LPARAM);

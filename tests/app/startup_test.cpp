@@ -266,6 +266,17 @@ TEST_F(Startup, OpeningFiles)
     ASSERT_TRUE(doc->OnSaveDocument(copy.string().c_str()));
     EXPECT_EQ(Read(copy), Read(mine));
 
+    // A settings file dropped on the main window opens like File / Open Settings.
+    const fs::path dropped = base / "dropped.nx3";
+    Write(dropped, SettingsFile(2455000));
+    const std::string droppedName = dropped.string();
+    const char* const droppedFiles[] = {droppedName.c_str(), nullptr};
+    ASSERT_TRUE(NXTestDropFiles(app.m_pMainWnd->m_hWnd, droppedFiles, 10, 10));
+    NXPumpMessages(0);
+    EXPECT_EQ(doc->m_jd, 2455000);
+    EXPECT_EQ(std::string((LPCSTR)doc->GetPathName()), droppedName);
+    ASSERT_NE(app.OpenDocumentFile(mine.string().c_str()), nullptr);
+
     // File / Revert from the menu reaches the application and reads the file again.
     doc->m_jd = 2400000;
     doc->SetModifiedFlag(TRUE);
