@@ -64,7 +64,7 @@ TEST_F(BuiltStars, FilesAreValidAndTheBrightStarsComplete)
     while (layer.NextStar(zones, w, r, d)) {
         ++bsc;
         if (r.flags & kStarHasHip)
-            byHip[r.hip] = r;
+            byHip[int(r.hip)] = r;  // a copy: the packed field is not aligned
     }
     EXPECT_GT(bsc, 9000);
     EXPECT_FALSE(layer.IsDeepFileOpen(kSourceHip));
