@@ -1,4 +1,6 @@
 #include "app/standins.h"
+#include "framework/skyutil.h"
+#include "sky/kepler.h"
 #include "app/nx3doc.h"
 #include "app/usercatalogue.h"  // checks the record layouts
 #include <cstdio>
@@ -59,13 +61,13 @@ int CMainStatusBar::SetPaneState(int pane, int value, BOOL redraw)
     return old;
 }
 
-static int QuickTimeStartStandIn() { return 1; }
-static void QuickTimeStopStandIn() {}
 static int OneStandIn() { return 1; }
+static int LoadKeplerTableAtStartUp() { return LoadKeplerTable() != 0; }
 
-int (*g_pfnQuickTimeStart)() = QuickTimeStartStandIn;
-void (*g_pfnQuickTimeStop)() = QuickTimeStopStandIn;
-int (*g_pfnLoadKeplerTable)() = OneStandIn;
+// The media services and the Kepler table are real; tests may put their own in place.
+int (*g_pfnQuickTimeStart)() = QuickTimeStart;
+void (*g_pfnQuickTimeStop)() = QuickTimeStop;
+int (*g_pfnLoadKeplerTable)() = LoadKeplerTableAtStartUp;
 int (*g_pfnInitSkyGraphics)() = OneStandIn;
 int (*g_pfnLoadPlanetaryTablesOverride)() = nullptr;
 

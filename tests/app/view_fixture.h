@@ -39,6 +39,9 @@ protected:
         base = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(base / "prog");
         std::filesystem::create_directories(base / "config");
+        // The planet tables the data build wrote (the Kepler table is loaded at start-up).
+        std::filesystem::create_directory_symlink(std::filesystem::path(NX_BUILD_DIR) / "PLANDATA",
+                                                  base / "prog" / "PLANDATA");
         const std::vector<uint8_t> bytes = d.SaveSettingsBytes();
         std::ofstream(base / "prog" / "Default.NX3", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
