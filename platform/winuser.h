@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/wintypes.h"
 #include <vector>
+#include <string>
 
 // ---- messages -------------------------------------------------------------
 #define WM_NULL 0x0000
@@ -678,6 +679,16 @@ NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook);
 // Test helper: the window's client image as 0x00RRGGBB pixels, top row first,
 // after running any paint that is due; empty for a bad window.
 std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = nullptr);
+
+// Test helper: compares a picture (0x00RRGGBB, top row first) with a golden PNG.
+// A pixel differs when any channel is off by more than `channelTolerance`; the
+// pictures match when they have the same size and at most `maxDifferentFraction`
+// of the pixels differ. With NX_UPDATE_GOLDEN=1 in the environment the golden file
+// is (re)written from the picture instead. When they do not match, the picture is
+// written to `actualPath` (when given) and `why` (when given) says what differed.
+BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height, LPCSTR goldenPath,
+                         int channelTolerance, double maxDifferentFraction, LPCSTR actualPath = nullptr,
+                         std::string* why = nullptr);
 
 // Test helpers: feed toolkit input to a window as the user would. Mouse messages
 // (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
