@@ -86,13 +86,39 @@ BENCHMARK(BM_ThinLines);
 
 static void BM_FrameBlitToWindow(benchmark::State& state)
 {
-    Surface565 s(1024, 768);
-    CWnd w;
-    w.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr);
-    HDC wdc = GetDC(w.m_hWnd);
+    const int w = int(state.range(0)), h = int(state.range(1));
+    Surface565 s(w, h);
+    CWnd wnd;
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
+    HDC wdc = GetDC(wnd.m_hWnd);
     for (auto _ : state)
-        BitBlt(wdc, 0, 0, 1024, 768, s.dc, 0, 0, SRCCOPY);
-    ReleaseDC(w.m_hWnd, wdc);
-    w.DestroyWindow();
+        BitBlt(wdc, 0, 0, w, h, s.dc, 0, 0, SRCCOPY);
+    ReleaseDC(wnd.m_hWnd, wdc);
+    wnd.DestroyWindow();
+    state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_FrameBlitToWindow);
+BENCHMARK(BM_FrameBlitToWindow)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// The same copy onto a 32-bit memory bitmap, whose top bytes are kept.
+static void BM_FrameBlitToMemory(benchmark::State& state)
+{
+    const int w = 1920, h = 1080;
+    Surface565 s(w, h);
+    struct { BITMAPINFOHEADER h; } bi{};
+    bi.h.biSize = sizeof(BITMAPINFOHEADER);
+    bi.h.biWidth = w;
+    bi.h.biHeight = -h;
+    bi.h.biPlanes = 1;
+    bi.h.biBitCount = 32;
+    bi.h.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    for (auto _ : state)
+        BitBlt(dc, 0, 0, w, h, s.dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}
+BENCHMARK(BM_FrameBlitToMemory)->Unit(benchmark::kMicrosecond);

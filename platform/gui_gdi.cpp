@@ -9,9 +9,18 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -2356,9 +2365,11 @@ struct Converter {
         bool palDst = d->fmt == NXFmt::Idx8 || d->fmt == NXFmt::Mono;
         if (!same && !palDst) {
             if (s->fmt == NXFmt::Idx8) {
-                lut.resize(256);
+                ownLut.resize(256);
                 for (uint32_t v = 0; v < 256; ++v)
-                    lut[v] = d->fromColour(s->toColour(v));
+                    ownLut[v] = d->fromColour(s->toColour(v));
+                lut = ownLut.data();
+                lutMask = 255;
             } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
                 // The table of a 16-bit source depends only on the two formats: kept.
                 static std::vector<uint32_t> tables[2][6];
@@ -2368,12 +2379,15 @@ struct Converter {
                     for (uint32_t v = 0; v < 65536; ++v)
                         t[v] = d->fromColour(s->toColour(v));
                 }
-                lut = t;
+                lut = t.data();   // shared, not copied
+                lutMask = 0xFFFF;
             }
         }
         direct = !same && !palDst && (s->fmt == NXFmt::Bgr24 || s->fmt == NXFmt::Bgrx32);
     }
-    std::vector<uint32_t> lut;   // source value -> destination value
+    std::vector<uint32_t> ownLut;
+    const uint32_t* lut = nullptr;   // source value -> destination value
+    uint32_t lutMask = 0;
     bool direct = false;         // plain arithmetic conversion
     static COLORREF resolveColourPublic(NXDCHandle* d, COLORREF c);
     uint32_t operator()(uint32_t v)
@@ -2384,8 +2398,8 @@ struct Converter {
             return v ? monoBg : monoFg;
         if (dst->fmt == NXFmt::Mono && src->fmt != NXFmt::Mono)
             return v == srcBkValue ? 1u : 0u;
-        if (!lut.empty())
-            return lut[v & (uint32_t)(lut.size() - 1)];
+        if (lut)
+            return lut[v & lutMask];
         if (direct)
             return dst->fromColour(src->toColour(v));
         auto it = cache.find(v);
@@ -2401,6 +2415,169 @@ struct Converter {
 COLORREF Converter::resolveColourPublic(NXDCHandle* d, COLORREF c)
 {
     return resolveColour(d, c);
+}
+
+// 16-bit pixels to 32-bit pixels: each channel's bits move to the top of its byte and
+// the low bits stay zero, as in every other conversion of this layer (5-6-5 0xF800 is
+// 0xF80000). Window pixels are opaque; other 32-bit surfaces keep their top byte.
+template <bool k565> inline uint32_t widen16(uint32_t v)
+{
+    if constexpr (k565)
+        return ((v & 0xF800u) << 8) | ((v & 0x07E0u) << 5) | ((v & 0x001Fu) << 3);
+    else
+        return ((v & 0x7C00u) << 9) | ((v & 0x03E0u) << 6) | ((v & 0x001Fu) << 3);
+}
+
+template <bool k565, bool kOpaque> void widen16Row(const uint8_t* src, uint32_t* dst, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i mr = _mm_set1_epi32(k565 ? 0xF800 : 0x7C00);
+    const __m128i mg = _mm_set1_epi32(k565 ? 0x07E0 : 0x03E0);
+    const __m128i mb = _mm_set1_epi32(0x001F);
+    auto widen = [&](__m128i x) {
+        const __m128i r = _mm_slli_epi32(_mm_and_si128(x, mr), k565 ? 8 : 9);
+        const __m128i g = _mm_slli_epi32(_mm_and_si128(x, mg), k565 ? 5 : 6);
+        const __m128i b = _mm_slli_epi32(_mm_and_si128(x, mb), 3);
+        return _mm_or_si128(_mm_or_si128(r, g), b);
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * (size_t)i));
+        __m128i lo = widen(_mm_unpacklo_epi16(p, zero));
+        __m128i hi = widen(_mm_unpackhi_epi16(p, zero));
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        if constexpr (kOpaque) {
+            lo = _mm_or_si128(lo, top);
+            hi = _mm_or_si128(hi, top);
+        } else {
+            lo = _mm_or_si128(lo, _mm_and_si128(_mm_loadu_si128(d), top));
+            hi = _mm_or_si128(hi, _mm_and_si128(_mm_loadu_si128(d + 1), top));
+        }
+        _mm_storeu_si128(d, lo);
+        _mm_storeu_si128(d + 1, hi);
+    }
+#endif
+    for (; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * (size_t)i, 2);
+        dst[i] = (kOpaque ? 0xFF000000u : (dst[i] & 0xFF000000u)) | widen16<k565>(v);
+    }
+}
+
+// A few helper threads, made on first use, that convert bands of rows of a large copy
+// together with the caller. Each band is a fixed range of rows and is taken by whichever
+// thread comes first, so the result never depends on the scheduling, and a copy never
+// waits for a helper that has not woken up: the caller then converts the bands itself.
+class RowBands {
+public:
+    static RowBands& instance()
+    {
+        static RowBands* const pool = new RowBands;   // lives until the process ends
+        return *pool;
+    }
+
+    // Runs job(band) for band 0..bands-1.
+    void run(int bands, const std::function<void(int)>& job)
+    {
+        std::unique_lock<std::mutex> busy(m_runLock, std::try_to_lock);
+        if (!busy.owns_lock() || m_threads.empty()) {
+            for (int b = 0; b < bands; ++b)
+                job(b);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_job = &job;
+            m_bands = bands;
+            m_next = 0;
+            ++m_generation;
+        }
+        m_start.notify_all();
+        work(job, bands);
+        std::unique_lock<std::mutex> g(m_lock);
+        m_job = nullptr;   // helpers that wake from now on find nothing to do
+        m_done.wait(g, [&] { return m_active == 0; });
+    }
+
+private:
+    RowBands()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int n = cores >= 8 ? 3 : cores >= 4 ? 1 : 0;
+        for (int i = 0; i < n; ++i)
+            m_threads.emplace_back([this] { loop(); });
+        for (std::thread& t : m_threads)
+            t.detach();
+    }
+    void work(const std::function<void(int)>& job, int bands)
+    {
+        for (int b; (b = m_next.fetch_add(1)) < bands;)
+            job(b);
+    }
+    void loop()
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(int)>* job;
+            int bands;
+            {
+                std::unique_lock<std::mutex> g(m_lock);
+                m_start.wait(g, [&] { return m_generation != seen; });
+                seen = m_generation;
+                job = m_job;
+                bands = m_bands;
+                if (!job)
+                    continue;
+                ++m_active;
+            }
+            work(*job, bands);
+            std::lock_guard<std::mutex> g(m_lock);
+            if (--m_active == 0)
+                m_done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_runLock, m_lock;
+    std::condition_variable m_start, m_done;
+    const std::function<void(int)>* m_job = nullptr;
+    int m_bands = 0;
+    std::atomic<int> m_next{0};
+    uint64_t m_generation = 0;
+    int m_active = 0;
+};
+
+// Copies the visible part of a 16-bit surface placed at (ox, oy) of a 32-bit surface.
+void widen16Region(const QRegion& vis, const NXSurface& src, const NXSurface& dst, int ox, int oy, bool opaque)
+{
+    const bool is565 = src.fmt == NXFmt::Rgb565;
+    auto rows = [&](const QRect& r, int first, int last) {
+        for (int yy = first; yy < last; ++yy) {
+            const uint8_t* sp = src.row(yy - oy) + 2 * (size_t)(r.left() - ox);
+            uint32_t* dp = reinterpret_cast<uint32_t*>(dst.row(yy)) + r.left();
+            if (is565)
+                opaque ? widen16Row<true, true>(sp, dp, r.width()) : widen16Row<true, false>(sp, dp, r.width());
+            else
+                opaque ? widen16Row<false, true>(sp, dp, r.width()) : widen16Row<false, false>(sp, dp, r.width());
+        }
+    };
+    for (const QRect& r0 : vis) {
+        const QRect r = r0 & QRect(ox, oy, src.w, src.h);
+        if (r.isEmpty())
+            continue;
+        // Small copies are not worth waking the helpers for.
+        if ((long long)r.width() * r.height() < 256 * 1024) {
+            rows(r, r.top(), r.bottom() + 1);
+            continue;
+        }
+        constexpr int kBands = 16;
+        RowBands::instance().run(kBands, [&](int band) {
+            const int h = r.height();
+            rows(r, r.top() + (int)((long long)h * band / kBands), r.top() + (int)((long long)h * (band + 1) / kBands));
+        });
+    }
 }
 
 // Applies a ternary raster operation to destination pixels (D), source (S) and pattern (P).
@@ -2482,26 +2659,15 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
     if (d->st.brush && d->st.brush->style != BS_NULL)
         pat = devicePixel(d, dst, d->st.brush->colour);
     bool useSrc = src && ropUsesSource(rop);
-    Converter conv(src ? src : dst, dst, d, sd);
     if (useSrc && rop == SRCCOPY && w == sw && h == sh && !flipX && !flipY && dst->fmt == NXFmt::Bgrx32 &&
-        (src->fmt == NXFmt::Rgb565 || src->fmt == NXFmt::Rgb555) && !conv.lut.empty()) {
-        // The frame copy of a 16-bit surface to a window: one table look-up a pixel.
-        const uint32_t* lut = conv.lut.data();
-        for (const QRect& r0 : vis) {
-            QRect r = r0 & QRect(x - sx, y - sy, src->w, src->h);
-            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-                const uint8_t* sp = src->row(yy - y + sy) + 2 * (size_t)(r.left() - x + sx);
-                uint32_t* dp = reinterpret_cast<uint32_t*>(dst->row(yy)) + r.left();
-                for (int i = 0; i < r.width(); ++i) {
-                    uint16_t v;
-                    std::memcpy(&v, sp + 2 * i, 2);
-                    dp[i] = (dp[i] & 0xFF000000u) | lut[v];
-                }
-            }
-        }
+        (src->fmt == NXFmt::Rgb565 || src->fmt == NXFmt::Rgb555)) {
+        // The frame copy of a 16-bit surface to a window: converted by arithmetic,
+        // straight into the destination rows.
+        widen16Region(vis, *src, *dst, x - sx, y - sy, d->kind == NXDCHandle::Window);
         d->touched(vis.boundingRect());
         return TRUE;
     }
+    Converter conv(src ? src : dst, dst, d, sd);
     for (const QRect& r : vis) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             int ry = yy - y;
