@@ -175,9 +175,13 @@ struct Args {
                             0.007 * d * S(2 * eta) - 0.014 * d * S(3 * eta) + 0.2275 * d * S(zeta + eta) +
                             0.2112 * d * S(zeta - eta) - 0.26 * d * S(zeta) - 0.0098 * d * S(2 * zeta) -
                             0.013 * d * S(as) + 0.017 * d * S(bs) - 0.0303 * d * S(phi);
+        // The orbit's pole turns about a fixed pole: every term of the
+        // inclination in cos(arg) pairs with a node term in sin(arg) whose size
+        // is the inclination term's over sin(27.33 deg), the slow chi term too
+        // (a cosine there tilts the plane by up to a degree too much).
         const double i = 27.3347 * d + 0.6434886 * d * C(chi) + 0.315 * d * C(W3) + 0.018 * d * C(theta) -
                          0.018 * d * C(cs);
-        const double node = 168.6812 * d + 1.40136 * d * C(chi) + 0.68599 * d * S(W3) - 0.0392 * d * S(cs) +
+        const double node = 168.6812 * d + 1.40136 * d * S(chi) + 0.68599 * d * S(W3) - 0.0392 * d * S(cs) +
                             0.0366 * d * S(theta1);
         return Sub(lam1, p, e, a, node, i);
     }
