@@ -21,10 +21,10 @@ void GalileanPositions(double jd, double out[4][3])
 {
     const double p = kDeg;
     const double t = jd - 2443000.5;
-    const double l1 = 106.07719 * p + 203.48895579 * p * t;
-    const double l2 = 175.73161 * p + 101.374724735 * p * t;
-    const double l3 = 120.55883 * p + 50.317609207 * p * t;
-    const double l4 = 84.44459 * p + 21.571071177 * p * t;
+    const double l1 = 106.07719 * p + 203.4889583 * p * t;
+    const double l2 = 175.73161 * p + 101.3747242 * p * t;
+    const double l3 = 120.55883 * p + 50.3176072 * p * t;
+    const double l4 = 84.44459 * p + 21.5710728 * p * t;
     const double pi1 = 97.0881 * p + 0.16138586 * p * t;
     const double pi2 = 154.8663 * p + 0.04726307 * p * t;
     const double pi3 = 188.184 * p + 0.00712734 * p * t;
