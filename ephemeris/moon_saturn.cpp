@@ -15,6 +15,10 @@ namespace {
 // moons' distances come out 0.12% short of today's JPL ephemerides with it,
 // so the unit is taken as 60400 km.
 constexpr double kSaturnRadiusKm = 60400.0;
+// Titan's distance is held to its mean semi-major axis in JPL's mean elements,
+// 1221865 km: with the common unit the theory's 20.216193 radii fall 800 km
+// (0.07%) short, a steady error of 0.13" as seen from the Earth.
+constexpr double kTitanScale = 1221865.0 / (20.216193 * kSaturnRadiusKm);
 constexpr double d = kDeg;
 
 inline double S(double x) { return std::sin(x); }
@@ -249,7 +253,8 @@ void SaturnPositions(double jd, double out[8][3])
         const double c = q.s1 * Y + q.c1 * Z;
         const double a2 = q.c2 * a - q.s2 * b;
         const double b2 = q.s2 * a + q.c2 * b;
-        double ecl[3] = {a2 * kSaturnRadiusKm, b2 * kSaturnRadiusKm, c * kSaturnRadiusKm};
+        const double unit = j == 5 ? kSaturnRadiusKm * kTitanScale : kSaturnRadiusKm;
+        double ecl[3] = {a2 * unit, b2 * unit, c * unit};
         Rotate(m, ecl, out[j]);
     }
 }

@@ -7,7 +7,7 @@
 //   14-17 Io..Callisto   Lieske E5 in Meeus' form, JPL  0.08" 0.29" 0.28" 0.38"
 //                        mean-element rates
 //   30-37 Mimas..Iapetus Dourneau / Taylor (Meeus)     0.08"-0.31", Titan
-//                                                       0.51", Iapetus 1.7",
+//                                                       0.48", Iapetus 1.7",
 //                                                       Hyperion 4.7"
 //   39-43 Ariel..Miranda GUST86                        0.12" or better
 //   44 Triton            precessing ellipse            0.01"
