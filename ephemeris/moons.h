@@ -6,9 +6,9 @@
 // for mean-element moons as a fraction of the orbit's size:
 //   14-17 Io..Callisto   Lieske E5 in Meeus' form, JPL  0.08" 0.29" 0.28" 0.38"
 //                        mean-element rates
-//   30-37 Mimas..Iapetus Dourneau / Taylor (Meeus)     0.08"-0.31", Titan
-//                                                       0.48", Iapetus 1.7",
-//                                                       Hyperion 4.7"
+//   30-37 Mimas..Iapetus Dourneau, Harper & Taylor     0.08"-0.31", Titan
+//                        (Meeus; Hyperion: Expl.       0.48", Iapetus 1.7",
+//                        Suppl. 1992)                  Hyperion 3.5"
 //   39-43 Ariel..Miranda GUST86                        0.12" or better
 //   44 Triton            precessing ellipse            0.01"
 //   12-13, 45-46 Phobos, Deimos, Nereid, Charon: mean elements, 3.7%, 0.6%,

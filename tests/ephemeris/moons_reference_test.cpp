@@ -52,9 +52,9 @@ const char* Name(int code)
 // Titan, 2" for the other major moons); for the mean-element moons the
 // position error as a fraction of the orbit's size (target 5%). Two moons
 // miss their target and are held to what they reach instead (worst over the
-// 301 dates of the fixture): Hyperion 4.7" (the condensed theory's mean
-// longitude and periapsis, off by up to 0.8 deg along the orbit), and Nereid
-// 6.1% (a fixed ellipse: the Sun turns Nereid's periapsis).
+// 301 dates of the fixture): Hyperion 3.5" (the theory's mean longitude and
+// periapsis, off by up to 0.2 deg along the orbit), and Nereid 6.1% (a fixed
+// ellipse: the Sun turns Nereid's periapsis).
 struct Tolerance {
     double arcsec;     // 0: use the fraction
     double fraction;
@@ -63,7 +63,7 @@ Tolerance ToleranceFor(int code)
 {
     if (code >= 14 && code <= 17) return {0.5, 0};    // Galilean: E5
     if (code == 35) return {0.5, 0};                  // Titan
-    if (code == 36) return {5.0, 0};                  // Hyperion: target 2", reached 4.7"
+    if (code == 36) return {3.7, 0};                  // Hyperion: target 2", reached 3.5"
     if (code >= 30 && code <= 37) return {2.0, 0};    // Saturnian theory
     if (code >= 39 && code <= 43) return {2.0, 0};    // GUST86
     if (code == 44) return {2.0, 0};                  // Triton
