@@ -21,10 +21,19 @@ void GalileanPositions(double jd, double out[4][3])
 {
     const double p = kDeg;
     const double t = jd - 2443000.5;
-    const double l1 = 106.07719 * p + 203.48895579 * p * t;
-    const double l2 = 175.73161 * p + 101.374724735 * p * t;
-    const double l3 = 120.55883 * p + 50.317609207 * p * t;
-    const double l4 = 84.44459 * p + 21.571071177 * p * t;
+    // Mean longitudes. The epoch values are the theory's; the rates are those
+    // of JPL's mean elements (epoch 1997 Jan 16, "Planetary satellite mean
+    // orbital parameters"), which rest on a century more of observations and
+    // spacecraft data. With the theory's own rates (203.48895579,
+    // 101.374724735, 50.317609207, 21.571071177 deg/day) the moons run ahead
+    // of or behind today's ephemerides along their orbits, by up to 1400 km
+    // (Ganymede, Callisto) in 2050; with these the drift stays under 700 km
+    // from 1950 to 2050. The two sets keep the Laplace relation
+    // n1 - 3 n2 + 2 n3 = 0 to 1e-7 deg/day.
+    const double l1 = 106.07719 * p + 203.4889583 * p * t;
+    const double l2 = 175.73161 * p + 101.3747242 * p * t;
+    const double l3 = 120.55883 * p + 50.3176072 * p * t;
+    const double l4 = 84.44459 * p + 21.5710728 * p * t;
     const double pi1 = 97.0881 * p + 0.16138586 * p * t;
     const double pi2 = 154.8663 * p + 0.04726307 * p * t;
     const double pi3 = 188.184 * p + 0.00712734 * p * t;

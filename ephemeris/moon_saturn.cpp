@@ -1,6 +1,7 @@
-// The eight major moons of Saturn: Dourneau's theory (Mimas to Rhea, Titan,
-// Iapetus) and Taylor's Hyperion as condensed by Meeus (Astronomical
-// Algorithms, 2nd ed., chapter 46), geometric positions. The theory works in
+// The eight major moons of Saturn: Dourneau's theory (Mimas to Rhea, Titan)
+// and Harper & Taylor's Iapetus as condensed by Meeus (Astronomical
+// Algorithms, 2nd ed., chapter 46), and Taylor's Hyperion in the fuller form
+// of the Explanatory Supplement (1992); geometric positions. The theory works in
 // the ecliptic and equinox of B1950.
 #include "ephemeris/moon_theories.h"
 
@@ -15,6 +16,10 @@ namespace {
 // moons' distances come out 0.12% short of today's JPL ephemerides with it,
 // so the unit is taken as 60400 km.
 constexpr double kSaturnRadiusKm = 60400.0;
+// Titan's distance is held to its mean semi-major axis in JPL's mean elements,
+// 1221865 km: with the common unit the theory's 20.216193 radii fall 800 km
+// (0.07%) short, a steady error of 0.13" as seen from the Earth.
+constexpr double kTitanScale = 1221865.0 / (20.216193 * kSaturnRadiusKm);
 constexpr double d = kDeg;
 
 inline double S(double x) { return std::sin(x); }
@@ -25,10 +30,11 @@ struct Orbit {
 };
 
 struct Args {
+    double jde;
     double t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11;
     double W0, W1, W2, W3, W4, W5, W6, W7, W8;
     double s1, c1, s2, c2, e1;
-    explicit Args(double jde)
+    explicit Args(double jd) : jde(jd)
     {
         t1 = jde - 2411093.0;
         t2 = t1 / 365.25;
@@ -153,33 +159,34 @@ struct Args {
         const double node = node1 + 0.031843 * d * s * S(u) / S(i1);
         return Sub(lam1, p, e, 20.216193, node, i);
     }
+    // Hyperion: Taylor's theory in the form of the Explanatory Supplement to
+    // the Astronomical Almanac (1992): mean elements on the B1950 ecliptic
+    // with the long-period terms of Titan's perturbation.
     Orbit Hyperion() const
     {
-        const double eta = 92.39 * d + 0.5621071 * d * t6;
-        const double zeta = 148.19 * d - 19.18 * d * t8;
-        const double theta = 184.8 * d - 35.41 * d * t9;
-        const double theta1 = theta - 7.5 * d;
-        const double as = 176.0 * d + 12.22 * d * t8;
-        const double bs = 8.0 * d + 24.44 * d * t8;
-        const double cs = bs + 5.0 * d;
-        const double peri = 69.898 * d - 18.67088 * d * t8;
-        const double phi = 2 * (peri - W5);
-        const double chi = 94.9 * d - 2.292 * d * t8;
-        const double a = 24.50601 - 0.08686 * C(eta) - 0.00166 * C(zeta + eta) + 0.00175 * C(zeta - eta);
-        const double e = 0.103458 - 0.004099 * C(eta) - 0.000167 * C(zeta + eta) + 0.000235 * C(zeta - eta) +
-                         0.02303 * C(zeta) - 0.00212 * C(2 * zeta) + 0.000151 * C(3 * zeta) + 0.00013 * C(phi);
-        const double p = peri + 0.15648 * d * S(chi) - 0.4457 * d * S(eta) - 0.2657 * d * S(zeta + eta) -
-                         0.3573 * d * S(zeta - eta) - 12.872 * d * S(zeta) + 1.668 * d * S(2 * zeta) -
-                         0.2419 * d * S(3 * zeta) - 0.07 * d * S(phi);
-        const double lam1 = 177.047 * d + 16.91993829 * d * t6 + 0.15648 * d * S(chi) + 9.142 * d * S(eta) +
-                            0.007 * d * S(2 * eta) - 0.014 * d * S(3 * eta) + 0.2275 * d * S(zeta + eta) +
-                            0.2112 * d * S(zeta - eta) - 0.26 * d * S(zeta) - 0.0098 * d * S(2 * zeta) -
-                            0.013 * d * S(as) + 0.017 * d * S(bs) - 0.0303 * d * S(phi);
-        const double i = 27.3347 * d + 0.6434886 * d * C(chi) + 0.315 * d * C(W3) + 0.018 * d * C(theta) -
-                         0.018 * d * C(cs);
-        const double node = 168.6812 * d + 1.40136 * d * C(chi) + 0.68599 * d * S(W3) - 0.0392 * d * S(cs) +
-                            0.0366 * d * S(theta1);
-        return Sub(lam1, p, e, a, node, i);
+        const double dd = t6;                                        // days from 1900 Jan 0.5
+        const double T = (jde - 2433282.42345905) / 365.2422 + 50.0;  // Besselian years from 1900
+        const double tau = 93.13 * d + 0.562039 * d * dd;
+        const double zeta = 148.72 * d - 19.184 * d * T;
+        const double th0 = 105.31 * d - 2.392 * d * T;
+        const double th1 = 38.73 * d - 0.5353 * d * T;
+        const double th2 = 13.0 * d + 24.44 * d * T;
+        const double th3 = 31.9 * d + 61.7524 * d * T;
+        const double th4 = 8.0 * d + 24.44 * d * T;
+        const double th5 = 176.0 * d + 12.22 * d * T;
+        const double a = (0.0099040 - 0.00003422 * C(tau)) * kKmPerAU / kSaturnRadiusKm;
+        const double e = 0.10441 + 0.02321 * C(zeta) - 0.00401 * C(tau) - 0.00110 * C(2 * zeta) +
+                         0.00013 * C(th3) + 0.00009 * C(zeta - tau);
+        // Saturn's equator on the B1950 ecliptic: inclination 28.06, node 168.83 deg.
+        const double ie = 28.06 * d, ne = 168.83 * d;
+        const double i = ie + (-0.747 + 0.62 * C(th0) + 0.315 * C(th1) - 0.018 * C(th2)) * d;
+        const double node = ne + (-0.061 + 0.62 * S(th0) + 0.315 * S(th1) - 0.018 * S(th2)) * d / S(ie - 0.747 * d);
+        const double peri = (69.993 - 18.6702 * T - 13.36 * S(zeta) + 2.16 * S(2 * zeta) - 0.47 * S(tau) +
+                             0.1507 * S(th0) + 0.07 * S(th3)) * d;
+        const double lam = (176.7481 + 16.9199514 * dd + 9.089 * S(tau) + 0.211 * S(zeta + tau) +
+                            0.192 * S(zeta - tau) + 0.1507 * S(th0) - 0.091 * S(zeta) + 0.017 * S(th4) -
+                            0.014 * S(3 * tau) - 0.013 * S(th5) + 0.007 * S(2 * tau)) * d;
+        return Sub(lam, peri, e, a, node, i);
     }
     Orbit Iapetus() const
     {
@@ -245,7 +252,8 @@ void SaturnPositions(double jd, double out[8][3])
         const double c = q.s1 * Y + q.c1 * Z;
         const double a2 = q.c2 * a - q.s2 * b;
         const double b2 = q.s2 * a + q.c2 * b;
-        double ecl[3] = {a2 * kSaturnRadiusKm, b2 * kSaturnRadiusKm, c * kSaturnRadiusKm};
+        const double unit = j == 5 ? kSaturnRadiusKm * kTitanScale : kSaturnRadiusKm;
+        double ecl[3] = {a2 * unit, b2 * unit, c * unit};
         Rotate(m, ecl, out[j]);
     }
 }

@@ -1,17 +1,18 @@
 // Positions of the planets' moons relative to their planet.
 //
 // Theories (code: moons) and the accuracy measured against a JPL-based
-// reference (Swiss Ephemeris moon files) from 1950 to 2050, as the largest
-// error of the planet-relative direction seen from the Earth, or for
-// mean-element moons as a fraction of the orbit's size:
-//   14-17 Io..Callisto   Lieske E5 in Meeus' form      0.22" 0.18" 0.61" 0.46"
-//   30-37 Mimas..Iapetus Dourneau / Taylor (Meeus)     0.06"-0.43" (Titan
-//                                                       0.43"), Iapetus 1.6",
-//                                                       Hyperion 3.9"
-//   39-43 Ariel..Miranda GUST86                        0.11" or better
+// reference (Swiss Ephemeris moon files) on 301 dates from 1950 to 2050, as
+// the largest error of the planet-relative direction seen from the Earth, or
+// for mean-element moons as a fraction of the orbit's size:
+//   14-17 Io..Callisto   Lieske E5 in Meeus' form, JPL  0.08" 0.29" 0.28" 0.38"
+//                        mean-element rates
+//   30-37 Mimas..Iapetus Dourneau, Harper & Taylor     0.08"-0.31", Titan
+//                        (Meeus; Hyperion: Expl.       0.48", Iapetus 1.7",
+//                        Suppl. 1992)                  Hyperion 3.5"
+//   39-43 Ariel..Miranda GUST86                        0.12" or better
 //   44 Triton            precessing ellipse            0.01"
-//   12-13, 45-46 Phobos, Deimos, Nereid, Charon: mean elements, 3.6%, 0.5%,
-//                        4.3%, 2.7% of the orbit
+//   12-13, 45-46 Phobos, Deimos, Nereid, Charon: mean elements, 3.7%, 0.6%,
+//                        6.1%, 2.7% of the orbit
 //   18-29, 38 the small Jovian moons and Phoebe: mean elements, not checked
 //                        (no reference available) except Himalia: 8% of its
 //                        orbit in 2010.

@@ -7,32 +7,33 @@
 # angles as seen from the Earth.
 # Needs: apt-get install swetest swe-sat-data swe-basic-data
 # Columns: code  JD(TT)  x y z (moon - planet centre)  earth-planet distance
+# Dates: 1950 Jan 1.0 TT and every 121.75 days after it to 2050 (301 dates).
+# swe-sat-data holds the Martian moons, the Galilean moons, the eight major
+# moons of Saturn, the five Uranian moons, Triton, Nereid and Charon; it has
+# no file for the small Jovian moons or Phoebe, so these have no rows here.
 set -e
-ms() {   # moon number, date; nothing when the moon file does not cover the date
-  out=$(swetest -bj$2 -hel -pv -xv$1 -j2000 -icrs -true -fx -head -eswe 2>&1)
-  case "$out" in *error*) return ;; esac
-  echo "$out" | head -1
+START=2433282.5
+STEP=121.75
+N=301
+run() {   # body options, then swetest prints one x y z line per date
+  swetest -bj$START -n$N -s$STEP -j2000 -icrs -true -fx -head "$@" 2>/dev/null
 }
-cen() {
-  if [ "$1" = 4 ]; then swetest -bj$2 -hel -p4 -j2000 -icrs -true -fx -head 2>/dev/null | head -1
-  else swetest -bj$2 -hel -pv -xv$1 -j2000 -icrs -true -fx -head 2>/dev/null | head -1; fi
-}
-geo() {
-  if [ "$1" = 4 ]; then swetest -bj$2 -p4 -j2000 -icrs -true -fx -head 2>/dev/null | head -1
-  else swetest -bj$2 -pv -xv$1 -j2000 -icrs -true -fx -head 2>/dev/null | head -1; fi
-}
-DATES="2433282.5 2436001.25 2439321.75 2442000.7 2445003.1 2448123.9 2451545.0 2453000.4 2455000.5 2457654.6 2460000.3 2462502.15 2465000.9 2467777.45 2469807.5"
 for pair in 12:9401:4 13:9402:4 14:9501:9599 15:9502:9599 16:9503:9599 17:9504:9599 \
             30:9601:9699 31:9602:9699 32:9603:9699 33:9604:9699 34:9605:9699 35:9606:9699 36:9607:9699 37:9608:9699 \
             39:9701:9799 40:9702:9799 41:9703:9799 42:9704:9799 43:9705:9799 44:9801:9899 45:9802:9899 46:9901:9999; do
   code=${pair%%:*}; rest=${pair#*:}; m=${rest%%:*}; c=${rest#*:}
-  for jd in $DATES; do
-    # the Phobos file gives unusable values after about 2025 without an error
-    if [ $m = 9401 ] && [ ${jd%%.*} -gt 2461000 ]; then continue; fi
-    a=$(ms $m $jd | awk '{print $(NF-2), $(NF-1), $NF}')
-    [ -n "$a" ] || continue
-    b=$(cen $c $jd | awk '{print $(NF-2), $(NF-1), $NF}')
-    g=$(geo $c $jd | awk '{print $(NF-2), $(NF-1), $NF}')
-    echo "$code $jd $a $b $g" | awk '{printf "%d %.6f %.12f %.12f %.12f %.9f\n", $1, $2, $3-$6, $4-$7, $5-$8, sqrt($9*$9+$10*$10+$11*$11)}'
-  done
+  tmp=$(mktemp -d)
+  # a date the moon file does not cover prints an error line before a
+  # stand-in value: mark that date's line as missing
+  run -hel -pv -xv$m -eswe | awk '/rror/ { bad = 1; next } { print bad ? "- - -" : $0; bad = 0 }' > $tmp/m
+  if [ "$c" = 4 ]; then run -hel -p4 > $tmp/c; run -p4 > $tmp/g
+  else run -hel -pv -xv$c > $tmp/c; run -pv -xv$c > $tmp/g; fi
+  paste $tmp/m $tmp/c $tmp/g | awk -v code=$code -v s=$START -v st=$STEP '
+    NF == 9 && $1 ~ /^-?[0-9]/ && $4 ~ /^-?[0-9]/ && $7 ~ /^-?[0-9]/ {
+      jd = s + (NR - 1) * st
+      # the Phobos file gives unusable values after about 2025 without an error
+      if (code == 12 && jd > 2461000) next
+      printf "%d %.6f %.12f %.12f %.12f %.9f\n", code, jd, $1-$4, $2-$5, $3-$6, sqrt($7*$7+$8*$8+$9*$9)
+    }'
+  rm -rf $tmp
 done
