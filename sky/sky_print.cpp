@@ -22,8 +22,6 @@ int NoOrbitCurve(int, CDC*, const RasterInfo*, OrbitRecord*, COLORREF) { return 
 
 COLORREF OrbitColour(const OrbitRecord& r) { return r.colour ? COLORREF(r.colour) : kOrbitGrey; }
 
-int32_t SelectedId(const SelectionRef& r) { return r.m_kind ? r.AsInt32() : r.m_index; }
-
 int BodyMode(const DisplaySettings& s, const SkyItem& item)
 {
     return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyOptions[0][item.m_index] : 0;
@@ -121,13 +119,13 @@ int PrintItemMode(const SkyItem& item, const DisplaySettings& s, int overlay, in
     case 3:
         if (!s.m_cometsOn)
             return 0;
-        mode = SelectedId(s.m_selectedComet) == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
+        mode = s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
         symbol = 40;
         break;
     case 4:
         if (!s.m_asteroidsOn)
             return 0;
-        mode = SelectedId(s.m_selectedAsteroid) == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+        mode = s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
         symbol = 30;
         break;
     case 6:
