@@ -176,6 +176,7 @@ private:
     void* m_SC_IntegrDataPtr = nullptr;
     SkyItemArray* m_Items = nullptr;
     CFont* m_fonts[3] = {};
+    CFont* m_printFonts[3] = {};  // the print label grid's: the screen's stay valid while printing
     std::vector<std::string> m_frameMessages;
 };
 

@@ -22,9 +22,17 @@ int NoOrbitCurve(int, CDC*, const RasterInfo*, OrbitRecord*, COLORREF) { return 
 
 COLORREF OrbitColour(const OrbitRecord& r) { return r.colour ? COLORREF(r.colour) : kOrbitGrey; }
 
-int BodyMode(const DisplaySettings& s, const SkyItem& item)
+// The display mode of a drawn body: 1 symbol, 2 disc, 3 picture or globe (0 none);
+// the selected comet and asteroid have modes of their own.
+int ItemDisplayMode(const SkyItem& item, const DisplaySettings& s)
 {
-    return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyOptions[0][item.m_index] : 0;
+    switch (item.m_type) {
+    case 3: return s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
+    case 4: return s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+    case 6: return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyOptions[0][item.m_index] : 0;
+    case 7: return s.m_selectedSpacecraftMode;
+    default: return 0;
+    }
 }
 
 // Runs a drawing call with the view's projection scale divided by the divisor.
@@ -62,10 +70,7 @@ int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const
                                         Vector3Make(-(cl * std::cos(double(body.m_lon))),
                                                     -(cl * std::sin(double(body.m_lon))), -std::sin(double(body.m_lat))));
     const Vector3 P = Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), toward);
-    const bool isBody = body.m_type == 6 && body.m_index >= 0 && body.m_index < kBodyCount;
-    const bool globe = isBody && BodyMode(s, body) == 3;
-    const int16_t magnification =
-        isBody && s.m_bodyOptions[1][body.m_index] ? s.m_bodyMagnification[body.m_index] : int16_t(1);
+    const bool globe = ItemDisplayMode(body, s) == 3;
     const uint32_t ownKey = uint32_t(body.m_type * 10000 + body.m_index);
     int drawn = 0;
     for (auto& [key, entry] : orbits) {
@@ -78,7 +83,6 @@ int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const
         copy.occluderPosition[2] = P.z * kKmPerAu;
         copy.occluderDistance = double(body.m_distance) * kKmPerAu;
         copy.centralRadius = r;
-        (void)magnification;  // the drawing copy has no field for the occluder's magnification yet
         const COLORREF colour = OrbitColour(copy);
         copy.colour = int32_t(colour);
         drawn += WithReducedScale(view, scaleDivisor, [&] {
@@ -113,30 +117,27 @@ int PrintLabelShift(double radius)
 
 int PrintItemMode(const SkyItem& item, const DisplaySettings& s, int overlay, int& symbol)
 {
-    int mode = 0;
     symbol = 0;
     switch (item.m_type) {
     case 3:
         if (!s.m_cometsOn)
             return 0;
-        mode = s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
         symbol = 40;
         break;
     case 4:
         if (!s.m_asteroidsOn)
             return 0;
-        mode = s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
         symbol = 30;
         break;
     case 6:
         if (!s.m_planetsOn && !s.m_moonsOn)
             return 0;
-        mode = BodyMode(s, item);
         symbol = item.m_index < 11 ? item.m_index + 10 : 21;
         break;
     default:
         return 0;  // spacecraft are not printed
     }
+    const int mode = ItemDisplayMode(item, s);
     if (mode < 1 || mode > 3)
         return 0;
     if (overlay && (item.m_type != 6 || mode != 3))
@@ -167,9 +168,6 @@ void T_Sky::DrawTrailsForPrint(CDC* dc, DisplaySettings& s, PrintLegend& legend,
         ProjPointD at{0, 0};
         if (!ProjectDirection(d, V, printView, at))
             continue;
-        SkyItem item;
-        item.m_type = p.type;
-        item.m_index = p.index;
         int code = 0;
         switch (p.type) {
         case 3: code = 40; break;

@@ -506,3 +506,28 @@ TEST_F(PrintedBodies, OrbitsAtTheReducedScaleAndAgainInFrontOfALargeBody)
     EXPECT_EQ(orbits[60004].m_drawn, 0);
     EXPECT_EQ(legend.m_surfaceUsed, 1);
 }
+
+TEST(PrintChart, APrintLabelGridLeavesTheScreenGridsFontsAlone)
+{
+    T_Sky sky;
+    ASSERT_EQ(sky.Init(), 1);
+    SearchSpace& screen = sky.GetSearchSpace();
+    const LabelFontSet before = screen.fonts;
+    ASSERT_NE(before.normal, nullptr);
+    LOGFONT screenFont{};
+    ASSERT_GT(before.normal->GetLogFont(&screenFont), 0);
+
+    SearchSpace print;
+    sky.InitScreenParam(0, &print, 2000, 1500);
+    ASSERT_NE(print.fonts.normal, nullptr);
+    EXPECT_NE(print.fonts.normal, before.normal);
+    // The screen's fonts are the same live objects, still of the screen's size.
+    EXPECT_EQ(screen.fonts.normal, before.normal);
+    LOGFONT after{};
+    ASSERT_GT(screen.fonts.normal->GetLogFont(&after), 0);
+    EXPECT_EQ(after.lfHeight, screenFont.lfHeight);
+    LOGFONT printFont{};
+    ASSERT_GT(print.fonts.normal->GetLogFont(&printFont), 0);
+    EXPECT_LT(printFont.lfHeight, screenFont.lfHeight);  // larger characters (negative heights)
+    EXPECT_EQ(sky.m_LabelOffsetX, 75);
+}
