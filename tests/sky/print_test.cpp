@@ -531,3 +531,25 @@ TEST(PrintChart, APrintLabelGridLeavesTheScreenGridsFontsAlone)
     EXPECT_LT(printFont.lfHeight, screenFont.lfHeight);  // larger characters (negative heights)
     EXPECT_EQ(sky.m_LabelOffsetX, 75);
 }
+
+TEST_F(PrintedBodies, TrailPointsAreTheBodysSymbolAtTheirPlaceOnThePaper)
+{
+    settings.m_planetsOn = 1;
+    settings.m_bodyOptions[0][5] = 2;  // Jupiter as a disc
+    settings.m_bodyOptions[4][5] = 1;  // with its trail
+    Add(6, 5, -40, 75).m_distance = 10.0f;  // the body itself is off the chart
+    FrameListStack& trails = sky.GetPlanetsLayer()->m_trails;
+    trails.PushNew();
+    trails.AddToCurrent({6, 5, 0.0f, 1.45f, 5.0f});  // an earlier place, nearer than the body
+    trails.AddToCurrent({6, 4, 0.0f, 1.45f, 5.0f});  // Mars has no trail any more: dropped
+    trails.PushNew();                               // the list being filled is not drawn
+
+    PaperCanvas paper(1000, 750), expected(1000, 750);
+    sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, nullptr, 0);
+    Vector3 d = VectorFromAngles(0.0, double(1.45f));
+    ProjPointD at{0, 0};
+    ASSERT_EQ(ProjectDirection(d, Matrix3Identity(), print, at), 1);
+    legend.DrawSymbol(expected.dc, int(at.x), int(at.y), 0, 15, 1.0);
+    EXPECT_TRUE(paper.SameAs(expected));
+    EXPECT_EQ(trails.List(1).size(), 1u);
+}
