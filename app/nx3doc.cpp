@@ -78,8 +78,10 @@ CNX3Doc::~CNX3Doc()
 
 PrintLegend* CNX3Doc::GetPrintLegend()
 {
-    if (!m_pPrintLegend)
+    if (!m_pPrintLegend) {
         m_pPrintLegend = new PrintLegend;
+        m_pPrintLegend->ResetBorderLabels();
+    }
     return m_pPrintLegend;
 }
 

@@ -1,5 +1,5 @@
 // Small stand-ins for services of other subsystems that the application core calls:
-// the command history, the print legend, the panel manager, the status bar of the
+// the command history, the panel manager, the status bar of the
 // main frame, presentations, the Home window and the media objects. Each keeps the
 // contract its callers rely on until its subsystem is built.
 #pragma once
@@ -11,18 +11,7 @@ class CNX3Doc;
 class CMainFrame;
 
 #include "app/history.h"  // the document's undo and redo store
-
-// Legend of the printed chart, owned by the document.
-class PrintLegend {
-public:
-    PrintLegend() { ResetBorderLabels(); }
-    void ResetBorderLabels() { m_borderLabels = 0; }
-    void SetOrientation(int orientation) { m_orientation = orientation; }
-    int m_orientation = 1;
-    int m_reductionFactor = 5;
-    int m_surfaceUsed = 0;
-    int m_borderLabels = 0;
-};
+#include "reports/printlegend.h"  // the printed chart's legend, owned by the document
 
 // Layout of the panel columns.
 struct PanelLayoutState {

@@ -114,6 +114,10 @@ T_Sky::~T_Sky()
         delete f;
         f = nullptr;
     }
+    for (CFont*& f : m_printFonts) {
+        delete f;
+        f = nullptr;
+    }
 }
 
 int T_Sky::Init()
@@ -194,14 +198,15 @@ void T_Sky::InitScreenParam(int screen, SearchSpace* space, int width, int heigh
     space->view = m_view;
     space->labels = screen ? &m_ScreenLabels : &m_PrintLabels;
     const int h[3] = {screen ? 65 : 300, screen ? 85 : 600, screen ? 65 : 300};
-    for (CFont*& f : m_fonts) {
-        delete f;
-        f = nullptr;
+    CFont** fonts = screen ? m_fonts : m_printFonts;
+    for (int i = 0; i < 3; ++i) {
+        delete fonts[i];
+        fonts[i] = nullptr;
     }
-    m_fonts[0] = MakeFont(h[0], 400, 1, 0x22, "Arial");
-    m_fonts[1] = MakeFont(h[1], 700, 0, 0x22, "Arial");
-    m_fonts[2] = MakeFont(h[2], 400, 1, 0x12, "Symbol");
-    space->fonts = {m_fonts[0], m_fonts[1], m_fonts[2]};
+    fonts[0] = MakeFont(h[0], 400, 1, 0x22, "Arial");
+    fonts[1] = MakeFont(h[1], 700, 0, 0x22, "Arial");
+    fonts[2] = MakeFont(h[2], 400, 1, 0x12, "Symbol");
+    space->fonts = {fonts[0], fonts[1], fonts[2]};
     m_LabelOffsetX = screen ? 14 : 75;
     m_LabelOffsetY = screen ? 10 : 45;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CFont;
+class PrintLegend;
 
 // One solar-system body drawn in the current frame.
 struct SkyItem {
@@ -104,6 +105,13 @@ public:
     double SunAltitudeDegrees(const SkyViewState& view, const DisplaySettings& settings) const;
     // Farthest body first.
     void SortItems();
+    // The bodies of the last frame on the printed chart, in two passes on the printer's
+    // DC: overlay 0 draws orbits, trails, symbols, discs and globes (the globes into the
+    // legend's reduced surface) and the bodies' labels into the print label grid;
+    // overlay 1, after the surface went onto the paper, runs only the item drawer of
+    // the Sun, planets and moons shown as globes, with no pixels to draw into.
+    void DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* legend, SkyViewState* printView,
+                           SearchSpace* printGrid, int overlay);
 
     T_MilkyWay* GetMilkyWayLayer() const { return m_milkyWay.get(); }
     T_NonStellars* GetNonStellarsLayer() const { return m_nonStellars.get(); }
@@ -138,6 +146,10 @@ private:
     // The texts of the placed labels; the bodies far to near.
     void DrawLabelTexts(CDC* dc);
     void DrawBodies(CDC* dc, const RasterInfo& raster);
+    // Printing: the orbits of the map; the trail points within [nearDistance, far).
+    void DrawOrbitsForPrint(CDC* dc, const RasterInfo& raster, PrintLegend& legend);
+    void DrawTrailsForPrint(CDC* dc, DisplaySettings& settings, PrintLegend& legend, const SkyViewState& printView,
+                            double farDistance, double nearDistance);
 
     const void* m_LockedBlock = nullptr;
     SearchSpace m_SearchSpace;
@@ -164,5 +176,34 @@ private:
     void* m_SC_IntegrDataPtr = nullptr;
     SkyItemArray* m_Items = nullptr;
     CFont* m_fonts[3] = {};
+    CFont* m_printFonts[3] = {};  // the print label grid's: the screen's stay valid while printing
     std::vector<std::string> m_frameMessages;
 };
+
+// Orbit curves of the globe renderer: a stored orbit of the map, an orbit redrawn in
+// front of a large body, or the arc of that body's own orbit. The scene draws every
+// orbit through this one call; 1 when something was drawn.
+enum OrbitCurve : int { kOrbitFromMap = 0, kOrbitInFront = 1, kOrbitArcInFront = 2 };
+extern int (*g_pfnDrawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitRecord* record,
+                                  COLORREF colour);
+// Draws the orbits of the map again with a body larger than 8 pixels in radius in
+// front of them: the body's own orbit (shown as a globe) as an arc and marked drawn,
+// every other orbit in full; the projection scale of the view is divided by
+// scaleDivisor for each call. sunPictureScale: the Sun picture's scale when one was
+// drawn for the body, else 0. The number of curves drawn.
+int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const SkyItem& body,
+                      const DisplaySettings& settings, SkyViewState& view, double sunPictureScale,
+                      double scaleDivisor);
+
+// A point of the frame's picture on the printed chart: scaled about the centres of the
+// two screen rectangles by the ratio of their half diagonals; false when a view has no
+// diagonal.
+bool MapToChart(double x, double y, const SkyViewState& frame, const SkyViewState& print, double& chartX,
+                double& chartY);
+// Whether (x, y) lies strictly inside the view's screen rectangle.
+bool StrictlyInsideView(double x, double y, const SkyViewState& view);
+// How far a body's label moves right and down on paper, from its drawn radius.
+int PrintLabelShift(double radius);
+// How a body is drawn on the printed chart in a pass: 0 not at all, 1 a symbol (its
+// code in symbol), 2 a black disc, 3 the layer's item drawer.
+int PrintItemMode(const SkyItem& item, const DisplaySettings& settings, int overlay, int& symbol);

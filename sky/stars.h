@@ -13,6 +13,7 @@
 #include <vector>
 
 class CString;
+class PrintLegend;
 class SpriteSet;
 class ObjectRef;
 template <class TYPE, class ARG_TYPE> class CArray;
@@ -72,6 +73,15 @@ public:
     double GetMagnitude(int32_t id);
     int GetApparentPosition(int32_t id, int32_t jd, double fraction, double& rightAscension, double& declination,
                             int precess);
+    // The stars on the printed chart: a black mark by star kind through the legend at
+    // every star strictly inside the print view state's rectangle, and their labels
+    // (not the spectral-class kind) in the print label grid.
+    void DrawForPrint(CDC* dc, const void* settingsBlock, PrintLegend* legend, SearchSpace* grid);
+    // Places a star's label of kind 10..18 at (x, y) in the grid (user stars take kind
+    // 18 unless the kind is 15 or 16); 1 when one was placed. source: the walk's
+    // source of the star; userPosition: its record in the user file.
+    int PlaceStarLabel(SearchSpace& grid, const StarRecord& record, int kind, int source, int userPosition, int x,
+                       int y);
 
     int OpenTychoFile() { return OpenDeep(kSourceTycho); }
     int OpenHipFile() { return OpenDeep(kSourceHip); }

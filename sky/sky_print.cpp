@@ -1,0 +1,288 @@
+// The solar-system bodies of the last frame on the printed chart, and the orbit
+// drawing the screen and the paper share.
+#include "sky/sky.h"
+#include "framework/fixedproj.h"
+#include "framework/vecmath.h"
+#include "platform/afx.h"
+#include "reports/printlegend.h"
+#include "sky/skyframe.h"
+#include "sky/solarsystem.h"
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kKmPerAu = 149597870.66;
+constexpr COLORREF kOrbitGrey = RGB(178, 178, 178);
+
+// The globe renderer draws no orbit curves yet: every curve answers "nothing drawn".
+int NoOrbitCurve(int, CDC*, const RasterInfo*, OrbitRecord*, COLORREF) { return 0; }
+
+COLORREF OrbitColour(const OrbitRecord& r) { return r.colour ? COLORREF(r.colour) : kOrbitGrey; }
+
+// The display mode of a drawn body: 1 symbol, 2 disc, 3 picture or globe (0 none);
+// the selected comet and asteroid have modes of their own.
+int ItemDisplayMode(const SkyItem& item, const DisplaySettings& s)
+{
+    switch (item.m_type) {
+    case 3: return s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
+    case 4: return s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+    case 6: return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyOptions[0][item.m_index] : 0;
+    case 7: return s.m_selectedSpacecraftMode;
+    default: return 0;
+    }
+}
+
+// Runs a drawing call with the view's projection scale divided by the divisor.
+template <class F>
+int WithReducedScale(SkyViewState& view, double divisor, F draw)
+{
+    const double saved = view.m_projectionScale;
+    if (divisor > 0)
+        view.m_projectionScale = saved / divisor;
+    const int drawn = draw();
+    view.m_projectionScale = saved;
+    return drawn;
+}
+
+}  // namespace
+
+int (*g_pfnDrawOrbitCurve)(int, CDC*, const RasterInfo*, OrbitRecord*, COLORREF) = NoOrbitCurve;
+
+int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const SkyItem& body,
+                      const DisplaySettings& s, SkyViewState& view, double sunPictureScale, double scaleDivisor)
+{
+    double r = body.m_diameter / 2.0;
+    double p = body.m_radius;
+    if (sunPictureScale > 0) {
+        const double scaled = sunPictureScale * p * 0.027777778;
+        if (scaled > 10 && p > 0) {
+            r *= scaled / p;
+            p = scaled / 2;
+        }
+    }
+    if (!(p > 8))
+        return 0;
+    const double cl = std::cos(double(body.m_lat));
+    const Vector3 toward = Vector3Scale(double(body.m_distance),
+                                        Vector3Make(-(cl * std::cos(double(body.m_lon))),
+                                                    -(cl * std::sin(double(body.m_lon))), -std::sin(double(body.m_lat))));
+    const Vector3 P = Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), toward);
+    const bool globe = ItemDisplayMode(body, s) == 3;
+    const uint32_t ownKey = uint32_t(body.m_type * 10000 + body.m_index);
+    int drawn = 0;
+    for (auto& [key, entry] : orbits) {
+        const bool own = key == ownKey && globe;
+        if (own)
+            entry.m_drawn = 1;
+        OrbitRecord copy = entry.m_record;
+        copy.occluderPosition[0] = P.x * kKmPerAu;
+        copy.occluderPosition[1] = P.y * kKmPerAu;
+        copy.occluderPosition[2] = P.z * kKmPerAu;
+        copy.occluderDistance = double(body.m_distance) * kKmPerAu;
+        copy.centralRadius = r;
+        const COLORREF colour = OrbitColour(copy);
+        copy.colour = int32_t(colour);
+        drawn += WithReducedScale(view, scaleDivisor, [&] {
+            return g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, raster, &copy, colour) ? 1 : 0;
+        });
+    }
+    return drawn;
+}
+
+bool MapToChart(double x, double y, const SkyViewState& v, const SkyViewState& p, double& cx, double& cy)
+{
+    if (!(v.m_halfScreenDiagonal > 0) || !(p.m_halfScreenDiagonal > 0))
+        return false;
+    const double k = p.m_halfScreenDiagonal / v.m_halfScreenDiagonal;
+    cx = (x - v.m_screenSize[0] / 2) * k + p.m_screenSize[0] / 2;
+    cy = (y - v.m_screenSize[1] / 2) * k + p.m_screenSize[1] / 2;
+    return std::isfinite(cx) && std::isfinite(cy);
+}
+
+bool StrictlyInsideView(double x, double y, const SkyViewState& v)
+{
+    return v.m_viewCenter[0] < x && x < v.m_screenSize[0] && v.m_viewCenter[1] < y && y < v.m_screenSize[1];
+}
+
+int PrintLabelShift(double radius)
+{
+    if (!std::isfinite(radius))
+        return 0;
+    const double r = std::clamp(radius, -1.0e6, 1.0e6);
+    return int(std::trunc(0.5 + 0.7 * std::trunc(r)));
+}
+
+int PrintItemMode(const SkyItem& item, const DisplaySettings& s, int overlay, int& symbol)
+{
+    symbol = 0;
+    switch (item.m_type) {
+    case 3:
+        if (!s.m_cometsOn)
+            return 0;
+        symbol = 40;
+        break;
+    case 4:
+        if (!s.m_asteroidsOn)
+            return 0;
+        symbol = 30;
+        break;
+    case 6:
+        if (!s.m_planetsOn && !s.m_moonsOn)
+            return 0;
+        symbol = item.m_index < 11 ? item.m_index + 10 : 21;
+        break;
+    default:
+        return 0;  // spacecraft are not printed
+    }
+    const int mode = ItemDisplayMode(item, s);
+    if (mode < 1 || mode > 3)
+        return 0;
+    if (overlay && (item.m_type != 6 || mode != 3))
+        return 0;
+    return mode;
+}
+
+void T_Sky::DrawOrbitsForPrint(CDC* dc, const RasterInfo& raster, PrintLegend& legend)
+{
+    for (auto& [key, entry] : m_Orbits) {
+        (void)key;
+        const COLORREF colour = OrbitColour(entry.m_record);
+        if (WithReducedScale(*m_view, legend.m_reductionFactor, [&] {
+                return g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &entry.m_record, colour);
+            }))
+            legend.m_surfaceUsed = 1;
+    }
+}
+
+void T_Sky::DrawTrailsForPrint(CDC* dc, DisplaySettings& s, PrintLegend& legend, const SkyViewState& printView,
+                               double farDistance, double nearDistance)
+{
+    if (!m_planets)
+        return;
+    const Matrix3 V = Matrix3FromArray(&printView.m_viewMatrix[0][0]);
+    for (const TrailPoint& p : TrailPointsToDraw(m_planets->m_trails, s, farDistance, nearDistance)) {
+        Vector3 d = VectorFromAngles(p.lon, p.lat);
+        ProjPointD at{0, 0};
+        if (!ProjectDirection(d, V, printView, at))
+            continue;
+        int code = 0;
+        switch (p.type) {
+        case 3: code = 40; break;
+        case 4: code = 30; break;
+        case 6: code = p.index >= 0 && p.index < 11 ? p.index + 10 : 21; break;
+        case 7: code = 70; break;
+        default: continue;
+        }
+        legend.DrawSymbol(dc, int(at.x), int(at.y), 0, code, 1.0);
+    }
+}
+
+void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* legend, SkyViewState* printView,
+                              SearchSpace* printGrid, int overlay)
+{
+    if (!dc || !settings || !legend || !printView || !m_view || !m_Items)
+        return;
+    SkyItemArray& items = *m_Items;
+    SkyViewState& frame = *m_view;
+    CPen* oldPen = dc->SelectObject(CPen::FromHandle(HPEN(GetStockObject(BLACK_PEN))));
+    RasterInfo raster;
+    RasterSurface* surface = legend->m_pPrintSurface;
+    const bool locked = surface && surface->Lock(0, raster);
+    if (!locked)
+        raster = RasterInfo{};
+    const double reduction = legend->m_reductionFactor > 0 ? legend->m_reductionFactor : 1;
+
+    // A body drawn by its layer into the legend's surface, at its place on the chart
+    // reduced, with the surface's own view state.
+    auto drawIntoSurface = [&](const SkyItem& item, double x, double y, const RasterInfo& into) {
+        if (!m_planets || item.m_type != 6)
+            return 0;  // the comet and asteroid layers have no item drawer of their own
+        SkyItem reduced = item;
+        const double k = printView->m_halfScreenDiagonal / frame.m_halfScreenDiagonal / reduction;
+        reduced.m_x = x / reduction;
+        reduced.m_y = y / reduction;
+        reduced.m_radius = float(item.m_radius * k);
+        SkyViewState* saved = g_pSkyViewState;
+        g_pSkyViewState = &legend->m_viewState;
+        const int drawn = m_planets->DrawItem(dc, &reduced, &into, &settings->m_planetsOn, 1);
+        g_pSkyViewState = saved;
+        return drawn;
+    };
+
+    if (overlay == 0) {
+        if (locked)
+            DrawOrbitsForPrint(dc, raster, *legend);
+        if (!items.empty())
+            DrawTrailsForPrint(dc, *settings, *legend, *printView, FLT_MAX, items[0].m_distance);
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        const SkyItem& item = items[k];
+        double x = 0, y = 0;
+        int symbol = 0;
+        const int mode = PrintItemMode(item, *settings, overlay, symbol);
+        if (mode && MapToChart(item.m_x, item.m_y, frame, *printView, x, y) && StrictlyInsideView(x, y, *printView)) {
+            if (mode == 1) {
+                legend->DrawSymbol(dc, int(x), int(y), 0, symbol, 1.0);
+            } else if (mode == 2) {
+                const int r = std::max(1, int(ProjectedRadius(item.m_diameter / 2.0, item.m_distance * kKmPerAu,
+                                                              printView->m_projectionScale)));
+                CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(HBRUSH(GetStockObject(BLACK_BRUSH))));
+                dc->Ellipse(int(x) - r, int(y) - r, int(x) + r + 1, int(y) + r + 1);
+                dc->SelectObject(oldBrush);
+            } else if (overlay == 0) {
+                if (locked && drawIntoSurface(item, x, y, raster))
+                    legend->m_surfaceUsed = 1;
+            } else {
+                // Only what the drawer puts through the DC reaches the paper.
+                RasterInfo noPixels = raster;
+                noPixels.pixels = nullptr;
+                drawIntoSurface(item, x, y, noPixels);
+            }
+        }
+        if (overlay != 0)
+            continue;
+        if (locked && DrawOrbitsInFront(dc, &raster, m_Orbits, item, *settings, frame, 0.0, reduction) > 0)
+            legend->m_surfaceUsed = 1;
+        const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
+        DrawTrailsForPrint(dc, *settings, *legend, *printView, item.m_distance, nearer);
+    }
+
+    if (overlay == 0 && printGrid) {
+        CFont* oldFont = printGrid->fonts.normal ? dc->SelectObject(printGrid->fonts.normal) : nullptr;
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
+        const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
+        for (const SkyItem& item : items) {
+            if (!item.m_label)
+                continue;
+            PlacedLabel label = m_ScreenLabels[uint32_t(item.m_label)];  // a missing number gets an empty record
+            const int shift = PrintLabelShift(item.m_radius);
+            double x = 0, y = 0;
+            if (!MapToChart(double(label.x) + shift, double(label.y) + shift, frame, *printView, x, y))
+                continue;
+            char text[sizeof label.text + 1];
+            std::memcpy(text, label.text, sizeof label.text);
+            text[sizeof label.text] = 0;
+            const int length = int(std::strlen(text));
+            if (length == 0)
+                continue;
+            const CSize extent = dc->GetTextExtent(text, length);
+            if (!(StrictlyInsideView(x, y, *printView) && StrictlyInsideView(x + extent.cx, y + extent.cy, *printView)))
+                continue;
+            PlacedLabel placed = label;
+            placed.family = 6;
+            FindLabelPosition(*printGrid, int(x) / std::max<int>(1, printGrid->cellWidth),
+                              int(y) / std::max<int>(1, printGrid->cellHeight), 6, placed);
+            dc->TextOut(int(x), int(y), text, length);
+        }
+        dc->SetTextColor(oldColour);
+        dc->SetBkMode(oldMode);
+        if (oldFont)
+            dc->SelectObject(oldFont);
+    }
+    if (locked)
+        surface->Unlock();
+    dc->SelectObject(oldPen);
+}
