@@ -32,17 +32,24 @@ protected:
         for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
             if (fs::exists(build / sub))
                 fs::create_directory_symlink(build / sub, base / "prog" / sub);
+        // Started from its own folder, the program finds no other settings file first.
+        savedCwd = fs::current_path();
+        fs::current_path(base / "prog");
+        started = true;
         NXSetMessageBoxTestHook(QuietBox);
         ASSERT_TRUE(app.InitInstance());
         FindWindows();
     }
     void TearDown() override
     {
-        if (IsSkipped())
+        if (!started)
             return;
         CloseProgram();
+        fs::current_path(savedCwd);
         RemoveFolders();
     }
+    fs::path savedCwd;
+    bool started = false;
 };
 
 // The display settings of the picture: the stars alone, as magnitude sprites, to
@@ -119,13 +126,19 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     char text[160];
     std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
     ExecuteString(doc, text);
-    // A fixed direction among the stars (not held in the horizon), centred on no object.
+    // A fixed direction among the stars (not held in the horizon), centred on no object,
+    // north up (the roll measured from the equator: plane 1; the statement moves the
+    // plane by its number).
     for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
                                   "SET DIRECTION RA_DEC 1.4617 0.0524;", "SET ZOOM VALUE 1.0;"}) {
         SetAbsoluteMode(1);
         ExecuteString(doc, statement);
     }
-    const DisplaySettings wanted = PictureSettings(doc->GetDisplaySettings());
+    std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
+    ExecuteString(doc, text);
+    DocumentState fresh;
+    fresh.InitNewDocument();
+    const DisplaySettings wanted = PictureSettings(fresh.m_display);
     ExecuteString(doc, FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
     ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
     doc->Refresh(nullptr, 0, nullptr);
@@ -135,6 +148,7 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     EXPECT_NEAR(doc->m_directionLon, 1.4617, 1e-9);
     EXPECT_NEAR(doc->m_directionLat, 0.0524, 1e-9);
     EXPECT_NEAR(doc->m_view.m_fieldOfView * 180.0 / M_PI, 37.0, 0.01);
+    EXPECT_EQ(doc->m_rollRefPlane, 1);
 
     int w = 0, h = 0;
     const std::vector<DWORD> screen = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
@@ -145,12 +159,12 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     const int sw = 320, sh = 320;
     const std::vector<DWORD> picture = Crop(screen, w, 230, 290, sw, sh);
     // Tolerance: 24 per channel (rounding of the 5-6-5 surface and of the sprite
-    // colours), and at most 0.03% of the pixels (30: a star or two a pixel off). The
-    // stars and labels light some 450 pixels, so a sky without them does not pass.
+    // colours), and at most 10 pixels (0.01%: a star a pixel off). The stars light some
+    // 200 pixels of the picture, so a few missing stars do not pass.
     const std::string golden = std::string(NX_TEST_DATA) + "/../golden/orion_37.png";
     const std::string actual = std::string(NX_BUILD_DIR) + "/tests/orion_37_actual.png";
     std::string why;
-    EXPECT_TRUE(NXCompareWithGolden(picture, sw, sh, golden.c_str(), 24, 0.0003, actual.c_str(), &why)) << why;
+    EXPECT_TRUE(NXCompareWithGolden(picture, sw, sh, golden.c_str(), 24, 0.0001, actual.c_str(), &why)) << why;
 }
 
 }  // namespace
