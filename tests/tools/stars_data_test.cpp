@@ -115,6 +115,12 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
     T_StarDescReader* reader = layer.DescReader();
     ASSERT_NE(reader, nullptr);
     EXPECT_GT(reader->BlockCount(), 20000);
+    // Every block reads back whole, with two to four components.
+    int unreadable = 0;
+    for (int32_t k = 1; k <= reader->BlockCount(); ++k)
+        if (!reader->ReadMultipleStarBlock(k) || reader->MultipleStarComponents() < 2)
+            ++unreadable;
+    EXPECT_EQ(unreadable, 0);
     struct System {
         int primary, companion;
         double angle, separation;  // degrees, arcseconds at 1991.25
