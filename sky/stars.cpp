@@ -52,29 +52,56 @@ int FoldSpectral(int c)
     return c;
 }
 
-void Aberrate(Vector3& d)
+}  // namespace
+
+T_Stars::Aberration T_Stars::FrameAberration()
 {
+    Aberration a;
     if (!g_pSkyViewState)
-        return;
+        return a;
     const double* s = g_pSkyViewState->m_observerState;
-    const Vector3 v = {s[3] * kLightDayFactor, s[4] * kLightDayFactor, s[5] * kLightDayFactor};
-    const double b = std::sqrt(Vector3Dot(v, v));
+    a.v = {s[3] * kLightDayFactor, s[4] * kLightDayFactor, s[5] * kLightDayFactor};
+    const double b = std::sqrt(Vector3Dot(a.v, a.v));
     if (!(b < 1.0))
+        return a;
+    a.g = std::sqrt(1.0 - b * b);
+    a.valid = true;
+    return a;
+}
+
+namespace {
+
+void Aberrate(Vector3& d, const T_Stars::Aberration& a)
+{
+    if (!a.valid)
         return;
-    const double g = std::sqrt(1.0 - b * b);
-    const double t = Vector3Dot(d, v);
-    const double k = t / (1.0 + g);
-    d = Vector3Scale(1.0 / (1.0 + t), Vector3Make(v.x + g * d.x + v.x * k, v.y + g * d.y + v.y * k,
-                                                  v.z + g * d.z + v.z * k));
+    const Vector3& v = a.v;
+    const double t = d.x * v.x + d.y * v.y + d.z * v.z;
+    const double k = t / (1.0 + a.g);
+    const double f = 1.0 / (1.0 + t);
+    d = {f * (v.x + a.g * d.x + v.x * k), f * (v.y + a.g * d.y + v.y * k), f * (v.z + a.g * d.z + v.z * k)};
 }
 
 // The screen pixel of a direction (J2000) in the current view; false outside the cone.
+// (Written out here, the same arithmetic as the framework's vector functions: they run
+// once for every star of a frame.)
+inline void NormalizeStar(Vector3& a)
+{
+    const double q = a.x * a.x + a.y * a.y + a.z * a.z;
+    if (!(q > 1e-18)) {
+        a = {0.0, 0.0, 1.0};
+        return;
+    }
+    const double l = std::sqrt(q);
+    a = {a.x / l, a.y / l, a.z / l};
+}
+
 bool ProjectStar(Vector3 d, const Matrix3& view, const SkyViewState& vs, int& x, int& y)
 {
-    const Vector3 axis = Matrix3Row(view, 2);
-    if (!(Vector3Dot(d, axis) > vs.m_cosFieldOfView))
+    if (!(d.x * view.m20 + d.y * view.m21 + d.z * view.m22 > vs.m_cosFieldOfView))
         return false;
-    const Vector3 r = Matrix3MulVector(view, d);
+    const Vector3 r = {view.m00 * d.x + view.m01 * d.y + view.m02 * d.z, view.m10 * d.x + view.m11 * d.y + view.m12 * d.z,
+                       view.m20 * d.x + view.m21 * d.y + view.m22 * d.z};
     const ProjPoint p = ProjectVector(r.x, r.y, r.z, vs.m_projectionScale, vs.m_screenSize[0] / 2,
                                       vs.m_screenSize[1] / 2, vs.m_fixedUnit);
     x = p.x;
@@ -321,6 +348,8 @@ int T_Stars::OpenDeep(int source)
     std::memcpy(f->index, zones, sizeof zones);
     f->buffer.assign(size_t(largest) * size_t(f->recordSize), 0);
     f->bufferZone = -1;
+    f->decoded.assign(size_t(kStarZoneCount), {});
+    f->zoneRead.assign(size_t(kStarZoneCount), 0);
     return 1;
 }
 
@@ -334,11 +363,15 @@ void T_Stars::CloseDeep(int source)
     f->buffer.clear();
     f->buffer.shrink_to_fit();
     f->bufferZone = -1;
+    f->decoded.clear();
+    f->zoneRead.clear();
 }
 
 bool T_Stars::ReadZone(DeepFile& f, int zone)
 {
-    if (f.bufferZone == zone)
+    if (zone < 0 || zone >= kStarZoneCount || f.zoneRead.size() != size_t(kStarZoneCount))
+        return false;
+    if (f.zoneRead[size_t(zone)])
         return true;
     f.bufferZone = -1;
     const StarZoneEntry z = f.index[zone];
@@ -349,6 +382,11 @@ bool T_Stars::ReadZone(DeepFile& f, int zone)
         std::fread(f.buffer.data(), 1, bytes, f.file) != bytes)
         return false;
     f.bufferZone = zone;
+    std::vector<StarRecord>& records = f.decoded[size_t(zone)];
+    records.resize(size_t(z.count));
+    for (size_t i = 0; i < records.size(); ++i)
+        DecodeStarRecord(f.buffer.data() + i * size_t(f.recordSize), f.recordSize, records[i]);
+    f.zoneRead[size_t(zone)] = 1;
     return true;
 }
 
@@ -406,7 +444,7 @@ void T_Stars::StarDirection(const StarRecord& r, Vector3& out) const
         d.y += t * r.motion[1] - (P ? p * P[1] : 0.0);
         d.z += t * r.motion[2] - (P ? p * P[2] : 0.0);
     }
-    Aberrate(d);
+    Aberrate(d, m_drawing ? m_frameAberration : FrameAberration());
     out = d;
 }
 
@@ -480,9 +518,9 @@ int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Ve
                     continue;
                 if (!ReadZone(f, w.zone))
                     continue;
-                while (w.record < f.index[w.zone].count) {
-                    StarRecord r;
-                    DecodeStarRecord(f.buffer.data() + size_t(w.record) * size_t(f.recordSize), f.recordSize, r);
+                const std::vector<StarRecord>& records = f.decoded[size_t(w.zone)];
+                while (size_t(w.record) < records.size()) {
+                    const StarRecord& r = records[size_t(w.record)];
                     ++w.record;
                     const int verdict = FilterStar(r);
                     if (verdict == 2)
@@ -626,7 +664,7 @@ int T_Stars::GetApparentPosition(int32_t id, int32_t jd, double fraction, double
     Vector3 v = {cd * ca + years * (-sa * cd * ma - ca * sd * md) - p * px,
                  cd * sa + years * (ca * cd * ma - sa * sd * md) - p * py,
                  sd + years * cd * md - p * pz};
-    Aberrate(v);
+    Aberrate(v, FrameAberration());
     if (precess) {
         double m[9];
         const bool far = !g_pSkyViewState ||
@@ -752,7 +790,7 @@ int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
 void T_Stars::ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int userPosition)
 {
     const SkyViewState& vs = *g_pSkyViewState;
-    Vector3NormalizeSelf(d);
+    NormalizeStar(d);
     int x = 0, y = 0;
     if (m_detail) {
         double a, b;
@@ -865,6 +903,7 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
         m_symbolSprites = m_ownSymbolSprites.get();
     }
     m_detail = vs.m_fieldOfView < g_StarDetailFov;
+    m_frameAberration = FrameAberration();
     SetSpriteColour(203, 203, 203);
     const int16_t* zones = m_zoneTable;
     static const int16_t kAllZones[kStarZoneCount] = {

@@ -111,6 +111,15 @@ public:
     int m_initialised = 0;
     SearchSpace* m_space = nullptr;
 
+    // The observer's velocity in units of c and its Lorentz factor, for aberration.
+    struct Aberration {
+        bool valid = false;
+        Vector3 v = {0, 0, 0};
+        double g = 1.0;
+    };
+    // That of the current view (invalid without one).
+    static Aberration FrameAberration();
+
 private:
     struct DeepFile {
         FILE* file = nullptr;
@@ -121,6 +130,10 @@ private:
         bool reported = false;
         // Records of the zone in the buffer.
         int bufferZone = -1;
+        // The zones read so far, decoded: a zone is read from the file once, when the
+        // view first needs it, and kept while the file is open.
+        std::vector<std::vector<StarRecord>> decoded;
+        std::vector<char> zoneRead;
     };
 
     int OpenDeep(int source);
@@ -161,5 +174,6 @@ private:
     const RasterInfo* m_raster = nullptr;
     Matrix3 m_view;
     bool m_detail = false;
+    Aberration m_frameAberration;
     int m_centerX = 0, m_centerY = 0;
 };

@@ -6,6 +6,7 @@
 #include "framework/sprite.h"
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
+#include "sky/stardesc.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
@@ -88,6 +89,77 @@ TEST_F(BuiltStars, FilesAreValidAndTheBrightStarsComplete)
         EXPECT_STREQ(name, k.name);
     }
     EXPECT_NEAR(byHip[32349].parallax, 3792, 5);
+}
+
+TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
+{
+    // Every BSC star walks in the bright file; most of the designated ones carry their
+    // Bayer/Flamsteed bytes, and Albireo and Mizar are multiple stars with their blocks.
+    DisplaySettings s = Settings(5, 254);
+    layer.SetSettings(&s.m_starsOn);
+    int16_t zones[kStarZoneCount];
+    std::fill(zones, zones + kStarZoneCount, int16_t(1));
+    StarWalk w;
+    StarRecord r;
+    Vector3 d;
+    int bsc = 0, designated = 0;
+    std::map<int, int32_t> numberOfHip;
+    while (layer.NextStar(zones, w, r, d)) {
+        ++bsc;
+        designated += (r.flags & kStarBayer) != 0;
+        if (r.flags & kStarHasHip)
+            numberOfHip[int(r.hip)] = r.number;
+    }
+    EXPECT_GT(designated, 3350);
+    EXPECT_LT(designated, bsc);
+    T_StarDescReader* reader = layer.DescReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_GT(reader->BlockCount(), 20000);
+    // Every block reads back whole, with two to four components.
+    int unreadable = 0;
+    for (int32_t k = 1; k <= reader->BlockCount(); ++k)
+        if (!reader->ReadMultipleStarBlock(k) || reader->MultipleStarComponents() < 2)
+            ++unreadable;
+    EXPECT_EQ(unreadable, 0);
+    struct System {
+        int primary, companion;
+        double angle, separation;  // degrees, arcseconds at 1991.25
+    } systems[] = {{95947, 95951, 54.6, 34.4}, {65378, 65477, 71.0, 708.0}};
+    for (const System& sys : systems) {
+        for (int hip : {sys.primary, sys.companion}) {
+            ASSERT_TRUE(numberOfHip.count(hip)) << hip;
+            const uint8_t* info = nullptr;
+            ASSERT_EQ(layer.GetInfoRecord(numberOfHip[hip], 0, &info), 1) << hip;
+            int16_t k;
+            std::memcpy(&k, info + 46, 2);
+            ASSERT_GT(k, 0) << hip;
+            const uint8_t* block = reader->ReadMultipleStarBlock(k);
+            ASSERT_NE(block, nullptr) << hip;
+            ASSERT_EQ(reader->MultipleStarComponents(), 2) << hip;
+            int32_t a, b;
+            float angle, separation;
+            std::memcpy(&a, block + 2, 4);
+            std::memcpy(&b, block + kMultipleStarComponentSize + 2, 4);
+            std::memcpy(&angle, block + kMultipleStarComponentSize + 9, 4);
+            std::memcpy(&separation, block + kMultipleStarComponentSize + 13, 4);
+            EXPECT_EQ(a, sys.primary);
+            EXPECT_EQ(b, sys.companion);
+            EXPECT_NEAR(angle, sys.angle, 1.5) << hip;
+            EXPECT_NEAR(separation, sys.separation, sys.separation * 0.03) << hip;
+        }
+    }
+
+    // The faint file: stars outside Hipparcos and HD, fainter than V 7 and to V 9.
+    DisplaySettings all = Settings(14, 254);
+    layer.SetSettings(&all.m_starsOn);
+    StarWalk faint;
+    int outside = 0;
+    while (layer.NextStar(zones, faint, r, d))
+        if (!(r.flags & (kStarHasHip | kStarHd))) {
+            ++outside;
+            EXPECT_LE(+r.magClass, 110);
+        }
+    EXPECT_GT(outside, 40000);
 }
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)

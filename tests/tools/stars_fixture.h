@@ -65,7 +65,8 @@ inline std::vector<StarSource> FixtureStars()
 }
 
 // Writes the catalogue of the stars into folder; the stars in number order.
-inline std::vector<const StarSource*> WriteCatalogue(const std::vector<StarSource>& stars, const std::string& folder)
+inline std::vector<const StarSource*> WriteCatalogue(const std::vector<StarSource>& stars, const std::string& folder,
+                                                     const std::vector<MultipleStar>& multiples = {})
 {
     std::filesystem::create_directories(folder);
     BuiltStarFiles built;
@@ -75,7 +76,7 @@ inline std::vector<const StarSource*> WriteCatalogue(const std::vector<StarSourc
     for (const BuiltStarFiles::File& f : built.files)
         WriteBytes(folder + "/" + f.name, f.bytes);
     WriteBytes(folder + "/NAMES.BIN", BuildNamesFile(built.names));
-    const StarDescFiles d = BuildStarDescriptions(built.ordered);
+    const StarDescFiles d = BuildStarDescriptions(built.ordered, multiples);
     WriteBytes(folder + "/st_desc.bas", d.base);
     WriteBytes(folder + "/st_desc.add", d.add);
     WriteBytes(folder + "/st_desc.dms", d.dms);

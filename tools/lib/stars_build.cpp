@@ -1,6 +1,7 @@
 #include "tools/lib/stars_build.h"
 #include "sky/skyzone.h"
 #include "sky/stardesc.h"
+#include <map>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -297,11 +298,147 @@ std::vector<uint8_t> BuildNamesFile(const std::vector<std::string>& names)
     return out;
 }
 
-StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars)
+void PositionAngleAndSeparation(double ra1, double dec1, double ra2, double dec2, double& angle, double& separation)
+{
+    const double da = ra2 - ra1;
+    const double y = std::sin(da) * std::cos(dec2);
+    const double x = std::cos(dec1) * std::sin(dec2) - std::sin(dec1) * std::cos(dec2) * std::cos(da);
+    const double c = std::sin(dec1) * std::sin(dec2) + std::cos(dec1) * std::cos(dec2) * std::cos(da);
+    angle = std::atan2(y, x) * 180.0 / kPi;
+    if (angle < 0)
+        angle += 360.0;
+    separation = std::atan2(std::hypot(x, y), c) * 180.0 / kPi * 3600.0;
+}
+
+namespace {
+// Direction of a star at a year from J2000 by its proper motion.
+void PlaceAt(const StarSource& s, double years, double& ra, double& dec)
+{
+    const double cd = std::cos(s.dec);
+    dec = s.dec + s.pmDec * kMasToRad * years;
+    ra = s.ra + (cd > 1e-9 ? s.pmRaCosDec * kMasToRad * years / cd : 0.0);
+}
+
+bool KnownMeasure(const DoubleStarEntry& e)
+{
+    return e.positionAngle >= 0 && e.positionAngle <= 360 && e.separation > 0 && e.separation < 999.9;
+}
+}  // namespace
+
+std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
+                                            std::map<int, StarSource>& stars)
+{
+    // Systems in the order of their designations; members by Hipparcos number.
+    std::map<std::string, std::vector<const DoubleStarEntry*>> systems;
+    for (const DoubleStarEntry& e : entries) {
+        auto it = stars.find(e.hip);
+        if (it == stars.end() || e.system.empty())
+            continue;
+        if (it->second.kind == 0)
+            it->second.kind = 1;
+        systems[e.system].push_back(&e);
+    }
+    constexpr double kEpoch = 1991.25 - 2000.0;
+    std::vector<MultipleStar> out;
+    for (auto& [name, members] : systems) {
+        std::stable_sort(members.begin(), members.end(), [&](const DoubleStarEntry* a, const DoubleStarEntry* b) {
+            const StarSource &sa = stars.at(a->hip), &sb = stars.at(b->hip);
+            return sa.vmag != sb.vmag ? sa.vmag < sb.vmag : a->hip < b->hip;
+        });
+        members.erase(std::unique(members.begin(), members.end(),
+                                  [](const DoubleStarEntry* a, const DoubleStarEntry* b) { return a->hip == b->hip; }),
+                      members.end());
+        MultipleStar m;
+        const StarSource& primary = stars.at(members[0]->hip);
+        StarComponent a;
+        a.hip = primary.hip;
+        m.components.push_back(a);
+        if (members.size() == 1) {
+            // The measured companion is not a Hipparcos star.
+            if (!KnownMeasure(*members[0]))
+                continue;
+            StarComponent b;
+            b.letter = 'B';
+            b.positionAngle = members[0]->positionAngle;
+            b.separation = members[0]->separation;
+            m.components.push_back(b);
+        } else {
+            double ra0, dec0, ra1, dec1;
+            PlaceAt(primary, kEpoch, ra0, dec0);
+            PlaceAt(primary, kEpoch + 1.0, ra1, dec1);
+            for (size_t i = 1; i < members.size() && i < size_t(kMaxStarComponents); ++i) {
+                const StarSource& s = stars.at(members[i]->hip);
+                StarComponent c;
+                c.hip = s.hip;
+                c.letter = char('A' + i);
+                double ra, dec, angle1, separation1;
+                PlaceAt(s, kEpoch, ra, dec);
+                PositionAngleAndSeparation(ra0, dec0, ra, dec, c.positionAngle, c.separation);
+                PlaceAt(s, kEpoch + 1.0, ra, dec);
+                PositionAngleAndSeparation(ra1, dec1, ra, dec, angle1, separation1);
+                double change = angle1 - c.positionAngle;
+                if (change > 180.0)
+                    change -= 360.0;
+                if (change < -180.0)
+                    change += 360.0;
+                c.angleChange = change;
+                c.separationChange = separation1 - c.separation;
+                m.components.push_back(c);
+            }
+        }
+        out.push_back(std::move(m));
+        const int16_t number = int16_t(std::min<size_t>(out.size(), 32767));
+        for (const StarComponent& c : out.back().components)
+            if (c.hip > 0)
+                stars.at(c.hip).multiple = number;
+    }
+    return out;
+}
+
+bool BuildMultipleStarFile(const std::vector<MultipleStar>& blocks, std::vector<uint8_t>& out, std::string* why)
+{
+    out.clear();
+    if (blocks.size() > 32767) {
+        if (why)
+            *why = "more than 32767 multiple stars";
+        return false;
+    }
+    PutBig(out, blocks.size(), 4);
+    size_t offset = 4 + 6 * blocks.size();
+    for (const MultipleStar& m : blocks) {
+        if (m.components.empty() || m.components.size() > size_t(kMaxStarComponents)) {
+            if (why)
+                *why = "a multiple star with " + std::to_string(m.components.size()) + " components";
+            return false;
+        }
+        const size_t length = m.components.size() * size_t(kMultipleStarComponentSize);
+        PutBig(out, uint32_t(offset), 4);
+        PutBig(out, uint16_t(length), 2);
+        offset += length;
+    }
+    for (const MultipleStar& m : blocks)
+        for (const StarComponent& c : m.components) {
+            PutBig(out, 0, 2);
+            PutBig(out, uint32_t(c.hip), 4);
+            out.push_back(uint8_t(m.components.size()));
+            out.push_back(uint8_t(c.letter));
+            out.push_back(uint8_t(c.reference));
+            PutBig(out, FloatBits(float(c.positionAngle)), 4);
+            PutBig(out, FloatBits(float(c.separation)), 4);
+            PutBig(out, FloatBits(float(c.angleChange)), 4);
+            PutBig(out, FloatBits(float(c.separationChange)), 4);
+        }
+    return true;
+}
+
+StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
+                                    const std::vector<MultipleStar>& multiples)
 {
     StarDescFiles f;
     PutBig(f.base, stars.size(), 4);
-    PutBig(f.dms, 0, 4);
+    std::string why;
+    if (!BuildMultipleStarFile(multiples, f.dms, &why))
+        BuildMultipleStarFile({}, f.dms, nullptr);
     for (const StarSource* s : stars) {
         const StarRecord r = MakeStarRecord(*s, 0, -1);
         uint8_t b[kStarDescBaseSize] = {};
@@ -316,7 +453,9 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars)
         PutBigAt(b + 24, FloatBits(float(pmRa)), 4);
         PutBigAt(b + 28, FloatBits(float(s->pmDec * kMasToRad)), 4);
         PutBigAt(b + 32, FloatBits(float(s->parallax > 0 ? s->parallax * kMasToRad : 0.0)), 4);
-        for (int i = 0; i < 3; ++i)
+        // B-V, then the two limits of a variable's range (not known here).
+        PutBigAt(b + 36, uint16_t(s->bv < 9000 ? Clamp16(s->bv * 100.0) : 9999), 2);
+        for (int i = 1; i < 3; ++i)
             PutBigAt(b + 36 + 2 * i, 9999, 2);
         // The extension: spectral text, BSC, HD, Bayer/Flamsteed and name when known.
         std::vector<uint8_t> ext;
@@ -325,6 +464,11 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars)
             mask |= 1 << bit;
             ext.insert(ext.end(), bytes, bytes + StarDescExtensionSize(bit));
         };
+        if (s->multiple > 0 && size_t(s->multiple) <= multiples.size()) {
+            uint8_t v[2];
+            PutBigAt(v, uint16_t(s->multiple), 2);
+            field(0, v);
+        }
         if (!s->spectrum.empty()) {
             uint8_t text[13] = {};
             std::memcpy(text, s->spectrum.data(), std::min(s->spectrum.size(), size_t(12)));
@@ -357,6 +501,152 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars)
         f.base.insert(f.base.end(), b, b + kStarDescBaseSize);
     }
     return f;
+}
+
+namespace {
+std::array<double, 3> Normalized(std::array<double, 3> v)
+{
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (n > 0)
+        for (double& c : v)
+            c /= n;
+    return v;
+}
+
+// Solves the 3 x 3 system m x = b (Gaussian elimination with pivoting); false when singular.
+bool Solve3(double m[3][3], double b[3], double x[3])
+{
+    double a[3][4];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            a[i][j] = m[i][j];
+        a[i][3] = b[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        int p = i;
+        for (int r = i + 1; r < 3; ++r)
+            if (std::abs(a[r][i]) > std::abs(a[p][i]))
+                p = r;
+        if (std::abs(a[p][i]) < 1e-300)
+            return false;
+        for (int c = 0; c < 4; ++c)
+            std::swap(a[i][c], a[p][c]);
+        for (int r = 0; r < 3; ++r)
+            if (r != i) {
+                const double f = a[r][i] / a[i][i];
+                for (int c = i; c < 4; ++c)
+                    a[r][c] -= f * a[i][c];
+            }
+    }
+    for (int i = 0; i < 3; ++i)
+        x[i] = a[i][3] / a[i][i];
+    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+}
+
+// One least-squares pass over the stars marked in use.
+bool FitPass(const std::vector<double>& x0, const std::vector<double>& x1,
+             const std::vector<std::array<double, 3>>& dirs, const std::vector<char>& use, ZonePlane& plane)
+{
+    std::array<double, 3> centre{};
+    for (size_t i = 0; i < dirs.size(); ++i)
+        if (use[i])
+            for (int k = 0; k < 3; ++k)
+                centre[k] += dirs[i][k];
+    centre = Normalized(centre);
+    for (int iteration = 0; iteration < 5; ++iteration) {
+        double m[3][3] = {}, b[3][3] = {};
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            if (!use[i])
+                continue;
+            const double along = dirs[i][0] * centre[0] + dirs[i][1] * centre[1] + dirs[i][2] * centre[2];
+            if (along < 0.05)
+                return false;
+            const double row[3] = {1.0, x0[i], x1[i]};
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    m[r][c] += row[r] * row[c];
+                for (int k = 0; k < 3; ++k)
+                    b[k][r] += row[r] * dirs[i][k] / along;
+            }
+        }
+        double p[3][3];  // p[k]: coefficients of coordinate k
+        for (int k = 0; k < 3; ++k) {
+            double mm[3][3];
+            std::memcpy(mm, m, sizeof mm);
+            if (!Solve3(mm, b[k], p[k]))
+                return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            plane.centre[k] = p[k][0];
+            plane.axis0[k] = p[k][1];
+            plane.axis1[k] = p[k][2];
+        }
+        centre = Normalized({p[0][0], p[1][0], p[2][0]});
+    }
+    return true;
+}
+
+double OffArcsec(const ZonePlane& plane, double x0, double x1, const std::array<double, 3>& dir)
+{
+    const std::array<double, 3> d = ZonePlaneDirection(plane, x0, x1);
+    const double c = d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2];
+    const double s = std::sqrt(std::pow(d[1] * dir[2] - d[2] * dir[1], 2) + std::pow(d[2] * dir[0] - d[0] * dir[2], 2) +
+                               std::pow(d[0] * dir[1] - d[1] * dir[0], 2));
+    return std::atan2(s, c) * 180.0 / kPi * 3600.0;
+}
+}  // namespace
+
+bool FitZonePlane(const std::vector<double>& x0, const std::vector<double>& x1,
+                  const std::vector<std::array<double, 3>>& directions, ZonePlane& plane, double* rmsArcsec)
+{
+    const size_t n = directions.size();
+    if (n < 3 || x0.size() != n || x1.size() != n)
+        return false;
+    // Coordinates of order 1 keep the normal equations well conditioned.
+    double scale = 0;
+    for (size_t i = 0; i < n; ++i)
+        scale = std::max({scale, std::abs(x0[i]), std::abs(x1[i])});
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    std::vector<double> s0(n), s1(n);
+    for (size_t i = 0; i < n; ++i) {
+        s0[i] = x0[i] / scale;
+        s1[i] = x1[i] / scale;
+    }
+    std::vector<char> use(n, 1);
+    if (!FitPass(s0, s1, directions, use, plane))
+        return false;
+    std::vector<double> off(n);
+    for (size_t i = 0; i < n; ++i)
+        off[i] = OffArcsec(plane, s0[i], s1[i], directions[i]);
+    std::vector<double> sorted = off;
+    std::nth_element(sorted.begin(), sorted.begin() + long(n / 2), sorted.end());
+    const double limit = std::max(5.0, 5.0 * sorted[n / 2]);
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        kept += (use[i] = off[i] <= limit);
+    if (kept < 3)
+        return false;
+    if (kept < n && !FitPass(s0, s1, directions, use, plane))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        plane.axis0[k] /= scale;
+        plane.axis1[k] /= scale;
+    }
+    if (rmsArcsec) {
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (use[i])
+                sum += std::pow(OffArcsec(plane, x0[i], x1[i], directions[i]), 2);
+        *rmsArcsec = std::sqrt(sum / double(kept));
+    }
+    return true;
+}
+
+std::array<double, 3> ZonePlaneDirection(const ZonePlane& p, double x0, double x1)
+{
+    return Normalized({p.centre[0] + x0 * p.axis0[0] + x1 * p.axis1[0], p.centre[1] + x0 * p.axis0[1] + x1 * p.axis1[1],
+                       p.centre[2] + x0 * p.axis0[2] + x1 * p.axis1[2]});
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

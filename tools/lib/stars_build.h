@@ -2,7 +2,9 @@
 // the star catalogue builder and the tests.
 #pragma once
 #include "sky/stars_file.h"
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ struct StarSource {
     double bv = 9999;           // B-V, 9999 unknown
     std::string spectrum;       // spectral type text
     int kind = 0;               // 0 single, 1 multiple, 2 variable
+    int16_t multiple = -1;      // multiple-star block (1-based), -1 none
     uint8_t bayer[4] = {255, 255, 255, 255};
     std::string name;           // proper name, empty none
 };
@@ -75,10 +78,67 @@ bool BuildStarFiles(const StarFiles& files, BuiltStarFiles& out, std::string* wh
 constexpr int kStarNameSize = 26;
 std::vector<uint8_t> BuildNamesFile(const std::vector<std::string>& names);
 
+// One line of the double-star list: a Hipparcos star, the designation of its system,
+// and the year, position angle (degrees) and separation (arcseconds) of its last
+// measured companion; a separation of 999.9 or more, or a negative value, is unknown.
+struct DoubleStarEntry {
+    int32_t hip = -1;
+    std::string system;
+    int year = -1;
+    double positionAngle = -1, separation = -1;
+};
+
+// A component of a multiple star: Hipparcos number (-1 none), letter and the letter
+// of its reference component, position angle (degrees) and separation (arcseconds)
+// at 1991.25 and their yearly changes (9999: none).
+struct StarComponent {
+    int32_t hip = -1;
+    char letter = 'A', reference = 'A';
+    double positionAngle = 0, separation = 0;
+    double angleChange = 9999, separationChange = 9999;
+};
+constexpr int kMaxStarComponents = 4;
+struct MultipleStar {
+    std::vector<StarComponent> components;  // the primary first; at most four
+};
+
+// Position angle (degrees, 0..360, from north through east) and separation
+// (arcseconds) of the second direction seen from the first (radians).
+void PositionAngleAndSeparation(double ra1, double dec1, double ra2, double dec2, double& angle, double& separation);
+
+// The multiple stars of the double-star list: the Hipparcos stars of one system are
+// its components, brightest first (A, B, C, D), measured from A at 1991.25 from their
+// positions and proper motions; a system with one Hipparcos star gets its measured
+// companion (no Hipparcos number) when the measure is known. Every listed star is
+// marked multiple (kind 1, kept for a variable) and the members of a block get its
+// number. stars is keyed by Hipparcos number.
+std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
+                                            std::map<int, StarSource>& stars);
+
+// st_desc.dms: the block count, an index of (offset, length) and the blocks of
+// 25-byte components. Fails (false, why) on a block of more than four components or
+// more than 32767 blocks.
+bool BuildMultipleStarFile(const std::vector<MultipleStar>& blocks, std::vector<uint8_t>& out, std::string* why);
+
 // st_desc.bas, st_desc.add and st_desc.dms for the stars in number order.
 struct StarDescFiles {
     std::vector<uint8_t> base, add, dms;
 };
-StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars);
+StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
+                                    const std::vector<MultipleStar>& multiples = {});
+
+// The plane of one zone of the planetarium package's binary zone files: a star at plane
+// coordinates (x0, x1) lies in the direction of centre + x0 axis0 + x1 axis1.
+struct ZonePlane {
+    double centre[3] = {0, 0, 1}, axis0[3] = {}, axis1[3] = {};
+};
+// Finds the plane of a zone from stars of known direction (unit vectors) and their plane
+// coordinates: least squares on their gnomonic places, stars more than 5 arcseconds (and
+// five times the median) off being left out once. False with fewer than three stars or
+// a degenerate set. rmsArcsec (may be null) receives the residual of the stars kept.
+bool FitZonePlane(const std::vector<double>& x0, const std::vector<double>& x1,
+                  const std::vector<std::array<double, 3>>& directions, ZonePlane& plane, double* rmsArcsec);
+// The unit direction of plane coordinates (x0, x1).
+std::array<double, 3> ZonePlaneDirection(const ZonePlane& plane, double x0, double x1);
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -12,6 +12,8 @@
 // the rules the reader relies on, and prints the counts.
 #include "sky/stars_file.h"
 #include "tools/lib/stars_build.h"
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -72,11 +74,23 @@ struct HipExtra {
     double vmag = 99;
 };
 
-// The binary Hipparcos zone files: a 32-byte header (magic, type, version, level,
-// magnitude scale), the star count of each of the 20 x 4^level zones, then 28-byte
-// little-endian star records; only the Hipparcos number, spectral type index and
-// parallax (0.01 mas) are taken from them.
-void ReadHipZoneFile(const std::string& path, std::unordered_map<int, HipExtra>& out)
+// One record of the binary zone files: the zone it is stored in, its Hipparcos number
+// (0 for a star outside Hipparcos), its place and yearly motion in the zone's own plane
+// coordinates, V and parallax.
+struct ZoneStar {
+    int zone = 0;
+    int hip = 0;
+    double x0 = 0, x1 = 0, dx0 = 0, dx1 = 0;
+    double vmag = 99, parallax = 0;
+};
+
+// The binary zone files: a 32-byte header (magic, type, version, level, magnitude
+// scale), the star count of each of the 20 x 4^level zones, then 28-byte little-endian
+// star records (Hipparcos number, two plane coordinates, B-V and magnitude bytes,
+// spectral type index, two yearly motions, parallax in 0.01 mas). The Hipparcos stars
+// give their spectral type and parallax; every record is kept for the stars outside
+// Hipparcos, whose places are found from the zone's plane (see FitZonePlanes).
+void ReadHipZoneFile(const std::string& path, std::unordered_map<int, HipExtra>& out, std::vector<ZoneStar>& records)
 {
     const std::string d = ReadText(path);
     auto le32 = [&](size_t at) {
@@ -94,25 +108,40 @@ void ReadHipZoneFile(const std::string& path, std::unordered_map<int, HipExtra>&
         std::exit(1);
     }
     const size_t zones = size_t(20) << (2 * level);
+    if (d.size() < 32 + 4 * zones) {
+        std::fprintf(stderr, "nx_build_stars: %s has a short header\n", path.c_str());
+        std::exit(1);
+    }
     size_t total = 0;
     for (size_t z = 0; z < zones; ++z)
         total += uint32_t(le32(32 + 4 * z));
     const size_t start = 32 + 4 * zones;
-    if (d.size() != start + 28 * total) {
+    if (total > d.size() / 28 || d.size() != start + 28 * total) {
         std::fprintf(stderr, "nx_build_stars: %s has a wrong size\n", path.c_str());
         std::exit(1);
     }
-    for (size_t i = 0; i < total; ++i) {
-        const size_t at = start + 28 * i;
-        const int hip = le32(at) & 0xFFFFFF;
-        if (hip == 0 || out.count(hip))
-            continue;
-        HipExtra e;
-        e.vmag = (magMin + uint8_t(d[at + 13]) * magRange / magSteps) / 1000.0;
-        e.spectral = uint8_t(d[at + 14]) | uint8_t(d[at + 15]) << 8;
-        e.parallax = le32(at + 24) * 0.01;
-        out[hip] = e;
-    }
+    size_t i = 0;
+    for (size_t z = 0; z < zones; ++z)
+        for (uint32_t k = 0, n = uint32_t(le32(32 + 4 * z)); k < n; ++k, ++i) {
+            const size_t at = start + 28 * i;
+            ZoneStar r;
+            r.zone = int(z);
+            r.hip = le32(at) & 0xFFFFFF;
+            r.x0 = le32(at + 4);
+            r.x1 = le32(at + 8);
+            r.vmag = (magMin + uint8_t(d[at + 13]) * magRange / magSteps) / 1000.0;
+            r.dx0 = le32(at + 16);
+            r.dx1 = le32(at + 20);
+            r.parallax = le32(at + 24) * 0.01;
+            records.push_back(r);
+            if (r.hip == 0 || out.count(r.hip))
+                continue;
+            HipExtra e;
+            e.vmag = r.vmag;
+            e.spectral = uint8_t(d[at + 14]) | uint8_t(d[at + 15]) << 8;
+            e.parallax = r.parallax;
+            out[r.hip] = e;
+        }
 }
 
 // Greek letters of the designations, in the order of the letter codes.
@@ -131,7 +160,8 @@ void ParseDesignation(const std::string& text, Designation& d)
         return;
     const std::string head = text.substr(0, bar), con = text.substr(bar + 1);
     const int c = ConstellationNumber(con);
-    if (c < 0)
+    // A designation in another constellation than the one already known is not taken.
+    if (c < 0 || head.empty() || (d.constellation >= 0 && c != d.constellation))
         return;
     if (!head.empty() && head[0] >= '0' && head[0] <= '9') {
         if (d.flamsteed == 0)
@@ -210,6 +240,55 @@ void ReadPlanetariumStars(const std::string& path, std::vector<StarSource>& out)
     }
 }
 
+// The star names file beside the positions file.
+std::string StarNamesPath(const std::string& positions)
+{
+    const size_t slash = positions.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : positions.substr(0, slash + 1)) + "starnames.json";
+}
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
+constexpr double kFaintestOutsideHipparcos = 9.0;
+
+// Yearly change of a star's unit vector from its proper motion (radians).
+std::array<double, 3> MotionVector(const StarSource& s)
+{
+    const double ca = std::cos(s.ra), sa = std::sin(s.ra), cd = std::cos(s.dec), sd = std::sin(s.dec);
+    const double ma = s.pmRaCosDec * kMasToRad, md = s.pmDec * kMasToRad;
+    return {-sa * ma - sd * ca * md, ca * ma - sd * sa * md, cd * md};
+}
+
+// Places on the sky, for finding whether a star lies within 10 arcseconds of one taken.
+class PlaceGrid {
+public:
+    void Add(double ra, double dec) { m_cells[Key(Cell(ra, dec))].push_back({ra, dec}); }
+    bool Near(double ra, double dec) const
+    {
+        const auto [i, j] = Cell(ra, dec);
+        const double limit = std::cos(10.0 / 3600.0 * kDeg);
+        for (long di = -1; di <= 1; ++di)
+            for (long dj = -1; dj <= 1; ++dj) {
+                auto it = m_cells.find(Key({i + di, j + dj}));
+                if (it == m_cells.end())
+                    continue;
+                for (const auto& [r, d] : it->second)
+                    if (std::sin(dec) * std::sin(d) + std::cos(dec) * std::cos(d) * std::cos(ra - r) > limit)
+                        return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr double kCell = 0.01 * kDeg;
+    static std::pair<long, long> Cell(double ra, double dec)
+    {
+        return {std::lround(ra * std::cos(dec) / kCell), std::lround(dec / kCell)};
+    }
+    static long Key(std::pair<long, long> c) { return (c.first + 100000) * 1000000 + (c.second + 100000); }
+    std::unordered_map<long, std::vector<std::pair<double, double>>> m_cells;
+};
+
 int Fail(const std::string& what)
 {
     std::fprintf(stderr, "nx_build_stars: %s\n", what.c_str());
@@ -260,8 +339,9 @@ int main(int argc, char** argv)
 
     // Parallaxes and spectral types.
     std::unordered_map<int, HipExtra> extra;
-    for (const char* f : {"stars_0_0v0_8.cat", "stars_1_0v0_8.cat", "stars_2_0v0_8.cat"})
-        ReadHipZoneFile(starsDir + "/" + f, extra);
+    std::vector<std::vector<ZoneStar>> zoneFiles(3);
+    for (int level = 0; level < 3; ++level)
+        ReadHipZoneFile(starsDir + "/stars_" + std::to_string(level) + "_0v0_8.cat", extra, zoneFiles[size_t(level)]);
     const std::vector<std::string> spectra = Lines(ReadText(starsDir + "/stars_hip_sp_0v0_4.cat"));
     for (auto& [hip, s] : stars) {
         auto e = extra.find(hip);
@@ -309,6 +389,36 @@ int main(int argc, char** argv)
             continue;
         ParseDesignation(line.substr(bar + 1), designations[std::atoi(line.c_str())]);
     }
+    // The star names of the positions package fill the letters and numbers the list
+    // above lacks: {"<hip>":{..."bayer":"γ1","flam":"57",..."c":"And",...},...}.
+    {
+        const std::string json = ReadText(StarNamesPath(positions));
+        auto field = [&](size_t from, size_t to, const char* key) {
+            const std::string k = std::string("\"") + key + "\":\"";
+            const size_t at = json.find(k, from);
+            if (at == std::string::npos || at >= to)
+                return std::string();
+            const size_t start = at + k.size(), end = json.find('"', start);
+            return end == std::string::npos || end > to ? std::string() : json.substr(start, end - start);
+        };
+        size_t at = 0;
+        while ((at = json.find("\":{", at)) != std::string::npos) {
+            size_t open = json.rfind('"', at - 1);
+            const size_t close = json.find('}', at);
+            if (open == std::string::npos || close == std::string::npos)
+                break;
+            const int hip = std::atoi(json.c_str() + open + 1);
+            at = close;
+            const std::string con = field(open, close, "c");
+            if (hip <= 0 || !stars.count(hip) || con.empty())
+                continue;
+            const std::string bayer = field(open, close, "bayer"), flam = field(open, close, "flam");
+            if (!bayer.empty())
+                ParseDesignation(bayer + "_" + con, designations[hip]);
+            if (!flam.empty() && flam[0] >= '1' && flam[0] <= '9')
+                ParseDesignation(flam + "_" + con, designations[hip]);
+        }
+    }
     for (const auto& [hip, d] : designations) {
         auto it = stars.find(hip);
         if (it != stars.end() && d.constellation >= 0)
@@ -324,16 +434,35 @@ int main(int argc, char** argv)
         if (it != stars.end() && it->second.name.empty())
             it->second.name = line.substr(open + 3, close - open - 3);
     }
-    // Multiple and variable stars.
-    for (const char* file : {"wds_hip_part.dat", "gcvs_hip_part.dat"}) {
-        const int kind = std::strcmp(file, "wds_hip_part.dat") == 0 ? 1 : 2;
-        for (const std::string& line : Lines(ReadText(starsDir + "/" + file))) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            auto it = stars.find(std::atoi(line.c_str()));
-            if (it != stars.end())
-                it->second.kind = kind;
-        }
+    // Variable stars, then the double-star systems (a variable keeps its symbol).
+    for (const std::string& line : Lines(ReadText(starsDir + "/gcvs_hip_part.dat"))) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto it = stars.find(std::atoi(line.c_str()));
+        if (it != stars.end())
+            it->second.kind = 2;
+    }
+    std::vector<DoubleStarEntry> doubles;
+    for (const std::string& line : Lines(ReadText(starsDir + "/wds_hip_part.dat"))) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = SplitTabs(line);
+        if (f.size() < 5)
+            continue;
+        DoubleStarEntry e;
+        e.hip = std::atoi(f[0].c_str());
+        e.system = f[1];
+        e.year = std::atoi(f[2].c_str());
+        e.positionAngle = std::atof(f[3].c_str());
+        e.separation = std::atof(f[4].c_str());
+        doubles.push_back(e);
+    }
+    const std::vector<MultipleStar> multiples = MakeMultipleStars(doubles, stars);
+    {
+        std::vector<uint8_t> check;
+        std::string why;
+        if (!BuildMultipleStarFile(multiples, check, &why))
+            return Fail("st_desc.dms: " + why);
     }
 
     std::vector<StarSource> all;
@@ -350,34 +479,117 @@ int main(int argc, char** argv)
     ReadPlanetariumStars(kstarsDir + "/unnamedstars.dat", hdStars);
     // A star within 10 arcseconds of a Hipparcos star is that star under another HD
     // number (a component listed apart): it is left out.
-    constexpr double kCell = 0.01 * kDeg;
-    auto cellKey = [&](long i, long j) { return (i + 100000) * 1000000 + (j + 100000); };
-    std::unordered_map<long, std::vector<const StarSource*>> cells;
+    PlaceGrid taken;
     for (const auto& [hip, s] : stars)
-        cells[cellKey(std::lround(s.ra * std::cos(s.dec) / kCell), std::lround(s.dec / kCell))].push_back(&s);
-    auto nearHipparcos = [&](const StarSource& s) {
-        const long i = std::lround(s.ra * std::cos(s.dec) / kCell), j = std::lround(s.dec / kCell);
-        for (long di = -1; di <= 1; ++di)
-            for (long dj = -1; dj <= 1; ++dj) {
-                auto it = cells.find(cellKey(i + di, j + dj));
-                if (it == cells.end())
-                    continue;
-                for (const StarSource* h : it->second) {
-                    const double c = std::sin(s.dec) * std::sin(h->dec) +
-                                     std::cos(s.dec) * std::cos(h->dec) * std::cos(s.ra - h->ra);
-                    if (c > std::cos(10.0 / 3600.0 * kDeg))
-                        return true;
-                }
-            }
-        return false;
-    };
+        taken.Add(s.ra, s.dec);
     size_t hdOnly = 0;
     std::set<int> hdTaken;
     for (const StarSource& s : hdStars)
-        if (s.hd > 0 && !hipparcosHd.count(s.hd) && !nearHipparcos(s) && hdTaken.insert(s.hd).second) {
+        if (s.hd > 0 && !hipparcosHd.count(s.hd) && !taken.Near(s.ra, s.dec) && hdTaken.insert(s.hd).second) {
             all.push_back(s);
             ++hdOnly;
         }
+    for (size_t i = all.size() - hdOnly; i < all.size(); ++i)
+        taken.Add(all[i].ra, all[i].dec);
+
+    // The stars outside Hipparcos of the zone files, to V 9. Each zone's plane is found
+    // from its Hipparcos stars; their yearly motions take the scale that the Hipparcos
+    // stars' own motions give. A star within 10 arcseconds of a star already taken is
+    // that star (a Hipparcos or HD star) and is left out.
+    size_t tychoOnly = 0;
+    {
+        struct Pending {
+            ZonePlane plane;
+            const ZoneStar* star;
+        };
+        std::vector<Pending> pending;
+        std::vector<double> ratios, residuals;
+        size_t zonesWithout = 0;
+        for (const std::vector<ZoneStar>& records : zoneFiles) {
+            for (size_t i = 0, j = 0; i < records.size(); i = j) {
+                while (j < records.size() && records[j].zone == records[i].zone)
+                    ++j;
+                std::vector<double> x0, x1;
+                std::vector<std::array<double, 3>> dirs;
+                std::vector<const StarSource*> known;
+                std::vector<const ZoneStar*> knownRecords;
+                bool wanted = false;
+                for (size_t k = i; k < j; ++k) {
+                    const ZoneStar& r = records[k];
+                    wanted |= r.hip == 0 && r.vmag <= kFaintestOutsideHipparcos;
+                    auto it = r.hip > 0 ? stars.find(r.hip) : stars.end();
+                    if (it == stars.end())
+                        continue;
+                    const StarSource& s = it->second;
+                    x0.push_back(r.x0);
+                    x1.push_back(r.x1);
+                    dirs.push_back({std::cos(s.dec) * std::cos(s.ra), std::cos(s.dec) * std::sin(s.ra), std::sin(s.dec)});
+                    known.push_back(&s);
+                    knownRecords.push_back(&r);
+                }
+                if (!wanted)
+                    continue;
+                ZonePlane plane;
+                double rms = 0;
+                if (!FitZonePlane(x0, x1, dirs, plane, &rms)) {
+                    ++zonesWithout;
+                    continue;
+                }
+                residuals.push_back(rms);
+                for (size_t k = 0; k < known.size(); ++k) {
+                    const std::array<double, 3> m = MotionVector(*known[k]);
+                    const ZoneStar& r = *knownRecords[k];
+                    double w[3];
+                    for (int c = 0; c < 3; ++c)
+                        w[c] = r.dx0 * plane.axis0[c] + r.dx1 * plane.axis1[c];
+                    const double ww = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+                    const double mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+                    // Only clear motions (over 20 mas a year) measure the scale.
+                    if (ww > 0 && mm > std::pow(20.0 * kMasToRad, 2))
+                        ratios.push_back((m[0] * w[0] + m[1] * w[1] + m[2] * w[2]) / ww);
+                }
+                for (size_t k = i; k < j; ++k)
+                    if (records[k].hip == 0 && records[k].vmag <= kFaintestOutsideHipparcos)
+                        pending.push_back({plane, &records[k]});
+            }
+        }
+        if (residuals.empty() || ratios.size() < 100)
+            return Fail("the zone files give no planes to place their stars outside Hipparcos");
+        std::sort(residuals.begin(), residuals.end());
+        std::sort(ratios.begin(), ratios.end());
+        const double medianResidual = residuals[residuals.size() / 2];
+        const double scale = ratios[ratios.size() / 2];
+        const double spread = (ratios[ratios.size() * 3 / 4] - ratios[ratios.size() / 4]) / scale;
+        if (medianResidual > 1.0 || spread > 0.1)
+            return Fail("the zone planes do not fit their Hipparcos stars (median residual " +
+                        std::to_string(medianResidual) + "\", motion scale spread " + std::to_string(spread) + ")");
+        for (const Pending& p : pending) {
+            const ZoneStar& r = *p.star;
+            const std::array<double, 3> d = ZonePlaneDirection(p.plane, r.x0, r.x1);
+            StarSource s;
+            s.ra = std::atan2(d[1], d[0]);
+            if (s.ra < 0)
+                s.ra += 2 * kPi;
+            s.dec = std::asin(std::clamp(d[2], -1.0, 1.0));
+            if (taken.Near(s.ra, s.dec))
+                continue;
+            double m[3];
+            for (int c = 0; c < 3; ++c)
+                m[c] = scale * (r.dx0 * p.plane.axis0[c] + r.dx1 * p.plane.axis1[c]);
+            const double east[3] = {-std::sin(s.ra), std::cos(s.ra), 0.0};
+            const double north[3] = {-std::sin(s.dec) * std::cos(s.ra), -std::sin(s.dec) * std::sin(s.ra), std::cos(s.dec)};
+            s.pmRaCosDec = (m[0] * east[0] + m[1] * east[1]) / kMasToRad;
+            s.pmDec = (m[0] * north[0] + m[1] * north[1] + m[2] * north[2]) / kMasToRad;
+            s.parallax = r.parallax > 0 ? r.parallax : 0;
+            s.vmag = r.vmag;
+            all.push_back(s);
+            taken.Add(s.ra, s.dec);
+            ++tychoOnly;
+        }
+        std::printf("Zone planes: %zu fitted (median residual %.2f\"), %zu without enough Hipparcos stars; "
+                    "motion scale %.6g (quartile spread %.4f)\n",
+                    residuals.size(), medianResidual, zonesWithout, scale, spread);
+    }
     const StarFiles files = PartitionStars(all);
 
     // Star numbers follow the file order; names are numbered in the same order.
@@ -413,12 +625,12 @@ int main(int argc, char** argv)
             return Fail("Hipparcos star " + std::to_string(s->hip) + " is in two files");
     if (!WriteBytes(outDir + "/NAMES.BIN", BuildNamesFile(names)))
         return Fail("cannot write NAMES.BIN");
-    const StarDescFiles desc = BuildStarDescriptions(ordered);
+    const StarDescFiles desc = BuildStarDescriptions(ordered, multiples);
     if (!WriteBytes(outDir + "/st_desc.bas", desc.base) || !WriteBytes(outDir + "/st_desc.add", desc.add) ||
         !WriteBytes(outDir + "/st_desc.dms", desc.dms))
         return Fail("cannot write the star descriptions");
-    std::printf("Hipparcos stars %zu, HD stars outside Hipparcos %zu, BSC stars %zu (%zu with Bayer/Flamsteed), "
-                "names %zu, descriptions %zu\n",
-                seen.size(), hdOnly, hrStars, hrDesignated, names.size(), ordered.size());
+    std::printf("Hipparcos stars %zu, HD stars outside Hipparcos %zu, other stars to V 9 %zu, BSC stars %zu (%zu with Bayer/Flamsteed), "
+                "names %zu, descriptions %zu, multiple stars %zu\n",
+                seen.size(), hdOnly, tychoOnly, hrStars, hrDesignated, names.size(), ordered.size(), multiples.size());
     return 0;
 }
