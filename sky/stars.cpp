@@ -816,45 +816,8 @@ void T_Stars::ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int use
             m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
     }
     // Label.
-    if (m_space && s.labels >= 10 && s.labelLimit >= r.magClass) {
-        const bool user = (r.number & kUserFlag) != 0;
-        int kind = s.labels;
-        if (user && kind != 15 && kind != 16)
-            kind = 18;
-        const bool tycho = source == kSourceTycho;
-        int32_t value = -1;
-        switch (kind) {
-        case 10:
-            if (!tycho && r.nameIndex >= 0) {
-                value = r.nameIndex;
-                m_space->labelSource = m_names.data();
-                m_space->labelSourceCount = NameCount();
-            }
-            break;
-        case 11:
-            if (!tycho && (r.flags & kStarBayer)) {
-                value = 1;
-                m_space->labelSource = &r;
-                m_space->labelSourceCount = -1;
-            }
-            break;
-        case 12: value = r.hd > 0 ? r.hd : -1; break;
-        case 13: value = !tycho && r.fk5 > 0 ? r.fk5 : -1; break;
-        case 14: value = !tycho && r.bsc > 0 ? r.bsc : -1; break;
-        case 15: value = r.magClass; break;
-        case 16: value = r.spectral == 255 ? -1 : r.spectral; break;
-        case 18:
-            value = userPosition;
-            m_space->labelSource = m_userStars.data();
-            m_space->labelSourceCount = m_userStarCount;
-            break;
-        default: break;
-        }
-        if (value >= 0) {
-            uint32_t number = 0;
-            PlaceLabel(*m_space, kind, value, x, y, 2, number);
-        }
-    }
+    if (m_space && s.labels >= 10 && s.labelLimit >= r.magClass)
+        PlaceStarLabel(*m_space, r, s.labels, source, userPosition, x, y);
     const int dx = x - m_centerX, dy = y - m_centerY;
     if (dx * dx + dy * dy < 16) {
         g_pSkyViewState->m_frameObjectRef[0] = 2;
