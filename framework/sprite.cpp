@@ -122,6 +122,8 @@ void SpriteSet::Clear()
     m_frameTable = nullptr;
     m_words = nullptr;
     m_wordCount = 0;
+    m_pixels.clear();
+    m_pixelBoxes.clear();
     m_count = 0;
     m_top = m_left = m_bottom = m_right = m_width = m_height = 0;
 }
@@ -180,7 +182,128 @@ int SpriteSet::Parse(const uint8_t* bytes, size_t length)
     m_right = ReadBE16(bytes + 7);
     m_width = int16_t(m_right - m_left);
     m_height = int16_t(m_bottom - m_top);
+    if (!BuildPixelLists()) {
+        Clear();
+        m_error = "out of memory";
+        return 0;
+    }
     return 1;
+}
+
+bool SpriteSet::BuildPixelLists()
+{
+    try {
+        m_pixelBoxes.assign(m_count, PixelBox{});
+        m_pixels.clear();
+        for (int f = 0; f < m_count; ++f) {
+            PixelBox& box = m_pixelBoxes[size_t(f)];
+            box.first = uint32_t(m_pixels.size());
+            const uint32_t* w = m_words + m_frameTable[2 * f];
+            int row = -1, col = 0;
+            for (bool done = false; !done;) {
+                const uint32_t word = *w++;
+                const uint32_t n = word & 0xFFFFFF;
+                switch (word >> 24) {
+                case SpriteOpEnd:
+                    done = true;
+                    break;
+                case SpriteOpRow:
+                    ++row;
+                    col = 0;
+                    break;
+                case SpriteOpSkip:
+                    col += int(n);
+                    break;
+                case SpriteOpLiteral: {
+                    const uint8_t* src = reinterpret_cast<const uint8_t*>(w);
+                    for (uint32_t i = 0; i < n; ++i) {
+                        const Pixel px{int16_t(col + int(i)), int16_t(row), src[i]};
+                        if (box.count == 0) {
+                            box.minX = box.maxX = px.dx;
+                            box.minY = box.maxY = px.dy;
+                        }
+                        box.minX = std::min(box.minX, px.dx);
+                        box.maxX = std::max(box.maxX, px.dx);
+                        box.minY = std::min(box.minY, px.dy);
+                        box.maxY = std::max(box.maxY, px.dy);
+                        m_pixels.push_back(px);
+                        ++box.count;
+                    }
+                    col += int(n);
+                    w += (n + 3) / 4;
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// One pixel of a ramped draw: written where the raster is 0 or darker than it.
+template <bool Wide>
+inline void PutRamped(uint8_t* p, unsigned v, const uint8_t* ramp)
+{
+    // The pixel is always stored (its own value when it stays): no branch waits on
+    // a raster read that missed the cache.
+    if constexpr (Wide) {
+        const unsigned t = Load16(p);
+        const unsigned n = Load16(ramp + v * 2);
+        Store16(p, uint16_t((t == 0) | (v > ((t & 0x1F) << 3)) ? n : t));
+    } else {
+        const unsigned t = *p;
+        const unsigned n = ramp[v];
+        *p = uint8_t((t == 0) | (v > s_brightness[t]) ? n : t);
+    }
+}
+}  // namespace
+
+void SpriteSet::Prefetch(int x, int y, int frame) const
+{
+    if (!s_drawable || frame < 0 || frame >= m_count)
+        return;
+    const PixelBox& box = m_pixelBoxes[size_t(frame)];
+    if (box.count == 0)
+        return;
+    const int bpp = s_wide ? 2 : 1;
+    const int64_t left = int64_t(x) - (m_width >> 1) + box.minX, top = int64_t(y) - (m_height >> 1);
+    if (left < 0 || left >= s_raster.width)
+        return;
+    for (int64_t r = top + box.minY; r <= top + box.maxY; ++r)
+        if (r >= 0 && r < s_raster.height)
+            __builtin_prefetch(s_raster.pixels + ptrdiff_t(r) * s_raster.pitch + ptrdiff_t(left) * bpp, 1);
+}
+
+// The frame's pixels one by one: the same pixels the run walker writes (a pixel is
+// drawn when it lies inside the raster less its last column and row), with no
+// per-row work; a frame wholly inside needs no test per pixel.
+template <bool Wide>
+void SpriteSet::DrawPixels(int frame, int x, int y, const uint8_t* ramp)
+{
+    constexpr int bpp = Wide ? 2 : 1;
+    const PixelBox& box = m_pixelBoxes[size_t(frame)];
+    const int64_t W = s_raster.width, H = s_raster.height;
+    const int64_t left = int64_t(x) - (m_width >> 1), top = int64_t(y) - (m_height >> 1);
+    const Pixel* p = m_pixels.data() + box.first;
+    const Pixel* const end = p + box.count;
+    const ptrdiff_t pitch = s_raster.pitch;
+    uint8_t* const pixels = s_raster.pixels;
+    if (left + box.minX >= 0 && left + box.maxX < W - 1 && top + box.minY >= 0 && top + box.maxY < H - 1) {
+        uint8_t* const origin = pixels + ptrdiff_t(top) * pitch + ptrdiff_t(left) * bpp;
+        for (; p < end; ++p)
+            PutRamped<Wide>(origin + ptrdiff_t(p->dy) * pitch + p->dx * bpp, p->v, ramp);
+        return;
+    }
+    for (; p < end; ++p) {
+        const int64_t X = left + p->dx, Y = top + p->dy;
+        if (X >= 0 && X < W - 1 && Y >= 0 && Y < H - 1)
+            PutRamped<Wide>(pixels + ptrdiff_t(Y) * pitch + ptrdiff_t(X) * bpp, p->v, ramp);
+    }
 }
 
 // One walker for every case: the clip limits are whole frame limits when the
@@ -264,17 +387,25 @@ void SpriteSet::Walk(int frame, int x, int y, const uint8_t* ramp)
     }
 }
 
+const uint8_t* SpriteSet::RampOf(const SpriteDescriptor& d) const
+{
+    if (!s_drawable || !d.ramps || d.rampRow < 0)
+        return nullptr;
+    const int bpp = s_wide ? 2 : 1;
+    return static_cast<const uint8_t*>(d.ramps) + size_t(d.rampRow) * 256 * bpp;
+}
+
 void SpriteSet::Draw(int x, int y, const SpriteDescriptor& d)
 {
     m_currentFrame = d.frame;
-    if (!s_drawable || !d.ramps || d.rampRow < 0)
+    const uint8_t* ramp = RampOf(d);
+    if (!ramp)
         return;
-    const int bpp = s_wide ? 2 : 1;
-    const uint8_t* ramp = static_cast<const uint8_t*>(d.ramps) + size_t(d.rampRow) * 256 * bpp;
     if (d.sizeMode == 0) {
         if (d.frame < 0 || d.frame > 255)
             return;
         if (x >= 1 && x <= s_raster.width - 1 && y >= 1 && y <= s_raster.height - 1) {
+            const int bpp = s_wide ? 2 : 1;
             uint8_t* p = s_raster.pixels + ptrdiff_t(y) * s_raster.pitch + ptrdiff_t(x) * bpp;
             if (s_wide)
                 Store16(p, Load16(ramp + d.frame * 2));
@@ -284,6 +415,22 @@ void SpriteSet::Draw(int x, int y, const SpriteDescriptor& d)
         return;
     }
     if (d.frame < 0 || d.frame >= m_count)
+        return;
+    if (s_wide)
+        DrawPixels<true>(d.frame, x, y, ramp);
+    else
+        DrawPixels<false>(d.frame, x, y, ramp);
+}
+
+void SpriteSet::DrawRuns(int x, int y, const SpriteDescriptor& d)
+{
+    if (d.sizeMode == 0 || d.frame < 0 || d.frame >= m_count) {
+        Draw(x, y, d);
+        return;
+    }
+    m_currentFrame = d.frame;
+    const uint8_t* ramp = RampOf(d);
+    if (!ramp)
         return;
     if (s_wide)
         Walk<false, true>(d.frame, x, y, ramp);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One object's draw record, filled by the magnitude-to-frame helper.
 struct SpriteDescriptor {
@@ -52,6 +53,12 @@ public:
     void Draw(int x, int y, const SpriteDescriptor& d);
     // Draws the frame's silhouette in the solid colour of SetSpriteColour.
     void DrawSolid(int x, int y, int frame);
+    // Asks the cache for the raster rows the frame drawn at (x, y) will touch, so
+    // that a caller drawing many sprites can overlap their memory reads.
+    void Prefetch(int x, int y, int frame) const;
+    // Draw by walking the run list word by word: the same pixels as Draw, which
+    // goes through each frame's pixel list instead.
+    void DrawRuns(int x, int y, const SpriteDescriptor& d);
 
     void Clear();
     int FrameCount() const { return m_count; }
@@ -66,6 +73,23 @@ public:
 private:
     template <bool Solid, bool Wide>
     void Walk(int frame, int x, int y, const uint8_t* ramp);
+    template <bool Wide>
+    void DrawPixels(int frame, int x, int y, const uint8_t* ramp);
+    bool BuildPixelLists();
+    const uint8_t* RampOf(const SpriteDescriptor& d) const;
+
+    // Every pixel a frame's literal runs cover (transparent skips left out), in
+    // run order, with the frame's tight box around them.
+    struct Pixel {
+        int16_t dx, dy;  // from the box's top left corner
+        uint8_t v;       // intensity
+    };
+    struct PixelBox {
+        uint32_t first = 0, count = 0;
+        int16_t minX = 0, minY = 0, maxX = -1, maxY = -1;
+    };
+    std::vector<Pixel> m_pixels;
+    std::vector<PixelBox> m_pixelBoxes;
 
     uint8_t m_count = 0;
     int16_t m_currentFrame = 0;

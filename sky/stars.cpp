@@ -787,7 +787,7 @@ int T_Stars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)
     return 0;
 }
 
-void T_Stars::ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int userPosition)
+bool T_Stars::ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out)
 {
     const SkyViewState& vs = *g_pSkyViewState;
     NormalizeStar(d);
@@ -795,29 +795,46 @@ void T_Stars::ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int use
     if (m_detail) {
         double a, b;
         if (!GetApparentPosition(r.number, vs.m_jd, vs.m_dayFraction, a, b, 0))
-            return;
+            return false;
         d = VectorFromAngles(a, b);
     }
     if (!ProjectStar(d, m_view, vs, x, y))
-        return;
+        return false;
     if (x < -7 || y < -7 || x > m_raster->width + 7 || y > m_raster->height + 7)
-        return;
+        return false;
+    out.x = x;
+    out.y = y;
+    out.sprite = nullptr;
     const StarSettings& s = m_frameSettings;
     if (s.drawMode == 3) {
         if (m_starSprites) {
-            SpriteDescriptor desc;
-            desc.sizeMode = 1;
+            out.desc = SpriteDescriptor{};
+            out.desc.sizeMode = 1;
             const int row = r.spectral == 255 ? 0 : FoldSpectral(r.spectral) + 9;
-            SpriteIndexFromMagnitude(desc, r.magClass, int8_t(row));
-            m_starSprites->Draw(x, y, desc);
+            SpriteIndexFromMagnitude(out.desc, r.magClass, int8_t(row));
+            out.sprite = m_starSprites;
+            if (out.desc.sizeMode != 0)
+                m_starSprites->Prefetch(x, y, out.desc.frame);
         }
+    }
+    return true;
+}
+
+void T_Stars::DrawProjected(const PendingStar& p)
+{
+    const StarRecord& r = p.record;
+    const int x = p.x, y = p.y;
+    const StarSettings& s = m_frameSettings;
+    if (s.drawMode == 3) {
+        if (p.sprite)
+            p.sprite->Draw(x, y, p.desc);
     } else if (s.drawMode == 1) {
         if (m_symbolSprites)
             m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
     }
     // Label.
     if (m_space && s.labels >= 10 && s.labelLimit >= r.magClass)
-        PlaceStarLabel(*m_space, r, s.labels, source, userPosition, x, y);
+        PlaceStarLabel(*m_space, r, s.labels, p.source, p.userPosition, x, y);
     const int dx = x - m_centerX, dy = y - m_centerY;
     if (dx * dx + dy * dy < 16) {
         g_pSkyViewState->m_frameObjectRef[0] = 2;
@@ -877,12 +894,28 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     if (!zones)
         zones = kAllZones;
     m_drawing = true;
+    // The stars are drawn a few places behind the walk, in walk order: each star's
+    // raster rows are asked for when it is placed, so that the memory reads of the
+    // stars in between overlap instead of coming one after the other.
+    constexpr int kPending = 32;
+    PendingStar pending[kPending];
+    int head = 0, queued = 0;
     StarWalk w;
-    StarRecord r;
     Vector3 d;
-    while (NextStar(zones, w, r, d)) {
-        const int source = w.source;
-        ProjectAndDraw(r, d, source, source == kSourceUser ? w.record - 1 : -1);
+    PendingStar* slot = &pending[0];
+    while (NextStar(zones, w, slot->record, d)) {
+        if (!ProjectStarToScreen(slot->record, d, *slot))
+            continue;
+        slot->source = w.source;
+        slot->userPosition = w.source == kSourceUser ? w.record - 1 : -1;
+        if (++queued == kPending) {
+            DrawProjected(pending[head]);
+            head = (head + 1) % kPending;
+            --queued;
+        }
+        slot = &pending[(head + queued) % kPending];
     }
+    for (; queued > 0; --queued, head = (head + 1) % kPending)
+        DrawProjected(pending[head]);
     m_drawing = false;
 }

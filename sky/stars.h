@@ -7,6 +7,7 @@
 #include "sky/skylayer.h"
 #include "sky/stardesc.h"
 #include "sky/stars_file.h"
+#include "framework/sprite.h"
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,7 +145,16 @@ private:
     int StartSource(const StarSettings& s) const;
     bool TakeUserStar(int index, StarRecord& out, Vector3& direction);
     const uint8_t* UserRecord(int32_t id, int* position = nullptr) const;
-    void ProjectAndDraw(const StarRecord& r, Vector3 d, int source, int userPosition);
+    // A star placed on the screen and waiting to be drawn.
+    struct PendingStar {
+        StarRecord record;
+        int x = 0, y = 0;
+        int source = 0, userPosition = -1;
+        SpriteSet* sprite = nullptr;  // draw mode 3: the set and the frame to draw
+        SpriteDescriptor desc;
+    };
+    bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
+    void DrawProjected(const PendingStar& p);
     std::string Path(const char* name) const;
 
     std::unique_ptr<T_StarDescReader> m_descReader;

@@ -342,3 +342,53 @@ TEST(RasterSprite, RefusesDamagedFiles)
     EXPECT_EQ(ValidateSpriteFile(wide.data(), wide.size()), 0);
     EXPECT_EQ(ValidateSpriteFile(good.data(), good.size()), 1);
 }
+
+// Draw goes through each frame's pixel list, DrawRuns walks the run list: for small
+// and odd-shaped frames, at every position across each edge, over a background that
+// is partly darker and partly brighter than the sprite, both write the same pixels.
+TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
+{
+    const std::vector<std::vector<std::vector<uint8_t>>> frames = {
+        {{0, 0, 0}, {0, 255, 0}, {0, 0, 0}},               // one pixel in the middle
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 9}},                 // one pixel in the corner
+        {{0, 0, 0}, {0, 120, 64}, {0, 0, 0}},              // two
+        {{0, 0, 0}, {0, 200, 80}, {0, 80, 30}},            // four
+        {{0, 40, 0}, {40, 250, 40}, {0, 40, 0}},           // a cross
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                 // nothing
+        {{7, 0, 7}, {0, 0, 0}, {7, 0, 7}},                 // corners only
+    };
+    auto file = FileBuilder::Make(-1, -1, 2, 2, frames);
+    SpriteSet set;
+    ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
+    auto ramp16 = Ramp16(0x8000);
+    auto ramp8 = Ramp8();
+    auto bright = IdentityBrightness();
+    SetSpriteBrightnessTable(bright.data());
+    const int W = 6, H = 5;
+    for (int format : {int(PixelFormat::Indexed8), int(PixelFormat::Rgb565)}) {
+        for (int f = 0; f < int(frames.size()); ++f) {
+            for (int y = -3; y <= H + 2; ++y) {
+                for (int x = -3; x <= W + 2; ++x) {
+                    RasterBuffer a(W, H, format), b(W, H, format);
+                    for (int py = 0; py < H; ++py)
+                        for (int px = 0; px < W; ++px) {
+                            const uint32_t v = uint32_t((px * 37 + py * 11) % 5 == 0 ? 0 : (px * 53 + py * 29) % 256);
+                            const uint32_t bg = format == PixelFormat::Indexed8 ? v : uint32_t(v >> 3);
+                            a.SetPixel(px, py, bg);
+                            b.SetPixel(px, py, bg);
+                        }
+                    SpriteDescriptor d;
+                    d.ramps = format == PixelFormat::Indexed8 ? static_cast<const void*>(ramp8.data()) : ramp16.data();
+                    d.frame = int16_t(f);
+                    d.sizeMode = 2;
+                    SetSpriteRaster(a.Info());
+                    set.Draw(x, y, d);
+                    SetSpriteRaster(b.Info());
+                    set.DrawRuns(x, y, d);
+                    ASSERT_EQ(a.Memory(), b.Memory()) << "format " << format << " frame " << f << " at " << x << ","
+                                                      << y;
+                }
+            }
+        }
+    }
+}
