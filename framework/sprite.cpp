@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The blitter's current raster and colours.
@@ -124,6 +127,8 @@ void SpriteSet::Clear()
     m_wordCount = 0;
     m_pixels.clear();
     m_pixelBoxes.clear();
+    m_chunks.clear();
+    m_chunkLists.clear();
     m_count = 0;
     m_top = m_left = m_bottom = m_right = m_width = m_height = 0;
 }
@@ -238,6 +243,35 @@ bool SpriteSet::BuildPixelLists()
                 }
             }
         }
+        m_chunks.clear();
+        m_chunkLists.assign(m_count, ChunkList{});
+        for (int f = 0; f < m_count; ++f) {
+            const PixelBox& box = m_pixelBoxes[size_t(f)];
+            ChunkList& list = m_chunkLists[size_t(f)];
+            list.first = uint32_t(m_chunks.size());
+            const Pixel* p = m_pixels.data() + box.first;
+            const Pixel* const end = p + box.count;
+            while (p < end) {
+                // One row: its pixels come in column order.
+                const Pixel* rowEnd = p;
+                while (rowEnd < end && rowEnd->dy == p->dy)
+                    ++rowEnd;
+                for (int x = p->dx; x <= (rowEnd - 1)->dx; x += 8) {
+                    RowChunk c{};
+                    c.dy = p->dy;
+                    c.dx = int16_t(x);
+                    for (const Pixel* q = p; q < rowEnd; ++q)
+                        if (q->dx >= x && q->dx < x + 8) {
+                            c.v[q->dx - x] = q->v;
+                            c.mask[q->dx - x] = 0xFFFF;
+                        }
+                    m_chunks.push_back(c);
+                    list.right = std::max<int16_t>(list.right, int16_t(x + 8));
+                }
+                p = rowEnd;
+            }
+            list.count = uint32_t(m_chunks.size()) - list.first;
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -293,6 +327,35 @@ void SpriteSet::DrawPixels(int frame, int x, int y, const uint8_t* ramp)
     const Pixel* const end = p + box.count;
     const ptrdiff_t pitch = s_raster.pitch;
     uint8_t* const pixels = s_raster.pixels;
+#if defined(__SSE2__)
+    if constexpr (Wide) {
+        // Eight pixels at a time where every lane of every piece lies inside: the
+        // test is made on all eight, and only the pixels that pass are written.
+        const ChunkList& list = m_chunkLists[size_t(frame)];
+        if (left + box.minX >= 0 && left + list.right <= W - 1 && top + box.minY >= 0 && top + box.maxY < H - 1) {
+            uint8_t* const origin = pixels + ptrdiff_t(top) * pitch + ptrdiff_t(left) * 2;
+            const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(0x1F);
+            const RowChunk* c = m_chunks.data() + list.first;
+            for (const RowChunk* const cend = c + list.count; c < cend; ++c) {
+                uint8_t* const at = origin + ptrdiff_t(c->dy) * pitch + ptrdiff_t(c->dx) * 2;
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c->v));
+                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c->mask));
+                const __m128i bright = _mm_slli_epi16(_mm_and_si128(t, low5), 3);
+                const __m128i take =
+                    _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(t, zero), _mm_cmpgt_epi16(v, bright)), m);
+                unsigned bits = unsigned(_mm_movemask_epi8(take));
+                while (bits) {
+                    const int lane = __builtin_ctz(bits) >> 1;
+                    Store16(at + lane * 2, Load16(ramp + c->v[lane] * 2));
+                    bits &= bits - 1;
+                    bits &= bits - 1;
+                }
+            }
+            return;
+        }
+    }
+#endif
     if (left + box.minX >= 0 && left + box.maxX < W - 1 && top + box.minY >= 0 && top + box.maxY < H - 1) {
         uint8_t* const origin = pixels + ptrdiff_t(top) * pitch + ptrdiff_t(left) * bpp;
         for (; p < end; ++p)

@@ -90,6 +90,19 @@ private:
     };
     std::vector<Pixel> m_pixels;
     std::vector<PixelBox> m_pixelBoxes;
+    // The same pixels as eight-pixel pieces of rows, for 16-bit rasters: lanes
+    // outside the frame's literal runs have mask 0.
+    struct RowChunk {
+        int16_t dy, dx;
+        uint16_t v[8];
+        uint16_t mask[8];
+    };
+    struct ChunkList {
+        uint32_t first = 0, count = 0;
+        int16_t right = 0;  // one past the last lane of any chunk, from the box's left
+    };
+    std::vector<RowChunk> m_chunks;
+    std::vector<ChunkList> m_chunkLists;
 
     uint8_t m_count = 0;
     int16_t m_currentFrame = 0;

@@ -343,39 +343,60 @@ TEST(RasterSprite, RefusesDamagedFiles)
     EXPECT_EQ(ValidateSpriteFile(good.data(), good.size()), 1);
 }
 
-// Draw goes through each frame's pixel list, DrawRuns walks the run list: for small
-// and odd-shaped frames, at every position across each edge, over a background that
-// is partly darker and partly brighter than the sprite, both write the same pixels.
+// Draw goes through each frame's pixel list (eight pixels at a time on 16-bit
+// rasters where a piece of a row lies wholly inside), DrawRuns walks the run list:
+// for small, wide and odd-shaped frames, at every position across each edge, over a
+// background that is partly darker and partly brighter than the sprite, both write
+// the same pixels.
 TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
 {
-    const std::vector<std::vector<std::vector<uint8_t>>> frames = {
-        {{0, 0, 0}, {0, 255, 0}, {0, 0, 0}},               // one pixel in the middle
-        {{0, 0, 0}, {0, 0, 0}, {0, 0, 9}},                 // one pixel in the corner
-        {{0, 0, 0}, {0, 120, 64}, {0, 0, 0}},              // two
-        {{0, 0, 0}, {0, 200, 80}, {0, 80, 30}},            // four
-        {{0, 40, 0}, {40, 250, 40}, {0, 40, 0}},           // a cross
-        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                 // nothing
-        {{7, 0, 7}, {0, 0, 0}, {7, 0, 7}},                 // corners only
+    using Rows = std::vector<std::vector<uint8_t>>;
+    auto pad = [](Rows rows) {
+        for (auto& r : rows)
+            r.resize(19, 0);
+        rows.resize(3, std::vector<uint8_t>(19, 0));
+        return rows;
     };
-    auto file = FileBuilder::Make(-1, -1, 2, 2, frames);
+    const std::vector<Rows> frames = {
+        pad({{}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 255}}),                                  // one pixel in the middle
+        pad({{}, {}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}}),     // one in the corner
+        pad({{}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 120, 64}}),                              // two
+        pad({{}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 80}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 80, 30}}),  // four
+        pad({{0, 0, 0, 0, 0, 0, 0, 0, 0, 40}, {0, 0, 0, 0, 0, 0, 0, 0, 40, 250, 40},
+             {0, 0, 0, 0, 0, 0, 0, 0, 0, 40}}),                                       // a cross
+        pad({}),                                                                      // nothing
+        pad({{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, {},
+             {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}}),             // corners only
+        pad({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},     // whole rows: three pieces
+             {0, 90, 0, 90, 0, 90, 0, 90, 0, 90, 0, 90, 0, 90, 0, 90, 0, 90, 0},      // with gaps
+             {0, 0, 0, 0, 0, 0, 0, 200, 201, 202, 203, 204, 205, 206, 207, 208}}),    // across a piece's end
+        pad({{}, {0, 0, 0, 60, 61, 62, 63, 64, 65, 66, 67}}),                         // exactly one piece
+    };
+    auto file = FileBuilder::Make(-1, -9, 2, 10, frames);
     SpriteSet set;
     ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
     auto ramp16 = Ramp16(0x8000);
     auto ramp8 = Ramp8();
     auto bright = IdentityBrightness();
     SetSpriteBrightnessTable(bright.data());
-    const int W = 6, H = 5;
+    const int W = 30, H = 5;
     for (int format : {int(PixelFormat::Indexed8), int(PixelFormat::Rgb565)}) {
+        RasterBuffer background(W, H, format);
+        for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px) {
+                const uint32_t v = uint32_t((px * 37 + py * 11) % 5 == 0 ? 0 : (px * 53 + py * 29) % 256);
+                // 16 bits: some pixels are dark blue under other colour bits.
+                const uint32_t wide = (v >> 3) | ((px + py) % 3 == 0 ? 0x8400u : 0u);
+                background.SetPixel(px, py, format == PixelFormat::Indexed8 ? v : wide);
+            }
         for (int f = 0; f < int(frames.size()); ++f) {
             for (int y = -3; y <= H + 2; ++y) {
-                for (int x = -3; x <= W + 2; ++x) {
+                for (int x = -11; x <= W + 10; ++x) {
                     RasterBuffer a(W, H, format), b(W, H, format);
                     for (int py = 0; py < H; ++py)
                         for (int px = 0; px < W; ++px) {
-                            const uint32_t v = uint32_t((px * 37 + py * 11) % 5 == 0 ? 0 : (px * 53 + py * 29) % 256);
-                            const uint32_t bg = format == PixelFormat::Indexed8 ? v : uint32_t(v >> 3);
-                            a.SetPixel(px, py, bg);
-                            b.SetPixel(px, py, bg);
+                            a.SetPixel(px, py, background.Pixel(px, py));
+                            b.SetPixel(px, py, background.Pixel(px, py));
                         }
                     SpriteDescriptor d;
                     d.ramps = format == PixelFormat::Indexed8 ? static_cast<const void*>(ramp8.data()) : ramp16.data();
