@@ -82,6 +82,22 @@ void Aberrate(Vector3& d, const T_Stars::Aberration& a)
     d = {f * (v.x + a.g * d.x + v.x * k), f * (v.y + a.g * d.y + v.y * k), f * (v.z + a.g * d.z + v.z * k)};
 }
 
+// The star's direction at the displayed time: its catalogue direction moved by its
+// proper motion (t: years times the motion unit) and parallax (P: the observer's
+// heliocentric position, or none), then aberrated.
+inline Vector3 PlaceStar(const StarRecord& r, double t, const double* P, const T_Stars::Aberration& a)
+{
+    Vector3 d = {r.dir[0] / 32767.0, r.dir[1] / 32767.0, r.dir[2] / 32767.0};
+    if (r.motion[0] || r.motion[1] || r.motion[2]) {
+        const double p = r.parallax * kParallaxUnit;
+        d.x += t * r.motion[0] - (P ? p * P[0] : 0.0);
+        d.y += t * r.motion[1] - (P ? p * P[1] : 0.0);
+        d.z += t * r.motion[2] - (P ? p * P[2] : 0.0);
+    }
+    Aberrate(d, a);
+    return d;
+}
+
 // The screen pixel of a direction (J2000) in the current view; false outside the cone.
 // (Written out here, the same arithmetic as the framework's vector functions: they run
 // once for every star of a frame.)
@@ -435,17 +451,8 @@ int T_Stars::FilterStar(const StarRecord& r) const
 
 void T_Stars::StarDirection(const StarRecord& r, Vector3& out) const
 {
-    Vector3 d = {r.dir[0] / 32767.0, r.dir[1] / 32767.0, r.dir[2] / 32767.0};
-    if (r.motion[0] || r.motion[1] || r.motion[2]) {
-        const double t = g_YearsSinceJ2000 * kMotionUnit;
-        const double p = r.parallax * kParallaxUnit;
-        const double* P = g_pSkyViewState ? g_pSkyViewState->m_observerState : nullptr;
-        d.x += t * r.motion[0] - (P ? p * P[0] : 0.0);
-        d.y += t * r.motion[1] - (P ? p * P[1] : 0.0);
-        d.z += t * r.motion[2] - (P ? p * P[2] : 0.0);
-    }
-    Aberrate(d, m_drawing ? m_frameAberration : FrameAberration());
-    out = d;
+    out = PlaceStar(r, g_YearsSinceJ2000 * kMotionUnit, g_pSkyViewState ? g_pSkyViewState->m_observerState : nullptr,
+                    m_drawing ? m_frameAberration : FrameAberration());
 }
 
 const uint8_t* T_Stars::UserRecord(int32_t id, int* position) const
@@ -500,7 +507,7 @@ bool T_Stars::TakeUserStar(int index, StarRecord& out, Vector3& direction)
     return true;
 }
 
-int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Vector3& direction)
+const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, StarRecord& userOut, Vector3& userDirection)
 {
     const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
     if (!w.started) {
@@ -525,11 +532,8 @@ int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Ve
                     const int verdict = FilterStar(r);
                     if (verdict == 2)
                         break;
-                    if (verdict == 0) {
-                        out = r;
-                        StarDirection(r, direction);
-                        return 1;
-                    }
+                    if (verdict == 0)
+                        return &r;
                 }
             }
         } else if (w.source == kSourceBright) {
@@ -544,19 +548,16 @@ int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Ve
                         const int verdict = FilterStar(r);
                         if (verdict == 2)
                             break;
-                        if (verdict == 0) {
-                            out = r;
-                            StarDirection(r, direction);
-                            return 1;
-                        }
+                        if (verdict == 0)
+                            return &r;
                     }
                 }
             }
         } else {
             while (w.record < m_userStarCount) {
                 const int i = w.record++;
-                if (TakeUserStar(i, out, direction))
-                    return 1;
+                if (TakeUserStar(i, userOut, userDirection))
+                    return &userOut;
             }
         }
         ++w.source;
@@ -564,7 +565,19 @@ int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Ve
         w.record = 0;
     }
     w = StarWalk{};
-    return 0;
+    return nullptr;
+}
+
+int T_Stars::NextStar(const int16_t* zoneFlags, StarWalk& w, StarRecord& out, Vector3& direction)
+{
+    const StarRecord* r = NextRecord(zoneFlags, w, out, direction);
+    if (!r)
+        return 0;
+    if (r != &out) {
+        out = *r;
+        StarDirection(*r, direction);
+    }
+    return 1;
 }
 
 int T_Stars::GetInfoRecord(int32_t id, int, const uint8_t** out)
@@ -894,28 +907,48 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     if (!zones)
         zones = kAllZones;
     m_drawing = true;
-    // The stars are drawn a few places behind the walk, in walk order: each star's
-    // raster rows are asked for when it is placed, so that the memory reads of the
-    // stars in between overlap instead of coming one after the other.
-    constexpr int kPending = 32;
-    PendingStar pending[kPending];
-    int head = 0, queued = 0;
+    // The stars go in batches, in walk order: first taken from the walk, then placed
+    // (each star's arithmetic independent of the others', and its raster rows asked
+    // for), then drawn, so that neither the arithmetic nor the memory reads of one
+    // star wait for those of the star before.
+    constexpr int kBatch = 64;
+    struct Taken {
+        const StarRecord* record;
+        StarRecord user;
+        Vector3 direction;
+        int source, userPosition;
+    };
+    static thread_local Taken taken[kBatch];
+    static thread_local PendingStar placed[kBatch];
+    const double motionT = g_YearsSinceJ2000 * kMotionUnit;
+    const double* observer = vs.m_observerState;
     StarWalk w;
-    Vector3 d;
-    PendingStar* slot = &pending[0];
-    while (NextStar(zones, w, slot->record, d)) {
-        if (!ProjectStarToScreen(slot->record, d, *slot))
-            continue;
-        slot->source = w.source;
-        slot->userPosition = w.source == kSourceUser ? w.record - 1 : -1;
-        if (++queued == kPending) {
-            DrawProjected(pending[head]);
-            head = (head + 1) % kPending;
-            --queued;
+    for (bool more = true; more;) {
+        int n = 0;
+        while (n < kBatch) {
+            Taken& t = taken[n];
+            t.record = NextRecord(zones, w, t.user, t.direction);
+            if (!t.record) {
+                more = false;
+                break;
+            }
+            t.source = w.source;
+            t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
+            ++n;
         }
-        slot = &pending[(head + queued) % kPending];
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Taken& t = taken[i];
+            const Vector3 d = t.record == &t.user ? t.direction : PlaceStar(*t.record, motionT, observer, m_frameAberration);
+            if (!ProjectStarToScreen(*t.record, d, placed[m]))
+                continue;
+            placed[m].record = *t.record;
+            placed[m].source = t.source;
+            placed[m].userPosition = t.userPosition;
+            ++m;
+        }
+        for (int i = 0; i < m; ++i)
+            DrawProjected(placed[i]);
     }
-    for (; queued > 0; --queued, head = (head + 1) % kPending)
-        DrawProjected(pending[head]);
     m_drawing = false;
 }

@@ -143,6 +143,11 @@ private:
     bool ReadZone(DeepFile& f, int zone);
     void Report(const char* file, const char* what, bool& reported);
     int StartSource(const StarSettings& s) const;
+    // The walk of NextStar without the copy and the direction: the next record that
+    // passes the filters (a user star is built in userOut, with its direction in
+    // userDirection), or null at the end.
+    const StarRecord* NextRecord(const int16_t* zoneFlags, StarWalk& walk, StarRecord& userOut,
+                                 Vector3& userDirection);
     bool TakeUserStar(int index, StarRecord& out, Vector3& direction);
     const uint8_t* UserRecord(int32_t id, int* position = nullptr) const;
     // A star placed on the screen and waiting to be drawn.
