@@ -8,14 +8,15 @@
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
+#include "sky/stars_place.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+using namespace star_place;
+
 namespace {
-constexpr double kMotionUnit = 1.0 / 536870912.0;  // 2^-29 per year
-constexpr double kParallaxUnit = 4.848136811095e-10;
 constexpr double kLightDayFactor = 0.0057755;       // AU per day in units of the speed of light
 constexpr int32_t kUserFlag = int32_t(USER_OBJECT_FLAG);
 
@@ -70,60 +71,6 @@ T_Stars::Aberration T_Stars::FrameAberration()
 }
 
 namespace {
-
-void Aberrate(Vector3& d, const T_Stars::Aberration& a)
-{
-    if (!a.valid)
-        return;
-    const Vector3& v = a.v;
-    const double t = d.x * v.x + d.y * v.y + d.z * v.z;
-    const double k = t / (1.0 + a.g);
-    const double f = 1.0 / (1.0 + t);
-    d = {f * (v.x + a.g * d.x + v.x * k), f * (v.y + a.g * d.y + v.y * k), f * (v.z + a.g * d.z + v.z * k)};
-}
-
-// The star's direction at the displayed time: its catalogue direction moved by its
-// proper motion (t: years times the motion unit) and parallax (P: the observer's
-// heliocentric position, or none), then aberrated.
-inline Vector3 PlaceStar(const StarRecord& r, double t, const double* P, const T_Stars::Aberration& a)
-{
-    Vector3 d = {r.dir[0] / 32767.0, r.dir[1] / 32767.0, r.dir[2] / 32767.0};
-    if (r.motion[0] || r.motion[1] || r.motion[2]) {
-        const double p = r.parallax * kParallaxUnit;
-        d.x += t * r.motion[0] - (P ? p * P[0] : 0.0);
-        d.y += t * r.motion[1] - (P ? p * P[1] : 0.0);
-        d.z += t * r.motion[2] - (P ? p * P[2] : 0.0);
-    }
-    Aberrate(d, a);
-    return d;
-}
-
-// The screen pixel of a direction (J2000) in the current view; false outside the cone.
-// (Written out here, the same arithmetic as the framework's vector functions: they run
-// once for every star of a frame.)
-inline void NormalizeStar(Vector3& a)
-{
-    const double q = a.x * a.x + a.y * a.y + a.z * a.z;
-    if (!(q > 1e-18)) {
-        a = {0.0, 0.0, 1.0};
-        return;
-    }
-    const double l = std::sqrt(q);
-    a = {a.x / l, a.y / l, a.z / l};
-}
-
-bool ProjectStar(Vector3 d, const Matrix3& view, const SkyViewState& vs, int& x, int& y)
-{
-    if (!(d.x * view.m20 + d.y * view.m21 + d.z * view.m22 > vs.m_cosFieldOfView))
-        return false;
-    const Vector3 r = {view.m00 * d.x + view.m01 * d.y + view.m02 * d.z, view.m10 * d.x + view.m11 * d.y + view.m12 * d.z,
-                       view.m20 * d.x + view.m21 * d.y + view.m22 * d.z};
-    const ProjPoint p = ProjectVector(r.x, r.y, r.z, vs.m_projectionScale, vs.m_screenSize[0] / 2,
-                                      vs.m_screenSize[1] / 2, vs.m_fixedUnit);
-    x = p.x;
-    y = p.y;
-    return true;
-}
 
 struct UserStar {
     char name[17];
@@ -813,6 +760,11 @@ bool T_Stars::ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& o
     }
     if (!ProjectStar(d, m_view, vs, x, y))
         return false;
+    return FinishPlacement(r, x, y, out);
+}
+
+bool T_Stars::FinishPlacement(const StarRecord& r, int x, int y, PendingStar& out)
+{
     if (x < -7 || y < -7 || x > m_raster->width + 7 || y > m_raster->height + 7)
         return false;
     out.x = x;
@@ -920,8 +872,12 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     };
     static thread_local Taken taken[kBatch];
     static thread_local PendingStar placed[kBatch];
-    const double motionT = g_YearsSinceJ2000 * kMotionUnit;
-    const double* observer = vs.m_observerState;
+    Frame frame;
+    frame.motionT = g_YearsSinceJ2000 * kMotionUnit;
+    frame.observer = vs.m_observerState;
+    frame.aberration = m_frameAberration;
+    frame.view = m_view;
+    frame.state = &vs;
     StarWalk w;
     for (bool more = true; more;) {
         int n = 0;
@@ -937,15 +893,32 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
             ++n;
         }
         int m = 0;
-        for (int i = 0; i < n; ++i) {
-            const Taken& t = taken[i];
-            const Vector3 d = t.record == &t.user ? t.direction : PlaceStar(*t.record, motionT, observer, m_frameAberration);
-            if (!ProjectStarToScreen(*t.record, d, placed[m]))
-                continue;
+        auto keep = [&](const Taken& t) {
             placed[m].record = *t.record;
             placed[m].source = t.source;
             placed[m].userPosition = t.userPosition;
             ++m;
+        };
+        for (int i = 0; i < n; ++i) {
+            const Taken& t = taken[i];
+            const bool catalogue = t.record != &t.user;
+            if (!m_detail && catalogue && i + 1 < n && taken[i + 1].record != &taken[i + 1].user) {
+                // Two catalogue stars side by side in the lanes of one register.
+                const Taken& u = taken[i + 1];
+                int x[2], y[2];
+                bool ok[2];
+                PlacePair(*t.record, *u.record, frame, x, y, ok);
+                if (ok[0] && FinishPlacement(*t.record, x[0], y[0], placed[m]))
+                    keep(t);
+                if (ok[1] && FinishPlacement(*u.record, x[1], y[1], placed[m]))
+                    keep(u);
+                ++i;
+                continue;
+            }
+            const Vector3 d = catalogue ? PlaceStar(*t.record, frame.motionT, frame.observer, m_frameAberration)
+                                        : t.direction;
+            if (ProjectStarToScreen(*t.record, d, placed[m]))
+                keep(t);
         }
         for (int i = 0; i < m; ++i)
             DrawProjected(placed[i]);

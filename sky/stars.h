@@ -160,6 +160,7 @@ private:
     };
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
     void DrawProjected(const PendingStar& p);
+    bool FinishPlacement(const StarRecord& r, int x, int y, PendingStar& out);
     std::string Path(const char* name) const;
 
     std::unique_ptr<T_StarDescReader> m_descReader;

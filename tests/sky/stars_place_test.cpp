@@ -1,0 +1,126 @@
+// Placing stars two at a time gives exactly the direction and pixel that placing
+// them one at a time gives, for every kind of record and frame.
+#include "sky/stars_place.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Lcg {
+    uint64_t s = 12345;
+    uint32_t Next()
+    {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint32_t(s >> 33);
+    }
+    int16_t Int16(int range) { return int16_t(int(Next() % uint32_t(2 * range + 1)) - range); }
+    double Unit() { return Next() / 2147483648.0 - 1.0; }
+};
+
+StarRecord RandomStar(Lcg& g, int kind)
+{
+    StarRecord r;
+    std::memset(&r, 0, sizeof r);
+    double x = g.Unit(), y = g.Unit(), z = g.Unit();
+    const double l = std::sqrt(x * x + y * y + z * z);
+    if (l > 1e-6) {
+        x /= l;
+        y /= l;
+        z /= l;
+    }
+    r.dir[0] = int16_t(std::lround(x * 32767));
+    r.dir[1] = int16_t(std::lround(y * 32767));
+    r.dir[2] = int16_t(std::lround(z * 32767));
+    switch (kind) {
+    case 0:  // no motion, yet a parallax (which then does not count)
+        r.parallax = g.Int16(30000);
+        break;
+    case 1:  // motion in one component only
+        r.motion[g.Next() % 3] = g.Int16(32767);
+        r.parallax = g.Int16(30000);
+        break;
+    case 2:  // everything at random
+        for (int16_t& m : r.motion)
+            m = g.Int16(32767);
+        r.parallax = g.Int16(32767);
+        break;
+    case 3:  // no direction at all
+        r.dir[0] = r.dir[1] = r.dir[2] = 0;
+        r.motion[0] = g.Int16(3);
+        break;
+    default:  // extremes
+        r.dir[0] = r.dir[1] = r.dir[2] = int16_t(g.Next() % 2 ? 32767 : -32768);
+        r.motion[0] = r.motion[1] = r.motion[2] = int16_t(g.Next() % 2 ? 32767 : -32768);
+        r.parallax = 32767;
+        break;
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(StarPlace, PairsGiveThePixelsOfSingleStars)
+{
+    Lcg g;
+    const double observer[6] = {-0.9, 0.37, 0.16, -0.0073, -0.0145, -0.0063};
+    struct Case {
+        double years, fovDeg, cosLimit;
+        bool aberration, observer;
+        int w, h;
+    } cases[] = {
+        {23.0, 180.0, -1.0, true, true, 1920, 1080},
+        {-2000.0, 37.0, std::cos(37.0 * 3.14159265358979 / 180.0), true, true, 800, 600},
+        {0.0, 2.0, std::cos(2.0 * 3.14159265358979 / 180.0), false, true, 641, 479},
+        {150000.0, 90.0, 0.0, true, false, 1920, 1080},
+    };
+    int compared = 0, inside = 0;
+    for (const Case& c : cases) {
+        SkyViewState vs{};
+        const double a = g.Unit() * 3, b = g.Unit();
+        const Vector3 z = Vector3Normalize({std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)});
+        const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
+        const Vector3 y = Vector3Cross(z, x);
+        vs.m_fixedUnit = 32767;
+        vs.m_projectionScale = (c.w / 2.0) / std::tan(std::min(c.fovDeg, 170.0) * 3.14159265358979 / 180.0 / 4.0);
+        vs.m_screenSize[0] = c.w;
+        vs.m_screenSize[1] = c.h;
+        vs.m_cosFieldOfView = c.cosLimit;
+        star_place::Frame f;
+        f.motionT = c.years * star_place::kMotionUnit;
+        f.observer = c.observer ? observer : nullptr;
+        if (c.aberration) {
+            f.aberration.v = {observer[3] * 0.0057755, observer[4] * 0.0057755, observer[5] * 0.0057755};
+            f.aberration.g = std::sqrt(1.0 - Vector3Dot(f.aberration.v, f.aberration.v));
+            f.aberration.valid = true;
+        }
+        f.view = Matrix3FromValues(x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z);
+        f.state = &vs;
+        for (int i = 0; i < 20000; ++i) {
+            const StarRecord s0 = RandomStar(g, int(g.Next() % 5));
+            const StarRecord s1 = RandomStar(g, int(g.Next() % 5));
+            int px[2] = {0, 0}, py[2] = {0, 0};
+            bool ok[2];
+            Vector3 unit[2];
+            star_place::PlacePair(s0, s1, f, px, py, ok, unit);
+            const StarRecord* both[2] = {&s0, &s1};
+            for (int k = 0; k < 2; ++k) {
+                // The unit direction to the last bit.
+                Vector3 d = star_place::PlaceStar(*both[k], f.motionT, f.observer, f.aberration);
+                star_place::NormalizeStar(d);
+                ASSERT_EQ(std::memcmp(&d, &unit[k], sizeof d), 0) << "case " << (&c - cases) << " pair " << i;
+                int sx = 0, sy = 0;
+                const bool one = star_place::PlaceOne(*both[k], f, sx, sy);
+                ASSERT_EQ(ok[k], one) << "case " << (&c - cases) << " pair " << i << " lane " << k;
+                if (one) {
+                    ASSERT_EQ(px[k], sx) << "case " << (&c - cases) << " pair " << i << " lane " << k;
+                    ASSERT_EQ(py[k], sy) << "case " << (&c - cases) << " pair " << i << " lane " << k;
+                    ++inside;
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(inside, compared / 10);  // the cases put many stars on the screen
+}
