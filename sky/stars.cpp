@@ -902,6 +902,19 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
         for (int i = 0; i < n; ++i) {
             const Taken& t = taken[i];
             const bool catalogue = t.record != &t.user;
+            if (!m_detail && i + 3 < n && catalogue && taken[i + 1].record != &taken[i + 1].user &&
+                taken[i + 2].record != &taken[i + 2].user && taken[i + 3].record != &taken[i + 3].user) {
+                // Four catalogue stars side by side in the lanes of vector registers.
+                const StarRecord* four[4] = {t.record, taken[i + 1].record, taken[i + 2].record, taken[i + 3].record};
+                int x[4], y[4];
+                bool ok[4];
+                PlaceQuad(four, frame, x, y, ok);
+                for (int k = 0; k < 4; ++k)
+                    if (ok[k] && FinishPlacement(*four[k], x[k], y[k], placed[m]))
+                        keep(taken[i + k]);
+                i += 3;
+                continue;
+            }
             if (!m_detail && catalogue && i + 1 < n && taken[i + 1].record != &taken[i + 1].user) {
                 // Two catalogue stars side by side in the lanes of one register.
                 const Taken& u = taken[i + 1];

@@ -1,81 +1,71 @@
 #include "sky/stars_place.h"
+#include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace star_place {
 
 #if defined(__SSE2__)
 namespace {
-// Two doubles, one star in each lane; every operation works lane by lane and rounds
-// as the scalar one does.
+// Doubles, one star in each lane; every operation works lane by lane and rounds as
+// the scalar one does (no fused multiply-add is asked for).
 typedef double V2 __attribute__((vector_size(16)));
 typedef long long M2 __attribute__((vector_size(16)));
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
 
-inline V2 Both(double v) { return V2{v, v}; }
-inline V2 Sqrt(V2 v) { return V2(_mm_sqrt_pd(__m128d(v))); }
+#define V V2
+#define M M2
+#define N 2
+#define NX_LANES_NAME PlaceLanes2
+#define NX_LANES_TARGET
+#define NX_LANES_SQRT(v) V2(_mm_sqrt_pd(__m128d(v)))
+#include "sky/stars_place_lanes.h"
+#undef V
+#undef M
+#undef N
+#undef NX_LANES_NAME
+#undef NX_LANES_TARGET
+#undef NX_LANES_SQRT
+
+#define V V4
+#define M M4
+#define N 4
+#define NX_LANES_NAME PlaceQuadAvx
+#define NX_LANES_TARGET __attribute__((target("avx")))
+#define NX_LANES_SQRT(v) V4(_mm256_sqrt_pd(__m256d(v)))
+#include "sky/stars_place_lanes.h"
+#undef V
+#undef M
+#undef N
+#undef NX_LANES_NAME
+#undef NX_LANES_TARGET
+#undef NX_LANES_SQRT
+
+bool HaveAvx()
+{
+    static const bool have = __builtin_cpu_supports("avx");
+    return have;
+}
 }  // namespace
 
 void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
                Vector3* unit)
 {
-    const V2 full = Both(32767.0);
-    V2 dx = V2{double(a.dir[0]), double(b.dir[0])} / full;
-    V2 dy = V2{double(a.dir[1]), double(b.dir[1])} / full;
-    V2 dz = V2{double(a.dir[2]), double(b.dir[2])} / full;
-    const bool movesA = a.motion[0] || a.motion[1] || a.motion[2];
-    const bool movesB = b.motion[0] || b.motion[1] || b.motion[2];
-    if (movesA || movesB) {
-        const M2 moves = M2{movesA ? -1LL : 0LL, movesB ? -1LL : 0LL};
-        const V2 t = Both(f.motionT);
-        const V2 p = V2{double(a.parallax), double(b.parallax)} * Both(kParallaxUnit);
-        const V2 mx = V2{double(a.motion[0]), double(b.motion[0])};
-        const V2 my = V2{double(a.motion[1]), double(b.motion[1])};
-        const V2 mz = V2{double(a.motion[2]), double(b.motion[2])};
-        const double* P = f.observer;
-        const V2 sx = P ? p * Both(P[0]) : Both(0.0);
-        const V2 sy = P ? p * Both(P[1]) : Both(0.0);
-        const V2 sz = P ? p * Both(P[2]) : Both(0.0);
-        dx = moves ? dx + (t * mx - sx) : dx;
-        dy = moves ? dy + (t * my - sy) : dy;
-        dz = moves ? dz + (t * mz - sz) : dz;
+    const StarRecord* r[2] = {&a, &b};
+    PlaceLanes2(r, f, x, y, ok, unit);
+}
+
+void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4], bool ok[4], Vector3* unit)
+{
+    if (HaveAvx()) {
+        PlaceQuadAvx(r, f, x, y, ok, unit);
+        return;
     }
-    const T_Stars::Aberration& ab = f.aberration;
-    if (ab.valid) {
-        const V2 vx = Both(ab.v.x), vy = Both(ab.v.y), vz = Both(ab.v.z), g = Both(ab.g), one = Both(1.0);
-        const V2 t = dx * vx + dy * vy + dz * vz;
-        const V2 k = t / (one + g);
-        const V2 q = one / (one + t);
-        dx = q * (vx + g * dx + vx * k);
-        dy = q * (vy + g * dy + vy * k);
-        dz = q * (vz + g * dz + vz * k);
-    }
-    // Unit length; a vector too short to have a direction points along z.
-    const V2 len2 = dx * dx + dy * dy + dz * dz;
-    const M2 sound = len2 > Both(1e-18);
-    const V2 l = Sqrt(len2);
-    dx = sound ? dx / l : Both(0.0);
-    dy = sound ? dy / l : Both(0.0);
-    dz = sound ? dz / l : Both(1.0);
-    if (unit) {
-        unit[0] = {dx[0], dy[0], dz[0]};
-        unit[1] = {dx[1], dy[1], dz[1]};
-    }
-    const Matrix3& m = f.view;
-    const SkyViewState& vs = *f.state;
-    const M2 inside = dx * Both(m.m20) + dy * Both(m.m21) + dz * Both(m.m22) > Both(vs.m_cosFieldOfView);
-    const V2 rx = Both(m.m00) * dx + Both(m.m01) * dy + Both(m.m02) * dz;
-    const V2 ry = Both(m.m10) * dx + Both(m.m11) * dy + Both(m.m12) * dz;
-    const V2 rz = Both(m.m20) * dx + Both(m.m21) * dy + Both(m.m22) * dz;
-    const V2 d = Both(vs.m_projectionScale) / (Both(double(vs.m_fixedUnit)) + Both(32767.0) * rz);
-    const V2 px = Both(32767.0) * d * rx, py = Both(32767.0) * d * ry;
-    const int32_t cx = vs.m_screenSize[0] / 2, cy = vs.m_screenSize[1] / 2;
-    for (int i = 0; i < 2; ++i) {
-        ok[i] = inside[i] != 0;
-        x[i] = FixedClampSat(int64_t(cx) - FixedTruncSat(px[i]));
-        y[i] = FixedClampSat(int64_t(cy) - FixedTruncSat(py[i]));
-    }
+    PlacePair(*r[0], *r[1], f, x, y, ok, unit);
+    PlacePair(*r[2], *r[3], f, x + 2, y + 2, ok + 2, unit ? unit + 2 : nullptr);
 }
 #else
 void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
@@ -90,6 +80,12 @@ void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2
             NormalizeStar(unit[i]);
         }
     }
+}
+
+void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4], bool ok[4], Vector3* unit)
+{
+    PlacePair(*r[0], *r[1], f, x, y, ok, unit);
+    PlacePair(*r[2], *r[3], f, x + 2, y + 2, ok + 2, unit ? unit + 2 : nullptr);
 }
 #endif
 

@@ -89,5 +89,7 @@ inline bool PlaceOne(const StarRecord& r, const Frame& f, int& x, int& y)
 // directions.
 void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
                Vector3* unit = nullptr);
+// Four stars at once the same way (in four lanes where the processor has them).
+void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4], bool ok[4], Vector3* unit = nullptr);
 
 }  // namespace star_place

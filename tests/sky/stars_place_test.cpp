@@ -1,5 +1,5 @@
-// Placing stars two at a time gives exactly the direction and pixel that placing
-// them one at a time gives, for every kind of record and frame.
+// Placing stars four and two at a time gives exactly the direction and pixel that
+// placing them one at a time gives, for every kind of record and frame.
 #include "sky/stars_place.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -61,7 +61,7 @@ StarRecord RandomStar(Lcg& g, int kind)
 
 }  // namespace
 
-TEST(StarPlace, PairsGiveThePixelsOfSingleStars)
+TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
 {
     Lcg g;
     const double observer[6] = {-0.9, 0.37, 0.16, -0.0073, -0.0145, -0.0063};
@@ -100,20 +100,25 @@ TEST(StarPlace, PairsGiveThePixelsOfSingleStars)
         for (int i = 0; i < 20000; ++i) {
             const StarRecord s0 = RandomStar(g, int(g.Next() % 5));
             const StarRecord s1 = RandomStar(g, int(g.Next() % 5));
-            int px[2] = {0, 0}, py[2] = {0, 0};
-            bool ok[2];
-            Vector3 unit[2];
-            star_place::PlacePair(s0, s1, f, px, py, ok, unit);
-            const StarRecord* both[2] = {&s0, &s1};
-            for (int k = 0; k < 2; ++k) {
+            const StarRecord s2 = RandomStar(g, int(g.Next() % 5));
+            const StarRecord s3 = RandomStar(g, int(g.Next() % 5));
+            const StarRecord* both[4] = {&s0, &s1, &s2, &s3};
+            int px[6] = {}, py[6] = {};
+            bool ok[6];
+            Vector3 unit[6];
+            star_place::PlaceQuad(both, f, px, py, ok, unit);
+            // The first two again as a pair, into places 4 and 5.
+            star_place::PlacePair(s0, s1, f, px + 4, py + 4, ok + 4, unit + 4);
+            for (int k = 0; k < 6; ++k) {
+                const StarRecord* one = both[k % 4];
                 // The unit direction to the last bit.
-                Vector3 d = star_place::PlaceStar(*both[k], f.motionT, f.observer, f.aberration);
+                Vector3 d = star_place::PlaceStar(*one, f.motionT, f.observer, f.aberration);
                 star_place::NormalizeStar(d);
                 ASSERT_EQ(std::memcmp(&d, &unit[k], sizeof d), 0) << "case " << (&c - cases) << " pair " << i;
                 int sx = 0, sy = 0;
-                const bool one = star_place::PlaceOne(*both[k], f, sx, sy);
-                ASSERT_EQ(ok[k], one) << "case " << (&c - cases) << " pair " << i << " lane " << k;
-                if (one) {
+                const bool in = star_place::PlaceOne(*one, f, sx, sy);
+                ASSERT_EQ(ok[k], in) << "case " << (&c - cases) << " pair " << i << " lane " << k;
+                if (in) {
                     ASSERT_EQ(px[k], sx) << "case " << (&c - cases) << " pair " << i << " lane " << k;
                     ASSERT_EQ(py[k], sy) << "case " << (&c - cases) << " pair " << i << " lane " << k;
                     ++inside;
