@@ -367,33 +367,58 @@ int T_Stars::StartSource(const StarSettings& s) const
     }
 }
 
+void T_Stars::BuildFilterTables(const StarSettings& s) const
+{
+    // FilterStar's answers for the settings, field by field: the catalogue bit a
+    // record must carry, whether each luminosity and spectral value passes, and the
+    // verdict of each magnitude class.
+    FilterTables& t = m_filter;
+    static const uint8_t kCatalogueBit[6] = {0, kStarTycho, kStarHasHip, kStarHd, kStarFk5, kStarBsc};
+    t.catalogueBit = s.catalogue >= 1 && s.catalogue <= 5 ? kCatalogueBit[s.catalogue] : 0;
+    for (int v = 0; v < 256; ++v) {
+        t.luminosityOk[v] = v == 255 ? (s.undefinedFlags & 1) != 0
+                                     : !(v < s.luminosityRange[0] || v > s.luminosityRange[1]);
+        const int c = FoldSpectral(v) + 10;
+        t.spectralOk[v] = v == 255 ? (s.undefinedFlags & 2) != 0 : !(c < s.spectralRange[0] || c > s.spectralRange[1]);
+        uint8_t verdict = 0;
+        if (v < s.brightLimit)
+            verdict = 1;
+        else if ((s.drawMode == 1 || s.drawMode == 3) && v > s.faintLimit)
+            verdict = 2;
+        else if (s.drawMode == 3 && v > g_LimitingMagnitudeCode)
+            verdict = 2;
+        t.magnitude[v] = verdict;
+    }
+    t.valid = true;
+    t.catalogue = s.catalogue;
+    t.drawMode = s.drawMode;
+    t.brightLimit = s.brightLimit;
+    t.faintLimit = s.faintLimit;
+    t.limitCode = g_LimitingMagnitudeCode;
+    t.undefinedFlags = s.undefinedFlags;
+    std::memcpy(t.spectralRange, s.spectralRange, 2);
+    std::memcpy(t.luminosityRange, s.luminosityRange, 2);
+}
+
 int T_Stars::FilterStar(const StarRecord& r) const
 {
-    const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
-    static const uint8_t kCatalogueBit[6] = {0, kStarTycho, kStarHasHip, kStarHd, kStarFk5, kStarBsc};
-    if (s.catalogue >= 1 && s.catalogue <= 5 && !(r.flags & kCatalogueBit[s.catalogue]))
-        return 1;
-    if (r.luminosity == 255) {
-        if (!(s.undefinedFlags & 1))
-            return 1;
-    } else if (r.luminosity < s.luminosityRange[0] || r.luminosity > s.luminosityRange[1]) {
-        return 1;
+    // While drawing the tables were made for the frame; otherwise they are made
+    // again whenever the settings they came from have changed.
+    if (!m_drawing) {
+        const StarSettings s = ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
+        const FilterTables& t = m_filter;
+        if (!t.valid || t.catalogue != s.catalogue || t.drawMode != s.drawMode || t.brightLimit != s.brightLimit ||
+            t.faintLimit != s.faintLimit || t.limitCode != g_LimitingMagnitudeCode ||
+            t.undefinedFlags != s.undefinedFlags || std::memcmp(t.spectralRange, s.spectralRange, 2) != 0 ||
+            std::memcmp(t.luminosityRange, s.luminosityRange, 2) != 0)
+            BuildFilterTables(s);
     }
-    if (r.spectral == 255) {
-        if (!(s.undefinedFlags & 2))
-            return 1;
-    } else {
-        const int c = FoldSpectral(r.spectral) + 10;
-        if (c < s.spectralRange[0] || c > s.spectralRange[1])
-            return 1;
-    }
-    if (r.magClass < s.brightLimit)
+    const FilterTables& t = m_filter;
+    if (t.catalogueBit && !(r.flags & t.catalogueBit))
         return 1;
-    if ((s.drawMode == 1 || s.drawMode == 3) && r.magClass > s.faintLimit)
-        return 2;
-    if (s.drawMode == 3 && r.magClass > g_LimitingMagnitudeCode)
-        return 2;
-    return 0;
+    if (!t.luminosityOk[r.luminosity] || !t.spectralOk[r.spectral])
+        return 1;
+    return t.magnitude[r.magClass];
 }
 
 void T_Stars::StarDirection(const StarRecord& r, Vector3& out) const
@@ -858,6 +883,7 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
 #undef NX_ONE16
     if (!zones)
         zones = kAllZones;
+    BuildFilterTables(m_frameSettings);
     m_drawing = true;
     // The stars go in batches, in walk order: first taken from the walk, then placed
     // (each star's arithmetic independent of the others', and its raster rows asked

@@ -161,6 +161,19 @@ private:
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
     void DrawProjected(const PendingStar& p);
     bool FinishPlacement(const StarRecord& r, int x, int y, PendingStar& out);
+    // The filter settings as tables for FilterStar, with the settings they came from.
+    struct FilterTables {
+        uint8_t catalogueBit = 0;
+        bool luminosityOk[256] = {};
+        bool spectralOk[256] = {};
+        uint8_t magnitude[256] = {};
+        bool valid = false;
+        uint8_t catalogue = 0, brightLimit = 0, faintLimit = 0, limitCode = 0, undefinedFlags = 0;
+        int16_t drawMode = 0;
+        int8_t spectralRange[2] = {}, luminosityRange[2] = {};
+    };
+    void BuildFilterTables(const StarSettings& s) const;
+    mutable FilterTables m_filter;
     std::string Path(const char* name) const;
 
     std::unique_ptr<T_StarDescReader> m_descReader;
