@@ -34,7 +34,12 @@ protected:
         DocumentState d;
         d.InitNewDocument();
         MakeFolders("nx_conjunction_", d);
-        // The whole data tree the build wrote: catalogues, sprites and planet data.
+        // The whole data tree the build wrote: the program's default settings,
+        // catalogues, sprites and planet data.
+        const std::filesystem::path defaults = std::filesystem::path(NX_BUILD_DIR) / "Default.NX3";
+        ASSERT_TRUE(std::filesystem::exists(defaults));
+        std::filesystem::copy_file(defaults, base / "prog" / "Default.NX3",
+                                   std::filesystem::copy_options::overwrite_existing);
         for (const char* folder : {"CATALOGS", "MEDIA", "INDEX"}) {
             const std::filesystem::path from = std::filesystem::path(NX_BUILD_DIR) / folder;
             if (std::filesystem::exists(from))
@@ -102,7 +107,7 @@ TEST_F(ConjunctionGolden, JupiterAndSaturnFromGreenwich)
         if (it.m_type == 6 && it.m_index == 5)
             saturn = &it;
     }
-    ASSERT_TRUE(jupiter && saturn);
+    ASSERT_TRUE(jupiter && saturn) << items.size() << " items; first message: " << (g_boxes.empty() ? "" : g_boxes[0]);
     EXPECT_EQ(1, jupiter->m_visible);
     EXPECT_EQ(1, saturn->m_visible);
     // Centred on Jupiter by the document (to within the light time and aberration it
