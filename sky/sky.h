@@ -32,12 +32,6 @@ struct SkyItem {
     std::string m_name;         // display name for the pick list
 };
 
-// An orbit to draw in the current frame.
-struct OrbitEntry {
-    OrbitRecord m_record{};
-    int16_t m_drawn = 0;
-};
-
 // One object found under a screen point.
 struct SkyPick {
     int16_t m_type = 0;

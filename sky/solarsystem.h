@@ -37,6 +37,10 @@ struct BodyDraw {
 std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySettings& settings, int brightness,
                                     double eclipseValue, const SkyViewState* view, int surfaceBody);
 
+// Every orbit of the map in its colour (grey without one), each entry stored back with
+// what the drawer wrote into it.
+void DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits);
+
 // The drawn bodies under (x, y), nearest first; 1 when the point lies inside a body's
 // disc (the walk then ends).
 // The body pass of a frame: trail requests, far-to-near bodies with their labels (text
