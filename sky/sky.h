@@ -175,19 +175,12 @@ private:
 };
 
 // Orbit curves of the globe renderer: a stored orbit of the map, an orbit redrawn in
-// front of a large body, or the arc of that body's own orbit. The scene draws every
-// orbit through this one call; 1 when something was drawn.
+// front of a large body, or the arc of that body's own orbit. Screen and paper draw
+// every orbit through this one call (the renderer's by default); 1 when something was
+// drawn.
 enum OrbitCurve : int { kOrbitFromMap = 0, kOrbitInFront = 1, kOrbitArcInFront = 2 };
-extern int (*g_pfnDrawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitRecord* record,
+extern int (*g_pfnDrawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry,
                                   COLORREF colour);
-// Draws the orbits of the map again with a body larger than 8 pixels in radius in
-// front of them: the body's own orbit (shown as a globe) as an arc and marked drawn,
-// every other orbit in full; the projection scale of the view is divided by
-// scaleDivisor for each call. sunPictureScale: the Sun picture's scale when one was
-// drawn for the body, else 0. The number of curves drawn.
-int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const SkyItem& body,
-                      const DisplaySettings& settings, SkyViewState& view, double sunPictureScale,
-                      double scaleDivisor);
 
 // A point of the frame's picture on the printed chart: scaled about the centres of the
 // two screen rectangles by the ratio of their half diagonals; false when a view has no

@@ -264,20 +264,32 @@ void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Pla
     }
 }
 
-// The grey of an orbit without a colour of its own.
+int DrawWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    if (!g_GlobeRenderer)
+        return 0;
+    switch (curve) {
+    case kOrbitFromMap: return g_GlobeRenderer->DrawOrbitFromMap(dc, raster, entry, colour);
+    case kOrbitInFront: return g_GlobeRenderer->DrawOrbit(dc, raster, entry, colour);
+    case kOrbitArcInFront: return g_GlobeRenderer->DrawOrbitArc(dc, raster, entry, colour);
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int (*g_pfnDrawOrbitCurve)(int, CDC*, const RasterInfo*, OrbitEntry*, COLORREF) = DrawWithRenderer;
+
 COLORREF OrbitColour(const OrbitEntry& e)
 {
     return e.m_record.colour ? COLORREF(e.m_record.colour) : RGB(178, 178, 178);
 }
 
-// Every orbit of the map drawn again after a large body (pixels radius p, km radius
-// r) was drawn over them, leaving out what that body hides; the body's own orbit in
-// mode 3 is marked drawn and drawn as an arc through it.
-void RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, const DisplaySettings& s,
-                         OrbitMap& orbits, const SkyViewState& view, double r, double p)
+int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, const DisplaySettings& s,
+                        OrbitMap& orbits, const SkyViewState& view, double r, double p)
 {
-    if (!g_GlobeRenderer || orbits.empty() || !(p > 8.0))
-        return;
+    if (orbits.empty() || !(p > 8.0))
+        return 0;
     constexpr double kAuKm = 149597870.66;
     const double cl = std::cos(double(item.m_lat));
     const Vector3 away = {-(cl * std::cos(double(item.m_lon))), -(cl * std::sin(double(item.m_lon))),
@@ -288,6 +300,7 @@ void RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item,
     const int16_t magnification = body && BodyByte(s, 1, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
     const uint32_t ownKey = uint32_t(item.m_type * 10000 + item.m_index);
     const bool ownInMode3 = body && BodyByte(s, 0, item.m_index) == 3;
+    int drawn = 0;
     for (auto& [key, entry] : orbits) {
         const bool own = key == ownKey && ownInMode3;
         if (own)
@@ -299,25 +312,21 @@ void RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item,
         copy.m_record.occluderDistance = double(item.m_distance) * kAuKm;
         copy.m_record.centralRadius = r;
         copy.m_drawn = magnification;
-        if (own)
-            g_GlobeRenderer->DrawOrbitArc(dc, &raster, &copy, OrbitColour(entry));
-        else
-            g_GlobeRenderer->DrawOrbit(dc, &raster, &copy, OrbitColour(entry));
+        drawn += g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, &raster, &copy, OrbitColour(entry)) ? 1 : 0;
     }
+    return drawn;
 }
 
-}  // namespace
-
-void DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits)
+int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits)
 {
-    if (!g_GlobeRenderer)
-        return;
+    int count = 0;
     for (auto& [key, entry] : orbits) {
         (void)key;
         OrbitEntry drawn = entry;
-        g_GlobeRenderer->DrawOrbitFromMap(dc, &raster, &drawn, OrbitColour(entry));
+        count += g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &drawn, OrbitColour(entry)) ? 1 : 0;
         entry = drawn;  // with the ranges the drawer wrote
     }
+    return count;
 }
 
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
