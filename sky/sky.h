@@ -3,7 +3,7 @@
 // layer in a fixed order, collects the solar-system bodies it drew into the view's
 // hit list and answers which objects lie under a screen point.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/rastersurface.h"
 #include "framework/searchspace.h"
 #include "framework/skyviewstate.h"

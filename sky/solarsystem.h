@@ -2,7 +2,7 @@
 // they (and the Sun and Moon in a bright sky) are drawn, the trail history of earlier
 // positions and the bodies under a screen point.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/skyviewstate.h"
 #include "sky/sky.h"
 #include "sky/solarsystem_trails.h"
