@@ -24,9 +24,9 @@ void SetView(SkyViewState& v, int32_t jd, double fraction)
         v.m_observerState[k] = -sun[k];
 }
 
-void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
+// An observer on the Earth looking along the equinox with a 92-degree field.
+SkyViewState EarthView(int W, int H)
 {
-    const int W = 1920, H = 1080;
     SkyViewState view{};
     const Matrix3 m = Matrix3Identity();
     std::memcpy(view.m_viewMatrix, &m, sizeof m);
@@ -41,6 +41,13 @@ void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
     view.m_screenSize[1] = H;
     view.m_halfDiagonal = view.m_halfScreenDiagonal = std::hypot(W, H) / 2.0;
     view.m_projectionScale = view.m_halfDiagonal / std::tan(0.8);
+    return view;
+}
+
+void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
+{
+    const int W = 1920, H = 1080;
+    SkyViewState view = EarthView(W, H);
     g_pSkyViewState = &view;
 
     uint8_t block[412] = {};
@@ -89,20 +96,7 @@ BENCHMARK(BM_PlanetsFrameWhileTimeRuns)->Unit(benchmark::kMicrosecond);
 void BM_PlanetOrbitsDrawn(benchmark::State& state)
 {
     const int W = 1920, H = 1080;
-    SkyViewState view{};
-    const Matrix3 m = Matrix3Identity();
-    std::memcpy(view.m_viewMatrix, &m, sizeof m);
-    std::memcpy(view.m_directionMatrix, &m, sizeof m);
-    std::memcpy(view.m_reductionMatrix, &m, sizeof m);
-    view.m_ownerRef[0] = 6;
-    view.m_ownerRef[1] = 2;
-    view.m_fieldOfView = view.m_windowFieldOfView = 1.6;
-    view.m_cosFieldOfView = std::cos(1.6);
-    view.m_fixedUnit = 32767;
-    view.m_screenSize[0] = W;
-    view.m_screenSize[1] = H;
-    view.m_halfDiagonal = view.m_halfScreenDiagonal = std::hypot(W, H) / 2.0;
-    view.m_projectionScale = view.m_halfDiagonal / std::tan(0.8);
+    SkyViewState view = EarthView(W, H);
     g_pSkyViewState = &view;
     SetView(view, 2459205, 0.25);
 
