@@ -2,7 +2,7 @@
 // that carries it, the view direction, roll and zoom, the display filters and the
 // local time zone. CNX3Doc (app/nx3doc.h) adds the document machinery on top.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "app/oldsettings.h"
 #include "app/settingsfile.h"
 #include "framework/skyviewstate.h"

@@ -1,6 +1,6 @@
 // Undo, redo and the recent lists.
 #include "app/history.h"
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "app/nx3doc.h"
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // six-byte header with version 0x200 and a file type, then a data block, a settings
 // block or both. Only the values that map onto the current viewing state are read.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include <cstddef>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Settings files (.nx3): a six-byte header, the display-settings block in file byte
 // order, then the viewing state, little-endian, without gaps: 1106 bytes in all.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>

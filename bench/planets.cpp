@@ -3,7 +3,9 @@
 // view-time positions are computed every frame too).
 #include "ephemeris/kosmil32.h"
 #include "framework/raster.h"
+#include "sky/globe.h"
 #include "sky/planets.h"
+#include "sky/solarsystem.h"
 #include "sky/sky.h"
 
 #include <benchmark/benchmark.h>
@@ -22,9 +24,9 @@ void SetView(SkyViewState& v, int32_t jd, double fraction)
         v.m_observerState[k] = -sun[k];
 }
 
-void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
+// An observer on the Earth looking along the equinox with a 92-degree field.
+SkyViewState EarthView(int W, int H)
 {
-    const int W = 1920, H = 1080;
     SkyViewState view{};
     const Matrix3 m = Matrix3Identity();
     std::memcpy(view.m_viewMatrix, &m, sizeof m);
@@ -39,6 +41,13 @@ void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
     view.m_screenSize[1] = H;
     view.m_halfDiagonal = view.m_halfScreenDiagonal = std::hypot(W, H) / 2.0;
     view.m_projectionScale = view.m_halfDiagonal / std::tan(0.8);
+    return view;
+}
+
+void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
+{
+    const int W = 1920, H = 1080;
+    SkyViewState view = EarthView(W, H);
     g_pSkyViewState = &view;
 
     uint8_t block[412] = {};
@@ -81,5 +90,43 @@ void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
     g_pSkyViewState = nullptr;
 }
 BENCHMARK(BM_PlanetsFrameWhileTimeRuns)->Unit(benchmark::kMicrosecond);
+
+// The orbits of the eight planets and Pluto drawn into a full-screen 5-6-5 raster, as
+// the frame does when every planet's orbit is asked for.
+void BM_PlanetOrbitsDrawn(benchmark::State& state)
+{
+    const int W = 1920, H = 1080;
+    SkyViewState view = EarthView(W, H);
+    g_pSkyViewState = &view;
+    SetView(view, 2459205, 0.25);
+
+    uint8_t block[412] = {};
+    const int16_t on = 1;
+    std::memcpy(block, &on, 2);
+    std::memcpy(block + 2, &on, 2);
+    for (int b = 0; b < 46; ++b) {
+        std::memcpy(block + 4 + 2 * b, &on, 2);
+        block[96 + b] = 3;
+    }
+    for (int b = 0; b <= 8; ++b)
+        block[188 + b] = 1;
+    OrbitMap orbits;
+    T_Planets layer;
+    layer.m_orbitMap = &orbits;
+    RasterBuffer raster(W, H, PixelFormat::Rgb565);
+    SkyItemArray items;
+    const RasterInfo info = raster.Info();
+    layer.ComputePositions(&info, block, &items);
+    T_GlobeRenderer renderer;
+    T_GlobeRenderer* saved = g_GlobeRenderer;
+    g_GlobeRenderer = &renderer;
+    for (auto _ : state) {
+        DrawOrbitMap(nullptr, info, orbits);
+        benchmark::DoNotOptimize(raster.Row(0));
+    }
+    g_GlobeRenderer = saved;
+    g_pSkyViewState = nullptr;
+}
+BENCHMARK(BM_PlanetOrbitsDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The stars layer drawing one frame from the built star catalogue (CATALOGS beside the
 // program): the whole sky at 1920 x 1080 with every zone visible and a 37-degree field
 // with the limit at magnitude 6.
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/raster.h"
 #include "framework/sprite.h"
 #include "sky/colourramps.h"

@@ -1,9 +1,102 @@
 #include "sky/globe.h"
+
+#include "framework/fixedproj.h"
+#include "framework/line.h"
+#include "framework/skyviewstate.h"
+#include "sky/orbits.h"
+#include "sky/planets.h"
+#include "sky/skyframe.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 T_GlobeRenderer* g_GlobeRenderer = nullptr;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Points nearer the viewing plane than this (km, along the direction of view) are cut
+// off: the conic is drawn only in front of the observer.
+constexpr double kNearPlaneKm = 1.0;
+
+struct Vec {
+    double x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator*(double k, Vec a) { return {k * a.x, k * a.y, k * a.z}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Len(Vec a) { return std::sqrt(Dot(a, a)); }
+
+// Screen point of a position relative to the observer in view coordinates (km).
+struct Projector {
+    double scale;
+    int32_t cx, cy, unit;
+    bool Project(Vec p, double& sx, double& sy) const
+    {
+        const double l = Len(p);
+        if (!(l > 0.0))
+            return false;
+        const ProjPointD q = ProjectVectorGuarded(p.x / l, p.y / l, p.z / l, scale, cx, cy, unit);
+        sx = q.x;
+        sy = q.y;
+        return std::isfinite(sx) && std::isfinite(sy);
+    }
+};
+
+// The conic of a record in view coordinates relative to the observer (km): the
+// central body's position and the orbit plane's axes (periapsis, 90 degrees on).
+struct Conic {
+    Vec centre, axisP, axisQ;
+    double p, e;
+    Vec At(double nu) const
+    {
+        const double r = p / (1.0 + e * std::cos(nu));
+        return centre + (r * std::cos(nu)) * axisP + (r * std::sin(nu)) * axisQ;
+    }
+};
+
+Conic ConicOf(const OrbitRecord& r)
+{
+    Conic c;
+    // The record holds the observer seen from the centre; the orbit matrix's rows are
+    // the orbit's axes in the flipped view frame (x and y turned round).
+    c.centre = {-r.observerFromCentre[0], -r.observerFromCentre[1], -r.observerFromCentre[2]};
+    c.axisP = {-r.orbitMatrix[0], -r.orbitMatrix[1], r.orbitMatrix[2]};
+    c.axisQ = {-r.orbitMatrix[3], -r.orbitMatrix[4], r.orbitMatrix[5]};
+    c.p = r.semiLatusRectum;
+    c.e = r.eccentricity;
+    return c;
+}
+
+// The occluding body of a drawing copy: screen disc and distance.
+struct Occluder {
+    double x = 0, y = 0, radius = 0, distance = 0;
+    bool present = false;
+};
+
+// The parameter interval of the segment a + t (b - a), t in [0, 1], inside the
+// circle; false when it does not meet it.
+bool SegmentInCircle(double ax, double ay, double bx, double by, const Occluder& o, double& t0, double& t1)
+{
+    const double dx = bx - ax, dy = by - ay, fx = ax - o.x, fy = ay - o.y;
+    const double A = dx * dx + dy * dy, B = 2 * (fx * dx + fy * dy), C = fx * fx + fy * fy - o.radius * o.radius;
+    if (A <= 0.0) {
+        t0 = 0;
+        t1 = 1;
+        return C < 0.0;
+    }
+    const double disc = B * B - 4 * A * C;
+    if (disc <= 0.0)
+        return false;
+    const double s = std::sqrt(disc);
+    t0 = std::max(0.0, (-B - s) / (2 * A));
+    t1 = std::min(1.0, (-B + s) / (2 * A));
+    return t0 < t1;
+}
+
+}  // namespace
 
 T_GlobeRenderer::T_GlobeRenderer() = default;
 
@@ -15,6 +108,14 @@ void T_GlobeRenderer::SetSunDirection(int body, double x, double y, double z)
     m_sunDirection[body][0] = x / len;
     m_sunDirection[body][1] = y / len;
     m_sunDirection[body][2] = z / len;
+}
+
+void T_GlobeRenderer::SetGridSpacing(int body, double longitudeStep, double latitudeStep)
+{
+    if (body < 0 || body >= kGlobeBodyCount)
+        return;
+    m_gridSpacing[body][0] = longitudeStep;
+    m_gridSpacing[body][1] = latitudeStep;
 }
 
 COLORREF T_GlobeRenderer::FallbackColour(int body)
@@ -30,16 +131,24 @@ COLORREF T_GlobeRenderer::FallbackColour(int body)
     return RGB(170, 170, 170);
 }
 
-int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, double y, double, int body,
-                                  const double*, double, int, const void*, double radius)
+namespace {
+
+void PutRasterPixel(const RasterInfo& raster, int col, int row, uint32_t value, int bpp)
 {
-    if (!raster || body < 0 || body >= kGlobeBodyCount)
-        return 0;
-    FillRasterDisc(*raster, x, y, std::max(radius, 0.5), FallbackColour(body));
-    return 0;
+    uint8_t* p = raster.pixels + ptrdiff_t(row) * raster.pitch + ptrdiff_t(col) * bpp;
+    switch (bpp) {
+    case 1: *p = uint8_t(value); break;
+    case 2: { const uint16_t v = uint16_t(value); std::memcpy(p, &v, 2); break; }
+    case 3: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); break;
+    default: { const uint32_t v = ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+               std::memcpy(p, &v, 4); break; }
+    }
 }
 
-void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour)
+// A disc; with `sun` (a unit vector in the screen-aligned frame: x right, y down, z
+// away from the viewer) the half turned from the Sun in the night colour.
+void FillDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour, const double* sun,
+              COLORREF night)
 {
     if (!raster.pixels || raster.width <= 0 || raster.height <= 0 || !(radius > 0.0) || !std::isfinite(x) ||
         !std::isfinite(y))
@@ -48,6 +157,7 @@ void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius,
     if (bpp == 0)
         return;
     const uint32_t value = ColourToPixel(raster.format, colour);
+    const uint32_t dark = sun ? ColourToPixel(raster.format, night) : value;
     const double r2 = radius * radius;
     const int y0 = std::max(0, static_cast<int>(std::floor(y - radius)));
     const int y1 = std::min(raster.height - 1, static_cast<int>(std::ceil(y + radius)));
@@ -59,16 +169,192 @@ void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius,
         const double span = std::sqrt(span2);
         const int x0 = std::max(0, static_cast<int>(std::ceil(x - span - 0.5)));
         const int x1 = std::min(raster.width - 1, static_cast<int>(std::floor(x + span - 0.5)));
-        uint8_t* line = raster.pixels + ptrdiff_t(row) * raster.pitch;
         for (int col = x0; col <= x1; ++col) {
-            uint8_t* p = line + col * bpp;
-            switch (bpp) {
-            case 1: *p = uint8_t(value); break;
-            case 2: { const uint16_t v = uint16_t(value); std::memcpy(p, &v, 2); break; }
-            case 3: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); break;
-            default: { const uint32_t v = ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
-                       std::memcpy(p, &v, 4); break; }
+            uint32_t v = value;
+            if (sun) {
+                // The visible surface point under the pixel faces the viewer (z < 0).
+                const double nx = (col + 0.5 - x) / radius, ny = dy / radius;
+                const double nz = -std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
+                if (nx * sun[0] + ny * sun[1] + nz * sun[2] < 0.0)
+                    v = dark;
             }
+            PutRasterPixel(raster, col, row, v, bpp);
         }
     }
+}
+
+}  // namespace
+
+int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, double y, double, int body,
+                                  const double* orientation, double, int, const void*, double radius)
+{
+    if (!raster || body < 0 || body >= kGlobeBodyCount)
+        return 0;
+    const COLORREF colour = FallbackColour(body);
+    const double* s = m_sunDirection[body];
+    if (m_phases[body] && orientation && (s[0] != 0.0 || s[1] != 0.0 || s[2] != 0.0)) {
+        // The rows of the orientation are the body's axes in the screen-aligned frame.
+        double sun[3];
+        for (int k = 0; k < 3; ++k)
+            sun[k] = s[0] * orientation[k] + s[1] * orientation[3 + k] + s[2] * orientation[6 + k];
+        const COLORREF night = RGB(GetRValue(colour) / 6, GetGValue(colour) / 6, GetBValue(colour) / 6);
+        FillDisc(*raster, x, y, std::max(radius, 0.5), colour, sun, night);
+    } else {
+        FillDisc(*raster, x, y, std::max(radius, 0.5), colour, nullptr, colour);
+    }
+    return 0;
+}
+
+void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour)
+{
+    FillDisc(raster, x, y, radius, colour, nullptr, colour);
+}
+
+int DrawClippedSegment(const RasterInfo& raster, double x1, double y1, double x2, double y2)
+{
+    if (!raster.pixels || raster.width <= 0 || raster.height <= 0)
+        return 0;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return 0;
+    // Liang-Barsky against [0, w - 1] x [0, h - 1].
+    const double xmax = raster.width - 1, ymax = raster.height - 1;
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1, xmax - x1, y1, ymax - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return 0;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return 0;
+    }
+    auto clampRound = [](double v, double hi) { return int(std::lround(std::clamp(v, 0.0, hi))); };
+    DrawRasterLine(clampRound(x1 + t0 * dx, xmax), clampRound(y1 + t0 * dy, ymax), clampRound(x1 + t1 * dx, xmax),
+                   clampRound(y1 + t1 * dy, ymax));
+    return 1;
+}
+
+int T_GlobeRenderer::DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded,
+                               bool writeRange)
+{
+    const SkyViewState* view = g_pSkyViewState;
+    if (!entry || !view)
+        return 0;
+    OrbitRecord& r = entry->m_record;
+    const Conic c = ConicOf(r);
+    if (!(c.p > 0.0) || !(c.e >= 0.0) || !std::isfinite(c.p) || !std::isfinite(c.e) || !(Len(c.axisP) > 0.0))
+        return 0;
+    const Projector proj{view->m_projectionScale, view->m_screenSize[0] / 2, view->m_screenSize[1] / 2,
+                         view->m_fixedUnit};
+
+    // 64 points of the conic from the body's own place: the whole ellipse, or the part
+    // of an open orbit between its asymptotes.
+    Vec pts[kOrbitPoints + 1];
+    int count;
+    if (c.e < 1.0) {
+        for (int k = 0; k <= kOrbitPoints; ++k)
+            pts[k] = c.At(r.trueAnomaly + 2.0 * kPi * k / kOrbitPoints);
+        count = kOrbitPoints + 1;  // closed
+    } else {
+        const double limit = (c.e > 1.0 ? std::acos(-1.0 / c.e) : kPi) * 0.97;
+        for (int k = 0; k < kOrbitPoints; ++k)
+            pts[k] = c.At(-limit + 2.0 * limit * k / (kOrbitPoints - 1));
+        count = kOrbitPoints;
+    }
+    double nearest = HUGE_VAL, farthest = 0.0;
+    for (int k = 0; k < count; ++k) {
+        if (pts[k].z <= kNearPlaneKm)
+            continue;
+        const double l = Len(pts[k]);
+        nearest = std::min(nearest, l);
+        farthest = std::max(farthest, l);
+    }
+    if (!(farthest > 0.0))
+        nearest = farthest = -1.0;  // nothing in front of the observer
+    if (writeRange) {
+        r.nearestDistance = nearest;
+        r.farthestDistance = farthest;
+    }
+
+    Occluder occ;
+    if (occluded && r.occluderDistance > 0.0 && r.centralRadius > 0.0) {
+        const Vec at = {-r.occluderPosition[0], -r.occluderPosition[1], -r.occluderPosition[2]};
+        if (at.z > kNearPlaneKm && proj.Project(at, occ.x, occ.y)) {
+            const double magnification = entry->m_drawn > 1 ? entry->m_drawn : 1;
+            occ.radius = view->m_projectionScale / 2.0 * r.centralRadius / r.occluderDistance * magnification;
+            occ.distance = r.occluderDistance;
+            occ.present = true;
+        }
+    }
+    if (!raster || !raster->pixels)
+        return 0;
+    SetLineRaster(*raster);
+    SetLineColour(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+
+    int drawn = 0;
+    for (int k = 0; k + 1 < count; ++k) {
+        Vec a = pts[k], b = pts[k + 1];
+        // Cut at the near plane.
+        if (a.z <= kNearPlaneKm && b.z <= kNearPlaneKm)
+            continue;
+        if (a.z <= kNearPlaneKm)
+            a = a + ((kNearPlaneKm - a.z) / (b.z - a.z)) * (b - a);
+        else if (b.z <= kNearPlaneKm)
+            b = a + ((kNearPlaneKm - a.z) / (b.z - a.z)) * (b - a);
+        double ax, ay, bx, by;
+        if (!proj.Project(a, ax, ay) || !proj.Project(b, bx, by))
+            continue;
+        double t0, t1;
+        if (occ.present && SegmentInCircle(ax, ay, bx, by, occ, t0, t1)) {
+            const Vec mid = a + (0.5 * (t0 + t1)) * (b - a);
+            if (Len(mid) > occ.distance) {
+                // Behind the body inside its disc: only the pieces outside the disc.
+                if (t0 > 0.0)
+                    drawn += DrawClippedSegment(*raster, ax, ay, ax + t0 * (bx - ax), ay + t0 * (by - ay));
+                if (t1 < 1.0)
+                    drawn += DrawClippedSegment(*raster, ax + t1 * (bx - ax), ay + t1 * (by - ay), bx, by);
+                continue;
+            }
+        }
+        drawn += DrawClippedSegment(*raster, ax, ay, bx, by);
+    }
+    return drawn;
+}
+
+int T_GlobeRenderer::DrawOrbitFromMap(CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    return DrawConic(raster, entry, colour, false, true);
+}
+
+int T_GlobeRenderer::DrawOrbit(CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    // A conic found wholly behind the observer by the first drawing is not tried again.
+    if (!entry || entry->m_record.farthestDistance < 0.0)
+        return 0;
+    return DrawConic(raster, entry, colour, true, false);
+}
+
+int T_GlobeRenderer::DrawOrbitArc(CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    if (!entry)
+        return 0;
+    const OrbitRecord& r = entry->m_record;
+    const Conic c = ConicOf(r);
+    if (!(c.p > 0.0) || !std::isfinite(c.p) || !std::isfinite(c.e))
+        return 0;
+    // The body's place from the record against the conic's point at its true anomaly.
+    const Vec body = {-r.observerFromBody[0], -r.observerFromBody[1], -r.observerFromBody[2]};
+    const Vec onConic = c.At(r.trueAnomaly);
+    const double tolerance = 1e-6 * std::max(r.orbitRadius, Len(body - c.centre)) + 1e-3;
+    if (!(Len(onConic - body) <= tolerance))
+        return 0;
+    return DrawConic(raster, entry, colour, true, false);
 }

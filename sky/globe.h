@@ -1,41 +1,90 @@
 // The globe renderer's services as the sky layers call them. Until the renderer with
-// textures and lighting is built, DrawBody fills a disc in the body's own colour.
+// textures and lighting is built, DrawBody fills a disc in the body's own colour (its
+// night side darkened when phases are on), and the orbit conics are drawn as polylines
+// with the raster line drawer.
 #pragma once
 #include "framework/raster.h"
 #include <cstdint>
 
 class CDC;
+struct OrbitEntry;
 
 constexpr int kGlobeBodyCount = 47;  // Sun, planets and moons (0..45) and the small-body model (46)
+
+// Points of an orbit polyline.
+constexpr int kOrbitPoints = 64;
 
 class T_GlobeRenderer {
 public:
     T_GlobeRenderer();
     ~T_GlobeRenderer() = default;
 
+    // Per-body switches: body 0..46, any other body is ignored. Only DrawBody of that
+    // body reads them.
     void SetPhasesOn(int body) { Set(m_phases, body, 1); }
     void SetPhasesOff(int body) { Set(m_phases, body, 0); }
-    void SetRingsOn(int body) { Set(m_rings, body, 1); }
+    // Rings are kept only for a body with ring data (Jupiter, Saturn, Uranus, Neptune).
+    void SetRingsOn(int body) { Set(m_rings, body, HasRingData(body) ? 1 : 0); }
     void SetRingsOff(int body) { Set(m_rings, body, 0); }
+    // The cloud layer is kept only for Venus and the Earth.
     void SetAtmosphereOn(int body) { if (body == 1 || body == 2) Set(m_atmosphere, body, 1); }
     void SetAtmosphereOff(int body) { Set(m_atmosphere, body, 0); }
+    void SetZeroMeridianOn(int body) { Set(m_zeroMeridian, body, 1); }
+    void SetZeroMeridianOff(int body) { Set(m_zeroMeridian, body, 0); }
+    void SetEquatorOn(int body) { Set(m_equator, body, 1); }
+    void SetEquatorOff(int body) { Set(m_equator, body, 0); }
     void SetGridOn(int body) { Set(m_grid, body, 1); }
     void SetGridOff(int body) { Set(m_grid, body, 0); }
+    void SetGridNumbersOn(int body) { Set(m_gridNumbers, body, 1); }
+    void SetGridNumbersOff(int body) { Set(m_gridNumbers, body, 0); }
+    void SetPolesOn(int body) { Set(m_poles, body, 1); }
+    void SetPolesOff(int body) { Set(m_poles, body, 0); }
+    // Surface-feature classes 1..4 as bits 0..3.
+    void ClearFeatureClasses(int body) { Set(m_features, body, 0); }
+    void SetFeatureClass1On(int body) { SetFeature(body, 1); }
+    void SetFeatureClass2On(int body) { SetFeature(body, 2); }
+    void SetFeatureClass3On(int body) { SetFeature(body, 4); }
+    void SetFeatureClass4On(int body) { SetFeature(body, 8); }
+    // Grid steps in longitude and latitude, radians.
+    void SetGridSpacing(int body, double longitudeStep, double latitudeStep);
     void ClearSmallBodyPhases() { m_phases[46] = 0; }
+    // The direction towards the Sun in the body's own frame; normalised, a zero vector
+    // is ignored.
     void SetSunDirection(int body, double x, double y, double z);
+    static bool HasRingData(int body) { return body >= 4 && body <= 7; }
 
     // Draws the body as a disc of the drawn radius (at least one pixel) centred on the
-    // screen position, clipped to the raster; returns the drawing flags (0).
+    // screen position, clipped to the raster; with phases on, the night side (seen
+    // through the orientation, whose rows are the body's axes in the screen-aligned
+    // view frame) is darkened. Returns the drawing flags (0).
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
     // The colour a body is drawn in while no texture is loaded (0x00BBGGRR).
     static COLORREF FallbackColour(int body);
 
+    // Orbits (projection of the frame's view state, g_pSkyViewState). Each returns the
+    // number of line pieces drawn.
+    // The whole conic of an entry of the scene's orbit map, cut at the near plane; its
+    // nearest and farthest distances are written back into the record.
+    int DrawOrbitFromMap(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
+    // The conic again after a large body was drawn over it (a drawing copy carrying
+    // the occluding body): the part hidden behind that body is left out.
+    int DrawOrbit(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
+    // The same for the orbit of the body that is itself the occluder; nothing when the
+    // body's position does not lie on the conic.
+    int DrawOrbitArc(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
+
     uint8_t m_phases[kGlobeBodyCount] = {};
     uint8_t m_rings[kGlobeBodyCount] = {};
     uint8_t m_atmosphere[kGlobeBodyCount] = {};
+    uint8_t m_zeroMeridian[kGlobeBodyCount] = {};
+    uint8_t m_equator[kGlobeBodyCount] = {};
     uint8_t m_grid[kGlobeBodyCount] = {};
+    uint8_t m_gridNumbers[kGlobeBodyCount] = {};
+    uint8_t m_poles[kGlobeBodyCount] = {};
+    uint8_t m_features[kGlobeBodyCount] = {};
+    double m_gridSpacing[kGlobeBodyCount][2] = {};
     double m_sunDirection[kGlobeBodyCount][3] = {};
     int32_t m_textureBudget = 9000000;
 
@@ -45,6 +94,12 @@ private:
         if (body >= 0 && body < kGlobeBodyCount)
             table[body] = value;
     }
+    void SetFeature(int body, uint8_t bit)
+    {
+        if (body >= 0 && body < kGlobeBodyCount)
+            m_features[body] = uint8_t(m_features[body] | bit);
+    }
+    int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
 };
 
 // The renderer of the program; created by InitSkyGraphics, deleted by the first
@@ -53,3 +108,7 @@ extern T_GlobeRenderer* g_GlobeRenderer;
 
 // Fills a disc of a colour into a raster (formats 1, 2, 4, 8 and 32), clipped.
 void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour);
+
+// Clips the segment to the raster in floating point and draws what is left with the
+// line drawer (current line raster and colour); 1 when something was drawn.
+int DrawClippedSegment(const RasterInfo& raster, double x1, double y1, double x2, double y2);

@@ -19,11 +19,21 @@ struct OrbitRecord {
     double viewWidth;              // twice the field of view
     double bodyRadius;             // km
     double centralRadius;          // km (the occluder's radius in a drawing copy)
-    double reserved1[2];
+    double nearestDistance;        // km, written by the orbit drawer: the nearest and the
+    double farthestDistance;       // farthest drawn point of the conic from the observer
+                                   // (both -1 when no part lies in front of the observer)
     double orbitMatrix[9];         // orbit plane -> flipped view frame
     double reserved2[18];
     int32_t colour;                // 0x00BBGGRR
     int16_t magnification;
+};
+
+// An orbit to draw in the current frame: the record and its drawn flag. In a drawing
+// copy for a redraw in front of a large body the flag word holds that body's
+// magnification.
+struct OrbitEntry {
+    OrbitRecord m_record{};
+    int16_t m_drawn = 0;
 };
 
 struct BodyShadowEntry {

@@ -434,12 +434,31 @@ void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double r
         return;
     const PlanetSettings S(block);
     const int b = item->m_index;
-    g_GlobeRenderer->SetGridOff(b);
-    const bool planet = PlanetSettings::IsPlanetGroup(b);
-    const size_t base = planet ? 376 : 390;
-    if (S.Word(base) && S.Word(base + 8)) {
-        g_GlobeRenderer->SetGridOn(b);
-        (void)GridSpacingDegrees(radius);  // the stand-in renderer draws no grid lines yet
+    T_GlobeRenderer& g = *g_GlobeRenderer;
+    g.SetPolesOff(b);
+    g.SetGridOff(b);
+    g.ClearFeatureClasses(b);
+    // The option words of the body's group: planets (and the Sun) or moons.
+    const size_t base = PlanetSettings::IsPlanetGroup(b) ? 376 : 390;
+    if (!S.Word(base))
+        return;  // the group's globe guides are off
+    if (S.Word(base + 2))
+        g.SetPolesOn(b);
+    if (S.Word(base + 8)) {
+        const double step = GridSpacingDegrees(radius) * kPi / 180.0;
+        g.SetGridOn(b);
+        g.SetGridSpacing(b, step, step);
+    }
+    if (S.Word(base + 12) && b >= 0 && b < kSolarBodies) {
+        const uint8_t mask = S.FeatureMask(b);
+        if (mask & 1)
+            g.SetFeatureClass1On(b);
+        if (mask & 2)
+            g.SetFeatureClass2On(b);
+        if (mask & 4)
+            g.SetFeatureClass3On(b);
+        if (mask & 8)
+            g.SetFeatureClass4On(b);
     }
 }
 
@@ -523,6 +542,18 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
                 g_GlobeRenderer->SetPhasesOff(10);
             }
             SetGlobeOptions(item, block, r);
+            // The globe's lines: each on when the group's guides and its own switch are.
+            const size_t base = PlanetSettings::IsPlanetGroup(b) ? 376 : 390;
+            const bool guides = s.Word(base) != 0;
+            g_GlobeRenderer->SetZeroMeridianOff(b);
+            g_GlobeRenderer->SetEquatorOff(b);
+            g_GlobeRenderer->SetGridNumbersOff(b);
+            if (guides && s.Word(base + 6))
+                g_GlobeRenderer->SetZeroMeridianOn(b);
+            if (guides && s.Word(base + 4))
+                g_GlobeRenderer->SetEquatorOn(b);
+            if (guides && s.Word(base + 10))
+                g_GlobeRenderer->SetGridNumbersOn(b);
             g_GlobeRenderer->SetAtmosphereOff(b);
             if (s.Word(408))
                 g_GlobeRenderer->SetAtmosphereOn(b);

@@ -3,7 +3,7 @@
 // layer in a fixed order, collects the solar-system bodies it drew into the view's
 // hit list and answers which objects lie under a screen point.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/rastersurface.h"
 #include "framework/searchspace.h"
 #include "framework/skyviewstate.h"
@@ -30,12 +30,6 @@ struct SkyItem {
     float m_radius = 0;         // drawn radius in pixels, 0 for a point or sprite
     int16_t m_visible = 0;      // 1 when the body lies in the picture
     std::string m_name;         // display name for the pick list
-};
-
-// An orbit to draw in the current frame.
-struct OrbitEntry {
-    OrbitRecord m_record{};
-    int16_t m_drawn = 0;
 };
 
 // One object found under a screen point.
@@ -181,19 +175,12 @@ private:
 };
 
 // Orbit curves of the globe renderer: a stored orbit of the map, an orbit redrawn in
-// front of a large body, or the arc of that body's own orbit. The scene draws every
-// orbit through this one call; 1 when something was drawn.
+// front of a large body, or the arc of that body's own orbit. Screen and paper draw
+// every orbit through this one call (the renderer's by default); 1 when something was
+// drawn.
 enum OrbitCurve : int { kOrbitFromMap = 0, kOrbitInFront = 1, kOrbitArcInFront = 2 };
-extern int (*g_pfnDrawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitRecord* record,
+extern int (*g_pfnDrawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry,
                                   COLORREF colour);
-// Draws the orbits of the map again with a body larger than 8 pixels in radius in
-// front of them: the body's own orbit (shown as a globe) as an arc and marked drawn,
-// every other orbit in full; the projection scale of the view is divided by
-// scaleDivisor for each call. sunPictureScale: the Sun picture's scale when one was
-// drawn for the body, else 0. The number of curves drawn.
-int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const SkyItem& body,
-                      const DisplaySettings& settings, SkyViewState& view, double sunPictureScale,
-                      double scaleDivisor);
 
 // A point of the frame's picture on the printed chart: scaled about the centres of the
 // two screen rectangles by the ratio of their half diagonals; false when a view has no

@@ -15,13 +15,6 @@
 namespace {
 
 constexpr double kKmPerAu = 149597870.66;
-constexpr COLORREF kOrbitGrey = RGB(178, 178, 178);
-
-// The globe renderer draws no orbit curves yet: every curve answers "nothing drawn".
-int NoOrbitCurve(int, CDC*, const RasterInfo*, OrbitRecord*, COLORREF) { return 0; }
-
-COLORREF OrbitColour(const OrbitRecord& r) { return r.colour ? COLORREF(r.colour) : kOrbitGrey; }
-
 // The display mode of a drawn body: 1 symbol, 2 disc, 3 picture or globe (0 none);
 // the selected comet and asteroid have modes of their own.
 int ItemDisplayMode(const SkyItem& item, const DisplaySettings& s)
@@ -48,49 +41,6 @@ int WithReducedScale(SkyViewState& view, double divisor, F draw)
 }
 
 }  // namespace
-
-int (*g_pfnDrawOrbitCurve)(int, CDC*, const RasterInfo*, OrbitRecord*, COLORREF) = NoOrbitCurve;
-
-int DrawOrbitsInFront(CDC* dc, const RasterInfo* raster, OrbitMap& orbits, const SkyItem& body,
-                      const DisplaySettings& s, SkyViewState& view, double sunPictureScale, double scaleDivisor)
-{
-    double r = body.m_diameter / 2.0;
-    double p = body.m_radius;
-    if (sunPictureScale > 0) {
-        const double scaled = sunPictureScale * p * 0.027777778;
-        if (scaled > 10 && p > 0) {
-            r *= scaled / p;
-            p = scaled / 2;
-        }
-    }
-    if (!(p > 8))
-        return 0;
-    const double cl = std::cos(double(body.m_lat));
-    const Vector3 toward = Vector3Scale(double(body.m_distance),
-                                        Vector3Make(-(cl * std::cos(double(body.m_lon))),
-                                                    -(cl * std::sin(double(body.m_lon))), -std::sin(double(body.m_lat))));
-    const Vector3 P = Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), toward);
-    const bool globe = ItemDisplayMode(body, s) == 3;
-    const uint32_t ownKey = uint32_t(body.m_type * 10000 + body.m_index);
-    int drawn = 0;
-    for (auto& [key, entry] : orbits) {
-        const bool own = key == ownKey && globe;
-        if (own)
-            entry.m_drawn = 1;
-        OrbitRecord copy = entry.m_record;
-        copy.occluderPosition[0] = P.x * kKmPerAu;
-        copy.occluderPosition[1] = P.y * kKmPerAu;
-        copy.occluderPosition[2] = P.z * kKmPerAu;
-        copy.occluderDistance = double(body.m_distance) * kKmPerAu;
-        copy.centralRadius = r;
-        const COLORREF colour = OrbitColour(copy);
-        copy.colour = int32_t(colour);
-        drawn += WithReducedScale(view, scaleDivisor, [&] {
-            return g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, raster, &copy, colour) ? 1 : 0;
-        });
-    }
-    return drawn;
-}
 
 bool MapToChart(double x, double y, const SkyViewState& v, const SkyViewState& p, double& cx, double& cy)
 {
@@ -147,14 +97,8 @@ int PrintItemMode(const SkyItem& item, const DisplaySettings& s, int overlay, in
 
 void T_Sky::DrawOrbitsForPrint(CDC* dc, const RasterInfo& raster, PrintLegend& legend)
 {
-    for (auto& [key, entry] : m_Orbits) {
-        (void)key;
-        const COLORREF colour = OrbitColour(entry.m_record);
-        if (WithReducedScale(*m_view, legend.m_reductionFactor, [&] {
-                return g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &entry.m_record, colour);
-            }))
-            legend.m_surfaceUsed = 1;
-    }
+    if (WithReducedScale(*m_view, legend.m_reductionFactor, [&] { return DrawOrbitMap(dc, raster, m_Orbits); }))
+        legend.m_surfaceUsed = 1;
 }
 
 void T_Sky::DrawTrailsForPrint(CDC* dc, DisplaySettings& s, PrintLegend& legend, const SkyViewState& printView,
@@ -244,7 +188,10 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
         }
         if (overlay != 0)
             continue;
-        if (locked && DrawOrbitsInFront(dc, &raster, m_Orbits, item, *settings, frame, 0.0, reduction) > 0)
+        if (locked && WithReducedScale(frame, reduction, [&] {
+                return RedrawOrbitsInFront(dc, raster, item, *settings, m_Orbits, frame, item.m_diameter / 2.0,
+                                           item.m_radius);
+            }) > 0)
             legend->m_surfaceUsed = 1;
         const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
         DrawTrailsForPrint(dc, *settings, *legend, *printView, item.m_distance, nearer);

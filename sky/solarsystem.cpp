@@ -1,5 +1,6 @@
 #include "sky/solarsystem.h"
 
+#include "sky/globe.h"
 #include "sky/planets.h"
 
 #include "framework/fixedproj.h"
@@ -263,7 +264,70 @@ void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Pla
     }
 }
 
+int DrawWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    if (!g_GlobeRenderer)
+        return 0;
+    switch (curve) {
+    case kOrbitFromMap: return g_GlobeRenderer->DrawOrbitFromMap(dc, raster, entry, colour);
+    case kOrbitInFront: return g_GlobeRenderer->DrawOrbit(dc, raster, entry, colour);
+    case kOrbitArcInFront: return g_GlobeRenderer->DrawOrbitArc(dc, raster, entry, colour);
+    default: return 0;
+    }
+}
+
 }  // namespace
+
+int (*g_pfnDrawOrbitCurve)(int, CDC*, const RasterInfo*, OrbitEntry*, COLORREF) = DrawWithRenderer;
+
+COLORREF OrbitColour(const OrbitEntry& e)
+{
+    return e.m_record.colour ? COLORREF(e.m_record.colour) : RGB(178, 178, 178);
+}
+
+int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, const DisplaySettings& s,
+                        OrbitMap& orbits, const SkyViewState& view, double r, double p)
+{
+    if (orbits.empty() || !(p > 8.0))
+        return 0;
+    constexpr double kAuKm = 149597870.66;
+    const double cl = std::cos(double(item.m_lat));
+    const Vector3 away = {-(cl * std::cos(double(item.m_lon))), -(cl * std::sin(double(item.m_lon))),
+                          -std::sin(double(item.m_lat))};
+    const Vector3 P = Vector3Scale(double(item.m_distance) * kAuKm,
+                                   Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), away));
+    const bool body = item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount;
+    const int16_t magnification = body && BodyByte(s, 1, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
+    const uint32_t ownKey = uint32_t(item.m_type * 10000 + item.m_index);
+    const bool ownInMode3 = body && BodyByte(s, 0, item.m_index) == 3;
+    int drawn = 0;
+    for (auto& [key, entry] : orbits) {
+        const bool own = key == ownKey && ownInMode3;
+        if (own)
+            entry.m_drawn = 1;
+        OrbitEntry copy = entry;
+        copy.m_record.occluderPosition[0] = P.x;
+        copy.m_record.occluderPosition[1] = P.y;
+        copy.m_record.occluderPosition[2] = P.z;
+        copy.m_record.occluderDistance = double(item.m_distance) * kAuKm;
+        copy.m_record.centralRadius = r;
+        copy.m_drawn = magnification;
+        drawn += g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, &raster, &copy, OrbitColour(entry)) ? 1 : 0;
+    }
+    return drawn;
+}
+
+int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits)
+{
+    int count = 0;
+    for (auto& [key, entry] : orbits) {
+        (void)key;
+        OrbitEntry drawn = entry;
+        count += g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &drawn, OrbitColour(entry)) ? 1 : 0;
+        entry = drawn;  // with the ranges the drawer wrote
+    }
+    return count;
+}
 
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
                      const LabelMap& labels, const SkyViewState* view, int surfaceBody)
@@ -274,6 +338,8 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
     } else if (g_TrailCommand == 1) {
         planets.m_trails.PushNew();
     }
+    if (planets.m_orbitMap)
+        DrawOrbitMap(dc, raster, *planets.m_orbitMap);
     if (items.empty())
         return;
     int oldMode = 0;
@@ -286,11 +352,13 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
     size_t next = 0;
     for (size_t k = 0; k < items.size(); ++k) {
         SkyItem& item = items[k];
+        bool sunPictureDrawn = false, bodyDrawn = false;
         for (; next < plan.size() && !plan[next].atEnd && plan[next].item == k; ++next) {
             if (plan[next].sunPicture)
-                planets.DrawSunPicture(&raster, &item);
+                sunPictureDrawn = planets.DrawSunPicture(&raster, &item) != 0;
             planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
             drawn = 1;
+            bodyDrawn = true;
         }
         if (item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount &&
             (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {
@@ -307,6 +375,18 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
                     dc->TextOut(it->second.x, it->second.y, text, int(std::strlen(text)));
                 }
             }
+        }
+        if (bodyDrawn && view && planets.m_orbitMap && item.m_visible) {
+            // The orbits in front of a large body are drawn again over it.
+            double r = double(item.m_diameter) / 2.0, p = item.m_radius;
+            if (sunPictureDrawn) {
+                const double scaled = double(planets.m_sunPicture.width) * p * 0.027777778;
+                if (scaled > 10.0 && p > 0.0) {
+                    r *= scaled / p;
+                    p = scaled / 2.0;
+                }
+            }
+            RedrawOrbitsInFront(dc, raster, item, s, *planets.m_orbitMap, *view, r, p);
         }
         const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
         DrawTrailRange(dc, raster, s, planets, view, item.m_distance, nearer);

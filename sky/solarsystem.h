@@ -2,7 +2,7 @@
 // they (and the Sun and Moon in a bright sky) are drawn, the trail history of earlier
 // positions and the bodies under a screen point.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/skyviewstate.h"
 #include "sky/sky.h"
 #include "sky/solarsystem_trails.h"
@@ -36,6 +36,17 @@ struct BodyDraw {
 // the Sun drawn last and the Moon again over it during a total eclipse.
 std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySettings& settings, int brightness,
                                     double eclipseValue, const SkyViewState* view, int surfaceBody);
+
+// The grey of an orbit without a colour of its own, else its colour.
+COLORREF OrbitColour(const OrbitEntry& entry);
+// Every orbit of the map in its colour (grey without one), each entry stored back with
+// what the drawer wrote into it. The number of curves drawn.
+int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits);
+// Every orbit of the map drawn again after a large body (pixel radius p, km radius r)
+// was drawn over them, leaving out what that body hides; the body's own orbit in mode 3
+// is marked drawn and drawn as an arc through it. The number of curves drawn.
+int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, const DisplaySettings& settings,
+                        OrbitMap& orbits, const SkyViewState& view, double r, double p);
 
 // The drawn bodies under (x, y), nearest first; 1 when the point lies inside a body's
 // disc (the walk then ends).

@@ -1,5 +1,5 @@
 #include "sky/stars.h"
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/objectref.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fixedproj.h"

@@ -1,6 +1,6 @@
 // The stars layer on the printed chart, and the star labels it shares with the screen.
 #include "sky/stars.h"
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "framework/fixedproj.h"
 #include "platform/afx.h"
 #include "reports/printlegend.h"

@@ -3,7 +3,7 @@
 // golden picture. Only the stars are on, so that the picture shows the star layer and
 // the sky behind it. Skipped when the data tree (star catalogue, sprites) is not built.
 #include "app/command.h"
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>

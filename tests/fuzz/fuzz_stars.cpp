@@ -1,7 +1,7 @@
 // Star files from outside: the bright-star file, a deep file, the names and the
 // description files are all taken from the input; loading, walking every zone, the
 // queries and the description reads must stay inside what was read.
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "platform/afx.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"

@@ -1,6 +1,7 @@
 // Drawing: exact pixel rules of shapes, raster operations, regions, DIB sections
 // in every pixel format, blits, palettes, fonts and text.
 #include "platform/afx.h"
+#include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,39 +9,7 @@
 
 namespace {
 
-// A memory DC with a 32-bit DIB section of w x h, filled white.
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    int w, h;
-    Canvas(int w_, int h_, int bpp = 32) : w(w_), h(h_)
-    {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = (WORD)bpp;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        void* p = nullptr;
-        bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint32_t*>(p);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bmp);
-        RECT r{0, 0, w, h};
-        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
-    COLORREF px(int x, int y) const { return GetPixel(dc, x, y); }
-    std::vector<uint32_t> snapshot() const { return std::vector<uint32_t>(bits, bits + (size_t)w * h); }
-};
+using Canvas = MemoryCanvas;
 
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);

@@ -2,34 +2,15 @@
 // section, read back pixel by pixel.
 #pragma once
 #include "platform/afx.h"
+#include "tests/support/memory_canvas.h"
 #include <cstdint>
 #include <cstring>
 
 class PaperCanvas {
 public:
-    PaperCanvas(int width, int height) : w(width), h(height)
+    PaperCanvas(int width, int height) : w(width), h(height), m_canvas(width, height), m_bits(m_canvas.bits)
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* p = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-        m_bits = static_cast<uint32_t*>(p);
-        m_dc = CreateCompatibleDC(nullptr);
-        m_old = SelectObject(m_dc, m_bitmap);
-        RECT all{0, 0, width, height};
-        FillRect(m_dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
-        dc = CDC::FromHandle(m_dc);
-    }
-    ~PaperCanvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
+        dc = CDC::FromHandle(m_canvas.dc);
     }
     PaperCanvas(const PaperCanvas&) = delete;
     PaperCanvas& operator=(const PaperCanvas&) = delete;
@@ -60,8 +41,6 @@ public:
     CDC* dc = nullptr;
 
 private:
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    uint32_t* m_bits = nullptr;
+    MemoryCanvas m_canvas;
+    const uint32_t* m_bits;
 };

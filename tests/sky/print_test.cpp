@@ -352,11 +352,11 @@ struct OrbitCall {
 std::vector<OrbitCall> g_orbitCalls;
 const SkyViewState* g_orbitView = nullptr;
 
-int RecordOrbit(int curve, CDC*, const RasterInfo* raster, OrbitRecord* record, COLORREF colour)
+int RecordOrbit(int curve, CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
 {
     EXPECT_NE(raster, nullptr);
-    g_orbitCalls.push_back({curve, colour, g_orbitView->m_projectionScale, record->occluderDistance,
-                            record->centralRadius});
+    g_orbitCalls.push_back({curve, colour, g_orbitView->m_projectionScale, entry->m_record.occluderDistance,
+                            entry->m_record.centralRadius});
     return 1;
 }
 

@@ -1,7 +1,7 @@
 // A small star catalogue built with the builder's own functions into a temporary
 // folder, shared by the star tests.
 #pragma once
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include "sky/stars.h"
 #include "tools/lib/stars_build.h"
 #include <cmath>

@@ -1,5 +1,5 @@
 // Defaults and file byte order of the display filters.
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include <algorithm>
 #include <bit>
 

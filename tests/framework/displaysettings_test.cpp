@@ -1,5 +1,5 @@
 // The display-settings block: layout, defaults and the byte order of settings files.
-#include "app/displaysettings.h"
+#include "framework/displaysettings.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <vector>
