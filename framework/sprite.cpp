@@ -310,7 +310,7 @@ void SpriteSet::Prefetch(int x, int y, int frame) const
         return;
     for (int64_t r = top + box.minY; r <= top + box.maxY; ++r)
         if (r >= 0 && r < s_raster.height)
-            __builtin_prefetch(s_raster.pixels + ptrdiff_t(r) * s_raster.pitch + ptrdiff_t(left) * bpp, 1);
+            __builtin_prefetch(s_raster.pixels + ptrdiff_t(r) * s_raster.pitch + ptrdiff_t(left) * bpp, 1, 2);
 }
 
 // The frame's pixels one by one: the same pixels the run walker writes (a pixel is
