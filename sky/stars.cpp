@@ -367,6 +367,15 @@ int T_Stars::StartSource(const StarSettings& s) const
     }
 }
 
+inline int T_Stars::FilterVerdict(const FilterTables& t, const StarRecord& r)
+{
+    if (t.catalogueBit && !(r.flags & t.catalogueBit))
+        return 1;
+    if (!t.luminosityOk[r.luminosity] || !t.spectralOk[r.spectral])
+        return 1;
+    return t.magnitude[r.magClass];
+}
+
 void T_Stars::BuildFilterTables(const StarSettings& s) const
 {
     // FilterStar's answers for the settings, field by field: the catalogue bit a
@@ -413,12 +422,7 @@ int T_Stars::FilterStar(const StarRecord& r) const
             std::memcmp(t.luminosityRange, s.luminosityRange, 2) != 0)
             BuildFilterTables(s);
     }
-    const FilterTables& t = m_filter;
-    if (t.catalogueBit && !(r.flags & t.catalogueBit))
-        return 1;
-    if (!t.luminosityOk[r.luminosity] || !t.spectralOk[r.spectral])
-        return 1;
-    return t.magnitude[r.magClass];
+    return FilterVerdict(m_filter, r);
 }
 
 void T_Stars::StarDirection(const StarRecord& r, Vector3& out) const
@@ -501,7 +505,7 @@ const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, Sta
                 while (size_t(w.record) < records.size()) {
                     const StarRecord& r = records[size_t(w.record)];
                     ++w.record;
-                    const int verdict = FilterStar(r);
+                    const int verdict = m_drawing ? FilterVerdict(m_filter, r) : FilterStar(r);
                     if (verdict == 2)
                         break;
                     if (verdict == 0)
@@ -517,7 +521,7 @@ const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, Sta
                     while (w.record < z.count) {
                         const StarRecord& r = m_bright[size_t(z.first + w.record)];
                         ++w.record;
-                        const int verdict = FilterStar(r);
+                        const int verdict = m_drawing ? FilterVerdict(m_filter, r) : FilterStar(r);
                         if (verdict == 2)
                             break;
                         if (verdict == 0)

@@ -173,6 +173,7 @@ private:
         int8_t spectralRange[2] = {}, luminosityRange[2] = {};
     };
     void BuildFilterTables(const StarSettings& s) const;
+    static int FilterVerdict(const FilterTables& t, const StarRecord& r);
     mutable FilterTables m_filter;
     std::string Path(const char* name) const;
 
