@@ -921,6 +921,35 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
             t.source = w.source;
             t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
             ++n;
+            if (w.source >= kSourceUser)
+                continue;
+            // The rest of this zone's records straight from its array, as NextRecord
+            // would hand them out one by one.
+            const StarRecord* records;
+            int count;
+            if (w.source == kSourceBright) {
+                const StarZoneEntry z = m_brightIndex[w.zone];
+                records = m_bright.data() + z.first;
+                count = z.count;
+            } else {
+                const std::vector<StarRecord>& zone = m_deep[w.source].decoded[size_t(w.zone)];
+                records = zone.data();
+                count = int(zone.size());
+            }
+            while (n < kBatch && w.record < count) {
+                const StarRecord& r = records[w.record++];
+                const int verdict = FilterVerdict(m_filter, r);
+                if (verdict == 2) {
+                    w.record = count;  // the rest of the zone is fainter
+                    break;
+                }
+                if (verdict == 0) {
+                    taken[n].record = &r;
+                    taken[n].source = w.source;
+                    taken[n].userPosition = -1;
+                    ++n;
+                }
+            }
         }
         int m = 0;
         auto keep = [&](const Taken& t) {
