@@ -816,7 +816,7 @@ bool T_Stars::FinishPlacement(const StarRecord& r, int x, int y, PendingStar& ou
 
 void T_Stars::DrawProjected(const PendingStar& p)
 {
-    const StarRecord& r = p.record;
+    const StarRecord& r = *p.record;
     const int x = p.x, y = p.y;
     const StarSettings& s = m_frameSettings;
     if (s.drawMode == 3) {
@@ -953,7 +953,7 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
         }
         int m = 0;
         auto keep = [&](const Taken& t) {
-            placed[m].record = *t.record;
+            placed[m].record = t.record;  // the batch's records stay put until it is drawn
             placed[m].source = t.source;
             placed[m].userPosition = t.userPosition;
             ++m;

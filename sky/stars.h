@@ -152,7 +152,7 @@ private:
     const uint8_t* UserRecord(int32_t id, int* position = nullptr) const;
     // A star placed on the screen and waiting to be drawn.
     struct PendingStar {
-        StarRecord record;
+        const StarRecord* record = nullptr;
         int x = 0, y = 0;
         int source = 0, userPosition = -1;
         SpriteSet* sprite = nullptr;  // draw mode 3: the set and the frame to draw
