@@ -288,11 +288,11 @@ inline void PutRamped(uint8_t* p, unsigned v, const uint8_t* ramp)
     if constexpr (Wide) {
         const unsigned t = Load16(p);
         const unsigned n = Load16(ramp + v * 2);
-        Store16(p, uint16_t((t == 0) | (v > ((t & 0x1F) << 3)) ? n : t));
+        Store16(p, uint16_t(((t == 0) | (v > ((t & 0x1F) << 3))) ? n : t));
     } else {
         const unsigned t = *p;
         const unsigned n = ramp[v];
-        *p = uint8_t((t == 0) | (v > s_brightness[t]) ? n : t);
+        *p = uint8_t(((t == 0) | (v > s_brightness[t])) ? n : t);
     }
 }
 }  // namespace
