@@ -86,16 +86,16 @@ TEST(StarFilter, EveryValueUnderEverySetting)
             std::memset(&r, 0, sizeof r);
             for (uint8_t flags : flagSets)
                 for (int lum = 0; lum < 256; lum += (lum < 9 ? 1 : 41))
-                    for (int spec = 0; spec < 256; ++spec)
+                    for (int sc = 0; sc < 256; ++sc)
                         for (int mag = 0; mag < 256; mag += 3) {
                             r.flags = flags;
                             r.luminosity = uint8_t(lum == 246 ? 255 : lum);
-                            r.spectral = uint8_t(spec);
+                            r.spectral = uint8_t(sc);
                             r.magClass = uint8_t(mag);
                             const int want = Expected(s, r, c.limitCode);
                             ASSERT_EQ(layer.FilterStar(r), want)
                                 << "case " << (&c - cases) << " flags " << int(flags) << " luminosity "
-                                << int(r.luminosity) << " spectral " << spec << " class " << mag;
+                                << int(r.luminosity) << " spectral " << sc << " class " << mag;
                             ++verdicts[want];
                         }
         }
