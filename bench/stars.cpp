@@ -146,10 +146,19 @@ BENCHMARK(BM_StarsField37)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 namespace {
-// The whole sky with every Hipparcos star (the deep files read zone by zone).
+// The whole sky with every star of every file (the deep files read zone by zone) and
+// the limiting magnitude at the end of its scale, so every star is drawn large.
 void BM_StarsFullSkyAllStars(benchmark::State& state)
 {
     DrawStars(state, 180.0, -1.0, 254, 254);
 }
 BENCHMARK(BM_StarsFullSkyAllStars)->Unit(benchmark::kMillisecond);
+
+// The whole sky with the limiting magnitude at the faint file's limit (V 9.0, class
+// 110): every star of every file drawn, each sized against that limit.
+void BM_StarsFullSkyToFaintestLimit(benchmark::State& state)
+{
+    DrawStars(state, 180.0, -1.0, 110, 110);
+}
+BENCHMARK(BM_StarsFullSkyToFaintestLimit)->Unit(benchmark::kMillisecond);
 }  // namespace
