@@ -42,8 +42,8 @@ StarRecord RandomStar(Lcg& g, int kind)
         r.parallax = g.Int16(30000);
         break;
     case 2:  // everything at random
-        for (int16_t& m : r.motion)
-            m = g.Int16(32767);
+        for (int k = 0; k < 3; ++k)  // by index: the record is packed
+            r.motion[k] = g.Int16(32767);
         r.parallax = g.Int16(32767);
         break;
     case 3:  // no direction at all
