@@ -44,21 +44,29 @@ SkyViewState EarthView(int W, int H)
     return view;
 }
 
-void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
+// The planets' settings block: planets and moons on, every body shown in mode 3.
+void PlanetsBlock(uint8_t (&block)[412])
 {
-    const int W = 1920, H = 1080;
-    SkyViewState view = EarthView(W, H);
-    g_pSkyViewState = &view;
-
-    uint8_t block[412] = {};
+    std::memset(block, 0, sizeof block);
     const int16_t on = 1;
     std::memcpy(block, &on, 2);
     std::memcpy(block + 2, &on, 2);
     for (int b = 0; b < 46; ++b) {
         std::memcpy(block + 4 + 2 * b, &on, 2);
         block[96 + b] = 3;
-        block[234 + b] = 10;
     }
+}
+
+void BM_PlanetsFrameWhileTimeRuns(benchmark::State& state)
+{
+    const int W = 1920, H = 1080;
+    SkyViewState view = EarthView(W, H);
+    g_pSkyViewState = &view;
+
+    uint8_t block[412];
+    PlanetsBlock(block);
+    for (int b = 0; b < 46; ++b)
+        block[234 + b] = 10;
     block[188 + 4] = 1;  // one orbit
     SearchSpace space;
     LabelMap labels;
@@ -100,14 +108,8 @@ void BM_PlanetOrbitsDrawn(benchmark::State& state)
     g_pSkyViewState = &view;
     SetView(view, 2459205, 0.25);
 
-    uint8_t block[412] = {};
-    const int16_t on = 1;
-    std::memcpy(block, &on, 2);
-    std::memcpy(block + 2, &on, 2);
-    for (int b = 0; b < 46; ++b) {
-        std::memcpy(block + 4 + 2 * b, &on, 2);
-        block[96 + b] = 3;
-    }
+    uint8_t block[412];
+    PlanetsBlock(block);
     for (int b = 0; b <= 8; ++b)
         block[188 + b] = 1;
     OrbitMap orbits;
