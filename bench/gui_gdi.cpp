@@ -1,6 +1,7 @@
 // Drawing speed: label text, filled polygons, thin lines and the frame blit of a
 // 5-6-5 sky surface onto a window.
 #include "platform/afx.h"
+#include "tests/support/memory_canvas.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,33 +11,9 @@ struct Offscreen {
     Offscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
 } g_offscreen;
 
-struct Surface565 {
-    HDC dc;
-    HBITMAP bmp;
-    HGDIOBJ old;
-    void* bits = nullptr;
-    Surface565(int w, int h)
-    {
-        struct { BITMAPINFOHEADER h; DWORD m[3]; } bi{};
-        bi.h.biSize = sizeof(BITMAPINFOHEADER);
-        bi.h.biWidth = w;
-        bi.h.biHeight = -h;
-        bi.h.biPlanes = 1;
-        bi.h.biBitCount = 16;
-        bi.h.biCompression = BI_BITFIELDS;
-        bi.m[0] = 0xF800;
-        bi.m[1] = 0x07E0;
-        bi.m[2] = 0x001F;
-        bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bmp);
-    }
-    ~Surface565()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
+// A 5-6-5 memory bitmap, as the sky surfaces are.
+struct Surface565 : MemoryCanvas {
+    Surface565(int w, int h) : MemoryCanvas(w, h, 16, true) {}
 };
 } // namespace
 
@@ -104,21 +81,8 @@ static void BM_FrameBlitToMemory(benchmark::State& state)
 {
     const int w = 1920, h = 1080;
     Surface565 s(w, h);
-    struct { BITMAPINFOHEADER h; } bi{};
-    bi.h.biSize = sizeof(BITMAPINFOHEADER);
-    bi.h.biWidth = w;
-    bi.h.biHeight = -h;
-    bi.h.biPlanes = 1;
-    bi.h.biBitCount = 32;
-    bi.h.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
+    MemoryCanvas dst(w, h);
     for (auto _ : state)
-        BitBlt(dc, 0, 0, w, h, s.dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
+        BitBlt(dst.dc, 0, 0, w, h, s.dc, 0, 0, SRCCOPY);
 }
 BENCHMARK(BM_FrameBlitToMemory)->Unit(benchmark::kMicrosecond);

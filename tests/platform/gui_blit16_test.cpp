@@ -2,6 +2,7 @@
 // colour the layer reads back from the 16-bit surface, on windows and on memory
 // bitmaps, at any offset and width, and alike for small copies and large ones.
 #include "platform/afx.h"
+#include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,33 +10,9 @@
 
 namespace {
 
-struct Dib {
-    HBITMAP bmp = nullptr;
-    HDC dc = nullptr;
-    HGDIOBJ old = nullptr;
-    void* bits = nullptr;
-    Dib(int w, int h, int bitCount, bool is565 = true)
-    {
-        struct { BITMAPINFOHEADER h; DWORD m[3]; } bi{};
-        bi.h.biSize = sizeof(BITMAPINFOHEADER);
-        bi.h.biWidth = w;
-        bi.h.biHeight = -h;
-        bi.h.biPlanes = 1;
-        bi.h.biBitCount = WORD(bitCount);
-        bi.h.biCompression = bitCount == 16 && is565 ? BI_BITFIELDS : BI_RGB;
-        bi.m[0] = 0xF800;
-        bi.m[1] = 0x07E0;
-        bi.m[2] = 0x001F;
-        bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bmp);
-    }
-    ~Dib()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
+// A 16-bit (5-6-5 unless asked for 5-5-5) or 32-bit memory bitmap.
+struct Dib : MemoryCanvas {
+    Dib(int w, int h, int bitCount, bool is565 = true) : MemoryCanvas(w, h, bitCount, is565) {}
 };
 
 // The colour of a 16-bit value as GetPixel reports it from the 16-bit surface.
@@ -54,13 +31,13 @@ TEST(GuiBlit16, EveryValueReachesAMemoryBitmapAndItsTopByteStays)
         SCOPED_TRACE(is565 ? "5-6-5" : "5-5-5");
         Dib src(256, 256, 16, is565);
         ASSERT_NE(src.bits, nullptr);
-        auto* s = static_cast<uint16_t*>(src.bits);
+        auto* s = reinterpret_cast<uint16_t*>(src.bits);
         for (uint32_t v = 0; v < 65536; ++v)
             s[v] = uint16_t(v);
         // Whole copy: every value once.
         Dib dst(256, 256, 32);
         ASSERT_NE(dst.bits, nullptr);
-        auto* d = static_cast<uint32_t*>(dst.bits);
+        auto* d = dst.bits;
         for (int i = 0; i < 65536; ++i)
             d[i] = 0x5A000000u | 0x123456u;
         ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 256, 256, src.dc, 0, 0, SRCCOPY));
@@ -92,7 +69,7 @@ TEST(GuiBlit16, LargeAndSmallCopiesToAWindowShowTheSameColours)
     const int W = 1024, H = 512;
     Dib src(W, H, 16);
     ASSERT_NE(src.bits, nullptr);
-    auto* s = static_cast<uint16_t*>(src.bits);
+    auto* s = reinterpret_cast<uint16_t*>(src.bits);
     for (int i = 0; i < W * H; ++i)
         s[i] = uint16_t(i * 2654435761u >> 7);
     LPCSTR cls = AfxRegisterWndClass(0);

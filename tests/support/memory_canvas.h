@@ -1,5 +1,6 @@
 // A memory DC over a top-down DIB section of w x h (32 bits a pixel unless asked
-// otherwise), filled white: what the drawing tests draw into and read back.
+// otherwise; 16 bits are 5-5-5, or 5-6-5 when asked), filled white: what the drawing
+// tests and benchmarks draw into and read back.
 #pragma once
 #include "platform/afx.h"
 #include <cstdint>
@@ -11,17 +12,23 @@ struct MemoryCanvas {
     HGDIOBJ old = nullptr;
     uint32_t* bits = nullptr;
     int w, h;
-    MemoryCanvas(int w_, int h_, int bpp = 32) : w(w_), h(h_)
+    MemoryCanvas(int w_, int h_, int bpp = 32, bool rgb565 = false) : w(w_), h(h_)
     {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = (WORD)bpp;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        struct {
+            BITMAPINFOHEADER h;
+            DWORD masks[3];
+        } bmi{};
+        bmi.h.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.h.biWidth = w;
+        bmi.h.biHeight = -h;
+        bmi.h.biPlanes = 1;
+        bmi.h.biBitCount = (WORD)bpp;
+        bmi.h.biCompression = bpp == 16 && rgb565 ? BI_BITFIELDS : BI_RGB;
+        bmi.masks[0] = 0xF800;
+        bmi.masks[1] = 0x07E0;
+        bmi.masks[2] = 0x001F;
         void* p = nullptr;
-        bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<uint32_t*>(p);
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bmp);
