@@ -160,6 +160,14 @@ void FittedState(int code, double t, double pos[3], double vel[3])
     }
 }
 
+// Uranus and Pluto straight from their integrated orbits, the others from
+// the cached fits of their theories.
+void BodyState(int code, double t, double pos[3], double vel[3])
+{
+    if ((code == 7 || code == 9) && k32::OuterOrbitState(code, t, pos, vel)) return;
+    FittedState(code, t, pos, vel);
+}
+
 void Zero(double pos[3], double vel[3])
 {
     for (int i = 0; i < 3; ++i) {
@@ -183,6 +191,10 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
 {
     // The series are evaluated one at a time: the lunar theory keeps state
     // between calls, and only fits being built come here.
+    if (code == 7 || code == 9) {
+        double vel[3];
+        if (OuterOrbitState(code, jdTT - kJ2000, pos, vel)) return true;
+    }
     std::lock_guard<std::mutex> lock(g_theoryMutex);
     ln_helio_posn h;
     switch (code) {
@@ -253,7 +265,7 @@ int PlanetEphemeris(int32_t day, double fraction, int code, int, double pos[3], 
         return 0;
     }
     if (code <= 10) {
-        FittedState(code, t, pos, vel);
+        BodyState(code, t, pos, vel);
     } else if (code == 11) {
         FittedState(3, t, pos, vel);
         for (int i = 0; i < 3; ++i) {
@@ -264,7 +276,7 @@ int PlanetEphemeris(int32_t day, double fraction, int code, int, double pos[3], 
         int parent = MoonParentCode(code);
         double pp[3], pv[3], mp[3], mv[3];
         if (parent < 1 || parent > 9) return 0;
-        FittedState(parent, t, pp, pv);
+        BodyState(parent, t, pp, pv);
         if (!MoonPlanetocentric(code, day, fraction, mp, mv)) {
             Zero(pos, vel);
             return 0;
