@@ -43,7 +43,8 @@ struct OuterOrbitModel {
 };
 bool GetOuterOrbitModel(int code, OuterOrbitModel* model);
 
-// The span of the built-in table (days from J2000) and its segment length.
-bool OuterOrbitSpan(int code, double* first, double* last, double* segment);
+// The span of the built-in table (days from J2000), its segment length and
+// the state at J2000 (AU, AU/day) its integration started from.
+bool OuterOrbitSpan(int code, double* first, double* last, double* segment, double start[6]);
 
 }  // namespace k32

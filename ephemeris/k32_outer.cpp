@@ -34,6 +34,7 @@ namespace {
 
 struct Table {
     int code;
+    const double* start;  // state at J2000 the integration started from
     double first;   // start of the first segment, days from J2000
     double length;  // segment length, days
     int count;      // coefficients per coordinate
@@ -42,8 +43,8 @@ struct Table {
 };
 
 const Table kTables[] = {
-    {7, kUranusFirst, kUranusLength, kUranusCount, kUranusSegments, kUranusCoefficients},
-    {9, kPlutoFirst, kPlutoLength, kPlutoCount, kPlutoSegments, kPlutoCoefficients},
+    {7, kUranusStart, kUranusFirst, kUranusLength, kUranusCount, kUranusSegments, kUranusCoefficients},
+    {9, kPlutoStart, kPlutoFirst, kPlutoLength, kPlutoCount, kPlutoSegments, kPlutoCoefficients},
 };
 
 std::atomic<bool> g_enabled{true};
@@ -119,10 +120,11 @@ bool GetOuterOrbitModel(int code, OuterOrbitModel* model)
     return true;
 }
 
-bool OuterOrbitSpan(int code, double* first, double* last, double* segment)
+bool OuterOrbitSpan(int code, double* first, double* last, double* segment, double start[6])
 {
     for (const Table& tb : kTables)
         if (tb.code == code && tb.segments > 0) {
+            for (int i = 0; i < 6; ++i) start[i] = tb.start[i];
             *first = tb.first;
             *last = tb.first + tb.segments * tb.length;
             *segment = tb.length;

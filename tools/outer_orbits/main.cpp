@@ -39,8 +39,8 @@ constexpr double kFirstDay = -40000.0 - kJ2000;
 constexpr double kLastDay = 5750000.0 - kJ2000;
 
 const BodySetup kBodies[] = {
-    {7, "Uranus", 8192.0, 20},
-    {9, "Pluto", 8192.0, 19},
+    {7, "Uranus", 8192.0, 21},
+    {9, "Pluto", 8192.0, 20},
 };
 
 struct ArcPoint {
@@ -217,8 +217,10 @@ bool BuildSegments(const BodySetup& body, const double state[6], std::vector<Seg
                 double p[3];
             };
             std::vector<Sample> samples;
+            // Chebyshev extrema, both ends included: neighbouring segments share
+            // the integrated position at their join.
             for (int j = 0; j < n; ++j) {
-                double x = std::cos(kPi * (j + 0.5) / n);
+                double x = std::cos(kPi * j / (n - 1));
                 samples.push_back({seg.start + (x + 1.0) * 0.5 * L, true, j, {}});
             }
             for (int j = 0; j < kChecks; ++j)
@@ -238,8 +240,9 @@ bool BuildSegments(const BodySetup& body, const double state[6], std::vector<Seg
             for (int k = 0; k < n; ++k)
                 for (int c = 0; c < 3; ++c) {
                     double sum = 0;
-                    for (int j = 0; j < n; ++j) sum += values[j * 3 + c] * std::cos(kPi * k * (j + 0.5) / n);
-                    seg.c[c * n + k] = sum * (k == 0 ? 1.0 : 2.0) / n;
+                    for (int j = 0; j < n; ++j)
+                        sum += values[j * 3 + c] * std::cos(kPi * k * j / (n - 1)) * (j == 0 || j == n - 1 ? 0.5 : 1.0);
+                    seg.c[c * n + k] = sum * (k == 0 || k == n - 1 ? 1.0 : 2.0) / (n - 1);
                 }
             for (const Sample& s : samples) {
                 if (s.node) continue;
@@ -307,10 +310,11 @@ int main(int argc, char** argv)
                      state[1], state[2], state[3], state[4], state[5]);
         std::vector<Segment> segments;
         if (!BuildSegments(body, state, segments)) return 1;
-        std::snprintf(buf, sizeof buf, "\n// %s: start state at J2000 (AU, AU/day)\n//", body.name);
+        std::snprintf(buf, sizeof buf, "\n// %s: start state at J2000 (AU, AU/day)\nconstexpr double k%sStart[6] = {",
+                      body.name, body.name);
         out += buf;
-        for (double s : state) {
-            std::snprintf(buf, sizeof buf, " %.15g", s);
+        for (int i = 0; i < 6; ++i) {
+            std::snprintf(buf, sizeof buf, "%.17g%s", state[i], i < 5 ? ", " : "};");
             out += buf;
         }
         std::snprintf(buf, sizeof buf, "\nconstexpr double k%sFirst = %.1f, k%sLength = %.1f;\n", body.name,
