@@ -3,7 +3,9 @@
 // evaluated through libnova; since a full evaluation is slow, every body keeps
 // Chebyshev fits of its motion over short segments, built on demand from the
 // theory and checked by the tests to stay within 0.01" of it. Velocities are
-// the derivatives of the fits.
+// the derivatives of the fits. Uranus and Pluto come instead from their
+// integrated orbits (k32_outer.cpp); switched off, as the tool that builds
+// those orbits does, they come from their series.
 #include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/moons.h"
