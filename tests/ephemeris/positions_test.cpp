@@ -63,7 +63,8 @@ std::vector<RefRow> LoadReference()
 
 // One tolerance per body over 1800-2200, arcseconds, as seen from the body's
 // centre of reference (heliocentric planets, the Moon and the Sun from the
-// Earth), set a little above what each body reaches. Uranus and Pluto start
+// Earth), set a little above what each body reaches (the Moon keeps the
+// tolerance it had before the table grew to 201 dates). Uranus and Pluto start
 // from a state fitted to the same JPL-based reference over 1995-2005, so
 // their rows in that decade are not independent checks; the others are.
 TEST(PlanetEphemeris, MatchesJplBasedReferenceTable)

@@ -34,7 +34,8 @@ struct BodySetup {
     int count;             // Chebyshev coefficients per coordinate
 };
 
-// The table covers JD -40,000 (4823 BC) to JD 5,750,000 (AD 11,030).
+// The table covers at least JD -40,000 (4823 BC) to JD 5,750,000 (AD 11,030),
+// in whole segments counted from J2000.
 constexpr double kFirstDay = -40000.0 - kJ2000;
 constexpr double kLastDay = 5750000.0 - kJ2000;
 
