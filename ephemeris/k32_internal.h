@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct IntegrationRecord;
+
 namespace k32 {
 
 // Direct evaluation of the planetary theory (no cache): position in AU,
@@ -42,6 +44,11 @@ struct OuterOrbitModel {
     int perturbers[4];
 };
 bool GetOuterOrbitModel(int code, OuterOrbitModel* model);
+
+// A record (free it with IntegrationShuts) that integrates the body under
+// that model from a state at J2000 (AU, AU/day), as the table was made;
+// null for another code or an unusable state.
+IntegrationRecord* NewOuterOrbitIntegration(int code, const double state[6]);
 
 // The span of the built-in table (days from J2000), its segment length and
 // the state at J2000 (AU, AU/day) its integration started from.

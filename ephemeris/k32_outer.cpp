@@ -24,9 +24,11 @@
 // continuation beyond the table ignores the planets' pull altogether.
 #include "ephemeris/integr_bodies.h"
 #include "ephemeris/k32_internal.h"
+#include "ephemeris/kosmil32_integr.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -118,6 +120,33 @@ bool GetOuterOrbitModel(int code, OuterOrbitModel* model)
     const int uranus[4] = {4, 5, 7, -1}, pluto[4] = {4, 5, 6, 7};
     for (int i = 0; i < 4; ++i) model->perturbers[i] = code == 7 ? uranus[i] : pluto[i];
     return true;
+}
+
+IntegrationRecord* NewOuterOrbitIntegration(int code, const double state[6])
+{
+    OuterOrbitModel model;
+    if (!GetOuterOrbitModel(code, &model)) return nullptr;
+    IntegrationRecord* r = InitIntegration();
+    if (!r) return nullptr;
+    r->m_kind = kIntegrationAsteroid;
+    r->m_centralBody = 0;
+    r->m_mu = model.mu;
+    r->m_startDay = 2451545;
+    const double zero = 0.0;
+    std::memcpy(&r->m_startFraction, &zero, sizeof zero);
+    std::memcpy(r->m_startPosition, state, 3 * sizeof(double));
+    std::memcpy(r->m_startVelocity, state + 3, 3 * sizeof(double));
+    r->m_optionA = 10;  // 10^-10: tighter steps would follow the kinks of the giants' interpolation
+    r->m_optionI = 1;
+    for (int b = 0; b < 46; ++b) r->m_perturbers[b] = 0;
+    for (int b : model.perturbers)
+        if (b >= 0) r->m_perturbers[b] = 1;
+    r->m_anyPerturber = 1;
+    if (FillIntegrationData(r) != 1) {
+        IntegrationShuts(r);
+        return nullptr;
+    }
+    return r;
 }
 
 bool OuterOrbitSpan(int code, double* first, double* last, double* segment, double start[6])

@@ -363,27 +363,11 @@ TEST(PlanetEphemeris, OuterOrbitTablesFollowTheIntegrator)
         SCOPED_TRACE(code);
         double first, last, segment, start[6];
         ASSERT_TRUE(k32::OuterOrbitSpan(code, &first, &last, &segment, start));
-        k32::OuterOrbitModel model;
-        ASSERT_TRUE(k32::GetOuterOrbitModel(code, &model));
         for (double years : {-40.0, 40.0}) {
-            IntegrationRecord* r = InitIntegration();
+            IntegrationRecord* r = k32::NewOuterOrbitIntegration(code, start);
             ASSERT_NE(r, nullptr);
-            r->m_kind = kIntegrationAsteroid;
-            r->m_centralBody = 0;
-            r->m_mu = model.mu;
-            r->m_startDay = 2451545;
-            double zero = 0.0;
-            std::memcpy(&r->m_startFraction, &zero, sizeof zero);
-            std::memcpy(r->m_startPosition, start, 3 * sizeof(double));
-            std::memcpy(r->m_startVelocity, start + 3, 3 * sizeof(double));
-            r->m_optionA = 10;
-            r->m_optionI = 1;
-            for (int b = 0; b < 46; ++b) r->m_perturbers[b] = 0;
-            for (int b : model.perturbers)
-                if (b >= 0) r->m_perturbers[b] = 1;
             // the giants pull with their series positions, as when the table was made
             k32::SetOuterOrbitsEnabled(false);
-            ASSERT_EQ(FillIntegrationData(r), 1);
             const double jd = 2451545.0 + years * 365.25 + 0.3;
             r->m_targetDay = static_cast<int32_t>(std::floor(jd));
             double fraction = jd - std::floor(jd);

@@ -54,25 +54,8 @@ struct ArcPoint {
 class Orbit {
 public:
     Orbit(const BodySetup& body, const double state[6])
+        : r_(k32::NewOuterOrbitIntegration(body.code, state)), ok_(r_ != nullptr)
     {
-        k32::OuterOrbitModel model;
-        k32::GetOuterOrbitModel(body.code, &model);
-        r_ = InitIntegration();
-        r_->m_kind = kIntegrationAsteroid;
-        r_->m_centralBody = 0;
-        r_->m_mu = model.mu;
-        r_->m_startDay = 2451545;
-        double zero = 0.0;
-        std::memcpy(&r_->m_startFraction, &zero, sizeof zero);
-        std::memcpy(r_->m_startPosition, state, 3 * sizeof(double));
-        std::memcpy(r_->m_startVelocity, state + 3, 3 * sizeof(double));
-        r_->m_optionA = 10;
-        r_->m_optionI = 1;
-        for (int b = 0; b < 46; ++b) r_->m_perturbers[b] = 0;
-        for (int b : model.perturbers)
-            if (b >= 0) r_->m_perturbers[b] = 1;
-        r_->m_anyPerturber = 1;
-        ok_ = FillIntegrationData(r_) == 1;
     }
     ~Orbit() { IntegrationShuts(r_); }
     Orbit(const Orbit&) = delete;
