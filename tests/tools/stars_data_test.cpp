@@ -149,17 +149,21 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
         }
     }
 
-    // The faint file: stars outside Hipparcos and HD, fainter than V 7 and to V 9.
+    // The faint file: stars outside Hipparcos and HD, fainter than V 7 and to V 10.5,
+    // most of them fainter than V 9.
     DisplaySettings all = Settings(14, 254);
     layer.SetSettings(&all.m_starsOn);
     StarWalk faint;
-    int outside = 0;
+    int outside = 0, beyond9 = 0, tooFaint = 0;
     while (layer.NextStar(zones, faint, r, d))
         if (!(r.flags & (kStarHasHip | kStarHd))) {
             ++outside;
-            EXPECT_LE(+r.magClass, 110);
+            beyond9 += r.magClass > 110;
+            tooFaint += r.magClass > 125;
         }
-    EXPECT_GT(outside, 40000);
+    EXPECT_GT(outside, 465000);
+    EXPECT_GT(beyond9, 420000);
+    EXPECT_EQ(tooFaint, 0);
 }
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
