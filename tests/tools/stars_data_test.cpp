@@ -155,15 +155,28 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
     layer.SetSettings(&all.m_starsOn);
     StarWalk faint;
     int outside = 0, beyond9 = 0, tooFaint = 0;
+    int32_t last = -1;
+    uint8_t lastClass = 0;
     while (layer.NextStar(zones, faint, r, d))
         if (!(r.flags & (kStarHasHip | kStarHd))) {
             ++outside;
             beyond9 += r.magClass > 110;
             tooFaint += r.magClass > 125;
+            if (r.number > last) {
+                last = r.number;
+                lastClass = r.magClass;
+            }
         }
     EXPECT_GT(outside, 465000);
     EXPECT_GT(beyond9, 420000);
     EXPECT_EQ(tooFaint, 0);
+    // Every star has its description, the last one too, with its magnitude.
+    EXPECT_EQ(reader->RecordCount(), last + 1);
+    const uint8_t* info = nullptr;
+    ASSERT_EQ(layer.GetInfoRecord(last, 0, &info), 1);
+    int16_t hundredths;
+    std::memcpy(&hundredths, info + 6, 2);
+    EXPECT_NEAR(hundredths / 10.0 + 20.0, lastClass, 0.51);
 }
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
