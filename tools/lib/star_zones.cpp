@@ -314,6 +314,21 @@ double ArcsecBetween(const ZoneVec& a, const ZoneVec& b)
     const ZoneVec c = Cross(a, b);
     return std::atan2(std::sqrt(Dot(c, c)), Dot(a, b)) * 180.0 / kPi * 3600.0;
 }
+
+// Calls take(star, known value) for the first record of each Hipparcos number that
+// `known` holds.
+template <typename Known, typename Take>
+void ForKnownHipparcosStars(const TriangleZoneGrid& grid, const ZoneFile& file, const Known& known, Take take)
+{
+    std::unordered_set<int32_t> seen;
+    for (const ZoneFileStar& s : file.stars) {
+        if (s.hip <= 0 || s.zone >= grid.ZoneCount() || !seen.insert(s.hip).second)
+            continue;
+        auto it = known.find(s.hip);
+        if (it != known.end())
+            take(s, it->second);
+    }
+}
 }  // namespace
 
 PlaceComparison CompareHipparcosPlaces(const TriangleZoneGrid& grid, const ZoneFile& file,
@@ -321,13 +336,9 @@ PlaceComparison CompareHipparcosPlaces(const TriangleZoneGrid& grid, const ZoneF
 {
     const double unit = ZoneFileUnit(grid, file);
     std::vector<double> off;
-    std::unordered_set<int32_t> seen;
-    for (const ZoneFileStar& s : file.stars) {
-        const bool first = s.hip > 0 && seen.insert(s.hip).second;
-        auto it = first && s.zone < grid.ZoneCount() ? known.find(s.hip) : known.end();
-        if (it != known.end())
-            off.push_back(ArcsecBetween(grid.Direction(s.zone, s.x0, s.x1, unit), it->second));
-    }
+    ForKnownHipparcosStars(grid, file, known, [&](const ZoneFileStar& s, const ZoneVec& place) {
+        off.push_back(ArcsecBetween(grid.Direction(s.zone, s.x0, s.x1, unit), place));
+    });
     PlaceComparison c;
     c.stars = off.size();
     if (off.empty())
@@ -344,18 +355,13 @@ double CompareHipparcosMotions(const TriangleZoneGrid& grid, const ZoneFile& fil
 {
     const double unit = ZoneFileUnit(grid, file);
     std::vector<double> ratios;
-    std::unordered_set<int32_t> seen;
-    for (const ZoneFileStar& s : file.stars) {
-        const bool first = s.hip > 0 && seen.insert(s.hip).second;
-        auto it = first && s.zone < grid.ZoneCount() ? known.find(s.hip) : known.end();
-        if (it == known.end())
-            continue;
-        const double a = it->second[0], d = it->second[1], size2 = a * a + d * d;
+    ForKnownHipparcosStars(grid, file, known, [&](const ZoneFileStar& s, const std::array<double, 2>& motion) {
+        const double a = motion[0], d = motion[1], size2 = a * a + d * d;
         if (size2 < minimumMasPerYear * minimumMasPerYear)
-            continue;
+            return;
         const PlacedZoneStar p = PlaceZoneStar(grid, unit, s);
         ratios.push_back((p.pmRaCosDec * a + p.pmDec * d) / size2);
-    }
+    });
     if (stars)
         *stars = ratios.size();
     return Median(ratios);
