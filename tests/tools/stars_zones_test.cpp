@@ -139,12 +139,12 @@ void Put32(std::vector<uint8_t>& b, uint32_t v)
         b.push_back(uint8_t(v >> (8 * i)));
 }
 
-struct FileSpec {
+struct HeaderFields {
     uint32_t type = 0, major = 0, level = 0;
     int32_t magMin = -2000, magRange = 12800, magSteps = 256;
 };
 
-std::vector<uint8_t> Header(const FileSpec& f, const std::vector<uint32_t>& counts)
+std::vector<uint8_t> Header(const HeaderFields& f, const std::vector<uint32_t>& counts)
 {
     std::vector<uint8_t> b;
     for (uint32_t v : {kZoneFileMagic, f.type, f.major, 8u, f.level, uint32_t(f.magMin), uint32_t(f.magRange),
@@ -226,16 +226,16 @@ TEST(ZoneFiles, TwentyEightByteRecordsDecode)
 
 TEST(ZoneFiles, TenByteRecordsDecodeWithTheirSigns)
 {
-    FileSpec spec;
-    spec.type = 1;
-    spec.level = 1;
-    spec.magMin = 9000;
-    spec.magRange = 1500;
-    spec.magSteps = 30;
+    HeaderFields fields;
+    fields.type = 1;
+    fields.level = 1;
+    fields.magMin = 9000;
+    fields.magRange = 1500;
+    fields.magSteps = 30;
     std::vector<uint32_t> counts(80, 0);
     counts[5] = 2;
     counts[79] = 1;
-    std::vector<uint8_t> b = Header(spec, counts);
+    std::vector<uint8_t> b = Header(fields, counts);
     struct R {
         int32_t x0, x1, dx0, dx1;
         uint32_t bv, mag;
@@ -282,7 +282,7 @@ TEST(ZoneFiles, BrokenFilesAreRefused)
     };
     auto longer = good;
     longer.push_back(0);
-    FileSpec few;
+    HeaderFields few;
     few.magSteps = 15;  // the second star's code 20 passes the steps
     auto fewSteps = Header(few, counts);
     fewSteps.insert(fewSteps.end(), good.begin() + 32 + 80, good.end());
