@@ -169,10 +169,12 @@ protected:
             GTEST_SKIP() << "the star catalogue has not been built";
         DocumentState d;
         d.InitNewDocument();
-        // The planets as discs, the stars as the program's default draws them.
+        // The planets as labelled discs (as in the program's default settings file).
         d.m_display.m_planetsOn = 1;
-        for (int b = 0; b <= 8; ++b)
+        for (int b = 0; b <= 8; ++b) {
             d.m_display.m_bodyDisplayMode[b] = 2;
+            d.m_display.m_bodyLabel[b] = 1;
+        }
         d.m_display.m_starsOn = 1;
         MakeFolders("nx_skyplace_", d);
         for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
@@ -343,6 +345,41 @@ TEST_F(SkyPlace, StarsAndPlanetsAreDrawnWhereErfaPutsThem)
                     Check(planet.name, p, m, ErfaPlanet(planet.body, m, p), v.zoom, v.offset,
                           [&](double& x, double& y) { return PlanetPixel(planet.body, x, y); });
             }
+}
+
+}  // namespace
+namespace {
+
+// Berlin, 2024 March 20, 20h UT, looking west-south-west 30 degrees up with a field 60
+// degrees tall: Jupiter (magnitude -2, 13 degrees up) is a disc far smaller than a pixel.
+// Its label stands and its pixel is lit in its colour.
+TEST_F(SkyPlace, JupiterIsDrawnUnderItsLabel)
+{
+    // The zoom whose field is 60 degrees across the window's height.
+    CRect client;
+    view->GetSkyWnd()->GetClientRect(&client);
+    const double s = client.Height() / 2.0 / std::tan(15 * kDeg);
+    const double fov = 2 * std::atan(doc->m_view.m_halfScreenDiagonal / s);
+    Look({"Berlin", 52.52, 13.40}, {2024, 3, 20, 20, 0}, {255 * kDeg, 30 * kDeg}, kDefaultFieldOfView / fov);
+    const SkyItem* jupiter = nullptr;
+    for (const SkyItem& item : view->GetHitList())
+        if (item.m_type == 6 && item.m_index == 4)
+            jupiter = &item;
+    ASSERT_NE(jupiter, nullptr);
+    EXPECT_EQ(jupiter->m_visible, 1);
+    EXPECT_NE(jupiter->m_label, 0);
+    EXPECT_LT(jupiter->m_radius, 0.5);
+    EXPECT_EQ(doc->GetDisplaySettings().m_bodyDisplayMode[4], 2);
+    int w = 0, h = 0;
+    const std::vector<DWORD> screen = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    const int x = int(jupiter->m_x + 0.001), y = int(jupiter->m_y + 0.001);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < w && y < h);
+    const BodyRgb c = BodyDiscColour(4);
+    const DWORD pixel = screen[size_t(y) * size_t(w) + size_t(x)];
+    // The 5-6-5 surface keeps the top bits of each channel.
+    EXPECT_EQ((pixel >> 16) & 0xF8, DWORD(c.r & 0xF8));
+    EXPECT_EQ((pixel >> 8) & 0xFC, DWORD(c.g & 0xFC));
+    EXPECT_EQ(pixel & 0xF8, DWORD(c.b & 0xF8));
 }
 
 }  // namespace
