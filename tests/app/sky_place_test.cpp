@@ -34,8 +34,6 @@ namespace {
 constexpr double kDeg = M_PI / 180;
 constexpr double kArcmin = kDeg / 60;
 
-int QuietBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
-
 struct Place {
     const char* name;
     double latDeg, lonDeg;  // east positive
@@ -160,12 +158,11 @@ HorizonPlace InverseOfAskedView(double x, double y, const SkyViewState& v, const
     return FromEastNorthUp(f * F[0] + l * L[0] + u * U[0], f * F[1] + l * L[1] + u * U[1], f * F[2] + l * L[2] + u * U[2]);
 }
 
-class SkyPlace : public viewtest::ViewFixture {
+class SkyPlace : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
-        const fs::path build(NX_BUILD_DIR);
-        if (!fs::exists(build / "CATALOGS" / "ST_RAM_3.DAT"))
+        if (!fs::exists(fs::path(NX_BUILD_DIR) / "CATALOGS" / "ST_RAM_3.DAT"))
             GTEST_SKIP() << "the star catalogue has not been built";
         DocumentState d;
         d.InitNewDocument();
@@ -176,24 +173,7 @@ protected:
             d.m_display.m_bodyLabel[b] = 1;
         }
         d.m_display.m_starsOn = 1;
-        MakeFolders("nx_skyplace_", d);
-        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
-            if (fs::exists(build / sub))
-                fs::create_directory_symlink(build / sub, base / "prog" / sub);
-        savedCwd = fs::current_path();
-        fs::current_path(base / "prog");
-        started = true;
-        NXSetMessageBoxTestHook(QuietBox);
-        ASSERT_TRUE(app.InitInstance());
-        FindWindows();
-    }
-    void TearDown() override
-    {
-        if (!started)
-            return;
-        CloseProgram();
-        fs::current_path(savedCwd);
-        RemoveFolders();
+        StartInDataTree("nx_skyplace_", d);
     }
 
     // Observer, time and a level view towards (az, alt) through statements, then one
@@ -319,8 +299,6 @@ protected:
             << Apart(own, expected) / kArcmin << "')";
     }
 
-    fs::path savedCwd;
-    bool started = false;
 };
 
 // Zoom 8 (a field of 4.6 degrees, half an arcminute a pixel) with the objects a degree
