@@ -9,6 +9,7 @@
 // whole pixels the layers round to.
 // Skipped when the data tree (bright star catalogue) is not built.
 #include "app/command.h"
+#include "app/recompute.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "framework/fixedproj.h"
@@ -214,8 +215,9 @@ protected:
         NXPumpMessages(10);
     }
 
-    // The star layer's pixel of a star, placed as the layer places it in a frame.
-    bool StarPixel(int32_t hip, int& x, int& y)
+    // The star layer's pixel of a star, placed as the layer places it in a frame of the
+    // document's view or of the given copy.
+    bool StarPixel(int32_t hip, int& x, int& y, const SkyViewState* state = nullptr)
     {
         T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
         if (!stars)
@@ -229,7 +231,7 @@ protected:
         while (stars->NextStar(allZones, walk, r, direction)) {
             if (!(r.flags & kStarHasHip) || r.hip != hip)
                 continue;
-            const SkyViewState& vs = doc->m_view;
+            const SkyViewState& vs = state ? *state : doc->m_view;
             SkyViewState* saved = g_pSkyViewState;
             g_pSkyViewState = &doc->m_view;
             star_place::Frame f;
@@ -327,6 +329,29 @@ TEST_F(SkyPlace, StarsAndPlanetsAreDrawnWhereErfaPutsThem)
 
 }  // namespace
 namespace {
+
+// Berlin, 2024 March 20, 20h UT, looking south 30 degrees up with a field 60 degrees
+// tall on a 1920 x 1080 screen: the star layer's pixels of three bright stars against
+// the pixels two independent planetarium programs show (they agree to half a pixel;
+// ours are whole pixels).
+TEST_F(SkyPlace, BrightStarsOnAFullHdScreen)
+{
+    Look({"Berlin", 52.52, 13.40}, {2024, 3, 20, 20, 0}, {180 * kDeg, 30 * kDeg}, 1.0);
+    SkyViewState screen = doc->m_view;
+    const double s = 540 / std::tan(15 * kDeg);
+    screen.m_fieldOfView = 2 * std::atan(std::hypot(960.0, 540.0) / s);
+    SetupProjectionState(screen, 1920, 1080, 1920, 1080);
+    const struct {
+        int32_t hip;
+        int x, y;
+    } stars[] = {{27989, 1762, 276}, {32349, 1490, 734}, {37279, 1265, 317}};
+    for (const auto& star : stars) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(StarPixel(star.hip, x, y, &screen)) << star.hip;
+        EXPECT_NEAR(x, star.x, 1.5) << star.hip;
+        EXPECT_NEAR(y, star.y, 1.5) << star.hip;
+    }
+}
 
 // Berlin, 2024 March 20, 20h UT, looking west-south-west 30 degrees up with a field 60
 // degrees tall: Jupiter (magnitude -2, 13 degrees up) is a disc far smaller than a pixel.
