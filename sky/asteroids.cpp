@@ -21,7 +21,10 @@ namespace {
 // A diameter in km turned into a radius in AU.
 constexpr double kKmDiameterToAuRadius = 3.3422935620278967e-9;
 constexpr double kMaxPhase = 2.094395100298798;  // 120 degrees
-constexpr float kFaintest = 23.3f;
+constexpr double kFaintest = 23.3;
+constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
+constexpr int kArea = int(SmallBodyDisplayMode::Area);
+constexpr int kImage = int(SmallBodyDisplayMode::Image);
 
 // Reads a whole catalogue file into bytes; false when it is missing or unreadable.
 bool ReadWholeFile(const char* virtualPath, std::vector<uint8_t>& bytes)
@@ -72,7 +75,7 @@ double AsteroidMagnitude(double H, double G, bool withDistances, double delta, d
                 m -= 2.5 * std::log10(f);
         }
     }
-    return std::min(m, double(kFaintest));
+    return std::min(m, kFaintest);
 }
 
 int AsteroidGroupSwitch(const SmallBodyElementRecord& r, bool earthCrossingOn)
@@ -265,7 +268,7 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
     SkyViewState* view = g_pSkyViewState;
     if (!view)
         return;
-    if (g_SkyBrightness > 1 && s.m_asteroidDisplayMode == kSmallBodyImage && !s.m_showSelectedAsteroid)
+    if (g_SkyBrightness > 1 && s.m_asteroidDisplayMode == kImage && !s.m_showSelectedAsteroid)
         return;
     if (std::none_of(std::begin(s.m_asteroidGroups), std::end(s.m_asteroidGroups), [](int16_t v) { return v != 0; }))
         return;
@@ -327,18 +330,18 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
         if (!(delta > 0.0))
             continue;
         double alpha = 0.0;
-        if (mode == kSmallBodyImage && R > 0.0 && r > 0.0) {
+        if (mode == kImage && R > 0.0 && r > 0.0) {
             const double c = (rel[0] * observer[0] + rel[1] * observer[1] + rel[2] * observer[2]) / (delta * R);
             alpha = std::acos(std::clamp(c, -1.0, 1.0)) * R / r;
         }
         double lon = 0.0, lat = 0.0;
         AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
         const double m = AsteroidMagnitude(MagnitudeFromClass(rec.magnitudeClass), rec.slope * 0.01,
-                                           mode == kSmallBodyImage, delta, r, alpha);
+                                           mode == kImage, delta, r, alpha);
         double radius = -1.0, angle = 0.0;
-        if (mode != kSmallBodyIcon)
+        if (mode != kIcon)
             radius = ProjectedRadiusAngle(dEff * kKmDiameterToAuRadius, delta, view->m_projectionScale, angle);
-        if (!isSelected && mode == kSmallBodyImage && m > limit && radius < 5.0)
+        if (!isSelected && mode == kImage && m > limit && radius < 5.0)
             continue;
 
         Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
@@ -402,7 +405,7 @@ void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const 
         FillRasterDisc(*raster, x, y, std::max(radius, 0.5), RGB(red == 153 ? 178 : red, green == 255 ? 178 : green,
                                                                   blue == 255 ? 160 : blue));
     };
-    if (mode == kSmallBodyIcon) {
+    if (mode == kIcon) {
         if (canSprite && g_ASSprite.FrameCount() > 0) {
             SetSpriteColour(red, green, blue);
             g_ASSprite.DrawSolid(x, y, 0);
@@ -410,11 +413,11 @@ void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const 
             FillRasterDisc(*raster, x, y, 1.5, RGB(red, green, blue));
         }
         hit = 4.0;
-    } else if (mode == kSmallBodyArea) {
+    } else if (mode == kArea) {
         if (item->m_radius >= 3.0)
             disc(item->m_radius);
         hit = 4.0;
-    } else if (mode == kSmallBodyImage) {
+    } else if (mode == kImage) {
         if (item->m_radius >= 8.0) {
             disc(item->m_radius);
         } else {

@@ -6,6 +6,7 @@
 #include "framework/vecmath.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
+#include "sky/asteroids.h"
 #include "sky/colourramps.h"
 #include "sky/globe.h"
 #include "sky/skyframe.h"
@@ -425,7 +426,7 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
         if (s.m_asteroidsOn) {
             m_asteroids->LoadCatalogue();
             StepLocked(surface, "Asteroid", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-                sky.m_asteroids->Draw(&r, &sky.m_settings->m_asteroidsOn, sky.m_Items);
+                sky.m_asteroids->Draw(&r, *SettingsBlockView<AsteroidsBlock>(&sky.m_settings->m_asteroidsOn), sky.m_Items);
                 sky.m_LockedBlock = nullptr;
             });
         } else {
@@ -505,7 +506,8 @@ void T_Sky::DrawLabelTexts(CDC* dc)
 void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
     if (m_planets && m_settings && m_Items)
-        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody);
+        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody,
+                        m_asteroids.get());
 }
 
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)

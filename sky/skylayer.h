@@ -100,13 +100,7 @@ public:
     int m_initialised = 0;
 };
 
-class T_Asteroids : public T_SmallBodyLayer {
-public:
-    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
-    void FreeCatalogue() { m_catalogueLoaded = 0; }
-    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
-    int m_catalogueLoaded = 0;
-};
+class T_Asteroids;
 
 class T_Comets : public T_SmallBodyLayer {
 public:

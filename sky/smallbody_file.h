@@ -60,14 +60,6 @@ enum CometOrbitKind : uint8_t {
     kCometHyperbolic = 2,
 };
 
-// How a small body is drawn.
-enum SmallBodyDisplayMode : int16_t {
-    kSmallBodyHidden = 0,
-    kSmallBodyIcon = 1,
-    kSmallBodyArea = 2,
-    kSmallBodyImage = 3,
-};
-
 // Magnitude class byte of an element record: H = (class - 20) / 10.
 inline double MagnitudeFromClass(uint8_t c) { return (double(c) - 20.0) * 0.1; }
 

@@ -1,0 +1,34 @@
+// Until the shared typed settings views arrive: the asteroid block as they define it.
+#pragma once
+#include "framework/displaysettings.h"
+#include <cstddef>
+
+#pragma pack(push, 1)
+struct AsteroidsBlock {
+    int16_t m_asteroidsOn;                // 384
+    int16_t m_asteroidDisplayMode;        // 386
+    int16_t m_asteroidGroups[15];         // 388
+    int16_t m_asteroidLabels;             // 418
+    float m_asteroidDiameterRange[2];     // 420 km
+    float m_asteroidEccentricityRange[2]; // 428
+    float m_asteroidLabelDiameter;        // 436
+    int16_t m_showSelectedAsteroid;       // 440
+    SelectionRef m_selectedAsteroid;      // 442
+    int16_t m_asteroidReserved446;        // 446
+    int16_t m_selectedAsteroidMode;       // 448
+    int16_t m_selectedAsteroidLabel;      // 450
+    int16_t m_selectedAsteroidOrbit;      // 452
+    int16_t m_selectedAsteroidPath;       // 454
+    int16_t m_asteroidPreciseOrbit;       // 456
+    int16_t m_asteroidReserved458;        // 458
+    int32_t m_asteroidReserved460;        // 460
+    int16_t m_asteroidIntegratorStep;     // 464
+};
+#pragma pack(pop)
+static_assert(sizeof(AsteroidsBlock) == offsetof(DisplaySettings, m_spacecraftOn) - offsetof(DisplaySettings, m_asteroidsOn));
+
+template <class Block>
+const Block* SettingsBlockView(const void* firstField)
+{
+    return static_cast<const Block*>(firstField);
+}
