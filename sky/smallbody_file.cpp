@@ -214,13 +214,15 @@ SmallBodyElementRecord ElementRecordFromElements(const SmallBodyElements& el)
     r.epochDay = el.epochDay;
     r.epochFraction = el.epochFraction;
     const double t = double(el.epochDay) + el.epochFraction;
-    if (el.e < 1.0) {
+    // The branch follows the stored single-precision e, as the readers do.
+    const float ef = float(el.e);
+    if (ef < 1.0f) {
         const double a = el.q / (1.0 - el.e);
         const double n = kGaussK / (a * std::sqrt(a));  // radians per day
         r.size = float(a);
         r.n = float(n / kTwoPi * kRecordMotionDays);
         r.m0 = float(el.m0);
-    } else if (el.e == 1.0) {
+    } else if (ef == 1.0f) {
         const double n = kGaussK / std::sqrt(2.0 * el.q * el.q * el.q);
         r.size = float(el.q);
         r.n = float(n);
@@ -295,6 +297,15 @@ AsteroidGroup GroupOfRecord(const SmallBodyElementRecord& r)
     return ClassifyAsteroid(r.size, r.e, inc);
 }
 
+CometOrbitKind CometKindOfRecord(const SmallBodyElementRecord& r)
+{
+    if (r.e > 1.0f)
+        return kCometHyperbolic;
+    if (r.e < 1.0f && double(r.size) * std::sqrt(double(r.size)) < 200.0)
+        return kCometElliptic;
+    return kCometNearParabolic;
+}
+
 bool ValidateSmallBodyFile(const uint8_t* bytes, size_t size, bool comets, long* records, std::string* why)
 {
     auto fail = [&](long index, const char* what) {
@@ -325,8 +336,7 @@ bool ValidateSmallBodyFile(const uint8_t* bytes, size_t size, bool comets, long*
         if (r.epochFraction < 0.0 || r.epochFraction >= 1.0)
             return fail(k, "an epoch fraction outside [0, 1)");
         if (comets) {
-            const uint8_t expect = r.e < 1.0f ? kCometElliptic : r.e == 1.0f ? kCometNearParabolic : kCometHyperbolic;
-            if (r.group != expect)
+            if (r.group != CometKindOfRecord(r))
                 return fail(k, "an orbit kind that does not match the eccentricity");
         } else {
             if (r.e >= 1.0f)

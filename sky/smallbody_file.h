@@ -203,10 +203,14 @@ AsteroidGroup ClassifyAsteroid(double a, double e, double inclination);
 // builder writes this and the validator checks it.
 AsteroidGroup GroupOfRecord(const SmallBodyElementRecord& r);
 
+// The orbit kind of a comet's element record: hyperbolic for e > 1, elliptic for a
+// period under 200 years, near-parabolic otherwise (long periods and e = 1).
+CometOrbitKind CometKindOfRecord(const SmallBodyElementRecord& r);
+
 // Checks a whole element file (AST_SPH.DAT or COM_SPH.DAT): whole records, at most
 // 32767 of them, finite values, 0 <= e, a positive distance element and mean motion,
 // unit orbit axes at right angles, and group bytes in range (asteroids: 0-11 or 255,
-// each equal to ClassifyAsteroid of the orbit; comets: 0-2 agreeing with e). Answers
+// each equal to GroupOfRecord; comets: CometKindOfRecord). Answers
 // the count in *records; false with the reason in *why.
 bool ValidateSmallBodyFile(const uint8_t* bytes, size_t size, bool comets, long* records, std::string* why);
 // Checks FCOMNAM.IDX against the number of element sets: every range inside

@@ -25,3 +25,29 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
 // Splits "   433 Eros (A898 PA)" into number, name and designation; "(2022 HK5)" has
 // neither number nor name.
 void SplitAsteroidName(const std::string& full, long& number, std::string& name, std::string& designation);
+
+struct CometFiles {
+    std::vector<uint8_t> elements;      // COM_SPH.DAT
+    std::vector<uint8_t> nameIndex;     // FCOMNAM.IDX
+    std::vector<uint8_t> designations;  // COM_DIDX.DAT
+    std::vector<uint8_t> descriptions;  // COM_DESC.DAT
+    long comets = 0;
+    long sets = 0;
+    long historicSets = 0;              // apparitions taken from the planetarium comet list
+    long kindCounts[3] = {};            // by CometOrbitKind
+    std::string setAt781;               // the comet whose element set is number 781
+};
+
+// The set that carries catalogue word and index 781 (its coma and tail are drawn
+// larger): the great comet of 1997.
+constexpr const char* kCometAt781 = "C/1995 O1 (Hale-Bopp)";
+
+// Builds the four comet files from the text of comets.dat (one element set per comet)
+// and of the planetarium's historic comet list (an INI file; its apparitions of the
+// numbered periodic comets become further element sets of those comets). A comet's
+// sets are consecutive, ordered by epoch; the single-set comets come first in the
+// list's order, with kCometAt781 moved to set 781, then the comets with several sets.
+// Orbit kinds: hyperbolic for e > 1, elliptic for periods under 200 years,
+// near-parabolic otherwise. False with the reason when a rule the readers rely on
+// breaks (a missing element, a name or designation too long, more than 32767 sets).
+bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why);
