@@ -26,35 +26,6 @@ constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
 constexpr int kArea = int(SmallBodyDisplayMode::Area);
 constexpr int kImage = int(SmallBodyDisplayMode::Image);
 
-// Reads a whole catalogue file into bytes; false when it is missing or unreadable.
-bool ReadWholeFile(const char* virtualPath, std::vector<uint8_t>& bytes)
-{
-    const char* path = FW_ResolveMediaPath(virtualPath);
-    if (!path || !path[0])
-        return false;
-    FWFile f = FW_FileOpen(path, 0);
-    if (f == FW_INVALID_FILE)
-        return false;
-    const long size = FW_FileSize(f);
-    bool ok = size >= 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = size == 0 || FW_FileRead(f, size, bytes.data()) == size;
-    }
-    FW_FileClose(f);
-    return ok;
-}
-
-// Reports a file problem once per file and run, on the error stream: a frame never
-// stops for a message box.
-void ReportOnce(const char* what, bool& reported)
-{
-    if (reported)
-        return;
-    reported = true;
-    std::fprintf(stderr, "nimbolux: %s\n", what);
-}
-
 bool s_reportedElements = false, s_reportedNames = false;
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -114,13 +85,13 @@ int16_t T_Asteroids::LoadCatalogue()
 {
     if (!m_loaded) {
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile("CATALOGS:AST_SPH.DAT", bytes)) {
-            ReportOnce("'AST_SPH.DAT': file not found", s_reportedElements);
+        if (!ReadCatalogueBytes("CATALOGS:AST_SPH.DAT", bytes)) {
+            ReportCatalogueProblemOnce("'AST_SPH.DAT': file not found", s_reportedElements);
             return 0;
         }
         const long count = SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize);
         if (count < 0) {
-            ReportOnce("'AST_SPH.DAT': not a whole number of records, or too many", s_reportedElements);
+            ReportCatalogueProblemOnce("'AST_SPH.DAT': not a whole number of records, or too many", s_reportedElements);
             return 0;
         }
         RecordReader in(bytes.data(), bytes.size());
@@ -135,11 +106,11 @@ int16_t T_Asteroids::LoadCatalogue()
         m_loaded = true;
         if (!m_namesLoaded) {
             std::vector<uint8_t> names;
-            const long n = ReadWholeFile("CATALOGS:AST_ND.DAT", names)
+            const long n = ReadCatalogueBytes("CATALOGS:AST_ND.DAT", names)
                                ? SmallBodyRecordCount(names.size(), kAsteroidNameRecordSize)
                                : -1;
             if (n < 0) {
-                ReportOnce("'AST_ND.DAT': missing or not a whole number of records", s_reportedNames);
+                ReportCatalogueProblemOnce("'AST_ND.DAT': missing or not a whole number of records", s_reportedNames);
                 return 0;
             }
             RecordReader nin(names.data(), names.size());
@@ -173,18 +144,11 @@ int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
     }
     if (size_t(id) >= m_knownCount)
         return 0;
-    const char* path = FW_ResolveMediaPath("CATALOGS:AST_DESC.DAT");
-    FWFile f = path && path[0] ? FW_FileOpen(path, 0) : FW_INVALID_FILE;
-    if (f == FW_INVALID_FILE) {
-        ReportOnce("'AST_DESC.DAT': file not found", m_reportedDescription);
-        return 0;
-    }
     uint8_t raw[kAsteroidDescriptionSize];
-    const long offset = long(id) * long(kAsteroidDescriptionSize);
-    const bool ok = FW_FileSeek(f, 0, offset) == offset &&
-                    FW_FileRead(f, long(sizeof raw), raw) == long(sizeof raw);
-    FW_FileClose(f);
-    if (!ok)
+    const int read = ReadCatalogueRecord("CATALOGS:AST_DESC.DAT", size_t(id), sizeof raw, raw);
+    if (read < 0)
+        ReportCatalogueProblemOnce("'AST_DESC.DAT': file not found", m_reportedDescription);
+    if (read != 1)
         return 0;
     DecodeAsteroidDescription(raw, *out);
     return 1;

@@ -7,6 +7,7 @@
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/asteroids.h"
+#include "sky/comets.h"
 #include "sky/colourramps.h"
 #include "sky/globe.h"
 #include "sky/skyframe.h"
@@ -437,7 +438,7 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
         if (s.m_cometsOn) {
             m_comets->LoadCatalogue();
             StepLocked(surface, "Comet", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-                sky.m_comets->Draw(&r, &sky.m_settings->m_cometsOn, sky.m_Items);
+                sky.m_comets->Draw(&r, *SettingsBlockView<CometsBlock>(&sky.m_settings->m_cometsOn), sky.m_Items);
                 sky.m_LockedBlock = nullptr;
             });
         } else {
@@ -507,7 +508,7 @@ void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
     if (m_planets && m_settings && m_Items)
         DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody,
-                        m_asteroids.get());
+                        m_asteroids.get(), m_comets.get());
 }
 
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)

@@ -102,13 +102,7 @@ public:
 
 class T_Asteroids;
 
-class T_Comets : public T_SmallBodyLayer {
-public:
-    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
-    void FreeCatalogue() { m_catalogueLoaded = 0; }
-    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
-    int m_catalogueLoaded = 0;
-};
+class T_Comets;
 
 class T_SpaceCraft : public T_SmallBodyLayer {
 public:

@@ -1,9 +1,30 @@
-// Until the shared typed settings views arrive: the asteroid block as they define it.
+// Until the shared typed settings views arrive: the comet and asteroid blocks as they
+// define them.
 #pragma once
 #include "framework/displaysettings.h"
 #include <cstddef>
 
 #pragma pack(push, 1)
+struct CometsBlock {
+    int16_t m_cometsOn;                   // 326
+    int16_t m_cometDisplayMode;           // 328
+    int16_t m_cometLabels;                // 330
+    float m_cometPerihelionRange[2];      // 332 AU
+    float m_cometPeriodRange[2];          // 340 years
+    float m_cometLabelPerihelion;         // 348
+    int16_t m_cometKinds[3];              // 352: elliptic, near-parabolic, hyperbolic
+    int16_t m_showSelectedComet;          // 358
+    SelectionRef m_selectedComet;         // 360
+    int16_t m_cometReserved364;           // 364
+    int16_t m_selectedCometMode;          // 366
+    int16_t m_selectedCometLabel;         // 368
+    int16_t m_selectedCometOrbit;         // 370
+    int16_t m_selectedCometPath;          // 372
+    int16_t m_cometPreciseOrbit;          // 374
+    int16_t m_cometReserved376;           // 376
+    int32_t m_cometReserved378;           // 378
+    int16_t m_cometIntegratorStep;        // 382
+};
 struct AsteroidsBlock {
     int16_t m_asteroidsOn;                // 384
     int16_t m_asteroidDisplayMode;        // 386
@@ -25,6 +46,7 @@ struct AsteroidsBlock {
     int16_t m_asteroidIntegratorStep;     // 464
 };
 #pragma pack(pop)
+static_assert(sizeof(CometsBlock) == offsetof(DisplaySettings, m_asteroidsOn) - offsetof(DisplaySettings, m_cometsOn));
 static_assert(sizeof(AsteroidsBlock) == offsetof(DisplaySettings, m_spacecraftOn) - offsetof(DisplaySettings, m_asteroidsOn));
 
 template <class Block>

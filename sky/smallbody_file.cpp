@@ -1,6 +1,8 @@
 #include "sky/smallbody_file.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
+#include "framework/fw.h"
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -378,4 +380,43 @@ bool ValidateCometNameIndex(const uint8_t* bytes, size_t size, long sets, std::s
         if (owner[size_t(s)] < 0)
             return fail("element set " + std::to_string(s) + " belongs to no comet");
     return true;
+}
+
+bool ReadCatalogueBytes(const char* virtualPath, std::vector<uint8_t>& bytes)
+{
+    const char* path = FW_ResolveMediaPath(virtualPath);
+    if (!path || !path[0])
+        return false;
+    FWFile f = FW_FileOpen(path, 0);
+    if (f == FW_INVALID_FILE)
+        return false;
+    const long size = FW_FileSize(f);
+    bool ok = size >= 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = size == 0 || FW_FileRead(f, size, bytes.data()) == size;
+    }
+    FW_FileClose(f);
+    return ok;
+}
+
+int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize, uint8_t* out)
+{
+    const char* path = FW_ResolveMediaPath(virtualPath);
+    FWFile f = path && path[0] ? FW_FileOpen(path, 0) : FW_INVALID_FILE;
+    if (f == FW_INVALID_FILE)
+        return -1;
+    const unsigned long long offset = (unsigned long long)index * recordSize;
+    const bool ok = offset <= 0x7FFFFFFFull && FW_FileSeek(f, 0, long(offset)) == long(offset) &&
+                    FW_FileRead(f, long(recordSize), out) == long(recordSize);
+    FW_FileClose(f);
+    return ok ? 1 : 0;
+}
+
+void ReportCatalogueProblemOnce(const char* what, bool& reported)
+{
+    if (reported)
+        return;
+    reported = true;
+    std::fprintf(stderr, "nimbolux: %s\n", what);
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr size_t kSmallBodyRecordSize = 62;
 constexpr size_t kAsteroidNameRecordSize = 30;
@@ -217,3 +218,14 @@ bool ValidateSmallBodyFile(const uint8_t* bytes, size_t size, bool comets, long*
 // 0..sets-1 with first <= last, the ranges disjoint and together covering all sets,
 // every name terminated.
 bool ValidateCometNameIndex(const uint8_t* bytes, size_t size, long sets, std::string* why);
+
+// ------------------------------------------------------------ reading files
+// Reads a whole catalogue file named by its virtual path; false when it is missing or
+// unreadable.
+bool ReadCatalogueBytes(const char* virtualPath, std::vector<uint8_t>& bytes);
+// Reads record index of recordSize bytes: 1 when the whole record was read, 0 for a
+// short file, -1 when the file cannot be opened.
+int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize, uint8_t* out);
+// Reports a catalogue problem on the error stream the first time the flag is clear: a
+// frame never stops for a message box, and a missing file is told once.
+void ReportCatalogueProblemOnce(const char* what, bool& reported);

@@ -2,6 +2,7 @@
 
 #include "sky/globe.h"
 #include "sky/asteroids.h"
+#include "sky/comets.h"
 #include "sky/planets.h"
 
 #include "framework/fixedproj.h"
@@ -347,7 +348,8 @@ void DrawItemLabel(CDC* dc, const LabelMap& labels, const SkyItem& item)
 }  // namespace
 
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
-                     const LabelMap& labels, const SkyViewState* view, int surfaceBody, T_Asteroids* asteroids)
+                     const LabelMap& labels, const SkyViewState* view, int surfaceBody, T_Asteroids* asteroids,
+                     T_Comets* comets)
 {
     if (g_TrailCommand == 2) {
         planets.m_trails.FreeAll();
@@ -379,6 +381,10 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
         }
         if (item.m_type == 4 && asteroids && s.m_asteroidsOn) {
             asteroids->DrawItem(dc, &item, &raster, *SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn));
+            DrawItemLabel(dc, labels, item);
+        }
+        if (item.m_type == 3 && comets && s.m_cometsOn) {
+            comets->DrawItem(dc, &item, &raster, *SettingsBlockView<CometsBlock>(&s.m_cometsOn));
             DrawItemLabel(dc, labels, item);
         }
         if (item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount &&

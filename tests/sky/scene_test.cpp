@@ -1,6 +1,8 @@
 #include "framework/fw.h"
 #include "framework/raster.h"
 #include "sky/colourramps.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
 #include "sky/globe.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
@@ -258,11 +260,11 @@ TEST_F(Scene, StepsRunInFrameOrderWithTheHorizonWhereItsSettingSays)
     settings.m_constellationImages = 10;
     sky.DrawFrame(&surface, &view, &settings);
     EXPECT_EQ(sky.GetConstellationsLayer()->m_pictureLoads, 1);
-    // A frame with the asteroids off frees their catalogue.
-    EXPECT_EQ(sky.GetAsteroidsLayer()->m_catalogueLoaded, 1);
+    // A frame with the asteroids off leaves their catalogue unloaded (loading and
+    // freeing over real files: tests/tools/asteroids_test.cpp).
     settings.m_asteroidsOn = 0;
     sky.DrawFrame(&surface, &view, &settings);
-    EXPECT_EQ(sky.GetAsteroidsLayer()->m_catalogueLoaded, 0);
+    EXPECT_FALSE(sky.GetAsteroidsLayer()->Loaded());
 }
 
 TEST_F(Scene, LimitingMagnitudeCodes)

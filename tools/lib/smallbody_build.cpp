@@ -437,7 +437,8 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
                 if (m0 < 0.0)
                     m0 += 6.283185307179586;
             } else {
-                const double s3 = e == 1.0 ? 2.0 * q * q * q : std::pow(q / (e - 1.0), 3.0);
+                // The thresholds of the comet layer, which computes n afresh from them.
+                const double s3 = std::fabs(e - 1.0) < 1e-6 ? 2.0 * q * q * q : std::pow(q / std::fabs(1.0 - e), 3.0);
                 n = kGaussK / std::sqrt(s3);
                 m0 = (t - s.el.perihelionTime) * n;
             }
