@@ -294,8 +294,28 @@ BOOL CNX3App::InitInstance()
         cmdInfo.m_strFileName = DefaultSettingsPath();
     }
     ParseCommandLine(cmdInfo);
-    if (!ProcessShellCommand(cmdInfo))
+    // A first file that cannot be read does not stop the program: it starts with the
+    // built-in settings and says once which file it could not read.
+    CNX3Doc::FirstOpen firstOpen;
+    CNX3Doc::s_pFirstOpen = &firstOpen;
+    const BOOL opened = ProcessShellCommand(cmdInfo);
+    CNX3Doc::s_pFirstOpen = nullptr;
+    if (!opened)
         return FALSE;
+    if (firstOpen.m_builtIn) {
+        if (auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument())) {
+            // The document names no file: a save asks where to write.
+            doc->m_strPathName.Empty();
+            if (auto* t = dynamic_cast<CSingleDocTemplate*>(GetFirstDocTemplate()))
+                t->SetDefaultTitle(doc);
+        }
+        const CString name = cmdInfo.m_strFileName.IsEmpty() ? CString("Default.NX3") : cmdInfo.m_strFileName;
+        CString text = CString("Nimbolux could not read ") + name +
+                       " and starts with its built-in settings.";
+        if (!firstOpen.m_message.IsEmpty())
+            text += CString("\n\n") + firstOpen.m_message;
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     // 16. Dropped files.
     if (m_pMainWnd)
         m_pMainWnd->DragAcceptFiles(TRUE);
