@@ -1,4 +1,5 @@
 // The application object.
+#include "app/profilenumbers.h"
 #include "app/nx3app.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
@@ -243,9 +244,7 @@ BOOL CNX3App::InitInstance()
         FW_SetDataRoots(roots, m_cdFolder[0] ? 2 : 1);
     }
     // 5. Tooltips.
-    char buffer[16];
-    GetPrivateProfileString("Nimbolux 3", "ShowTooltips", "1", buffer, sizeof buffer, "TOLVAR.INI");
-    std::sscanf(buffer, "%d", &m_showTooltips);
+    m_showTooltips = int(ProfileKeyNumber("ShowTooltips", 1, 0, 1));
     // 6. Tooltip table: a missing table only means no tooltips and no help pages.
     m_pToolTipTable = new TextTable;
     m_pToolTipTable->SetPath(ResolveMediaPath(":MEDIA:ToolTips.txt"));

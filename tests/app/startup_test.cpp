@@ -319,6 +319,37 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
     }
 }
 
+TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo)
+{
+    WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "99999999999", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Home", "-99999999999 70000 12 -5 3000000000", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Alignment", "-7", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Sections", "4294967295", "TOLVAR.INI");
+    {
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_showTooltips, 1);
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->m_homeRect.left, -32768);
+        EXPECT_EQ(frame->m_homeRect.top, 32767);
+        EXPECT_EQ(frame->m_homeRect.bottom, 12);
+        EXPECT_EQ(frame->m_homeOpen, 0);
+        EXPECT_EQ(frame->m_homePage, 4);
+        PanelLayoutState layout;
+        frame->GetPanelManager()->GetLayoutState(layout);
+        EXPECT_EQ(layout.m_alignment, 1);
+        EXPECT_EQ(layout.m_sectionMask, 4 | 8 | 16 | 64 | 128 | 256);
+        frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
+        app.Run();
+    }
+    EXPECT_EQ(IniValue("ShowTooltips"), "1");
+    EXPECT_EQ(IniValue("Home"), "-32768 32767 12 0 4");
+    EXPECT_EQ(IniValue("Alignment"), "1");
+    EXPECT_EQ(IniValue("Sections"), "476");
+}
+
 TEST_F(Startup, OpeningFiles)
 {
     TestApp app;
