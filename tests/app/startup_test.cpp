@@ -118,7 +118,8 @@ struct Startup : ::testing::Test {
         prog = base / "prog";
         cwd = base / "cwd";
         fs::create_directories(prog / "MEDIA" / "Start");
-        std::ofstream(prog / "MEDIA" / "Start" / "Loading.pic") << "picture";
+        fs::copy_file(fs::path(NX_BUILD_DIR) / "MEDIA" / "Start" / "Loading.pic",
+                      prog / "MEDIA" / "Start" / "Loading.pic");
         // The sprite sets the data build wrote.
         fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
         fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
