@@ -224,6 +224,12 @@ BOOL CNX3App::InitInstance()
         ShowString(3150);
         return FALSE;
     }
+    // Idle passes run while something animates on them; otherwise the program waits
+    // for the next event.
+    NXSetIdleWanted([] {
+        CNX3App* app = GetNX3App();
+        return !app || app->WantsIdlePasses();
+    });
     // 2. One running copy per user: a later start brings the first to the front.
     if (NXSignalRunningInstance(g_MainWndClassName))
         return FALSE;
@@ -329,6 +335,19 @@ BOOL CNX3App::InitInstance()
     return TRUE;
 }
 
+bool CNX3App::WantsIdlePasses()
+{
+    if (CMainFrame* f = MainFrame())
+        if (f->m_resizePending)
+            return true;
+    if (IsMotionActive() || IsBlockRunning())
+        return true;
+    if (CNX3Doc* doc = ActiveDocument())
+        return doc->GetTimeActivity() || doc->GetDirectionActivity() || doc->GetPositionActivity() ||
+               doc->GetDistanceActivity() || doc->GetRollActivity() || doc->GetZoomActivity();
+    return false;
+}
+
 BOOL CNX3App::OnIdle(LONG lCount)
 {
     if (CMainFrame* f = MainFrame())
@@ -410,6 +429,7 @@ int CNX3App::ExitInstance()
         m_hLocDll = nullptr;
     }
     NXStopListening();
+    NXSetIdleWanted(nullptr);
     return CDocWinApp::ExitInstance();
 }
 

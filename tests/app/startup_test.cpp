@@ -351,6 +351,38 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
     EXPECT_EQ(IniValue("Sections"), "476");
 }
 
+TEST_F(Startup, IdlePassesRunOnlyWhileSomethingMoves)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance());
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    NXPumpMessages(200);
+    // At rest: the loop waits for events instead of a pass every 4 ms.
+    EXPECT_FALSE(app.WantsIdlePasses());
+    unsigned long before = NXIdlePassCount();
+    NXPumpMessages(500);
+    EXPECT_LT(NXIdlePassCount() - before, 20u);
+    // A running time activity steps on the passes, as it always did.
+    const int32_t jd = doc->m_jd;
+    const double fraction = doc->m_dayFraction;
+    doc->SetTimeActivity(1);
+    EXPECT_TRUE(app.WantsIdlePasses());
+    before = NXIdlePassCount();
+    NXPumpMessages(500);
+    EXPECT_GT(NXIdlePassCount() - before, 20u);
+    EXPECT_NE(double(doc->m_jd) + doc->m_dayFraction, double(jd) + fraction);
+    doc->SetTimeActivity(0);
+    // A running command block asks for passes until its last statement.
+    ExecuteString(doc, "{SET ZOOM VALUE 0.5;SET ZOOM VALUE 0.5;}");
+    const bool blockWanted = app.WantsIdlePasses();
+    NXPumpMessages(200);
+    EXPECT_TRUE(blockWanted);
+    EXPECT_FALSE(app.WantsIdlePasses());
+    app.Shutdown();
+}
+
 TEST_F(Startup, OpeningFiles)
 {
     TestApp app;
