@@ -4,6 +4,7 @@
 #include "platform/winkernel.h"
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 std::vector<CString> CDocWinApp::s_arguments;
 
@@ -181,7 +182,7 @@ void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL
         if (buf[0])
             text += CString(":\n") + buf;
     }
-    if (bSaving)
+    if (bSaving && ::access(NXResolvePath(lpszPathName).c_str(), F_OK) == 0)
         text += "\nThe file there was left as it was.";
     ShowFileMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
