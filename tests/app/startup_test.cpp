@@ -24,6 +24,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -700,6 +702,49 @@ TEST_F(Startup, ALaterCopyEndsOnlyWhenItsUsersFirstCopyAnswers)
         }
         second.Shutdown();
     }
+}
+
+TEST_F(Startup, AListenerRunningAsAnotherUserIdDoesNotStopTheStart)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run a listener as another user id";
+    const std::string path = NXInstanceSocketPath(g_MainWndClassName);
+    ASSERT_FALSE(path.empty());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Binds in the user's folder, then listens as user "nobody" and answers everyone.
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(65534) != 0 ||
+            ::setuid(65534) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(1);
+        ::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char buf[16];
+            ::read(c, buf, sizeof buf);
+            ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1) << "the listener did not start";
+    ::close(ready[0]);
+    EXPECT_FALSE(NXSignalRunningInstance(g_MainWndClassName));
+    {
+        TestApp app;
+        Prepare(app);
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_TRUE(g_boxes.empty());
+        app.Shutdown();
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(Startup, AFolderThatIsNotPrivateHoldsNoSocketAndTheProgramStarts)
