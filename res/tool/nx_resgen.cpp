@@ -7,12 +7,14 @@
 // Each file's folder says what it is: strings/<topic>.txt holds string-table lines
 // "<id><TAB><text>" (UTF-8, C escapes \n \t \r \\ \" \' \xNN; '#' starts a comment line);
 // rcdata/<id>.<ext> is RCDATA, bitmaps/<id>.bmp a bitmap (stored without its file header),
-// dialogs/, menus/, accelerators/, icons/ the matching types, any other folder a type of that
-// name. A file name that is a number gives a numbered resource, any other a named one.
+// dialogs/<id>.txt a dialog template in its text form (see nx_dlgtext.h), compiled to the
+// stored record; menus/, accelerators/, icons/ the matching types, any other folder a type of
+// that name. A file name that is a number gives a numbered resource, any other a named one.
 // Duplicate ids, bad escapes and characters outside Windows-1252 stop the build.
 
 // Header only: the tool does not link the platform library.
 #include "../../platform/core_cp1252.h"
+#include "nx_dlgtext.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,6 +236,15 @@ void ParseResource(const std::string& path, const std::string& folder, std::vect
             return;
         }
         en.data = en.data.substr(14);
+    }
+    if (folder == "dialogs" && file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0) {
+        std::string compiled, why;
+        int line = 0;
+        if (!nxdlgtext::Compile(en.data, compiled, why, line)) {
+            Error(path + ":" + std::to_string(line), why);
+            return;
+        }
+        en.data = compiled;
     }
     out.push_back(en);
 }
