@@ -277,6 +277,14 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM: return -1;
+    case WM_ERASEBKGND: {
+        // Dialogs have the colour of buttons behind their controls (or what WM_CTLCOLORDLG gives).
+        HBRUSH brush = (HBRUSH)::SendMessage(m_hWnd, WM_CTLCOLORDLG, wParam, (LPARAM)m_hWnd);
+        RECT rc;
+        ::GetClientRect(m_hWnd, &rc);
+        ::FillRect((HDC)wParam, &rc, brush ? brush : ::GetSysColorBrush(COLOR_3DFACE));
+        return TRUE;
+    }
     default: return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }

@@ -1411,6 +1411,18 @@ LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(h, msg, wp, lp);
 }
 
+class ComboHeight : public QObject {
+public:
+    explicit ComboHeight(QComboBox* cb) : QObject(cb), box(cb) {}
+    QComboBox* box;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize && box->height() != box->sizeHint().height())
+            box->resize(box->width(), box->sizeHint().height());
+        return false;
+    }
+};
+
 QWidget* comboFactory(NXWindowHandle* w, QWidget* parent)
 {
     makeState(w, Kind::ComboBox);
@@ -1418,6 +1430,8 @@ QWidget* comboFactory(NXWindowHandle* w, QWidget* parent)
     auto* cb = new QComboBox(parent);
     cb->setFocusPolicy(Qt::StrongFocus);
     cb->setEditable((w->style & 3) == CBS_DROPDOWN || (w->style & 3) == CBS_SIMPLE);
+    // The box shows one line; the height the program gives is that of the open list.
+    cb->installEventFilter(new ComboHeight(cb));
     QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), cb, [h](int row) {
         Ctl* c = ctl(h);
         NXWindowHandle* w = NXWin(h);
