@@ -6,6 +6,7 @@
 #include "platform/afx.h"
 #include "platform/core_resources.h"
 #include "platform/doc_dialog.h"
+#include "platform/doc_filedialog.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -815,4 +816,33 @@ TEST_F(DialogTest, DialogUnitsFollowTheBaseUnits)
         EXPECT_EQ(ClientRectOf(d->m_hWnd, d->Item(100)), r.expect) << r.bx;
     }
     NXSetDialogBaseUnits(8, 16);
+}
+
+// ---------------------------------------------------------------- common dialogs
+
+TEST(FileDialog, ChosenNamesWithoutExtensionGetTheDefaultOne)
+{
+    static const char* answer = nullptr;
+    NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = answer;
+        return IDOK;
+    });
+    const struct {
+        const char* defExt;
+        const char* chosen;
+        const char* path;
+    } rows[] = {
+        {"NX3", "/home/u/Charts/Orion", "/home/u/Charts/Orion.NX3"},
+        {".NX3", "/home/u/Charts/Orion", "/home/u/Charts/Orion.NX3"},
+        {"NX3", "/home/u/Charts/Orion.txt", "/home/u/Charts/Orion.txt"},
+        {"NX3", "/home/u/v1.2/Orion", "/home/u/v1.2/Orion.NX3"},   // a dot in a folder does not count
+        {nullptr, "/home/u/Orion", "/home/u/Orion"},
+    };
+    for (const auto& r : rows) {
+        answer = r.chosen;
+        CFileDialog dlg(FALSE, r.defExt, nullptr, OFN_OVERWRITEPROMPT, "Settings (*.NX3)|*.NX3||");
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_STREQ(dlg.GetPathName(), r.path) << r.chosen;
+    }
+    NXSetFileDialogHook(nullptr);
 }

@@ -88,7 +88,7 @@ TEST(Screenshot, TheTestDialogOnAnXServer)
     std::string why;
     const std::string golden = std::string(NX_SOURCE_DIR) + "/tests/screenshot/dialog_900.png";
     const std::string actual = std::string(NX_BUILD_DIR) + "/tests/screenshot-dialog.png";
-    EXPECT_TRUE(NXCompareWithGolden(pixels, shot.width, shot.height, golden.c_str(), 8, 0.002, actual.c_str(), &why))
+    EXPECT_TRUE(NXCompareWithGolden(pixels, shot.width, shot.height, golden.c_str(), 8, 0.00005, actual.c_str(), &why))
         << why;
     dlg.DestroyWindow();
     AfxSetResourceHandle(nullptr);
