@@ -444,9 +444,6 @@ LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             }
         }
         return 0;
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -537,9 +534,6 @@ LRESULT CALLBACK staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN:
         if (w->style & SS_NOTIFY)
             notify(h, 0);   // STN_CLICKED
-        return 0;
-    case WM_NCDESTROY:
-        states().erase(w);
         return 0;
     default: break;
     }
@@ -927,9 +921,6 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_KILLFOCUS:
         notify(h, EN_KILLFOCUS);
         return 0;
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1008,21 +999,19 @@ void showListSelection(HWND h)
     }
 }
 
-int listFind(HWND h, Ctl* c, int after, LPARAM lp, bool exact)
+// Finds the first item after `after` (wrapping round; -1 starts at the top) whose text
+// starts with, or is, the key without regard to case; lists without strings compare item data.
+int findItem(const std::vector<Item>& items, bool strings, int after, LPARAM lp, bool exact)
 {
-    const int n = (int)c->items.size();
+    const int n = (int)items.size();
     if (n == 0)
         return LB_ERR;
-    int start = (after < -1 || after >= n) ? -1 : after;
+    const int start = (after < -1 || after >= n) ? -1 : after;
+    const std::string key = strings && lp ? (const char*)lp : "";
     for (int k = 1; k <= n; k++) {
-        int i = (start + k) % n;
-        if (!hasStrings(h)) {
-            if (c->items[i].data == (ULONG_PTR)lp)
-                return i;
-            continue;
-        }
-        std::string key = lp ? (const char*)lp : "";
-        if (exact ? compareNoCase(c->items[i].text, key) == 0 : prefixNoCase(c->items[i].text, key))
+        const int i = (start + k) % n;
+        if (!strings ? items[i].data == (ULONG_PTR)lp
+                     : exact ? compareNoCase(items[i].text, key) == 0 : prefixNoCase(items[i].text, key))
             return i;
     }
     return LB_ERR;
@@ -1201,10 +1190,10 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (i < 0 || i >= n)
             return LB_ERR;
         return hasStrings(h) ? (LRESULT)c->items[i].text.size() : (LRESULT)sizeof(ULONG_PTR);
-    case LB_FINDSTRING: return listFind(h, c, i, lp, false);
-    case LB_FINDSTRINGEXACT: return listFind(h, c, i, lp, true);
+    case LB_FINDSTRING: return findItem(c->items, hasStrings(h), i, lp, false);
+    case LB_FINDSTRINGEXACT: return findItem(c->items, hasStrings(h), i, lp, true);
     case LB_SELECTSTRING: {
-        int found = listFind(h, c, i, lp, false);
+        int found = findItem(c->items, hasStrings(h), i, lp, false);
         if (found >= 0) {
             c->cur = found;
             showListSelection(h);
@@ -1275,9 +1264,6 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             notify(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
         if (!widgetAs<QListWidget>(h))
             InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_NCDESTROY:
-        states().erase(w);
         return 0;
     default: break;
     }
@@ -1384,28 +1370,16 @@ LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
     case CB_SELECTSTRING: {
-        std::string key = lp ? (const char*)lp : "";
-        int start = (i < -1 || i >= n) ? -1 : i;
-        for (int k = 1; k <= n; k++) {
-            int j = (start + k) % n;
-            bool hit = msg == CB_FINDSTRINGEXACT ? compareNoCase(c->items[j].text, key) == 0
-                                                 : prefixNoCase(c->items[j].text, key);
-            if (hit) {
-                if (msg == CB_SELECTSTRING) {
-                    c->cur = j;
-                    show();
-                }
-                return j;
-            }
+        const int found = findItem(c->items, true, i, lp, msg == CB_FINDSTRINGEXACT);
+        if (found >= 0 && msg == CB_SELECTSTRING) {
+            c->cur = found;
+            show();
         }
-        return CB_ERR;
+        return found;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS: notify(h, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify(h, CBN_KILLFOCUS); return 0;
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1487,9 +1461,6 @@ LRESULT CALLBACK scrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case SBM_SETPOS: return SetScrollPos(h, SB_CTL, (int)wp, (BOOL)lp);
     case SBM_GETPOS: return c->bar.pos;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1552,9 +1523,6 @@ LRESULT CALLBACK trackProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return old;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1608,9 +1576,6 @@ LRESULT CALLBACK progressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return old;
     }
     case PBM_GETPOS: return p->value() < p->minimum() ? p->minimum() : p->value();
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1659,9 +1624,6 @@ LRESULT CALLBACK tabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         tb->setCurrentIndex((int)wp);
         return old;
     }
-    case WM_NCDESTROY:
-        states().erase(w);
-        return 0;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1693,10 +1655,16 @@ QWidget* tabFactory(NXWindowHandle* w, QWidget* parent)
     return tb;
 }
 
-// ---------------------------------------------------------------- fonts
-// WM_SETFONT gives the control's widget the font; the procedures above run first.
+// ---------------------------------------------------------------- what every control does
+// WM_SETFONT gives the control's widget the font before the procedure runs; the control's
+// state goes with WM_NCDESTROY after it.
 template <WNDPROC P> LRESULT CALLBACK withFont(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (msg == WM_NCDESTROY) {
+        const LRESULT r = P(h, msg, wp, lp);
+        states().erase(NXWin(h));
+        return r;
+    }
     if (msg == WM_SETFONT) {
         NXWindowHandle* w = NXWin(h);
         if (w && w->widget)

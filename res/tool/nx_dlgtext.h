@@ -119,27 +119,7 @@ inline bool Text(const std::string& word, std::string& out, std::string& why)
         default: why = std::string("unknown escape \\") + e; return false;
         }
     }
-    out.clear();
-    for (size_t i = 0; i < plain.size();) {
-        unsigned char c = (unsigned char)plain[i];
-        if (c < 0x80) {
-            out += (char)c;
-            i++;
-            continue;
-        }
-        unsigned cp;
-        if (NXDecodeUtf8(plain, i, cp) != NXUtf8Step::ok) {
-            why = "invalid UTF-8";
-            return false;
-        }
-        int b = cp >= 0xA0 && cp < 0x100 ? (int)cp : NX1252HighByte(cp);
-        if (b < 0) {
-            why = "a character has no Windows-1252 form";
-            return false;
-        }
-        out += (char)b;
-    }
-    return true;
+    return NXUtf8To1252(plain, out, why);
 }
 
 inline bool Number(const std::string& w, long lo, long hi, long& v, std::string& why)

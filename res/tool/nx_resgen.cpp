@@ -45,36 +45,7 @@ bool ReadFile(const std::string& path, std::string& out)
 }
 
 // UTF-8 to Windows-1252; false when the text holds something the code page cannot show.
-bool ToAnsi(const std::string& s, std::string& out, std::string& why)
-{
-    out.clear();
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        if (c < 0x80) {
-            out += (char)c;
-            i++;
-            continue;
-        }
-        unsigned cp;
-        if (NXDecodeUtf8(s, i, cp) != NXUtf8Step::ok) {
-            why = "invalid UTF-8";
-            return false;
-        }
-        if (cp >= 0xA0 && cp < 0x100) {
-            out += (char)cp;
-            continue;
-        }
-        int b = NX1252HighByte(cp);
-        if (b < 0) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "U+%04X has no Windows-1252 form", cp);
-            why = buf;
-            return false;
-        }
-        out += (char)b;
-    }
-    return true;
-}
+bool ToAnsi(const std::string& s, std::string& out, std::string& why) { return NXUtf8To1252(s, out, why); }
 
 // Resolves C escapes; \xNN gives a raw byte (no conversion).
 bool Unescape(const std::string& s, std::string& out, std::string& why)

@@ -68,7 +68,7 @@ TEST(DialogTemplate, MistakesAreRefusedWithTheirLine)
         {"DIALOG 0 0 10 10\nSTYLE WS_SPARKLE\n", 2, "unknown flag 'WS_SPARKLE'"},
         {"DIALOG 0 0 10 10\nCAPTION \"open\n", 2, "unterminated string"},
         {"DIALOG 0 0 10 10\nCAPTION \"\\q\"\n", 2, "unknown escape \\q"},
-        {"DIALOG 0 0 10 10\nCAPTION \"\xe2\x98\x85\"\n", 2, "a character has no Windows-1252 form"},
+        {"DIALOG 0 0 10 10\nCAPTION \"\xe2\x98\x85\"\n", 2, "U+2605 has no Windows-1252 form"},
         {"DIALOG 0 0 10 10\nFONT 0 \"Arial\"\n", 2, "'0' is not a number from 1 to 72"},
         {"DIALOG 0 0 10 10\nCONTROL Edit 1 0 0 5\n", 2, "CONTROL needs class id x y width height \"text\" [flags]"},
         {"DIALOG 0 0 10 10\nCONTROL Edit 70000 0 0 5 5 \"\"\n", 2, "'70000' is not a number from -1 to 65535"},

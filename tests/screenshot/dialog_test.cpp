@@ -16,17 +16,8 @@ TEST(Screenshot, TheTestDialogOnAnXServer)
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty())
         GTEST_SKIP() << "no Xvfb on this machine";
-    const fs::path dir = fs::temp_directory_path() / ("nx-dialog-shot-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    struct Cleanup {
-        fs::path d;
-        ~Cleanup()
-        {
-            std::error_code ec;
-            fs::remove_all(d, ec);
-        }
-    } cleanup{dir};
+    const ScratchDir scratch("nx-dialog-shot");
+    const fs::path dir = scratch.path;
 
     Child server;
     const std::string number = StartServer(xvfb, server, dir / "xvfb.log", "1024x768x24");

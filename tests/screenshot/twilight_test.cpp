@@ -137,17 +137,9 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
     if (xvfb.empty())
         GTEST_SKIP() << "no Xvfb on this machine";
 
-    const fs::path dir = fs::temp_directory_path() / ("nx-twilight-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const ScratchDir scratch("nx-twilight");
+    const fs::path dir = scratch.path;
     fs::create_directories(dir / "config");
-    struct Cleanup {
-        fs::path d;
-        ~Cleanup()
-        {
-            std::error_code ec;
-            fs::remove_all(d, ec);
-        }
-    } cleanup{dir};
 
     // The state, written by the command language.
     const fs::path settings = dir / "Twilight.NX3";

@@ -242,6 +242,23 @@ inline std::string ReadText(const fs::path& path)
     return s.str();
 }
 
+// A fresh folder under the temporary folder, named for the test and this process, removed
+// with everything in it when the guard goes.
+struct ScratchDir {
+    fs::path path;
+    explicit ScratchDir(const std::string& name)
+        : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 // Starts Xvfb on a free display with one 24-bit screen; its number, or empty (the log says why).
 inline std::string StartServer(const std::string& xvfb, Child& server, const fs::path& log, const char* screen = "1280x800x24")
 {
