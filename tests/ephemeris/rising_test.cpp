@@ -271,7 +271,7 @@ TEST(Rising, RecordIsWrittenCompletely)
 
 TEST(Rising, FixedPositionsAndSmallBodies)
 {
-    // Sirius (J2000 06h45m08.9s, -16 42' 58"; -16 46' of date) from 40 N:
+    // Sirius (J2000 06h45m08.9s, -16 42' 58"; -16 44.6' of date) from 40 N:
     // the hour angle of rising is 76.15 degrees, 5.063 h of solar time.
     RisingInput in = Input(0, 40.0, 0.0, 0.0, 2025, 1, 15);
     in.objectKind = 1;
@@ -281,7 +281,7 @@ TEST(Rising, FixedPositionsAndSmallBodies)
     ASSERT_EQ(rising(in, nullptr, &rec), kRiseSetBoth);
     ASSERT_LT(rec.riseFraction, rec.transitFraction);
     EXPECT_NEAR((rec.transitFraction - rec.riseFraction) * 24.0, 5.063, 0.01);
-    EXPECT_NEAR(rec.transitAltitude, (90 - 40 - 16.77) * kDeg, 0.02 * kDeg);
+    EXPECT_NEAR(rec.transitAltitude, (90 - 40 - 16.743) * kDeg, 0.005 * kDeg);
     EXPECT_EQ(rec.magnitude, 99.0);  // a catalogue's business
     // An asteroid on Mars's osculating orbit of the day rises and sets with Mars.
     double p[3], v[3], pe[3], ve[3], el[7], toEcliptic[9];
