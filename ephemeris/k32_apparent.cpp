@@ -71,12 +71,29 @@ bool ApparentGeocentric(const Target& tg, double t, double out[3], double helio[
             for (int i = 0; i < 3; ++i) helio[i] = p[i];
     }
     if (!(dist > 0.0) || !std::isfinite(dist)) return false;
+    Aberrate(g, E, Ev, out);
+    return true;
+}
+
+void Aberrate(const double g[3], const double E[3], const double Ev[3], double out[3])
+{
+    double dist = vmod(g, 3);
     double u[3] = {g[0] / dist, g[1] / dist, g[2] / dist}, beta[3], app[3];
     for (int i = 0; i < 3; ++i) beta[i] = Ev[i] / kLightAuPerDay;
     double v2 = beta[0] * beta[0] + beta[1] * beta[1] + beta[2] * beta[2];
     eraAb(u, beta, vmod(E, 3), std::sqrt(1.0 - v2), app);
     for (int i = 0; i < 3; ++i) out[i] = app[i] * dist;
-    return true;
+}
+
+void Interpolate(int n, const double* t, const double (*v)[3], double x, double out[3])
+{
+    out[0] = out[1] = out[2] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double w = 1.0;
+        for (int j = 0; j < n; ++j)
+            if (j != i) w *= (x - t[j]) / (t[i] - t[j]);
+        for (int k = 0; k < 3; ++k) out[k] += w * v[i][k];
+    }
 }
 
 }  // namespace k32

@@ -34,6 +34,14 @@ struct Target {
 // direction: the geocentric vector). false on failure.
 bool ApparentGeocentric(const Target& target, double t, double out[3], double helio[3]);
 
+// Displaces the direction of the geocentric vector g by the annual
+// aberration of an observer moving with the Earth's heliocentric velocity Ev
+// (AU/day) at the heliocentric position E; out keeps g's length.
+void Aberrate(const double g[3], const double E[3], const double Ev[3], double out[3]);
+
+// Polynomial through n points (t[i], v[i]) of 3-vectors, at x (Lagrange).
+void Interpolate(int n, const double* t, const double (*v)[3], double x, double out[3]);
+
 // Brent's zero of f on [a, b] with f(a) = fa, f(b) = fb of opposite signs.
 template <class F> double BrentZero(F&& f, double a, double b, double fa, double fb, double tol)
 {

@@ -51,21 +51,7 @@ struct DayTrack {
     double nodeT[kNodes] = {};
     Place place;
 
-    void GeoAt(double t, double out[3]) const
-    {
-        double w[kNodes];
-        for (int i = 0; i < kNodes; ++i) {
-            double wi = 1.0;
-            for (int j = 0; j < kNodes; ++j)
-                if (j != i) wi *= (t - nodeT[j]) / (nodeT[i] - nodeT[j]);
-            w[i] = wi;
-        }
-        for (int k = 0; k < 3; ++k) {
-            double s = 0;
-            for (int i = 0; i < kNodes; ++i) s += w[i] * node[i][k];
-            out[k] = s;
-        }
-    }
+    void GeoAt(double t, double out[3]) const { Interpolate(kNodes, nodeT, node, t, out); }
     // Topocentric vector in the Earth frame at UT t.
     void TopoEarth(double t, double v[3]) const
     {

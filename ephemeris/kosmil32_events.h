@@ -36,17 +36,22 @@
 //   carries into the next date (24:00 is never written).
 // - Eclipses use the Sun's radius 696000 km, the Moon's 1738.15 km, the
 //   Earth's equatorial radius 6378.137 km and flattening 1/298.257.
-//   Solar: greatest eclipse is the instant when the shadow axis passes
-//   closest to the Earth's centre; the eclipse is central when the axis meets
+//   Solar: greatest eclipse is the instant of the least angle between the
+//   centres of the Sun and the Moon seen from the Earth's centre (within
+//   seconds of the instant the shadow axis passes closest to the centre);
+//   the greatest point is where the axis then meets the Earth, or the
+//   Earth's limb nearest the axis. The eclipse is central when the axis meets
 //   the Earth's ellipsoid (flag 0), non-central otherwise (flag 1). Total or
 //   annular by the umbral cone at the surface under the axis (at the
 //   ellipsoid's limb nearest the axis for a non-central eclipse); a central
 //   eclipse that is total at greatest eclipse but annular at either end of
 //   the central line (or the reverse) is annular-total. Begin and end are the
-//   first and last contact of the penumbra with the Earth. Lunar: the
-//   Earth's shadow is enlarged by 1/50 of the Earth's radius for the
-//   atmosphere... see kEarthShadowEnlargement in k32_eclipses.cpp for the
-//   value used.
+//   first and last contact of the penumbra with the Earth (the Earth's
+//   outline flattened). Lunar: the angular radii of the Earth's shadow by
+//   Danjon's rule, the Moon's horizontal parallax enlarged by 1/100 for the
+//   atmosphere: umbra 1.01 pi(Moon) + pi(Sun) - s(Sun), penumbra the same
+//   with + s(Sun); the middle is the least distance of the Moon's centre
+//   from the shadow's axis.
 // - The decimal year of EclipseCircumstances: for y >= 0, the astronomical
 //   year floor(y), reached at y = floor(y) on January 1 at 0h UT, and the
 //   fraction is spread linearly over that calendar year's length; for y < 0
@@ -313,8 +318,8 @@ int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecor
                              LunarEclipseRecord* lunar);
 
 // Local circumstances of a solar eclipse at a place (geodetic latitude, east
-// longitude, radians, sea level): maximum (least distance from the shadow
-// axis), first and last contact. Returns 1 when some part of the eclipse
+// longitude, radians, sea level): maximum (the largest fraction of the Sun's
+// diameter covered, whether the Sun is up or not), first and last contact. Returns 1 when some part of the eclipse
 // happens with the Sun above the horizon; 0 when the place sees no phase of
 // it or only with the Sun below the horizon. The record is always filled;
 // when the place sees no phase at all it repeats the global times.

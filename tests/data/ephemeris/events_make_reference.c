@@ -84,7 +84,8 @@ int main(void)
         int r = swe_lun_eclipse_when(t, SEFLG_SWIEPH, 0, tret, 0, serr);
         if (r <= 0 || tret[0] > tend) break;
         int type = (r & SE_ECL_TOTAL) ? 1 : (r & SE_ECL_PARTIAL) ? 3 : 0;
-        printf("L %.7f %.7f %.7f %.7f %.7f %d %.3f\n", tret[0], tret[2], tret[3], tret[4], tret[5], type,
+        /* tret: 0 maximum, 2 and 3 begin and end of the partial phase, 4 and 5 of totality */
+        printf("L %.7f %.7f %.7f %.7f %.7f %d %.3f\n", tret[0], tret[2], tret[4], tret[5], tret[3], type,
                swe_deltat(tret[0]) * 86400.0);
         t = tret[0] + 20.0;
     }
