@@ -85,6 +85,14 @@ void Aberrate(const double g[3], const double E[3], const double Ev[3], double o
     for (int i = 0; i < 3; ++i) out[i] = app[i] * dist;
 }
 
+void FastDateFrame(double t, double dT, double R[9], double* gast)
+{
+    double m[3][3];
+    eraPnm00b(kJ2000Day, t, m);
+    for (int i = 0; i < 9; ++i) R[i] = m[i / 3][i % 3];
+    if (gast) *gast = eraGst00b(kJ2000Day, t - dT);
+}
+
 void Interpolate(int n, const double* t, const double (*v)[3], double x, double out[3])
 {
     out[0] = out[1] = out[2] = 0.0;

@@ -39,6 +39,12 @@ bool ApparentGeocentric(const Target& target, double t, double out[3], double he
 // (AU/day) at the heliocentric position E; out keeps g's length.
 void Aberrate(const double g[3], const double E[3], const double Ev[3], double out[3]);
 
+// J2000 to the true equator and equinox of the date (IAU 2000B nutation,
+// within a few milliarcseconds of the library's 2006/2000A and many times
+// cheaper) at TT t, and, when gast is not null, the Greenwich apparent
+// sidereal angle at UT t - dT. Both in days from J2000.
+void FastDateFrame(double t, double dT, double R[9], double* gast);
+
 // Polynomial through n points (t[i], v[i]) of 3-vectors, at x (Lagrange).
 void Interpolate(int n, const double* t, const double (*v)[3], double x, double out[3]);
 

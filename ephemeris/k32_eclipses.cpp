@@ -40,10 +40,7 @@ struct Track {
     bool Build(double centreTT)
     {
         if (!std::isfinite(centreTT) || std::fabs(centreTT) > kMaxEventDays - 2) return false;
-        const int32_t j2000 = static_cast<int32_t>(kJ2000Day);
-        if (reduction_matrix(0, 0, j2000, 0.0, j2000, centreTT, nullptr, nullptr, R, nullptr, nullptr, nullptr,
-                             nullptr) != 1)
-            return false;
+        FastDateFrame(centreTT, 0.0, R, nullptr);
         for (int i = 0; i < kMoonNodes; ++i) {
             moonT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kMoonNodes);
             if (!TheoryPosition(10, kJ2000Day + moonT[i], moon[i])) return false;
@@ -161,13 +158,17 @@ bool ShadowAt(double tTT, const Track& R, Shadow* sh)
     return true;
 }
 
+double DeltaT(double t) { return ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0; }
+
 // Geodetic latitude and east longitude of a point of the Earth given in the
 // date frame (Earth radii) at TT t.
 void Geographic(const double p[3], double tTT, double* lat, double* lon)
 {
     double h = std::hypot(p[0], p[1]);
     *lat = std::atan2(p[2], (1.0 - kFlattening) * (1.0 - kFlattening) * h);
-    double l = std::atan2(p[1], p[0]) - siderial_time(1, static_cast<int32_t>(kJ2000Day), tTT);
+    double R[9], gast;
+    FastDateFrame(tTT, DeltaT(tTT), R, &gast);
+    double l = std::atan2(p[1], p[0]) - gast;
     *lon = std::remainder(l, kTwoPi);
 }
 
@@ -221,7 +222,6 @@ void PutTime(double tUT, K32Time* k)
     adjust_JD(&k->day, &k->fraction);
 }
 
-double DeltaT(double tUT) { return ET_UT(static_cast<int32_t>(kJ2000Day), tUT) / 86400.0; }
 
 // Refines the least of |f| = sqrt(x^2 + y^2) from a bracket by golden
 // section and then Newton steps on d(x^2 + y^2)/dt = 0.
@@ -472,7 +472,8 @@ int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord 
             ok = false;
             return l;
         }
-        double th = siderial_time(1, static_cast<int32_t>(kJ2000Day), t);
+        double th, Rd[9];
+        FastDateFrame(t, dT, Rd, &th);
         double c = std::cos(th), s = std::sin(th);
         double o[3] = {c * oe[0] - s * oe[1], s * oe[0] + c * oe[1], oe[2]};
         double z[3] = {c * zen[0] - s * zen[1], s * zen[0] + c * zen[1], zen[2]};

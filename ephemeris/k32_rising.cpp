@@ -96,20 +96,31 @@ struct Events {
     int16_t status = kRiseSetError;
 };
 
-// Builds the track; false when a position fails or the time is out of range.
-bool MakeTrack(const Target& tg, const Place& place, double t0, DayTrack* tr)
+// What the local day's frame needs once: ET - UT (days), the sidereal angle
+// at the middle of the day and the precession-nutation matrix.
+struct DayFrame {
+    double t0 = 0, dT = 0, gastMid = 0, R[9] = {};
+};
+
+bool MakeFrame(double t0, DayFrame* f)
 {
-    tr->t0 = t0;
-    tr->place = place;
     double mid = t0 + 0.5;
     if (!std::isfinite(mid) || std::fabs(mid) > kMaxEventDays - 2) return false;
-    tr->dT = ET_UT(static_cast<int32_t>(kJ2000Day), mid) / 86400.0;
-    double tt = mid + tr->dT;
-    tr->gastMid = siderial_time(1, static_cast<int32_t>(kJ2000Day), tt);
-    double R[9];
-    if (reduction_matrix(0, 0, static_cast<int32_t>(kJ2000Day), 0.0, static_cast<int32_t>(kJ2000Day), tt, nullptr,
-                         nullptr, R, nullptr, nullptr, nullptr, nullptr) != 1)
-        return false;
+    f->t0 = t0;
+    f->dT = ET_UT(static_cast<int32_t>(kJ2000Day), mid) / 86400.0;
+    FastDateFrame(mid + f->dT, f->dT, f->R, &f->gastMid);
+    return true;
+}
+
+// Builds the track; false when a position fails.
+bool MakeTrack(const Target& tg, const Place& place, const DayFrame& frame, DayTrack* tr)
+{
+    const double t0 = frame.t0, mid = t0 + 0.5;
+    const double* R = frame.R;
+    tr->t0 = t0;
+    tr->place = place;
+    tr->dT = frame.dT;
+    tr->gastMid = frame.gastMid;
     for (int i = 0; i < kNodes; ++i) {
         double t = mid + kNodeSpan * (static_cast<double>(i) / (kNodes - 1) - 0.5);
         double g[3];
@@ -354,7 +365,8 @@ int16_t rising(RisingInput in, const void* orbitData, RisingRecord* out)
         return kRiseSetError;
     Place place = MakePlace(std::clamp(in.latitude, -kPi / 2, kPi / 2), in.longitude, in.height);
     DayTrack tr;
-    if (!MakeTrack(tg, place, t0, &tr)) return kRiseSetError;
+    DayFrame frame;
+    if (!MakeFrame(t0, &frame) || !MakeTrack(tg, place, frame, &tr)) return kRiseSetError;
     const bool sun = tg.kind == 0 && tg.code == 11;
     Events ev = DayEvents(tr, sun);
     out->dayUT = static_cast<int32_t>(kJ2000Day);
@@ -411,7 +423,9 @@ int visibility(VisibilityRequest rq, int, VisibilityResult* out)
     DayTrack sunTrack, objTrack;
     Target sunT;
     sunT.code = 11;
-    if (!MakeTrack(sunT, place, t0, &sunTrack) || !MakeTrack(tg, place, t0, &objTrack)) return 0;
+    DayFrame frame;
+    if (!MakeFrame(t0, &frame) || !MakeTrack(sunT, place, frame, &sunTrack) || !MakeTrack(tg, place, frame, &objTrack))
+        return 0;
     Events sun = DayEvents(sunTrack, true);
     Events obj = DayEvents(objTrack, false);
     auto put = [](double t, K32Time* k) {

@@ -1,0 +1,80 @@
+// Speed of the event routines of the ephemeris library: one day of rise and
+// set for the Sun, a year of the visibility summary for a planet, and the
+// eclipse finder's walk over a millennium in steps of 15 days.
+#include "ephemeris/kosmil32.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double kDeg = 0.017453292519943295;
+
+// One call per day at 48 N. Arg 0: the days 1-28 of January 2025 over and
+// over, so that the positions' fits (a month of the Moon's costs about 5 ms
+// to build) are built once: the cost of rising itself. Arg 1: successive
+// days from 2025 on, each new month building its fits again.
+void BM_RisingSun(benchmark::State& state)
+{
+    const bool walk = state.range(0) == 1;
+    RisingInput in{};
+    in.observerBody = 3;
+    in.objectBody = 11;
+    in.year = 2025;
+    in.month = 1;
+    in.day = 1;
+    in.zoneHours = 1.0;
+    in.latitude = 48.0 * kDeg;
+    in.longitude = 11.0 * kDeg;
+    RisingRecord rec;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rising(in, nullptr, &rec));
+        if (++in.day > 28) {
+            in.day = 1;
+            if (walk && ++in.month > 12) {
+                in.month = 1;
+                ++in.year;
+            }
+        }
+    }
+}
+BENCHMARK(BM_RisingSun)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A year of daily visibility summaries of Jupiter: the time is per year.
+void BM_VisibilityYearOfJupiter(benchmark::State& state)
+{
+    VisibilityRequest rq{};
+    rq.observerBody = 3;
+    rq.objectNumber = 5;
+    rq.latitude = 48.0 * kDeg;
+    rq.longitude = 11.0 * kDeg;
+    rq.zoneHours = 1.0;
+    VisibilityResult res;
+    int16_t year = 2025;
+    for (auto _ : state) {
+        rq.year = year;
+        for (int day = 1; day <= 365; ++day) {
+            rq.month = 1;
+            rq.day = static_cast<int16_t>(day);  // dates past the month's end carry over
+            benchmark::DoNotOptimize(visibility(rq, 0, &res));
+        }
+        ++year;
+    }
+}
+BENCHMARK(BM_VisibilityYearOfJupiter)->Unit(benchmark::kMillisecond);
+
+// The eclipse finder's walk: every 15/365.25 of a year over AD 1000-2000.
+void BM_EclipseProbeMillennium(benchmark::State& state)
+{
+    const int16_t type = static_cast<int16_t>(state.range(0));
+    SolarEclipseRecord s;
+    LunarEclipseRecord l;
+    for (auto _ : state) {
+        int found = 0;
+        for (double y = 1000.0; y < 2000.0; y += 15.0 / 365.25) found += EclipseCircumstances(type, y, &s, &l);
+        benchmark::DoNotOptimize(found);
+        state.counters["eclipses"] = found;
+    }
+}
+BENCHMARK(BM_EclipseProbeMillennium)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
