@@ -179,6 +179,32 @@ TEST(Eclipses, NotSeenAndBadInput)
     EXPECT_EQ(EclipseCircumstances(0, 2000.0, nullptr, nullptr), 0);
 }
 
+TEST(Eclipses, RecordsAreWrittenCompletely)
+{
+    // Records prefilled with different bytes come out identical.
+    SolarEclipseRecord s1, s2;
+    LunarEclipseRecord l1, l2;
+    LocalEclipseRecord c1, c2;
+    std::memset(&s1, 0x00, sizeof s1);
+    std::memset(&s2, 0xff, sizeof s2);
+    std::memset(&l1, 0x00, sizeof l1);
+    std::memset(&l2, 0xff, sizeof l2);
+    std::memset(&c1, 0x00, sizeof c1);
+    std::memset(&c2, 0xff, sizeof c2);
+    const double y = DecimalYearOf(2457987.27) - kStep / 2;  // 2017 August 21
+    ASSERT_EQ(EclipseCircumstances(0, y, &s1, nullptr), 1);
+    ASSERT_EQ(EclipseCircumstances(0, y, &s2, nullptr), 1);
+    EXPECT_EQ(std::memcmp(&s1, &s2, sizeof s1), 0);
+    ASSERT_EQ(EclipseAtLocation(36.0 * kDeg, -87.0 * kDeg, s1, &c1), 1);
+    ASSERT_EQ(EclipseAtLocation(36.0 * kDeg, -87.0 * kDeg, s1, &c2), 1);
+    EXPECT_EQ(std::memcmp(&c1, &c2, sizeof c1), 0);
+    const double yl = DecimalYearOf(2458506.7) - kStep / 2;  // 2019 January 21
+    ASSERT_EQ(EclipseCircumstances(1, yl, nullptr, &l1), 1);
+    ASSERT_EQ(EclipseCircumstances(1, yl, nullptr, &l2), 1);
+    EXPECT_EQ(std::memcmp(&l1, &l2, sizeof l1), 0);
+    EXPECT_EQ(l1.type, 1);
+}
+
 TEST(Eclipses, AncientEclipsesAreFound)
 {
     // The eclipse of 585 BC May 28 (Julian calendar), total in Asia Minor,
