@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace k32 {
 
@@ -48,35 +49,38 @@ void FastDateFrame(double t, double dT, double R[9], double* gast);
 // Polynomial through n points (t[i], v[i]) of 3-vectors, at x (Lagrange).
 void Interpolate(int n, const double* t, const double (*v)[3], double x, double out[3]);
 
-// Brent's zero of f on [a, b] with f(a) = fa, f(b) = fb of opposite signs.
-template <class F> double BrentZero(F&& f, double a, double b, double fa, double fb, double tol)
+// Brent's zero of f on [a, b] with f(a) = fa, f(b) = fb of opposite signs,
+// to within tol (after the classic zeroin); a when f stops being finite.
+template <class T, class F> T BrentZero(F&& f, T a, T b, T fa, T fb, T tol, int maxSteps = 100)
 {
-    double c = a, fc = fa, d = b - a, e = d;
-    for (int it = 0; it < 100; ++it) {
+    const T eps = std::numeric_limits<T>::epsilon();
+    auto abs = [](T x) { return x < 0 ? -x : x; };
+    T c = a, fc = fa, d = b - a, e = d;
+    for (int it = 0; it < maxSteps; ++it) {
         if ((fb > 0) == (fc > 0)) {
             c = a;
             fc = fa;
             d = e = b - a;
         }
-        if (std::fabs(fc) < std::fabs(fb)) {
+        if (abs(fc) < abs(fb)) {
             a = b; b = c; c = a;
             fa = fb; fb = fc; fc = fa;
         }
-        double tol1 = 2e-16 * std::fabs(b) + 0.5 * tol, xm = 0.5 * (c - b);
-        if (std::fabs(xm) <= tol1 || fb == 0.0) return b;
-        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-            double s = fb / fa, p, q;
+        T tol1 = 2 * eps * abs(b) + T(0.5) * tol, xm = T(0.5) * (c - b);
+        if (abs(xm) <= tol1 || fb == 0) return b;
+        if (abs(e) >= tol1 && abs(fa) > abs(fb)) {
+            T s = fb / fa, p, q;
             if (a == c) {
-                p = 2.0 * xm * s;
-                q = 1.0 - s;
+                p = 2 * xm * s;
+                q = 1 - s;
             } else {
-                double qq = fa / fc, r = fb / fc;
-                p = s * (2.0 * xm * qq * (qq - r) - (b - a) * (r - 1.0));
-                q = (qq - 1.0) * (r - 1.0) * (s - 1.0);
+                T qq = fa / fc, r = fb / fc;
+                p = s * (2 * xm * qq * (qq - r) - (b - a) * (r - 1));
+                q = (qq - 1) * (r - 1) * (s - 1);
             }
             if (p > 0) q = -q;
-            p = std::fabs(p);
-            if (2.0 * p < std::fmin(3.0 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
+            p = abs(p);
+            if (2 * p < 3 * xm * q - abs(tol1 * q) && 2 * p < abs(e * q)) {
                 e = d;
                 d = p / q;
             } else {
@@ -89,8 +93,9 @@ template <class F> double BrentZero(F&& f, double a, double b, double fa, double
         }
         a = b;
         fa = fb;
-        b += (std::fabs(d) > tol1) ? d : (xm > 0 ? tol1 : -tol1);
+        b += (abs(d) > tol1) ? d : (xm > 0 ? tol1 : -tol1);
         fb = f(b);
+        if (!std::isfinite(static_cast<double>(fb))) return a;
     }
     return b;
 }

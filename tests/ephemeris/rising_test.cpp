@@ -29,6 +29,18 @@ RisingInput Input(int body, double latDeg, double lonDeg, double zone, int y, in
     return in;
 }
 
+VisibilityRequest Request(int body, double latDeg, int y, int m, int d)
+{
+    VisibilityRequest rq{};
+    rq.observerBody = 3;
+    rq.objectNumber = static_cast<int16_t>(body);
+    rq.year = static_cast<int16_t>(y);
+    rq.month = static_cast<int16_t>(m);
+    rq.day = static_cast<int16_t>(d);
+    rq.latitude = latDeg * kDeg;
+    return rq;
+}
+
 // UT Julian date of a record's rise, transit or set (0 when none).
 double EventJD(const RisingRecord& r, double fraction)
 {
@@ -254,13 +266,7 @@ TEST(Rising, RecordIsWrittenCompletely)
         rising(in, nullptr, &b);
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << body;
     }
-    VisibilityRequest rq{};
-    rq.observerBody = 3;
-    rq.objectNumber = 5;
-    rq.year = 2025;
-    rq.month = 5;
-    rq.day = 5;
-    rq.latitude = 52 * kDeg;
+    VisibilityRequest rq = Request(5, 52.0, 2025, 5, 5);
     VisibilityResult a, b;
     std::memset(&a, 0x00, sizeof a);
     std::memset(&b, 0xff, sizeof b);
@@ -310,11 +316,7 @@ TEST(Rising, FixedPositionsAndSmallBodies)
 
 TEST(Visibility, NightLimitsStatusesAndThePointNumber999)
 {
-    VisibilityRequest rq{};
-    rq.observerBody = 3;
-    rq.objectClass = 0;
-    rq.year = 2025;
-    rq.day = 21;
+    VisibilityRequest rq = Request(11, 0.0, 2025, 1, 21);
     struct Case {
         const char* what;
         int body;
@@ -362,12 +364,7 @@ TEST(Visibility, NightLimitsStatusesAndThePointNumber999)
 
 TEST(Visibility, RefusesBadRequests)
 {
-    VisibilityRequest rq{};
-    rq.observerBody = 3;
-    rq.objectNumber = 5;
-    rq.year = 2025;
-    rq.month = 1;
-    rq.day = 1;
+    VisibilityRequest rq = Request(5, 0.0, 2025, 1, 1);
     VisibilityRequest nan = rq, far = rq, body = rq;
     nan.longitude = NAN;
     far.year = -30000;
