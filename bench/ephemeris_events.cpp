@@ -78,3 +78,31 @@ void BM_EclipseProbeMillennium(benchmark::State& state)
 BENCHMARK(BM_EclipseProbeMillennium)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+namespace {
+
+// Coordinates of all eleven bodies for the conjunction search, an hour
+// apart. Arg 0: ecliptic observer vector, 1: in the Earth's frame. Second
+// arg 0: the same day over and over (the cost of the routine, the fits
+// built), 1: walking on, so that the fits (the Moon's month about 5 ms) are
+// built again as the search moves.
+void BM_ConjunctionCoords(benchmark::State& state)
+{
+    const int16_t sel[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    double place[3];
+    equator(3, 0.8, 0.2, 0.0, place);
+    const double zero[3] = {0, 0, 0};
+    const bool earthFrame = state.range(0) == 1, walk = state.range(1) == 1;
+    ConjunctionObserver obs;
+    ConjunctionCoords coords[11];
+    int hour = 0;
+    for (auto _ : state) {
+        double jd = 2451545.0 + hour / 24.0;
+        benchmark::DoNotOptimize(
+            GetConjunctionPlanetCoords(3, 0, earthFrame ? 1 : 0, sel, earthFrame ? place : zero, jd, &obs, coords));
+        hour = walk ? hour + 1 : (hour + 1) % 24;
+    }
+}
+BENCHMARK(BM_ConjunctionCoords)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
+}  // namespace

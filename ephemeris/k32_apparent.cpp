@@ -87,10 +87,13 @@ void Aberrate(const double g[3], const double E[3], const double Ev[3], double o
 
 void FastDateFrame(double t, double dT, double R[9], double* gast)
 {
-    double m[3][3];
-    eraPnm00b(kJ2000Day, t, m);
+    // One evaluation of the nutation serves the matrix and the equation of
+    // the equinoxes.
+    double dpsi, deps, epsa, rb[3][3], rp[3][3], rbp[3][3], rn[3][3], m[3][3];
+    eraNut00b(kJ2000Day, t, &dpsi, &deps);
+    eraPn00(kJ2000Day, t, dpsi, deps, &epsa, rb, rp, rbp, rn, m);
     for (int i = 0; i < 9; ++i) R[i] = m[i / 3][i % 3];
-    if (gast) *gast = eraGst00b(kJ2000Day, t - dT);
+    if (gast) *gast = eraAnp(eraGmst00(kJ2000Day, t - dT, kJ2000Day, t) + eraEe00(kJ2000Day, t, epsa, dpsi));
 }
 
 void Interpolate(int n, const double* t, const double (*v)[3], double x, double out[3])

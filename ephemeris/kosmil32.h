@@ -291,5 +291,5 @@ int32_t FractOfFixed(int32_t fixed16_16);
 
 #include "ephemeris/kosmil32_integr.h"
 
-// Rising, visibility and eclipses.
+// Rising, visibility, eclipses and the conjunction search's coordinates.
 #include "ephemeris/kosmil32_events.h"

@@ -1,5 +1,6 @@
-// kosmil32 events: rising, transit and setting, night limits, eclipses.
-// Included by kosmil32.h; the library-wide conventions stated there hold.
+// kosmil32 events: rising, transit and setting, night limits, eclipses and
+// the coordinates of the conjunction search. Included by kosmil32.h; the
+// library-wide conventions stated there hold.
 //
 // Decisions fixed here for every routine below:
 // - Positions are apparent: light time, annual aberration (from the Earth's
@@ -325,3 +326,45 @@ int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecor
 // when the place sees no phase at all it repeats the global times.
 int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord eclipse,
                           LocalEclipseRecord* out);
+
+// ------------------------------------------------------------ conjunctions --
+
+#pragma pack(push, 1)
+// One body for the conjunction search (48 bytes). Frame: ecliptic and
+// equinox J2000. Positions are geometric (no light time, no aberration).
+struct ConjunctionCoords {
+    int32_t u[3];  // unit vector observer -> body, 2.30 fixed point
+    int32_t v[3];  // d(observer -> body)/dt / distance, 1/day, 2.30 (saturated)
+    double p[3];   // heliocentric position of the body, AU
+};
+static_assert(sizeof(ConjunctionCoords) == 48);
+
+// The observer (36 bytes).
+struct ConjunctionObserver {
+    double position[3];  // heliocentric, AU
+    int32_t day;         // the time asked, as a Julian day and fraction (ET)
+    double fraction;
+};
+static_assert(sizeof(ConjunctionObserver) == 36);
+#pragma pack(pop)
+
+// Directions and rates of the selected bodies (BodyIndex 0-10: Mercury ..
+// Pluto, the Moon, the Sun) seen by an observer at jdET. The observer:
+// owner code 0 or 1 (a planet or a moon, ownerNumber = library code 1-46
+// but not 11): the body's heliocentric position plus observerVector (AU),
+// given in the ecliptic frame (bodyFrameFlag 0) or, for the Earth only, in
+// the Earth's frame (bodyFrameFlag 1: as equator() gives it; the Earth's
+// rotation enters the rates). Any other owner code: observerVector is the
+// observer's heliocentric ecliptic position. Entries not selected, and
+// every entry on failure, are zero. Returns 1, or 0 for bad input (an
+// unknown owner, a body frame other than the Earth's, a time out of range).
+int GetConjunctionPlanetCoords(int16_t ownerNumber, int16_t ownerCode, int16_t bodyFrameFlag,
+                               const int16_t selected[11], const double observerVector[3], double jdET,
+                               ConjunctionObserver* observer, ConjunctionCoords coords[11]);
+
+// 2.30 fixed point: x * 2^30 rounded to the nearest (halves away from zero),
+// saturated to the int32 range; NaN gives 0.
+int32_t ToFract(double x);
+// Product of two 2.30 numbers: the 64-bit product shifted right by 30,
+// rounded to the nearest with halves away from zero, saturated.
+int32_t MultiplyFract(int32_t a, int32_t b);
