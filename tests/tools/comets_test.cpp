@@ -304,6 +304,14 @@ TEST(CometLayer, ComaAndTailSizesAndHalleyInMarch1986)
     double p[3], v[3];
     ASSERT_EQ(layer.IntegratePosition(set, view.m_jd, view.m_dayFraction, p, v), 1);
     const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    // The frame's single-precision record agrees with the description's elements.
+    for (int k = halley.first; k <= halley.last; ++k) {
+        double fp[3], fv[3], dp[3], dv[3];
+        PositionFromFastElements(view.m_jd, view.m_dayFraction, layer.Elements()[k], fp, fv);
+        ASSERT_EQ(layer.IntegratePosition(k, view.m_jd, view.m_dayFraction, dp, dv), 1);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(fp[c], dp[c], 2e-5) << "set " << k;
+    }
     // A month after perihelion (0.587 AU on 1986 February 9) and four days before the
     // probe flew by it at 0.89 AU, Halley was 0.84 AU from the Sun.
     EXPECT_NEAR(r, 0.844, 0.01);

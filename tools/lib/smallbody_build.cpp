@@ -409,7 +409,18 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
                 *why = c->name + ": magnitude outside the class byte";
                 return false;
             }
-            SmallBodyElementRecord rec = ElementRecordFromElements(s.el);
+            // The mean anomaly at the epoch from the time of perihelion (elliptic orbits;
+            // the record works out the others from the time itself).
+            SmallBodyElements el = s.el;
+            if (el.e < 1.0) {
+                const double a = el.q / (1.0 - el.e);
+                const double n = kGaussK / (a * std::sqrt(a));
+                const double t = double(el.epochDay) + el.epochFraction;
+                el.m0 = std::fmod((t - el.perihelionTime) * n, 6.283185307179586);
+                if (el.m0 < 0.0)
+                    el.m0 += 6.283185307179586;
+            }
+            SmallBodyElementRecord rec = ElementRecordFromElements(el);
             rec.word = int16_t(setIndex);
             rec.group = CometKindOfRecord(rec);
             rec.magnitudeClass = uint8_t(cls);
