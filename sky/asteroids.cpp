@@ -1,4 +1,5 @@
 #include "sky/asteroids.h"
+#include "sky/asteroids_place.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
 #include "framework/calendar.h"
@@ -276,7 +277,8 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
         } else {
             if (!AsteroidPassesFilters(rec, s))
                 continue;
-            PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, p, v);
+            if (!PlaceEllipticRecord(view->m_jd, view->m_dayFraction, rec, p, v))
+                PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, p, v);
         }
         double rel[3] = {p[0] - observer[0], p[1] - observer[1], p[2] - observer[2]};
         double r = Length(p);
@@ -298,8 +300,6 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
             const double c = (rel[0] * observer[0] + rel[1] * observer[1] + rel[2] * observer[2]) / (delta * R);
             alpha = std::acos(std::clamp(c, -1.0, 1.0)) * R / r;
         }
-        double lon = 0.0, lat = 0.0;
-        AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
         const double m = AsteroidMagnitude(MagnitudeFromClass(rec.magnitudeClass), rec.slope * 0.01,
                                            mode == kImage, delta, r, alpha);
         double radius = -1.0, angle = 0.0;
@@ -311,8 +311,12 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
         Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
         ProjPointD screen{0, 0};
         const double margin = std::max(radius, 0.0) + 8.0;
-        bool inView = ProjectDirection(dir, viewMatrix, *view, screen) != 0 && screen.x > -margin &&
+        const bool inView = ProjectDirection(dir, viewMatrix, *view, screen) != 0 && screen.x > -margin &&
                       screen.y > -margin && screen.x < width + margin && screen.y < height + margin;
+        if (!inView && !(isSelected && s.m_selectedAsteroidPath && items))
+            continue;
+        double lon = 0.0, lat = 0.0;
+        AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
         SkyItem item;
         item.m_type = 4;
         item.m_index = int32_t(i);

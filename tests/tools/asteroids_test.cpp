@@ -6,6 +6,7 @@
 #include "framework/calendar.h"
 #include "framework/skyviewstate.h"
 #include "sky/asteroids.h"
+#include "sky/asteroids_place.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_integration.h"
@@ -310,6 +311,35 @@ TEST(AsteroidPlacement, SelectedWithPreciseOrbitWithin30ArcsecondsOfTheIntegrati
                                std::sin(double(it->m_lat))};
         EXPECT_LT(Angle(rel, dir) / kArcsec, 30.0);
     }
+}
+
+// The frame's quick elliptic placement against the plain single-precision solution,
+// over the fixture's orbits (e from 0.08 to 0.57) and twenty years of dates (further
+// out the plain path's single-precision mean anomaly drifts); open orbits are left to
+// the plain path.
+TEST(AsteroidPlacement, QuickEllipticPlacementFollowsThePlainSolution)
+{
+    CatalogueScope cat;
+    ASSERT_TRUE(cat.ok) << cat.error;
+    T_Asteroids layer;
+    ASSERT_EQ(layer.LoadCatalogue(), 1);
+    for (size_t k = 0; k < layer.Count(); ++k)
+        for (int32_t day = kEpochDay - 3652; day <= kEpochDay + 3652; day += 97) {
+            const SmallBodyElementRecord& r = layer.Elements()[k];
+            double p[3], v[3], q[3], w[3];
+            ASSERT_TRUE(PlaceEllipticRecord(day, 0.25, r, p, v));
+            PositionFromFastElements(day, 0.25, r, q, w);
+            const double size = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+            const double speed = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(p[c], q[c], 8e-6 * size) << k << " " << day;
+                EXPECT_NEAR(v[c], w[c], 8e-6 * speed) << k << " " << day;
+            }
+        }
+    SmallBodyElementRecord open = layer.Elements()[0];
+    open.e = 1.2f;
+    double p[3], v[3];
+    EXPECT_FALSE(PlaceEllipticRecord(kEpochDay, 0.0, open, p, v));
 }
 
 TEST(AsteroidMagnitude, HGPhaseLawAndItsLimits)
