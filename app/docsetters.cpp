@@ -583,13 +583,18 @@ int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
     return 1;
 }
 
+void DocumentState::StoreTime(int32_t jd, double fraction)
+{
+    m_jd = m_view.m_jd = jd;
+    m_dayFraction = m_view.m_dayFraction = fraction;
+}
+
 void DocumentState::SetTimeValue(int32_t jd, double fraction, int warn)
 {
     CheckJulianDate(jd, fraction, warn);
     adjust_JD(&jd, &fraction);
     Record("SET TIME VALUE\t%ld %.14f;", long(jd) - long(m_jd), fraction - m_dayFraction);
-    m_jd = m_view.m_jd = jd;
-    m_dayFraction = m_view.m_dayFraction = fraction;
+    StoreTime(jd, fraction);
     g_TrailCommand = 1;
     if (m_directionType != 2 && m_view.m_frameObjectRef[0] == 0)
         SetCenterOn(0, -1);

@@ -140,6 +140,8 @@ struct DocumentState : ViewingState {
     // Setters of the viewing state. These store the value and raise the change flags;
     // recording for undo and the full recomputation come with the command language.
     void SetTimeValue(int32_t jd, double fraction, int warn);
+    // Stores the time in the document and in its view state, the one place both are set.
+    void StoreTime(int32_t jd, double fraction);
     void SetTimeToNow();
     void SetPositionOwner(int32_t type, int32_t index, int16_t flag);
     void SetPositionType(int32_t type, int unused = 0);
