@@ -1,14 +1,10 @@
 // What the document tells the sky scene when a settings file was read. The scene
 // fills these in when it is built; until then they only keep the requests.
 #pragma once
+#include "sky/skyframe.h"  // g_ColourRampsDirty, g_TrailCommand
 #include <cstdint>
 
 struct DisplaySettings;
-
-// Rebuild request for the colour ramps (1 pending).
-extern int16_t g_ColourRampsDirty;
-// Request to the trail history: 1 add a point, 2 restart; every frame clears it.
-extern int16_t g_TrailCommand;
 
 // The body whose horizon the guides draw (the observer stands on it).
 void SkySetSurfaceBody(int32_t bodyIndex);
