@@ -1,5 +1,5 @@
 #include "sky/stars.h"
-#include "framework/displaysettings.h"
+#include "framework/settingsblocks.h"
 #include "framework/objectref.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fixedproj.h"
@@ -29,17 +29,6 @@ void DefaultReport(const char* text)
     else
         std::fprintf(stderr, "%s\n", text);
 }
-
-template <class T>
-T Field(const void* block, size_t offset)
-{
-    T v;
-    std::memcpy(&v, static_cast<const uint8_t*>(block) + offset, sizeof v);
-    return v;
-}
-
-// Stars settings offsets from DisplaySettings::m_starsOn.
-constexpr size_t Off(size_t field) { return field - offsetof(DisplaySettings, m_starsOn); }
 
 // The spectral class mapped onto the O..M scale (S, R, N and C stars folded in).
 int FoldSpectral(int c)
@@ -122,20 +111,22 @@ void (*T_Stars::s_report)(const char* text) = DefaultReport;
 StarSettings ReadStarSettings(const void* block)
 {
     StarSettings s;
-    if (!block)
+    const StarsBlock* b = SettingsBlockView<StarsBlock>(block);
+    if (!b)
         return s;
-    s.on = Field<int16_t>(block, 0);
-    s.catalogue = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starCatalogue)));
-    s.drawMode = Field<int16_t>(block, Off(offsetof(DisplaySettings, m_starDrawMode)));
-    s.brightLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starBrightLimit)));
-    s.faintLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starFaintLimit)));
-    s.labelLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starLabelLimit)));
-    std::memcpy(s.spectralRange, static_cast<const uint8_t*>(block) + Off(offsetof(DisplaySettings, m_starSpectralRange)), 2);
-    std::memcpy(s.luminosityRange,
-                static_cast<const uint8_t*>(block) + Off(offsetof(DisplaySettings, m_starLuminosityRange)), 2);
-    s.undefinedFlags = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starUndefinedFlags)));
-    s.saturation = Field<int8_t>(block, Off(offsetof(DisplaySettings, m_starSaturation)));
-    s.labels = Field<int8_t>(block, Off(offsetof(DisplaySettings, m_starLabels)));
+    s.on = b->m_starsOn;
+    s.catalogue = b->m_starCatalogue;
+    s.drawMode = b->m_starDrawMode;
+    s.brightLimit = b->m_starBrightLimit;
+    s.faintLimit = b->m_starFaintLimit;
+    s.labelLimit = b->m_starLabelLimit;
+    s.spectralRange[0] = b->m_starSpectralRange[0];
+    s.spectralRange[1] = b->m_starSpectralRange[1];
+    s.luminosityRange[0] = b->m_starLuminosityRange[0];
+    s.luminosityRange[1] = b->m_starLuminosityRange[1];
+    s.undefinedFlags = b->m_starUndefinedFlags;
+    s.saturation = b->m_starSaturation;
+    s.labels = b->m_starLabels;
     return s;
 }
 
