@@ -99,13 +99,6 @@ int8_t BodySpriteRow(int b)
     return b >= 0 && b <= 10 ? rows[b] : 46;
 }
 
-int16_t PlanetSettings::Word(size_t offset) const
-{
-    int16_t v;
-    std::memcpy(&v, m_p + offset, 2);
-    return v;
-}
-
 T_Planets::T_Planets() : m_shadowStore{m_shadowTable, &m_shadowMap} {}
 
 T_Planets::~T_Planets()
@@ -439,17 +432,17 @@ void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double r
     g.SetGridOff(b);
     g.ClearFeatureClasses(b);
     // The option words of the body's group: planets (and the Sun) or moons.
-    const size_t base = PlanetSettings::IsPlanetGroup(b) ? 376 : 390;
-    if (!S.Word(base))
+    const PlanetSettings::GlobeGuides guides = S.Guides(b);
+    if (!guides.on)
         return;  // the group's globe guides are off
-    if (S.Word(base + 2))
+    if (guides.poles)
         g.SetPolesOn(b);
-    if (S.Word(base + 8)) {
+    if (guides.grid) {
         const double step = GridSpacingDegrees(radius) * kPi / 180.0;
         g.SetGridOn(b);
         g.SetGridSpacing(b, step, step);
     }
-    if (S.Word(base + 12) && b >= 0 && b < kSolarBodies) {
+    if (guides.features && b >= 0 && b < kSolarBodies) {
         const uint8_t mask = S.FeatureMask(b);
         if (mask & 1)
             g.SetFeatureClass1On(b);
@@ -527,12 +520,12 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
                     N, {-m_apparentPosition[b][0], -m_apparentPosition[b][1], -m_apparentPosition[b][2]});
                 const Vector3 inBody = Matrix3TransposeMulVector(B, toSun);
                 g_GlobeRenderer->SetSunDirection(b, inBody.x, inBody.y, inBody.z);
-                const bool phases = PlanetSettings::IsPlanetGroup(b) ? s.Word(372) : s.Word(374);
+                const bool phases = s.PhasesOn(b);
                 if (phases)
                     g_GlobeRenderer->SetPhasesOn(b);
                 else
                     g_GlobeRenderer->SetPhasesOff(b);
-                if (s.Word(410))
+                if (s.RingsOn())
                     g_GlobeRenderer->SetRingsOn(b);
                 else if (b == 5)
                     g_GlobeRenderer->SetRingsOn(b);
@@ -543,19 +536,19 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
             }
             SetGlobeOptions(item, block, r);
             // The globe's lines: each on when the group's guides and its own switch are.
-            const size_t base = PlanetSettings::IsPlanetGroup(b) ? 376 : 390;
-            const bool guides = s.Word(base) != 0;
+            const PlanetSettings::GlobeGuides lines = s.Guides(b);
+            const bool guides = lines.on;
             g_GlobeRenderer->SetZeroMeridianOff(b);
             g_GlobeRenderer->SetEquatorOff(b);
             g_GlobeRenderer->SetGridNumbersOff(b);
-            if (guides && s.Word(base + 6))
+            if (guides && lines.zeroMeridian)
                 g_GlobeRenderer->SetZeroMeridianOn(b);
-            if (guides && s.Word(base + 4))
+            if (guides && lines.equator)
                 g_GlobeRenderer->SetEquatorOn(b);
-            if (guides && s.Word(base + 10))
+            if (guides && lines.numbering)
                 g_GlobeRenderer->SetGridNumbersOn(b);
             g_GlobeRenderer->SetAtmosphereOff(b);
-            if (s.Word(408))
+            if (s.AtmosphereOn())
                 g_GlobeRenderer->SetAtmosphereOn(b);
             double yaw, pitch, roll;
             Matrix3ToAngles(Matrix3FromArray(&view->m_directionMatrix[0][0]), yaw, pitch, roll);
