@@ -22,7 +22,7 @@ int ItemDisplayMode(const SkyItem& item, const DisplaySettings& s)
     switch (item.m_type) {
     case 3: return s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
     case 4: return s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
-    case 6: return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyOptions[0][item.m_index] : 0;
+    case 6: return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyDisplayMode[item.m_index] : 0;
     case 7: return s.m_selectedSpacecraftMode;
     default: return 0;
     }

@@ -43,9 +43,10 @@ void SortRange(SkyItemArray& a, ptrdiff_t lo, ptrdiff_t hi)
     }
 }
 
-int16_t BodyByte(const DisplaySettings& s, int array, int b)
+// One body's entry of a per-body option array; 0 outside the bodies.
+int16_t BodyOption(const uint8_t (&options)[kBodyCount], int b)
 {
-    return b >= 0 && b < kBodyCount ? s.m_bodyOptions[array][b] : 0;
+    return b >= 0 && b < kBodyCount ? options[b] : 0;
 }
 
 // The selected body: the whole int32 when its first word is set, else the second word.
@@ -127,7 +128,7 @@ bool TrailStillWanted(const TrailPoint& p, const DisplaySettings& s)
         return s.m_selectedAsteroidPath && s.m_showSelectedAsteroid && s.m_asteroidsOn &&
                SelectedId(s.m_selectedAsteroid) == p.index;
     case 6:
-        return BodyByte(s, 0, p.index) != 0 && (BodyByte(s, 4, p.index) & 1) && BodyGroupOn(s, p.index);
+        return BodyOption(s.m_bodyDisplayMode, p.index) != 0 && (BodyOption(s.m_bodyTrail, p.index) & 1) && BodyGroupOn(s, p.index);
     case 7:
         return s.m_selectedSpacecraftPath && s.m_spacecraftOn && SelectedId(s.m_selectedSpacecraft) == p.index;
     default:
@@ -170,7 +171,7 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
         const int b = it.m_index;
         if (!BodyGroupOn(s, b))
             continue;
-        const int mode = BodyByte(s, 0, b);
+        const int mode = BodyOption(s.m_bodyDisplayMode, b);
         if (view && view->m_onBodySurface && b == surfaceBody && mode == 3)
             continue;
         if (brightness >= 1 && brightness <= 3) {
@@ -192,7 +193,7 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
     }
     if (bright) {
         if (sun >= 0)
-            out.push_back({size_t(sun), BodyByte(s, 0, 10) == 3, true});
+            out.push_back({size_t(sun), BodyOption(s.m_bodyDisplayMode, 10) == 3, true});
         if (moon >= 0 && e < 0.000135)
             out.push_back({size_t(moon), false, true});
     }
@@ -213,7 +214,7 @@ int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const Sk
         case 3: mode = s.m_cometDisplayMode; break;
         case 4: mode = s.m_asteroidDisplayMode; break;
         case 7: mode = s.m_selectedSpacecraftMode; break;
-        case 6: mode = BodyByte(s, 0, it.m_index); break;
+        case 6: mode = BodyOption(s.m_bodyDisplayMode, it.m_index); break;
         default: break;
         }
         double R = m;
@@ -256,7 +257,7 @@ void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Pla
         item.m_y = at.y;
         item.m_distance = p.distance;
         item.m_visible = 1;
-        uint8_t& mode = s.m_bodyOptions[0][p.index];
+        uint8_t& mode = s.m_bodyDisplayMode[p.index];
         const uint8_t saved = mode;
         mode = 1;
         planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, 1);
@@ -297,9 +298,9 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
     const Vector3 P = Vector3Scale(double(item.m_distance) * kAuKm,
                                    Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), away));
     const bool body = item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount;
-    const int16_t magnification = body && BodyByte(s, 1, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
+    const int16_t magnification = body && BodyOption(s.m_bodyMagnified, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
     const uint32_t ownKey = uint32_t(item.m_type * 10000 + item.m_index);
-    const bool ownInMode3 = body && BodyByte(s, 0, item.m_index) == 3;
+    const bool ownInMode3 = body && BodyOption(s.m_bodyDisplayMode, item.m_index) == 3;
     int drawn = 0;
     for (auto& [key, entry] : orbits) {
         const bool own = key == ownKey && ownInMode3;
@@ -362,7 +363,7 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
         }
         if (item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount &&
             (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {
-            if (g_TrailCommand == 1 && s.m_bodyOptions[4][item.m_index])
+            if (g_TrailCommand == 1 && s.m_bodyTrail[item.m_index])
                 planets.m_trails.AddToCurrent(
                     {6, item.m_index, item.m_lon, item.m_lat, item.m_distance});
             if (item.m_label && dc) {
