@@ -7,7 +7,14 @@
 #include "framework/rastersurface.h"
 #include "framework/searchspace.h"
 #include "framework/skyviewstate.h"
+#include "sky/constellations.h"
+#include "sky/markers.h"
+#include "sky/milkyway.h"
+#include "sky/nonstellars.h"
+#include "sky/planets.h"
 #include "sky/skylayer.h"
+#include "sky/smallbodies.h"
+#include "sky/stars.h"
 #include <cstdint>
 #include <map>
 #include <memory>
