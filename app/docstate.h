@@ -2,6 +2,7 @@
 // that carries it, the view direction, roll and zoom, the display filters and the
 // local time zone. CNX3Doc (app/nx3doc.h) adds the document machinery on top.
 #pragma once
+#include "framework/codes.h"
 #include "framework/displaysettings.h"
 #include "app/oldsettings.h"
 #include "app/settingsfile.h"
@@ -31,21 +32,6 @@ class T_Sky;
 class PrintLegend;
 class CCommandHistory;
 class PanelManager;
-
-enum class TimeActivity : int16_t { Stopped = 0, Forward = 1, Backward = -1, RealTime = 5, ClockPaced = 6 };
-enum class ControlledQuantity : int32_t { Position = 0, Distance = 1, Direction = 2, RollAngle = 3, Zoom = 4 };
-enum class PositionType : int32_t { Surface = 0, TrackSurface = 1, TrackBody = 2, Heliocentric = 3 };
-enum class PositionCoordSys : int32_t { Surface = 3, Unset = 4, OrbitFrame = 5, Heliocentric = 7 };
-enum class DirectionType : int32_t { RelativeToFrame = 0, RelativeToSky = 1, Locked = 2 };
-enum class DirectionCoordSys : int32_t { AzmAlt = 0, RaDec = 1, Screen = 2 };
-enum class BasePlane : int32_t { Horizon = 0, CelestialEquator = 1, ObjectEquator = 2, Ecliptic = 3, OrbitPlane = 4, Galactic = 5 };
-enum class TimeUnit : int16_t { Minute = 0, Hour = 1, Day = 2, Year = 3 };
-
-// Kinds of objects in (type, index) references.
-enum ObjectType : int32_t {
-    OBJ_NONE = 0, OBJ_DEEPSKY = 1, OBJ_STAR = 2, OBJ_COMET = 3, OBJ_ASTEROID = 4,
-    OBJ_CONSTELLATION = 5, OBJ_BODY = 6, OBJ_SPACECRAFT = 7,
-};
 
 // Activities of the six continuous motions, in this order.
 struct ActivityState {
