@@ -114,9 +114,9 @@ void DocumentState::SetDirectionValue(double lon, double lat)
         m_directionLat = p;
         m_rollAngle = r;
     }
-    if (m_positionType >= 1 && m_positionType <= 3)
+    if (m_positionType >= PositionType::TrackSurface && m_positionType <= PositionType::Heliocentric)
         m_recomputeAim = 1;
-    else if (m_positionType == 0)
+    else if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
     m_directionChanged = 1;
 }
@@ -126,9 +126,9 @@ void DocumentState::SetDirectionRaDec(double lon, double lat)
     Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
     m_directionLon = lon;
     m_directionLat = lat;
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
-    else if (m_positionType <= 3)
+    else if (m_positionType <= PositionType::Heliocentric)
         m_recomputeAim = 1;
 }
 
@@ -187,7 +187,7 @@ void DocumentState::SetControlledQuantity(int32_t q)
 void DocumentState::SetDirectionType(int32_t type)
 {
     Record("SET DIRECTION TYPE\t%d;", Diff(type, m_directionType));
-    if ((m_positionType == 1 || m_positionType == 2) && type == 0)
+    if ((m_positionType == PositionType::TrackSurface || m_positionType == PositionType::TrackBody) && type == DirectionType::RelativeToFrame)
         m_recomputeAim = 1;
     m_directionType = type;
 }
@@ -201,7 +201,7 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
     if (type == 0) {
         m_view.m_frameObjectRef[0] = 0;
         m_view.m_frameObjectRef[1] = -1;
-        if (m_directionType == 2)
+        if (m_directionType == DirectionType::Locked)
             SetDirectionType(1);
     }
     m_centerOn[0] = type;
@@ -213,7 +213,7 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
         AimAtCenterObject();
         m_suppressAimRecord = 0;
         m_centerOnChanged = 1;
-        if (m_positionType >= 1 && m_positionType <= 3 && m_directionType == 0)
+        if (m_positionType >= PositionType::TrackSurface && m_positionType <= PositionType::Heliocentric && m_directionType == DirectionType::RelativeToFrame)
             m_recomputeAim = 1;
     }
     if (!hadObject)
@@ -225,18 +225,18 @@ void DocumentState::RotateDirection(int kind)
     double s = m_directionStep;
     if (kind == 1 || kind == 3)
         s = -s;
-    if (m_positionType >= 1 && m_positionType <= 3)
+    if (m_positionType >= PositionType::TrackSurface && m_positionType <= PositionType::Heliocentric)
         m_recomputeAim = 1;
     double lon = m_directionLon, lat = m_directionLat, roll = m_rollAngle;
     const bool sideways = kind == 0 || kind == 1;
-    if (m_directionCoordSys == 2) {
+    if (m_directionCoordSys == DirectionCoordSys::Screen) {
         Matrix3 m = ToM(m_view.m_directionMatrix);
         if (sideways)
             Matrix3TurnPitch(m, s, lon, lat, roll);
         else
             Matrix3TurnRoll(m, s, lon, lat, roll);
         FromM(m, m_view.m_directionMatrix);
-    } else if (m_directionCoordSys == 1) {
+    } else if (m_directionCoordSys == DirectionCoordSys::RaDec) {
         if (sideways)
             lon -= s;
         else if (std::fabs(lat + s) > kHalfPi)
@@ -269,7 +269,7 @@ void DocumentState::RotateDirection(int kind)
     m_directionLat = lat;
     if (!m_rollLock)
         m_rollAngle = roll;
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
     m_directionChanged = 1;
 }
@@ -324,8 +324,8 @@ int DocumentState::CheckDistance(double& distance, int warn)
     int message = 0;
     if (!std::isfinite(distance))
         distance = 0;
-    if (m_positionType == 2 || m_positionType == 3) {
-        const double maximum = m_positionType == 2 ? kMaxTrackDistanceAu : kMaxHelioDistanceAu;
+    if (m_positionType == PositionType::TrackBody || m_positionType == PositionType::Heliocentric) {
+        const double maximum = m_positionType == PositionType::TrackBody ? kMaxTrackDistanceAu : kMaxHelioDistanceAu;
         if (distance < kMinDistanceAu) {
             distance = kMinDistanceAu;
             message = 39381;
@@ -335,8 +335,8 @@ int DocumentState::CheckDistance(double& distance, int warn)
         }
     } else {
         const double radius = m_positionOwner[0] == OBJ_BODY ? GetPlanetRadius(m_positionOwner[1]) * kKmToAu : 0;
-        const double limit = RoundSignificant(radius * (m_positionType == 0 ? 0.003 : 0.03) / kKmToAu) * kKmToAu;
-        if (m_positionType == 0) {
+        const double limit = RoundSignificant(radius * (m_positionType == PositionType::Surface ? 0.003 : 0.03) / kKmToAu) * kKmToAu;
+        if (m_positionType == PositionType::Surface) {
             if (distance < 0) {
                 distance = 0;
                 message = 39381;
@@ -393,7 +393,7 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
     m_positionValue[1] = m_view.m_surfacePosition[1] = lat;
     m_positionValue[2] = m_view.m_surfacePosition[2] = distance;
     g_TrailCommand = 2;
-    if (m_directionType == 0)
+    if (m_directionType == DirectionType::RelativeToFrame)
         SetCenterOn(0, -1);
 }
 
@@ -453,7 +453,7 @@ void DocumentState::StepInOrbitFrame(double step, int code, double& lon, double&
     psf(v, 0, s);
     lon = s[1];
     lat = s[2];
-    if (m_directionType == 0) {
+    if (m_directionType == DirectionType::RelativeToFrame) {
         Matrix3 m = ToM(m_view.m_directionMatrix);
         double y, p, r;
         if (code <= 1)
@@ -475,10 +475,10 @@ void DocumentState::MovePosition(int kind)
 {
     double lon = m_positionValue[0], lat = m_positionValue[1];
     const double step = m_positionStep;
-    if (m_positionCoordSys == 4) {
+    if (m_positionCoordSys == PositionCoordSys::Unset) {
         static const double bearing[4] = {0, M_PI, -M_PI / 2, M_PI / 2};
         StepOnSphere(lon, lat, step, m_azimuth + bearing[kind]);
-    } else if (m_positionCoordSys == 6) {
+    } else if (m_positionCoordSys == PositionCoordSys::OrbitSteps) {
         static const int code[4] = {2, 3, 1, 0};
         StepInOrbitFrame(kind == 1 || kind == 2 ? -step : step, code[kind], lon, lat);
     } else {
@@ -506,7 +506,7 @@ void DocumentState::MovePosition(int kind)
         }
     }
     SetPositionValue(lon, lat, m_positionValue[2], 1);
-    if ((kind == 2 || kind == 3) && m_positionType == 0 && m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2)
+    if ((kind == 2 || kind == 3) && m_positionType == PositionType::Surface && m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2)
         SetTimeZone(1);
 }
 
@@ -596,7 +596,7 @@ void DocumentState::SetTimeValue(int32_t jd, double fraction, int warn)
     Record("SET TIME VALUE\t%ld %.14f;", long(jd) - long(m_jd), fraction - m_dayFraction);
     StoreTime(jd, fraction);
     g_TrailCommand = 1;
-    if (m_directionType != 2 && m_view.m_frameObjectRef[0] == 0)
+    if (m_directionType != DirectionType::Locked && m_view.m_frameObjectRef[0] == 0)
         SetCenterOn(0, -1);
     m_timeChanged = 1;
 }
@@ -717,11 +717,11 @@ void DocumentState::RollPlaneFrame(int32_t plane, double out[3][3])
 {
     Matrix3 f = Matrix3Identity();
     switch (plane) {
-    case 0: f = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix)); break;
-    case 2: f = ToM(m_view.m_bodyFrameMatrix); break;
-    case 3: f = ToM(m_view.m_eclipticMatrix); break;
-    case 4: ComputeOrbitPlaneFrame(m_ownerOrbitPos, m_ownerOrbitVel, out); return;
-    case 5: f = ToM(m_view.m_galacticMatrix); break;
+    case BasePlane::Horizon: f = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix)); break;
+    case BasePlane::ObjectEquator: f = ToM(m_view.m_bodyFrameMatrix); break;
+    case BasePlane::Ecliptic: f = ToM(m_view.m_eclipticMatrix); break;
+    case BasePlane::OrbitPlane: ComputeOrbitPlaneFrame(m_ownerOrbitPos, m_ownerOrbitVel, out); return;
+    case BasePlane::Galactic: f = ToM(m_view.m_galacticMatrix); break;
     default: break;  // the celestial equator
     }
     FromM(f, out);
@@ -754,7 +754,7 @@ void DocumentState::SetRollRefPlane(int32_t plane)
 int32_t DocumentState::UpdateRollAngle()
 {
     double fa[3][3];
-    RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
+    RollPlaneFrame(m_rollRefPlane < BasePlane::Horizon ? BasePlane::Horizon : m_rollRefPlane > BasePlane::Galactic ? BasePlane::Galactic : m_rollRefPlane, fa);
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(ToM(fa)));
     double y, p, r;
     Matrix3ToAngles(e, y, p, r);
@@ -767,7 +767,7 @@ void DocumentState::SetRollAngle(int32_t degrees)
     Record("SET ROLLANGLE VALUE\t%d;", Diff(degrees, m_rollAngleDeg));
     m_rollAngleDeg = degrees;
     double fa[3][3];
-    RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
+    RollPlaneFrame(m_rollRefPlane < BasePlane::Horizon ? BasePlane::Horizon : m_rollRefPlane > BasePlane::Galactic ? BasePlane::Galactic : m_rollRefPlane, fa);
     const Matrix3 f = ToM(fa);
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(f));
     double y, p, r;

@@ -71,17 +71,17 @@ struct DocumentState : ViewingState {
     TimeZoneRecord m_timeZone = {};
     double m_dstSpan[3] = {};
     PanelManager* m_pPanelManager = nullptr;
-    int32_t m_controlledQuantity = 0;
+    int32_t m_controlledQuantity = ControlledQuantity::Position;
     double m_directionStep = kDirectionStepDefault;
     int16_t m_directionActivity = 0;
     int32_t m_jd = kJ2000Day;
     double m_dayFraction = 0;
     int16_t m_timeDisplayMode = 1;
     double m_timeStep = kTimeStepDefault;
-    int16_t m_timeUnit = 2;
+    int16_t m_timeUnit = TimeUnit::Day;
     int16_t m_timeActivity = 0;
     int16_t m_positionTypeChanged = 1;
-    int32_t m_positionType = 0;
+    int32_t m_positionType = PositionType::Surface;
     int16_t m_ownerChanged = 1;
     int32_t m_positionOwner[2] = {OBJ_BODY, 2};  // the Earth
     int16_t m_centerOnChanged = 1;
@@ -95,7 +95,7 @@ struct DocumentState : ViewingState {
     int16_t m_distanceActivity = 0;
     double m_positionStep = kDirectionStepDefault;
     int16_t m_positionActivity = 0;
-    int32_t m_rollRefPlane = 1;
+    int32_t m_rollRefPlane = BasePlane::CelestialEquator;
     int32_t m_rollAngleDeg = 0;
     double m_rollStep = kDirectionStepDefault;
     int16_t m_rollActivity = 0;
@@ -105,15 +105,15 @@ struct DocumentState : ViewingState {
     int16_t m_azmAltEntry = 0;
     double m_azimuth = 0;
     double m_altitude = 0;
-    int32_t m_directionType = 0;
+    int32_t m_directionType = DirectionType::RelativeToFrame;
     double m_aimVector[3] = {};
     int16_t m_recomputeAim = 0;
     int32_t m_rollLock = 0;
     double m_timeFactor = 1.0;
     int32_t m_captureRect[4] = {};
     int32_t m_movieOptions[18] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 2, 2, 2, 2};
-    int32_t m_directionCoordSys = 2;
-    int32_t m_positionCoordSys = 4;
+    int32_t m_directionCoordSys = DirectionCoordSys::Screen;
+    int32_t m_positionCoordSys = PositionCoordSys::Unset;
     double m_dstYear[2] = {};
     SavedTimeZone m_savedTimeZone;
 

@@ -423,7 +423,7 @@ void CMainFrame::OnFileSave()
 UINT CMainFrame::ObjectInfoTemplate(int32_t type, int32_t id)
 {
     switch (type) {
-    case 1:  // deep sky: the subtype sits in bits 16-23 of the id
+    case OBJ_DEEPSKY:  // deep sky: the subtype sits in bits 16-23 of the id
         switch ((id >> 16) & 0xFF) {
         case 0:
         case 1:

@@ -49,13 +49,13 @@ bool HelioState(int32_t type, int32_t index, int32_t jd, double fraction, double
     std::memset(pos, 0, 3 * sizeof(double));
     std::memset(vel, 0, 3 * sizeof(double));
     switch (type) {
-    case 0:
+    case OBJ_NONE:
         return true;
-    case 3:
-    case 4:
-    case 7:
+    case OBJ_COMET:
+    case OBJ_ASTEROID:
+    case OBJ_SPACECRAFT:
         return g_SceneHooks.integratePosition && g_SceneHooks.integratePosition(type, index, jd, fraction, pos, vel);
-    case 6:
+    case OBJ_BODY:
         if (index == 10)
             return true;
         if (index == 2) {
@@ -159,7 +159,7 @@ int OrbitPlaneGravityBody(int32_t type, int32_t index)
 void DocumentState::SetupProjection(SkyViewState& s, int clientCx, int clientCy)
 {
     SetupProjectionState(s, clientCx, clientCy);
-    g_SurfaceBody = m_positionType == 0
+    g_SurfaceBody = m_positionType == PositionType::Surface
                         ? GetSurfaceBody(m_positionOwner[0], m_positionOwner[1], m_positionValue[2] * kAuKm)
                         : -1;
 }
@@ -191,7 +191,7 @@ int DocumentState::RecomputeState()
     }
     for (int i = 0; i < 6; ++i)
         m_view.m_observerState[i] = m_ownerState[i] + m_relativeState[i];
-    if (m_positionType == 3 && m_directionType == 0) {
+    if (m_positionType == PositionType::Heliocentric && m_directionType == DirectionType::RelativeToFrame) {
         const double z[3] = {0, 0, 1};
         vprod(m_view.m_observerState, z, m_orbitNormal);
     }
@@ -272,7 +272,7 @@ void DocumentState::UpdateHorizonFrame()
 
 void DocumentState::UpdateHorizonDirection()
 {
-    if (m_positionType != 0)
+    if (m_positionType != PositionType::Surface)
         return;
     const Matrix3 frame = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix));
     FromM(Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(frame)), m_view.m_horizonDirectionMatrix);
@@ -313,8 +313,8 @@ void DocumentState::ComputeRelativePosition()
 {
     const double lon = m_positionValue[0], lat = m_positionValue[1], dist = m_positionValue[2];
     switch (m_positionType) {
-    case 0:
-    case 1: {
+    case PositionType::Surface:
+    case PositionType::TrackSurface: {
         const double heightKm = dist * kAuKm;
         double p[3];
         if (m_positionOwner[0] == OBJ_BODY)
@@ -329,7 +329,7 @@ void DocumentState::ComputeRelativePosition()
         g_SurfaceBody = GetSurfaceBody(m_positionOwner[0], m_positionOwner[1], heightKm);
         break;
     }
-    case 2: {
+    case PositionType::TrackBody: {
         const Vector3 r = DirectionInFrame(V(m_ownerOrbitPos), V(m_ownerOrbitVel), dist, lon, lat);
         m_relativeState[0] = r.x;
         m_relativeState[1] = r.y;
@@ -337,7 +337,7 @@ void DocumentState::ComputeRelativePosition()
         g_SurfaceBody = -1;
         break;
     }
-    case 3: {
+    case PositionType::Heliocentric: {
         const Vector3 w = RowTimes(VectorFromAngles(lon, lat), ToM(m_view.m_eclipticOfDateMatrix));
         m_relativeState[0] = w.x * dist;
         m_relativeState[1] = w.y * dist;
@@ -394,29 +394,29 @@ void DocumentState::UpdateAim()
         }
     }
     switch (m_positionType) {
-    case 0:
-        if (m_directionType == 0) {
+    case PositionType::Surface:
+        if (m_directionType == DirectionType::RelativeToFrame) {
             if (!m_positionTypeChanged)
                 SetDirectionAzmAlt(m_azimuth, m_altitude);
             m_positionTypeChanged = 0;
-        } else if (m_directionType == 1) {
+        } else if (m_directionType == DirectionType::RelativeToSky) {
             GetDirectionAzmAlt(m_azimuth, m_altitude);
-        } else if (m_directionType == 2) {
+        } else if (m_directionType == DirectionType::Locked) {
             AimAtCenterObject();
         }
         break;
-    case 1:
-    case 3:
-        if (m_directionType == 0)
+    case PositionType::TrackSurface:
+    case PositionType::Heliocentric:
+        if (m_directionType == DirectionType::RelativeToFrame)
             AimAlongOrbitFrame();
-        else if (m_directionType == 2)
+        else if (m_directionType == DirectionType::Locked)
             AimAtCenterObject();
         break;
-    case 2:
-        if (m_directionType == 0) {
+    case PositionType::TrackBody:
+        if (m_directionType == DirectionType::RelativeToFrame) {
             AimAlongOrbitFrame();
             SetCenterOn(0, -1);
-        } else if (m_directionType == 2) {
+        } else if (m_directionType == DirectionType::Locked) {
             AimAtCenterObject();
         }
         break;
@@ -435,7 +435,7 @@ void DocumentState::AimAlongOrbitFrame()
     psf(uv, vmod(uv), s);
     m_directionLon = s[1];
     m_directionLat = s[2];
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
 }
 
@@ -458,8 +458,8 @@ void DocumentState::AimAtCenterObject()
         lat = s[2];
     };
     switch (type) {
-    case 1:
-    case 2: {
+    case OBJ_DEEPSKY:
+    case OBJ_STAR: {
         double a[2];
         if (g_SceneHooks.apparentPosition && g_SceneHooks.apparentPosition(type, index, m_jd, m_dayFraction, a)) {
             lon = a[0];
@@ -468,7 +468,7 @@ void DocumentState::AimAtCenterObject()
         }
         break;
     }
-    case 5: {
+    case OBJ_CONSTELLATION: {
         double v[3];
         if (g_SceneHooks.constellationCentre && g_SceneHooks.constellationCentre(index, v)) {
             anglesOf(v);
@@ -476,10 +476,10 @@ void DocumentState::AimAtCenterObject()
         }
         break;
     }
-    case 3:
-    case 4:
-    case 6:
-    case 7: {
+    case OBJ_COMET:
+    case OBJ_ASTEROID:
+    case OBJ_BODY:
+    case OBJ_SPACECRAFT: {
         double pos[3], vel[3];
         if (!HelioState(type, index, m_jd, m_dayFraction, pos, vel))
             break;
@@ -513,6 +513,6 @@ void DocumentState::AimAtCenterObject()
         Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
     m_directionLon = lon;
     m_directionLat = lat;
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
 }
