@@ -1,4 +1,5 @@
 #include "framework/calendar.h"
+#include "framework/codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,13 +239,13 @@ void ConicFromState(double mu, const double r[3], const double v[3], double& sem
 
 int GetSurfaceBody(int type, int32_t index, double distance)
 {
-    if (type != 6 || index < 0 || index > 8) return -1;
+    if (type != OBJ_BODY || index < 0 || index > 8) return -1;
     double limit = index == 2 ? 30.0 : index == 3 ? 10.0 : 1.0;
     return distance < limit ? int(index) : -1;
 }
 
-int IsEarth(int type, int32_t index) { return type == 6 && index == 2 ? 1 : 0; }
-int IsSolarSystemBody(int type) { return type == 6 ? 1 : 0; }
+int IsEarth(int type, int32_t index) { return type == OBJ_BODY && index == 2 ? 1 : 0; }
+int IsSolarSystemBody(int type) { return type == OBJ_BODY ? 1 : 0; }
 double PlanetRadius(int body) { return GeomPlanetRadius(body); }
 
 void SetSpacecraftReferenceSource(SpacecraftReferenceSource source) { g_spacecraftReference = source; }

@@ -1,4 +1,5 @@
 #include "framework/integrationstep.h"
+#include "framework/codes.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ bool TakeIntegrationCancel()
 
 int OrbitIntegrationCallback(IntegrationStep& s, IntegrationHost* host)
 {
-    if (s.kind == 6 && s.centralBody > 0) {
+    if (s.kind == OBJ_BODY && s.centralBody > 0) {
         const double* p = s.position;
         double distance = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * 149597870.66;
         double limit = PlanetRadius(s.centralBody - 1);

@@ -1,4 +1,5 @@
 #include "sky/kepler.h"
+#include "framework/codes.h"
 
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
@@ -244,7 +245,7 @@ void PlanetPositionLightTime(int body, double position[3], double velocity[3], d
 {
     double tau = vmod(position) * kLightDaysPerAu;
     const SkyViewState* view = g_pSkyViewState;
-    if (view && view->m_ownerRef[0] == 6 && view->m_ownerRef[1] == body)
+    if (view && view->m_ownerRef[0] == OBJ_BODY && view->m_ownerRef[1] == body)
         tau = 0.0;
     const int32_t day = view ? view->m_jd : 2451545;
     const double fraction = (view ? view->m_dayFraction : 0.0) - tau;

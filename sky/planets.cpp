@@ -1,4 +1,5 @@
 #include "sky/planets.h"
+#include "framework/codes.h"
 
 #include "ephemeris/kosmil32.h"
 #include "framework/bodyframe.h"
@@ -340,7 +341,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
 
     for (int b = 0; b < kSolarBodies; ++b) {
         const uint8_t mode = S.Mode(b);
-        if (mode == 0)
+        if (mode == BodyDisplayMode::Off)
             continue;
         double rel[3] = {m_position[b][0] - observer[0], m_position[b][1] - observer[1],
                          m_position[b][2] - observer[2]};
@@ -393,7 +394,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
             const double off = std::sqrt((screen.x - cx) * (screen.x - cx) + (screen.y - cy) * (screen.y - cy));
             if (off - r > view->m_halfDiagonal) {
                 drawn = false;
-            } else if (S.LabelStyle(b) != 0 && ((0 < r && r < view->m_halfScreenDiagonal) || mode == 1) &&
+            } else if (S.LabelStyle(b) != 0 && ((0 < r && r < view->m_halfScreenDiagonal) || mode == BodyDisplayMode::Symbol) &&
                        m_searchSpace) {
                 uint32_t number = 0;
                 const double lx = std::clamp(screen.x, -2.0e9, 2.0e9), ly = std::clamp(screen.y, -2.0e9, 2.0e9);
@@ -458,7 +459,7 @@ void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double r
 int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block, int)
 {
     SkyViewState* view = g_pSkyViewState;
-    if (!item || !raster || !block || !view || item->m_type != 6)
+    if (!item || !raster || !block || !view || item->m_type != OBJ_BODY)
         return 0;
     const int b = item->m_index;
     if (b < 0 || b >= kSolarBodies)
@@ -466,7 +467,7 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
     m_block = block;
     const PlanetSettings S(block);
     const uint8_t mode = S.Mode(b);
-    if (!item->m_visible || mode == 0 || !S.GroupOn(b))
+    if (!item->m_visible || mode == BodyDisplayMode::Off || !S.GroupOn(b))
         return 0;
     const int x = int(std::clamp(item->m_x + 0.001, -2.0e9, 2.0e9));
     const int y = int(std::clamp(item->m_y + 0.001, -2.0e9, 2.0e9));
@@ -474,7 +475,7 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
     const double F = S.EffectiveMagnification(b);
     const double d = double(item->m_distance) * kAu;
     int drew = 0;
-    if (mode == 1) {
+    if (mode == BodyDisplayMode::Symbol) {
         if (m_pointSprites && raster->pixels) {
             const BodyRgb c = BodyDiscColour(b);
             SetSpriteColour(c.r, c.g, c.b);
@@ -483,12 +484,12 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
             FillRasterDisc(*raster, x, y, 1.5, Colour(BodyDiscColour(b)));
         }
         drew = 1;
-    } else if (mode == 2) {
+    } else if (mode == BodyDisplayMode::Disc) {
         if (r >= 0) {
             FillRasterDisc(*raster, x, y, std::max(r, 0.5), Colour(BodyDiscColour(b)));
             drew = 1;
         }
-    } else if (mode == 3 && r >= 0 && r < 6) {
+    } else if (mode == BodyDisplayMode::Globe && r >= 0 && r < 6) {
         const double m = item->m_magnitude;
         const double limit = (int(g_LimitingMagnitudeCode) - 20) * 0.1;
         if (m < limit) {
@@ -505,7 +506,7 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
             }
             drew = 1;
         }
-    } else if (mode == 3 && r >= 6) {
+    } else if (mode == BodyDisplayMode::Globe && r >= 6) {
         if (r > 8)
             ComputeShadows(1, b);
         if (g_GlobeRenderer) {

@@ -1,4 +1,5 @@
 #include "sky/stars.h"
+#include "framework/codes.h"
 #include "framework/settingsblocks.h"
 #include "framework/objectref.h"
 #include "ephemeris/kosmil32.h"
@@ -346,14 +347,14 @@ bool T_Stars::ReadZone(DeepFile& f, int zone)
 
 int T_Stars::StartSource(const StarSettings& s) const
 {
-    const bool deep = s.faintLimit > 90 && (s.drawMode != 3 || g_LimitingMagnitudeCode > 90);
+    const bool deep = s.faintLimit > 90 && (s.drawMode != StarDrawMode::MagnitudeSprites || g_LimitingMagnitudeCode > 90);
     if (!deep)
         return kSourceBright;
     switch (s.catalogue) {
-    case 2: return kSourceHip;
-    case 3: return kSourceHd;
-    case 4:
-    case 5: return kSourceBright;
+    case StarCatalogue::Hipparcos: return kSourceHip;
+    case StarCatalogue::HenryDraper: return kSourceHd;
+    case StarCatalogue::FK5:
+    case StarCatalogue::Bright: return kSourceBright;
     default: return kSourceTycho;
     }
 }
@@ -374,7 +375,7 @@ void T_Stars::BuildFilterTables(const StarSettings& s) const
     // verdict of each magnitude class.
     FilterTables& t = m_filter;
     static const uint8_t kCatalogueBit[6] = {0, kStarTycho, kStarHasHip, kStarHd, kStarFk5, kStarBsc};
-    t.catalogueBit = s.catalogue >= 1 && s.catalogue <= 5 ? kCatalogueBit[s.catalogue] : 0;
+    t.catalogueBit = s.catalogue >= StarCatalogue::Tycho && s.catalogue <= StarCatalogue::Bright ? kCatalogueBit[s.catalogue] : 0;
     for (int v = 0; v < 256; ++v) {
         t.luminosityOk[v] = v == 255 ? (s.undefinedFlags & 1) != 0
                                      : !(v < s.luminosityRange[0] || v > s.luminosityRange[1]);
@@ -383,9 +384,9 @@ void T_Stars::BuildFilterTables(const StarSettings& s) const
         uint8_t verdict = 0;
         if (v < s.brightLimit)
             verdict = 1;
-        else if ((s.drawMode == 1 || s.drawMode == 3) && v > s.faintLimit)
+        else if ((s.drawMode == StarDrawMode::Symbols || s.drawMode == StarDrawMode::MagnitudeSprites) && v > s.faintLimit)
             verdict = 2;
-        else if (s.drawMode == 3 && v > g_LimitingMagnitudeCode)
+        else if (s.drawMode == StarDrawMode::MagnitudeSprites && v > g_LimitingMagnitudeCode)
             verdict = 2;
         t.magnitude[v] = verdict;
     }
@@ -442,7 +443,7 @@ bool T_Stars::TakeUserStar(int index, StarRecord& out, Vector3& direction)
     const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
     const UserStar u = ParseUser(m_userStars.data() + size_t(index) * kUserStarRecordSize);
     const double cls = (u.magnitude + 2.0) * 10.0;
-    if (!(cls >= s.brightLimit) || cls > s.faintLimit || (s.drawMode == 3 && cls > g_LimitingMagnitudeCode))
+    if (!(cls >= s.brightLimit) || cls > s.faintLimit || (s.drawMode == StarDrawMode::MagnitudeSprites && cls > g_LimitingMagnitudeCode))
         return false;
     const bool undefinedOk = s.undefinedFlags != 0;
     if (u.spectral == 255) {
@@ -791,7 +792,7 @@ bool T_Stars::FinishPlacement(const StarRecord& r, int x, int y, PendingStar& ou
     out.y = y;
     out.sprite = nullptr;
     const StarSettings& s = m_frameSettings;
-    if (s.drawMode == 3) {
+    if (s.drawMode == StarDrawMode::MagnitudeSprites) {
         if (m_starSprites) {
             out.desc = SpriteDescriptor{};
             out.desc.sizeMode = 1;
@@ -810,10 +811,10 @@ void T_Stars::DrawProjected(const PendingStar& p)
     const StarRecord& r = *p.record;
     const int x = p.x, y = p.y;
     const StarSettings& s = m_frameSettings;
-    if (s.drawMode == 3) {
+    if (s.drawMode == StarDrawMode::MagnitudeSprites) {
         if (p.sprite)
             p.sprite->Draw(x, y, p.desc);
-    } else if (s.drawMode == 1) {
+    } else if (s.drawMode == StarDrawMode::Symbols) {
         if (m_symbolSprites)
             m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
     }
@@ -843,13 +844,13 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     g_YearsSinceJ2000 = (double(vs.m_jd) - 2451545.0 + vs.m_dayFraction) * 0.0027378507871321013;
     if (!m_brightLoaded && !LoadCatalogue())
         return;
-    if (g_SkyBrightness > 3 && s.drawMode == 3)
+    if (g_SkyBrightness > 3 && s.drawMode == StarDrawMode::MagnitudeSprites)
         return;
     switch (s.catalogue) {
-    case 2: CloseTychoFile(); CloseHdFile(); break;
-    case 3: CloseTychoFile(); break;
-    case 4:
-    case 5: CloseTychoFile(); CloseHdFile(); CloseHipFile(); break;
+    case StarCatalogue::Hipparcos: CloseTychoFile(); CloseHdFile(); break;
+    case StarCatalogue::HenryDraper: CloseTychoFile(); break;
+    case StarCatalogue::FK5:
+    case StarCatalogue::Bright: CloseTychoFile(); CloseHdFile(); CloseHipFile(); break;
     default: break;
     }
     if (!m_spritesTried) {

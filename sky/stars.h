@@ -4,6 +4,7 @@
 // motion, parallax and aberration, draws them as sprites and places their labels; it
 // also answers picking, designation, name, magnitude and apparent-place queries.
 #pragma once
+#include "framework/codes.h"
 #include "sky/skylayer.h"
 #include "sky/stardesc.h"
 #include "sky/stars_file.h"
@@ -37,8 +38,8 @@ struct StarWalk {
 // The fields of the stars block of the display settings.
 struct StarSettings {
     int16_t on = 1;
-    uint8_t catalogue = 14;
-    int16_t drawMode = 3;
+    uint8_t catalogue = StarCatalogue::All;
+    int16_t drawMode = StarDrawMode::MagnitudeSprites;
     uint8_t brightLimit = 0;
     uint8_t faintLimit = 80;
     uint8_t labelLimit = 0;
