@@ -195,10 +195,10 @@ void DocumentState::SetDirectionType(int32_t type)
 void DocumentState::SetCenterOn(int32_t type, int32_t index)
 {
     const double oldLon = m_directionLon, oldLat = m_directionLat;
-    const bool hadObject = m_centerOn[0] != 0;
+    const bool hadObject = m_centerOn[0] != OBJ_NONE;
     if (hadObject)
         Record("SET DIRECTION CENTERON %d %d;", Diff(type, m_centerOn[0]), Diff(index, m_centerOn[1]));
-    if (type == 0) {
+    if (type == OBJ_NONE) {
         m_view.m_frameObjectRef[0] = 0;
         m_view.m_frameObjectRef[1] = -1;
         if (m_directionType == DirectionType::Locked)
@@ -308,10 +308,12 @@ void DocumentState::SetPositionType(int32_t type, int)
         m_positionTypeChanged = 1;
         m_positionType = type;
     }
-    m_positionCoordSys = type <= 1 ? 3 : type == 2 ? 5 : 7;
-    if (type == 3)
-        SetPositionOwner(0, 10, 1);
-    if (type != 0) {
+    m_positionCoordSys = type <= PositionType::TrackSurface ? PositionCoordSys::Surface
+                       : type == PositionType::TrackBody     ? PositionCoordSys::OrbitFrame
+                                                             : PositionCoordSys::Heliocentric;
+    if (type == PositionType::Heliocentric)
+        SetPositionOwner(OBJ_NONE, 10, 1);
+    if (type != PositionType::Surface) {
         m_azmAltEntry = 0;
         m_view.m_onBodySurface = 0;
     } else {
@@ -729,12 +731,12 @@ void DocumentState::RollPlaneFrame(int32_t plane, double out[3][3])
 
 void DocumentState::SetRollRefPlane(int32_t plane)
 {
-    plane = plane < 0 ? 0 : plane > 5 ? 5 : plane;
+    plane = plane < BasePlane::Horizon ? BasePlane::Horizon : plane > BasePlane::Galactic ? BasePlane::Galactic : plane;
     if (!m_suppressRollRecord)
         Record("SET ROLLANGLE REFPLANE\t%d;", Diff(plane, m_rollRefPlane));
     m_rollRefPlane = plane;
     Matrix3 level;
-    if (plane == 1) {
+    if (plane == BasePlane::CelestialEquator) {
         level = Matrix3FromAngles(m_directionLon, m_directionLat, 0);
     } else {
         double fa[3][3];
@@ -799,19 +801,19 @@ std::string DocumentState::GetRollRefPlaneName() const
 {
     static const char* const kNames[] = {"Horizon", "Celest. Equ", "Object Equ", "Ecliptic", "Orbit", "Galactic"};
     const int plane = m_rollRefPlane;
-    const UINT id = plane >= 0 && plane <= 4 ? UINT(807 + plane) : 812;
+    const UINT id = plane >= BasePlane::Horizon && plane <= BasePlane::OrbitPlane ? UINT(807 + plane) : 812;
     CString name;
     if (!name.LoadString(id))
         name = kNames[id - 807];
-    if (plane != 2 && plane != 4)
+    if (plane != BasePlane::ObjectEquator && plane != BasePlane::OrbitPlane)
         return std::string(name);
     CString prefix;
-    if (!prefix.LoadString(plane == 2 ? 3281 : 3280))
-        prefix = plane == 2 ? "Eq. " : "Orbit";
+    if (!prefix.LoadString(plane == BasePlane::ObjectEquator ? 3281 : 3280))
+        prefix = plane == BasePlane::ObjectEquator ? "Eq. " : "Orbit";
     char owner[64] = "";
     GetObjectName(m_positionOwner[0], m_positionOwner[1], owner, sizeof owner);
     std::string out(prefix);
-    if (plane == 4)
+    if (plane == BasePlane::OrbitPlane)
         out += ' ';
     out += owner;
     return out;
@@ -873,7 +875,7 @@ int DocumentState::GetCenterOn(int32_t& type, int32_t& index, int useFrameObject
 {
     type = m_centerOn[0];
     index = m_centerOn[1];
-    if (useFrameObject && (type == 0 || index == -1)) {
+    if (useFrameObject && (type == OBJ_NONE || index == -1)) {
         type = m_view.m_frameObjectRef[0];
         index = m_view.m_frameObjectRef[1];
     }
@@ -882,7 +884,7 @@ int DocumentState::GetCenterOn(int32_t& type, int32_t& index, int useFrameObject
 
 void DocumentState::GetCenterOrFrameObject(int32_t& type, int32_t& index) const
 {
-    if (m_centerOn[0] != 0) {
+    if (m_centerOn[0] != OBJ_NONE) {
         type = m_centerOn[0];
         index = m_centerOn[1];
     } else {

@@ -474,7 +474,7 @@ void CMainFrame::OnObjectInfo(UINT id)
     }
     const int index = int(id) - ID_PICKED_OBJECT_FIRST;
     ObjectRef object;
-    if (m_pendingObjectType != 0) {
+    if (m_pendingObjectType != OBJ_NONE) {
         object = ObjectRef("", int16_t(m_pendingObjectType), m_pendingObjectId);
         m_pendingObjectType = 0;
         m_pendingObjectId = -1;

@@ -128,7 +128,7 @@ void SetupProjectionState(SkyViewState& s, int clientCx, int clientCy, int scree
 
 int OrbitPlaneGravityBody(int32_t type, int32_t index)
 {
-    if (type == 6) {
+    if (type == OBJ_BODY) {
         if (index < 9 || index == 10)
             return 10;
         if (index == 9)
@@ -145,7 +145,7 @@ int OrbitPlaneGravityBody(int32_t type, int32_t index)
             return 7;
         return 8;
     }
-    if (type == 7) {
+    if (type == OBJ_SPACECRAFT) {
         // A spacecraft orbits its central body; without one, the Sun.
         int32_t t = type, i = index;
         if (GetCentralBody(t, i) && t == 6 && i >= 0 && i <= 45 && GetPlanetGravity(i) > 0)
@@ -382,11 +382,11 @@ void DocumentState::UpdateAim()
         return;
     }
     if (m_positionTypeChanged) {
-        if (m_centerOn[0] != 0) {
+        if (m_centerOn[0] != OBJ_NONE) {
             AimAtCenterObject();
             return;
         }
-        if (m_view.m_frameObjectRef[0] != 0) {
+        if (m_view.m_frameObjectRef[0] != OBJ_NONE) {
             m_centerOn[0] = m_view.m_frameObjectRef[0];
             m_centerOn[1] = m_view.m_frameObjectRef[1];
             AimAtCenterObject();
@@ -442,7 +442,7 @@ void DocumentState::AimAlongOrbitFrame()
 void DocumentState::AimAtCenterObject()
 {
     const int32_t type = m_centerOn[0], index = m_centerOn[1];
-    if (type == 0)
+    if (type == OBJ_NONE)
         return;
     const double* obs = m_view.m_observerState;
     double lon = m_directionLon, lat = m_directionLat;
@@ -483,7 +483,7 @@ void DocumentState::AimAtCenterObject()
         double pos[3], vel[3];
         if (!HelioState(type, index, m_jd, m_dayFraction, pos, vel))
             break;
-        if (type == 7) {
+        if (type == OBJ_SPACECRAFT) {
             double d[3] = {pos[0] - obs[0], pos[1] - obs[1], pos[2] - obs[2]};
             int32_t jd = m_jd;
             double fr = m_dayFraction - kLightDayPerAu * vmod(d);

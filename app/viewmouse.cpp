@@ -507,11 +507,11 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
     }
     int32_t type = 0, index = -1;
     doc->GetCenterOrFrameObject(type, index);
-    if (type != 0 && index != -1) {
-        if (type == 2) {
+    if (type != OBJ_NONE && index != -1) {
+        if (type == OBJ_STAR) {
             m.push_back({0, ""});
             m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});
-        } else if (type == 6) {
+        } else if (type == OBJ_BODY) {
             m.push_back({0, ""});
             m.push_back({32918, (LPCSTR)LoadText(3064, "Ephemerides")});
             m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});
