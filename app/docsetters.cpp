@@ -3,6 +3,7 @@
 // document's history, then stores the value and raises the change flags that
 // RecomputeState acts on. Values out of range are clamped, never refused.
 #include "app/docstate.h"
+#include "framework/constants.h"
 #include "app/history.h"
 #include "app/preferences.h"
 #include "app/recompute.h"
@@ -18,12 +19,7 @@
 #include <cstring>
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kWrapTwoPi = 6.28318530717958;
-constexpr double kHalfPi = 1.570796326794895;
 constexpr double kMaxLatitude = 1.570795326794895;   // pi/2 less 1e-6
-constexpr double kRadToDeg = 57.29577951308238;
-constexpr double kKmToAu = 6.6845871240557935e-09;
 constexpr double kMinDistanceAu = 6.684587124055793e-12;    // 1 m
 constexpr double kMaxTrackDistanceAu = 668.4520278184553;   // 10^11 km
 constexpr double kMaxHelioDistanceAu = 9999.0;
@@ -150,7 +146,7 @@ void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
     mtrans(&m_view.m_bodyFrameMatrix[0][0], b);
     double ra = m_directionLon, dec = m_directionLat;
     FromAzmToRA(1, h, b, &m_view.m_reductionMatrix[0][0], azimuth, altitude, &ra, &dec);
-    if (dec == M_PI / 2)
+    if (dec == kPi / 2)
         dec -= 1e-6;
     Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);
     m_azimuth = azimuth;
@@ -239,7 +235,7 @@ void DocumentState::RotateDirection(int kind)
     } else if (m_directionCoordSys == DirectionCoordSys::RaDec) {
         if (sideways)
             lon -= s;
-        else if (std::fabs(lat + s) > kHalfPi)
+        else if (std::fabs(lat + s) > kHalfPiRounded)
             m_directionActivity = 0;
         else
             lat += s;
@@ -248,7 +244,7 @@ void DocumentState::RotateDirection(int kind)
         Matrix3ToAngles(ToM(m_view.m_horizonDirectionMatrix), az, alt, r);
         if (sideways)
             az -= s;
-        else if (std::fabs(alt + s) > kHalfPi)
+        else if (std::fabs(alt + s) > kHalfPiRounded)
             m_directionActivity = 0;
         else
             alt += s;
@@ -258,13 +254,13 @@ void DocumentState::RotateDirection(int kind)
         Matrix3ToAngles(d, lon, lat, roll);
     }
     if (lon < 0)
-        lon += kWrapTwoPi;
-    else if (lon > kWrapTwoPi)
-        lon -= kWrapTwoPi;
-    if (lat > kHalfPi)
-        lat = kHalfPi;
-    else if (lat < -kHalfPi)
-        lat = -kHalfPi;
+        lon += kTwoPiRounded;
+    else if (lon > kTwoPiRounded)
+        lon -= kTwoPiRounded;
+    if (lat > kHalfPiRounded)
+        lat = kHalfPiRounded;
+    else if (lat < -kHalfPiRounded)
+        lat = -kHalfPiRounded;
     m_directionLon = lon;
     m_directionLat = lat;
     if (!m_rollLock)
@@ -478,7 +474,7 @@ void DocumentState::MovePosition(int kind)
     double lon = m_positionValue[0], lat = m_positionValue[1];
     const double step = m_positionStep;
     if (m_positionCoordSys == PositionCoordSys::Unset) {
-        static const double bearing[4] = {0, M_PI, -M_PI / 2, M_PI / 2};
+        static const double bearing[4] = {0, kPi, -kPi / 2, kPi / 2};
         StepOnSphere(lon, lat, step, m_azimuth + bearing[kind]);
     } else if (m_positionCoordSys == PositionCoordSys::OrbitSteps) {
         static const int code[4] = {2, 3, 1, 0};
@@ -487,12 +483,12 @@ void DocumentState::MovePosition(int kind)
         switch (kind) {
         case 0:
             lat += step;
-            if (lat > kHalfPi)
+            if (lat > kHalfPiRounded)
                 m_positionActivity = 0;
             break;
         case 1:
             lat -= step;
-            if (lat < -kHalfPi)
+            if (lat < -kHalfPiRounded)
                 m_positionActivity = 0;
             break;
         case 2:
@@ -607,7 +603,7 @@ void DocumentState::SetTimeToNow()
 {
     using namespace std::chrono;
     const double secs = duration<double>(system_clock::now().time_since_epoch()).count();
-    double jdUt = secs / 86400.0 + 2440587.5;
+    double jdUt = secs / kSecondsPerDay + 2440587.5;
     int32_t day = int32_t(std::floor(jdUt));
     double fraction = jdUt - day;
     fraction += ET_UT(day, fraction) * 1.1574074074074073e-05;
@@ -760,7 +756,7 @@ int32_t DocumentState::UpdateRollAngle()
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(ToM(fa)));
     double y, p, r;
     Matrix3ToAngles(e, y, p, r);
-    m_rollAngleDeg = ToInt32(round_double(r * kRadToDeg));
+    m_rollAngleDeg = ToInt32(round_double(r * kRadToDegRounded));
     return m_rollAngleDeg;
 }
 
@@ -774,7 +770,7 @@ void DocumentState::SetRollAngle(int32_t degrees)
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(f));
     double y, p, r;
     Matrix3ToAngles(e, y, p, r);
-    const Matrix3 d = Matrix3Mul(Matrix3FromAngles(y, p, degrees * (M_PI / 180)), f);
+    const Matrix3 d = Matrix3Mul(Matrix3FromAngles(y, p, degrees * (kPi / 180)), f);
     FromM(d, m_view.m_directionMatrix);
     Matrix3ToAngles(d, y, p, r);
     if (r >= kTwoPi)
@@ -784,8 +780,8 @@ void DocumentState::SetRollAngle(int32_t degrees)
     m_rollAngle = r;
 }
 
-void DocumentState::MoveRollLeft() { SetRollAngle(ToInt32(m_rollAngleDeg - m_rollStep * kRadToDeg)); }
-void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_rollStep * kRadToDeg)); }
+void DocumentState::MoveRollLeft() { SetRollAngle(ToInt32(m_rollAngleDeg - m_rollStep * kRadToDegRounded)); }
+void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_rollStep * kRadToDegRounded)); }
 
 void DocumentState::SetRollLock(int32_t lock)
 {

@@ -1,5 +1,6 @@
 // Reading the viewing state from settings files and writing it back.
 #include "app/docstate.h"
+#include "framework/constants.h"
 #include "app/skyhooks.h"
 #include <cmath>
 #include <cstring>
@@ -147,7 +148,7 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     Matrix3FromAnglesLocal(m_directionLon, m_directionLat, 0, m_view.m_directionMatrix);
     SetRollRefPlane(m_rollRefPlane);
     Matrix3FromAnglesLocal(m_directionLon, m_directionLat,
-                           m_rollAngle + m_rollAngleDeg * 3.141592653589793 / 180.0,
+                           m_rollAngle + m_rollAngleDeg * kPi / 180.0,
                            m_view.m_directionMatrix);
     UpdateAllFrames();
     MatrixProduct(m_view.m_directionMatrix, m_view.m_reductionMatrix, m_view.m_viewMatrix);

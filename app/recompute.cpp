@@ -2,6 +2,7 @@
 // observer's heliocentric state, the aim at a followed object and the view rotation;
 // and the screen geometry of a frame.
 #include "app/docstate.h"
+#include "framework/constants.h"
 #include "app/recompute.h"
 #include "app/skyhooks.h"
 #include "ephemeris/kosmil32.h"
@@ -21,8 +22,6 @@ SceneHooks g_SceneHooks = {};
 int32_t g_SurfaceBody = -1;
 
 namespace {
-constexpr double kAuKm = 149597870.66;
-constexpr double kKmToAu = 6.6845871240557935e-09;
 constexpr double kSecondsToDays = 1.1574074074074073e-05;
 constexpr double kLightDayPerAu = 0.005775518329750644;
 
@@ -217,7 +216,7 @@ int DocumentState::RecomputeState()
         m_suppressRollRecord = 1;  // the plane does not change: nothing to record
         SetRollRefPlane(m_rollRefPlane);
         m_suppressRollRecord = 0;
-        const double roll = m_rollAngle + m_rollAngleDeg * (M_PI / 180);
+        const double roll = m_rollAngle + m_rollAngleDeg * (kPi / 180);
         FromM(Matrix3FromAngles(m_directionLon, m_directionLat, roll), m_view.m_directionMatrix);
         m_rollAngle = roll;
     }

@@ -1,6 +1,7 @@
 // The sky view and the mouse: aiming, zoom rectangles, angle measurement, the cursor
 // read-out, picking with its popup, the object marker, the context menu, the N key,
 // the clipboard copy and the movie recorder.
+#include "framework/constants.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kZoomOf90Degrees = 0.6457718232379 / 1.5707963267948966;
+constexpr double kZoomOf90Degrees = 0.6457718232379 / kHalfPi;
 
 CMainFrame* MainFrame()
 {

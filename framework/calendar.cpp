@@ -1,4 +1,5 @@
 #include "framework/calendar.h"
+#include "framework/constants.h"
 #include "framework/codes.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ void CivilToSplit(double year, double month, double dayOfMonth, double hour, dou
     double c = y < 0.0 ? std::trunc(365.25 * y - 0.75) : std::trunc(365.25 * y);
     double d = std::trunc(30.6001 * (m + 1.0));
     whole = b + c + d + 1720994.0;
-    rest = dayOfMonth + 0.5 + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    rest = dayOfMonth + 0.5 + (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
 }
 
 void SplitToDay(double whole, double rest, int32_t& day, double& fraction)
@@ -115,14 +116,14 @@ double DateToJulianDay(int32_t& day, double& fraction, double year, double month
     double whole, rest;
     CivilToSplit(year, month, dayOfMonth, hour, minute, second, whole, rest);
     SplitToDay(whole, rest, day, fraction);
-    fraction += GeomEtMinusUt(day, fraction) / 86400.0;
+    fraction += GeomEtMinusUt(day, fraction) / kSecondsPerDay;
     return day + fraction;
 }
 
 void JulianDayToDate(int32_t day, double fraction, double& year, double& month, double& dayOfMonth,
                      double& hour, double& minute, double& second)
 {
-    double f = fraction - GeomEtMinusUt(day, fraction) / 86400.0;
+    double f = fraction - GeomEtMinusUt(day, fraction) / kSecondsPerDay;
     SplitDate(day, f, year, month, dayOfMonth, hour, minute, second);
 }
 

@@ -1,4 +1,5 @@
 #include "sky/planets.h"
+#include "framework/constants.h"
 #include "framework/codes.h"
 
 #include "ephemeris/kosmil32.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kAu = 149597870.66;
 
 const char* const kBodyNames[kSolarBodies] = {
     "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon", "Sun",
@@ -215,7 +214,7 @@ int T_Planets::DiscInView(int flag, const double v[3], int body, double screen[2
     const SkyViewState* view = g_pSkyViewState;
     if (!view)
         return 0;
-    const double R = GetPlanetRadius(body) / kAu;
+    const double R = GetPlanetRadius(body) / kAuKm;
     const double len = Length(v);
     if (len <= 0.0)
         return 0;
@@ -376,7 +375,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         Vector3 dir = len > 0.0 ? Vector3{v[0] / len, v[1] / len, v[2] / len} : Vector3{0, 0, 1};
         ProjPointD screen{0, 0};
         const int inCone = ProjectDirection(dir, viewMatrix, *view, screen);
-        const double d = len * kAu;
+        const double d = len * kAuKm;
         double r = ProjectedRadius(R, d, view->m_projectionScale) * F;
         bool drawn = true;
         if (!inCone) {
@@ -473,7 +472,7 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
     const int y = int(std::clamp(item->m_y + 0.001, -2.0e9, 2.0e9));
     const double r = item->m_radius;
     const double F = S.EffectiveMagnification(b);
-    const double d = double(item->m_distance) * kAu;
+    const double d = double(item->m_distance) * kAuKm;
     int drew = 0;
     if (mode == BodyDisplayMode::Symbol) {
         if (m_pointSprites && raster->pixels) {
@@ -512,7 +511,7 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
         if (g_GlobeRenderer) {
             // Body frame and lighting.
             Matrix3 B;
-            const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / 86400.0 - m_lightTime[b];
+            const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / kSecondsPerDay - m_lightTime[b];
             BodyFrameMatrix(0, b + 1, view->m_jd, tb, B);
             const PlanetSettings& s = S;
             if (b != 10) {

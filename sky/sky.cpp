@@ -1,4 +1,5 @@
 #include "sky/sky.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/fixedproj.h"
@@ -27,8 +28,6 @@ SkySceneServices g_SkySceneServices;
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943278;
-constexpr double kRadToDeg = 57.29577951308238;
 
 // Unit vectors of the 240 zone centres (J2000 equator).
 struct ZoneCentres {
@@ -37,7 +36,7 @@ struct ZoneCentres {
     {
         for (int s = 0; s < 24; ++s)
             for (int b = 0; b < 10; ++b)
-                v[10 * s + b] = VectorFromAngles((15 * s + 7.5) * kDegree, (15 * b - 75 + 7.5) * kDegree);
+                v[10 * s + b] = VectorFromAngles((15 * s + 7.5) * kDegToRadRounded, (15 * b - 75 + 7.5) * kDegToRadRounded);
     }
 };
 const ZoneCentres& Centres()
@@ -258,7 +257,7 @@ double T_Sky::SunAltitudeDegrees(const SkyViewState& view, const DisplaySettings
     double azimuth = 0.0, altitude = 0.0;
     FromRAToAzm(1, horizon, body, &view.m_frameMatrices[kReductionMatrix][0][0], polar[1], polar[2], &azimuth,
                 &altitude);
-    return altitude * kRadToDeg;
+    return altitude * kRadToDegRounded;
 }
 
 COLORREF T_Sky::ClearRasterColour(double h, const RasterInfo* raster)

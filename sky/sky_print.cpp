@@ -1,6 +1,7 @@
 // The solar-system bodies of the last frame on the printed chart, and the orbit
 // drawing the screen and the paper share.
 #include "sky/sky.h"
+#include "framework/constants.h"
 #include "framework/codes.h"
 #include "framework/fixedproj.h"
 #include "framework/vecmath.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kKmPerAu = 149597870.66;
 // The display mode of a drawn body: 1 symbol, 2 disc, 3 picture or globe (0 none);
 // the selected comet and asteroid have modes of their own.
 int ItemDisplayMode(const SkyItem& item, const DisplaySettings& s)
@@ -172,7 +172,7 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
             if (mode == 1) {
                 legend->DrawSymbol(dc, int(x), int(y), 0, symbol, 1.0);
             } else if (mode == 2) {
-                const int r = std::max(1, int(ProjectedRadius(item.m_diameter / 2.0, item.m_distance * kKmPerAu,
+                const int r = std::max(1, int(ProjectedRadius(item.m_diameter / 2.0, item.m_distance * kAuKm,
                                                               printView->m_projectionScale)));
                 CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(HBRUSH(GetStockObject(BLACK_BRUSH))));
                 dc->Ellipse(int(x) - r, int(y) - r, int(x) + r + 1, int(y) + r + 1);

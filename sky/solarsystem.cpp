@@ -1,4 +1,5 @@
 #include "sky/solarsystem.h"
+#include "framework/constants.h"
 #include "framework/codes.h"
 
 #include "sky/globe.h"
@@ -292,7 +293,6 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
 {
     if (orbits.empty() || !(p > 8.0))
         return 0;
-    constexpr double kAuKm = 149597870.66;
     const double cl = std::cos(double(item.m_lat));
     const Vector3 away = {-(cl * std::cos(double(item.m_lon))), -(cl * std::sin(double(item.m_lon))),
                           -std::sin(double(item.m_lat))};
