@@ -1,6 +1,7 @@
 // Reading the viewing state from settings files and writing it back.
 #include "app/docstate.h"
 #include "framework/constants.h"
+#include "app/recompute.h"
 #include "app/skyhooks.h"
 #include <cmath>
 #include <cstring>
@@ -85,8 +86,8 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     m_positionOwner[0] = b.m_ownerType;
     m_view.m_ownerRef[0] = m_positionOwner[0];
     m_view.m_ownerRef[1] = m_positionOwner[1];
-    if (m_positionType == PositionType::Surface)
-        SkySetSurfaceBody(m_positionOwner[1]);
+    if (m_positionType == PositionType::Surface && g_SceneHooks.setMarkersBody)
+        g_SceneHooks.setMarkersBody(m_positionOwner[1]);
     std::memcpy(m_positionValue, b.m_positionValue, sizeof m_positionValue);
     m_distanceUnit = b.m_distanceUnit;
     m_positionStep = b.m_positionStep;

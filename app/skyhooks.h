@@ -6,8 +6,6 @@
 
 struct DisplaySettings;
 
-// The body whose horizon the guides draw (the observer stands on it).
-void SkySetSurfaceBody(int32_t bodyIndex);
 // Starts the integration of the selected asteroid, comet or spacecraft (type 4, 3, 7)
 // when the settings ask for it.
 void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings& settings);
