@@ -3,6 +3,8 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
 #include "framework/calendar.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "framework/fixedproj.h"
 #include "framework/fw.h"
 #include "framework/sprite.h"
@@ -20,7 +22,7 @@
 namespace {
 
 // A diameter in km turned into a radius in AU.
-constexpr double kKmDiameterToAuRadius = 3.3422935620278967e-9;
+constexpr double kKmDiameterToAuRadius = 0.5 * kKmToAu;
 constexpr double kMaxPhase = 2.094395100298798;  // 120 degrees
 constexpr double kFaintest = 23.3;
 constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
@@ -318,7 +320,7 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
         double lon = 0.0, lat = 0.0;
         AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
         SkyItem item;
-        item.m_type = 4;
+        item.m_type = OBJ_ASTEROID;
         item.m_index = int32_t(i);
         item.m_lon = float(lon);
         item.m_lat = float(lat);
@@ -331,7 +333,8 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
         if (inView) {
             if (labelWanted && m_space) {
                 uint32_t number = 0;
-                if (PlaceLabel(*m_space, labelKind, int32_t(i), int(screen.x), int(screen.y), 4, number))
+                if (PlaceLabel(*m_space, labelKind, int32_t(i), int(screen.x), int(screen.y), OBJ_ASTEROID,
+                               number))
                     item.m_label = int32_t(number);
             }
             item.m_visible = 1;
@@ -407,7 +410,7 @@ void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const 
         const double dx = item->m_x - cx, dy = item->m_y - cy;
         const double h = std::max(hit, 4.0);
         if (dx * dx + dy * dy < h * h) {
-            view->m_frameObjectRef[0] = 4;
+            view->m_frameObjectRef[0] = OBJ_ASTEROID;
             view->m_frameObjectRef[1] = item->m_index;
         }
     }

@@ -3,8 +3,8 @@
 // they are, how bright and how large, their labels and hit-list items, the orbit of
 // the selected asteroid, and its precise path by numerical integration.
 #pragma once
-#include "sky/smallbody_blocks_pending.h"
-#include "sky/skylayer.h"
+#include "framework/settingsblocks.h"
+#include "sky/smallbodies.h"
 #include "sky/smallbody_file.h"
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "sky/asteroids_place.h"
+#include "framework/constants.h"
 #include "sky/smallbody_file.h"
 #include <cmath>
 
@@ -8,7 +9,6 @@ bool PlaceEllipticRecord(int32_t day, double fraction, const SmallBodyElementRec
     const float e = r.e;
     if (!(e >= 0.0f && e < 1.0f))
         return false;
-    constexpr double kTwoPi = 6.283185307179586476925;
     const double dt = double(day - r.epochDay) + (fraction - r.epochFraction);
     double Md = std::fmod(dt * (kTwoPi / kRecordMotionDays) * double(r.n) + double(r.m0), kTwoPi);
     if (Md < 0.0)

@@ -2,6 +2,8 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
 #include "framework/calendar.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "framework/fixedproj.h"
 #include "framework/sprite.h"
 #include "sky/colourramps.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr double kKmDiameterToAuRadius = 3.3422935620278967e-9;
+constexpr double kKmDiameterToAuRadius = 0.5 * kKmToAu;
 constexpr double kFaintest = 23.3;
 constexpr double kYear = 365.25;
 constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
@@ -405,7 +407,7 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
                             screen.y > -margin && screen.x < width + margin && screen.y < height + margin;
         const bool keepPath = isSelected && s.m_selectedCometPath;
         SkyItem item;
-        item.m_type = 3;
+        item.m_type = OBJ_COMET;
         item.m_index = keepPath ? selectedJ : index;
         item.m_lon = float(lon);
         item.m_lat = float(lat);
@@ -422,11 +424,12 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
                 if (labelKind == 10) {
                     m_space->labelSource = m_currentName;
                     m_space->labelSourceCount = 1;
-                    placed = int(PlaceLabel(*m_space, 10, 0, int(screen.x), int(screen.y), 3, number));
+                    placed = int(PlaceLabel(*m_space, 10, 0, int(screen.x), int(screen.y), OBJ_COMET, number));
                 } else {
                     m_space->labelSource = m_designations.data();
                     m_space->labelSourceCount = int32_t(m_designations.size() / kCometDesignationSize);
-                    placed = int(PlaceLabel(*m_space, labelKind, index, int(screen.x), int(screen.y), 3, number));
+                    placed = int(PlaceLabel(*m_space, labelKind, index, int(screen.x), int(screen.y), OBJ_COMET,
+                                            number));
                 }
                 if (placed)
                     item.m_label = int32_t(number);
@@ -526,7 +529,7 @@ int16_t T_Comets::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const 
     const double cx = raster->width / 2, cy = raster->height / 2;
     const double dx = item->m_x - cx, dy = item->m_y - cy, h = std::max(hit, 4.0);
     if (dx * dx + dy * dy < h * h) {
-        view->m_frameObjectRef[0] = 3;
+        view->m_frameObjectRef[0] = OBJ_COMET;
         view->m_frameObjectRef[1] = item->m_index;
     }
     return drew;

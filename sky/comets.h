@@ -4,8 +4,8 @@
 // the displayed time. Each comet seen is queued with its coma size, and drawn with a
 // tail pointing away from the Sun.
 #pragma once
-#include "sky/skylayer.h"
-#include "sky/smallbody_blocks_pending.h"
+#include "sky/smallbodies.h"
+#include "framework/settingsblocks.h"
 #include "sky/smallbody_file.h"
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "sky/smallbody_file.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "framework/byteorder.h"
 #include "framework/fw.h"
 #include <cstdio>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586476925;
 
 // Big-endian field writers and readers over a byte pointer.
 void PutShort(uint8_t* p, int16_t v)
@@ -258,7 +257,7 @@ OrbitElements OrbitElementsFromDescription(float size, float e, float i, float n
 AsteroidGroup ClassifyAsteroid(double a, double e, double inclination)
 {
     const double q = a * (1.0 - e), Q = a * (1.0 + e);
-    const double deg = inclination * 57.29577951308232;
+    const double deg = inclination * kRadToDeg;
     if (a < 1.0 && Q > 0.983)
         return kAsteroidAten;
     if (a >= 1.0 && q < 1.017)

@@ -1,5 +1,6 @@
 #include "tools/lib/smallbody_build.h"
 #include "tools/lib/json_values.h"
+#include "framework/constants.h"
 #include <cmath>
 #include <cstring>
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 std::string Trim(const std::string& s)
 {
@@ -133,10 +133,10 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
         SmallBodyElements el{};
         el.q = a * (1.0 - e);
         el.e = e;
-        el.i = i * kDeg;
-        el.node = node * kDeg;
-        el.peri = peri * kDeg;
-        el.m0 = ma * kDeg;
+        el.i = i * kDegToRad;
+        el.node = node * kDegToRad;
+        el.peri = peri * kDegToRad;
+        el.m0 = ma * kDegToRad;
         el.epochDay = int32_t(std::floor(jd));
         el.epochFraction = jd - std::floor(jd);
         SmallBodyElementRecord rec = ElementRecordFromElements(el);
@@ -288,9 +288,9 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
         const double jd = mjd + 2400000.5;
         set.el.q = q;
         set.el.e = e;
-        set.el.i = i * kDeg;
-        set.el.node = om * kDeg;
-        set.el.peri = w * kDeg;
+        set.el.i = i * kDegToRad;
+        set.el.node = om * kDegToRad;
+        set.el.peri = w * kDegToRad;
         set.el.perihelionTime = tp;
         set.el.epochDay = int32_t(std::floor(jd));
         set.el.epochFraction = jd - std::floor(jd);
@@ -348,9 +348,9 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
         set.magnitude = value("absolute_magnitude", 99.0);
         set.el.q = q;
         set.el.e = e;
-        set.el.i = i * kDeg;
-        set.el.node = node * kDeg;
-        set.el.peri = peri * kDeg;
+        set.el.i = i * kDegToRad;
+        set.el.node = node * kDegToRad;
+        set.el.peri = peri * kDegToRad;
         set.el.perihelionTime = tp;
         set.el.epochDay = int32_t(std::floor(epoch));
         set.el.epochFraction = epoch - std::floor(epoch);
@@ -416,9 +416,9 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
                 const double a = el.q / (1.0 - el.e);
                 const double n = kGaussK / (a * std::sqrt(a));
                 const double t = double(el.epochDay) + el.epochFraction;
-                el.m0 = std::fmod((t - el.perihelionTime) * n, 6.283185307179586);
+                el.m0 = std::fmod((t - el.perihelionTime) * n, kTwoPi);
                 if (el.m0 < 0.0)
-                    el.m0 += 6.283185307179586;
+                    el.m0 += kTwoPi;
             }
             SmallBodyElementRecord rec = ElementRecordFromElements(el);
             rec.word = int16_t(setIndex);
@@ -444,9 +444,9 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
             if (e < 1.0) {
                 size = q / (1.0 - e);
                 n = kGaussK / (size * std::sqrt(size));
-                m0 = std::fmod((t - s.el.perihelionTime) * n, 6.283185307179586);
+                m0 = std::fmod((t - s.el.perihelionTime) * n, kTwoPi);
                 if (m0 < 0.0)
-                    m0 += 6.283185307179586;
+                    m0 += kTwoPi;
             } else {
                 // The thresholds of the comet layer, which computes n afresh from them.
                 const double s3 = std::fabs(e - 1.0) < 1e-6 ? 2.0 * q * q * q : std::pow(q / std::fabs(1.0 - e), 3.0);

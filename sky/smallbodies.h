@@ -1,0 +1,34 @@
+// The small-body layers: asteroids, comets and spacecraft. They share the scene's orbit
+// map, its label grid and an orbit-integration context each. The asteroid and comet
+// layers have headers of their own (sky/asteroids.h, sky/comets.h). The spacecraft
+// layer is a stand-in until it is written: it keeps those links, the selection it would
+// reload and the frame's call with its signature; it adds no item and draws nothing.
+#pragma once
+#include "sky/skylayer.h"
+
+class T_SmallBodyLayer : public T_SkyLayer {
+public:
+    void Init(OrbitMap* orbits, SearchSpace* space, void* integration)
+    {
+        m_orbits = orbits;
+        m_space = space;
+        m_integration = integration;
+        m_initialised = 1;
+    }
+    // The object loaded into the integration context is reloaded on the next request.
+    void ForgetSelection() { m_loadedId = -1; m_loadedCompanion = -1; }
+    OrbitMap* m_orbits = nullptr;
+    SearchSpace* m_space = nullptr;
+    void* m_integration = nullptr;
+    int32_t m_loadedId = -1;
+    int32_t m_loadedCompanion = -1;
+    int m_initialised = 0;
+};
+
+class T_Asteroids;
+class T_Comets;
+
+class T_SpaceCraft : public T_SmallBodyLayer {
+public:
+    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
+};
