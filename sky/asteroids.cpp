@@ -31,6 +31,11 @@ constexpr int kImage = int(SmallBodyDisplayMode::Image);
 
 bool s_reportedElements = false, s_reportedNames = false;
 
+OrbitElements ElementsOf(const AsteroidDescription& d)
+{
+    return OrbitElementsFromDescription(d.size, d.e, d.i, d.node, d.peri, d.n, d.m0, d.epochDay, d.epochFraction);
+}
+
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 }  // namespace
@@ -165,26 +170,9 @@ bool T_Asteroids::SelectedAndIntegrated(int32_t id) const
 
 int16_t T_Asteroids::SelectForIntegration(int32_t id)
 {
-    IntegrationRecord* r = Record();
-    if (!r)
-        return 0;
-    r->m_restart = 1;
-    r->m_kind = kIntegrationAsteroid;
-    AsteroidDescription d;
-    if (!GetDescription(id, &d)) {
-        r->m_kind = kIntegrationNone;
-        return 0;
-    }
-    m_held = d;
-    m_heldId = id;
-    m_integratedId = id;
-    const OrbitElements el =
-        OrbitElementsFromDescription(d.size, d.e, d.i, d.node, d.peri, d.n, d.m0, d.epochDay, d.epochFraction);
-    if (!StartSmallBodyIntegration(r, kIntegrationAsteroid, el, m_eclToEqu)) {
-        m_integratedId = -1;
-        return 0;
-    }
-    return 1;
+    return SelectSmallBodyForIntegration(
+        Record(), kIntegrationAsteroid, id, [this](int32_t k, AsteroidDescription* d) { return GetDescription(k, d); },
+        [](const AsteroidDescription& d) { return ElementsOf(d); }, m_eclToEqu, m_held, m_heldId, m_integratedId);
 }
 
 void T_Asteroids::LimitTimeStep(const AsteroidsBlock& s, double* timeStep) const
@@ -205,11 +193,10 @@ int16_t T_Asteroids::IntegratePosition(int32_t id, int32_t jd, double dayFractio
                                        double velocity[3])
 {
     if (SelectedAndIntegrated(id)) {
-        if ((m_integratedId != id || Record()->m_restart) && !SelectForIntegration(id))
-            return 0;
         // The integration runs to the time asked for, which need not be the view's.
-        IntegrateSmallBodyTo(Record(), jd, dayFraction, position, velocity);
-        return 1;
+        return IntegratedSmallBodyPosition(
+            Record(), m_integratedId, id, [this](int32_t k) { return SelectForIntegration(k); }, jd, dayFraction,
+            position, velocity);
     }
     if (id != m_heldId) {
         AsteroidDescription d;
@@ -218,15 +205,7 @@ int16_t T_Asteroids::IntegratePosition(int32_t id, int32_t jd, double dayFractio
         m_held = d;
         m_heldId = id;
     }
-    const AsteroidDescription& d = m_held;
-    const OrbitElements el =
-        OrbitElementsFromDescription(d.size, d.e, d.i, d.node, d.peri, d.n, d.m0, d.epochDay, d.epochFraction);
-    double p[3], v[3];
-    PositionFromElements(2, GetPlanetGravity(10), jd, dayFraction, el, p, v);
-    const Vector3 P = Matrix3MulVector(m_eclToEqu, {p[0], p[1], p[2]});
-    const Vector3 V = Matrix3MulVector(m_eclToEqu, {v[0], v[1], v[2]});
-    position[0] = P.x, position[1] = P.y, position[2] = P.z;
-    velocity[0] = V.x, velocity[1] = V.y, velocity[2] = V.z;
+    PositionFromEclipticElements(ElementsOf(m_held), m_eclToEqu, jd, dayFraction, position, velocity);
     return 1;
 }
 

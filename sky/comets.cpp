@@ -225,24 +225,10 @@ bool T_Comets::SelectedAndIntegrated(int32_t id) const
 
 int16_t T_Comets::SelectForIntegration(int32_t id)
 {
-    IntegrationRecord* r = Record();
-    if (!r)
-        return 0;
-    r->m_restart = 1;
-    r->m_kind = kIntegrationComet;
-    CometDescription d;
-    if (!GetDescription(id, &d)) {
-        r->m_kind = kIntegrationNone;
-        return 0;
-    }
-    m_held = d;
-    m_heldId = id;
-    m_integratedId = id;
-    if (!StartSmallBodyIntegration(r, kIntegrationComet, ElementsOf(d, GetPlanetGravity(10)), m_eclToEqu)) {
-        m_integratedId = -1;
-        return 0;
-    }
-    return 1;
+    return SelectSmallBodyForIntegration(
+        Record(), kIntegrationComet, id, [this](int32_t k, CometDescription* d) { return GetDescription(k, d); },
+        [](const CometDescription& d) { return ElementsOf(d, GetPlanetGravity(10)); }, m_eclToEqu, m_held, m_heldId,
+        m_integratedId);
 }
 
 void T_Comets::ForgetSelection()
@@ -255,12 +241,10 @@ void T_Comets::ForgetSelection()
 int16_t T_Comets::IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3],
                                     double velocity[3])
 {
-    if (SelectedAndIntegrated(id)) {
-        if ((m_integratedId != id || Record()->m_restart) && !SelectForIntegration(id))
-            return 0;
-        IntegrateSmallBodyTo(Record(), jd, dayFraction, position, velocity);
-        return 1;
-    }
+    if (SelectedAndIntegrated(id))
+        return IntegratedSmallBodyPosition(
+            Record(), m_integratedId, id, [this](int32_t k) { return SelectForIntegration(k); }, jd, dayFraction,
+            position, velocity);
     CometDescription local;
     const CometDescription* d = &m_held;
     if (id != m_heldId) {
@@ -273,13 +257,8 @@ int16_t T_Comets::IntegratePosition(int32_t id, int32_t jd, double dayFraction, 
             d = &m_held;
         }
     }
-    const OrbitElements el = ElementsOf(*d, GetPlanetGravity(10));
-    double p[3], v[3];
-    PositionFromElements(2, GetPlanetGravity(10), jd, dayFraction, el, p, v);
-    const Vector3 P = Matrix3MulVector(m_eclToEqu, {p[0], p[1], p[2]});
-    const Vector3 V = Matrix3MulVector(m_eclToEqu, {v[0], v[1], v[2]});
-    position[0] = P.x, position[1] = P.y, position[2] = P.z;
-    velocity[0] = V.x, velocity[1] = V.y, velocity[2] = V.z;
+    PositionFromEclipticElements(ElementsOf(*d, GetPlanetGravity(10)), m_eclToEqu, jd, dayFraction, position,
+                                 velocity);
     return 1;
 }
 

@@ -99,3 +99,14 @@ int IntegrateSmallBodyTo(IntegrationRecord* r, int32_t day, double fraction, dou
     std::memcpy(velocity, r->m_velocity, 3 * sizeof(double));
     return result == kIntegrReached ? 1 : 0;
 }
+
+void PositionFromEclipticElements(const OrbitElements& el, const Matrix3& toEquator, int32_t day, double fraction,
+                                  double position[3], double velocity[3])
+{
+    double p[3], v[3];
+    PositionFromElements(2, GetPlanetGravity(10), day, fraction, el, p, v);
+    const Vector3 P = Matrix3MulVector(toEquator, {p[0], p[1], p[2]});
+    const Vector3 V = Matrix3MulVector(toEquator, {v[0], v[1], v[2]});
+    position[0] = P.x, position[1] = P.y, position[2] = P.z;
+    velocity[0] = V.x, velocity[1] = V.y, velocity[2] = V.z;
+}

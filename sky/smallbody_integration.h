@@ -37,3 +37,49 @@ int IntegrateSmallBodyTo(IntegrationRecord* record, int32_t day, double fraction
 
 // Reads an unaligned double field of the record by value.
 double RecordStep(const IntegrationRecord* record);
+
+// Heliocentric position (AU) and velocity (AU/day) from ecliptic elements about the
+// Sun at a time, turned by toEquator into the J2000 equator.
+void PositionFromEclipticElements(const OrbitElements& elements, const Matrix3& toEquator, int32_t day,
+                                  double fraction, double position[3], double velocity[3]);
+
+// The start of a layer's integration: marks the record for a restart, reads the body's
+// description with describe(id, &description) and starts from elements(description).
+// On success the held description and both ids become the body's; 1, else 0 with the
+// record's kind none.
+template <class Description, class Describe, class Elements>
+int16_t SelectSmallBodyForIntegration(IntegrationRecord* record, int16_t kind, int32_t id, Describe describe,
+                                      Elements elements, const Matrix3& toEquator, Description& held,
+                                      int32_t& heldId, int32_t& integratedId)
+{
+    if (!record)
+        return 0;
+    record->m_restart = 1;
+    record->m_kind = kind;
+    Description d;
+    if (!describe(id, &d)) {
+        record->m_kind = kIntegrationNone;
+        return 0;
+    }
+    held = d;
+    heldId = id;
+    integratedId = id;
+    if (!StartSmallBodyIntegration(record, kind, elements(d), toEquator)) {
+        integratedId = -1;
+        return 0;
+    }
+    return 1;
+}
+
+// The integrated position of a layer's selected body: started again (select(id)) when
+// another body is asked for or the restart flag is set, then integrated to the time
+// asked for. 0 when the start fails.
+template <class Select>
+int16_t IntegratedSmallBodyPosition(IntegrationRecord* record, int32_t integratedId, int32_t id, Select select,
+                                    int32_t day, double fraction, double position[3], double velocity[3])
+{
+    if ((integratedId != id || record->m_restart) && !select(id))
+        return 0;
+    IntegrateSmallBodyTo(record, day, fraction, position, velocity);
+    return 1;
+}

@@ -31,35 +31,6 @@ double Angle(const double a[3], const double b[3])
     return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
 }
 
-// A view from the Earth's centre at the given time looking along dir.
-SkyViewState EarthView(int32_t jd, double fraction, const double dir[3], double fov, int w, int h)
-{
-    SkyViewState v{};
-    v.m_jd = jd;
-    v.m_dayFraction = fraction;
-    double earth[3], ev[3];
-    PlanetEphemeris(jd, fraction, 3, 2, earth, ev);
-    for (int k = 0; k < 3; ++k) {
-        v.m_observerState[k] = earth[k];
-        v.m_observerState[3 + k] = ev[k];
-    }
-    Vector3 z = Vector3Normalize({dir[0], dir[1], dir[2]});
-    Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    Vector3 y = Vector3Cross(z, x);
-    const Matrix3 m = Matrix3Make(x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z);
-    std::memcpy(v.m_viewMatrix, &m, sizeof m);
-    std::memcpy(v.m_directionMatrix, &m, sizeof m);
-    v.m_fieldOfView = v.m_windowFieldOfView = fov;
-    v.m_cosFieldOfView = std::cos(fov);
-    v.m_fixedUnit = 32767;
-    v.m_screenSize[0] = w;
-    v.m_screenSize[1] = h;
-    v.m_halfDiagonal = v.m_halfScreenDiagonal = std::hypot(w, h) / 2.0;
-    v.m_projectionScale = v.m_halfDiagonal / std::tan(fov / 2.0);
-    v.m_pickRadius = 8;
-    return v;
-}
-
 // Display settings with every group on, icons, no selection.
 DisplaySettings AllAsteroids()
 {
@@ -79,12 +50,6 @@ DisplaySettings AllAsteroids()
 }
 
 const AsteroidsBlock& Block(const DisplaySettings& s) { return *SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn); }
-
-struct ViewScope {
-    explicit ViewScope(SkyViewState* v) : saved(g_pSkyViewState) { g_pSkyViewState = v; }
-    ~ViewScope() { g_pSkyViewState = saved; }
-    SkyViewState* saved;
-};
 
 struct RecordDeleter {
     void operator()(IntegrationRecord* r) const { IntegrationShuts(r); }

@@ -114,40 +114,12 @@ struct CometCatalogue {
     std::filesystem::path dir;
 };
 
-struct ViewScope {
-    explicit ViewScope(SkyViewState* v) : saved(g_pSkyViewState) { g_pSkyViewState = v; }
-    ~ViewScope() { g_pSkyViewState = saved; }
-    SkyViewState* saved;
-};
+using asteroidsfx::ViewScope;
 
-// A wide view from the Earth's centre at a Julian date (the whole sky in a 360-degree
-// diagonal is not a view; 170 degrees towards dir).
+// A view from the Earth's centre at a Julian date towards dir, 0.6 radians across.
 SkyViewState View(double jd, const double dir[3])
 {
-    SkyViewState v{};
-    v.m_jd = int32_t(std::floor(jd));
-    v.m_dayFraction = jd - std::floor(jd);
-    double earth[3], ev[3];
-    PlanetEphemeris(v.m_jd, v.m_dayFraction, 3, 2, earth, ev);
-    for (int k = 0; k < 3; ++k) {
-        v.m_observerState[k] = earth[k];
-        v.m_observerState[3 + k] = ev[k];
-    }
-    Vector3 z = Vector3Normalize({dir[0], dir[1], dir[2]});
-    Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    Vector3 y = Vector3Cross(z, x);
-    const Matrix3 m = Matrix3Make(x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z);
-    std::memcpy(v.m_viewMatrix, &m, sizeof m);
-    std::memcpy(v.m_directionMatrix, &m, sizeof m);
-    v.m_fieldOfView = v.m_windowFieldOfView = 0.6;
-    v.m_cosFieldOfView = std::cos(0.6);
-    v.m_fixedUnit = 32767;
-    v.m_screenSize[0] = 400;
-    v.m_screenSize[1] = 300;
-    v.m_halfDiagonal = v.m_halfScreenDiagonal = 250.0;
-    v.m_projectionScale = 250.0 / std::tan(0.3);
-    v.m_pickRadius = 8;
-    return v;
+    return asteroidsfx::EarthView(int32_t(std::floor(jd)), jd - std::floor(jd), dir, 0.6, 400, 300);
 }
 
 CometsBlock AllComets()
