@@ -14,7 +14,9 @@ bool PlaceEllipticRecord(int32_t day, double fraction, const SmallBodyElementRec
     if (Md < 0.0)
         Md += kTwoPi;
     const float M = float(Md);
-    // Start one step of the series beyond M; Newton to single precision.
+    // Start one step of the series beyond M; Newton until the step is small enough that
+    // the next one would be below single precision, then carry sine and cosine over the
+    // last step to first order (its square is below that precision too).
     float sE = std::sin(M), cE = std::cos(M);
     float E = M + e * sE * (1.0f + e * cE);
     for (int k = 0; k < 12; ++k) {
@@ -22,11 +24,13 @@ bool PlaceEllipticRecord(int32_t day, double fraction, const SmallBodyElementRec
         cE = std::cos(E);
         const float d = (M + e * sE - E) / (1.0f - e * cE);
         E += d;
-        if (std::fabs(d) <= 2e-7f)
+        if (std::fabs(d) <= 3e-4f) {
+            const float s0 = sE;
+            sE += d * cE;
+            cE -= d * s0;
             break;
+        }
     }
-    sE = std::sin(E);
-    cE = std::cos(E);
     const float a = r.size, b = std::sqrt(1.0f - e * e);
     const float x = a * (cE - e), y = a * b * sE;
     const float Ed = float(double(r.n) * (kTwoPi / kRecordMotionDays)) / (1.0f - e * cE);
