@@ -92,25 +92,9 @@ void T_Asteroids::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
 int16_t T_Asteroids::LoadCatalogue()
 {
     if (!m_loaded) {
-        std::vector<uint8_t> bytes;
-        if (!ReadCatalogueBytes("CATALOGS:AST_SPH.DAT", bytes)) {
-            ReportCatalogueProblemOnce("'AST_SPH.DAT': file not found", s_reportedElements);
+        if (!LoadElementRecords("CATALOGS:AST_SPH.DAT", "AST_SPH.DAT", m_elements, s_reportedElements))
             return 0;
-        }
-        const long count = SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize);
-        if (count < 0) {
-            ReportCatalogueProblemOnce("'AST_SPH.DAT': not a whole number of records, or too many", s_reportedElements);
-            return 0;
-        }
-        RecordReader in(bytes.data(), bytes.size());
-        m_elements.resize(size_t(count));
-        uint8_t raw[kSmallBodyRecordSize];
-        for (long k = 0; k < count; ++k) {
-            if (!in.ReadBytes(raw, sizeof raw))
-                return 0;
-            DecodeSmallBodyRecord(raw, m_elements[size_t(k)]);
-        }
-        m_knownCount = size_t(count);
+        m_knownCount = m_elements.size();
         m_loaded = true;
         if (!m_namesLoaded) {
             std::vector<uint8_t> names;

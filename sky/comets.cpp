@@ -91,23 +91,9 @@ void T_Comets::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
 int16_t T_Comets::LoadCatalogue()
 {
     if (!m_loaded) {
-        std::vector<uint8_t> bytes;
-        const long count = ReadCatalogueBytes("CATALOGS:COM_SPH.DAT", bytes)
-                               ? SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize)
-                               : -1;
-        if (count < 0) {
-            ReportCatalogueProblemOnce("'COM_SPH.DAT': missing or not a whole number of records", s_reportedElements);
+        if (!LoadElementRecords("CATALOGS:COM_SPH.DAT", "COM_SPH.DAT", m_elements, s_reportedElements))
             return 0;
-        }
-        RecordReader in(bytes.data(), bytes.size());
-        m_elements.resize(size_t(count));
-        uint8_t raw[kSmallBodyRecordSize];
-        for (long k = 0; k < count; ++k) {
-            if (!in.ReadBytes(raw, sizeof raw))
-                return 0;
-            DecodeSmallBodyRecord(raw, m_elements[size_t(k)]);
-        }
-        m_knownCount = size_t(count);
+        m_knownCount = m_elements.size();
         m_loaded = true;
     }
     if (!m_indexLoaded) {

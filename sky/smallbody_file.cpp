@@ -419,3 +419,26 @@ void ReportCatalogueProblemOnce(const char* what, bool& reported)
     reported = true;
     std::fprintf(stderr, "nimbolux: %s\n", what);
 }
+
+bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vector<SmallBodyElementRecord>& out,
+                        bool& reported)
+{
+    std::vector<uint8_t> bytes;
+    const long count =
+        ReadCatalogueBytes(virtualPath, bytes) ? SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize) : -1;
+    if (count < 0) {
+        const std::string what =
+            std::string("'") + fileName + "': missing, or not a whole number of records, or too many";
+        ReportCatalogueProblemOnce(what.c_str(), reported);
+        return false;
+    }
+    RecordReader in(bytes.data(), bytes.size());
+    out.resize(size_t(count));
+    uint8_t raw[kSmallBodyRecordSize];
+    for (SmallBodyElementRecord& r : out) {
+        if (!in.ReadBytes(raw, sizeof raw))
+            return false;
+        DecodeSmallBodyRecord(raw, r);
+    }
+    return true;
+}

@@ -229,3 +229,8 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
 // Reports a catalogue problem on the error stream the first time the flag is clear: a
 // frame never stops for a message box, and a missing file is told once.
 void ReportCatalogueProblemOnce(const char* what, bool& reported);
+// Reads a whole element file (AST_SPH.DAT, COM_SPH.DAT) through the bounds-checked
+// cursor into native records; false, reported once with the file's name, when it is
+// missing, not a whole number of records or longer than 32767 records.
+bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vector<SmallBodyElementRecord>& out,
+                        bool& reported);
