@@ -199,7 +199,7 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsWindowVisible());
-        EXPECT_TRUE(frame->IsPanelManagerReady());
+        EXPECT_TRUE(frame->IsPanelManagerReady());  // the stand-in panel manager's flag
         ASSERT_NE(frame->GetStatusBar(), nullptr);
         EXPECT_EQ(frame->GetStatusBar()->GetCount(), 5);
         EXPECT_EQ(frame->GetStatusBar()->GetItemID(2), 345u);
@@ -330,7 +330,19 @@ TEST_F(Startup, OpeningFiles)
     EXPECT_TRUE(doc->IsModified());
     doc->SetModifiedFlag(FALSE);
 
-    // The status-bar clock runs while the time follows the system clock; the busy
+    app.Shutdown();
+}
+
+TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreThePage)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+
+    // The status-bar clock's timer runs while the time follows the system clock and its
+    // pane is switched on (the pane shows a fixed stand-in text, not the time); the busy
     // pane shows while a selected body is integrated.
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     doc->SetTimeActivity(5);
@@ -349,7 +361,8 @@ TEST_F(Startup, OpeningFiles)
     frame->UpdateBusyIndicator(state);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
 
-    // A tour hides the panels and names itself in the caption; its end restores both.
+    // A tour names itself in the caption and hides the panels; its end restores both.
+    // The panels are stand-ins: what is checked is the layout record they keep.
     CString caption;
     frame->GetWindowText(caption);
     PanelLayoutState before;
@@ -369,8 +382,9 @@ TEST_F(Startup, OpeningFiles)
     EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, before.m_sectionMask);
     EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), before.m_alignment);
 
-    // Help-cursor clicks: a control with a page opens it and ends help mode; one
-    // without a page is swallowed and help mode goes on; the help button gets its click.
+    // Help-cursor clicks: a control with a page ends help mode and stores the page's
+    // address for the help browser (no browser window exists yet); one without a page is
+    // swallowed and help mode goes on; the help button gets its click.
     TextTable table;
     table.Parse("500\tA control\t0\tcontrol.htm\n");
     TextTable* saved = g_pToolTipTable;
