@@ -14,6 +14,7 @@
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #include "platform/doc_menu.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,8 @@ struct Startup : ::testing::Test {
     std::string savedConfig;
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("nx_start_" + std::to_string(::getpid()));
+        base = MakeTestFolder("nx_start_");
+        ASSERT_FALSE(base.empty());
         prog = base / "prog";
         cwd = base / "cwd";
         fs::create_directories(prog / "MEDIA" / "Start");
@@ -494,7 +496,6 @@ TEST_F(Startup, BuildsTheSceneAndLoadsTheSpriteSets)
 
 TEST_F(Startup, AMissingOrDamagedSpriteFileShowsOneMessageAndStartUpGoesOn)
 {
-    const fs::path icons = prog / "MEDIA" / "SKYOBJCT" / "ICONS";
     struct Case {
         const char* name;
         void (*arrange)(const fs::path& icons);
@@ -512,7 +513,7 @@ TEST_F(Startup, AMissingOrDamagedSpriteFileShowsOneMessageAndStartUpGoesOn)
          {"MEDIA:SKYOBJCT:ICONS:PLSPRITE.DAT: "}},
     };
     for (const Case& c : cases) {
-        c.arrange(icons);
+        c.arrange(prog / "MEDIA" / "SKYOBJCT" / "ICONS");  // each case has a new folder
         g_boxes.clear();
         {
             TestApp app;

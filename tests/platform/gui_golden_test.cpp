@@ -2,6 +2,7 @@
 // golden's lit pixels, nearly uniform goldens refused, sizes, the update switch and the
 // picture written when they differ.
 #include "platform/afx.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,9 +24,8 @@ struct GoldenPicture : ::testing::Test {
     std::string golden, actual;
     void SetUp() override
     {
-        char name[] = "/tmp/nx_golden_XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = name;
+        dir = MakeTestFolder("nx_golden_");
+        ASSERT_FALSE(dir.empty());
         golden = (dir / "g.png").string();
         actual = (dir / "actual.png").string();
     }

@@ -4,6 +4,7 @@
 // window id, its sky checked for the twilight colour, and closed as a window manager
 // would close it.
 #include "tests/app/cmd_fixture.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -351,8 +352,8 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
     if (xvfb.empty())
         GTEST_SKIP() << "no Xvfb on this machine";
 
-    const fs::path dir = fs::temp_directory_path() / ("nx-twilight-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = MakeTestFolder("nx-twilight-");
+    ASSERT_FALSE(dir.empty());
     fs::create_directories(dir / "config");
     struct Cleanup {
         fs::path d;
