@@ -5,7 +5,8 @@ JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages the build, the tests and the data builders need (npm fetches one of
-# the catalogue sources). Everything is installed here, before the build starts.
+# the catalogue sources; an npm client from elsewhere will do). Everything is installed
+# here, before the build starts.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libjpeg62-turbo-dev liberfa-dev libnova-dev \
             fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev npm
@@ -17,6 +18,7 @@ all: build
 
 setup:
 	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
+	  [ $$p = npm ] && command -v npm >/dev/null 2>&1 && continue; \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
