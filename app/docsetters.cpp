@@ -132,13 +132,17 @@ void DocumentState::SetDirectionRaDec(double lon, double lat)
         m_recomputeAim = 1;
 }
 
+// The direction angles are of the true equator and equinox of the view time (the view
+// matrix is the direction matrix times the reduction matrix): they go to and from the
+// horizon through the body and horizon frames alone (mode 0), never through the
+// reduction matrix a second time.
 void DocumentState::GetDirectionAzmAlt(double& azimuth, double& altitude)
 {
     double h[9], b[9];
     mtrans(&m_view.m_horizonMatrix[0][0], h);
     mtrans(&m_view.m_bodyFrameMatrix[0][0], b);
     double az = 0, alt = 0;
-    FromRAToAzm(1, h, b, &m_view.m_reductionMatrix[0][0], m_directionLon, m_directionLat, &az, &alt);
+    FromRAToAzm(0, h, b, &m_view.m_reductionMatrix[0][0], m_directionLon, m_directionLat, &az, &alt);
     m_azimuth = azimuth = az;
     m_altitude = altitude = alt;
 }
@@ -149,7 +153,7 @@ void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
     mtrans(&m_view.m_horizonMatrix[0][0], h);
     mtrans(&m_view.m_bodyFrameMatrix[0][0], b);
     double ra = m_directionLon, dec = m_directionLat;
-    FromAzmToRA(1, h, b, &m_view.m_reductionMatrix[0][0], azimuth, altitude, &ra, &dec);
+    FromAzmToRA(0, h, b, &m_view.m_reductionMatrix[0][0], azimuth, altitude, &ra, &dec);
     if (dec == M_PI / 2)
         dec -= 1e-6;
     Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);

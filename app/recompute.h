@@ -19,8 +19,9 @@ struct SceneHooks {
     // at a time; 0 when the layer cannot compute it.
     int (*integratePosition)(int32_t type, int32_t index, int32_t jd, double fraction, double pos[3],
                              double vel[3]);
-    // Apparent place (J2000 right ascension, declination) of a deep-sky object (1) or a
-    // star (2); 0 when unknown.
+    // Apparent place of a deep-sky object (1) or a star (2) as right ascension and
+    // declination of the true equator of the given time (the frame of the direction
+    // angles); 0 when unknown.
     int (*apparentPosition)(int32_t type, int32_t index, int32_t jd, double fraction, double angles[2]);
     // Unit vector (J2000) of a constellation's centre; 0 when unknown.
     int (*constellationCentre)(int32_t index, double v[3]);

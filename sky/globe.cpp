@@ -146,7 +146,9 @@ void PutRasterPixel(const RasterInfo& raster, int col, int row, uint32_t value, 
 }
 
 // A disc; with `sun` (a unit vector in the screen-aligned frame: x right, y down, z
-// away from the viewer) the half turned from the Sun in the night colour.
+// away from the viewer) the half turned from the Sun in the night colour. Pixel (col,
+// row) covers [col, col + 1) x [row, row + 1); a disc below a pixel's radius is the one
+// pixel under its centre.
 void FillDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour, const double* sun,
               COLORREF night)
 {
@@ -157,6 +159,14 @@ void FillDisc(const RasterInfo& raster, double x, double y, double radius, COLOR
     if (bpp == 0)
         return;
     const uint32_t value = ColourToPixel(raster.format, colour);
+    if (radius < 1.0) {
+        // Smaller than a pixel: the pixel under the centre, which a disc about a pixel
+        // corner would miss altogether.
+        const double col = std::floor(x), row = std::floor(y);
+        if (col >= 0 && row >= 0 && col < raster.width && row < raster.height)
+            PutRasterPixel(raster, int(col), int(row), value, bpp);
+        return;
+    }
     const uint32_t dark = sun ? ColourToPixel(raster.format, night) : value;
     const double r2 = radius * radius;
     const int y0 = std::max(0, static_cast<int>(std::floor(y - radius)));

@@ -106,7 +106,8 @@ private:
 // sky layer destroyed.
 extern T_GlobeRenderer* g_GlobeRenderer;
 
-// Fills a disc of a colour into a raster (formats 1, 2, 4, 8 and 32), clipped.
+// Fills a disc of a colour into a raster (formats 1, 2, 4, 8 and 32), clipped; a radius
+// below 1 sets the one pixel under the centre.
 void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour);
 
 // Clips the segment to the raster in floating point and draws what is left with the

@@ -116,9 +116,16 @@ TEST(Recompute, DirectionTypesAsTimeRuns)
         double h[9], b[9];
         mtrans(&f.doc.m_view.m_horizonMatrix[0][0], h);
         mtrans(&f.doc.m_view.m_bodyFrameMatrix[0][0], b);
-        FromAzmToRA(1, h, b, &f.doc.m_view.m_reductionMatrix[0][0], az, alt, &ra, &dec);
+        // The direction angles are of the equator of the view time: the horizon frames
+        // alone turn them back.
+        FromAzmToRA(0, h, b, &f.doc.m_view.m_reductionMatrix[0][0], az, alt, &ra, &dec);
         EXPECT_NEAR(ra, 2.0, 1e-9);
         EXPECT_NEAR(dec, 0.3, 1e-9);
+        // And they are where the view looks: the axis of the view against the horizon
+        // (north, west, zenith) has that azimuth and altitude.
+        const double* axis = f.doc.m_view.m_horizonDirectionMatrix[2];
+        EXPECT_NEAR(std::remainder(std::atan2(-axis[1], axis[0]) - az, 2 * M_PI), 0, 1e-9);
+        EXPECT_NEAR(std::asin(axis[2]), alt, 1e-9);
     }
 }
 

@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int QuietBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
-
-class OrionPicture : public viewtest::ViewFixture {
+class OrionPicture : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
@@ -28,28 +26,8 @@ protected:
             GTEST_SKIP() << "the star catalogue or the sprites have not been built";
         DocumentState d;
         d.InitNewDocument();
-        MakeFolders("nx_orion_", d);
-        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
-            if (fs::exists(build / sub))
-                fs::create_directory_symlink(build / sub, base / "prog" / sub);
-        // Started from its own folder, the program finds no other settings file first.
-        savedCwd = fs::current_path();
-        fs::current_path(base / "prog");
-        started = true;
-        NXSetMessageBoxTestHook(QuietBox);
-        ASSERT_TRUE(app.InitInstance());
-        FindWindows();
+        StartInDataTree("nx_orion_", d);
     }
-    void TearDown() override
-    {
-        if (!started)
-            return;
-        CloseProgram();
-        fs::current_path(savedCwd);
-        RemoveFolders();
-    }
-    fs::path savedCwd;
-    bool started = false;
 };
 
 // The display settings of the picture: the stars alone, as magnitude sprites, to

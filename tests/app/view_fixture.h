@@ -90,4 +90,38 @@ protected:
     CNX3Doc* doc = nullptr;
 };
 
+// The program started from a folder of its own that links the data tree the build
+// wrote (catalogues, media, index), so that it finds no other settings file first;
+// message boxes are answered at once.
+class DataTreeFixture : public ViewFixture {
+protected:
+    static int QuietBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
+    // Starts the program with the default settings of d in folders named by prefix.
+    void StartInDataTree(const char* prefix, DocumentState& d)
+    {
+        const std::filesystem::path build(NX_BUILD_DIR);
+        MakeFolders(prefix, d);
+        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
+            if (std::filesystem::exists(build / sub))
+                std::filesystem::create_directory_symlink(build / sub, base / "prog" / sub);
+        savedCwd = std::filesystem::current_path();
+        std::filesystem::current_path(base / "prog");
+        started = true;
+        NXSetMessageBoxTestHook(QuietBox);
+        ASSERT_TRUE(app.InitInstance());
+        FindWindows();
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        CloseProgram();
+        std::filesystem::current_path(savedCwd);
+        RemoveFolders();
+    }
+
+    std::filesystem::path savedCwd;
+    bool started = false;
+};
+
 }  // namespace viewtest

@@ -2,11 +2,13 @@
 
 #include "ephemeris/kosmil32.h"
 #include "platform/winuser.h"
+#include "sky/globe.h"
 #include "sky/kepler.h"
 #include "sky/sky.h"
 #include "planets_view_fixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -410,6 +412,56 @@ TEST(PlanetsLayer, DrawItemByDisplayMode)
     Block globes(3);
     EXPECT_EQ(0, layer.DrawItem(nullptr, &item, &info2, globes.bytes, 0));
     EXPECT_EQ(0u, other.Pixel(20, 15));
+}
+
+// Jupiter (magnitude -2) in every display mode, from a point to a disc larger than the
+// globe threshold, centred on a pixel corner, a pixel centre and in between: each draw
+// lights at least one pixel, and only near the body.
+TEST(PlanetsLayer, EveryModeAndSizeLightsPixels)
+{
+    double dir[3];
+    Direction(2460390, 0.334, 5, dir);  // 2024 March 20, 20h UT
+    SkyViewState view = ViewAt(2460390, 0.334, dir, 0.5, 64, 48);
+    view.m_frameObjectRef[0] = 0;
+    view.m_frameObjectRef[1] = -1;
+    ViewScope scope(&view);
+    T_GlobeRenderer* savedRenderer = g_GlobeRenderer;
+    T_GlobeRenderer renderer;
+    g_GlobeRenderer = &renderer;
+    T_Planets layer;  // no sprite sets lent: points and magnitudes fall back to discs
+    const double radii[] = {0.0, 0.04, 0.3, 0.5, 0.71, 0.99, 1.0, 2.5, 5.99, 6.0, 8.5, 20.0};
+    const double centres[][2] = {{30.0, 20.0}, {30.5, 20.5}, {30.3, 19.8}, {29.9, 20.7}};
+    for (uint8_t mode = 1; mode <= 3; ++mode) {
+        const Block block(mode);
+        for (double r : radii)
+            for (const auto& c : centres) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + " radius " + std::to_string(r) + " at " +
+                             std::to_string(c[0]) + ", " + std::to_string(c[1]));
+                RasterBuffer raster(64, 48, PixelFormat::Rgb565);
+                const RasterInfo info = raster.Info();
+                SkyItem item;
+                item.m_type = 6;
+                item.m_index = 4;
+                item.m_x = c[0];
+                item.m_y = c[1];
+                item.m_radius = float(r);
+                item.m_magnitude = -2.0f;
+                item.m_distance = 4.9f;
+                item.m_visible = 1;
+                EXPECT_EQ(1, layer.DrawItem(nullptr, &item, &info, block.bytes, 0));
+                int lit = 0;
+                double farthest = 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        if (raster.Pixel(x, y) != 0) {
+                            ++lit;
+                            farthest = std::max(farthest, std::hypot(x + 0.5 - c[0], y + 0.5 - c[1]));
+                        }
+                EXPECT_GT(lit, 0);
+                EXPECT_LE(farthest, std::max(r, 4.0) + 1.5);
+            }
+    }
+    g_GlobeRenderer = savedRenderer;
 }
 
 namespace {
