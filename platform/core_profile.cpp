@@ -112,8 +112,10 @@ bool Save(const std::string& path, const IniFile& f)
     if (!fp)
         return false;
     bool ok = true;
+    // Every line goes back byte for byte, a zero byte in it too: writing one key leaves
+    // the other lines as they were read.
     for (const std::string& l : f.lines) {
-        if (std::fputs(l.c_str(), fp) < 0 || std::fputs("\r\n", fp) < 0)
+        if (std::fwrite(l.data(), 1, l.size(), fp) != l.size() || std::fputs("\r\n", fp) < 0)
             ok = false;
     }
     if (std::fclose(fp) != 0)
