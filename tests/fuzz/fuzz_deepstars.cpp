@@ -20,11 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     nxfuzz::WriteFile(folder + "ST_SPH_3.DAT", files[1]);
 
     T_Stars layer;
-    layer.SetCatalogueFolder(folder);
-    layer.SetUserStarFile(folder + "none.ctl");
     DisplaySettings s = nxfuzz::StarSettings(14, 254);  // every file
-    layer.SetSettings(&s.m_starsOn);
-    if (!layer.LoadCatalogue())
+    if (!nxfuzz::LoadStars(layer, folder, folder + "none.ctl", s))
         return 0;
     nxfuzz::WalkEveryZone(layer, 4000, [&](const StarRecord& r) {
         CString text;

@@ -19,12 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     nxfuzz::WriteFile(folder + "ST_SPH_3.DAT", nullptr, 0);
 
     T_Stars layer;
-    layer.SetCatalogueFolder(folder);
-    layer.SetUserStarFile(folder + "none.ctl");
     DisplaySettings s = nxfuzz::StarSettings(2, 254);
     s.m_starsOn = 0;
-    layer.SetSettings(&s.m_starsOn);
-    if (!layer.LoadCatalogue())
+    if (!nxfuzz::LoadStars(layer, folder, folder + "none.ctl", s))
         return 0;
     int n = nxfuzz::WalkEveryZone(layer, 2000, [&](const StarRecord& r) {
         CString text;

@@ -35,6 +35,16 @@ inline void WriteEmptyBrightFiles(const std::string& folder)
     WriteFile(folder + "NAMES.BIN", nullptr, 0);
 }
 
+// Points the layer at the folder's catalogue and the user file, with the settings s,
+// and loads it.
+inline bool LoadStars(T_Stars& layer, const std::string& folder, const std::string& userFile, DisplaySettings& s)
+{
+    layer.SetCatalogueFolder(folder);
+    layer.SetUserStarFile(userFile);
+    layer.SetSettings(&s.m_starsOn);
+    return layer.LoadCatalogue() != 0;
+}
+
 // Walks every zone (at most `limit` stars), calling visit(record) for each star.
 template <class Visit>
 int WalkEveryZone(T_Stars& layer, int limit, Visit visit)

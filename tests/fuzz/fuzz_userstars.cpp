@@ -12,11 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     T_Stars::s_report = nxfuzz::QuietStars;
     nxfuzz::WriteFile(folder + "user_Stars.ctl", data, size);
     T_Stars layer;
-    layer.SetCatalogueFolder(folder);
-    layer.SetUserStarFile(folder + "user_Stars.ctl");
     DisplaySettings s = nxfuzz::StarSettings(14, 90);  // to magnitude 7: the walk needs no deep file
-    layer.SetSettings(&s.m_starsOn);
-    if (!layer.LoadCatalogue())
+    if (!nxfuzz::LoadStars(layer, folder, folder + "user_Stars.ctl", s))
         return 0;
     nxfuzz::WalkEveryZone(layer, 4000, [&](const StarRecord& r) {
         CString text;
