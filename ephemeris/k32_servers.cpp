@@ -5,6 +5,8 @@
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/moons.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
