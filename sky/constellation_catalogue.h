@@ -1,0 +1,54 @@
+// The constellation catalogue as the constellations layer holds it (boundaries,
+// figure lines and the information records, loaded once) and its frame step:
+// names, figure lines moved by their stars' proper motion, and boundaries, for
+// the constellations switched on.
+#pragma once
+#include "framework/constellationfiles.h"
+#include "framework/searchspace.h"
+#include "framework/skyviewstate.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDC;
+
+// Options of the constellation block of the display settings.
+enum class ConstellationPictures : int16_t { On = 10, Off = 11 };
+
+struct ConstellationCatalogue {
+    ConstellationIndex88 boundaryIndex{}, patternIndex{};
+    std::vector<BoundaryRecord> boundaries;
+    std::vector<PatternRecord> patterns;
+    std::vector<ConstellationInfoRecord> info;
+
+    bool HasBoundaries() const { return !boundaries.empty(); }
+    bool HasPatterns() const { return !patterns.empty(); }
+    bool HasInfo() const { return info.size() == size_t(kConstellationTotal); }
+};
+
+// Loads the tables not loaded yet from the three files the virtual paths name
+// ("CATALOGS:CS_BOUN.DAT" ...). Each failure is handed to `report` as
+// "'CS_BOUN.DAT'\nFile not found" or "...\nFile reading error" (a damaged file);
+// the remaining tables are then not loaded. 1 when the information table is there.
+using ConstellationReport = void (*)(const char* text);
+int LoadConstellationCatalogue(ConstellationCatalogue& cat, ConstellationReport report);
+
+// What one frame step needs.
+struct ConstellationDrawRequest {
+    const SkyViewState* view = nullptr;
+    CDC* dc = nullptr;                 // the raster surface's or the printer's device context
+    bool printing = false;
+    bool monochrome = false;           // a printer of at most two colours
+    const int16_t* switches = nullptr; // 88 per-constellation switches
+    const int16_t* options = nullptr;  // boundaries, figure lines, pictures, names (label kind)
+    SearchSpace* labels = nullptr;
+    double yearsSinceJ2000 = 0;
+};
+
+// Draws names, figure lines and boundaries; the counts of segments drawn are
+// returned for the tests (lines, boundary segments, names placed).
+struct ConstellationDrawCounts {
+    int lines = 0, boundaries = 0, names = 0;
+};
+ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue& cat,
+                                                   const ConstellationDrawRequest& request);
