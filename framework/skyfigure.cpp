@@ -293,3 +293,37 @@ int FigureSet::Draw(FigureDrawContext& ctx) const
                 c->Draw(ctx);
     return 1;
 }
+
+bool ReadMilkyWayFile(const uint8_t* bytes, size_t size, SkyFigureList& out, std::string* why)
+{
+    out.clear();
+    RecordReader r(bytes, size);
+    uint8_t n;
+    if (!r.ReadByte(n))
+        return Fail(why, "no region count");
+    const size_t itemsStart = 1 + kMilkyWayIndexEntryBytes * n;
+    if (itemsStart > size)
+        return Fail(why, "region index cut short");
+    SkyFigureList regions;
+    for (int i = 0; i < n; ++i) {
+        auto set = std::make_unique<FigureSet>();
+        uint8_t children;
+        int32_t offset;
+        r.Seek(1 + kMilkyWayIndexEntryBytes * size_t(i));
+        r.ReadByte(children);
+        r.ReadLongBE(offset);
+        for (auto& corner : set->m_quad)
+            r.ReadDouble2BE(corner);
+        if (offset < 0 || size_t(offset) < itemsStart || size_t(offset) >= size)
+            return Fail(why, "region " + std::to_string(i) + " points outside its file");
+        RecordReader items(bytes, size);
+        items.Seek(size_t(offset));
+        if (!ReadFigureChildren(items, children, set->m_children, 1, why))
+            return false;
+        set->m_setId = uint32_t(FigureTag::MilkyWayRegion);
+        set->m_id = int16_t(i);
+        regions.push_back(std::move(set));
+    }
+    out = std::move(regions);
+    return true;
+}

@@ -126,3 +126,11 @@ bool ReadFigureChildren(RecordReader& r, int count, SkyFigureList& out, int dept
 
 // Grey level of a shape's fill to its colour.
 RgbColour16 FigureGreyColour(double grey);
+
+// The Milky Way's region file: uint8 region count n, n index entries of 69 bytes
+// (uint8 child count, int32 offset of the region's figure items from the start of
+// the file, the region's bounding quad as four (right ascension, declination)
+// pairs of doubles in degrees), then the items. Refused as a whole (false, why) on
+// an offset outside the item area or items the reader refuses.
+constexpr size_t kMilkyWayIndexEntryBytes = 69;
+bool ReadMilkyWayFile(const uint8_t* bytes, size_t size, SkyFigureList& out, std::string* why);
