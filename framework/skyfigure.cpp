@@ -217,7 +217,7 @@ int FigureShape::Draw(FigureDrawContext& ctx) const
                 ctx.region->Combine(own, ctx.groupKind == 1 ? 1 : 0);
             }
         } else {
-            const RgbColour16 c = ctx.target ? m_fill : RgbColour16{printGrey, printGrey, printGrey};
+            const RgbColour16 c = ctx.target || ctx.screen ? m_fill : RgbColour16{printGrey, printGrey, printGrey};
             ctx.poly->SetColour((int32_t(c.green) << 16) | c.red, c.blue);
             ctx.poly->SetFillMode(m_mode);
             ctx.poly->Fill(ctx.target, ctx.dc, left, top, right, bottom);

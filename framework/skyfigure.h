@@ -53,6 +53,7 @@ enum FigureShapeFlag : int16_t { kShapeFilled = 1, kShapeOutlined = 2 };
 // The state of one figure draw, handed down the tree.
 struct FigureDrawContext {
     RasterSurface* target = nullptr;  // raster drawing (null: GDI through dc)
+    bool screen = false;              // drawing for the screen through dc: fills keep their colour
     const SkyViewState* view = nullptr;
     HDC dc = nullptr;
     FigurePass pass = FigurePass::All;
