@@ -185,6 +185,56 @@ bool ReadFigureFile(const uint8_t* bytes, size_t size, FigureTag kind, SkyFigure
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+bool Same(const FixedVector3& a, const FixedVector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+}  // namespace
+
+int ProjectPatchChain(const SkyViewState& view, const FixedPatch* in, ProjectedPatch* out, int count,
+                      FixedVector3 reference)
+{
+    const ProjectionParams p = ProjectionParamsFromView(view);
+    const double threshold = std::cos(p.fieldOfView) * 32763.7233;
+    const int32_t cx = (p.right - p.left) / 2, cy = (p.bottom - p.top) / 2;
+    const bool referenceInFront = FixedFromMatrix(p.viewMatrix, reference).z >= 0;
+    struct Corner {
+        ProjPointD point;
+        bool outside;
+    };
+    auto project = [&](FixedVector3 c) {
+        FixedVector3 v = FixedFromMatrix(p.viewMatrix, c);
+        const bool outside = v.z < threshold;
+        if (v.z < 0 && -int32_t(v.z) > p.fixedUnit)
+            v.z = 1;
+        const ProjPoint s = ProjectFixedVector(v, p.projectionScale, cx, cy, p.fixedUnit);
+        return Corner{{double(s.x), double(s.y)}, outside};
+    };
+    int seen = 0;
+    Corner last{};
+    const FixedVector3* lastSource = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const FixedPatch& patch = in[i];
+        Corner c[4];
+        c[0] = lastSource && Same(*lastSource, patch.corner[0]) ? last : project(patch.corner[0]);
+        c[1] = Same(patch.corner[1], patch.corner[0]) ? c[0] : project(patch.corner[1]);
+        c[3] = project(patch.corner[3]);
+        c[2] = Same(patch.corner[2], patch.corner[3]) ? c[3] : project(patch.corner[2]);
+        int outside = 0;
+        for (int k = 0; k < 4; ++k) {
+            out[i].point[k] = c[k].point;
+            outside += c[k].outside ? 1 : 0;
+        }
+        out[i].visible = outside == 4 ? 0 : 1;
+        out[i].attribute = patch.attribute;
+        seen |= outside == 4 ? 1 : 2;
+        last = c[3];
+        lastSource = &patch.corner[3];
+    }
+    return (!referenceInFront && seen == 1) ? 1 : 3;
+}
+
 int FigureShape::Draw(FigureDrawContext& ctx) const
 {
     if ((ctx.pass == FigurePass::Inner && m_fill.red != kInnerRegionGrey) ||
@@ -198,7 +248,7 @@ int FigureShape::Draw(FigureDrawContext& ctx) const
     std::vector<ProjectedPatch>& buf = *ctx.buffer;
     if (buf.size() < m_patches.size() + 8)
         buf.resize(m_patches.size() + 8);
-    if (ProjectPointList(v, m_patches.data(), buf.data(), int(m_patches.size()), m_reference) == 1)
+    if (ProjectPatchChain(v, m_patches.data(), buf.data(), int(m_patches.size()), m_reference) == 1)
         return 0;
     int count = int(m_patches.size());
     const bool filled = (m_flags & kShapeFilled) != 0;

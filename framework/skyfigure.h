@@ -125,6 +125,12 @@ bool ReadFigureFile(const uint8_t* bytes, size_t size, FigureTag kind, SkyFigure
 // Reads `count` tagged children at the cursor.
 bool ReadFigureChildren(RecordReader& r, int count, SkyFigureList& out, int depth, std::string* why);
 
+// ProjectPointList for a chain of patches, each distinct corner projected once: a
+// straight patch's inner corners repeat its ends and a patch starts where the one
+// before it ends. The same output as ProjectPointList.
+int ProjectPatchChain(const SkyViewState& view, const FixedPatch* in, ProjectedPatch* out, int count,
+                      FixedVector3 reference);
+
 // Grey level of a shape's fill to its colour.
 RgbColour16 FigureGreyColour(double grey);
 

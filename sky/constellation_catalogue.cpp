@@ -2,6 +2,7 @@
 
 #include "framework/byteorder.h"
 #include "framework/fixedproj.h"
+#include "framework/line.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
 #include <cmath>
@@ -89,7 +90,12 @@ ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue&
     const FixedMatrix3 fm = PackFixedMatrix(m);
     const double scale = v.m_projectionScale;
 
-    CDC* dc = request.dc;
+    CDC* dc = request.raster && !request.printing ? nullptr : request.dc;
+    const bool raster = request.raster && !request.printing;
+    if (raster) {
+        SetLineRaster(*request.raster);
+        SetLineColour(GetRValue(kLineColour), GetGValue(kLineColour), GetBValue(kLineColour));
+    }
     const COLORREF colour = request.printing && request.monochrome ? RGB(0, 0, 0) : kLineColour;
     const int width = request.printing ? 3 : 1;
     CPen linePen, boundaryPen;
@@ -102,7 +108,9 @@ ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue&
     auto segment = [&](ProjPoint a, ProjPoint b) {
         if (!ClipSegmentToRect(a, b, left, top, right, bottom, v.m_fieldOfView))
             return false;
-        if (dc) {
+        if (raster) {
+            DrawClippedRasterLine(a.x, a.y, b.x, b.y);
+        } else if (dc) {
             dc->MoveTo(a.x, a.y);
             dc->LineTo(b.x, b.y);
         }

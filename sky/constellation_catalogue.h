@@ -4,6 +4,7 @@
 // the constellations switched on.
 #pragma once
 #include "framework/constellationfiles.h"
+#include "framework/raster.h"
 #include "framework/searchspace.h"
 #include "framework/skyviewstate.h"
 #include <cstdint>
@@ -37,6 +38,7 @@ int LoadConstellationCatalogue(ConstellationCatalogue& cat, ConstellationReport 
 struct ConstellationDrawRequest {
     const SkyViewState* view = nullptr;
     CDC* dc = nullptr;                 // the raster surface's or the printer's device context
+    const RasterInfo* raster = nullptr; // on the screen: lines go straight into the locked raster
     bool printing = false;
     bool monochrome = false;           // a printer of at most two colours
     const int16_t* switches = nullptr; // 88 per-constellation switches

@@ -61,11 +61,19 @@ void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HD
     ctx.screen = !paper;
     ctx.poly = &poly;
     ctx.buffer = &buffer;
+    // Which regions are in view is settled once for both passes.
+    static std::vector<const FigureSet*> seen;
+    seen.clear();
+    for (const auto& region : mw.regions)
+        if (const auto* set = dynamic_cast<const FigureSet*>(region.get()); set && IsQuadVisible(view, set->m_quad))
+            seen.push_back(set);
     for (FigurePass pass : {FigurePass::Outer, FigurePass::Inner}) {
         ctx.pass = pass;
-        for (const auto& region : mw.regions) {
-            ctx.style = MilkyWayStyle(view.m_fieldOfView, paper);
-            region->Draw(ctx);
-        }
+        for (const FigureSet* set : seen)
+            for (const auto& child : set->m_children) {
+                ctx.style = MilkyWayStyle(view.m_fieldOfView, paper);
+                if (child)
+                    child->Draw(ctx);
+            }
     }
 }

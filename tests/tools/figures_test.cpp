@@ -249,3 +249,48 @@ TEST(FigureDraw, PassesPaintOnlyTheirGreyLevel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FigureDraw, ChainProjectionMatchesThePatchProjection)
+{
+    // The Milky Way-like chain of straight patches and a curve, seen from several sides.
+    FigureItemSource s = SmallSquare(30, 40, 5);
+    FigurePatchSource c;
+    c.curve = true;
+    const double pts[4][2] = {{25, 35}, {20, 30}, {15, 32}, {10, 35}};
+    std::memcpy(c.point, pts, sizeof pts);
+    s.patches.push_back(c);
+    ConstellationFigureSource f;
+    f.children = {s};
+    const auto bytes = WriteConstellationFigureFile({f});
+    SkyFigureList figures;
+    ASSERT_TRUE(ReadFigureFile(bytes.data(), bytes.size(), FigureTag::ConstellationFile, figures, nullptr));
+    const auto* shape = dynamic_cast<const FigureShape*>(
+        dynamic_cast<const ConstellationFigure*>(figures[0].get())->m_children[0].get());
+    ASSERT_NE(shape, nullptr);
+    const int n = int(shape->m_patches.size());
+    for (double fov : {0.3, 1.0, 3.0})
+        for (const Matrix3& m : {Matrix3Identity(), Matrix3Make(0, 1, 0, 0, 0, 1, 1, 0, 0),
+                                 Matrix3Make(1, 0, 0, 0, -1, 0, 0, 0, -1)}) {
+            SkyViewState v{};
+            v.m_fieldOfView = fov;
+            Matrix3ToArray(m, &v.m_viewMatrix[0][0]);
+            v.m_fixedUnit = 32767;
+            v.m_projectionScale = 500;
+            v.m_screenSize[0] = 640;
+            v.m_screenSize[1] = 480;
+            std::vector<ProjectedPatch> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+            EXPECT_EQ(ProjectPatchChain(v, shape->m_patches.data(), a.data(), n, shape->m_reference),
+                      ProjectPointList(v, shape->m_patches.data(), b.data(), n, shape->m_reference));
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(a[size_t(i)].visible, b[size_t(i)].visible) << i;
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(a[size_t(i)].point[k].x, b[size_t(i)].point[k].x) << i << " " << k;
+                    EXPECT_EQ(a[size_t(i)].point[k].y, b[size_t(i)].point[k].y) << i << " " << k;
+                }
+            }
+        }
+}
+
+}  // namespace
