@@ -302,6 +302,20 @@ int ConstellationFigure::Draw(FigureDrawContext& ctx) const
     }
     if (!IsQuadVisible(*ctx.view, quad))
         return -1;
+    if (ctx.drawPicture) {
+        const SkyViewState& v = *ctx.view;
+        const Matrix3 m = Matrix3FromArray(&v.m_viewMatrix[0][0]);
+        const int32_t cx = (v.m_screenSize[0] - v.m_viewCenter[0]) / 2, cy = (v.m_screenSize[1] - v.m_viewCenter[1]) / 2;
+        POINT corners[4];
+        for (int k = 0; k < 4; ++k) {
+            const Vector3 d = Matrix3MulVector(m, VectorFromAngles(m_corners[k][0] / 100000.0 / 57.3,
+                                                                   m_corners[k][1] / 100000.0 / 57.3));
+            const ProjPoint p = ProjectVector(d.x, d.y, d.z, v.m_projectionScale, cx, cy, v.m_fixedUnit);
+            corners[k] = {LONG(p.x), LONG(p.y)};
+        }
+        ctx.drawPicture(*this, corners);
+        return -1;
+    }
     ctx.style = {15, 15, 30};
     for (const auto& c : m_children)
         if (c)

@@ -26,6 +26,7 @@
 #include "framework/byteorder.h"
 #include "framework/skyviewstate.h"
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ struct FigureDrawContext {
     RegionHolder* region = nullptr;
     NXPoly* poly = nullptr;                       // the shared outline polygon
     std::vector<ProjectedPatch>* buffer = nullptr;  // projected patches
+    // Constellation figures show their pictures instead of their outlines when this is
+    // set: it draws the figure's picture onto its projected corners (clockwise from the
+    // picture's top left).
+    std::function<void(const class ConstellationFigure&, const POINT corners[4])> drawPicture;
 };
 
 class SkyFigure {
@@ -93,7 +98,8 @@ public:
 
 class ConstellationFigure : public SkyFigure {
 public:
-    // Outlines its children when the corner quad is in view; -1.
+    // Its picture (through the context's picture drawer) or the outlines of its
+    // children, when the corner quad is in view; -1.
     int Draw(FigureDrawContext& ctx) const override;
     int32_t m_corners[4][2] = {};  // right ascension, declination, degrees x 100000
     SkyFigureList m_children;

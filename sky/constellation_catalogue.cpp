@@ -3,9 +3,12 @@
 #include "framework/byteorder.h"
 #include "framework/fixedproj.h"
 #include "framework/line.h"
+#include "framework/picture.h"
+#include "framework/picturequad.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -40,6 +43,65 @@ void Report(ConstellationReport report, const char* file, const char* what)
 bool InFront(double z32767, const SkyViewState& v)
 {
     return v.m_fixedUnit + z32767 > 0.9 * v.m_visibilityLimit;
+}
+
+}  // namespace
+
+long ConstellationPictureSet::FreePictures()
+{
+    long bytes = 0;
+    for (const auto& [id, p] : decoded)
+        bytes += long(p.grey.size());
+    decoded.clear();
+    return bytes;
+}
+
+void LoadConstellationPictureSet(ConstellationPictureSet& set, ConstellationReport report)
+{
+    if (set.tried)
+        return;
+    set.tried = true;
+    bool found = false;
+    const std::vector<uint8_t> bytes = ReadWhole("CATALOGS:CONSTELL.DAT", found);
+    if (!found) {
+        Report(report, "CONSTELL.DAT", "File not found");
+        return;
+    }
+    if (!ReadFigureFile(bytes.data(), bytes.size(), FigureTag::ConstellationFile, set.figures, nullptr))
+        Report(report, "CONSTELL.DAT", "File reading error");
+}
+
+namespace {
+
+// The decoded picture of figure `id`, loading it the first time; null when it cannot
+// be had ("Can't open constell file", once).
+const ConstellationPictureSet::Picture* PictureOf(ConstellationPictureSet& set, int id, ConstellationReport report)
+{
+    if (auto it = set.decoded.find(id); it != set.decoded.end())
+        return &it->second;
+    if (set.missing.count(id))
+        return nullptr;
+    char path[80];
+    std::snprintf(path, sizeof path, "MEDIA:SKYOBJCT:IMAGES:CONSTELL:CSL_%3.3d.pic", id);
+    bool found = false;
+    const std::vector<uint8_t> bytes = ReadWhole(path, found);
+    PicImage image;
+    if (!found || LoadPicImageFromBytes(bytes.data(), bytes.size(), &image, &g_GreyColorTable) <= 0 || !image.handle) {
+        if (image.handle)
+            FW_HandleFree(image.handle);
+        set.missing.insert(id);
+        if (report)
+            report("Can't open constell file");
+        return nullptr;
+    }
+    ConstellationPictureSet::Picture p;
+    p.width = image.width;
+    p.height = image.height;
+    const auto* pixels = static_cast<const uint8_t*>(FW_HandleLock(image.handle));
+    p.grey.assign(pixels, pixels + size_t(p.width) * size_t(p.height));
+    FW_HandleUnlock(image.handle);
+    FW_HandleFree(image.handle);
+    return &(set.decoded[id] = std::move(p));
 }
 
 }  // namespace
@@ -138,6 +200,33 @@ ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue&
                         ++counts.names;
                 }
             }
+        }
+        // Picture or picture outline.
+        if (options[2] >= 10 && request.pictures) {
+            ConstellationPictureSet& set = *request.pictures;
+            LoadConstellationPictureSet(set, request.report);
+            static NXPoly poly;
+            static std::vector<ProjectedPatch> buffer;
+            FigureDrawContext ctx;
+            ctx.view = &v;
+            ctx.dc = raster ? nullptr : (dc ? HDC(*dc) : nullptr);
+            ctx.poly = &poly;
+            ctx.buffer = &buffer;
+            const bool showPictures = options[2] == int16_t(ConstellationPictures::On) && raster;
+            if (showPictures)
+                ctx.drawPicture = [&](const ConstellationFigure& f, const POINT corners[4]) {
+                    if (const auto* p = PictureOf(set, f.m_id, request.report)) {
+                        DrawPictureQuad({p->grey.data(), p->width, p->height}, *request.raster, corners, g_SkyRamp);
+                        ++counts.pictures;
+                    }
+                };
+            else if (raster)
+                SetLineColour(66, 178, 231);
+            for (const auto& figure : set.figures)
+                if (figure && figure->m_id == i)
+                    figure->Draw(ctx);
+            if (raster)
+                SetLineColour(GetRValue(kLineColour), GetGValue(kLineColour), GetBValue(kLineColour));
         }
         // Figure lines, moved by proper motion.
         const ConstellationIndexEntry pe = cat.patternIndex.entry[i];

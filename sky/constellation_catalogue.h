@@ -6,8 +6,11 @@
 #include "framework/constellationfiles.h"
 #include "framework/raster.h"
 #include "framework/searchspace.h"
+#include "framework/skyfigure.h"
 #include "framework/skyviewstate.h"
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,23 @@ struct ConstellationCatalogue {
 using ConstellationReport = void (*)(const char* text);
 int LoadConstellationCatalogue(ConstellationCatalogue& cat, ConstellationReport report);
 
+// The constellation pictures: their figures (CATALOGS:CONSTELL.DAT, read the first
+// time pictures are asked for) and the pictures decoded so far (grey, by figure id).
+struct ConstellationPictureSet {
+    SkyFigureList figures;
+    bool tried = false;
+    struct Picture {
+        std::vector<uint8_t> grey;
+        int width = 0, height = 0;
+    };
+    std::map<int, Picture> decoded;
+    std::set<int> missing;  // pictures that could not be opened (reported once)
+    // Frees every decoded picture; the bytes freed.
+    long FreePictures();
+};
+// Reads CONSTELL.DAT once; a missing or damaged file is reported once.
+void LoadConstellationPictureSet(ConstellationPictureSet& set, ConstellationReport report);
+
 // What one frame step needs.
 struct ConstellationDrawRequest {
     const SkyViewState* view = nullptr;
@@ -45,12 +65,14 @@ struct ConstellationDrawRequest {
     const int16_t* options = nullptr;  // boundaries, figure lines, pictures, names (label kind)
     SearchSpace* labels = nullptr;
     double yearsSinceJ2000 = 0;
+    ConstellationPictureSet* pictures = nullptr;  // option [2] 10 or more: pictures or their outlines
+    ConstellationReport report = nullptr;         // messages of the pictures, once each
 };
 
-// Draws names, figure lines and boundaries; the counts of segments drawn are
+// Draws names, picture outlines or pictures, figure lines and boundaries; the counts of segments drawn are
 // returned for the tests (lines, boundary segments, names placed).
 struct ConstellationDrawCounts {
-    int lines = 0, boundaries = 0, names = 0;
+    int lines = 0, boundaries = 0, names = 0, pictures = 0;
 };
 ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue& cat,
                                                    const ConstellationDrawRequest& request);
