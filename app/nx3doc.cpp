@@ -152,7 +152,7 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
         std::memcpy(m_dstYear, dstYear, sizeof dstYear);
         return FALSE;
     }
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetUtcOffset();  // fills the daylight-saving cache
     if (CMainFrame* f = MainFrame()) {
         if (f->GetPanelManager())

@@ -154,11 +154,19 @@ void BM_StarsFullSkyAllStars(benchmark::State& state)
 }
 BENCHMARK(BM_StarsFullSkyAllStars)->Unit(benchmark::kMillisecond);
 
-// The whole sky with the limiting magnitude at the faint file's limit (V 9.0, class
-// 110): every star of every file drawn, each sized against that limit.
+// The whole sky with the limiting magnitude at the faint file's limit (V 10.5, class
+// 125): every star of every file drawn, each sized against that limit.
 void BM_StarsFullSkyToFaintestLimit(benchmark::State& state)
 {
-    DrawStars(state, 180.0, -1.0, 110, 110);
+    DrawStars(state, 180.0, -1.0, 125, 125);
 }
 BENCHMARK(BM_StarsFullSkyToFaintestLimit)->Unit(benchmark::kMillisecond);
+
+// A 37-degree field with the limit at the faint file's limit: the deep files' zones
+// under the field walked whole.
+void BM_StarsField37ToFaintestLimit(benchmark::State& state)
+{
+    DrawStars(state, 37.0, std::cos(37.0 * kDeg), 125, 125);
+}
+BENCHMARK(BM_StarsField37ToFaintestLimit)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -2,6 +2,7 @@
 // settings writer: the sky of the home place now, stars to magnitude 6.5 of every
 // class, constellation figures and names, the Sun, the Moon and the planets.
 #include "app/docstate.h"
+#include "framework/constants.h"
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
     doc.m_centerOn[1] = -1;
     doc.m_directionType = 0;
     doc.m_azmAltEntry = 1;
-    doc.m_azimuth = 3.141592653589793;
+    doc.m_azimuth = kPi;
     doc.m_altitude = 0.3490658503988659;
     doc.m_timeDisplayMode = 2;
     doc.m_timeActivity = 0;

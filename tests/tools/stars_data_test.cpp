@@ -149,17 +149,34 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
         }
     }
 
-    // The faint file: stars outside Hipparcos and HD, fainter than V 7 and to V 9.
+    // The faint file: stars outside Hipparcos and HD, fainter than V 7 and to V 10.5,
+    // most of them fainter than V 9.
     DisplaySettings all = Settings(14, 254);
     layer.SetSettings(&all.m_starsOn);
     StarWalk faint;
-    int outside = 0;
+    int outside = 0, beyond9 = 0, tooFaint = 0;
+    int32_t last = -1;
+    uint8_t lastClass = 0;
     while (layer.NextStar(zones, faint, r, d))
         if (!(r.flags & (kStarHasHip | kStarHd))) {
             ++outside;
-            EXPECT_LE(+r.magClass, 110);
+            beyond9 += r.magClass > 110;
+            tooFaint += r.magClass > 125;
+            if (r.number > last) {
+                last = r.number;
+                lastClass = r.magClass;
+            }
         }
-    EXPECT_GT(outside, 40000);
+    EXPECT_GT(outside, 465000);
+    EXPECT_GT(beyond9, 420000);
+    EXPECT_EQ(tooFaint, 0);
+    // Every star has its description, the last one too, with its magnitude.
+    EXPECT_EQ(reader->RecordCount(), last + 1);
+    const uint8_t* info = nullptr;
+    ASSERT_EQ(layer.GetInfoRecord(last, 0, &info), 1);
+    int16_t hundredths;
+    std::memcpy(&hundredths, info + 6, 2);
+    EXPECT_NEAR(hundredths / 10.0 + 20.0, lastClass, 0.51);
 }
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)

@@ -1,5 +1,6 @@
 #include "tools/lib/stars_build.h"
 #include "framework/constellationtable.h"
+#include "framework/constants.h"
 #include "sky/skyzone.h"
 #include "sky/stardesc.h"
 #include <map>
@@ -11,7 +12,6 @@
 #include <utility>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
 constexpr double kMotionUnit = 1.0 / 536870912.0;  // 2^-29
 constexpr double kParallaxUnit = 4.848136811095e-10;
@@ -497,150 +497,46 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
     return f;
 }
 
-namespace {
-std::array<double, 3> Normalized(std::array<double, 3> v)
+StarPlaces::StarPlaces(double radiusArcsec)
+    : m_cell(std::max(radiusArcsec, 0.01) / 3600.0 * kPi / 180.0), m_cosRadius(std::cos(radiusArcsec / 3600.0 * kPi / 180.0))
 {
-    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (n > 0)
-        for (double& c : v)
-            c /= n;
-    return v;
 }
 
-// Solves the 3 x 3 system m x = b (Gaussian elimination with pivoting); false when singular.
-bool Solve3(double m[3][3], double b[3], double x[3])
+int64_t StarPlaces::Cell(double v) const
 {
-    double a[3][4];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            a[i][j] = m[i][j];
-        a[i][3] = b[i];
-    }
-    for (int i = 0; i < 3; ++i) {
-        int p = i;
-        for (int r = i + 1; r < 3; ++r)
-            if (std::abs(a[r][i]) > std::abs(a[p][i]))
-                p = r;
-        if (std::abs(a[p][i]) < 1e-300)
-            return false;
-        for (int c = 0; c < 4; ++c)
-            std::swap(a[i][c], a[p][c]);
-        for (int r = 0; r < 3; ++r)
-            if (r != i) {
-                const double f = a[r][i] / a[i][i];
-                for (int c = i; c < 4; ++c)
-                    a[r][c] -= f * a[i][c];
+    return int64_t(std::floor(v / m_cell));
+}
+
+uint64_t StarPlaces::Key(int64_t i, int64_t j, int64_t k)
+{
+    // A hash of the three cell numbers: Near compares the places themselves, so cells
+    // that share a key only cost time.
+    return uint64_t(i) * 0x9E3779B97F4A7C15ull ^ uint64_t(j) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(k) * 0x165667B19E3779F9ull;
+}
+
+void StarPlaces::Add(double ra, double dec, double vmag)
+{
+    const Place p{std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec), vmag};
+    m_cells[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back(p);
+    ++m_count;
+}
+
+bool StarPlaces::Near(double ra, double dec, double vmag, double magnitudeDifference) const
+{
+    const double x = std::cos(dec) * std::cos(ra), y = std::cos(dec) * std::sin(ra), z = std::sin(dec);
+    const int64_t i = Cell(x), j = Cell(y), k = Cell(z);
+    for (int64_t di = -1; di <= 1; ++di)
+        for (int64_t dj = -1; dj <= 1; ++dj)
+            for (int64_t dk = -1; dk <= 1; ++dk) {
+                auto it = m_cells.find(Key(i + di, j + dj, k + dk));
+                if (it == m_cells.end())
+                    continue;
+                for (const Place& p : it->second)
+                    if (p.x * x + p.y * y + p.z * z >= m_cosRadius &&
+                        (magnitudeDifference < 0 || std::abs(p.vmag - vmag) <= magnitudeDifference))
+                        return true;
             }
-    }
-    for (int i = 0; i < 3; ++i)
-        x[i] = a[i][3] / a[i][i];
-    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
-}
-
-// One least-squares pass over the stars marked in use.
-bool FitPass(const std::vector<double>& x0, const std::vector<double>& x1,
-             const std::vector<std::array<double, 3>>& dirs, const std::vector<char>& use, ZonePlane& plane)
-{
-    std::array<double, 3> centre{};
-    for (size_t i = 0; i < dirs.size(); ++i)
-        if (use[i])
-            for (int k = 0; k < 3; ++k)
-                centre[k] += dirs[i][k];
-    centre = Normalized(centre);
-    for (int iteration = 0; iteration < 5; ++iteration) {
-        double m[3][3] = {}, b[3][3] = {};
-        for (size_t i = 0; i < dirs.size(); ++i) {
-            if (!use[i])
-                continue;
-            const double along = dirs[i][0] * centre[0] + dirs[i][1] * centre[1] + dirs[i][2] * centre[2];
-            if (along < 0.05)
-                return false;
-            const double row[3] = {1.0, x0[i], x1[i]};
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c)
-                    m[r][c] += row[r] * row[c];
-                for (int k = 0; k < 3; ++k)
-                    b[k][r] += row[r] * dirs[i][k] / along;
-            }
-        }
-        double p[3][3];  // p[k]: coefficients of coordinate k
-        for (int k = 0; k < 3; ++k) {
-            double mm[3][3];
-            std::memcpy(mm, m, sizeof mm);
-            if (!Solve3(mm, b[k], p[k]))
-                return false;
-        }
-        for (int k = 0; k < 3; ++k) {
-            plane.centre[k] = p[k][0];
-            plane.axis0[k] = p[k][1];
-            plane.axis1[k] = p[k][2];
-        }
-        centre = Normalized({p[0][0], p[1][0], p[2][0]});
-    }
-    return true;
-}
-
-double OffArcsec(const ZonePlane& plane, double x0, double x1, const std::array<double, 3>& dir)
-{
-    const std::array<double, 3> d = ZonePlaneDirection(plane, x0, x1);
-    const double c = d[0] * dir[0] + d[1] * dir[1] + d[2] * dir[2];
-    const double s = std::sqrt(std::pow(d[1] * dir[2] - d[2] * dir[1], 2) + std::pow(d[2] * dir[0] - d[0] * dir[2], 2) +
-                               std::pow(d[0] * dir[1] - d[1] * dir[0], 2));
-    return std::atan2(s, c) * 180.0 / kPi * 3600.0;
-}
-}  // namespace
-
-bool FitZonePlane(const std::vector<double>& x0, const std::vector<double>& x1,
-                  const std::vector<std::array<double, 3>>& directions, ZonePlane& plane, double* rmsArcsec)
-{
-    const size_t n = directions.size();
-    if (n < 3 || x0.size() != n || x1.size() != n)
-        return false;
-    // Coordinates of order 1 keep the normal equations well conditioned.
-    double scale = 0;
-    for (size_t i = 0; i < n; ++i)
-        scale = std::max({scale, std::abs(x0[i]), std::abs(x1[i])});
-    if (!(scale > 0) || !std::isfinite(scale))
-        return false;
-    std::vector<double> s0(n), s1(n);
-    for (size_t i = 0; i < n; ++i) {
-        s0[i] = x0[i] / scale;
-        s1[i] = x1[i] / scale;
-    }
-    std::vector<char> use(n, 1);
-    if (!FitPass(s0, s1, directions, use, plane))
-        return false;
-    std::vector<double> off(n);
-    for (size_t i = 0; i < n; ++i)
-        off[i] = OffArcsec(plane, s0[i], s1[i], directions[i]);
-    std::vector<double> sorted = off;
-    std::nth_element(sorted.begin(), sorted.begin() + long(n / 2), sorted.end());
-    const double limit = std::max(5.0, 5.0 * sorted[n / 2]);
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i)
-        kept += (use[i] = off[i] <= limit);
-    if (kept < 3)
-        return false;
-    if (kept < n && !FitPass(s0, s1, directions, use, plane))
-        return false;
-    for (int k = 0; k < 3; ++k) {
-        plane.axis0[k] /= scale;
-        plane.axis1[k] /= scale;
-    }
-    if (rmsArcsec) {
-        double sum = 0;
-        for (size_t i = 0; i < n; ++i)
-            if (use[i])
-                sum += std::pow(OffArcsec(plane, x0[i], x1[i], directions[i]), 2);
-        *rmsArcsec = std::sqrt(sum / double(kept));
-    }
-    return true;
-}
-
-std::array<double, 3> ZonePlaneDirection(const ZonePlane& p, double x0, double x1)
-{
-    return Normalized({p.centre[0] + x0 * p.axis0[0] + x1 * p.axis1[0], p.centre[1] + x0 * p.axis0[1] + x1 * p.axis1[1],
-                       p.centre[2] + x0 * p.axis0[2] + x1 * p.axis1[2]});
+    return false;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One star as the builder collects it from the sources.
@@ -127,18 +128,25 @@ struct StarDescFiles {
 StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
                                     const std::vector<MultipleStar>& multiples = {});
 
-// The plane of one zone of the planetarium package's binary zone files: a star at plane
-// coordinates (x0, x1) lies in the direction of centre + x0 axis0 + x1 axis1.
-struct ZonePlane {
-    double centre[3] = {0, 0, 1}, axis0[3] = {}, axis1[3] = {};
+// Stars by place, for finding a star that another source lists again.
+class StarPlaces {
+public:
+    explicit StarPlaces(double radiusArcsec);
+    void Add(double ra, double dec, double vmag);
+    // Whether a star added lies within the radius of (ra, dec) and, when
+    // magnitudeDifference is not negative, has a V within that of vmag.
+    bool Near(double ra, double dec, double vmag = 0, double magnitudeDifference = -1) const;
+    size_t Size() const { return m_count; }
+
+private:
+    struct Place {
+        double x, y, z, vmag;
+    };
+    int64_t Cell(double v) const;
+    static uint64_t Key(int64_t i, int64_t j, int64_t k);
+    double m_cell, m_cosRadius;
+    size_t m_count = 0;
+    std::unordered_map<uint64_t, std::vector<Place>> m_cells;
 };
-// Finds the plane of a zone from stars of known direction (unit vectors) and their plane
-// coordinates: least squares on their gnomonic places, stars more than 5 arcseconds (and
-// five times the median) off being left out once. False with fewer than three stars or
-// a degenerate set. rmsArcsec (may be null) receives the residual of the stars kept.
-bool FitZonePlane(const std::vector<double>& x0, const std::vector<double>& x1,
-                  const std::vector<std::array<double, 3>>& directions, ZonePlane& plane, double* rmsArcsec);
-// The unit direction of plane coordinates (x0, x1).
-std::array<double, 3> ZonePlaneDirection(const ZonePlane& plane, double x0, double x1);
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

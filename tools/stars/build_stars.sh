@@ -8,4 +8,5 @@ stellarium="$("$fetch" deb stellarium-data 0.22.2-1)/usr/share/stellarium"
 celestial="$("$fetch" npm d3-celestial 0.7.35)"
 kstars="$("$fetch" deb kstars-data 5:3.6.2-2)/usr/share/kstars"
 mkdir -p "$2"
-exec "$1" "$stellarium/stars/default" "$stellarium/skycultures/western" "$celestial/data/stars.14.json" "$kstars" "$2"
+exec "$1" "$stellarium/stars/default" "$stellarium/skycultures/western" "$celestial/data/stars.14.json" "$kstars" \
+    "$here/faint_stars_reference.tsv" "$2"

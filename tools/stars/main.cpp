@@ -1,16 +1,23 @@
 // Builds the star catalogue of the data tree from the unpacked public sources:
 //   nx_build_stars <stars folder> <western sky culture folder> <star positions json>
-//                  <planetarium star folder> <output folder>
-// The stars folder holds the Hipparcos star files of the planetarium data package
-// (binary zone files with parallaxes and spectral types, proper motions, cross
-// identifications, Bayer and Flamsteed designations, variable and double star lists);
+//                  <planetarium star folder> <reference stars> <output folder>
+// The stars folder holds the star files of the planetarium data package (four binary
+// zone files: the Hipparcos stars with parallaxes and spectral types and the other
+// stars to V 10.5; proper motions, cross identifications, Bayer and Flamsteed
+// designations, variable and double star lists);
 // the positions file lists J2000 positions, V magnitudes and B-V by Hipparcos number;
 // the planetarium star folder holds binary star files with HD numbers (to V 8), from
 // which the HD stars outside Hipparcos are taken.
 // Writes ST_RAM_3.DAT, ST_HIP.SPH, ST_HD.SPH, ST_SPH_3.DAT, NAMES.BIN and st_desc.bas,
 // st_desc.add, st_desc.dms, checks each star file with the reader's validation and
-// the rules the reader relies on, and prints the counts.
+// the rules the reader relies on, and prints the counts. The stars of the binary zone
+// files are placed by the computed zone grid (tools/lib/star_zones.h); the build fails
+// when the grid does not hold: a star outside its zone, stars that do not fill their
+// zones evenly, Hipparcos stars away from their places in the positions file, or a
+// star of the reference list faint_stars_reference.tsv (placed without the grid) not
+// found again.
 #include "sky/stars_file.h"
+#include "tools/lib/star_zones.h"
 #include "tools/lib/stars_build.h"
 #include <algorithm>
 #include <array>
@@ -66,82 +73,6 @@ std::vector<std::string> SplitTabs(const std::string& line)
         start = t + 1;
     }
     return out;
-}
-
-struct HipExtra {
-    int spectral = -1;     // line of the spectral type list
-    double parallax = 0;   // mas
-    double vmag = 99;
-};
-
-// One record of the binary zone files: the zone it is stored in, its Hipparcos number
-// (0 for a star outside Hipparcos), its place and yearly motion in the zone's own plane
-// coordinates, V and parallax.
-struct ZoneStar {
-    int zone = 0;
-    int hip = 0;
-    double x0 = 0, x1 = 0, dx0 = 0, dx1 = 0;
-    double vmag = 99, parallax = 0;
-};
-
-// The binary zone files: a 32-byte header (magic, type, version, level, magnitude
-// scale), the star count of each of the 20 x 4^level zones, then 28-byte little-endian
-// star records (Hipparcos number, two plane coordinates, B-V and magnitude bytes,
-// spectral type index, two yearly motions, parallax in 0.01 mas). The Hipparcos stars
-// give their spectral type and parallax; every record is kept for the stars outside
-// Hipparcos, whose places are found from the zone's plane (see FitZonePlanes).
-void ReadHipZoneFile(const std::string& path, std::unordered_map<int, HipExtra>& out, std::vector<ZoneStar>& records)
-{
-    const std::string d = ReadText(path);
-    auto le32 = [&](size_t at) {
-        return int32_t(uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-                       uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24);
-    };
-    if (d.size() < 32 || uint32_t(le32(0)) != 0x835f040au || le32(4) != 0) {
-        std::fprintf(stderr, "nx_build_stars: %s is not a Hipparcos zone file\n", path.c_str());
-        std::exit(1);
-    }
-    const int level = le32(16);
-    const double magMin = le32(20), magRange = le32(24), magSteps = le32(28);
-    if (level < 0 || level > 4 || magSteps <= 0) {
-        std::fprintf(stderr, "nx_build_stars: %s has a bad header\n", path.c_str());
-        std::exit(1);
-    }
-    const size_t zones = size_t(20) << (2 * level);
-    if (d.size() < 32 + 4 * zones) {
-        std::fprintf(stderr, "nx_build_stars: %s has a short header\n", path.c_str());
-        std::exit(1);
-    }
-    size_t total = 0;
-    for (size_t z = 0; z < zones; ++z)
-        total += uint32_t(le32(32 + 4 * z));
-    const size_t start = 32 + 4 * zones;
-    if (total > d.size() / 28 || d.size() != start + 28 * total) {
-        std::fprintf(stderr, "nx_build_stars: %s has a wrong size\n", path.c_str());
-        std::exit(1);
-    }
-    size_t i = 0;
-    for (size_t z = 0; z < zones; ++z)
-        for (uint32_t k = 0, n = uint32_t(le32(32 + 4 * z)); k < n; ++k, ++i) {
-            const size_t at = start + 28 * i;
-            ZoneStar r;
-            r.zone = int(z);
-            r.hip = le32(at) & 0xFFFFFF;
-            r.x0 = le32(at + 4);
-            r.x1 = le32(at + 8);
-            r.vmag = (magMin + uint8_t(d[at + 13]) * magRange / magSteps) / 1000.0;
-            r.dx0 = le32(at + 16);
-            r.dx1 = le32(at + 20);
-            r.parallax = le32(at + 24) * 0.01;
-            records.push_back(r);
-            if (r.hip == 0 || out.count(r.hip))
-                continue;
-            HipExtra e;
-            e.vmag = r.vmag;
-            e.spectral = uint8_t(d[at + 14]) | uint8_t(d[at + 15]) << 8;
-            e.parallax = r.parallax;
-            out[r.hip] = e;
-        }
 }
 
 // Greek letters of the designations, in the order of the letter codes.
@@ -248,46 +179,99 @@ std::string StarNamesPath(const std::string& positions)
 }
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
-constexpr double kFaintestOutsideHipparcos = 9.0;
+constexpr double kArcsec = kPi / (180.0 * 3600.0);
 
-// Yearly change of a star's unit vector from its proper motion (radians).
-std::array<double, 3> MotionVector(const StarSource& s)
+// The binary zone files of the stars folder, brightest first: three with Hipparcos
+// numbers, parallaxes and spectral types, then the stars of V 9 to 10.5.
+const char* const kZoneFiles[] = {"stars_0_0v0_8.cat", "stars_1_0v0_8.cat", "stars_2_0v0_8.cat", "stars_3_1v0_4.cat"};
+
+// Limits of the checks that the zone grid holds. The stored coordinates round to far
+// less than 0.01"; stars filling their zones evenly put 27.75 % of themselves in the
+// band next to the sides (the largest zones, with 3,000 to 5,000 stars, hold 24.7 %);
+// the Hipparcos stars lie a median 0.13" from the positions file; their motions agree
+// with the proper motion list to 1 %, and the faint stars move a little less than the
+// stars outside Hipparcos of the file before.
+constexpr double kOutsideToleranceArcsec = 0.01;
+constexpr double kEdgeBandSlack = 0.05;
+constexpr double kHipparcosMedianArcsec = 0.2, kHipparcosP90Arcsec = 0.5;
+constexpr double kMotionRatioSlack = 0.03, kClearMotion = 50.0;
+constexpr double kFaintMotionLow = 0.5, kFaintMotionHigh = 2.0;
+// A star outside Hipparcos is a star of another source listed again when it lies
+// within 2" of it and its V is within 0.5; a fainter star as near is a companion.
+constexpr double kDuplicateArcsec = 2.0, kDuplicateMagnitude = 0.5;
+// The reference stars: at most this share one unit of the packed direction off.
+constexpr double kReferenceOffShare = 0.05;
+
+struct SourceZoneFile {
+    std::string name;
+    ZoneFile file;
+    TriangleZoneGrid grid;
+};
+
+// The list of stars placed without the grid: lines "x y z class" (direction x 32767
+// and magnitude class). Each one must be a star of `built` with the same class and
+// every component within one unit; `exact` receives how many match exactly.
+bool CheckReferenceStars(const std::string& path, const std::vector<StarRecord>& built, size_t* count, size_t* exact,
+                         std::string* why)
 {
-    const double ca = std::cos(s.ra), sa = std::sin(s.ra), cd = std::cos(s.dec), sd = std::sin(s.dec);
-    const double ma = s.pmRaCosDec * kMasToRad, md = s.pmDec * kMasToRad;
-    return {-sa * ma - sd * ca * md, ca * ma - sd * sa * md, cd * md};
-}
-
-// Places on the sky, for finding whether a star lies within 10 arcseconds of one taken.
-class PlaceGrid {
-public:
-    void Add(double ra, double dec) { m_cells[Key(Cell(ra, dec))].push_back({ra, dec}); }
-    bool Near(double ra, double dec) const
-    {
-        const auto [i, j] = Cell(ra, dec);
-        const double limit = std::cos(10.0 / 3600.0 * kDeg);
-        for (long di = -1; di <= 1; ++di)
-            for (long dj = -1; dj <= 1; ++dj) {
-                auto it = m_cells.find(Key({i + di, j + dj}));
-                if (it == m_cells.end())
-                    continue;
-                for (const auto& [r, d] : it->second)
-                    if (std::sin(dec) * std::sin(d) + std::cos(dec) * std::cos(d) * std::cos(ra - r) > limit)
-                        return true;
-            }
+    auto key = [](int x, int y, int z) {
+        return (uint64_t(uint16_t(x)) << 32) | (uint64_t(uint16_t(y)) << 16) | uint64_t(uint16_t(z));
+    };
+    std::unordered_multimap<uint64_t, uint8_t> classes;
+    for (const StarRecord& r : built)
+        classes.insert({key(r.dir[0], r.dir[1], r.dir[2]), r.magClass});
+    *count = *exact = 0;
+    for (const std::string& line : Lines(ReadText(path))) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        int x, y, z, c;
+        char extra;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %c", &x, &y, &z, &c, &extra) != 4 || std::abs(x) > 32767 ||
+            std::abs(y) > 32767 || std::abs(z) > 32767 || c < 0 || c > 255) {
+            *why = "bad line in " + path + ": " + line;
+            return false;
+        }
+        ++*count;
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dz = -1; dz <= 1 && !found; ++dz) {
+                    const auto range = classes.equal_range(key(x + dx, y + dy, z + dz));
+                    for (auto it = range.first; it != range.second && !found; ++it)
+                        if (it->second == c) {
+                            found = true;
+                            *exact += dx == 0 && dy == 0 && dz == 0;
+                        }
+                }
+        if (!found) {
+            *why = "reference star " + line + " is not found among the stars outside Hipparcos";
+            return false;
+        }
+    }
+    if (*count == 0) {
+        *why = path + " lists no stars";
         return false;
     }
+    return true;
+}
 
-private:
-    static constexpr double kCell = 0.01 * kDeg;
-    static std::pair<long, long> Cell(double ra, double dec)
-    {
-        return {std::lround(ra * std::cos(dec) / kCell), std::lround(dec / kCell)};
-    }
-    static long Key(std::pair<long, long> c) { return (c.first + 100000) * 1000000 + (c.second + 100000); }
-    std::unordered_map<long, std::vector<std::pair<double, double>>> m_cells;
-};
+// A star of a zone file as a source star: placed by the grid, with its V, B-V, motion
+// and parallax.
+StarSource PlacedStar(const SourceZoneFile& z, const ZoneFileStar& r)
+{
+    const PlacedZoneStar p = PlaceZoneStar(z.grid, ZoneFileUnit(z.grid, z.file), r);
+    StarSource s;
+    s.ra = std::atan2(p.dir[1], p.dir[0]);
+    if (s.ra < 0)
+        s.ra += 2 * kPi;
+    s.dec = std::asin(std::clamp(p.dir[2], -1.0, 1.0));
+    s.pmRaCosDec = p.pmRaCosDec;
+    s.pmDec = p.pmDec;
+    s.parallax = r.parallax > 0 ? r.parallax : 0;
+    s.vmag = r.vmag;
+    s.bv = r.bv;
+    return s;
+}
 
 int Fail(const std::string& what)
 {
@@ -298,13 +282,13 @@ int Fail(const std::string& what)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
+    if (argc != 7) {
         std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> "
-                             "<planetarium star folder> <output folder>\n");
+                             "<planetarium star folder> <reference stars> <output folder>\n");
         return 2;
     }
     const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], kstarsDir = argv[4],
-                      outDir = argv[5];
+                      referencePath = argv[5], outDir = argv[6];
 
     // Positions, magnitudes and colours by Hipparcos number.
     std::map<int, StarSource> stars;
@@ -337,31 +321,96 @@ int main(int argc, char** argv)
         }
     }
 
-    // Parallaxes and spectral types.
-    std::unordered_map<int, HipExtra> extra;
-    std::vector<std::vector<ZoneStar>> zoneFiles(3);
-    for (int level = 0; level < 3; ++level)
-        ReadHipZoneFile(starsDir + "/stars_" + std::to_string(level) + "_0v0_8.cat", extra, zoneFiles[size_t(level)]);
-    const std::vector<std::string> spectra = Lines(ReadText(starsDir + "/stars_hip_sp_0v0_4.cat"));
-    for (auto& [hip, s] : stars) {
-        auto e = extra.find(hip);
-        if (e == extra.end())
-            continue;
-        s.parallax = e->second.parallax;
-        if (e->second.spectral >= 0 && size_t(e->second.spectral) < spectra.size())
-            s.spectrum = spectra[size_t(e->second.spectral)];
-    }
-    // Proper motions.
+    // Proper motions of the Hipparcos stars.
+    std::unordered_map<int32_t, std::array<double, 2>> hipMotions;
     for (const std::string& line : Lines(ReadText(starsDir + "/hip_pm.dat"))) {
         if (line.empty() || line[0] == '#')
             continue;
         const auto f = SplitTabs(line);
         if (f.size() < 3)
             continue;
-        auto it = stars.find(std::atoi(f[0].c_str()));
-        if (it != stars.end()) {
-            it->second.pmRaCosDec = std::atof(f[1].c_str());
-            it->second.pmDec = std::atof(f[2].c_str());
+        hipMotions[std::atoi(f[0].c_str())] = {std::atof(f[1].c_str()), std::atof(f[2].c_str())};
+    }
+
+    // The binary zone files, each placed by the zone grid of its level and checked.
+    std::vector<SourceZoneFile> zoneFiles;
+    {
+        std::unordered_map<int32_t, ZoneVec> hipPlaces;
+        for (const auto& [hip, s] : stars)
+            hipPlaces[hip] = {std::cos(s.dec) * std::cos(s.ra), std::cos(s.dec) * std::sin(s.ra), std::sin(s.dec)};
+        double outsideMotion = 0;
+        for (const char* name : kZoneFiles) {
+            const std::string text = ReadText(starsDir + "/" + name);
+            ZoneFile file;
+            std::string why;
+            if (!ParseZoneFile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), file, &why))
+                return Fail(std::string(name) + ": " + why);
+            const int level = file.level;
+            zoneFiles.push_back({name, std::move(file), TriangleZoneGrid(level)});
+            const SourceZoneFile& z = zoneFiles.back();
+            if (z.file.level != z.grid.Level())
+                return Fail(std::string(name) + ": level " + std::to_string(z.file.level) + " is beyond the grid");
+            const ZoneFileCheck check = CheckZoneFile(z.grid, z.file, kOutsideToleranceArcsec * kArcsec);
+            size_t hipRecords = 0, largest = 0;
+            for (const ZoneFileStar& s : z.file.stars)
+                hipRecords += s.hip > 0;
+            for (uint32_t c : z.file.counts)
+                largest = std::max<size_t>(largest, c);
+            std::printf("%s: level %d, %zu stars (%zu Hipparcos records, %zu others), largest zone %zu; unit %.4f mas; "
+                        "%zu outside their zone (worst %.4f\"), %.1f %% next to the sides (even %.1f %%)\n",
+                        name, z.file.level, z.file.stars.size(), hipRecords, z.file.stars.size() - hipRecords, largest,
+                        ZoneFileUnit(z.grid, z.file) / kArcsec * 1000.0, check.outside, check.worstOutside / kArcsec,
+                        100.0 * check.edgeBand, 100.0 * kEvenEdgeBand);
+            if (check.outside > 0)
+                return Fail(std::string(name) + ": " + std::to_string(check.outside) + " stars lie outside their zone");
+            if (std::abs(check.edgeBand - kEvenEdgeBand) > kEdgeBandSlack)
+                return Fail(std::string(name) + ": the stars do not fill their zones evenly");
+            if (z.file.recordType == 0) {
+                const PlaceComparison places = CompareHipparcosPlaces(z.grid, z.file, hipPlaces);
+                size_t moving = 0;
+                const double ratio = CompareHipparcosMotions(z.grid, z.file, hipMotions, kClearMotion, &moving);
+                std::printf("  Hipparcos places against the positions file: %zu stars, median %.3f\", 90 %% within "
+                            "%.3f\"; motions against the list: median ratio %.4f (%zu stars over %.0f mas a year)\n",
+                            places.stars, places.median, places.p90, ratio, moving, kClearMotion);
+                if (places.stars < 1000 || places.median > kHipparcosMedianArcsec || places.p90 > kHipparcosP90Arcsec)
+                    return Fail(std::string(name) + ": the Hipparcos stars are not at their places");
+                if (moving < 1000 || std::abs(ratio - 1.0) > kMotionRatioSlack)
+                    return Fail(std::string(name) + ": the Hipparcos stars' motions do not agree with the list");
+                outsideMotion = MedianMotionOutsideHipparcos(z.grid, z.file);
+            } else {
+                const double motion = MedianMotionOutsideHipparcos(z.grid, z.file);
+                std::printf("  median motion %.2f mas a year (%.2f in the file before)\n", motion, outsideMotion);
+                if (!(motion >= kFaintMotionLow * outsideMotion && motion <= kFaintMotionHigh * outsideMotion))
+                    return Fail(std::string(name) + ": the motions of the faint stars are out of scale");
+            }
+        }
+    }
+
+    // Parallaxes and spectral types of the Hipparcos stars, from the first record of
+    // each number; a Hipparcos star the positions file lacks is placed by the grid.
+    const std::vector<std::string> spectra = Lines(ReadText(starsDir + "/stars_hip_sp_0v0_4.cat"));
+    {
+        std::set<int> seen;
+        for (const SourceZoneFile& z : zoneFiles)
+            for (const ZoneFileStar& r : z.file.stars) {
+                if (r.hip <= 0 || !seen.insert(r.hip).second)
+                    continue;
+                auto it = stars.find(r.hip);
+                if (it == stars.end()) {
+                    StarSource s = PlacedStar(z, r);
+                    s.hip = r.hip;
+                    it = stars.emplace(r.hip, s).first;
+                }
+                it->second.parallax = r.parallax;
+                if (r.spectral >= 0 && size_t(r.spectral) < spectra.size())
+                    it->second.spectrum = spectra[size_t(r.spectral)];
+            }
+    }
+    for (auto& [hip, s] : stars) {
+        auto m = hipMotions.find(hip);
+        if (m != hipMotions.end()) {
+            s.pmRaCosDec = m->second[0];
+            s.pmDec = m->second[1];
         }
     }
     // HD and HR numbers.
@@ -479,116 +528,54 @@ int main(int argc, char** argv)
     ReadPlanetariumStars(kstarsDir + "/unnamedstars.dat", hdStars);
     // A star within 10 arcseconds of a Hipparcos star is that star under another HD
     // number (a component listed apart): it is left out.
-    PlaceGrid taken;
+    StarPlaces hipparcosPlaces(10.0);
     for (const auto& [hip, s] : stars)
-        taken.Add(s.ra, s.dec);
+        hipparcosPlaces.Add(s.ra, s.dec, s.vmag);
     size_t hdOnly = 0;
     std::set<int> hdTaken;
     for (const StarSource& s : hdStars)
-        if (s.hd > 0 && !hipparcosHd.count(s.hd) && !taken.Near(s.ra, s.dec) && hdTaken.insert(s.hd).second) {
+        if (s.hd > 0 && !hipparcosHd.count(s.hd) && !hipparcosPlaces.Near(s.ra, s.dec) && hdTaken.insert(s.hd).second) {
             all.push_back(s);
             ++hdOnly;
         }
-    for (size_t i = all.size() - hdOnly; i < all.size(); ++i)
-        taken.Add(all[i].ra, all[i].dec);
 
-    // The stars outside Hipparcos of the zone files, to V 9. Each zone's plane is found
-    // from its Hipparcos stars; their yearly motions take the scale that the Hipparcos
-    // stars' own motions give. A star within 10 arcseconds of a star already taken is
-    // that star (a Hipparcos or HD star) and is left out.
-    size_t tychoOnly = 0;
-    {
-        struct Pending {
-            ZonePlane plane;
-            const ZoneStar* star;
-        };
-        std::vector<Pending> pending;
-        std::vector<double> ratios, residuals;
-        size_t zonesWithout = 0;
-        for (const std::vector<ZoneStar>& records : zoneFiles) {
-            for (size_t i = 0, j = 0; i < records.size(); i = j) {
-                while (j < records.size() && records[j].zone == records[i].zone)
-                    ++j;
-                std::vector<double> x0, x1;
-                std::vector<std::array<double, 3>> dirs;
-                std::vector<const StarSource*> known;
-                std::vector<const ZoneStar*> knownRecords;
-                bool wanted = false;
-                for (size_t k = i; k < j; ++k) {
-                    const ZoneStar& r = records[k];
-                    wanted |= r.hip == 0 && r.vmag <= kFaintestOutsideHipparcos;
-                    auto it = r.hip > 0 ? stars.find(r.hip) : stars.end();
-                    if (it == stars.end())
-                        continue;
-                    const StarSource& s = it->second;
-                    x0.push_back(r.x0);
-                    x1.push_back(r.x1);
-                    dirs.push_back({std::cos(s.dec) * std::cos(s.ra), std::cos(s.dec) * std::sin(s.ra), std::sin(s.dec)});
-                    known.push_back(&s);
-                    knownRecords.push_back(&r);
-                }
-                if (!wanted)
-                    continue;
-                ZonePlane plane;
-                double rms = 0;
-                if (!FitZonePlane(x0, x1, dirs, plane, &rms)) {
-                    ++zonesWithout;
-                    continue;
-                }
-                residuals.push_back(rms);
-                for (size_t k = 0; k < known.size(); ++k) {
-                    const std::array<double, 3> m = MotionVector(*known[k]);
-                    const ZoneStar& r = *knownRecords[k];
-                    double w[3];
-                    for (int c = 0; c < 3; ++c)
-                        w[c] = r.dx0 * plane.axis0[c] + r.dx1 * plane.axis1[c];
-                    const double ww = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
-                    const double mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-                    // Only clear motions (over 20 mas a year) measure the scale.
-                    if (ww > 0 && mm > std::pow(20.0 * kMasToRad, 2))
-                        ratios.push_back((m[0] * w[0] + m[1] * w[1] + m[2] * w[2]) / ww);
-                }
-                for (size_t k = i; k < j; ++k)
-                    if (records[k].hip == 0 && records[k].vmag <= kFaintestOutsideHipparcos)
-                        pending.push_back({plane, &records[k]});
-            }
-        }
-        if (residuals.empty() || ratios.size() < 100)
-            return Fail("the zone files give no planes to place their stars outside Hipparcos");
-        std::sort(residuals.begin(), residuals.end());
-        std::sort(ratios.begin(), ratios.end());
-        const double medianResidual = residuals[residuals.size() / 2];
-        const double scale = ratios[ratios.size() / 2];
-        const double spread = (ratios[ratios.size() * 3 / 4] - ratios[ratios.size() / 4]) / scale;
-        if (medianResidual > 1.0 || spread > 0.1)
-            return Fail("the zone planes do not fit their Hipparcos stars (median residual " +
-                        std::to_string(medianResidual) + "\", motion scale spread " + std::to_string(spread) + ")");
-        for (const Pending& p : pending) {
-            const ZoneStar& r = *p.star;
-            const std::array<double, 3> d = ZonePlaneDirection(p.plane, r.x0, r.x1);
-            StarSource s;
-            s.ra = std::atan2(d[1], d[0]);
-            if (s.ra < 0)
-                s.ra += 2 * kPi;
-            s.dec = std::asin(std::clamp(d[2], -1.0, 1.0));
-            if (taken.Near(s.ra, s.dec))
+    // Every star outside Hipparcos of the zone files. They are checked against the
+    // stars of the other sources only: close pairs within the zone files are real.
+    StarPlaces taken(kDuplicateArcsec);
+    for (const StarSource& s : all)
+        taken.Add(s.ra, s.dec, s.vmag);
+    size_t outsideHipparcos = 0;
+    for (const SourceZoneFile& z : zoneFiles) {
+        size_t kept = 0, same = 0;
+        for (const ZoneFileStar& r : z.file.stars) {
+            if (r.hip > 0)
                 continue;
-            double m[3];
-            for (int c = 0; c < 3; ++c)
-                m[c] = scale * (r.dx0 * p.plane.axis0[c] + r.dx1 * p.plane.axis1[c]);
-            const double east[3] = {-std::sin(s.ra), std::cos(s.ra), 0.0};
-            const double north[3] = {-std::sin(s.dec) * std::cos(s.ra), -std::sin(s.dec) * std::sin(s.ra), std::cos(s.dec)};
-            s.pmRaCosDec = (m[0] * east[0] + m[1] * east[1]) / kMasToRad;
-            s.pmDec = (m[0] * north[0] + m[1] * north[1] + m[2] * north[2]) / kMasToRad;
-            s.parallax = r.parallax > 0 ? r.parallax : 0;
-            s.vmag = r.vmag;
+            const StarSource s = PlacedStar(z, r);
+            if (taken.Near(s.ra, s.dec, s.vmag, kDuplicateMagnitude)) {
+                ++same;
+                continue;
+            }
             all.push_back(s);
-            taken.Add(s.ra, s.dec);
-            ++tychoOnly;
+            ++kept;
         }
-        std::printf("Zone planes: %zu fitted (median residual %.2f\"), %zu without enough Hipparcos stars; "
-                    "motion scale %.6g (quartile spread %.4f)\n",
-                    residuals.size(), medianResidual, zonesWithout, scale, spread);
+        std::printf("%s: %zu stars outside Hipparcos taken, %zu left out as stars of the other sources\n",
+                    z.name.c_str(), kept, same);
+        outsideHipparcos += kept;
+    }
+    {
+        std::vector<StarRecord> placed;
+        for (const StarSource& s : all)
+            if (s.hip <= 0 && s.hd <= 0)
+                placed.push_back(MakeStarRecord(s, 0, -1));
+        size_t count = 0, exact = 0;
+        std::string why;
+        if (!CheckReferenceStars(referencePath, placed, &count, &exact, &why))
+            return Fail(why);
+        std::printf("Reference stars placed without the grid: %zu found again, %zu with the same direction\n", count,
+                    exact);
+        if (double(count - exact) > kReferenceOffShare * double(count))
+            return Fail("more than " + std::to_string(int(kReferenceOffShare * 100)) +
+                        " % of the reference stars moved by one unit");
     }
     const StarFiles files = PartitionStars(all);
 
@@ -605,7 +592,12 @@ int main(int argc, char** argv)
             return Fail(std::string(f.name) + ": " + why);
         if (!WriteBytes(outDir + "/" + f.name, f.bytes))
             return Fail("cannot write " + outDir + "/" + f.name);
-        std::printf("%-13s %7lld stars\n", f.name, static_cast<long long>(count));
+        StarZoneEntry zones[kStarZoneCount];
+        int largest = 0;
+        if (ParseStarZoneIndex(f.bytes.data(), f.bytes.size(), count, zones))
+            for (const StarZoneEntry& e : zones)
+                largest = std::max(largest, int(e.count));
+        std::printf("%-13s %7lld stars, largest zone %d\n", f.name, static_cast<long long>(count), largest);
     }
     // The rules the reader relies on: the bright file holds every star to V 7.0 and
     // every BSC and FK5 star; no star is in two files.
@@ -629,8 +621,8 @@ int main(int argc, char** argv)
     if (!WriteBytes(outDir + "/st_desc.bas", desc.base) || !WriteBytes(outDir + "/st_desc.add", desc.add) ||
         !WriteBytes(outDir + "/st_desc.dms", desc.dms))
         return Fail("cannot write the star descriptions");
-    std::printf("Hipparcos stars %zu, HD stars outside Hipparcos %zu, other stars to V 9 %zu, BSC stars %zu (%zu with Bayer/Flamsteed), "
+    std::printf("Hipparcos stars %zu, HD stars outside Hipparcos %zu, other stars %zu, BSC stars %zu (%zu with Bayer/Flamsteed), "
                 "names %zu, descriptions %zu, multiple stars %zu\n",
-                seen.size(), hdOnly, tychoOnly, hrStars, hrDesignated, names.size(), ordered.size(), multiples.size());
+                seen.size(), hdOnly, outsideHipparcos, hrStars, hrDesignated, names.size(), ordered.size(), multiples.size());
     return 0;
 }
