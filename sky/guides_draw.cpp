@@ -1,6 +1,7 @@
 #include "sky/guides_draw.h"
 
 #include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
 #include "framework/namestrings.h"
 #include "framework/line.h"
 #include "framework/poly.h"
@@ -210,7 +211,7 @@ bool GuidesPainter::DrawText(CDC* dc, const Vector3& unit, const char* text, COL
     return true;
 }
 
-void GuidesPainter::Draw(const SkyViewState& view, const DisplaySettings& s, CDC* dc, SearchSpace* labels,
+void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc, SearchSpace* labels,
                          bool printing)
 {
     m_textsDrawn = 0;
@@ -265,7 +266,7 @@ void GuidesPainter::Draw(const SkyViewState& view, const DisplaySettings& s, CDC
                 cell->Draw(ctx);
             m_gridSegments += m_grid.segments;
         }
-        if (sys.system == GuideSystem::Horizon && s.m_horizonSetting == 10)
+        if (sys.system == GuideSystem::Horizon && s.m_horizonSetting == HorizonSetting::Shown)
             DrawCircle(dc, false);
         if (sys.system != GuideSystem::Horizon && sys.circle)
             DrawCircle(dc, false);

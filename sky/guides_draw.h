@@ -3,7 +3,7 @@
 // meridians, the poles, the compass points, the vernal point, and the horizon of
 // the body the observer stands on with its ground filled.
 #pragma once
-#include "framework/displaysettings.h"
+#include "framework/settingsblocks.h"
 #include "framework/searchspace.h"
 #include "framework/skygrid.h"
 #include <string>
@@ -30,7 +30,7 @@ public:
     GuidesPainter();
     // One frame: the systems switched on in the settings, drawn through dc (the raster
     // surface's or a printer's). labels: the label grid the texts reserve room in.
-    void Draw(const SkyViewState& view, const DisplaySettings& s, CDC* dc, SearchSpace* labels, bool printing);
+    void Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc, SearchSpace* labels, bool printing);
     // The horizon line and the ground of body `horizonBody` (BodyIndex).
     void DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBody);
 

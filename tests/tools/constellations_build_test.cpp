@@ -16,7 +16,7 @@ std::vector<SkyPointDeg> Square(double ra, double dec)
     return {{ra - 1, dec - 1}, {ra + 1, dec - 1}, {ra + 1, dec + 1}, {ra - 1, dec + 1}, {ra - 1, dec - 1}};
 }
 
-std::vector<ConstellationSource> Sources(StarPlaces& stars)
+std::vector<ConstellationSource> Sources(HipparcosPlaces& stars)
 {
     std::vector<ConstellationSource> s = EmptyConstellationSources();
     for (int c = 0; c < kConstellationTotal; ++c) {
@@ -34,7 +34,7 @@ std::vector<ConstellationSource> Sources(StarPlaces& stars)
 
 TEST(ConstellationBuilder, WritesFilesTheReadersAndTheValidatorAccept)
 {
-    StarPlaces stars;
+    HipparcosPlaces stars;
     const auto files = BuildConstellationFiles(Sources(stars), stars);
     std::string why;
     EXPECT_TRUE(ValidateConstellationFiles(files, &why)) << why;
@@ -53,7 +53,7 @@ TEST(ConstellationBuilder, WritesFilesTheReadersAndTheValidatorAccept)
 
 TEST(ConstellationBuilder, FailsOnABrokenRule)
 {
-    struct Case { const char* what; void (*spoil)(std::vector<ConstellationSource>&, StarPlaces&); } cases[] = {
+    struct Case { const char* what; void (*spoil)(std::vector<ConstellationSource>&, HipparcosPlaces&); } cases[] = {
         {"no boundary", [](auto& s, auto&) { s[3].rings.clear(); }},
         {"no name", [](auto& s, auto&) { s[3].name.clear(); }},
         {"a line star missing", [](auto&, auto& stars) { stars.erase(1000); }},
@@ -69,7 +69,7 @@ TEST(ConstellationBuilder, FailsOnABrokenRule)
          }},
     };
     for (const Case& c : cases) {
-        StarPlaces stars;
+        HipparcosPlaces stars;
         auto s = Sources(stars);
         c.spoil(s, stars);
         EXPECT_THROW(BuildConstellationFiles(s, stars), std::runtime_error) << c.what;
@@ -78,7 +78,7 @@ TEST(ConstellationBuilder, FailsOnABrokenRule)
 
 TEST(ConstellationFiles, DamagedFilesAreRefused)
 {
-    StarPlaces stars;
+    HipparcosPlaces stars;
     const auto good = BuildConstellationFiles(Sources(stars), stars);
     struct Case { const char* what; void (*spoil)(std::vector<uint8_t>&); } cases[] = {
         {"cut inside a record", [](auto& b) { b.pop_back(); }},

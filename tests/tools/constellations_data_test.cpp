@@ -109,7 +109,7 @@ TEST_F(BuiltConstellations, BrightStarsLieInTheConstellationTheirRecordNames)
 TEST_F(BuiltConstellations, FigureLinesUseTheStarFilesPlaces)
 {
     // Orion's lines meet at Betelgeuse (HIP 27989) with its record's direction and motion.
-    const StarPlaces places = ReadStarPlaces(kCatalogs);
+    const HipparcosPlaces places = ReadHipparcosPlaces(kCatalogs);
     const auto betelgeuse = places.find(27989);
     ASSERT_NE(betelgeuse, places.end());
     ConstellationIndex88 pi{};

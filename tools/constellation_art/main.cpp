@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     }
     const std::string culture = argv[1], catalogs = argv[2], pictures = argv[3];
     try {
-        const StarPlaces stars = ReadStarPlaces(catalogs);
+        const HipparcosPlaces stars = ReadHipparcosPlaces(catalogs);
         std::vector<std::pair<int, std::array<double, 8>>> quads;
         for (const ConstellationArt& art : ReadArtSource(culture + "/constellationsart.fab")) {
             int w = 0, h = 0;

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         ReadBoundarySource(celestial + "/constellations.bounds.json", sources);
         ReadNameSource(celestial + "/constellations.json", sources);
         ReadLineSource(culture + "/constellationship.fab", sources);
-        const BuiltConstellationFiles files = BuildConstellationFiles(sources, ReadStarPlaces(catalogs));
+        const BuiltConstellationFiles files = BuildConstellationFiles(sources, ReadHipparcosPlaces(catalogs));
         std::string why;
         if (!ValidateConstellationFiles(files, &why)) {
             std::fprintf(stderr, "nx_build_constellations: %s\n", why.c_str());

@@ -49,7 +49,7 @@ std::vector<ConstellationArt> ReadArtSource(const std::string& fabFile)
     return out;
 }
 
-void ArtCorners(const ConstellationArt& art, int width, int height, const StarPlaces& stars, double corners[4][2])
+void ArtCorners(const ConstellationArt& art, int width, int height, const HipparcosPlaces& stars, double corners[4][2])
 {
     V3 d[3];
     V3 c{0, 0, 0};

@@ -27,7 +27,7 @@ std::vector<ConstellationArt> ReadArtSource(const std::string& fabFile);
 // The picture's corners (right ascension, declination in degrees) for a picture of
 // width x height pixels: top left, top right, bottom right, bottom left. Throws when
 // an anchor star is missing or the anchors lie on one line.
-void ArtCorners(const ConstellationArt& art, int width, int height, const StarPlaces& stars, double corners[4][2]);
+void ArtCorners(const ConstellationArt& art, int width, int height, const HipparcosPlaces& stars, double corners[4][2]);
 
 // Reads a PNG as grey levels (alpha taken into account); throws on failure.
 std::vector<uint8_t> ReadGreyPng(const std::string& path, int& width, int& height);

@@ -222,9 +222,9 @@ void ReadLineSource(const std::string& fabFile, std::vector<ConstellationSource>
     }
 }
 
-StarPlaces ReadStarPlaces(const std::string& catalogFolder)
+HipparcosPlaces ReadHipparcosPlaces(const std::string& catalogFolder)
 {
-    StarPlaces places;
+    HipparcosPlaces places;
     const std::pair<const char*, int> files[] = {{"ST_RAM_3.DAT", kStarRecordSize}, {"ST_HIP.SPH", kStarHipRecordSize}};
     for (const auto& [name, recordSize] : files) {
         std::ifstream in(catalogFolder + "/" + name, std::ios::binary);
@@ -250,7 +250,7 @@ StarPlaces ReadStarPlaces(const std::string& catalogFolder)
 }
 
 BuiltConstellationFiles BuildConstellationFiles(const std::vector<ConstellationSource>& sources,
-                                                const StarPlaces& stars)
+                                                const HipparcosPlaces& stars)
 {
     if (sources.size() != size_t(kConstellationTotal))
         Broken("not 88 constellations");

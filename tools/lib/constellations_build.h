@@ -27,9 +27,9 @@ void ReadNameSource(const std::string& namesJson, std::vector<ConstellationSourc
 void ReadLineSource(const std::string& fabFile, std::vector<ConstellationSource>& out);
 
 // The position and motion of a star by Hipparcos number, as its star record holds them.
-using StarPlaces = std::map<int32_t, PatternEnd>;
+using HipparcosPlaces = std::map<int32_t, PatternEnd>;
 // The Hipparcos stars of the 42- and 32-byte star files in a folder.
-StarPlaces ReadStarPlaces(const std::string& catalogFolder);
+HipparcosPlaces ReadHipparcosPlaces(const std::string& catalogFolder);
 
 // Longest boundary edge the builder leaves; longer ones get points in between
 // (straight in right ascension and declination) while the point limit holds.
@@ -43,7 +43,7 @@ struct BuiltConstellationFiles {
 // the lookup does not expect it, a line star missing from the star places, more than
 // 65535 records.
 BuiltConstellationFiles BuildConstellationFiles(const std::vector<ConstellationSource>& sources,
-                                                const StarPlaces& stars);
+                                                const HipparcosPlaces& stars);
 
 // Checks built files against the rules their readers rely on: sizes, 88 index entries
 // within the records, every boundary line closed (its first and last record equal),
