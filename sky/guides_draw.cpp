@@ -68,6 +68,7 @@ GuideSteps GuideStepsFor(double fieldOfView)
 std::string FormatGuideCoordinate(double x, bool hours)
 {
     char text[64];
+    x = std::round(x * 1e7) / 1e7;  // 15 degrees computed as 14.9999999... prints as 15
     if (hours) {
         const double h = x / 15;
         int whole = int(h);
@@ -308,9 +309,13 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
                 if (sys.system != GuideSystem::Equatorial && meridian && l.value > 3.2)
                     x = 360 - x;
                 const std::string t = FormatGuideCoordinate(x, hours);
-                if (ReserveLabelSpace(dc, l.x, l.y, t.c_str())) {
+                // Values on the right and bottom edges are moved inside by their size.
+                const CSize size = dc->GetTextExtent(t.c_str(), int(t.size()));
+                const int tx = l.side == GridEdge::Right ? l.x - size.cx - 1 : l.x;
+                const int ty = l.side == GridEdge::Bottom ? l.y - size.cy - 1 : l.y;
+                if (ReserveLabelSpace(dc, tx, ty, t.c_str())) {
                     dc->SetTextColor(colour);
-                    dc->TextOut(l.x, l.y, t.c_str());
+                    dc->TextOut(tx, ty, t.c_str());
                     ++m_textsDrawn;
                 }
             }
@@ -342,7 +347,9 @@ void GuidesPainter::DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBo
         const int az = a >= 360 ? a - 360 : a;
         const Vector3 p = UnitAt(az, whole), q = UnitAt(az, whole + 1);
         Vector3 d = Matrix3MulVector(m, Vector3Make(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f));
-        if (first && d.z < 0 && d.z > -(view.m_fixedUnit / 32767.0))
+        // A first point a rounding step behind the viewer counts as in front (a z of
+        // less than one fixed-point unit, not any negative z).
+        if (first && d.z < 0 && d.z > -1.0 / 32767.0)
             d.z = -d.z;
         const ProjPointD pt = ProjectVectorGuarded(d.x, d.y, d.z, view.m_projectionScale, cx, cy, view.m_fixedUnit);
         const int16_t visible = int(view.m_fixedUnit + 32767 * d.z) >= 0.9 * view.m_visibilityLimit ? 1 : 0;

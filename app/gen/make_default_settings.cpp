@@ -1,7 +1,9 @@
 // Writes the program's default settings file ("Default.NX3") with the program's own
 // settings writer: the sky of the home place now, stars to magnitude 6.5 of every
-// class, constellation figures and names, the Sun, the Moon and the planets.
+// class, constellation figures and names, the Milky Way, the horizon, the Sun, the Moon
+// and the planets.
 #include "app/docstate.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 #include <cstdio>
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv)
     s.m_constellationPatterns = 1;
     s.m_constellationImages = 11;    // pictures off
     s.m_constellationNames = 10;     // names, shown
+
+    s.m_milkyWayOn = 1;
+    s.m_guidesOn = 1;
+    s.m_localGuidesOn = 1;           // the horizon, its ground drawn over what lies below it
+    s.m_horizonSetting = HorizonSetting::Shown + HorizonSetting::Opaque;
 
     s.m_planetsOn = 1;
     s.m_moonsOn = 1;

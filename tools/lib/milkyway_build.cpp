@@ -146,8 +146,9 @@ std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
                 throw std::runtime_error("mw: a band level without exactly two edges");
             // Slices between the two edges; the smaller rings of the band level are its holes.
             for (double a = -180; a < 180; a += kMilkyWaySliceDegrees) {
-                std::vector<SkyPointDeg> one = EdgePart(edges[0], a, a + kMilkyWaySliceDegrees);
-                std::vector<SkyPointDeg> two = EdgePart(edges[1], a, a + kMilkyWaySliceDegrees);
+                // Neighbouring slices overlap by a degree, so that no seam shows between them.
+                std::vector<SkyPointDeg> one = EdgePart(edges[0], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
+                std::vector<SkyPointDeg> two = EdgePart(edges[1], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
                 if (one.empty() || two.empty())
                     throw std::runtime_error("mw: a slice of the band without both edges");
                 MilkyWayRegion r;
