@@ -61,6 +61,8 @@ int g_exitCode = 0;
 bool g_idleReset = false;
 bool g_idleOn = true;
 LONG g_idleCount = 0;
+NXIdleWantedPredicate g_idleWanted = nullptr;
+unsigned long g_idlePasses = 0;
 std::chrono::steady_clock::time_point g_lastIdle{};
 NXMessageBoxTestHook g_msgBoxHook = nullptr;
 
@@ -163,6 +165,8 @@ public:
 
 protected:
     HWND h() const { return win ? win->handle() : nullptr; }
+    // Tab is a key like any other for the program's windows (dialogs move the focus themselves).
+    bool focusNextPrevChild(bool) override { return false; }
 
     void paintEvent(QPaintEvent* e) override
     {
@@ -288,8 +292,11 @@ protected:
         bool alt = e->modifiers() & Qt::AltModifier;
         UINT vk = vkFromQt(e->key(), e->modifiers());
         LPARAM lp = 1 | ((LPARAM)(e->nativeScanCode() & 0xFF) << 16) | (e->isAutoRepeat() ? (1L << 30) : 0);
-        if (vk)
+        if (vk) {
+            NXSetEventModifiers((int)e->modifiers());
             NXDispatchQueued(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
+            NXSetEventModifiers(0);
+        }
         std::string text = NXToAnsi(e->text());
         for (unsigned char c : text) {
             if (c == 0x7F || !NXWin(target))
@@ -339,6 +346,12 @@ protected:
     }
 };
 
+} // namespace
+
+UINT NXVirtualKey(int qtKey, int qtModifiers) { return vkFromQt(qtKey, Qt::KeyboardModifiers(qtModifiers)); }
+QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent) { return new NXWidget(w, parent, {}); }
+
+namespace {
 // ---- posted messages ------------------------------------------------------------
 const QEvent::Type kPostedType = QEvent::Type(QEvent::User + 0x4E58);
 
@@ -404,6 +417,7 @@ QWidget* widgetOf(HWND h)
 // ============================================================================
 void NXEnsureApplication()
 {
+    NXRegisterControlClasses();
     if (QCoreApplication::instance())
         return;
     static int argc = 1;
@@ -597,12 +611,29 @@ void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
         peeked().push_back(m);
         return;
     }
+    if (NXPreTranslate(m))
+        return;
+    NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+bool NXPreTranslate(MSG& m)
+{
     if (CWinThread* t = AfxGetThread()) {
         t->m_msgCur = m;
-        if (t->PreTranslateMessage(&m))
-            return;
+        return t->PreTranslateMessage(&m);
     }
-    NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+    // Without an application object the window and its parents up to the top-level
+    // window are asked, as the thread would ask them.
+    for (HWND h = m.hwnd; h && NXWin(h);) {
+        NXWindowHandle* w = NXWin(h);
+        if (CWnd* p = w->wnd)
+            if (p->PreTranslateMessage(&m))
+                return true;
+        if (!NXWin(h) || !(w->style & WS_CHILD))
+            break;
+        h = w->parent ? w->parent->handle() : nullptr;
+    }
+    return false;
 }
 
 namespace {
@@ -787,6 +818,9 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1;   // the list box does what the key does by default
     default:
         return 0;
     }
@@ -1102,6 +1136,18 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
             q->raise();
         else if (QWidget* a = widgetOf(after))
             q->stackUnder(a);
+        // The z-order of child windows is also the order GetWindow walks (and the tab order).
+        NXWindowHandle* a = NXWin(after);
+        if (w->parent && (w->style & WS_CHILD) && (after == HWND_TOP || after == HWND_BOTTOM || (a && a->parent == w->parent))) {
+            auto& v = w->parent->children;
+            v.erase(std::remove(v.begin(), v.end(), w), v.end());
+            if (after == HWND_TOP)
+                v.insert(v.begin(), w);
+            else if (after == HWND_BOTTOM)
+                v.push_back(w);
+            else
+                v.insert(std::find(v.begin(), v.end(), a) + 1, w);
+        }
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(h, SW_SHOWNA);
@@ -1736,9 +1782,14 @@ BOOL EqualRect(const RECT* a, const RECT* b)
 // ============================================================================
 // Input state and cursors
 // ============================================================================
+namespace {
+int g_eventModifiers = 0;
+}
+void NXSetEventModifiers(int qtModifiers) { g_eventModifiers = qtModifiers; }
+
 SHORT GetKeyState(int vk)
 {
-    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers() | Qt::KeyboardModifiers(g_eventModifiers);
     Qt::MouseButtons b = QGuiApplication::mouseButtons();
     bool down = false;
     switch (vk) {
@@ -2019,7 +2070,18 @@ HBRUSH GetSysColorBrush(int index)
 // ============================================================================
 // Runs events, timers, posted messages and idle passes. maxMs < 0: until quit.
 // Idle passes run when nothing is waiting, at most one every 4 ms, while OnIdle
-// returns TRUE; any message from the queue starts them again at count 0.
+// returns TRUE; any message from the queue starts them again at count 0. Past the
+// passes of counts 0 and 1, they run only while the idle predicate (when one is set)
+// wants them; it is asked again after every event.
+NXIdleWantedPredicate NXSetIdleWanted(NXIdleWantedPredicate wanted)
+{
+    const NXIdleWantedPredicate previous = g_idleWanted;
+    g_idleWanted = wanted;
+    return previous;
+}
+
+unsigned long NXIdlePassCount() { return g_idlePasses; }
+
 int NXRunLoop(int maxMs)
 {
     NXEnsureApplication();
@@ -2047,11 +2109,13 @@ int NXRunLoop(int maxMs)
             break;
         long waitMs = -1;
         CWinThread* app = AfxGetThread();
-        if (g_idleOn && app) {
+        const bool wanted = g_idleCount < 2 || !g_idleWanted || g_idleWanted();
+        if (g_idleOn && app && wanted) {
             auto now = std::chrono::steady_clock::now();
             auto since = now - g_lastIdle;
             if (since >= step) {
                 g_lastIdle = now;
+                ++g_idlePasses;
                 if (!app->OnIdle(g_idleCount++))
                     g_idleOn = false;
                 continue;
@@ -2152,7 +2216,7 @@ BOOL NXTestMouseInput(HWND h, UINT msg, int x, int y, UINT mk)
     return TRUE;
 }
 
-BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
+BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text, BOOL shift)
 {
     QWidget* w = widgetOf(h);
     if (!w)
@@ -2177,7 +2241,10 @@ BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
     }
     if (!key)
         return FALSE;
-    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
+    if (shift && key == Qt::Key_Tab)
+        key = Qt::Key_Backtab;
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                 NXFromAnsi(text, -1));
     QCoreApplication::sendEvent(w, &ev);
     return TRUE;
 }
@@ -2285,9 +2352,18 @@ void scrollReleased(NXWindowHandle* w, int which)
 NXWindowHandle::ScrollBar* barOf(HWND h, int which)
 {
     NXWindowHandle* w = NXWin(h);
+    if (w && which == SB_CTL)
+        return NXScrollControlBar(w);
     if (!w || which < SB_HORZ || which > SB_VERT)
         return nullptr;
     return &w->scroll[which];
+}
+void refreshBar(HWND h, int which)
+{
+    if (which == SB_CTL)
+        NXUpdateScrollControl(NXWin(h));
+    else
+        updateBar(NXWin(h), which);
 }
 
 void updateBar(NXWindowHandle* w, int which)
@@ -2360,7 +2436,7 @@ int SetScrollInfo(HWND h, int which, const SCROLLINFO* si, BOOL)
     // The position stays within min .. max - page + 1.
     int top = std::max(s->min, s->max - std::max(s->page, 1) + 1);
     s->pos = std::clamp(s->pos, s->min, top);
-    updateBar(NXWin(h), which);
+    refreshBar(h, which);
     return s->pos;
 }
 

@@ -671,6 +671,16 @@ HBRUSH GetSysColorBrush(int index);
 // (0: only what is waiting now). Returns FALSE once a quit was requested.
 BOOL NXPumpMessages(int ms);
 
+// Idle passes: after every message from the queue the loop runs the thread's OnIdle
+// with counts 0 and 1 (the class library's own idle work). Further passes, one every
+// 4 ms, run only while the predicate answers true (something animates on them); else
+// the loop waits for the next event and asks again after it. Without a predicate the
+// passes go on while OnIdle returns TRUE. Returns the previous predicate.
+typedef bool (*NXIdleWantedPredicate)();
+NXIdleWantedPredicate NXSetIdleWanted(NXIdleWantedPredicate wanted);
+// The number of idle passes run since the loop started (diagnostics, benchmarks).
+unsigned long NXIdlePassCount();
+
 // Test hook: when set, message boxes are not shown; the hook gets the text,
 // caption and flags and its return value is the box's answer. Returns the previous hook.
 typedef int (*NXMessageBoxTestHook)(LPCSTR text, LPCSTR caption, UINT type);
@@ -692,9 +702,9 @@ BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height
 
 // Test helpers: feed toolkit input to a window as the user would. Mouse messages
 // (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
-// virtual-key code with the text the key types (may be NULL).
+// virtual-key code with the text the key types (may be NULL), Shift held when `shift`.
 BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
-BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
+BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text, BOOL shift = FALSE);
 // Test helper: clicks the window's scroll bar (SB_HORZ/SB_VERT) as the user would:
 // SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP.
 BOOL NXTestScrollBar(HWND hWnd, int bar, UINT sbCode);
@@ -771,3 +781,5 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 // The handle belongs to the clipboard and stays valid until the clipboard is emptied.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
+
+#include "platform/winctrl.h"
