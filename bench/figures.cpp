@@ -2,6 +2,7 @@
 // (CATALOGS beside the program): every constellation's figure lines and boundaries,
 // and the Milky Way's regions in both passes; each alone and all together.
 #include "framework/dibsurface.h"
+#include "framework/constants.h"
 #include "framework/line.h"
 #include "platform/afx.h"
 #include "sky/constellation_catalogue.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kDegToRad;
 
 std::string BuildFolder()
 {

@@ -1,4 +1,5 @@
 #include "framework/constellationfiles.h"
+#include "framework/constants.h"
 
 #include "framework/byteorder.h"
 #include <cmath>
@@ -6,8 +7,6 @@
 
 namespace {
 
-constexpr double kPiValue = 3.14159265358979;
-constexpr double kTwoPiValue = 6.28318530717958;
 
 void Fail(std::string* why, const std::string& text)
 {
@@ -181,14 +180,14 @@ bool InsidePolygon(const MilliPoint* p, int n, int32_t x, int32_t y)
 int ConstellationAt(const ConstellationIndex88& index, const std::vector<BoundaryRecord>& records,
                     double rightAscension, double declination)
 {
-    const double degrees = declination * 180.0 / kPiValue;
+    const double degrees = declination * 180.0 / kPiRounded;
     if (degrees > 89.0)
         return int(ConstellationIndex::UrsaMinor);
     if (degrees < -86.0)
         return int(ConstellationIndex::Octans);
     const int32_t x = int32_t(rightAscension * 1000.0);
     const int32_t y = int32_t(declination * 1000.0);
-    const int32_t unwrap = int32_t(kTwoPiValue * 1000.0);  // 6283
+    const int32_t unwrap = int32_t(kTwoPiRounded * 1000.0);  // 6283
     MilliPoint poly[kMaxBoundaryPoints + 4];
     for (int c = 0; c < kConstellationTotal; ++c) {
         const ConstellationIndexEntry& e = index.entry[c];
@@ -203,9 +202,9 @@ int ConstellationAt(const ConstellationIndex88& index, const std::vector<Boundar
             double ra, dec;
             AnglesFromFixedVector(records[size_t(k)].dir, ra, dec);
             if (ra < 0)
-                ra += kTwoPiValue;
-            if (straddles && ra < kPiValue)
-                ra += kTwoPiValue;
+                ra += kTwoPiRounded;
+            if (straddles && ra < kPiRounded)
+                ra += kTwoPiRounded;
             poly[n++] = {int32_t(ra * 1000.0), int32_t(dec * 1000.0)};
             if (octans && n == 2) {
                 // Close the ring along 0h and 2 pi down to the pole.
@@ -221,7 +220,7 @@ int ConstellationAt(const ConstellationIndex88& index, const std::vector<Boundar
                 poly[n++] = {unwrap, m};
             }
         }
-        const int32_t tx = straddles && double(x) < kPiValue * 1000.0 ? x + unwrap : x;
+        const int32_t tx = straddles && double(x) < kPiRounded * 1000.0 ? x + unwrap : x;
         if (InsidePolygon(poly, n, tx, y))
             return c;
     }

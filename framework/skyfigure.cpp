@@ -1,4 +1,5 @@
 #include "framework/skyfigure.h"
+#include "framework/constants.h"
 
 #include "framework/fixedproj.h"
 #include "platform/windows.h"
@@ -7,8 +8,7 @@
 
 namespace {
 
-constexpr double kAngleUnitsPerRadian = 5729577.951308238;  // degrees x 100000
-constexpr double kDegreesPerRadian = 57.29577951308238;
+constexpr double kAngleUnitsPerRadian = kRadToDegRounded * 100000.0;  // degrees x 100000
 // Smallest stream bytes of one tagged child (a tag and an empty group), and of one
 // patch; counts that would need more than the stream holds are refused at once.
 constexpr size_t kMinChildBytes = 8;
@@ -64,7 +64,7 @@ bool ReadShape(RecordReader& r, FigureShape& s, std::string* why)
     double reference[2];
     if (!r.ReadDouble2BE(reference))
         return Fail(why, "shape reference cut short");
-    s.m_reference = FixedFromAngles(reference[0] / kDegreesPerRadian, reference[1] / kDegreesPerRadian);
+    s.m_reference = FixedFromAngles(reference[0] / kRadToDegRounded, reference[1] / kRadToDegRounded);
     s.m_patches.resize(size_t(count));
     for (FixedPatch& p : s.m_patches) {
         uint8_t kind;

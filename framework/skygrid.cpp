@@ -1,11 +1,12 @@
 #include "framework/skygrid.h"
+#include "framework/constants.h"
 
 #include "framework/line.h"
 #include "platform/windows.h"
 #include <cmath>
 
 namespace {
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kDegToRad;
 }
 
 void SetGridView(GridState& g, const SkyViewState& view, HDC dc)

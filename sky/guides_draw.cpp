@@ -1,4 +1,5 @@
 #include "sky/guides_draw.h"
+#include "framework/constants.h"
 
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-constexpr double kAu = 149597870.66;
+constexpr double kDeg = kDegToRad;
 constexpr int32_t kReservedByGuide = 5000000;
 
 struct SystemStyle {
@@ -52,8 +52,8 @@ std::string Text(unsigned id)
 GuideSteps GuideStepsFor(double fieldOfView)
 {
     GuideSteps s;
-    const int f = int(fieldOfView * 57.29577951308238);
-    s.lineStep = int(1 + fieldOfView * 1.909859317102746);
+    const int f = int(fieldOfView * kRadToDegRounded);
+    s.lineStep = int(1 + fieldOfView * 1.909859317102746);  // 1 + degrees / 30
     s.fine = f <= 1;
     if (f <= 2) s.gridStep = 1;
     else if (f <= 6) s.gridStep = 2;
@@ -109,7 +109,7 @@ double HorizonDipDegrees(double radiusKm, double heightKm)
 {
     if (!(radiusKm > 0) || !(radiusKm + heightKm > 0))
         return 0;
-    return std::asin(std::min(1.0, radiusKm / (radiusKm + heightKm))) * 57.29577951308238 - 90;
+    return std::asin(std::min(1.0, radiusKm / (radiusKm + heightKm))) * kRadToDegRounded - 90;
 }
 
 GuidesPainter::GuidesPainter()
@@ -333,7 +333,7 @@ void GuidesPainter::DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBo
     m_steps = GuideStepsFor(view.m_fieldOfView);
     const Matrix3 m = SystemMatrix(view, GuideSystem::Horizon);
     const double radius = GetPlanetRadius(horizonBody);
-    const double dip = HorizonDipDegrees(radius, view.m_surfacePosition[2] * kAu);
+    const double dip = HorizonDipDegrees(radius, view.m_surfacePosition[2] * kAuKm);
     const int whole = int(std::floor(dip));
     const double f = dip - whole;
     HorizonPolygon poly;
@@ -363,7 +363,7 @@ void GuidesPainter::DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBo
     const BodyRgb c = BodyDiscColour(horizonBody);
     poly.SetColour((int32_t(c.g) << 16) | (c.r & 0xFFFF), c.b);
     int flags = m.m22 > 0 ? HorizonPolygon::OutsideMode : 0;
-    if (view.m_fieldOfView > 3.14159265358979 / 2)
+    if (view.m_fieldOfView > kHalfPiRounded)
         flags |= -32768;
     poly.FillOutside(dc, nullptr, view.m_viewCenter[0], view.m_viewCenter[1], view.m_screenSize[0],
                      view.m_screenSize[1], flags);

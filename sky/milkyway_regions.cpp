@@ -1,5 +1,6 @@
 #include "sky/milkyway_regions.h"
 
+#include "framework/constants.h"
 #include "framework/fw.h"
 #include <cstdio>
 #include <vector>
@@ -31,7 +32,7 @@ void LoadMilkyWayRegions(MilkyWayRegions& mw, const char* virtualPath, void (*re
 
 FigureStyle MilkyWayStyle(double fieldOfView, bool paper)
 {
-    const double f = fieldOfView * 360.0 / 3.14159265358979;
+    const double f = fieldOfView * 360.0 / kPiRounded;
     FigureStyle s;
     if (f >= 80) {
         s = {5, 5, 50};

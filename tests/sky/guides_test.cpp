@@ -1,11 +1,12 @@
 // The guides' steps across fields of view, their coordinate texts and the horizon's dip.
 #include "sky/guides_draw.h"
+#include "framework/constants.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180;
+constexpr double kDeg = kDegToRad;
 
 TEST(Guides, StepsFollowTheFieldOfView)
 {

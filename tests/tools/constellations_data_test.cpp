@@ -2,6 +2,7 @@
 // answering the poles, the 0h straddlers and the bright stars' own constellations.
 // Skipped when the data tree has not been built.
 #include "framework/constellationfiles.h"
+#include "framework/constants.h"
 #include "sky/stars_file.h"
 #include "tools/lib/constellations_build.h"
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 namespace {
 
 const std::string kCatalogs = std::string(NX_BUILD_DIR) + "/CATALOGS";
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kDegToRad;
 
 std::vector<uint8_t> Bytes(const std::string& path)
 {

@@ -1,4 +1,5 @@
 #include "tools/lib/constellation_art.h"
+#include "framework/constants.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kDegToRad;
 
 struct V3 {
     double x, y, z;

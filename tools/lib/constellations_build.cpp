@@ -1,4 +1,5 @@
 #include "tools/lib/constellations_build.h"
+#include "framework/constants.h"
 
 #include "sky/stars_file.h"
 #include "tools/lib/json_min.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kDegToRad;
 
 [[noreturn]] void Broken(const std::string& what)
 {

@@ -1,4 +1,5 @@
 #include "tools/lib/milkyway_build.h"
+#include "framework/constants.h"
 
 #include "tools/lib/json_min.h"
 #include <algorithm>
@@ -9,8 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = kDegToRad;
 // J2000 equator -> galactic.
 constexpr double kGalactic[3][3] = {{-0.0548755604, -0.8734370902, -0.4838350155},
                                     {0.4941094279, -0.4448296300, 0.7469822445},
