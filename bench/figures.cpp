@@ -1,6 +1,7 @@
 // The sky figures of one full-sky frame at 1920 x 1080 from the built catalogue
 // (CATALOGS beside the program): every constellation's figure lines and boundaries,
 // and the Milky Way's regions in both passes; each alone and all together.
+#include "build_folder.h"
 #include "framework/dibsurface.h"
 #include "framework/constants.h"
 #include "framework/line.h"
@@ -19,15 +20,6 @@
 namespace {
 
 constexpr double kDeg = kDegToRad;
-
-std::string BuildFolder()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string p = n > 0 ? std::string(path, size_t(n)) : std::string("./bench/x");
-    p = p.substr(0, p.rfind('/'));
-    return p.substr(0, p.rfind('/'));
-}
 
 std::vector<uint8_t> Bytes(const std::string& path)
 {

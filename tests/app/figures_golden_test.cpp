@@ -90,24 +90,7 @@ DisplaySettings Nothing()
 {
     DocumentState fresh;
     fresh.InitNewDocument();
-    DisplaySettings s = fresh.m_display;
-    s.m_milkyWayOn = 0;
-    s.m_constellationsOn = 0;
-    s.m_deepSkyOn = 0;
-    s.m_activeSourcesOn = 0;
-    s.m_guidesOn = 0;
-    s.m_localGuidesOn = 0;
-    s.m_eclipticGuidesOn = 0;
-    s.m_celestialGuidesOn = 0;
-    s.m_galacticGuidesOn = 0;
-    s.m_cometsOn = 0;
-    s.m_asteroidsOn = 0;
-    s.m_spacecraftOn = 0;
-    s.m_planetsOn = 0;
-    s.m_moonsOn = 0;
-    s.m_atmosphereOn = 0;
-    s.m_starsOn = 0;
-    return s;
+    return viewtest::EveryLayerOff(fresh.m_display);
 }
 
 TEST_F(FiguresPicture, OrionWithLinesBoundariesNamesAndPicture)

@@ -145,4 +145,27 @@ inline std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, in
     return out;
 }
 
+// The display settings s with every layer switched off (the stars too), for a
+// picture that then switches on only what it shows.
+inline DisplaySettings EveryLayerOff(DisplaySettings s)
+{
+    s.m_milkyWayOn = 0;
+    s.m_constellationsOn = 0;
+    s.m_deepSkyOn = 0;
+    s.m_activeSourcesOn = 0;
+    s.m_guidesOn = 0;
+    s.m_localGuidesOn = 0;
+    s.m_eclipticGuidesOn = 0;
+    s.m_celestialGuidesOn = 0;
+    s.m_galacticGuidesOn = 0;
+    s.m_cometsOn = 0;
+    s.m_asteroidsOn = 0;
+    s.m_spacecraftOn = 0;
+    s.m_planetsOn = 0;
+    s.m_moonsOn = 0;
+    s.m_atmosphereOn = 0;
+    s.m_starsOn = 0;
+    return s;
+}
+
 }  // namespace viewtest
