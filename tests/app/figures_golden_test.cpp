@@ -40,21 +40,9 @@ protected:
     // time 1 January 2000 0h, and the statements given (absolute values).
     bool Prepare(std::initializer_list<const char*> statements)
     {
-        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-        if (screenW != 800 || screenH != 800)
+        if (GetSystemMetrics(SM_CXSCREEN) != 800 || GetSystemMetrics(SM_CYSCREEN) != 800)
             return false;
-        PanelLayoutState layout;
-        frame->GetPanelManager()->GetLayoutState(layout);
-        layout.m_alignment = 6;
-        frame->GetPanelManager()->SetLayoutState(layout);
-        view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
-        NXPumpMessages(10);
-        const double now = double(doc->m_jd) + doc->m_dayFraction;
-        const double delta = 2451544.5 - now;
-        const double days = std::floor(delta);
-        char text[160];
-        std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
-        ExecuteString(doc, text);
+        FillScreenAndSetTime(2451544.5);
         for (const char* statement : statements) {
             SetAbsoluteMode(1);
             ExecuteString(doc, statement);

@@ -54,21 +54,10 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     if (screenW != 800 || screenH != 800)
         GTEST_SKIP() << "the golden picture is of an 800 x 800 screen, this one is " << screenW << " x " << screenH;
-    PanelLayoutState layout;
-    frame->GetPanelManager()->GetLayoutState(layout);
-    layout.m_alignment = 6;
-    frame->GetPanelManager()->SetLayoutState(layout);
-    view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
-    NXPumpMessages(10);
-
-    // 1 January 2000, 0h (the time statement moves the time by the difference), towards
-    // the middle of Orion (5h 35m, +3 degrees), zoom 1 = a field of 37 degrees.
-    const double now = double(doc->m_jd) + doc->m_dayFraction;
-    const double delta = 2451544.5 - now;
-    const double days = std::floor(delta);
+    // 1 January 2000, 0h, towards the middle of Orion (5h 35m, +3 degrees), zoom 1 = a
+    // field of 37 degrees.
+    FillScreenAndSetTime(2451544.5);
     char text[160];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
-    ExecuteString(doc, text);
     // A fixed direction among the stars (not held in the horizon), centred on no object,
     // north up (the roll measured from the equator: plane 1; the statement moves the
     // plane by its number).

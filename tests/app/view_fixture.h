@@ -3,12 +3,14 @@
 // document once it runs.
 #pragma once
 #include "framework/displaysettings.h"
+#include "app/command.h"
 #include "app/docstate.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +110,23 @@ protected:
         NXSetMessageBoxTestHook(QuietBox);
         ASSERT_TRUE(app.InitInstance());
         FindWindows();
+    }
+    // Makes the sky window fill the screen (the panels out of the way) and sets the time
+    // to the Julian day jd (the time statement moves it by the difference).
+    void FillScreenAndSetTime(double jd)
+    {
+        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        PanelLayoutState layout;
+        frame->GetPanelManager()->GetLayoutState(layout);
+        layout.m_alignment = 6;
+        frame->GetPanelManager()->SetLayoutState(layout);
+        view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
+        NXPumpMessages(10);
+        const double delta = jd - (double(doc->m_jd) + doc->m_dayFraction);
+        const double days = std::floor(delta);
+        char text[160];
+        std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
+        ExecuteString(doc, text);
     }
     void TearDown() override
     {
