@@ -395,6 +395,15 @@ bool HorizonShown(const T_Sky& sky, const DisplaySettings& s, const SkyViewState
 // does not read it.
 constexpr int kMarkersOnScreen = 6;
 
+// A small-body catalogue is read while its layer is shown and released when it is not.
+void KeepCatalogue(T_CatalogueBodyLayer* layer, bool shown)
+{
+    if (layer && shown)
+        layer->LoadCatalogue();
+    else if (layer)
+        layer->FreeCatalogue();
+}
+
 constexpr int16_t kHorizonFirst = HorizonSetting::Shown + HorizonSetting::Transparent;
 constexpr int16_t kHorizonLast = HorizonSetting::Shown + HorizonSetting::Opaque;
 
@@ -469,23 +478,13 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
          [](T_Sky& sky, F f) { sky.m_markers->Draw(f.m_dc, &sky.m_settings->m_guidesOn, kMarkersOnScreen, f.m_raster); }},
         {"Asteroid", FrameStep::kRaster, true,
          [](const T_Sky& sky, S s, V) { return sky.m_asteroids && s.m_asteroidsOn; },
-         [](T_Sky& sky, bool shown) {
-             if (sky.m_asteroids && shown)
-                 sky.m_asteroids->LoadCatalogue();
-             else if (sky.m_asteroids)
-                 sky.m_asteroids->FreeCatalogue();
-         },
+         [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_asteroids.get(), shown); },
          [](T_Sky& sky, F f) {
              sky.m_asteroids->Draw(f.m_raster, &sky.m_settings->m_asteroidsOn, sky.m_Items);
              sky.m_LockedBlock = nullptr;
          }},
         {"Comet", FrameStep::kRaster, true, [](const T_Sky& sky, S s, V) { return sky.m_comets && s.m_cometsOn; },
-         [](T_Sky& sky, bool shown) {
-             if (sky.m_comets && shown)
-                 sky.m_comets->LoadCatalogue();
-             else if (sky.m_comets)
-                 sky.m_comets->FreeCatalogue();
-         },
+         [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_comets.get(), shown); },
          [](T_Sky& sky, F f) {
              sky.m_comets->Draw(f.m_raster, &sky.m_settings->m_cometsOn, sky.m_Items);
              sky.m_LockedBlock = nullptr;

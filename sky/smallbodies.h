@@ -25,7 +25,8 @@ public:
     int m_initialised = 0;
 };
 
-class T_Asteroids : public T_SmallBodyLayer {
+// Asteroids and comets each have a catalogue, read while the layer is shown.
+class T_CatalogueBodyLayer : public T_SmallBodyLayer {
 public:
     int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
     void FreeCatalogue() { m_catalogueLoaded = 0; }
@@ -33,13 +34,9 @@ public:
     int m_catalogueLoaded = 0;
 };
 
-class T_Comets : public T_SmallBodyLayer {
-public:
-    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
-    void FreeCatalogue() { m_catalogueLoaded = 0; }
-    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
-    int m_catalogueLoaded = 0;
-};
+class T_Asteroids : public T_CatalogueBodyLayer {};
+
+class T_Comets : public T_CatalogueBodyLayer {};
 
 class T_SpaceCraft : public T_SmallBodyLayer {
 public:
