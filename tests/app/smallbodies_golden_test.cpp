@@ -38,22 +38,7 @@ protected:
     // Everything off but the small bodies the picture is about.
     static DisplaySettings Only(DisplaySettings s)
     {
-        s.m_milkyWayOn = 0;
-        s.m_constellationsOn = 0;
-        s.m_deepSkyOn = 0;
-        s.m_activeSourcesOn = 0;
-        s.m_guidesOn = 0;
-        s.m_localGuidesOn = 0;
-        s.m_eclipticGuidesOn = 0;
-        s.m_celestialGuidesOn = 0;
-        s.m_galacticGuidesOn = 0;
-        s.m_cometsOn = 0;
-        s.m_asteroidsOn = 0;
-        s.m_spacecraftOn = 0;
-        s.m_planetsOn = 0;
-        s.m_moonsOn = 0;
-        s.m_atmosphereOn = 0;
-        s.m_starsOn = 0;
+        s = viewtest::EveryLayerOff(s);
         s.m_magnitudeLinkedToZoom = 0;
         s.m_limitingMagnitude = 6.0f;
         return s;

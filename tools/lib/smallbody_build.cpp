@@ -1,14 +1,44 @@
 #include "tools/lib/smallbody_build.h"
-#include "tools/lib/json_values.h"
+#include "tools/lib/json_min.h"
 #include "framework/constants.h"
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
+// Parses a whole document; false with the reason when it is not JSON.
+bool Parse(const std::string& text, JsonValue& out, std::string* why)
+{
+    try {
+        out = ParseJson(text);
+        return true;
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return false;
+    }
+}
+
+// A number from a value that holds a number or a string of one; fallback for null or
+// an empty string. *ok is cleared when the value holds anything else.
+double JsonNumber(const JsonValue& v, double fallback, bool* ok)
+{
+    if (v.kind == JsonValue::Null || (v.kind == JsonValue::String && v.text.empty()))
+        return fallback;
+    if (v.kind == JsonValue::Number)
+        return v.number;
+    if (v.kind == JsonValue::String) {
+        char* end = nullptr;
+        const double d = std::strtod(v.text.c_str(), &end);
+        if (end && *end == '\0')
+            return d;
+    }
+    *ok = false;
+    return fallback;
+}
 
 std::string Trim(const std::string& s)
 {
@@ -20,7 +50,7 @@ std::string Trim(const std::string& s)
 bool Columns(const JsonValue& doc, const std::vector<std::string>& wanted, std::map<std::string, size_t>& out,
              std::string* why)
 {
-    const JsonValue* fields = doc.Field("fields");
+    const JsonValue* fields = doc.Find("fields");
     if (!fields || fields->kind != JsonValue::Array) {
         *why = "no field list";
         return false;
@@ -66,14 +96,14 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
     if (!why)
         why = &reason;
     JsonValue doc;
-    if (!ParseJson(json, doc, why))
+    if (!Parse(json, doc, why))
         return false;
     std::map<std::string, size_t> col;
     if (!Columns(doc, {"full_name", "neo", "H", "G", "diameter", "albedo", "rot_per", "epoch_mjd", "e", "a", "q",
                        "i", "om", "w", "ma", "moid"},
                  col, why))
         return false;
-    const JsonValue* data = doc.Field("data");
+    const JsonValue* data = doc.Find("data");
     if (!data || data->kind != JsonValue::Array) {
         *why = "no data table";
         return false;
@@ -242,13 +272,13 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
     if (!why)
         why = &reason;
     JsonValue doc;
-    if (!ParseJson(json, doc, why))
+    if (!Parse(json, doc, why))
         return false;
     std::map<std::string, size_t> col;
     if (!Columns(doc, {"full_name", "epoch.mjd", "q", "e", "i", "w", "om", "tp", "M1", "M2", "diameter", "albedo"},
                  col, why))
         return false;
-    const JsonValue* data = doc.Field("data");
+    const JsonValue* data = doc.Find("data");
     if (!data || data->kind != JsonValue::Array) {
         *why = "no data table";
         return false;
