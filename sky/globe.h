@@ -1,9 +1,11 @@
-// The globe renderer's services as the sky layers call them. Until the renderer with
-// textures and lighting is built, DrawBody fills a disc in the body's own colour (its
-// night side darkened when phases are on), and the orbit conics are drawn as polylines
-// with the raster line drawer.
+// The globe renderer's services as the sky layers call them. DrawBody draws a lit globe
+// through the globe library (globe/): phases, flattening, Saturn's rings and the
+// shadows of moons; picture textures are not loaded yet, the surface is the body's
+// colour with a fixed pattern. The orbit conics are drawn as polylines with the raster
+// line drawer.
 #pragma once
 #include "framework/raster.h"
+#include "globe/globe_body.h"
 #include <cstdint>
 
 class CDC;
@@ -53,10 +55,13 @@ public:
     void SetSunDirection(int body, double x, double y, double z);
     static bool HasRingData(int body) { return body >= 4 && body <= 7; }
 
-    // Draws the body as a disc of the drawn radius (at least one pixel) centred on the
-    // screen position, clipped to the raster; with phases on, the night side (seen
-    // through the orientation, whose rows are the body's axes in the screen-aligned
-    // view frame) is darkened. Returns the drawing flags (0).
+    // Draws the body as a globe of the drawn radius (magnification included) centred on
+    // the screen position, clipped to the raster; the orientation's rows are the body's
+    // axes in the screen-aligned view frame (x right, y down, z away). With phases on
+    // it is lit from the Sun direction and darkened by the casters of the shadow source
+    // ({BodyShadowEntry table, ShadowMap}); with rings on Saturn shows its rings. A
+    // radius below 1.5 px draws a 3 x 3 yellow dot. Returns 4 for a bad body or raster,
+    // 1 when the eye is inside the body (nothing drawn), else 0.
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
@@ -99,6 +104,9 @@ private:
         if (body >= 0 && body < kGlobeBodyCount)
             m_features[body] = uint8_t(m_features[body] | bit);
     }
+    // The shadow casters the planets layer recorded for the body ({table, map} of the
+    // layer's shadow store), at most kMaxGlobeCasters; the count.
+    static int ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out);
     int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
 };
 
