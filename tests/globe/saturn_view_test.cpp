@@ -1,0 +1,120 @@
+// The running program (offscreen, its own data tree) aimed at Saturn through its
+// command language and zoomed in until the planet's radius is some 70 px: the sky window
+// shows a lit globe with its rings (beside the globe, where a disc would leave the sky
+// black) and its phase, against a small golden picture.
+#include "app/command.h"
+#include "framework/calendar.h"
+#include "sky/planets.h"
+#include "sky/sky.h"
+#include "../app/view_fixture.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class SaturnView : public viewtest::ViewFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        MakeFolders("nx_saturn_view_", d);
+        const std::filesystem::path defaults = std::filesystem::path(NX_BUILD_DIR) / "Default.NX3";
+        ASSERT_TRUE(std::filesystem::exists(defaults));
+        std::filesystem::copy_file(defaults, base / "prog" / "Default.NX3",
+                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* folder : {"CATALOGS", "MEDIA", "INDEX"}) {
+            const std::filesystem::path from = std::filesystem::path(NX_BUILD_DIR) / folder;
+            if (std::filesystem::exists(from))
+                std::filesystem::create_directory_symlink(from, base / "prog" / folder);
+        }
+        ASSERT_TRUE(app.InitInstance());
+        FindWindows();
+    }
+    void TearDown() override
+    {
+        CloseProgram();
+        RemoveFolders();
+    }
+};
+
+int Brightness(DWORD p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); }
+
+}  // namespace
+
+TEST_F(SaturnView, LitGlobeWithRings)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const int W = 640, H = 480;
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(W, H));
+    NXPumpMessages(10);
+    // 2020 December 21, 17:00 UT, from Greenwich; centred on Saturn.
+    int32_t day = 0, nowDay = 0;
+    double fraction = 0, nowFraction = 0;
+    DateToJulianDay(day, fraction, 2020, 12, 21, 17, 0, 0);
+    doc->GetTimeValue(nowDay, nowFraction);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{SET TIME VALUE\t%d %.12f;"
+                  "SET POSITION OWNER 6 2;"
+                  "SET POSITION VALUE 0.0 %.12f 0.0;"
+                  "SET DIRECTION CENTERON 6 5;"
+                  "SET ZOOM VALUE 2100.0;}",
+                  int(day - nowDay), fraction - nowFraction, 51.4769 * kPi / 180);
+    // Against the night sky, Saturn drawn as a globe with its phase.
+    doc->m_display.m_naturalSkyColor = 0;
+    doc->m_display.m_bodyDisplayMode[5] = 3;
+    doc->m_display.m_planetPhases = 1;
+    SetAbsoluteMode(1);
+    ExecuteString(doc, text);
+    for (int guard = 0; guard < 100 && IsBlockRunning(); ++guard)
+        StepBlock();
+    ASSERT_FALSE(IsBlockRunning());
+    NXPumpMessages(10);
+
+    const SkyItem* saturn = nullptr;
+    for (const SkyItem& it : view->GetHitList())
+        if (it.m_type == 6 && it.m_index == 5)
+            saturn = &it;
+    ASSERT_TRUE(saturn);
+    const double r = saturn->m_radius;
+    EXPECT_GT(r, 50.0);
+    EXPECT_LT(r, 100.0);
+    int w = 0, h = 0;
+    const std::vector<DWORD> pixels = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    ASSERT_EQ(W, w);
+    ASSERT_EQ(H, h);
+    // The view centres on Saturn's position without light time and aberration, some
+    // 20 arc seconds off at this zoom: the planet stands off the middle, but whole.
+    const int cx = int(saturn->m_x), cy = int(saturn->m_y);
+    ASSERT_TRUE(cx - 2.3 * r >= 0 && cx + 2.3 * r < w && cy - r >= 0 && cy + r < h) << cx << " " << cy << " " << r;
+    auto at = [&](double x, double y) { return pixels[size_t(int(y)) * w + size_t(int(x))]; };
+    // The globe is lit at its centre; the B ring shows beside it on either side (1.75
+    // radii out along the ring's long axis, which the rings' tilt keeps near the
+    // horizontal line through the centre within a few pixels).
+    EXPECT_GT(Brightness(at(cx, cy)), 150);
+    int ringSides = 0;
+    for (int side : {-1, 1}) {
+        int best = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const double x = cx + side * 1.75 * r + dx, y = cy + dy;
+                if (x >= 0 && x < w && y >= 0 && y < h)
+                    best = std::max(best, Brightness(at(x, y)));
+            }
+        ringSides += best > 150;
+    }
+    EXPECT_EQ(2, ringSides);
+    std::string why;
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/saturn_view_2020.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/saturn_view_2020_actual.png";
+    // Labels and the ephemeris's last digits may move a few pixels.
+    EXPECT_TRUE(NXCompareWithGolden(pixels, w, h, golden.c_str(), 24, 0.02, actual.c_str(), &why)) << why;
+}
