@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 const uint8_t kGlobeBayer[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
@@ -85,7 +86,7 @@ double Noise(double x, double y, double z)
 
 // Brightness factor of the surface at a point of the unit sphere (body frame, z the
 // north pole): bands of latitude on the gas giants, blotches elsewhere.
-double SurfacePattern(int body, const double n[3])
+double SurfacePatternAt(int body, const double n[3])
 {
     if (body == 10)
         return 1.0;
@@ -100,8 +101,62 @@ double SurfacePattern(int body, const double n[3])
     return 0.7 + 0.35 * a + 0.15 * b;
 }
 
-// Saturn's ring opacity (0..1) and brightness at a distance from the centre in km.
-double RingOpacity(double km)
+// atan2 to within 0.005 radians, without the library call.
+double QuickAtan2(double y, double x)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double hi = std::max(ax, ay);
+    if (hi == 0.0)
+        return 0.0;
+    const double a = std::min(ax, ay) / hi, s = a * a;
+    double r = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * a + a;
+    if (ay > ax)
+        r = 1.57079632679489662 - r;
+    if (x < 0)
+        r = 3.14159265358979324 - r;
+    return y < 0 ? -r : r;
+}
+
+// The pattern of a body sampled once into a map of longitude and sine of latitude, so
+// a pixel costs a look-up instead of the noise.
+class PatternMaps {
+public:
+    static constexpr int kColumns = 512, kRows = 256;
+    double At(int body, const double n[3])
+    {
+        const std::vector<float>& map = Map(body);
+        const double lon = QuickAtan2(n[1], n[0]);  // -pi .. pi
+        int col = int((lon + 3.14159265358979324) * (kColumns / 6.28318530717958648));
+        int row = int((n[2] + 1.0) * (kRows / 2.0));
+        col = std::clamp(col, 0, kColumns - 1);
+        row = std::clamp(row, 0, kRows - 1);
+        return map[size_t(row) * kColumns + size_t(col)];
+    }
+
+private:
+    const std::vector<float>& Map(int body)
+    {
+        std::vector<float>& map = m_maps[std::clamp(body, 0, kGlobeBodies - 1)];
+        if (map.empty()) {
+            map.resize(size_t(kColumns) * kRows);
+            for (int row = 0; row < kRows; ++row) {
+                const double z = (row + 0.5) / (kRows / 2.0) - 1.0, rho = std::sqrt(std::max(0.0, 1.0 - z * z));
+                for (int col = 0; col < kColumns; ++col) {
+                    const double lon = (col + 0.5) * (6.28318530717958648 / kColumns) - 3.14159265358979324;
+                    const double n[3] = {rho * std::cos(lon), rho * std::sin(lon), z};
+                    map[size_t(row) * kColumns + size_t(col)] = float(SurfacePatternAt(body, n));
+                }
+            }
+        }
+        return map;
+    }
+    std::vector<float> m_maps[kGlobeBodies];
+};
+
+PatternMaps g_patterns;
+
+// Saturn's ring opacity (0..1) at a distance from the centre in km.
+double RingOpacityAt(double km)
 {
     const double ripple = 0.88 + 0.12 * std::sin(km * 0.0021) * std::sin(km * 0.00037);
     if (km < 74500 || km > 136800)
@@ -115,6 +170,22 @@ double RingOpacity(double km)
     if (km > 133420 && km < 133740)
         return 0.08;  // Encke gap
     return 0.6 * ripple;
+}
+
+// The same from a table of 4096 steps over the rings' width.
+double RingOpacity(double km)
+{
+    constexpr double kFrom = 74500, kTo = 136800;
+    constexpr int kSteps = 4096;
+    static const std::vector<float> table = [] {
+        std::vector<float> t(kSteps + 1);
+        for (int i = 0; i <= kSteps; ++i)
+            t[size_t(i)] = float(RingOpacityAt(kFrom + (kTo - kFrom) * i / kSteps));
+        return t;
+    }();
+    if (km < kFrom || km > kTo)
+        return 0.0;
+    return table[size_t((km - kFrom) * (kSteps / (kTo - kFrom)) + 0.5)];
 }
 
 // The first t > 0 at which the ray o + t d meets the ellipsoid x^2 + y^2 + (z / c)^2 = 1.
@@ -273,7 +344,7 @@ int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& s)
                         }
                     }
                 }
-                const double f = SurfacePattern(s.body, n) * light;
+                const double f = g_patterns.At(s.body, n) * light;
                 out = {base.r * f, base.g * f, base.b * f};
             } else {
                 out = LoadPixel(raster, col, row);
