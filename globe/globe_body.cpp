@@ -279,6 +279,7 @@ int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& s)
     const double d[3] = {o[2], o[5], o[8]};
     const double ed[3] = {d[0], d[1], d[2] / c};
     const double A = ed[0] * ed[0] + ed[1] * ed[1] + ed[2] * ed[2];
+    const double invA = 1.0 / A;
     const Rgb base = FromColour(s.colour);
     const double ringScale = s.ringCount > 0 ? 1.0 : 0.0;
     const double planetKm = s.ringKmPerRadius;
@@ -288,7 +289,26 @@ int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& s)
     int written = 0;
     for (int row = y0; row <= y1; ++row) {
         const double v = (row + 0.5 - s.y) / R;
-        for (int col = x0; col <= x1; ++col) {
+        // Without rings only the globe's span of the row can be drawn: the columns where
+        // the line of sight meets the ellipsoid (a quadratic in u), a pixel to spare.
+        int c0 = x0, c1 = x1;
+        if (s.ringCount == 0) {
+            const double pv[3] = {v * o[1], v * o[4], v * o[7] / c}, pu[3] = {o[0], o[3], o[6] / c};
+            // |eu|^2 A - (eu . ed)^2 <= A with eu = u pu + pv: a u^2 + 2 b u + k <= 0.
+            const double uu = pu[0] * pu[0] + pu[1] * pu[1] + pu[2] * pu[2];
+            const double uv = pu[0] * pv[0] + pu[1] * pv[1] + pu[2] * pv[2];
+            const double vv = pv[0] * pv[0] + pv[1] * pv[1] + pv[2] * pv[2];
+            const double ud = pu[0] * ed[0] + pu[1] * ed[1] + pu[2] * ed[2];
+            const double vd = pv[0] * ed[0] + pv[1] * ed[1] + pv[2] * ed[2];
+            const double a = uu * A - ud * ud, b = uv * A - ud * vd, k = (vv - 1.0) * A - vd * vd;
+            const double q = b * b - a * k;
+            if (a <= 0.0 || q < 0.0)
+                continue;
+            const double r0 = (-b - std::sqrt(q)) / a, r1 = (-b + std::sqrt(q)) / a;
+            c0 = std::max(x0, int(std::floor(s.x + r0 * R - 0.5)) - 1);
+            c1 = std::min(x1, int(std::ceil(s.x + r1 * R - 0.5)) + 1);
+        }
+        for (int col = c0; col <= c1; ++col) {
             const double u = (col + 0.5 - s.x) / R;
             const double bu[3] = {u * o[0] + v * o[1], u * o[3] + v * o[4], u * o[6] + v * o[7]};
             // Globe.
@@ -297,7 +317,7 @@ int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& s)
             const double C = eu[0] * eu[0] + eu[1] * eu[1] + eu[2] * eu[2] - 1.0;
             const double disc = B * B - A * C;
             const bool globe = disc >= 0.0;
-            const double tg = globe ? (-B - std::sqrt(disc)) / A : 0.0;
+            const double tg = globe ? (-B - std::sqrt(disc)) * invA : 0.0;
             // Ring plane.
             bool ring = false;
             double tr = 0.0, alpha = 0.0, rq[3] = {};
@@ -319,10 +339,10 @@ int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& s)
             if (globe) {
                 const double p[3] = {bu[0] + tg * d[0], bu[1] + tg * d[1], bu[2] + tg * d[2]};
                 double n[3] = {p[0], p[1], p[2] / (c * c)};
-                const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                n[0] /= nl;
-                n[1] /= nl;
-                n[2] /= nl;
+                const double inl = 1.0 / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                n[0] *= inl;
+                n[1] *= inl;
+                n[2] *= inl;
                 double light = 1.0;
                 if (s.phases) {
                     const double g = n[0] * s.sun[0] + n[1] * s.sun[1] + n[2] * s.sun[2];
