@@ -4,6 +4,7 @@
 #include "globe/globe_body.h"
 
 #include "platform/winuser.h"
+#include "tests/support/globe_scene.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -26,45 +27,6 @@ int Brightness(const RasterBuffer& buf, int col, int row)
 {
     const Rgb8 c = At(buf, col, row);
     return c.r + c.g + c.b;
-}
-
-// The orientation of a body whose pole points up the screen, tilted towards the viewer
-// by `tilt` radians (rows: the body's x, y, z axes in the screen frame).
-void TiltedPoleUp(double tilt, double o[9])
-{
-    const double c = std::cos(tilt), s = std::sin(tilt);
-    const double m[9] = {1, 0, 0, 0, -s, c, 0, -c, -s};
-    for (int i = 0; i < 9; ++i)
-        o[i] = m[i];
-}
-
-// A screen-frame direction turned into the body's frame.
-void ToBody(const double o[9], double x, double y, double z, double out[3])
-{
-    const double l = std::sqrt(x * x + y * y + z * z);
-    for (int i = 0; i < 3; ++i)
-        out[i] = (x * o[3 * i] + y * o[3 * i + 1] + z * o[3 * i + 2]) / l;
-}
-
-GlobeScene Saturn(double radius, double tilt)
-{
-    GlobeScene s;
-    s.x = 64;
-    s.y = 64;
-    s.radius = radius;
-    s.body = 5;
-    s.colour = GlobeFallbackColour(5);
-    s.flattening = GlobeFlattening(5);
-    TiltedPoleUp(tilt, s.orientation);
-    s.phases = true;
-    double inner[kMaxGlobeRings], outer[kMaxGlobeRings];
-    s.ringCount = GlobeBandRings(5, inner, outer);
-    for (int k = 0; k < s.ringCount; ++k) {
-        s.ringInner[k] = inner[k] / 60268.0;
-        s.ringOuter[k] = outer[k] / 60268.0;
-    }
-    s.ringKmPerRadius = 60268.0;
-    return s;
 }
 
 std::vector<DWORD> ToRgb(const RasterBuffer& buf)
@@ -151,7 +113,7 @@ TEST(GlobeBody, RingsPassInFrontOfAndBehindTheGlobe)
 {
     // Pole tilted 20 degrees towards the viewer: the rings' near half crosses the globe
     // below its centre, the far half is hidden behind it above.
-    GlobeScene s = Saturn(24, 20 * 3.14159265358979 / 180);
+    GlobeScene s = SaturnScene(64, 64, 24, 20 * 3.14159265358979 / 180);
     s.phases = false;
     RasterBuffer with(128, 128, PixelFormat::Rgb565), without(128, 128, PixelFormat::Rgb565);
     FillRaster(with.Info(), RGB(0, 0, 0));
@@ -178,7 +140,7 @@ TEST(GlobeBody, GlobeShadowFallsOnTheRings)
 {
     // The Sun behind the viewer's left shoulder: the globe's shadow falls on the rings
     // behind it to the right.
-    GlobeScene s = Saturn(24, 20 * 3.14159265358979 / 180);
+    GlobeScene s = SaturnScene(64, 64, 24, 20 * 3.14159265358979 / 180);
     ToBody(s.orientation, -0.9, 0.0, -0.3, s.sun);
     RasterBuffer buf(128, 128, PixelFormat::Rgb565);
     FillRaster(buf.Info(), RGB(0, 0, 0));
@@ -221,7 +183,7 @@ TEST(GlobeBody, CasterShadowsDarkenTheDisc)
 TEST(GlobeBody, Goldens)
 {
     {
-        GlobeScene s = Saturn(40, 24 * 3.14159265358979 / 180);
+        GlobeScene s = SaturnScene(64, 64, 40, 24 * 3.14159265358979 / 180);
         ToBody(s.orientation, -0.5, -0.2, -0.85, s.sun);
         RasterBuffer buf(128, 128, PixelFormat::Rgb565);
         FillRaster(buf.Info(), RGB(0, 0, 0));
@@ -229,15 +191,7 @@ TEST(GlobeBody, Goldens)
         ExpectGolden(buf, "globe_saturn");
     }
     {
-        GlobeScene s;
-        s.x = 64;
-        s.y = 64;
-        s.radius = 56;
-        s.body = 4;
-        s.colour = GlobeFallbackColour(4);
-        s.flattening = GlobeFlattening(4);
-        TiltedPoleUp(0.05, s.orientation);
-        s.phases = true;
+        GlobeScene s = BodyScene(4, 64, 64, 56, 0.05);
         ToBody(s.orientation, 0.3, 0, -0.95, s.sun);
         // Io's shadow a little left of and above the centre.
         s.casterCount = 1;
@@ -254,14 +208,7 @@ TEST(GlobeBody, Goldens)
         ExpectGolden(buf, "globe_jupiter_io_shadow");
     }
     {
-        GlobeScene s;
-        s.x = 64;
-        s.y = 64;
-        s.radius = 58;
-        s.body = 9;
-        s.colour = GlobeFallbackColour(9);
-        TiltedPoleUp(0.0, s.orientation);
-        s.phases = true;
+        GlobeScene s = BodyScene(9, 64, 64, 58, 0.0);
         ToBody(s.orientation, 1, 0, 0, s.sun);
         RasterBuffer buf(128, 128, PixelFormat::Rgb565);
         FillRaster(buf.Info(), RGB(0, 0, 0));

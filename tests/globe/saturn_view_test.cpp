@@ -1,4 +1,4 @@
-// The running program (offscreen, its own data tree) aimed at Saturn through its
+// The running program (offscreen, in the built data tree) aimed at Saturn through its
 // command language and zoomed in until the planet's radius is some 70 px: the sky window
 // shows a lit globe with its rings (beside the globe, where a disc would leave the sky
 // black) and its phase, against a small golden picture.
@@ -19,29 +19,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class SaturnView : public viewtest::ViewFixture {
+class SaturnView : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
         DocumentState d;
         d.InitNewDocument();
-        MakeFolders("nx_saturn_view_", d);
-        const std::filesystem::path defaults = std::filesystem::path(NX_BUILD_DIR) / "Default.NX3";
-        ASSERT_TRUE(std::filesystem::exists(defaults));
-        std::filesystem::copy_file(defaults, base / "prog" / "Default.NX3",
-                                   std::filesystem::copy_options::overwrite_existing);
-        for (const char* folder : {"CATALOGS", "MEDIA", "INDEX"}) {
-            const std::filesystem::path from = std::filesystem::path(NX_BUILD_DIR) / folder;
-            if (std::filesystem::exists(from))
-                std::filesystem::create_directory_symlink(from, base / "prog" / folder);
-        }
-        ASSERT_TRUE(app.InitInstance());
-        FindWindows();
-    }
-    void TearDown() override
-    {
-        CloseProgram();
-        RemoveFolders();
+        StartInDataTree("nx_saturn_view_", d);
     }
 };
 
