@@ -7,6 +7,7 @@
 #include "sky/planets.h"
 #include "sky/sky.h"
 #include "../app/view_fixture.h"
+#include "tests/support/aim_from_greenwich.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -39,29 +40,14 @@ TEST_F(SaturnView, LitGlobeWithRings)
     const int W = 640, H = 480;
     view->SendMessage(WM_SIZE, 0, MAKELPARAM(W, H));
     NXPumpMessages(10);
-    // 2020 December 21, 17:00 UT, from Greenwich; centred on Saturn.
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
-    DateToJulianDay(day, fraction, 2020, 12, 21, 17, 0, 0);
-    doc->GetTimeValue(nowDay, nowFraction);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "{SET TIME VALUE\t%d %.12f;"
-                  "SET POSITION OWNER 6 2;"
-                  "SET POSITION VALUE 0.0 %.12f 0.0;"
-                  "SET DIRECTION CENTERON 6 5;"
-                  "SET ZOOM VALUE 2100.0;}",
-                  int(day - nowDay), fraction - nowFraction, 51.4769 * kPi / 180);
     // Against the night sky, Saturn drawn as a globe with its phase.
     doc->m_display.m_naturalSkyColor = 0;
     doc->m_display.m_bodyDisplayMode[5] = 3;
     doc->m_display.m_planetPhases = 1;
-    SetAbsoluteMode(1);
-    ExecuteString(doc, text);
-    for (int guard = 0; guard < 100 && IsBlockRunning(); ++guard)
-        StepBlock();
-    ASSERT_FALSE(IsBlockRunning());
-    NXPumpMessages(10);
+    // 2020 December 21, 17:00 UT, from Greenwich; centred on Saturn.
+    int32_t day = 0;
+    double fraction = 0;
+    ASSERT_TRUE(AimFromGreenwich(doc, 2020, 12, 21, 17, 51.4769 * kPi / 180, 5, 2100.0, day, fraction));
 
     const SkyItem* saturn = nullptr;
     for (const SkyItem& it : view->GetHitList())
