@@ -52,6 +52,18 @@ int GlobeBandRings(int body, double inner[kMaxGlobeRings], double outer[kMaxGlob
     return 3;
 }
 
+GlobeScene MakeGlobeScene(int body, double x, double y, double radius)
+{
+    GlobeScene s;
+    s.x = x;
+    s.y = y;
+    s.radius = radius;
+    s.body = body;
+    s.colour = GlobeFallbackColour(body);
+    s.flattening = GlobeFlattening(body);
+    return s;
+}
+
 namespace {
 
 struct Rgb {

@@ -49,6 +49,10 @@ struct GlobeScene {
     GlobeCaster casters[kMaxGlobeCasters];
 };
 
+// A body at (x, y) of the radius in its own colour and shape: fully lit, no rings, no
+// casters, the pole along the screen's z axis.
+GlobeScene MakeGlobeScene(int body, double x, double y, double radius);
+
 // Draws the scene into a raster of format 1, 2, 4 or 32 (16-bit colours with the 8 x 8
 // ordered dither); pixels off the raster are skipped. Returns the number of pixels
 // written.

@@ -136,13 +136,7 @@ int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, doub
         DrawBodyDot(*raster, int(std::floor(x)), int(std::floor(y)), 3, 3, 0xFFE0);
         return 0;
     }
-    GlobeScene scene;
-    scene.x = x;
-    scene.y = y;
-    scene.radius = radius;
-    scene.body = body;
-    scene.colour = GlobeFallbackColour(body);
-    scene.flattening = GlobeFlattening(body);
+    GlobeScene scene = MakeGlobeScene(body, x, y, radius);
     if (orientation)
         std::memcpy(scene.orientation, orientation, sizeof scene.orientation);
     const double* s = m_sunDirection[body];

@@ -67,6 +67,10 @@ public:
                      const void* shadowTables, double radius);
     // The colour a body is drawn in while no texture is loaded (0x00BBGGRR).
     static COLORREF FallbackColour(int body);
+    // The shadow casters the planets layer recorded for the body ({table, map} of the
+    // layer's shadow store), at most kMaxGlobeCasters; the count. A
+    // broken entry (counts out of range) gives none.
+    static int ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out);
 
     // Orbits (projection of the frame's view state, g_pSkyViewState). Each returns the
     // number of line pieces drawn.
@@ -104,9 +108,6 @@ private:
         if (body >= 0 && body < kGlobeBodyCount)
             m_features[body] = uint8_t(m_features[body] | bit);
     }
-    // The shadow casters the planets layer recorded for the body ({table, map} of the
-    // layer's shadow store), at most kMaxGlobeCasters; the count.
-    static int ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out);
     int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
 };
 

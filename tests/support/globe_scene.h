@@ -26,13 +26,7 @@ inline void ToBody(const double o[9], double x, double y, double z, double out[3
 // A body at (x, y) in its own colour and shape with phases on, the pole tilted by `tilt`.
 inline GlobeScene BodyScene(int body, double x, double y, double radius, double tilt)
 {
-    GlobeScene s;
-    s.x = x;
-    s.y = y;
-    s.radius = radius;
-    s.body = body;
-    s.colour = GlobeFallbackColour(body);
-    s.flattening = GlobeFlattening(body);
+    GlobeScene s = MakeGlobeScene(body, x, y, radius);
     TiltedPoleUp(tilt, s.orientation);
     s.phases = true;
     return s;
