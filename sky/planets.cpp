@@ -13,7 +13,7 @@
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/kepler.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"

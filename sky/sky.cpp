@@ -9,7 +9,7 @@
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
 #include "sky/solarsystem.h"

@@ -2,7 +2,7 @@
 #include "framework/constants.h"
 #include "framework/codes.h"
 
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/planets.h"
 
 #include "framework/fixedproj.h"

@@ -1,8 +1,8 @@
 // The renderer's DrawBody as the planets layer calls it: its results, the dot of a body
 // too small to show, Saturn's rings, and the shadow casters it reads from the layer's
 // shadow store (checked before use).
-#include "sky/globe.h"
-#include "sky/orbits.h"
+#include "globe/globe.h"
+#include "globe/globe_records.h"
 
 #include "ephemeris/kosmil32.h"
 

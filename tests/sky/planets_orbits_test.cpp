@@ -1,6 +1,6 @@
 // Orbit curves through the globe renderer and the globe switches the planets layer
 // sets for a body.
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/planets.h"
 
 #include "ephemeris/kosmil32.h"

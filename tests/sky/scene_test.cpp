@@ -1,7 +1,7 @@
 #include "framework/fw.h"
 #include "framework/raster.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>

@@ -1,15 +1,13 @@
-#include "sky/globe.h"
-#include "framework/constants.h"
+#include "globe/globe.h"
 
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "framework/fixedproj.h"
-#include "globe/globe_body.h"
-#include "globe/globe_disc.h"
 #include "framework/line.h"
 #include "framework/skyviewstate.h"
-#include "sky/orbits.h"
-#include "sky/planets.h"
-#include "sky/skyframe.h"
+#include "globe/globe_body.h"
+#include "globe/globe_disc.h"
+#include "globe/globe_records.h"
 
 #include <algorithm>
 #include <cmath>
