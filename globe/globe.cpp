@@ -99,7 +99,11 @@ bool SegmentInCircle(double ax, double ay, double bx, double by, const Occluder&
 
 }  // namespace
 
-T_GlobeRenderer::T_GlobeRenderer() = default;
+T_GlobeRenderer::T_GlobeRenderer()
+{
+    for (auto& step : m_gridSpacing)
+        step[0] = step[1] = kPi / 6;
+}
 
 void T_GlobeRenderer::SetSunDirection(int body, double x, double y, double z)
 {
@@ -113,7 +117,9 @@ void T_GlobeRenderer::SetSunDirection(int body, double x, double y, double z)
 
 void T_GlobeRenderer::SetGridSpacing(int body, double longitudeStep, double latitudeStep)
 {
-    if (body < 0 || body >= kGlobeBodyCount)
+    // A whole turn and a quarter turn, with a little room above.
+    if (body < 0 || body >= kGlobeBodyCount || !(longitudeStep > 0.0 && longitudeStep <= 6.28328530717958) ||
+        !(latitudeStep > 0.0 && latitudeStep <= 1.570896326794895))
         return;
     m_gridSpacing[body][0] = longitudeStep;
     m_gridSpacing[body][1] = latitudeStep;

@@ -47,7 +47,8 @@ public:
     void SetFeatureClass2On(int body) { SetFeature(body, 2); }
     void SetFeatureClass3On(int body) { SetFeature(body, 4); }
     void SetFeatureClass4On(int body) { SetFeature(body, 8); }
-    // Grid steps in longitude and latitude, radians.
+    // Grid steps in longitude and latitude, radians (30 degrees each at first); ignored
+    // unless 0 < longitude step <= 2 pi and 0 < latitude step <= pi / 2 (a little room above).
     void SetGridSpacing(int body, double longitudeStep, double latitudeStep);
     void ClearSmallBodyPhases() { m_phases[46] = 0; }
     // The direction towards the Sun in the body's own frame; normalised, a zero vector

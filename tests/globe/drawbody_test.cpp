@@ -7,6 +7,7 @@
 #include "ephemeris/kosmil32.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace {
 
@@ -122,4 +123,50 @@ TEST(DrawBody, ReadsTheShadowStoreAndRefusesBrokenEntries)
     FillRaster(info, RGB(0, 0, 0));
     g.DrawBody(nullptr, &info, 32, 32, 1e9, 13, kIdentity, 1.0, 1, nullptr, 25);
     EXPECT_GT(2 * Red(buf, 32, 32), Red(buf, 32 + 15, 32));
+}
+
+TEST(GlobeSetters, RangesAndDefaults)
+{
+    T_GlobeRenderer g;
+    EXPECT_NEAR(3.14159265358979 / 6, g.m_gridSpacing[2][0], 1e-15);
+    EXPECT_NEAR(3.14159265358979 / 6, g.m_gridSpacing[46][1], 1e-15);
+    EXPECT_EQ(0, g.m_phases[2]);
+    g.SetGridSpacing(4, 6.2832, 0.5);  // a little above 2 pi is still a step
+    EXPECT_EQ(6.2832, g.m_gridSpacing[4][0]);
+    EXPECT_EQ(0.5, g.m_gridSpacing[4][1]);
+    const double broken[][2] = {{0, 0.5}, {0.5, 1.6}, {7, 0.5}, {-1, 0.5}, {0.5, 0}};
+    for (const auto& bad : broken) {
+        g.SetGridSpacing(4, bad[0], bad[1]);
+        EXPECT_EQ(6.2832, g.m_gridSpacing[4][0]) << bad[0] << " " << bad[1];
+        EXPECT_EQ(0.5, g.m_gridSpacing[4][1]);
+    }
+    // Rings only for the ringed planets, clouds only for Venus and the Earth, and no
+    // setter reaches outside the 47 bodies.
+    g.SetRingsOn(0);
+    g.SetRingsOn(5);
+    g.SetAtmosphereOn(3);
+    g.SetAtmosphereOn(2);
+    EXPECT_EQ(0, g.m_rings[0]);
+    EXPECT_EQ(1, g.m_rings[5]);
+    EXPECT_EQ(0, g.m_atmosphere[3]);
+    EXPECT_EQ(1, g.m_atmosphere[2]);
+    T_GlobeRenderer fresh;
+    g = fresh;
+    auto same = [&](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int body : {-1, 47}) {
+        g.SetPhasesOn(body);
+        g.SetGridOn(body);
+        g.SetGridSpacing(body, 0.1, 0.1);
+        g.SetSunDirection(body, 1, 0, 0);
+        g.SetFeatureClass1On(body);
+    }
+    EXPECT_TRUE(same(g.m_phases, fresh.m_phases));
+    EXPECT_TRUE(same(g.m_grid, fresh.m_grid));
+    EXPECT_TRUE(same(g.m_gridSpacing, fresh.m_gridSpacing));
+    EXPECT_TRUE(same(g.m_sunDirection, fresh.m_sunDirection));
+    EXPECT_TRUE(same(g.m_features, fresh.m_features));
+    // A zero Sun vector is ignored; another is kept as a unit vector.
+    g.SetSunDirection(3, 0, 0, 2);
+    g.SetSunDirection(3, 0, 0, 0);
+    EXPECT_EQ(1.0, g.m_sunDirection[3][2]);
 }
