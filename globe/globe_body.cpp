@@ -130,25 +130,26 @@ double QuickAtan2(double y, double x)
 }
 
 // The pattern of a body sampled once into a map of longitude and sine of latitude, so
-// a pixel costs a look-up instead of the noise.
+// a pixel costs a look-up instead of the noise: one byte a sample (factor x 170, up to
+// 1.5), 128 KB a body, made when the body is first drawn.
 class PatternMaps {
 public:
     static constexpr int kColumns = 512, kRows = 256;
     double At(int body, const double n[3])
     {
-        const std::vector<float>& map = Map(body);
+        const std::vector<uint8_t>& map = Map(body);
         const double lon = QuickAtan2(n[1], n[0]);  // -pi .. pi
         int col = int((lon + 3.14159265358979324) * (kColumns / 6.28318530717958648));
         int row = int((n[2] + 1.0) * (kRows / 2.0));
         col = std::clamp(col, 0, kColumns - 1);
         row = std::clamp(row, 0, kRows - 1);
-        return map[size_t(row) * kColumns + size_t(col)];
+        return map[size_t(row) * kColumns + size_t(col)] * (1.0 / 170.0);
     }
 
 private:
-    const std::vector<float>& Map(int body)
+    const std::vector<uint8_t>& Map(int body)
     {
-        std::vector<float>& map = m_maps[std::clamp(body, 0, kGlobeBodies - 1)];
+        std::vector<uint8_t>& map = m_maps[std::clamp(body, 0, kGlobeBodies - 1)];
         if (map.empty()) {
             map.resize(size_t(kColumns) * kRows);
             for (int row = 0; row < kRows; ++row) {
@@ -156,13 +157,14 @@ private:
                 for (int col = 0; col < kColumns; ++col) {
                     const double lon = (col + 0.5) * (6.28318530717958648 / kColumns) - 3.14159265358979324;
                     const double n[3] = {rho * std::cos(lon), rho * std::sin(lon), z};
-                    map[size_t(row) * kColumns + size_t(col)] = float(SurfacePatternAt(body, n));
+                    const double f = std::clamp(SurfacePatternAt(body, n), 0.0, 1.5);
+                    map[size_t(row) * kColumns + size_t(col)] = uint8_t(f * 170.0 + 0.5);
                 }
             }
         }
         return map;
     }
-    std::vector<float> m_maps[kGlobeBodies];
+    std::vector<uint8_t> m_maps[kGlobeBodies];
 };
 
 PatternMaps g_patterns;
