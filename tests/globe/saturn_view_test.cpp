@@ -24,6 +24,9 @@ class SaturnView : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
+        const std::filesystem::path build(NX_BUILD_DIR);
+        if (!std::filesystem::exists(build / "CATALOGS") || !std::filesystem::exists(build / "MEDIA"))
+            GTEST_SKIP() << "the data tree has not been built";
         DocumentState d;
         d.InitNewDocument();
         StartInDataTree("nx_saturn_view_", d);
