@@ -9,7 +9,7 @@
 #include "framework/fw.h"
 #include "framework/sprite.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_integration.h"

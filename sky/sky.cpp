@@ -11,7 +11,7 @@
 #include "sky/asteroids.h"
 #include "sky/colourramps.h"
 #include "sky/comets.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
 #include "sky/solarsystem.h"

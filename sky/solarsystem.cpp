@@ -2,9 +2,9 @@
 #include "framework/constants.h"
 #include "framework/codes.h"
 
-#include "sky/globe.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
+#include "globe/globe.h"
 #include "sky/planets.h"
 
 #include "framework/fixedproj.h"

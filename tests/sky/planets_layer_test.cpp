@@ -3,7 +3,7 @@
 
 #include "ephemeris/kosmil32.h"
 #include "platform/winuser.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/kepler.h"
 #include "sky/sky.h"
 #include "planets_view_fixture.h"

@@ -3,7 +3,7 @@
 #include "sky/colourramps.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
