@@ -295,6 +295,8 @@ bool ValidateCatalogueTable(const std::string& table, std::string* why)
         }
         if (at == lines.size())
             return fail(std::string("no section ") + s.name);
+    }
+    for (const Section& s : Sections()) {
         for (size_t code = 0; code < s.lines.size(); ++code) {
             std::string a, b;
             const bool okA = CatalogueTableLine(table.data(), table.size(), s.name, int(code), a);
