@@ -123,12 +123,10 @@ DeepSkyUserValues ReadDeepSkyUserEntry(const uint8_t* e)
     std::memcpy(&u.id, e + 36, 4);
     u.subtype = e[44];
     u.positionAngle = e[48];
-    std::memcpy(&u.magnitude, e + 52, 8);
-    std::memcpy(&u.major, e + 60, 8);
-    std::memcpy(&u.minor, e + 68, 8);
-    std::memcpy(&u.distance, e + 76, 8);
-    std::memcpy(&u.rightAscension, e + 84, 8);
-    std::memcpy(&u.declination, e + 92, 8);
+    // Six doubles from byte 52 on: magnitude, the two diameters, distance, RA, Dec.
+    double* const doubles[] = {&u.magnitude, &u.major, &u.minor, &u.distance, &u.rightAscension, &u.declination};
+    for (int i = 0; i < 6; ++i)
+        std::memcpy(doubles[i], e + 52 + 8 * i, 8);
     return u;
 }
 
