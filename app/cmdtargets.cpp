@@ -512,8 +512,10 @@ void SettingsTarget::Load(CNX3Doc* doc, const char*& rest)
     const std::string file = Resolve(TakeName(rest));
     if (file.empty())
         return;
-    doc->SetPathName(file.c_str(), FALSE);
-    doc->OnOpenDocument(file.c_str());
+    // The document takes the name only once the file has opened: a refused file never
+    // becomes the place the next Save writes to.
+    if (doc->OnOpenDocument(file.c_str()))
+        doc->SetPathName(file.c_str(), FALSE);
 }
 
 void PictTarget::Load(CNX3Doc*, const char*& rest)

@@ -376,7 +376,7 @@ int DocumentState::CheckDistance(double& distance, int warn)
     return message;
 }
 
-void DocumentState::SetPositionValue(double lon, double lat, double distance, int warn)
+void DocumentState::LimitPositionAngles(double& lon, double& lat)
 {
     if (!std::isfinite(lon))
         lon = 0;
@@ -389,6 +389,11 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
         lat = kMaxLatitude;
     if (lat < -kMaxLatitude)
         lat = -kMaxLatitude;
+}
+
+void DocumentState::SetPositionValue(double lon, double lat, double distance, int warn)
+{
+    LimitPositionAngles(lon, lat);
     CheckDistance(distance, warn);
     Record("SET POSITION VALUE\t%f %f %.12f;", lon - m_positionValue[0], lat - m_positionValue[1],
            distance - m_positionValue[2]);
@@ -684,17 +689,22 @@ void DocumentState::SetTimeUnit(int16_t unit)
 
 // ------------------------------------------------------------- zoom and roll --
 
-void DocumentState::SetZoomValue(double zoom)
+bool DocumentState::LimitZoom(double& zoom)
 {
-    bool limited = false;
     if (!(zoom >= 0.26)) {
         zoom = 0.26;
-        limited = true;
-    } else if (zoom > 9999) {
-        zoom = 9999;
-        limited = true;
+        return true;
     }
-    if (limited) {
+    if (zoom > 9999) {
+        zoom = 9999;
+        return true;
+    }
+    return false;
+}
+
+void DocumentState::SetZoomValue(double zoom)
+{
+    if (LimitZoom(zoom)) {
         if (g_pfnWarningBeep)
             g_pfnWarningBeep();
         m_zoomActivity = 0;

@@ -88,6 +88,10 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
         SkySetSurfaceBody(m_positionOwner[1]);
     std::memcpy(m_positionValue, b.m_positionValue, sizeof m_positionValue);
     m_distanceUnit = b.m_distanceUnit;
+    // A file may hold values no setter would take: they are brought into the setters'
+    // ranges, with the setters' own warnings.
+    LimitPositionAngles(m_positionValue[0], m_positionValue[1]);
+    CheckDistance(m_positionValue[2], 1);
     m_positionStep = b.m_positionStep;
     m_distanceStep = b.m_distanceStep;
     m_distanceStepUnit = b.m_distanceStepUnit;
@@ -100,6 +104,16 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     m_directionLon = b.m_directionLon;
     m_directionLat = b.m_directionLat;
     m_view.m_fieldOfView = b.m_fieldOfView;
+    double zoom = b.m_zoom;
+    const bool zoomLimited = LimitZoom(zoom);
+    // The field of view follows the zoom; one outside the zoom's range is taken from it.
+    const bool fieldLimited = !(b.m_fieldOfView >= kDefaultFieldOfView / 9999 &&
+                                b.m_fieldOfView <= kDefaultFieldOfView / 0.26);
+    if (zoomLimited || fieldLimited) {
+        m_view.m_fieldOfView = kDefaultFieldOfView / zoom;
+        if (g_pfnWarningBeep)
+            g_pfnWarningBeep();
+    }
     m_directionType = b.m_directionType;
     m_controlledQuantity = b.m_controlledQuantity;
     m_rollRefPlane = b.m_rollRefPlane;
@@ -108,7 +122,7 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     m_rollLock = b.m_rollLock;
     m_rollAngle = b.m_rollAngle;
     m_frameRoll = b.m_frameRoll;
-    m_zoom = b.m_zoom;
+    m_zoom = zoom;
     m_zoomStep = b.m_zoomStep;
     SetDirectionCoordSys(b.m_directionCoordSys);
 

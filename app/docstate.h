@@ -67,6 +67,9 @@ struct ViewingState {
     DisplaySettings m_display;
 };
 
+// The short sound of a setter that kept a value within its range.
+extern void (*g_pfnWarningBeep)();
+
 struct DocumentState : ViewingState {
     int16_t m_continuousTransitions = 0;
     T_Sky* m_pSky = nullptr;
@@ -149,6 +152,12 @@ struct DocumentState : ViewingState {
     void SetDirectionCoordSys(int32_t coordSys);
     void SetRollRefPlane(int32_t plane);
     void SetZoomValue(double zoom);
+    // Brings a zoom into the range the zoom setter keeps (0.26 to 9999); true when it
+    // was outside.
+    static bool LimitZoom(double& zoom);
+    // Brings a position's longitude into [0, 2 pi) and its latitude within the poles, as
+    // the position setter does.
+    static void LimitPositionAngles(double& lon, double& lat);
     void ReturnHome();
     // Mode 0: the system's zone; 1: from the observer's longitude; 2: the record given.
     void SetTimeZone(int mode, const TimeZoneRecord* zone = nullptr);

@@ -1,4 +1,5 @@
 // The main frame window.
+#include "app/profilenumbers.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
@@ -169,8 +170,13 @@ int CMainFrame::InitAfterCreate()
     std::snprintf(def, sizeof def, "%d %d %d 1 4", int(int16_t(client.left)), int(int16_t(client.top + 1)),
                   int(int16_t(client.top + 2)));
     GetPrivateProfileString("Nimbolux 3", "Home", def, value, 255, "TOLVAR.INI");
-    long left = 0, top = 0, bottom = 0, open = 0, page = 4;
-    std::sscanf(value, "%ld %ld %ld %ld %ld", &left, &top, &bottom, &open, &page);
+    // Screen coordinates of 16 bits, the open flag and one of the Home window's pages.
+    const char* p = value;
+    const long left = ProfileNumber(p, -32768, 32767, 0);
+    const long top = ProfileNumber(p, -32768, 32767, 0);
+    const long bottom = ProfileNumber(p, -32768, 32767, 0);
+    const long open = ProfileNumber(p, 0, 1, 0);
+    const long page = ProfileNumber(p, 0, 4, 4);
     m_homeRect = CRect(int(left), int(top), int(left) + 1, int(bottom));
     m_homeOpen = int16_t(open);
     m_homePage = int32_t(page);

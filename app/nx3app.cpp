@@ -1,4 +1,5 @@
 // The application object.
+#include "app/profilenumbers.h"
 #include "app/nx3app.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
@@ -223,6 +224,12 @@ BOOL CNX3App::InitInstance()
         ShowString(3150);
         return FALSE;
     }
+    // Idle passes run while something animates on them; otherwise the program waits
+    // for the next event.
+    NXSetIdleWanted([] {
+        CNX3App* app = GetNX3App();
+        return !app || app->WantsIdlePasses();
+    });
     // 2. One running copy per user: a later start brings the first to the front.
     if (NXSignalRunningInstance(g_MainWndClassName))
         return FALSE;
@@ -243,9 +250,7 @@ BOOL CNX3App::InitInstance()
         FW_SetDataRoots(roots, m_cdFolder[0] ? 2 : 1);
     }
     // 5. Tooltips.
-    char buffer[16];
-    GetPrivateProfileString("Nimbolux 3", "ShowTooltips", "1", buffer, sizeof buffer, "TOLVAR.INI");
-    std::sscanf(buffer, "%d", &m_showTooltips);
+    m_showTooltips = int(ProfileKeyNumber("ShowTooltips", 1, 0, 1));
     // 6. Tooltip table: a missing table only means no tooltips and no help pages.
     m_pToolTipTable = new TextTable;
     m_pToolTipTable->SetPath(ResolveMediaPath(":MEDIA:ToolTips.txt"));
@@ -294,8 +299,28 @@ BOOL CNX3App::InitInstance()
         cmdInfo.m_strFileName = DefaultSettingsPath();
     }
     ParseCommandLine(cmdInfo);
-    if (!ProcessShellCommand(cmdInfo))
+    // A first file that cannot be read does not stop the program: it starts with the
+    // built-in settings and says once which file it could not read.
+    CNX3Doc::FirstOpen firstOpen;
+    CNX3Doc::s_pFirstOpen = &firstOpen;
+    const BOOL opened = ProcessShellCommand(cmdInfo);
+    CNX3Doc::s_pFirstOpen = nullptr;
+    if (!opened)
         return FALSE;
+    if (firstOpen.m_builtIn) {
+        if (auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument())) {
+            // The document names no file: a save asks where to write.
+            doc->m_strPathName.Empty();
+            if (auto* t = dynamic_cast<CSingleDocTemplate*>(GetFirstDocTemplate()))
+                t->SetDefaultTitle(doc);
+        }
+        const CString name = cmdInfo.m_strFileName.IsEmpty() ? CString("Default.NX3") : cmdInfo.m_strFileName;
+        CString text = CString("Nimbolux could not read ") + name +
+                       " and starts with its built-in settings.";
+        if (!firstOpen.m_message.IsEmpty())
+            text += CString("\n\n") + firstOpen.m_message;
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     // 16. Dropped files.
     if (m_pMainWnd)
         m_pMainWnd->DragAcceptFiles(TRUE);
@@ -308,6 +333,19 @@ BOOL CNX3App::InitInstance()
     // change its size.
     RelayoutAfterOpen();
     return TRUE;
+}
+
+bool CNX3App::WantsIdlePasses()
+{
+    if (CMainFrame* f = MainFrame())
+        if (f->m_resizePending)
+            return true;
+    if (IsMotionActive() || IsBlockRunning())
+        return true;
+    if (CNX3Doc* doc = ActiveDocument())
+        return doc->GetTimeActivity() || doc->GetDirectionActivity() || doc->GetPositionActivity() ||
+               doc->GetDistanceActivity() || doc->GetRollActivity() || doc->GetZoomActivity();
+    return false;
 }
 
 BOOL CNX3App::OnIdle(LONG lCount)
@@ -391,6 +429,7 @@ int CNX3App::ExitInstance()
         m_hLocDll = nullptr;
     }
     NXStopListening();
+    NXSetIdleWanted(nullptr);
     return CDocWinApp::ExitInstance();
 }
 

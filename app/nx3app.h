@@ -22,6 +22,11 @@ public:
     BOOL InitInstance() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnIdle(LONG lCount) override;
+    // True while an idle pass has work: a running activity of the document (time,
+    // direction, position, distance, roll, zoom), a timed motion or sound wait, a
+    // running command block, or a frame resize to serve. The message loop runs idle
+    // passes beyond the class library's own only while this holds.
+    bool WantsIdlePasses();
     int ExitInstance() override;
     CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
 

@@ -2,6 +2,7 @@
 #include "app/nx3doc.h"
 #include "app/mainfrm.h"
 #include "app/command.h"
+#include "app/defaultsettings.h"
 #include "app/history.h"
 #include "app/objectinfo.h"
 #include "app/skyhooks.h"
@@ -55,7 +56,47 @@ void ShowBox(LPCSTR text, LPCSTR caption, UINT type)
     ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text, caption, type);
 }
 
+// True when the file does not exist, is empty, or starts with a settings file's mark.
+bool IsSettingsFileOrAbsent(LPCSTR path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return true;
+    uint8_t head[kSettingsHeaderSize];
+    UINT got = 0;
+    try {
+        got = file.Read(head, sizeof head);
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+    if (got == 0)
+        return true;
+    SettingsHeader h;
+    return ReadSettingsHeader(head, got, h) && h.m_magic == kSettingsMagic;
+}
+
 }  // namespace
+
+CNX3Doc::FirstOpen* CNX3Doc::s_pFirstOpen = nullptr;
+
+void CNX3Doc::ShowFileMessage(LPCSTR text, UINT type)
+{
+    if (s_pFirstOpen) {
+        if (s_pFirstOpen->m_message.IsEmpty())
+            s_pFirstOpen->m_message = text;
+        return;
+    }
+    CDocument::ShowFileMessage(text, type);
+}
+
+void CNX3Doc::ShowOldFileMessage(LPCSTR text, LPCSTR caption)
+{
+    if (s_pFirstOpen)
+        ShowFileMessage(text, MB_OK);
+    else
+        ShowBox(text, caption, MB_OK);
+}
 
 CNX3Doc::CNX3Doc()
 {
@@ -122,18 +163,18 @@ void CNX3Doc::Serialize(CArchive& ar)
         return;
     case SettingsLoadOutcome::BadHeader:
         text.LoadString(3279);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        ShowFileMessage(text, MB_OK | MB_ICONERROR);
         break;
     case SettingsLoadOutcome::Incomplete:
         AfxThrowArchiveException(CArchiveException::endOfFile, fileName);
     case SettingsLoadOutcome::OldInvalidType:
-        ShowBox("Invalid file type", "Nimbolux 2.0 File", MB_OK);
+        ShowOldFileMessage("Invalid file type", "Nimbolux 2.0 File");
         break;
     case SettingsLoadOutcome::OldDataError:
-        ShowBox("File Read Error", "Nimbolux 2.0 Data", MB_OK);
+        ShowOldFileMessage("File Read Error", "Nimbolux 2.0 Data");
         break;
     case SettingsLoadOutcome::OldSettingsError:
-        ShowBox("File Read Error", "Nimbolux 2.0 Settings", MB_OK);
+        ShowOldFileMessage("File Read Error", "Nimbolux 2.0 Settings");
         break;
     }
     // Already reported: the open fails and the document keeps what it held.
@@ -148,9 +189,17 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
     m_timeZone.m_daylightSaving = 1;
     m_dstYear[0] = m_dstYear[1] = 0;
     if (!CDocument::OnOpenDocument(lpszPathName)) {
-        m_timeZone.m_daylightSaving = dst;
-        std::memcpy(m_dstYear, dstYear, sizeof dstYear);
-        return FALSE;
+        if (!s_pFirstOpen) {
+            m_timeZone.m_daylightSaving = dst;
+            std::memcpy(m_dstYear, dstYear, sizeof dstYear);
+            return FALSE;
+        }
+        // The first file of a start could not be read: the program starts with its
+        // built-in settings, read as the default file is.
+        const std::vector<uint8_t> bytes = BuiltInDefaultSettings();
+        LoadSettingsBytes(bytes.data(), bytes.size(), "Default.NX3", GetSystemMetrics(SM_CXFULLSCREEN));
+        SetModifiedFlag(FALSE);
+        s_pFirstOpen->m_builtIn = true;
     }
     if (m_positionType == 0)
         GetUtcOffset();  // fills the daylight-saving cache
@@ -166,6 +215,14 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
 
 BOOL CNX3Doc::OnSaveDocument(LPCSTR lpszPathName)
 {
+    // A save replaces only settings files (or an empty or new file): any other file of
+    // that name, a catalogue or a picture, stays as it is.
+    if (!IsSettingsFileOrAbsent(lpszPathName)) {
+        CString text = CString("Cannot save ") + lpszPathName +
+                       ":\nthe file there is not a settings file and was left as it is.";
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     return CDocument::OnSaveDocument(lpszPathName);
 }
 

@@ -18,6 +18,16 @@ public:
     BOOL OnOpenDocument(LPCSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
     BOOL SaveModified() override;
+    void ShowFileMessage(LPCSTR text, UINT type) override;
+
+    // Start-up's first open: while set, a file that cannot be read is not shown in a box
+    // of its own; the document takes the built-in settings instead and the reason is
+    // kept here for start-up to say once.
+    struct FirstOpen {
+        CString m_message;       // why the file could not be read
+        bool m_builtIn = false;  // the built-in settings were taken in its place
+    };
+    static FirstOpen* s_pFirstOpen;
     // Ends every change of the viewing state: recomputes, redraws the views and
     // updates the panels.
     virtual void Refresh(CView* pSender, LPARAM lHint, CObject* pHint);
@@ -89,6 +99,8 @@ public:
     afx_msg void OnNothing() {}
 
 protected:
+    // The previous version's messages carry a caption of their own.
+    void ShowOldFileMessage(LPCSTR text, LPCSTR caption);
     DECLARE_MESSAGE_MAP()
 };
 

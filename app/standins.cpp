@@ -1,3 +1,4 @@
+#include "app/profilenumbers.h"
 #include "app/standins.h"
 #include "framework/skyutil.h"
 #include "sky/kepler.h"
@@ -20,8 +21,10 @@ PanelManager::~PanelManager()
 
 void PanelManager::LoadLayout()
 {
-    m_layout.m_alignment = GetPrivateProfileInt("Nimbolux 3", "Alignment", 3, "TOLVAR.INI");
-    m_layout.m_sectionMask = GetPrivateProfileInt("Nimbolux 3", "Sections", 4 | 8 | 16 | 256, "TOLVAR.INI");
+    // Alignment modes 1 to 6; the sections are the bits of the six panel sections.
+    constexpr long kSectionBits = 4 | 8 | 16 | 64 | 128 | 256;
+    m_layout.m_alignment = int32_t(ProfileKeyNumber("Alignment", 3, 1, 6));
+    m_layout.m_sectionMask = int32_t(ProfileKeyNumber("Sections", 4 | 8 | 16 | 256, 0, kSectionBits) & kSectionBits);
 }
 
 void PanelManager::SetDocument(CNX3Doc* doc)

@@ -28,6 +28,25 @@ void BM_PlanetEphemerisHourly(benchmark::State& state)
 // Starting dates: 2000, 1500 BC, AD 9000.
 BENCHMARK(BM_PlanetEphemerisHourly)->Arg(2451545)->Arg(1173000)->Arg(5008000)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
+// Pluto alone, an hour apart: its integrated orbit is read from the built-in
+// table (and beyond the table, JD 8,000,000, from its Keplerian continuation).
+void BM_PlanetEphemerisPluto(benchmark::State& state)
+{
+    int32_t day = static_cast<int32_t>(state.range(0));
+    double fraction = 0.0;
+    double p[3], v[3];
+    for (auto _ : state) {
+        PlanetEphemeris(day, fraction, 9, 2, p, v);
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(v);
+        fraction += 1.0 / 24.0;
+        adjust_JD(&day, &fraction);
+    }
+    state.counters["us_per_call"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlanetEphemerisPluto)->Arg(2451545)->Arg(1173000)->Arg(5008000)->Arg(8000000)->Unit(benchmark::kMicrosecond);
+
 void BM_ReductionMatrix(benchmark::State& state)
 {
     int32_t day = 2451545;

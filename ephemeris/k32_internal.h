@@ -3,11 +3,14 @@
 #pragma once
 #include <cstdint>
 
+struct IntegrationRecord;
+
 namespace k32 {
 
 // Direct evaluation of the planetary theory (no cache): position in AU,
 // equatorial J2000, at a Julian date in ephemeris time. code 1-9 heliocentric
-// (3 the Earth), 10 the Moon from the Earth. false for another code.
+// (3 the Earth), 10 the Moon from the Earth. false for another code. Uranus
+// and Pluto come from their integrated orbits while those are switched on.
 bool TheoryPosition(int code, double jdTT, double pos[3]);
 
 // Drops every cached fit.
@@ -18,5 +21,37 @@ long FitsBuilt();
 
 // Rotation from the J2000 ecliptic of the theories to the J2000 equator.
 extern const double kEclipticToEquator[9];
+
+}  // namespace k32
+
+namespace k32 {
+
+// Uranus (code 7) and Pluto (code 9) from their integrated orbits: position
+// (AU) and velocity (AU/day), equatorial J2000, heliocentric, at t days from
+// J2000 (TT). false for another code, when the orbits are switched off, or
+// when the built-in table is empty.
+bool OuterOrbitState(int code, double t, double pos[3], double vel[3]);
+
+// Switches the integrated orbits on (the default) or off; off, codes 7 and 9
+// come from their analytical series. For the tool that builds the table.
+void SetOuterOrbitsEnabled(bool on);
+
+// How Uranus and Pluto are integrated: the GM the body orbits (the Sun with
+// the inner planets and the Moon, plus the body's own), AU^3/day^2, and the
+// pulling giants by BodyIndex (-1 for none). false for another code.
+struct OuterOrbitModel {
+    double mu;
+    int perturbers[4];
+};
+bool GetOuterOrbitModel(int code, OuterOrbitModel* model);
+
+// A record (free it with IntegrationShuts) that integrates the body under
+// that model from a state at J2000 (AU, AU/day), as the table was made;
+// null for another code or an unusable state.
+IntegrationRecord* NewOuterOrbitIntegration(int code, const double state[6]);
+
+// The span of the built-in table (days from J2000), its segment length and
+// the state at J2000 (AU, AU/day) its integration started from.
+bool OuterOrbitSpan(int code, double* first, double* last, double* segment, double start[6]);
 
 }  // namespace k32

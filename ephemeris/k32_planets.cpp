@@ -3,7 +3,9 @@
 // evaluated through libnova; since a full evaluation is slow, every body keeps
 // Chebyshev fits of its motion over short segments, built on demand from the
 // theory and checked by the tests to stay within 0.01" of it. Velocities are
-// the derivatives of the fits.
+// the derivatives of the fits. Uranus and Pluto come instead from their
+// integrated orbits (k32_outer.cpp); switched off, as the tool that builds
+// those orbits does, they come from their series.
 #include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/moons.h"
@@ -160,6 +162,14 @@ void FittedState(int code, double t, double pos[3], double vel[3])
     }
 }
 
+// Uranus and Pluto straight from their integrated orbits, the others from
+// the cached fits of their theories.
+void BodyState(int code, double t, double pos[3], double vel[3])
+{
+    if ((code == 7 || code == 9) && k32::OuterOrbitState(code, t, pos, vel)) return;
+    FittedState(code, t, pos, vel);
+}
+
 void Zero(double pos[3], double vel[3])
 {
     for (int i = 0; i < 3; ++i) {
@@ -183,6 +193,10 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
 {
     // The series are evaluated one at a time: the lunar theory keeps state
     // between calls, and only fits being built come here.
+    if (code == 7 || code == 9) {
+        double vel[3];
+        if (OuterOrbitState(code, jdTT - kJ2000, pos, vel)) return true;
+    }
     std::lock_guard<std::mutex> lock(g_theoryMutex);
     ln_helio_posn h;
     switch (code) {
@@ -253,7 +267,7 @@ int PlanetEphemeris(int32_t day, double fraction, int code, int, double pos[3], 
         return 0;
     }
     if (code <= 10) {
-        FittedState(code, t, pos, vel);
+        BodyState(code, t, pos, vel);
     } else if (code == 11) {
         FittedState(3, t, pos, vel);
         for (int i = 0; i < 3; ++i) {
@@ -264,7 +278,7 @@ int PlanetEphemeris(int32_t day, double fraction, int code, int, double pos[3], 
         int parent = MoonParentCode(code);
         double pp[3], pv[3], mp[3], mv[3];
         if (parent < 1 || parent > 9) return 0;
-        FittedState(parent, t, pp, pv);
+        BodyState(parent, t, pp, pv);
         if (!MoonPlanetocentric(code, day, fraction, mp, mv)) {
             Zero(pos, vel);
             return 0;

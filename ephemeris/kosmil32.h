@@ -176,7 +176,8 @@ int InitTransformationMatrix(int a, int b, int c, int d, double out[3][3], const
 // Position and velocity of a body. code = BodyIndex + 1: 1-9 heliocentric
 // planets, 10 the Moon from the Earth, 11 the Sun from the Earth, 12-46 the
 // moons (heliocentric position, velocity about the planet). Returns 1, or 0
-// with zero vectors on failure.
+// with zero vectors on failure. Uranus and Pluto follow integrated orbits;
+// k32_outer.cpp tells how their accuracy falls off outside 1800-2200.
 int PlanetEphemeris(int32_t day, double fraction, int code, int mode, double pos[3], double vel[3]);
 
 // ---------------------------------------------------------- physical data --

@@ -1,5 +1,6 @@
 // Private-profile (INI) files with the Win32 rules.
 #include "platform/winkernel.h"
+#include "platform/core_atomicfile.h"
 #include "platform/afxstr.h"
 #include <cerrno>
 #include <cstdio>
@@ -107,22 +108,12 @@ void MakeFolders(const std::string& path)
 bool Save(const std::string& path, const IniFile& f)
 {
     MakeFolders(path);
-    std::string tmp = path + ".tmp" + std::to_string((long)::getpid());
-    FILE* fp = std::fopen(tmp.c_str(), "wb");
-    if (!fp)
-        return false;
-    bool ok = true;
+    std::string all;
     for (const std::string& l : f.lines) {
-        if (std::fputs(l.c_str(), fp) < 0 || std::fputs("\r\n", fp) < 0)
-            ok = false;
+        all += l;
+        all += "\r\n";
     }
-    if (std::fclose(fp) != 0)
-        ok = false;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return NXReplaceFile(path, all.data(), all.size()) == 0;
 }
 
 // Index of the section header line, or -1.

@@ -1,5 +1,6 @@
 // Resource modules, the compiled-in resources and the resource calls.
 #include "platform/core_resources.h"
+#include "platform/core_atomicfile.h"
 #include "platform/core_restable.h"
 #include "platform/winkernel.h"
 #include "platform/afxstr.h"
@@ -151,11 +152,7 @@ bool NXModule::SaveBundle(const char* filePath) const
         Put32(o, res->info.size);
         o.append((const char*)res->info.data, res->info.size);
     }
-    FILE* f = std::fopen(NXResolvePath(filePath).c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(o.data(), 1, o.size(), f) == o.size();
-    return std::fclose(f) == 0 && ok;
+    return NXReplaceFile(NXResolvePath(filePath), o.data(), o.size()) == 0;
 }
 
 NXModule* NXModule::ParseBundle(const BYTE* data, size_t size, std::string* error)

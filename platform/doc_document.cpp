@@ -1,7 +1,10 @@
 // Documents, views and the single-document template.
 #include "platform/doc_document.h"
+#include "platform/core_atomicfile.h"
+#include "platform/winkernel.h"
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 std::vector<CString> CDocWinApp::s_arguments;
 
@@ -105,18 +108,17 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName)
 
 BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName)
 {
-    CFile file;
-    CFileException fe;
-    if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe)) {
-        ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
-        return FALSE;
-    }
+    // The whole file is made in memory, then replaces the old one in one step: a save
+    // that fails (a full disk, a size limit) leaves the old file as it was.
+    CMemFile file;
     try {
         CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
-        file.Close();
+        const int error = NXReplaceFile(NXResolvePath(lpszPathName), file.Data(), file.GetLength());
+        if (error)
+            CFileException::ThrowErrno(error, lpszPathName);
     } catch (CException* e) {
         ReportSaveLoadException(lpszPathName, e, TRUE, 0);
         e->Delete();
@@ -180,7 +182,9 @@ void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL
         if (buf[0])
             text += CString(":\n") + buf;
     }
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    if (bSaving && ::access(NXResolvePath(lpszPathName).c_str(), F_OK) == 0)
+        text += "\nThe file there was left as it was.";
+    ShowFileMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------- templates

@@ -57,6 +57,8 @@ public:
     virtual BOOL DoFileSave();
     // Shows what went wrong; a CUserException was already reported and shows nothing.
     virtual void ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);
+    // Shows one message about reading or writing the document's file.
+    virtual void ShowFileMessage(LPCSTR text, UINT type) { AfxMessageBox(text, type); }
 
     CString m_strTitle;
     CString m_strPathName;

@@ -2,80 +2,185 @@
 #include "platform/gui_internal.h"
 #include "platform/winkernel.h"
 #include <QSocketNotifier>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 int g_listenFd = -1;
+std::string g_listenPath;
+ino_t g_listenInode = 0;
 QSocketNotifier* g_notifier = nullptr;
 void (*g_onActivate)() = nullptr;
+long g_testUid = -1;
 
-// An abstract-namespace address: private to this machine, gone with the process.
-socklen_t MakeAddress(LPCSTR windowClass, sockaddr_un& addr)
+constexpr int kAnswerWaitMs = 1000;   // how long a later copy waits for the first
+constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the request
+const char kRequest[] = "raise\n";
+const char kAnswer[] = "ok\n";
+
+uid_t OwnUid() { return g_testUid >= 0 ? uid_t(g_testUid) : ::getuid(); }
+
+// The user's private folder for the socket: made when missing, refused unless it is a
+// folder (not a link) of this user that no one else may enter.
+std::string PrivateFolder()
+{
+    std::string folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        folder = std::string(runtime) + "/nimbolux";
+    else
+        folder = "/tmp/nimbolux-" + std::to_string(unsigned(::getuid()));
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return std::string();
+    return folder;
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un& addr)
 {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    // One copy per user and settings folder (TOLVAR.INI's): tests and other profiles
-    // with their own folder run beside the user's copy.
-    const std::string folder = NXConfigFolder();
-    unsigned hash = 2166136261u;
-    for (unsigned char c : folder)
-        hash = (hash ^ c) * 16777619u;
-    char name[100];
-    std::snprintf(name, sizeof name, "%s-%u-%08x", windowClass, unsigned(getuid()), hash);
-    const size_t n = std::strlen(name);
-    std::memcpy(addr.sun_path + 1, name, n);
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
+    if (path.empty() || path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    return true;
+}
+
+// True when the process at the other end of a connected socket runs as this user.
+bool PeerIsThisUser(int fd)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
+           cred.uid == OwnUid();
+}
+
+// Waits until fd is ready for the given events, for at most ms milliseconds.
+bool WaitFor(int fd, short events, int ms)
+{
+    pollfd p{fd, events, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, ms);
+    while (r < 0 && errno == EINTR);
+    return r == 1 && (p.revents & events);
+}
+
+// Reads up to size-1 bytes within ms milliseconds; true when the text equals expected.
+bool ReadText(int fd, const char* expected, int ms)
+{
+    char buf[16] = {0};
+    size_t got = 0;
+    const size_t want = std::strlen(expected);
+    while (got < want && WaitFor(fd, POLLIN, ms)) {
+        const ssize_t n = ::read(fd, buf + got, want - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got == want && std::memcmp(buf, expected, want) == 0;
+}
+
+bool WriteText(int fd, const char* text)
+{
+    const size_t n = std::strlen(text);
+    return ::send(fd, text, n, MSG_NOSIGNAL) == ssize_t(n);
+}
+
+void ServeOneRequest()
+{
+    const int client = ::accept4(g_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0)
+        return;
+    const bool good = PeerIsThisUser(client) && ReadText(client, kRequest, kRequestWaitMs) &&
+                      WriteText(client, kAnswer);
+    ::close(client);
+    if (good && g_onActivate)
+        g_onActivate();
 }
 
 }  // namespace
 
+std::string NXInstanceSocketPath(LPCSTR windowClass)
+{
+    const std::string folder = PrivateFolder();
+    if (folder.empty())
+        return folder;
+    // One copy per settings folder (TOLVAR.INI's): tests and other profiles with their
+    // own folder run beside the user's copy.
+    const std::string config = NXConfigFolder();
+    unsigned hash = 2166136261u;
+    for (unsigned char c : config)
+        hash = (hash ^ c) * 16777619u;
+    char name[100];
+    std::snprintf(name, sizeof name, "/%.60s-%08x.sock", windowClass, hash);
+    return folder + name;
+}
+
+void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
+
 BOOL NXSignalRunningInstance(LPCSTR windowClass)
 {
     sockaddr_un addr;
-    const socklen_t len = MakeAddress(windowClass, addr);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!MakeAddress(NXInstanceSocketPath(windowClass), addr))
+        return FALSE;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return FALSE;
-    BOOL found = FALSE;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-        const char msg[] = "raise";
-        found = write(fd, msg, sizeof msg - 1) == ssize_t(sizeof msg - 1);
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && WaitFor(fd, POLLOUT, kAnswerWaitMs)) {
+        int error = 0;
+        socklen_t len = sizeof error;
+        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
     }
-    close(fd);
-    return found;
+    const BOOL answered = connected && PeerIsThisUser(fd) && WriteText(fd, kRequest) &&
+                          ReadText(fd, kAnswer, kAnswerWaitMs);
+    ::close(fd);
+    return answered;
 }
 
 BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)())
 {
     NXStopListening();
+    const std::string path = NXInstanceSocketPath(windowClass);
     sockaddr_un addr;
-    const socklen_t len = MakeAddress(windowClass, addr);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (!MakeAddress(path, addr))
+        return FALSE;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return FALSE;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0) {
-        close(fd);
+    // A socket file still there belongs to a copy that ended or did not answer: this
+    // copy takes its place. The folder is the user's own, so nothing else is removed.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(path.c_str());
+    const mode_t mask = ::umask(077);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 4) != 0) {
+        ::close(fd);
         return FALSE;
     }
     NXEnsureApplication();
     g_listenFd = fd;
+    g_listenPath = path;
+    g_listenInode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     g_onActivate = onActivate;
     g_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-    QObject::connect(g_notifier, &QSocketNotifier::activated, [] {
-        const int client = accept4(g_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
-        close(client);
-        if (g_onActivate)
-            g_onActivate();
-    });
+    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { ServeOneRequest(); });
     return TRUE;
 }
 
@@ -83,8 +188,14 @@ void NXStopListening()
 {
     delete g_notifier;
     g_notifier = nullptr;
-    if (g_listenFd >= 0)
-        close(g_listenFd);
+    if (g_listenFd >= 0) {
+        ::close(g_listenFd);
+        // Only this copy's own socket is removed: a later copy may have taken the name.
+        struct stat st;
+        if (::lstat(g_listenPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == g_listenInode)
+            ::unlink(g_listenPath.c_str());
+    }
     g_listenFd = -1;
+    g_listenPath.clear();
     g_onActivate = nullptr;
 }

@@ -61,6 +61,8 @@ int g_exitCode = 0;
 bool g_idleReset = false;
 bool g_idleOn = true;
 LONG g_idleCount = 0;
+NXIdleWantedPredicate g_idleWanted = nullptr;
+unsigned long g_idlePasses = 0;
 std::chrono::steady_clock::time_point g_lastIdle{};
 NXMessageBoxTestHook g_msgBoxHook = nullptr;
 
@@ -2019,7 +2021,18 @@ HBRUSH GetSysColorBrush(int index)
 // ============================================================================
 // Runs events, timers, posted messages and idle passes. maxMs < 0: until quit.
 // Idle passes run when nothing is waiting, at most one every 4 ms, while OnIdle
-// returns TRUE; any message from the queue starts them again at count 0.
+// returns TRUE; any message from the queue starts them again at count 0. Past the
+// passes of counts 0 and 1, they run only while the idle predicate (when one is set)
+// wants them; it is asked again after every event.
+NXIdleWantedPredicate NXSetIdleWanted(NXIdleWantedPredicate wanted)
+{
+    const NXIdleWantedPredicate previous = g_idleWanted;
+    g_idleWanted = wanted;
+    return previous;
+}
+
+unsigned long NXIdlePassCount() { return g_idlePasses; }
+
 int NXRunLoop(int maxMs)
 {
     NXEnsureApplication();
@@ -2047,11 +2060,13 @@ int NXRunLoop(int maxMs)
             break;
         long waitMs = -1;
         CWinThread* app = AfxGetThread();
-        if (g_idleOn && app) {
+        const bool wanted = g_idleCount < 2 || !g_idleWanted || g_idleWanted();
+        if (g_idleOn && app && wanted) {
             auto now = std::chrono::steady_clock::now();
             auto since = now - g_lastIdle;
             if (since >= step) {
                 g_lastIdle = now;
+                ++g_idlePasses;
                 if (!app->OnIdle(g_idleCount++))
                     g_idleOn = false;
                 continue;

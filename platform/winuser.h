@@ -671,6 +671,16 @@ HBRUSH GetSysColorBrush(int index);
 // (0: only what is waiting now). Returns FALSE once a quit was requested.
 BOOL NXPumpMessages(int ms);
 
+// Idle passes: after every message from the queue the loop runs the thread's OnIdle
+// with counts 0 and 1 (the class library's own idle work). Further passes, one every
+// 4 ms, run only while the predicate answers true (something animates on them); else
+// the loop waits for the next event and asks again after it. Without a predicate the
+// passes go on while OnIdle returns TRUE. Returns the previous predicate.
+typedef bool (*NXIdleWantedPredicate)();
+NXIdleWantedPredicate NXSetIdleWanted(NXIdleWantedPredicate wanted);
+// The number of idle passes run since the loop started (diagnostics, benchmarks).
+unsigned long NXIdlePassCount();
+
 // Test hook: when set, message boxes are not shown; the hook gets the text,
 // caption and flags and its return value is the box's answer. Returns the previous hook.
 typedef int (*NXMessageBoxTestHook)(LPCSTR text, LPCSTR caption, UINT type);

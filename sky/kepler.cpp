@@ -104,18 +104,24 @@ int16_t LoadKeplerTableFromBytes(const void* data, size_t size)
 {
     if (!data || size != kKeplerTableBytes)
         return 0;
+    static_assert(kKeplerTableBytes == 8 * (10 + 121));
     double start[10], bounds[121];
     const auto* p = static_cast<const uint8_t*>(data);
     for (int i = 0; i < 10; ++i)
         start[i] = ReadDoubleBE(p + 8 * i);
     for (int i = 0; i < 121; ++i)
         bounds[i] = ReadDoubleBE(p + 80 + 8 * i);
+    // Start values and bounds are anomalies within one turn; each row's bounds rise.
+    auto inTurn = [](double v) { return std::isfinite(v) && v >= -1e-9 && v <= kTwoPi + 1e-9; };
     for (double v : start)
-        if (!std::isfinite(v))
+        if (!inTurn(v))
             return 0;
-    for (double v : bounds)
-        if (std::isnan(v))
-            return 0;
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c) {
+            const double v = bounds[11 * r + c];
+            if (!inTurn(v) || (c > 0 && v < bounds[11 * r + c - 1]))
+                return 0;
+        }
     std::memcpy(g_KeplerStartAnomaly, start, sizeof start);
     std::memcpy(g_KeplerAnomalyBounds, bounds, sizeof bounds);
     return 1;

@@ -16,7 +16,8 @@ constexpr size_t kKeplerTableBytes = 1048;
 // Reads PLANDATA:KEPLTABL.DAT; 1 when both arrays were read, 0 otherwise (the arrays
 // are then left as they were).
 int16_t LoadKeplerTable();
-// The same from bytes of the file's layout; 0 unless exactly 1048 bytes of finite values.
+// The same from bytes of the file's layout; 0 unless exactly 1048 bytes of anomalies
+// within [0, 2 pi], the bounds rising along each of their 11 rows.
 int16_t LoadKeplerTableFromBytes(const void* data, size_t size);
 
 #pragma pack(push, 4)

@@ -167,9 +167,45 @@ int T_Planets::LoadInfoFromFile(const char* path)
         ConvertRecordFields(&records[b], sizeof(PlanetInfoRecord), fields, int(sizeof fields / sizeof fields[0]));
         records[b].name[9] = 0;
     }
+    std::string why;
+    if (!CheckPlanetInfo(records, &why)) {
+        // Names and values that no body has are not drawn: the built-in names serve.
+        FW_HandleUnlock(h);
+        FW_HandleFree(h);
+        AfxMessageBox(("'PL_INFO.DAT'\nFile damaged (" + why + ")").c_str());
+        return 0;
+    }
     FW_HandleUnlock(h);
     m_infoBlock = h;
     return 1;
+}
+
+bool CheckPlanetInfo(const PlanetInfoRecord records[kSolarBodies], std::string* why)
+{
+    auto fail = [&](int b, const char* what) {
+        if (why)
+            *why = "record " + std::to_string(b) + ": " + what;
+        return false;
+    };
+    for (int b = 0; b < kSolarBodies; ++b) {
+        const PlanetInfoRecord& r = records[b];
+        for (const char* c = r.name; *c; ++c)
+            if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F)
+                return fail(b, "the name holds a control character");
+        const float values[] = {r.siderealPeriod, r.rotationPeriod, r.massRatio, r.albedo, r.density,
+                                r.diameter, r.field44, r.field48, r.gravity, r.synodicPeriod,
+                                r.semiMajorAxis, r.eccentricity};
+        for (float v : values)
+            if (!std::isfinite(v))
+                return fail(b, "a value is not a number");
+        if (r.tilt[0] < 0 || r.tilt[0] > 180 || r.tilt[1] < 0 || r.tilt[1] > 59 || r.tilt[2] < 0 || r.tilt[2] > 59)
+            return fail(b, "the tilt is not an angle");
+        if (r.central < -1 || r.central >= kSolarBodies)
+            return fail(b, "the central body is not a body");
+        if (r.diameter < 0 || r.semiMajorAxis < 0 || r.eccentricity < 0 || r.eccentricity >= 1)
+            return fail(b, "a size or the eccentricity is out of range");
+    }
+    return true;
 }
 
 const PlanetInfoRecord* T_Planets::Info(int body) const

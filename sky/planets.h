@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class SpriteSet;
 
@@ -40,6 +41,11 @@ struct PlanetInfoRecord {
 static_assert(sizeof(PlanetInfoRecord) == 68);
 
 constexpr size_t kPlanetInfoBytes = 46 * sizeof(PlanetInfoRecord);  // 3128
+
+// Checks the 46 records once in host order: printable names, finite values, tilts that
+// are angles, central bodies that are bodies (or -1), sizes not negative and orbits
+// elliptic. why names the first record that fails.
+bool CheckPlanetInfo(const PlanetInfoRecord records[46], std::string* why);
 
 // Colours of a body (red, green, blue): its disc and point, its orbit, its label text.
 struct BodyRgb {

@@ -212,15 +212,16 @@ int T_Stars::LoadCatalogue()
             Report("ST_RAM_3.DAT", "File not found", m_reportedBright);
             return 0;
         }
-        if (bytes.size() < size_t(kStarIndexSize) || (bytes.size() - kStarIndexSize) % kStarRecordSize != 0)
-            return 0;
-        const size_t n = (bytes.size() - kStarIndexSize) / kStarRecordSize;
+        // A damaged file is said once; the zones that are sound still draw.
+        std::vector<StarRecord> records;
         StarZoneEntry index[kStarZoneCount];
-        if (!ParseStarZoneIndex(bytes.data(), bytes.size(), int64_t(n), index))
-            return 0;
-        std::vector<StarRecord> records(n);
-        for (size_t i = 0; i < n; ++i)
-            DecodeStarRecord(bytes.data() + kStarIndexSize + i * kStarRecordSize, kStarRecordSize, records[i]);
+        std::string why;
+        const int dropped = SalvageStarFile(bytes.data(), bytes.size(), kStarRecordSize, records, index, &why);
+        if (!why.empty()) {
+            const std::string text = "File damaged (" + why + "): the stars of " + std::to_string(dropped) +
+                                     " of " + std::to_string(kStarZoneCount) + " sky zones are left out";
+            Report("ST_RAM_3.DAT", text.c_str(), m_reportedBright);
+        }
         m_bright.swap(records);
         std::memcpy(m_brightIndex, index, sizeof index);
         m_brightLoaded = true;
@@ -300,8 +301,14 @@ int T_Stars::OpenDeep(int source)
     const bool ok = size >= kStarIndexSize && std::fseek(file, 0, SEEK_SET) == 0 &&
                     std::fread(index, 1, sizeof index, file) == sizeof index &&
                     ParseStarZoneIndex(index, sizeof index, (size - kStarIndexSize) / f->recordSize, zones);
-    if (!ok) {
+    std::string why = ok ? "" : "zone index out of range";
+    if (ok && (size - kStarIndexSize) % f->recordSize != 0)
+        why = "not a whole number of records";
+    if (ok && why.empty())
+        CheckStarZoneCoverage(zones, (size - kStarIndexSize) / f->recordSize, &why);
+    if (!why.empty()) {
         std::fclose(file);
+        Report(f->name, ("File damaged (" + why + ")").c_str(), f->reported);
         return 0;
     }
     int largest = 0;
@@ -494,8 +501,13 @@ const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, Sta
     while (w.source <= kSourceUser) {
         if (w.source < kSourceBright) {
             DeepFile& f = m_deep[w.source];
-            if (!f.file && !OpenDeep(w.source))
-                break;  // the walk ends here
+            if (!f.file && !OpenDeep(w.source)) {
+                // A file that is missing or damaged is left out; the others still draw.
+                ++w.source;
+                w.zone = 0;
+                w.record = 0;
+                continue;
+            }
             for (; w.zone < kStarZoneCount; ++w.zone, w.record = 0) {
                 if (!zoneFlags[w.zone] || f.index[w.zone].count == 0)
                     continue;

@@ -70,6 +70,88 @@ void StarRecordAngles(const StarRecord& r, double& rightAscension, double& decli
     declination = std::atan2(z, std::sqrt(x * x + y * y));
 }
 
+bool CheckStarZoneCoverage(const StarZoneEntry index[kStarZoneCount], int64_t recordCount, std::string* why)
+{
+    int64_t expectedFirst = 0;
+    for (int z = 0; z < kStarZoneCount; ++z) {
+        if (index[z].first != expectedFirst) {
+            if (why)
+                *why = "zones do not follow one another at zone " + std::to_string(z);
+            return false;
+        }
+        expectedFirst += index[z].count;
+    }
+    if (expectedFirst != recordCount) {
+        if (why)
+            *why = "records not covered by the zone index";
+        return false;
+    }
+    return true;
+}
+
+bool CheckStarZone(const StarRecord* records, int count, int zone, std::string* why)
+{
+    int lastClass = -1;
+    for (int k = 0; k < count; ++k) {
+        const StarRecord& r = records[k];
+        double a, d;
+        StarRecordAngles(r, a, d);
+        if (SkyZoneOf(a, d) != zone) {
+            if (why)
+                *why = "star " + std::to_string(r.number) + " lies outside zone " + std::to_string(zone);
+            return false;
+        }
+        if (r.magClass < lastClass) {
+            if (why)
+                *why = "zone " + std::to_string(zone) + " is not ordered bright to faint";
+            return false;
+        }
+        lastClass = r.magClass;
+    }
+    return true;
+}
+
+int SalvageStarFile(const uint8_t* bytes, size_t size, int recordSize, std::vector<StarRecord>& records,
+                    StarZoneEntry index[kStarZoneCount], std::string* why)
+{
+    records.clear();
+    std::memset(index, 0, sizeof(StarZoneEntry) * kStarZoneCount);
+    std::string first;
+    auto note = [&](const std::string& text) {
+        if (first.empty())
+            first = text;
+    };
+    if (!bytes || size < size_t(kStarIndexSize) ||
+        (recordSize != kStarRecordSize && recordSize != kStarHipRecordSize && recordSize != kStarTychoRecordSize)) {
+        if (why)
+            *why = "shorter than the zone index";
+        return kStarZoneCount;
+    }
+    if ((size - kStarIndexSize) % size_t(recordSize) != 0)
+        note("not a whole number of records");
+    const size_t n = (size - kStarIndexSize) / size_t(recordSize);
+    records.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        DecodeStarRecord(bytes + kStarIndexSize + i * size_t(recordSize), recordSize, records[i]);
+    int dropped = 0;
+    for (int z = 0; z < kStarZoneCount; ++z) {
+        const int32_t firstRecord = BigInt32(bytes + 6 * z);
+        const int16_t count = BigInt16(bytes + 6 * z + 4);
+        std::string zoneWhy;
+        if (firstRecord < 0 || count < 0 || int64_t(firstRecord) + count > int64_t(n))
+            zoneWhy = "zone index out of range at zone " + std::to_string(z);
+        else
+            index[z] = {firstRecord, count};
+        if (!zoneWhy.empty()) {
+            note(zoneWhy);
+            ++dropped;
+        }
+    }
+    if (why)
+        *why = first;
+    return dropped;
+}
+
 bool ValidateStarFile(const uint8_t* bytes, size_t size, int recordSize, int nameCount, int64_t* records,
                       std::string* why)
 {
@@ -88,29 +170,22 @@ bool ValidateStarFile(const uint8_t* bytes, size_t size, int recordSize, int nam
     StarZoneEntry index[kStarZoneCount];
     if (!ParseStarZoneIndex(bytes, size, n, index))
         return fail("zone index out of range");
-    int64_t covered = 0, expectedFirst = 0;
+    std::string text;
+    if (!CheckStarZoneCoverage(index, n, &text))
+        return fail(text);
+    std::vector<StarRecord> zone;
     for (int z = 0; z < kStarZoneCount; ++z) {
-        if (index[z].first != expectedFirst)
-            return fail("zones do not follow one another at zone " + std::to_string(z));
-        expectedFirst += index[z].count;
-        covered += index[z].count;
-        int lastClass = -1;
-        for (int k = 0; k < index[z].count; ++k) {
-            StarRecord r;
-            DecodeStarRecord(bytes + kStarIndexSize + size_t(index[z].first + k) * size_t(recordSize), recordSize, r);
-            double a, d;
-            StarRecordAngles(r, a, d);
-            if (SkyZoneOf(a, d) != z)
-                return fail("star " + std::to_string(r.number) + " lies outside zone " + std::to_string(z));
-            if (r.magClass < lastClass)
-                return fail("zone " + std::to_string(z) + " is not ordered bright to faint");
-            lastClass = r.magClass;
-            if (recordSize == kStarRecordSize && (r.nameIndex < -1 || r.nameIndex >= nameCount))
-                return fail("name index out of range for star " + std::to_string(r.number));
-        }
+        zone.resize(size_t(index[z].count));
+        for (int k = 0; k < index[z].count; ++k)
+            DecodeStarRecord(bytes + kStarIndexSize + size_t(index[z].first + k) * size_t(recordSize), recordSize,
+                             zone[size_t(k)]);
+        if (!CheckStarZone(zone.data(), index[z].count, z, &text))
+            return fail(text);
+        if (recordSize == kStarRecordSize)
+            for (const StarRecord& r : zone)
+                if (r.nameIndex < -1 || r.nameIndex >= nameCount)
+                    return fail("name index out of range for star " + std::to_string(r.number));
     }
-    if (covered != n)
-        return fail("records not covered by the zone index");
     if (records)
         *records = n;
     return true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kStarZoneCount = 242;
 constexpr int kStarIndexSize = kStarZoneCount * 6;  // 1452 bytes
@@ -67,6 +68,21 @@ void EncodeStarRecord(const StarRecord& record, int recordSize, uint8_t* out);
 // name indexes below nameCount (42-byte files). Also answers the number of records.
 bool ValidateStarFile(const uint8_t* bytes, size_t size, int recordSize, int nameCount, int64_t* records,
                       std::string* why);
+
+// Reads what can be used of a star file that may be damaged. A zone is kept when its
+// index entry lies within the file's whole records; any other zone is left empty
+// (count 0). records receives every whole record, index the zones kept. Returns the number of zones left empty; why
+// receives what was first found wrong, and is empty exactly when the file is sound.
+int SalvageStarFile(const uint8_t* bytes, size_t size, int recordSize, std::vector<StarRecord>& records,
+                    StarZoneEntry index[kStarZoneCount], std::string* why);
+
+// True when the zones follow one another from record 0 and cover all recordCount
+// records; why says where they do not.
+bool CheckStarZoneCoverage(const StarZoneEntry index[kStarZoneCount], int64_t recordCount, std::string* why);
+
+// True when the records of a zone lie in it, bright to faint; why names the first that
+// does not.
+bool CheckStarZone(const StarRecord* records, int count, int zone, std::string* why);
 
 // The record's J2000 right ascension and declination (radians) from its direction.
 void StarRecordAngles(const StarRecord& record, double& rightAscension, double& declination);

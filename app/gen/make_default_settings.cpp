@@ -1,8 +1,8 @@
-// Writes the program's default settings file ("Default.NX3") with the program's own
-// settings writer: the sky of the home place now, stars to magnitude 6.5 of every
-// class, constellation figures and names, the Sun, the Moon and the planets.
-#include "app/docstate.h"
+// Writes the program's default settings file ("Default.NX3") from its built-in settings.
+#include "app/defaultsettings.h"
+#include "platform/core_atomicfile.h"
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -10,70 +10,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
         return 2;
     }
-    DocumentState doc;
-    doc.InitNewDocument();
-    DisplaySettings& s = doc.m_display;
-
-    s.m_baseLimitingMagnitude = 6.5f;
-    s.m_limitingMagnitude = 6.5f;
-    s.m_magnitudeLinkedToZoom = 1;
-
-    s.m_starsOn = 1;
-    s.m_starCatalogue = 14;          // every catalogue
-    s.m_starDrawMode = 3;            // magnitude sprites
-    s.m_starBrightLimit = 0;         // magnitude -2
-    s.m_starFaintLimit = 85;         // magnitude 6.5
-    s.m_starLabelLimit = 30;         // names of stars to magnitude 1
-    s.m_starLabels = 10;             // names, shown
-    s.m_starSpectralRange[0] = 10;
-    s.m_starSpectralRange[1] = 80;
-    s.m_starLuminosityRange[0] = 0;
-    s.m_starLuminosityRange[1] = 7;
-    s.m_starUndefinedFlags = 3;      // stars without a class too
-    s.m_starSaturation = 50;
-
-    s.m_constellationsOn = 1;
-    for (int i = 0; i < kConstellationCount; ++i)
-        s.m_constellationOn[i] = 1;
-    s.m_constellationBoundaries = 0;
-    s.m_constellationPatterns = 1;
-    s.m_constellationImages = 11;    // pictures off
-    s.m_constellationNames = 10;     // names, shown
-
-    s.m_planetsOn = 1;
-    s.m_moonsOn = 1;
-    for (int i = 0; i <= 8; ++i) {
-        s.m_bodyDisplayMode[i] = 2;  // discs
-        s.m_bodyLabel[i] = 1;
-    }
-    s.m_bodyDisplayMode[9] = 3;      // the Moon as a globe
-    s.m_bodyLabel[9] = 1;
-    s.m_bodyDisplayMode[10] = 3;     // the Sun as a picture
-    s.m_bodyLabel[10] = 1;
-
-    // On the Earth at the home place, looking south 20 degrees above the horizon;
-    // the default file always starts at the current time.
-    doc.m_positionType = 0;
-    doc.m_positionOwner[0] = OBJ_BODY;
-    doc.m_positionOwner[1] = 2;
-    doc.m_centerOn[0] = 0;
-    doc.m_centerOn[1] = -1;
-    doc.m_directionType = 0;
-    doc.m_azmAltEntry = 1;
-    doc.m_azimuth = 3.141592653589793;
-    doc.m_altitude = 0.3490658503988659;
-    doc.m_timeDisplayMode = 2;
-    doc.m_timeActivity = 0;
-    doc.m_rollRefPlane = 0;          // level with the horizon
-    doc.m_positionCoordSys = 3;
-
-    const std::vector<uint8_t> bytes = doc.SaveSettingsBytes();
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        if (f)
-            std::fclose(f);
+    const std::vector<uint8_t> bytes = BuiltInDefaultSettings();
+    if (const int error = NXReplaceFile(argv[1], bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "cannot write %s: %s\n", argv[1], std::strerror(error));
         return 1;
     }
-    return std::fclose(f) == 0 ? 0 : 1;
+    return 0;
 }

@@ -235,9 +235,10 @@ TEST(CommandStatements, PanelDialogAndLoadTargets)
     SetReplayDirection(-1);
     ExecuteString(&f.doc, "LOAD SETTINGS MEDIA:nothing.nx3;");
     EXPECT_EQ(f.doc.GetPathName(), before);
+    // A file that does not open leaves the document's name as it was.
     SetReplayDirection(1);
     ExecuteString(&f.doc, "LOAD SETTINGS MEDIA:nothing.nx3;");
-    EXPECT_NE(std::string(f.doc.GetPathName()).find("nothing.nx3"), std::string::npos);
+    EXPECT_EQ(f.doc.GetPathName(), before);
 }
 
 TEST(CommandStatements, CommentarySoundIsAwaitedOnIdlePassesWithATimeout)

@@ -1,5 +1,7 @@
 // The default settings file the build writes.
+#include "app/defaultsettings.h"
 #include "app/docstate.h"
+#include <cstring>
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
@@ -28,4 +30,12 @@ TEST(DefaultSettings, ShowsTheSkyOfTheHomePlace)
     EXPECT_EQ(b.m_positionType, 0);
     EXPECT_EQ(b.m_ownerType, 6);
     EXPECT_EQ(b.m_ownerIndex, 2);
+    // A daytime start shows the blue sky.
+    EXPECT_EQ(d.m_naturalSkyColor, 1);
+    // The program starts with the same display settings when the file cannot be read.
+    const std::vector<uint8_t> builtIn = BuiltInDefaultSettings();
+    DisplaySettings bd;
+    SettingsFileBody bb;
+    ASSERT_EQ(DecodeSettingsFile(builtIn.data(), builtIn.size(), bd, bb), SettingsReadResult::Ok);
+    EXPECT_EQ(std::memcmp(&bd, &d, sizeof d), 0);
 }

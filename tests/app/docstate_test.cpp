@@ -2,6 +2,7 @@
 #include "app/docstate.h"
 #include "app/preferences.h"
 #include "app/skyhooks.h"
+#include "platform/afx.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstring>
@@ -159,6 +160,86 @@ TEST(DocumentState, DefaultFileAndRealTimeStartNow)
             EXPECT_EQ(b.m_positionValue[0], 2.0);
         }
     }
+}
+
+namespace {
+std::vector<std::string> g_warnings;
+int g_beeps = 0;
+int RecordWarning(LPCSTR text, LPCSTR, UINT)
+{
+    g_warnings.push_back(text ? text : "");
+    return IDOK;
+}
+std::string StringOf(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return (LPCSTR)s;
+}
+}  // namespace
+
+TEST(DocumentState, ValuesOutOfRangeAreBroughtIntoTheSettersRangesOnLoad)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(Doc&);
+        void (*check)(const Doc&);
+        int beeps;
+        UINT warning;  // the start of the one warning shown, 0: none
+    };
+    const Case cases[] = {
+        {"a negative zoom", [](Doc& d) { d.m_zoom = -1; },
+         [](const Doc& d) {
+             EXPECT_EQ(d.m_zoom, 0.26);
+             EXPECT_DOUBLE_EQ(d.m_view.m_fieldOfView, kDefaultFieldOfView / 0.26);
+         }, 1, 0},
+        {"a zoom beyond the largest", [](Doc& d) { d.m_zoom = 1e300; },
+         [](const Doc& d) { EXPECT_EQ(d.m_zoom, 9999.0); }, 1, 0},
+        {"the smallest field of view", [](Doc& d) { d.m_view.m_fieldOfView = 5e-324; },
+         [](const Doc& d) { EXPECT_DOUBLE_EQ(d.m_view.m_fieldOfView, kDefaultFieldOfView / d.m_zoom); }, 1, 0},
+        {"a distance of 1e300 AU from the Sun", [](Doc& d) {
+             d.m_positionType = 3;
+             d.m_directionType = 2;
+             d.m_positionValue[2] = 1e300;
+         },
+         [](const Doc& d) { EXPECT_EQ(d.m_positionValue[2], 9999.0); }, 0, 39382},
+        {"a negative height above the ground", [](Doc& d) { d.m_positionValue[2] = -5; },
+         [](const Doc& d) { EXPECT_EQ(d.m_positionValue[2], 0.0); }, 0, 39381},
+        {"a latitude beyond the pole and a longitude of many turns", [](Doc& d) {
+             d.m_positionValue[0] = 100.0;
+             d.m_positionValue[1] = 3.0;
+         },
+         [](const Doc& d) {
+             EXPECT_GE(d.m_positionValue[0], 0.0);
+             EXPECT_LT(d.m_positionValue[0], 6.283185307179586);
+             EXPECT_LT(d.m_positionValue[1], 1.5707963267948966);
+         }, 0, 0},
+        {"values in range", [](Doc&) {}, [](const Doc& d) { EXPECT_EQ(d.m_zoom, 1.0); }, 0, 0},
+    };
+    NXSetMessageBoxTestHook(RecordWarning);
+    void (*savedBeep)() = g_pfnWarningBeep;
+    g_pfnWarningBeep = [] { ++g_beeps; };
+    for (const Case& c : cases) {
+        Doc a;
+        a.m_centerOn[0] = 0;
+        a.m_centerOn[1] = -1;
+        c.spoil(a);
+        const auto bytes = a.SaveSettingsBytes();
+        g_warnings.clear();
+        g_beeps = 0;
+        Doc b;
+        ASSERT_TRUE(b.LoadSettingsBytes(bytes.data(), bytes.size(), "range.nx3").Ok()) << c.name;
+        c.check(b);
+        EXPECT_EQ(g_beeps, c.beeps) << c.name;
+        if (c.warning) {
+            ASSERT_EQ(g_warnings.size(), 1u) << c.name;
+            EXPECT_EQ(g_warnings[0].rfind(StringOf(c.warning), 0), 0u) << c.name << ": " << g_warnings[0];
+        } else {
+            EXPECT_TRUE(g_warnings.empty()) << c.name << ": " << (g_warnings.empty() ? "" : g_warnings[0]);
+        }
+    }
+    g_pfnWarningBeep = savedBeep;
+    NXSetMessageBoxTestHook(nullptr);
 }
 
 TEST(DocumentState, RefusedFileChangesNothing)

@@ -9,6 +9,7 @@
 #include "app/mediapaths.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
+#include "app/command.h"
 #include "app/standins.h"
 #include "app/texttable.h"
 #include "platform/doc_filedialog.h"
@@ -18,6 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -104,13 +113,15 @@ struct Startup : ::testing::Test {
     fs::path base, prog, cwd;
     std::string savedCwd;
     std::string savedConfig;
+    std::string savedRuntime;
     void SetUp() override
     {
         base = fs::temp_directory_path() / ("nx_start_" + std::to_string(::getpid()));
         prog = base / "prog";
         cwd = base / "cwd";
         fs::create_directories(prog / "MEDIA" / "Start");
-        std::ofstream(prog / "MEDIA" / "Start" / "Loading.pic") << "picture";
+        fs::copy_file(fs::path(NX_BUILD_DIR) / "MEDIA" / "Start" / "Loading.pic",
+                      prog / "MEDIA" / "Start" / "Loading.pic");
         // The sprite sets the data build wrote.
         fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
         fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
@@ -124,6 +135,9 @@ struct Startup : ::testing::Test {
         fs::create_directories(base / "config");
         savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+        fs::create_directories(base / "run");
+        savedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
         savedCwd = fs::current_path().string();
         fs::current_path(cwd);
         CDocWinApp::s_arguments.clear();
@@ -141,6 +155,10 @@ struct Startup : ::testing::Test {
         CDocWinApp::s_arguments.clear();
         fs::current_path(savedCwd);
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        if (savedRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
         fs::remove_all(base);
     }
     void Prepare(TestApp& app) { app.module = (prog / "nimbolux").string(); }
@@ -152,7 +170,7 @@ TEST_F(Startup, EachFailureEndsWithItsMessage)
 {
     struct Case {
         const char* name;
-        UINT message;  // 0: the class library's message about the file
+        UINT message;
         void (*arrange)(TestApp&, Startup&);
     };
     const Case cases[] = {
@@ -162,7 +180,6 @@ TEST_F(Startup, EachFailureEndsWithItsMessage)
         {"ephemeris tables", 3152, [](TestApp&, Startup&) { g_pfnLoadPlanetaryTablesOverride = Zero; }},
         {"Kepler table", 3151, [](TestApp&, Startup&) { g_pfnLoadKeplerTable = Zero; }},
         {"panel manager", 3115, [](TestApp&, Startup&) { PanelManager::s_failInitialize = 1; }},
-        {"first settings file", 0, [](TestApp&, Startup& s) { fs::remove(s.prog / "Default.NX3"); }},
     };
     for (const Case& c : cases) {
         g_boxes.clear();
@@ -175,10 +192,66 @@ TEST_F(Startup, EachFailureEndsWithItsMessage)
             for (const std::string& b : g_boxes)
                 shown += "[" + b + "] ";
             ASSERT_EQ(g_boxes.size(), 1u) << c.name << ": " << shown;
-            if (c.message)
-                EXPECT_EQ(g_boxes[0], String(c.message)) << c.name;
-            else
-                EXPECT_NE(g_boxes[0].find("Default.NX3"), std::string::npos) << g_boxes[0];
+            EXPECT_EQ(g_boxes[0], String(c.message)) << c.name;
+            app.Shutdown();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Startup, AFirstFileThatCannotBeReadStartsWithTheBuiltInSettingsAndSaysSoOnce)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)(Startup&);
+        const char* file;    // the file the message names
+        const char* reason;  // a part of the reason given
+    };
+    static std::string badArgument;
+    const Case cases[] = {
+        {"no default file", [](Startup& s) { fs::remove(s.prog / "Default.NX3"); }, "Default.NX3", ""},
+        {"a damaged default file in the current folder",
+         [](Startup& s) { Write(s.cwd / "Default.NX3", std::vector<uint8_t>(1106, 0x5A)); },
+         "Default.NX3", "header"},
+        {"a short default file",
+         [](Startup& s) {
+             auto b = SettingsFile(2451545);
+             b.resize(300);
+             Write(s.prog / "Default.NX3", b);
+         },
+         "Default.NX3", "damaged or incomplete"},
+        {"a bad file on the command line",
+         [](Startup& s) {
+             badArgument = (s.base / "bad.nx3").string();
+             std::ofstream(badArgument) << "not a settings file";
+             CDocWinApp::s_arguments = {badArgument.c_str()};
+         },
+         "bad.nx3", ""},
+    };
+    for (const Case& c : cases) {
+        c.arrange(*this);
+        g_boxes.clear();
+        {
+            TestApp app;
+            Prepare(app);
+            ASSERT_TRUE(app.InitInstance()) << c.name;
+            ASSERT_EQ(g_boxes.size(), 1u) << c.name;
+            EXPECT_NE(g_boxes[0].find(c.file), std::string::npos) << c.name << ": " << g_boxes[0];
+            EXPECT_NE(g_boxes[0].find("built-in settings"), std::string::npos) << g_boxes[0];
+            EXPECT_NE(g_boxes[0].find(c.reason), std::string::npos) << c.name << ": " << g_boxes[0];
+            auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+            ASSERT_NE(frame, nullptr) << c.name;
+            EXPECT_TRUE(frame->IsWindowVisible());
+            auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+            ASSERT_NE(doc, nullptr);
+            // The built-in settings: stars, planets and the sky's colour; no file named.
+            EXPECT_EQ(doc->m_loaded, 1);
+            EXPECT_EQ(doc->m_display.m_starsOn, 1);
+            EXPECT_EQ(doc->m_display.m_planetsOn, 1);
+            EXPECT_EQ(doc->m_display.m_naturalSkyColor, 1);
+            EXPECT_TRUE(doc->GetPathName().IsEmpty()) << c.name;
+            EXPECT_FALSE(doc->IsModified());
             app.Shutdown();
         }
         TearDown();
@@ -247,6 +320,69 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         EXPECT_EQ(app.m_showTooltips, 1);
         app.Shutdown();
     }
+}
+
+TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo)
+{
+    WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "99999999999", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Home", "-99999999999 70000 12 -5 3000000000", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Alignment", "-7", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Sections", "4294967295", "TOLVAR.INI");
+    {
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_showTooltips, 1);
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->m_homeRect.left, -32768);
+        EXPECT_EQ(frame->m_homeRect.top, 32767);
+        EXPECT_EQ(frame->m_homeRect.bottom, 12);
+        EXPECT_EQ(frame->m_homeOpen, 0);
+        EXPECT_EQ(frame->m_homePage, 4);
+        PanelLayoutState layout;
+        frame->GetPanelManager()->GetLayoutState(layout);
+        EXPECT_EQ(layout.m_alignment, 1);
+        EXPECT_EQ(layout.m_sectionMask, 4 | 8 | 16 | 64 | 128 | 256);
+        frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
+        app.Run();
+    }
+    EXPECT_EQ(IniValue("ShowTooltips"), "1");
+    EXPECT_EQ(IniValue("Home"), "-32768 32767 12 0 4");
+    EXPECT_EQ(IniValue("Alignment"), "1");
+    EXPECT_EQ(IniValue("Sections"), "476");
+}
+
+TEST_F(Startup, IdlePassesRunOnlyWhileSomethingMoves)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance());
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    NXPumpMessages(200);
+    // At rest: the loop waits for events instead of a pass every 4 ms.
+    EXPECT_FALSE(app.WantsIdlePasses());
+    unsigned long before = NXIdlePassCount();
+    NXPumpMessages(500);
+    EXPECT_LT(NXIdlePassCount() - before, 20u);
+    // A running time activity steps on the passes, as it always did.
+    const int32_t jd = doc->m_jd;
+    const double fraction = doc->m_dayFraction;
+    doc->SetTimeActivity(1);
+    EXPECT_TRUE(app.WantsIdlePasses());
+    before = NXIdlePassCount();
+    NXPumpMessages(500);
+    EXPECT_GT(NXIdlePassCount() - before, 20u);
+    EXPECT_NE(double(doc->m_jd) + doc->m_dayFraction, double(jd) + fraction);
+    doc->SetTimeActivity(0);
+    // A running command block asks for passes until its last statement.
+    ExecuteString(doc, "{SET ZOOM VALUE 0.5;SET ZOOM VALUE 0.5;}");
+    const bool blockWanted = app.WantsIdlePasses();
+    NXPumpMessages(200);
+    EXPECT_TRUE(blockWanted);
+    EXPECT_FALSE(app.WantsIdlePasses());
+    app.Shutdown();
 }
 
 TEST_F(Startup, OpeningFiles)
@@ -397,34 +533,231 @@ TEST_F(Startup, OpeningFiles)
     app.Shutdown();
 }
 
-TEST(SingleInstance, ALaterCopySignalsTheFirst)
+TEST_F(Startup, LoadSettingsNamesTheDocumentOnlyAfterAGoodOpenAndSaveKeepsOtherFiles)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+
+    // A good file opens and names the document.
+    Write(prog / "MEDIA" / "good.nx3", SettingsFile(2455555));
+    ExecuteString(doc, "LOAD SETTINGS MEDIA:good.nx3;");
+    EXPECT_EQ(doc->m_jd, 2455555);
+    const std::string good = (LPCSTR)doc->GetPathName();
+    EXPECT_EQ(fs::path(good).filename(), "good.nx3");
+
+    // A catalogue is refused with its message; the document keeps its name and a
+    // save writes the settings file, never the catalogue.
+    std::vector<uint8_t> catalogue(4000);
+    for (size_t i = 0; i < catalogue.size(); ++i)
+        catalogue[i] = uint8_t(i * 7 + 3);
+    const fs::path catalogueFile = prog / "MEDIA" / "STARS.DAT";
+    Write(catalogueFile, catalogue);
+    g_boxes.clear();
+    ExecuteString(doc, "LOAD SETTINGS MEDIA:STARS.DAT;");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], String(3279));
+    EXPECT_EQ(std::string((LPCSTR)doc->GetPathName()), good);
+    doc->m_jd = 2456000;
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(Read(catalogueFile), catalogue);
+    EXPECT_EQ(Read(good).size(), 1106u);
+
+    // Save As onto a file that is not a settings file is refused with a message; an
+    // empty file or a settings file is replaced.
+    g_boxes.clear();
+    EXPECT_FALSE(doc->OnSaveDocument(catalogueFile.string().c_str()));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("not a settings file"), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(Read(catalogueFile), catalogue);
+    const fs::path empty = base / "empty.nx3";
+    Write(empty, {});
+    EXPECT_TRUE(doc->OnSaveDocument(empty.string().c_str()));
+    EXPECT_EQ(Read(empty).size(), 1106u);
+    app.Shutdown();
+}
+
+namespace {
+
+// A first copy in another thread, speaking to later copies the way the program does.
+struct FirstCopy {
+    enum Behaviour { Answers, NeverAnswers };
+    int fd = -1;
+    std::thread thread;
+    explicit FirstCopy(const std::string& path, Behaviour behaviour)
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        ::unlink(path.c_str());
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+        EXPECT_EQ(::listen(fd, 4), 0);
+        if (behaviour == Answers)
+            thread = std::thread([this] {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 5000) != 1)
+                    return;
+                const int c = ::accept(fd, nullptr, nullptr);
+                char buf[16] = {0};
+                ::read(c, buf, sizeof buf - 1);
+                ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+                ::close(c);
+            });
+    }
+    ~FirstCopy()
+    {
+        if (thread.joinable())
+            thread.join();
+        ::close(fd);
+    }
+};
+
+// Connects as a later copy would and waits, pumping this program's messages, for the
+// answer of a listener in this process.
+std::string AskAndPump(const std::string& path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::write(fd, "raise\n", 6) != 6) {
+        ::close(fd);
+        return "no connection";
+    }
+    std::string answer;
+    for (int i = 0; i < 100 && answer.find('\n') == std::string::npos; ++i) {
+        NXPumpMessages(10);
+        char buf[16];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            answer.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+}  // namespace
+
+TEST_F(Startup, TheFirstCopyListensInThePrivateRuntimeFolderAndAnswersItsUser)
 {
     static int activated = 0;
+    activated = 0;
     ASSERT_TRUE(NXListenForInstances("NXTestWindowClass", [] { ++activated; }));
-    EXPECT_FALSE(NXSignalRunningInstance("NXOtherTestClass"));
-    EXPECT_TRUE(NXSignalRunningInstance("NXTestWindowClass"));
-    for (int i = 0; i < 100 && !activated; ++i)
-        NXPumpMessages(10);
+    const std::string path = NXInstanceSocketPath("NXTestWindowClass");
+    ASSERT_EQ(path.rfind((base / "run" / "nimbolux").string() + "/", 0), 0u) << path;
+    struct stat st {};
+    ASSERT_EQ(::stat((base / "run" / "nimbolux").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(AskAndPump(path), "ok\n");
+    EXPECT_EQ(activated, 1);
+    // A caller of another user is not answered and raises nothing.
+    NXSetInstanceUserForTest(long(::getuid()) + 1);
+    EXPECT_EQ(AskAndPump(path), "");
+    NXSetInstanceUserForTest(-1);
     EXPECT_EQ(activated, 1);
     NXStopListening();
+    EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(NXSignalRunningInstance("NXTestWindowClass"));
 }
 
-TEST_F(Startup, ASecondStartRaisesTheFirstAndEndsQuietly)
+TEST_F(Startup, ALaterCopyEndsOnlyWhenItsUsersFirstCopyAnswers)
 {
-    static int raised = 0;
-    ASSERT_TRUE(NXListenForInstances(g_MainWndClassName, [] { ++raised; }));
-    {
+    const std::string path = NXInstanceSocketPath(g_MainWndClassName);
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        const char* name;
+        FirstCopy::Behaviour behaviour;
+        long ownUid;  // -1: the real user
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the first copy answers", FirstCopy::Answers, -1, true},
+        {"the first copy does not answer", FirstCopy::NeverAnswers, -1, false},
+        {"the socket belongs to another user", FirstCopy::Answers, long(::getuid()) + 1, false},
+    };
+    for (const Case& c : cases) {
+        g_boxes.clear();
+        FirstCopy first(path, c.behaviour);
+        NXSetInstanceUserForTest(c.ownUid);
         TestApp second;
         Prepare(second);
-        EXPECT_FALSE(second.InitInstance());
-        EXPECT_TRUE(g_boxes.empty());
-        EXPECT_EQ(second.m_pMainWnd, nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        const BOOL started = second.InitInstance();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        NXSetInstanceUserForTest(-1);
+        EXPECT_EQ(!started, c.ends) << c.name;
+        EXPECT_TRUE(g_boxes.empty()) << c.name << ": " << (g_boxes.empty() ? "" : g_boxes[0]);
+        EXPECT_EQ(second.m_pMainWnd != nullptr, !c.ends) << c.name;
+        EXPECT_LT(seconds, 30.0) << c.name;
+        if (started) {
+            // It listens in place of the copy that did not answer.
+            struct stat st {};
+            EXPECT_EQ(::lstat(path.c_str(), &st), 0) << c.name;
+        }
+        second.Shutdown();
     }
-    for (int i = 0; i < 100 && !raised; ++i)
-        NXPumpMessages(10);
-    EXPECT_EQ(raised, 1);
-    NXStopListening();
+}
+
+TEST_F(Startup, AListenerRunningAsAnotherUserIdDoesNotStopTheStart)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run a listener as another user id";
+    const std::string path = NXInstanceSocketPath(g_MainWndClassName);
+    ASSERT_FALSE(path.empty());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Binds in the user's folder, then listens as user "nobody" and answers everyone.
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(65534) != 0 ||
+            ::setuid(65534) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(1);
+        ::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char buf[16];
+            ::read(c, buf, sizeof buf);
+            ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1) << "the listener did not start";
+    ::close(ready[0]);
+    EXPECT_FALSE(NXSignalRunningInstance(g_MainWndClassName));
+    {
+        TestApp app;
+        Prepare(app);
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_TRUE(g_boxes.empty());
+        app.Shutdown();
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(Startup, AFolderThatIsNotPrivateHoldsNoSocketAndTheProgramStarts)
+{
+    fs::create_directories(base / "run" / "nimbolux");
+    fs::permissions(base / "run" / "nimbolux", fs::perms::all);
+    EXPECT_EQ(NXInstanceSocketPath(g_MainWndClassName), "");
+    EXPECT_FALSE(NXListenForInstances(g_MainWndClassName, [] {}));
+    TestApp app;
+    Prepare(app);
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_TRUE(fs::is_empty(base / "run" / "nimbolux"));
+    app.Shutdown();
 }
 
 TEST(MenuText, ParsesPopupsItemsAndShortcuts)

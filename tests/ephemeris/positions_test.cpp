@@ -3,10 +3,12 @@
 // table of JPL-based positions (tests/data/ephemeris/reference_positions.txt).
 #include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
+#include "ephemeris/kosmil32_integr.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -59,27 +61,30 @@ std::vector<RefRow> LoadReference()
 
 }  // namespace
 
-// One tolerance per body over 1800-2200 (Pluto 1900-2100), arcseconds, as
-// seen from the body's centre of reference (heliocentric planets, the Moon
-// and the Sun from the Earth).
+// One tolerance per body over 1800-2200, arcseconds, as seen from the body's
+// centre of reference (heliocentric planets, the Moon and the Sun from the
+// Earth), set a little above what each body reaches (the Moon keeps the
+// tolerance it had before the table grew to 201 dates). Uranus and Pluto start
+// from a state fitted to the same JPL-based reference over 1995-2005, so
+// their rows in that decade are not independent checks; the others are.
 TEST(PlanetEphemeris, MatchesJplBasedReferenceTable)
 {
     const std::vector<RefRow> rows = LoadReference();
-    ASSERT_GT(rows.size(), 800u);
+    ASSERT_GT(rows.size(), 2000u);
     struct Limit {
         const char* name;
         double arcsec;
         double relDistance;
     };
     const std::map<int, Limit> limits = {
-        {1, {"Mercury", 1.0, 1e-6}}, {2, {"Venus", 1.0, 1e-6}},   {4, {"Mars", 1.0, 1e-6}},
-        {5, {"Jupiter", 2.0, 1e-5}}, {6, {"Saturn", 2.0, 1e-5}},  {7, {"Uranus", 2.0, 1e-5}},
-        {8, {"Neptune", 2.0, 1e-5}}, {9, {"Pluto", 2.0, 1e-5}},   {10, {"Moon", 2.0, 1e-5}},
-        {11, {"Sun", 1.0, 1e-6}},
+        {1, {"Mercury", 0.3, 1e-6}}, {2, {"Venus", 0.3, 1e-6}},   {4, {"Mars", 0.6, 1e-6}},
+        {5, {"Jupiter", 0.6, 2e-6}}, {6, {"Saturn", 0.6, 2e-6}},  {7, {"Uranus", 0.6, 5e-6}},
+        {8, {"Neptune", 0.8, 5e-6}}, {9, {"Pluto", 0.5, 5e-6}},   {10, {"Moon", 2.0, 1e-5}},
+        {11, {"Sun", 0.3, 1e-6}},
     };
     std::map<int, double> worst, worstDist;
+    std::map<int, int> count;
     for (const RefRow& r : rows) {
-        if (r.code == 9 && (r.jd < 2415020.5 || r.jd > 2488069.5)) continue;  // Pluto: 1900-2100
         int32_t day;
         double fr, p[3], v[3];
         Split(r.jd, &day, &fr);
@@ -88,10 +93,12 @@ TEST(PlanetEphemeris, MatchesJplBasedReferenceTable)
         double dd = std::fabs(vmod(p) / vmod(r.v) - 1.0);
         worst[r.code] = std::max(worst[r.code], sep);
         worstDist[r.code] = std::max(worstDist[r.code], dd);
+        ++count[r.code];
         const Limit& lim = limits.at(r.code);
         EXPECT_LT(sep, lim.arcsec) << lim.name << " at JD " << r.jd;
         EXPECT_LT(dd, lim.relDistance) << lim.name << " distance at JD " << r.jd;
     }
+    for (const auto& [code, lim] : limits) EXPECT_EQ(count[code], 201) << lim.name << ": rows in the table";
     for (const auto& [code, w] : worst)
         std::printf("  %-8s worst %.3f\"  distance %.2e\n", limits.at(code).name, w, worstDist[code]);
 }
@@ -251,6 +258,131 @@ TEST(PlanetEphemeris, CachedFitsFollowTheTheory)
             EXPECT_LT(SeparationArcsec(p, q), 0.01) << code << " at " << t;
             EXPECT_LT(std::fabs(vmod(p) / vmod(q) - 1.0), 5e-8) << code;  // 0.01" along the radius
         }
+    }
+}
+
+namespace {
+
+struct State {
+    double p[3], v[3];
+};
+
+State At(int code, double jd)
+{
+    State s{};
+    int32_t day;
+    double fr;
+    Split(jd, &day, &fr);
+    EXPECT_EQ(PlanetEphemeris(day, fr, code, 2, s.p, s.v), 1) << code << " at " << jd;
+    return s;
+}
+
+double Distance(const double a[3], const double b[3])
+{
+    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return vmod(d);
+}
+
+}  // namespace
+
+// Where one way of computing a body hands over to another, the motion goes
+// on without a jump: the step across the edge is the one its neighbouring
+// days predict, and the velocity carries on. Edges: the ends of the
+// integrated tables of Uranus and Pluto (into their Keplerian continuations)
+// and their segment join nearest J2000; the dates (1800 and 2200) from
+// which Neptune's drift correction is held at its end value.
+TEST(PlanetEphemeris, NoJumpAtTheEdgesOfEachTheory)
+{
+    struct Edge {
+        int code;
+        double jd;
+    };
+    std::vector<Edge> edges = {{8, 2451545.0 - 73050.0}, {8, 2451545.0 + 73050.0}};
+    for (int code : {7, 9}) {
+        double first, last, segment, start[6];
+        ASSERT_TRUE(k32::OuterOrbitSpan(code, &first, &last, &segment, start)) << code;
+        const double join = first + segment * std::round(-first / segment);
+        for (double t : {first, join, last}) edges.push_back({code, 2451545.0 + t});
+    }
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(testing::Message() << "code " << e.code << " edge JD " << e.jd);
+        const State a = At(e.code, e.jd - 1.5), b = At(e.code, e.jd - 0.5), c = At(e.code, e.jd + 0.5),
+                    d = At(e.code, e.jd + 1.5);
+        double across[3], predicted[3];
+        for (int i = 0; i < 3; ++i) {
+            across[i] = c.p[i] - b.p[i];
+            predicted[i] = 0.5 * ((b.p[i] - a.p[i]) + (d.p[i] - c.p[i]));
+        }
+        const double dayMotion = vmod(predicted);
+        ASSERT_GT(dayMotion, 0.0);
+        EXPECT_LT(Distance(across, predicted), 1e-4 * dayMotion);
+        const State before = At(e.code, e.jd - 1e-6), after = At(e.code, e.jd + 1e-6);
+        EXPECT_LT(Distance(before.p, after.p), 1e-4 * dayMotion);
+        EXPECT_LT(Distance(before.v, after.v), 1e-4 * vmod(before.v));
+    }
+}
+
+// Beyond their tables Uranus and Pluto keep to the two-body orbit of the
+// table's edge: the same energy and angular momentum thousands of years on,
+// with the velocity still the rate of change of the position.
+TEST(PlanetEphemeris, OuterBodiesBeyondTheirTablesKeepTheEdgeOrbit)
+{
+    for (int code : {7, 9}) {
+        double first, last, segment, start[6];
+        ASSERT_TRUE(k32::OuterOrbitSpan(code, &first, &last, &segment, start));
+        k32::OuterOrbitModel model;
+        ASSERT_TRUE(k32::GetOuterOrbitModel(code, &model));
+        auto energy = [&](const State& s) { return 0.5 * vmod(s.v) * vmod(s.v) - model.mu / vmod(s.p); };
+        auto momentum = [](const State& s, double h[3]) { vprod(s.p, s.v, h); };
+        struct Far {
+            double edge, jd;
+        } fars[] = {{first, 2451545.0 + first - 1000.0},
+                    {first, -3000000.5},
+                    {last, 2451545.0 + last + 1000.0},
+                    {last, 8000000.5}};
+        for (const Far& f : fars) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " at JD " << f.jd);
+            const State e = At(code, 2451545.0 + f.edge), s = At(code, f.jd);
+            double he[3], hs[3];
+            momentum(e, he);
+            momentum(s, hs);
+            EXPECT_NEAR(energy(s), energy(e), 1e-9 * std::fabs(energy(e)));
+            EXPECT_LT(Distance(hs, he), 1e-9 * vmod(he));
+            const State later = At(code, f.jd + 1.0 / 1440.0);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(later.p[i], s.p[i] + s.v[i] / 1440.0, 1e-10);
+        }
+    }
+}
+
+// The built-in table of Uranus and Pluto is the orbit the library's
+// integrator gives from the table's start state under the table's model:
+// a table left stale after a change of the model, or read wrongly, differs.
+TEST(PlanetEphemeris, OuterOrbitTablesFollowTheIntegrator)
+{
+    for (int code : {7, 9}) {
+        SCOPED_TRACE(code);
+        double first, last, segment, start[6];
+        ASSERT_TRUE(k32::OuterOrbitSpan(code, &first, &last, &segment, start));
+        for (double years : {-40.0, 40.0}) {
+            IntegrationRecord* r = k32::NewOuterOrbitIntegration(code, start);
+            ASSERT_NE(r, nullptr);
+            // the giants pull with their series positions, as when the table was made
+            k32::SetOuterOrbitsEnabled(false);
+            const double jd = 2451545.0 + years * 365.25 + 0.3;
+            r->m_targetDay = static_cast<int32_t>(std::floor(jd));
+            double fraction = jd - std::floor(jd);
+            std::memcpy(&r->m_targetFraction, &fraction, sizeof fraction);
+            const int result = Integr(r);
+            k32::SetOuterOrbitsEnabled(true);
+            ASSERT_EQ(result, kIntegrReached);
+            double integrated[3];
+            std::memcpy(integrated, r->m_position, sizeof integrated);
+            IntegrationShuts(r);
+            const State table = At(code, jd);
+            EXPECT_LT(Distance(table.p, integrated), 5e-6) << years << " years";
+        }
+        const State epoch = At(code, 2451545.0);
+        EXPECT_LT(Distance(epoch.p, start), 5e-6);
     }
 }
 

@@ -82,6 +82,9 @@ TEST_F(ConjunctionGolden, JupiterAndSaturnFromGreenwich)
                   "SET DIRECTION CENTERON 6 4;"
                   "SET ZOOM VALUE 50.0;}",
                   int(day - nowDay), fraction - nowFraction, 51.4769 * kPi / 180);
+    // The picture shows the planets against the night sky: the default file's twilight
+    // colour is left out of it.
+    doc->m_display.m_naturalSkyColor = 0;
     SetAbsoluteMode(1);
     ExecuteString(doc, text);
     for (int guard = 0; guard < 100 && IsBlockRunning(); ++guard)

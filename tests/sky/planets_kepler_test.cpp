@@ -57,6 +57,32 @@ TEST_F(KeplerTableFixture, LoaderRefusesShortOrOddFiles)
     bytes.push_back(0);
     EXPECT_EQ(0, LoadKeplerTableFromBytes(bytes.data(), bytes.size()));
     EXPECT_DOUBLE_EQ(g_KeplerAnomalyBounds[11 * 1 + 10], 2 * 3.14159265358979323846);
+
+    // Values that are no anomalies of one turn, or bounds that fall along a row.
+    struct Case {
+        const char* name;
+        void (*spoil)(kepltabl::Table&);
+    };
+    const Case cases[] = {
+        {"an infinite bound", [](kepltabl::Table& t) { t.bounds[3][4] = INFINITY; }},
+        {"a start value of -1", [](kepltabl::Table& t) { t.start[2] = -1.0; }},
+        {"a start value beyond a turn", [](kepltabl::Table& t) { t.start[9] = 7.0; }},
+        {"a huge bound", [](kepltabl::Table& t) { t.bounds[0][10] = 1e300; }},
+        {"bounds falling along a row", [](kepltabl::Table& t) { std::swap(t.bounds[2][2], t.bounds[2][3]); }},
+    };
+    for (const Case& c : cases) {
+        kepltabl::Table t = kepltabl::Build();
+        c.spoil(t);
+        const auto spoilt = kepltabl::Encode(t);
+        EXPECT_EQ(0, LoadKeplerTableFromBytes(spoilt.data(), spoilt.size())) << c.name;
+    }
+    // A random file of the right size is refused and leaves the table as it was.
+    std::vector<uint8_t> random(kKeplerTableBytes);
+    uint32_t x = 12345;
+    for (uint8_t& b : random)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+    EXPECT_EQ(0, LoadKeplerTableFromBytes(random.data(), random.size()));
+    EXPECT_DOUBLE_EQ(g_KeplerAnomalyBounds[11 * 1 + 10], 2 * 3.14159265358979323846);
 }
 
 TEST_F(KeplerTableFixture, EllipticSolutionConvergesOverTheWholeTable)

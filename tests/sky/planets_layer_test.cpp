@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -158,6 +159,65 @@ TEST(PlanetsLayer, PlanetDataLoadsWholeOrNotAtAll)
     EXPECT_STREQ("Jupiter", layer.BodyName(4));
     EXPECT_FLOAT_EQ(71480.0f, layer.Info(4)->diameter);
     EXPECT_STREQ("Saturn", layer.BodyName(5));  // an empty record name falls back
+}
+
+TEST(PlanetsLayer, ADamagedPlanetFileIsRefusedWithOneMessageNamingIt)
+{
+    std::FILE* in = std::fopen((std::string(NX_BUILD_DIR) + "/CATALOGS/PL_INFO.DAT").c_str(), "rb");
+    ASSERT_NE(in, nullptr) << "build the data first (nx_data)";
+    std::vector<uint8_t> built(kPlanetInfoBytes);
+    ASSERT_EQ(std::fread(built.data(), 1, built.size(), in), built.size());
+    std::fclose(in);
+    std::string folder = ::testing::TempDir() + "/plinfoXXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/PL_INFO.DAT";
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    auto putBig = [](std::vector<uint8_t>& v, size_t at, uint32_t x, int n) {
+        for (int k = 0; k < n; ++k)
+            v[at + size_t(k)] = uint8_t(x >> (8 * (n - 1 - k)));
+    };
+    struct Case {
+        const char* name;
+        void (*spoil)(std::vector<uint8_t>&, decltype(putBig)&);
+    };
+    const Case cases[] = {
+        {"random bytes", [](std::vector<uint8_t>& v, decltype(putBig)&) {
+             uint32_t x = 7;
+             for (uint8_t& b : v)
+                 b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+         }},
+        {"a control character in Jupiter's name", [](std::vector<uint8_t>& v, decltype(putBig)&) { v[4 * 68 + 4] = 0x07; }},
+        {"a diameter that is not a number", [](std::vector<uint8_t>& v, decltype(putBig)& put) { put(v, 5 * 68 + 40, 0x7FC00000u, 4); }},
+        {"a central body of 99", [](std::vector<uint8_t>& v, decltype(putBig)& put) { put(v, 13 * 68 + 26, 99, 2); }},
+        {"a tilt of 200 degrees", [](std::vector<uint8_t>& v, decltype(putBig)& put) { put(v, 2 * 68 + 20, 200, 2); }},
+        {"an eccentricity of 1.5", [](std::vector<uint8_t>& v, decltype(putBig)& put) { put(v, 3 * 68 + 64, 0x3FC00000u, 4); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = built;
+        c.spoil(bytes, putBig);
+        write(bytes);
+        g_boxes.clear();
+        T_Planets layer;
+        EXPECT_EQ(0, layer.LoadInfoFromFile(path.c_str())) << c.name;
+        EXPECT_EQ(nullptr, layer.m_infoBlock) << c.name;
+        ASSERT_EQ(1u, g_boxes.size()) << c.name;
+        EXPECT_EQ(0u, g_boxes[0].rfind("'PL_INFO.DAT'\nFile damaged (record ", 0)) << c.name << ": " << g_boxes[0];
+        EXPECT_STREQ("Jupiter", layer.BodyName(4)) << c.name;  // the built-in names serve
+    }
+    // The file the build writes passes.
+    write(built);
+    g_boxes.clear();
+    T_Planets layer;
+    EXPECT_EQ(1, layer.LoadInfoFromFile(path.c_str()));
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_STREQ("Ganymede", layer.BodyName(15));
+    std::remove(path.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST(PlanetsLayer, FramePositionsItemsAndLightTime)

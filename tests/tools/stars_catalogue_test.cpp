@@ -261,13 +261,23 @@ TEST_F(StarCatalogue, CatalogueChoiceWalksTheRightFiles)
     EXPECT_EQ(Walk(*layer, s).size(), 0u);  // the deep stars are all brighter than 13.0
 }
 
-TEST_F(StarCatalogue, MissingDeepFileIsReportedOnceAndEndsTheWalk)
+TEST_F(StarCatalogue, MissingDeepFileIsReportedOnceAndTheOtherFilesStillDraw)
 {
+    // What the other files hold: the walk with a Tycho file of no stars.
+    {
+        std::ofstream empty(folder + "/ST_SPH_3.DAT", std::ios::binary | std::ios::trunc);
+        empty.write(std::string(kStarIndexSize, '\0').data(), kStarIndexSize);
+    }
+    auto sound = Layer();
+    ASSERT_EQ(sound->LoadCatalogue(), 1);
+    const size_t others = Walk(*sound, Settings(14, 254)).size();
+    ASSERT_GT(others, 0u);
+    ASSERT_TRUE(g_reports.empty());
     std::filesystem::remove(folder + "/ST_SPH_3.DAT");
     auto layer = Layer();
     ASSERT_EQ(layer->LoadCatalogue(), 1);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Walk(*layer, Settings(14, 254)).size(), 0u);
+        EXPECT_EQ(Walk(*layer, Settings(14, 254)).size(), others);
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0], "'ST_SPH_3.DAT'\nFile not found");
     // Missing bright stars: reported once, loaded when the file comes back.
@@ -282,14 +292,17 @@ TEST_F(StarCatalogue, MissingDeepFileIsReportedOnceAndEndsTheWalk)
 
 TEST_F(StarCatalogue, BrokenIndexesAreRefusedAtLoad)
 {
-    // A zone index reaching beyond the records: the bright stars do not load.
+    // A zone index reaching beyond the records: that zone is left out, with one message.
     std::fstream f(folder + "/ST_RAM_3.DAT", std::ios::binary | std::ios::in | std::ios::out);
     f.seekp(4);
     f.put(char(0x7F));
     f.close();
     auto layer = Layer();
-    EXPECT_EQ(layer->LoadCatalogue(), 0);
-    // A deep file with such an index is treated as unavailable.
+    EXPECT_EQ(layer->LoadCatalogue(), 1);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].rfind("'ST_RAM_3.DAT'\nFile damaged (zone index out of range at zone 0)", 0), 0u)
+        << g_reports[0];
+    // A deep file with such an index is treated as unavailable, with one message.
     WriteCatalogue(stars, folder);
     std::fstream g(folder + "/ST_HIP.SPH", std::ios::binary | std::ios::in | std::ios::out);
     g.seekp(0);
@@ -298,6 +311,9 @@ TEST_F(StarCatalogue, BrokenIndexesAreRefusedAtLoad)
     auto second = Layer();
     ASSERT_EQ(second->LoadCatalogue(), 1);
     EXPECT_EQ(second->OpenHipFile(), 0);
+    EXPECT_EQ(second->OpenHipFile(), 0);
+    ASSERT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(g_reports[1].rfind("'ST_HIP.SPH'\nFile damaged (", 0), 0u) << g_reports[1];
     // A name index beyond NAMES.BIN is dropped at load.
     WriteCatalogue(stars, folder);
     std::ofstream names(folder + "/NAMES.BIN", std::ios::binary | std::ios::trunc);

@@ -1,0 +1,69 @@
+// The built-in settings: the sky of the home place now, stars to magnitude 6.5 of every
+// class, constellation figures and names, the Sun, the Moon and the planets, and the
+// sky's natural colour by day and at twilight.
+#include "app/defaultsettings.h"
+#include "app/docstate.h"
+
+std::vector<uint8_t> BuiltInDefaultSettings()
+{
+    DocumentState doc;
+    doc.InitNewDocument();
+    DisplaySettings& s = doc.m_display;
+
+    s.m_baseLimitingMagnitude = 6.5f;
+    s.m_limitingMagnitude = 6.5f;
+    s.m_magnitudeLinkedToZoom = 1;
+
+    s.m_naturalSkyColor = 1;      // a blue sky by day, as on the ground
+
+    s.m_starsOn = 1;
+    s.m_starCatalogue = 14;          // every catalogue
+    s.m_starDrawMode = 3;            // magnitude sprites
+    s.m_starBrightLimit = 0;         // magnitude -2
+    s.m_starFaintLimit = 85;         // magnitude 6.5
+    s.m_starLabelLimit = 30;         // names of stars to magnitude 1
+    s.m_starLabels = 10;             // names, shown
+    s.m_starSpectralRange[0] = 10;
+    s.m_starSpectralRange[1] = 80;
+    s.m_starLuminosityRange[0] = 0;
+    s.m_starLuminosityRange[1] = 7;
+    s.m_starUndefinedFlags = 3;      // stars without a class too
+    s.m_starSaturation = 50;
+
+    s.m_constellationsOn = 1;
+    for (int i = 0; i < kConstellationCount; ++i)
+        s.m_constellationOn[i] = 1;
+    s.m_constellationBoundaries = 0;
+    s.m_constellationPatterns = 1;
+    s.m_constellationImages = 11;    // pictures off
+    s.m_constellationNames = 10;     // names, shown
+
+    s.m_planetsOn = 1;
+    s.m_moonsOn = 1;
+    for (int i = 0; i <= 8; ++i) {
+        s.m_bodyDisplayMode[i] = 2;  // discs
+        s.m_bodyLabel[i] = 1;
+    }
+    s.m_bodyDisplayMode[9] = 3;      // the Moon as a globe
+    s.m_bodyLabel[9] = 1;
+    s.m_bodyDisplayMode[10] = 3;     // the Sun as a picture
+    s.m_bodyLabel[10] = 1;
+
+    // On the Earth at the home place, looking south 20 degrees above the horizon;
+    // the default file always starts at the current time.
+    doc.m_positionType = 0;
+    doc.m_positionOwner[0] = OBJ_BODY;
+    doc.m_positionOwner[1] = 2;
+    doc.m_centerOn[0] = 0;
+    doc.m_centerOn[1] = -1;
+    doc.m_directionType = 0;
+    doc.m_azmAltEntry = 1;
+    doc.m_azimuth = 3.141592653589793;
+    doc.m_altitude = 0.3490658503988659;
+    doc.m_timeDisplayMode = 2;
+    doc.m_timeActivity = 0;
+    doc.m_rollRefPlane = 0;          // level with the horizon
+    doc.m_positionCoordSys = 3;
+
+    return doc.SaveSettingsBytes();
+}
