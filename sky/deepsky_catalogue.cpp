@@ -2,6 +2,7 @@
 #include "framework/byteorder.h"
 #include "framework/fw.h"
 #include "platform/afx.h"
+#include "sky/usercatalog.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,25 +15,6 @@ void DefaultReport(const char* text)
         AfxMessageBox(text, MB_OK);
     else
         std::fprintf(stderr, "%s\n", text);
-}
-
-std::vector<uint8_t> ReadWhole(const std::string& path, bool& found)
-{
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    found = f != nullptr;
-    if (!f)
-        return out;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long n = std::ftell(f);
-        if (n > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            out.resize(size_t(n));
-            if (std::fread(out.data(), 1, out.size(), f) != out.size())
-                out.clear();
-        }
-    }
-    std::fclose(f);
-    return out;
 }
 
 // Reads record n of size bytes; false on a missing file, a record beyond the end or a
@@ -91,7 +73,7 @@ bool DeepSkyCatalogue::Load()
     m_cachedId = -1;
     std::memset(m_index, 0, sizeof m_index);
     bool found = false;
-    const std::vector<uint8_t> cat = ReadWhole(Path("non_st_float.sph"), found);
+    const std::vector<uint8_t> cat = ReadWholeFile(Path("non_st_float.sph"), found);
     if (!found) {
         ReportOnce("'non_st.sph'\nFile not found");
         return false;
@@ -116,7 +98,7 @@ bool DeepSkyCatalogue::Load()
         std::memcpy(m_index, index, sizeof m_index);
     }
 
-    const std::vector<uint8_t> names = ReadWhole(Path("ns_names.bin"), found);
+    const std::vector<uint8_t> names = ReadWholeFile(Path("ns_names.bin"), found);
     if (!found) {
         ReportOnce("'ns_names.bin'\nFile not found");
     } else {
@@ -130,7 +112,7 @@ bool DeepSkyCatalogue::Load()
         if (r.nameIndex >= int(m_names.size()))
             r.nameIndex = -1;
 
-    const std::vector<uint8_t> table = ReadWhole(Path("CATALOGS.TAB"), found);
+    const std::vector<uint8_t> table = ReadWholeFile(Path("CATALOGS.TAB"), found);
     if (!found)
         ReportOnce("'CATALOGS.TAB'\nFile not found");
     else
@@ -141,17 +123,9 @@ bool DeepSkyCatalogue::Load()
 
 void DeepSkyCatalogue::LoadUserObjects()
 {
-    std::string path = m_userFile;
-    if (path.empty()) {
-        char workDir[260] = "", user[260] = "";
-        GetPrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", workDir, sizeof workDir,
-                                "TOLVAR.INI");
-        GetPrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", user, sizeof user, "TOLVAR.INI");
-        path = std::string(workDir) + user + "\\user_DeepSky.ctl";
-        std::replace(path.begin(), path.end(), '\\', '/');
-    }
+    const std::string path = m_userFile.empty() ? UserCatalogFilePath("user_DeepSky.ctl") : m_userFile;
     bool found = false;
-    const std::vector<uint8_t> bytes = ReadWhole(path, found);
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, found);
     if (!found)
         return;  // the previous objects stay
     // A 4-byte header, then whole 100-byte entries; a partial entry at the end is not read.
