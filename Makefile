@@ -7,7 +7,7 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian packages the build, the tests and the data builders need.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libjpeg62-turbo-dev liberfa-dev libnova-dev \
-            fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev
+            fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all setup configure build data run test bench asan fuzz install clean

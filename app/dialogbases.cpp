@@ -63,8 +63,12 @@ BOOL CPalDialog::OnQueryNewPalette()
     CClientDC dc(this);
     if (!(dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
         return FALSE;
+    // The main frame's palette, or the default palette before there is a main window.
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (CPalette* pal = frame ? frame->GetPalette() : nullptr) {
+    CPalette* pal = frame ? frame->GetPalette() : nullptr;
+    if (!pal && !frame)
+        pal = CPalette::FromHandle((HPALETTE)::GetStockObject(DEFAULT_PALETTE));
+    if (pal) {
         CPalette* old = dc.SelectPalette(pal, FALSE);
         dc.RealizePalette();
         if (old)
@@ -129,7 +133,14 @@ CScaledPropertySheet::~CScaledPropertySheet() = default;
 BOOL CScaledPropertySheet::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
-    const int top = m_tabHeight;
+    // The tab strip above the active page keeps its height.
+    int top = m_tabHeight;
+    if (CPropertyPage* page = GetActivePage(); page && page->GetSafeHwnd()) {
+        CRect r;
+        page->GetWindowRect(&r);
+        ScreenToClient(&r);
+        top = r.top;
+    }
     CRect window;
     GetWindowRect(&window);
     if (m_baseUnitX > 0 && m_baseUnitY > 0)

@@ -1,4 +1,5 @@
 // Vector, matrix and angle helpers of the ephemeris library.
+#include "ephemeris/k32_apparent.h"
 #include "ephemeris/kosmil32.h"
 
 #include <cmath>
@@ -204,52 +205,5 @@ long double Zeroin(long double ax, long double bx, long double (*f)(long double)
     if (fb == 0.0L) return b;
     if ((fa > 0.0L) == (fb > 0.0L)) return std::fabs(static_cast<double>(fa)) <= std::fabs(static_cast<double>(fb)) ? a : b;
     if (!(tol > 0.0L)) tol = 0.0L;
-    const long double eps = std::numeric_limits<long double>::epsilon();
-    long double c = a, fc = fa, d = b - a, e = d;
-    for (int iter = 0; iter < 300; ++iter) {
-        if ((fb > 0.0L) == (fc > 0.0L)) {
-            c = a;
-            fc = fa;
-            d = e = b - a;
-        }
-        if (std::fabs(static_cast<double>(fc)) < std::fabs(static_cast<double>(fb))) {
-            a = b; b = c; c = a;
-            fa = fb; fb = fc; fc = fa;
-        }
-        long double tol1 = 2.0L * eps * (b < 0 ? -b : b) + 0.5L * tol;
-        long double xm = 0.5L * (c - b);
-        if ((xm < 0 ? -xm : xm) <= tol1 || fb == 0.0L) return b;
-        if ((e < 0 ? -e : e) >= tol1 && (fa < 0 ? -fa : fa) > (fb < 0 ? -fb : fb)) {
-            long double s = fb / fa, p, q;
-            if (a == c) {
-                p = 2.0L * xm * s;
-                q = 1.0L - s;
-            } else {
-                long double qq = fa / fc, r = fb / fc;
-                p = s * (2.0L * xm * qq * (qq - r) - (b - a) * (r - 1.0L));
-                q = (qq - 1.0L) * (r - 1.0L) * (s - 1.0L);
-            }
-            if (p > 0) q = -q;
-            else p = -p;
-            long double lim1 = 3.0L * xm * q - (tol1 * q < 0 ? -tol1 * q : tol1 * q);
-            long double lim2 = (e * q < 0 ? -e * q : e * q);
-            if (2.0L * p < lim1 && 2.0L * p < lim2) {
-                e = d;
-                d = p / q;
-            } else {
-                d = xm;
-                e = d;
-            }
-        } else {
-            d = xm;
-            e = d;
-        }
-        a = b;
-        fa = fb;
-        if ((d < 0 ? -d : d) > tol1) b += d;
-        else b += (xm > 0 ? tol1 : -tol1);
-        fb = f(b);
-        if (!std::isfinite(static_cast<double>(fb))) return a;
-    }
-    return b;
+    return k32::BrentZero<long double>(f, a, b, fa, fb, tol, 300);
 }

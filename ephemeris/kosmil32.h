@@ -291,3 +291,6 @@ int rad_to_hour(double angle, int16_t* hours, int16_t* minutes, int16_t* seconds
 int32_t FractOfFixed(int32_t fixed16_16);
 
 #include "ephemeris/kosmil32_integr.h"
+
+// Rising, visibility, eclipses and the conjunction search's coordinates.
+#include "ephemeris/kosmil32_events.h"

@@ -5,3 +5,4 @@
 #include "platform/afxcoll.h"
 #include "platform/afxfile.h"
 #include "platform/afxwin.h"
+#include "platform/afxctrl.h"

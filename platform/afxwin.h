@@ -406,6 +406,8 @@ public:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Owner-drawn controls: draws the item when the control class does its own drawing.
+    virtual BOOL NXDrawItem(DRAWITEMSTRUCT*) { return FALSE; }
     LRESULT Default();   // the default processing of the message being handled
 
     // Relations

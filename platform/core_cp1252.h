@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Code points of 0x80..0x9F; 0 where the code page leaves the byte undefined.
@@ -58,4 +59,33 @@ inline NXUtf8Step NXDecodeUtf8(const std::string& s, size_t& i, unsigned& cp)
         return NXUtf8Step::badTrail;
     i += len;
     return NXUtf8Step::ok;
+}
+
+// UTF-8 text as Windows-1252; false (and the reason) when it is not UTF-8 or holds a
+// character the code page cannot show.
+inline bool NXUtf8To1252(const std::string& s, std::string& out, std::string& why)
+{
+    out.clear();
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        if (c < 0x80) {
+            out += (char)c;
+            i++;
+            continue;
+        }
+        unsigned cp;
+        if (NXDecodeUtf8(s, i, cp) != NXUtf8Step::ok) {
+            why = "invalid UTF-8";
+            return false;
+        }
+        const int b = cp >= 0xA0 && cp < 0x100 ? (int)cp : NX1252HighByte(cp);
+        if (b < 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "U+%04X has no Windows-1252 form", cp);
+            why = buf;
+            return false;
+        }
+        out += (char)b;
+    }
+    return true;
 }

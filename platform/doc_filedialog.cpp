@@ -31,8 +31,12 @@ int CFileDialog::DoModal()
 {
     if (m_ofn.lpstrInitialDir)
         m_strInitialDir = m_ofn.lpstrInitialDir;
-    if (g_hook)
-        return g_hook(this);
+    if (g_hook) {
+        const int r = g_hook(this);
+        if (r == IDOK)
+            AddDefaultExtension();
+        return r;
+    }
     // "Text|pattern|..." becomes Qt's "Text (pattern);;..." with ';' between patterns.
     QStringList parts = QString::fromLatin1((LPCSTR)m_strFilter).split('|');
     QStringList filters;
@@ -46,11 +50,27 @@ int CFileDialog::DoModal()
     QString start = m_strInitialDir.IsEmpty() ? QString::fromLocal8Bit((LPCSTR)m_strPath)
                                               : QString::fromLocal8Bit((LPCSTR)m_strInitialDir);
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT))
+        options |= QFileDialog::DontConfirmOverwrite;
     QString chosen = m_bOpenFileDialog
                          ? QFileDialog::getOpenFileName(nullptr, QString(), start, filters.join(";;"), nullptr, options)
                          : QFileDialog::getSaveFileName(nullptr, QString(), start, filters.join(";;"), nullptr, options);
     if (chosen.isEmpty())
         return IDCANCEL;
     m_strPath = chosen.toLocal8Bit().constData();
+    AddDefaultExtension();
     return IDOK;
+}
+
+void CFileDialog::AddDefaultExtension()
+{
+    if (m_strDefExt.IsEmpty() || m_strPath.IsEmpty())
+        return;
+    const CString name = GetFileName();
+    if (name.IsEmpty() || name.Find('.') >= 0)
+        return;
+    CString ext = m_strDefExt;
+    if (ext[0] == '.')
+        ext = ext.Mid(1);
+    m_strPath += "." + ext;
 }

@@ -25,6 +25,8 @@ public:
     virtual int DoModal();
     CString GetPathName() const { return m_strPath; }
     CString GetFileName() const;
+    // A chosen file name without an extension gets the default one (lpszDefExt).
+    void AddDefaultExtension();
 
     NXOpenFileName m_ofn;
     BOOL m_bOpenFileDialog;
@@ -35,6 +37,7 @@ public:
 };
 
 // Tests answer file dialogs with a hook: it gets the dialog and returns IDOK (after
-// setting m_strPath) or IDCANCEL.
+// setting m_strPath) or IDCANCEL. The default extension is added to its answer as to the
+// user's.
 typedef int (*NXFileDialogHook)(CFileDialog* dialog);
 NXFileDialogHook NXSetFileDialogHook(NXFileDialogHook hook);

@@ -276,6 +276,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             *pResult = c.result;
         return TRUE;
     }
+    if (message == WM_DRAWITEM && lParam) {
+        // An owner-drawn control whose parent does not draw it draws itself (DrawItem).
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        CWnd* control = FromHandlePermanent(dis->hwndItem);
+        if (control && control != this && control->NXDrawItem(dis)) {
+            if (pResult)
+                *pResult = TRUE;
+            return TRUE;
+        }
+    }
     return FALSE;
 }
 

@@ -202,10 +202,24 @@ struct NXWindowHandle {
 };
 
 NXWindowHandle* NXWin(HWND h);   // NULL unless h is a live window
+// A drawing window's widget (what windows without a widget factory get); controls drawn by
+// the program (owner-drawn buttons and lists) use it.
+QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent);
+UINT NXVirtualKey(int qtKey, int qtModifiers);
+// Modifiers of the key event being handled, seen by GetKeyState as held down (0 after it).
+void NXSetEventModifiers(int qtModifiers);
+void NXRegisterControlClasses();
+// Scroll-bar controls (gui_controls.cpp): the range and position of the control, and the
+// widget brought up to date after they changed. NULL / nothing for other windows.
+NXWindowHandle::ScrollBar* NXScrollControlBar(NXWindowHandle* w);
+void NXUpdateScrollControl(NXWindowHandle* w);
 void NXEnsureApplication();
 // Sends a message that came from the queue (input, timers, posted messages):
 // offers it to PreTranslateMessage first and resets the idle count.
 void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle = true);
+// Offers a queued message to PreTranslateMessage (the thread's, or the windows' own when
+// there is no application object); true when it was used up.
+bool NXPreTranslate(MSG& m);
 LRESULT NXCallWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 void NXRegisterWindowObject(NXWindowHandle* w);
 HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs);

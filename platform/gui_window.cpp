@@ -165,6 +165,8 @@ public:
 
 protected:
     HWND h() const { return win ? win->handle() : nullptr; }
+    // Tab is a key like any other for the program's windows (dialogs move the focus themselves).
+    bool focusNextPrevChild(bool) override { return false; }
 
     void paintEvent(QPaintEvent* e) override
     {
@@ -290,8 +292,11 @@ protected:
         bool alt = e->modifiers() & Qt::AltModifier;
         UINT vk = vkFromQt(e->key(), e->modifiers());
         LPARAM lp = 1 | ((LPARAM)(e->nativeScanCode() & 0xFF) << 16) | (e->isAutoRepeat() ? (1L << 30) : 0);
-        if (vk)
+        if (vk) {
+            NXSetEventModifiers((int)e->modifiers());
             NXDispatchQueued(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
+            NXSetEventModifiers(0);
+        }
         std::string text = NXToAnsi(e->text());
         for (unsigned char c : text) {
             if (c == 0x7F || !NXWin(target))
@@ -341,6 +346,12 @@ protected:
     }
 };
 
+} // namespace
+
+UINT NXVirtualKey(int qtKey, int qtModifiers) { return vkFromQt(qtKey, Qt::KeyboardModifiers(qtModifiers)); }
+QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent) { return new NXWidget(w, parent, {}); }
+
+namespace {
 // ---- posted messages ------------------------------------------------------------
 const QEvent::Type kPostedType = QEvent::Type(QEvent::User + 0x4E58);
 
@@ -406,6 +417,7 @@ QWidget* widgetOf(HWND h)
 // ============================================================================
 void NXEnsureApplication()
 {
+    NXRegisterControlClasses();
     if (QCoreApplication::instance())
         return;
     static int argc = 1;
@@ -599,12 +611,29 @@ void NXDispatchQueued(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool resetsIdle)
         peeked().push_back(m);
         return;
     }
+    if (NXPreTranslate(m))
+        return;
+    NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+bool NXPreTranslate(MSG& m)
+{
     if (CWinThread* t = AfxGetThread()) {
         t->m_msgCur = m;
-        if (t->PreTranslateMessage(&m))
-            return;
+        return t->PreTranslateMessage(&m);
     }
-    NXCallWindow(m.hwnd, m.message, m.wParam, m.lParam);
+    // Without an application object the window and its parents up to the top-level
+    // window are asked, as the thread would ask them.
+    for (HWND h = m.hwnd; h && NXWin(h);) {
+        NXWindowHandle* w = NXWin(h);
+        if (CWnd* p = w->wnd)
+            if (p->PreTranslateMessage(&m))
+                return true;
+        if (!NXWin(h) || !(w->style & WS_CHILD))
+            break;
+        h = w->parent ? w->parent->handle() : nullptr;
+    }
+    return false;
 }
 
 namespace {
@@ -789,6 +818,9 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1;   // the list box does what the key does by default
     default:
         return 0;
     }
@@ -1104,6 +1136,18 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
             q->raise();
         else if (QWidget* a = widgetOf(after))
             q->stackUnder(a);
+        // The z-order of child windows is also the order GetWindow walks (and the tab order).
+        NXWindowHandle* a = NXWin(after);
+        if (w->parent && (w->style & WS_CHILD) && (after == HWND_TOP || after == HWND_BOTTOM || (a && a->parent == w->parent))) {
+            auto& v = w->parent->children;
+            v.erase(std::remove(v.begin(), v.end(), w), v.end());
+            if (after == HWND_TOP)
+                v.insert(v.begin(), w);
+            else if (after == HWND_BOTTOM)
+                v.push_back(w);
+            else
+                v.insert(std::find(v.begin(), v.end(), a) + 1, w);
+        }
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(h, SW_SHOWNA);
@@ -1738,9 +1782,14 @@ BOOL EqualRect(const RECT* a, const RECT* b)
 // ============================================================================
 // Input state and cursors
 // ============================================================================
+namespace {
+int g_eventModifiers = 0;
+}
+void NXSetEventModifiers(int qtModifiers) { g_eventModifiers = qtModifiers; }
+
 SHORT GetKeyState(int vk)
 {
-    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers() | Qt::KeyboardModifiers(g_eventModifiers);
     Qt::MouseButtons b = QGuiApplication::mouseButtons();
     bool down = false;
     switch (vk) {
@@ -2167,7 +2216,7 @@ BOOL NXTestMouseInput(HWND h, UINT msg, int x, int y, UINT mk)
     return TRUE;
 }
 
-BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
+BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text, BOOL shift)
 {
     QWidget* w = widgetOf(h);
     if (!w)
@@ -2192,7 +2241,10 @@ BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text)
     }
     if (!key)
         return FALSE;
-    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, NXFromAnsi(text, -1));
+    if (shift && key == Qt::Key_Tab)
+        key = Qt::Key_Backtab;
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                 NXFromAnsi(text, -1));
     QCoreApplication::sendEvent(w, &ev);
     return TRUE;
 }
@@ -2300,9 +2352,18 @@ void scrollReleased(NXWindowHandle* w, int which)
 NXWindowHandle::ScrollBar* barOf(HWND h, int which)
 {
     NXWindowHandle* w = NXWin(h);
+    if (w && which == SB_CTL)
+        return NXScrollControlBar(w);
     if (!w || which < SB_HORZ || which > SB_VERT)
         return nullptr;
     return &w->scroll[which];
+}
+void refreshBar(HWND h, int which)
+{
+    if (which == SB_CTL)
+        NXUpdateScrollControl(NXWin(h));
+    else
+        updateBar(NXWin(h), which);
 }
 
 void updateBar(NXWindowHandle* w, int which)
@@ -2375,7 +2436,7 @@ int SetScrollInfo(HWND h, int which, const SCROLLINFO* si, BOOL)
     // The position stays within min .. max - page + 1.
     int top = std::max(s->min, s->max - std::max(s->page, 1) + 1);
     s->pos = std::clamp(s->pos, s->min, top);
-    updateBar(NXWin(h), which);
+    refreshBar(h, which);
     return s->pos;
 }
 

@@ -702,9 +702,9 @@ BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height
 
 // Test helpers: feed toolkit input to a window as the user would. Mouse messages
 // (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
-// virtual-key code with the text the key types (may be NULL).
+// virtual-key code with the text the key types (may be NULL), Shift held when `shift`.
 BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
-BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text);
+BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text, BOOL shift = FALSE);
 // Test helper: clicks the window's scroll bar (SB_HORZ/SB_VERT) as the user would:
 // SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP.
 BOOL NXTestScrollBar(HWND hWnd, int bar, UINT sbCode);
@@ -781,3 +781,5 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 // The handle belongs to the clipboard and stays valid until the clipboard is emptied.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
+
+#include "platform/winctrl.h"

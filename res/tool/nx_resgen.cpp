@@ -7,12 +7,14 @@
 // Each file's folder says what it is: strings/<topic>.txt holds string-table lines
 // "<id><TAB><text>" (UTF-8, C escapes \n \t \r \\ \" \' \xNN; '#' starts a comment line);
 // rcdata/<id>.<ext> is RCDATA, bitmaps/<id>.bmp a bitmap (stored without its file header),
-// dialogs/, menus/, accelerators/, icons/ the matching types, any other folder a type of that
-// name. A file name that is a number gives a numbered resource, any other a named one.
+// dialogs/<id>.txt a dialog template in its text form (see nx_dlgtext.h), compiled to the
+// stored record; menus/, accelerators/, icons/ the matching types, any other folder a type of
+// that name. A file name that is a number gives a numbered resource, any other a named one.
 // Duplicate ids, bad escapes and characters outside Windows-1252 stop the build.
 
 // Header only: the tool does not link the platform library.
 #include "../../platform/core_cp1252.h"
+#include "nx_dlgtext.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,36 +45,7 @@ bool ReadFile(const std::string& path, std::string& out)
 }
 
 // UTF-8 to Windows-1252; false when the text holds something the code page cannot show.
-bool ToAnsi(const std::string& s, std::string& out, std::string& why)
-{
-    out.clear();
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        if (c < 0x80) {
-            out += (char)c;
-            i++;
-            continue;
-        }
-        unsigned cp;
-        if (NXDecodeUtf8(s, i, cp) != NXUtf8Step::ok) {
-            why = "invalid UTF-8";
-            return false;
-        }
-        if (cp >= 0xA0 && cp < 0x100) {
-            out += (char)cp;
-            continue;
-        }
-        int b = NX1252HighByte(cp);
-        if (b < 0) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "U+%04X has no Windows-1252 form", cp);
-            why = buf;
-            return false;
-        }
-        out += (char)b;
-    }
-    return true;
-}
+bool ToAnsi(const std::string& s, std::string& out, std::string& why) { return NXUtf8To1252(s, out, why); }
 
 // Resolves C escapes; \xNN gives a raw byte (no conversion).
 bool Unescape(const std::string& s, std::string& out, std::string& why)
@@ -234,6 +207,15 @@ void ParseResource(const std::string& path, const std::string& folder, std::vect
             return;
         }
         en.data = en.data.substr(14);
+    }
+    if (folder == "dialogs" && file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0) {
+        std::string compiled, why;
+        int line = 0;
+        if (!nxdlgtext::Compile(en.data, compiled, why, line)) {
+            Error(path + ":" + std::to_string(line), why);
+            return;
+        }
+        en.data = compiled;
     }
     out.push_back(en);
 }

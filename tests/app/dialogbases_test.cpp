@@ -1,5 +1,7 @@
 // Dialogs keep the pixel layout of their 8 x 16 design whatever the system font.
 #include "app/dialogbases.h"
+#include "platform/core_dlgtemplate.h"
+#include "platform/core_resources.h"
 #include <gtest/gtest.h>
 
 TEST(DialogBases, ScaleToDesign)
@@ -17,6 +19,29 @@ TEST(DialogBases, ScaleToDesign)
 }
 
 namespace {
+// Template 1: an empty 160 x 120 dialog; template 2: the same with an edit at (40, 80),
+// 20 x 16 dialog units, which is (80, 160), 40 x 32 pixels in the 8 x 16 design.
+void AddTemplates()
+{
+    NXDlgTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 160;
+    t.cy = 120;
+    std::string rec = NXWriteDlgTemplate(t);
+    NXProgramModule()->AddResource(RT_DIALOG, MAKEINTRESOURCE(1), rec.data(), (DWORD)rec.size());
+    NXDlgItem edit;
+    edit.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+    edit.x = 40;
+    edit.y = 80;
+    edit.cx = 20;
+    edit.cy = 16;
+    edit.id = 100;
+    edit.cls = "Edit";
+    t.items.push_back(edit);
+    rec = NXWriteDlgTemplate(t);
+    NXProgramModule()->AddResource(RT_DIALOG, MAKEINTRESOURCE(2), rec.data(), (DWORD)rec.size());
+}
+
 // A dialog whose template holds one child at (80, 160), 40 x 32.
 struct OneChildDialog : CNXDialog {
     CWnd child;
@@ -40,6 +65,7 @@ CRect ChildRect(CWnd& parent, CWnd& child)
 
 TEST(DialogBases, ChildrenMoveBackToTheDesign)
 {
+    AddTemplates();
     NXSetDialogBaseUnits(10, 20);
     {
         OneChildDialog dlg;
@@ -65,4 +91,21 @@ TEST(DialogBases, ChildrenMoveBackToTheDesign)
         EXPECT_EQ(r.top, 160);
         EXPECT_EQ(r.Width(), 40);
     }
+}
+
+TEST(DialogBases, TemplateControlsLandOnTheDesignWhateverTheFont)
+{
+    AddTemplates();
+    for (const auto& bu : {std::pair{8, 16}, std::pair{10, 20}, std::pair{12, 24}}) {
+        NXSetDialogBaseUnits(bu.first, bu.second);
+        CNXDialog dlg(UINT(2), nullptr);
+        ASSERT_TRUE(dlg.Create(UINT(2)));
+        CWnd* edit = dlg.GetDlgItem(100);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(ChildRect(dlg, *edit), CRect(80, 160, 120, 192)) << bu.first;
+        CRect client;
+        dlg.GetClientRect(&client);
+        EXPECT_EQ(client.Size(), CSize(320, 240)) << bu.first;
+    }
+    NXSetDialogBaseUnits(8, 16);
 }

@@ -4,6 +4,7 @@
 // window id, its sky checked for the twilight colour, and closed as a window manager
 // would close it.
 #include "tests/app/cmd_fixture.h"
+#include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace nxshot;
 
 namespace {
 
@@ -106,204 +108,6 @@ std::vector<uint8_t> TwilightSettings(CmdDoc& fx)
     return doc.SaveSettingsBytes();
 }
 
-std::string FindOnPath(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
-// A child process that is ended when the guard goes: first politely, then for good.
-struct Child {
-    pid_t pid = -1;
-    int status = 0;
-    bool exited = false;
-
-    bool WaitFor(std::chrono::milliseconds limit)
-    {
-        if (pid < 0 || exited)
-            return exited;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid || (r < 0 && errno == ECHILD)) {
-                exited = true;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    void End()
-    {
-        if (pid < 0 || exited)
-            return;
-        ::kill(pid, SIGTERM);
-        if (!WaitFor(std::chrono::milliseconds(3000))) {
-            ::kill(pid, SIGKILL);
-            WaitFor(std::chrono::milliseconds(3000));
-        }
-    }
-    ~Child() { End(); }
-};
-
-// Starts argv with the extra environment entries; the child's output goes to logPath
-// (or stays where it is when empty), and keepFd stays open in the child.
-pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workDir,
-            const std::string& logPath, int keepFd = -1)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    // The environment: this one with the given entries in place of their names'.
-    std::vector<std::string> entries(env);
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        bool replaced = false;
-        for (const std::string& n : env)
-            replaced |= entry.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
-        if (!replaced)
-            entries.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (const std::string& e : entries)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    // The child: only async-signal-safe calls until exec.
-    if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
-        ::_exit(126);
-    if (!logPath.empty()) {
-        const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::close(fd);
-        }
-    }
-    if (keepFd >= 0)
-        ::fcntl(keepFd, F_SETFD, 0);
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;   // 0x00RRGGBB
-};
-
-// The X side: finding the program's main window, capturing it and closing it.
-class Display {
-public:
-    explicit Display(const std::string& name) { m_conn = xcb_connect(name.c_str(), nullptr); }
-    ~Display()
-    {
-        if (m_conn)
-            xcb_disconnect(m_conn);
-    }
-    bool Ok() const { return m_conn && !xcb_connection_has_error(m_conn); }
-
-    // The largest mapped top-level window: the maximised main frame once it is up.
-    xcb_window_t MainWindow(int* width, int* height)
-    {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, screen->root), nullptr);
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        xcb_window_t best = XCB_WINDOW_NONE;
-        long bestArea = 0;
-        const xcb_window_t* kids = xcb_query_tree_children(tree);
-        for (int i = 0, n = xcb_query_tree_children_length(tree); i < n; ++i) {
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, kids[i]), nullptr);
-            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, kids[i]), nullptr);
-            if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect &&
-                long(g->width) * g->height > bestArea) {
-                best = kids[i];
-                bestArea = long(g->width) * g->height;
-                *width = g->width;
-                *height = g->height;
-            }
-            std::free(a);
-            std::free(g);
-        }
-        std::free(tree);
-        return best;
-    }
-
-    // The part of the window on the screen (a maximised frame reaches past the screen's
-    // edges by its border); empty when the server cannot give it as 32-bit pixels.
-    Picture Capture(xcb_window_t window, int width, int height)
-    {
-        Picture p;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-            m_conn, xcb_translate_coordinates(m_conn, window, screen->root, 0, 0), nullptr);
-        if (!at)
-            return p;
-        const int x0 = std::max(0, -int(at->dst_x)), y0 = std::max(0, -int(at->dst_y));
-        const int x1 = std::min(width, int(screen->width_in_pixels) - at->dst_x);
-        const int y1 = std::min(height, int(screen->height_in_pixels) - at->dst_y);
-        std::free(at);
-        if (x1 <= x0 || y1 <= y0)
-            return p;
-        const int w = x1 - x0, h = y1 - y0;
-        xcb_get_image_reply_t* img = xcb_get_image_reply(
-            m_conn,
-            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x0), int16_t(y0), uint16_t(w), uint16_t(h), ~0u),
-            nullptr);
-        if (!img)
-            return p;
-        const size_t bytes = size_t(xcb_get_image_data_length(img));
-        if (bytes == size_t(w) * h * 4 && (img->depth == 24 || img->depth == 32)) {
-            p.width = w;
-            p.height = h;
-            p.pixels.resize(size_t(w) * h);
-            std::memcpy(p.pixels.data(), xcb_get_image_data(img), bytes);
-            for (uint32_t& v : p.pixels)
-                v &= 0xFFFFFFu;
-        }
-        std::free(img);
-        return p;
-    }
-
-    // Asks the window to close, as a window manager's close button does.
-    void Close(xcb_window_t window)
-    {
-        const xcb_atom_t protocols = Atom("WM_PROTOCOLS"), remove = Atom("WM_DELETE_WINDOW");
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = window;
-        ev.type = protocols;
-        ev.data.data32[0] = remove;
-        ev.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-        xcb_flush(m_conn);
-    }
-
-private:
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
-    xcb_connection_t* m_conn = nullptr;
-};
-
 struct Rgb8 {
     int r, g, b;
 };
@@ -325,25 +129,7 @@ uint32_t MostCommon(const Picture& p, int x0, int y0, int x1, int y1, int* count
     return best;
 }
 
-void WritePpm(const Picture& p, const fs::path& path)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << p.width << ' ' << p.height << "\n255\n";
-    for (uint32_t v : p.pixels) {
-        const char rgb[3] = {char(v >> 16), char(v >> 8), char(v)};
-        out.write(rgb, 3);
-    }
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+} // namespace
 
 TEST(Screenshot, TheRunningProgramShowsATwilightSky)
 {
@@ -351,17 +137,9 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
     if (xvfb.empty())
         GTEST_SKIP() << "no Xvfb on this machine";
 
-    const fs::path dir = fs::temp_directory_path() / ("nx-twilight-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const ScratchDir scratch("nx-twilight");
+    const fs::path dir = scratch.path;
     fs::create_directories(dir / "config");
-    struct Cleanup {
-        fs::path d;
-        ~Cleanup()
-        {
-            std::error_code ec;
-            fs::remove_all(d, ec);
-        }
-    } cleanup{dir};
 
     // The state, written by the command language.
     const fs::path settings = dir / "Twilight.NX3";
@@ -373,22 +151,8 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
     }
 
     // A server of our own; it names its display on the pipe when it is ready.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
     Child server;
-    server.pid = Start({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                        "-ac", "-noreset"},
-                       {}, "", (dir / "xvfb.log").string(), fds[1]);
-    ::close(fds[1]);
-    ASSERT_GT(server.pid, 0);
-    std::string number;
-    {
-        pollfd pfd{fds[0], POLLIN, 0};
-        char c;
-        while (::poll(&pfd, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-    }
+    const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
     ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.log");
     const std::string display = ":" + number;
 

@@ -1,0 +1,145 @@
+// Directions and rates of the bodies for the conjunction search.
+// Conventions: kosmil32_events.h.
+#include "ephemeris/k32_apparent.h"
+#include "ephemeris/k32_internal.h"
+#include "ephemeris/kosmil32.h"
+
+#include <cstring>
+
+using namespace k32;
+
+namespace {
+
+constexpr double kTwo30 = 1073741824.0;
+
+// Heliocentric equatorial position and velocity of a library body.
+bool Helio(int code, double t, double p[3], double v[3])
+{
+    if (PlanetEphemeris(static_cast<int32_t>(kJ2000Day), t, code, 2, p, v) != 1) return false;
+    if (code == 11) {
+        for (int i = 0; i < 3; ++i) p[i] = v[i] = 0.0;
+    } else if (code == 10 || code >= 12) {
+        // The Moon is given from the Earth; the other moons' velocities about their planet.
+        double pp[3], pv[3];
+        int parent = code == 10 ? 3 : 0;
+        if (code >= 12) {
+            for (int k = 3; k <= 9 && !parent; ++k) {
+                int32_t s = GetSatelliteIndex(k - 1);
+                int first = s & 0xffff, count = s >> 16;
+                if (code >= first && code < first + count) parent = k;
+            }
+            if (!parent) return false;
+        }
+        if (PlanetEphemeris(static_cast<int32_t>(kJ2000Day), t, parent, 2, pp, pv) != 1) return false;
+        for (int i = 0; i < 3; ++i) {
+            if (code == 10) p[i] += pp[i];
+            v[i] += pv[i];
+        }
+    }
+    return true;
+}
+
+// Equatorial J2000 to ecliptic J2000 (the transpose of the theories' rotation).
+void EqToEcl(const double e[3], double out[3])
+{
+    double r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = kEclipticToEquator[i] * e[0] + kEclipticToEquator[3 + i] * e[1] + kEclipticToEquator[6 + i] * e[2];
+    std::memcpy(out, r, sizeof r);
+}
+
+}  // namespace
+
+int32_t ToFract(double x)
+{
+    if (std::isnan(x)) return 0;
+    double y = std::round(x * kTwo30);  // halves away from zero
+    if (y >= 2147483647.0) return INT32_MAX;
+    if (y <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(y);
+}
+
+int32_t MultiplyFract(int32_t a, int32_t b)
+{
+    int64_t p = static_cast<int64_t>(a) * b;
+    int64_t half = int64_t{1} << 29;
+    int64_t q = p >= 0 ? (p + half) >> 30 : -((-p + half) >> 30);
+    if (q > INT32_MAX) return INT32_MAX;
+    if (q < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(q);
+}
+
+int GetConjunctionPlanetCoords(int16_t ownerNumber, int16_t ownerCode, int16_t bodyFrameFlag,
+                               const int16_t selected[11], const double observerVector[3], double jdET,
+                               ConjunctionObserver* observer, ConjunctionCoords coords[11])
+{
+    if (coords) std::memset(coords, 0, sizeof(ConjunctionCoords) * 11);
+    if (observer) std::memset(observer, 0, sizeof *observer);
+    if (!coords || !observer || !selected || !observerVector) return 0;
+    const double t = jdET - kJ2000Day;
+    if (!std::isfinite(t) || std::fabs(t) > kMaxEventDays) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(observerVector[i])) return 0;
+    // The observer's heliocentric ecliptic position and velocity.
+    double op[3] = {0, 0, 0}, ov[3] = {0, 0, 0};
+    if (ownerCode == 0 || ownerCode == 1) {
+        if (ownerNumber < 1 || ownerNumber > 46 || ownerNumber == 11) return 0;
+        double p[3], v[3];
+        if (!Helio(ownerNumber, t, p, v)) return 0;
+        double local[3], localV[3] = {0, 0, 0};
+        if (bodyFrameFlag) {
+            if (ownerNumber != 3) return 0;
+            // The Earth's frame: true equator of date turned by the sidereal angle.
+            double R[9], gast, dT = ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0;
+            FastDateFrame(t, dT, R, &gast);
+            double c = std::cos(gast), s = std::sin(gast), w = kTwoPi * 1.00273781191135448;
+            const double* o = observerVector;
+            double d[3] = {c * o[0] - s * o[1], s * o[0] + c * o[1], o[2]};
+            double dv[3] = {-w * d[1], w * d[0], 0.0};
+            double Rt[9];
+            mtrans(R, Rt, 3, 3);
+            double e[3], ev[3];
+            mprod(Rt, d, e, 3, 3, 1);
+            mprod(Rt, dv, ev, 3, 3, 1);
+            EqToEcl(e, local);
+            EqToEcl(ev, localV);
+        } else {
+            std::memcpy(local, observerVector, sizeof local);
+        }
+        EqToEcl(p, op);
+        EqToEcl(v, ov);
+        for (int i = 0; i < 3; ++i) {
+            op[i] += local[i];
+            ov[i] += localV[i];
+        }
+    } else {
+        std::memcpy(op, observerVector, sizeof op);
+    }
+    for (int k = 0; k < 11; ++k) {
+        if (!selected[k]) continue;
+        double p[3], v[3], pe[3], ve[3];
+        if (!Helio(k + 1, t, p, v)) {
+            std::memset(coords, 0, sizeof(ConjunctionCoords) * 11);
+            return 0;
+        }
+        EqToEcl(p, pe);
+        EqToEcl(v, ve);
+        double d[3], dv[3];
+        for (int i = 0; i < 3; ++i) {
+            d[i] = pe[i] - op[i];
+            dv[i] = ve[i] - ov[i];
+        }
+        double r = vmod(d, 3);
+        ConjunctionCoords& c = coords[k];
+        for (int i = 0; i < 3; ++i) {
+            c.p[i] = pe[i];
+            c.u[i] = r > 0 ? ToFract(d[i] / r) : 0;
+            c.v[i] = r > 0 ? ToFract(dv[i] / r) : 0;
+        }
+    }
+    std::memcpy(observer->position, op, sizeof op);
+    observer->day = static_cast<int32_t>(kJ2000Day);
+    observer->fraction = t;
+    adjust_JD(&observer->day, &observer->fraction);
+    return 1;
+}

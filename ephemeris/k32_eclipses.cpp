@@ -1,0 +1,521 @@
+// Solar and lunar eclipses from the library's own Sun and Moon: the shadow
+// geometry on the fundamental plane (the plane through the Earth's centre
+// perpendicular to the shadow axis), computed directly at each instant
+// rather than through tabulated Besselian elements. Conventions:
+// kosmil32_events.h.
+#include "ephemeris/k32_apparent.h"
+#include "ephemeris/k32_internal.h"
+#include "ephemeris/kosmil32.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace k32;
+
+namespace {
+
+constexpr double kEarthKm = 6378.137;
+constexpr double kFlattening = 1.0 / 298.257;
+constexpr double kSunKm = 696000.0;
+constexpr double kMoonKm = 1738.15;
+constexpr double kErPerAu = kAuKm / kEarthKm;
+constexpr double kSynodicMonth = 29.530588861;
+constexpr double kNewMoon2000 = 2451550.09766 - kJ2000Day;  // a mean new moon, days from J2000 (TT)
+// The Earth's shadow on the Moon is larger than the geometric one (the
+// atmosphere): Danjon's rule enlarges the Moon's parallax by 1/100.
+constexpr double kEarthShadowEnlargement = 1.01;
+constexpr double kStep = 15.0 / 365.25;
+
+// The Sun and the Moon over half a day around a syzygy: the theories are
+// evaluated directly at a few nodes (a cached fit of the Moon covers a
+// month and costs far more to build than an eclipse needs) and interpolated
+// between them; the interpolation error stays below 0.1".
+struct Track {
+    static constexpr int kMoonNodes = 4, kEarthNodes = 3;
+    static constexpr double kHalfSpan = 0.3;  // days each side of the centre
+    double R[9];
+    double moonT[kMoonNodes], moon[kMoonNodes][3];
+    double earthT[kEarthNodes], earth[kEarthNodes][3];
+
+    bool Build(double centreTT)
+    {
+        if (!std::isfinite(centreTT) || std::fabs(centreTT) > kMaxEventDays - 2) return false;
+        FastDateFrame(centreTT, 0.0, R, nullptr);
+        for (int i = 0; i < kMoonNodes; ++i) {
+            moonT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kMoonNodes);
+            if (!TheoryPosition(10, kJ2000Day + moonT[i], moon[i])) return false;
+        }
+        for (int i = 0; i < kEarthNodes; ++i) {
+            earthT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kEarthNodes);
+            if (!TheoryPosition(3, kJ2000Day + earthT[i], earth[i])) return false;
+        }
+        return true;
+    }
+    // Apparent geocentric Sun and Moon (AU, J2000 axes) at TT t.
+    void SunMoonJ2000(double t, double S[3], double M[3]) const
+    {
+        const double h = 1e-3;
+        double E[3], Ea[3], Eb[3], g[3], ga[3], gb[3], Ev[3], gv[3];
+        Interpolate(kEarthNodes, earthT, earth, t, E);
+        Interpolate(kEarthNodes, earthT, earth, t - h, Ea);
+        Interpolate(kEarthNodes, earthT, earth, t + h, Eb);
+        Interpolate(kMoonNodes, moonT, moon, t, g);
+        Interpolate(kMoonNodes, moonT, moon, t - h, ga);
+        Interpolate(kMoonNodes, moonT, moon, t + h, gb);
+        for (int i = 0; i < 3; ++i) {
+            Ev[i] = (Eb[i] - Ea[i]) / (2 * h);
+            gv[i] = (gb[i] - ga[i]) / (2 * h);
+        }
+        double sun[3] = {-E[0], -E[1], -E[2]};
+        Aberrate(sun, E, Ev, S);
+        // The Moon where it was when its light left it, from where the Earth is now.
+        double tau = vmod(g, 3) / kLightAuPerDay;
+        for (int i = 0; i < 3; ++i) g[i] -= (gv[i] + Ev[i]) * tau;
+        Aberrate(g, E, Ev, M);
+    }
+};
+
+// Sun and Moon (apparent, Earth radii) in the true equator of the date.
+void SunMoon(double tTT, const Track& tr, double S[3], double M[3])
+{
+    double s[3], m[3];
+    tr.SunMoonJ2000(tTT, s, m);
+    mprod(tr.R, s, S, 3, 3, 1);
+    mprod(tr.R, m, M, 3, 3, 1);
+    for (int i = 0; i < 3; ++i) {
+        S[i] *= kErPerAu;
+        M[i] *= kErPerAu;
+    }
+}
+
+// A syzygy estimated from the mean lunar elements and the leading periodic
+// terms (Meeus, Astronomical Algorithms, ch. 49; within about 10 minutes):
+// TT days from J2000, and the Moon's mean argument of latitude (radians).
+double Syzygy(double k, bool full, double* F)
+{
+    constexpr double d = kPi / 180.0;
+    double T = k / 1236.85;
+    double t = 2451550.09766 - kJ2000Day + kSynodicMonth * k + 0.00015437 * T * T;
+    double M = (2.5534 + 29.10535670 * k - 0.0000014 * T * T) * d;
+    double Mp = (201.5643 + 385.81693528 * k + 0.0107582 * T * T) * d;
+    double f = (160.7108 + 390.67050284 * k - 0.0016118 * T * T) * d;
+    double E = 1.0 - 0.002516 * T;
+    *F = f;
+    if (full)
+        return t - 0.40614 * std::sin(Mp) + 0.17302 * E * std::sin(M) + 0.01614 * std::sin(2 * Mp) +
+               0.01043 * std::sin(2 * f) + 0.00734 * E * std::sin(Mp - M) - 0.00515 * E * std::sin(Mp + M) +
+               0.00209 * E * E * std::sin(2 * M);
+    return t - 0.40720 * std::sin(Mp) + 0.17241 * E * std::sin(M) + 0.01608 * std::sin(2 * Mp) +
+           0.01039 * std::sin(2 * f) + 0.00739 * E * std::sin(Mp - M) - 0.00514 * E * std::sin(Mp + M) +
+           0.00208 * E * E * std::sin(2 * M);
+}
+
+// The shadow on the fundamental plane at one instant.
+struct Shadow {
+    double x = 0, y = 0, z = 0;   // the Moon, Earth radii
+    double ex[3], ey[3], ez[3];   // the plane's axes (ez towards the Sun)
+    double tanF1 = 0, tanF2 = 0;  // penumbral and umbral cone half-angles
+    double l1 = 0, l2 = 0;        // radii of penumbra and umbra on the plane
+    double rho = 1;               // the Earth's outline: semi-axes 1 (x) and rho (y)
+    double Gamma() const { return std::sqrt(x * x + y * y); }
+    // The outline's radius in the direction of (px, py).
+    double Outline(double px, double py) const
+    {
+        double r = std::sqrt(px * px + py * py);
+        if (r == 0) return rho;
+        double c = px / r, s = py / r;
+        return 1.0 / std::sqrt(c * c + s * s / (rho * rho));
+    }
+    // Distance of the axis from the Earth's outline (negative inside).
+    double OutlineDistance() const { return Gamma() - Outline(x, y); }
+};
+
+bool ShadowAt(double tTT, const Track& R, Shadow* sh)
+{
+    double S[3], M[3];
+    SunMoon(tTT, R, S, M);
+    double G[3] = {S[0] - M[0], S[1] - M[1], S[2] - M[2]};
+    double gl = vmod(G, 3);
+    for (int i = 0; i < 3; ++i) sh->ez[i] = G[i] / gl;
+    double a = std::atan2(sh->ez[1], sh->ez[0]), d = std::asin(std::clamp(sh->ez[2], -1.0, 1.0));
+    sh->ex[0] = -std::sin(a);
+    sh->ex[1] = std::cos(a);
+    sh->ex[2] = 0.0;
+    sh->ey[0] = -std::sin(d) * std::cos(a);
+    sh->ey[1] = -std::sin(d) * std::sin(a);
+    sh->ey[2] = std::cos(d);
+    sh->x = svprod(M, sh->ex, 3);
+    sh->y = svprod(M, sh->ey, 3);
+    sh->z = svprod(M, sh->ez, 3);
+    const double rs = kSunKm / kEarthKm, rm = kMoonKm / kEarthKm;
+    double f1 = std::asin((rs + rm) / gl), f2 = std::asin((rs - rm) / gl);
+    sh->tanF1 = std::tan(f1);
+    sh->tanF2 = std::tan(f2);
+    sh->l1 = sh->z * sh->tanF1 + rm / std::cos(f1);
+    sh->l2 = sh->z * sh->tanF2 - rm / std::cos(f2);
+    double e2 = kFlattening * (2.0 - kFlattening), cd = std::cos(d);
+    sh->rho = std::sqrt(1.0 - e2 * cd * cd);
+    return true;
+}
+
+double DeltaT(double t) { return ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0; }
+
+// Geodetic latitude and east longitude of a point of the Earth given in the
+// date frame (Earth radii) at TT t.
+void Geographic(const double p[3], double tTT, double* lat, double* lon)
+{
+    double h = std::hypot(p[0], p[1]);
+    *lat = std::atan2(p[2], (1.0 - kFlattening) * (1.0 - kFlattening) * h);
+    double R[9], gast;
+    FastDateFrame(tTT, DeltaT(tTT), R, &gast);
+    double l = std::atan2(p[1], p[0]) - gast;
+    *lon = std::remainder(l, kTwoPi);
+}
+
+// Where the axis meets the ellipsoid (the Sun's side), as the distance s
+// along ez from the plane; false when it misses.
+bool AxisOnSurface(const Shadow& sh, double* s)
+{
+    double P[3], D[3];
+    for (int i = 0; i < 3; ++i) {
+        P[i] = sh.x * sh.ex[i] + sh.y * sh.ey[i];
+        D[i] = sh.ez[i];
+    }
+    const double k = 1.0 / ((1.0 - kFlattening) * (1.0 - kFlattening));
+    double A = D[0] * D[0] + D[1] * D[1] + k * D[2] * D[2];
+    double B = 2.0 * (P[0] * D[0] + P[1] * D[1] + k * P[2] * D[2]);
+    double C = P[0] * P[0] + P[1] * P[1] + k * P[2] * P[2] - 1.0;
+    double disc = B * B - 4 * A * C;
+    if (disc < 0) return false;
+    *s = (-B + std::sqrt(disc)) / (2 * A);
+    return true;
+}
+
+// The point of the Earth's limb (seen along the axis) nearest the axis.
+void LimbPoint(const Shadow& sh, double out[3])
+{
+    double g = sh.Gamma();
+    double r = sh.Outline(sh.x, sh.y);
+    double px = g > 0 ? sh.x / g * r : 0.0, py = g > 0 ? sh.y / g * r : 0.0;
+    for (int i = 0; i < 3; ++i) out[i] = px * sh.ex[i] + py * sh.ey[i];
+}
+
+// Decimal year (see kosmil32_events.h) to a Julian date in UT, days from J2000.
+bool DecimalYear(double y, double* t)
+{
+    if (!std::isfinite(y) || std::fabs(y) > 20000.0) return false;
+    double fl = std::floor(y);
+    int astro = static_cast<int>(fl) + (y < 0 ? 1 : 0);
+    auto hist = [](int a) { return static_cast<int16_t>(a >= 1 ? a : a - 1); };
+    int32_t d0, d1;
+    double f0, f1;
+    if (dj(&d0, &f0, hist(astro), 1, 1) != 1 || dj(&d1, &f1, hist(astro + 1), 1, 1) != 1) return false;
+    double a = (d0 - kJ2000Day) + f0, b = (d1 - kJ2000Day) + f1;
+    *t = a + (y - fl) * (b - a);
+    return std::fabs(*t) < kMaxEventDays - 40;
+}
+
+void PutTime(double tUT, K32Time* k)
+{
+    k->day = static_cast<int32_t>(kJ2000Day);
+    k->fraction = tUT;
+    adjust_JD(&k->day, &k->fraction);
+}
+
+
+// Refines the least of |f| = sqrt(x^2 + y^2) from a bracket by golden
+// section and then Newton steps on d(x^2 + y^2)/dt = 0.
+template <class XY> double LeastDistance(XY&& xy, double a, double b)
+{
+    auto g = [&](double t) {
+        double x, y;
+        xy(t, &x, &y);
+        return x * x + y * y;
+    };
+    double t = BrentMinimum(g, a, b, 1e-4);
+    for (int it = 0; it < 3; ++it) {
+        const double h = 1e-3;
+        double x0, y0, xa, ya, xb, yb;
+        xy(t, &x0, &y0);
+        xy(t - h, &xa, &ya);
+        xy(t + h, &xb, &yb);
+        double dx = (xb - xa) / (2 * h), dy = (yb - ya) / (2 * h);
+        double den = dx * dx + dy * dy;
+        if (!(den > 0)) break;
+        double step = -(x0 * dx + y0 * dy) / den;
+        if (std::fabs(step) > 0.05) break;
+        t += step;
+        if (std::fabs(step) < 1e-8) break;
+    }
+    return t;
+}
+
+// The solar eclipse near the estimated new moon tMean (TT); false when there is none.
+bool SolarNear(double tMean, SolarEclipseRecord* rec)
+{
+    Track R;
+    if (!R.Build(tMean)) return false;
+    bool ok = true;
+    // Greatest eclipse: the least angle between the centres seen from the
+    // Earth's centre.
+    auto xy = [&](double t, double* x, double* y) {
+        double S[3], M[3];
+        SunMoon(t, R, S, M);
+        *x = VectorsAngle(0, S, M);
+        *y = 0.0;
+    };
+    double tg = LeastDistance(xy, tMean - 0.1, tMean + 0.1);
+    Shadow sh;
+    if (!ok || !ShadowAt(tg, R, &sh)) return false;
+    // The Moon must be on the Sun's side: a new moon, not a full one.
+    if (sh.z <= 0) return false;
+    double dmin = sh.OutlineDistance();
+    if (dmin >= sh.l1) return false;
+    std::memset(rec, 0, sizeof *rec);
+    double dT = DeltaT(tg);
+    rec->deltaT = dT * 86400.0;
+    PutTime(tg - dT, &rec->greatest);
+    rec->gamma = sh.y < 0 ? -sh.Gamma() : sh.Gamma();
+    double point[3], s;
+    if (AxisOnSurface(sh, &s)) {
+        rec->central = 0;
+        for (int i = 0; i < 3; ++i) point[i] = sh.x * sh.ex[i] + sh.y * sh.ey[i] + s * sh.ez[i];
+        double L1 = sh.l1 - s * sh.tanF1, L2 = sh.l2 - s * sh.tanF2;
+        rec->umbraRadius = L2;
+        rec->magnitude = (L1 - L2) / (L1 + L2);
+        rec->type = L2 < 0 ? 1 : 0;
+        // The ends of the central line: annular there and total here (or the reverse) is annular-total.
+        auto inside = [&](double t) {
+            Shadow q;
+            ShadowAt(t, R, &q);
+            return q.OutlineDistance();
+        };
+        double da = inside(tg - 0.15), db = inside(tg + 0.15), d0 = sh.OutlineDistance();
+        if (da > 0 && db > 0) {
+            double ta = BrentZero(inside, tg - 0.15, tg, da, d0, 1e-6);
+            double tb = BrentZero(inside, tg, tg + 0.15, d0, db, 1e-6);
+            Shadow qa, qb;
+            ShadowAt(ta, R, &qa);
+            ShadowAt(tb, R, &qb);
+            if ((qa.l2 < 0) != (L2 < 0) || (qb.l2 < 0) != (L2 < 0)) rec->type = 2;
+        }
+    } else {
+        rec->central = 1;
+        LimbPoint(sh, point);
+        rec->umbraRadius = sh.l2;
+        if (dmin < std::fabs(sh.l2)) {
+            rec->type = sh.l2 < 0 ? 1 : 0;
+            rec->magnitude = (sh.l1 - sh.l2) / (sh.l1 + sh.l2);
+        } else {
+            rec->type = 3;
+            rec->magnitude = (sh.l1 - dmin) / (sh.l1 + sh.l2);
+        }
+    }
+    Geographic(point, tg, &rec->greatestLatitude, &rec->greatestLongitude);
+    // First and last contact of the penumbra with the Earth.
+    auto touch = [&](double t) {
+        Shadow q;
+        ShadowAt(t, R, &q);
+        return q.OutlineDistance() - q.l1;
+    };
+    double f0 = dmin - sh.l1;
+    double ta = tg - 0.2, tb = tg + 0.2;
+    double fa = touch(ta), fb = touch(tb);
+    if (fa > 0 && fb > 0) {
+        double t1 = BrentZero(touch, ta, tg, fa, f0, 1e-7), t4 = BrentZero(touch, tg, tb, f0, fb, 1e-7);
+        Shadow q;
+        ShadowAt(t1, R, &q);
+        LimbPoint(q, point);
+        Geographic(point, t1, &rec->beginLatitude, &rec->beginLongitude);
+        ShadowAt(t4, R, &q);
+        LimbPoint(q, point);
+        Geographic(point, t4, &rec->endLatitude, &rec->endLongitude);
+        PutTime(t1 - dT, &rec->begin);
+        PutTime(t4 - dT, &rec->end);
+    }
+    return true;
+}
+
+// The Moon's angular distance from the centre of the Earth's shadow, and the
+// radii, at TT t.
+struct LunarGeometry {
+    double theta = 0, umbra = 0, penumbra = 0, moon = 0;
+};
+
+bool LunarAt(double tTT, const Track& tr, LunarGeometry* g)
+{
+    double S[3], M[3];
+    tr.SunMoonJ2000(tTT, S, M);
+    double anti[3] = {-S[0], -S[1], -S[2]};
+    double ds = vmod(S, 3), dm = vmod(M, 3);
+    g->theta = VectorsAngle(0, M, anti);
+    double pm = std::asin(kEarthKm / kAuKm / dm), ps = std::asin(kEarthKm / kAuKm / ds);
+    double ss = std::asin(kSunKm / kAuKm / ds);
+    g->moon = std::asin(kMoonKm / kAuKm / dm);
+    g->umbra = kEarthShadowEnlargement * pm + ps - ss;
+    g->penumbra = kEarthShadowEnlargement * pm + ps + ss;
+    return true;
+}
+
+bool LunarNear(double tMean, LunarEclipseRecord* rec)
+{
+    Track tr;
+    if (!tr.Build(tMean)) return false;
+    bool ok = true;
+    auto xy = [&](double t, double* x, double* y) {
+        LunarGeometry g;
+        if (!LunarAt(t, tr, &g)) ok = false;
+        *x = g.theta;
+        *y = 0.0;
+    };
+    double tm = LeastDistance(xy, tMean - 0.1, tMean + 0.1);
+    LunarGeometry g;
+    if (!ok || !LunarAt(tm, tr, &g)) return false;
+    double penMag = (g.penumbra + g.moon - g.theta) / (2 * g.moon);
+    double umbMag = (g.umbra + g.moon - g.theta) / (2 * g.moon);
+    if (penMag <= 0) return false;
+    std::memset(rec, 0, sizeof *rec);
+    double dT = DeltaT(tm);
+    PutTime(tm - dT, &rec->middle);
+    rec->type = umbMag >= 1.0 ? 1 : (umbMag > 0 ? 3 : 0);
+    rec->penumbralMagnitude = penMag;
+    rec->magnitude = rec->type == 0 ? penMag : umbMag;
+    rec->umbraRadius = g.umbra;
+    rec->penumbraRadius = g.penumbra;
+    auto contact = [&](double offset) {
+        return [offset, &tr](double t) {
+            LunarGeometry q;
+            LunarAt(t, tr, &q);
+            return q.theta - (q.umbra + offset * q.moon);
+        };
+    };
+    auto contacts = [&](double offset, K32Time* before, K32Time* after) {
+        auto f = contact(offset);
+        double f0 = f(tm), fa = f(tm - 0.2), fb = f(tm + 0.2);
+        if (!(f0 < 0 && fa > 0 && fb > 0)) return;
+        PutTime(BrentZero(f, tm - 0.2, tm, fa, f0, 1e-7) - dT, before);
+        PutTime(BrentZero(f, tm, tm + 0.2, f0, fb, 1e-7) - dT, after);
+    };
+    if (rec->type != 0) contacts(1.0, &rec->umbraBegin, &rec->umbraEnd);
+    if (rec->type == 1) contacts(-1.0, &rec->totalBegin, &rec->totalEnd);
+    return true;
+}
+
+}  // namespace
+
+int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecord* solar, LunarEclipseRecord* lunar)
+{
+    if (type == 0 && solar) std::memset(solar, 0, sizeof *solar);
+    if (type == 1 && lunar) std::memset(lunar, 0, sizeof *lunar);
+    if ((type != 0 || !solar) && (type != 1 || !lunar)) return 0;
+    double a, b;
+    if (!DecimalYear(decimalYear, &a) || !DecimalYear(decimalYear + kStep, &b)) return 0;
+    // Syzygies near the window (TT). Far from the Moon's node (|sin F| above
+    // 0.36 at the mean syzygy) there is no eclipse of either kind.
+    const bool full = type == 1;
+    double dT = DeltaT(a);
+    double k0 = std::floor((a + dT - kNewMoon2000) / kSynodicMonth) - (full ? 0.5 : 0.0);
+    for (double k = k0 - 1; k <= k0 + 2; k += 1) {
+        double F;
+        double tEst = Syzygy(k, full, &F);
+        if (tEst < a + dT - 0.5 || tEst > b + dT + 0.5 || std::fabs(std::sin(F)) > 0.40) continue;
+        if (type == 0) {
+            SolarEclipseRecord rec;
+            if (!SolarNear(tEst, &rec)) continue;
+            double t = (rec.greatest.day - kJ2000Day) + rec.greatest.fraction;
+            if (t >= a && t < b) {
+                *solar = rec;
+                return 1;
+            }
+        } else {
+            LunarEclipseRecord rec;
+            if (!LunarNear(tEst, &rec)) continue;
+            double t = (rec.middle.day - kJ2000Day) + rec.middle.fraction;
+            if (t >= a && t < b) {
+                *lunar = rec;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord ecl, LocalEclipseRecord* out)
+{
+    if (!out) return 0;
+    std::memset(out, 0, sizeof *out);
+    out->maximum = ecl.greatest;
+    out->begin = ecl.begin;
+    out->end = ecl.end;
+    double tg = (ecl.greatest.day - kJ2000Day) + ecl.greatest.fraction;
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(tg) ||
+        std::fabs(tg) > kMaxEventDays - 2 || ecl.greatest.day == 0)
+        return 0;
+    latitude = std::clamp(latitude, -kPi / 2, kPi / 2);
+    double dT = DeltaT(tg);
+    double tt = tg + dT;
+    Track R;
+    if (!R.Build(tt)) return 0;
+    double oe[3];
+    equator(3, latitude, longitude, 0.0, oe);
+    for (double& c : oe) c *= kErPerAu;
+    const double zen[3] = {std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
+                           std::sin(latitude)};
+    struct Local {
+        double dist, L1, L2, sinAlt, dx, dy;
+    };
+    bool ok = true;
+    auto at = [&](double t) {
+        Shadow sh;
+        Local l{1e9, 0, 0, -1, 1e9, 0};
+        if (!ShadowAt(t, R, &sh)) {
+            ok = false;
+            return l;
+        }
+        double th, Rd[9];
+        FastDateFrame(t, dT, Rd, &th);
+        double c = std::cos(th), s = std::sin(th);
+        double o[3] = {c * oe[0] - s * oe[1], s * oe[0] + c * oe[1], oe[2]};
+        double z[3] = {c * zen[0] - s * zen[1], s * zen[0] + c * zen[1], zen[2]};
+        double xi = svprod(o, sh.ex, 3), eta = svprod(o, sh.ey, 3), zeta = svprod(o, sh.ez, 3);
+        l.dx = sh.x - xi;
+        l.dy = sh.y - eta;
+        l.dist = std::hypot(l.dx, l.dy);
+        l.L1 = sh.l1 - zeta * sh.tanF1;
+        l.L2 = sh.l2 - zeta * sh.tanF2;
+        l.sinAlt = svprod(z, sh.ez, 3);
+        return l;
+    };
+    auto xy = [&](double t, double* x, double* y) {
+        Local l = at(t);
+        *x = l.dx;
+        *y = l.dy;
+    };
+    double tm = LeastDistance(xy, tt - 0.15, tt + 0.15);
+    // The maximum: the largest fraction of the Sun's diameter covered.
+    auto cover = [&](double t) {
+        Local l = at(t);
+        return -(l.L1 - l.dist) / (l.L1 + l.L2);
+    };
+    tm = BrentMinimum(cover, tm - 0.02, tm + 0.02, 1e-6);
+    Local m = at(tm);
+    if (!ok || m.dist >= m.L1) return 0;
+    auto f = [&](double t) {
+        Local l = at(t);
+        return l.dist - l.L1;
+    };
+    double f0 = m.dist - m.L1, fa = f(tm - 0.15), fb = f(tm + 0.15);
+    if (!(fa > 0 && fb > 0)) return 0;
+    double t1 = BrentZero(f, tm - 0.15, tm, fa, f0, 1e-7), t4 = BrentZero(f, tm, tm + 0.15, f0, fb, 1e-7);
+    PutTime(tm - dT, &out->maximum);
+    PutTime(t1 - dT, &out->begin);
+    PutTime(t4 - dT, &out->end);
+    out->magnitude = (m.L1 - m.dist) / (m.L1 + m.L2);
+    out->sunAltitude = std::asin(std::clamp(m.sinAlt, -1.0, 1.0));
+    // Seen when the Sun's upper limb is above the refracted horizon at some
+    // moment between the contacts.
+    const double h0 = std::sin(-50.0 / 60.0 * kPi / 180.0);
+    for (int k = 0; k <= 16; ++k)
+        if (at(t1 + (t4 - t1) * k / 16.0).sinAlt > h0) return 1;
+    return 0;
+}

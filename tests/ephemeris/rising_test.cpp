@@ -1,0 +1,381 @@
+// Rise, transit and set against the reference fixture and the worked
+// example of the almanac literature; the records rising and visibility write.
+#include "ephemeris/k32_apparent.h"
+#include "ephemeris/kosmil32.h"
+#include "events_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kDeg = 0.017453292519943295;
+
+RisingInput Input(int body, double latDeg, double lonDeg, double zone, int y, int m, int d)
+{
+    RisingInput in{};
+    in.observerBody = 3;
+    in.objectKind = 0;
+    in.objectBody = static_cast<int16_t>(body);
+    in.year = static_cast<int16_t>(y);
+    in.month = static_cast<int16_t>(m);
+    in.day = static_cast<int16_t>(d);
+    in.flags = 1;
+    in.zoneHours = zone;
+    in.latitude = latDeg * kDeg;
+    in.longitude = lonDeg * kDeg;
+    return in;
+}
+
+VisibilityRequest Request(int body, double latDeg, int y, int m, int d)
+{
+    VisibilityRequest rq{};
+    rq.observerBody = 3;
+    rq.objectNumber = static_cast<int16_t>(body);
+    rq.year = static_cast<int16_t>(y);
+    rq.month = static_cast<int16_t>(m);
+    rq.day = static_cast<int16_t>(d);
+    rq.latitude = latDeg * kDeg;
+    return rq;
+}
+
+// UT Julian date of a record's rise, transit or set (0 when none).
+double EventJD(const RisingRecord& r, double fraction)
+{
+    if (fraction < 0) return 0.0;
+    return r.dayUT + r.fractionUT + fraction;
+}
+
+TEST(Rising, SunAndMoonMatchTheReferenceAtTwelvePlacesOverAYear)
+{
+    auto rows = events_ref::Rows('R');
+    ASSERT_GT(rows.size(), 2000u);
+    double worst[3] = {0, 0, 0};
+    int statusWrong = 0;
+    for (const auto& r : rows) {
+        int body = static_cast<int>(r[0]);
+        RisingInput in = Input(body, r[1], r[2], r[3], static_cast<int>(r[4]), static_cast<int>(r[5]),
+                               static_cast<int>(r[6]));
+        RisingRecord rec;
+        int16_t status = rising(in, nullptr, &rec);
+        int expected = static_cast<int>(r[10]);
+        if (status != expected) {
+            ++statusWrong;
+            ADD_FAILURE() << "body " << body << " at " << r[1] << " on " << r[4] << "-" << r[5] << "-" << r[6]
+                          << ": status " << status << ", expected " << expected;
+            continue;
+        }
+        const double mine[3] = {EventJD(rec, rec.riseFraction),
+                                rec.transitAzimuth == kRisingNoTransitAzimuth ? 0.0
+                                                                              : EventJD(rec, rec.transitFraction),
+                                EventJD(rec, rec.setFraction)};
+        for (int k = 0; k < 3; ++k) {
+            double ref = r[7 + k];
+            ASSERT_EQ(ref == 0.0, mine[k] == 0.0) << "event " << k << " of body " << body << " at " << r[1]
+                                                  << " on " << r[4] << "-" << r[5] << "-" << r[6];
+            if (ref == 0.0) continue;
+            double err = std::fabs(mine[k] - ref) * 86400.0;
+            worst[k] = std::max(worst[k], err);
+            EXPECT_LT(err, 60.0) << "event " << k << " of body " << body << " at " << r[1] << " on " << r[4]
+                                 << "-" << r[5] << "-" << r[6];
+        }
+    }
+    EXPECT_EQ(statusWrong, 0);
+    std::printf("worst rise %.1f s, transit %.1f s, set %.1f s\n", worst[0], worst[1], worst[2]);
+}
+
+// The worked example of Meeus, Astronomical Algorithms (example 15.a): Venus
+// from Boston on 1988 March 20; with the zone 0 the local day is the UT day.
+TEST(Rising, WorkedExamples)
+{
+    struct Case {
+        const char* what;
+        int body;
+        double lat, lon, zone;
+        int y, m, d;
+        int rise[2], transit[2], set[2];
+    };
+    const Case cases[] = {
+        {"Venus, Boston, 1988-03-20", 2, 42.3333, -71.0833, 0.0, 1988, 3, 20, {12, 25}, {19, 41}, {2, 55}},
+    };
+    for (const Case& c : cases) {
+        RisingRecord rec;
+        ASSERT_EQ(rising(Input(c.body, c.lat, c.lon, c.zone, c.y, c.m, c.d), nullptr, &rec), kRiseSetBoth) << c.what;
+        auto minutes = [](const RisingEventTime& e) { return e.hour * 60 + e.minute; };
+        EXPECT_NEAR(minutes(rec.rise), c.rise[0] * 60 + c.rise[1], 1) << c.what;
+        EXPECT_NEAR(minutes(rec.transit), c.transit[0] * 60 + c.transit[1], 1) << c.what;
+        EXPECT_NEAR(minutes(rec.set), c.set[0] * 60 + c.set[1], 1) << c.what;
+    }
+}
+
+TEST(Rising, ApparentPlacesMatchTheReferenceWithinAnArcsecond)
+{
+    auto rows = events_ref::Rows('A');
+    ASSERT_EQ(rows.size(), 80u);
+    const int codes[10] = {11, 10, 1, 2, 4, 5, 6, 7, 8, 9};
+    double worst = 0;
+    for (const auto& r : rows) {
+        k32::Target tg;
+        tg.code = codes[static_cast<int>(r[0])];
+        double t = r[1] - k32::kJ2000Day, g[3], R[9], d[3], s[3];
+        ASSERT_TRUE(k32::ApparentGeocentric(tg, t, g, nullptr));
+        reduction_matrix(0, 0, 2451545, 0.0, 2451545, t, nullptr, nullptr, R, nullptr, nullptr, nullptr, nullptr);
+        mprod(R, g, d, 3, 3, 1);
+        psf(d, 0.0, s);
+        double ra = r[2] * kDeg, dec = r[3] * kDeg;
+        double u[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+        double err = VectorsAngle(0, u, d) / kDeg * 3600.0;
+        worst = std::max(worst, err);
+        // The Moon's theory and the outer planets' series carry errors of their own.
+        double limit = (tg.code == 10 || tg.code >= 7) ? 3.0 : 1.0;
+        EXPECT_LT(err, limit) << "body " << tg.code << " at " << r[1];
+    }
+    std::printf("worst apparent place %.2f\"\n", worst);
+}
+
+TEST(Rising, PolarDayAndNight)
+{
+    // At 70 and 80 degrees north the Sun stays up at the June solstice and
+    // down at the December one; in the south the other way round.
+    struct Case {
+        double lat;
+        int month;
+        int16_t status;
+    };
+    const Case cases[] = {{70, 6, kRiseSetAbove}, {70, 12, kRiseSetBelow}, {80, 6, kRiseSetAbove},
+                          {80, 12, kRiseSetBelow}, {-70, 6, kRiseSetBelow}, {-80, 12, kRiseSetAbove},
+                          {60, 6, kRiseSetBoth},  {60, 12, kRiseSetBoth}};
+    for (const Case& c : cases) {
+        RisingRecord rec;
+        EXPECT_EQ(rising(Input(11, c.lat, 15.0, 1.0, 2025, c.month, 21), nullptr, &rec), c.status)
+            << c.lat << " in month " << c.month;
+        if (c.status != kRiseSetBoth) {
+            EXPECT_EQ(rec.rise.hour, kRisingNoEvent);
+            EXPECT_EQ(rec.set.hour, kRisingNoEvent);
+            EXPECT_NE(rec.transit.hour, kRisingNoEvent);  // the Sun still culminates
+        }
+    }
+}
+
+TEST(Rising, TwilightIsAstronomical)
+{
+    // London, 2025-03-20 (equinox): astronomical dusk is about 1 h 55 min after sunset
+    // in UT (18:13 sunset, 20:08 end of astronomical twilight).
+    RisingRecord rec;
+    ASSERT_EQ(rising(Input(11, 51.5, -0.1, 0.0, 2025, 3, 20), nullptr, &rec), kRiseSetBoth);
+    EXPECT_NEAR(rec.set.hour * 60 + rec.set.minute, 18 * 60 + 13, 2);
+    // Near the equinox the morning and the evening twilight last alike.
+    double evening = rec.duskFraction - rec.setFraction, morning = rec.riseFraction - rec.dawnFraction;
+    EXPECT_NEAR(evening * 24.0, 1.9, 0.15);
+    EXPECT_NEAR(morning * 24.0, evening * 24.0, 0.05);
+    // In the London June night the Sun stays above -18 degrees: no dawn or dusk.
+    ASSERT_EQ(rising(Input(11, 51.5, -0.1, 0.0, 2025, 6, 21), nullptr, &rec), kRiseSetBoth);
+    EXPECT_EQ(rec.dawn.hour, kRisingNoEvent);
+    EXPECT_EQ(rec.dusk.hour, kRisingNoEvent);
+    // Only the Sun gets twilight.
+    ASSERT_EQ(rising(Input(10, 51.5, -0.1, 0.0, 2025, 3, 20), nullptr, &rec), rec.status);
+    EXPECT_EQ(rec.dawn.hour, kRisingNoEvent);
+}
+
+TEST(Rising, PhysicalFields)
+{
+    RisingRecord rec;
+    // Full Moon of 2025-03-14 (a total lunar eclipse night): phase near 100 %, far from the Sun.
+    rising(Input(10, 40.0, 0.0, 0.0, 2025, 3, 14), nullptr, &rec);
+    EXPECT_GE(rec.phase, 98);
+    EXPECT_GT(rec.elongation, 170 * kDeg);
+    EXPECT_NEAR(rec.distance, 0.00262, 0.0002);
+    EXPECT_NEAR(rec.diameter, 2.0 * 1737.4 / (rec.distance * 149597870.7), 2e-6);
+    EXPECT_EQ(rec.moonAngle, 0.0);
+    // The Sun: magnitude -26.7, fully lit, no elongation from itself.
+    rising(Input(11, 40.0, 0.0, 0.0, 2025, 3, 14), nullptr, &rec);
+    EXPECT_NEAR(rec.magnitude, -26.74, 0.05);
+    EXPECT_EQ(rec.phase, 100);
+    EXPECT_EQ(rec.elongation, 0.0);
+    EXPECT_NEAR(rec.diameter, 0.536 * kDeg, 0.01 * kDeg);
+    // Jupiter near its 2026-01-10 opposition: bright, nearly full, far from the Sun.
+    rising(Input(5, 40.0, 0.0, 0.0, 2026, 1, 10), nullptr, &rec);
+    EXPECT_NEAR(rec.magnitude, -2.7, 0.2);
+    EXPECT_GT(rec.elongation, 170 * kDeg);
+    EXPECT_EQ(rec.phase, 100);
+}
+
+TEST(Rising, TheMoonSomeDaysHasNoTransit)
+{
+    // The Moon culminates about 50 minutes later each day: over a month one
+    // day has no upper transit, and that day carries both markers.
+    int without = 0;
+    for (int d = 1; d <= 30; ++d) {
+        RisingRecord rec;
+        rising(Input(10, 45.0, 0.0, 0.0, 2025, 4, d), nullptr, &rec);
+        if (rec.transit.hour == kRisingNoEvent) {
+            ++without;
+            EXPECT_EQ(rec.transitFraction, kRisingNoTransitFraction);
+            EXPECT_EQ(rec.transitAzimuth, kRisingNoTransitAzimuth);
+        } else {
+            EXPECT_NEAR(rec.transitAzimuth, 3.14159265, 0.01);  // due south at 45 N
+        }
+    }
+    EXPECT_EQ(without, 1);
+}
+
+TEST(Rising, BadInputGivesTheErrorStatusAndAWholeRecord)
+{
+    struct Case {
+        const char* what;
+        RisingInput in;
+    };
+    RisingInput base = Input(11, 45.0, 0.0, 0.0, 2025, 1, 1);
+    RisingInput far = base, nan = base, earth = base, badKind = base, other = base, badMonth = base,
+                noElements = base;
+    far.year = 30000;
+    nan.latitude = NAN;
+    earth.objectBody = 3;
+    badKind.objectKind = 7;
+    other.observerBody = 4;
+    badMonth.zoneHours = 1e300;
+    noElements.objectKind = 2;
+    const Case cases[] = {{"year 30000", far},       {"latitude NaN", nan},   {"the Earth", earth},
+                          {"object kind 7", badKind}, {"from Mars", other},    {"zone 1e300", badMonth},
+                          {"asteroid without elements", noElements}};
+    for (const Case& c : cases) {
+        RisingRecord rec;
+        std::memset(&rec, 0x5a, sizeof rec);
+        EXPECT_EQ(rising(c.in, nullptr, &rec), kRiseSetError) << c.what;
+        EXPECT_EQ(rec.rise.hour, kRisingNoEvent) << c.what;
+        EXPECT_EQ(rec.dusk.hour, kRisingNoEvent) << c.what;
+        EXPECT_EQ(rec.transitFraction, kRisingNoTransitFraction) << c.what;
+        EXPECT_EQ(rec.transitAzimuth, kRisingNoTransitAzimuth) << c.what;
+        EXPECT_EQ(rec.magnitude, 99.0) << c.what;
+        EXPECT_EQ(rec.distance, 0.0) << c.what;
+        EXPECT_EQ(rec.reserved170, 0.0) << c.what;
+    }
+}
+
+TEST(Rising, RecordIsWrittenCompletely)
+{
+    // Two records prefilled with different bytes come out identical.
+    for (int body : {11, 10, 2}) {
+        RisingRecord a, b;
+        std::memset(&a, 0x00, sizeof a);
+        std::memset(&b, 0xff, sizeof b);
+        RisingInput in = Input(body, 52.0, 13.0, 1.0, 2025, 5, 5);
+        rising(in, nullptr, &a);
+        rising(in, nullptr, &b);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << body;
+    }
+    VisibilityRequest rq = Request(5, 52.0, 2025, 5, 5);
+    VisibilityResult a, b;
+    std::memset(&a, 0x00, sizeof a);
+    std::memset(&b, 0xff, sizeof b);
+    ASSERT_EQ(visibility(rq, 0, &a), 1);
+    visibility(rq, 0, &b);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+}
+
+TEST(Rising, FixedPositionsAndSmallBodies)
+{
+    // Sirius (J2000 06h45m08.9s, -16 42' 58"; -16 44.6' of date) from 40 N:
+    // the hour angle of rising is 76.15 degrees, 5.063 h of solar time.
+    RisingInput in = Input(0, 40.0, 0.0, 0.0, 2025, 1, 15);
+    in.objectKind = 1;
+    in.rightAscension = (6 + 45 / 60.0 + 8.9 / 3600.0) * 15 * kDeg;
+    in.declination = -(16 + 42 / 60.0 + 58 / 3600.0) * kDeg;
+    RisingRecord rec;
+    ASSERT_EQ(rising(in, nullptr, &rec), kRiseSetBoth);
+    ASSERT_LT(rec.riseFraction, rec.transitFraction);
+    EXPECT_NEAR((rec.transitFraction - rec.riseFraction) * 24.0, 5.063, 0.01);
+    EXPECT_NEAR(rec.transitAltitude, (90 - 40 - 16.743) * kDeg, 0.005 * kDeg);
+    EXPECT_EQ(rec.magnitude, 99.0);  // a catalogue's business
+    // An asteroid on Mars's osculating orbit of the day rises and sets with Mars.
+    double p[3], v[3], pe[3], ve[3], el[7], toEcliptic[9];
+    PlanetEphemeris(2460900, 0.5, 4, 2, p, v);
+    EquatorToEcliptical(84381.406 / 3600.0 * kDeg, toEcliptic);
+    mprod(toEcliptic, p, pe, 3, 3, 1);
+    mprod(toEcliptic, v, ve, 3, 3, 1);
+    ASSERT_EQ(VectorToElements(GetPlanetGravity(10), pe, ve, el), 1);
+    struct {
+        float M0, a, i, e, peri, node, n;
+        int32_t epochDay;
+        double epochFraction;
+    } header{float(el[6]), float(el[0]), float(el[2]), float(el[1]), float(el[4]), float(el[3]), float(el[5]),
+             2460900, 0.5};
+    static_assert(sizeof header == 40);
+    RisingRecord mars;
+    in = Input(4, 40.0, 0.0, 0.0, 2025, 8, 28);  // JD 2460915.5: two weeks from the epoch
+    ASSERT_EQ(rising(in, nullptr, &mars), kRiseSetBoth);
+    in.objectKind = 2;
+    ASSERT_EQ(rising(in, &header, &rec), kRiseSetBoth);
+    EXPECT_NEAR(rec.riseFraction * 1440.0, mars.riseFraction * 1440.0, 1.0);
+    EXPECT_NEAR(rec.setFraction * 1440.0, mars.setFraction * 1440.0, 1.0);
+    EXPECT_NEAR(rec.distance, mars.distance, 1e-3);
+    EXPECT_NEAR(rec.elongation, mars.elongation, 1e-3);
+}
+
+TEST(Visibility, NightLimitsStatusesAndThePointNumber999)
+{
+    VisibilityRequest rq = Request(11, 0.0, 2025, 1, 21);
+    struct Case {
+        const char* what;
+        int body;
+        double lat;
+        int month;
+        int objectStatus, darkness;
+    };
+    const Case cases[] = {
+        {"Sun, 80 N, June", 11, 80, 6, 1, 1},     {"Sun, 80 N, December", 11, 80, 12, -1, 0},
+        {"Sun, 88 N, December", 11, 88, 12, -1, -1},
+        {"Sun, 52 N, June", 11, 52, 6, 0, 1},     {"Sun, 52 N, March", 11, 52, 3, 0, 0},
+        {"Moon, 45 N, March", 10, 45, 3, 0, 0},   {"Sun, 70 S, June", 11, -70, 6, -1, 0},
+    };
+    for (const Case& c : cases) {
+        rq.objectNumber = static_cast<int16_t>(c.body);
+        rq.latitude = c.lat * kDeg;
+        rq.month = static_cast<int16_t>(c.month);
+        VisibilityResult res;
+        ASSERT_EQ(visibility(rq, 0, &res), 1) << c.what;
+        EXPECT_EQ(res.objectStatus, c.objectStatus) << c.what;
+        EXPECT_EQ(res.darknessStatus, c.darkness) << c.what;
+        // The point 999 answers about the night: -1 no dark period, 1 dark all day.
+        VisibilityRequest p = rq;
+        p.objectClass = 1;
+        p.objectNumber = 999;
+        p.rightAscension = 3.141592653589793;
+        VisibilityResult night;
+        ASSERT_EQ(visibility(p, 0, &night), 1) << c.what;
+        EXPECT_EQ(night.objectStatus, -c.darkness) << c.what;
+    }
+    // 52 N in March: the night limits are dusk and dawn, about 1 h 50 min
+    // outside sunset and sunrise, dawn before dusk on the same day.
+    rq.objectNumber = 11;
+    rq.latitude = 52 * kDeg;
+    rq.month = 3;
+    VisibilityResult res;
+    visibility(rq, 0, &res);
+    auto jdOf = [](const K32Time& t) { return t.day + t.fraction; };
+    EXPECT_NEAR((jdOf(res.sunRise) - jdOf(res.morningLimit)) * 24.0, 1.9, 0.3);
+    EXPECT_NEAR((jdOf(res.eveningLimit) - jdOf(res.sunSet)) * 24.0, 1.9, 0.3);
+    EXPECT_NEAR((jdOf(res.set) - jdOf(res.rise)) * 24.0, 12.2, 0.3);
+    EXPECT_NEAR(res.transitAltitude, (90 - 52 + 0.1) * kDeg, 0.5 * kDeg);
+    EXPECT_NEAR(res.angularSize, 0.536 * kDeg, 0.01 * kDeg);
+}
+
+TEST(Visibility, RefusesBadRequests)
+{
+    VisibilityRequest rq = Request(5, 0.0, 2025, 1, 1);
+    VisibilityRequest nan = rq, far = rq, body = rq;
+    nan.longitude = NAN;
+    far.year = -30000;
+    body.objectNumber = 77;
+    for (const VisibilityRequest& r : {nan, far, body}) {
+        VisibilityResult res;
+        std::memset(&res, 0x33, sizeof res);
+        EXPECT_EQ(visibility(r, 0, &res), 0);
+        EXPECT_EQ(res.objectStatus, 0);
+        EXPECT_EQ(res.rise.day, 0);
+    }
+}
+
+}  // namespace
