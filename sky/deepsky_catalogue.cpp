@@ -68,6 +68,7 @@ bool DeepSkyCatalogue::Load()
 {
     m_loaded = true;  // tried once; a missing file is not looked for every frame
     m_records.clear();
+    m_units.clear();
     m_names.clear();
     m_table.clear();
     m_cachedId = -1;
@@ -93,8 +94,14 @@ bool DeepSkyCatalogue::Load()
         in.Seek(kDeepSkyIndexSize);
         m_records.resize(n);
         uint8_t raw[kDeepSkyRecordSize];
-        for (size_t i = 0; i < n && in.ReadBytes(raw, sizeof raw); ++i)
+        m_units.resize(n);
+        for (size_t i = 0; i < n && in.ReadBytes(raw, sizeof raw); ++i) {
             DecodeDeepSkyRecord(raw, m_records[i]);
+            const DeepSkyRecord& r = m_records[i];
+            const Vector3 d = {r.dir[0], r.dir[1], r.dir[2]};
+            const double q = Vector3Dot(d, d);
+            m_units[i] = q > 1e-18 ? Vector3Scale(1.0 / std::sqrt(q), d) : Vector3{0.0, 0.0, 1.0};
+        }
         std::memcpy(m_index, index, sizeof m_index);
     }
 

@@ -10,6 +10,7 @@
 #pragma once
 #include "sky/deepsky_desc.h"
 #include "sky/deepsky_file.h"
+#include "framework/vecmath.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     int RecordCount() const { return int(m_records.size()); }
     const DeepSkyZoneEntry& Zone(int z) const { return m_index[z]; }
     const DeepSkyRecord& Record(int i) const { return m_records[size_t(i)]; }
+    // Record i's direction as a unit vector.
+    const Vector3& Unit(int i) const { return m_units[size_t(i)]; }
     int NameCount() const { return int(m_names.size()); }
     // The name of name number n (bounded copy), empty when out of range.
     std::string Name(int n) const;
@@ -62,6 +65,7 @@ private:
     bool m_loaded = false;
     DeepSkyZoneEntry m_index[kDeepSkyZoneCount] = {};
     std::vector<DeepSkyRecord> m_records;
+    std::vector<Vector3> m_units;
     std::vector<std::string> m_names;
     std::string m_table;
     std::vector<DeepSkyUserValues> m_user;

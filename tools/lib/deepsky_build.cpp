@@ -1,5 +1,6 @@
 #include "tools/lib/deepsky_build.h"
 #include "framework/byteorder.h"
+#include "framework/constants.h"
 #include "sky/deepsky_desc.h"
 #include "sky/skyzone.h"
 #include "tools/lib/spritefile.h"
@@ -11,8 +12,7 @@
 #include <sstream>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = kDegToRad;
 
 // ---------------------------------------------------------------- the data stream
 class Stream {
