@@ -59,29 +59,6 @@ DisplaySettings PictureSettings(DisplaySettings s)
     return s;
 }
 
-// The FILTER statement that turns the display settings `from` into `to`: one line
-// "byte change" for each byte that differs.
-std::string FilterStatement(const DisplaySettings& from, const DisplaySettings& to)
-{
-    const auto* a = reinterpret_cast<const uint8_t*>(&from);
-    const auto* b = reinterpret_cast<const uint8_t*>(&to);
-    std::string text = "FILTER\n";
-    for (size_t i = 0; i < sizeof(DisplaySettings); ++i)
-        if (a[i] != b[i])
-            text += std::to_string(i) + " " + std::to_string(int(b[i]) - int(a[i])) + "\n";
-    return text + ";";
-}
-
-// The w x h part of a picture of width `width` whose top left corner is (x, y).
-std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, int y, int w, int h)
-{
-    std::vector<DWORD> out;
-    out.reserve(size_t(w) * size_t(h));
-    for (int row = y; row < y + h; ++row)
-        out.insert(out.end(), p.begin() + long(row) * width + x, p.begin() + long(row) * width + x + w);
-    return out;
-}
-
 TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
 {
     // The field of view is measured on the screen (from the centre to a corner), not on
@@ -117,7 +94,7 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     DocumentState fresh;
     fresh.InitNewDocument();
     const DisplaySettings wanted = PictureSettings(fresh.m_display);
-    ExecuteString(doc, FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
+    ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
     ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
     doc->Refresh(nullptr, 0, nullptr);
     NXPumpMessages(10);
@@ -135,7 +112,7 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     // The heart of the constellation, 320 x 320 pixels at full size: Betelgeuse at the
     // top left, the belt and the sword in the middle, Rigel at the bottom right.
     const int sw = 320, sh = 320;
-    const std::vector<DWORD> picture = Crop(screen, w, 230, 290, sw, sh);
+    const std::vector<DWORD> picture = viewtest::Crop(screen, w, 230, 290, sw, sh);
     // Tolerance: 24 per channel (rounding of the 5-6-5 surface and of the sprite
     // colours), and at most 10 pixels (0.01%: a star a pixel off). The stars light some
     // 200 pixels of the picture, so a few missing stars do not pass.

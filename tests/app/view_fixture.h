@@ -121,4 +121,27 @@ protected:
     bool started = false;
 };
 
+// The FILTER statement that turns the display settings `from` into `to`: one line
+// "byte change" for each byte that differs.
+inline std::string FilterStatement(const DisplaySettings& from, const DisplaySettings& to)
+{
+    const auto* a = reinterpret_cast<const uint8_t*>(&from);
+    const auto* b = reinterpret_cast<const uint8_t*>(&to);
+    std::string text = "FILTER\n";
+    for (size_t i = 0; i < sizeof(DisplaySettings); ++i)
+        if (a[i] != b[i])
+            text += std::to_string(i) + " " + std::to_string(int(b[i]) - int(a[i])) + "\n";
+    return text + ";";
+}
+
+// The w x h part of a picture of width `width` whose top left corner is (x, y).
+inline std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, int y, int w, int h)
+{
+    std::vector<DWORD> out;
+    out.reserve(size_t(w) * size_t(h));
+    for (int row = y; row < y + h; ++row)
+        out.insert(out.end(), p.begin() + long(row) * width + x, p.begin() + long(row) * width + x + w);
+    return out;
+}
+
 }  // namespace viewtest
