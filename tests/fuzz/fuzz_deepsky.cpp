@@ -7,6 +7,7 @@
 #include "platform/afx.h"
 #include "sky/nonstellars.h"
 #include "sky/skyframe.h"
+#include "fuzz_files.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,41 +16,15 @@
 
 namespace {
 void Quiet(const char*) {}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = "/tmp/nx_fuzz_deepsky_" + std::to_string(::getpid()) + "/";
-    static bool made = (std::system(("mkdir -p " + folder).c_str()), true);
-    (void)made;
+    const std::string& folder = fuzzfiles::Folder("nx_fuzz_deepsky_");
     DeepSkyCatalogue::s_report = Quiet;
     static const char* const kFiles[] = {"non_st_float.sph", "ns_names.bin", "CATALOGS.TAB", "GAL.DAT", "user.ctl"};
-    if (size < 5)
+    if (!fuzzfiles::SplitInput(data, size, folder, kFiles, 5))
         return 0;
-    const uint8_t* p = data + 5;
-    size_t left = size - 5;
-    unsigned total = 0;
-    for (int i = 0; i < 5; ++i)
-        total += data[i] + 1u;
-    for (int i = 0; i < 5; ++i) {
-        size_t n = i == 4 ? left : left * (data[i] + 1u) / total;
-        if (n > left)
-            n = left;
-        // The catalogue gets a readable index more often when the input is long enough.
-        WriteFile(folder + kFiles[i], p, n);
-        p += n;
-        left -= n;
-    }
     T_NonStellars layer;
     layer.Catalogue().SetFolder(folder);
     layer.Catalogue().SetUserFile(folder + "user.ctl");

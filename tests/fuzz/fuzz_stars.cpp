@@ -5,6 +5,7 @@
 #include "platform/afx.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"
+#include "fuzz_files.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,45 +14,19 @@
 
 namespace {
 void Quiet(const char*) {}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = "/tmp/nx_fuzz_stars_" + std::to_string(::getpid()) + "/";
-    static bool made = (std::system(("mkdir -p " + folder).c_str()), true);
-    (void)made;
+    const std::string& folder = fuzzfiles::Folder("nx_fuzz_stars_");
     T_Stars::s_report = Quiet;
     // The input is cut into five parts by its first five bytes (relative sizes).
     static const char* const kFiles[] = {"ST_RAM_3.DAT", "ST_HIP.SPH", "NAMES.BIN", "st_desc.bas", "st_desc.add"};
-    if (size < 5)
+    if (!fuzzfiles::SplitInput(data, size, folder, kFiles, 5))
         return 0;
-    const uint8_t* p = data + 5;
-    size_t left = size - 5;
-    unsigned total = 0;
-    for (int i = 0; i < 5; ++i)
-        total += data[i] + 1u;
-    for (int i = 0; i < 5; ++i) {
-        size_t n = i == 4 ? left : left * (data[i] + 1u) / total;
-        if (n > left)
-            n = left;
-        // The bright file gets a whole index so that its records are reached.
-        WriteFile(folder + kFiles[i], p, n);
-        p += n;
-        left -= n;
-    }
-    WriteFile(folder + "ST_HD.SPH", nullptr, 0);
-    WriteFile(folder + "ST_SPH_3.DAT", nullptr, 0);
-    WriteFile(folder + "st_desc.dms", data, size < 64 ? size : 64);
+    fuzzfiles::WriteFile(folder + "ST_HD.SPH", nullptr, 0);
+    fuzzfiles::WriteFile(folder + "ST_SPH_3.DAT", nullptr, 0);
+    fuzzfiles::WriteFile(folder + "st_desc.dms", data, size < 64 ? size : 64);
 
     T_Stars layer;
     layer.SetCatalogueFolder(folder);
