@@ -68,38 +68,14 @@ DisplaySettings PictureSettings(DisplaySettings s)
 
 TEST_F(AndromedaPicture, AndromedaAndTriangulumAtTwentyDegreesWithOutlines)
 {
-    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-    if (screenW != 800 || screenH != 800)
-        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen, this one is " << screenW << " x " << screenH;
-    PanelLayoutState layout;
-    frame->GetPanelManager()->GetLayoutState(layout);
-    layout.m_alignment = 6;
-    frame->GetPanelManager()->SetLayoutState(layout);
-    view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
-    NXPumpMessages(10);
-
-    // 1 January 2000, 0h; between the two galaxies (1h 06m, +36 degrees); zoom 1.85 = a
-    // field of 20 degrees; north up.
-    const double now = double(doc->m_jd) + doc->m_dayFraction;
-    const double delta = 2451544.5 - now;
-    const double days = std::floor(delta);
-    char text[160];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
-    ExecuteString(doc, text);
-    for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
-                                  "SET DIRECTION RA_DEC 0.2880 0.6283;", "SET ZOOM VALUE 1.85;"}) {
-        SetAbsoluteMode(1);
-        ExecuteString(doc, statement);
-    }
-    std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
-    ExecuteString(doc, text);
+    const int screenW = 800, screenH = 800;
+    if (!FillScreen(screenW, screenH))
+        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen";
+    // Between the two galaxies (1h 06m, +36 degrees); zoom 1.85 = a field of 20 degrees.
+    AimAtJ2000(0.2880, 0.6283, 1.85);
     DocumentState fresh;
     fresh.InitNewDocument();
-    const DisplaySettings wanted = PictureSettings(fresh.m_display);
-    ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
-    ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
-    doc->Refresh(nullptr, 0, nullptr);
-    NXPumpMessages(10);
+    ShowWith(PictureSettings(fresh.m_display));
     EXPECT_NEAR(doc->m_view.m_fieldOfView * 180.0 / M_PI, 20.0, 0.01);
 
     int w = 0, h = 0;

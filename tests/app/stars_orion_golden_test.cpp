@@ -63,41 +63,14 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
 {
     // The field of view is measured on the screen (from the centre to a corner), not on
     // the window: the sky window fills the screen of the offscreen platform (800 x 800).
-    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-    if (screenW != 800 || screenH != 800)
-        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen, this one is " << screenW << " x " << screenH;
-    PanelLayoutState layout;
-    frame->GetPanelManager()->GetLayoutState(layout);
-    layout.m_alignment = 6;
-    frame->GetPanelManager()->SetLayoutState(layout);
-    view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
-    NXPumpMessages(10);
-
-    // 1 January 2000, 0h (the time statement moves the time by the difference), towards
-    // the middle of Orion (5h 35m, +3 degrees), zoom 1 = a field of 37 degrees.
-    const double now = double(doc->m_jd) + doc->m_dayFraction;
-    const double delta = 2451544.5 - now;
-    const double days = std::floor(delta);
-    char text[160];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
-    ExecuteString(doc, text);
-    // A fixed direction among the stars (not held in the horizon), centred on no object,
-    // north up (the roll measured from the equator: plane 1; the statement moves the
-    // plane by its number).
-    for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
-                                  "SET DIRECTION RA_DEC 1.4617 0.0524;", "SET ZOOM VALUE 1.0;"}) {
-        SetAbsoluteMode(1);
-        ExecuteString(doc, statement);
-    }
-    std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
-    ExecuteString(doc, text);
+    const int screenW = 800, screenH = 800;
+    if (!FillScreen(screenW, screenH))
+        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen";
+    // Towards the middle of Orion (5h 35m, +3 degrees), zoom 1 = a field of 37 degrees.
+    AimAtJ2000(1.4617, 0.0524, 1.0);
     DocumentState fresh;
     fresh.InitNewDocument();
-    const DisplaySettings wanted = PictureSettings(fresh.m_display);
-    ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
-    ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
-    doc->Refresh(nullptr, 0, nullptr);
-    NXPumpMessages(10);
+    ShowWith(PictureSettings(fresh.m_display));
 
     EXPECT_NEAR(double(doc->m_jd) + doc->m_dayFraction, 2451544.5, 1e-6);
     EXPECT_NEAR(doc->m_directionLon, 1.4617, 1e-9);

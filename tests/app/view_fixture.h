@@ -2,12 +2,14 @@
 // the default settings, its own configuration folder, and the main frame, view and
 // document once it runs.
 #pragma once
+#include "app/command.h"
 #include "app/docstate.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,29 @@ protected:
     CNX3Doc* doc = nullptr;
 };
 
+// The FILTER statement that turns the display settings `from` into `to`: one line
+// "byte change" for each byte that differs.
+inline std::string FilterStatement(const DisplaySettings& from, const DisplaySettings& to)
+{
+    const auto* a = reinterpret_cast<const uint8_t*>(&from);
+    const auto* b = reinterpret_cast<const uint8_t*>(&to);
+    std::string text = "FILTER\n";
+    for (size_t i = 0; i < sizeof(DisplaySettings); ++i)
+        if (a[i] != b[i])
+            text += std::to_string(i) + " " + std::to_string(int(b[i]) - int(a[i])) + "\n";
+    return text + ";";
+}
+
+// The w x h part of a picture of width `width` whose top left corner is (x, y).
+inline std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, int y, int w, int h)
+{
+    std::vector<DWORD> out;
+    out.reserve(size_t(w) * size_t(h));
+    for (int row = y; row < y + h; ++row)
+        out.insert(out.end(), p.begin() + long(row) * width + x, p.begin() + long(row) * width + x + w);
+    return out;
+}
+
 // The program started from a folder of its own that links the data tree the build
 // wrote (catalogues, media, index), so that it finds no other settings file first;
 // message boxes are answered at once.
@@ -117,31 +142,54 @@ protected:
         RemoveFolders();
     }
 
+    // Lets the sky window fill the screen of the offscreen platform; false (nothing
+    // changed) when the screen is not of the given size, which the golden pictures are of.
+    bool FillScreen(int width, int height)
+    {
+        if (GetSystemMetrics(SM_CXSCREEN) != width || GetSystemMetrics(SM_CYSCREEN) != height)
+            return false;
+        PanelLayoutState layout;
+        frame->GetPanelManager()->GetLayoutState(layout);
+        layout.m_alignment = 6;
+        frame->GetPanelManager()->SetLayoutState(layout);
+        view->SendMessage(WM_SIZE, 0, MAKELPARAM(width, height));
+        NXPumpMessages(10);
+        return true;
+    }
+    // Through the command language: 1 January 2000, 0h (the time statement moves the time
+    // by the difference); a fixed direction among the stars (not held in the horizon),
+    // centred on no object, towards (ra, dec) in radians; the zoom; north up (the roll
+    // measured from the equator: plane 1; the statement moves the plane by its number).
+    void AimAtJ2000(double ra, double dec, double zoom)
+    {
+        const double now = double(doc->m_jd) + doc->m_dayFraction;
+        const double delta = 2451544.5 - now;
+        const double days = std::floor(delta);
+        char text[160];
+        std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
+        ExecuteString(doc, text);
+        char direction[80], zoomText[48];
+        std::snprintf(direction, sizeof direction, "SET DIRECTION RA_DEC %.4f %.4f;", ra, dec);
+        std::snprintf(zoomText, sizeof zoomText, "SET ZOOM VALUE %.4f;", zoom);
+        for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;", (const char*)direction,
+                                      (const char*)zoomText}) {
+            SetAbsoluteMode(1);
+            ExecuteString(doc, statement);
+        }
+        std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
+        ExecuteString(doc, text);
+    }
+    // Sets the display settings with a FILTER statement and draws.
+    void ShowWith(const DisplaySettings& wanted)
+    {
+        ExecuteString(doc, FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
+        ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+    }
+
     std::filesystem::path savedCwd;
     bool started = false;
 };
-
-// The FILTER statement that turns the display settings `from` into `to`: one line
-// "byte change" for each byte that differs.
-inline std::string FilterStatement(const DisplaySettings& from, const DisplaySettings& to)
-{
-    const auto* a = reinterpret_cast<const uint8_t*>(&from);
-    const auto* b = reinterpret_cast<const uint8_t*>(&to);
-    std::string text = "FILTER\n";
-    for (size_t i = 0; i < sizeof(DisplaySettings); ++i)
-        if (a[i] != b[i])
-            text += std::to_string(i) + " " + std::to_string(int(b[i]) - int(a[i])) + "\n";
-    return text + ";";
-}
-
-// The w x h part of a picture of width `width` whose top left corner is (x, y).
-inline std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, int y, int w, int h)
-{
-    std::vector<DWORD> out;
-    out.reserve(size_t(w) * size_t(h));
-    for (int row = y; row < y + h; ++row)
-        out.insert(out.end(), p.begin() + long(row) * width + x, p.begin() + long(row) * width + x + w);
-    return out;
-}
 
 }  // namespace viewtest
