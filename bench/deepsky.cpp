@@ -7,6 +7,7 @@
 #include "sky/colourramps.h"
 #include "sky/nonstellars.h"
 #include "sky/skyframe.h"
+#include "tests/support/sky_view.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -29,45 +30,23 @@ std::string BuildFolder()
     return p.substr(0, p.rfind('/'));
 }
 
-std::unique_ptr<SpriteSet> LoadSprites(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto set = std::make_unique<SpriteSet>();
-    if (bytes.empty() || !set->Parse(bytes.data(), bytes.size()))
-        return nullptr;
-    return set;
-}
-
 SkyViewState ViewTowards(double ra, double dec, double fieldDeg, int w, int h, double cosLimit)
 {
-    SkyViewState v{};
-    const Vector3 z = VectorFromAngles(ra, dec);
-    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    const Vector3 y = Vector3Cross(z, x);
-    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
-    std::memcpy(v.m_viewMatrix, m, sizeof m);
-    std::memcpy(v.m_directionMatrix, m, sizeof m);
+    SkyViewState v = skyview::ViewTowards(ra, dec, fieldDeg * kDeg, w, h);
     v.m_jd = 2460000;
     v.m_dayFraction = 0.5;
-    v.m_observerState[3] = -0.0073;
+    v.m_observerState[3] = -0.0073;  // the Earth's velocity, AU per day: aberration on
     v.m_observerState[4] = -0.0145;
     v.m_observerState[5] = -0.0063;
-    v.m_fieldOfView = fieldDeg * kDeg;
     v.m_cosFieldOfView = cosLimit;
-    v.m_fixedUnit = 32767;
-    v.m_halfScreenDiagonal = std::sqrt(double(w) * w + double(h) * h) / 2;
-    v.m_projectionScale = v.m_halfScreenDiagonal / std::tan(std::min(fieldDeg, 170.0) * kDeg / 2);
-    v.m_screenSize[0] = w;
-    v.m_screenSize[1] = h;
     return v;
 }
 
 void DrawDeepSky(benchmark::State& state, double fieldDeg, double cosLimit, int16_t galaxyStyle)
 {
     const std::string build = BuildFolder();
-    auto symbols = LoadSprites(build + "/MEDIA/SKYOBJCT/ICONS/NSSPRITE.DAT");
-    auto stars = LoadSprites(build + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT");
+    auto symbols = skyview::LoadIcons(build, "NSSPRITE.DAT");
+    auto stars = skyview::LoadIcons(build, "STSPRITE.DAT");
     if (!symbols || !stars) {
         state.SkipWithError("sprite files not built");
         return;

@@ -9,6 +9,7 @@
 #include "platform/afx.h"
 #include "sky/nonstellars.h"
 #include "sky/skyframe.h"
+#include "tests/support/sky_view.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -19,37 +20,9 @@ using namespace deepskyfx;
 
 namespace {
 
-std::unique_ptr<SpriteSet> LoadSprites(const char* file)
-{
-    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/" + file, std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto set = std::make_unique<SpriteSet>();
-    if (!set->Parse(bytes.data(), bytes.size()))
-        return nullptr;
-    return set;
-}
-
-// A view of w x h pixels towards (ra, dec) with the given diagonal field.
 SkyViewState ViewTowards(double ra, double dec, double fieldDeg, int w, int h)
 {
-    SkyViewState v{};
-    const Vector3 z = VectorFromAngles(ra, dec);
-    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    const Vector3 y = Vector3Cross(z, x);
-    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
-    std::memcpy(v.m_viewMatrix, m, sizeof m);
-    std::memcpy(v.m_directionMatrix, m, sizeof m);
-    v.m_jd = 2451545;
-    v.m_fieldOfView = fieldDeg * kDeg;
-    v.m_cosFieldOfView = std::cos(fieldDeg * kDeg);
-    v.m_fixedUnit = 32767;
-    v.m_halfScreenDiagonal = std::sqrt(double(w * w + h * h)) / 2;
-    v.m_projectionScale = v.m_halfScreenDiagonal / std::tan(fieldDeg * kDeg / 2);
-    v.m_screenSize[0] = w;
-    v.m_screenSize[1] = h;
-    return v;
+    return skyview::ViewTowards(ra, dec, fieldDeg * kDeg, w, h);
 }
 
 DeepSkyBlock AllShown()
@@ -191,8 +164,8 @@ TEST_F(DeepSkyLayer, FindNearWidensTheRadiusByHalfAnOutlinedObject)
 
 TEST_F(DeepSkyLayer, DrawsSymbolsOutlinesLabelsAndTheCentreObject)
 {
-    auto symbols = LoadSprites("NSSPRITE.DAT");
-    auto stars = LoadSprites("STSPRITE.DAT");
+    auto symbols = skyview::LoadIcons(NX_BUILD_DIR, "NSSPRITE.DAT");
+    auto stars = skyview::LoadIcons(NX_BUILD_DIR, "STSPRITE.DAT");
     if (!symbols || !stars)
         GTEST_SKIP() << "sprite files not built";
     layer.SetSprites(symbols.get(), stars.get());
