@@ -8,6 +8,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +39,9 @@ protected:
     // prefix, the program's default settings being those of d; no arguments.
     void MakeFolders(const char* prefix, DocumentState& d)
     {
-        base = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+        base = MakeTestFolder(prefix);
+        if (base.empty())
+            std::abort();
         std::filesystem::create_directories(base / "prog");
         std::filesystem::create_directories(base / "config");
         // The planet tables the data build wrote (the Kepler table is loaded at start-up).

@@ -20,11 +20,12 @@ void Quiet(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& folder = fuzzfiles::Folder("nx_fuzz_deepsky_");
+    const std::string& folder = nxfuzz::Folder();
     DeepSkyCatalogue::s_report = Quiet;
     static const char* const kFiles[] = {"non_st_float.sph", "ns_names.bin", "CATALOGS.TAB", "GAL.DAT", "user.ctl"};
-    if (!fuzzfiles::SplitInput(data, size, folder, kFiles, 5))
-        return 0;
+    const auto files = nxfuzz::SplitFiles(data, size, 5);
+    for (int i = 0; i < 5; ++i)
+        nxfuzz::WriteFile(folder + kFiles[i], files[size_t(i)]);
     T_NonStellars layer;
     layer.Catalogue().SetFolder(folder);
     layer.Catalogue().SetUserFile(folder + "user.ctl");

@@ -325,6 +325,65 @@ TEST_F(StarCatalogue, BrokenIndexesAreRefusedAtLoad)
         EXPECT_LT(+r.nameIndex, 1);
 }
 
+TEST_F(StarCatalogue, ZoneIndexMayEndAtTheLastRecordButNotPastIt)
+{
+    // The last zone's count set so that the zone ends exactly at the end of the file
+    // (read) or one record past it (refused: the zone in the bright file, the whole deep
+    // file).
+    struct Case {
+        const char* file;
+        int recordSize;
+        int extra;  // records past the end
+        bool loads;
+    } cases[] = {
+        {"ST_RAM_3.DAT", kStarRecordSize, 0, true},
+        {"ST_RAM_3.DAT", kStarRecordSize, 1, false},
+        {"ST_HIP.SPH", kStarHipRecordSize, 0, true},
+        {"ST_HIP.SPH", kStarHipRecordSize, 1, false},
+    };
+    for (const Case& c : cases) {
+        WriteCatalogue(stars, folder);
+        const std::string path = folder + "/" + c.file;
+        const auto size = std::filesystem::file_size(path);
+        const int64_t records = int64_t(size - kStarIndexSize) / c.recordSize;
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        uint8_t entry[6];
+        f.seekg(6 * (kStarZoneCount - 1));
+        f.read(reinterpret_cast<char*>(entry), 6);
+        const int64_t first = (int64_t(entry[0]) << 24) | (entry[1] << 16) | (entry[2] << 8) | entry[3];
+        const int64_t count = records - first + c.extra;
+        ASSERT_GE(count, 0);
+        ASSERT_LT(count, 0x8000);
+        f.seekp(6 * (kStarZoneCount - 1) + 4);
+        f.put(char(count >> 8));
+        f.put(char(count & 0xFF));
+        f.close();
+        g_reports.clear();
+        auto layer = Layer();
+        if (c.recordSize == kStarRecordSize) {
+            // The bright file loads either way; past the end, its last zone is left out
+            // with one message.
+            EXPECT_EQ(layer->LoadCatalogue(), 1) << c.file << " +" << c.extra;
+            ASSERT_EQ(g_reports.size(), c.loads ? 0u : 1u) << c.file << " +" << c.extra;
+            if (!c.loads)
+                EXPECT_NE(g_reports[0].find("zone index out of range at zone 241"), std::string::npos) << g_reports[0];
+        } else {
+            ASSERT_EQ(layer->LoadCatalogue(), 1);
+            EXPECT_EQ(layer->OpenHipFile(), c.loads ? 1 : 0) << c.file << " +" << c.extra;
+        }
+    }
+    // The index parser by itself (the deep files also check that the zones cover the
+    // records): the last zone ending at record 10 of 10 is read, at 11 refused.
+    for (int extra : {0, 1}) {
+        std::vector<uint8_t> index(size_t(kStarIndexSize), 0);
+        uint8_t* last = index.data() + 6 * (kStarZoneCount - 1);
+        last[3] = 4;                   // first record 4
+        last[5] = uint8_t(6 + extra);  // 6 or 7 records
+        StarZoneEntry zones[kStarZoneCount];
+        EXPECT_EQ(ParseStarZoneIndex(index.data(), index.size(), 10, zones), extra == 0) << "+" << extra;
+    }
+}
+
 TEST_F(StarCatalogue, FindNearSirius)
 {
     auto layer = Layer();
