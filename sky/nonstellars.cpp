@@ -9,6 +9,7 @@
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
 #include "sky/stars.h"
+#include "sky/stars_place.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,16 +48,6 @@ int GroupOf(int subtype)
 
 bool IsExtendedClass(int subtype) { return !IsActiveSource(subtype); }
 
-void Aberrate(Vector3& d, const T_Stars::Aberration& a)
-{
-    if (!a.valid)
-        return;
-    const Vector3& v = a.v;
-    const double w = d.x * v.x + d.y * v.y + d.z * v.z;
-    const double k = w / (1.0 + a.g);
-    const double f = 1.0 / (1.0 + w);
-    d = {f * (a.g * d.x + v.x + k * v.x), f * (a.g * d.y + v.y + k * v.y), f * (a.g * d.z + v.z + k * v.z)};
-}
 
 // A cluster's code of a user object for the picture test: its magnitude spread over its
 // area, so that a large faint cluster counts as faint.
@@ -105,14 +96,29 @@ DeepSkyColour DeepSkyClassColour(DeepSkyClass c)
     }
 }
 
+namespace {
+// The layer that answers deep-sky names for titles and pick lists: the scene's layer
+// last initialised.
+T_NonStellars* g_nameSource = nullptr;
+}  // namespace
+
 T_NonStellars::T_NonStellars() = default;
-T_NonStellars::~T_NonStellars() = default;
+
+T_NonStellars::~T_NonStellars()
+{
+    if (g_nameSource == this) {
+        RegisterObjectNameSource(OBJ_DEEPSKY, nullptr);
+        g_nameSource = nullptr;
+    }
+}
 
 void T_NonStellars::Init(const int16_t* zones, SearchSpace* space)
 {
     m_zoneTable = zones;
     m_space = space;
     m_initialised = 1;
+    RegisterObjectNameSource(OBJ_DEEPSKY, this);
+    g_nameSource = this;
 }
 
 int T_NonStellars::LoadCatalogue()
@@ -234,7 +240,7 @@ bool T_NonStellars::TakeRecord(const DeepSkyBlock& s, const DeepSkyRecord& r, bo
     o.style = style;
     o.outlineAllowed = o.pictureAllowed = large;
     Vector3 d = unit;
-    Aberrate(d, m_aberration);
+    star_place::Aberrate(d, m_aberration);
     o.direction = d;
     return true;
 }
@@ -526,7 +532,7 @@ float T_NonStellars::GetApparentPosition(int32_t id, int32_t jd, double fraction
     const float magnitude = l.magnitude >= 0 ? DescFloat(r, l.magnitude) : kDeepSkyNoMagnitude;
     const double a = DescFloat(r, l.ra), d = DescFloat(r, l.dec);
     Vector3 u = {std::cos(d) * std::cos(a), std::cos(d) * std::sin(a), std::sin(d)};
-    Aberrate(u, T_Stars::FrameAberration());
+    star_place::Aberrate(u, T_Stars::FrameAberration());
     if (precess && g_pSkyViewState) {
         double m[9];
         const SkyViewState& vs = *g_pSkyViewState;

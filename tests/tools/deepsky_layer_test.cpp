@@ -1,7 +1,7 @@
 // The deep-sky layer over the test catalogue: the walk's filters by class, group style,
 // magnitude and sky brightness; outlines only for objects large enough on the screen;
-// picking around a direction; drawing symbols and outlines into a memory raster, the
-// labels, and the object under the centre of the view.
+// picking around a direction; drawing a symbol into a memory raster and noting the
+// object under the centre of the view. (Outlines are checked by the golden picture.)
 #include "deepsky_fixture.h"
 #include "framework/objectref.h"
 #include "framework/raster.h"
@@ -155,14 +155,17 @@ TEST_F(DeepSkyLayer, FindNearWidensTheRadiusByHalfAnOutlinedObject)
     s.m_deepSkyGroupStyle[1] = kDsGroupShown | kDsGroupOutline;
     EXPECT_EQ(layer.FindNear(ra, dec, nullptr, r), 1) << "an outline within radius + half its size";
     EXPECT_EQ(layer.FindNear(ra, dec + 0.2 * kDeg, nullptr, r), 0);
+    layer.Init(nullptr, nullptr);  // the layer answers the names of the pick list
     ObjectRefArray refs;
     layer.FindNear(ra, dec, &refs, r);
     ASSERT_EQ(refs.GetSize(), 1);
+    EXPECT_NE(std::string(LPCSTR(refs[0].m_name)).find("Andromeda Galaxy"), std::string::npos)
+        << LPCSTR(refs[0].m_name);
     EXPECT_EQ(refs[0].m_type, OBJ_DEEPSKY);
     EXPECT_EQ((refs[0].m_id >> 16) & 0xFF, kDsSpiralGalaxy);
 }
 
-TEST_F(DeepSkyLayer, DrawsSymbolsOutlinesLabelsAndTheCentreObject)
+TEST_F(DeepSkyLayer, DrawsASymbolAndNotesTheUserObjectUnderTheCentre)
 {
     auto symbols = skyview::LoadIcons(NX_BUILD_DIR, "NSSPRITE.DAT");
     auto stars = skyview::LoadIcons(NX_BUILD_DIR, "STSPRITE.DAT");
