@@ -8,7 +8,7 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # the catalogue sources; an npm client from elsewhere will do). Everything is installed
 # here, before the build starts.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libjpeg62-turbo-dev liberfa-dev libnova-dev \
+            libbenchmark-dev libjpeg62-turbo-dev libpng-dev liberfa-dev libnova-dev \
             fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils npm
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 

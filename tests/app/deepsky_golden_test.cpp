@@ -36,20 +36,7 @@ protected:
 // 110), without labels.
 DisplaySettings PictureSettings(DisplaySettings s)
 {
-    s.m_milkyWayOn = 0;
-    s.m_constellationsOn = 0;
-    s.m_starsOn = 0;
-    s.m_guidesOn = 0;
-    s.m_localGuidesOn = 0;
-    s.m_eclipticGuidesOn = 0;
-    s.m_celestialGuidesOn = 0;
-    s.m_galacticGuidesOn = 0;
-    s.m_cometsOn = 0;
-    s.m_asteroidsOn = 0;
-    s.m_spacecraftOn = 0;
-    s.m_planetsOn = 0;
-    s.m_moonsOn = 0;
-    s.m_atmosphereOn = 0;
+    s = viewtest::EveryLayerOff(s);
     s.m_deepSkyOn = 1;
     s.m_deepSkyLabels = 0;
     s.m_clusterOptions = kDsGroupShown | kDsGroupSymbol;
@@ -68,14 +55,28 @@ DisplaySettings PictureSettings(DisplaySettings s)
 
 TEST_F(AndromedaPicture, AndromedaAndTriangulumAtTwentyDegreesWithOutlines)
 {
-    const int screenW = 800, screenH = 800;
-    if (!FillScreen(screenW, screenH))
-        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen";
-    // Between the two galaxies (1h 06m, +36 degrees); zoom 1.85 = a field of 20 degrees.
-    AimAtJ2000(0.2880, 0.6283, 1.85);
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    if (screenW != 800 || screenH != 800)
+        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen, this one is " << screenW << " x " << screenH;
+    // 1 January 2000, 0h; a fixed direction among the stars centred on no object, between
+    // the two galaxies (1h 06m, +36 degrees); zoom 1.85 = a field of 20 degrees; north up
+    // (the roll measured from the equator: plane 1, moved by its number).
+    FillScreenAndSetTime(2451544.5);
+    for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
+                                  "SET DIRECTION RA_DEC 0.2880 0.6283;", "SET ZOOM VALUE 1.85;"}) {
+        SetAbsoluteMode(1);
+        ExecuteString(doc, statement);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
+    ExecuteString(doc, text);
     DocumentState fresh;
     fresh.InitNewDocument();
-    ShowWith(PictureSettings(fresh.m_display));
+    const DisplaySettings wanted = PictureSettings(fresh.m_display);
+    ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
+    ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
     EXPECT_NEAR(doc->m_view.m_fieldOfView * 180.0 / M_PI, 20.0, 0.01);
 
     int w = 0, h = 0;

@@ -13,6 +13,8 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using viewtest::Crop;
+using viewtest::FilterStatement;
 
 namespace {
 
@@ -34,21 +36,7 @@ protected:
 // magnitude 6 (class 80), the limit not linked to the zoom.
 DisplaySettings PictureSettings(DisplaySettings s)
 {
-    s.m_milkyWayOn = 0;
-    s.m_constellationsOn = 0;
-    s.m_deepSkyOn = 0;
-    s.m_activeSourcesOn = 0;
-    s.m_guidesOn = 0;
-    s.m_localGuidesOn = 0;
-    s.m_eclipticGuidesOn = 0;
-    s.m_celestialGuidesOn = 0;
-    s.m_galacticGuidesOn = 0;
-    s.m_cometsOn = 0;
-    s.m_asteroidsOn = 0;
-    s.m_spacecraftOn = 0;
-    s.m_planetsOn = 0;
-    s.m_moonsOn = 0;
-    s.m_atmosphereOn = 0;
+    s = viewtest::EveryLayerOff(s);
     s.m_starsOn = 1;
     s.m_starCatalogue = 14;
     s.m_starDrawMode = 3;
@@ -63,14 +51,30 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
 {
     // The field of view is measured on the screen (from the centre to a corner), not on
     // the window: the sky window fills the screen of the offscreen platform (800 x 800).
-    const int screenW = 800, screenH = 800;
-    if (!FillScreen(screenW, screenH))
-        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen";
-    // Towards the middle of Orion (5h 35m, +3 degrees), zoom 1 = a field of 37 degrees.
-    AimAtJ2000(1.4617, 0.0524, 1.0);
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    if (screenW != 800 || screenH != 800)
+        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen, this one is " << screenW << " x " << screenH;
+    // 1 January 2000, 0h, towards the middle of Orion (5h 35m, +3 degrees), zoom 1 = a
+    // field of 37 degrees.
+    FillScreenAndSetTime(2451544.5);
+    char text[160];
+    // A fixed direction among the stars (not held in the horizon), centred on no object,
+    // north up (the roll measured from the equator: plane 1; the statement moves the
+    // plane by its number).
+    for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
+                                  "SET DIRECTION RA_DEC 1.4617 0.0524;", "SET ZOOM VALUE 1.0;"}) {
+        SetAbsoluteMode(1);
+        ExecuteString(doc, statement);
+    }
+    std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
+    ExecuteString(doc, text);
     DocumentState fresh;
     fresh.InitNewDocument();
-    ShowWith(PictureSettings(fresh.m_display));
+    const DisplaySettings wanted = PictureSettings(fresh.m_display);
+    ExecuteString(doc, FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
+    ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
 
     EXPECT_NEAR(double(doc->m_jd) + doc->m_dayFraction, 2451544.5, 1e-6);
     EXPECT_NEAR(doc->m_directionLon, 1.4617, 1e-9);
@@ -85,7 +89,7 @@ TEST_F(OrionPicture, OrionAtThirtySevenDegreesToMagnitudeSix)
     // The heart of the constellation, 320 x 320 pixels at full size: Betelgeuse at the
     // top left, the belt and the sword in the middle, Rigel at the bottom right.
     const int sw = 320, sh = 320;
-    const std::vector<DWORD> picture = viewtest::Crop(screen, w, 230, 290, sw, sh);
+    const std::vector<DWORD> picture = Crop(screen, w, 230, 290, sw, sh);
     // Tolerance: 24 per channel (rounding of the 5-6-5 surface and of the sprite
     // colours), and at most 1 differing pixel: the stars light 202 pixels of the golden
     // in 107 stars, the bright ones 5 to 10 pixels each (Betelgeuse 9), so any star of

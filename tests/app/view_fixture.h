@@ -2,6 +2,7 @@
 // the default settings, its own configuration folder, and the main frame, view and
 // document once it runs.
 #pragma once
+#include "framework/displaysettings.h"
 #include "app/command.h"
 #include "app/docstate.h"
 #include "app/mainfrm.h"
@@ -92,6 +93,57 @@ protected:
     CNX3Doc* doc = nullptr;
 };
 
+// The program started from a folder of its own that links the data tree the build
+// wrote (catalogues, media, index), so that it finds no other settings file first;
+// message boxes are answered at once.
+class DataTreeFixture : public ViewFixture {
+protected:
+    static int QuietBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
+    // Starts the program with the default settings of d in folders named by prefix.
+    void StartInDataTree(const char* prefix, DocumentState& d)
+    {
+        const std::filesystem::path build(NX_BUILD_DIR);
+        MakeFolders(prefix, d);
+        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
+            if (std::filesystem::exists(build / sub))
+                std::filesystem::create_directory_symlink(build / sub, base / "prog" / sub);
+        savedCwd = std::filesystem::current_path();
+        std::filesystem::current_path(base / "prog");
+        started = true;
+        NXSetMessageBoxTestHook(QuietBox);
+        ASSERT_TRUE(app.InitInstance());
+        FindWindows();
+    }
+    // Makes the sky window fill the screen (the panels out of the way) and sets the time
+    // to the Julian day jd (the time statement moves it by the difference).
+    void FillScreenAndSetTime(double jd)
+    {
+        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        PanelLayoutState layout;
+        frame->GetPanelManager()->GetLayoutState(layout);
+        layout.m_alignment = 6;
+        frame->GetPanelManager()->SetLayoutState(layout);
+        view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
+        NXPumpMessages(10);
+        const double delta = jd - (double(doc->m_jd) + doc->m_dayFraction);
+        const double days = std::floor(delta);
+        char text[160];
+        std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
+        ExecuteString(doc, text);
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        CloseProgram();
+        std::filesystem::current_path(savedCwd);
+        RemoveFolders();
+    }
+
+    std::filesystem::path savedCwd;
+    bool started = false;
+};
+
 // The FILTER statement that turns the display settings `from` into `to`: one line
 // "byte change" for each byte that differs.
 inline std::string FilterStatement(const DisplaySettings& from, const DisplaySettings& to)
@@ -115,84 +167,27 @@ inline std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, in
     return out;
 }
 
-// The program started from a folder of its own that links the data tree the build
-// wrote (catalogues, media, index), so that it finds no other settings file first;
-// message boxes are answered at once.
-class DataTreeFixture : public ViewFixture {
-protected:
-    static int QuietBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
-    // Starts the program with the default settings of d in folders named by prefix.
-    void StartInDataTree(const char* prefix, DocumentState& d)
-    {
-        const std::filesystem::path build(NX_BUILD_DIR);
-        MakeFolders(prefix, d);
-        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
-            if (std::filesystem::exists(build / sub))
-                std::filesystem::create_directory_symlink(build / sub, base / "prog" / sub);
-        savedCwd = std::filesystem::current_path();
-        std::filesystem::current_path(base / "prog");
-        started = true;
-        NXSetMessageBoxTestHook(QuietBox);
-        ASSERT_TRUE(app.InitInstance());
-        FindWindows();
-    }
-    void TearDown() override
-    {
-        if (!started)
-            return;
-        CloseProgram();
-        std::filesystem::current_path(savedCwd);
-        RemoveFolders();
-    }
-
-    // Lets the sky window fill the screen of the offscreen platform; false (nothing
-    // changed) when the screen is not of the given size, which the golden pictures are of.
-    bool FillScreen(int width, int height)
-    {
-        if (GetSystemMetrics(SM_CXSCREEN) != width || GetSystemMetrics(SM_CYSCREEN) != height)
-            return false;
-        PanelLayoutState layout;
-        frame->GetPanelManager()->GetLayoutState(layout);
-        layout.m_alignment = 6;
-        frame->GetPanelManager()->SetLayoutState(layout);
-        view->SendMessage(WM_SIZE, 0, MAKELPARAM(width, height));
-        NXPumpMessages(10);
-        return true;
-    }
-    // Through the command language: 1 January 2000, 0h (the time statement moves the time
-    // by the difference); a fixed direction among the stars (not held in the horizon),
-    // centred on no object, towards (ra, dec) in radians; the zoom; north up (the roll
-    // measured from the equator: plane 1; the statement moves the plane by its number).
-    void AimAtJ2000(double ra, double dec, double zoom)
-    {
-        const double now = double(doc->m_jd) + doc->m_dayFraction;
-        const double delta = 2451544.5 - now;
-        const double days = std::floor(delta);
-        char text[160];
-        std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
-        ExecuteString(doc, text);
-        char direction[80], zoomText[48];
-        std::snprintf(direction, sizeof direction, "SET DIRECTION RA_DEC %.4f %.4f;", ra, dec);
-        std::snprintf(zoomText, sizeof zoomText, "SET ZOOM VALUE %.4f;", zoom);
-        for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;", (const char*)direction,
-                                      (const char*)zoomText}) {
-            SetAbsoluteMode(1);
-            ExecuteString(doc, statement);
-        }
-        std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
-        ExecuteString(doc, text);
-    }
-    // Sets the display settings with a FILTER statement and draws.
-    void ShowWith(const DisplaySettings& wanted)
-    {
-        ExecuteString(doc, FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
-        ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
-        doc->Refresh(nullptr, 0, nullptr);
-        NXPumpMessages(10);
-    }
-
-    std::filesystem::path savedCwd;
-    bool started = false;
-};
+// The display settings s with every layer switched off (the stars too), for a
+// picture that then switches on only what it shows.
+inline DisplaySettings EveryLayerOff(DisplaySettings s)
+{
+    s.m_milkyWayOn = 0;
+    s.m_constellationsOn = 0;
+    s.m_deepSkyOn = 0;
+    s.m_activeSourcesOn = 0;
+    s.m_guidesOn = 0;
+    s.m_localGuidesOn = 0;
+    s.m_eclipticGuidesOn = 0;
+    s.m_celestialGuidesOn = 0;
+    s.m_galacticGuidesOn = 0;
+    s.m_cometsOn = 0;
+    s.m_asteroidsOn = 0;
+    s.m_spacecraftOn = 0;
+    s.m_planetsOn = 0;
+    s.m_moonsOn = 0;
+    s.m_atmosphereOn = 0;
+    s.m_starsOn = 0;
+    return s;
+}
 
 }  // namespace viewtest

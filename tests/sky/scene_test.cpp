@@ -448,7 +448,9 @@ TEST_F(Scene, FrameGlobalsAndRequests)
     EXPECT_NE(g_SkyBrightness, 4);  // the drawing of another view leaves the globals as they were
     EXPECT_NE(g_pSkyViewState, &view);
 
-    // Messages of a frame are kept once each for the view to show after the frame.
+    // Messages of a frame are kept once each for the view to show after the frame (the
+    // layers' own, here about catalogue files this test does not have, taken first).
+    sky.TakeFrameMessages();
     sky.ReportFrameMessage("Can't initialise sprite");
     sky.ReportFrameMessage("Can't initialise sprite");
     EXPECT_EQ(sky.TakeFrameMessages().size(), 1u);

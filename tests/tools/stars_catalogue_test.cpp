@@ -1,5 +1,6 @@
 // The star catalogue from builder to reader: a small catalogue made with the builder's
 // functions, read back by the star layer.
+#include "framework/constellationtable.h"
 #include "stars_fixture.h"
 #include "framework/objectref.h"
 #include "framework/namestrings.h"
@@ -18,13 +19,17 @@ namespace {
 std::vector<std::string> g_reports;
 void Record(const char* text) { g_reports.push_back(text); }
 
+// The name strings as the program's table holds them: the abbreviations in the order of
+// the constellation numbers (157: 0-43, 158: 44-87), and the Greek letters.
 int TestNames(unsigned id, char* buffer, int size)
 {
-    const char* t = id == 157 ? "AndAntApsAqlAqrAraAriAurBooCaeCamCapCarCasCenCepCetChaCirCMaCMiCncColComCrACrBCrtCruCrvCVnCygDelDorDraEquEriForGemGruHerHorHyaHyiInd"
-                  : id == 158 ? "LacLeoLepLibLMiLupLynLyrMenMicMonMusNorOctOphOriPavPegPerPhePicPsAPscPupPyxRetSclScoSctSerSexSgeSgrTauTelTrATriTucUMaUMiVelVirVolVul"
-                  : id == 159 ? "al.betgamdelepszetetatheiotkaplammu.nu.xi.omipi.rhosigtauupsphichipsiome"
-                              : "";
-    std::snprintf(buffer, size_t(size), "%s", t);
+    std::string t;
+    if (id == 157 || id == 158)
+        for (int i = id == 157 ? 0 : 44; i < (id == 157 ? 44 : kConstellationTotal); ++i)
+            t += kConstellationNames[i].abbreviation;
+    else if (id == 159)
+        t = "al.betgamdelepszetetatheiotkaplammu.nu.xi.omipi.rhosigtauupsphichipsiome";
+    std::snprintf(buffer, size_t(size), "%s", t.c_str());
     return int(std::strlen(buffer));
 }
 
