@@ -457,7 +457,9 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
          [](T_Sky& sky, F f) { sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn); }},
         {"NonStellar", FrameStep::kRasterAndDC, true,
          [](const T_Sky& sky, S s, V) { return sky.m_nonStellars && s.m_deepSkyOn; }, nullptr,
-         [](T_Sky& sky, F f) { sky.m_nonStellars->Draw(f.m_dc, f.m_raster, &sky.m_settings->m_deepSkyOn); }},
+         [](T_Sky& sky, F f) {
+             sky.m_nonStellars->Draw(f.m_dc, f.m_raster, SettingsBlockView<DeepSkyBlock>(&sky.m_settings->m_deepSkyOn));
+         }},
         {"Constel", FrameStep::kRasterAndDC, true,
          [](const T_Sky& sky, S s, V) { return sky.m_constellations && s.m_constellationsOn; }, nullptr,
          [](T_Sky& sky, F f) {
@@ -602,6 +604,12 @@ int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* vie
     const double tolerance = view->m_halfScreenDiagonal > 0
         ? 2 * std::atan(std::tan(view->m_fieldOfView * 0.5) * view->m_pickRadius / view->m_halfScreenDiagonal)
         : 0.0;
+    if (m_nonStellars && m_settings->m_deepSkyOn && tolerance > 0) {
+        ObjectRefArray refs;
+        m_nonStellars->FindNear(ra, dec, &refs, tolerance);
+        for (INT_PTR i = 0; i < refs.GetSize(); ++i)
+            out.push_back({refs[i].m_type, refs[i].m_id, std::string(LPCSTR(refs[i].m_name))});
+    }
     if (m_stars && m_settings->m_starsOn && tolerance > 0) {
         ObjectRefArray refs;
         m_stars->FindNear(ra, dec, &refs, tolerance);

@@ -1,4 +1,5 @@
 #include "sky/stars.h"
+#include "framework/byteorder.h"
 #include "framework/codes.h"
 #include "framework/settingsblocks.h"
 #include "framework/objectref.h"
@@ -9,6 +10,7 @@
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
+#include "sky/usercatalog.h"
 #include "sky/stars_place.h"
 #include "sky/stars_walk.h"
 #include <algorithm>
@@ -76,24 +78,6 @@ UserStar ParseUser(const uint8_t* p)
     return u;
 }
 
-std::vector<uint8_t> ReadWhole(const std::string& path, bool& found)
-{
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    found = f != nullptr;
-    if (!f)
-        return out;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long n = std::ftell(f);
-        if (n > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            out.resize(size_t(n));
-            if (std::fread(out.data(), 1, out.size(), f) != out.size())
-                out.clear();
-        }
-    }
-    std::fclose(f);
-    return out;
-}
 }  // namespace
 
 void (*T_Stars::s_report)(const char* text) = DefaultReport;
@@ -166,7 +150,7 @@ int T_Stars::LoadCatalogue()
     }
     if (!m_brightLoaded) {
         bool found = false;
-        const std::vector<uint8_t> bytes = ReadWhole(Path("ST_RAM_3.DAT"), found);
+        const std::vector<uint8_t> bytes = ReadWholeFile(Path("ST_RAM_3.DAT"), found);
         if (!found) {
             Report("ST_RAM_3.DAT", "File not found", m_reportedBright);
             return 0;
@@ -187,7 +171,7 @@ int T_Stars::LoadCatalogue()
     }
     if (!m_namesLoaded) {
         bool found = false;
-        std::vector<uint8_t> names = ReadWhole(Path("NAMES.BIN"), found);
+        std::vector<uint8_t> names = ReadWholeFile(Path("NAMES.BIN"), found);
         if (!found) {
             Report("NAMES.BIN", "File not found", m_reportedNames);
             return 0;
@@ -210,17 +194,9 @@ int T_Stars::LoadCatalogue()
 
 int T_Stars::LoadUserStars()
 {
-    std::string path = m_userFile;
-    if (path.empty()) {
-        char workDir[260] = "", user[260] = "";
-        GetPrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", workDir, sizeof workDir,
-                                "TOLVAR.INI");
-        GetPrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", user, sizeof user, "TOLVAR.INI");
-        path = std::string(workDir) + user + "\\user_Stars.ctl";
-        std::replace(path.begin(), path.end(), '\\', '/');
-    }
+    const std::string path = m_userFile.empty() ? UserCatalogFilePath("user_Stars.ctl") : m_userFile;
     bool found = false;
-    std::vector<uint8_t> bytes = ReadWhole(path, found);
+    std::vector<uint8_t> bytes = ReadWholeFile(path, found);
     if (!found || bytes.size() < 4)
         return 1;  // the previous user stars stay
     const size_t count = (bytes.size() - 4) / kUserStarRecordSize;
@@ -781,7 +757,7 @@ bool T_Stars::BeginFrame(const RasterInfo* raster, const void* settingsBlock)
         m_spritesTried = true;
         auto load = [](const char* path) -> std::unique_ptr<SpriteSet> {
             bool found = false;
-            const std::vector<uint8_t> bytes = ReadWhole(FW_ResolveMediaPath(path), found);
+            const std::vector<uint8_t> bytes = ReadWholeFile(FW_ResolveMediaPath(path), found);
             auto set = std::make_unique<SpriteSet>();
             if (!found || !set->Parse(bytes.data(), bytes.size()))
                 return nullptr;
