@@ -141,12 +141,17 @@ int T_Sky::Init()
     const int16_t* zones = m_zones.get();
     if (m_stars)
         m_stars->Init(zones, &m_SearchSpace);
-    if (m_milkyWay)
+    // Layer messages (missing or damaged catalogue files) are shown after a frame.
+    if (m_milkyWay) {
+        m_milkyWay->m_report = [this](const char* text) { ReportFrameMessage(text); };
         m_milkyWay->Init();
+    }
     if (m_nonStellars)
         m_nonStellars->Init(zones, &m_SearchSpace);
-    if (m_constellations)
+    if (m_constellations) {
+        m_constellations->m_report = [this](const char* text) { ReportFrameMessage(text); };
         m_constellations->Init(&m_SearchSpace);
+    }
     if (m_markers)
         m_markers->Init(&m_SearchSpace);
     if (m_asteroids)
@@ -187,7 +192,7 @@ void T_Sky::BindSettings(DisplaySettings* s)
 
 long T_Sky::FreePictureCache(int mode, long target)
 {
-    return m_constellations ? m_constellations->FreeChildPictures(mode, target) : 0;
+    return m_constellations ? m_constellations->FreePictures(mode, target) : 0;
 }
 
 void T_Sky::InitScreenParam(int screen, SearchSpace* space, int width, int height)

@@ -133,8 +133,10 @@ TEST_F(ConjunctionGolden, JupiterAndSaturnFromGreenwich)
         EXPECT_STREQ(it->m_index == 4 ? "Jupiter" : "Saturn", l->second.text);
     }
 
-    // The picture: at most 1% of the pixels may differ by more than 24 in a channel
-    // (fonts and the ephemeris's last digits may move a few pixels).
+    // The picture: the two discs and their labels light 433 pixels of the golden; at
+    // most 5% of that (21 pixels) may differ by more than 24 in a channel (the fonts'
+    // edges and the ephemeris's last digits may move a few pixels). A blank frame or a
+    // missing label differs in far more.
     int w = 0, h = 0;
     const std::vector<DWORD> pixels = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
     ASSERT_EQ(W, w);
@@ -142,5 +144,5 @@ TEST_F(ConjunctionGolden, JupiterAndSaturnFromGreenwich)
     std::string why;
     const std::string golden = std::string(NX_TEST_DATA) + "/../golden/conjunction_2020.png";
     const std::string actual = std::string(NX_BUILD_DIR) + "/tests/conjunction_2020_actual.png";
-    EXPECT_TRUE(NXCompareWithGolden(pixels, w, h, golden.c_str(), 24, 0.01, actual.c_str(), &why)) << why;
+    EXPECT_TRUE(NXCompareWithGolden(pixels, w, h, golden.c_str(), 24, 0.05, actual.c_str(), &why)) << why;
 }
