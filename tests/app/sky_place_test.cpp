@@ -219,18 +219,8 @@ protected:
     // document's view or of the given copy.
     bool StarPixel(int32_t hip, int& x, int& y, const SkyViewState* state = nullptr)
     {
-        T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
-        if (!stars)
-            return false;
-        stars->SetSettings(&doc->GetDisplaySettings().m_starsOn);
-        static int16_t allZones[kStarZoneCount];
-        std::fill(std::begin(allZones), std::end(allZones), int16_t(1));
-        StarWalk walk;
         StarRecord r;
-        Vector3 direction;
-        while (stars->NextStar(allZones, walk, r, direction)) {
-            if (!(r.flags & kStarHasHip) || r.hip != hip)
-                continue;
+        if (FindStar(hip, r)) {
             const SkyViewState& vs = state ? *state : doc->m_view;
             SkyViewState* saved = g_pSkyViewState;
             g_pSkyViewState = &doc->m_view;
@@ -247,23 +237,21 @@ protected:
         return false;
     }
 
-    // The star layer's number of a Hipparcos star, or -1.
-    int32_t StarNumber(int32_t hip)
+    // The star layer's record of a Hipparcos star, as its walk hands it out.
+    bool FindStar(int32_t hip, StarRecord& r)
     {
         T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
         if (!stars)
-            return -1;
+            return false;
         stars->SetSettings(&doc->GetDisplaySettings().m_starsOn);
         static int16_t allZones[kStarZoneCount];
         std::fill(std::begin(allZones), std::end(allZones), int16_t(1));
         StarWalk walk;
-        StarRecord r;
         Vector3 direction;
-        int32_t number = -1;
         while (stars->NextStar(allZones, walk, r, direction))
-            if ((r.flags & kStarHasHip) && r.hip == hip && number < 0)
-                number = r.number;
-        return number;
+            if ((r.flags & kStarHasHip) && r.hip == hip)
+                return true;
+        return false;
     }
 
     // The planets layer's pixel of a body in the last frame.
@@ -426,10 +414,10 @@ TEST_F(SkyPlace, CentringOnAStarPutsItMidScreen)
         SCOPED_TRACE(c.name);
         // Looking elsewhere first.
         Look({"Berlin", 52.52, 13.40}, c.when, {90 * kDeg, 10 * kDeg}, c.zoom);
-        const int32_t number = StarNumber(c.hip);
-        ASSERT_GE(number, 0);
+        StarRecord star;
+        ASSERT_TRUE(FindStar(c.hip, star));
         char text[100];
-        std::snprintf(text, sizeof text, "SET DIRECTION CENTERON 2 %d;", int(number));
+        std::snprintf(text, sizeof text, "SET DIRECTION CENTERON 2 %d;", int(star.number));
         SetAbsoluteMode(1);
         ExecuteString(doc, text);
         SetAbsoluteMode(0);

@@ -2,6 +2,7 @@
 // placing them one at a time gives, for every kind of record and frame.
 #include "sky/stars_place.h"
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,15 @@ StarRecord RandomStar(Lcg& g, int kind)
     return r;
 }
 
+// A view's axes towards a random direction: right, up and the view's axis.
+std::array<Vector3, 3> RandomAxes(Lcg& g)
+{
+    const double a = g.Unit() * 3, b = g.Unit();
+    const Vector3 z = Vector3Normalize({std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)});
+    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
+    return {x, Vector3Cross(z, x), z};
+}
+
 }  // namespace
 
 TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
@@ -79,10 +89,7 @@ TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
     int compared = 0, inside = 0;
     for (const Case& c : cases) {
         SkyViewState vs{};
-        const double a = g.Unit() * 3, b = g.Unit();
-        const Vector3 z = Vector3Normalize({std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)});
-        const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-        const Vector3 y = Vector3Cross(z, x);
+        const auto [x, y, z] = RandomAxes(g);
         vs.m_fixedUnit = 32767;
         vs.m_projectionScale = (c.w / 2.0) / std::tan(std::min(c.fovDeg, 170.0) * 3.14159265358979 / 180.0 / 4.0);
         vs.m_screenSize[0] = c.w;
@@ -150,10 +157,7 @@ TEST(StarPlace, ColumnsInFloatsStayWithinATenthOfAPixel)
     double worst = 0;
     for (const Case& c : cases) {
         SkyViewState vs{};
-        const double a = g.Unit() * 3, b = g.Unit();
-        const Vector3 z = Vector3Normalize({std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)});
-        const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-        const Vector3 y = Vector3Cross(z, x);
+        const auto [x, y, z] = RandomAxes(g);
         vs.m_fixedUnit = 32767;
         // A field of 0 asks for the largest scale single precision is allowed.
         vs.m_projectionScale = c.fovDeg > 0 ? (c.w / 2.0) / std::tan(c.fovDeg * kDeg / 4.0) : star_place::kFloatScaleLimit;
