@@ -254,6 +254,7 @@ int T_Stars::OpenDeep(int source)
     f->buffer.assign(size_t(largest) * size_t(f->recordSize), 0);
     f->bufferZone = -1;
     f->decoded.assign(size_t(kStarZoneCount), {});
+    f->columns.assign(size_t(kStarZoneCount), {});
     f->zoneRead.assign(size_t(kStarZoneCount), 0);
     return 1;
 }
@@ -269,6 +270,7 @@ void T_Stars::CloseDeep(int source)
     f->buffer.shrink_to_fit();
     f->bufferZone = -1;
     f->decoded.clear();
+    f->columns.clear();
     f->zoneRead.clear();
 }
 
@@ -291,6 +293,7 @@ bool T_Stars::ReadZone(DeepFile& f, int zone)
     records.resize(size_t(z.count));
     for (size_t i = 0; i < records.size(); ++i)
         DecodeStarRecord(f.buffer.data() + i * size_t(f.recordSize), f.recordSize, records[i]);
+    f.columns[size_t(zone)].Build(records.data(), records.size());
     f.zoneRead[size_t(zone)] = 1;
     return true;
 }
@@ -787,12 +790,15 @@ int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int 
         }
         t.source = w.source;
         t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
+        t.columns = nullptr;
+        t.entry = 0;
         ++n;
         if (w.source >= kSourceUser)
             continue;
         // The rest of this zone's records straight from its array, as NextRecord would
-        // hand them out one by one.
+        // hand them out one by one; a deep file's with their entries in its columns.
         const StarRecord* records;
+        const StarColumns* columns = nullptr;
         int count;
         if (w.source == kSourceBright) {
             const StarZoneEntry z = m_brightIndex[w.zone];
@@ -802,12 +808,17 @@ int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int 
             const std::vector<StarRecord>& zone = m_deep[w.source].decoded[size_t(w.zone)];
             records = zone.data();
             count = int(zone.size());
+            columns = &m_deep[w.source].columns[size_t(w.zone)];
         }
+        t.columns = columns;
+        t.entry = int(t.record - records);
         while (n < capacity) {
             const StarRecord* r = NextInZone(records, count, w.record, m_filter);
             if (!r)
                 break;
             taken[n].record = r;
+            taken[n].columns = columns;
+            taken[n].entry = int(r - records);
             taken[n].source = w.source;
             taken[n].userPosition = -1;
             ++n;
@@ -826,8 +837,25 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
         ++m;
     };
     auto catalogue = [&](int i) { return taken[i].record != &taken[i].user; };
+    const bool useColumns = !m_detail && FloatPlacementFits(frame);
     for (int i = 0; i < n; ++i) {
         const TakenStar& t = taken[i];
+        if (useColumns && t.columns) {
+            // A run of a deep zone's stars, eight at a time in single precision.
+            int entries[64], x[64], y[64];
+            bool ok[64];
+            int run = 0;
+            while (i + run < n && run < 64 && taken[i + run].columns == t.columns) {
+                entries[run] = taken[i + run].entry;
+                ++run;
+            }
+            PlaceColumns(*t.columns, entries, run, frame, x, y, ok);
+            for (int k = 0; k < run; ++k)
+                if (ok[k] && FinishPlacement(*taken[i + k].record, x[k], y[k], placed[m]))
+                    keep(taken[i + k]);
+            i += run - 1;
+            continue;
+        }
         if (!m_detail && i + 3 < n && catalogue(i) && catalogue(i + 1) && catalogue(i + 2) && catalogue(i + 3)) {
             // Four catalogue stars side by side in the lanes of vector registers.
             const StarRecord* four[4] = {t.record, taken[i + 1].record, taken[i + 2].record, taken[i + 3].record};
