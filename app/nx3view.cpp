@@ -6,7 +6,9 @@
 #include "app/recompute.h"
 #include "app/viewdoc.h"
 #include "framework/codes.h"
+#include "framework/constellationfiles.h"
 #include "framework/fixedproj.h"
+#include "sky/constellations.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
 #include <cmath>
@@ -85,6 +87,22 @@ void InstallSceneHooks()
         if (type != OBJ_STAR || !stars)
             return 0;
         return stars->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1);
+    };
+    // Centring on a constellation: the place of its name (a J2000 direction), known once
+    // the constellations layer has read its files.
+    g_SceneHooks.constellationCentre = [](int32_t index, double v[3]) -> int {
+        T_Sky* sky = GetSky();
+        T_Constellations* constellations = sky ? sky->GetConstellationsLayer() : nullptr;
+        ConstellationInfoRecord info;
+        if (!constellations || !constellations->GetInfoRecord(index, 0, &info))
+            return 0;
+        const double c[3] = {double(info.centre[0]), double(info.centre[1]), double(info.centre[2])};
+        const double n = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        if (!(n > 0))
+            return 0;
+        for (int i = 0; i < 3; ++i)
+            v[i] = c[i] / n;
+        return 1;
     };
 }
 

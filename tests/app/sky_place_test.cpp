@@ -12,7 +12,9 @@
 #include "app/recompute.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
+#include "framework/constellationtable.h"
 #include "framework/fixedproj.h"
+#include "sky/constellations.h"
 #include "sky/planets.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
@@ -428,6 +430,41 @@ TEST_F(SkyPlace, CentringOnAStarPutsItMidScreen)
         ASSERT_TRUE(StarPixel(c.hip, x, y)) << "not in the view";
         EXPECT_NEAR(x, doc->m_view.m_screenSize[0] / 2, 2);
         EXPECT_NEAR(y, doc->m_view.m_screenSize[1] / 2, 2);
+    }
+}
+
+// "Centre on" a constellation turns the view onto the place of its name, which lies
+// inside its boundary (the direction is of the equator of the time: within the few
+// tenths of a degree of precession that moves it, the boundary still holds it).
+TEST_F(SkyPlace, CentringOnAConstellationLooksInsideIt)
+{
+    const struct {
+        const char* abbreviation;
+        Moment when;
+    } cases[] = {
+        {"Ori", {2024, 3, 20, 20, 0}},
+        {"Cas", {1980, 1, 1, 0, 0}},
+        {"Oct", {2030, 7, 1, 12, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.abbreviation);
+        const int index = ConstellationFromAbbreviation(c.abbreviation);
+        ASSERT_GE(index, 0);
+        Look({"Berlin", 52.52, 13.40}, c.when, {90 * kDeg, 10 * kDeg}, 1.0);
+        T_Constellations* constellations = GetSky() ? GetSky()->GetConstellationsLayer() : nullptr;
+        ASSERT_NE(constellations, nullptr);
+        char text[100];
+        std::snprintf(text, sizeof text, "SET DIRECTION CENTERON 5 %d;", index);
+        SetAbsoluteMode(1);
+        ExecuteString(doc, text);
+        SetAbsoluteMode(0);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+        EXPECT_EQ(doc->m_centerOn[0], 5);
+        double ra = std::fmod(doc->m_directionLon, 2 * M_PI);
+        if (ra < 0)
+            ra += 2 * M_PI;
+        EXPECT_EQ(constellations->ConstellationAt(ra, doc->m_directionLat), index);
     }
 }
 
