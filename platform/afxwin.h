@@ -9,6 +9,7 @@
 
 class CWnd;
 class CDC;
+struct CPrintInfo;
 class CMenu;
 class CScrollBar;
 class CView;
@@ -625,7 +626,9 @@ public:
     ~CView() override = default;
     CDocument* GetDocument() const { return m_pDocument; }
     virtual void OnDraw(CDC* pDC) = 0;
-    virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
+    // Screen drawing gets no print info. While printing, a page whose number is past a
+    // last page left unknown (0xFFFF) stops the run on pages after the first.
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
     virtual void OnInitialUpdate();
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
@@ -634,6 +637,21 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     CDocument* m_pDocument = nullptr;   // set by the document when it takes the view
+
+    // The print run (doc_print.cpp): OnPreparePrinting (the print dialog, through
+    // DoPreparePrinting; FALSE ends the run), StartDoc, OnBeginPrinting, then for each page
+    // from the first to the last (the dialog's page range, else the print info's
+    // minimum and maximum, which OnBeginPrinting may still change) OnPrepareDC, StartPage,
+    // OnPrint, EndPage; then OnEndPrinting and EndDoc. m_bContinuePrinting cleared by
+    // OnPrepareDC stops the run. The DC's m_bPrinting is set throughout.
+    afx_msg void OnFilePrint();
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);   // default: DoPreparePrinting
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);    // default: OnDraw
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Shows the print info's print dialog (unless m_bDirect) and makes its printer DC;
+    // FALSE when the user cancels or no printer DC can be made.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
 
 protected:
     afx_msg void OnPaint();
@@ -858,6 +876,7 @@ class CDC : public CObject {
 public:
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
+    BOOL m_bPrinting = FALSE;   // set by the view's print run on the DC it prints with
 
     CDC() = default;
     ~CDC() override;   // deletes a DC it created (CreateCompatibleDC / CreateDC)
@@ -878,6 +897,18 @@ public:
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
     int GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hDC, nIndex); }
+    BOOL IsPrinting() const { return m_bPrinting; }
+    int StartDoc(const DOCINFO* lpDocInfo) { return ::StartDoc(m_hDC, lpDocInfo); }
+    int StartDoc(LPCSTR lpszDocName)
+    {
+        DOCINFO di{sizeof(DOCINFO), lpszDocName, nullptr, nullptr, 0};
+        return ::StartDoc(m_hDC, &di);
+    }
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
+    BOOL ResetDC(const DEVMODE* lpDevMode) { return ::ResetDC(m_hDC, lpDevMode) != nullptr; }
 
     // Objects
     CPen* SelectObject(CPen* pPen);
@@ -919,6 +950,12 @@ public:
     CPoint GetWindowOrg() const { POINT p{}; ::GetWindowOrgEx(m_hDC, &p); return p; }
     CPoint OffsetWindowOrg(int dx, int dy) { POINT p{}; ::OffsetWindowOrgEx(m_hDC, dx, dy, &p); return p; }
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
+    CSize SetWindowExt(int cx, int cy) { SIZE s{}; ::SetWindowExtEx(m_hDC, cx, cy, &s); return s; }
+    CSize SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
+    CSize GetWindowExt() const { SIZE s{}; ::GetWindowExtEx(m_hDC, &s); return s; }
+    CSize SetViewportExt(int cx, int cy) { SIZE s{}; ::SetViewportExtEx(m_hDC, cx, cy, &s); return s; }
+    CSize SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
+    CSize GetViewportExt() const { SIZE s{}; ::GetViewportExtEx(m_hDC, &s); return s; }
     void LPtoDP(LPPOINT lpPoints, int nCount = 1) const { ::LPtoDP(m_hDC, lpPoints, nCount); }
     void DPtoLP(LPPOINT lpPoints, int nCount = 1) const { ::DPtoLP(m_hDC, lpPoints, nCount); }
     void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, reinterpret_cast<POINT*>(r), 2); }

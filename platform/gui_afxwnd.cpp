@@ -809,7 +809,6 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-void CView::OnPrepareDC(CDC*, void*) {}
 
 void CView::OnInitialUpdate()
 {

@@ -434,7 +434,13 @@ int GetROP2(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
-// Pixel mapping only (MM_TEXT): other modes are refused with 0; origins translate.
+// Mapping modes: MM_TEXT (pixels, origins translate), MM_ISOTROPIC and MM_ANISOTROPIC
+// (origins and extents: device = (logical - window origin) x viewport extent / window
+// extent + viewport origin, rounded to the nearest pixel). The metric modes (MM_LOMETRIC
+// ...) are refused with 0. Every drawing call maps its coordinates, pen widths (width 0
+// stays one pixel), font heights and widths, clip rectangles and blit boxes; text
+// measurements come back in logical units. Extents are ignored in MM_TEXT; MM_ISOTROPIC
+// shrinks the viewport extent on one side so that units stay square.
 int SetMapMode(HDC hdc, int mode);
 int GetMapMode(HDC hdc);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
@@ -445,6 +451,10 @@ BOOL DPtoLP(HDC hdc, POINT* pts, int count);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetViewportOrgEx(HDC hdc, POINT* org);
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old);
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old);     // FALSE for a zero side
+BOOL GetWindowExtEx(HDC hdc, SIZE* size);
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old);
+BOOL GetViewportExtEx(HDC hdc, SIZE* size);
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old);
 
 // ---- lines and shapes -----------------------------------------------------------------------------
@@ -549,6 +559,82 @@ UINT GetSystemPaletteUse(HDC hdc);
 UINT SetSystemPaletteUse(HDC hdc, UINT use);
 #define SYSPAL_STATIC 1
 #define SYSPAL_NOSTATIC 2
+
+// ---- printing ---------------------------------------------------------------------------------------
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE 0x00000002L
+#define DM_COPIES 0x00000100L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMPAPER_A4 9
+
+// A printer's settings: the 156-byte layout that code copies as a block (plus
+// dmDriverExtra private bytes, none here).
+struct DEVMODE {
+    BYTE dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength;   // tenths of a millimetre
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    BYTE dmFormName[CCHFORMNAME];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODE) == 156, "DEVMODE is copied as a 156-byte block");
+typedef DEVMODE DEVMODEA;
+typedef DEVMODE* LPDEVMODE;
+
+struct DOCINFO {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;     // a file to print to (PDF), or NULL for the printer
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFO DOCINFOA;
+
+#define SP_ERROR (-1)
+
+// Printer DCs come from the print dialog (CPrintDialog); the page is drawn on a raster
+// at the printer DC's LOGPIXELSX and goes to the printer (or PDF file) at EndPage.
+// StartDoc returns a job number > 0, or SP_ERROR; the others a value > 0, or SP_ERROR.
+int StartDoc(HDC hdc, const DOCINFO* di);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+// Applies the orientation and paper of `dm` to a printer DC (between pages); the DC
+// itself when it was done, NULL for other DCs or while a page is open.
+HDC ResetDC(HDC hdc, const DEVMODE* dm);
 
 // Display depth the screen reports (GetDeviceCaps BITSPIXEL, compatible bitmaps):
 // 32 by default; tests set 8 or 16.
