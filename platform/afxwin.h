@@ -396,6 +396,14 @@ public:
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PostNcDestroy();
+    // The window rectangle for a wanted client rectangle. A top-level window's frame is the
+    // window manager's and SetWindowPos sizes the client area, so the rectangle is kept.
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder)
+    {
+        (void)lpClientRect;
+        (void)nAdjustType;
+    }
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
     // Messages
@@ -616,6 +624,23 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     DECLARE_MESSAGE_MAP()
+};
+
+#define MFS_SYNCACTIVE 0x00000100L
+#define MFS_4THICKFRAME 0x00000200L
+#define MFS_THICKFRAME 0x00000400L
+#define MFS_MOVEFRAME 0x00000800L
+#define MFS_BLOCKSYSMENU 0x00001000L
+
+// A small floating frame (tool palettes): a tool window of the desktop that stays above
+// its owner and has no task-bar entry. MFS_ styles are accepted and, beyond that, left
+// to the window manager.
+class CMiniFrameWnd : public CFrameWnd {
+public:
+    CMiniFrameWnd() = default;
+    using CFrameWnd::Create;
+    BOOL Create(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd = nullptr, UINT nID = 0);
 };
 
 // Minimal view: a child window of a frame that draws itself with OnDraw and is
