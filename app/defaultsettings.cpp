@@ -3,6 +3,7 @@
 // sky's natural colour by day and at twilight.
 #include "app/defaultsettings.h"
 #include "app/docstate.h"
+#include "framework/constants.h"
 
 std::vector<uint8_t> BuiltInDefaultSettings()
 {
@@ -17,8 +18,8 @@ std::vector<uint8_t> BuiltInDefaultSettings()
     s.m_naturalSkyColor = 1;      // a blue sky by day, as on the ground
 
     s.m_starsOn = 1;
-    s.m_starCatalogue = 14;          // every catalogue
-    s.m_starDrawMode = 3;            // magnitude sprites
+    s.m_starCatalogue = StarCatalogue::All;
+    s.m_starDrawMode = StarDrawMode::MagnitudeSprites;
     s.m_starBrightLimit = 0;         // magnitude -2
     s.m_starFaintLimit = 85;         // magnitude 6.5
     s.m_starLabelLimit = 30;         // names of stars to magnitude 1
@@ -51,14 +52,14 @@ std::vector<uint8_t> BuiltInDefaultSettings()
 
     // On the Earth at the home place, looking south 20 degrees above the horizon;
     // the default file always starts at the current time.
-    doc.m_positionType = 0;
+    doc.m_positionType = PositionType::Surface;
     doc.m_positionOwner[0] = OBJ_BODY;
     doc.m_positionOwner[1] = 2;
-    doc.m_centerOn[0] = 0;
+    doc.m_centerOn[0] = OBJ_NONE;
     doc.m_centerOn[1] = -1;
-    doc.m_directionType = 0;
+    doc.m_directionType = DirectionType::RelativeToFrame;
     doc.m_azmAltEntry = 1;
-    doc.m_azimuth = 3.141592653589793;
+    doc.m_azimuth = kPi;
     doc.m_altitude = 0.3490658503988659;
     doc.m_timeDisplayMode = 2;
     doc.m_timeActivity = 0;

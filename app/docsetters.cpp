@@ -3,6 +3,7 @@
 // document's history, then stores the value and raises the change flags that
 // RecomputeState acts on. Values out of range are clamped, never refused.
 #include "app/docstate.h"
+#include "framework/constants.h"
 #include "app/history.h"
 #include "app/preferences.h"
 #include "app/recompute.h"
@@ -18,12 +19,7 @@
 #include <cstring>
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kWrapTwoPi = 6.28318530717958;
-constexpr double kHalfPi = 1.570796326794895;
 constexpr double kMaxLatitude = 1.570795326794895;   // pi/2 less 1e-6
-constexpr double kRadToDeg = 57.29577951308238;
-constexpr double kKmToAu = 6.6845871240557935e-09;
 constexpr double kMinDistanceAu = 6.684587124055793e-12;    // 1 m
 constexpr double kMaxTrackDistanceAu = 668.4520278184553;   // 10^11 km
 constexpr double kMaxHelioDistanceAu = 9999.0;
@@ -114,9 +110,9 @@ void DocumentState::SetDirectionValue(double lon, double lat)
         m_directionLat = p;
         m_rollAngle = r;
     }
-    if (m_positionType >= 1 && m_positionType <= 3)
+    if (m_positionType >= PositionType::TrackSurface && m_positionType <= PositionType::Heliocentric)
         m_recomputeAim = 1;
-    else if (m_positionType == 0)
+    else if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
     m_directionChanged = 1;
 }
@@ -126,9 +122,9 @@ void DocumentState::SetDirectionRaDec(double lon, double lat)
     Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
     m_directionLon = lon;
     m_directionLat = lat;
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
-    else if (m_positionType <= 3)
+    else if (m_positionType <= PositionType::Heliocentric)
         m_recomputeAim = 1;
 }
 
@@ -154,7 +150,7 @@ void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
     mtrans(&m_view.m_bodyFrameMatrix[0][0], b);
     double ra = m_directionLon, dec = m_directionLat;
     FromAzmToRA(0, h, b, &m_view.m_reductionMatrix[0][0], azimuth, altitude, &ra, &dec);
-    if (dec == M_PI / 2)
+    if (dec == kPi / 2)
         dec -= 1e-6;
     Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);
     m_azimuth = azimuth;
@@ -191,7 +187,7 @@ void DocumentState::SetControlledQuantity(int32_t q)
 void DocumentState::SetDirectionType(int32_t type)
 {
     Record("SET DIRECTION TYPE\t%d;", Diff(type, m_directionType));
-    if ((m_positionType == 1 || m_positionType == 2) && type == 0)
+    if ((m_positionType == PositionType::TrackSurface || m_positionType == PositionType::TrackBody) && type == DirectionType::RelativeToFrame)
         m_recomputeAim = 1;
     m_directionType = type;
 }
@@ -199,13 +195,13 @@ void DocumentState::SetDirectionType(int32_t type)
 void DocumentState::SetCenterOn(int32_t type, int32_t index)
 {
     const double oldLon = m_directionLon, oldLat = m_directionLat;
-    const bool hadObject = m_centerOn[0] != 0;
+    const bool hadObject = m_centerOn[0] != OBJ_NONE;
     if (hadObject)
         Record("SET DIRECTION CENTERON %d %d;", Diff(type, m_centerOn[0]), Diff(index, m_centerOn[1]));
-    if (type == 0) {
+    if (type == OBJ_NONE) {
         m_view.m_frameObjectRef[0] = 0;
         m_view.m_frameObjectRef[1] = -1;
-        if (m_directionType == 2)
+        if (m_directionType == DirectionType::Locked)
             SetDirectionType(1);
     }
     m_centerOn[0] = type;
@@ -217,7 +213,7 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
         AimAtCenterObject();
         m_suppressAimRecord = 0;
         m_centerOnChanged = 1;
-        if (m_positionType >= 1 && m_positionType <= 3 && m_directionType == 0)
+        if (m_positionType >= PositionType::TrackSurface && m_positionType <= PositionType::Heliocentric && m_directionType == DirectionType::RelativeToFrame)
             m_recomputeAim = 1;
     }
     if (!hadObject)
@@ -229,21 +225,21 @@ void DocumentState::RotateDirection(int kind)
     double s = m_directionStep;
     if (kind == 1 || kind == 3)
         s = -s;
-    if (m_positionType >= 1 && m_positionType <= 3)
+    if (m_positionType >= PositionType::TrackSurface && m_positionType <= PositionType::Heliocentric)
         m_recomputeAim = 1;
     double lon = m_directionLon, lat = m_directionLat, roll = m_rollAngle;
     const bool sideways = kind == 0 || kind == 1;
-    if (m_directionCoordSys == 2) {
+    if (m_directionCoordSys == DirectionCoordSys::Screen) {
         Matrix3 m = ToM(m_view.m_directionMatrix);
         if (sideways)
             Matrix3TurnPitch(m, s, lon, lat, roll);
         else
             Matrix3TurnRoll(m, s, lon, lat, roll);
         FromM(m, m_view.m_directionMatrix);
-    } else if (m_directionCoordSys == 1) {
+    } else if (m_directionCoordSys == DirectionCoordSys::RaDec) {
         if (sideways)
             lon -= s;
-        else if (std::fabs(lat + s) > kHalfPi)
+        else if (std::fabs(lat + s) > kHalfPiRounded)
             m_directionActivity = 0;
         else
             lat += s;
@@ -252,7 +248,7 @@ void DocumentState::RotateDirection(int kind)
         Matrix3ToAngles(ToM(m_view.m_horizonDirectionMatrix), az, alt, r);
         if (sideways)
             az -= s;
-        else if (std::fabs(alt + s) > kHalfPi)
+        else if (std::fabs(alt + s) > kHalfPiRounded)
             m_directionActivity = 0;
         else
             alt += s;
@@ -262,18 +258,18 @@ void DocumentState::RotateDirection(int kind)
         Matrix3ToAngles(d, lon, lat, roll);
     }
     if (lon < 0)
-        lon += kWrapTwoPi;
-    else if (lon > kWrapTwoPi)
-        lon -= kWrapTwoPi;
-    if (lat > kHalfPi)
-        lat = kHalfPi;
-    else if (lat < -kHalfPi)
-        lat = -kHalfPi;
+        lon += kTwoPiRounded;
+    else if (lon > kTwoPiRounded)
+        lon -= kTwoPiRounded;
+    if (lat > kHalfPiRounded)
+        lat = kHalfPiRounded;
+    else if (lat < -kHalfPiRounded)
+        lat = -kHalfPiRounded;
     m_directionLon = lon;
     m_directionLat = lat;
     if (!m_rollLock)
         m_rollAngle = roll;
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
     m_directionChanged = 1;
 }
@@ -312,10 +308,12 @@ void DocumentState::SetPositionType(int32_t type, int)
         m_positionTypeChanged = 1;
         m_positionType = type;
     }
-    m_positionCoordSys = type <= 1 ? 3 : type == 2 ? 5 : 7;
-    if (type == 3)
-        SetPositionOwner(0, 10, 1);
-    if (type != 0) {
+    m_positionCoordSys = type <= PositionType::TrackSurface ? PositionCoordSys::Surface
+                       : type == PositionType::TrackBody     ? PositionCoordSys::OrbitFrame
+                                                             : PositionCoordSys::Heliocentric;
+    if (type == PositionType::Heliocentric)
+        SetPositionOwner(OBJ_NONE, 10, 1);
+    if (type != PositionType::Surface) {
         m_azmAltEntry = 0;
         m_view.m_onBodySurface = 0;
     } else {
@@ -328,8 +326,8 @@ int DocumentState::CheckDistance(double& distance, int warn)
     int message = 0;
     if (!std::isfinite(distance))
         distance = 0;
-    if (m_positionType == 2 || m_positionType == 3) {
-        const double maximum = m_positionType == 2 ? kMaxTrackDistanceAu : kMaxHelioDistanceAu;
+    if (m_positionType == PositionType::TrackBody || m_positionType == PositionType::Heliocentric) {
+        const double maximum = m_positionType == PositionType::TrackBody ? kMaxTrackDistanceAu : kMaxHelioDistanceAu;
         if (distance < kMinDistanceAu) {
             distance = kMinDistanceAu;
             message = 39381;
@@ -339,8 +337,8 @@ int DocumentState::CheckDistance(double& distance, int warn)
         }
     } else {
         const double radius = m_positionOwner[0] == OBJ_BODY ? GetPlanetRadius(m_positionOwner[1]) * kKmToAu : 0;
-        const double limit = RoundSignificant(radius * (m_positionType == 0 ? 0.003 : 0.03) / kKmToAu) * kKmToAu;
-        if (m_positionType == 0) {
+        const double limit = RoundSignificant(radius * (m_positionType == PositionType::Surface ? 0.003 : 0.03) / kKmToAu) * kKmToAu;
+        if (m_positionType == PositionType::Surface) {
             if (distance < 0) {
                 distance = 0;
                 message = 39381;
@@ -402,7 +400,7 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
     m_positionValue[1] = m_view.m_surfacePosition[1] = lat;
     m_positionValue[2] = m_view.m_surfacePosition[2] = distance;
     g_TrailCommand = 2;
-    if (m_directionType == 0)
+    if (m_directionType == DirectionType::RelativeToFrame)
         SetCenterOn(0, -1);
 }
 
@@ -462,7 +460,7 @@ void DocumentState::StepInOrbitFrame(double step, int code, double& lon, double&
     psf(v, 0, s);
     lon = s[1];
     lat = s[2];
-    if (m_directionType == 0) {
+    if (m_directionType == DirectionType::RelativeToFrame) {
         Matrix3 m = ToM(m_view.m_directionMatrix);
         double y, p, r;
         if (code <= 1)
@@ -484,22 +482,22 @@ void DocumentState::MovePosition(int kind)
 {
     double lon = m_positionValue[0], lat = m_positionValue[1];
     const double step = m_positionStep;
-    if (m_positionCoordSys == 4) {
-        static const double bearing[4] = {0, M_PI, -M_PI / 2, M_PI / 2};
+    if (m_positionCoordSys == PositionCoordSys::Unset) {
+        static const double bearing[4] = {0, kPi, -kPi / 2, kPi / 2};
         StepOnSphere(lon, lat, step, m_azimuth + bearing[kind]);
-    } else if (m_positionCoordSys == 6) {
+    } else if (m_positionCoordSys == PositionCoordSys::OrbitSteps) {
         static const int code[4] = {2, 3, 1, 0};
         StepInOrbitFrame(kind == 1 || kind == 2 ? -step : step, code[kind], lon, lat);
     } else {
         switch (kind) {
         case 0:
             lat += step;
-            if (lat > kHalfPi)
+            if (lat > kHalfPiRounded)
                 m_positionActivity = 0;
             break;
         case 1:
             lat -= step;
-            if (lat < -kHalfPi)
+            if (lat < -kHalfPiRounded)
                 m_positionActivity = 0;
             break;
         case 2:
@@ -515,7 +513,7 @@ void DocumentState::MovePosition(int kind)
         }
     }
     SetPositionValue(lon, lat, m_positionValue[2], 1);
-    if ((kind == 2 || kind == 3) && m_positionType == 0 && m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2)
+    if ((kind == 2 || kind == 3) && m_positionType == PositionType::Surface && m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2)
         SetTimeZone(1);
 }
 
@@ -592,15 +590,20 @@ int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
     return 1;
 }
 
+void DocumentState::StoreTime(int32_t jd, double fraction)
+{
+    m_jd = m_view.m_jd = jd;
+    m_dayFraction = m_view.m_dayFraction = fraction;
+}
+
 void DocumentState::SetTimeValue(int32_t jd, double fraction, int warn)
 {
     CheckJulianDate(jd, fraction, warn);
     adjust_JD(&jd, &fraction);
     Record("SET TIME VALUE\t%ld %.14f;", long(jd) - long(m_jd), fraction - m_dayFraction);
-    m_jd = m_view.m_jd = jd;
-    m_dayFraction = m_view.m_dayFraction = fraction;
+    StoreTime(jd, fraction);
     g_TrailCommand = 1;
-    if (m_directionType != 2 && m_view.m_frameObjectRef[0] == 0)
+    if (m_directionType != DirectionType::Locked && m_view.m_frameObjectRef[0] == 0)
         SetCenterOn(0, -1);
     m_timeChanged = 1;
 }
@@ -609,7 +612,7 @@ void DocumentState::SetTimeToNow()
 {
     using namespace std::chrono;
     const double secs = duration<double>(system_clock::now().time_since_epoch()).count();
-    double jdUt = secs / 86400.0 + 2440587.5;
+    double jdUt = secs / kSecondsPerDay + 2440587.5;
     int32_t day = int32_t(std::floor(jdUt));
     double fraction = jdUt - day;
     fraction += ET_UT(day, fraction) * 1.1574074074074073e-05;
@@ -726,11 +729,11 @@ void DocumentState::RollPlaneFrame(int32_t plane, double out[3][3])
 {
     Matrix3 f = Matrix3Identity();
     switch (plane) {
-    case 0: f = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix)); break;
-    case 2: f = ToM(m_view.m_bodyFrameMatrix); break;
-    case 3: f = ToM(m_view.m_eclipticMatrix); break;
-    case 4: ComputeOrbitPlaneFrame(m_ownerOrbitPos, m_ownerOrbitVel, out); return;
-    case 5: f = ToM(m_view.m_galacticMatrix); break;
+    case BasePlane::Horizon: f = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix)); break;
+    case BasePlane::ObjectEquator: f = ToM(m_view.m_bodyFrameMatrix); break;
+    case BasePlane::Ecliptic: f = ToM(m_view.m_eclipticMatrix); break;
+    case BasePlane::OrbitPlane: ComputeOrbitPlaneFrame(m_ownerOrbitPos, m_ownerOrbitVel, out); return;
+    case BasePlane::Galactic: f = ToM(m_view.m_galacticMatrix); break;
     default: break;  // the celestial equator
     }
     FromM(f, out);
@@ -738,12 +741,12 @@ void DocumentState::RollPlaneFrame(int32_t plane, double out[3][3])
 
 void DocumentState::SetRollRefPlane(int32_t plane)
 {
-    plane = plane < 0 ? 0 : plane > 5 ? 5 : plane;
+    plane = plane < BasePlane::Horizon ? BasePlane::Horizon : plane > BasePlane::Galactic ? BasePlane::Galactic : plane;
     if (!m_suppressRollRecord)
         Record("SET ROLLANGLE REFPLANE\t%d;", Diff(plane, m_rollRefPlane));
     m_rollRefPlane = plane;
     Matrix3 level;
-    if (plane == 1) {
+    if (plane == BasePlane::CelestialEquator) {
         level = Matrix3FromAngles(m_directionLon, m_directionLat, 0);
     } else {
         double fa[3][3];
@@ -763,11 +766,11 @@ void DocumentState::SetRollRefPlane(int32_t plane)
 int32_t DocumentState::UpdateRollAngle()
 {
     double fa[3][3];
-    RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
+    RollPlaneFrame(m_rollRefPlane < BasePlane::Horizon ? BasePlane::Horizon : m_rollRefPlane > BasePlane::Galactic ? BasePlane::Galactic : m_rollRefPlane, fa);
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(ToM(fa)));
     double y, p, r;
     Matrix3ToAngles(e, y, p, r);
-    m_rollAngleDeg = ToInt32(round_double(r * kRadToDeg));
+    m_rollAngleDeg = ToInt32(round_double(r * kRadToDegRounded));
     return m_rollAngleDeg;
 }
 
@@ -776,12 +779,12 @@ void DocumentState::SetRollAngle(int32_t degrees)
     Record("SET ROLLANGLE VALUE\t%d;", Diff(degrees, m_rollAngleDeg));
     m_rollAngleDeg = degrees;
     double fa[3][3];
-    RollPlaneFrame(m_rollRefPlane < 0 ? 0 : m_rollRefPlane > 5 ? 5 : m_rollRefPlane, fa);
+    RollPlaneFrame(m_rollRefPlane < BasePlane::Horizon ? BasePlane::Horizon : m_rollRefPlane > BasePlane::Galactic ? BasePlane::Galactic : m_rollRefPlane, fa);
     const Matrix3 f = ToM(fa);
     const Matrix3 e = Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(f));
     double y, p, r;
     Matrix3ToAngles(e, y, p, r);
-    const Matrix3 d = Matrix3Mul(Matrix3FromAngles(y, p, degrees * (M_PI / 180)), f);
+    const Matrix3 d = Matrix3Mul(Matrix3FromAngles(y, p, degrees * (kPi / 180)), f);
     FromM(d, m_view.m_directionMatrix);
     Matrix3ToAngles(d, y, p, r);
     if (r >= kTwoPi)
@@ -791,8 +794,8 @@ void DocumentState::SetRollAngle(int32_t degrees)
     m_rollAngle = r;
 }
 
-void DocumentState::MoveRollLeft() { SetRollAngle(ToInt32(m_rollAngleDeg - m_rollStep * kRadToDeg)); }
-void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_rollStep * kRadToDeg)); }
+void DocumentState::MoveRollLeft() { SetRollAngle(ToInt32(m_rollAngleDeg - m_rollStep * kRadToDegRounded)); }
+void DocumentState::MoveRollRight() { SetRollAngle(ToInt32(m_rollAngleDeg + m_rollStep * kRadToDegRounded)); }
 
 void DocumentState::SetRollLock(int32_t lock)
 {
@@ -808,19 +811,19 @@ std::string DocumentState::GetRollRefPlaneName() const
 {
     static const char* const kNames[] = {"Horizon", "Celest. Equ", "Object Equ", "Ecliptic", "Orbit", "Galactic"};
     const int plane = m_rollRefPlane;
-    const UINT id = plane >= 0 && plane <= 4 ? UINT(807 + plane) : 812;
+    const UINT id = plane >= BasePlane::Horizon && plane <= BasePlane::OrbitPlane ? UINT(807 + plane) : 812;
     CString name;
     if (!name.LoadString(id))
         name = kNames[id - 807];
-    if (plane != 2 && plane != 4)
+    if (plane != BasePlane::ObjectEquator && plane != BasePlane::OrbitPlane)
         return std::string(name);
     CString prefix;
-    if (!prefix.LoadString(plane == 2 ? 3281 : 3280))
-        prefix = plane == 2 ? "Eq. " : "Orbit";
+    if (!prefix.LoadString(plane == BasePlane::ObjectEquator ? 3281 : 3280))
+        prefix = plane == BasePlane::ObjectEquator ? "Eq. " : "Orbit";
     char owner[64] = "";
     GetObjectName(m_positionOwner[0], m_positionOwner[1], owner, sizeof owner);
     std::string out(prefix);
-    if (plane == 4)
+    if (plane == BasePlane::OrbitPlane)
         out += ' ';
     out += owner;
     return out;
@@ -882,7 +885,7 @@ int DocumentState::GetCenterOn(int32_t& type, int32_t& index, int useFrameObject
 {
     type = m_centerOn[0];
     index = m_centerOn[1];
-    if (useFrameObject && (type == 0 || index == -1)) {
+    if (useFrameObject && (type == OBJ_NONE || index == -1)) {
         type = m_view.m_frameObjectRef[0];
         index = m_view.m_frameObjectRef[1];
     }
@@ -891,7 +894,7 @@ int DocumentState::GetCenterOn(int32_t& type, int32_t& index, int useFrameObject
 
 void DocumentState::GetCenterOrFrameObject(int32_t& type, int32_t& index) const
 {
-    if (m_centerOn[0] != 0) {
+    if (m_centerOn[0] != OBJ_NONE) {
         type = m_centerOn[0];
         index = m_centerOn[1];
     } else {

@@ -1,5 +1,7 @@
 // Reading the viewing state from settings files and writing it back.
 #include "app/docstate.h"
+#include "framework/constants.h"
+#include "app/recompute.h"
 #include "app/skyhooks.h"
 #include <cmath>
 #include <cstring>
@@ -84,8 +86,8 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     m_positionOwner[0] = b.m_ownerType;
     m_view.m_ownerRef[0] = m_positionOwner[0];
     m_view.m_ownerRef[1] = m_positionOwner[1];
-    if (m_positionType == 0)
-        SkySetSurfaceBody(m_positionOwner[1]);
+    if (m_positionType == PositionType::Surface && g_SceneHooks.setMarkersBody)
+        g_SceneHooks.setMarkersBody(m_positionOwner[1]);
     std::memcpy(m_positionValue, b.m_positionValue, sizeof m_positionValue);
     m_distanceUnit = b.m_distanceUnit;
     // A file may hold values no setter would take: they are brought into the setters'
@@ -129,11 +131,11 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     m_view.m_frameObjectRef[0] = 0;
     m_view.m_frameObjectRef[1] = -1;
     m_timeChanged = m_ownerChanged = m_positionTypeChanged = m_directionChanged = 1;
-    m_centerOnChanged = (m_centerOn[0] != 0 && m_centerOn[1] != -1) ? 1 : 0;
-    m_recomputeAim = (m_positionType == 1 || m_positionType == 2 ||
-                      (m_positionType == 3 && m_directionType != 2)) ? 1 : 0;
+    m_centerOnChanged = (m_centerOn[0] != OBJ_NONE && m_centerOn[1] != -1) ? 1 : 0;
+    m_recomputeAim = (m_positionType == PositionType::TrackSurface || m_positionType == PositionType::TrackBody ||
+                      (m_positionType == PositionType::Heliocentric && m_directionType != DirectionType::Locked)) ? 1 : 0;
 
-    if (m_positionType == 0) {
+    if (m_positionType == PositionType::Surface) {
         std::memcpy(m_view.m_surfacePosition, m_positionValue, sizeof m_positionValue);
         m_view.m_onBodySurface = int16_t(IsSolarSystemBody(m_positionOwner[0]));
         if (m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2)
@@ -161,7 +163,7 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
     Matrix3FromAnglesLocal(m_directionLon, m_directionLat, 0, m_view.m_directionMatrix);
     SetRollRefPlane(m_rollRefPlane);
     Matrix3FromAnglesLocal(m_directionLon, m_directionLat,
-                           m_rollAngle + m_rollAngleDeg * 3.141592653589793 / 180.0,
+                           m_rollAngle + m_rollAngleDeg * kPi / 180.0,
                            m_view.m_directionMatrix);
     UpdateAllFrames();
     MatrixProduct(m_view.m_directionMatrix, m_view.m_reductionMatrix, m_view.m_viewMatrix);
@@ -183,7 +185,7 @@ void DocumentState::ApplyOldDataBlock(const OldDataBlock& b, int screenWidth)
     m_directionStep = b.m_directionStep;
     const OldOwnerMapping m = MapOldOwner(b.m_observer, b.m_onSurface ? 0 : 2);
     SetPositionOwner(m.m_type, m.m_index, 0);
-    SetPositionType(IsSolarSystemBody(m.m_type) || m.m_positionType == 3 ? m.m_positionType : 2);
+    SetPositionType(IsSolarSystemBody(m.m_type) || m.m_positionType == PositionType::Heliocentric ? m.m_positionType : PositionType::TrackBody);
     SetPositionValue(b.m_observer.m_longitude, b.m_observer.m_latitude, b.m_observer.m_distance, 1);
     SetZoomValue(double(b.m_zoomTimesWidth) / (screenWidth > 0 ? screenWidth : 1));
     if (b.m_rollRef == 0)
@@ -196,7 +198,7 @@ void DocumentState::ApplyOldSettingsBlock(const OldSettingsBlock& b)
 {
     const OldOwnerMapping m = MapOldOwner(b.m_observer, b.m_positionType);
     SetPositionOwner(m.m_type, m.m_index, 0);
-    SetPositionType(IsSolarSystemBody(m.m_type) || m.m_positionType == 3 ? m.m_positionType : 2);
+    SetPositionType(IsSolarSystemBody(m.m_type) || m.m_positionType == PositionType::Heliocentric ? m.m_positionType : PositionType::TrackBody);
     SetPositionValue(b.m_observer.m_longitude, b.m_observer.m_latitude, b.m_observer.m_distance, 1);
     if (b.m_rollRef == 0)
         SetRollRefPlane(1);

@@ -25,8 +25,7 @@ void DocumentState::InitViewingState()
     m_directionLon = 0;
     m_directionLat = 0;
     m_rollAngle = 0;
-    m_view.m_jd = m_jd;
-    m_view.m_dayFraction = m_dayFraction;
+    StoreTime(m_jd, m_dayFraction);
     Matrix3FromAnglesLocal(0, 0, 0, m_view.m_directionMatrix);
     m_view.m_fieldOfView = kDefaultFieldOfView;
     m_view.m_pickRadius = 8;

@@ -2,6 +2,7 @@
 // that carries it, the view direction, roll and zoom, the display filters and the
 // local time zone. CNX3Doc (app/nx3doc.h) adds the document machinery on top.
 #pragma once
+#include "framework/codes.h"
 #include "framework/displaysettings.h"
 #include "app/oldsettings.h"
 #include "app/settingsfile.h"
@@ -31,21 +32,6 @@ class T_Sky;
 class PrintLegend;
 class CCommandHistory;
 class PanelManager;
-
-enum class TimeActivity : int16_t { Stopped = 0, Forward = 1, Backward = -1, RealTime = 5, ClockPaced = 6 };
-enum class ControlledQuantity : int32_t { Position = 0, Distance = 1, Direction = 2, RollAngle = 3, Zoom = 4 };
-enum class PositionType : int32_t { Surface = 0, TrackSurface = 1, TrackBody = 2, Heliocentric = 3 };
-enum class PositionCoordSys : int32_t { Surface = 3, Unset = 4, OrbitFrame = 5, Heliocentric = 7 };
-enum class DirectionType : int32_t { RelativeToFrame = 0, RelativeToSky = 1, Locked = 2 };
-enum class DirectionCoordSys : int32_t { AzmAlt = 0, RaDec = 1, Screen = 2 };
-enum class BasePlane : int32_t { Horizon = 0, CelestialEquator = 1, ObjectEquator = 2, Ecliptic = 3, OrbitPlane = 4, Galactic = 5 };
-enum class TimeUnit : int16_t { Minute = 0, Hour = 1, Day = 2, Year = 3 };
-
-// Kinds of objects in (type, index) references.
-enum ObjectType : int32_t {
-    OBJ_NONE = 0, OBJ_DEEPSKY = 1, OBJ_STAR = 2, OBJ_COMET = 3, OBJ_ASTEROID = 4,
-    OBJ_CONSTELLATION = 5, OBJ_BODY = 6, OBJ_SPACECRAFT = 7,
-};
 
 // Activities of the six continuous motions, in this order.
 struct ActivityState {
@@ -88,17 +74,17 @@ struct DocumentState : ViewingState {
     TimeZoneRecord m_timeZone = {};
     double m_dstSpan[3] = {};
     PanelManager* m_pPanelManager = nullptr;
-    int32_t m_controlledQuantity = 0;
+    int32_t m_controlledQuantity = ControlledQuantity::Position;
     double m_directionStep = kDirectionStepDefault;
     int16_t m_directionActivity = 0;
     int32_t m_jd = kJ2000Day;
     double m_dayFraction = 0;
     int16_t m_timeDisplayMode = 1;
     double m_timeStep = kTimeStepDefault;
-    int16_t m_timeUnit = 2;
+    int16_t m_timeUnit = TimeUnit::Day;
     int16_t m_timeActivity = 0;
     int16_t m_positionTypeChanged = 1;
-    int32_t m_positionType = 0;
+    int32_t m_positionType = PositionType::Surface;
     int16_t m_ownerChanged = 1;
     int32_t m_positionOwner[2] = {OBJ_BODY, 2};  // the Earth
     int16_t m_centerOnChanged = 1;
@@ -112,7 +98,7 @@ struct DocumentState : ViewingState {
     int16_t m_distanceActivity = 0;
     double m_positionStep = kDirectionStepDefault;
     int16_t m_positionActivity = 0;
-    int32_t m_rollRefPlane = 1;
+    int32_t m_rollRefPlane = BasePlane::CelestialEquator;
     int32_t m_rollAngleDeg = 0;
     double m_rollStep = kDirectionStepDefault;
     int16_t m_rollActivity = 0;
@@ -122,15 +108,15 @@ struct DocumentState : ViewingState {
     int16_t m_azmAltEntry = 0;
     double m_azimuth = 0;
     double m_altitude = 0;
-    int32_t m_directionType = 0;
+    int32_t m_directionType = DirectionType::RelativeToFrame;
     double m_aimVector[3] = {};
     int16_t m_recomputeAim = 0;
     int32_t m_rollLock = 0;
     double m_timeFactor = 1.0;
     int32_t m_captureRect[4] = {};
     int32_t m_movieOptions[18] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 2, 2, 2, 2};
-    int32_t m_directionCoordSys = 2;
-    int32_t m_positionCoordSys = 4;
+    int32_t m_directionCoordSys = DirectionCoordSys::Screen;
+    int32_t m_positionCoordSys = PositionCoordSys::Unset;
     double m_dstYear[2] = {};
     SavedTimeZone m_savedTimeZone;
 
@@ -143,6 +129,8 @@ struct DocumentState : ViewingState {
     // Setters of the viewing state. These store the value and raise the change flags;
     // recording for undo and the full recomputation come with the command language.
     void SetTimeValue(int32_t jd, double fraction, int warn);
+    // Stores the time in the document and in its view state, the one place both are set.
+    void StoreTime(int32_t jd, double fraction);
     void SetTimeToNow();
     void SetPositionOwner(int32_t type, int32_t index, int16_t flag);
     void SetPositionType(int32_t type, int unused = 0);

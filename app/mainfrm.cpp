@@ -429,7 +429,7 @@ void CMainFrame::OnFileSave()
 UINT CMainFrame::ObjectInfoTemplate(int32_t type, int32_t id)
 {
     switch (type) {
-    case 1:  // deep sky: the subtype sits in bits 16-23 of the id
+    case OBJ_DEEPSKY:  // deep sky: the subtype sits in bits 16-23 of the id
         switch ((id >> 16) & 0xFF) {
         case 0:
         case 1:
@@ -480,7 +480,7 @@ void CMainFrame::OnObjectInfo(UINT id)
     }
     const int index = int(id) - ID_PICKED_OBJECT_FIRST;
     ObjectRef object;
-    if (m_pendingObjectType != 0) {
+    if (m_pendingObjectType != OBJ_NONE) {
         object = ObjectRef("", int16_t(m_pendingObjectType), m_pendingObjectId);
         m_pendingObjectType = 0;
         m_pendingObjectId = -1;

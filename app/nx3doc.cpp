@@ -201,7 +201,7 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
         SetModifiedFlag(FALSE);
         s_pFirstOpen->m_builtIn = true;
     }
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetUtcOffset();  // fills the daylight-saving cache
     if (CMainFrame* f = MainFrame()) {
         if (f->GetPanelManager())

@@ -76,7 +76,7 @@ public:
     void SetDistanceActivity(int16_t a) { m_distanceActivity = a; }
     void SetRollActivity(int16_t a) { m_rollActivity = a; }
     void SetZoomActivity(int16_t a) { m_zoomActivity = a; }
-    BOOL CanChangeDirection() const { return m_directionType != 2; }
+    BOOL CanChangeDirection() const { return m_directionType != DirectionType::Locked; }
     void SetPanelManager(PanelManager* pm) { m_pPanelManager = pm; }
     void SetTimeFactor(double f) { m_timeFactor = f; }
     PrintLegend* GetPrintLegend();

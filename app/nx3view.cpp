@@ -60,7 +60,8 @@ int32_t (*CNX3View::s_pfnClockSeconds)() = UtcSecondsOfDay;
 
 void InstallSceneHooks()
 {
-    // The document's recomputation binds its settings and tells the observer's body.
+    // The document's recomputation binds its settings and tells the observer's body;
+    // the guides learn the body whose horizon they draw.
     g_SceneHooks.bindSettings = [](const DisplaySettings& settings) {
         if (T_Sky* sky = GetSky())
             sky->BindSettings(const_cast<DisplaySettings*>(&settings));
@@ -68,6 +69,11 @@ void InstallSceneHooks()
     g_SceneHooks.setPositionOwner = [](int32_t type, int32_t index) {
         if (T_Sky* sky = GetSky())
             sky->SetPositionOwner(type, index);
+    };
+    g_SceneHooks.setMarkersBody = [](int32_t bodyIndex) {
+        if (T_Sky* sky = GetSky())
+            if (T_Markers* markers = sky->GetMarkersLayer())
+                markers->SetHorizonBody(bodyIndex);
     };
 }
 

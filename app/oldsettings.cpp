@@ -1,5 +1,6 @@
 // Mapping of previous-version settings and data blocks onto the current state.
 #include "app/oldsettings.h"
+#include "framework/codes.h"
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -83,7 +84,7 @@ bool DecodeOldSettingsBlock(const uint8_t* p, OldSettingsBlock& o)
     o.m_observer.m_ownerIndex = I16(p, 1150);
     o.m_raw = p;
     const bool planet = o.m_observer.m_ownerCode == 0 || o.m_observer.m_ownerCode == 1;
-    if (planet && (o.m_positionType < 0 || o.m_positionType > 3))
+    if (planet && (o.m_positionType < PositionType::Surface || o.m_positionType > PositionType::Heliocentric))
         return false;
     return ObserverValid(o.m_observer);
 }

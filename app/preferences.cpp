@@ -1,4 +1,5 @@
 #include "app/preferences.h"
+#include "framework/constants.h"
 
 PreferencesRecord DefaultPreferences()
 {
@@ -10,7 +11,7 @@ PreferencesRecord DefaultPreferences()
     p.m_eastFlag = 1;
     p.m_southFlag = 0;
     p.m_homeLongitude = 0.0;
-    p.m_homeLatitude = (51 + 28 / 60.0) * 0.017453292519943295;
+    p.m_homeLatitude = (51 + 28 / 60.0) * kDegToRad;
     p.m_homeHeight = 46;
     p.m_followSystemZone = 1;
     p.m_zoneHours = 0.0f;

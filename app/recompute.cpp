@@ -2,6 +2,7 @@
 // observer's heliocentric state, the aim at a followed object and the view rotation;
 // and the screen geometry of a frame.
 #include "app/docstate.h"
+#include "framework/constants.h"
 #include "app/recompute.h"
 #include "app/skyhooks.h"
 #include "ephemeris/kosmil32.h"
@@ -21,8 +22,6 @@ SceneHooks g_SceneHooks = {};
 int32_t g_SurfaceBody = -1;
 
 namespace {
-constexpr double kAuKm = 149597870.66;
-constexpr double kKmToAu = 6.6845871240557935e-09;
 constexpr double kSecondsToDays = 1.1574074074074073e-05;
 constexpr double kLightDayPerAu = 0.005775518329750644;
 
@@ -49,13 +48,13 @@ bool HelioState(int32_t type, int32_t index, int32_t jd, double fraction, double
     std::memset(pos, 0, 3 * sizeof(double));
     std::memset(vel, 0, 3 * sizeof(double));
     switch (type) {
-    case 0:
+    case OBJ_NONE:
         return true;
-    case 3:
-    case 4:
-    case 7:
+    case OBJ_COMET:
+    case OBJ_ASTEROID:
+    case OBJ_SPACECRAFT:
         return g_SceneHooks.integratePosition && g_SceneHooks.integratePosition(type, index, jd, fraction, pos, vel);
-    case 6:
+    case OBJ_BODY:
         if (index == 10)
             return true;
         if (index == 2) {
@@ -128,7 +127,7 @@ void SetupProjectionState(SkyViewState& s, int clientCx, int clientCy, int scree
 
 int OrbitPlaneGravityBody(int32_t type, int32_t index)
 {
-    if (type == 6) {
+    if (type == OBJ_BODY) {
         if (index < 9 || index == 10)
             return 10;
         if (index == 9)
@@ -145,7 +144,7 @@ int OrbitPlaneGravityBody(int32_t type, int32_t index)
             return 7;
         return 8;
     }
-    if (type == 7) {
+    if (type == OBJ_SPACECRAFT) {
         // A spacecraft orbits its central body; without one, the Sun.
         int32_t t = type, i = index;
         if (GetCentralBody(t, i) && t == 6 && i >= 0 && i <= 45 && GetPlanetGravity(i) > 0)
@@ -159,7 +158,7 @@ int OrbitPlaneGravityBody(int32_t type, int32_t index)
 void DocumentState::SetupProjection(SkyViewState& s, int clientCx, int clientCy)
 {
     SetupProjectionState(s, clientCx, clientCy);
-    g_SurfaceBody = m_positionType == 0
+    g_SurfaceBody = m_positionType == PositionType::Surface
                         ? GetSurfaceBody(m_positionOwner[0], m_positionOwner[1], m_positionValue[2] * kAuKm)
                         : -1;
 }
@@ -191,7 +190,7 @@ int DocumentState::RecomputeState()
     }
     for (int i = 0; i < 6; ++i)
         m_view.m_observerState[i] = m_ownerState[i] + m_relativeState[i];
-    if (m_positionType == 3 && m_directionType == 0) {
+    if (m_positionType == PositionType::Heliocentric && m_directionType == DirectionType::RelativeToFrame) {
         const double z[3] = {0, 0, 1};
         vprod(m_view.m_observerState, z, m_orbitNormal);
     }
@@ -217,7 +216,7 @@ int DocumentState::RecomputeState()
         m_suppressRollRecord = 1;  // the plane does not change: nothing to record
         SetRollRefPlane(m_rollRefPlane);
         m_suppressRollRecord = 0;
-        const double roll = m_rollAngle + m_rollAngleDeg * (M_PI / 180);
+        const double roll = m_rollAngle + m_rollAngleDeg * (kPi / 180);
         FromM(Matrix3FromAngles(m_directionLon, m_directionLat, roll), m_view.m_directionMatrix);
         m_rollAngle = roll;
     }
@@ -272,7 +271,7 @@ void DocumentState::UpdateHorizonFrame()
 
 void DocumentState::UpdateHorizonDirection()
 {
-    if (m_positionType != 0)
+    if (m_positionType != PositionType::Surface)
         return;
     const Matrix3 frame = Matrix3Mul(ToM(m_view.m_horizonMatrix), ToM(m_view.m_bodyFrameMatrix));
     FromM(Matrix3Mul(ToM(m_view.m_directionMatrix), Matrix3Transpose(frame)), m_view.m_horizonDirectionMatrix);
@@ -313,8 +312,8 @@ void DocumentState::ComputeRelativePosition()
 {
     const double lon = m_positionValue[0], lat = m_positionValue[1], dist = m_positionValue[2];
     switch (m_positionType) {
-    case 0:
-    case 1: {
+    case PositionType::Surface:
+    case PositionType::TrackSurface: {
         const double heightKm = dist * kAuKm;
         double p[3];
         if (m_positionOwner[0] == OBJ_BODY)
@@ -329,7 +328,7 @@ void DocumentState::ComputeRelativePosition()
         g_SurfaceBody = GetSurfaceBody(m_positionOwner[0], m_positionOwner[1], heightKm);
         break;
     }
-    case 2: {
+    case PositionType::TrackBody: {
         const Vector3 r = DirectionInFrame(V(m_ownerOrbitPos), V(m_ownerOrbitVel), dist, lon, lat);
         m_relativeState[0] = r.x;
         m_relativeState[1] = r.y;
@@ -337,7 +336,7 @@ void DocumentState::ComputeRelativePosition()
         g_SurfaceBody = -1;
         break;
     }
-    case 3: {
+    case PositionType::Heliocentric: {
         const Vector3 w = RowTimes(VectorFromAngles(lon, lat), ToM(m_view.m_eclipticOfDateMatrix));
         m_relativeState[0] = w.x * dist;
         m_relativeState[1] = w.y * dist;
@@ -382,11 +381,11 @@ void DocumentState::UpdateAim()
         return;
     }
     if (m_positionTypeChanged) {
-        if (m_centerOn[0] != 0) {
+        if (m_centerOn[0] != OBJ_NONE) {
             AimAtCenterObject();
             return;
         }
-        if (m_view.m_frameObjectRef[0] != 0) {
+        if (m_view.m_frameObjectRef[0] != OBJ_NONE) {
             m_centerOn[0] = m_view.m_frameObjectRef[0];
             m_centerOn[1] = m_view.m_frameObjectRef[1];
             AimAtCenterObject();
@@ -394,29 +393,29 @@ void DocumentState::UpdateAim()
         }
     }
     switch (m_positionType) {
-    case 0:
-        if (m_directionType == 0) {
+    case PositionType::Surface:
+        if (m_directionType == DirectionType::RelativeToFrame) {
             if (!m_positionTypeChanged)
                 SetDirectionAzmAlt(m_azimuth, m_altitude);
             m_positionTypeChanged = 0;
-        } else if (m_directionType == 1) {
+        } else if (m_directionType == DirectionType::RelativeToSky) {
             GetDirectionAzmAlt(m_azimuth, m_altitude);
-        } else if (m_directionType == 2) {
+        } else if (m_directionType == DirectionType::Locked) {
             AimAtCenterObject();
         }
         break;
-    case 1:
-    case 3:
-        if (m_directionType == 0)
+    case PositionType::TrackSurface:
+    case PositionType::Heliocentric:
+        if (m_directionType == DirectionType::RelativeToFrame)
             AimAlongOrbitFrame();
-        else if (m_directionType == 2)
+        else if (m_directionType == DirectionType::Locked)
             AimAtCenterObject();
         break;
-    case 2:
-        if (m_directionType == 0) {
+    case PositionType::TrackBody:
+        if (m_directionType == DirectionType::RelativeToFrame) {
             AimAlongOrbitFrame();
             SetCenterOn(0, -1);
-        } else if (m_directionType == 2) {
+        } else if (m_directionType == DirectionType::Locked) {
             AimAtCenterObject();
         }
         break;
@@ -435,14 +434,14 @@ void DocumentState::AimAlongOrbitFrame()
     psf(uv, vmod(uv), s);
     m_directionLon = s[1];
     m_directionLat = s[2];
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
 }
 
 void DocumentState::AimAtCenterObject()
 {
     const int32_t type = m_centerOn[0], index = m_centerOn[1];
-    if (type == 0)
+    if (type == OBJ_NONE)
         return;
     const double* obs = m_view.m_observerState;
     double lon = m_directionLon, lat = m_directionLat;
@@ -458,8 +457,8 @@ void DocumentState::AimAtCenterObject()
         lat = s[2];
     };
     switch (type) {
-    case 1:
-    case 2: {
+    case OBJ_DEEPSKY:
+    case OBJ_STAR: {
         double a[2];
         if (g_SceneHooks.apparentPosition && g_SceneHooks.apparentPosition(type, index, m_jd, m_dayFraction, a)) {
             lon = a[0];
@@ -468,7 +467,7 @@ void DocumentState::AimAtCenterObject()
         }
         break;
     }
-    case 5: {
+    case OBJ_CONSTELLATION: {
         double v[3];
         if (g_SceneHooks.constellationCentre && g_SceneHooks.constellationCentre(index, v)) {
             anglesOf(v);
@@ -476,14 +475,14 @@ void DocumentState::AimAtCenterObject()
         }
         break;
     }
-    case 3:
-    case 4:
-    case 6:
-    case 7: {
+    case OBJ_COMET:
+    case OBJ_ASTEROID:
+    case OBJ_BODY:
+    case OBJ_SPACECRAFT: {
         double pos[3], vel[3];
         if (!HelioState(type, index, m_jd, m_dayFraction, pos, vel))
             break;
-        if (type == 7) {
+        if (type == OBJ_SPACECRAFT) {
             double d[3] = {pos[0] - obs[0], pos[1] - obs[1], pos[2] - obs[2]};
             int32_t jd = m_jd;
             double fr = m_dayFraction - kLightDayPerAu * vmod(d);
@@ -513,6 +512,6 @@ void DocumentState::AimAtCenterObject()
         Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
     m_directionLon = lon;
     m_directionLat = lat;
-    if (m_positionType == 0)
+    if (m_positionType == PositionType::Surface)
         GetDirectionAzmAlt(m_azimuth, m_altitude);
 }

@@ -1,5 +1,6 @@
 // Reading and writing the bytes of settings files.
 #include "app/settingsfile.h"
+#include "framework/codes.h"
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -72,9 +73,9 @@ bool IsSettingsBodyValid(const SettingsFileBody& b)
         !InRange(b.m_directionCoordSys, 0, 2))
         return false;
     // Sun, planets and moons are indices into tables of 46 bodies.
-    if (b.m_ownerType == 6 && !InRange(b.m_ownerIndex, 0, kBodyCount - 1))
+    if (b.m_ownerType == OBJ_BODY && !InRange(b.m_ownerIndex, 0, kBodyCount - 1))
         return false;
-    if (b.m_centerOnType == 6 && !InRange(b.m_centerOnIndex, -1, kBodyCount - 1))
+    if (b.m_centerOnType == OBJ_BODY && !InRange(b.m_centerOnIndex, -1, kBodyCount - 1))
         return false;
     // The zoom is derived by dividing by the field of view.
     if (!(b.m_fieldOfView > 0.0))

@@ -1,17 +1,11 @@
 // What the document tells the sky scene when a settings file was read. The scene
 // fills these in when it is built; until then they only keep the requests.
 #pragma once
+#include "sky/skyframe.h"  // g_ColourRampsDirty, g_TrailCommand
 #include <cstdint>
 
 struct DisplaySettings;
 
-// Rebuild request for the colour ramps (1 pending).
-extern int16_t g_ColourRampsDirty;
-// Request to the trail history: 1 add a point, 2 restart; every frame clears it.
-extern int16_t g_TrailCommand;
-
-// The body whose horizon the guides draw (the observer stands on it).
-void SkySetSurfaceBody(int32_t bodyIndex);
 // Starts the integration of the selected asteroid, comet or spacecraft (type 4, 3, 7)
 // when the settings ask for it.
 void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings& settings);

@@ -1,4 +1,5 @@
 #include "app/timezone.h"
+#include "framework/constants.h"
 
 #include <cmath>
 #include <ctime>
@@ -7,8 +8,6 @@
 
 namespace {
 constexpr double kTwoDegrees = 0.034906585039886556;
-constexpr double kRadToDeg = 57.29577951308238;
-constexpr double kPi = 3.141592653589793;
 
 int DaysOfMonth(int year, int month)
 {
@@ -85,7 +84,7 @@ void SystemZone(float& zoneHours, int16_t& daylight, DstRule& first, DstRule& se
 {
     SystemZoneInfo info{};
     if (!(g_reader ? g_reader : ReadCLibraryZone)(info)) {
-        zoneHours = float(std::trunc((place.homeLongitude * kRadToDeg + 7.5) / 15.0));
+        zoneHours = float(std::trunc((place.homeLongitude * kRadToDegRounded + 7.5) / 15.0));
         daylight = 0;
         first = DefaultDstStart();
         second = DefaultDstEnd();
@@ -147,7 +146,7 @@ void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, 
         double lon = place.observerLongitude;
         if (lon > kPi) lon -= 2.0 * kPi;
         if (lon <= -kPi) lon += 2.0 * kPi;
-        double deg = lon * kRadToDeg;
+        double deg = lon * kRadToDegRounded;
         zoneHours = float(std::trunc(deg >= 0.0 ? (deg + 7.5) / 15.0 : (deg - 7.5) / 15.0));
         daylight = 0;
         first = DefaultDstStart();

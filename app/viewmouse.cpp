@@ -1,6 +1,7 @@
 // The sky view and the mouse: aiming, zoom rectangles, angle measurement, the cursor
 // read-out, picking with its popup, the object marker, the context menu, the N key,
 // the clipboard copy and the movie recorder.
+#include "framework/constants.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kZoomOf90Degrees = 0.6457718232379 / 1.5707963267948966;
+constexpr double kZoomOf90Degrees = 0.6457718232379 / kHalfPi;
 
 CMainFrame* MainFrame()
 {
@@ -507,11 +508,11 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
     }
     int32_t type = 0, index = -1;
     doc->GetCenterOrFrameObject(type, index);
-    if (type != 0 && index != -1) {
-        if (type == 2) {
+    if (type != OBJ_NONE && index != -1) {
+        if (type == OBJ_STAR) {
             m.push_back({0, ""});
             m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});
-        } else if (type == 6) {
+        } else if (type == OBJ_BODY) {
             m.push_back({0, ""});
             m.push_back({32918, (LPCSTR)LoadText(3064, "Ephemerides")});
             m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});

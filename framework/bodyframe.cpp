@@ -1,13 +1,11 @@
 #include "framework/bodyframe.h"
+#include "framework/constants.h"
 
 #include <cmath>
 
 #include "framework/geomephem.h"
 
 namespace {
-constexpr double kDegToRad = 0.017453292519943278;
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kHalfPi = 1.570796326794895;
 constexpr double k16 = 1.0 / 65536.0;
 constexpr double k30 = 1.0 / 1073741824.0;
 
@@ -53,7 +51,7 @@ const Elements kTable[] = {
 };
 
 // Turn count reduced to its fraction, then to radians.
-double Turns(double t) { return (t - std::trunc(t)) * kTwoPi; }
+double Turns(double t) { return (t - std::trunc(t)) * kTwoPiRounded; }
 
 void MoonElements(double t50, double& a0, double& d0, double& w)
 {
@@ -66,7 +64,7 @@ void MoonElements(double t50, double& a0, double& d0, double& w)
          (1311823 * std::sin(e3) - 72675000 * std::sin(e1) - 2248839 * std::sin(e2) - 318585 * std::sin(e4)) * k30;
     d0 = 76102 * k16 +
          (28916329 * std::cos(e1) + 449767 * std::cos(e2) - 524729 * std::cos(e3) + 131182 * std::cos(e4)) * k30;
-    w = std::fmod(839968.4782428942 * t50, kTwoPi) + 279520 * k16 +
+    w = std::fmod(839968.4782428942 * t50, kTwoPiRounded) + 279520 * k16 +
         (66678094 * std::sin(e1) + 2267579 * std::sin(e2) - 1199381 * std::sin(e3) + 299845 * std::sin(e4) +
          468508 * std::sin(e5)) * k30;
 }
@@ -85,7 +83,7 @@ void BodyRotationElements(int body, int32_t day, double fraction, double& a0, do
     const double t50 = ((day - 2433282.0) + (fraction - 0.5)) * 2.737850787132101e-7;
     const int index = body - 1;
     a0 = 0.0;
-    d0 = kHalfPi;
+    d0 = kHalfPiRounded;
     w = 0.0;
     if (index == 9) {
         MoonElements(t50, a0, d0, w);
@@ -94,14 +92,14 @@ void BodyRotationElements(int body, int32_t day, double fraction, double& a0, do
     if (index == 10) {
         a0 = 327132 * k16;
         d0 = 72975 * k16;
-        w = 275545 * k16 + std::fmod(904229.2720399243 * t50, kTwoPi);
+        w = 275545 * k16 + std::fmod(904229.2720399243 * t50, kTwoPiRounded);
         return;
     }
     if (index == 43) {  // Triton
-        double n = (177.85 + 52.316 * T) * kDegToRad;
-        a0 = (299.36 - 32.35 * std::sin(n)) * kDegToRad;
-        d0 = (41.17 + 22.55 * std::cos(n)) * kDegToRad;
-        w = (296.53 - std::fmod(61.2572637 * d, 360.0) + 22.25 * std::sin(n)) * kDegToRad;
+        double n = (177.85 + 52.316 * T) * kDegToRadRounded;
+        a0 = (299.36 - 32.35 * std::sin(n)) * kDegToRadRounded;
+        d0 = (41.17 + 22.55 * std::cos(n)) * kDegToRadRounded;
+        w = (296.53 - std::fmod(61.2572637 * d, 360.0) + 22.25 * std::sin(n)) * kDegToRadRounded;
         return;
     }
     for (const Elements& e : kTable) {
@@ -109,9 +107,9 @@ void BodyRotationElements(int body, int32_t day, double fraction, double& a0, do
         double turn = e.rate * d;
         if (index == 11) turn += 6.644e-10 * d * d;  // Phobos
         if (index == 12) turn -= 3.9e-11 * d * d;    // Deimos
-        a0 = (e.a + e.aT * T) * kDegToRad;
-        d0 = (e.d + e.dT * T) * kDegToRad;
-        w = (e.w0 + std::fmod(turn, 360.0)) * kDegToRad;
+        a0 = (e.a + e.aT * T) * kDegToRadRounded;
+        d0 = (e.d + e.dT * T) * kDegToRadRounded;
+        w = (e.w0 + std::fmod(turn, 360.0)) * kDegToRadRounded;
         return;
     }
 }
@@ -135,7 +133,7 @@ void BodyFrameMatrix(int selector, int body, int32_t day, double fraction, Matri
         out = Matrix3Identity();
         return;
     }
-    fraction += GeomEtMinusUt(day, fraction) / 86400.0;
+    fraction += GeomEtMinusUt(day, fraction) / kSecondsPerDay;
     if (body == 3) {
         out = EarthFrameFromSiderealTime(GeomSiderealTime(day, fraction));
         return;

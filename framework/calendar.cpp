@@ -1,4 +1,6 @@
 #include "framework/calendar.h"
+#include "framework/constants.h"
+#include "framework/codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +31,7 @@ void CivilToSplit(double year, double month, double dayOfMonth, double hour, dou
     double c = y < 0.0 ? std::trunc(365.25 * y - 0.75) : std::trunc(365.25 * y);
     double d = std::trunc(30.6001 * (m + 1.0));
     whole = b + c + d + 1720994.0;
-    rest = dayOfMonth + 0.5 + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    rest = dayOfMonth + 0.5 + (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
 }
 
 void SplitToDay(double whole, double rest, int32_t& day, double& fraction)
@@ -114,14 +116,14 @@ double DateToJulianDay(int32_t& day, double& fraction, double year, double month
     double whole, rest;
     CivilToSplit(year, month, dayOfMonth, hour, minute, second, whole, rest);
     SplitToDay(whole, rest, day, fraction);
-    fraction += GeomEtMinusUt(day, fraction) / 86400.0;
+    fraction += GeomEtMinusUt(day, fraction) / kSecondsPerDay;
     return day + fraction;
 }
 
 void JulianDayToDate(int32_t day, double fraction, double& year, double& month, double& dayOfMonth,
                      double& hour, double& minute, double& second)
 {
-    double f = fraction - GeomEtMinusUt(day, fraction) / 86400.0;
+    double f = fraction - GeomEtMinusUt(day, fraction) / kSecondsPerDay;
     SplitDate(day, f, year, month, dayOfMonth, hour, minute, second);
 }
 
@@ -238,13 +240,13 @@ void ConicFromState(double mu, const double r[3], const double v[3], double& sem
 
 int GetSurfaceBody(int type, int32_t index, double distance)
 {
-    if (type != 6 || index < 0 || index > 8) return -1;
+    if (type != OBJ_BODY || index < 0 || index > 8) return -1;
     double limit = index == 2 ? 30.0 : index == 3 ? 10.0 : 1.0;
     return distance < limit ? int(index) : -1;
 }
 
-int IsEarth(int type, int32_t index) { return type == 6 && index == 2 ? 1 : 0; }
-int IsSolarSystemBody(int type) { return type == 6 ? 1 : 0; }
+int IsEarth(int type, int32_t index) { return type == OBJ_BODY && index == 2 ? 1 : 0; }
+int IsSolarSystemBody(int type) { return type == OBJ_BODY ? 1 : 0; }
 double PlanetRadius(int body) { return GeomPlanetRadius(body); }
 
 void SetSpacecraftReferenceSource(SpacecraftReferenceSource source) { g_spacecraftReference = source; }

@@ -1,4 +1,5 @@
 #include "framework/fixedproj.h"
+#include "framework/constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,6 @@
 double g_LastQuadRadius = 0.0;
 
 namespace {
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kRadToDeg = 57.29577951308238;
-constexpr double kPi = 3.141592653589793;
 
 // Truncation toward zero into the 32-bit range; points far off screen (or not
 // a number, as straight behind the viewer) saturate rather than overflow.
@@ -41,7 +39,7 @@ double AngleBetween(const Vector3& a, const Vector3& b)
 void DefaultLookup(int16_t longitude, int16_t latitude, Vector3* out)
 {
     if (longitude < 0 || longitude > 360) return;
-    *out = VectorFromAngles(longitude * 0.017453292519943295, latitude * 0.017453292519943295);
+    *out = VectorFromAngles(longitude * kDegToRad, latitude * kDegToRad);
 }
 
 UnitVectorLookup g_lookup = DefaultLookup;
@@ -88,7 +86,7 @@ void AnglesFromFixedVector(FixedVector3 v, double& longitude, double& latitude)
         return;
     }
     longitude = std::atan2(double(v.y), double(v.x));
-    if (longitude < 0.0) longitude += kTwoPi;
+    if (longitude < 0.0) longitude += kTwoPiRounded;
 }
 
 ProjPoint ProjectVector(double x, double y, double z, double scale, int32_t cx, int32_t cy, int32_t k)
@@ -215,8 +213,8 @@ int IsQuadVisible(const ProjectionParams& p, const double corners[4][2])
     centre = Vector3Scale(0.25, centre);
     const Vector3& edge = std::fabs(corners[1][1]) < std::fabs(corners[0][1]) ? v[1] : v[0];
     g_LastQuadRadius = AngleBetween(edge, centre) * 60.1605684887365;
-    double apart = AngleBetween(view, centre) * kRadToDeg;
-    return g_LastQuadRadius + 1.1 * p.fieldOfView * kRadToDeg >= apart ? 1 : 0;
+    double apart = AngleBetween(view, centre) * kRadToDegRounded;
+    return g_LastQuadRadius + 1.1 * p.fieldOfView * kRadToDegRounded >= apart ? 1 : 0;
 }
 
 namespace {
@@ -307,7 +305,7 @@ int IntersectLines(const double xs[4], const double ys[4], double& x, double& y)
 
 void SplitAngle(double angle, AngleParts& parts, int mode)
 {
-    double deg = std::fmod(angle * kRadToDeg, 360.0);
+    double deg = std::fmod(angle * kRadToDegRounded, 360.0);
     const double s = deg < 0.0 ? -1.0 : 1.0;
     double value = deg;
     switch (mode) {

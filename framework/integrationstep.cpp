@@ -1,4 +1,6 @@
 #include "framework/integrationstep.h"
+#include "framework/constants.h"
+#include "framework/codes.h"
 
 #include <cmath>
 
@@ -19,9 +21,9 @@ bool TakeIntegrationCancel()
 
 int OrbitIntegrationCallback(IntegrationStep& s, IntegrationHost* host)
 {
-    if (s.kind == 6 && s.centralBody > 0) {
+    if (s.kind == OBJ_BODY && s.centralBody > 0) {
         const double* p = s.position;
-        double distance = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * 149597870.66;
+        double distance = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * kAuKm;
         double limit = PlanetRadius(s.centralBody - 1);
         if (s.centralBody == 3) limit += 100.0;
         if (distance < limit) {

@@ -1,10 +1,9 @@
 #include "framework/vecmath.h"
+#include "framework/constants.h"
 
 #include <cmath>
 
 namespace {
-constexpr double kHalfPi = 1.570796326794895;
-constexpr double kTwoPi = 6.28318530717958;
 constexpr double kPoleLimit = 0.99999999999999;
 
 // Length and unit vector as the ephemeris library's vector routines form them;
@@ -157,7 +156,7 @@ Matrix3 Matrix3FromAngles(double yaw, double pitch, double roll)
 void Matrix3ToAngles(const Matrix3& m, double& yaw, double& pitch, double& roll)
 {
     if (std::fabs(m.m22) >= kPoleLimit) {
-        pitch = m.m22 * kHalfPi;
+        pitch = m.m22 * kHalfPiRounded;
         roll = 0.0;
         yaw = std::atan2(-m.m00, m.m01);
     } else {
@@ -235,16 +234,16 @@ void AnglesFromVector(double x, double y, double z, double& longitude, double& l
         latitude = 0.0;
     } else if (ax < t && ay < t) {
         longitude = 0.0;
-        latitude = z > 0.0 ? kHalfPi : -kHalfPi;
+        latitude = z > 0.0 ? kHalfPiRounded : -kHalfPiRounded;
     } else if (ay < t && az < t) {
-        longitude = x > 0.0 ? 0.0 : 3.141592653589793;
+        longitude = x > 0.0 ? 0.0 : kPi;
         latitude = 0.0;
     } else if (ax < t && az < t) {
-        longitude = y > 0.0 ? kHalfPi : 4.71238898038469;
+        longitude = y > 0.0 ? kHalfPiRounded : 4.71238898038469;
         latitude = 0.0;
     } else {
         longitude = std::atan2(y, x);
-        if (longitude < 0.0) longitude += kTwoPi;
+        if (longitude < 0.0) longitude += kTwoPiRounded;
         latitude = std::atan2(z / std::sqrt(x * x + y * y), 1.0);
     }
 }

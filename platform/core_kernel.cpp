@@ -790,11 +790,11 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string spec(lpFileName);
-    std::replace(spec.begin(), spec.end(), '\\', '/');
-    size_t slash = spec.rfind('/');
-    std::string dirPart = slash == std::string::npos ? std::string() : spec.substr(0, slash == 0 ? 1 : slash);
-    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::string wildcard(lpFileName);
+    std::replace(wildcard.begin(), wildcard.end(), '\\', '/');
+    size_t slash = wildcard.rfind('/');
+    std::string dirPart = slash == std::string::npos ? std::string() : wildcard.substr(0, slash == 0 ? 1 : slash);
+    std::string pattern = slash == std::string::npos ? wildcard : wildcard.substr(slash + 1);
     std::string dir = dirPart.empty() ? std::string() : NXResolvePath(dirPart.c_str());
     if (pattern == "*.*")
         pattern = "*";

@@ -1,4 +1,5 @@
 #include "sky/colourramps.h"
+#include "framework/constants.h"
 #include "framework/fw.h"
 #include "sky/skyframe.h"
 #include <algorithm>
@@ -211,11 +212,10 @@ int SpriteIndexFromMagnitude(SpriteDescriptor& record, uint8_t magnitudeClass, i
 
 void FillUnitVectorTable()
 {
-    constexpr double kDegree = 0.017453292519943295;
     for (int lon = 0; lon <= 90; ++lon)
         for (int lat = 0; lat <= 90; ++lat)
-            g_UnitVectorTable[lon][lat] = {std::cos(lat * kDegree) * std::cos(lon * kDegree),
-                                           std::cos(lat * kDegree) * std::sin(lon * kDegree), std::sin(lat * kDegree)};
+            g_UnitVectorTable[lon][lat] = {std::cos(lat * kDegToRad) * std::cos(lon * kDegToRad),
+                                           std::cos(lat * kDegToRad) * std::sin(lon * kDegToRad), std::sin(lat * kDegToRad)};
     g_UnitVectorTableFilled = true;
 }
 

@@ -1,4 +1,5 @@
 #include "sky/globe.h"
+#include "framework/constants.h"
 
 #include "framework/fixedproj.h"
 #include "framework/line.h"
@@ -15,7 +16,6 @@ T_GlobeRenderer* g_GlobeRenderer = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Points nearer the viewing plane than this (km, along the direction of view) are cut
 // off: the conic is drawn only in front of the observer.
 constexpr double kNearPlaneKm = 1.0;

@@ -1,4 +1,6 @@
 #include "sky/kepler.h"
+#include "framework/constants.h"
+#include "framework/codes.h"
 
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
@@ -13,8 +15,6 @@ double g_KeplerAnomalyBounds[121];
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kPi = 3.14159265358979;
 constexpr int kMaxSteps = 30;
 constexpr double kStepLimit = 1e-10;
 
@@ -28,7 +28,7 @@ double StartAnomaly(double M, double e)
         return M;
     const int r = 1 + int(t);
     const double* row = g_KeplerAnomalyBounds + 11 * r;
-    const int c0 = M >= kPi ? 5 : 0;
+    const int c0 = M >= kPiRounded ? 5 : 0;
     for (int c = c0; c < c0 + 5; ++c)
         if (row[c] <= M && M < row[c + 1])
             return g_KeplerStartAnomaly[c];
@@ -40,16 +40,16 @@ template <typename T>
 bool SolveElliptic(T W, T e, double tolerance, T& E)
 {
     T M = W;
-    if (std::fabs(M) > T(kTwoPi))
-        M = std::fmod(M, T(kTwoPi));
+    if (std::fabs(M) > T(kTwoPiRounded))
+        M = std::fmod(M, T(kTwoPiRounded));
     if (M < 0)
-        M += T(kTwoPi);
-    if (std::fabs(M) <= tolerance || std::fabs(M - T(kTwoPi)) <= tolerance) {
+        M += T(kTwoPiRounded);
+    if (std::fabs(M) <= tolerance || std::fabs(M - T(kTwoPiRounded)) <= tolerance) {
         E = 0;
         return true;
     }
-    if (std::fabs(M - T(kPi)) <= tolerance) {
-        E = T(kPi);
+    if (std::fabs(M - T(kPiRounded)) <= tolerance) {
+        E = T(kPiRounded);
         return true;
     }
     E = T(StartAnomaly(double(M), double(e)));
@@ -207,7 +207,7 @@ int16_t PositionFromFastElements(int32_t day, double fraction, SmallBodyElementR
     float x, y, xd, yd;
     bool ok;
     if (std::fabs(e) < 1.0f && std::fabs(e - 1.0f) > 1e-9f) {
-        const float M = float(dt * 2.737850787132101e-7 * double(el.n) * kTwoPi + double(el.m0));
+        const float M = float(dt * 2.737850787132101e-7 * double(el.n) * kTwoPiRounded + double(el.m0));
         float E;
         ok = SolveElliptic<float>(M, e, 1e-10, E);
         const float a = el.size, b = std::sqrt(1.0f - e * e);
@@ -250,7 +250,7 @@ void PlanetPositionLightTime(int body, double position[3], double velocity[3], d
 {
     double tau = vmod(position) * kLightDaysPerAu;
     const SkyViewState* view = g_pSkyViewState;
-    if (view && view->m_ownerRef[0] == 6 && view->m_ownerRef[1] == body)
+    if (view && view->m_ownerRef[0] == OBJ_BODY && view->m_ownerRef[1] == body)
         tau = 0.0;
     const int32_t day = view ? view->m_jd : 2451545;
     const double fraction = (view ? view->m_dayFraction : 0.0) - tau;

@@ -4,6 +4,7 @@
 // planet positions corrected for light time.
 #pragma once
 #include <cstddef>
+#include "framework/constants.h"
 #include <cstdint>
 
 // Starting eccentric anomalies (radians) and the mean-anomaly brackets they serve:
@@ -69,4 +70,3 @@ int16_t PositionFromFastElements(int32_t day, double fraction, SmallBodyElementR
 void PlanetPositionLightTime(int body, double position[3], double velocity[3], double* lightTime);
 
 constexpr double kLightDaysPerAu = 0.005775518329750644;
-constexpr double kKmPerAu = 149597870.66;

@@ -1,4 +1,5 @@
 #include "sky/orbits.h"
+#include "framework/constants.h"
 
 #include "ephemeris/kosmil32.h"
 
@@ -63,7 +64,7 @@ int ShadowCandidates(int b, int out[6])
 int ShadowTestGeometry(int fill, double Rc, double Rr, double Rs, const double caster[3], const double receiver[3],
                        const Matrix3& B, ShadowRecord* out)
 {
-    constexpr double A = 149597870.66;
+    constexpr double A = kAuKm;
     const double dc = std::sqrt(caster[0] * caster[0] + caster[1] * caster[1] + caster[2] * caster[2]);
     const double dr = std::sqrt(receiver[0] * receiver[0] + receiver[1] * receiver[1] + receiver[2] * receiver[2]);
     if (!(dr >= dc) || dc <= 0.0 || Rr <= 0.0 || Rs <= Rc)

@@ -1,5 +1,6 @@
 // The planets layer's orbit records and shadow search.
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "framework/bodyframe.h"
 #include "framework/calendar.h"
 #include "sky/planets.h"
@@ -10,8 +11,6 @@
 #include <cstring>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kAu = 149597870.66;
 }  // namespace
 
 void T_Planets::BuildOrbitRecord(int b, const double position[3], const double velocity[3], double magnification)
@@ -35,8 +34,8 @@ void T_Planets::BuildOrbitRecord(int b, const double position[3], const double v
     const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
     const Vector3 cRel = {central[0] - obs[0], central[1] - obs[1], central[2] - obs[2]};
     const Vector3 bRel = {position[0] - obs[0], position[1] - obs[1], position[2] - obs[2]};
-    const Vector3 oc = Vector3Scale(-kAu, Matrix3MulVector(V, cRel));
-    const Vector3 ob = Vector3Scale(-kAu, Matrix3MulVector(V, bRel));
+    const Vector3 oc = Vector3Scale(-kAuKm, Matrix3MulVector(V, cRel));
+    const Vector3 ob = Vector3Scale(-kAuKm, Matrix3MulVector(V, bRel));
     const double p[3] = {position[0] - central[0], position[1] - central[1], position[2] - central[2]};
 
     OrbitEntry entry{};
@@ -47,13 +46,13 @@ void T_Planets::BuildOrbitRecord(int b, const double position[3], const double v
     r.observerFromBody[0] = ob.x;
     r.observerFromBody[1] = ob.y;
     r.observerFromBody[2] = ob.z;
-    r.centreDistance = std::sqrt(Vector3Dot(cRel, cRel)) * kAu;
-    r.orbitRadius = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * kAu;
+    r.centreDistance = std::sqrt(Vector3Dot(cRel, cRel)) * kAuKm;
+    r.orbitRadius = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * kAuKm;
     double P[3], Q[3], W[3];
     OrbitAxesFromState(c.mu, p, velocity, P, Q, W);
     double semiLatus = 0, e = 0;
     ConicFromState(c.mu, p, velocity, semiLatus, e);
-    r.semiLatusRectum = semiLatus * kAu;
+    r.semiLatusRectum = semiLatus * kAuKm;
     r.eccentricity = e;
     const double qx = P[0] * p[0] + P[1] * p[1] + P[2] * p[2];
     const double qy = Q[0] * p[0] + Q[1] * p[1] + Q[2] * p[2];
@@ -99,7 +98,7 @@ int T_Planets::ComputeShadows(int flag, int b)
     if (n == 0)
         return 0;
     Matrix3 B;
-    const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / 86400.0 - m_lightTime[b];
+    const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / kSecondsPerDay - m_lightTime[b];
     BodyFrameMatrix(0, b + 1, view->m_jd, tb, B);
     BodyShadowEntry& entry = m_shadowTable[b];
     entry.found = 0;

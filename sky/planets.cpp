@@ -1,4 +1,6 @@
 #include "sky/planets.h"
+#include "framework/constants.h"
+#include "framework/codes.h"
 
 #include "ephemeris/kosmil32.h"
 #include "framework/bodyframe.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kAu = 149597870.66;
 
 const char* const kBodyNames[kSolarBodies] = {
     "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon", "Sun",
@@ -97,13 +97,6 @@ int8_t BodySpriteRow(int b)
 {
     static const int8_t rows[11] = {60, 20, 10, 70, 68, 58, 12, 12, 10, 46, 52};
     return b >= 0 && b <= 10 ? rows[b] : 46;
-}
-
-int16_t PlanetSettings::Word(size_t offset) const
-{
-    int16_t v;
-    std::memcpy(&v, m_p + offset, 2);
-    return v;
 }
 
 T_Planets::T_Planets() : m_shadowStore{m_shadowTable, &m_shadowMap} {}
@@ -257,7 +250,7 @@ int T_Planets::DiscInView(int flag, const double v[3], int body, double screen[2
     const SkyViewState* view = g_pSkyViewState;
     if (!view)
         return 0;
-    const double R = GetPlanetRadius(body) / kAu;
+    const double R = GetPlanetRadius(body) / kAuKm;
     const double len = Length(v);
     if (len <= 0.0)
         return 0;
@@ -383,7 +376,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
 
     for (int b = 0; b < kSolarBodies; ++b) {
         const uint8_t mode = S.Mode(b);
-        if (mode == 0)
+        if (mode == BodyDisplayMode::Off)
             continue;
         double rel[3] = {m_position[b][0] - observer[0], m_position[b][1] - observer[1],
                          m_position[b][2] - observer[2]};
@@ -418,7 +411,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
         Vector3 dir = len > 0.0 ? Vector3{v[0] / len, v[1] / len, v[2] / len} : Vector3{0, 0, 1};
         ProjPointD screen{0, 0};
         const int inCone = ProjectDirection(dir, viewMatrix, *view, screen);
-        const double d = len * kAu;
+        const double d = len * kAuKm;
         double r = ProjectedRadius(R, d, view->m_projectionScale) * F;
         bool drawn = true;
         if (!inCone) {
@@ -436,7 +429,7 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
             const double off = std::sqrt((screen.x - cx) * (screen.x - cx) + (screen.y - cy) * (screen.y - cy));
             if (off - r > view->m_halfDiagonal) {
                 drawn = false;
-            } else if (S.LabelStyle(b) != 0 && ((0 < r && r < view->m_halfScreenDiagonal) || mode == 1) &&
+            } else if (S.LabelStyle(b) != 0 && ((0 < r && r < view->m_halfScreenDiagonal) || mode == BodyDisplayMode::Symbol) &&
                        m_searchSpace) {
                 uint32_t number = 0;
                 const double lx = std::clamp(screen.x, -2.0e9, 2.0e9), ly = std::clamp(screen.y, -2.0e9, 2.0e9);
@@ -475,17 +468,17 @@ void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double r
     g.SetGridOff(b);
     g.ClearFeatureClasses(b);
     // The option words of the body's group: planets (and the Sun) or moons.
-    const size_t base = PlanetSettings::IsPlanetGroup(b) ? 376 : 390;
-    if (!S.Word(base))
+    const PlanetSettings::GlobeGuides guides = S.Guides(b);
+    if (!guides.on)
         return;  // the group's globe guides are off
-    if (S.Word(base + 2))
+    if (guides.poles)
         g.SetPolesOn(b);
-    if (S.Word(base + 8)) {
+    if (guides.grid) {
         const double step = GridSpacingDegrees(radius) * kPi / 180.0;
         g.SetGridOn(b);
         g.SetGridSpacing(b, step, step);
     }
-    if (S.Word(base + 12) && b >= 0 && b < kSolarBodies) {
+    if (guides.features && b >= 0 && b < kSolarBodies) {
         const uint8_t mask = S.FeatureMask(b);
         if (mask & 1)
             g.SetFeatureClass1On(b);
@@ -501,7 +494,7 @@ void T_Planets::SetGlobeOptions(const SkyItem* item, const void* block, double r
 int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block, int)
 {
     SkyViewState* view = g_pSkyViewState;
-    if (!item || !raster || !block || !view || item->m_type != 6)
+    if (!item || !raster || !block || !view || item->m_type != OBJ_BODY)
         return 0;
     const int b = item->m_index;
     if (b < 0 || b >= kSolarBodies)
@@ -509,15 +502,15 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
     m_block = block;
     const PlanetSettings S(block);
     const uint8_t mode = S.Mode(b);
-    if (!item->m_visible || mode == 0 || !S.GroupOn(b))
+    if (!item->m_visible || mode == BodyDisplayMode::Off || !S.GroupOn(b))
         return 0;
     const int x = int(std::clamp(item->m_x + 0.001, -2.0e9, 2.0e9));
     const int y = int(std::clamp(item->m_y + 0.001, -2.0e9, 2.0e9));
     const double r = item->m_radius;
     const double F = S.EffectiveMagnification(b);
-    const double d = double(item->m_distance) * kAu;
+    const double d = double(item->m_distance) * kAuKm;
     int drew = 0;
-    if (mode == 1) {
+    if (mode == BodyDisplayMode::Symbol) {
         if (m_pointSprites && raster->pixels) {
             const BodyRgb c = BodyDiscColour(b);
             SetSpriteColour(c.r, c.g, c.b);
@@ -526,12 +519,12 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
             FillRasterDisc(*raster, x, y, 1.5, Colour(BodyDiscColour(b)));
         }
         drew = 1;
-    } else if (mode == 2) {
+    } else if (mode == BodyDisplayMode::Disc) {
         if (r >= 0) {
             FillRasterDisc(*raster, x, y, std::max(r, 0.5), Colour(BodyDiscColour(b)));
             drew = 1;
         }
-    } else if (mode == 3 && r >= 0 && r < 6) {
+    } else if (mode == BodyDisplayMode::Globe && r >= 0 && r < 6) {
         const double m = item->m_magnitude;
         const double limit = (int(g_LimitingMagnitudeCode) - 20) * 0.1;
         if (m < limit) {
@@ -548,13 +541,13 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
             }
             drew = 1;
         }
-    } else if (mode == 3 && r >= 6) {
+    } else if (mode == BodyDisplayMode::Globe && r >= 6) {
         if (r > 8)
             ComputeShadows(1, b);
         if (g_GlobeRenderer) {
             // Body frame and lighting.
             Matrix3 B;
-            const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / 86400.0 - m_lightTime[b];
+            const double tb = view->m_dayFraction - ET_UT(view->m_jd, view->m_dayFraction) / kSecondsPerDay - m_lightTime[b];
             BodyFrameMatrix(0, b + 1, view->m_jd, tb, B);
             const PlanetSettings& s = S;
             if (b != 10) {
@@ -563,12 +556,12 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
                     N, {-m_apparentPosition[b][0], -m_apparentPosition[b][1], -m_apparentPosition[b][2]});
                 const Vector3 inBody = Matrix3TransposeMulVector(B, toSun);
                 g_GlobeRenderer->SetSunDirection(b, inBody.x, inBody.y, inBody.z);
-                const bool phases = PlanetSettings::IsPlanetGroup(b) ? s.Word(372) : s.Word(374);
+                const bool phases = s.PhasesOn(b);
                 if (phases)
                     g_GlobeRenderer->SetPhasesOn(b);
                 else
                     g_GlobeRenderer->SetPhasesOff(b);
-                if (s.Word(410))
+                if (s.RingsOn())
                     g_GlobeRenderer->SetRingsOn(b);
                 else if (b == 5)
                     g_GlobeRenderer->SetRingsOn(b);
@@ -579,19 +572,19 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
             }
             SetGlobeOptions(item, block, r);
             // The globe's lines: each on when the group's guides and its own switch are.
-            const size_t base = PlanetSettings::IsPlanetGroup(b) ? 376 : 390;
-            const bool guides = s.Word(base) != 0;
+            const PlanetSettings::GlobeGuides lines = s.Guides(b);
+            const bool guides = lines.on;
             g_GlobeRenderer->SetZeroMeridianOff(b);
             g_GlobeRenderer->SetEquatorOff(b);
             g_GlobeRenderer->SetGridNumbersOff(b);
-            if (guides && s.Word(base + 6))
+            if (guides && lines.zeroMeridian)
                 g_GlobeRenderer->SetZeroMeridianOn(b);
-            if (guides && s.Word(base + 4))
+            if (guides && lines.equator)
                 g_GlobeRenderer->SetEquatorOn(b);
-            if (guides && s.Word(base + 10))
+            if (guides && lines.numbering)
                 g_GlobeRenderer->SetGridNumbersOn(b);
             g_GlobeRenderer->SetAtmosphereOff(b);
-            if (s.Word(408))
+            if (s.AtmosphereOn())
                 g_GlobeRenderer->SetAtmosphereOn(b);
             double yaw, pitch, roll;
             Matrix3ToAngles(Matrix3FromArray(&view->m_directionMatrix[0][0]), yaw, pitch, roll);

@@ -6,6 +6,7 @@
 // shadows, and the Sun or its corona as a picture during a total eclipse.
 #pragma once
 #include "framework/picture.h"
+#include "framework/settingsblocks.h"
 #include "sky/orbits.h"
 #include "sky/skylayer.h"
 #include "sky/solarsystem_trails.h"
@@ -56,33 +57,49 @@ BodyRgb BodyOrbitColour(int body);
 BodyRgb BodyTextColour(int body);
 int8_t BodySpriteRow(int body);
 
-// The planets block of the display settings, read by byte offset from its first field.
+// The planets block of the display settings, read through its typed view.
 class PlanetSettings {
 public:
-    explicit PlanetSettings(const void* block) : m_p(static_cast<const uint8_t*>(block)) {}
-    bool valid() const { return m_p != nullptr; }
-    int16_t Word(size_t offset) const;
-    uint8_t Byte(size_t offset) const { return m_p[offset]; }
-    bool planetsOn() const { return Word(0) != 0; }
-    bool moonsOn() const { return Word(2) != 0; }
+    explicit PlanetSettings(const void* block) : m_b(SettingsBlockView<PlanetsBlock>(block)) {}
+    bool valid() const { return m_b != nullptr; }
+    bool planetsOn() const { return m_b->m_planetsOn != 0; }
+    bool moonsOn() const { return m_b->m_moonsOn != 0; }
     // The planets switch governs 0..8 and the Sun, the moons switch the Moon and 11..45.
     bool GroupOn(int b) const { return IsPlanetGroup(b) ? planetsOn() : moonsOn(); }
-    int16_t Magnification(int b) const { return Word(4 + 2 * size_t(b)); }
-    uint8_t Mode(int b) const { return Byte(96 + size_t(b)); }
-    uint8_t MagnificationSwitch(int b) const { return Byte(142 + size_t(b)); }
-    uint8_t OrbitShown(int b) const { return Byte(188 + size_t(b)); }
-    uint8_t LabelStyle(int b) const { return Byte(234 + size_t(b)); }
-    uint8_t TrailByte(int b) const { return Byte(280 + size_t(b)); }
-    uint8_t FeatureMask(int b) const { return Byte(326 + size_t(b)); }
+    int16_t Magnification(int b) const { return m_b->m_bodyMagnification[b]; }
+    uint8_t Mode(int b) const { return m_b->m_bodyDisplayMode[b]; }
+    uint8_t MagnificationSwitch(int b) const { return m_b->m_bodyMagnified[b]; }
+    uint8_t OrbitShown(int b) const { return m_b->m_bodyOrbit[b]; }
+    uint8_t LabelStyle(int b) const { return m_b->m_bodyLabel[b]; }
+    uint8_t TrailByte(int b) const { return m_b->m_bodyTrail[b]; }
+    uint8_t FeatureMask(int b) const { return m_b->m_bodyFeatures[b]; }
     // Magnification in force: the word when the switch is on, else 1.
     double EffectiveMagnification(int b) const
     {
         return MagnificationSwitch(b) ? double(Magnification(b)) : 1.0;
     }
+    // The phases switch of the body's group (planets and the Sun, or moons).
+    bool PhasesOn(int b) const { return (IsPlanetGroup(b) ? m_b->m_planetPhases : m_b->m_moonPhases) != 0; }
+    // The globe guides of the body's group: the group switch, then each line's own.
+    struct GlobeGuides {
+        bool on, poles, equator, zeroMeridian, grid, numbering, features;
+    };
+    GlobeGuides Guides(int b) const
+    {
+        const PlanetsBlock& s = *m_b;
+        if (IsPlanetGroup(b))
+            return {s.m_planetGuidesOn != 0, s.m_planetPoles != 0,      s.m_planetEquator != 0,
+                    s.m_planetZeroMeridian != 0, s.m_planetGrid != 0, s.m_planetNumbering != 0,
+                    s.m_planetFeatures != 0};
+        return {s.m_moonGuidesOn != 0,      s.m_moonPoles != 0, s.m_moonEquator != 0, s.m_moonZeroMeridian != 0,
+                s.m_moonGrid != 0,          s.m_moonNumbering != 0, s.m_moonFeatures != 0};
+    }
+    bool AtmosphereOn() const { return m_b->m_atmosphereOn != 0; }
+    bool RingsOn() const { return m_b->m_ringsOn != 0; }
     static bool IsPlanetGroup(int b) { return (b >= 0 && b <= 8) || b == 10; }
 
 private:
-    const uint8_t* m_p;
+    const PlanetsBlock* m_b;
 };
 
 class T_Planets : public T_SkyLayer {

@@ -1,5 +1,7 @@
 #include "sky/sky.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
 #include "framework/fixedproj.h"
 #include "framework/line.h"
 #include "framework/objectref.h"
@@ -26,8 +28,6 @@ SkySceneServices g_SkySceneServices;
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943278;
-constexpr double kRadToDeg = 57.29577951308238;
 
 // Unit vectors of the 240 zone centres (J2000 equator).
 struct ZoneCentres {
@@ -36,7 +36,7 @@ struct ZoneCentres {
     {
         for (int s = 0; s < 24; ++s)
             for (int b = 0; b < 10; ++b)
-                v[10 * s + b] = VectorFromAngles((15 * s + 7.5) * kDegree, (15 * b - 75 + 7.5) * kDegree);
+                v[10 * s + b] = VectorFromAngles((15 * s + 7.5) * kDegToRadRounded, (15 * b - 75 + 7.5) * kDegToRadRounded);
     }
 };
 const ZoneCentres& Centres()
@@ -257,7 +257,7 @@ double T_Sky::SunAltitudeDegrees(const SkyViewState& view, const DisplaySettings
     double azimuth = 0.0, altitude = 0.0;
     FromRAToAzm(1, horizon, body, &view.m_frameMatrices[kReductionMatrix][0][0], polar[1], polar[2], &azimuth,
                 &altitude);
-    return altitude * kRadToDeg;
+    return altitude * kRadToDegRounded;
 }
 
 COLORREF T_Sky::ClearRasterColour(double h, const RasterInfo* raster)
@@ -322,24 +322,87 @@ std::vector<std::string> T_Sky::TakeFrameMessages()
     return out;
 }
 
-void T_Sky::StepLocked(RasterSurface* surface, const char* name, bool withDC, bool spriteRaster,
-                       void (*body)(T_Sky&, const RasterInfo&, CDC*))
+// One step of the frame, in the order of the table below. A layer is one row: when its
+// step runs, what it loads or frees outside the lock, and a small adapter from the frame
+// context to the layer's own Draw.
+struct T_Sky::FrameStep {
+    enum Lock { kNoLock, kRaster, kRasterAndDC, kOwnLock };
+    const char* name;
+    Lock lock;          // kOwnLock: the step locks the surface itself
+    bool spriteRaster;  // the sprite and line drawers draw into the locked raster
+    bool (*shown)(const T_Sky& sky, const DisplaySettings& s, const SkyViewState& view);
+    void (*prepare)(T_Sky& sky, bool shown);  // outside the lock; null for none
+    void (*draw)(T_Sky& sky, const SkyFrameContext& frame);
+};
+
+void T_Sky::RunStep(const FrameStep& step, RasterSurface* surface)
 {
-    m_lastSteps.push_back(name);
+    const bool shown = step.shown(*this, *m_settings, *m_view);
+    if (step.prepare)
+        step.prepare(*this, shown);
+    if (!shown)
+        return;
+    m_lastSteps.push_back(step.name);
+    g_SkyFrame.m_surface = surface;
+    if (step.lock == FrameStep::kNoLock || step.lock == FrameStep::kOwnLock) {
+        step.draw(*this, g_SkyFrame);
+        return;
+    }
     RasterInfo raster;
     if (!surface->Lock(0, raster))
         return;
-    if (spriteRaster) {
+    if (step.spriteRaster) {
         SetSpriteRaster(raster);
         SetLineRaster(raster);
     }
-    HDC hdc = withDC ? surface->GetDC() : nullptr;
-    CDC* dc = hdc ? CDC::FromHandle(hdc) : nullptr;
-    body(*this, raster, dc);
+    HDC hdc = step.lock == FrameStep::kRasterAndDC ? surface->GetDC() : nullptr;
+    g_SkyFrame.m_raster = &raster;
+    g_SkyFrame.m_dc = hdc ? CDC::FromHandle(hdc) : nullptr;
+    step.draw(*this, g_SkyFrame);
+    g_SkyFrame.m_raster = nullptr;
+    g_SkyFrame.m_dc = nullptr;
     if (hdc)
         surface->ReleaseDC(hdc);
     surface->Unlock();
 }
+
+void T_Sky::PublishLimitingMagnitude(DisplaySettings& settings)
+{
+    if (settings.m_magnitudeLinkedToZoom) {
+        g_BaseLimitingMagnitude = settings.m_baseLimitingMagnitude;
+        settings.m_limitingMagnitude = static_cast<float>(ComputeLimitingMagnitude());
+    } else {
+        g_LimitingMagnitudeCode = LimitingMagnitudeCode(settings.m_limitingMagnitude);
+    }
+}
+
+namespace {
+
+// The horizon is drawn before the sky objects when transparent, after the bodies when
+// opaque.
+bool HorizonShown(const T_Sky& sky, const DisplaySettings& s, const SkyViewState& view, int16_t setting)
+{
+    return sky.GetMarkersLayer() && view.m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn &&
+           s.m_horizonSetting == setting;
+}
+
+// The number the screen's guides call carries (the printed chart's carries 5); the layer
+// does not read it.
+constexpr int kMarkersOnScreen = 6;
+
+// A small-body catalogue is read while its layer is shown and released when it is not.
+void KeepCatalogue(T_CatalogueBodyLayer* layer, bool shown)
+{
+    if (layer && shown)
+        layer->LoadCatalogue();
+    else if (layer)
+        layer->FreeCatalogue();
+}
+
+constexpr int16_t kHorizonFirst = HorizonSetting::Shown + HorizonSetting::Transparent;
+constexpr int16_t kHorizonLast = HorizonSetting::Shown + HorizonSetting::Opaque;
+
+}  // namespace
 
 int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySettings* settings)
 {
@@ -357,115 +420,113 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
     m_view = view;
     g_pSkyViewState = view;
     UpdateVisibleZones();
-
-    // Limiting magnitude.
-    if (settings->m_magnitudeLinkedToZoom) {
-        g_BaseLimitingMagnitude = settings->m_baseLimitingMagnitude;
-        settings->m_limitingMagnitude = static_cast<float>(ComputeLimitingMagnitude());
-    } else {
-        g_LimitingMagnitudeCode = LimitingMagnitudeCode(settings->m_limitingMagnitude);
-    }
+    PublishLimitingMagnitude(*settings);
     if (g_SkySceneServices.paletteCheck)
         g_SkySceneServices.paletteCheck();
 
-    if (m_planets && (settings->m_planetsOn || settings->m_moonsOn))
-        StepLocked(surface, "Planet", false, false, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-            sky.m_LockedBlock = sky.m_planets.get();
-            sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
-            sky.m_planets->ComputePositions(&r, &sky.m_settings->m_planetsOn, sky.m_Items);
-            sky.m_LockedBlock = nullptr;
-        });
+    using S = const DisplaySettings&;
+    using V = const SkyViewState&;
+    using F = const SkyFrameContext&;
+    static const FrameStep kSteps[] = {
+        {"Planet", FrameStep::kRaster, false,
+         [](const T_Sky& sky, S s, V) { return sky.m_planets && (s.m_planetsOn || s.m_moonsOn); }, nullptr,
+         [](T_Sky& sky, F f) {
+             sky.m_LockedBlock = sky.m_planets.get();
+             sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
+             sky.m_planets->ComputePositions(f.m_raster, &sky.m_settings->m_planetsOn, sky.m_Items);
+             sky.m_LockedBlock = nullptr;
+         }},
+        {"ClearRaster", FrameStep::kOwnLock, false, [](const T_Sky&, S, V) { return true; },
+         [](T_Sky&, bool) { g_SkyBrightness = 0; },
+         [](T_Sky& sky, F f) { sky.ClearRaster(f.m_surface); }},
+        {"MilkyWay", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S s, V v) {
+             return sky.m_milkyWay && s.m_milkyWayOn && v.m_fieldOfView > 0.0017 && g_SkyBrightness < 1;
+         },
+         nullptr, [](T_Sky& sky, F f) { sky.m_milkyWay->Draw(f.m_raster, sky.m_view, f.m_dc); }},
+        {"Horizon", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S s, V v) { return HorizonShown(sky, s, v, kHorizonFirst); }, nullptr,
+         [](T_Sky& sky, F f) { sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn); }},
+        {"NonStellar", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S s, V) { return sky.m_nonStellars && s.m_deepSkyOn; }, nullptr,
+         [](T_Sky& sky, F f) { sky.m_nonStellars->Draw(f.m_dc, f.m_raster, &sky.m_settings->m_deepSkyOn); }},
+        {"Constel", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S s, V) { return sky.m_constellations && s.m_constellationsOn; }, nullptr,
+         [](T_Sky& sky, F f) {
+             if (sky.m_settings->m_constellationOptions[2] >= 10 && sky.m_constellations->ChildCount() == 0)
+                 sky.m_constellations->LoadPictureOutlines("CATALOGS:CONSTELL.DAT", "_CSL");
+             sky.m_constellations->Draw(f.m_dc, f.m_raster, &sky.m_settings->m_constellationsOn,
+                                        &sky.m_SearchSpace);
+         }},
+        {"Stars", FrameStep::kRaster, true, [](const T_Sky& sky, S s, V) { return sky.m_stars && s.m_starsOn; },
+         [](T_Sky& sky, bool shown) {
+             if (shown)
+                 sky.m_stars->LoadCatalogue();
+         },
+         [](T_Sky& sky, F f) {
+             sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
+             sky.m_stars->Draw(f.m_raster, &sky.m_settings->m_starsOn);
+             sky.m_LockedBlock = nullptr;
+         }},
+        {"Marker", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S s, V) { return sky.m_markers && s.m_guidesOn; }, nullptr,
+         [](T_Sky& sky, F f) { sky.m_markers->Draw(f.m_dc, &sky.m_settings->m_guidesOn, kMarkersOnScreen, f.m_raster); }},
+        {"Asteroid", FrameStep::kRaster, true,
+         [](const T_Sky& sky, S s, V) { return sky.m_asteroids && s.m_asteroidsOn; },
+         [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_asteroids.get(), shown); },
+         [](T_Sky& sky, F f) {
+             sky.m_asteroids->Draw(f.m_raster, &sky.m_settings->m_asteroidsOn, sky.m_Items);
+             sky.m_LockedBlock = nullptr;
+         }},
+        {"Comet", FrameStep::kRaster, true, [](const T_Sky& sky, S s, V) { return sky.m_comets && s.m_cometsOn; },
+         [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_comets.get(), shown); },
+         [](T_Sky& sky, F f) {
+             sky.m_comets->Draw(f.m_raster, &sky.m_settings->m_cometsOn, sky.m_Items);
+             sky.m_LockedBlock = nullptr;
+         }},
+        {"SpaceCraft", FrameStep::kRaster, true,
+         [](const T_Sky& sky, S s, V) { return sky.m_spaceCraft && s.m_spacecraftOn; }, nullptr,
+         [](T_Sky& sky, F f) {
+             sky.m_spaceCraft->ComputePositions(f.m_raster, &sky.m_settings->m_spacecraftOn, sky.m_Items);
+         }},
+        {"Sort", FrameStep::kNoLock, false, [](const T_Sky&, S, V) { return true; }, nullptr,
+         [](T_Sky& sky, F) { sky.SortItems(); }},
+        {"LabelTexts", FrameStep::kRasterAndDC, true,
+         [](const T_Sky&, S s, V) {
+             return s.m_constellationOptions[3] != 0 || s.m_deepSkyLabels != 0 || s.m_starLabels != 0;
+         },
+         nullptr, [](T_Sky& sky, F f) { sky.DrawLabelTexts(f.m_dc); }},
+        // The orbits and the bodies, far to near.
+        {"DrawLabel", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S, V) { return !sky.m_Items->empty() || !sky.m_Orbits.empty(); }, nullptr,
+         [](T_Sky& sky, F f) { sky.DrawBodies(f.m_dc, *f.m_raster); }},
+        {"Horizon", FrameStep::kRasterAndDC, true,
+         [](const T_Sky& sky, S s, V v) { return HorizonShown(sky, s, v, kHorizonLast); }, nullptr,
+         [](T_Sky& sky, F f) { sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn); }},
+    };
+    for (const FrameStep& step : kSteps)
+        RunStep(step, surface);
+    g_SkyFrame.m_surface = nullptr;
 
-    g_SkyBrightness = 0;
-    m_lastSteps.push_back("ClearRaster");
-    RasterInfo raster;
-    COLORREF sky = 0;
-    if (surface->Lock(0, raster)) {
-        if (g_ColourRampsDirty)
-            BuildColourRamps(NightRampSaturation(settings->m_starSaturation), kNightRampStartValue, &raster);
-        sky = ClearRasterColour(SunAltitudeDegrees(*view, *settings), &raster);
-        surface->Unlock();
-        surface->Clear(sky);
-    }
-    SelectColourRamps();
-
-    const DisplaySettings& s = *settings;
-    if (m_milkyWay && s.m_milkyWayOn && view->m_fieldOfView > 0.0017 && g_SkyBrightness < 1)
-        StepLocked(surface, "MilkyWay", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            sky.m_milkyWay->Draw(&r, sky.m_view, dc);
-        });
-    const bool horizonShown = m_markers && view->m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn;
-    if (horizonShown && s.m_horizonSetting == 11)
-        StepLocked(surface, "Horizon", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            sky.m_markers->DrawHorizon(dc, &r, &sky.m_settings->m_guidesOn);
-        });
-    if (m_nonStellars && s.m_deepSkyOn)
-        StepLocked(surface, "NonStellar", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            sky.m_nonStellars->Draw(dc, &r, &sky.m_settings->m_deepSkyOn);
-        });
-    if (m_constellations && s.m_constellationsOn)
-        StepLocked(surface, "Constel", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            if (sky.m_settings->m_constellationOptions[2] >= 10 && sky.m_constellations->ChildCount() == 0)
-                sky.m_constellations->LoadPictureOutlines("CATALOGS:CONSTELL.DAT", "_CSL");
-            sky.m_constellations->Draw(dc, &r, &sky.m_settings->m_constellationsOn, &sky.m_SearchSpace);
-        });
-    if (m_stars && s.m_starsOn) {
-        m_stars->LoadCatalogue();
-        StepLocked(surface, "Stars", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-            sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
-            sky.m_stars->Draw(&r, &sky.m_settings->m_starsOn);
-            sky.m_LockedBlock = nullptr;
-        });
-    }
-    if (m_markers && s.m_guidesOn)
-        StepLocked(surface, "Marker", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            sky.m_markers->Draw(dc, &sky.m_settings->m_guidesOn, 6, &r);
-        });
-    if (m_asteroids) {
-        if (s.m_asteroidsOn) {
-            m_asteroids->LoadCatalogue();
-            StepLocked(surface, "Asteroid", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-                sky.m_asteroids->Draw(&r, &sky.m_settings->m_asteroidsOn, sky.m_Items);
-                sky.m_LockedBlock = nullptr;
-            });
-        } else {
-            m_asteroids->FreeCatalogue();
-        }
-    }
-    if (m_comets) {
-        if (s.m_cometsOn) {
-            m_comets->LoadCatalogue();
-            StepLocked(surface, "Comet", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-                sky.m_comets->Draw(&r, &sky.m_settings->m_cometsOn, sky.m_Items);
-                sky.m_LockedBlock = nullptr;
-            });
-        } else {
-            m_comets->FreeCatalogue();
-        }
-    }
-    if (m_spaceCraft && s.m_spacecraftOn)
-        StepLocked(surface, "SpaceCraft", false, true, [](T_Sky& sky, const RasterInfo& r, CDC*) {
-            sky.m_spaceCraft->ComputePositions(&r, &sky.m_settings->m_spacecraftOn, sky.m_Items);
-        });
-    m_lastSteps.push_back("Sort");
-    SortItems();
-    if (s.m_constellationOptions[3] != 0 || s.m_deepSkyLabels != 0 || s.m_starLabels != 0)
-        StepLocked(surface, "LabelTexts", true, true, [](T_Sky& sky, const RasterInfo&, CDC* dc) {
-            sky.DrawLabelTexts(dc);
-        });
-    if (!m_Items->empty() || !m_Orbits.empty())  // orbits and bodies, far to near
-        StepLocked(surface, "DrawLabel", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            sky.DrawBodies(dc, r);
-        });
-    if (horizonShown && s.m_horizonSetting == 12)
-        StepLocked(surface, "Horizon", true, true, [](T_Sky& sky, const RasterInfo& r, CDC* dc) {
-            sky.m_markers->DrawHorizon(dc, &r, &sky.m_settings->m_guidesOn);
-        });
     if (g_SkySceneServices.drawLoadedPicture)
         g_SkySceneServices.drawLoadedPicture(surface);
     g_TrailCommand = 0;
     ReleaseColourRamps();
     return 1;
+}
+
+void T_Sky::ClearRaster(RasterSurface* surface)
+{
+    RasterInfo raster;
+    COLORREF sky = 0;
+    if (surface->Lock(0, raster)) {
+        if (g_ColourRampsDirty)
+            BuildColourRamps(NightRampSaturation(m_settings->m_starSaturation), kNightRampStartValue, &raster);
+        sky = ClearRasterColour(SunAltitudeDegrees(*m_view, *m_settings), &raster);
+        surface->Unlock();
+        surface->Clear(sky);
+    }
+    SelectColourRamps();
 }
 
 void T_Sky::DrawLabelTexts(CDC* dc)

@@ -7,7 +7,14 @@
 #include "framework/rastersurface.h"
 #include "framework/searchspace.h"
 #include "framework/skyviewstate.h"
+#include "sky/constellations.h"
+#include "sky/markers.h"
+#include "sky/milkyway.h"
+#include "sky/nonstellars.h"
+#include "sky/planets.h"
 #include "sky/skylayer.h"
+#include "sky/smallbodies.h"
+#include "sky/stars.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -134,8 +141,16 @@ public:
     int32_t m_PositionOwnerKey = 0;
 
 private:
-    void StepLocked(RasterSurface* surface, const char* name, bool withDC, bool spriteRaster,
-                    void (*body)(T_Sky&, const RasterInfo&, CDC*));
+    struct FrameStep;
+    // Runs one step of the frame: its preparation, then (when shown) its drawing with
+    // the surface locked as the step asks.
+    void RunStep(const FrameStep& step, RasterSurface* surface);
+    // The frame's limiting magnitude, in this one place: when linked to the zoom it is
+    // computed and written into the drawn settings every frame; otherwise its code is
+    // published for the layers.
+    void PublishLimitingMagnitude(DisplaySettings& settings);
+    // The frame's sky colour and colour ramps; the surface cleared to the sky colour.
+    void ClearRaster(RasterSurface* surface);
 
     // The texts of the placed labels; the bodies far to near.
     void DrawLabelTexts(CDC* dc);

@@ -1,6 +1,8 @@
 // The solar-system bodies of the last frame on the printed chart, and the orbit
 // drawing the screen and the paper share.
 #include "sky/sky.h"
+#include "framework/constants.h"
+#include "framework/codes.h"
 #include "framework/fixedproj.h"
 #include "framework/vecmath.h"
 #include "platform/afx.h"
@@ -14,16 +16,15 @@
 
 namespace {
 
-constexpr double kKmPerAu = 149597870.66;
 // The display mode of a drawn body: 1 symbol, 2 disc, 3 picture or globe (0 none);
 // the selected comet and asteroid have modes of their own.
 int ItemDisplayMode(const SkyItem& item, const DisplaySettings& s)
 {
     switch (item.m_type) {
-    case 3: return s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
-    case 4: return s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
-    case 6: return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyOptions[0][item.m_index] : 0;
-    case 7: return s.m_selectedSpacecraftMode;
+    case OBJ_COMET: return s.m_selectedComet.GetId() == item.m_index ? s.m_selectedCometMode : s.m_cometDisplayMode;
+    case OBJ_ASTEROID: return s.m_selectedAsteroid.GetId() == item.m_index ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+    case OBJ_BODY: return item.m_index >= 0 && item.m_index < kBodyCount ? s.m_bodyDisplayMode[item.m_index] : 0;
+    case OBJ_SPACECRAFT: return s.m_selectedSpacecraftMode;
     default: return 0;
     }
 }
@@ -69,17 +70,17 @@ int PrintItemMode(const SkyItem& item, const DisplaySettings& s, int overlay, in
 {
     symbol = 0;
     switch (item.m_type) {
-    case 3:
+    case OBJ_COMET:
         if (!s.m_cometsOn)
             return 0;
         symbol = 40;
         break;
-    case 4:
+    case OBJ_ASTEROID:
         if (!s.m_asteroidsOn)
             return 0;
         symbol = 30;
         break;
-    case 6:
+    case OBJ_BODY:
         if (!s.m_planetsOn && !s.m_moonsOn)
             return 0;
         symbol = item.m_index < 11 ? item.m_index + 10 : 21;
@@ -90,7 +91,7 @@ int PrintItemMode(const SkyItem& item, const DisplaySettings& s, int overlay, in
     const int mode = ItemDisplayMode(item, s);
     if (mode < 1 || mode > 3)
         return 0;
-    if (overlay && (item.m_type != 6 || mode != 3))
+    if (overlay && (item.m_type != OBJ_BODY || mode != BodyDisplayMode::Globe))
         return 0;
     return mode;
 }
@@ -114,10 +115,10 @@ void T_Sky::DrawTrailsForPrint(CDC* dc, DisplaySettings& s, PrintLegend& legend,
             continue;
         int code = 0;
         switch (p.type) {
-        case 3: code = 40; break;
-        case 4: code = 30; break;
-        case 6: code = p.index >= 0 && p.index < 11 ? p.index + 10 : 21; break;
-        case 7: code = 70; break;
+        case OBJ_COMET: code = 40; break;
+        case OBJ_ASTEROID: code = 30; break;
+        case OBJ_BODY: code = p.index >= 0 && p.index < 11 ? p.index + 10 : 21; break;
+        case OBJ_SPACECRAFT: code = 70; break;
         default: continue;
         }
         legend.DrawSymbol(dc, int(at.x), int(at.y), 0, code, 1.0);
@@ -142,7 +143,7 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
     // A body drawn by its layer into the legend's surface, at its place on the chart
     // reduced, with the surface's own view state.
     auto drawIntoSurface = [&](const SkyItem& item, double x, double y, const RasterInfo& into) {
-        if (!m_planets || item.m_type != 6)
+        if (!m_planets || item.m_type != OBJ_BODY)
             return 0;  // the comet and asteroid layers have no item drawer of their own
         SkyItem reduced = item;
         const double k = printView->m_halfScreenDiagonal / frame.m_halfScreenDiagonal / reduction;
@@ -171,7 +172,7 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
             if (mode == 1) {
                 legend->DrawSymbol(dc, int(x), int(y), 0, symbol, 1.0);
             } else if (mode == 2) {
-                const int r = std::max(1, int(ProjectedRadius(item.m_diameter / 2.0, item.m_distance * kKmPerAu,
+                const int r = std::max(1, int(ProjectedRadius(item.m_diameter / 2.0, item.m_distance * kAuKm,
                                                               printView->m_projectionScale)));
                 CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(HBRUSH(GetStockObject(BLACK_BRUSH))));
                 dc->Ellipse(int(x) - r, int(y) - r, int(x) + r + 1, int(y) + r + 1);

@@ -7,12 +7,21 @@
 #include "framework/skyviewstate.h"
 #include <cstdint>
 
+class CDC;
+class RasterSurface;
+struct RasterInfo;
+
 struct SkyFrameContext {
     int16_t m_skyBrightness = 0;              // 0 night .. 4 day; set by the clear step
     uint8_t m_limitingMagnitudeCode = 80;     // (limiting magnitude + 2) x 10
     float m_baseLimitingMagnitude = 6.0f;     // limiting magnitude at a 37-degree field
     const void* m_currentRamps = nullptr;     // colour ramps of the sprite drawers
     double m_yearsSinceJ2000 = 0.0;           // of the displayed time
+    // The step under way: the surface of the frame, its locked raster and its DC (null
+    // when the step runs without them).
+    RasterSurface* m_surface = nullptr;
+    const RasterInfo* m_raster = nullptr;
+    CDC* m_dc = nullptr;
 };
 
 extern SkyFrameContext g_SkyFrame;

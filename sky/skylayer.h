@@ -1,6 +1,6 @@
-// The base every sky layer shares and the layer classes of the scene. Each layer gets
-// a pointer to its own block of the display settings; the layers that are still to be
-// filled in draw nothing.
+// The base every sky layer shares, and the sky graphics the layers draw with. Each
+// layer gets a pointer to its own block of the display settings. The layers have
+// headers of their own that build on this one; this one includes none of them.
 #pragma once
 #include "framework/raster.h"
 #include "framework/searchspace.h"
@@ -43,85 +43,6 @@ protected:
     const void* m_settings = nullptr;
 };
 
-class T_MilkyWay : public T_SkyLayer {
-public:
-    void Init() { m_initialised = 1; }
-    void Draw(const RasterInfo*, const SkyViewState*, CDC*) {}
-    int m_initialised = 0;
-};
-
-class T_NonStellars : public T_SkyLayer {
-public:
-    void Init(const int16_t* zones, SearchSpace* space) { m_zoneTable = zones; m_space = space; m_initialised = 1; }
-    void Draw(CDC*, const RasterInfo*, const void*) {}
-    SearchSpace* m_space = nullptr;
-    int m_initialised = 0;
-};
-
-class T_Constellations : public T_SkyLayer {
-public:
-    void Init(SearchSpace* space) { m_space = space; m_initialised = 1; }
-    void Draw(CDC*, const RasterInfo*, const void*, SearchSpace*) {}
-    // Picture outlines come with the constellation catalogue; 0 while none are read.
-    int LoadPictureOutlines(const char*, const char*) { ++m_pictureLoads; return 0; }
-    SearchSpace* m_space = nullptr;
-    int m_initialised = 0;
-    int m_pictureLoads = 0;
-};
-
-class T_Markers : public T_SkyLayer {
-public:
-    void Init(SearchSpace* space) { m_space = space; m_initialised = 1; }
-    void Draw(CDC*, const void*, int, const RasterInfo*) {}
-    void DrawHorizon(CDC*, const RasterInfo*, const void*) { ++m_horizonDraws; }
-    SearchSpace* m_space = nullptr;
-    int m_initialised = 0;
-    int m_horizonDraws = 0;
-};
-
-
-// The small-body layers share the orbit map, the label grid and an integration context.
-class T_SmallBodyLayer : public T_SkyLayer {
-public:
-    void Init(OrbitMap* orbits, SearchSpace* space, void* integration)
-    {
-        m_orbits = orbits;
-        m_space = space;
-        m_integration = integration;
-        m_initialised = 1;
-    }
-    // The object loaded into the integration context is reloaded on the next request.
-    void ForgetSelection() { m_loadedId = -1; m_loadedCompanion = -1; }
-    OrbitMap* m_orbits = nullptr;
-    SearchSpace* m_space = nullptr;
-    void* m_integration = nullptr;
-    int32_t m_loadedId = -1;
-    int32_t m_loadedCompanion = -1;
-    int m_initialised = 0;
-};
-
-class T_Asteroids : public T_SmallBodyLayer {
-public:
-    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
-    void FreeCatalogue() { m_catalogueLoaded = 0; }
-    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
-    int m_catalogueLoaded = 0;
-};
-
-class T_Comets : public T_SmallBodyLayer {
-public:
-    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
-    void FreeCatalogue() { m_catalogueLoaded = 0; }
-    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
-    int m_catalogueLoaded = 0;
-};
-
-class T_SpaceCraft : public T_SmallBodyLayer {
-public:
-    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
-};
-
-
 // Turns a virtual media path ("MEDIA:SKYOBJCT:...") into a file path; an empty
 // string when the file is found under no data folder.
 typedef const char* (*SkyPathResolver)(const char* virtualPath);
@@ -149,8 +70,3 @@ void ReleaseSkyGraphics();
 // The 64K table of 5-6-5 colours to palette indices (null before start-up); the one
 // of framework/skyutil.h.
 uint8_t* GetPaletteIndexTable();
-
-// The star layer and the Sun and planets layer have headers of their own; they
-// build on the base above.
-#include "sky/stars.h"
-#include "sky/planets.h"

@@ -7,6 +7,7 @@
 // Header-only, so that the catalogue builders share the rule with the program.
 #pragma once
 #include <cmath>
+#include "framework/constants.h"
 #include <cstdint>
 
 constexpr int kSkyZoneCount = 242;
@@ -18,19 +19,17 @@ constexpr int kNorthCapZone = 241;
 // belongs to the top band (9) of its sector, as -75 degrees belongs to band 0.
 inline int SkyZoneOf(double rightAscension, double declination)
 {
-    constexpr double kPi = 3.14159265358979323846;
-    constexpr double kDegree = kPi / 180.0;
     double a = std::fmod(rightAscension, 2.0 * kPi);
     if (a < 0.0)
         a += 2.0 * kPi;
     if (!(a < 2.0 * kPi))  // rounding of a tiny negative value, or not a number
         a = 0.0;
-    const double d = declination / kDegree;
+    const double d = declination / kDegToRad;
     if (d > 75.0)
         return kNorthCapZone;
     if (d < -75.0)
         return kSouthCapZone;
-    int sector = static_cast<int>(a / (15.0 * kDegree));
+    int sector = static_cast<int>(a / (15.0 * kDegToRad));
     if (sector > 23)
         sector = 23;
     int band = static_cast<int>((d + 75.0) / 15.0);

@@ -1,4 +1,6 @@
 #include "sky/solarsystem.h"
+#include "framework/constants.h"
+#include "framework/codes.h"
 
 #include "sky/globe.h"
 #include "sky/planets.h"
@@ -43,9 +45,10 @@ void SortRange(SkyItemArray& a, ptrdiff_t lo, ptrdiff_t hi)
     }
 }
 
-int16_t BodyByte(const DisplaySettings& s, int array, int b)
+// One body's entry of a per-body option array; 0 outside the bodies.
+int16_t BodyOption(const uint8_t (&options)[kBodyCount], int b)
 {
-    return b >= 0 && b < kBodyCount ? s.m_bodyOptions[array][b] : 0;
+    return b >= 0 && b < kBodyCount ? options[b] : 0;
 }
 
 // The selected body: the whole int32 when its first word is set, else the second word.
@@ -121,14 +124,14 @@ void FrameListStack::FreeAll()
 bool TrailStillWanted(const TrailPoint& p, const DisplaySettings& s)
 {
     switch (p.type) {
-    case 3:
+    case OBJ_COMET:
         return s.m_showSelectedComet && s.m_selectedCometPath && s.m_cometsOn && SelectedId(s.m_selectedComet) == p.index;
-    case 4:
+    case OBJ_ASTEROID:
         return s.m_selectedAsteroidPath && s.m_showSelectedAsteroid && s.m_asteroidsOn &&
                SelectedId(s.m_selectedAsteroid) == p.index;
-    case 6:
-        return BodyByte(s, 0, p.index) != 0 && (BodyByte(s, 4, p.index) & 1) && BodyGroupOn(s, p.index);
-    case 7:
+    case OBJ_BODY:
+        return BodyOption(s.m_bodyDisplayMode, p.index) != 0 && (BodyOption(s.m_bodyTrail, p.index) & 1) && BodyGroupOn(s, p.index);
+    case OBJ_SPACECRAFT:
         return s.m_selectedSpacecraftPath && s.m_spacecraftOn && SelectedId(s.m_selectedSpacecraft) == p.index;
     default:
         return true;
@@ -165,12 +168,12 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
     long sun = -1, moon = -1;
     for (size_t k = 0; k < items.size(); ++k) {
         const SkyItem& it = items[k];
-        if (it.m_type != 6)
+        if (it.m_type != OBJ_BODY)
             continue;
         const int b = it.m_index;
         if (!BodyGroupOn(s, b))
             continue;
-        const int mode = BodyByte(s, 0, b);
+        const int mode = BodyOption(s.m_bodyDisplayMode, b);
         if (view && view->m_onBodySurface && b == surfaceBody && mode == 3)
             continue;
         if (brightness >= 1 && brightness <= 3) {
@@ -192,7 +195,7 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
     }
     if (bright) {
         if (sun >= 0)
-            out.push_back({size_t(sun), BodyByte(s, 0, 10) == 3, true});
+            out.push_back({size_t(sun), BodyOption(s.m_bodyDisplayMode, 10) == 3, true});
         if (moon >= 0 && e < 0.000135)
             out.push_back({size_t(moon), false, true});
     }
@@ -210,10 +213,10 @@ int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const Sk
         const double e = (x - it.m_x) * (x - it.m_x) + (y - it.m_y) * (y - it.m_y);
         int mode = 0;
         switch (it.m_type) {
-        case 3: mode = s.m_cometDisplayMode; break;
-        case 4: mode = s.m_asteroidDisplayMode; break;
-        case 7: mode = s.m_selectedSpacecraftMode; break;
-        case 6: mode = BodyByte(s, 0, it.m_index); break;
+        case OBJ_COMET: mode = s.m_cometDisplayMode; break;
+        case OBJ_ASTEROID: mode = s.m_asteroidDisplayMode; break;
+        case OBJ_SPACECRAFT: mode = s.m_selectedSpacecraftMode; break;
+        case OBJ_BODY: mode = BodyOption(s.m_bodyDisplayMode, it.m_index); break;
         default: break;
         }
         double R = m;
@@ -225,7 +228,7 @@ int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const Sk
         if (!(e < R * R))
             continue;
         // A hidden body's category adds nothing and stops nothing.
-        if (it.m_type == 6 && !BodyGroupOn(s, it.m_index))
+        if (it.m_type == OBJ_BODY && !BodyGroupOn(s, it.m_index))
             continue;
         out.push_back({int16_t(it.m_type), it.m_index, it.m_name});
         if (inside)
@@ -243,7 +246,7 @@ void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Pla
         return;
     const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
     for (const TrailPoint& p : TrailPointsToDraw(planets.m_trails, s, farDistance, nearDistance)) {
-        if (p.type != 6 || p.index < 0 || p.index >= kBodyCount)
+        if (p.type != OBJ_BODY || p.index < 0 || p.index >= kBodyCount)
             continue;  // the small-body layers draw their own trails
         Vector3 d = VectorFromAngles(p.lon, p.lat);
         ProjPointD at{0, 0};
@@ -256,7 +259,7 @@ void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Pla
         item.m_y = at.y;
         item.m_distance = p.distance;
         item.m_visible = 1;
-        uint8_t& mode = s.m_bodyOptions[0][p.index];
+        uint8_t& mode = s.m_bodyDisplayMode[p.index];
         const uint8_t saved = mode;
         mode = 1;
         planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, 1);
@@ -290,16 +293,15 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
 {
     if (orbits.empty() || !(p > 8.0))
         return 0;
-    constexpr double kAuKm = 149597870.66;
     const double cl = std::cos(double(item.m_lat));
     const Vector3 away = {-(cl * std::cos(double(item.m_lon))), -(cl * std::sin(double(item.m_lon))),
                           -std::sin(double(item.m_lat))};
     const Vector3 P = Vector3Scale(double(item.m_distance) * kAuKm,
                                    Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), away));
-    const bool body = item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount;
-    const int16_t magnification = body && BodyByte(s, 1, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
+    const bool body = item.m_type == OBJ_BODY && item.m_index >= 0 && item.m_index < kBodyCount;
+    const int16_t magnification = body && BodyOption(s.m_bodyMagnified, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
     const uint32_t ownKey = uint32_t(item.m_type * 10000 + item.m_index);
-    const bool ownInMode3 = body && BodyByte(s, 0, item.m_index) == 3;
+    const bool ownInMode3 = body && BodyOption(s.m_bodyDisplayMode, item.m_index) == 3;
     int drawn = 0;
     for (auto& [key, entry] : orbits) {
         const bool own = key == ownKey && ownInMode3;
@@ -360,9 +362,9 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
             drawn = 1;
             bodyDrawn = true;
         }
-        if (item.m_type == 6 && item.m_index >= 0 && item.m_index < kBodyCount &&
+        if (item.m_type == OBJ_BODY && item.m_index >= 0 && item.m_index < kBodyCount &&
             (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {
-            if (g_TrailCommand == 1 && s.m_bodyOptions[4][item.m_index])
+            if (g_TrailCommand == 1 && s.m_bodyTrail[item.m_index])
                 planets.m_trails.AddToCurrent(
                     {6, item.m_index, item.m_lon, item.m_lat, item.m_distance});
             if (item.m_label && dc) {

@@ -1,5 +1,6 @@
 #include "sky/stars.h"
-#include "framework/displaysettings.h"
+#include "framework/codes.h"
+#include "framework/settingsblocks.h"
 #include "framework/objectref.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fixedproj.h"
@@ -9,6 +10,7 @@
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
 #include "sky/stars_place.h"
+#include "sky/stars_walk.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -28,29 +30,6 @@ void DefaultReport(const char* text)
         AfxMessageBox(text, MB_OK);
     else
         std::fprintf(stderr, "%s\n", text);
-}
-
-template <class T>
-T Field(const void* block, size_t offset)
-{
-    T v;
-    std::memcpy(&v, static_cast<const uint8_t*>(block) + offset, sizeof v);
-    return v;
-}
-
-// Stars settings offsets from DisplaySettings::m_starsOn.
-constexpr size_t Off(size_t field) { return field - offsetof(DisplaySettings, m_starsOn); }
-
-// The spectral class mapped onto the O..M scale (S, R, N and C stars folded in).
-int FoldSpectral(int c)
-{
-    if (c >= 100)
-        c = 64;
-    if (c >= 80)
-        c = 44;
-    if (c >= 70)
-        c = 52;
-    return c;
 }
 
 }  // namespace
@@ -118,26 +97,6 @@ std::vector<uint8_t> ReadWhole(const std::string& path, bool& found)
 }  // namespace
 
 void (*T_Stars::s_report)(const char* text) = DefaultReport;
-
-StarSettings ReadStarSettings(const void* block)
-{
-    StarSettings s;
-    if (!block)
-        return s;
-    s.on = Field<int16_t>(block, 0);
-    s.catalogue = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starCatalogue)));
-    s.drawMode = Field<int16_t>(block, Off(offsetof(DisplaySettings, m_starDrawMode)));
-    s.brightLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starBrightLimit)));
-    s.faintLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starFaintLimit)));
-    s.labelLimit = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starLabelLimit)));
-    std::memcpy(s.spectralRange, static_cast<const uint8_t*>(block) + Off(offsetof(DisplaySettings, m_starSpectralRange)), 2);
-    std::memcpy(s.luminosityRange,
-                static_cast<const uint8_t*>(block) + Off(offsetof(DisplaySettings, m_starLuminosityRange)), 2);
-    s.undefinedFlags = Field<uint8_t>(block, Off(offsetof(DisplaySettings, m_starUndefinedFlags)));
-    s.saturation = Field<int8_t>(block, Off(offsetof(DisplaySettings, m_starSaturation)));
-    s.labels = Field<int8_t>(block, Off(offsetof(DisplaySettings, m_starLabels)));
-    return s;
-}
 
 T_Stars::T_Stars()
 {
@@ -362,74 +321,31 @@ bool T_Stars::ReadZone(DeepFile& f, int zone)
 
 int T_Stars::StartSource(const StarSettings& s) const
 {
-    const bool deep = s.faintLimit > 90 && (s.drawMode != 3 || g_LimitingMagnitudeCode > 90);
+    const bool deep = s.faintLimit > 90 && (s.drawMode != StarDrawMode::MagnitudeSprites || g_LimitingMagnitudeCode > 90);
     if (!deep)
         return kSourceBright;
     switch (s.catalogue) {
-    case 2: return kSourceHip;
-    case 3: return kSourceHd;
-    case 4:
-    case 5: return kSourceBright;
+    case StarCatalogue::Hipparcos: return kSourceHip;
+    case StarCatalogue::HenryDraper: return kSourceHd;
+    case StarCatalogue::FK5:
+    case StarCatalogue::Bright: return kSourceBright;
     default: return kSourceTycho;
     }
 }
 
-inline int T_Stars::FilterVerdict(const FilterTables& t, const StarRecord& r)
+const StarFilter& T_Stars::CurrentFilter() const
 {
-    if (t.catalogueBit && !(r.flags & t.catalogueBit))
-        return 1;
-    if (!t.luminosityOk[r.luminosity] || !t.spectralOk[r.spectral])
-        return 1;
-    return t.magnitude[r.magClass];
-}
-
-void T_Stars::BuildFilterTables(const StarSettings& s) const
-{
-    // FilterStar's answers for the settings, field by field: the catalogue bit a
-    // record must carry, whether each luminosity and spectral value passes, and the
-    // verdict of each magnitude class.
-    FilterTables& t = m_filter;
-    static const uint8_t kCatalogueBit[6] = {0, kStarTycho, kStarHasHip, kStarHd, kStarFk5, kStarBsc};
-    t.catalogueBit = s.catalogue >= 1 && s.catalogue <= 5 ? kCatalogueBit[s.catalogue] : 0;
-    for (int v = 0; v < 256; ++v) {
-        t.luminosityOk[v] = v == 255 ? (s.undefinedFlags & 1) != 0
-                                     : !(v < s.luminosityRange[0] || v > s.luminosityRange[1]);
-        const int c = FoldSpectral(v) + 10;
-        t.spectralOk[v] = v == 255 ? (s.undefinedFlags & 2) != 0 : !(c < s.spectralRange[0] || c > s.spectralRange[1]);
-        uint8_t verdict = 0;
-        if (v < s.brightLimit)
-            verdict = 1;
-        else if ((s.drawMode == 1 || s.drawMode == 3) && v > s.faintLimit)
-            verdict = 2;
-        else if (s.drawMode == 3 && v > g_LimitingMagnitudeCode)
-            verdict = 2;
-        t.magnitude[v] = verdict;
+    if (!m_drawing) {
+        const StarSettings s = ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
+        if (!m_filter.BuiltFor(s, g_LimitingMagnitudeCode))
+            m_filter.Build(s, g_LimitingMagnitudeCode);
     }
-    t.valid = true;
-    t.catalogue = s.catalogue;
-    t.drawMode = s.drawMode;
-    t.brightLimit = s.brightLimit;
-    t.faintLimit = s.faintLimit;
-    t.limitCode = g_LimitingMagnitudeCode;
-    t.undefinedFlags = s.undefinedFlags;
-    std::memcpy(t.spectralRange, s.spectralRange, 2);
-    std::memcpy(t.luminosityRange, s.luminosityRange, 2);
+    return m_filter;
 }
 
 int T_Stars::FilterStar(const StarRecord& r) const
 {
-    // While drawing the tables were made for the frame; otherwise they are made
-    // again whenever the settings they came from have changed.
-    if (!m_drawing) {
-        const StarSettings s = ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
-        const FilterTables& t = m_filter;
-        if (!t.valid || t.catalogue != s.catalogue || t.drawMode != s.drawMode || t.brightLimit != s.brightLimit ||
-            t.faintLimit != s.faintLimit || t.limitCode != g_LimitingMagnitudeCode ||
-            t.undefinedFlags != s.undefinedFlags || std::memcmp(t.spectralRange, s.spectralRange, 2) != 0 ||
-            std::memcmp(t.luminosityRange, s.luminosityRange, 2) != 0)
-            BuildFilterTables(s);
-    }
-    return FilterVerdict(m_filter, r);
+    return CurrentFilter().Verdict(r);
 }
 
 void T_Stars::StarDirection(const StarRecord& r, Vector3& out) const
@@ -458,7 +374,7 @@ bool T_Stars::TakeUserStar(int index, StarRecord& out, Vector3& direction)
     const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
     const UserStar u = ParseUser(m_userStars.data() + size_t(index) * kUserStarRecordSize);
     const double cls = (u.magnitude + 2.0) * 10.0;
-    if (!(cls >= s.brightLimit) || cls > s.faintLimit || (s.drawMode == 3 && cls > g_LimitingMagnitudeCode))
+    if (!(cls >= s.brightLimit) || cls > s.faintLimit || (s.drawMode == StarDrawMode::MagnitudeSprites && cls > g_LimitingMagnitudeCode))
         return false;
     const bool undefinedOk = s.undefinedFlags != 0;
     if (u.spectral == 255) {
@@ -493,6 +409,7 @@ bool T_Stars::TakeUserStar(int index, StarRecord& out, Vector3& direction)
 const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, StarRecord& userOut, Vector3& userDirection)
 {
     const StarSettings s = m_drawing ? m_frameSettings : ReadStarSettings(m_settingsBlock ? m_settingsBlock : m_settings);
+    const StarFilter& filter = CurrentFilter();
     if (!w.started) {
         w = StarWalk{};
         w.started = true;
@@ -514,15 +431,8 @@ const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, Sta
                 if (!ReadZone(f, w.zone))
                     continue;
                 const std::vector<StarRecord>& records = f.decoded[size_t(w.zone)];
-                while (size_t(w.record) < records.size()) {
-                    const StarRecord& r = records[size_t(w.record)];
-                    ++w.record;
-                    const int verdict = m_drawing ? FilterVerdict(m_filter, r) : FilterStar(r);
-                    if (verdict == 2)
-                        break;
-                    if (verdict == 0)
-                        return &r;
-                }
+                if (const StarRecord* r = NextInZone(records.data(), int(records.size()), w.record, filter))
+                    return r;
             }
         } else if (w.source == kSourceBright) {
             if (m_brightLoaded && s.brightLimit < 130) {
@@ -530,15 +440,8 @@ const StarRecord* T_Stars::NextRecord(const int16_t* zoneFlags, StarWalk& w, Sta
                     if (!zoneFlags[w.zone])
                         continue;
                     const StarZoneEntry z = m_brightIndex[w.zone];
-                    while (w.record < z.count) {
-                        const StarRecord& r = m_bright[size_t(z.first + w.record)];
-                        ++w.record;
-                        const int verdict = m_drawing ? FilterVerdict(m_filter, r) : FilterStar(r);
-                        if (verdict == 2)
-                            break;
-                        if (verdict == 0)
-                            return &r;
-                    }
+                    if (const StarRecord* r = NextInZone(m_bright.data() + z.first, z.count, w.record, filter))
+                        return r;
                 }
             }
         } else {
@@ -812,7 +715,7 @@ bool T_Stars::FinishPlacement(const StarRecord& r, int x, int y, PendingStar& ou
     out.y = y;
     out.sprite = nullptr;
     const StarSettings& s = m_frameSettings;
-    if (s.drawMode == 3) {
+    if (s.drawMode == StarDrawMode::MagnitudeSprites) {
         if (m_starSprites) {
             out.desc = SpriteDescriptor{};
             out.desc.sizeMode = 1;
@@ -831,10 +734,10 @@ void T_Stars::DrawProjected(const PendingStar& p)
     const StarRecord& r = *p.record;
     const int x = p.x, y = p.y;
     const StarSettings& s = m_frameSettings;
-    if (s.drawMode == 3) {
+    if (s.drawMode == StarDrawMode::MagnitudeSprites) {
         if (p.sprite)
             p.sprite->Draw(x, y, p.desc);
-    } else if (s.drawMode == 1) {
+    } else if (s.drawMode == StarDrawMode::Symbols) {
         if (m_symbolSprites)
             m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
     }
@@ -848,10 +751,10 @@ void T_Stars::DrawProjected(const PendingStar& p)
     }
 }
 
-void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
+bool T_Stars::BeginFrame(const RasterInfo* raster, const void* settingsBlock)
 {
     if (!raster || !g_pSkyViewState)
-        return;
+        return false;
     if (settingsBlock)
         m_settings = settingsBlock;
     m_frameSettings = ReadStarSettings(settingsBlock ? settingsBlock : (m_settingsBlock ? m_settingsBlock : m_settings));
@@ -863,14 +766,15 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     m_view = Matrix3FromArray(&vs.m_viewMatrix[0][0]);
     g_YearsSinceJ2000 = (double(vs.m_jd) - 2451545.0 + vs.m_dayFraction) * 0.0027378507871321013;
     if (!m_brightLoaded && !LoadCatalogue())
-        return;
-    if (g_SkyBrightness > 3 && s.drawMode == 3)
-        return;
+        return false;
+    if (g_SkyBrightness > 3 && s.drawMode == StarDrawMode::MagnitudeSprites)
+        return false;
+    // A chosen catalogue needs none of the deep files its stars are not in.
     switch (s.catalogue) {
-    case 2: CloseTychoFile(); CloseHdFile(); break;
-    case 3: CloseTychoFile(); break;
-    case 4:
-    case 5: CloseTychoFile(); CloseHdFile(); CloseHipFile(); break;
+    case StarCatalogue::Hipparcos: CloseTychoFile(); CloseHdFile(); break;
+    case StarCatalogue::HenryDraper: CloseTychoFile(); break;
+    case StarCatalogue::FK5:
+    case StarCatalogue::Bright: CloseTychoFile(); CloseHdFile(); CloseHipFile(); break;
     default: break;
     }
     if (!m_spritesTried) {
@@ -891,119 +795,124 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     m_detail = vs.m_fieldOfView < g_StarDetailFov;
     m_frameAberration = FrameAberration();
     SetSpriteColour(203, 203, 203);
-    const int16_t* zones = m_zoneTable;
+    m_filter.Build(m_frameSettings, g_LimitingMagnitudeCode);
+    return true;
+}
+
+int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int capacity, bool& more)
+{
+    int n = 0;
+    while (n < capacity) {
+        TakenStar& t = taken[n];
+        t.record = NextRecord(zones, w, t.user, t.direction);
+        if (!t.record) {
+            more = false;
+            break;
+        }
+        t.source = w.source;
+        t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
+        ++n;
+        if (w.source >= kSourceUser)
+            continue;
+        // The rest of this zone's records straight from its array, as NextRecord would
+        // hand them out one by one.
+        const StarRecord* records;
+        int count;
+        if (w.source == kSourceBright) {
+            const StarZoneEntry z = m_brightIndex[w.zone];
+            records = m_bright.data() + z.first;
+            count = z.count;
+        } else {
+            const std::vector<StarRecord>& zone = m_deep[w.source].decoded[size_t(w.zone)];
+            records = zone.data();
+            count = int(zone.size());
+        }
+        while (n < capacity) {
+            const StarRecord* r = NextInZone(records, count, w.record, m_filter);
+            if (!r)
+                break;
+            taken[n].record = r;
+            taken[n].source = w.source;
+            taken[n].userPosition = -1;
+            ++n;
+        }
+    }
+    return n;
+}
+
+int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, PendingStar* placed)
+{
+    int m = 0;
+    auto keep = [&](const TakenStar& t) {
+        placed[m].record = t.record;  // the batch's records stay put until it is drawn
+        placed[m].source = t.source;
+        placed[m].userPosition = t.userPosition;
+        ++m;
+    };
+    auto catalogue = [&](int i) { return taken[i].record != &taken[i].user; };
+    for (int i = 0; i < n; ++i) {
+        const TakenStar& t = taken[i];
+        if (!m_detail && i + 3 < n && catalogue(i) && catalogue(i + 1) && catalogue(i + 2) && catalogue(i + 3)) {
+            // Four catalogue stars side by side in the lanes of vector registers.
+            const StarRecord* four[4] = {t.record, taken[i + 1].record, taken[i + 2].record, taken[i + 3].record};
+            int x[4], y[4];
+            bool ok[4];
+            PlaceQuad(four, frame, x, y, ok);
+            for (int k = 0; k < 4; ++k)
+                if (ok[k] && FinishPlacement(*four[k], x[k], y[k], placed[m]))
+                    keep(taken[i + k]);
+            i += 3;
+            continue;
+        }
+        if (!m_detail && catalogue(i) && i + 1 < n && catalogue(i + 1)) {
+            // Two catalogue stars side by side in the lanes of one register.
+            const TakenStar& u = taken[i + 1];
+            int x[2], y[2];
+            bool ok[2];
+            PlacePair(*t.record, *u.record, frame, x, y, ok);
+            if (ok[0] && FinishPlacement(*t.record, x[0], y[0], placed[m]))
+                keep(t);
+            if (ok[1] && FinishPlacement(*u.record, x[1], y[1], placed[m]))
+                keep(u);
+            ++i;
+            continue;
+        }
+        const Vector3 d =
+            catalogue(i) ? PlaceStar(*t.record, frame.motionT, frame.observer, m_frameAberration) : t.direction;
+        if (ProjectStarToScreen(*t.record, d, placed[m]))
+            keep(t);
+    }
+    return m;
+}
+
+void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
+{
+    if (!BeginFrame(raster, settingsBlock))
+        return;
     static const int16_t kAllZones[kStarZoneCount] = {
 #define NX_ONE16 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1
         NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16,
         NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, NX_ONE16, 1, 1};
 #undef NX_ONE16
-    if (!zones)
-        zones = kAllZones;
-    BuildFilterTables(m_frameSettings);
-    m_drawing = true;
-    // The stars go in batches, in walk order: first taken from the walk, then placed
-    // (each star's arithmetic independent of the others', and its raster rows asked
-    // for), then drawn, so that neither the arithmetic nor the memory reads of one
-    // star wait for those of the star before.
-    constexpr int kBatch = 64;
-    struct Taken {
-        const StarRecord* record;
-        StarRecord user;
-        Vector3 direction;
-        int source, userPosition;
-    };
-    static thread_local Taken taken[kBatch];
-    static thread_local PendingStar placed[kBatch];
+    const int16_t* zones = m_zoneTable ? m_zoneTable : kAllZones;
     Frame frame;
     frame.motionT = g_YearsSinceJ2000 * kMotionUnit;
-    frame.observer = vs.m_observerState;
+    frame.observer = g_pSkyViewState->m_observerState;
     frame.aberration = m_frameAberration;
     frame.view = m_view;
-    frame.state = &vs;
-    StarWalk w;
+    frame.state = g_pSkyViewState;
+    // The stars go in batches, in walk order: taken from the walk through the filter,
+    // placed (each star's arithmetic independent of the others', and its raster rows
+    // asked for), then drawn, so that neither the arithmetic nor the memory reads of one
+    // star wait for those of the star before.
+    constexpr int kBatch = 64;
+    static thread_local TakenStar taken[kBatch];
+    static thread_local PendingStar placed[kBatch];
+    m_drawing = true;
+    StarWalk walk;
     for (bool more = true; more;) {
-        int n = 0;
-        while (n < kBatch) {
-            Taken& t = taken[n];
-            t.record = NextRecord(zones, w, t.user, t.direction);
-            if (!t.record) {
-                more = false;
-                break;
-            }
-            t.source = w.source;
-            t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
-            ++n;
-            if (w.source >= kSourceUser)
-                continue;
-            // The rest of this zone's records straight from its array, as NextRecord
-            // would hand them out one by one.
-            const StarRecord* records;
-            int count;
-            if (w.source == kSourceBright) {
-                const StarZoneEntry z = m_brightIndex[w.zone];
-                records = m_bright.data() + z.first;
-                count = z.count;
-            } else {
-                const std::vector<StarRecord>& zone = m_deep[w.source].decoded[size_t(w.zone)];
-                records = zone.data();
-                count = int(zone.size());
-            }
-            while (n < kBatch && w.record < count) {
-                const StarRecord& r = records[w.record++];
-                const int verdict = FilterVerdict(m_filter, r);
-                if (verdict == 2) {
-                    w.record = count;  // the rest of the zone is fainter
-                    break;
-                }
-                if (verdict == 0) {
-                    taken[n].record = &r;
-                    taken[n].source = w.source;
-                    taken[n].userPosition = -1;
-                    ++n;
-                }
-            }
-        }
-        int m = 0;
-        auto keep = [&](const Taken& t) {
-            placed[m].record = t.record;  // the batch's records stay put until it is drawn
-            placed[m].source = t.source;
-            placed[m].userPosition = t.userPosition;
-            ++m;
-        };
-        for (int i = 0; i < n; ++i) {
-            const Taken& t = taken[i];
-            const bool catalogue = t.record != &t.user;
-            if (!m_detail && i + 3 < n && catalogue && taken[i + 1].record != &taken[i + 1].user &&
-                taken[i + 2].record != &taken[i + 2].user && taken[i + 3].record != &taken[i + 3].user) {
-                // Four catalogue stars side by side in the lanes of vector registers.
-                const StarRecord* four[4] = {t.record, taken[i + 1].record, taken[i + 2].record, taken[i + 3].record};
-                int x[4], y[4];
-                bool ok[4];
-                PlaceQuad(four, frame, x, y, ok);
-                for (int k = 0; k < 4; ++k)
-                    if (ok[k] && FinishPlacement(*four[k], x[k], y[k], placed[m]))
-                        keep(taken[i + k]);
-                i += 3;
-                continue;
-            }
-            if (!m_detail && catalogue && i + 1 < n && taken[i + 1].record != &taken[i + 1].user) {
-                // Two catalogue stars side by side in the lanes of one register.
-                const Taken& u = taken[i + 1];
-                int x[2], y[2];
-                bool ok[2];
-                PlacePair(*t.record, *u.record, frame, x, y, ok);
-                if (ok[0] && FinishPlacement(*t.record, x[0], y[0], placed[m]))
-                    keep(t);
-                if (ok[1] && FinishPlacement(*u.record, x[1], y[1], placed[m]))
-                    keep(u);
-                ++i;
-                continue;
-            }
-            const Vector3 d = catalogue ? PlaceStar(*t.record, frame.motionT, frame.observer, m_frameAberration)
-                                        : t.direction;
-            if (ProjectStarToScreen(*t.record, d, placed[m]))
-                keep(t);
-        }
+        const int n = TakeBatch(zones, walk, taken, kBatch, more);
+        const int m = PlaceBatch(taken, n, frame, placed);
         for (int i = 0; i < m; ++i)
             DrawProjected(placed[i]);
     }

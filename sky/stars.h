@@ -4,9 +4,11 @@
 // motion, parallax and aberration, draws them as sprites and places their labels; it
 // also answers picking, designation, name, magnitude and apparent-place queries.
 #pragma once
+#include "framework/codes.h"
 #include "sky/skylayer.h"
 #include "sky/stardesc.h"
 #include "sky/stars_file.h"
+#include "sky/stars_walk.h"
 #include "framework/sprite.h"
 #include <cstdio>
 #include <memory>
@@ -14,6 +16,9 @@
 #include <vector>
 
 class CString;
+namespace star_place {
+struct Frame;
+}
 class PrintLegend;
 class SpriteSet;
 class ObjectRef;
@@ -33,23 +38,6 @@ struct StarWalk {
     int record = 0;
     bool started = false;
 };
-
-// The fields of the stars block of the display settings.
-struct StarSettings {
-    int16_t on = 1;
-    uint8_t catalogue = 14;
-    int16_t drawMode = 3;
-    uint8_t brightLimit = 0;
-    uint8_t faintLimit = 80;
-    uint8_t labelLimit = 0;
-    int8_t spectralRange[2] = {10, 80};
-    int8_t luminosityRange[2] = {0, 7};
-    uint8_t undefinedFlags = 3;
-    int8_t saturation = 0;
-    int8_t labels = 0;
-};
-// Reads the block (it starts at DisplaySettings::m_starsOn).
-StarSettings ReadStarSettings(const void* block);
 
 constexpr int kUserStarRecordSize = 100;
 
@@ -161,20 +149,21 @@ private:
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
     void DrawProjected(const PendingStar& p);
     bool FinishPlacement(const StarRecord& r, int x, int y, PendingStar& out);
-    // The filter settings as tables for FilterStar, with the settings they came from.
-    struct FilterTables {
-        uint8_t catalogueBit = 0;
-        bool luminosityOk[256] = {};
-        bool spectralOk[256] = {};
-        uint8_t magnitude[256] = {};
-        bool valid = false;
-        uint8_t catalogue = 0, brightLimit = 0, faintLimit = 0, limitCode = 0, undefinedFlags = 0;
-        int16_t drawMode = 0;
-        int8_t spectralRange[2] = {}, luminosityRange[2] = {};
+    // The catalogue-star filter: built for the frame while drawing, otherwise rebuilt
+    // whenever the settings it was built for have changed.
+    const StarFilter& CurrentFilter() const;
+    mutable StarFilter m_filter;
+    // The frame's steps: settings, files and sprites (false: nothing to draw); the
+    // next batch of stars from the walk; their places on the screen.
+    struct TakenStar {
+        const StarRecord* record;
+        StarRecord user;  // a user star is built here
+        Vector3 direction;  // a user star's
+        int source, userPosition;
     };
-    void BuildFilterTables(const StarSettings& s) const;
-    static int FilterVerdict(const FilterTables& t, const StarRecord& r);
-    mutable FilterTables m_filter;
+    bool BeginFrame(const RasterInfo* raster, const void* settingsBlock);
+    int TakeBatch(const int16_t* zones, StarWalk& walk, TakenStar* taken, int capacity, bool& more);
+    int PlaceBatch(const TakenStar* taken, int n, const star_place::Frame& frame, PendingStar* placed);
     std::string Path(const char* name) const;
 
     std::unique_ptr<T_StarDescReader> m_descReader;

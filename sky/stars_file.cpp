@@ -1,4 +1,5 @@
 #include "sky/stars_file.h"
+#include "framework/constants.h"
 #include "sky/skyzone.h"
 #include "sky/stardesc.h"
 #include <cmath>
@@ -66,7 +67,7 @@ void StarRecordAngles(const StarRecord& r, double& rightAscension, double& decli
     const double x = r.dir[0], y = r.dir[1], z = r.dir[2];
     rightAscension = std::atan2(y, x);
     if (rightAscension < 0)
-        rightAscension += 2.0 * 3.14159265358979323846;
+        rightAscension += kTwoPi;
     declination = std::atan2(z, std::sqrt(x * x + y * y));
 }
 

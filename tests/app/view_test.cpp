@@ -6,6 +6,7 @@
 #include "app/nx3view.h"
 #include "app/standins.h"
 #include "view_fixture.h"
+#include "sky/sky.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -399,4 +400,14 @@ TEST_F(SkyView, TheMarkerIsDrawnOnTheWindowAndErasedFromTheSurface)
     view->EraseInfoObjectMarker();
     img = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
     EXPECT_EQ(img[size_t(45 - r) * 120 + 60 - r] & 0xFFFFFF, img[5] & 0xFFFFFF);  // the sky again
+}
+
+TEST_F(SkyView, TheGuidesLearnTheBodyTheObserverStandsOn)
+{
+    T_Markers* markers = GetSkyScene()->GetMarkersLayer();
+    ASSERT_NE(markers, nullptr);
+    for (int32_t body : {4, 2}) {
+        doc->SetPositionOwner(OBJ_BODY, body, 1);
+        EXPECT_EQ(markers->m_horizonBody, body);
+    }
 }

@@ -1,4 +1,5 @@
 #include "sky/kepler.h"
+#include "framework/constants.h"
 
 #include "ephemeris/kosmil32.h"
 #include "framework/skyviewstate.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr double kGaussMu = 0.01720209895 * 0.01720209895;
 
 struct KeplerTableFixture : ::testing::Test {
@@ -96,10 +96,10 @@ TEST_F(KeplerTableFixture, EllipticSolutionConvergesOverTheWholeTable)
             double x, y;
             PlaneCoordinates(el, pos, x, y);
             const double E = std::atan2(y / std::sqrt(1 - e * e), x + 2.0 * e);
-            double Mr = std::fmod(M, 2 * kPi);
+            double Mr = std::fmod(M, 2 * kPiRounded);
             if (Mr < 0)
-                Mr += 2 * kPi;
-            const double d = std::remainder(E - e * std::sin(E) - Mr, 2 * kPi);
+                Mr += 2 * kPiRounded;
+            const double d = std::remainder(E - e * std::sin(E) - Mr, 2 * kPiRounded);
             EXPECT_NEAR(0.0, d, 1e-9) << e << " " << M;
         }
 }
@@ -140,7 +140,7 @@ TEST_F(KeplerTableFixture, BranchesAroundTheParabola)
 TEST_F(KeplerTableFixture, SpecialMeanAnomalies)
 {
     double pos[3], vel[3], x, y;
-    OrbitElements el = Elements(1.0, 0.5, kPi);
+    OrbitElements el = Elements(1.0, 0.5, kPiRounded);
     EXPECT_EQ(1, PositionFromElements(0, kGaussMu, 2451545, 0.0, el, pos, vel));
     PlaneCoordinates(el, pos, x, y);
     EXPECT_NEAR(-1.5, x, 1e-12);  // aphelion
@@ -148,7 +148,7 @@ TEST_F(KeplerTableFixture, SpecialMeanAnomalies)
     double pos2[3];
     el = Elements(1.0, 0.5, -0.5);
     PositionFromElements(0, kGaussMu, 2451545, 0.0, el, pos, vel);
-    el = Elements(1.0, 0.5, 2 * kPi - 0.5);
+    el = Elements(1.0, 0.5, 2 * kPiRounded - 0.5);
     PositionFromElements(0, kGaussMu, 2451545, 0.0, el, pos2, vel);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(pos[k], pos2[k], 1e-12);
@@ -189,7 +189,7 @@ TEST_F(KeplerTableFixture, FastFormAgreesWithThePreciseForm)
         }
         if (c.e < 1.0) {
             el.n = std::sqrt(kGaussMu / (c.size * c.size * c.size));
-            rec.n = float(el.n / (2 * kPi) * 3652500.0);
+            rec.n = float(el.n / (2 * kPiRounded) * 3652500.0);
         } else if (c.e == 1.0) {
             el.n = std::sqrt(kGaussMu / (2 * c.size * c.size * c.size));  // Barker: W rate
             rec.n = float(el.n);
@@ -198,7 +198,7 @@ TEST_F(KeplerTableFixture, FastFormAgreesWithThePreciseForm)
             el.n = std::sqrt(kGaussMu / (a * a * a));
             rec.n = float(el.n);
         }
-        el.n = c.e < 1.0 ? double(rec.n) * 2 * kPi / 3652500.0 : double(rec.n);
+        el.n = c.e < 1.0 ? double(rec.n) * 2 * kPiRounded / 3652500.0 : double(rec.n);
         rec.m0 = float(c.m0);
         el.m0 = double(rec.m0);
         rec.epochDay = el.epochDay;

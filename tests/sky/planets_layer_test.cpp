@@ -1,4 +1,5 @@
 #include "sky/planets.h"
+#include "framework/constants.h"
 
 #include "ephemeris/kosmil32.h"
 #include "platform/winuser.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Message boxes of the layers are answered at once in this test program.
 std::vector<std::string> g_boxes;

@@ -1,5 +1,6 @@
 // The star filter: every record value against a table of display settings, checked
 // against the rules written out plainly.
+#include "framework/codes.h"
 #include "framework/displaysettings.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"
@@ -8,35 +9,64 @@
 
 namespace {
 
-int Fold(int c)
+// What the filter should do, written from what the record fields mean rather than from
+// the layer's tables.
+
+// The spectral letters in the order of the record's scale (10 x letter + digit).
+constexpr char kLetters[] = "OBAFGKMSRNC";
+
+// A catalogue spectral class as the settings range sees it, on the same 10.. scale as
+// the range: the ordinary letters O..M keep their class; the peculiar classes are shown
+// among the ordinary ones, S stars as K2, R and N stars as G4, C stars (and any code
+// beyond the scale) as M4.
+int ShownClass(int code)
 {
-    if (c >= 100)
-        c = 64;
-    if (c >= 80)
-        c = 44;
-    if (c >= 70)
-        c = 52;
-    return c;
+    auto cls = [](char letter, int digit) {
+        return 10 * int(std::strchr(kLetters, letter) - kLetters) + digit;
+    };
+    const char letter = code / 10 < int(sizeof kLetters) - 1 ? kLetters[code / 10] : 'C';
+    switch (letter) {
+    case 'S': return cls('K', 2) + 10;
+    case 'R':
+    case 'N': return cls('G', 4) + 10;
+    case 'C': return cls('M', 4) + 10;
+    default: return code + 10;
+    }
 }
 
-// 0 take, 1 skip, 2 skip the rest of the zone.
+// Whether the record is in the chosen catalogue: every catalogue but the Tycho catalogue
+// is known by its own number in the record; Tycho stars by their flag.
+bool InCatalogue(const StarRecord& r, int catalogue)
+{
+    switch (catalogue) {
+    case StarCatalogue::Tycho: return (r.flags & kStarTycho) != 0;
+    case StarCatalogue::Hipparcos: return (r.flags & kStarHasHip) != 0;
+    case StarCatalogue::HenryDraper: return (r.flags & kStarHd) != 0;
+    case StarCatalogue::FK5: return (r.flags & kStarFk5) != 0;
+    case StarCatalogue::Bright: return (r.flags & kStarBsc) != 0;
+    default: return true;  // no catalogue chosen: every star
+    }
+}
+
+bool InRange(int value, const int8_t range[2]) { return value >= range[0] && value <= range[1]; }
+
+// 0 take, 1 skip, 2 skip the rest of the zone (its stars are no brighter).
 int Expected(const DisplaySettings& s, const StarRecord& r, uint8_t limitCode)
 {
-    static const uint8_t kBit[6] = {0, kStarTycho, kStarHasHip, kStarHd, kStarFk5, kStarBsc};
-    if (s.m_starCatalogue >= 1 && s.m_starCatalogue <= 5 && !(r.flags & kBit[s.m_starCatalogue]))
+    const bool luminosityShown = r.luminosity == 255 ? (s.m_starUndefinedFlags & 1) != 0  // "no class" shown
+                                                     : InRange(r.luminosity, s.m_starLuminosityRange);
+    const bool spectralShown = r.spectral == 255 ? (s.m_starUndefinedFlags & 2) != 0
+                                                 : InRange(ShownClass(r.spectral), s.m_starSpectralRange);
+    const bool brighterThanWanted = r.magClass < s.m_starBrightLimit;
+    if (!InCatalogue(r, s.m_starCatalogue) || !luminosityShown || !spectralShown || brighterThanWanted)
         return 1;
-    if (r.luminosity == 255 ? !(s.m_starUndefinedFlags & 1)
-                            : (r.luminosity < s.m_starLuminosityRange[0] || r.luminosity > s.m_starLuminosityRange[1]))
-        return 1;
-    if (r.spectral == 255 ? !(s.m_starUndefinedFlags & 2)
-                          : (Fold(r.spectral) + 10 < s.m_starSpectralRange[0] ||
-                             Fold(r.spectral) + 10 > s.m_starSpectralRange[1]))
-        return 1;
-    if (r.magClass < s.m_starBrightLimit)
-        return 1;
-    if ((s.m_starDrawMode == 1 || s.m_starDrawMode == 3) && r.magClass > s.m_starFaintLimit)
+    // Magnitude classes grow with faintness: past the faint limit (symbols and sprites)
+    // or past the limiting magnitude (sprites) every later star of the zone is too.
+    const int16_t mode = s.m_starDrawMode;
+    const bool drawn = mode == StarDrawMode::Symbols || mode == StarDrawMode::MagnitudeSprites;
+    if (drawn && r.magClass > s.m_starFaintLimit)
         return 2;
-    if (s.m_starDrawMode == 3 && r.magClass > limitCode)
+    if (mode == StarDrawMode::MagnitudeSprites && r.magClass > limitCode)
         return 2;
     return 0;
 }
@@ -63,6 +93,11 @@ TEST(StarFilter, EveryValueUnderEverySetting)
         {4, 3, 129, 131, 130, {52, 64}, {0, 0}, 0},
         {5, 1, 255, 255, 255, {80, 10}, {5, 2}, 3},
         {0, 0, 0, 0, 0, {0, 0}, {0, 0}, 0},
+        // Ranges of one class each, where the peculiar classes are shown: K2 (with the
+        // S stars), G4 (with R and N), M4 (with C).
+        {14, 3, 0, 254, 254, {62, 62}, {0, 7}, 0},
+        {14, 1, 0, 254, 254, {54, 54}, {0, 7}, 0},
+        {14, 3, 0, 254, 254, {74, 74}, {0, 7}, 0},
     };
     T_Stars layer;
     const uint8_t savedCode = g_LimitingMagnitudeCode;

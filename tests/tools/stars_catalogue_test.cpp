@@ -410,9 +410,9 @@ TEST_F(StarCatalogue, UserStars)
         uint8_t* p = file.data() + 4 + i * kUserStarRecordSize;
         std::memcpy(p, name, std::min<size_t>(16, std::strlen(name)));
         std::memcpy(p + 16, &id, 4);
-        const int32_t lum = -1, spec = 255;
+        const int32_t lum = -1, spectral = 255;
         std::memcpy(p + 24, &lum, 4);
-        std::memcpy(p + 28, &spec, 4);
+        std::memcpy(p + 28, &spectral, 4);
         std::memcpy(p + 36, &mag, 8);
         const double ra = raDeg * kDeg, dec = decDeg * kDeg;
         std::memcpy(p + 76, &ra, 8);

@@ -1,4 +1,5 @@
 #include "tools/lib/stars_build.h"
+#include "framework/constants.h"
 #include "sky/skyzone.h"
 #include "sky/stardesc.h"
 #include <map>
@@ -10,7 +11,6 @@
 #include <utility>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
 constexpr double kMotionUnit = 1.0 / 536870912.0;  // 2^-29
 constexpr double kParallaxUnit = 4.848136811095e-10;
