@@ -9,6 +9,7 @@
 
 class CWnd;
 class CDC;
+class CBitmap;
 struct CPrintInfo;
 class CMenu;
 class CScrollBar;
@@ -797,6 +798,7 @@ public:
     BOOL CreateHatchBrush(int nIndex, COLORREF crColor) { return Attach(::CreateHatchBrush(nIndex, crColor)); }
     BOOL CreateBrushIndirect(const LOGBRUSH* lb) { return Attach(::CreateBrushIndirect(lb)); }
     BOOL CreateSysColorBrush(int nIndex) { return Attach(::CreateSolidBrush(::GetSysColor(nIndex))); }
+    BOOL CreatePatternBrush(CBitmap* pBitmap);
     operator HBRUSH() const { return (HBRUSH)(NXIsNull(this) ? nullptr : m_hObject); }
     int GetLogBrush(LOGBRUSH* lb) { return GetObject(sizeof(LOGBRUSH), lb); }
 };
@@ -813,7 +815,8 @@ public:
                                    cStrikeOut, nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily,
                                    lpszFacename));
     }
-    // nPointSize in tenths of a point, at 96 pixels per inch.
+    // nPointSize in tenths of a point, at 96 pixels per inch, or at pDC's LOGPIXELSY and
+    // then in pDC's logical units.
     BOOL CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC = nullptr);
     operator HFONT() const { return (HFONT)(NXIsNull(this) ? nullptr : m_hObject); }
     int GetLogFont(LOGFONT* lf) { return GetObject(sizeof(LOGFONT), lf); }
@@ -1079,6 +1082,15 @@ public:
                             dwRop);
     }
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
+    // The text kind comes from nFlags when it names one (DST_TEXT, DST_PREFIXTEXT), else
+    // from bPrefixText.
+    BOOL DrawState(CPoint pt, CSize size, LPCSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE, int nTextLen = 0,
+                   CBrush* pBrush = nullptr)
+    {
+        UINT kind = (nFlags & 0x000F) ? 0 : (bPrefixText ? DST_PREFIXTEXT : DST_TEXT);
+        return ::DrawState(m_hDC, (HBRUSH)NXSafeHandle(pBrush), nullptr, (LPARAM)lpszText, (WPARAM)nTextLen, pt.x,
+                           pt.y, size.cx, size.cy, nFlags | kind);
+    }
 };
 
 inline HDC NXSafeHdc(const CDC* p) { return p ? p->m_hDC : nullptr; }

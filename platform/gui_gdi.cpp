@@ -495,10 +495,41 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
     return b;
 }
 
+COLORREF NXBrushHandle::patternAt(const NXDCState& st, int x, int y) const
+{
+    int px = (x - st.brushOrg.x) % patW, py = (y - st.brushOrg.y) % patH;
+    px += px < 0 ? patW : 0;
+    py += py < 0 ? patH : 0;
+    COLORREF c = pattern[(size_t)py * (size_t)patW + (size_t)px];
+    return patMono ? (c ? st.bkColour : st.textColour) : c;
+}
+
+HBRUSH CreatePatternBrush(HBITMAP hbm)
+{
+    auto* bmp = NXGdiAs<NXBitmapHandle>(hbm, OBJ_BITMAP);
+    if (!bmp || bmp->surf.w <= 0 || bmp->surf.h <= 0 || bmp->surf.w > 1024 || bmp->surf.h > 1024)
+        return nullptr;
+    auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
+    b->style = BS_PATTERN;
+    b->patW = bmp->surf.w;
+    b->patH = bmp->surf.h;
+    b->patMono = bmp->surf.fmt == NXFmt::Mono;
+    b->pattern.resize((size_t)b->patW * (size_t)b->patH);
+    for (int y = 0; y < b->patH; ++y)
+        for (int x = 0; x < b->patW; ++x) {
+            uint32_t v = bmp->surf.read(x, y);
+            b->pattern[(size_t)y * (size_t)b->patW + (size_t)x] = b->patMono ? (v ? 1 : 0) : bmp->surf.toColour(v);
+        }
+    b->colour = b->patMono ? 0 : b->pattern[0];
+    return b;
+}
+
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
 {
     if (!lb)
         return nullptr;
+    if (lb->lbStyle == BS_PATTERN)
+        return CreatePatternBrush((HBITMAP)lb->lbHatch);
     if (lb->lbStyle == BS_NULL) {
         auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
         b->style = BS_NULL;
@@ -1358,7 +1389,8 @@ BOOL setExtent(HDC hdc, SIZE NXDCState::*which, int x, int y, SIZE* old)
     return TRUE;
 }
 
-BOOL readExtent(HDC hdc, SIZE NXDCState::*which, SIZE* out)
+// Reads an origin or an extent (member `which` of the DC state).
+template <class T> BOOL readMapping(HDC hdc, T NXDCState::*which, T* out)
 {
     NXDCHandle* d = NXDc(hdc);
     if (!d || !out)
@@ -1383,15 +1415,6 @@ BOOL moveOrigin(HDC hdc, POINT NXDCState::*which, int x, int y, bool relative, P
         o = POINT{x, y};
     return TRUE;
 }
-
-BOOL readOrigin(HDC hdc, POINT NXDCState::*which, POINT* org)
-{
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || !org)
-        return FALSE;
-    *org = d->st.*which;
-    return TRUE;
-}
 } // namespace
 
 BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old)
@@ -1406,12 +1429,12 @@ BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old)
 
 BOOL GetWindowExtEx(HDC hdc, SIZE* size)
 {
-    return readExtent(hdc, &NXDCState::winExt, size);
+    return readMapping(hdc, &NXDCState::winExt, size);
 }
 
 BOOL GetViewportExtEx(HDC hdc, SIZE* size)
 {
-    return readExtent(hdc, &NXDCState::vpExt, size);
+    return readMapping(hdc, &NXDCState::vpExt, size);
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
@@ -1421,7 +1444,7 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 
 BOOL GetViewportOrgEx(HDC hdc, POINT* org)
 {
-    return readOrigin(hdc, &NXDCState::vpOrg, org);
+    return readMapping(hdc, &NXDCState::vpOrg, org);
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
@@ -1436,7 +1459,7 @@ BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
 
 BOOL GetWindowOrgEx(HDC hdc, POINT* org)
 {
-    return readOrigin(hdc, &NXDCState::winOrg, org);
+    return readMapping(hdc, &NXDCState::winOrg, org);
 }
 
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
@@ -1631,12 +1654,51 @@ bool hasBrush(NXDCHandle* d)
     return d->st.brush && d->st.brush->style != BS_NULL;
 }
 
+// Fills the coverage of `paint` with a pattern brush, pixel by pixel.
+void patternFill(NXDCHandle* d, NXBrushHandle* b, const QRect& deviceBox, int rop,
+                 const std::function<void(QPainter&)>& paint)
+{
+    NXSurface* s = d->surface();
+    if (!s || b->pattern.empty())
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    QRect box = vis.boundingRect();
+    QImage mask(box.size(), QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.topLeft());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        paint(p);
+    }
+    uint32_t fm = formatMask(s->fmt);
+    for (const QRect& r : vis)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!(m[x] & 0x00800000))
+                    continue;
+                uint32_t pix = devicePixel(d, s, b->patternAt(d->st, x, y));
+                s->write(x, y, rop == R2_COPYPEN ? pix : rop2(rop, s->read(x, y), pix, fm));
+            }
+        }
+    d->touched(box);
+}
+
 // Fills with the DC's brush through a coverage mask.
 void fillWithBrush(NXDCHandle* d, const QRect& box, int rop, const std::function<void(QPainter&)>& paint)
 {
     if (!hasBrush(d))
         return;
     NXBrushHandle* b = d->st.brush;
+    if (b->style == BS_PATTERN) {
+        patternFill(d, b, box, rop, paint);
+        return;
+    }
     if (b->style == BS_HATCHED) {
         // Hatch lines in the brush colour; the gaps take the background colour when opaque.
         if (d->st.bkMode == OPAQUE)
@@ -2023,7 +2085,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH hb)
     if (rc->right <= rc->left || rc->bottom <= rc->top)
         return 1;
     QRect r = NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom);
-    if (b->style == BS_HATCHED) {
+    if (b->style == BS_HATCHED || b->style == BS_PATTERN) {
         NXBrushHandle* saved = d->st.brush;
         d->st.brush = b;
         fillWithBrush(d, r, R2_COPYPEN, [&](QPainter& p) { p.drawRect(r); });
@@ -2817,7 +2879,10 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
         return TRUE;
     uint32_t mask = formatMask(dst->fmt);
     uint32_t pat = 0;
-    if (d->st.brush && d->st.brush->style != BS_NULL)
+    NXBrushHandle* patBrush = nullptr;   // a pattern: one brush pixel for each destination pixel
+    if (d->st.brush && d->st.brush->style == BS_PATTERN && !d->st.brush->pattern.empty())
+        patBrush = d->st.brush;
+    else if (d->st.brush && d->st.brush->style != BS_NULL)
         pat = devicePixel(d, dst, d->st.brush->colour);
     bool useSrc = src && ropUsesSource(rop);
     if (useSrc && rop == SRCCOPY && w == sw && h == sh && !flipX && !flipY && dst->fmt == NXFmt::Bgrx32 &&
@@ -2849,6 +2914,8 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
                         continue;
                     sv = conv(src->read(sxx, syy));
                 }
+                if (patBrush)
+                    pat = devicePixel(d, dst, patBrush->patternAt(d->st, xx, yy));
                 if (rop == SRCCOPY)
                     dst->write(xx, yy, sv);
                 else

@@ -59,6 +59,13 @@ struct NXBrushHandle : NXGdiObject {
     int style = BS_SOLID;
     COLORREF colour = 0;
     int hatch = 0;
+    // BS_PATTERN: the bitmap's pixels, copied when the brush was made, tiled from the DC's
+    // brush origin. A monochrome pattern keeps its bits: 0 draws in the DC's text colour,
+    // 1 in its background colour.
+    int patW = 0, patH = 0;
+    bool patMono = false;
+    std::vector<COLORREF> pattern;
+    COLORREF patternAt(const struct NXDCState& st, int x, int y) const;   // at device (x, y)
 };
 
 struct NXFontHandle : NXGdiObject {

@@ -598,3 +598,31 @@ int DrawText(HDC hdc, LPCSTR text, int len, RECT* rc, UINT format)
     d->st.clip = saved.clip;
     return toLogicalY(d, y0 - top + total);
 }
+
+BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM lData, WPARAM wData, int x, int y, int, int, UINT flags)
+{
+    NXDCHandle* d = NXDc(hdc);
+    const UINT kind = flags & 0x000F;
+    const auto* text = reinterpret_cast<const char*>(lData);
+    if (!d || !text || (kind != DST_TEXT && kind != DST_PREFIXTEXT))
+        return FALSE;
+    const int len = wData ? (int)std::min<WPARAM>(wData, 0x7FFFFFF) : (int)std::strlen(text);
+    const COLORREF oldText = d->st.textColour;
+    const int oldMode = d->st.bkMode;
+    d->st.bkMode = TRANSPARENT;
+    auto drawAt = [&](int px, int py, COLORREF colour) {
+        d->st.textColour = colour;
+        RECT r{px, py, px + 0x3FFFFFF, py + 0x3FFFFFF};
+        DrawText(hdc, text, len, &r,
+                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP | (kind == DST_TEXT ? DT_NOPREFIX : 0));
+    };
+    if (flags & DSS_DISABLED) {
+        drawAt(x + 1, y + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        drawAt(x, y, GetSysColor(COLOR_BTNSHADOW));
+    } else {
+        drawAt(x, y, oldText);
+    }
+    d->st.textColour = oldText;
+    d->st.bkMode = oldMode;
+    return TRUE;
+}

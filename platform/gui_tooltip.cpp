@@ -306,21 +306,15 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCSTR lpszText, LPCRECT lpRectTool, UINT
     FillInToolInfo(ti, pWnd, nIDTool);
     if (lpRectTool)
         ti.rect = *lpRectTool;
+    if (lpszText && lpszText != LPSTR_TEXTCALLBACK && IS_INTRESOURCE(lpszText))
+        ti.hinst = AfxGetInstanceHandle();
     ti.lpszText = const_cast<LPSTR>(lpszText);
     return (BOOL)::SendMessage(m_hWnd, TTM_ADDTOOL, 0, (LPARAM)&ti);
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PTR nIDTool)
 {
-    if (!pWnd || !m_hWnd)
-        return FALSE;
-    TOOLINFO ti;
-    FillInToolInfo(ti, pWnd, nIDTool);
-    if (lpRectTool)
-        ti.rect = *lpRectTool;
-    ti.hinst = AfxGetInstanceHandle();
-    ti.lpszText = const_cast<LPSTR>(MAKEINTRESOURCE(nIDText));
-    return (BOOL)::SendMessage(m_hWnd, TTM_ADDTOOL, 0, (LPARAM)&ti);
+    return AddTool(pWnd, MAKEINTRESOURCE(nIDText), lpRectTool, nIDTool);
 }
 
 void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool)

@@ -407,7 +407,11 @@ HPEN CreatePen(int style, int width, COLORREF colour);
 HPEN CreatePenIndirect(const LOGPEN* lp);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
-HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);   // BS_PATTERN: lbHatch is the HBITMAP
+// A brush tiling a bitmap (up to 1024 x 1024, copied now) from the DC's brush origin. A
+// monochrome bitmap's 0 bits draw in the DC's text colour and its 1 bits in its
+// background colour, as it is when the brush is used.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
@@ -559,6 +563,26 @@ UINT GetSystemPaletteUse(HDC hdc);
 UINT SetSystemPaletteUse(HDC hdc, UINT use);
 #define SYSPAL_STATIC 1
 #define SYSPAL_NOSTATIC 2
+
+// ---- DrawState ----------------------------------------------------------------------------------------
+#define DST_COMPLEX 0x0000
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_ICON 0x0003
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_UNION 0x0010
+#define DSS_DISABLED 0x0020
+#define DSS_MONO 0x0080
+#define DSS_RIGHT 0x8000
+typedef BOOL (*DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
+// Text kinds only (DST_TEXT, DST_PREFIXTEXT with '&' prefixes; lData the text, wData its
+// length or 0 up to the terminator), drawn with a transparent background from (x, y) as
+// the cell's top-left: DSS_NORMAL in the text colour, DSS_DISABLED embossed (the button
+// highlight colour one pixel down and right, the button shadow colour on top). The DC's
+// colours and modes are left as they were. Other kinds are refused (FALSE).
+BOOL DrawState(HDC hdc, HBRUSH hbr, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
+               UINT flags);
 
 // ---- printing ---------------------------------------------------------------------------------------
 #define CCHDEVICENAME 32

@@ -432,6 +432,7 @@
 #define IDC_NO ((LPCSTR)(uintptr_t)32648)
 #define IDC_APPSTARTING ((LPCSTR)(uintptr_t)32650)
 #define IDC_HAND ((LPCSTR)(uintptr_t)32649)
+#define IDC_HELP ((LPCSTR)(uintptr_t)32651)
 #define IDI_APPLICATION ((LPCSTR)(uintptr_t)32512)
 
 // ---- structures -----------------------------------------------------------------

@@ -364,18 +364,37 @@ struct HookScope {
     ~HookScope() { NXSetPrintDialogHook(old); }
 };
 
+// Runs the view's print command with `hook` answering the print dialog once; the PDF
+// file the hook names.
+std::filesystem::path printView(TestPrintView& view, NXPrintDialogHook hook, const char* file)
+{
+    const auto pdf = scratch(file);
+    std::filesystem::remove(pdf);
+    g_pdfPath = pdf.string();
+    g_hookCalls = 0;
+    HookScope scope(hook);
+    view.OnFilePrint();
+    EXPECT_EQ(g_hookCalls, 1);
+    return pdf;
+}
+
+::testing::AssertionResult matchesGolden(const std::vector<DWORD>& pixels, int w, int h, const char* name,
+                                         int tolerance, double fraction)
+{
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/" + name + ".png";
+    const std::string actual = scratch((std::string(name) + "_actual.png").c_str()).string();
+    std::string why;
+    if (NXCompareWithGolden(pixels, w, h, golden.c_str(), tolerance, fraction, actual.c_str(), &why))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << why;
+}
+
 } // namespace
 
 TEST(GuiPrint, ThreePageDocumentPrintsThroughTheViewLoopToPdf)
 {
-    const auto pdf = scratch("three_pages.pdf");
-    std::filesystem::remove(pdf);
-    g_pdfPath = pdf.string();
-    g_hookCalls = 0;
-    HookScope hook(printToPdf);
     TestPrintView view;
-    view.OnFilePrint();
-    EXPECT_EQ(g_hookCalls, 1);
+    const auto pdf = printView(view, printToPdf, "three_pages.pdf");
     const std::vector<std::string> expected = {"prepare", "begin", "dc1", "print1", "dc2", "print2",
                                                "dc3",     "print3", "end"};
     EXPECT_EQ(view.calls, expected);
@@ -394,10 +413,7 @@ TEST(GuiPrint, ThreePageDocumentPrintsThroughTheViewLoopToPdf)
     std::vector<DWORD> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(readPpm(prefix.string() + "-1.ppm", pixels, w, h)) << "pdftoppm gave no page";
-    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/print_page1_pdf.png";
-    const std::string actual = scratch("print_page1_pdf_actual.png").string();
-    std::string why;
-    EXPECT_TRUE(NXCompareWithGolden(pixels, w, h, golden.c_str(), 40, 0.01, actual.c_str(), &why)) << why;
+    EXPECT_TRUE(matchesGolden(pixels, w, h, "print_page1_pdf", 40, 0.01));
 }
 
 TEST(GuiPrint, PageDrawnIntoAnImageMatchesItsGolden)
@@ -411,22 +427,13 @@ TEST(GuiPrint, PageDrawnIntoAnImageMatchesItsGolden)
     std::vector<DWORD> pixels(c.bits, c.bits + (size_t)c.w * c.h);
     for (DWORD& p : pixels)
         p &= 0xFFFFFF;
-    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/print_page1_image.png";
-    const std::string actual = scratch("print_page1_image_actual.png").string();
-    std::string why;
-    EXPECT_TRUE(NXCompareWithGolden(pixels, c.w, c.h, golden.c_str(), 0, 0.0, actual.c_str(), &why)) << why;
+    EXPECT_TRUE(matchesGolden(pixels, c.w, c.h, "print_page1_image", 0, 0.0));
 }
 
 TEST(GuiPrint, CancelledDialogPrintsNothing)
 {
-    const auto pdf = scratch("cancelled.pdf");
-    std::filesystem::remove(pdf);
-    g_pdfPath = pdf.string();
-    g_hookCalls = 0;
-    HookScope hook(cancelPrinting);
     TestPrintView view;
-    view.OnFilePrint();
-    EXPECT_EQ(g_hookCalls, 1);
+    const auto pdf = printView(view, cancelPrinting, "cancelled.pdf");
     EXPECT_EQ(view.calls, std::vector<std::string>{"prepare"});
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
