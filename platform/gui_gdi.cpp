@@ -1654,6 +1654,21 @@ bool hasBrush(NXDCHandle* d)
     return d->st.brush && d->st.brush->style != BS_NULL;
 }
 
+// White where `paint` (device coordinates) covers the box, black elsewhere; no smoothing.
+QImage coverageMask(const QRect& box, const std::function<void(QPainter&)>& paint)
+{
+    QImage mask(box.size(), QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.translate(-box.topLeft());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    paint(p);
+    return mask;
+}
+
 // Fills the coverage of `paint` with a pattern brush, pixel by pixel.
 void patternFill(NXDCHandle* d, NXBrushHandle* b, const QRect& deviceBox, int rop,
                  const std::function<void(QPainter&)>& paint)
@@ -1665,16 +1680,7 @@ void patternFill(NXDCHandle* d, NXBrushHandle* b, const QRect& deviceBox, int ro
     if (vis.isEmpty())
         return;
     QRect box = vis.boundingRect();
-    QImage mask(box.size(), QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-box.topLeft());
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        paint(p);
-    }
+    const QImage mask = coverageMask(box, paint);
     uint32_t fm = formatMask(s->fmt);
     for (const QRect& r : vis)
         for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -1758,17 +1764,7 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
     if (vis.isEmpty())
         return;
     QRect box = vis.boundingRect();
-    QImage mask(box.size(), QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.translate(-box.topLeft());
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        paint(p);
-    }
+    const QImage mask = coverageMask(box, paint);
     uint32_t pix = devicePixel(d, s, colour);
     uint32_t fm = formatMask(s->fmt);
     if (rop == R2_COPYPEN && s->fmt != NXFmt::Bgr24) {
