@@ -4,10 +4,12 @@ GENERATOR  ?= Ninja
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages the build, the tests and the data builders need.
+# Debian packages the build, the tests and the data builders need (npm fetches one of
+# the catalogue sources; an npm client from elsewhere will do). Everything is installed
+# here, before the build starts.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libjpeg62-turbo-dev liberfa-dev libnova-dev \
-            fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils
+            libbenchmark-dev libjpeg62-turbo-dev libpng-dev liberfa-dev libnova-dev \
+            fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils npm
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all setup configure build data run test bench asan fuzz install clean
@@ -16,12 +18,13 @@ all: build
 
 setup:
 	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
+	  [ $$p = npm ] && command -v npm >/dev/null 2>&1 && continue; \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
 $(BUILD)/build.ninja: | setup
@@ -50,13 +53,28 @@ asan: setup
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 FUZZ_SECONDS ?= 60
+# Every fuzzer runs for FUZZ_SECONDS on its seeds (the committed ones in tests/fuzz/seeds
+# and those written by the build) and its corpus; the failures are listed at the end. The
+# frame fuzzer draws with the data tree of $(BUILD) when there is one.
 fuzz:
 	@$(MAKE) --no-print-directory setup EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_FUZZ=ON -DNX_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target nx_fuzzers
-	@for f in build-fuzz/fuzz/fuzz_*; do echo "== $$f"; mkdir -p build-fuzz/corpus/$$(basename $$f); \
-	  seeds=tests/fuzz/seeds/$$(basename $$f); [ -d $$seeds ] || seeds=; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 build-fuzz/corpus/$$(basename $$f) $$seeds || exit 1; done
+	@failed=""; \
+	[ -d $(BUILD)/CATALOGS ] && export NX_FUZZ_DATA="$(CURDIR)/$(BUILD)"; \
+	for f in build-fuzz/fuzz/fuzz_*; do \
+	  n=$$(basename $$f); echo "== $$n"; \
+	  mkdir -p build-fuzz/corpus/$$n build-fuzz/crashes/$$n; \
+	  seeds=""; for d in tests/fuzz/seeds/$$n build-fuzz/fuzz/seeds/$$n; do [ -d $$d ] && seeds="$$seeds $$d"; done; \
+	  [ -n "$$seeds" ] || echo "   (no seeds)"; \
+	  if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 \
+	        -artifact_prefix=build-fuzz/crashes/$$n/ \
+	        build-fuzz/corpus/$$n $$seeds > build-fuzz/$$n.log 2>&1; then \
+	    failed="$$failed $$n"; echo "   FAILED: see build-fuzz/$$n.log and build-fuzz/crashes/$$n/"; \
+	  else tail -n 3 build-fuzz/$$n.log | grep -E "^(#|Done)" | tail -n 1; fi; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Fuzzers that failed:$$failed"; exit 1; fi; \
+	echo "Every fuzzer ran clean."
 
 PREFIX ?= /usr/local
 install: build data

@@ -1,8 +1,9 @@
 // The built-in settings: the sky of the home place now, stars to magnitude 6.5 of every
-// class, constellation figures and names, the Sun, the Moon and the planets, and the
-// sky's natural colour by day and at twilight.
+// class, constellation figures and names, the Milky Way, the horizon with its ground,
+// the Sun, the Moon and the planets, and the sky's natural colour by day and at twilight.
 #include "app/defaultsettings.h"
 #include "app/docstate.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 
 std::vector<uint8_t> BuiltInDefaultSettings()
@@ -38,6 +39,11 @@ std::vector<uint8_t> BuiltInDefaultSettings()
     s.m_constellationPatterns = 1;
     s.m_constellationImages = 11;    // pictures off
     s.m_constellationNames = 10;     // names, shown
+
+    s.m_milkyWayOn = 1;
+    s.m_guidesOn = 1;
+    s.m_localGuidesOn = 1;           // the horizon, its ground drawn over what lies below it
+    s.m_horizonSetting = HorizonSetting::Shown + HorizonSetting::Opaque;
 
     s.m_planetsOn = 1;
     s.m_moonsOn = 1;

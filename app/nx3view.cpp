@@ -5,8 +5,10 @@
 #include "app/nx3doc.h"
 #include "app/recompute.h"
 #include "app/viewdoc.h"
+#include "framework/codes.h"
 #include "framework/fixedproj.h"
 #include "sky/skylayer.h"
+#include "sky/stars.h"
 #include <cmath>
 #include <cstdio>
 
@@ -74,6 +76,15 @@ void InstallSceneHooks()
         if (T_Sky* sky = GetSky())
             if (T_Markers* markers = sky->GetMarkersLayer())
                 markers->SetHorizonBody(bodyIndex);
+    };
+    // Centring on a star: its apparent place, turned to the true equator of the time.
+    g_SceneHooks.apparentPosition = [](int32_t type, int32_t index, int32_t jd, double fraction,
+                                       double angles[2]) -> int {
+        T_Sky* sky = GetSky();
+        T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr;
+        if (type != OBJ_STAR || !stars)
+            return 0;
+        return stars->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1);
     };
 }
 

@@ -1,6 +1,7 @@
 // Speed of the event routines of the ephemeris library: one day of rise and
-// set for the Sun, a year of the visibility summary for a planet, and the
-// eclipse finder's walk over a millennium in steps of 15 days.
+// set for the Sun, a year of the visibility summary for a planet, the
+// eclipse finder's walk over a millennium in steps of 15 days, the
+// conjunction search's coordinates and a year of ephemeris table rows.
 #include "ephemeris/kosmil32.h"
 
 #include <benchmark/benchmark.h>
@@ -104,5 +105,28 @@ void BM_ConjunctionCoords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConjunctionCoords)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// One row of the daily ephemeris table of a planet, as the table asks for
+// it (the planet and the Earth flagged; the Moon's row comes too): a year of
+// successive days, 368 calls.
+void BM_PlanetsServerYear(benchmark::State& state)
+{
+    EphemerisRequest rq{};
+    rq.day = 2460676;
+    rq.observerBody = 3;
+    rq.compute[4] = rq.compute[2] = 1;
+    static EphemerisBodyRecord rows[46];
+    for (auto _ : state) {
+        for (int j = -2; j < 366; ++j) {
+            rq.fraction = 0.5 + j;
+            benchmark::DoNotOptimize(planets_server(rq, rows));
+        }
+    }
+}
+BENCHMARK(BM_PlanetsServerYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,7 @@
 // view-time positions are computed every frame too).
 #include "ephemeris/kosmil32.h"
 #include "framework/raster.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/planets.h"
 #include "sky/solarsystem.h"
 #include "sky/sky.h"

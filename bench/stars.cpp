@@ -1,6 +1,7 @@
 // The stars layer drawing one frame from the built star catalogue (CATALOGS beside the
 // program): the whole sky at 1920 x 1080 with every zone visible and a 37-degree field
 // with the limit at magnitude 6.
+#include "build_folder.h"
 #include "framework/displaysettings.h"
 #include "framework/raster.h"
 #include "framework/sprite.h"
@@ -21,15 +22,6 @@
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-std::string BuildFolder()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string p = n > 0 ? std::string(path, size_t(n)) : std::string("./bench/x");
-    p = p.substr(0, p.rfind('/'));
-    return p.substr(0, p.rfind('/'));
-}
 
 std::unique_ptr<SpriteSet> LoadSprites(const std::string& path)
 {

@@ -6,6 +6,9 @@
 
 #include <erfa.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace k32 {
 
 namespace {
@@ -13,20 +16,55 @@ namespace {
 bool Helio(const Target& tg, double t, double p[3])
 {
     double v[3];
-    if (tg.kind == 0) return PlanetEphemeris(static_cast<int32_t>(kJ2000Day), t, tg.code, 2, p, v) == 1;
-    if (tg.kind == 3) {
-        for (int i = 0; i < 3; ++i) p[i] = tg.helio[i];
-        return true;
-    }
-    OrbitalElements el{tg.el[0], tg.el[1], tg.el[2], tg.el[3], tg.el[4], tg.el[5], tg.el[6], tg.epochDay,
-                       tg.epochFraction};
-    double e[3];
-    if (kepler(2, GetPlanetGravity(10), static_cast<int32_t>(kJ2000Day), t, el, e, v) != 1) return false;
-    mprod(kEclipticToEquator, e, p, 3, 3, 1);
-    return true;
+    return TargetState(tg, t, p, v);
 }
 
 }  // namespace
+
+bool TargetState(const Target& tg, double t, double p[3], double v[3])
+{
+    if (tg.kind == 0) return PlanetEphemeris(static_cast<int32_t>(kJ2000Day), t, tg.code, 2, p, v) == 1;
+    if (tg.kind == 3) {
+        for (int i = 0; i < 3; ++i) {
+            p[i] = tg.helio[i];
+            v[i] = 0.0;
+        }
+        return true;
+    }
+    if (tg.kind != 2) return false;
+    OrbitalElements el{tg.el[0], tg.el[1], tg.el[2], tg.el[3], tg.el[4], tg.el[5], tg.el[6], tg.epochDay,
+                       tg.epochFraction};
+    double e[3], ev[3];
+    if (kepler(2, GetPlanetGravity(10), static_cast<int32_t>(kJ2000Day), t, el, e, ev) != 1) return false;
+    mprod(kEclipticToEquator, e, p, 3, 3, 1);
+    mprod(kEclipticToEquator, ev, v, 3, 3, 1);
+    return true;
+}
+
+// The 40-byte element header of a catalogue description (kinds 2 and 3).
+bool TargetFromElements(const void* data, Target* tg)
+{
+    if (!data) return false;
+    float f[7];
+    std::memcpy(f, data, sizeof f);
+    int32_t epochDay;
+    double epochFraction;
+    std::memcpy(&epochDay, static_cast<const char*>(data) + 28, 4);
+    std::memcpy(&epochFraction, static_cast<const char*>(data) + 32, 8);
+    // a or q, e, i, node, peri, n, M, as the library's elements take them.
+    double q = f[1], e = f[3];
+    if (e > 0.99999 && e < 1.0) q = q * (1.0 - e);  // the catalogue gives a below e = 1
+    const double el[7] = {q, e, f[2], f[5], f[4], f[6], f[0]};
+    for (double x : el)
+        if (!std::isfinite(x)) return false;
+    if (!std::isfinite(epochFraction) || !(q > 0) || e < 0) return false;
+    tg->kind = 2;
+    std::copy(el, el + 7, tg->el);
+    tg->epochDay = epochDay;
+    tg->epochFraction = epochFraction;
+    return true;
+}
+
 
 bool ApparentGeocentric(const Target& tg, double t, double out[3], double helio[3])
 {

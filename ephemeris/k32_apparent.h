@@ -35,6 +35,17 @@ struct Target {
 // direction: the geocentric vector). false on failure.
 bool ApparentGeocentric(const Target& target, double t, double out[3], double helio[3]);
 
+// Heliocentric position (AU) and velocity (AU/day), J2000 axes, of a target
+// of kind 0 (as PlanetEphemeris gives it), 2 or 3 at TT t (days from J2000).
+bool TargetState(const Target& target, double t, double p[3], double v[3]);
+
+// A target of kind 2 from the 40-byte element header of a catalogue
+// description (asteroids and comets): float32 M0, a (q when e >= 1), i, e,
+// argument of perihelion, node, mean motion (rad/day), int32 epoch day,
+// double epoch fraction; ecliptic J2000. false when data is null or the
+// elements are not usable.
+bool TargetFromElements(const void* data, Target* target);
+
 // Displaces the direction of the geocentric vector g by the annual
 // aberration of an observer moving with the Earth's heliocentric velocity Ev
 // (AU/day) at the heliocentric position E; out keeps g's length.

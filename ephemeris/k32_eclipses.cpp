@@ -25,6 +25,9 @@ constexpr double kNewMoon2000 = 2451550.09766 - kJ2000Day;  // a mean new moon, 
 // atmosphere): Danjon's rule enlarges the Moon's parallax by 1/100.
 constexpr double kEarthShadowEnlargement = 1.01;
 constexpr double kStep = 15.0 / 365.25;
+// Syzygies whose mean-element screen puts the shadow further than this
+// outside the penumbra's reach (Earth radii) are not searched.
+constexpr double kScreenMargin = 0.12;
 
 // The Sun and the Moon over half a day around a syzygy: the theories are
 // evaluated directly at a few nodes (a cached fit of the Moon covers a
@@ -90,8 +93,11 @@ void SunMoon(double tTT, const Track& tr, double S[3], double M[3])
 
 // A syzygy estimated from the mean lunar elements and the leading periodic
 // terms (Meeus, Astronomical Algorithms, ch. 49; within about 10 minutes):
-// TT days from J2000, and the Moon's mean argument of latitude (radians).
-double Syzygy(double k, bool full, double* F)
+// TT days from J2000. F gets the Moon's mean argument of latitude (radians)
+// and margin a cheap screen from the same elements (Meeus ch. 54): how far,
+// in Earth radii, the shadow axis (solar) or the Moon (lunar) passes outside
+// the reach of the penumbra; negative when an eclipse is possible.
+double Syzygy(double k, bool full, double* F, double* margin)
 {
     constexpr double d = kPi / 180.0;
     double T = k / 1236.85;
@@ -101,6 +107,21 @@ double Syzygy(double k, bool full, double* F)
     double f = (160.7108 + 390.67050284 * k - 0.0016118 * T * T) * d;
     double E = 1.0 - 0.002516 * T;
     *F = f;
+    {
+        double node = (124.7746 - 1.56375588 * k + 0.0020672 * T * T) * d;
+        double F1 = f - 0.02665 * d * std::sin(node);
+        double P = 0.2070 * E * std::sin(M) + 0.0024 * E * std::sin(2 * M) - 0.0392 * std::sin(Mp) +
+                   0.0116 * std::sin(2 * Mp) - 0.0073 * E * std::sin(Mp + M) + 0.0067 * E * std::sin(Mp - M) +
+                   0.0118 * std::sin(2 * F1);
+        double Q = 5.2207 - 0.0048 * E * std::cos(M) + 0.0020 * E * std::cos(2 * M) - 0.3299 * std::cos(Mp) -
+                   0.0060 * E * std::cos(Mp + M) + 0.0041 * E * std::cos(Mp - M);
+        double gamma = (P * std::cos(F1) + Q * std::sin(F1)) * (1.0 - 0.0048 * std::fabs(std::cos(F1)));
+        double u = 0.0059 + 0.0046 * E * std::cos(M) - 0.0182 * std::cos(Mp) + 0.0004 * std::cos(2 * Mp) -
+                   0.0005 * std::cos(M + Mp);
+        // Solar: the penumbra reaches 1.5433 + u from the Earth's centre;
+        // lunar: the Moon touches the penumbra at 1.5573 + u.
+        *margin = std::fabs(gamma) - (full ? 1.5573 : 1.5433) - u;
+    }
     if (full)
         return t - 0.40614 * std::sin(Mp) + 0.17302 * E * std::sin(M) + 0.01614 * std::sin(2 * Mp) +
                0.01043 * std::sin(2 * f) + 0.00734 * E * std::sin(Mp - M) - 0.00515 * E * std::sin(Mp + M) +
@@ -416,9 +437,13 @@ int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecor
     double dT = DeltaT(a);
     double k0 = std::floor((a + dT - kNewMoon2000) / kSynodicMonth) - (full ? 0.5 : 0.0);
     for (double k = k0 - 1; k <= k0 + 2; k += 1) {
-        double F;
-        double tEst = Syzygy(k, full, &F);
-        if (tEst < a + dT - 0.5 || tEst > b + dT + 0.5 || std::fabs(std::sin(F)) > 0.40) continue;
+        double F, margin;
+        double tEst = Syzygy(k, full, &F, &margin);
+        // The precise search looks within 0.1 day of the estimate.
+        if (tEst < a + dT - 0.15 || tEst > b + dT + 0.15 || std::fabs(std::sin(F)) > 0.40) continue;
+        // The mean-element screen: over 2000 BC - AD 3000 no eclipse has a
+        // margin above 0.043 Earth radii; 0.12 leaves room to spare.
+        if (margin > kScreenMargin) continue;
         if (type == 0) {
             SolarEclipseRecord rec;
             if (!SolarNear(tEst, &rec)) continue;

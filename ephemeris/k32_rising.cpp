@@ -216,30 +216,6 @@ Events DayEvents(const DayTrack& tr, bool twilight)
     return ev;
 }
 
-// The 40-byte element header of a catalogue description (kinds 2 and 3).
-bool TargetFromElements(const void* data, Target* tg)
-{
-    if (!data) return false;
-    float f[7];
-    std::memcpy(f, data, sizeof f);
-    int32_t epochDay;
-    double epochFraction;
-    std::memcpy(&epochDay, static_cast<const char*>(data) + 28, 4);
-    std::memcpy(&epochFraction, static_cast<const char*>(data) + 32, 8);
-    // a or q, e, i, node, peri, n, M, as the library's elements take them.
-    double q = f[1], e = f[3];
-    if (e > 0.99999 && e < 1.0) q = q * (1.0 - e);  // the catalogue gives a below e = 1
-    const double el[7] = {q, e, f[2], f[5], f[4], f[6], f[0]};
-    for (double x : el)
-        if (!std::isfinite(x)) return false;
-    if (!std::isfinite(epochFraction) || !(q > 0) || e < 0) return false;
-    tg->kind = 2;
-    std::copy(el, el + 7, tg->el);
-    tg->epochDay = epochDay;
-    tg->epochFraction = epochFraction;
-    return true;
-}
-
 bool MakeTarget(int kind, int body, double ra, double dec, const void* orbitData, Target* tg)
 {
     switch (kind) {

@@ -294,3 +294,5 @@ int32_t FractOfFixed(int32_t fixed16_16);
 
 // Rising, visibility, eclipses and the conjunction search's coordinates.
 #include "ephemeris/kosmil32_events.h"
+// The ephemeris servers of the daily ephemeris table.
+#include "ephemeris/kosmil32_servers.h"

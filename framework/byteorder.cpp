@@ -334,3 +334,22 @@ FWHandle LoadCatalogFile(const char* virtualPath, long* outSize)
         *outSize = size;
     return h;
 }
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& found)
+{
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    found = f != nullptr;
+    if (!f)
+        return out;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long n = std::ftell(f);
+        if (n > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            out.resize(size_t(n));
+            if (std::fread(out.data(), 1, out.size(), f) != out.size())
+                out.clear();
+        }
+    }
+    std::fclose(f);
+    return out;
+}

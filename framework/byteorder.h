@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- in-place swaps
 void SwapShort(void* p);
@@ -83,3 +85,6 @@ private:
 // "Catalog\nFile not found" or "Catalog\nFile reading error" and returns null
 // on failure; null without a message when memory is short.
 FWHandle LoadCatalogFile(const char* virtualPath, long* outSize);
+// Reads a whole file by its path without messages: found tells whether it opened; a
+// file that opens but cannot be read whole gives an empty vector.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& found);

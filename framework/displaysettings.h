@@ -45,7 +45,7 @@ struct alignas(8) DisplaySettings {
 
     // Constellations
     int16_t m_constellationsOn;                          // 14
-    int16_t m_constellationOn[kConstellationCount];      // 16, alphabetical by abbreviation
+    int16_t m_constellationOn[kConstellationCount];      // 16, numbered as framework/constellationtable.h
     union {
         int16_t m_constellationOptions[4];               // 192
         struct {

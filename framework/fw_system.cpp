@@ -162,7 +162,12 @@ int FW_RandomRange(int lo, int hi)
     long long span = (long long)hi - lo + 1;
     if (span <= 0)
         return lo;
-    return (int)(lo + (long long)std::rand() % span);
+    // One draw covers RAND_MAX + 1 values; a wider range takes a second draw, so
+    // that its upper part is reached too.
+    long long r = std::rand();
+    if (span > (long long)RAND_MAX + 1)
+        r = r * ((long long)RAND_MAX + 1) + std::rand();
+    return (int)(lo + r % span);
 }
 
 short FW_KeyDown(int virtualKey)

@@ -693,10 +693,13 @@ NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook);
 std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = nullptr);
 
 // Test helper: compares a picture (0x00RRGGBB, top row first) with a golden PNG.
-// A pixel differs when any channel is off by more than `channelTolerance`; the
-// pictures match when they have the same size and at most `maxDifferentFraction`
-// of the pixels differ. With NX_UPDATE_GOLDEN=1 in the environment the golden file
-// is (re)written from the picture instead. When they do not match, the picture is
+// A pixel differs when any channel is off by more than `channelTolerance`. The
+// golden's lit pixels are those that differ so from its most common colour (the
+// background); the pictures match when they have the same size and the differing
+// pixels number at most `maxDifferentFraction` times the lit ones. A nearly uniform
+// golden (fewer than 0.1% of its pixels lit) is refused. With NX_UPDATE_GOLDEN=1 in
+// the environment the golden file is (re)written from the picture instead, unless the
+// picture is nearly uniform. When they do not match, the picture is
 // written to `actualPath` (when given) and `why` (when given) says what differed.
 BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height, LPCSTR goldenPath,
                          int channelTolerance, double maxDifferentFraction, LPCSTR actualPath = nullptr,

@@ -1,20 +1,23 @@
 // The guides layer: the horizon and the grids, poles, equators and meridians of the
-// horizon, ecliptic, equatorial and galactic systems. Stand-in until the layer is
-// written: it keeps the label grid it is given, the body whose horizon it is to draw (the
-// document tells it whenever the observer's owner becomes a solar-system body) and the
-// frame's two calls (the guides and the horizon, drawn before or after the bodies) with
-// their signatures; it counts the horizon requests and draws nothing.
+// horizon, ecliptic, equatorial and galactic systems, the compass points and the
+// vernal point; the horizon of the body the observer stands on (the document tells the
+// layer the body whenever the observer's owner becomes a solar-system body) with its
+// ground filled, drawn before or after the bodies. The heliocentric axes and the plane
+// grid are not drawn yet.
 #pragma once
+#include "sky/guides_draw.h"
 #include "sky/skylayer.h"
 
 class T_Markers : public T_SkyLayer {
 public:
     void Init(SearchSpace* space) { m_space = space; m_initialised = 1; }
-    void Draw(CDC*, const void*, int, const RasterInfo*) {}
-    void DrawHorizon(CDC*, const RasterInfo*, const void*) { ++m_horizonDraws; }
+    // block: the guides block of the display settings.
+    void Draw(CDC* dc, const void* block, int layer, const RasterInfo* raster);
+    void DrawHorizon(CDC* dc, const RasterInfo* raster, const void* block);
     void SetHorizonBody(int32_t body) { m_horizonBody = body; }
     int32_t m_horizonBody = -1;  // body index; -1 until the document names one
     SearchSpace* m_space = nullptr;
     int m_initialised = 0;
     int m_horizonDraws = 0;
+    GuidesPainter m_painter;
 };

@@ -1,12 +1,15 @@
-// The Milky Way layer: the band of the galaxy drawn as a picture behind everything
-// else. Stand-in until the layer is written: it keeps the set-up call and the frame's
-// draw call with their signatures, and draws nothing.
+// The Milky Way layer: its regions, read once from CATALOGS:MILKYWAY.DAT, filled in two
+// passes behind everything else (the outer, fainter regions first).
 #pragma once
+#include "sky/milkyway_regions.h"
 #include "sky/skylayer.h"
+#include <functional>
 
 class T_MilkyWay : public T_SkyLayer {
 public:
-    void Init() { m_initialised = 1; }
-    void Draw(const RasterInfo*, const SkyViewState*, CDC*) {}
+    void Init();
+    void Draw(const RasterInfo* raster, const SkyViewState* view, CDC* dc);
+    std::function<void(const char*)> m_report;  // a missing or damaged file, once
+    MilkyWayRegions m_regions;
     int m_initialised = 0;
 };

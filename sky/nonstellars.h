@@ -1,14 +1,163 @@
-// The deep-sky layer: clusters, galaxies and nebulae of the deep-sky catalogue, filtered
-// by the deep-sky block of the display settings. Stand-in until the layer is written:
-// it keeps the zone table and label grid it is given and the frame's draw call with its
-// signature; it reads no catalogue and draws nothing.
+// The deep-sky layer: star clusters, galaxies, nebulae, radio and X-ray sources and
+// quasars of the deep-sky catalogue and the user's own deep-sky objects. Each frame it
+// walks the visible zones, filters the objects by class, style and magnitude, corrects
+// their directions for aberration and draws them as class symbols, outlines (circles
+// and tilted ellipses) or star-like sprites, with their labels; it notes the object
+// under the centre of the view and answers picks, designations and apparent places.
+//
+// Not drawn yet: the outline figures of GALAXY.DAT and the photographs; an object in
+// picture style is drawn as its sprite, and the galaxies that own a figure as ellipses.
 #pragma once
+#include "framework/codes.h"
+#include "framework/objectnames.h"
+#include "framework/settingsblocks.h"
+#include "sky/deepsky_catalogue.h"
 #include "sky/skylayer.h"
+#include "sky/stars.h"
+#include "framework/vecmath.h"
+#include <memory>
+#include <string>
 
-class T_NonStellars : public T_SkyLayer {
+class CDC;
+class CString;
+class SpriteSet;
+class ObjectRef;
+template <class TYPE, class ARG_TYPE> class CArray;
+using ObjectRefArray = CArray<ObjectRef, ObjectRef&>;
+
+// Label kinds of DeepSkyBlock::m_deepSkyLabels (below kDsLabelNames: no labels).
+enum DeepSkyLabelKind : int16_t {
+    kDsLabelNames = 10,
+    kDsLabelMessier = 11,
+    kDsLabelNgc = 12,
+    kDsLabelMagnitude = 13,
+    kDsLabelUser = 18,  // a user object's own name
+};
+
+// A group's style word (clusters, galaxies, nebulae): shown with kDsGroupShown, the
+// low two bits choosing the style.
+enum DeepSkyGroupStyle : int16_t {
+    kDsGroupSymbol = 0,
+    kDsGroupOutline = 1,
+    kDsGroupPicture = 2,
+    kDsGroupNothing = 3,
+    kDsGroupStyleMask = 3,
+    kDsGroupShown = 4,
+};
+
+// How one object is drawn.
+enum DeepSkyStyle : int {
+    kDsHidden = 0,
+    kDsSymbol = 1,
+    kDsOutline = 2,
+    kDsPicture = 3,
+    kDsDrawNothing = 4,
+};
+
+// The zone number the walk gives the user objects (after the 242 sky zones).
+constexpr int kDeepSkyUserZone = 243;
+
+// Symbol colour of a class (red, green, blue).
+struct DeepSkyColour {
+    uint8_t r, g, b;
+};
+DeepSkyColour DeepSkyClassColour(DeepSkyClass c);
+
+// Where a walk over the objects stands; a fresh walk is all zero.
+struct DeepSkyWalk {
+    int zone = 0;
+    int record = 0;
+    int user = 0;
+};
+
+// An object the walk shows.
+struct DeepSkyShown {
+    DeepSkyRecord record;
+    Vector3 direction;      // apparent (aberrated) unit direction, J2000 axes
+    DeepSkyClass cls = kDcNone;
+    int style = kDsHidden;
+    bool outlineAllowed = false;
+    bool pictureAllowed = false;
+    bool user = false;
+    int userIndex = -1;
+    int32_t id = 0;         // object id, USER_OBJECT_FLAG set for a user object
+};
+
+class T_NonStellars : public T_SkyLayer, public ObjectNameSource {
 public:
-    void Init(const int16_t* zones, SearchSpace* space) { m_zoneTable = zones; m_space = space; m_initialised = 1; }
-    void Draw(CDC*, const RasterInfo*, const void*) {}
-    SearchSpace* m_space = nullptr;
+    T_NonStellars();
+    ~T_NonStellars() override;
+
+    void Init(const int16_t* zones, SearchSpace* space);
+    // Loads the catalogue, names, table and user objects (once): 1, or 0 when the
+    // catalogue file is missing or damaged.
+    int LoadCatalogue();
+    int LoadUserDeepSky();
+
+    // The frame step: draws every shown object into the raster (symbols, sprites) and
+    // the device context (outlines); labels go to the label grid.
+    void Draw(CDC* dc, const RasterInfo* raster, const DeepSkyBlock* block);
+    // Appends every shown object within radius of the direction (radians); an object
+    // drawn as an outline or picture also when within radius plus half its size.
+    int FindNear(double rightAscension, double declination, ObjectRefArray* out, double radius);
+
+    // The walk shared by drawing and picking: the next shown object of the flagged
+    // zones, then the user objects; false at the end.
+    bool NextObject(const int16_t* zoneFlags, const DeepSkyBlock& settings, DeepSkyWalk& walk, DeepSkyShown& out);
+
+    int GetDescription(int32_t id, uint8_t out[kDeepSkyDescMaxSize]);
+    void GetDesignation(int32_t id, CString& out);
+    std::string GetCatalogueName(const char* section, int code);
+    // The position with aberration (J2000 axes, or of date with precess set) and the
+    // magnitude: 9999 when not given or when the description cannot be read (the
+    // angles are then 0). name (optional, size bytes) receives the name field.
+    float GetApparentPosition(int32_t id, int32_t jd, double fraction, double& rightAscension, double& declination,
+                              int precess, char* name = nullptr, size_t size = 0);
+    // Object names for the title and name service.
+    int GetName(int32_t index, char* buffer, size_t size) override;
+
+    DeepSkyCatalogue& Catalogue() { return m_catalogue; }
+    // The sprite sets the frame draws with (default: those of the sky graphics, or read
+    // from the data tree).
+    void SetSprites(SpriteSet* symbols, SpriteSet* stars);
+    // The settings a pick walks with when no frame has set them (else the block bound
+    // with SetSettingsBlock, else the last frame's).
+    void SetSettings(const DeepSkyBlock* block) { m_block = block; }
+
     int m_initialised = 0;
+    SearchSpace* m_space = nullptr;
+
+private:
+    // How the settings show a subtype (a DeepSkyStyle).
+    static int ClassStyle(const DeepSkyBlock& s, int subtype);
+    bool TakeRecord(const DeepSkyBlock& s, const DeepSkyRecord& r, bool user, const Vector3& unit,
+                    DeepSkyShown& o) const;
+    int DrawOutline(CDC* dc, const DeepSkyShown& o, int x, int y);
+    void PlaceObjectLabel(const DeepSkyBlock& s, const DeepSkyShown& o, int x, int y);
+    void EnsureSprites();
+    std::vector<uint8_t> NameBlock() const;
+
+    DeepSkyCatalogue m_catalogue;
+    bool m_loadTried = false;
+    const DeepSkyBlock* Block() const;
+    const DeepSkyBlock* m_block = nullptr;
+    SpriteSet* m_symbols = nullptr;
+    SpriteSet* m_stars = nullptr;
+    std::unique_ptr<SpriteSet> m_ownSymbols, m_ownStars;
+    bool m_spritesTried = false;
+    std::vector<uint8_t> m_nameBlock;  // the names as 30-byte records, for the label grid
+    std::vector<uint8_t> m_userBlock;  // the user objects as 100-byte records
+    // Per frame.
+    double m_pixelsPerRadian = 0.0;
+    double m_screenWidthPerFov = 0.0;
+    T_Stars::Aberration m_aberration;
+    // While a frame is drawn: the walk leaves out objects that cannot reach the view
+    // (their catalogue direction more than the field, plus half their size and the
+    // greatest aberration, from the view axis, or behind the viewer).
+    uint8_t m_subtypeStyle[256] = {};  // of the walk under way
+    bool m_cull = false;
+    Vector3 m_cullAxis{};
+    double m_cullCos = -1.0;
+    double m_roll = 0.0;
+    Matrix3 m_view{};
 };

@@ -2,6 +2,9 @@
 #include "framework/constants.h"
 #include "framework/codes.h"
 
+#include "globe/globe_body.h"
+#include "globe/globe_disc.h"
+
 #include "ephemeris/kosmil32.h"
 #include "framework/bodyframe.h"
 #include "framework/byteorder.h"
@@ -10,7 +13,7 @@
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/kepler.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
@@ -49,15 +52,6 @@ const PlanetInfoRecord* BuiltInRecords()
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // The planets layer's body tables.
-const BodyRgb kDisc[kSolarBodies] = {
-    {204, 153, 102}, {153, 102, 0}, {153, 153, 0}, {204, 51, 0}, {204, 102, 51}, {204, 153, 51},
-    {51, 102, 153}, {0, 102, 102}, {129, 129, 129}, {203, 203, 203}, {255, 255, 0}, {129, 129, 129},
-    {119, 119, 119}, {255, 153, 51}, {204, 153, 102}, {153, 102, 51}, {95, 95, 95}, {153, 102, 0},
-    {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0},
-    {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {153, 102, 0}, {102, 102, 51},
-    {51, 102, 102}, {153, 102, 51}, {153, 102, 51}, {153, 102, 102}, {255, 153, 102}, {153, 102, 0},
-    {102, 51, 51}, {153, 102, 0}, {102, 153, 153}, {153, 153, 153}, {153, 153, 102}, {150, 150, 150},
-    {66, 66, 66}, {204, 153, 153}, {153, 102, 0}, {153, 102, 0}};
 const BodyRgb kOrbit[kSolarBodies] = {
     {255, 204, 102}, {204, 153, 102}, {0, 204, 255}, {255, 102, 51}, {255, 153, 102}, {255, 204, 51},
     {51, 153, 204}, {0, 129, 129}, {178, 178, 178}, {234, 234, 234}, {255, 204, 0}, {178, 178, 178},
@@ -70,25 +64,16 @@ const BodyRgb kOrbit[kSolarBodies] = {
 
 COLORREF Colour(BodyRgb c) { return RGB(c.r, c.g, c.b); }
 
-// Writes one pixel of a colour into the raster (clipped).
-void PutPixel(const RasterInfo& r, int x, int y, uint32_t value)
-{
-    if (!r.pixels || x < 0 || y < 0 || x >= r.width || y >= r.height)
-        return;
-    const int bpp = BytesPerPixel(r.format);
-    uint8_t* p = r.pixels + ptrdiff_t(y) * r.pitch + ptrdiff_t(x) * bpp;
-    switch (bpp) {
-    case 1: p[0] = uint8_t(value); break;
-    case 2: std::memcpy(p, &value, 2); break;  // little-endian host: the low 16 bits
-    case 3: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); break;
-    case 4: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); p[3] = 0; break;
-    default: break;
-    }
-}
-
 }  // namespace
 
-BodyRgb BodyDiscColour(int b) { return b >= 0 && b < kSolarBodies ? kDisc[b] : BodyRgb{178, 178, 178}; }
+BodyRgb BodyDiscColour(int b)
+{
+    if (b < 0 || b >= kSolarBodies)
+        return {178, 178, 178};
+    // The globe renderer's flat-disc colours.
+    const COLORREF c = GlobeFallbackColour(b);
+    return {int16_t(GetRValue(c)), int16_t(GetGValue(c)), int16_t(GetBValue(c))};
+}
 BodyRgb BodyOrbitColour(int b) { return b >= 0 && b < kSolarBodies ? kOrbit[b] : BodyRgb{178, 178, 178}; }
 // The label texts share the orbit colours.
 BodyRgb BodyTextColour(int b) { return BodyOrbitColour(b); }
@@ -672,7 +657,7 @@ int T_Planets::DrawSunPicture(const RasterInfo* raster, SkyItem* sun)
             if (g < 8)
                 continue;
             const COLORREF c = RGB(g, std::min(255, g * 250 / 255), std::min(255, g * 215 / 255));
-            PutPixel(*raster, xx, yy, ColourToPixel(raster->format, c));
+            StoreRasterPixel(*raster, xx, yy, ColourToPixel(raster->format, c));
         }
     FW_HandleUnlock(m_sunPicture.handle);
     return 1;

@@ -8,8 +8,10 @@
 #include "framework/vecmath.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
+#include "sky/asteroids.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "sky/comets.h"
+#include "globe/globe.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
 #include "sky/solarsystem.h"
@@ -141,12 +143,17 @@ int T_Sky::Init()
     const int16_t* zones = m_zones.get();
     if (m_stars)
         m_stars->Init(zones, &m_SearchSpace);
-    if (m_milkyWay)
+    // Layer messages (missing or damaged catalogue files) are shown after a frame.
+    if (m_milkyWay) {
+        m_milkyWay->m_report = [this](const char* text) { ReportFrameMessage(text); };
         m_milkyWay->Init();
+    }
     if (m_nonStellars)
         m_nonStellars->Init(zones, &m_SearchSpace);
-    if (m_constellations)
+    if (m_constellations) {
+        m_constellations->m_report = [this](const char* text) { ReportFrameMessage(text); };
         m_constellations->Init(&m_SearchSpace);
+    }
     if (m_markers)
         m_markers->Init(&m_SearchSpace);
     if (m_asteroids)
@@ -187,7 +194,7 @@ void T_Sky::BindSettings(DisplaySettings* s)
 
 long T_Sky::FreePictureCache(int mode, long target)
 {
-    return m_constellations ? m_constellations->FreeChildPictures(mode, target) : 0;
+    return m_constellations ? m_constellations->FreePictures(mode, target) : 0;
 }
 
 void T_Sky::InitScreenParam(int screen, SearchSpace* space, int width, int height)
@@ -391,7 +398,8 @@ bool HorizonShown(const T_Sky& sky, const DisplaySettings& s, const SkyViewState
 constexpr int kMarkersOnScreen = 6;
 
 // A small-body catalogue is read while its layer is shown and released when it is not.
-void KeepCatalogue(T_CatalogueBodyLayer* layer, bool shown)
+template <class Layer>
+void KeepCatalogue(Layer* layer, bool shown)
 {
     if (layer && shown)
         layer->LoadCatalogue();
@@ -449,7 +457,9 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
          [](T_Sky& sky, F f) { sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn); }},
         {"NonStellar", FrameStep::kRasterAndDC, true,
          [](const T_Sky& sky, S s, V) { return sky.m_nonStellars && s.m_deepSkyOn; }, nullptr,
-         [](T_Sky& sky, F f) { sky.m_nonStellars->Draw(f.m_dc, f.m_raster, &sky.m_settings->m_deepSkyOn); }},
+         [](T_Sky& sky, F f) {
+             sky.m_nonStellars->Draw(f.m_dc, f.m_raster, SettingsBlockView<DeepSkyBlock>(&sky.m_settings->m_deepSkyOn));
+         }},
         {"Constel", FrameStep::kRasterAndDC, true,
          [](const T_Sky& sky, S s, V) { return sky.m_constellations && s.m_constellationsOn; }, nullptr,
          [](T_Sky& sky, F f) {
@@ -475,13 +485,14 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
          [](const T_Sky& sky, S s, V) { return sky.m_asteroids && s.m_asteroidsOn; },
          [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_asteroids.get(), shown); },
          [](T_Sky& sky, F f) {
-             sky.m_asteroids->Draw(f.m_raster, &sky.m_settings->m_asteroidsOn, sky.m_Items);
+             sky.m_asteroids->Draw(f.m_raster, *SettingsBlockView<AsteroidsBlock>(&sky.m_settings->m_asteroidsOn),
+                                    sky.m_Items);
              sky.m_LockedBlock = nullptr;
          }},
         {"Comet", FrameStep::kRaster, true, [](const T_Sky& sky, S s, V) { return sky.m_comets && s.m_cometsOn; },
          [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_comets.get(), shown); },
          [](T_Sky& sky, F f) {
-             sky.m_comets->Draw(f.m_raster, &sky.m_settings->m_cometsOn, sky.m_Items);
+             sky.m_comets->Draw(f.m_raster, *SettingsBlockView<CometsBlock>(&sky.m_settings->m_cometsOn), sky.m_Items);
              sky.m_LockedBlock = nullptr;
          }},
         {"SpaceCraft", FrameStep::kRaster, true,
@@ -566,7 +577,8 @@ void T_Sky::DrawLabelTexts(CDC* dc)
 void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
     if (m_planets && m_settings && m_Items)
-        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody);
+        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody,
+                        m_asteroids.get(), m_comets.get());
 }
 
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)
@@ -592,6 +604,12 @@ int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* vie
     const double tolerance = view->m_halfScreenDiagonal > 0
         ? 2 * std::atan(std::tan(view->m_fieldOfView * 0.5) * view->m_pickRadius / view->m_halfScreenDiagonal)
         : 0.0;
+    if (m_nonStellars && m_settings->m_deepSkyOn && tolerance > 0) {
+        ObjectRefArray refs;
+        m_nonStellars->FindNear(ra, dec, &refs, tolerance);
+        for (INT_PTR i = 0; i < refs.GetSize(); ++i)
+            out.push_back({refs[i].m_type, refs[i].m_id, std::string(LPCSTR(refs[i].m_name))});
+    }
     if (m_stars && m_settings->m_starsOn && tolerance > 0) {
         ObjectRefArray refs;
         m_stars->FindNear(ra, dec, &refs, tolerance);

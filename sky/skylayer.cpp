@@ -2,7 +2,7 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/fixedproj.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "framework/fw.h"
 #include "framework/skyutil.h"
 #include "framework/sprite.h"

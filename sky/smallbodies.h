@@ -1,8 +1,8 @@
 // The small-body layers: asteroids, comets and spacecraft. They share the scene's orbit
-// map, its label grid and an orbit-integration context each. Stand-ins until the layers
-// are written: they keep those links, the selection they would reload, whether their
-// catalogue is wanted, and the frame's calls with their signatures; they read no
-// catalogue, add no item to the hit list and draw nothing.
+// map, its label grid and an orbit-integration context each. The asteroid and comet
+// layers have headers of their own (sky/asteroids.h, sky/comets.h). The spacecraft
+// layer is a stand-in until it is written: it keeps those links, the selection it would
+// reload and the frame's call with its signature; it adds no item and draws nothing.
 #pragma once
 #include "sky/skylayer.h"
 
@@ -25,18 +25,8 @@ public:
     int m_initialised = 0;
 };
 
-// Asteroids and comets each have a catalogue, read while the layer is shown.
-class T_CatalogueBodyLayer : public T_SmallBodyLayer {
-public:
-    int LoadCatalogue() { m_catalogueLoaded = 1; return 0; }
-    void FreeCatalogue() { m_catalogueLoaded = 0; }
-    void Draw(const RasterInfo*, const void*, SkyItemArray*) {}
-    int m_catalogueLoaded = 0;
-};
-
-class T_Asteroids : public T_CatalogueBodyLayer {};
-
-class T_Comets : public T_CatalogueBodyLayer {};
+class T_Asteroids;
+class T_Comets;
 
 class T_SpaceCraft : public T_SmallBodyLayer {
 public:

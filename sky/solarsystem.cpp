@@ -2,7 +2,9 @@
 #include "framework/constants.h"
 #include "framework/codes.h"
 
-#include "sky/globe.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "globe/globe.h"
 #include "sky/planets.h"
 
 #include "framework/fixedproj.h"
@@ -331,8 +333,25 @@ int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits)
     return count;
 }
 
+namespace {
+void DrawItemLabel(CDC* dc, const LabelMap& labels, const SkyItem& item)
+{
+    if (!item.m_label || !dc)
+        return;
+    const auto it = labels.find(uint32_t(item.m_label));
+    if (it == labels.end())
+        return;
+    char text[sizeof it->second.text + 1];
+    std::memcpy(text, it->second.text, sizeof it->second.text);
+    text[sizeof it->second.text] = 0;
+    dc->SetTextColor(LabelKindColour(item.m_type, item.m_index));
+    dc->TextOut(it->second.x, it->second.y, text, int(std::strlen(text)));
+}
+}  // namespace
+
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
-                     const LabelMap& labels, const SkyViewState* view, int surfaceBody)
+                     const LabelMap& labels, const SkyViewState* view, int surfaceBody, T_Asteroids* asteroids,
+                     T_Comets* comets)
 {
     if (g_TrailCommand == 2) {
         planets.m_trails.FreeAll();
@@ -361,6 +380,14 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
             planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
             drawn = 1;
             bodyDrawn = true;
+        }
+        if (item.m_type == OBJ_ASTEROID && asteroids && s.m_asteroidsOn) {
+            asteroids->DrawItem(dc, &item, &raster, *SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn));
+            DrawItemLabel(dc, labels, item);
+        }
+        if (item.m_type == OBJ_COMET && comets && s.m_cometsOn) {
+            comets->DrawItem(dc, &item, &raster, *SettingsBlockView<CometsBlock>(&s.m_cometsOn));
+            DrawItemLabel(dc, labels, item);
         }
         if (item.m_type == OBJ_BODY && item.m_index >= 0 && item.m_index < kBodyCount &&
             (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {

@@ -1,4 +1,5 @@
 #include "sky/stars.h"
+#include "framework/byteorder.h"
 #include "framework/codes.h"
 #include "framework/settingsblocks.h"
 #include "framework/objectref.h"
@@ -9,6 +10,7 @@
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
+#include "sky/usercatalog.h"
 #include "sky/stars_place.h"
 #include "sky/stars_walk.h"
 #include <algorithm>
@@ -76,24 +78,6 @@ UserStar ParseUser(const uint8_t* p)
     return u;
 }
 
-std::vector<uint8_t> ReadWhole(const std::string& path, bool& found)
-{
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    found = f != nullptr;
-    if (!f)
-        return out;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long n = std::ftell(f);
-        if (n > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            out.resize(size_t(n));
-            if (std::fread(out.data(), 1, out.size(), f) != out.size())
-                out.clear();
-        }
-    }
-    std::fclose(f);
-    return out;
-}
 }  // namespace
 
 void (*T_Stars::s_report)(const char* text) = DefaultReport;
@@ -166,7 +150,7 @@ int T_Stars::LoadCatalogue()
     }
     if (!m_brightLoaded) {
         bool found = false;
-        const std::vector<uint8_t> bytes = ReadWhole(Path("ST_RAM_3.DAT"), found);
+        const std::vector<uint8_t> bytes = ReadWholeFile(Path("ST_RAM_3.DAT"), found);
         if (!found) {
             Report("ST_RAM_3.DAT", "File not found", m_reportedBright);
             return 0;
@@ -187,7 +171,7 @@ int T_Stars::LoadCatalogue()
     }
     if (!m_namesLoaded) {
         bool found = false;
-        std::vector<uint8_t> names = ReadWhole(Path("NAMES.BIN"), found);
+        std::vector<uint8_t> names = ReadWholeFile(Path("NAMES.BIN"), found);
         if (!found) {
             Report("NAMES.BIN", "File not found", m_reportedNames);
             return 0;
@@ -210,17 +194,9 @@ int T_Stars::LoadCatalogue()
 
 int T_Stars::LoadUserStars()
 {
-    std::string path = m_userFile;
-    if (path.empty()) {
-        char workDir[260] = "", user[260] = "";
-        GetPrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", workDir, sizeof workDir,
-                                "TOLVAR.INI");
-        GetPrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", user, sizeof user, "TOLVAR.INI");
-        path = std::string(workDir) + user + "\\user_Stars.ctl";
-        std::replace(path.begin(), path.end(), '\\', '/');
-    }
+    const std::string path = m_userFile.empty() ? UserCatalogFilePath("user_Stars.ctl") : m_userFile;
     bool found = false;
-    std::vector<uint8_t> bytes = ReadWhole(path, found);
+    std::vector<uint8_t> bytes = ReadWholeFile(path, found);
     if (!found || bytes.size() < 4)
         return 1;  // the previous user stars stay
     const size_t count = (bytes.size() - 4) / kUserStarRecordSize;
@@ -278,6 +254,7 @@ int T_Stars::OpenDeep(int source)
     f->buffer.assign(size_t(largest) * size_t(f->recordSize), 0);
     f->bufferZone = -1;
     f->decoded.assign(size_t(kStarZoneCount), {});
+    f->columns.assign(size_t(kStarZoneCount), {});
     f->zoneRead.assign(size_t(kStarZoneCount), 0);
     return 1;
 }
@@ -293,6 +270,7 @@ void T_Stars::CloseDeep(int source)
     f->buffer.shrink_to_fit();
     f->bufferZone = -1;
     f->decoded.clear();
+    f->columns.clear();
     f->zoneRead.clear();
 }
 
@@ -315,6 +293,7 @@ bool T_Stars::ReadZone(DeepFile& f, int zone)
     records.resize(size_t(z.count));
     for (size_t i = 0; i < records.size(); ++i)
         DecodeStarRecord(f.buffer.data() + i * size_t(f.recordSize), f.recordSize, records[i]);
+    f.columns[size_t(zone)].Build(records.data(), records.size());
     f.zoneRead[size_t(zone)] = 1;
     return true;
 }
@@ -781,7 +760,7 @@ bool T_Stars::BeginFrame(const RasterInfo* raster, const void* settingsBlock)
         m_spritesTried = true;
         auto load = [](const char* path) -> std::unique_ptr<SpriteSet> {
             bool found = false;
-            const std::vector<uint8_t> bytes = ReadWhole(FW_ResolveMediaPath(path), found);
+            const std::vector<uint8_t> bytes = ReadWholeFile(FW_ResolveMediaPath(path), found);
             auto set = std::make_unique<SpriteSet>();
             if (!found || !set->Parse(bytes.data(), bytes.size()))
                 return nullptr;
@@ -811,12 +790,15 @@ int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int 
         }
         t.source = w.source;
         t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
+        t.columns = nullptr;
+        t.entry = 0;
         ++n;
         if (w.source >= kSourceUser)
             continue;
         // The rest of this zone's records straight from its array, as NextRecord would
-        // hand them out one by one.
+        // hand them out one by one; a deep file's with their entries in its columns.
         const StarRecord* records;
+        const StarColumns* columns = nullptr;
         int count;
         if (w.source == kSourceBright) {
             const StarZoneEntry z = m_brightIndex[w.zone];
@@ -826,12 +808,17 @@ int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int 
             const std::vector<StarRecord>& zone = m_deep[w.source].decoded[size_t(w.zone)];
             records = zone.data();
             count = int(zone.size());
+            columns = &m_deep[w.source].columns[size_t(w.zone)];
         }
+        t.columns = columns;
+        t.entry = int(t.record - records);
         while (n < capacity) {
             const StarRecord* r = NextInZone(records, count, w.record, m_filter);
             if (!r)
                 break;
             taken[n].record = r;
+            taken[n].columns = columns;
+            taken[n].entry = int(r - records);
             taken[n].source = w.source;
             taken[n].userPosition = -1;
             ++n;
@@ -850,8 +837,25 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
         ++m;
     };
     auto catalogue = [&](int i) { return taken[i].record != &taken[i].user; };
+    const bool useColumns = !m_detail && FloatPlacementFits(frame);
     for (int i = 0; i < n; ++i) {
         const TakenStar& t = taken[i];
+        if (useColumns && t.columns) {
+            // A run of a deep zone's stars, eight at a time in single precision.
+            int entries[64], x[64], y[64];
+            bool ok[64];
+            int run = 0;
+            while (i + run < n && run < 64 && taken[i + run].columns == t.columns) {
+                entries[run] = taken[i + run].entry;
+                ++run;
+            }
+            PlaceColumns(*t.columns, entries, run, frame, x, y, ok);
+            for (int k = 0; k < run; ++k)
+                if (ok[k] && FinishPlacement(*taken[i + k].record, x[k], y[k], placed[m]))
+                    keep(taken[i + k]);
+            i += run - 1;
+            continue;
+        }
         if (!m_detail && i + 3 < n && catalogue(i) && catalogue(i + 1) && catalogue(i + 2) && catalogue(i + 3)) {
             // Four catalogue stars side by side in the lanes of vector registers.
             const StarRecord* four[4] = {t.record, taken[i + 1].record, taken[i + 2].record, taken[i + 3].record};

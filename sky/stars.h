@@ -18,6 +18,7 @@
 class CString;
 namespace star_place {
 struct Frame;
+struct StarColumns;
 }
 class PrintLegend;
 class SpriteSet;
@@ -122,6 +123,7 @@ private:
         // The zones read so far, decoded: a zone is read from the file once, when the
         // view first needs it, and kept while the file is open.
         std::vector<std::vector<StarRecord>> decoded;
+        std::vector<star_place::StarColumns> columns;  // of each decoded zone
         std::vector<char> zoneRead;
     };
 
@@ -157,6 +159,8 @@ private:
     // next batch of stars from the walk; their places on the screen.
     struct TakenStar {
         const StarRecord* record;
+        const star_place::StarColumns* columns;  // a deep file's star's, with its entry
+        int entry;
         StarRecord user;  // a user star is built here
         Vector3 direction;  // a user star's
         int source, userPosition;

@@ -7,6 +7,8 @@
 #include "framework/skyviewstate.h"
 #include "sky/stars.h"
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace star_place {
 
@@ -91,5 +93,31 @@ void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2
                Vector3* unit = nullptr);
 // Four stars at once the same way (in four lanes where the processor has them).
 void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4], bool ok[4], Vector3* unit = nullptr);
+
+// Placing in single precision, for the many faint stars of the deep files: what it
+// needs of a run of records, field by field in arrays of their own (made once when the
+// records are read and kept beside them), so that eight stars fill the lanes of a
+// register from whole loads. The arithmetic is PlaceOne's in floats: a star lands
+// within a tenth of a pixel of PlaceOne's place (so its pixel may differ by one where
+// that place lies that close to a pixel's edge), at screen scales up to
+// kFloatScaleLimit pixels a radian; the tests hold it to that.
+struct StarColumns {
+    std::vector<float> x, y, z;     // catalogue direction, unit length
+    std::vector<float> mx, my, mz;  // motion per year in units of the motion unit
+    std::vector<float> parallax;    // radians; zero for a star without motion, as PlaceStar
+    void Build(const StarRecord* records, size_t n);
+    size_t Size() const { return x.size(); }
+};
+constexpr double kFloatScaleLimit = 20000.0;
+// Whether a frame may place in floats.
+inline bool FloatPlacementFits(const Frame& f)
+{
+    return f.state && f.state->m_projectionScale <= kFloatScaleLimit;
+}
+// Stars from columns, entries index[0..n-1] (each below c.Size()): ok, x and y as
+// PlaceOne's, within the bound above. offsets (when given, 2n values) receives each
+// star's place right and up of the screen's centre before it is cut to whole pixels.
+void PlaceColumns(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok,
+                  float* offsets = nullptr);
 
 }  // namespace star_place

@@ -153,6 +153,41 @@ TEST(CommandHistory, CapacityAndCanUndoCanRedo)
     EXPECT_EQ(g.History().GetCurrent(), -1);
 }
 
+TEST(CommandHistory, NewCommandAfterUndoDiscardsTheRedoBranchBelowFullHistory)
+{
+    // Three groups of twenty: the size limit plays no part.
+    CmdDoc f;
+    CCommandHistory& h = f.History();
+    for (int unit : {1, 2, 0}) {
+        f.doc.SetTimeUnit(int16_t(unit));
+        f.doc.Refresh(nullptr, 0, nullptr);
+    }
+    ASSERT_EQ(h.GetTop(), 3);
+    ASSERT_EQ(h.GetCurrent(), 2);
+    const double zoomStep = f.doc.GetZoomStep();
+    h.Undo(&f.doc);  // the time unit back to 2
+    f.Idle();
+    ASSERT_EQ(f.doc.GetTimeUnit(), 2);
+    f.doc.SetZoomStep(zoomStep * 2);  // a new branch
+    f.doc.Refresh(nullptr, 0, nullptr);
+    EXPECT_EQ(h.GetTop(), 3);
+    EXPECT_EQ(h.GetCurrent(), 2);
+    EXPECT_FALSE(h.CanRedo());
+    h.Undo(&f.doc);
+    f.Idle();
+    EXPECT_NEAR(f.doc.GetZoomStep(), zoomStep, 1e-12);
+    EXPECT_EQ(h.GetCurrent(), 1);
+    EXPECT_TRUE(h.CanRedo());
+    h.Redo(&f.doc);  // redoes the new branch, not the discarded time unit 0
+    f.Idle();
+    EXPECT_NEAR(f.doc.GetZoomStep(), zoomStep * 2, 1e-12);
+    EXPECT_EQ(f.doc.GetTimeUnit(), 2);
+    EXPECT_EQ(h.GetCurrent(), 2);
+    EXPECT_EQ(h.GetTop(), 3);
+    EXPECT_FALSE(h.CanRedo());  // the discarded group is not offered
+    EXPECT_TRUE(h.CanUndo());
+}
+
 TEST(CommandHistory, GroupsGrowAndRefreshAloneRecordsAnEmptyGroup)
 {
     CmdDoc f;

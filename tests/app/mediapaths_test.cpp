@@ -1,6 +1,7 @@
 // Data folders, the virtual-path resolver and the tooltip table.
 #include "app/mediapaths.h"
 #include "app/texttable.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,8 @@ struct Roots : ::testing::Test {
     std::string program, cd;
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("nx_media_" + std::to_string(::getpid()));
+        base = MakeTestFolder("nx_media_");
+        ASSERT_FALSE(base.empty());
         fs::create_directories(base / "prog/MEDIA/Start");
         fs::create_directories(base / "cd/MEDIA");
         std::ofstream(base / "prog/MEDIA/ToolTips.txt") << "x";

@@ -1,5 +1,6 @@
 // The document's settings-file handling through the class library's document.
 #include "app/nx3doc.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +25,8 @@ struct DocFiles : ::testing::Test {
     fs::path base;
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("nx_doc_" + std::to_string(::getpid()));
-        fs::create_directories(base);
+        base = MakeTestFolder("nx_doc_");
+        ASSERT_FALSE(base.empty());
         g_boxes.clear();
         g_answer = IDOK;
         NXSetMessageBoxTestHook(Answer);

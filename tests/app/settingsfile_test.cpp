@@ -144,6 +144,11 @@ TEST(SettingsFile, RefusedFilesLeaveTheOutputsAlone)
     auto nan = good;
     const double q = std::numeric_limits<double>::quiet_NaN();
     std::memcpy(nan.data() + 1036, &q, 8);
+    auto fieldOfView = [&](double value) {
+        auto f = good;
+        std::memcpy(f.data() + 1036, &value, 8);
+        return f;
+    };
     const Case cases[] = {
         {"version 0x301", patched(2, {0x01, 0x03}), SettingsReadResult::BadHeader},
         {"other magic", patched(0, {'N', 'Y'}), SettingsReadResult::BadHeader},
@@ -152,6 +157,8 @@ TEST(SettingsFile, RefusedFilesLeaveTheOutputsAlone)
         {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 6), SettingsReadResult::Short},
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), SettingsReadResult::Short},
         {"field of view not a number", nan, SettingsReadResult::Damaged},
+        {"field of view 0", fieldOfView(0.0), SettingsReadResult::Damaged},
+        {"field of view -1", fieldOfView(-1.0), SettingsReadResult::Damaged},
         {"position type 9", patched(936, {9, 0}), SettingsReadResult::Damaged},
         {"owner body 46", patched(940, {46, 0, 0, 0}), SettingsReadResult::Damaged},
         {"time activity 3", patched(934, {3, 0}), SettingsReadResult::Damaged},

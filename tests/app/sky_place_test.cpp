@@ -219,18 +219,8 @@ protected:
     // document's view or of the given copy.
     bool StarPixel(int32_t hip, int& x, int& y, const SkyViewState* state = nullptr)
     {
-        T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
-        if (!stars)
-            return false;
-        stars->SetSettings(&doc->GetDisplaySettings().m_starsOn);
-        static int16_t allZones[kStarZoneCount];
-        std::fill(std::begin(allZones), std::end(allZones), int16_t(1));
-        StarWalk walk;
         StarRecord r;
-        Vector3 direction;
-        while (stars->NextStar(allZones, walk, r, direction)) {
-            if (!(r.flags & kStarHasHip) || r.hip != hip)
-                continue;
+        if (FindStar(hip, r)) {
             const SkyViewState& vs = state ? *state : doc->m_view;
             SkyViewState* saved = g_pSkyViewState;
             g_pSkyViewState = &doc->m_view;
@@ -244,6 +234,23 @@ protected:
             g_pSkyViewState = saved;
             return in;
         }
+        return false;
+    }
+
+    // The star layer's record of a Hipparcos star, as its walk hands it out.
+    bool FindStar(int32_t hip, StarRecord& r)
+    {
+        T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
+        if (!stars)
+            return false;
+        stars->SetSettings(&doc->GetDisplaySettings().m_starsOn);
+        static int16_t allZones[kStarZoneCount];
+        std::fill(std::begin(allZones), std::end(allZones), int16_t(1));
+        StarWalk walk;
+        Vector3 direction;
+        while (stars->NextStar(allZones, walk, r, direction))
+            if ((r.flags & kStarHasHip) && r.hip == hip)
+                return true;
         return false;
     }
 
@@ -383,6 +390,45 @@ TEST_F(SkyPlace, JupiterIsDrawnUnderItsLabel)
     EXPECT_EQ((pixel >> 16) & 0xF8, DWORD(c.r & 0xF8));
     EXPECT_EQ((pixel >> 8) & 0xFC, DWORD(c.g & 0xFC));
     EXPECT_EQ(pixel & 0xF8, DWORD(c.b & 0xF8));
+}
+
+}  // namespace
+namespace {
+
+// "Centre on" a star through the command language turns the view onto it: the star is
+// drawn at the middle of the screen, whatever the view looked at before, on dates far
+// from the catalogue's epoch and at a narrow field.
+TEST_F(SkyPlace, CentringOnAStarPutsItMidScreen)
+{
+    const struct {
+        const char* name;
+        int32_t hip;
+        Moment when;
+        double zoom;
+    } cases[] = {
+        {"Sirius", 32349, {2024, 3, 20, 20, 0}, 1.0},
+        {"Arcturus", 69673, {1900, 6, 1, 3, 0}, 8.0},
+        {"Vega", 91262, {2100, 9, 15, 22, 30}, 30.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Looking elsewhere first.
+        Look({"Berlin", 52.52, 13.40}, c.when, {90 * kDeg, 10 * kDeg}, c.zoom);
+        StarRecord star;
+        ASSERT_TRUE(FindStar(c.hip, star));
+        char text[100];
+        std::snprintf(text, sizeof text, "SET DIRECTION CENTERON 2 %d;", int(star.number));
+        SetAbsoluteMode(1);
+        ExecuteString(doc, text);
+        SetAbsoluteMode(0);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+        EXPECT_EQ(doc->m_centerOn[0], 2);
+        int x = 0, y = 0;
+        ASSERT_TRUE(StarPixel(c.hip, x, y)) << "not in the view";
+        EXPECT_NEAR(x, doc->m_view.m_screenSize[0] / 2, 2);
+        EXPECT_NEAR(y, doc->m_view.m_screenSize[1] / 2, 2);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #include "platform/doc_menu.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,8 @@ struct Startup : ::testing::Test {
     std::string savedRuntime;
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("nx_start_" + std::to_string(::getpid()));
+        base = MakeTestFolder("nx_start_");
+        ASSERT_FALSE(base.empty());
         prog = base / "prog";
         cwd = base / "cwd";
         fs::create_directories(prog / "MEDIA" / "Start");
@@ -272,7 +274,7 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsWindowVisible());
-        EXPECT_TRUE(frame->IsPanelManagerReady());
+        EXPECT_TRUE(frame->IsPanelManagerReady());  // the stand-in panel manager's flag
         ASSERT_NE(frame->GetStatusBar(), nullptr);
         EXPECT_EQ(frame->GetStatusBar()->GetCount(), 5);
         EXPECT_EQ(frame->GetStatusBar()->GetItemID(2), 345u);
@@ -466,7 +468,19 @@ TEST_F(Startup, OpeningFiles)
     EXPECT_TRUE(doc->IsModified());
     doc->SetModifiedFlag(FALSE);
 
-    // The status-bar clock runs while the time follows the system clock; the busy
+    app.Shutdown();
+}
+
+TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreThePage)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+
+    // The status-bar clock's timer runs while the time follows the system clock and its
+    // pane is switched on (the pane shows a fixed stand-in text, not the time); the busy
     // pane shows while a selected body is integrated.
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     doc->SetTimeActivity(5);
@@ -485,7 +499,8 @@ TEST_F(Startup, OpeningFiles)
     frame->UpdateBusyIndicator(state);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
 
-    // A tour hides the panels and names itself in the caption; its end restores both.
+    // A tour names itself in the caption and hides the panels; its end restores both.
+    // The panels are stand-ins: what is checked is the layout record they keep.
     CString caption;
     frame->GetWindowText(caption);
     PanelLayoutState before;
@@ -505,8 +520,9 @@ TEST_F(Startup, OpeningFiles)
     EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, before.m_sectionMask);
     EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), before.m_alignment);
 
-    // Help-cursor clicks: a control with a page opens it and ends help mode; one
-    // without a page is swallowed and help mode goes on; the help button gets its click.
+    // Help-cursor clicks: a control with a page ends help mode and stores the page's
+    // address for the help browser (no browser window exists yet); one without a page is
+    // swallowed and help mode goes on; the help button gets its click.
     TextTable table;
     table.Parse("500\tA control\t0\tcontrol.htm\n");
     TextTable* saved = g_pToolTipTable;
@@ -813,7 +829,6 @@ TEST_F(Startup, BuildsTheSceneAndLoadsTheSpriteSets)
 
 TEST_F(Startup, AMissingOrDamagedSpriteFileShowsOneMessageAndStartUpGoesOn)
 {
-    const fs::path icons = prog / "MEDIA" / "SKYOBJCT" / "ICONS";
     struct Case {
         const char* name;
         void (*arrange)(const fs::path& icons);
@@ -831,7 +846,7 @@ TEST_F(Startup, AMissingOrDamagedSpriteFileShowsOneMessageAndStartUpGoesOn)
          {"MEDIA:SKYOBJCT:ICONS:PLSPRITE.DAT: "}},
     };
     for (const Case& c : cases) {
-        c.arrange(icons);
+        c.arrange(prog / "MEDIA" / "SKYOBJCT" / "ICONS");  // each case has a new folder
         g_boxes.clear();
         {
             TestApp app;

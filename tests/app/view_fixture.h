@@ -2,12 +2,16 @@
 // the default settings, its own configuration folder, and the main frame, view and
 // document once it runs.
 #pragma once
+#include "framework/displaysettings.h"
+#include "app/command.h"
 #include "app/docstate.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +40,9 @@ protected:
     // prefix, the program's default settings being those of d; no arguments.
     void MakeFolders(const char* prefix, DocumentState& d)
     {
-        base = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+        base = MakeTestFolder(prefix);
+        if (base.empty())
+            std::abort();
         std::filesystem::create_directories(base / "prog");
         std::filesystem::create_directories(base / "config");
         // The planet tables the data build wrote (the Kepler table is loaded at start-up).
@@ -108,6 +114,23 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         FindWindows();
     }
+    // Makes the sky window fill the screen (the panels out of the way) and sets the time
+    // to the Julian day jd (the time statement moves it by the difference).
+    void FillScreenAndSetTime(double jd)
+    {
+        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        PanelLayoutState layout;
+        frame->GetPanelManager()->GetLayoutState(layout);
+        layout.m_alignment = 6;
+        frame->GetPanelManager()->SetLayoutState(layout);
+        view->SendMessage(WM_SIZE, 0, MAKELPARAM(screenW, screenH));
+        NXPumpMessages(10);
+        const double delta = jd - (double(doc->m_jd) + doc->m_dayFraction);
+        const double days = std::floor(delta);
+        char text[160];
+        std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
+        ExecuteString(doc, text);
+    }
     void TearDown() override
     {
         if (!started)
@@ -120,5 +143,51 @@ protected:
     std::filesystem::path savedCwd;
     bool started = false;
 };
+
+// The FILTER statement that turns the display settings `from` into `to`: one line
+// "byte change" for each byte that differs.
+inline std::string FilterStatement(const DisplaySettings& from, const DisplaySettings& to)
+{
+    const auto* a = reinterpret_cast<const uint8_t*>(&from);
+    const auto* b = reinterpret_cast<const uint8_t*>(&to);
+    std::string text = "FILTER\n";
+    for (size_t i = 0; i < sizeof(DisplaySettings); ++i)
+        if (a[i] != b[i])
+            text += std::to_string(i) + " " + std::to_string(int(b[i]) - int(a[i])) + "\n";
+    return text + ";";
+}
+
+// The w x h part of a picture of width `width` whose top left corner is (x, y).
+inline std::vector<DWORD> Crop(const std::vector<DWORD>& p, int width, int x, int y, int w, int h)
+{
+    std::vector<DWORD> out;
+    out.reserve(size_t(w) * size_t(h));
+    for (int row = y; row < y + h; ++row)
+        out.insert(out.end(), p.begin() + long(row) * width + x, p.begin() + long(row) * width + x + w);
+    return out;
+}
+
+// The display settings s with every layer switched off (the stars too), for a
+// picture that then switches on only what it shows.
+inline DisplaySettings EveryLayerOff(DisplaySettings s)
+{
+    s.m_milkyWayOn = 0;
+    s.m_constellationsOn = 0;
+    s.m_deepSkyOn = 0;
+    s.m_activeSourcesOn = 0;
+    s.m_guidesOn = 0;
+    s.m_localGuidesOn = 0;
+    s.m_eclipticGuidesOn = 0;
+    s.m_celestialGuidesOn = 0;
+    s.m_galacticGuidesOn = 0;
+    s.m_cometsOn = 0;
+    s.m_asteroidsOn = 0;
+    s.m_spacecraftOn = 0;
+    s.m_planetsOn = 0;
+    s.m_moonsOn = 0;
+    s.m_atmosphereOn = 0;
+    s.m_starsOn = 0;
+    return s;
+}
 
 }  // namespace viewtest

@@ -1,6 +1,7 @@
 // The sky view's popup menus and clipboard on the platform's own menus and clipboard:
-// a click lists the objects under the mouse, choosing one opens its information, and
-// Edit / Copy Sky Window puts the picture on the clipboard.
+// a click lists the objects under the mouse, choosing one records the object and its
+// information dialog for the frame, and Edit / Copy Sky Window puts the picture on the
+// clipboard.
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
@@ -113,7 +114,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneOpensItsInformation)
+TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneRecordsTheObjectAndItsInformationDialog)
 {
     view->SendMessage(WM_SIZE, 0, MAKELPARAM(400, 300));
     const_cast<SkyItemArray&>(view->GetHitList()).clear();
@@ -129,7 +130,8 @@ TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneOpensItsInformation)
     ASSERT_TRUE(view->GetPickedObject(0, first));
     EXPECT_EQ(std::string((LPCSTR)first.m_name), jupiterFirst ? "Jupiter" : "Alpha & Beta");
 
-    // The chosen command reaches the frame through the queue.
+    // The chosen command reaches the frame through the queue, which records the object
+    // and the number of its information dialog (no information window exists yet).
     EXPECT_EQ(frame->m_infoTemplate, 0u);
     NXPumpMessages(20);
     EXPECT_EQ(frame->m_infoListIndex, 0);
@@ -137,7 +139,7 @@ TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneOpensItsInformation)
     EXPECT_EQ(frame->m_infoObject.m_id, first.m_id);
     EXPECT_EQ(frame->m_infoTemplate, jupiterFirst ? 302u : 188u);
 
-    // The second entry; then an entry past the list opens nothing.
+    // The second entry; then an entry past the list records nothing.
     frame->SendMessage(WM_COMMAND, 2001);
     EXPECT_EQ(frame->m_infoListIndex, 1);
     EXPECT_EQ(frame->m_infoTemplate, jupiterFirst ? 188u : 302u);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -246,15 +249,34 @@ TEST(FwSystem, OpenWithAppOpensOnlyFilesUnderTheDataRoots)
     FW_SetResolver(nullptr);
     EXPECT_EQ(FW_OpenWithApp("page.html"), 0); // no resolver
 
+    // The opener writes the path it was given to a file of the test's folder.
+    const std::string opened = dir + "/opened", opener = dir + "/opener.sh";
+    {
+        FILE* f = std::fopen(opener.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\nprintf '%%s' \"$1\" > '%s.part' && mv '%s.part' '%s'\n", opened.c_str(),
+                     opened.c_str(), opened.c_str());
+        std::fclose(f);
+        ::chmod(opener.c_str(), 0755);
+    }
+    auto openedPath = [&] {
+        std::string text;
+        if (FILE* f = std::fopen(opened.c_str(), "r")) {
+            char buffer[4096];
+            const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+            text.assign(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    };
     FW_SetResolver(TestResolver);
-    FW_SetOpener("true");
+    FW_SetOpener(opener.c_str());
     g_resolved = data;
     FW_SetDataRoots(nullptr, 0);
     EXPECT_EQ(FW_OpenWithApp("page.html"), 0); // no data roots: nothing opens
 
     const char* roots[] = {data.c_str()};
     FW_SetDataRoots(roots, 1);
-    EXPECT_EQ(FW_OpenWithApp("page.html"), 1);
     EXPECT_EQ(FW_OpenWithApp("missing"), 0);
     EXPECT_EQ(FW_OpenWithApp("nothere.html"), 0);
     EXPECT_EQ(FW_OpenWithApp("link.txt"), 0);          // a link leading out
@@ -262,6 +284,15 @@ TEST(FwSystem, OpenWithAppOpensOnlyFilesUnderTheDataRoots)
     g_resolved = outside;
     EXPECT_EQ(FW_OpenWithApp("secret.txt"), 0);
     EXPECT_EQ(FW_IsUnderDataRoot(data.c_str()), 0);    // the root itself is no file under it
+    g_resolved = data;
+    EXPECT_EQ(FW_OpenWithApp("page.html"), 1);
+    ASSERT_TRUE(WaitFor(opened));
+    // The refused ones launched nothing: the only path handed over is the page's.
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath((data + "/page.html").c_str(), real), nullptr);
+    EXPECT_EQ(openedPath(), std::string(real));
+    ::unlink(opened.c_str());
+    ::unlink(opener.c_str());
 
     FW_SetOpener("/no/such/opener");
     g_resolved = data;
@@ -289,7 +320,18 @@ TEST(FwSystem, TicksRandomAndResolvers)
     }
     EXPECT_EQ(FW_RandomRange(5, 5), 5);
     EXPECT_EQ(FW_RandomRange(5, 4), 5); // an empty range cannot divide by zero
-    EXPECT_EQ(FW_RandomRange(INT32_MIN, INT32_MAX) >= INT32_MIN, true);
+    // The draws cover the range: every value of a small one, and all four quarters of
+    // the whole int range (1000 draws: 250 expected in each, 150 is 7 deviations below).
+    int seen[7] = {};
+    for (int i = 0; i < 7000; ++i)
+        ++seen[FW_RandomRange(-3, 3) + 3];
+    for (int v = 0; v < 7; ++v)
+        EXPECT_GT(seen[v], 700) << v - 3;
+    int quarters[4] = {};
+    for (int i = 0; i < 1000; ++i)
+        ++quarters[int((int64_t(FW_RandomRange(INT32_MIN, INT32_MAX)) - INT32_MIN) >> 30)];
+    for (int q = 0; q < 4; ++q)
+        EXPECT_GT(quarters[q], 150) << "quarter " << q;
 
     char buf[64];
     EXPECT_EQ(FW_CallResolver("x", buf), 0);
@@ -297,7 +339,10 @@ TEST(FwSystem, TicksRandomAndResolvers)
     FW_SetMediaResolver([](const char*) -> const char* { return "/resolved"; });
     EXPECT_STREQ(FW_ResolveMediaPath("CATALOGS:A.DAT"), "/resolved");
     FW_SetMediaResolver(nullptr);
+}
 
+TEST(FwSystem, PictureDrawingStandInsDrawNothing)
+{
     EXPECT_EQ(FW_DrawPicture(nullptr, nullptr, 0, 0, 10, 10, 0, 0), 0);
     EXPECT_EQ(FW_DrawPictureFile(nullptr, nullptr, 0, 0, 10, 10, 0, 0), 0);
 }

@@ -1,3 +1,4 @@
+#include "framework/constellationtable.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -192,12 +193,17 @@ TEST(GeomSearchSpace, NameStringsHoldTheAbbreviations)
     // From the program's string table.
     char a[4];
     struct Case { int index; const char* abbreviation; } cases[] = {
-        {0, "And"}, {19, "CMa"}, {29, "CVn"}, {30, "Cyg"}, {43, "Ind"}, {44, "Lac"}, {48, "LMi"},
+        {0, "And"}, {12, "CVn"}, {13, "CMa"}, {30, "Cyg"}, {43, "Ind"}, {44, "Lac"}, {46, "LMi"},
         {51, "Lyr"}, {59, "Ori"}, {87, "Vul"}, {88, ""}, {-1, ""},
     };
     for (const auto& c : cases) {
         ConstellationAbbreviation(c.index, a);
         EXPECT_STREQ(a, c.abbreviation) << c.index;
+    }
+    // The strings follow the one numbering table, all 88 of them.
+    for (int i = 0; i < kConstellationTotal; ++i) {
+        ConstellationAbbreviation(i, a);
+        EXPECT_STREQ(a, kConstellationNames[i].abbreviation) << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "framework/jpegglue.h"
 #include "framework/picture.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -183,12 +184,15 @@ TEST_F(PictureTest, PicFilesDecodeToPaletteIndices)
     BuildGreyRamp(&grey);
     // A grey stream goes straight into indices (its grey levels).
     const auto g = Encode(40, 20, 1, [](int x, int, JSAMPLE* p) { p[0] = JSAMPLE(x * 6); });
-    const std::string path = ::testing::TempDir() + "/grey.pic";
+    const std::string dir = MakeTestFolder("nx_pic_");
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/grey.pic";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
-    std::fwrite(g.data(), 1, g.size(), f);
+    ASSERT_EQ(g.size(), std::fwrite(g.data(), 1, g.size(), f));
     std::fclose(f);
     FWFile file = FW_FileOpen(path.c_str(), 0);
+    std::filesystem::remove_all(dir);  // the open file stays readable
     ASSERT_NE(FW_INVALID_FILE, file);
     PicImage image;
     EXPECT_EQ(800, LoadPicImage(file, &image, &grey));

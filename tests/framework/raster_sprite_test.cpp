@@ -247,6 +247,52 @@ TEST(RasterSprite, BrightensOnlyInBothPixelSizes)
     }
 }
 
+TEST(RasterSprite, EqualBrightnessKeepsThePixelInEveryPath)
+{
+    // The pixels already there have brightness 48 (16 bits: blue 6; 8 bits: index 9,
+    // whose table entry is 48). A sprite pixel of 48 leaves them, 49 overwrites them, in
+    // the pixel-list draw (eight at a time inside, one by one at an edge) and the run walk.
+    const std::vector<uint8_t> row = {48, 49, 47, 48, 48, 49, 48, 48, 48, 48};
+    auto file = FileBuilder::Make(0, 0, 1, int(row.size()), {{row}});
+    SpriteSet set;
+    ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
+    std::vector<uint8_t> bright(256, 0);
+    bright[9] = 48;
+    SetSpriteBrightnessTable(bright.data());
+    auto ramp16 = Ramp16(0x8000);
+    auto ramp8 = Ramp8();
+    const int W = 32, H = 4;
+    for (int format : {int(PixelFormat::Indexed8), int(PixelFormat::Rgb565)}) {
+        const bool wide = format == PixelFormat::Rgb565;
+        const uint32_t existing = wide ? 0x4006u : 9u;
+        for (bool runs : {false, true}) {
+            for (int x : {12, 2}) {  // left edge at 7 (inside) and -3 (clipped)
+                RasterBuffer r(W, H, format);
+                for (int py = 0; py < H; ++py)
+                    for (int px = 0; px < W; ++px)
+                        r.SetPixel(px, py, existing);
+                SetSpriteRaster(r.Info());
+                SpriteDescriptor d;
+                d.ramps = wide ? static_cast<const void*>(ramp16.data()) : ramp8.data();
+                d.sizeMode = 2;
+                if (runs)
+                    set.DrawRuns(x, 1, d);
+                else
+                    set.Draw(x, 1, d);
+                const int left = x - int(row.size()) / 2;
+                for (int c = 0; c < int(row.size()); ++c) {
+                    if (left + c < 0)
+                        continue;
+                    const uint32_t drawn = wide ? uint32_t(0x8000 | (row[size_t(c)] >> 3)) : row[size_t(c)];
+                    EXPECT_EQ(r.Pixel(left + c, 1), row[size_t(c)] > 48 ? drawn : existing)
+                        << "format " << format << (runs ? " runs" : " pixels") << " at " << x << " column " << c;
+                }
+            }
+        }
+    }
+    SetSpriteBrightnessTable(nullptr);
+}
+
 TEST(RasterSprite, OnePixelObjectsAndFrameLimits)
 {
     auto file = TestFile();

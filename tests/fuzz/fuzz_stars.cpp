@@ -1,87 +1,35 @@
-// Star files from outside: the bright-star file, a deep file, the names and the
+// Star files from outside: the bright-star file, the Hipparcos file, the names, the
 // description files are all taken from the input; loading, walking every zone, the
 // queries and the description reads must stay inside what was read.
-#include "framework/displaysettings.h"
+#include "fuzz_starwalk.h"
 #include "platform/afx.h"
-#include "sky/skyframe.h"
-#include "sky/stars.h"
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
-namespace {
-void Quiet(const char*) {}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-}  // namespace
+// The input's files, in the order of SplitFiles (the seed maker writes them so).
+const char* const kStarsFuzzFiles[] = {"ST_RAM_3.DAT", "ST_HIP.SPH",  "NAMES.BIN",
+                                       "st_desc.bas",  "st_desc.add", "st_desc.dms"};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = "/tmp/nx_fuzz_stars_" + std::to_string(::getpid()) + "/";
-    static bool made = (std::system(("mkdir -p " + folder).c_str()), true);
-    (void)made;
-    T_Stars::s_report = Quiet;
-    // The input is cut into five parts by its first five bytes (relative sizes).
-    static const char* const kFiles[] = {"ST_RAM_3.DAT", "ST_HIP.SPH", "NAMES.BIN", "st_desc.bas", "st_desc.add"};
-    if (size < 5)
-        return 0;
-    const uint8_t* p = data + 5;
-    size_t left = size - 5;
-    unsigned total = 0;
-    for (int i = 0; i < 5; ++i)
-        total += data[i] + 1u;
-    for (int i = 0; i < 5; ++i) {
-        size_t n = i == 4 ? left : left * (data[i] + 1u) / total;
-        if (n > left)
-            n = left;
-        // The bright file gets a whole index so that its records are reached.
-        WriteFile(folder + kFiles[i], p, n);
-        p += n;
-        left -= n;
-    }
-    WriteFile(folder + "ST_HD.SPH", nullptr, 0);
-    WriteFile(folder + "ST_SPH_3.DAT", nullptr, 0);
-    WriteFile(folder + "st_desc.dms", data, size < 64 ? size : 64);
+    const std::string& folder = nxfuzz::Folder();
+    T_Stars::s_report = nxfuzz::QuietStars;
+    const auto files = nxfuzz::SplitFiles(data, size, 6);
+    for (int i = 0; i < 6; ++i)
+        nxfuzz::WriteFile(folder + kStarsFuzzFiles[i], files[size_t(i)]);
+    nxfuzz::WriteFile(folder + "ST_HD.SPH", nullptr, 0);
+    nxfuzz::WriteFile(folder + "ST_SPH_3.DAT", nullptr, 0);
 
     T_Stars layer;
-    layer.SetCatalogueFolder(folder);
-    layer.SetUserStarFile(folder + "none.ctl");
-    DisplaySettings s;
-    std::memset(&s, 0, sizeof s);
-    s.m_starCatalogue = 2;
-    s.m_starDrawMode = 1;
-    s.m_starFaintLimit = 254;
-    s.m_starSpectralRange[1] = 127;
-    s.m_starLuminosityRange[1] = 7;
-    s.m_starUndefinedFlags = 3;
-    layer.SetSettings(&s.m_starsOn);
-    if (!layer.LoadCatalogue())
+    DisplaySettings s = nxfuzz::StarSettings(2, 254);
+    s.m_starsOn = 0;
+    if (!nxfuzz::LoadStars(layer, folder, folder + "none.ctl", s))
         return 0;
-    int16_t zones[kStarZoneCount];
-    for (int16_t& z : zones)
-        z = 1;
-    StarWalk w;
-    StarRecord r;
-    Vector3 d;
-    int n = 0;
-    while (layer.NextStar(zones, w, r, d) && n < 2000) {
+    int n = nxfuzz::WalkEveryZone(layer, 2000, [&](const StarRecord& r) {
         CString text;
         layer.GetFullDesignation(r, text);
         layer.GetDesignation(r.number, text);
         double ra, dec;
         layer.GetApparentPosition(r.number, 2451545, 0.0, ra, dec, 0);
-        ++n;
-    }
+    });
     if (T_StarDescReader* desc = layer.DescReader()) {
         for (const uint8_t* rec = desc->ReadFirst(); rec && n < 4000; rec = desc->ReadNext())
             ++n;

@@ -125,3 +125,17 @@ TEST_F(CoreProfile, WritingCreatesReplacesAndDeletes)
     EXPECT_EQ(Get("S", "K", "", 255, full.c_str()), "V");
     EXPECT_FALSE(WritePrivateProfileString(NULL, "K", "V", "TOLVAR.INI"));
 }
+
+TEST_F(CoreProfile, WritingOneKeyLeavesADamagedLineAsItWas)
+{
+    // A line with zero bytes in it (a damaged file) is written back byte for byte when
+    // another key changes.
+    const std::string damaged("[Nimbolux 3]\r\nHome=1 2\r\0\0\0tail\r\nShowTooltips=0\r\n", 48);
+    dir.Write("nimbolux/TOLVAR.INI", damaged);
+    const std::string home = Get("Nimbolux 3", "Home");
+    EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "1", "TOLVAR.INI"));
+    EXPECT_EQ(Get("Nimbolux 3", "ShowTooltips"), "1");
+    EXPECT_EQ(Get("Nimbolux 3", "Home"), home);
+    const std::string text = dir.Read("nimbolux/TOLVAR.INI");
+    EXPECT_NE(text.find(std::string("Home=1 2\r\0\0\0tail\r\n", 18)), std::string::npos);
+}

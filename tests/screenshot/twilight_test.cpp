@@ -165,16 +165,13 @@ TEST(Screenshot, TheRunningProgramShowsATwilightSky)
 
     Display x(display);
     ASSERT_TRUE(x.Ok());
-    // The sky colour of the Earth between the Sun at -0.8 degrees (day) and at -6 (the
-    // end of civil twilight); the Sun at kSunAltitude +- 1.5 degrees must give a colour
-    // of that stretch of the ramp.
-    const Rgb8 day{191, 236, 247}, dusk{155, 180, 210};
-    auto skyAt = [&](double h) {
-        const double w = (h + 0.8) / -5.2;
-        auto ch = [w](int a, int b) { return a + int(w * (b - a)); };
-        return Rgb8{ch(day.r, dusk.r), ch(day.g, dusk.g), ch(day.b, dusk.b)};
-    };
-    const Rgb8 darkest = skyAt(kSunAltitude - 1.5), lightest = skyAt(kSunAltitude + 1.5);
+    // The sky colour of the Earth runs from the day colour (191, 236, 247) with the Sun at
+    // -0.8 degrees to (155, 180, 210) at -6 (the end of civil twilight). With the Sun at
+    // kSunAltitude +- 1.5 degrees (-4.9 .. -1.9) the colour lies between these two, worked
+    // out by hand from the two ends (4.1/5.2 and 1.1/5.2 of the way, channels cut towards
+    // the day colour).
+    static_assert(kSunAltitude == -3.4, "the two colours below are worked out for -3.4 degrees");
+    const Rgb8 darkest{163, 192, 218}, lightest{184, 225, 240};
     auto inTwilight = [&](uint32_t c) {
         const int r = int(c >> 16) & 255, g = int(c >> 8) & 255, b = int(c) & 255;
         // The window shows the 5-6-5 surface: the low 3, 2 and 3 bits are lost.

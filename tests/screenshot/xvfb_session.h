@@ -2,6 +2,7 @@
 // finding and capturing top-level windows, closing them as a window manager would, and
 // keeping a capture as a picture file.
 #pragma once
+#include "tests/support/test_folder.h"
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -244,13 +245,13 @@ inline std::string ReadText(const fs::path& path)
 
 // A fresh folder under the temporary folder, named for the test and this process, removed
 // with everything in it when the guard goes.
+// A folder of the test's own (mkdtemp), removed with everything in it at the end.
 struct ScratchDir {
     fs::path path;
-    explicit ScratchDir(const std::string& name)
-        : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    explicit ScratchDir(const std::string& name) : path(MakeTestFolder(name + "-"))
     {
-        fs::remove_all(path);
-        fs::create_directories(path);
+        if (path.empty())
+            std::abort();
     }
     ~ScratchDir()
     {

@@ -3,7 +3,7 @@
 
 #include "ephemeris/kosmil32.h"
 #include "platform/winuser.h"
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/kepler.h"
 #include "sky/sky.h"
 #include "planets_view_fixture.h"
@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ TEST(PlanetsLayer, GridSpacingBoundsAreStrict)
 
 TEST(PlanetsLayer, PlanetDataLoadsWholeOrNotAtAll)
 {
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = MakeTestFolder("nx_plinfo_");
+    ASSERT_FALSE(dir.empty());
     std::vector<uint8_t> bytes(3128, 0);
     std::memcpy(&bytes[4 * 68 + 2], "Jupiter", 7);
     bytes[4 * 68 + 40] = 0x47;  // 71492 x 2 as a big-endian float: 0x478B9C00
@@ -138,10 +140,12 @@ TEST(PlanetsLayer, PlanetDataLoadsWholeOrNotAtAll)
     bytes[4 * 68 + 42] = 0x9C;
     const std::string good = dir + "/pl_good.dat", shorter = dir + "/pl_short.dat";
     FILE* f = std::fopen(good.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
     f = std::fopen(shorter.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, 3000, f);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(3000u, std::fwrite(bytes.data(), 1, 3000, f));
     std::fclose(f);
 
     g_boxes.clear();
@@ -159,6 +163,7 @@ TEST(PlanetsLayer, PlanetDataLoadsWholeOrNotAtAll)
     EXPECT_STREQ("Jupiter", layer.BodyName(4));
     EXPECT_FLOAT_EQ(71480.0f, layer.Info(4)->diameter);
     EXPECT_STREQ("Saturn", layer.BodyName(5));  // an empty record name falls back
+    std::filesystem::remove_all(dir);
 }
 
 TEST(PlanetsLayer, ADamagedPlanetFileIsRefusedWithOneMessageNamingIt)

@@ -1,6 +1,6 @@
 // Orbit curves through the globe renderer and the globe switches the planets layer
 // sets for a body.
-#include "sky/globe.h"
+#include "globe/globe.h"
 #include "sky/planets.h"
 
 #include "ephemeris/kosmil32.h"
@@ -476,26 +476,26 @@ TEST(PlanetGlobe, RendererKeepsOnlyWhatItCanDraw)
     EXPECT_EQ(0, g.m_features[3]);
 }
 
-// With phases on, the half of a disc turned from the Sun is drawn dark: the Sun to the
+// With phases on, the half of a globe turned from the Sun is drawn dark: the Sun to the
 // right on the screen lights the right half.
 TEST(PlanetGlobe, PhasesDarkenTheNightSide)
 {
     T_GlobeRenderer g;
     RasterBuffer raster(60, 60, PixelFormat::Rgb565);
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const uint16_t day = Rgb565FromColour(T_GlobeRenderer::FallbackColour(3));
+    // Red of a 5-6-5 pixel: Mars is drawn in shades of its colour.
+    auto red = [&](int x, int y) { return int(raster.Pixel(x, y) >> 11); };
     g.SetSunDirection(3, 1, 0, 0);
     g.SetPhasesOff(3);
     g.DrawBody(nullptr, Ptr(raster), 30, 30, 1e6, 3, identity, 1.0, 1, nullptr, 20);
-    EXPECT_EQ(day, raster.Pixel(20, 30));
-    EXPECT_EQ(day, raster.Pixel(40, 30));
+    EXPECT_GT(red(20, 30), 12);
+    EXPECT_GT(red(40, 30), 12);
     g.SetPhasesOn(3);
     g.DrawBody(nullptr, Ptr(raster), 30, 30, 1e6, 3, identity, 1.0, 1, nullptr, 20);
-    EXPECT_NE(day, raster.Pixel(20, 30));
+    EXPECT_GT(red(40, 30), 3 * red(20, 30));
     EXPECT_NE(0u, raster.Pixel(20, 30));
-    EXPECT_EQ(day, raster.Pixel(40, 30));
     // The Sun behind the body (away from the viewer): a thin crescent at most.
     g.SetSunDirection(3, 0, 0, 1);
     g.DrawBody(nullptr, Ptr(raster), 30, 30, 1e6, 3, identity, 1.0, 1, nullptr, 20);
-    EXPECT_NE(day, raster.Pixel(30, 30));
+    EXPECT_LT(red(30, 30), 4);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ class PrintedStars : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() / ("nx_print_stars_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
+        m_dir = MakeTestFolder("nx_print_stars_");
+        ASSERT_FALSE(m_dir.empty());
         view = PaperView(200, 150, 400.0);
         // Bright to faint, as a zone holds them; E sits on the left edge, F below the paper.
         const TestStar stars[] = {{0, 30, 60, 50},  {0, 35, 20, 100}, {0, 35, 100, 160},

@@ -1,7 +1,9 @@
 #include "framework/fw.h"
 #include "framework/raster.h"
 #include "sky/colourramps.h"
-#include "sky/globe.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "globe/globe.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
@@ -73,14 +75,6 @@ protected:
     SkyFrameScope scope;  // leaves the frame globals as they were
 };
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb Between(Rgb a, Rgb b, double w)
-{
-    return {a.r + int(w * (b.r - a.r)), a.g + int(w * (b.g - a.g)), a.b + int(w * (b.b - a.b))};
-}
-
 }  // namespace
 
 TEST_F(Scene, AFrameWithEverythingOffIsOnlyTheSkyColour)
@@ -133,17 +127,22 @@ TEST_F(Scene, SkyColourByBodyAndSunAltitude)
 {
     RasterBuffer b(4, 4, PixelFormat::Rgb565);
     const RasterInfo r = b.Info();
-    const Rgb e0{191, 236, 247}, e1{155, 180, 210};
 
+    // The colour stops of the Earth's sky: (191, 236, 247) down to -0.8 degrees,
+    // (155, 180, 210) at -6, (131, 148, 182) at -9, (92, 108, 147) at -12, (28, 49, 80) at
+    // -15 and black from -18; of Mars: (255, 204, 180), (254, 165, 125), (215, 110, 63),
+    // (174, 73, 28), (89, 35, 0) and black at the same altitudes. Between two stops each
+    // channel moves in proportion, cut towards the upper stop. The colours below are
+    // worked out by hand from the stops.
     sky.SetSurfaceBody(kSurfaceEarth);
-    const Rgb dusk = Between(e0, e1, 4.2 / 5.2);
-    EXPECT_EQ(sky.ClearRasterColour(-5.0, &r), RGB(dusk.r, dusk.g, dusk.b));
+    const COLORREF dusk = RGB(162, 191, 218);  // -5: 4.2/5.2 of the way from the first stop
+    EXPECT_EQ(sky.ClearRasterColour(-5.0, &r), dusk);
     EXPECT_EQ(g_SkyBrightness, 3);
     // The sky ramp starts at the sky colour and ends just below white.
     uint16_t first, last;
     std::memcpy(&first, g_SkyRamp, 2);
     std::memcpy(&last, g_SkyRamp + 2 * 255, 2);
-    EXPECT_EQ(first, Rgb565FromColour(RGB(dusk.r, dusk.g, dusk.b)));
+    EXPECT_EQ(first, Rgb565FromColour(dusk));
     EXPECT_EQ(last, Rgb565FromColour(RGB(254, 254, 254)));
 
     struct Case {
@@ -153,11 +152,15 @@ TEST_F(Scene, SkyColourByBodyAndSunAltitude)
         int brightness;
     } cases[] = {
         {kSurfaceEarth, 10.0, RGB(191, 236, 247), 4},
-        {kSurfaceEarth, -16.0, RGB(28 - int(1.0 / 3 * 28), 49 - int(1.0 / 3 * 49), 80 - int(1.0 / 3 * 80)), 1},
+        {kSurfaceEarth, -6.0, RGB(155, 180, 210), 3},
+        {kSurfaceEarth, -7.0, RGB(147, 170, 201), 3},    // a third of the way to -9
+        {kSurfaceEarth, -10.5, RGB(112, 128, 165), 3},   // half way from -9 to -12
+        {kSurfaceEarth, -13.5, RGB(60, 79, 114), 2},     // half way from -12 to -15
+        {kSurfaceEarth, -16.0, RGB(19, 33, 54), 1},      // a third of the way to black
         {kSurfaceEarth, -18.0, 0, 0},
         {kSurfaceEarth, -40.0, 0, 0},
         {kSurfaceMars, 10.0, RGB(255, 204, 180), 4},
-        {kSurfaceMars, -13.0, RGB(174 + int(1.0 / 3 * (89 - 174)), 73 + int(1.0 / 3 * (35 - 73)), 28 + int(1.0 / 3 * (0 - 28))), 2},
+        {kSurfaceMars, -13.0, RGB(146, 61, 19), 2},  // a third of the way from -12 to -15
         {0, 10.0, 0, 0},   // Mercury
         {1, 10.0, 0, 0},   // Venus
         {-1, 10.0, 0, 0},  // in space
@@ -258,11 +261,11 @@ TEST_F(Scene, StepsRunInFrameOrderWithTheHorizonWhereItsSettingSays)
     settings.m_constellationImages = 10;
     sky.DrawFrame(&surface, &view, &settings);
     EXPECT_EQ(sky.GetConstellationsLayer()->m_pictureLoads, 1);
-    // A frame with the asteroids off frees their catalogue.
-    EXPECT_EQ(sky.GetAsteroidsLayer()->m_catalogueLoaded, 1);
+    // A frame with the asteroids off leaves their catalogue unloaded (loading and
+    // freeing over real files: tests/tools/asteroids_test.cpp).
     settings.m_asteroidsOn = 0;
     sky.DrawFrame(&surface, &view, &settings);
-    EXPECT_EQ(sky.GetAsteroidsLayer()->m_catalogueLoaded, 0);
+    EXPECT_FALSE(sky.GetAsteroidsLayer()->Loaded());
 }
 
 TEST_F(Scene, LimitingMagnitudeCodes)
@@ -447,7 +450,9 @@ TEST_F(Scene, FrameGlobalsAndRequests)
     EXPECT_NE(g_SkyBrightness, 4);  // the drawing of another view leaves the globals as they were
     EXPECT_NE(g_pSkyViewState, &view);
 
-    // Messages of a frame are kept once each for the view to show after the frame.
+    // Messages of a frame are kept once each for the view to show after the frame (the
+    // layers' own, here about catalogue files this test does not have, taken first).
+    sky.TakeFrameMessages();
     sky.ReportFrameMessage("Can't initialise sprite");
     sky.ReportFrameMessage("Can't initialise sprite");
     EXPECT_EQ(sky.TakeFrameMessages().size(), 1u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ class StarDescriptions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = (std::filesystem::temp_directory_path() / ("nx_stardesc_" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::create_directories(folder);
+        folder = MakeTestFolder("nx_stardesc_");
+        ASSERT_FALSE(folder.empty());
+        folder += "/";
         // Two base records: star 0 with an extension (BSC, HD, name), star 1 without.
         std::vector<uint8_t> base, add;
         PutBig(base, 2, 4);

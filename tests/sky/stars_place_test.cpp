@@ -2,8 +2,10 @@
 // placing them one at a time gives, for every kind of record and frame.
 #include "sky/stars_place.h"
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,6 +61,15 @@ StarRecord RandomStar(Lcg& g, int kind)
     return r;
 }
 
+// A view's axes towards a random direction: right, up and the view's axis.
+std::array<Vector3, 3> RandomAxes(Lcg& g)
+{
+    const double a = g.Unit() * 3, b = g.Unit();
+    const Vector3 z = Vector3Normalize({std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)});
+    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
+    return {x, Vector3Cross(z, x), z};
+}
+
 }  // namespace
 
 TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
@@ -78,10 +89,7 @@ TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
     int compared = 0, inside = 0;
     for (const Case& c : cases) {
         SkyViewState vs{};
-        const double a = g.Unit() * 3, b = g.Unit();
-        const Vector3 z = Vector3Normalize({std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)});
-        const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-        const Vector3 y = Vector3Cross(z, x);
+        const auto [x, y, z] = RandomAxes(g);
         vs.m_fixedUnit = 32767;
         vs.m_projectionScale = (c.w / 2.0) / std::tan(std::min(c.fovDeg, 170.0) * 3.14159265358979 / 180.0 / 4.0);
         vs.m_screenSize[0] = c.w;
@@ -128,4 +136,99 @@ TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
         }
     }
     EXPECT_GT(inside, compared / 10);  // the cases put many stars on the screen
+}
+
+// Deep-file stars are placed in single precision from columns. Against PlaceOne, on
+// screens up to the largest scale that placing allows: the same stars inside the view,
+// each within a tenth of a pixel of PlaceOne's place before it is cut to whole pixels,
+// and cut as that place is.
+TEST(StarPlace, ColumnsInFloatsStayWithinATenthOfAPixel)
+{
+    Lcg g;
+    const double observer[6] = {-0.9, 0.37, 0.16, -0.0073, -0.0145, -0.0063};
+    const double kDeg = 3.14159265358979 / 180.0;
+    struct Case {
+        double years, fovDeg;
+        int w, h;
+    } cases[] = {
+        {23.0, 180.0, 1920, 1080}, {-2000.0, 37.0, 800, 600}, {500.0, 90.0, 3840, 2160}, {26.0, 0.0, 1920, 1080},
+    };
+    int compared = 0, onScreen = 0, oneOff = 0;
+    double worst = 0;
+    for (const Case& c : cases) {
+        SkyViewState vs{};
+        const auto [x, y, z] = RandomAxes(g);
+        vs.m_fixedUnit = 32767;
+        // A field of 0 asks for the largest scale single precision is allowed.
+        vs.m_projectionScale = c.fovDeg > 0 ? (c.w / 2.0) / std::tan(c.fovDeg * kDeg / 4.0) : star_place::kFloatScaleLimit;
+        const double fov = 4 * std::atan(std::hypot(c.w, c.h) / 2 / vs.m_projectionScale);
+        vs.m_cosFieldOfView = c.fovDeg >= 180.0 ? -1.0 : std::cos(fov / 2);
+        vs.m_screenSize[0] = c.w;
+        vs.m_screenSize[1] = c.h;
+        star_place::Frame f;
+        f.motionT = c.years * star_place::kMotionUnit;
+        f.observer = observer;
+        f.aberration.v = {observer[3] * 0.0057755, observer[4] * 0.0057755, observer[5] * 0.0057755};
+        f.aberration.g = std::sqrt(1.0 - Vector3Dot(f.aberration.v, f.aberration.v));
+        f.aberration.valid = true;
+        const double rows[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};  // the axis is the last row
+        f.view = Matrix3FromArray(rows);
+        f.state = &vs;
+        ASSERT_TRUE(star_place::FloatPlacementFits(f));
+        // Stars around the view's axis, most of them on the screen, as catalogue records.
+        std::vector<StarRecord> stars(20000);
+        for (StarRecord& r : stars) {
+            r = RandomStar(g, int(g.Next() % 3));
+            const double spread = std::min(0.6 * fov, 3.2);
+            const double t = spread * std::sqrt((g.Unit() + 1) / 2), u = g.Unit() * 3.14159265358979;
+            Vector3 d = Vector3Add(Vector3Scale(std::cos(t), z), Vector3Add(Vector3Scale(std::sin(t) * std::cos(u), x),
+                                                                           Vector3Scale(std::sin(t) * std::sin(u), y)));
+            r.dir[0] = int16_t(std::lround(d.x * 32767));
+            r.dir[1] = int16_t(std::lround(d.y * 32767));
+            r.dir[2] = int16_t(std::lround(d.z * 32767));
+        }
+        star_place::StarColumns columns;
+        columns.Build(stars.data(), stars.size());
+        // Every third star left out, so that the lanes also gather.
+        std::vector<int> entries;
+        for (int i = 0; i < int(stars.size()); ++i)
+            if (i % 3 != 2 || i > 10000)
+                entries.push_back(i);
+        std::vector<int> px(entries.size()), py(entries.size());
+        const int before = onScreen;
+        std::vector<float> offsets(2 * entries.size());
+        std::unique_ptr<bool[]> ok(new bool[entries.size()]);
+        star_place::PlaceColumns(columns, entries.data(), int(entries.size()), f, px.data(), py.data(), ok.get(),
+                                 offsets.data());
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const StarRecord& r = stars[size_t(entries[k])];
+            int sx = 0, sy = 0;
+            const bool in = star_place::PlaceOne(r, f, sx, sy);
+            ++compared;
+            if (!in || sx < -8 || sy < -8 || sx > c.w + 8 || sy > c.h + 8)
+                continue;  // off the screen: not drawn either way
+            ++onScreen;
+            ASSERT_TRUE(ok[k]) << "case " << (&c - cases) << " star " << entries[k];
+            // PlaceOne's exact place before it is cut to whole pixels.
+            Vector3 d = star_place::PlaceStar(r, f.motionT, f.observer, f.aberration);
+            star_place::NormalizeStar(d);
+            const Vector3 v = Matrix3MulVector(f.view, d);
+            const double s = vs.m_projectionScale / (vs.m_fixedUnit + 32767.0 * v.z) * 32767.0;
+            const double exact[2] = {s * v.x, s * v.y};
+            const int got[2] = {vs.m_screenSize[0] / 2 - px[k], vs.m_screenSize[1] / 2 - py[k]};
+            for (int axis = 0; axis < 2; ++axis) {
+                const double e = exact[axis], placed = offsets[2 * k + size_t(axis)];
+                worst = std::max(worst, std::abs(placed - e));
+                ASSERT_LT(std::abs(placed - e), 0.1) << "case " << (&c - cases) << " star " << entries[k] << " axis " << axis;
+                ASSERT_EQ(got[axis], int(placed)) << "case " << (&c - cases) << " star " << entries[k];
+                if (got[axis] != int(e))
+                    ++oneOff;
+            }
+        }
+        EXPECT_GT(onScreen - before, 1000) << "case " << (&c - cases);
+    }
+    EXPECT_GT(onScreen, compared / 10);
+    // A pixel one off only where PlaceOne's place lies that close to a pixel's edge.
+    EXPECT_LT(oneOff, onScreen / 100);
+    RecordProperty("WorstPixels", std::to_string(worst));
 }

@@ -1,5 +1,6 @@
 // The star catalogue from builder to reader: a small catalogue made with the builder's
 // functions, read back by the star layer.
+#include "framework/constellationtable.h"
 #include "stars_fixture.h"
 #include "framework/objectref.h"
 #include "framework/namestrings.h"
@@ -18,13 +19,17 @@ namespace {
 std::vector<std::string> g_reports;
 void Record(const char* text) { g_reports.push_back(text); }
 
+// The name strings as the program's table holds them: the abbreviations in the order of
+// the constellation numbers (157: 0-43, 158: 44-87), and the Greek letters.
 int TestNames(unsigned id, char* buffer, int size)
 {
-    const char* t = id == 157 ? "AndAntApsAqlAqrAraAriAurBooCaeCamCapCarCasCenCepCetChaCirCMaCMiCncColComCrACrBCrtCruCrvCVnCygDelDorDraEquEriForGemGruHerHorHyaHyiInd"
-                  : id == 158 ? "LacLeoLepLibLMiLupLynLyrMenMicMonMusNorOctOphOriPavPegPerPhePicPsAPscPupPyxRetSclScoSctSerSexSgeSgrTauTelTrATriTucUMaUMiVelVirVolVul"
-                  : id == 159 ? "al.betgamdelepszetetatheiotkaplammu.nu.xi.omipi.rhosigtauupsphichipsiome"
-                              : "";
-    std::snprintf(buffer, size_t(size), "%s", t);
+    std::string t;
+    if (id == 157 || id == 158)
+        for (int i = id == 157 ? 0 : 44; i < (id == 157 ? 44 : kConstellationTotal); ++i)
+            t += kConstellationNames[i].abbreviation;
+    else if (id == 159)
+        t = "al.betgamdelepszetetatheiotkaplammu.nu.xi.omipi.rhosigtauupsphichipsiome";
+    std::snprintf(buffer, size_t(size), "%s", t.c_str());
     return int(std::strlen(buffer));
 }
 
@@ -323,6 +328,65 @@ TEST_F(StarCatalogue, BrokenIndexesAreRefusedAtLoad)
     ASSERT_EQ(third->LoadCatalogue(), 1);
     for (const StarRecord& r : Walk(*third, Settings(14, 90)))
         EXPECT_LT(+r.nameIndex, 1);
+}
+
+TEST_F(StarCatalogue, ZoneIndexMayEndAtTheLastRecordButNotPastIt)
+{
+    // The last zone's count set so that the zone ends exactly at the end of the file
+    // (read) or one record past it (refused: the zone in the bright file, the whole deep
+    // file).
+    struct Case {
+        const char* file;
+        int recordSize;
+        int extra;  // records past the end
+        bool loads;
+    } cases[] = {
+        {"ST_RAM_3.DAT", kStarRecordSize, 0, true},
+        {"ST_RAM_3.DAT", kStarRecordSize, 1, false},
+        {"ST_HIP.SPH", kStarHipRecordSize, 0, true},
+        {"ST_HIP.SPH", kStarHipRecordSize, 1, false},
+    };
+    for (const Case& c : cases) {
+        WriteCatalogue(stars, folder);
+        const std::string path = folder + "/" + c.file;
+        const auto size = std::filesystem::file_size(path);
+        const int64_t records = int64_t(size - kStarIndexSize) / c.recordSize;
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        uint8_t entry[6];
+        f.seekg(6 * (kStarZoneCount - 1));
+        f.read(reinterpret_cast<char*>(entry), 6);
+        const int64_t first = (int64_t(entry[0]) << 24) | (entry[1] << 16) | (entry[2] << 8) | entry[3];
+        const int64_t count = records - first + c.extra;
+        ASSERT_GE(count, 0);
+        ASSERT_LT(count, 0x8000);
+        f.seekp(6 * (kStarZoneCount - 1) + 4);
+        f.put(char(count >> 8));
+        f.put(char(count & 0xFF));
+        f.close();
+        g_reports.clear();
+        auto layer = Layer();
+        if (c.recordSize == kStarRecordSize) {
+            // The bright file loads either way; past the end, its last zone is left out
+            // with one message.
+            EXPECT_EQ(layer->LoadCatalogue(), 1) << c.file << " +" << c.extra;
+            ASSERT_EQ(g_reports.size(), c.loads ? 0u : 1u) << c.file << " +" << c.extra;
+            if (!c.loads)
+                EXPECT_NE(g_reports[0].find("zone index out of range at zone 241"), std::string::npos) << g_reports[0];
+        } else {
+            ASSERT_EQ(layer->LoadCatalogue(), 1);
+            EXPECT_EQ(layer->OpenHipFile(), c.loads ? 1 : 0) << c.file << " +" << c.extra;
+        }
+    }
+    // The index parser by itself (the deep files also check that the zones cover the
+    // records): the last zone ending at record 10 of 10 is read, at 11 refused.
+    for (int extra : {0, 1}) {
+        std::vector<uint8_t> index(size_t(kStarIndexSize), 0);
+        uint8_t* last = index.data() + 6 * (kStarZoneCount - 1);
+        last[3] = 4;                   // first record 4
+        last[5] = uint8_t(6 + extra);  // 6 or 7 records
+        StarZoneEntry zones[kStarZoneCount];
+        EXPECT_EQ(ParseStarZoneIndex(index.data(), index.size(), 10, zones), extra == 0) << "+" << extra;
+    }
 }
 
 TEST_F(StarCatalogue, FindNearSirius)

@@ -3,6 +3,7 @@
 #pragma once
 #include "framework/displaysettings.h"
 #include "sky/stars.h"
+#include "tests/support/test_folder.h"
 #include "tools/lib/stars_build.h"
 #include <cmath>
 #include <cstdio>
@@ -85,9 +86,9 @@ inline std::vector<const StarSource*> WriteCatalogue(const std::vector<StarSourc
 
 inline std::string TempFolder(const char* name)
 {
-    const std::string f = (std::filesystem::temp_directory_path() / ("nx_stars_" + std::to_string(::getpid()) + "_" + name)).string();
-    std::filesystem::remove_all(f);
-    std::filesystem::create_directories(f);
+    const std::string f = MakeTestFolder(std::string("nx_stars_") + name + "_");
+    if (f.empty())
+        std::abort();
     return f;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <jpeglib.h>
 
-bool EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality,
-                std::vector<uint8_t>& jpeg, std::string* why)
+namespace {
+
+bool Encode(const std::vector<uint8_t>& rgb, int width, int height, int components, int quality,
+            std::vector<uint8_t>& jpeg, std::string* why)
 {
-    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) {
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * size_t(components)) {
         *why = "picture size does not match its pixels";
         return false;
     }
@@ -20,15 +22,15 @@ bool EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int qual
     jpeg_mem_dest(&cinfo, &buffer, &length);
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.write_JFIF_header = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[size_t(cinfo.next_scanline) * size_t(width) * 3]);
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[size_t(cinfo.next_scanline) * size_t(width) * size_t(components)]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -40,4 +42,18 @@ bool EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int qual
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality,
+                std::vector<uint8_t>& jpeg, std::string* why)
+{
+    return Encode(rgb, width, height, 3, quality, jpeg, why);
+}
+
+bool EncodeGreyJpeg(const std::vector<uint8_t>& grey, int width, int height, int quality,
+                    std::vector<uint8_t>& jpeg, std::string* why)
+{
+    return Encode(grey, width, height, 1, quality, jpeg, why);
 }

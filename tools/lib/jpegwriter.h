@@ -9,3 +9,6 @@
 // stream. Deterministic: the same pixels give the same bytes.
 bool EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality,
                 std::vector<uint8_t>& jpeg, std::string* why);
+// The same for grey pixels (one byte a pixel): a one-component stream.
+bool EncodeGreyJpeg(const std::vector<uint8_t>& grey, int width, int height, int quality,
+                    std::vector<uint8_t>& jpeg, std::string* why);

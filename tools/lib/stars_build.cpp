@@ -1,4 +1,5 @@
 #include "tools/lib/stars_build.h"
+#include "framework/constellationtable.h"
 #include "framework/constants.h"
 #include "sky/skyzone.h"
 #include "sky/stardesc.h"
@@ -15,10 +16,6 @@ constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
 constexpr double kMotionUnit = 1.0 / 536870912.0;  // 2^-29
 constexpr double kParallaxUnit = 4.848136811095e-10;
 
-const char* const kConstellations =
-    "AndAntApsAqlAqrAraAriAurBooCaeCamCapCarCasCenCepCetChaCirCMaCMiCncColComCrACrBCrtCruCrvCVnCygDelDorDra"
-    "EquEriForGemGruHerHorHyaHyiIndLacLeoLepLibLMiLupLynLyrMenMicMonMusNorOctOphOriPavPegPerPhePicPsAPscPup"
-    "PyxRetSclScoSctSerSexSgeSgrTauTelTrATriTucUMaUMiVelVirVolVul";
 
 int16_t Clamp16(double v)
 {
@@ -137,10 +134,7 @@ int ConstellationNumber(const std::string& abbreviation)
 {
     if (abbreviation.size() != 3)
         return -1;
-    for (int i = 0; i < 88; ++i)
-        if (std::strncmp(kConstellations + 3 * i, abbreviation.c_str(), 3) == 0)
-            return i;
-    return -1;
+    return ConstellationFromAbbreviation(abbreviation.c_str());
 }
 
 void MakeBayerBytes(int greek, int superscript, int flamsteed, int constellation, uint8_t out[4])

@@ -1,12 +1,13 @@
-#include "sky/globe.h"
-#include "framework/constants.h"
+#include "globe/globe.h"
 
+#include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "framework/fixedproj.h"
 #include "framework/line.h"
 #include "framework/skyviewstate.h"
-#include "sky/orbits.h"
-#include "sky/planets.h"
-#include "sky/skyframe.h"
+#include "globe/globe_body.h"
+#include "globe/globe_disc.h"
+#include "globe/globe_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +99,11 @@ bool SegmentInCircle(double ax, double ay, double bx, double by, const Occluder&
 
 }  // namespace
 
-T_GlobeRenderer::T_GlobeRenderer() = default;
+T_GlobeRenderer::T_GlobeRenderer()
+{
+    for (auto& step : m_gridSpacing)
+        step[0] = step[1] = kPi / 6;
+}
 
 void T_GlobeRenderer::SetSunDirection(int body, double x, double y, double z)
 {
@@ -112,112 +117,90 @@ void T_GlobeRenderer::SetSunDirection(int body, double x, double y, double z)
 
 void T_GlobeRenderer::SetGridSpacing(int body, double longitudeStep, double latitudeStep)
 {
-    if (body < 0 || body >= kGlobeBodyCount)
+    // A whole turn and a quarter turn, with a little room above.
+    if (body < 0 || body >= kGlobeBodyCount || !(longitudeStep > 0.0 && longitudeStep <= 6.28328530717958) ||
+        !(latitudeStep > 0.0 && latitudeStep <= 1.570896326794895))
         return;
     m_gridSpacing[body][0] = longitudeStep;
     m_gridSpacing[body][1] = latitudeStep;
 }
 
-COLORREF T_GlobeRenderer::FallbackColour(int body)
-{
-    // Mercury .. Pluto (0..8), the Moon (9), the Sun (10); moons and small bodies grey.
-    static const COLORREF kPlanets[11] = {
-        RGB(160, 150, 140), RGB(240, 225, 180), RGB(80, 120, 200), RGB(210, 110, 70), RGB(215, 190, 150),
-        RGB(225, 205, 150), RGB(170, 215, 225), RGB(100, 140, 230), RGB(190, 170, 150), RGB(200, 200, 200),
-        RGB(255, 240, 160),
-    };
-    if (body >= 0 && body < 11)
-        return kPlanets[body];
-    return RGB(170, 170, 170);
-}
+COLORREF T_GlobeRenderer::FallbackColour(int body) { return GlobeFallbackColour(body); }
 
-namespace {
-
-void PutRasterPixel(const RasterInfo& raster, int col, int row, uint32_t value, int bpp)
-{
-    uint8_t* p = raster.pixels + ptrdiff_t(row) * raster.pitch + ptrdiff_t(col) * bpp;
-    switch (bpp) {
-    case 1: *p = uint8_t(value); break;
-    case 2: { const uint16_t v = uint16_t(value); std::memcpy(p, &v, 2); break; }
-    case 3: p[0] = uint8_t(value >> 16); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value); break;
-    default: { const uint32_t v = ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
-               std::memcpy(p, &v, 4); break; }
-    }
-}
-
-// A disc; with `sun` (a unit vector in the screen-aligned frame: x right, y down, z
-// away from the viewer) the half turned from the Sun in the night colour. Pixel (col,
-// row) covers [col, col + 1) x [row, row + 1); a disc below a pixel's radius is the one
-// pixel under its centre.
-void FillDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour, const double* sun,
-              COLORREF night)
-{
-    if (!raster.pixels || raster.width <= 0 || raster.height <= 0 || !(radius > 0.0) || !std::isfinite(x) ||
-        !std::isfinite(y))
-        return;
-    const int bpp = BytesPerPixel(raster.format);
-    if (bpp == 0)
-        return;
-    const uint32_t value = ColourToPixel(raster.format, colour);
-    if (radius < 1.0) {
-        // Smaller than a pixel: the pixel under the centre, which a disc about a pixel
-        // corner would miss altogether.
-        const double col = std::floor(x), row = std::floor(y);
-        if (col >= 0 && row >= 0 && col < raster.width && row < raster.height)
-            PutRasterPixel(raster, int(col), int(row), value, bpp);
-        return;
-    }
-    const uint32_t dark = sun ? ColourToPixel(raster.format, night) : value;
-    const double r2 = radius * radius;
-    const int y0 = std::max(0, static_cast<int>(std::floor(y - radius)));
-    const int y1 = std::min(raster.height - 1, static_cast<int>(std::ceil(y + radius)));
-    for (int row = y0; row <= y1; ++row) {
-        const double dy = row + 0.5 - y;
-        const double span2 = r2 - dy * dy;
-        if (span2 < 0.0)
-            continue;
-        const double span = std::sqrt(span2);
-        const int x0 = std::max(0, static_cast<int>(std::ceil(x - span - 0.5)));
-        const int x1 = std::min(raster.width - 1, static_cast<int>(std::floor(x + span - 0.5)));
-        for (int col = x0; col <= x1; ++col) {
-            uint32_t v = value;
-            if (sun) {
-                // The visible surface point under the pixel faces the viewer (z < 0).
-                const double nx = (col + 0.5 - x) / radius, ny = dy / radius;
-                const double nz = -std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
-                if (nx * sun[0] + ny * sun[1] + nz * sun[2] < 0.0)
-                    v = dark;
-            }
-            PutRasterPixel(raster, col, row, v, bpp);
-        }
-    }
-}
-
-}  // namespace
-
-int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, double y, double, int body,
-                                  const double* orientation, double, int, const void*, double radius)
+int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, double y, double distanceKm, int body,
+                                  const double* orientation, double, int, const void* shadowSource, double radius)
 {
     if (!raster || body < 0 || body >= kGlobeBodyCount)
+        return 4;
+    const double bodyKm = GetPlanetRadius(body);
+    if (bodyKm > 0.0 && distanceKm <= bodyKm)
+        return 1;  // the eye is inside the body
+    if (!(radius >= 1.5)) {
+        // Too small to show a globe: a 3 x 3 yellow dot.
+        DrawBodyDot(*raster, int(std::floor(x)), int(std::floor(y)), 3, 3, 0xFFE0);
         return 0;
-    const COLORREF colour = FallbackColour(body);
-    const double* s = m_sunDirection[body];
-    if (m_phases[body] && orientation && (s[0] != 0.0 || s[1] != 0.0 || s[2] != 0.0)) {
-        // The rows of the orientation are the body's axes in the screen-aligned frame.
-        double sun[3];
-        for (int k = 0; k < 3; ++k)
-            sun[k] = s[0] * orientation[k] + s[1] * orientation[3 + k] + s[2] * orientation[6 + k];
-        const COLORREF night = RGB(GetRValue(colour) / 6, GetGValue(colour) / 6, GetBValue(colour) / 6);
-        FillDisc(*raster, x, y, std::max(radius, 0.5), colour, sun, night);
-    } else {
-        FillDisc(*raster, x, y, std::max(radius, 0.5), colour, nullptr, colour);
     }
+    GlobeScene scene = MakeGlobeScene(body, x, y, radius);
+    if (orientation)
+        std::memcpy(scene.orientation, orientation, sizeof scene.orientation);
+    const double* s = m_sunDirection[body];
+    scene.phases = m_phases[body] && (s[0] != 0.0 || s[1] != 0.0 || s[2] != 0.0);
+    std::memcpy(scene.sun, s, sizeof scene.sun);
+    if (m_rings[body] && bodyKm > 0.0) {
+        double inner[kMaxGlobeRings], outer[kMaxGlobeRings];
+        scene.ringCount = GlobeBandRings(body, inner, outer);
+        for (int k = 0; k < scene.ringCount; ++k) {
+            scene.ringInner[k] = inner[k] / bodyKm;
+            scene.ringOuter[k] = outer[k] / bodyKm;
+        }
+        scene.ringKmPerRadius = bodyKm;
+    }
+    if (scene.phases && body < kSolarBodies)
+        scene.casterCount = ReadShadowCasters(shadowSource, body, scene.casters);
+    DrawGlobeScene(*raster, scene);
     return 0;
+}
+
+int T_GlobeRenderer::ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out)
+{
+    if (!shadowSource || body < 0 || body >= kSolarBodies)
+        return 0;
+    const void* const* store = static_cast<const void* const*>(shadowSource);
+    const auto* table = static_cast<const BodyShadowEntry*>(store[0]);
+    const auto* map = static_cast<const ShadowMap*>(store[1]);
+    if (!table || !map)
+        return 0;
+    const BodyShadowEntry& e = table[body];
+    const int n = e.found, m = e.candidates;
+    if (!e.shadowed || n < 1 || n > kMaxGlobeCasters || m < n)
+        return 0;
+    int count = 0;
+    for (int k = 0; k < m && count < n; ++k) {
+        const auto it = map->find(uint32_t(e.keyBase + k));
+        if (it == map->end())
+            continue;
+        const ShadowRecord& r = it->second;
+        GlobeCaster& c = out[count];
+        // State 1: the body lies in the caster's umbra (umbra and penumbra radii both
+        // apply); state 2: in its penumbra only, which is the radius that applies.
+        if (r.state == 1)
+            c.kind = 1;
+        else if (r.state == 2)
+            c.kind = 2;
+        else
+            continue;
+        c.radius[0] = r.umbraRatio;
+        c.radius[1] = r.penumbraRatio;
+        std::memcpy(c.axis, r.axis, sizeof c.axis);
+        std::memcpy(c.position, r.offset, sizeof c.position);
+        ++count;
+    }
+    return count;
 }
 
 void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour)
 {
-    FillDisc(raster, x, y, radius, colour, nullptr, colour);
+    FillScreenDisc(raster, x, y, radius, colour);
 }
 
 int DrawClippedSegment(const RasterInfo& raster, double x1, double y1, double x2, double y2)

@@ -1,9 +1,11 @@
-// The globe renderer's services as the sky layers call them. Until the renderer with
-// textures and lighting is built, DrawBody fills a disc in the body's own colour (its
-// night side darkened when phases are on), and the orbit conics are drawn as polylines
-// with the raster line drawer.
+// The globe renderer's services as the sky layers call them. DrawBody draws a lit globe
+// through the globe library (globe/): phases, flattening, Saturn's rings and the
+// shadows of moons; picture textures are not loaded yet, the surface is the body's
+// colour with a fixed pattern. The orbit conics are drawn as polylines with the raster
+// line drawer.
 #pragma once
 #include "framework/raster.h"
+#include "globe/globe_body.h"
 #include <cstdint>
 
 class CDC;
@@ -45,7 +47,8 @@ public:
     void SetFeatureClass2On(int body) { SetFeature(body, 2); }
     void SetFeatureClass3On(int body) { SetFeature(body, 4); }
     void SetFeatureClass4On(int body) { SetFeature(body, 8); }
-    // Grid steps in longitude and latitude, radians.
+    // Grid steps in longitude and latitude, radians (30 degrees each at first); ignored
+    // unless 0 < longitude step <= 2 pi and 0 < latitude step <= pi / 2 (a little room above).
     void SetGridSpacing(int body, double longitudeStep, double latitudeStep);
     void ClearSmallBodyPhases() { m_phases[46] = 0; }
     // The direction towards the Sun in the body's own frame; normalised, a zero vector
@@ -53,15 +56,22 @@ public:
     void SetSunDirection(int body, double x, double y, double z);
     static bool HasRingData(int body) { return body >= 4 && body <= 7; }
 
-    // Draws the body as a disc of the drawn radius (at least one pixel) centred on the
-    // screen position, clipped to the raster; with phases on, the night side (seen
-    // through the orientation, whose rows are the body's axes in the screen-aligned
-    // view frame) is darkened. Returns the drawing flags (0).
+    // Draws the body as a globe of the drawn radius (magnification included) centred on
+    // the screen position, clipped to the raster; the orientation's rows are the body's
+    // axes in the screen-aligned view frame (x right, y down, z away). With phases on
+    // it is lit from the Sun direction and darkened by the casters of the shadow source
+    // ({BodyShadowEntry table, ShadowMap}); with rings on Saturn shows its rings. A
+    // radius below 1.5 px draws a 3 x 3 yellow dot. Returns 4 for a bad body or raster,
+    // 1 when the eye is inside the body (nothing drawn), else 0.
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
     // The colour a body is drawn in while no texture is loaded (0x00BBGGRR).
     static COLORREF FallbackColour(int body);
+    // The shadow casters the planets layer recorded for the body ({table, map} of the
+    // layer's shadow store), at most kMaxGlobeCasters; the count. A
+    // broken entry (counts out of range) gives none.
+    static int ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out);
 
     // Orbits (projection of the frame's view state, g_pSkyViewState). Each returns the
     // number of line pieces drawn.

@@ -1,0 +1,29 @@
+// Pictures that belong to the sky (constellation pictures, photographs) drawn into a
+// locked raster as textured quadrilaterals: an 8-bit grey picture mapped onto four
+// screen corners (clockwise on the screen, the first the picture's top left),
+// filtered bilinearly where it is magnified, ordered-dithered, added only where it
+// is brighter than what is drawn, and turned into pixels through a 256-entry ramp
+// of the raster's pixel size.
+#pragma once
+#include "framework/raster.h"
+#include "platform/wintypes.h"
+#include <cstdint>
+
+// The 16 x 16 ordered-dither matrix (values 0..255), by (row, column).
+uint8_t DitherValue(int row, int column);
+
+struct GreyPicture {
+    const uint8_t* pixels = nullptr;  // width x height bytes, row by row
+    int width = 0, height = 0;
+};
+
+// Draws the picture onto the corners; nothing for a null picture, a quad outside the
+// raster or of no height, or corners in counter-clockwise order. Shift: the
+// brightness shift of 16-bit rasters (0..8; larger values count as 0).
+void DrawPictureQuad(const GreyPicture& picture, const RasterInfo& raster, const POINT corners[4], const void* ramp,
+                     int shift = 0);
+
+// The corners of a picture centred on (x, y), scaled and turned by angle (radians),
+// and drawn as above.
+void DrawPictureCentred(const GreyPicture& picture, const RasterInfo& raster, int x, int y, double xScale,
+                        double yScale, double angle, const void* ramp, int shift);

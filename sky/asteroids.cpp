@@ -1,0 +1,380 @@
+#include "sky/asteroids.h"
+#include "sky/asteroids_place.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/byteorder.h"
+#include "framework/calendar.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
+#include "framework/fixedproj.h"
+#include "framework/fw.h"
+#include "framework/sprite.h"
+#include "sky/colourramps.h"
+#include "globe/globe.h"
+#include "sky/sky.h"
+#include "sky/skyframe.h"
+#include "sky/smallbody_integration.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A diameter in km turned into a radius in AU.
+constexpr double kKmDiameterToAuRadius = 0.5 * kKmToAu;
+constexpr double kMaxPhase = 2.094395100298798;  // 120 degrees
+constexpr double kFaintest = 23.3;
+constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
+constexpr int kArea = int(SmallBodyDisplayMode::Area);
+constexpr int kImage = int(SmallBodyDisplayMode::Image);
+
+bool s_reportedElements = false, s_reportedNames = false;
+
+OrbitElements ElementsOf(const AsteroidDescription& d)
+{
+    return OrbitElementsFromDescription(d.size, d.e, d.i, d.node, d.peri, d.n, d.m0, d.epochDay, d.epochFraction);
+}
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+}  // namespace
+
+double AsteroidMagnitude(double H, double G, bool withDistances, double delta, double r, double alpha)
+{
+    double m = H;
+    if (withDistances) {
+        m += 5.0 * std::log10(delta * r);
+        if (alpha <= kMaxPhase) {
+            const double t = std::tan(alpha / 2.0);
+            const double phi1 = std::exp(-3.33 * std::pow(t, 0.63));
+            const double phi2 = std::exp(-1.87 * std::pow(t, 1.22));
+            const double f = (1.0 - G) * phi1 + G * phi2;
+            if (f > 0.0)
+                m -= 2.5 * std::log10(f);
+        }
+    }
+    return std::min(m, kFaintest);
+}
+
+int AsteroidGroupSwitch(const SmallBodyElementRecord& r, bool earthCrossingOn)
+{
+    if (earthCrossingOn) {
+        const double a = r.size, e = r.e;
+        if ((1.0 - e) * a < 1.0 && (1.0 + e) * a > 1.0)
+            return kAsteroidEarthCrossing;
+    }
+    return r.group == kAsteroidNoGroup || r.group >= kAsteroidOthers ? int(kAsteroidOthers) : int(r.group);
+}
+
+bool AsteroidPassesFilters(const SmallBodyElementRecord& r, const AsteroidsBlock& s)
+{
+    const int g = AsteroidGroupSwitch(r, s.m_asteroidGroups[0] != 0);
+    if (!s.m_asteroidGroups[g])
+        return false;
+    const double dEff = double(r.diameter) + 0.01;
+    if (!(double(s.m_asteroidDiameterRange[0]) - 1.0 <= dEff && dEff <= double(s.m_asteroidDiameterRange[1])))
+        return false;
+    return s.m_asteroidEccentricityRange[0] <= r.e && r.e <= s.m_asteroidEccentricityRange[1];
+}
+
+T_Asteroids::~T_Asteroids() = default;
+
+void T_Asteroids::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
+{
+    T_SmallBodyLayer::Init(orbits, space, integration);
+    if (Record())
+        Record()->m_restart = 1;
+    m_heldId = -1;
+    m_integratedId = -1;
+}
+
+int16_t T_Asteroids::LoadCatalogue()
+{
+    if (!m_loaded) {
+        if (!LoadElementRecords("CATALOGS:AST_SPH.DAT", "AST_SPH.DAT", m_elements, s_reportedElements))
+            return 0;
+        m_knownCount = m_elements.size();
+        m_loaded = true;
+        if (!m_namesLoaded) {
+            std::vector<uint8_t> names;
+            const long n = ReadCatalogueBytes("CATALOGS:AST_ND.DAT", names)
+                               ? SmallBodyRecordCount(names.size(), kAsteroidNameRecordSize)
+                               : -1;
+            if (n < 0) {
+                ReportCatalogueProblemOnce("'AST_ND.DAT': missing or not a whole number of records", s_reportedNames);
+                return 0;
+            }
+            RecordReader nin(names.data(), names.size());
+            m_names.resize(size_t(n));
+            uint8_t rawName[kAsteroidNameRecordSize];
+            for (long k = 0; k < n; ++k) {
+                if (!nin.ReadBytes(rawName, sizeof rawName))
+                    return 0;
+                DecodeAsteroidName(rawName, m_names[size_t(k)]);
+            }
+            m_namesLoaded = true;
+        }
+    }
+    return m_namesLoaded ? 1 : 0;
+}
+
+void T_Asteroids::FreeCatalogue()
+{
+    m_elements.clear();
+    m_elements.shrink_to_fit();
+    m_loaded = false;
+}
+
+int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
+{
+    if (!out || id < 0)
+        return 0;  // user asteroids are not kept by this layer
+    if (m_knownCount == 0) {
+        LoadCatalogue();
+        FreeCatalogue();
+    }
+    if (size_t(id) >= m_knownCount)
+        return 0;
+    uint8_t raw[kAsteroidDescriptionSize];
+    const int read = ReadCatalogueRecord("CATALOGS:AST_DESC.DAT", size_t(id), sizeof raw, raw);
+    if (read < 0)
+        ReportCatalogueProblemOnce("'AST_DESC.DAT': file not found", m_reportedDescription);
+    if (read != 1)
+        return 0;
+    DecodeAsteroidDescription(raw, *out);
+    return 1;
+}
+
+bool T_Asteroids::SelectedAndIntegrated(int32_t id) const
+{
+    return m_block && m_block->m_showSelectedAsteroid && m_block->m_asteroidPreciseOrbit &&
+           m_block->m_selectedAsteroid.GetId() == id && Record();
+}
+
+int16_t T_Asteroids::SelectForIntegration(int32_t id)
+{
+    return SelectSmallBodyForIntegration(
+        Record(), kIntegrationAsteroid, id, [this](int32_t k, AsteroidDescription* d) { return GetDescription(k, d); },
+        [](const AsteroidDescription& d) { return ElementsOf(d); }, m_eclToEqu, m_held, m_heldId, m_integratedId);
+}
+
+void T_Asteroids::LimitTimeStep(const AsteroidsBlock& s, double* timeStep) const
+{
+    if (timeStep && Record() && s.m_asteroidsOn && s.m_showSelectedAsteroid && s.m_asteroidPreciseOrbit &&
+        s.m_asteroidIntegratorStep)
+        *timeStep = RecordStep(Record());
+}
+
+void T_Asteroids::ForgetSelection()
+{
+    m_heldId = -1;
+    m_integratedId = -1;
+    T_SmallBodyLayer::ForgetSelection();
+}
+
+int16_t T_Asteroids::IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3],
+                                       double velocity[3])
+{
+    if (SelectedAndIntegrated(id)) {
+        // The integration runs to the time asked for, which need not be the view's.
+        return IntegratedSmallBodyPosition(
+            Record(), m_integratedId, id, [this](int32_t k) { return SelectForIntegration(k); }, jd, dayFraction,
+            position, velocity);
+    }
+    if (id != m_heldId) {
+        AsteroidDescription d;
+        if (!GetDescription(id, &d))
+            return 0;
+        m_held = d;
+        m_heldId = id;
+    }
+    PositionFromEclipticElements(ElementsOf(m_held), m_eclToEqu, jd, dayFraction, position, velocity);
+    return 1;
+}
+
+void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyItemArray* items)
+{
+    SkyViewState* view = g_pSkyViewState;
+    if (!view)
+        return;
+    if (g_SkyBrightness > 1 && s.m_asteroidDisplayMode == kImage && !s.m_showSelectedAsteroid)
+        return;
+    if (std::none_of(std::begin(s.m_asteroidGroups), std::end(s.m_asteroidGroups), [](int16_t v) { return v != 0; }))
+        return;
+    m_block = &s;
+    if (!LoadCatalogue())
+        return;
+
+    const double* observer = view->m_observerState;
+    const double* observerVelocity = view->m_observerState + 3;
+    const double R = Length(observer);
+    const Matrix3 viewMatrix = Matrix3FromArray(&view->m_viewMatrix[0][0]);
+    const int width = raster ? raster->width : view->m_screenSize[0];
+    const int height = raster ? raster->height : view->m_screenSize[1];
+    const int32_t selected =
+        s.m_showSelectedAsteroid && s.m_selectedAsteroid.m_kind == 0 ? int32_t(s.m_selectedAsteroid.m_index) : -1;
+    const double limit = (int(g_LimitingMagnitudeCode) - 20) * 0.1;
+    const int labelKind = s.m_asteroidLabels % 10 + 10;
+
+    const void* savedSource = nullptr;
+    int32_t savedCount = -1;
+    if (m_space) {
+        savedSource = m_space->labelSource;
+        savedCount = m_space->labelSourceCount;
+        m_space->labelSource = m_names.data();
+        m_space->labelSourceCount = int32_t(m_names.size());
+    }
+
+    const size_t count = m_elements.size();
+    for (size_t i = 0; i < count; ++i) {
+        const SmallBodyElementRecord rec = m_elements[i];
+        const double dEff = double(rec.diameter) + 0.01;
+        bool labelWanted = dEff >= double(s.m_asteroidLabelDiameter) - 1.0 && s.m_asteroidLabels >= 10;
+        int mode = s.m_asteroidDisplayMode;
+        const bool isSelected = int32_t(i) == selected;
+        double p[3], v[3];
+        if (isSelected) {
+            mode = s.m_selectedAsteroidMode;
+            labelWanted = s.m_selectedAsteroidLabel != 0;
+            if (!IntegratePosition(int32_t(i), view->m_jd, view->m_dayFraction, p, v))
+                continue;
+        } else {
+            if (!AsteroidPassesFilters(rec, s))
+                continue;
+            if (!PlaceEllipticRecord(view->m_jd, view->m_dayFraction, rec, p, v))
+                PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, p, v);
+        }
+        double rel[3] = {p[0] - observer[0], p[1] - observer[1], p[2] - observer[2]};
+        double r = Length(p);
+        if (!isSelected && Length(rel) < 0.01 &&
+            IntegratePosition(int32_t(i), view->m_jd, view->m_dayFraction, p, v)) {
+            // Close to the observer the single-precision path is not good enough.
+            for (int k = 0; k < 3; ++k)
+                rel[k] = p[k] - observer[k];
+            r = Length(p);
+        }
+        const double relVelocity[3] = {v[0] - observerVelocity[0], v[1] - observerVelocity[1],
+                                       v[2] - observerVelocity[2]};
+        ApplyLightTime(rel, relVelocity);
+        const double delta = Length(rel);
+        if (!(delta > 0.0))
+            continue;
+        double alpha = 0.0;
+        if (mode == kImage && R > 0.0 && r > 0.0) {
+            const double c = (rel[0] * observer[0] + rel[1] * observer[1] + rel[2] * observer[2]) / (delta * R);
+            alpha = std::acos(std::clamp(c, -1.0, 1.0)) * R / r;
+        }
+        const double m = AsteroidMagnitude(MagnitudeFromClass(rec.magnitudeClass), rec.slope * 0.01,
+                                           mode == kImage, delta, r, alpha);
+        double radius = -1.0, angle = 0.0;
+        if (mode != kIcon)
+            radius = ProjectedRadiusAngle(dEff * kKmDiameterToAuRadius, delta, view->m_projectionScale, angle);
+        if (!isSelected && mode == kImage && m > limit && radius < 5.0)
+            continue;
+
+        Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
+        ProjPointD screen{0, 0};
+        const double margin = std::max(radius, 0.0) + 8.0;
+        const bool inView = ProjectDirection(dir, viewMatrix, *view, screen) != 0 && screen.x > -margin &&
+                      screen.y > -margin && screen.x < width + margin && screen.y < height + margin;
+        if (!inView && !(isSelected && s.m_selectedAsteroidPath && items))
+            continue;
+        double lon = 0.0, lat = 0.0;
+        AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
+        SkyItem item;
+        item.m_type = OBJ_ASTEROID;
+        item.m_index = int32_t(i);
+        item.m_lon = float(lon);
+        item.m_lat = float(lat);
+        item.m_distance = float(delta);
+        item.m_diameter = float(dEff);
+        item.m_magnitude = float(m);
+        item.m_x = screen.x;
+        item.m_y = screen.y;
+        item.m_radius = float(radius);
+        if (inView) {
+            if (labelWanted && m_space) {
+                uint32_t number = 0;
+                if (PlaceLabel(*m_space, labelKind, int32_t(i), int(screen.x), int(screen.y), OBJ_ASTEROID,
+                               number))
+                    item.m_label = int32_t(number);
+            }
+            item.m_visible = 1;
+            if (i < m_names.size())
+                item.m_name = m_names[i].name[0] ? m_names[i].name : m_names[i].designation;
+            if (items)
+                items->push_back(std::move(item));
+        } else if (isSelected && s.m_selectedAsteroidPath && items) {
+            item.m_visible = 0;
+            items->push_back(std::move(item));
+        }
+    }
+    if (m_space) {
+        m_space->labelSource = savedSource;
+        m_space->labelSourceCount = savedCount;
+    }
+}
+
+void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s)
+{
+    SkyViewState* view = g_pSkyViewState;
+    m_block = &s;
+    if (!item || !item->m_visible || !raster)
+        return;
+    const bool isSelected = s.m_showSelectedAsteroid && s.m_selectedAsteroid.GetId() == item->m_index;
+    const int mode = isSelected ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
+    int red = 153, green = 255, blue = 255;
+    if (isSelected) {
+        if (s.m_asteroidPreciseOrbit)
+            red = 255, green = 0, blue = 0;
+        else
+            red = 0, green = 0, blue = 255;
+    }
+    const int x = int(std::clamp(item->m_x + 0.00001, -2.0e9, 2.0e9));
+    const int y = int(std::clamp(item->m_y + 0.00001, -2.0e9, 2.0e9));
+    double hit = item->m_radius;
+    const bool canSprite = raster->pixels != nullptr;
+    auto disc = [&](double radius) {
+        FillRasterDisc(*raster, x, y, std::max(radius, 0.5), RGB(red == 153 ? 178 : red, green == 255 ? 178 : green,
+                                                                  blue == 255 ? 160 : blue));
+    };
+    if (mode == kIcon) {
+        if (canSprite && g_ASSprite.FrameCount() > 0) {
+            SetSpriteColour(red, green, blue);
+            g_ASSprite.DrawSolid(x, y, 0);
+        } else {
+            FillRasterDisc(*raster, x, y, 1.5, RGB(red, green, blue));
+        }
+        hit = 4.0;
+    } else if (mode == kArea) {
+        if (item->m_radius >= 3.0)
+            disc(item->m_radius);
+        hit = 4.0;
+    } else if (mode == kImage) {
+        if (item->m_radius >= 8.0) {
+            disc(item->m_radius);
+        } else {
+            const double m = std::max(double(item->m_magnitude), -2.0);
+            const uint8_t cls = uint8_t(std::min(255.0, (m + 2.0) * 10.0));
+            if (canSprite && g_PLSprite.FrameCount() > 0) {
+                SpriteDescriptor desc{};
+                desc.sizeMode = 2;
+                SpriteIndexFromMagnitude(desc, cls, 50);
+                g_PLSprite.Draw(x, y, desc);
+            } else {
+                FillRasterDisc(*raster, x, y, std::max(0.5, std::min(3.0, 3.0 - 0.25 * m)), RGB(178, 178, 160));
+            }
+            hit = 4.0;
+        }
+    }
+    if (view) {
+        const double cx = raster->width / 2, cy = raster->height / 2;
+        const double dx = item->m_x - cx, dy = item->m_y - cy;
+        const double h = std::max(hit, 4.0);
+        if (dx * dx + dy * dy < h * h) {
+            view->m_frameObjectRef[0] = OBJ_ASTEROID;
+            view->m_frameObjectRef[1] = item->m_index;
+        }
+    }
+}

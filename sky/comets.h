@@ -1,0 +1,95 @@
+// The comet layer: the comet catalogue (CATALOGS:COM_SPH.DAT, INDEX:FCOMNAM.IDX,
+// CATALOGS:COM_DIDX.DAT, CATALOGS:COM_DESC.DAT; sky/smallbody_file.h). A periodic
+// comet may have several element sets; a frame takes the one whose epoch is nearest
+// the displayed time. Each comet seen is queued with its coma size, and drawn with a
+// tail pointing away from the Sun.
+#pragma once
+#include "sky/smallbodies.h"
+#include "framework/settingsblocks.h"
+#include "sky/smallbody_file.h"
+#include <cstdint>
+#include <vector>
+
+struct IntegrationRecord;
+
+// Radius of the coma in AU at r AU from the Sun; doubled for the great comet.
+double CometComaRadius(double r, bool doubled);
+// Length of the tail in AU at r AU from the Sun; 20 times longer for the great comet.
+double CometTailLength(double r, bool longTail);
+// Whether an element set that is not the selected comet's passes the block's kind,
+// perihelion and (elliptic orbits) period filters; a period equal to a limit does not.
+bool CometPassesFilters(const SmallBodyElementRecord& rec, const CometsBlock& s);
+// The catalogue word and element-set index of the great comet.
+constexpr int kGreatCometSet = 781;
+
+class T_Comets : public T_SmallBodyLayer {
+public:
+    ~T_Comets() override;
+
+    void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
+
+    // Loads the element sets, the name index (sorted by first set) and the
+    // designations; 1 when all three are loaded. A file that breaks its rules (not whole
+    // records, over 32767, name-index ranges outside the sets or overlapping) is
+    // refused and reported once.
+    int16_t LoadCatalogue();
+    // Frees the element sets; the name index and the designations stay.
+    void FreeCatalogue();
+
+    // Replaces *set by the set of the same comet whose epoch is nearest the displayed
+    // time (the first of equals), *last by the comet's last set; sets the current comet
+    // name and range. A set that belongs to no comet is left as it is. 0 only when the
+    // catalogue cannot be loaded.
+    int16_t ChooseElementSet(int16_t* set, int16_t* last);
+
+    // The description of an element set: 1 when out was filled from a whole record, 0
+    // for an id outside the sets, a missing file or a short read. User comets are not
+    // kept here: 0.
+    int16_t GetDescription(int32_t id, CometDescription* out);
+
+    // Heliocentric equatorial J2000 position (AU) and velocity (AU/day) of an element
+    // set at a time; the selected comet with its precise orbit on is integrated to that
+    // time. 0 when no description is available.
+    int16_t IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3], double velocity[3]);
+    int16_t SelectForIntegration(int32_t id);
+    void ForgetSelection();
+
+    // Keeps the time inside the held element set's validity interval while the clock
+    // runs: a step that would pass its end (start, going back) is shortened to land on
+    // it; reaching it stops the clock (*activity 0) and answers 1 so the caller shows
+    // " Time interval is finished " once. With the integrator-step switch on the step
+    // becomes the integration's.
+    int16_t LimitTimeStep(const CometsBlock& s, int32_t* jd, double* dayFraction, double* timeStep,
+                          int16_t* activity);
+
+    // The frame step: one item per comet seen (type 3), labels, no drawing.
+    void Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray* items);
+    // Draws a queued item: icon, disc, or in image mode the coma and a tail away from
+    // the Sun; 0 when nothing was drawn.
+    int16_t DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const CometsBlock& s);
+
+    size_t SetCount() const { return m_elements.size(); }
+    const SmallBodyElementRecord* Elements() const { return m_elements.data(); }
+    const std::vector<CometNameEntry>& NameEntries() const { return m_entries; }
+    const char* CurrentName() const { return m_currentName; }
+    // The designation of a set ("" outside the catalogue).
+    const char* Designation(size_t set) const;
+
+private:
+    bool SelectedAndIntegrated(int32_t id) const;
+    IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
+    const CometNameEntry* EntryOf(int set) const;
+
+    std::vector<SmallBodyElementRecord> m_elements;
+    std::vector<CometNameEntry> m_entries;
+    std::vector<char> m_designations;  // 16 bytes per set
+    bool m_loaded = false, m_indexLoaded = false;
+    size_t m_knownCount = 0;
+    bool m_reported = false, m_reportedDescription = false;
+    const CometsBlock* m_block = nullptr;
+    int32_t m_heldId = -1, m_integratedId = -1;
+    CometDescription m_held{};
+    double m_validStart = 0.0, m_validEnd = 5373484.0;
+    char m_currentName[48] = {};
+    int16_t m_first = 0, m_last = 0;
+};

@@ -1,0 +1,370 @@
+#include "sky/guides_draw.h"
+#include "framework/constants.h"
+
+#include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
+#include "framework/namestrings.h"
+#include "framework/line.h"
+#include "framework/poly.h"
+#include "platform/afx.h"
+#include "sky/colourramps.h"
+#include "sky/planets.h"
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double kDeg = kDegToRad;
+constexpr int32_t kReservedByGuide = 5000000;
+
+struct SystemStyle {
+    GuideSystem system;
+    COLORREF colour;
+};
+
+COLORREF SystemColour(GuideSystem s)
+{
+    switch (s) {
+    case GuideSystem::Horizon: return RGB(0, 204, 0);
+    case GuideSystem::Equatorial: return RGB(192, 192, 192);
+    case GuideSystem::Ecliptic: return RGB(204, 0, 0);
+    default: return RGB(206, 49, 206);
+    }
+}
+
+Vector3 UnitAt(int lon, int lat)
+{
+    Vector3 v{1, 0, 0};
+    UnitVectorFromLonLat(int16_t(lon), int16_t(lat), &v);
+    return v;
+}
+
+std::string Text(unsigned id)
+{
+    char buffer[64];
+    LoadNameString(id, buffer, sizeof buffer);
+    return buffer;
+}
+
+}  // namespace
+
+GuideSteps GuideStepsFor(double fieldOfView)
+{
+    GuideSteps s;
+    const int f = int(fieldOfView * kRadToDegRounded);
+    s.lineStep = int(1 + fieldOfView * 1.909859317102746);  // 1 + degrees / 30
+    s.fine = f <= 1;
+    if (f <= 2) s.gridStep = 1;
+    else if (f <= 6) s.gridStep = 2;
+    else if (f <= 9) s.gridStep = 3;
+    else if (f <= 15) s.gridStep = 5;
+    else if (f <= 30) s.gridStep = 10;
+    else if (f <= 60) s.gridStep = 15;
+    else s.gridStep = f > 90 ? 45 : 30;
+    return s;
+}
+
+std::string FormatGuideCoordinate(double x, bool hours)
+{
+    char text[64];
+    x = std::round(x * 1e7) / 1e7;  // 15 degrees computed as 14.9999999... prints as 15
+    if (hours) {
+        const double h = x / 15;
+        int whole = int(h);
+        const double frac = h - whole;
+        int m = int(0.001 + 60 * frac);
+        double s = 0.009 + 3600 * (frac - m / 60.0);
+        if (s >= 60) {
+            s = 0;
+            ++m;
+        }
+        if (m >= 60)
+            m = 0;
+        std::snprintf(text, sizeof text, "%2d%s%2d%s%2.2f%s", whole, Text(5).c_str(), m, Text(2).c_str(), s,
+                      Text(6).c_str());
+        if (s <= 0.01)
+            text[6] = 0;
+        return text;
+    }
+    const char sign = x < -0.00001 ? '-' : ' ';
+    const double a = std::fabs(x);
+    const int d = int(a);
+    const double frac = a - d;
+    int m = int(0.001 + 60 * frac);
+    int s = int(std::fabs(0.01 + 3600 * (frac - m / 60.0)));
+    if (s >= 60) {
+        s = 0;
+        ++m;
+    }
+    if (m >= 60)
+        m = 0;
+    std::snprintf(text, sizeof text, "%c%3d%c%2d%c%2d%c", sign, d, char(176), m, '\'', s, '"');
+    if (s == 0)
+        text[7] = 0;
+    return text;
+}
+
+double HorizonDipDegrees(double radiusKm, double heightKm)
+{
+    if (!(radiusKm > 0) || !(radiusKm + heightKm > 0))
+        return 0;
+    return std::asin(std::min(1.0, radiusKm / (radiusKm + heightKm))) * kRadToDegRounded - 90;
+}
+
+GuidesPainter::GuidesPainter()
+{
+    m_grid.edgeLabels = &m_edgeLabels;
+    BuildGridCells(m_cells, &m_grid);
+}
+
+Matrix3 GuidesPainter::SystemMatrix(const SkyViewState& v, GuideSystem system) const
+{
+    const Matrix3 direction = Matrix3FromArray(&v.m_directionMatrix[0][0]);
+    auto frame = [&](int k) { return Matrix3FromArray(&v.m_frameMatrices[k][0][0]); };
+    switch (system) {
+    case GuideSystem::Horizon:
+        return Matrix3Mul(direction, Matrix3Transpose(Matrix3Mul(frame(kHorizonMatrix), frame(kBodyFrameMatrix))));
+    case GuideSystem::Ecliptic: return Matrix3Mul(direction, Matrix3Transpose(frame(kEclipticMatrix)));
+    case GuideSystem::Galactic: return Matrix3Mul(direction, Matrix3Transpose(frame(kGalacticMatrix)));
+    default: return direction;
+    }
+}
+
+void GuidesPainter::LineTo3D(CDC* dc, const Vector3& unit, bool& havePrevious, ProjPoint& previous) const
+{
+    const SkyViewState& v = *m_view;
+    const Vector3 d = Matrix3MulVector(m_systemMatrix, unit);
+    if (!(int(v.m_fixedUnit + 32767 * d.z) >= 0.9 * v.m_visibilityLimit)) {
+        havePrevious = false;
+        return;
+    }
+    const int32_t cx = (v.m_screenSize[0] - v.m_viewCenter[0]) / 2, cy = (v.m_screenSize[1] - v.m_viewCenter[1]) / 2;
+    const ProjPoint p = ProjectVector(d.x, d.y, d.z, v.m_projectionScale, cx, cy, v.m_fixedUnit);
+    if (havePrevious) {
+        ProjPoint a = previous, b = p;
+        if (ClipSegmentToRect(a, b, v.m_viewCenter[0], v.m_viewCenter[1], v.m_screenSize[0], v.m_screenSize[1],
+                              v.m_fieldOfView)) {
+            dc->MoveTo(a.x, a.y);
+            dc->LineTo(b.x, b.y);
+        }
+    }
+    previous = p;
+    havePrevious = true;
+}
+
+void GuidesPainter::DrawCircle(CDC* dc, bool meridian) const
+{
+    const int s = std::max(1, m_steps.lineStep);
+    bool have = false;
+    ProjPoint previous{0, 0};
+    if (meridian) {
+        for (int lat = -90; lat <= 90; lat += s)
+            LineTo3D(dc, UnitAt(0, lat), have, previous);
+        LineTo3D(dc, UnitAt(0, 90), have, previous);
+    } else {
+        for (int lon = 0; lon <= 360; lon += s)
+            LineTo3D(dc, UnitAt(lon >= 360 ? lon - 360 : lon, 0), have, previous);
+        LineTo3D(dc, UnitAt(0, 0), have, previous);
+    }
+}
+
+bool GuidesPainter::ReserveLabelSpace(CDC* dc, int x, int y, const char* text)
+{
+    if (!m_labels || m_labels->columns <= 0 || m_labels->rows <= 0)
+        return true;
+    SearchSpace& L = *m_labels;
+    const int column = x / std::max<int>(1, L.cellWidth), row = y / std::max<int>(1, L.cellHeight);
+    if (x < 0 || y < 0 || column >= L.columns - 1 || row >= L.rows - 1)
+        return false;
+    const CSize extent = dc->GetTextExtent(text, int(std::strlen(text)));
+    const int w = extent.cx / std::max<int>(1, L.cellWidth), h = extent.cy / std::max<int>(1, L.cellHeight);
+    for (int r = row; r <= std::min(row + h, L.rows - 1); ++r)
+        for (int c = column; c <= std::min(column + w, L.columns - 1); ++c)
+            if (L.cells[size_t(r * L.columns + c)] == kReservedByGuide)
+                return false;
+    for (int r = row; r <= std::min(row + h, L.rows - 1); ++r)
+        for (int c = column; c <= std::min(column + w, L.columns - 1); ++c) {
+            int32_t& cell = L.cells[size_t(r * L.columns + c)];
+            if (cell > 0 && L.labels)
+                L.labels->erase(uint32_t(cell));  // a guide text evicts the object label under it
+            cell = kReservedByGuide;
+        }
+    return true;
+}
+
+bool GuidesPainter::DrawText(CDC* dc, const Vector3& unit, const char* text, COLORREF colour, int dx, int dy)
+{
+    const SkyViewState& v = *m_view;
+    const Vector3 d = Matrix3MulVector(m_systemMatrix, unit);
+    if (!(int(v.m_fixedUnit + 32767 * d.z) >= 0.9 * v.m_visibilityLimit))
+        return false;
+    const int32_t cx = (v.m_screenSize[0] - v.m_viewCenter[0]) / 2, cy = (v.m_screenSize[1] - v.m_viewCenter[1]) / 2;
+    const ProjPoint p = ProjectVector(d.x, d.y, d.z, v.m_projectionScale, cx, cy, v.m_fixedUnit);
+    const int x = p.x - dx, y = p.y - dy;
+    if (x < v.m_viewCenter[0] || y < v.m_viewCenter[1] || x >= v.m_screenSize[0] || y >= v.m_screenSize[1])
+        return false;
+    if (!ReserveLabelSpace(dc, x, y, text))
+        return false;
+    dc->SetTextColor(colour);
+    dc->TextOut(x, y, text);
+    ++m_textsDrawn;
+    return true;
+}
+
+void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc, SearchSpace* labels,
+                         bool printing)
+{
+    m_textsDrawn = 0;
+    m_gridSegments = 0;
+    if (!dc)
+        return;
+    m_view = &view;
+    m_labels = labels;
+    m_steps = GuideStepsFor(view.m_fieldOfView);
+    if (labels) {
+        m_textDx = labels->width / 47;
+        m_textDy = labels->height / 35;
+    }
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    struct System {
+        GuideSystem system;
+        int16_t shown, poles, circle, meridian, extra, grid, numbering;
+    };
+    const System systems[] = {
+        {GuideSystem::Horizon, s.m_localGuidesOn, s.m_localZenithNadir, 0, s.m_localMeridian, s.m_localCompass,
+         s.m_localGrid, s.m_localNumbering},
+        {GuideSystem::Equatorial, s.m_celestialGuidesOn, s.m_celestialPoles, s.m_celestialEquator, s.m_celestialMeridian,
+         s.m_celestialVernalEquinox, s.m_celestialGrid, s.m_celestialNumbering},
+        {GuideSystem::Ecliptic, s.m_eclipticGuidesOn, s.m_eclipticPoles, s.m_eclipticEquator, s.m_eclipticMeridian, 0,
+         s.m_eclipticGrid, s.m_eclipticNumbering},
+        {GuideSystem::Galactic, s.m_galacticGuidesOn, s.m_galacticPoles, s.m_galacticEquator, s.m_galacticMeridian, 0,
+         s.m_galacticGrid, s.m_galacticNumbering},
+    };
+    for (const System& sys : systems) {
+        if (!sys.shown || (sys.system == GuideSystem::Horizon && !view.m_onBodySurface))
+            continue;
+        m_systemMatrix = SystemMatrix(view, sys.system);
+        const COLORREF colour = SystemColour(sys.system);
+        CPen pen(PS_SOLID, 0, colour);
+        CPen* old = dc->SelectObject(&pen);
+        m_edgeLabels.clear();
+        if (sys.grid) {
+            m_grid.system = int16_t(sys.system);
+            m_grid.rotation = m_systemMatrix;
+            m_grid.spacing = m_steps.gridStep;
+            m_grid.step = std::max(1, m_steps.lineStep);
+            m_grid.fine = m_steps.fine;
+            m_grid.drawWithDC = true;
+            m_grid.segments = 0;
+            SetGridView(m_grid, view, *dc);
+            SkyViewState systemView = view;
+            Matrix3ToArray(m_systemMatrix, &systemView.m_viewMatrix[0][0]);
+            FigureDrawContext ctx;
+            ctx.view = &systemView;
+            ctx.dc = *dc;
+            for (const auto& cell : m_cells.sets)
+                cell->Draw(ctx);
+            m_gridSegments += m_grid.segments;
+        }
+        if (sys.system == GuideSystem::Horizon && s.m_horizonSetting == HorizonSetting::Shown)
+            DrawCircle(dc, false);
+        if (sys.system != GuideSystem::Horizon && sys.circle)
+            DrawCircle(dc, false);
+        if (sys.meridian)
+            DrawCircle(dc, true);
+        dc->SelectObject(old);
+        if (sys.system == GuideSystem::Horizon && sys.extra) {
+            const unsigned ids[8] = {69, 3337, 72, 3338, 70, 3339, 71, 3340};  // N, NW, W ... at 0, 45, 90 ...
+            for (int k = 0; k < 8; ++k) {
+                const std::string t = Text(ids[k]);
+                DrawText(dc, UnitAt(45 * k, 0), t.c_str(), RGB(50, 200, 50), int(t.size()) * m_textDx, m_textDy);
+            }
+        }
+        if (sys.poles) {
+            unsigned south = 3330, north = 3332;
+            COLORREF sc = RGB(255, 85, 0), nc = RGB(0, 0, 255);
+            int dx = m_textDx, dy = m_textDy;
+            if (sys.system == GuideSystem::Horizon) {
+                south = 69;  // nadir shown as "N", the zenith as "Z"
+                north = 3334;
+                sc = nc = RGB(0, 255, 0);
+                dx /= 2;
+                dy /= 2;
+            } else if (sys.system == GuideSystem::Ecliptic) {
+                south = 3331;
+                north = 3333;
+            } else if (sys.system == GuideSystem::Galactic) {
+                south = 3335;
+                north = 3336;
+            }
+            DrawText(dc, UnitAt(0, -90), Text(south).c_str(), sc, dx, dy);
+            DrawText(dc, UnitAt(0, 90), Text(north).c_str(), nc, dx, dy);
+        }
+        if (sys.numbering && !printing)
+            for (const GridEdgeLabel& l : m_edgeLabels) {
+                const bool meridian = l.flag == 0 || (l.system != uint8_t(GuideSystem::Equatorial));
+                double x = l.value / kDeg;
+                const bool hours = sys.system == GuideSystem::Equatorial && l.flag == 0;
+                if (sys.system != GuideSystem::Equatorial && meridian && l.value > 3.2)
+                    x = 360 - x;
+                const std::string t = FormatGuideCoordinate(x, hours);
+                // Values on the right and bottom edges are moved inside by their size.
+                const CSize size = dc->GetTextExtent(t.c_str(), int(t.size()));
+                const int tx = l.side == GridEdge::Right ? l.x - size.cx - 1 : l.x;
+                const int ty = l.side == GridEdge::Bottom ? l.y - size.cy - 1 : l.y;
+                if (ReserveLabelSpace(dc, tx, ty, t.c_str())) {
+                    dc->SetTextColor(colour);
+                    dc->TextOut(tx, ty, t.c_str());
+                    ++m_textsDrawn;
+                }
+            }
+        if (sys.system == GuideSystem::Equatorial && sys.extra)
+            DrawText(dc, UnitAt(0, 0), Text(3341).c_str(), RGB(200, 200, 200), m_textDx, m_textDy);
+    }
+    dc->SetBkMode(oldMode);
+}
+
+void GuidesPainter::DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBody)
+{
+    if (!dc || !view.m_onBodySurface)
+        return;
+    m_view = &view;
+    m_steps = GuideStepsFor(view.m_fieldOfView);
+    const Matrix3 m = SystemMatrix(view, GuideSystem::Horizon);
+    const double radius = GetPlanetRadius(horizonBody);
+    const double dip = HorizonDipDegrees(radius, view.m_surfacePosition[2] * kAuKm);
+    const int whole = int(std::floor(dip));
+    const double f = dip - whole;
+    HorizonPolygon poly;
+    if (!poly.Begin())
+        return;
+    const int32_t cx = (view.m_screenSize[0] - view.m_viewCenter[0]) / 2,
+                  cy = (view.m_screenSize[1] - view.m_viewCenter[1]) / 2;
+    const int s = std::max(1, m_steps.lineStep);
+    bool first = true;
+    for (int a = 0; a <= 360; a += s) {
+        const int az = a >= 360 ? a - 360 : a;
+        const Vector3 p = UnitAt(az, whole), q = UnitAt(az, whole + 1);
+        Vector3 d = Matrix3MulVector(m, Vector3Make(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f));
+        // A first point a rounding step behind the viewer counts as in front (a z of
+        // less than one fixed-point unit, not any negative z).
+        if (first && d.z < 0 && d.z > -1.0 / 32767.0)
+            d.z = -d.z;
+        const ProjPointD pt = ProjectVectorGuarded(d.x, d.y, d.z, view.m_projectionScale, cx, cy, view.m_fixedUnit);
+        const int16_t visible = int(view.m_fixedUnit + 32767 * d.z) >= 0.9 * view.m_visibilityLimit ? 1 : 0;
+        if (first)
+            poly.MoveTo(pt.x, pt.y, visible);
+        else
+            poly.LineTo(pt.x, pt.y, visible);
+        first = false;
+    }
+    poly.End();
+    const BodyRgb c = BodyDiscColour(horizonBody);
+    poly.SetColour((int32_t(c.g) << 16) | (c.r & 0xFFFF), c.b);
+    int flags = m.m22 > 0 ? HorizonPolygon::OutsideMode : 0;
+    if (view.m_fieldOfView > kHalfPiRounded)
+        flags |= -32768;
+    poly.FillOutside(dc, nullptr, view.m_viewCenter[0], view.m_viewCenter[1], view.m_screenSize[0],
+                     view.m_screenSize[1], flags);
+}

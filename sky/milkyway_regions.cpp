@@ -1,0 +1,80 @@
+#include "sky/milkyway_regions.h"
+
+#include "framework/constants.h"
+#include "framework/fw.h"
+#include <cstdio>
+#include <vector>
+
+void LoadMilkyWayRegions(MilkyWayRegions& mw, const char* virtualPath, void (*report)(const char* text))
+{
+    if (mw.tried)
+        return;
+    mw.tried = true;
+    char text[300];
+    const char* path = FW_ResolveMediaPath(virtualPath);
+    FWFile f = path ? FW_FileOpen(path, 0) : nullptr;
+    if (!f) {
+        std::snprintf(text, sizeof text, "Can't open file %s", virtualPath);
+        if (report)
+            report(text);
+        return;
+    }
+    const long size = FW_FileSize(f);
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    const bool read = !bytes.empty() && FW_FileRead(f, long(bytes.size()), bytes.data()) == long(bytes.size());
+    FW_FileClose(f);
+    if (!read || !ReadMilkyWayFile(bytes.data(), bytes.size(), mw.regions, nullptr)) {
+        std::snprintf(text, sizeof text, "Damaged file %s", virtualPath);
+        if (report)
+            report(text);
+    }
+}
+
+FigureStyle MilkyWayStyle(double fieldOfView, bool paper)
+{
+    const double f = fieldOfView * 360.0 / kPiRounded;
+    FigureStyle s;
+    if (f >= 80) {
+        s = {5, 5, 50};
+    } else if (f <= 1) {
+        s = {40, 40, 30};
+    } else {
+        const double t = (f - 1) / 79;
+        const int16_t a = int16_t(40 - 35 * t);
+        s = {a, a, int16_t(30 + 20 * t)};
+    }
+    if (paper) {
+        s.a = int16_t(s.a * 8);
+        s.b = int16_t(s.b * 8);
+    }
+    return s;
+}
+
+void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HDC dc, bool paper)
+{
+    if (mw.regions.empty() || !dc)
+        return;
+    static NXPoly poly;
+    static std::vector<ProjectedPatch> buffer;
+    FigureDrawContext ctx;
+    ctx.view = &view;
+    ctx.dc = dc;
+    ctx.screen = !paper;
+    ctx.poly = &poly;
+    ctx.buffer = &buffer;
+    // Which regions are in view is settled once for both passes.
+    static std::vector<const FigureSet*> seen;
+    seen.clear();
+    for (const auto& region : mw.regions)
+        if (const auto* set = dynamic_cast<const FigureSet*>(region.get()); set && IsQuadVisible(view, set->m_quad))
+            seen.push_back(set);
+    for (FigurePass pass : {FigurePass::Outer, FigurePass::Inner}) {
+        ctx.pass = pass;
+        for (const FigureSet* set : seen)
+            for (const auto& child : set->m_children) {
+                ctx.style = MilkyWayStyle(view.m_fieldOfView, paper);
+                if (child)
+                    child->Draw(ctx);
+            }
+    }
+}

@@ -1,0 +1,97 @@
+// The running program under the offscreen platform, turned by its own command language
+// to Andromeda and Triangulum at a 20-degree field with the galaxies drawn as outlines
+// and the other objects as symbols, compared with a small golden picture. Only the
+// deep sky is on. Skipped when the data tree (deep-sky catalogue, sprites) is not built.
+#include "app/command.h"
+#include "framework/displaysettings.h"
+#include "framework/settingsblocks.h"
+#include "sky/nonstellars.h"
+#include "view_fixture.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AndromedaPicture : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        const fs::path build(NX_BUILD_DIR);
+        if (!fs::exists(build / "CATALOGS" / "non_st_float.sph") ||
+            !fs::exists(build / "MEDIA" / "SKYOBJCT" / "ICONS" / "NSSPRITE.DAT"))
+            GTEST_SKIP() << "the deep-sky catalogue or the sprites have not been built";
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_andromeda_", d);
+    }
+};
+
+// The deep sky alone: galaxies as outlines, the rest as symbols, to magnitude 9 (code
+// 110), without labels.
+DisplaySettings PictureSettings(DisplaySettings s)
+{
+    s = viewtest::EveryLayerOff(s);
+    s.m_deepSkyOn = 1;
+    s.m_deepSkyLabels = 0;
+    s.m_clusterOptions = kDsGroupShown | kDsGroupSymbol;
+    s.m_galaxyOptions = kDsGroupShown | kDsGroupOutline;
+    s.m_nebulaOptions = kDsGroupShown | kDsGroupSymbol;
+    s.m_activeSourcesOn = 0;
+    for (int16_t& c : s.m_deepSkyClassOn)
+        c = 1;
+    s.m_deepSkyMagnitudeRange[0] = 0;
+    s.m_deepSkyMagnitudeRange[1] = 110;
+    s.m_deepSkyLabelLimit = 0;
+    s.m_deepSkyUndefinedMagnitude = 0;
+    s.m_magnitudeLinkedToZoom = 0;
+    return s;
+}
+
+TEST_F(AndromedaPicture, AndromedaAndTriangulumAtTwentyDegreesWithOutlines)
+{
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    if (screenW != 800 || screenH != 800)
+        GTEST_SKIP() << "the golden picture is of an 800 x 800 screen, this one is " << screenW << " x " << screenH;
+    // 1 January 2000, 0h; a fixed direction among the stars centred on no object, between
+    // the two galaxies (1h 06m, +36 degrees); zoom 1.85 = a field of 20 degrees; north up
+    // (the roll measured from the equator: plane 1, moved by its number).
+    FillScreenAndSetTime(2451544.5);
+    for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
+                                  "SET DIRECTION RA_DEC 0.2880 0.6283;", "SET ZOOM VALUE 1.85;"}) {
+        SetAbsoluteMode(1);
+        ExecuteString(doc, statement);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
+    ExecuteString(doc, text);
+    DocumentState fresh;
+    fresh.InitNewDocument();
+    const DisplaySettings wanted = PictureSettings(fresh.m_display);
+    ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
+    ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    EXPECT_NEAR(doc->m_view.m_fieldOfView * 180.0 / M_PI, 20.0, 0.01);
+
+    int w = 0, h = 0;
+    const std::vector<DWORD> screen = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    ASSERT_EQ(w, screenW);
+    ASSERT_EQ(h, screenH);
+    // The middle 600 x 600 pixels: M 31 with M 32 and M 110 at the top right, M 33 at the
+    // bottom left. Tolerance: 24 per channel (the 5-6-5 surface), at most 36 pixels
+    // (0.01%: the edge of an ellipse a pixel off).
+    const int sw = 600, sh = 600;
+    const std::vector<DWORD> picture = viewtest::Crop(screen, w, 100, 100, sw, sh);
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/andromeda_20.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/andromeda_20_actual.png";
+    std::string why;
+    EXPECT_TRUE(NXCompareWithGolden(picture, sw, sh, golden.c_str(), 24, 0.0001, actual.c_str(), &why)) << why;
+}
+
+}  // namespace

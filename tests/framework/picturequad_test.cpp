@@ -1,0 +1,174 @@
+// Pictures mapped onto screen quads: the dither, transparency and brighten-only rules,
+// the raster's edges, the corner order, the centred form and the brightness shift.
+#include "framework/picturequad.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Canvas {
+    int w, h, bpp;
+    std::vector<uint8_t> pixels;
+    RasterInfo info;
+    Canvas(int width, int height, int bytes, uint8_t fill = 0) : w(width), h(height), bpp(bytes)
+    {
+        pixels.assign(size_t(w * h * bpp), fill);
+        info.width = w;
+        info.height = h;
+        info.pitch = w * bpp;
+        info.format = bpp == 1 ? PixelFormat::Indexed8 : PixelFormat::Rgb565;
+        info.pixels = pixels.data();
+    }
+    int At(int x, int y) const
+    {
+        if (bpp == 1)
+            return pixels[size_t(y * w + x)];
+        uint16_t v;
+        std::memcpy(&v, &pixels[size_t((y * w + x) * 2)], 2);
+        return v;
+    }
+};
+
+struct Ramps {
+    uint8_t r8[256];
+    uint16_t r16[256];
+    Ramps()
+    {
+        for (int i = 0; i < 256; ++i) {
+            r8[i] = uint8_t(i);
+            r16[i] = uint16_t(i);
+        }
+    }
+};
+
+GreyPicture Flat(std::vector<uint8_t>& store, int w, int h, uint8_t grey)
+{
+    store.assign(size_t(w * h), grey);
+    return {store.data(), w, h};
+}
+
+TEST(PictureQuad, DitherMatrixRows)
+{
+    const int row0[16] = {0, 128, 32, 160, 8, 136, 40, 168, 2, 130, 34, 162, 10, 138, 42, 170};
+    const int row1[16] = {192, 64, 224, 96, 200, 72, 232, 104, 194, 66, 226, 98, 202, 74, 234, 106};
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(DitherValue(0, c), row0[c]);
+        EXPECT_EQ(DitherValue(1, c), row1[c]);
+    }
+}
+
+TEST(PictureQuad, OnBlackEveryTexelIsTheRampOfItsDitheredValue)
+{
+    Ramps ramps;
+    std::vector<uint8_t> store;
+    const GreyPicture pic = Flat(store, 40, 40, 100);
+    const POINT corners[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+    for (int bpp : {1, 2}) {
+        Canvas c(64, 64, bpp);
+        DrawPictureQuad(pic, c.info, corners, bpp == 1 ? static_cast<const void*>(ramps.r8) : ramps.r16);
+        int drawn = 0;
+        for (int y = 12; y < 48; ++y)
+            for (int x = 12; x < 48; ++x) {
+                const int d = DitherValue(y, x) >> (bpp == 1 ? 1 : 3);
+                EXPECT_EQ(c.At(x, y), std::min(100 + d, 255)) << bpp << " " << x << "," << y;
+                ++drawn;
+            }
+        EXPECT_EQ(c.At(5, 5), 0);
+        EXPECT_EQ(c.At(55, 55), 0);
+        EXPECT_GT(drawn, 0);
+    }
+}
+
+TEST(PictureQuad, DarkTexelsLeaveWhatIsDrawn)
+{
+    Ramps ramps;
+    std::vector<uint8_t> store;
+    // Below 7 a texel is transparent; over a lit pixel a texel darker than the dither
+    // offset leaves it.
+    const POINT corners[4] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    Canvas c(48, 48, 1, 50);
+    DrawPictureQuad(Flat(store, 30, 30, 6), c.info, corners, ramps.r8);
+    EXPECT_TRUE(std::all_of(c.pixels.begin(), c.pixels.end(), [](uint8_t p) { return p == 50; }));
+    DrawPictureQuad(Flat(store, 30, 30, 10), c.info, corners, ramps.r8);
+    int kept = 0, changed = 0;
+    for (int y = 2; y < 38; ++y)
+        for (int x = 2; x < 38; ++x) {
+            const int d = DitherValue(y, x) >> 3;
+            if (d > 10) {
+                EXPECT_EQ(c.At(x, y), 50);
+                ++kept;
+            } else {
+                EXPECT_EQ(c.At(x, y), 10 + d);
+                ++changed;
+            }
+        }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(changed, 0);
+}
+
+TEST(PictureQuad, EdgesOrderAndTallQuads)
+{
+    Ramps ramps;
+    std::vector<uint8_t> store;
+    const GreyPicture pic = Flat(store, 20, 20, 200);
+    {
+        // Beyond the left and top edges: column 0 and row 0 stay untouched.
+        Canvas c(32, 32, 1);
+        const POINT corners[4] = {{-10, -10}, {20, -10}, {20, 20}, {-10, 20}};
+        DrawPictureQuad(pic, c.info, corners, ramps.r8);
+        for (int i = 0; i < 32; ++i) {
+            EXPECT_EQ(c.At(0, i), 0);
+            EXPECT_EQ(c.At(i, 0), 0);
+        }
+        EXPECT_NE(c.At(5, 5), 0);
+    }
+    {
+        // Counter-clockwise corners draw nothing.
+        Canvas c(32, 32, 1);
+        const POINT corners[4] = {{5, 5}, {5, 25}, {25, 25}, {25, 5}};
+        DrawPictureQuad(pic, c.info, corners, ramps.r8);
+        EXPECT_TRUE(std::all_of(c.pixels.begin(), c.pixels.end(), [](uint8_t p) { return p == 0; }));
+    }
+    {
+        // A raster taller than 1600 rows is drawn to its bottom.
+        Canvas c(8, 2000, 1);
+        const POINT corners[4] = {{1, 1}, {7, 1}, {7, 1999}, {1, 1999}};
+        DrawPictureQuad(pic, c.info, corners, ramps.r8);
+        EXPECT_NE(c.At(3, 1990), 0);
+    }
+}
+
+TEST(PictureQuad, CentredPictureAndBrightnessShift)
+{
+    Ramps ramps;
+    std::vector<uint8_t> store;
+    const GreyPicture pic = Flat(store, 101, 51, 200);
+    Canvas c(200, 120, 2);
+    DrawPictureCentred(pic, c.info, 100, 60, 1, 1, 0, ramps.r16, 0);
+    int minX = 999, maxX = -1, minY = 999, maxY = -1;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (c.At(x, y)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    // Half sizes 50.5 and 25.5 round down: the box (50, 35) - (150, 85); the spans run
+    // from half a pixel left of the left edge to half a pixel right of the right edge.
+    EXPECT_EQ(minX, 50);
+    EXPECT_EQ(maxX, 150);
+    EXPECT_EQ(minY, 35);
+    EXPECT_EQ(maxY, 84);
+    Canvas nine(200, 120, 2), zero(200, 120, 2);
+    DrawPictureCentred(pic, nine.info, 100, 60, 1, 1, 0, ramps.r16, 9);
+    DrawPictureCentred(pic, zero.info, 100, 60, 1, 1, 0, ramps.r16, 0);
+    EXPECT_EQ(nine.pixels, zero.pixels);
+    Canvas two(200, 120, 2);
+    DrawPictureCentred(pic, two.info, 100, 60, 1, 1, 0, ramps.r16, 2);
+    EXPECT_EQ(two.At(100, 60), std::min((200 + (DitherValue(60, 100) >> 3)) >> 2, 255));
+}
+
+}  // namespace

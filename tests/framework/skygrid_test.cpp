@@ -1,0 +1,103 @@
+// The coordinate grid: its spacings, its cells, lines breaking behind the viewer and
+// the values queued at the rectangle's edges.
+#include "framework/dibsurface.h"
+#include "framework/line.h"
+#include "framework/skygrid.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+TEST(SkyGrid, ChooseSpacingRoundsToTheGridSteps)
+{
+    struct Case { double in, out; } cases[] = {
+        {20, 30}, {31, 60}, {15, 15}, {10, 15}, {5, 7.5}, {2, 3.75}, {1.5, 1.875}, {0.5, 0.46875}, {1.4, 1.875}, {1.0, 0.9375},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ChooseSpacing(c.in), c.out) << c.in;
+}
+
+struct GridFixture {
+    static constexpr int W = 300, H = 200;
+    DibSurface surface{4};
+    SkyViewState view{};
+    GridState state;
+    GridCells cells;
+    std::vector<GridEdgeLabel> labels;
+
+    explicit GridFixture(double fov, const Matrix3& m)
+    {
+        EXPECT_EQ(surface.Create(W, H), 1);
+        view.m_fieldOfView = fov;
+        Matrix3ToArray(m, &view.m_viewMatrix[0][0]);
+        view.m_fixedUnit = 32767;
+        view.m_projectionScale = W / 2 / std::tan(fov / 2);
+        view.m_screenSize[0] = W;
+        view.m_screenSize[1] = H;
+        view.m_cosFieldOfView = std::cos(fov);
+        view.m_visibilityLimit = (std::cos(fov) + 1) * 32767;
+        state.rotation = m;
+        state.edgeLabels = &labels;
+        state.drawWithDC = false;
+        BuildGridCells(cells, &state);
+    }
+    int Draw()
+    {
+        RasterInfo info;
+        surface.Lock(0, info);
+        SetLineRaster(info);
+        SetLineColour(200, 200, 200);
+        SetGridView(state, view, nullptr);
+        FigureDrawContext ctx;
+        ctx.view = &view;
+        for (const auto& c : cells.sets)
+            c->Draw(ctx);
+        surface.Unlock();
+        return state.segments;
+    }
+};
+
+TEST(SkyGrid, CellsCoverTheSphereAndDrawWhereTheyAreSeen)
+{
+    GridFixture f(1.0, Matrix3Identity());  // towards the north pole
+    EXPECT_EQ(f.cells.sets.size(), 40u);
+    f.state.spacing = 15;
+    f.state.step = 5;
+    EXPECT_GT(f.Draw(), 20);
+}
+
+TEST(SkyGrid, LargeCellsSplitAtSmallFields)
+{
+    // Looking at (lon 0, lat 0) with a field of 2 degrees: the 45 x 30 degree cell is
+    // more than 8 fields across and draws through sub-cells; lines still appear.
+    const Matrix3 m = Matrix3Make(0, 1, 0, 0, 0, 1, 1, 0, 0);  // x axis to the view's z
+    GridFixture f(2 * 3.14159265358979 / 180, m);
+    f.state.fine = true;
+    EXPECT_GT(f.Draw(), 0);
+}
+
+TEST(SkyGrid, EdgeValuesAreQueuedWhenDrawingThroughADeviceContext)
+{
+    const Matrix3 m = Matrix3Make(0, 1, 0, 0, 0, 1, 1, 0, 0);
+    GridFixture f(0.8, m);
+    f.state.spacing = 10;
+    f.state.step = 2;
+    HDC dc = f.surface.GetDC();
+    f.state.drawWithDC = true;
+    SetGridView(f.state, f.view, dc);
+    FigureDrawContext ctx;
+    ctx.view = &f.view;
+    for (const auto& c : f.cells.sets)
+        c->Draw(ctx);
+    f.surface.ReleaseDC(dc);
+    ASSERT_FALSE(f.labels.empty());
+    bool right = false, left = false;
+    for (const GridEdgeLabel& l : f.labels) {
+        right |= l.side == GridEdge::Right && l.x == GridFixture::W - 1;
+        left |= l.side == GridEdge::Left && l.x == 0;
+    }
+    EXPECT_TRUE(right);
+    EXPECT_TRUE(left);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Writes the fuzzers' seeds: real files made by the data builders and by the program's
+// own writers, one folder per fuzz target under the folder given.
+//
+//   nx_fuzz_seeds <folder>
+#include "../tools/stars_fixture.h"
+#include "app/docstate.h"
+#include "app/nx3doc.h"
+#include "fuzz_files.h"
+#include "platform/afx.h"
+#include "platform/core_resources.h"
+#include "sky/stars.h"
+#include "tools/lib/jpegwriter.h"
+#include "tools/lib/planets_info.h"
+#include "tools/lib/planets_kepler.h"
+#include "tools/lib/spritedesigns.h"
+#include "tools/lib/spritefile.h"
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_out;
+
+void Seed(const char* target, const char* name, const std::vector<uint8_t>& bytes)
+{
+    const fs::path dir = fs::path(g_out) / target;
+    fs::create_directories(dir);
+    nxfuzz::WriteFile((dir / name).string(), bytes);
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int AnswerBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
+
+// The small star catalogue of the star tests, made by the catalogue builder.
+void StarSeeds()
+{
+    const std::string folder = nxfuzz::Folder() + "stars";
+    fs::create_directories(folder);
+    const auto stars = starsfx::FixtureStars();
+    starsfx::WriteCatalogue(stars, folder);
+    auto file = [&](const char* name) { return ReadAll(folder + "/" + name); };
+    Seed("fuzz_stars", "fixture", nxfuzz::JoinFiles({file("ST_RAM_3.DAT"), file("ST_HIP.SPH"), file("NAMES.BIN"),
+                                                     file("st_desc.bas"), file("st_desc.add"), file("st_desc.dms")}));
+    Seed("fuzz_stars", "bright_only", nxfuzz::JoinFiles({file("ST_RAM_3.DAT"), {}, file("NAMES.BIN"), {}, {}, {}}));
+    Seed("fuzz_deepstars", "fixture", nxfuzz::JoinFiles({file("ST_HD.SPH"), file("ST_SPH_3.DAT")}));
+    Seed("fuzz_deepstars", "hd_only", nxfuzz::JoinFiles({file("ST_HD.SPH"), {}}));
+
+    // The user's own stars: a count, then records of 100 bytes (name, number,
+    // luminosity and spectral classes, magnitude, place and distance).
+    std::vector<uint8_t> user(4 + 2 * kUserStarRecordSize, 0);
+    user[0] = 2;
+    auto put = [&](int i, const char* name, int32_t id, double mag, double ra, double dec, double dist) {
+        uint8_t* p = user.data() + 4 + i * kUserStarRecordSize;
+        std::memcpy(p, name, std::min<size_t>(16, std::strlen(name)));
+        std::memcpy(p + 16, &id, 4);
+        const int32_t lum = 3, spec = 20;
+        std::memcpy(p + 24, &lum, 4);
+        std::memcpy(p + 28, &spec, 4);
+        std::memcpy(p + 36, &mag, 8);
+        std::memcpy(p + 76, &ra, 8);
+        std::memcpy(p + 84, &dec, 8);
+        std::memcpy(p + 92, &dist, 8);
+    };
+    put(0, "My star", 7, 5.0, 0.17, 0.35, 100.0);
+    put(1, "Unknown distance", 8, 5.5, 3.9, -0.5, 0.0);
+    Seed("fuzz_userstars", "two_stars", user);
+}
+
+void PlanetSeeds()
+{
+    std::vector<plinfo::Body> bodies;
+    std::string why;
+    if (!plinfo::ReadTable(NX_SOURCE_DIR "/data/planets/pl_info.tsv", bodies, &why)) {
+        std::fprintf(stderr, "pl_info.tsv: %s\n", why.c_str());
+        std::exit(1);
+    }
+    const std::vector<uint8_t> info = plinfo::Encode(bodies);
+    Seed("fuzz_plinfo", "PL_INFO.DAT", info);
+    // The record reader with the planets table's own field list and record size.
+    std::vector<uint8_t> records = {18, 2, uint8_t(int8_t(-10)), 4, 4, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 68, 5};
+    records.insert(records.end(), info.begin(), info.end());
+    Seed("fuzz_records", "pl_info_records", records);
+    Seed("fuzz_kepler", "KEPLTABL.DAT", kepltabl::Encode(kepltabl::Build()));
+}
+
+void SettingsSeeds()
+{
+    NXSetMessageBoxTestHook(AnswerBox);
+    CNX3Doc doc;
+    doc.InitNewDocument();
+    const std::vector<uint8_t> fresh = doc.SaveSettingsBytes();
+    Seed("fuzz_nx3draw", "new_document.nx3", fresh);
+    Seed("fuzz_settings", "new_document.nx3", fresh);
+    // Stars, planets and their labels on, the natural sky colour on.
+    DisplaySettings& d = doc.GetDisplaySettings();
+    d.m_starsOn = 1;
+    d.m_planetsOn = 1;
+    d.m_starLabels = 1;
+    d.m_naturalSkyColor = 1;
+    Seed("fuzz_nx3draw", "stars_planets.nx3", doc.SaveSettingsBytes());
+
+    // The installation's settings, written by the program's own writer.
+    const std::string config = nxfuzz::Folder() + "config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const struct {
+        const char *key, *value;
+    } keys[] = {{"ShowTooltips", "1"},        {"Home", "10 20 30 0 3"}, {"Alignment", "3"},
+                {"Sections", "284"},          {"CDPath", "/media/cdrom"}, {"WorkDir", "/home/user/Nimbolux"},
+                {"USER", "\\User_Catalog"}};
+    for (const auto& k : keys)
+        WritePrivateProfileString("Nimbolux 3", k.key, k.value, "TOLVAR.INI");
+    WritePrivateProfileString("Other", "Key", "value", "TOLVAR.INI");
+    Seed("fuzz_tolvar", "TOLVAR.INI", ReadAll(config + "/nimbolux/TOLVAR.INI"));
+}
+
+void PictureSeeds()
+{
+    // A picture in the loading picture's format (a JPEG), small: a sky ramp with a star.
+    const int w = 24, h = 16;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(10 * y);
+            p[1] = uint8_t(20 + 8 * y);
+            p[2] = uint8_t(60 + 10 * y);
+            if (x == 7 && y == 5)
+                p[0] = p[1] = p[2] = 255;
+        }
+    std::vector<uint8_t> jpeg;
+    std::string why;
+    if (EncodeJpeg(rgb, w, h, 90, jpeg, &why))
+        Seed("fuzz_pic", "sky.pic", jpeg);
+
+    // The planets' point sprites and the solid symbols, made by the sprite builder.
+    for (const SpriteSetDesign& design : {DesignPlanetSprites(), DesignSmallBodySprites()})
+        Seed("fuzz_sprites", design.fileName, EncodeSpriteFile(design.box, design.frames));
+
+    // Packed DIBs: 8 bits with a palette, 24 bits, as a .bmp file holds them after its
+    // file header.
+    auto dib = [](int bits, int w, int h) {
+        BITMAPINFOHEADER bi{};
+        bi.biSize = sizeof bi;
+        bi.biWidth = w;
+        bi.biHeight = h;
+        bi.biPlanes = 1;
+        bi.biBitCount = WORD(bits);
+        bi.biCompression = BI_RGB;
+        const int colours = bits <= 8 ? 1 << bits : 0;
+        const size_t stride = (size_t(w) * size_t(bits) + 31) / 32 * 4;
+        std::vector<uint8_t> out(sizeof bi + 4 * size_t(colours) + stride * size_t(h));
+        std::memcpy(out.data(), &bi, sizeof bi);
+        for (int i = 0; i < colours; ++i)
+            for (int c = 0; c < 3; ++c)
+                out[sizeof bi + 4 * size_t(i) + size_t(c)] = uint8_t(i);
+        for (size_t i = sizeof bi + 4 * size_t(colours); i < out.size(); ++i)
+            out[i] = uint8_t(i * 7);
+        return out;
+    };
+    Seed("fuzz_gui_dib", "grey8.dib", dib(8, 5, 3));
+    Seed("fuzz_gui_dib", "rgb24.dib", dib(24, 4, 4));
+    Seed("fuzz_gui_dib", "mono1.dib", dib(1, 9, 2));
+
+    // A resource bundle with strings and a table, written by the bundle writer.
+    NXModule bundle;
+    bundle.AddString(1, "Nimbolux");
+    bundle.AddString(57600, "Ready");
+    const char table[] = "500\tA control\t0\tcontrol.htm\n";
+    bundle.AddResource(RT_RCDATA, MAKEINTRESOURCE(1), table, DWORD(sizeof table));
+    const std::string bundlePath = nxfuzz::Folder() + "strings.nxres";
+    if (bundle.SaveBundle(bundlePath.c_str()))
+        Seed("fuzz_resbundle", "strings.nxres", ReadAll(bundlePath));
+
+    // An archive of the kinds the archive fuzzer reads: a string, a number, a double
+    // and the two arrays, written by the archive writer.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << BYTE(0) << CString("Orion") << BYTE(1) << DWORD(2451545) << BYTE(2) << 37.5;
+        CDWordArray numbers;
+        numbers.Add(1);
+        numbers.Add(70000);
+        ar << BYTE(3);
+        numbers.Serialize(ar);
+        CStringArray names;
+        names.Add("Betelgeuse");
+        names.Add("Rigel");
+        ar << BYTE(4);
+        names.Serialize(ar);
+        ar.Close();
+    }
+    const std::vector<BYTE> archive = file.Detach();
+    Seed("fuzz_archive", "kinds", std::vector<uint8_t>(archive.begin(), archive.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: nx_fuzz_seeds <folder>\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    g_out = argv[1];
+    StarSeeds();
+    PlanetSeeds();
+    SettingsSeeds();
+    PictureSeeds();
+    return 0;
+}

@@ -1,0 +1,296 @@
+// The deep-sky catalogue from builder to reader: a few objects built with the builder's
+// functions into a temporary folder and read back by the layer's catalogue; the
+// designation order (name, Messier number, catalogue line and number); the checks on
+// damaged catalogue, name and description files and on the catalogue table.
+#include "deepsky_fixture.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace deepskyfx;
+
+namespace {
+
+std::vector<std::string>* g_reports = nullptr;
+
+class DeepSkyCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string why;
+        ASSERT_TRUE(BuildFixture(folder, build, &why)) << why;
+        g_reports = &reports;
+        DeepSkyCatalogue::s_report = [](const char* t) { g_reports->push_back(t); };
+        cat.SetFolder(folder);
+        cat.SetUserFile(folder + "/user_DeepSky.ctl");
+    }
+    void TearDown() override
+    {
+        DeepSkyCatalogue::s_report = nullptr;
+        std::filesystem::remove_all(folder);
+    }
+    int32_t IdOf(uint32_t ngc, uint8_t messier = 255)
+    {
+        for (const DeepSkyObject& o : build.objects)
+            if ((ngc && uint16_t(o.record.ngc) == ngc) || (messier != 255 && o.record.messier == messier))
+                return int32_t(o.record.subtype) << 16 | uint16_t(o.record.number);
+        return -1;
+    }
+    // The k-th object of the subtype in file order (only objects without NGC or IC
+    // number when noNgc).
+    int32_t IdOfSubtype(uint8_t subtype, int k = 0, bool noNgc = false)
+    {
+        for (const DeepSkyObject& o : build.objects)
+            if (o.record.subtype == subtype && (!noNgc || o.record.ngc == kDeepSkyNoNgc) && k-- == 0)
+                return int32_t(o.record.subtype) << 16 | uint16_t(o.record.number);
+        return -1;
+    }
+    void WriteFile(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<uint8_t> ReadFile(const char* name)
+    {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    DeepSkyBuild build;
+    std::string folder;
+    DeepSkyCatalogue cat;
+    std::vector<std::string> reports;
+};
+
+TEST_F(DeepSkyCatalogueTest, DesignationsFollowNameThenMessierThenCatalogueLine)
+{
+    ASSERT_TRUE(cat.Load());
+    EXPECT_EQ(cat.RecordCount(), int(build.objects.size()));
+    struct Case {
+        int32_t id;
+        const char* designation;
+    } cases[] = {
+        {IdOf(224), "Andromeda Galaxy"},  // named: the name even with a Messier number
+        {IdOf(1976), "Orion Nebula"},
+        {IdOf(6720), "M 57"},             // Messier number before its NGC number
+        {IdOf(869), "NGC 869"},
+        {IdOfSubtype(kDsDarkNebula), "LDN 1630"},
+        {IdOfSubtype(kDsPlanetaryNebula, 0, true), "PK 255-03.1"},  // planetary of the text code
+        {IdOfSubtype(kDsQuasar), "UGC 7585"},
+        {IdOfSubtype(kDsRadioSource), "Cygnus A"},
+        {IdOfSubtype(kDsXRaySource, 0), "Sco X-1"},
+        {IdOfSubtype(kDsXRaySource, 1), "XRS"},
+    };
+    for (const Case& c : cases) {
+        std::string d;
+        ASSERT_TRUE(cat.GetDesignation(c.id, d)) << c.designation;
+        EXPECT_EQ(d, c.designation);
+    }
+}
+
+TEST_F(DeepSkyCatalogueTest, RecordsCarryTheSourceValues)
+{
+    ASSERT_TRUE(cat.Load());
+    const DeepSkyRecord* m31 = nullptr;
+    for (int i = 0; i < cat.RecordCount(); ++i)
+        if (cat.Record(i).messier == 31)
+            m31 = &cat.Record(i);
+    ASSERT_NE(m31, nullptr);
+    EXPECT_EQ(m31->subtype, kDsSpiralGalaxy);
+    EXPECT_EQ(m31->ngc, 224);
+    EXPECT_EQ(m31->magnitude, 54);  // (3.44 + 2) x 10
+    EXPECT_NEAR(m31->major, 3.17 * kDeg, 1e-6);
+    EXPECT_EQ(m31->positionAngle, 35);
+    EXPECT_EQ(cat.Name(m31->nameIndex), "Andromeda Galaxy");
+    // The Clouds at the name numbers the outline figures use.
+    EXPECT_EQ(cat.Name(39), "Large Magellanic Cloud");
+    EXPECT_EQ(cat.Name(52), "Small Magellanic Cloud");
+
+    uint8_t d[kDeepSkyDescMaxSize];
+    ASSERT_TRUE(cat.GetDescription(IdOf(869), d));
+    EXPECT_EQ(DescShort(d, 18), 2079);  // distance, pc
+    EXPECT_EQ(d[20], 0);                // Trumpler I 3 r
+    EXPECT_EQ(d[21], 3);
+    EXPECT_EQ(d[22], 2);
+    EXPECT_FLOAT_EQ(DescFloat(d, 26), 5.3f);
+    EXPECT_FLOAT_EQ(DescFloat(d, 30), 9999.0f);  // not in the source: its mark
+    ASSERT_TRUE(cat.GetDescription(IdOf(224), d));
+    EXPECT_FLOAT_EQ(DescFloat(d, 22), -1.0f);  // galaxy B-V missing at -1, not 9999
+    EXPECT_EQ(DescText(d, 34, 15), "SA(s)b");
+    ASSERT_TRUE(cat.GetDescription(IdOfSubtype(kDsDarkNebula), d));
+    EXPECT_EQ(DescShort(d, 13), 120);
+    EXPECT_EQ(DescShort(d, 15), 90);
+    EXPECT_FLOAT_EQ(DescFloat(d, 17), -1.0f);  // area missing at -1
+}
+
+TEST_F(DeepSkyCatalogueTest, DamagedCatalogueFilesLoadNothing)
+{
+    const std::vector<uint8_t> good = ReadFile("non_st_float.sph");
+    // Five whole records load; one byte more loads none.
+    std::vector<uint8_t> five(good.begin(), good.begin() + kDeepSkyIndexSize + 5 * kDeepSkyRecordSize);
+    std::fill(five.begin(), five.begin() + kDeepSkyIndexSize, 0);
+    five[2 * 0 + 3] = 5;  // zone 0: first 0, count 5
+    WriteFile("non_st_float.sph", five);
+    ASSERT_TRUE(cat.Load());
+    EXPECT_EQ(cat.RecordCount(), 5);
+    five.push_back(0);
+    WriteFile("non_st_float.sph", five);
+    cat.Load();
+    EXPECT_EQ(cat.RecordCount(), 0);
+    // A zone reaching past the records.
+    five.pop_back();
+    five[3] = 6;
+    WriteFile("non_st_float.sph", five);
+    cat.Load();
+    EXPECT_EQ(cat.RecordCount(), 0);
+    // Shorter than the index: reported once, however often it is loaded.
+    WriteFile("non_st_float.sph", std::vector<uint8_t>(100, 0));
+    EXPECT_FALSE(cat.Load());
+    EXPECT_FALSE(cat.Load());
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "'non_st.sph'\nFile reading error"), 1);
+}
+
+TEST_F(DeepSkyCatalogueTest, NameNumbersBeyondTheNameFileAreDropped)
+{
+    std::vector<uint8_t> names = ReadFile("ns_names.bin");
+    names.resize(10 * kDeepSkyNameRecordSize + 7);  // ten names and a partial record
+    WriteFile("ns_names.bin", names);
+    ASSERT_TRUE(cat.Load());
+    EXPECT_EQ(cat.NameCount(), 10);
+    for (int i = 0; i < cat.RecordCount(); ++i)
+        EXPECT_LT(cat.Record(i).nameIndex, 10);
+    EXPECT_EQ(cat.Name(10), "");
+    EXPECT_EQ(cat.Name(-1), "");
+}
+
+TEST_F(DeepSkyCatalogueTest, DescriptionRequestsThatCannotBeMetAnswerFalse)
+{
+    ASSERT_TRUE(cat.Load());
+    uint8_t d[kDeepSkyDescMaxSize];
+    const int gal = build.classCounts[kDdGalaxy];
+    struct Case {
+        const char* what;
+        int32_t id;
+    } cases[] = {
+        {"unknown subtype", 33 << 16},
+        {"record beyond the end", kDsSpiralGalaxy << 16 | gal},
+        {"negative record number", int32_t(kDsSpiralGalaxy << 16 | 0xFFFF)},
+        {"user id without an entry", int32_t(kDeepSkyUserObjectFlag | kDsOpenCluster << 16 | 7)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(cat.GetDescription(c.id, d)) << c.what;
+    // A short file: the last record is cut.
+    std::vector<uint8_t> ocl = ReadFile("OCL.DAT");
+    ocl.pop_back();
+    WriteFile("OCL.DAT", ocl);
+    EXPECT_FALSE(cat.GetDescription(kDsOpenCluster << 16 | (build.classCounts[kDdOpenCluster] - 1), d));
+    // A missing file: false and one message.
+    std::filesystem::remove(folder + "/GCL.DAT");
+    EXPECT_FALSE(cat.GetDescription(kDsGlobularCluster << 16, d));
+    EXPECT_FALSE(cat.GetDescription(kDsGlobularCluster << 16 | 1, d));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "'GCL.DAT'\nFile not found"), 1);
+    std::string text = "kept";
+    EXPECT_FALSE(cat.GetDesignation(33 << 16, text));
+    EXPECT_EQ(text, "kept");
+}
+
+TEST_F(DeepSkyCatalogueTest, UserObjectsReadWholeEntriesAfterTheHeader)
+{
+    // Header, two entries and a partial third: two objects.
+    std::vector<uint8_t> f(kDeepSkyUserHeaderSize + 2 * kDeepSkyUserRecordSize + 50, 0);
+    auto entry = [&](int k, const char* name, int32_t id, uint8_t subtype, double mag, double major) {
+        uint8_t* e = f.data() + kDeepSkyUserHeaderSize + k * kDeepSkyUserRecordSize;
+        std::memcpy(e, name, std::min<size_t>(std::strlen(name), 36));  // not terminated when 36 long
+        std::memcpy(e + 36, &id, 4);
+        e[44] = subtype;
+        std::memcpy(e + 52, &mag, 8);
+        std::memcpy(e + 60, &major, 8);
+        const double dist = 1.5, ra = 1.0, dec = 0.5;
+        std::memcpy(e + 76, &dist, 8);
+        std::memcpy(e + 84, &ra, 8);
+        std::memcpy(e + 92, &dec, 8);
+    };
+    entry(0, "My planetary", 3, kDsPlanetaryNebula, 11.5, 0.5);
+    entry(1, "An X-ray source whose name is long..", 4, kDsXRaySource, 14.0, 1.0);
+    WriteFile("user_DeepSky.ctl", f);
+    ASSERT_TRUE(cat.Load());
+    ASSERT_EQ(cat.UserCount(), 2);
+    EXPECT_EQ(cat.User(1).name.size(), 36u);  // bounded by its field
+    uint8_t d[kDeepSkyDescMaxSize];
+    ASSERT_TRUE(cat.GetDescription(int32_t(kDeepSkyUserObjectFlag | kDsPlanetaryNebula << 16 | 3), d));
+    EXPECT_EQ(d[0], 255);
+    EXPECT_EQ(DescShort(d, 23), 30);           // 0.5' = 30"
+    EXPECT_FLOAT_EQ(DescFloat(d, 25), 11.5f);  // the nebula's magnitude
+    EXPECT_FLOAT_EQ(DescFloat(d, 49), 9999.0f);
+    EXPECT_EQ(DescText(d, 68, 26), "My planetary");
+    ASSERT_TRUE(cat.GetDescription(int32_t(kDeepSkyUserObjectFlag | kDsXRaySource << 16 | 4), d));
+    EXPECT_EQ(DescText(d, 0, 12), "An X-ray so");  // 11 characters and the end
+    const DeepSkyRecord r = DeepSkyCatalogue::UserRecord(cat.User(0));
+    EXPECT_EQ(uint16_t(r.number), 0x8003);
+    EXPECT_EQ(r.magnitude, 135);
+}
+
+TEST(DeepSkyCatalogueTable, ReadByWholeLines)
+{
+    // "LBN" occurs inside an earlier line: the old first-substring reader lands there,
+    // the line reader finds the section line. CR LF and LF alike; an empty line ends
+    // the table.
+    const std::string t = "OCL\r\nNGC \r\nsee LBN too\r\nLBN\r\nNGC \r\nIC \r\nLBN \nGAL\n\nQSO\nNGC \n";
+    std::string line;
+    EXPECT_TRUE(CatalogueTableLine(t.data(), t.size(), "LBN", 2, line));
+    EXPECT_EQ(line, "LBN ");
+    EXPECT_TRUE(CatalogueTableLineBySubstring(t.data(), t.size(), "LBN", 0, line));
+    EXPECT_EQ(line, "LBN");  // wrong: the line after "see LBN too"
+    EXPECT_FALSE(CatalogueTableLine(t.data(), t.size(), "LBN", 4, line)) << "the next section is no code";
+    EXPECT_FALSE(CatalogueTableLine(t.data(), t.size(), "QSO", 0, line)) << "after an empty line";
+    EXPECT_FALSE(CatalogueTableLine(t.data(), t.size(), "PLN", 0, line));
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(CatalogueTableLine(t.data(), t.size(), "OCL", -1, line));
+}
+
+TEST(DeepSkyCatalogueTable, TheBuilderRefusesAmbiguousTables)
+{
+    std::string why;
+    EXPECT_TRUE(ValidateCatalogueTable(DeepSkyCatalogueTable(), &why)) << why;
+    std::string bad = DeepSkyCatalogueTable();
+    bad.insert(bad.find("NGC "), "see QSO\r\n");
+    EXPECT_FALSE(ValidateCatalogueTable(bad, &why));
+    EXPECT_NE(why.find("QSO"), std::string::npos);
+    std::string empty = DeepSkyCatalogueTable();
+    empty.insert(empty.find("GCL"), "\r\n");
+    EXPECT_FALSE(ValidateCatalogueTable(empty, &why));
+}
+
+TEST(DeepSkyCatalogueValidator, RefusesBrokenFiles)
+{
+    DeepSkyBuild b;
+    DeepSkyObject o;
+    o.record.subtype = kDsOpenCluster;
+    o.record.number = 0;
+    o.record.nameIndex = -1;
+    o.record.dir[0] = 1;  // RA 0, Dec 0: zone 5
+    b.objects.push_back(o);
+    int counts[kDdCount] = {1};
+    std::vector<uint8_t> f = DeepSkyCatalogueFile(b);
+    std::string why;
+    int n = 0;
+    EXPECT_TRUE(ValidateDeepSkyFile(f.data(), f.size(), 0, counts, &n, &why)) << why;
+    EXPECT_EQ(n, 1);
+    counts[0] = 0;
+    EXPECT_FALSE(ValidateDeepSkyFile(f.data(), f.size(), 0, counts, &n, &why)) << "no class record";
+    counts[0] = 1;
+    f[kDeepSkyIndexSize + 7] = 0;  // name number 0 with no names
+    EXPECT_FALSE(ValidateDeepSkyFile(f.data(), f.size(), 0, counts, &n, &why));
+    f[kDeepSkyIndexSize + 7] = 0xFF;
+    f[kDeepSkyIndexSize] = 33;  // unknown subtype
+    EXPECT_FALSE(ValidateDeepSkyFile(f.data(), f.size(), 0, counts, &n, &why));
+    f[kDeepSkyIndexSize] = 0;
+    std::swap(f[4 * 5 + 3], f[4 * 6 + 3]);  // the record indexed under the wrong zone
+    EXPECT_FALSE(ValidateDeepSkyFile(f.data(), f.size(), 0, counts, &n, &why));
+}
+
+}  // namespace

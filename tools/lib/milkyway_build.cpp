@@ -1,0 +1,250 @@
+#include "tools/lib/milkyway_build.h"
+#include "framework/constants.h"
+
+#include "tools/lib/json_min.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kDeg = kDegToRad;
+// J2000 equator -> galactic.
+constexpr double kGalactic[3][3] = {{-0.0548755604, -0.8734370902, -0.4838350155},
+                                    {0.4941094279, -0.4448296300, 0.7469822445},
+                                    {-0.8676661490, -0.1980763734, 0.4559837762}};
+
+struct V3 {
+    double x, y, z;
+};
+
+V3 Unit(const SkyPointDeg& p)
+{
+    return {std::cos(p.dec * kDeg) * std::cos(p.ra * kDeg), std::cos(p.dec * kDeg) * std::sin(p.ra * kDeg),
+            std::sin(p.dec * kDeg)};
+}
+
+SkyPointDeg Angles(const V3& v)
+{
+    double ra = std::atan2(v.y, v.x) / kDeg;
+    if (ra < 0)
+        ra += 360;
+    return {ra, std::asin(std::clamp(v.z, -1.0, 1.0)) / kDeg};
+}
+
+double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+double GalacticLongitude(const SkyPointDeg& p)
+{
+    const V3 e = Unit(p);
+    const double x = kGalactic[0][0] * e.x + kGalactic[0][1] * e.y + kGalactic[0][2] * e.z;
+    const double y = kGalactic[1][0] * e.x + kGalactic[1][1] * e.y + kGalactic[1][2] * e.z;
+    return std::atan2(y, x) / kDeg;
+}
+
+double Separation(const SkyPointDeg& a, const SkyPointDeg& b)
+{
+    return std::acos(std::clamp(Dot(Unit(a), Unit(b)), -1.0, 1.0)) / kDeg;
+}
+
+// Drops points closer than the spacing to the last one kept; the ring stays closed.
+std::vector<SkyPointDeg> Thin(const std::vector<SkyPointDeg>& ring)
+{
+    std::vector<SkyPointDeg> out;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        if (out.empty() || Separation(out.back(), ring[i]) >= kMilkyWayPointSpacing)
+            out.push_back(ring[i]);
+    out.push_back(out.front());
+    return out;
+}
+
+// The ring's galactic longitudes unwrapped along it (continuous, increasing when the
+// ring runs eastward), and whether it goes once around the sky.
+std::vector<double> Unwrapped(const std::vector<SkyPointDeg>& ring)
+{
+    std::vector<double> l(ring.size());
+    l[0] = GalacticLongitude(ring[0]);
+    for (size_t i = 1; i < ring.size(); ++i) {
+        double d = GalacticLongitude(ring[i]) - GalacticLongitude(ring[i - 1]);
+        if (d > 180)
+            d -= 360;
+        if (d < -180)
+            d += 360;
+        l[i] = l[i - 1] + d;
+    }
+    return l;
+}
+
+bool GoesAround(const std::vector<SkyPointDeg>& ring)
+{
+    const std::vector<double> l = Unwrapped(ring);
+    return std::fabs(l.back() - l.front()) > 300;
+}
+
+// The open part of an edge ring from galactic longitude a to b (a < b, unwrapped so
+// that it increases along the ring), both ends included.
+std::vector<SkyPointDeg> EdgePart(const std::vector<SkyPointDeg>& ring, double a, double b)
+{
+    std::vector<SkyPointDeg> r = ring;
+    std::vector<double> l = Unwrapped(r);
+    if (l.back() < l.front()) {
+        std::reverse(r.begin(), r.end());
+        l = Unwrapped(r);
+    }
+    // Longitudes relative to the ring's start, in [0, 360); the part wanted may begin
+    // past the start, so a second turn is searched too.
+    const double base = l.front();
+    std::vector<SkyPointDeg> out;
+    for (int turn = 0; turn < 2 && out.empty(); ++turn)
+        for (size_t i = 0; i < r.size(); ++i) {
+            double x = l[i] - base + 360.0 * turn;
+            double aa = std::fmod(a - base, 360.0);
+            if (aa < 0)
+                aa += 360;
+            const double bb = aa + (b - a);
+            if (x >= aa && x <= bb)
+                out.push_back(r[i]);
+        }
+    return out;
+}
+
+}  // namespace
+
+std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
+{
+    const JsonValue doc = ParseJsonFile(mwJson);
+    std::vector<MilkyWayRegion> regions;
+    int level = 0;
+    for (const JsonValue& f : doc["features"].AsArray()) {
+        const double grey = level == 0 ? 0.6 : 0.5;
+        ++level;
+        std::vector<std::vector<SkyPointDeg>> rings;
+        for (const JsonValue& polygon : f["geometry"]["coordinates"].AsArray())
+            for (const JsonValue& ringJson : polygon.AsArray()) {
+                std::vector<SkyPointDeg> ring;
+                for (const JsonValue& p : ringJson.AsArray()) {
+                    const auto& xy = p.AsArray();
+                    if (xy.size() < 2)
+                        throw std::runtime_error("mw: point without two coordinates");
+                    double ra = std::fmod(xy[0].AsNumber(), 360.0);
+                    ring.push_back({ra < 0 ? ra + 360 : ra, xy[1].AsNumber()});
+                }
+                if (ring.size() < 4 || ring.front().ra != ring.back().ra || ring.front().dec != ring.back().dec)
+                    throw std::runtime_error("mw: a ring is not closed");
+                rings.push_back(Thin(ring));
+            }
+        if (rings.empty())
+            throw std::runtime_error("mw: a level without rings");
+        std::vector<std::vector<SkyPointDeg>> edges;
+        for (auto& ring : rings)
+            if (GoesAround(ring))
+                edges.push_back(ring);
+        if (!edges.empty()) {
+            if (edges.size() != 2)
+                throw std::runtime_error("mw: a band level without exactly two edges");
+            // Slices between the two edges; the smaller rings of the band level are its holes.
+            for (double a = -180; a < 180; a += kMilkyWaySliceDegrees) {
+                // Neighbouring slices overlap by a degree, so that no seam shows between them.
+                std::vector<SkyPointDeg> one = EdgePart(edges[0], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
+                std::vector<SkyPointDeg> two = EdgePart(edges[1], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
+                if (one.empty() || two.empty())
+                    throw std::runtime_error("mw: a slice of the band without both edges");
+                MilkyWayRegion r;
+                r.grey = grey;
+                r.ring = one;
+                r.ring.insert(r.ring.end(), two.rbegin(), two.rend());
+                r.ring.push_back(r.ring.front());
+                regions.push_back(std::move(r));
+            }
+            continue;
+        }
+        for (auto& ring : rings)
+            regions.push_back({ring, grey});
+    }
+    if (regions.empty() || regions.size() > 255)
+        throw std::runtime_error("mw: region count outside 1..255");
+    return regions;
+}
+
+std::vector<uint8_t> WriteMilkyWayFile(const std::vector<MilkyWayRegion>& regions)
+{
+    if (regions.size() > 255)
+        throw std::runtime_error("more than 255 Milky Way regions");
+    std::vector<std::vector<uint8_t>> items;
+    std::vector<std::array<double, 8>> quads;
+    for (const MilkyWayRegion& r : regions) {
+        // Centre and radius of the region; its quad is four points at that radius.
+        V3 c{0, 0, 0};
+        for (size_t i = 0; i + 1 < r.ring.size(); ++i) {
+            const V3 u = Unit(r.ring[i]);
+            c = {c.x + u.x, c.y + u.y, c.z + u.z};
+        }
+        const double len = std::sqrt(Dot(c, c));
+        if (!(len > 1e-9))
+            throw std::runtime_error("a Milky Way region without a centre");
+        c = {c.x / len, c.y / len, c.z / len};
+        double radius = 0;
+        for (const SkyPointDeg& p : r.ring)
+            radius = std::max(radius, std::acos(std::clamp(Dot(Unit(p), c), -1.0, 1.0)));
+        radius = std::min(radius * 1.02, kPi / 2);
+        // Two directions across the centre.
+        V3 e1 = std::fabs(c.z) < 0.9 ? V3{-c.y, c.x, 0} : V3{1, 0, 0};
+        const double d = Dot(e1, c);
+        e1 = {e1.x - d * c.x, e1.y - d * c.y, e1.z - d * c.z};
+        const double l1 = std::sqrt(Dot(e1, e1));
+        e1 = {e1.x / l1, e1.y / l1, e1.z / l1};
+        const V3 e2{c.y * e1.z - c.z * e1.y, c.z * e1.x - c.x * e1.z, c.x * e1.y - c.y * e1.x};
+        std::array<double, 8> q{};
+        for (int k = 0; k < 4; ++k) {
+            const double a = k * kPi / 2;
+            const V3 side{std::cos(a) * e1.x + std::sin(a) * e2.x, std::cos(a) * e1.y + std::sin(a) * e2.y,
+                          std::cos(a) * e1.z + std::sin(a) * e2.z};
+            const V3 p{std::cos(radius) * c.x + std::sin(radius) * side.x,
+                       std::cos(radius) * c.y + std::sin(radius) * side.y,
+                       std::cos(radius) * c.z + std::sin(radius) * side.z};
+            const SkyPointDeg pa = Angles(p);
+            q[size_t(2 * k)] = pa.ra;
+            q[size_t(2 * k + 1)] = pa.dec;
+        }
+        quads.push_back(q);
+        FigureItemSource shape;
+        shape.flags = kShapeFilled;
+        shape.grey = r.grey;
+        const SkyPointDeg ca = Angles(c);
+        shape.reference[0] = ca.ra;
+        shape.reference[1] = ca.dec;
+        for (size_t i = 0; i + 1 < r.ring.size(); ++i) {
+            FigurePatchSource p;
+            p.point[0][0] = r.ring[i].ra;
+            p.point[0][1] = r.ring[i].dec;
+            p.point[3][0] = r.ring[i + 1].ra;
+            p.point[3][1] = r.ring[i + 1].dec;
+            shape.patches.push_back(p);
+        }
+        if (shape.patches.size() > 32767)
+            throw std::runtime_error("a Milky Way region with more than 32767 patches");
+        std::vector<uint8_t> bytes;
+        AppendFigureItem(bytes, shape);
+        items.push_back(std::move(bytes));
+    }
+    std::vector<uint8_t> out;
+    out.push_back(uint8_t(regions.size()));
+    size_t offset = 1 + kMilkyWayIndexEntryBytes * regions.size();
+    for (size_t i = 0; i < regions.size(); ++i) {
+        out.push_back(1);
+        for (int b = 3; b >= 0; --b)
+            out.push_back(uint8_t(offset >> (8 * b)));
+        for (double v : quads[i]) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, 8);
+            for (int b = 7; b >= 0; --b)
+                out.push_back(uint8_t(bits >> (8 * b)));
+        }
+        offset += items[i].size();
+    }
+    for (const auto& item : items)
+        out.insert(out.end(), item.begin(), item.end());
+    return out;
+}

@@ -1,0 +1,531 @@
+#include "tools/lib/smallbody_build.h"
+#include "tools/lib/json_min.h"
+#include "framework/constants.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+// Parses a whole document; false with the reason when it is not JSON.
+bool Parse(const std::string& text, JsonValue& out, std::string* why)
+{
+    try {
+        out = ParseJson(text);
+        return true;
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return false;
+    }
+}
+
+// A number from a value that holds a number or a string of one; fallback for null or
+// an empty string. *ok is cleared when the value holds anything else.
+double JsonNumber(const JsonValue& v, double fallback, bool* ok)
+{
+    if (v.kind == JsonValue::Null || (v.kind == JsonValue::String && v.text.empty()))
+        return fallback;
+    if (v.kind == JsonValue::Number)
+        return v.number;
+    if (v.kind == JsonValue::String) {
+        char* end = nullptr;
+        const double d = std::strtod(v.text.c_str(), &end);
+        if (end && *end == '\0')
+            return d;
+    }
+    *ok = false;
+    return fallback;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// The columns of a table by field name; false when one of the wanted names is missing.
+bool Columns(const JsonValue& doc, const std::vector<std::string>& wanted, std::map<std::string, size_t>& out,
+             std::string* why)
+{
+    const JsonValue* fields = doc.Find("fields");
+    if (!fields || fields->kind != JsonValue::Array) {
+        *why = "no field list";
+        return false;
+    }
+    for (size_t k = 0; k < fields->items.size(); ++k)
+        out[fields->items[k].text] = k;
+    for (const std::string& w : wanted)
+        if (!out.count(w)) {
+            *why = "field " + w + " is missing";
+            return false;
+        }
+    return true;
+}
+
+void Append(std::vector<uint8_t>& file, const uint8_t* bytes, size_t n) { file.insert(file.end(), bytes, bytes + n); }
+
+}  // namespace
+
+void SplitAsteroidName(const std::string& full, long& number, std::string& name, std::string& designation)
+{
+    std::string s = Trim(full);
+    number = 0;
+    name.clear();
+    designation.clear();
+    const size_t open = s.rfind('(');
+    if (open != std::string::npos && s.back() == ')') {
+        designation = s.substr(open + 1, s.size() - open - 2);
+        s = Trim(s.substr(0, open));
+    }
+    size_t k = 0;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+        ++k;
+    if (k > 0) {
+        number = std::atol(s.substr(0, k).c_str());
+        s = Trim(s.substr(k));
+    }
+    name = s;
+}
+
+bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string* why)
+{
+    std::string reason;
+    if (!why)
+        why = &reason;
+    JsonValue doc;
+    if (!Parse(json, doc, why))
+        return false;
+    std::map<std::string, size_t> col;
+    if (!Columns(doc, {"full_name", "neo", "H", "G", "diameter", "albedo", "rot_per", "epoch_mjd", "e", "a", "q",
+                       "i", "om", "w", "ma", "moid"},
+                 col, why))
+        return false;
+    const JsonValue* data = doc.Find("data");
+    if (!data || data->kind != JsonValue::Array) {
+        *why = "no data table";
+        return false;
+    }
+    if (data->items.size() > kSmallBodyMaxRecords) {
+        *why = std::to_string(data->items.size()) + " asteroids, more than 32767";
+        return false;
+    }
+    out = AsteroidFiles{};
+    for (size_t row = 0; row < data->items.size(); ++row) {
+        const JsonValue& r = data->items[row];
+        const std::string where = "row " + std::to_string(row) + ": ";
+        if (r.kind != JsonValue::Array || r.items.size() < col.size()) {
+            *why = where + "not a full row";
+            return false;
+        }
+        bool ok = true;
+        auto num = [&](const char* f, double fallback) { return JsonNumber(r.items[col[f]], fallback, &ok); };
+        const double nan = std::nan("");
+        const double H = num("H", nan), G = num("G", 0.15), diameter = num("diameter", 0.0),
+                     albedo = num("albedo", -1.0), rotation = num("rot_per", 9999.0), mjd = num("epoch_mjd", nan),
+                     e = num("e", nan), a = num("a", nan), i = num("i", nan), node = num("om", nan),
+                     peri = num("w", nan), ma = num("ma", nan), moid = num("moid", 9999.0);
+        if (!ok) {
+            *why = where + "a value that is not a number";
+            return false;
+        }
+        // A body listed without a complete orbit or without H cannot be placed: it is
+        // left out and counted.
+        bool complete = true;
+        for (double v : {H, mjd, e, a, i, node, peri, ma})
+            complete = complete && std::isfinite(v);
+        if (!complete) {
+            out.skipped.push_back(Trim(r.items[col["full_name"]].text));
+            continue;
+        }
+        if (!(e >= 0.0 && e < 1.0 && a > 0.0)) {
+            *why = where + "not on a closed orbit";
+            return false;
+        }
+        const double cls = std::round(H * 10.0) + 20.0;
+        if (cls < 0.0 || cls > 255.0) {
+            *why = where + "H outside the magnitude class byte (-2 to 23.5)";
+            return false;
+        }
+        long number;
+        std::string name, designation;
+        SplitAsteroidName(r.items[col["full_name"]].text, number, name, designation);
+        // A designation of ten characters loses its space to fit its field.
+        if (designation.size() > 9 && designation.find(' ') != std::string::npos)
+            designation.erase(designation.find(' '), 1);
+        if (name.size() > 17 || designation.size() > 9) {
+            *why = where + "name or designation too long for its field";
+            return false;
+        }
+        const double jd = mjd + 2400000.5;
+        SmallBodyElements el{};
+        el.q = a * (1.0 - e);
+        el.e = e;
+        el.i = i * kDegToRad;
+        el.node = node * kDegToRad;
+        el.peri = peri * kDegToRad;
+        el.m0 = ma * kDegToRad;
+        el.epochDay = int32_t(std::floor(jd));
+        el.epochFraction = jd - std::floor(jd);
+        SmallBodyElementRecord rec = ElementRecordFromElements(el);
+        const int16_t word = number > 0 && number <= 32767 ? int16_t(number) : int16_t(0);
+        rec.word = word;
+        rec.magnitudeClass = uint8_t(cls);
+        rec.diameter = float(diameter);
+        rec.slope = int16_t(std::lround(G * 100.0));
+        rec.group = GroupOfRecord(rec);
+        ++out.groupCounts[rec.group == kAsteroidNoGroup ? 12 : rec.group];
+        uint8_t bytes[kAsteroidDescriptionSize];
+        EncodeSmallBodyRecord(rec, bytes);
+        Append(out.elements, bytes, kSmallBodyRecordSize);
+
+        AsteroidNameRecord nm{};
+        nm.number = word;
+        std::memcpy(nm.name, name.c_str(), name.size());
+        std::memcpy(nm.designation, designation.c_str(), designation.size());
+        EncodeAsteroidName(nm, bytes);
+        Append(out.names, bytes, kAsteroidNameRecordSize);
+
+        AsteroidDescription d{};
+        d.m0 = float(el.m0);
+        d.size = float(a);
+        d.i = float(el.i);
+        d.e = float(e);
+        d.peri = float(el.peri);
+        d.node = float(el.node);
+        d.n = float(kGaussK / (a * std::sqrt(a)));
+        d.epochDay = el.epochDay;
+        d.epochFraction = el.epochFraction;
+        d.word = word;
+        d.H = float(H);
+        d.G = float(G);
+        d.diameter = float(diameter);
+        d.group = rec.group;
+        d.flags = r.items[col["neo"]].text == "Y" ? 1 : 0;
+        d.rotation = float(rotation);
+        d.moid = float(moid);
+        d.albedo = float(albedo);
+        std::memcpy(d.name, name.empty() ? designation.c_str() : name.c_str(),
+                    std::min(sizeof d.name - 1, name.empty() ? designation.size() : name.size()));
+        d.further106 = -1;
+        EncodeAsteroidDescription(d, bytes);
+        Append(out.descriptions, bytes, kAsteroidDescriptionSize);
+        ++out.count;
+    }
+    long checked = 0;
+    if (!ValidateSmallBodyFile(out.elements.data(), out.elements.size(), false, &checked, why))
+        return false;
+    return checked == out.count;
+}
+
+namespace {
+
+struct CometSet {
+    SmallBodyElements el{};
+    double magnitude = 99.0;   // total absolute magnitude, 99 unknown
+    double nuclear = 99.0;
+    double diameter = 0.0;
+    double albedo = -1.0;
+    std::string designation;
+};
+
+struct CometBody {
+    std::string name;
+    std::vector<CometSet> sets;
+};
+
+// Sections of an INI text as key -> value maps, in file order.
+std::vector<std::map<std::string, std::string>> IniSections(const std::string& text)
+{
+    std::vector<std::map<std::string, std::string>> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            out.emplace_back();
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || out.empty())
+            continue;
+        std::string value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        out.back()[Trim(line.substr(0, eq))] = value;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why)
+{
+    std::string reason;
+    if (!why)
+        why = &reason;
+    JsonValue doc;
+    if (!Parse(json, doc, why))
+        return false;
+    std::map<std::string, size_t> col;
+    if (!Columns(doc, {"full_name", "epoch.mjd", "q", "e", "i", "w", "om", "tp", "M1", "M2", "diameter", "albedo"},
+                 col, why))
+        return false;
+    const JsonValue* data = doc.Find("data");
+    if (!data || data->kind != JsonValue::Array) {
+        *why = "no data table";
+        return false;
+    }
+    out = CometFiles{};
+    std::vector<CometBody> comets;
+    std::map<std::string, size_t> periodicByName;  // "Halley" -> comet
+    for (size_t row = 0; row < data->items.size(); ++row) {
+        const JsonValue& r = data->items[row];
+        const std::string where = "row " + std::to_string(row) + ": ";
+        if (r.kind != JsonValue::Array || r.items.size() < col.size()) {
+            *why = where + "not a full row";
+            return false;
+        }
+        bool ok = true;
+        const double nan = std::nan("");
+        auto num = [&](const char* f, double fallback) { return JsonNumber(r.items[col[f]], fallback, &ok); };
+        const double mjd = num("epoch.mjd", nan), q = num("q", nan), e = num("e", nan), i = num("i", nan),
+                     w = num("w", nan), om = num("om", nan), tp = num("tp", nan);
+        CometSet set;
+        set.magnitude = num("M1", 99.0);
+        set.nuclear = num("M2", 99.0);
+        set.diameter = num("diameter", 0.0);
+        set.albedo = num("albedo", -1.0);
+        if (!ok) {
+            *why = where + "a value that is not a number";
+            return false;
+        }
+        bool complete = true;
+        for (double v : {mjd, q, e, i, w, om, tp})
+            complete = complete && std::isfinite(v);
+        if (!complete || !(q > 0.0) || !(e >= 0.0)) {
+            *why = where + "an element is missing or out of range";
+            return false;
+        }
+        const std::string name = Trim(r.items[col["full_name"]].text);
+        const double jd = mjd + 2400000.5;
+        set.el.q = q;
+        set.el.e = e;
+        set.el.i = i * kDegToRad;
+        set.el.node = om * kDegToRad;
+        set.el.peri = w * kDegToRad;
+        set.el.perihelionTime = tp;
+        set.el.epochDay = int32_t(std::floor(jd));
+        set.el.epochFraction = jd - std::floor(jd);
+        // "1P/Halley" -> "1P"; "C/2021 A1 (Leonard)" -> "C/2021 A1".
+        const size_t open = name.find(" (");
+        set.designation = open != std::string::npos ? name.substr(0, open)
+                                                    : name.substr(0, name.find('/') == std::string::npos
+                                                                         ? name.size()
+                                                                         : name.find('/'));
+        CometBody body;
+        body.name = name;
+        body.sets.push_back(set);
+        const size_t slash = name.find('/');
+        if (slash != std::string::npos && slash > 1 && (name[slash - 1] == 'P' || name[slash - 1] == 'D') &&
+            std::isdigit(static_cast<unsigned char>(name[0])))
+            periodicByName[name.substr(slash + 1)] = comets.size();
+        comets.push_back(body);
+    }
+
+    // Historic apparitions of the numbered periodic comets.
+    for (const auto& sec : IniSections(historicIni)) {
+        const auto nameIt = sec.find("name");
+        if (nameIt == sec.end())
+            continue;
+        const std::string& full = nameIt->second;
+        if (full.size() < 3 || (full.compare(0, 2, "P/") != 0 && full.compare(0, 2, "D/") != 0))
+            continue;
+        const size_t open = full.rfind(" (");
+        if (open == std::string::npos || full.back() != ')')
+            continue;
+        const auto target = periodicByName.find(full.substr(2, open - 2));
+        if (target == periodicByName.end())
+            continue;
+        auto value = [&](const char* key, double fallback) {
+            const auto it = sec.find(key);
+            if (it == sec.end())
+                return fallback;
+            char* end = nullptr;
+            const double v = std::strtod(it->second.c_str(), &end);
+            return end && *end == '\0' ? v : std::nan("");
+        };
+        CometSet set;
+        const double q = value("orbit_PericenterDistance", std::nan("")), e = value("orbit_Eccentricity", std::nan(""));
+        const double tp = value("orbit_TimeAtPericenter", std::nan(""));
+        const double epoch = value("orbit_Epoch", tp);
+        const double i = value("orbit_Inclination", std::nan("")), node = value("orbit_AscendingNode", std::nan("")),
+                     peri = value("orbit_ArgOfPericenter", std::nan(""));
+        bool complete = true;
+        for (double v : {q, e, tp, epoch, i, node, peri})
+            complete = complete && std::isfinite(v);
+        if (!complete || !(q > 0.0) || !(e >= 0.0)) {
+            *why = "historic list: " + full + ": an element is missing or out of range";
+            return false;
+        }
+        set.magnitude = value("absolute_magnitude", 99.0);
+        set.el.q = q;
+        set.el.e = e;
+        set.el.i = i * kDegToRad;
+        set.el.node = node * kDegToRad;
+        set.el.peri = peri * kDegToRad;
+        set.el.perihelionTime = tp;
+        set.el.epochDay = int32_t(std::floor(epoch));
+        set.el.epochFraction = epoch - std::floor(epoch);
+        // "(1982i=1986III)" -> "1986III".
+        std::string apparition = full.substr(open + 2, full.size() - open - 3);
+        if (apparition.find('=') != std::string::npos)
+            apparition = apparition.substr(apparition.find('=') + 1);
+        set.designation = apparition;
+        comets[target->second].sets.push_back(set);
+        ++out.historicSets;
+    }
+
+    // Single-set comets first, the chosen great comet at set 781, then the others.
+    std::vector<const CometBody*> order, several;
+    const CometBody* great = nullptr;
+    for (CometBody& c : comets) {
+        std::stable_sort(c.sets.begin(), c.sets.end(), [](const CometSet& a, const CometSet& b) {
+            return double(a.el.epochDay) + a.el.epochFraction < double(b.el.epochDay) + b.el.epochFraction;
+        });
+        if (c.name == kCometAt781)
+            great = &c;
+        else if (c.sets.size() == 1)
+            order.push_back(&c);
+        else
+            several.push_back(&c);
+    }
+    if (!great || great->sets.size() != 1 || order.size() < 781) {
+        *why = std::string("cannot place ") + kCometAt781 + " at element set 781";
+        return false;
+    }
+    order.insert(order.begin() + 781, great);
+    order.insert(order.end(), several.begin(), several.end());
+
+    long setIndex = 0;
+    for (const CometBody* c : order) {
+        if (c->name.size() > 47) {
+            *why = c->name + ": name too long";
+            return false;
+        }
+        CometNameEntry entry{};
+        std::memcpy(entry.name, c->name.c_str(), c->name.size());
+        entry.first = int16_t(setIndex);
+        for (const CometSet& s : c->sets) {
+            if (setIndex >= long(kSmallBodyMaxRecords)) {
+                *why = "more than 32767 element sets";
+                return false;
+            }
+            if (s.designation.size() > 15) {
+                *why = c->name + ": designation " + s.designation + " too long";
+                return false;
+            }
+            const double H = s.magnitude < 90.0 ? s.magnitude : s.nuclear;
+            // Fainter than the class byte holds (H 23.5) is as faint as it goes.
+            const double cls = H < 90.0 ? std::min(255.0, std::round(H * 10.0) + 20.0) : 255.0;
+            if (cls < 0.0) {
+                *why = c->name + ": magnitude outside the class byte";
+                return false;
+            }
+            // The mean anomaly at the epoch from the time of perihelion (elliptic orbits;
+            // the record works out the others from the time itself).
+            SmallBodyElements el = s.el;
+            if (el.e < 1.0) {
+                const double a = el.q / (1.0 - el.e);
+                const double n = kGaussK / (a * std::sqrt(a));
+                const double t = double(el.epochDay) + el.epochFraction;
+                el.m0 = std::fmod((t - el.perihelionTime) * n, kTwoPi);
+                if (el.m0 < 0.0)
+                    el.m0 += kTwoPi;
+            }
+            SmallBodyElementRecord rec = ElementRecordFromElements(el);
+            rec.word = int16_t(setIndex);
+            rec.group = CometKindOfRecord(rec);
+            rec.magnitudeClass = uint8_t(cls);
+            rec.diameter = float(s.diameter);
+            rec.slope = 0;
+            ++out.kindCounts[rec.group];
+            if (setIndex == 781)
+                out.setAt781 = c->name;
+            uint8_t bytes[kCometDescriptionSize];
+            EncodeSmallBodyRecord(rec, bytes);
+            Append(out.elements, bytes, kSmallBodyRecordSize);
+
+            char designation[kCometDesignationSize] = {};
+            std::memcpy(designation, s.designation.c_str(), s.designation.size());
+            Append(out.designations, reinterpret_cast<const uint8_t*>(designation), sizeof designation);
+
+            CometDescription d{};
+            const double e = s.el.e, q = s.el.q;
+            const double t = double(s.el.epochDay) + s.el.epochFraction;
+            double size = q, n = 0.0, m0 = 0.0;
+            if (e < 1.0) {
+                size = q / (1.0 - e);
+                n = kGaussK / (size * std::sqrt(size));
+                m0 = std::fmod((t - s.el.perihelionTime) * n, kTwoPi);
+                if (m0 < 0.0)
+                    m0 += kTwoPi;
+            } else {
+                // The thresholds of the comet layer, which computes n afresh from them.
+                const double s3 = std::fabs(e - 1.0) < 1e-6 ? 2.0 * q * q * q : std::pow(q / std::fabs(1.0 - e), 3.0);
+                n = kGaussK / std::sqrt(s3);
+                m0 = (t - s.el.perihelionTime) * n;
+            }
+            d.m0 = float(m0);
+            d.size = float(size);
+            d.i = float(s.el.i);
+            d.e = float(e);
+            d.peri = float(s.el.peri);
+            d.node = float(s.el.node);
+            d.n = float(n);
+            d.epochDay = s.el.epochDay;
+            d.epochFraction = s.el.epochFraction;
+            std::string shortName = c->name;
+            if (shortName.size() > 29) {
+                const size_t open = shortName.find(" (");
+                shortName = open != std::string::npos ? shortName.substr(open + 2, shortName.size() - open - 3)
+                                                      : shortName.substr(0, 29);
+                shortName = shortName.substr(0, 29);
+            }
+            std::memcpy(d.name, shortName.c_str(), shortName.size());
+            d.word = int16_t(setIndex);
+            d.kind = rec.group;
+            d.q = float(q);
+            d.perihelionDay = s.el.perihelionTime;
+            d.period = e < 1.0 ? float(size * std::sqrt(size)) : 0.0f;
+            d.M1 = float(s.magnitude);
+            d.M2 = float(s.nuclear);
+            d.diameter = float(s.diameter);
+            d.albedo = float(s.albedo);
+            std::memcpy(d.designation, s.designation.c_str(), s.designation.size());
+            d.H = float(H < 90.0 ? H : 99.0);
+            EncodeCometDescription(d, bytes);
+            Append(out.descriptions, bytes, kCometDescriptionSize);
+            ++setIndex;
+        }
+        entry.last = int16_t(setIndex - 1);
+        uint8_t bytes[kCometNameEntrySize];
+        EncodeCometNameEntry(entry, bytes);
+        Append(out.nameIndex, bytes, kCometNameEntrySize);
+        ++out.comets;
+    }
+    out.sets = setIndex;
+    long checked = 0;
+    if (!ValidateSmallBodyFile(out.elements.data(), out.elements.size(), true, &checked, why))
+        return false;
+    if (!ValidateCometNameIndex(out.nameIndex.data(), out.nameIndex.size(), checked, why))
+        return false;
+    return checked == out.sets;
+}

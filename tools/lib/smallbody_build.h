@@ -1,0 +1,53 @@
+// Builds the small-body catalogue files (sky/smallbody_file.h) from the planetarium
+// data package's small-body lists: JSON documents with a "fields" list and a "data"
+// table, one row per body, as the JPL small-body database query answers them.
+#pragma once
+#include "sky/smallbody_file.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AsteroidFiles {
+    std::vector<uint8_t> elements;      // AST_SPH.DAT
+    std::vector<uint8_t> names;         // AST_ND.DAT
+    std::vector<uint8_t> descriptions;  // AST_DESC.DAT
+    long count = 0;
+    long groupCounts[13] = {};          // by AsteroidGroup, 12 for no group
+    std::vector<std::string> skipped;   // listed without a complete orbit or H
+};
+
+// Builds the three asteroid files from the text of asteroids.dat. False with the
+// reason in *why when the text breaks a rule the readers rely on: a missing field,
+// a value that is not a number, an open orbit, H beyond the magnitude class byte,
+// a name or designation that does not fit, more than 32767 asteroids.
+bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string* why);
+
+// Splits "   433 Eros (A898 PA)" into number, name and designation; "(2022 HK5)" has
+// neither number nor name.
+void SplitAsteroidName(const std::string& full, long& number, std::string& name, std::string& designation);
+
+struct CometFiles {
+    std::vector<uint8_t> elements;      // COM_SPH.DAT
+    std::vector<uint8_t> nameIndex;     // FCOMNAM.IDX
+    std::vector<uint8_t> designations;  // COM_DIDX.DAT
+    std::vector<uint8_t> descriptions;  // COM_DESC.DAT
+    long comets = 0;
+    long sets = 0;
+    long historicSets = 0;              // apparitions taken from the planetarium comet list
+    long kindCounts[3] = {};            // by CometOrbitKind
+    std::string setAt781;               // the comet whose element set is number 781
+};
+
+// The set that carries catalogue word and index 781 (its coma and tail are drawn
+// larger): the great comet of 1997.
+constexpr const char* kCometAt781 = "C/1995 O1 (Hale-Bopp)";
+
+// Builds the four comet files from the text of comets.dat (one element set per comet)
+// and of the planetarium's historic comet list (an INI file; its apparitions of the
+// numbered periodic comets become further element sets of those comets). A comet's
+// sets are consecutive, ordered by epoch; the single-set comets come first in the
+// list's order, with kCometAt781 moved to set 781, then the comets with several sets.
+// Orbit kinds: hyperbolic for e > 1, elliptic for periods under 200 years,
+// near-parabolic otherwise. False with the reason when a rule the readers rely on
+// breaks (a missing element, a name or designation too long, more than 32767 sets).
+bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why);
