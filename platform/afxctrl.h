@@ -270,3 +270,24 @@ public:
     int SetPos(int nPos) { return (int)::SendMessage(m_hWnd, PBM_SETPOS, (WPARAM)nPos, 0); }
     int GetPos() const { return (int)::SendMessage(m_hWnd, PBM_GETPOS, 0, 0); }
 };
+
+// One tip window for many tools (see TOOLTIPS_CLASS). A tool added for a window with tool
+// id 0 is that window itself (TTF_IDISHWND): its parent is asked for the text.
+class CToolTipCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolTipCtrl)
+public:
+    // A top-level tip window owned by pParentWnd, active and hidden.
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
+    BOOL AddTool(CWnd* pWnd, LPCSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void Activate(BOOL bActivate) { ::SendMessage(m_hWnd, TTM_ACTIVATE, (WPARAM)bActivate, 0); }
+    void RelayEvent(LPMSG lpMsg) { ::SendMessage(m_hWnd, TTM_RELAYEVENT, 0, (LPARAM)lpMsg); }
+    int GetToolCount() const { return (int)::SendMessage(m_hWnd, TTM_GETTOOLCOUNT, 0, 0); }
+    void SetDelayTime(UINT nDelay) { ::SendMessage(m_hWnd, TTM_SETDELAYTIME, TTDT_AUTOMATIC, (LPARAM)nDelay); }
+    void Pop() { ::SendMessage(m_hWnd, TTM_POP, 0, 0); }
+    void Popup() { ::SendMessage(m_hWnd, TTM_POPUP, 0, 0); }
+
+private:
+    void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
+};

@@ -9,6 +9,8 @@
 
 class CWnd;
 class CDC;
+class CBitmap;
+struct CPrintInfo;
 class CMenu;
 class CScrollBar;
 class CView;
@@ -395,6 +397,14 @@ public:
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PostNcDestroy();
+    // The window rectangle for a wanted client rectangle. A top-level window's frame is the
+    // window manager's and SetWindowPos sizes the client area, so the rectangle is kept.
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder)
+    {
+        (void)lpClientRect;
+        (void)nAdjustType;
+    }
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
     // Messages
@@ -617,6 +627,23 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+#define MFS_SYNCACTIVE 0x00000100L
+#define MFS_4THICKFRAME 0x00000200L
+#define MFS_THICKFRAME 0x00000400L
+#define MFS_MOVEFRAME 0x00000800L
+#define MFS_BLOCKSYSMENU 0x00001000L
+
+// A small floating frame (tool palettes): a tool window of the desktop that stays above
+// its owner and has no task-bar entry. MFS_ styles are accepted and, beyond that, left
+// to the window manager.
+class CMiniFrameWnd : public CFrameWnd {
+public:
+    CMiniFrameWnd() = default;
+    using CFrameWnd::Create;
+    BOOL Create(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd = nullptr, UINT nID = 0);
+};
+
 // Minimal view: a child window of a frame that draws itself with OnDraw and is
 // offered commands first while it is the frame's active view.
 class CView : public CWnd {
@@ -625,7 +652,9 @@ public:
     ~CView() override = default;
     CDocument* GetDocument() const { return m_pDocument; }
     virtual void OnDraw(CDC* pDC) = 0;
-    virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
+    // Screen drawing gets no print info. While printing, a page whose number is past a
+    // last page left unknown (0xFFFF) stops the run on pages after the first.
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
     virtual void OnInitialUpdate();
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
@@ -634,6 +663,21 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     CDocument* m_pDocument = nullptr;   // set by the document when it takes the view
+
+    // The print run (doc_print.cpp): OnPreparePrinting (the print dialog, through
+    // DoPreparePrinting; FALSE ends the run), StartDoc, OnBeginPrinting, then for each page
+    // from the first to the last (the dialog's page range, else the print info's
+    // minimum and maximum, which OnBeginPrinting may still change) OnPrepareDC, StartPage,
+    // OnPrint, EndPage; then OnEndPrinting and EndDoc. m_bContinuePrinting cleared by
+    // OnPrepareDC stops the run. The DC's m_bPrinting is set throughout.
+    afx_msg void OnFilePrint();
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);   // default: DoPreparePrinting
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);    // default: OnDraw
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Shows the print info's print dialog (unless m_bDirect) and makes its printer DC;
+    // FALSE when the user cancels or no printer DC can be made.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
 
 protected:
     afx_msg void OnPaint();
@@ -754,6 +798,7 @@ public:
     BOOL CreateHatchBrush(int nIndex, COLORREF crColor) { return Attach(::CreateHatchBrush(nIndex, crColor)); }
     BOOL CreateBrushIndirect(const LOGBRUSH* lb) { return Attach(::CreateBrushIndirect(lb)); }
     BOOL CreateSysColorBrush(int nIndex) { return Attach(::CreateSolidBrush(::GetSysColor(nIndex))); }
+    BOOL CreatePatternBrush(CBitmap* pBitmap);
     operator HBRUSH() const { return (HBRUSH)(NXIsNull(this) ? nullptr : m_hObject); }
     int GetLogBrush(LOGBRUSH* lb) { return GetObject(sizeof(LOGBRUSH), lb); }
 };
@@ -770,7 +815,8 @@ public:
                                    cStrikeOut, nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily,
                                    lpszFacename));
     }
-    // nPointSize in tenths of a point, at 96 pixels per inch.
+    // nPointSize in tenths of a point, at 96 pixels per inch, or at pDC's LOGPIXELSY and
+    // then in pDC's logical units.
     BOOL CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC = nullptr);
     operator HFONT() const { return (HFONT)(NXIsNull(this) ? nullptr : m_hObject); }
     int GetLogFont(LOGFONT* lf) { return GetObject(sizeof(LOGFONT), lf); }
@@ -858,6 +904,7 @@ class CDC : public CObject {
 public:
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
+    BOOL m_bPrinting = FALSE;   // set by the view's print run on the DC it prints with
 
     CDC() = default;
     ~CDC() override;   // deletes a DC it created (CreateCompatibleDC / CreateDC)
@@ -878,6 +925,18 @@ public:
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
     int GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hDC, nIndex); }
+    BOOL IsPrinting() const { return m_bPrinting; }
+    int StartDoc(const DOCINFO* lpDocInfo) { return ::StartDoc(m_hDC, lpDocInfo); }
+    int StartDoc(LPCSTR lpszDocName)
+    {
+        DOCINFO di{sizeof(DOCINFO), lpszDocName, nullptr, nullptr, 0};
+        return ::StartDoc(m_hDC, &di);
+    }
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
+    BOOL ResetDC(const DEVMODE* lpDevMode) { return ::ResetDC(m_hDC, lpDevMode) != nullptr; }
 
     // Objects
     CPen* SelectObject(CPen* pPen);
@@ -919,6 +978,12 @@ public:
     CPoint GetWindowOrg() const { POINT p{}; ::GetWindowOrgEx(m_hDC, &p); return p; }
     CPoint OffsetWindowOrg(int dx, int dy) { POINT p{}; ::OffsetWindowOrgEx(m_hDC, dx, dy, &p); return p; }
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
+    CSize SetWindowExt(int cx, int cy) { SIZE s{}; ::SetWindowExtEx(m_hDC, cx, cy, &s); return s; }
+    CSize SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
+    CSize GetWindowExt() const { SIZE s{}; ::GetWindowExtEx(m_hDC, &s); return s; }
+    CSize SetViewportExt(int cx, int cy) { SIZE s{}; ::SetViewportExtEx(m_hDC, cx, cy, &s); return s; }
+    CSize SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
+    CSize GetViewportExt() const { SIZE s{}; ::GetViewportExtEx(m_hDC, &s); return s; }
     void LPtoDP(LPPOINT lpPoints, int nCount = 1) const { ::LPtoDP(m_hDC, lpPoints, nCount); }
     void DPtoLP(LPPOINT lpPoints, int nCount = 1) const { ::DPtoLP(m_hDC, lpPoints, nCount); }
     void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, reinterpret_cast<POINT*>(r), 2); }
@@ -1017,6 +1082,15 @@ public:
                             dwRop);
     }
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
+    // The text kind comes from nFlags when it names one (DST_TEXT, DST_PREFIXTEXT), else
+    // from bPrefixText.
+    BOOL DrawState(CPoint pt, CSize size, LPCSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE, int nTextLen = 0,
+                   CBrush* pBrush = nullptr)
+    {
+        UINT kind = (nFlags & 0x000F) ? 0 : (bPrefixText ? DST_PREFIXTEXT : DST_TEXT);
+        return ::DrawState(m_hDC, (HBRUSH)NXSafeHandle(pBrush), nullptr, (LPARAM)lpszText, (WPARAM)nTextLen, pt.x,
+                           pt.y, size.cx, size.cy, nFlags | kind);
+    }
 };
 
 inline HDC NXSafeHdc(const CDC* p) { return p ? p->m_hDC : nullptr; }

@@ -120,8 +120,25 @@ void CStatusBar::OnPaint()
         GetItemRect(i, &r);
         if (!(m_panes[i].style & SBPS_NOBORDERS))
             dc.Draw3dRect(&r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        if (m_panes[i].style & SBPS_OWNERDRAW) {
+            DRAWITEMSTRUCT dis{};
+            dis.CtlID = (UINT)GetDlgCtrlID();
+            dis.itemID = (UINT)i;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.hwndItem = m_hWnd;
+            dis.hDC = dc.GetSafeHdc();
+            dis.rcItem = r;
+            if (!(m_panes[i].style & SBPS_NOBORDERS))
+                ::InflateRect(&dis.rcItem, -1, -1);
+            const int saved = dc.SaveDC();
+            DrawItem(&dis);
+            dc.RestoreDC(saved);
+            continue;
+        }
         CRect t = r;
         t.DeflateRect(3, 1);
         dc.DrawText(m_panes[i].text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
 }
+
+void CStatusBar::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -31,6 +31,11 @@ public:
     void GetItemRect(int nIndex, LPRECT lpRect) const;
     // Height the frame gives the bar.
     int GetBarHeight() const { return 22; }
+    // Panes styled SBPS_OWNERDRAW are drawn here instead of showing their text, at every
+    // paint of the bar: itemID is the pane index, rcItem the pane's rectangle
+    // (GetItemRect) less its 1-pixel border when it has one, hDC the bar's paint DC
+    // (its state is restored afterwards).
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
 protected:
     struct Pane {

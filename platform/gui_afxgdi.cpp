@@ -2,6 +2,7 @@
 // with the handle maps behind FromHandle.
 #include "platform/gui_internal.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -124,10 +125,21 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC)
     LOGFONT lf{};
     int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
     lf.lfHeight = -(LONG)((nPointSize * dpi + 360) / 720);
+    if (pDC && pDC->m_hDC) {
+        // Device pixels to the DC's logical units.
+        POINT p[2] = {{0, 0}, {0, (int)-lf.lfHeight}};
+        ::DPtoLP(pDC->m_hDC, p, 2);
+        lf.lfHeight = -std::abs((LONG)(p[1].y - p[0].y));
+    }
     lf.lfWeight = FW_NORMAL;
     if (lpszFaceName)
         std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", lpszFaceName);
     return CreateFontIndirect(&lf);
+}
+
+BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
+{
+    return Attach(::CreatePatternBrush((HBITMAP)NXSafeHandle(pBitmap)));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)

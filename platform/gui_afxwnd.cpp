@@ -305,7 +305,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (!hdr)
         return FALSE;
-    NXMsgCall c{WM_NOTIFY, 0, lParam, hdr->idFrom, (int)hdr->code, hdr, 0};
+    // Matched by the sender's control id (a tool tip's idFrom names the tool, not itself).
+    UINT_PTR id = hdr->idFrom;
+    if (hdr->hwndFrom && ::IsWindow(hdr->hwndFrom))
+        id = (UINT_PTR)::GetDlgCtrlID(hdr->hwndFrom);
+    NXMsgCall c{WM_NOTIFY, 0, lParam, (UINT)id, (int)hdr->code, hdr, 0};
     if (NXDispatch(c)) {
         if (pResult)
             *pResult = c.result;
@@ -809,7 +813,6 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-void CView::OnPrepareDC(CDC*, void*) {}
 
 void CView::OnInitialUpdate()
 {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -494,10 +495,41 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
     return b;
 }
 
+COLORREF NXBrushHandle::patternAt(const NXDCState& st, int x, int y) const
+{
+    int px = (x - st.brushOrg.x) % patW, py = (y - st.brushOrg.y) % patH;
+    px += px < 0 ? patW : 0;
+    py += py < 0 ? patH : 0;
+    COLORREF c = pattern[(size_t)py * (size_t)patW + (size_t)px];
+    return patMono ? (c ? st.bkColour : st.textColour) : c;
+}
+
+HBRUSH CreatePatternBrush(HBITMAP hbm)
+{
+    auto* bmp = NXGdiAs<NXBitmapHandle>(hbm, OBJ_BITMAP);
+    if (!bmp || bmp->surf.w <= 0 || bmp->surf.h <= 0 || bmp->surf.w > 1024 || bmp->surf.h > 1024)
+        return nullptr;
+    auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
+    b->style = BS_PATTERN;
+    b->patW = bmp->surf.w;
+    b->patH = bmp->surf.h;
+    b->patMono = bmp->surf.fmt == NXFmt::Mono;
+    b->pattern.resize((size_t)b->patW * (size_t)b->patH);
+    for (int y = 0; y < b->patH; ++y)
+        for (int x = 0; x < b->patW; ++x) {
+            uint32_t v = bmp->surf.read(x, y);
+            b->pattern[(size_t)y * (size_t)b->patW + (size_t)x] = b->patMono ? (v ? 1 : 0) : bmp->surf.toColour(v);
+        }
+    b->colour = b->patMono ? 0 : b->pattern[0];
+    return b;
+}
+
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
 {
     if (!lb)
         return nullptr;
+    if (lb->lbStyle == BS_PATTERN)
+        return CreatePatternBrush((HBITMAP)lb->lbHatch);
     if (lb->lbStyle == BS_NULL) {
         auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
         b->style = BS_NULL;
@@ -852,6 +884,7 @@ NXDCHandle* newDC(NXDCHandle::Kind k)
 
 void freeDC(NXDCHandle* d)
 {
+    NXFreePrintJob(d);
     releaseState(d->st);
     for (auto& s : d->saved)
         releaseState(s);
@@ -889,6 +922,7 @@ NXSurface* NXDCHandle::surface()
         return &windowSurf;
     }
     case Memory: return st.bitmap ? &st.bitmap->surf : nullptr;
+    case Printer: return NXPrinterSurface(this);
     default: return &screenSurface();
     }
 }
@@ -1010,6 +1044,12 @@ HDC CreateCompatibleDC(HDC)
     return reinterpret_cast<HDC>(newDC(NXDCHandle::Memory));
 }
 
+HDC NXNewDC(NXDCHandle::Kind kind)
+{
+    NXEnsureApplication();
+    return reinterpret_cast<HDC>(newDC(kind));
+}
+
 HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*)
 {
     NXEnsureApplication();
@@ -1066,6 +1106,8 @@ int NXGetScreenBitsPerPixel()
 int GetDeviceCaps(HDC hdc, int index)
 {
     NXDCHandle* d = NXDc(hdc);
+    if (d && d->kind == NXDCHandle::Printer)
+        return NXPrinterDeviceCaps(d, index);
     NXSurface* s = d ? d->surface() : nullptr;
     int bits = g_screenBits;
     if (d && d->kind == NXDCHandle::Memory && s)
@@ -1227,21 +1269,134 @@ int SetStretchBltMode(HDC hdc, int mode)
     return swapMode(hdc, &NXDCState::stretchMode, mode, true);
 }
 
+// ---- mapping ----------------------------------------------------------------------
+bool NXScaled(const NXDCState& st)
+{
+    return st.vpExt.cx != st.winExt.cx || st.vpExt.cy != st.winExt.cy;
+}
+
+namespace {
+// (v - from) * num / den + to, rounded to the nearest integer (halves away from zero).
+int mapAxis(long long v, long long from, long long num, long long den, long long to)
+{
+    long long n = (v - from) * num;
+    if (den < 0) {
+        n = -n;
+        den = -den;
+    }
+    long long q = n >= 0 ? (2 * n + den) / (2 * den) : -((-2 * n + den) / (2 * den));
+    return (int)std::clamp<long long>(q + to, INT_MIN / 2, INT_MAX / 2);
+}
+} // namespace
+
+QPoint NXToDevice(const NXDCState& st, int x, int y)
+{
+    return QPoint(mapAxis(x, st.winOrg.x, st.vpExt.cx, st.winExt.cx, st.vpOrg.x),
+                  mapAxis(y, st.winOrg.y, st.vpExt.cy, st.winExt.cy, st.vpOrg.y));
+}
+
+POINT NXToLogical(const NXDCState& st, int x, int y)
+{
+    return POINT{mapAxis(x, st.vpOrg.x, st.winExt.cx, st.vpExt.cx, st.winOrg.x),
+                 mapAxis(y, st.vpOrg.y, st.winExt.cy, st.vpExt.cy, st.winOrg.y)};
+}
+
+QRect NXToDeviceRect(const NXDCState& st, int l, int t, int r, int b)
+{
+    QPoint a = NXToDevice(st, l, t), c = NXToDevice(st, r, b);
+    int x0 = std::min(a.x(), c.x()), x1 = std::max(a.x(), c.x());
+    int y0 = std::min(a.y(), c.y()), y1 = std::max(a.y(), c.y());
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+int NXLengthToDeviceX(const NXDCState& st, int n)
+{
+    return std::abs(mapAxis(n, 0, st.vpExt.cx, st.winExt.cx, 0));
+}
+
+int NXLengthToDeviceY(const NXDCState& st, int n)
+{
+    return std::abs(mapAxis(n, 0, st.vpExt.cy, st.winExt.cy, 0));
+}
+
+int NXLengthToLogicalX(const NXDCState& st, int n)
+{
+    return std::abs(mapAxis(n, 0, st.winExt.cx, st.vpExt.cx, 0));
+}
+
+int NXLengthToLogicalY(const NXDCState& st, int n)
+{
+    return std::abs(mapAxis(n, 0, st.winExt.cy, st.vpExt.cy, 0));
+}
+
+namespace {
+// MM_ISOTROPIC: the viewport extent shrinks on the side whose unit would be the larger,
+// so that one logical unit covers as many device pixels across as down.
+void fixIsotropic(NXDCState& st)
+{
+    if (st.mapMode != MM_ISOTROPIC)
+        return;
+    double sx = std::fabs((double)st.vpExt.cx / st.winExt.cx), sy = std::fabs((double)st.vpExt.cy / st.winExt.cy);
+    if (sx < sy) {
+        long long v = std::llround(std::fabs((double)st.winExt.cy) * sx);
+        st.vpExt.cy = (LONG)(st.vpExt.cy < 0 ? -std::max(1LL, v) : std::max(1LL, v));
+    } else if (sy < sx) {
+        long long v = std::llround(std::fabs((double)st.winExt.cx) * sy);
+        st.vpExt.cx = (LONG)(st.vpExt.cx < 0 ? -std::max(1LL, v) : std::max(1LL, v));
+    }
+}
+} // namespace
+
 int SetMapMode(HDC hdc, int mode)
 {
-    // Only the pixel mapping is offered: other modes are refused (0).
-    return (NXDc(hdc) && mode == MM_TEXT) ? MM_TEXT : 0;
+    // The pixel mapping and the two scaling modes; the metric modes are refused (0).
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || (mode != MM_TEXT && mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC))
+        return 0;
+    int old = d->st.mapMode;
+    d->st.mapMode = mode;
+    if (mode == MM_TEXT) {
+        d->st.vpExt = SIZE{1, 1};
+        d->st.winExt = SIZE{1, 1};
+    }
+    fixIsotropic(d->st);
+    return old;
 }
 
 int GetMapMode(HDC hdc)
 {
-    return NXDc(hdc) ? MM_TEXT : 0;
+    NXDCHandle* d = NXDc(hdc);
+    return d ? d->st.mapMode : 0;
 }
 
 namespace {
-void syncOrigin(NXDCState& st)
+// Sets the viewport or window extent (member `which`); ignored in MM_TEXT, refused for
+// a zero side. The previous extent goes to `old`.
+BOOL setExtent(HDC hdc, SIZE NXDCState::*which, int x, int y, SIZE* old)
 {
-    st.org = POINT{st.vpOrg.x - st.winOrg.x, st.vpOrg.y - st.winOrg.y};
+    NXDCHandle* d = NXDc(hdc);
+    if (!d)
+        return FALSE;
+    SIZE& e = d->st.*which;
+    if (old)
+        *old = e;
+    if (d->st.mapMode == MM_TEXT)
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    e = SIZE{x, y};
+    fixIsotropic(d->st);
+    return TRUE;
+}
+
+// Reads an origin or an extent (member `which` of the DC state).
+template <class T> BOOL readMapping(HDC hdc, T NXDCState::*which, T* out)
+{
+    NXDCHandle* d = NXDc(hdc);
+    if (!d || !out)
+        return FALSE;
+    *out = d->st.*which;
+    return TRUE;
 }
 
 // Moves the viewport or window origin (member `which` of the DC state) to
@@ -1258,19 +1413,29 @@ BOOL moveOrigin(HDC hdc, POINT NXDCState::*which, int x, int y, bool relative, P
         o = POINT{o.x + x, o.y + y};
     else
         o = POINT{x, y};
-    syncOrigin(d->st);
-    return TRUE;
-}
-
-BOOL readOrigin(HDC hdc, POINT NXDCState::*which, POINT* org)
-{
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || !org)
-        return FALSE;
-    *org = d->st.*which;
     return TRUE;
 }
 } // namespace
+
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old)
+{
+    return setExtent(hdc, &NXDCState::winExt, x, y, old);
+}
+
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old)
+{
+    return setExtent(hdc, &NXDCState::vpExt, x, y, old);
+}
+
+BOOL GetWindowExtEx(HDC hdc, SIZE* size)
+{
+    return readMapping(hdc, &NXDCState::winExt, size);
+}
+
+BOOL GetViewportExtEx(HDC hdc, SIZE* size)
+{
+    return readMapping(hdc, &NXDCState::vpExt, size);
+}
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 {
@@ -1279,7 +1444,7 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 
 BOOL GetViewportOrgEx(HDC hdc, POINT* org)
 {
-    return readOrigin(hdc, &NXDCState::vpOrg, org);
+    return readMapping(hdc, &NXDCState::vpOrg, org);
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
@@ -1294,7 +1459,7 @@ BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
 
 BOOL GetWindowOrgEx(HDC hdc, POINT* org)
 {
-    return readOrigin(hdc, &NXDCState::winOrg, org);
+    return readMapping(hdc, &NXDCState::winOrg, org);
 }
 
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
@@ -1308,8 +1473,8 @@ BOOL LPtoDP(HDC hdc, POINT* pts, int count)
     if (!d || (!pts && count > 0))
         return FALSE;
     for (int i = 0; i < count; ++i) {
-        pts[i].x += d->st.org.x;
-        pts[i].y += d->st.org.y;
+        QPoint q = NXToDevice(d->st, pts[i].x, pts[i].y);
+        pts[i] = POINT{q.x(), q.y()};
     }
     return TRUE;
 }
@@ -1319,10 +1484,8 @@ BOOL DPtoLP(HDC hdc, POINT* pts, int count)
     NXDCHandle* d = NXDc(hdc);
     if (!d || (!pts && count > 0))
         return FALSE;
-    for (int i = 0; i < count; ++i) {
-        pts[i].x -= d->st.org.x;
-        pts[i].y -= d->st.org.y;
-    }
+    for (int i = 0; i < count; ++i)
+        pts[i] = NXToLogical(d->st, pts[i].x, pts[i].y);
     return TRUE;
 }
 
@@ -1426,6 +1589,16 @@ void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int
     }
 }
 
+// The pen's width in device pixels: width 0 is always one pixel, others scale with the
+// mapping along x.
+int penWidth(NXDCHandle* d)
+{
+    NXPenHandle* pen = d->st.pen;
+    if (!pen || pen->width <= 1)
+        return 1;
+    return std::max(1, NXLengthToDeviceX(d->st, pen->width));
+}
+
 QPen maskPen(int width)
 {
     QPen p(Qt::white);
@@ -1448,7 +1621,7 @@ void strokePoints(NXDCHandle* d, const std::vector<QPoint>& pts, bool closed)
     QRect box;
     for (const QPoint& p : pts)
         box |= QRect(p, QSize(1, 1));
-    int w = pen->width;
+    int w = penWidth(d);
     box.adjust(-w, -w, w, w);
     if (w <= 1) {
         Clip clip(vis);
@@ -1481,12 +1654,57 @@ bool hasBrush(NXDCHandle* d)
     return d->st.brush && d->st.brush->style != BS_NULL;
 }
 
+// White where `paint` (device coordinates) covers the box, black elsewhere; no smoothing.
+QImage coverageMask(const QRect& box, const std::function<void(QPainter&)>& paint)
+{
+    QImage mask(box.size(), QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.translate(-box.topLeft());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    paint(p);
+    return mask;
+}
+
+// Fills the coverage of `paint` with a pattern brush, pixel by pixel.
+void patternFill(NXDCHandle* d, NXBrushHandle* b, const QRect& deviceBox, int rop,
+                 const std::function<void(QPainter&)>& paint)
+{
+    NXSurface* s = d->surface();
+    if (!s || b->pattern.empty())
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    QRect box = vis.boundingRect();
+    const QImage mask = coverageMask(box, paint);
+    uint32_t fm = formatMask(s->fmt);
+    for (const QRect& r : vis)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!(m[x] & 0x00800000))
+                    continue;
+                uint32_t pix = devicePixel(d, s, b->patternAt(d->st, x, y));
+                s->write(x, y, rop == R2_COPYPEN ? pix : rop2(rop, s->read(x, y), pix, fm));
+            }
+        }
+    d->touched(box);
+}
+
 // Fills with the DC's brush through a coverage mask.
 void fillWithBrush(NXDCHandle* d, const QRect& box, int rop, const std::function<void(QPainter&)>& paint)
 {
     if (!hasBrush(d))
         return;
     NXBrushHandle* b = d->st.brush;
+    if (b->style == BS_PATTERN) {
+        patternFill(d, b, box, rop, paint);
+        return;
+    }
     if (b->style == BS_HATCHED) {
         // Hatch lines in the brush colour; the gaps take the background colour when opaque.
         if (d->st.bkMode == OPAQUE)
@@ -1532,7 +1750,7 @@ void fillWithBrush(NXDCHandle* d, const QRect& box, int rop, const std::function
 
 QPoint dev(NXDCHandle* d, int x, int y)
 {
-    return QPoint(x + d->st.org.x, y + d->st.org.y);
+    return NXToDevice(d->st, x, y);
 }
 } // namespace
 
@@ -1546,17 +1764,7 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
     if (vis.isEmpty())
         return;
     QRect box = vis.boundingRect();
-    QImage mask(box.size(), QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.translate(-box.topLeft());
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        paint(p);
-    }
+    const QImage mask = coverageMask(box, paint);
     uint32_t pix = devicePixel(d, s, colour);
     uint32_t fm = formatMask(s->fmt);
     if (rop == R2_COPYPEN && s->fmt != NXFmt::Bgr24) {
@@ -1717,15 +1925,11 @@ namespace {
 // Orders the corners of a logical box and moves them to device coordinates.
 void toDeviceBox(NXDCHandle* d, int& l, int& t, int& r, int& b)
 {
-    if (l > r)
-        std::swap(l, r);
-    if (t > b)
-        std::swap(t, b);
-    QPoint o = dev(d, 0, 0);
-    l += o.x();
-    r += o.x();
-    t += o.y();
-    b += o.y();
+    QRect q = NXToDeviceRect(d->st, l, t, r, b);
+    l = q.left();
+    t = q.top();
+    r = q.right() + 1;
+    b = q.bottom() + 1;
 }
 } // namespace
 
@@ -1737,7 +1941,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     toDeviceBox(d, l, t, r, b);
     NXPenHandle* pen = d->st.pen;
     bool nullPen = !pen || pen->style == PS_NULL;
-    int w = nullPen ? 0 : pen->width;
+    int w = nullPen ? 0 : penWidth(d);
     if (nullPen) {
         // Without a pen the brush covers one pixel less to the right and below.
         if (hasBrush(d))
@@ -1768,14 +1972,16 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int cw, int ch)
     NXDCHandle* d = NXDc(hdc);
     if (!d)
         return FALSE;
-    QPoint o = dev(d, 0, 0);
-    QRectF rf(l + o.x() + 0.5, t + o.y() + 0.5, r - l - 1, b - t - 1);
-    QRect box = qrect(l + o.x(), t + o.y(), r + o.x(), b + o.y()).adjusted(-2, -2, 2, 2);
+    toDeviceBox(d, l, t, r, b);
+    cw = NXLengthToDeviceX(d->st, cw);
+    ch = NXLengthToDeviceY(d->st, ch);
+    QRectF rf(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
+    QRect box = qrect(l, t, r, b).adjusted(-2, -2, 2, 2);
     fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawRoundedRect(rf, cw / 2.0, ch / 2.0); });
     NXPenHandle* pen = d->st.pen;
     if (pen && pen->style != PS_NULL)
         NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
-            p.setPen(maskPen(pen->width));
+            p.setPen(maskPen(penWidth(d)));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(rf, cw / 2.0, ch / 2.0);
         });
@@ -1791,13 +1997,13 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     NXPenHandle* pen = d->st.pen;
     bool nullPen = !pen || pen->style == PS_NULL;
     QRectF rf = nullPen ? QRectF(l, t, r - l - 1, b - t - 1) : QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
-    int pw = nullPen ? 1 : pen->width;
+    int pw = nullPen ? 1 : penWidth(d);
     QRect box = qrect(l, t, r, b).adjusted(-pw, -pw, pw, pw);
     fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawEllipse(rf); });
     if (!nullPen)
         NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
-            QPen qp = maskPen(pen->width);
-            if (pen->width <= 1)
+            QPen qp = maskPen(pw);
+            if (pw <= 1)
                 qp.setCosmetic(true);
             p.setPen(qp);
             p.setBrush(Qt::NoBrush);
@@ -1819,20 +2025,22 @@ BOOL arcLike(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
     NXDCHandle* d = NXDc(hdc);
     if (!d)
         return FALSE;
-    QPoint o = dev(d, 0, 0);
-    QRectF rf(l + o.x() + 0.5, t + o.y() + 0.5, r - l - 1, b - t - 1);
-    double a0 = angleOf(rf, xs + o.x(), ys + o.y());
-    double a1 = angleOf(rf, xe + o.x(), ye + o.y());
+    toDeviceBox(d, l, t, r, b);
+    QPoint ps = dev(d, xs, ys), pe = dev(d, xe, ye);
+    QRectF rf(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
+    double a0 = angleOf(rf, ps.x(), ps.y());
+    double a1 = angleOf(rf, pe.x(), pe.y());
     double span = a1 - a0;
     while (span <= 0)
         span += 360.0;
-    QRect box = qrect(l + o.x(), t + o.y(), r + o.x(), b + o.y()).adjusted(-3, -3, 3, 3);
+    int pw = penWidth(d);
+    QRect box = qrect(l, t, r, b).adjusted(-3 - pw, -3 - pw, 3 + pw, 3 + pw);
     if (pie)
         fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPie(rf, (int)(a0 * 16), (int)(span * 16)); });
     NXPenHandle* pen = d->st.pen;
     if (pen && pen->style != PS_NULL)
         NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
-            QPen qp = maskPen(pen->width);
+            QPen qp = maskPen(pw);
             p.setPen(qp);
             p.setBrush(Qt::NoBrush);
             if (pie)
@@ -1870,11 +2078,10 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH hb)
         return 0;
     if (b->style == BS_NULL)
         return 1;
-    QPoint o = dev(d, 0, 0);
-    QRect r = qrect(rc->left + o.x(), rc->top + o.y(), rc->right + o.x(), rc->bottom + o.y());
     if (rc->right <= rc->left || rc->bottom <= rc->top)
         return 1;
-    if (b->style == BS_HATCHED) {
+    QRect r = NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom);
+    if (b->style == BS_HATCHED || b->style == BS_PATTERN) {
         NXBrushHandle* saved = d->st.brush;
         d->st.brush = b;
         fillWithBrush(d, r, R2_COPYPEN, [&](QPainter& p) { p.drawRect(r); });
@@ -1907,9 +2114,8 @@ BOOL InvertRect(HDC hdc, const RECT* rc)
     NXDCHandle* d = NXDc(hdc);
     if (!d || !rc)
         return FALSE;
-    QPoint o = dev(d, 0, 0);
     if (rc->right > rc->left && rc->bottom > rc->top)
-        NXFillDeviceRect(d, qrect(rc->left + o.x(), rc->top + o.y(), rc->right + o.x(), rc->bottom + o.y()), 0, R2_NOT);
+        NXFillDeviceRect(d, NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom), 0, R2_NOT);
     return TRUE;
 }
 
@@ -1922,13 +2128,13 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc)
     if (!s)
         return FALSE;
     Clip clip(d->visible());
-    QPoint o = dev(d, 0, 0);
     uint32_t fm = formatMask(s->fmt);
     auto dotAt = [&](int x, int y) {
         if (((x + y) & 1) == 0 && clip.contains(x, y))
             s->write(x, y, rop2(R2_NOT, s->read(x, y), 0, fm));
     };
-    int l = rc->left + o.x(), t = rc->top + o.y(), r = rc->right + o.x() - 1, b = rc->bottom + o.y() - 1;
+    QRect dr = NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom);
+    int l = dr.left(), t = dr.top(), r = dr.right(), b = dr.bottom();
     for (int x = l; x <= r; ++x) {
         dotAt(x, t);
         if (b != t)
@@ -2177,6 +2383,19 @@ BOOL RectInRegion(HRGN rgn, const RECT* rc)
 }
 
 namespace {
+// A region in logical coordinates moved to device coordinates (each rectangle mapped).
+QRegion toDeviceRegion(NXDCHandle* d, const QRegion& r)
+{
+    if (!NXScaled(d->st)) {
+        QPoint o = dev(d, 0, 0);
+        return r.translated(o.x(), o.y());
+    }
+    QRegion out;
+    for (const QRect& q : r)
+        out += NXToDeviceRect(d->st, q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+    return out;
+}
+
 // Fills the device-coordinate region q under rop with brush b, or the DC's own brush when b
 // is null.
 void fillRegion(NXDCHandle* d, const QRegion& q, NXBrushHandle* b, int rop)
@@ -2199,7 +2418,7 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hb)
     auto* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
     if (!d || !r || !b)
         return FALSE;
-    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    QRegion q = toDeviceRegion(d, r->rgn);
     if (b->style == BS_NULL || q.isEmpty())
         return TRUE;
     fillRegion(d, q, b, R2_COPYPEN);
@@ -2212,7 +2431,7 @@ BOOL PaintRgn(HDC hdc, HRGN rgn)
     auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
     if (!d || !r)
         return FALSE;
-    fillRegion(d, r->rgn.translated(d->st.org.x, d->st.org.y), nullptr, d->st.rop2);
+    fillRegion(d, toDeviceRegion(d, r->rgn), nullptr, d->st.rop2);
     return TRUE;
 }
 
@@ -2223,8 +2442,10 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hb, int w, int h)
     auto* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
     if (!d || !r || !b || w < 0 || h < 0)
         return FALSE;
-    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    QRegion q = toDeviceRegion(d, r->rgn);
     // The frame: region minus the region shrunk by (w, h) on every side.
+    w = NXLengthToDeviceX(d->st, w);
+    h = NXLengthToDeviceY(d->st, h);
     QRegion shrunk = q & q.translated(w, 0) & q.translated(-w, 0) & q.translated(0, h) & q.translated(0, -h);
     fillRegion(d, q - shrunk, b, R2_COPYPEN);
     return TRUE;
@@ -2236,7 +2457,7 @@ BOOL InvertRgn(HDC hdc, HRGN rgn)
     auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
     if (!d || !r)
         return FALSE;
-    QRegion q = r->rgn.translated(d->st.org.x, d->st.org.y);
+    QRegion q = toDeviceRegion(d, r->rgn);
     for (const QRect& x : q)
         NXFillDeviceRect(d, x, 0, R2_NOT);
     return TRUE;
@@ -2279,7 +2500,7 @@ int IntersectClipRect(HDC hdc, int l, int t, int r, int b)
     NXDCHandle* d = NXDc(hdc);
     if (!d)
         return ERROR;
-    QRect q = r > l && b > t ? qrect(l + d->st.org.x, t + d->st.org.y, r + d->st.org.x, b + d->st.org.y) : QRect();
+    QRect q = r > l && b > t ? NXToDeviceRect(d->st, l, t, r, b) : QRect();
     d->st.clip = d->st.hasClip ? (d->st.clip & q) : QRegion(q);
     d->st.hasClip = true;
     return complexity(d->visible());
@@ -2290,7 +2511,7 @@ int ExcludeClipRect(HDC hdc, int l, int t, int r, int b)
     NXDCHandle* d = NXDc(hdc);
     if (!d)
         return ERROR;
-    QRect q = r > l && b > t ? qrect(l + d->st.org.x, t + d->st.org.y, r + d->st.org.x, b + d->st.org.y) : QRect();
+    QRect q = r > l && b > t ? NXToDeviceRect(d->st, l, t, r, b) : QRect();
     QRegion cur = d->st.hasClip ? d->st.clip : QRegion(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
     d->st.clip = cur - q;
     d->st.hasClip = true;
@@ -2303,8 +2524,10 @@ int GetClipBox(HDC hdc, RECT* rc)
     if (!d || !rc)
         return ERROR;
     QRegion v = d->visible();
-    QRect b = v.boundingRect().translated(-d->st.org.x, -d->st.org.y);
-    *rc = v.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    QRect b = v.boundingRect();
+    POINT p0 = NXToLogical(d->st, b.left(), b.top()), p1 = NXToLogical(d->st, b.right() + 1, b.bottom() + 1);
+    *rc = v.isEmpty() ? RECT{0, 0, 0, 0}
+                      : RECT{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
     return complexity(v);
 }
 
@@ -2331,8 +2554,7 @@ BOOL RectVisible(HDC hdc, const RECT* rc)
     NXDCHandle* d = NXDc(hdc);
     if (!d || !rc || rc->right <= rc->left || rc->bottom <= rc->top)
         return FALSE;
-    return d->visible().intersects(
-        qrect(rc->left, rc->top, rc->right, rc->bottom).translated(d->st.org.x, d->st.org.y));
+    return d->visible().intersects(NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom));
 }
 
 // ============================================================================
@@ -2630,9 +2852,6 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
         return FALSE;
     if (w == 0 || h == 0)
         return TRUE;
-    QPoint o = dev(d, 0, 0);
-    x += o.x();
-    y += o.y();
     // Normalise mirrored extents.
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
     if (w < 0) {
@@ -2656,7 +2875,10 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
         return TRUE;
     uint32_t mask = formatMask(dst->fmt);
     uint32_t pat = 0;
-    if (d->st.brush && d->st.brush->style != BS_NULL)
+    NXBrushHandle* patBrush = nullptr;   // a pattern: one brush pixel for each destination pixel
+    if (d->st.brush && d->st.brush->style == BS_PATTERN && !d->st.brush->pattern.empty())
+        patBrush = d->st.brush;
+    else if (d->st.brush && d->st.brush->style != BS_NULL)
         pat = devicePixel(d, dst, d->st.brush->colour);
     bool useSrc = src && ropUsesSource(rop);
     if (useSrc && rop == SRCCOPY && w == sw && h == sh && !flipX && !flipY && dst->fmt == NXFmt::Bgrx32 &&
@@ -2688,6 +2910,8 @@ BOOL blit(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, NXDCHandle*
                         continue;
                     sv = conv(src->read(sxx, syy));
                 }
+                if (patBrush)
+                    pat = devicePixel(d, dst, patBrush->patternAt(d->st, xx, yy));
                 if (rop == SRCCOPY)
                     dst->write(xx, yy, sv);
                 else
@@ -2705,9 +2929,6 @@ bool fastCopy(NXDCHandle* d, int x, int y, int w, int h, NXSurface* src, int sx,
     NXSurface* dst = d->surface();
     if (!dst || src->fmt != dst->fmt || src->fmt == NXFmt::Idx8 || src->fmt == NXFmt::Mono || w <= 0 || h <= 0)
         return false;
-    QPoint o = dev(d, 0, 0);
-    x += o.x();
-    y += o.y();
     QRegion vis = d->visible() & QRect(x, y, w, h) & QRect(x - sx, y - sy, src->w, src->h);
     int bpp = src->bitsPerPixel() / 8;
     bool overlap = src->top == dst->top;
@@ -2745,52 +2966,28 @@ NXSurface* sourceSurface(NXDCHandle* s)
 }
 } // namespace
 
-BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWORD rop)
+namespace {
+// A logical box given by a corner and signed extents, moved to device coordinates (the
+// signs, which mirror a stretch, are kept).
+void toDeviceExtent(const NXDCState& st, int& x, int& y, int& w, int& h)
 {
-    NXDCHandle* d = NXDc(hdst);
-    if (!d)
-        return FALSE;
-    NXDCHandle* s = NXDc(hsrc);
-    if (ropUsesSource(rop) && !s)
-        return FALSE;
-    if (s) {
-        sx += s->st.org.x;
-        sy += s->st.org.y;
-    }
+    QPoint a = NXToDevice(st, x, y), b = NXToDevice(st, x + w, y + h);
+    x = a.x();
+    y = a.y();
+    w = b.x() - a.x();
+    h = b.y() - a.y();
+}
+
+// Copies a device box of the source DC to a device box of the destination, scaling when
+// their sizes differ; a copy within one surface works from a snapshot.
+BOOL blitDevice(NXDCHandle* d, int x, int y, int w, int h, NXDCHandle* s, int sx, int sy, int sw, int sh, DWORD rop)
+{
     NXSurface* src = sourceSurface(s);
-    if (rop == SRCCOPY && src) {
+    if (rop == SRCCOPY && src && w == sw && h == sh) {
         NXSurface copy = *src;
         if (fastCopy(d, x, y, w, h, &copy, sx, sy))
             return TRUE;
     }
-    if (src && s == d) {
-        // Copy within one surface: work from a snapshot.
-        NXSurface snap = *src;
-        std::vector<uint8_t> buf((size_t)std::abs(src->pitch) * (size_t)src->h);
-        for (int yy = 0; yy < src->h; ++yy)
-            std::memcpy(buf.data() + (size_t)yy * std::abs(src->pitch), src->row(yy), (size_t)std::abs(src->pitch));
-        snap.top = buf.data();
-        snap.pitch = std::abs(src->pitch);
-        return blit(d, x, y, w, h, &snap, s, sx, sy, w, h, rop);
-    }
-    return blit(d, x, y, w, h, src, s, sx, sy, w, h, rop);
-}
-
-BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop)
-{
-    NXDCHandle* d = NXDc(hdst);
-    if (!d)
-        return FALSE;
-    NXDCHandle* s = NXDc(hsrc);
-    if (ropUsesSource(rop) && (!s || sw == 0 || sh == 0))
-        return FALSE;
-    if (s) {
-        sx += s->st.org.x;
-        sy += s->st.org.y;
-    }
-    if (w == sw && h == sh && w > 0 && h > 0)
-        return BitBlt(hdst, x, y, w, h, hsrc, sx - (s ? s->st.org.x : 0), sy - (s ? s->st.org.y : 0), rop);
-    NXSurface* src = sourceSurface(s);
     if (src && s == d) {
         NXSurface snap = *src;
         std::vector<uint8_t> buf((size_t)std::abs(src->pitch) * (size_t)src->h);
@@ -2802,6 +2999,36 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, 
     }
     return blit(d, x, y, w, h, src, s, sx, sy, sw, sh, rop);
 }
+} // namespace
+
+BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWORD rop)
+{
+    NXDCHandle* d = NXDc(hdst);
+    if (!d)
+        return FALSE;
+    NXDCHandle* s = NXDc(hsrc);
+    if (ropUsesSource(rop) && !s)
+        return FALSE;
+    int sw = w, sh = h;
+    toDeviceExtent(d->st, x, y, w, h);
+    if (s)
+        toDeviceExtent(s->st, sx, sy, sw, sh);
+    return blitDevice(d, x, y, w, h, s, sx, sy, sw, sh, rop);
+}
+
+BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop)
+{
+    NXDCHandle* d = NXDc(hdst);
+    if (!d)
+        return FALSE;
+    NXDCHandle* s = NXDc(hsrc);
+    if (ropUsesSource(rop) && (!s || sw == 0 || sh == 0))
+        return FALSE;
+    toDeviceExtent(d->st, x, y, w, h);
+    if (s)
+        toDeviceExtent(s->st, sx, sy, sw, sh);
+    return blitDevice(d, x, y, w, h, s, sx, sy, sw, sh, rop);
+}
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
 {
@@ -2810,6 +3037,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
         return FALSE;
     if (ropUsesSource(rop))
         return FALSE;
+    toDeviceExtent(d->st, x, y, w, h);
     return blit(d, x, y, w, h, nullptr, nullptr, 0, 0, w, h, rop);
 }
 
@@ -2824,9 +3052,11 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
     int top = bmi->bmiHeader.biHeight > 0 ? src.h - (sy + sh) : sy;
     if (sh < 0 && bmi->bmiHeader.biHeight > 0)
         top = src.h - sy;
+    int lines = std::abs(h);
+    toDeviceExtent(d->st, x, y, w, h);
     if (!blit(d, x, y, w, h, &src, nullptr, sx, top, sw, sh, rop))
         return 0;
-    return std::abs(h);
+    return lines;
 }
 
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT startScan, UINT scanLines,
@@ -2846,7 +3076,9 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, U
     if (!wrapDib(bmi, usage, bits, src, hdc))
         return 0;
     int top = bh.biHeight > 0 ? src.h - (sy + (int)h) : sy;
-    if (!blit(d, x, y, (int)w, (int)h, &src, nullptr, sx, top, (int)w, (int)h, SRCCOPY))
+    // The destination corner is logical; the extents are device pixels.
+    QPoint o = dev(d, x, y);
+    if (!blit(d, o.x(), o.y(), (int)w, (int)h, &src, nullptr, sx, top, (int)w, (int)h, SRCCOPY))
         return 0;
     return (int)scanLines;
 }

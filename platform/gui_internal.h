@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ struct NXBrushHandle : NXGdiObject {
     int style = BS_SOLID;
     COLORREF colour = 0;
     int hatch = 0;
+    // BS_PATTERN: the bitmap's pixels, copied when the brush was made, tiled from the DC's
+    // brush origin. A monochrome pattern keeps its bits: 0 draws in the DC's text colour,
+    // 1 in its background colour.
+    int patW = 0, patH = 0;
+    bool patMono = false;
+    std::vector<COLORREF> pattern;
+    COLORREF patternAt(const struct NXDCState& st, int x, int y) const;   // at device (x, y)
 };
 
 struct NXFontHandle : NXGdiObject {
@@ -66,6 +74,9 @@ struct NXFontHandle : NXGdiObject {
     bool symbol = false;    // Symbol face: Latin letters show as Greek ones
     // Metrics (computed once).
     int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0, aveWidth = 0, maxWidth = 0;
+    // The same font at the device size of a scaling mapping mode (made on demand by
+    // NXDeviceFont; its lf holds the device sizes it was made for).
+    std::unique_ptr<NXFontHandle> scaled;
 };
 
 struct NXBitmapHandle : NXGdiObject {
@@ -111,16 +122,21 @@ struct NXDCState {
     int polyFill = ALTERNATE;
     int stretchMode = BLACKONWHITE;
     POINT cur{0, 0};
-    POINT org{0, 0};          // logical (0,0) lands here: viewport origin - window origin
+    // Logical -> device mapping: device = (logical - winOrg) * vpExt / winExt + vpOrg.
+    // The extents stay 1:1 in MM_TEXT; MM_ISOTROPIC keeps the units square by shrinking
+    // the viewport extent on the side that would stretch.
+    int mapMode = MM_TEXT;
     POINT vpOrg{0, 0};
     POINT winOrg{0, 0};
+    SIZE vpExt{1, 1};
+    SIZE winExt{1, 1};
     POINT brushOrg{0, 0};
     bool hasClip = false;
     QRegion clip;             // device coordinates
 };
 
 struct NXDCHandle {
-    enum Kind { Screen, Window, Memory } kind = Screen;
+    enum Kind { Screen, Window, Memory, Printer } kind = Screen;
     NXWindowHandle* wnd = nullptr;   // window DCs
     bool fromGetDC = false;          // released by ReleaseDC / EndPaint
     QRegion paintClip;               // BeginPaint: the update region
@@ -128,6 +144,7 @@ struct NXDCHandle {
     NXDCState st;
     std::vector<NXDCState> saved;
     NXSurface windowSurface;         // view of the window's backing image (window DCs)
+    struct NXPrintJob* print = nullptr;   // printer DCs: the printer and the page being drawn
 
     NXSurface* surface();            // NULL when there is nothing to draw on
     // Visible device area (surface bounds, paint region, clip region), device coordinates.
@@ -136,6 +153,18 @@ struct NXDCHandle {
 };
 
 NXDCHandle* NXDc(HDC h);   // NULL unless h is a live DC
+HDC NXNewDC(NXDCHandle::Kind kind);   // a DC with the default state and objects
+// Logical -> device mapping of a DC (gui_gdi.cpp). Scaled: the extents are not 1:1.
+bool NXScaled(const NXDCState& st);
+QPoint NXToDevice(const NXDCState& st, int x, int y);
+POINT NXToLogical(const NXDCState& st, int x, int y);
+// Device rectangle (exclusive right / bottom, corners ordered) of a logical one.
+QRect NXToDeviceRect(const NXDCState& st, int l, int t, int r, int b);
+// Device and logical lengths: magnitudes along x and along y.
+int NXLengthToDeviceX(const NXDCState& st, int n);
+int NXLengthToDeviceY(const NXDCState& st, int n);
+int NXLengthToLogicalX(const NXDCState& st, int n);
+int NXLengthToLogicalY(const NXDCState& st, int n);
 HDC NXMakeWindowDC(NXWindowHandle* w);
 void NXSelectInto(NXDCState& st, NXGdiObject* o);   // keeps selection counts
 
@@ -234,6 +263,15 @@ int NXWinMainRun(int argc, char** argv);
 void NXInitFont(NXFontHandle* f);      // builds the toolkit font and metrics from f->lf
 NXFontHandle* NXStockFont(int index);
 QString NXFontText(const NXFontHandle* f, const char* s, int len);   // applies the Symbol mapping
+// The DC's font at its device size: the selected font itself in 1:1 mappings, else the
+// same face with its height and width scaled to device pixels.
+NXFontHandle* NXDeviceFont(NXDCHandle* d);
+
+// Printer DCs (gui_print.cpp): the page surface while a page is open (NULL otherwise),
+// GetDeviceCaps answers, and the job freed with the DC.
+NXSurface* NXPrinterSurface(NXDCHandle* d);
+int NXPrinterDeviceCaps(NXDCHandle* d, int index);
+void NXFreePrintJob(NXDCHandle* d);
 
 // Coverage drawing: paints white on a black mask with `paint` (device coordinates)
 // and writes `colour` with the DC's raster operation where the mask is set.

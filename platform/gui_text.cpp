@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -81,7 +82,18 @@ void metricsOf(NXFontHandle* f, int px)
 
 NXFontHandle* fontOf(NXDCHandle* d)
 {
-    return d->st.font ? d->st.font : NXStockFont(SYSTEM_FONT);
+    return NXDeviceFont(d);
+}
+
+// Device pixels along x / y back to logical units.
+int toLogicalX(NXDCHandle* d, int n)
+{
+    return NXLengthToLogicalX(d->st, n);
+}
+
+int toLogicalY(NXDCHandle* d, int n)
+{
+    return NXLengthToLogicalY(d->st, n);
 }
 
 struct TextBox {
@@ -302,6 +314,28 @@ NXFontHandle* NXStockFont(int index)
     return f;
 }
 
+NXFontHandle* NXDeviceFont(NXDCHandle* d)
+{
+    NXFontHandle* f = d->st.font ? d->st.font : NXStockFont(SYSTEM_FONT);
+    if (!f || !NXScaled(d->st))
+        return f;
+    LOGFONT lf = f->lf;
+    // Heights scale along y, widths along x; the sign (cell or character height) stays.
+    auto scaleY = [&](LONG v) { return v < 0 ? -std::max(1, NXLengthToDeviceY(d->st, (int)-v)) : (v > 0 ? std::max(1, NXLengthToDeviceY(d->st, (int)v)) : 0); };
+    lf.lfHeight = scaleY(lf.lfHeight);
+    lf.lfWidth = lf.lfWidth > 0 ? std::max(1, NXLengthToDeviceX(d->st, (int)lf.lfWidth)) : lf.lfWidth;
+    if (f->lf.lfHeight == 0)
+        lf.lfHeight = std::max(1, NXLengthToDeviceY(d->st, 16));
+    if (f->scaled && f->scaled->lf.lfHeight == lf.lfHeight && f->scaled->lf.lfWidth == lf.lfWidth)
+        return f->scaled.get();
+    auto g = std::make_unique<NXFontHandle>();
+    g->type = OBJ_FONT;
+    g->lf = lf;
+    NXInitFont(g.get());
+    f->scaled = std::move(g);
+    return f->scaled.get();
+}
+
 // ============================================================================
 // Text output
 // ============================================================================
@@ -326,19 +360,31 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text
         rc = &norm;
     }
     if (rc && (options & ETO_OPAQUE) && rc->right > rc->left && rc->bottom > rc->top)
-        NXFillDeviceRect(d,
-                         QRect(QPoint(rc->left + d->st.org.x, rc->top + d->st.org.y),
-                               QPoint(rc->right - 1 + d->st.org.x, rc->bottom - 1 + d->st.org.y)),
-                         d->st.bkColour, R2_COPYPEN);
+        NXFillDeviceRect(d, NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom), d->st.bkColour,
+                         R2_COPYPEN);
     if (rc && (options & ETO_CLIPPED)) {
-        QRect cr(QPoint(rc->left + d->st.org.x, rc->top + d->st.org.y),
-                 QPoint(rc->right - 1 + d->st.org.x, rc->bottom - 1 + d->st.org.y));
+        QRect cr = NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom);
         d->st.clip = d->st.hasClip ? (d->st.clip & cr) : QRegion(cr);
         d->st.hasClip = true;
     }
+    // Character spacings move to device pixels without adding up rounding errors.
+    std::vector<INT> ddx;
+    if (dx && NXScaled(d->st)) {
+        long long sum = 0;
+        int prev = 0;
+        for (UINT i = 0; i < len; ++i) {
+            sum += dx[i];
+            int at = NXLengthToDeviceX(d->st, (int)std::clamp<long long>(sum, INT_MIN / 2, INT_MAX / 2));
+            ddx.push_back(at - prev);
+            prev = at;
+        }
+        dx = ddx.data();
+    }
     int adv = 0;
     bool opaque = d->st.bkMode == OPAQUE && !(rc && (options & ETO_OPAQUE));
-    drawLine(d, x + d->st.org.x, y + d->st.org.y, d->st.textAlign, s, dx, opaque, &adv);
+    QPoint at = NXToDevice(d->st, x, y);
+    drawLine(d, at.x(), at.y(), d->st.textAlign, s, dx, opaque, &adv);
+    adv = toLogicalX(d, adv);
     d->st.hasClip = saved.hasClip;
     d->st.clip = saved.clip;
     if (updateCP) {
@@ -366,8 +412,8 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int len, SIZE* size)
         return FALSE;
     NXFontHandle* f = fontOf(d);
     QFontMetrics fm(f->font);
-    size->cx = fm.horizontalAdvance(NXFontText(f, text, len));
-    size->cy = f->ascent + f->descent;
+    size->cx = toLogicalX(d, fm.horizontalAdvance(NXFontText(f, text, len)));
+    size->cy = toLogicalY(d, f->ascent + f->descent);
     return TRUE;
 }
 
@@ -383,13 +429,13 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
         return FALSE;
     NXFontHandle* f = fontOf(d);
     std::memset(tm, 0, sizeof *tm);
-    tm->tmHeight = f->ascent + f->descent;
-    tm->tmAscent = f->ascent;
-    tm->tmDescent = f->descent;
-    tm->tmInternalLeading = f->internalLeading;
-    tm->tmExternalLeading = f->externalLeading;
-    tm->tmAveCharWidth = f->aveWidth;
-    tm->tmMaxCharWidth = f->maxWidth;
+    tm->tmAscent = toLogicalY(d, f->ascent);
+    tm->tmDescent = toLogicalY(d, f->descent);
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = toLogicalY(d, f->internalLeading);
+    tm->tmExternalLeading = toLogicalY(d, f->externalLeading);
+    tm->tmAveCharWidth = toLogicalX(d, f->aveWidth);
+    tm->tmMaxCharWidth = toLogicalX(d, f->maxWidth);
     tm->tmWeight = f->lf.lfWeight <= 0 ? FW_NORMAL : f->lf.lfWeight;
     tm->tmDigitizedAspectX = 96;
     tm->tmDigitizedAspectY = 96;
@@ -435,7 +481,7 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths)
     for (UINT c = first; c <= last; ++c) {
         char ch = (char)(unsigned char)c;
         QString s = c < 256 ? NXFontText(f, &ch, 1) : QString(QChar((char16_t)c));
-        widths[c - first] = fm.horizontalAdvance(s);
+        widths[c - first] = toLogicalX(d, fm.horizontalAdvance(s));
     }
     return TRUE;
 }
@@ -476,7 +522,9 @@ int DrawText(HDC hdc, LPCSTR text, int len, RECT* rc, UINT format)
         s = t;
     }
     int lineH = f->ascent + f->descent + ((format & DT_EXTERNALLEADING) ? f->externalLeading : 0);
-    int boxW = rc->right - rc->left;
+    // Laid out in device pixels: the box is mapped first.
+    QPoint c0 = NXToDevice(d->st, rc->left, rc->top), c1 = NXToDevice(d->st, rc->right, rc->bottom);
+    int boxW = c1.x() - c0.x();
     std::vector<QString> lines;
     if (format & DT_SINGLELINE) {
         QString one = s;
@@ -517,35 +565,64 @@ int DrawText(HDC hdc, LPCSTR text, int len, RECT* rc, UINT format)
     int total = lineH * (int)lines.size();
     if (format & DT_CALCRECT) {
         if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK) || maxW > boxW)
-            rc->right = rc->left + maxW;
-        rc->bottom = rc->top + total;
-        return total;
+            rc->right = rc->left + toLogicalX(d, maxW);
+        rc->bottom = rc->top + toLogicalY(d, total);
+        return toLogicalY(d, total);
     }
-    int y0 = rc->top;
+    int top = c0.y(), bottom = c1.y();
+    int y0 = top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)
-            y0 = rc->top + (rc->bottom - rc->top - lineH) / 2;
+            y0 = top + (bottom - top - lineH) / 2;
         else if (format & DT_BOTTOM)
-            y0 = rc->bottom - lineH;
+            y0 = bottom - lineH;
     }
     NXDCState saved = d->st;
     if (!(format & DT_NOCLIP)) {
-        QRect cr(rc->left + d->st.org.x, rc->top + d->st.org.y, std::max(0, boxW), std::max(0, rc->bottom - rc->top));
+        QRect cr(c0.x(), top, std::max(0, boxW), std::max(0, bottom - top));
         d->st.clip = d->st.hasClip ? (d->st.clip & cr) : QRegion(cr);
         d->st.hasClip = true;
     }
     int y = y0;
     for (const QString& l : lines) {
         int w = fm.horizontalAdvance(l);
-        int x = rc->left;
+        int x = c0.x();
         if (format & DT_CENTER)
-            x = rc->left + (boxW - w) / 2;
+            x = c0.x() + (boxW - w) / 2;
         else if (format & DT_RIGHT)
-            x = rc->right - w;
-        drawLine(d, x + d->st.org.x, y + d->st.org.y, TA_LEFT | TA_TOP, l, nullptr, d->st.bkMode == OPAQUE, nullptr);
+            x = c1.x() - w;
+        drawLine(d, x, y, TA_LEFT | TA_TOP, l, nullptr, d->st.bkMode == OPAQUE, nullptr);
         y += lineH;
     }
     d->st.hasClip = saved.hasClip;
     d->st.clip = saved.clip;
-    return y0 - rc->top + total;
+    return toLogicalY(d, y0 - top + total);
+}
+
+BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM lData, WPARAM wData, int x, int y, int, int, UINT flags)
+{
+    NXDCHandle* d = NXDc(hdc);
+    const UINT kind = flags & 0x000F;
+    const auto* text = reinterpret_cast<const char*>(lData);
+    if (!d || !text || (kind != DST_TEXT && kind != DST_PREFIXTEXT))
+        return FALSE;
+    const int len = wData ? (int)std::min<WPARAM>(wData, 0x7FFFFFF) : (int)std::strlen(text);
+    const COLORREF oldText = d->st.textColour;
+    const int oldMode = d->st.bkMode;
+    d->st.bkMode = TRANSPARENT;
+    auto drawAt = [&](int px, int py, COLORREF colour) {
+        d->st.textColour = colour;
+        RECT r{px, py, px + 0x3FFFFFF, py + 0x3FFFFFF};
+        DrawText(hdc, text, len, &r,
+                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP | (kind == DST_TEXT ? DT_NOPREFIX : 0));
+    };
+    if (flags & DSS_DISABLED) {
+        drawAt(x + 1, y + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        drawAt(x, y, GetSysColor(COLOR_BTNSHADOW));
+    } else {
+        drawAt(x, y, oldText);
+    }
+    d->st.textColour = oldText;
+    d->st.bkMode = oldMode;
+    return TRUE;
 }

@@ -1833,7 +1833,7 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     static NXIconHandle arrow{Qt::ArrowCursor}, ibeam{Qt::IBeamCursor}, wait{Qt::WaitCursor},
         cross{Qt::CrossCursor}, up{Qt::UpArrowCursor}, sizeall{Qt::SizeAllCursor}, nwse{Qt::SizeFDiagCursor},
         nesw{Qt::SizeBDiagCursor}, we{Qt::SizeHorCursor}, ns{Qt::SizeVerCursor}, no{Qt::ForbiddenCursor},
-        busy{Qt::BusyCursor}, hand{Qt::PointingHandCursor};
+        busy{Qt::BusyCursor}, hand{Qt::PointingHandCursor}, help{Qt::WhatsThisCursor};
     if (name == IDC_ARROW) return &arrow;
     if (name == IDC_IBEAM) return &ibeam;
     if (name == IDC_WAIT) return &wait;
@@ -1847,6 +1847,7 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     if (name == IDC_NO) return &no;
     if (name == IDC_APPSTARTING) return &busy;
     if (name == IDC_HAND) return &hand;
+    if (name == IDC_HELP) return &help;
     return &arrow;   // cursors from resources show as the arrow
 }
 

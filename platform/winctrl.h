@@ -316,3 +316,53 @@ struct TCITEM {
     int iImage;
     LPARAM lParam;
 };
+
+// ---- tool tips ------------------------------------------------------------------------------------
+// A tip window for the tools (controls or rectangles of a window) registered on it. The
+// program relays its mouse messages (TTM_RELAYEVENT); resting on a tool for the initial
+// delay (500 ms unless set) shows the tip below the pointer, leaving the tool or pressing a
+// button hides it. A tool's text may be given later: with LPSTR_TEXTCALLBACK the tool's
+// window (TOOLINFO::hwnd) is asked with WM_NOTIFY TTN_NEEDTEXT each time the tip shows;
+// the answer is lpszText (a string, szText, or a string id of hinst), and an empty answer
+// shows nothing. An inactive tip (TTM_ACTIVATE FALSE) never shows.
+#define TOOLTIPS_CLASS "tooltips_class32"
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_SUBCLASS 0x0010
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_ADDTOOL (WM_USER + 4)
+#define TTM_DELTOOL (WM_USER + 5)
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_POP (WM_USER + 28)
+#define TTM_POPUP (WM_USER + 34)   // shows the tip of the tool under the pointer now
+#define TTDT_AUTOMATIC 0
+#define TTDT_INITIAL 3
+#define TTN_NEEDTEXT (0U - 520U)
+#define LPSTR_TEXTCALLBACK ((LPSTR)(intptr_t)-1)
+
+struct TOOLINFO {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;        // the window that gets TTN_NEEDTEXT (and, without TTF_IDISHWND, holds rect)
+    UINT_PTR uId;     // the tool's window with TTF_IDISHWND, else the tool's id
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+};
+typedef TOOLINFO* LPTOOLINFO;
+
+struct TOOLTIPTEXT {
+    NMHDR hdr;        // idFrom: the tool's uId
+    LPSTR lpszText;   // points at szText when asked
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+typedef TOOLTIPTEXT* LPTOOLTIPTEXT;
+typedef TOOLTIPTEXT NMTTDISPINFO;

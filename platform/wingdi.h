@@ -407,7 +407,11 @@ HPEN CreatePen(int style, int width, COLORREF colour);
 HPEN CreatePenIndirect(const LOGPEN* lp);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
-HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);   // BS_PATTERN: lbHatch is the HBITMAP
+// A brush tiling a bitmap (up to 1024 x 1024, copied now) from the DC's brush origin. A
+// monochrome bitmap's 0 bits draw in the DC's text colour and its 1 bits in its
+// background colour, as it is when the brush is used.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
@@ -434,7 +438,13 @@ int GetROP2(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
-// Pixel mapping only (MM_TEXT): other modes are refused with 0; origins translate.
+// Mapping modes: MM_TEXT (pixels, origins translate), MM_ISOTROPIC and MM_ANISOTROPIC
+// (origins and extents: device = (logical - window origin) x viewport extent / window
+// extent + viewport origin, rounded to the nearest pixel). The metric modes (MM_LOMETRIC
+// ...) are refused with 0. Every drawing call maps its coordinates, pen widths (width 0
+// stays one pixel), font heights and widths, clip rectangles and blit boxes; text
+// measurements come back in logical units. Extents are ignored in MM_TEXT; MM_ISOTROPIC
+// shrinks the viewport extent on one side so that units stay square.
 int SetMapMode(HDC hdc, int mode);
 int GetMapMode(HDC hdc);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
@@ -445,6 +455,10 @@ BOOL DPtoLP(HDC hdc, POINT* pts, int count);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetViewportOrgEx(HDC hdc, POINT* org);
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old);
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old);     // FALSE for a zero side
+BOOL GetWindowExtEx(HDC hdc, SIZE* size);
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old);
+BOOL GetViewportExtEx(HDC hdc, SIZE* size);
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old);
 
 // ---- lines and shapes -----------------------------------------------------------------------------
@@ -549,6 +563,102 @@ UINT GetSystemPaletteUse(HDC hdc);
 UINT SetSystemPaletteUse(HDC hdc, UINT use);
 #define SYSPAL_STATIC 1
 #define SYSPAL_NOSTATIC 2
+
+// ---- DrawState ----------------------------------------------------------------------------------------
+#define DST_COMPLEX 0x0000
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_ICON 0x0003
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_UNION 0x0010
+#define DSS_DISABLED 0x0020
+#define DSS_MONO 0x0080
+#define DSS_RIGHT 0x8000
+typedef BOOL (*DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
+// Text kinds only (DST_TEXT, DST_PREFIXTEXT with '&' prefixes; lData the text, wData its
+// length or 0 up to the terminator), drawn with a transparent background from (x, y) as
+// the cell's top-left: DSS_NORMAL in the text colour, DSS_DISABLED embossed (the button
+// highlight colour one pixel down and right, the button shadow colour on top). The DC's
+// colours and modes are left as they were. Other kinds are refused (FALSE).
+BOOL DrawState(HDC hdc, HBRUSH hbr, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
+               UINT flags);
+
+// ---- printing ---------------------------------------------------------------------------------------
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE 0x00000002L
+#define DM_COPIES 0x00000100L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMPAPER_A4 9
+
+// A printer's settings: the 156-byte layout that code copies as a block (plus
+// dmDriverExtra private bytes, none here).
+struct DEVMODE {
+    BYTE dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength;   // tenths of a millimetre
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    BYTE dmFormName[CCHFORMNAME];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODE) == 156, "DEVMODE is copied as a 156-byte block");
+typedef DEVMODE DEVMODEA;
+typedef DEVMODE* LPDEVMODE;
+
+struct DOCINFO {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;     // a file to print to (PDF), or NULL for the printer
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFO DOCINFOA;
+
+#define SP_ERROR (-1)
+
+// Printer DCs come from the print dialog (CPrintDialog); the page is drawn on a raster
+// at the printer DC's LOGPIXELSX and goes to the printer (or PDF file) at EndPage.
+// StartDoc returns a job number > 0, or SP_ERROR; the others a value > 0, or SP_ERROR.
+int StartDoc(HDC hdc, const DOCINFO* di);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+// Applies the orientation and paper of `dm` to a printer DC (between pages); the DC
+// itself when it was done, NULL for other DCs or while a page is open.
+HDC ResetDC(HDC hdc, const DEVMODE* dm);
 
 // Display depth the screen reports (GetDeviceCaps BITSPIXEL, compatible bitmaps):
 // 32 by default; tests set 8 or 16.

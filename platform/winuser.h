@@ -69,6 +69,7 @@
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEFIRST 0x0200
 #define WM_MOUSEMOVE 0x0200
+#define WM_NCMOUSEMOVE 0x00A0
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
@@ -431,6 +432,7 @@
 #define IDC_NO ((LPCSTR)(uintptr_t)32648)
 #define IDC_APPSTARTING ((LPCSTR)(uintptr_t)32650)
 #define IDC_HAND ((LPCSTR)(uintptr_t)32649)
+#define IDC_HELP ((LPCSTR)(uintptr_t)32651)
 #define IDI_APPLICATION ((LPCSTR)(uintptr_t)32512)
 
 // ---- structures -----------------------------------------------------------------
@@ -496,7 +498,7 @@ struct MINMAXINFO {
 
 struct NMHDR {
     HWND hwndFrom;
-    UINT idFrom;
+    UINT_PTR idFrom;   // wide enough for a window handle (tool tips name tools by window)
     UINT code;
 };
 typedef NMHDR* LPNMHDR;

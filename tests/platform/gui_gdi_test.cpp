@@ -735,8 +735,9 @@ TEST(GuiGdi, OriginsTranslateLogicalCoordinates)
     POINT org;
     GetViewportOrgEx(c.dc, &org);
     EXPECT_EQ(org.x, 0);
-    EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), 0);   // scaling modes are not offered
-    EXPECT_EQ(SetMapMode(c.dc, MM_TEXT), MM_TEXT);
+    EXPECT_EQ(SetMapMode(c.dc, MM_LOMETRIC), 0);   // the metric modes are not offered
+    EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), MM_TEXT);
+    EXPECT_EQ(SetMapMode(c.dc, MM_TEXT), MM_ANISOTROPIC);
 }
 
 TEST(GuiGdi, FrameworkRectangleHelpers)

@@ -1,0 +1,502 @@
+// Printing: printer DCs over the toolkit's printer (a CUPS printer or a PDF file), the
+// print dialog, and the view's print run.
+#include "platform/doc_print.h"
+#include "platform/gui_internal.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+// The choice of a print dialog, from which its printer DCs are made.
+struct NXPrinterSettings {
+    std::string printerName;   // empty: the desktop's default printer
+    std::string outputFile;    // non-empty: a PDF file instead of a printer
+    int dpi = 300;
+};
+
+namespace {
+constexpr double kPdfMarginMm = 5.0;
+
+// Page size and orientation of a DEVMODE, with the margins of a PDF file.
+void applyDevMode(QPrinter& p, const DEVMODE& dm, bool pdf)
+{
+    QPageSize size(dm.dmPaperSize == DMPAPER_LETTER ? QPageSize::Letter : QPageSize::A4);
+    if (pdf || (dm.dmFields & DM_PAPERSIZE))
+        p.setPageSize(size);
+    p.setPageOrientation(dm.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (pdf)
+        p.setPageMargins(QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter);
+}
+
+void configure(QPrinter& p, const NXPrinterSettings& s, const DEVMODE& dm)
+{
+    p.setFullPage(false);
+    p.setResolution(s.dpi);
+    const bool pdf = !s.outputFile.empty();
+    if (pdf) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromLocal8Bit(s.outputFile.c_str()));
+    } else {
+        p.setOutputFormat(QPrinter::NativeFormat);
+        if (!s.printerName.empty())
+            p.setPrinterName(QString::fromLocal8Bit(s.printerName.c_str()));
+    }
+    applyDevMode(p, dm, pdf);
+    p.setCopyCount(std::max<int>(1, dm.dmCopies));
+}
+
+void defaultDevMode(DEVMODE& dm)
+{
+    std::memset(&dm, 0, sizeof dm);
+    dm.dmSpecVersion = 0x0400;
+    dm.dmSize = sizeof(DEVMODE);
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    dm.dmOrientation = DMORIENT_PORTRAIT;
+    dm.dmPaperSize = DMPAPER_A4;
+    dm.dmCopies = 1;
+}
+} // namespace
+
+// ============================================================================
+// Printer DCs
+// ============================================================================
+struct NXPrintJob {
+    std::unique_ptr<QPrinter> printer;
+    NXPrinterSettings settings;
+    bool pdf = false;
+    std::unique_ptr<QPainter> painter;   // open from the first page to EndDoc
+    bool docStarted = false;
+    bool pageOpen = false;
+    int pagesDone = 0;
+    QImage page;                         // the page being drawn
+    NXSurface surface;
+
+    int dpi() const { return settings.dpi; }
+    QRectF paintInches() const { return printer->pageLayout().paintRect(QPageLayout::Inch); }
+    QRectF fullInches() const { return printer->pageLayout().fullRect(QPageLayout::Inch); }
+    int px(double inches) const { return (int)std::lround(inches * dpi()); }
+};
+
+namespace {
+NXPrintJob* jobOf(HDC hdc)
+{
+    NXDCHandle* d = NXDc(hdc);
+    return (d && d->kind == NXDCHandle::Printer) ? d->print : nullptr;
+}
+
+HDC makePrinterDC(const NXPrinterSettings& s, const DEVMODE& dm)
+{
+    NXEnsureApplication();
+    auto job = std::make_unique<NXPrintJob>();
+    job->settings = s;
+    job->pdf = !s.outputFile.empty();
+    job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    configure(*job->printer, s, dm);
+    if (!job->pdf && !job->printer->isValid())
+        return nullptr;
+    HDC h = NXNewDC(NXDCHandle::Printer);
+    NXDc(h)->print = job.release();
+    return h;
+}
+} // namespace
+
+NXSurface* NXPrinterSurface(NXDCHandle* d)
+{
+    NXPrintJob* j = d->print;
+    return (j && j->pageOpen) ? &j->surface : nullptr;
+}
+
+void NXFreePrintJob(NXDCHandle* d)
+{
+    NXPrintJob* j = d->print;
+    d->print = nullptr;
+    if (j && j->painter && j->painter->isActive())
+        j->printer->abort();
+    delete j;
+}
+
+int NXPrinterDeviceCaps(NXDCHandle* d, int index)
+{
+    NXPrintJob* j = d->print;
+    if (!j)
+        return 0;
+    const QRectF paint = j->paintInches(), full = j->fullInches();
+    switch (index) {
+    case DRIVERVERSION: return 0x400;
+    case TECHNOLOGY: return DT_RASPRINTER;
+    case HORZRES: return j->px(paint.width());
+    case VERTRES: return j->px(paint.height());
+    case HORZSIZE: return (int)std::lround(paint.width() * 25.4);
+    case VERTSIZE: return (int)std::lround(paint.height() * 25.4);
+    case LOGPIXELSX: case LOGPIXELSY: return j->dpi();
+    case PHYSICALWIDTH: return j->px(full.width());
+    case PHYSICALHEIGHT: return j->px(full.height());
+    case PHYSICALOFFSETX: return j->px(paint.left());
+    case PHYSICALOFFSETY: return j->px(paint.top());
+    case BITSPIXEL: return 24;
+    case PLANES: return 1;
+    case NUMBRUSHES: case NUMPENS: case NUMCOLORS: return -1;
+    case ASPECTX: case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case COLORRES: return 24;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    default: return 0;
+    }
+}
+
+int StartDoc(HDC hdc, const DOCINFO* di)
+{
+    NXPrintJob* j = jobOf(hdc);
+    if (!j || j->docStarted)
+        return SP_ERROR;
+    if (di && di->lpszDocName)
+        j->printer->setDocName(QString::fromLocal8Bit(di->lpszDocName));
+    if (di && di->lpszOutput && *di->lpszOutput) {
+        j->printer->setOutputFormat(QPrinter::PdfFormat);
+        j->printer->setOutputFileName(QString::fromLocal8Bit(di->lpszOutput));
+        j->pdf = true;
+    }
+    // The toolkit's job opens with the first page, so that the page set by ResetDC
+    // after StartDoc is the first page's.
+    j->docStarted = true;
+    j->pagesDone = 0;
+    return 1;
+}
+
+int StartPage(HDC hdc)
+{
+    NXPrintJob* j = jobOf(hdc);
+    if (!j || !j->docStarted || j->pageOpen)
+        return SP_ERROR;
+    if (!j->painter) {
+        j->painter = std::make_unique<QPainter>();
+        if (!j->painter->begin(j->printer.get())) {
+            j->painter.reset();
+            return SP_ERROR;
+        }
+    } else if (!j->printer->newPage()) {
+        return SP_ERROR;
+    }
+    const QRectF paint = j->paintInches();
+    const int w = std::clamp(j->px(paint.width()), 1, 20000), h = std::clamp(j->px(paint.height()), 1, 20000);
+    j->page = QImage(w, h, QImage::Format_RGB32);
+    if (j->page.isNull())
+        return SP_ERROR;
+    j->page.fill(Qt::white);
+    NXSurface& s = j->surface;
+    s.top = j->page.bits();
+    s.pitch = j->page.bytesPerLine();
+    s.w = w;
+    s.h = h;
+    s.fmt = NXFmt::Bgrx32;
+    j->pageOpen = true;
+    return 1;
+}
+
+int EndPage(HDC hdc)
+{
+    NXPrintJob* j = jobOf(hdc);
+    if (!j || !j->pageOpen)
+        return SP_ERROR;
+    // The raster covers the printable area, whose top-left is the painter's origin.
+    const QRectF target(0, 0, j->printer->width(), j->printer->height());
+    j->painter->drawImage(target, j->page);
+    j->page = QImage();
+    j->surface = NXSurface();
+    j->pageOpen = false;
+    j->pagesDone++;
+    return 1;
+}
+
+int EndDoc(HDC hdc)
+{
+    NXPrintJob* j = jobOf(hdc);
+    if (!j || !j->docStarted)
+        return SP_ERROR;
+    if (j->pageOpen)
+        EndPage(hdc);
+    bool ok = true;
+    if (j->painter)
+        ok = j->painter->end();
+    j->painter.reset();
+    j->docStarted = false;
+    return ok ? 1 : SP_ERROR;
+}
+
+int AbortDoc(HDC hdc)
+{
+    NXPrintJob* j = jobOf(hdc);
+    if (!j)
+        return SP_ERROR;
+    if (j->painter && j->painter->isActive())
+        j->printer->abort();
+    j->painter.reset();
+    j->page = QImage();
+    j->surface = NXSurface();
+    j->pageOpen = false;
+    j->docStarted = false;
+    return 1;
+}
+
+HDC ResetDC(HDC hdc, const DEVMODE* dm)
+{
+    NXPrintJob* j = jobOf(hdc);
+    if (!j || !dm || j->pageOpen)
+        return nullptr;
+    applyDevMode(*j->printer, *dm, j->pdf);
+    return hdc;
+}
+
+// ============================================================================
+// Print dialog
+// ============================================================================
+namespace {
+NXPrintDialogHook g_printHook = nullptr;
+}
+
+NXPrintDialogHook NXSetPrintDialogHook(NXPrintDialogHook hook)
+{
+    NXPrintDialogHook old = g_printHook;
+    g_printHook = hook;
+    return old;
+}
+
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
+    : m_bPrintSetupOnly(bPrintSetupOnly), m_pParentWnd(pParentWnd), m_nx(new NXPrinterSettings)
+{
+    m_pd.Flags = dwFlags | PD_RETURNDC;
+    m_pd.hwndOwner = NXSafeHwnd(pParentWnd);
+    m_pd.nMinPage = 1;
+    m_pd.nMaxPage = 0xFFFF;
+    m_pd.hDevMode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODE));
+    if (auto* dm = static_cast<DEVMODE*>(GlobalLock(m_pd.hDevMode))) {
+        defaultDevMode(*dm);
+        GlobalUnlock(m_pd.hDevMode);
+    }
+}
+
+CPrintDialog::~CPrintDialog()
+{
+    if (m_pd.hDevMode)
+        GlobalFree(m_pd.hDevMode);
+    delete m_nx;
+}
+
+DEVMODE* CPrintDialog::GetDevMode() const
+{
+    return m_pd.hDevMode ? static_cast<DEVMODE*>(GlobalLock(m_pd.hDevMode)) : nullptr;
+}
+
+void CPrintDialog::NXSetOutputFile(LPCSTR path)
+{
+    m_nx->outputFile = path ? path : "";
+}
+
+void CPrintDialog::NXSetPrinterName(LPCSTR name)
+{
+    m_nx->printerName = name ? name : "";
+}
+
+void CPrintDialog::NXSetResolution(int dotsPerInch)
+{
+    m_nx->dpi = std::clamp(dotsPerInch, 36, 1200);
+}
+
+CString CPrintDialog::GetDeviceName() const
+{
+    if (!m_nx->outputFile.empty())
+        return CString("PDF");
+    if (!m_nx->printerName.empty())
+        return CString(m_nx->printerName.c_str());
+    NXEnsureApplication();
+    return CString(QPrinterInfo::defaultPrinterName().toLocal8Bit().constData());
+}
+
+HDC CPrintDialog::CreatePrinterDC()
+{
+    if (m_pd.hDC) {
+        ::DeleteDC(m_pd.hDC);
+        m_pd.hDC = nullptr;
+    }
+    DEVMODE dm;
+    defaultDevMode(dm);
+    if (const DEVMODE* cur = GetDevMode()) {
+        dm = *cur;
+        GlobalUnlock(m_pd.hDevMode);
+    }
+    m_pd.hDC = makePrinterDC(*m_nx, dm);
+    return m_pd.hDC;
+}
+
+int CPrintDialog::DoModal()
+{
+    int r;
+    if (g_printHook) {
+        r = g_printHook(this);
+    } else {
+        NXEnsureApplication();
+        QPrinter printer(QPrinter::HighResolution);
+        DEVMODE dm;
+        defaultDevMode(dm);
+        if (const DEVMODE* cur = GetDevMode()) {
+            dm = *cur;
+            GlobalUnlock(m_pd.hDevMode);
+        }
+        configure(printer, *m_nx, dm);
+        QPrintDialog dialog(&printer);
+        dialog.setMinMax(m_pd.nMinPage, std::max(m_pd.nMinPage, m_pd.nMaxPage));
+        QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                            QAbstractPrintDialog::PrintShowPageSize;
+        if (!(m_pd.Flags & PD_NOPAGENUMS))
+            options |= QAbstractPrintDialog::PrintPageRange;
+        if (!(m_pd.Flags & PD_NOSELECTION))
+            options |= QAbstractPrintDialog::PrintSelection;
+        dialog.setOptions(options);
+        r = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+        if (r == IDOK) {
+            m_nx->outputFile = printer.outputFormat() == QPrinter::PdfFormat
+                                   ? std::string(printer.outputFileName().toLocal8Bit().constData())
+                                   : std::string();
+            m_nx->printerName = printer.printerName().toLocal8Bit().constData();
+            m_pd.Flags &= ~(DWORD)(PD_PAGENUMS | PD_SELECTION);
+            if (printer.printRange() == QPrinter::PageRange) {
+                m_pd.Flags |= PD_PAGENUMS;
+                m_pd.nFromPage = (WORD)printer.fromPage();
+                m_pd.nToPage = (WORD)printer.toPage();
+            } else if (printer.printRange() == QPrinter::Selection) {
+                m_pd.Flags |= PD_SELECTION;
+            }
+            if (DEVMODE* out = GetDevMode()) {
+                out->dmOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape
+                                         ? DMORIENT_LANDSCAPE
+                                         : DMORIENT_PORTRAIT;
+                const QPageSize::PageSizeId id = printer.pageLayout().pageSize().id();
+                if (id == QPageSize::Letter || id == QPageSize::A4) {
+                    out->dmPaperSize = id == QPageSize::Letter ? DMPAPER_LETTER : DMPAPER_A4;
+                    out->dmFields |= DM_PAPERSIZE;
+                }
+                out->dmCopies = (short)std::clamp(printer.copyCount(), 1, 999);
+                GlobalUnlock(m_pd.hDevMode);
+            }
+        }
+    }
+    if (r != IDOK)
+        return IDCANCEL;
+    if (m_bPrintSetupOnly)
+        return IDOK;
+    return CreatePrinterDC() ? IDOK : IDCANCEL;
+}
+
+// ============================================================================
+// Print info and the view's print run
+// ============================================================================
+CPrintInfo::CPrintInfo()
+    : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
+{
+}
+
+CPrintInfo::~CPrintInfo()
+{
+    if (m_pPD->m_pd.hDC)
+        ::DeleteDC(m_pPD->m_pd.hDC);
+    delete m_pPD;
+}
+
+UINT CPrintInfo::GetFromPage() const
+{
+    return m_pPD->PrintRange() ? m_pPD->m_pd.nFromPage : GetMinPage();
+}
+
+UINT CPrintInfo::GetToPage() const
+{
+    return m_pPD->PrintRange() ? m_pPD->m_pd.nToPage : GetMaxPage();
+}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
+{
+    if (pInfo && pInfo->GetMaxPage() == 0xFFFF && pInfo->m_nCurPage != 1)
+        pInfo->m_bContinuePrinting = FALSE;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    if (!pInfo)
+        return FALSE;
+    CPrintDialog* pd = pInfo->m_pPD;
+    if (pInfo->m_bDirect)
+        return pd->CreatePrinterDC() != nullptr;
+    pd->m_pd.hwndOwner = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    return pd->DoModal() == IDOK && pd->m_pd.hDC != nullptr;
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info) || !info.m_pPD->m_pd.hDC)
+        return;
+    CDC dc;
+    dc.Attach(info.m_pPD->m_pd.hDC);
+    dc.m_bPrinting = TRUE;
+    char title[256] = {0};
+    if (m_pDocument == nullptr && m_hWnd)
+        ::GetWindowText(m_hWnd, title, (int)sizeof title);
+    if (!title[0])
+        std::strcpy(title, "Nimbolux");
+    DOCINFO di{sizeof(DOCINFO), title, nullptr, nullptr, 0};
+    if (dc.StartDoc(&di) == SP_ERROR) {
+        dc.Detach();
+        return;
+    }
+    OnBeginPrinting(&dc, &info);
+    bool failed = false;
+    const UINT last = info.GetToPage();
+    for (UINT page = info.GetFromPage(); page <= last && info.m_bContinuePrinting; ++page) {
+        info.m_nCurPage = page;
+        OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting)
+            break;
+        if (dc.StartPage() == SP_ERROR) {
+            failed = true;
+            break;
+        }
+        CRect r(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        dc.DPtoLP(&r);
+        info.m_rectDraw = r;
+        OnPrint(&dc, &info);
+        if (dc.EndPage() == SP_ERROR) {
+            failed = true;
+            break;
+        }
+        if (page == 0xFFFF)
+            break;
+    }
+    OnEndPrinting(&dc, &info);
+    if (failed)
+        dc.AbortDoc();
+    else
+        dc.EndDoc();
+    dc.Detach();   // the print info deletes the printer DC
+}
