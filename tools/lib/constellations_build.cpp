@@ -244,7 +244,8 @@ HipparcosPlaces ReadHipparcosPlaces(const std::string& catalogFolder)
             PatternEnd e{};
             e.dir = {r.dir[0], r.dir[1], r.dir[2]};
             std::copy(r.motion, r.motion + 3, e.motion);
-            places.emplace(r.hip, e);
+            const auto hip = r.hip;  // a copy: the packed record's field may be misaligned
+            places.emplace(hip, e);
         }
     }
     return places;
