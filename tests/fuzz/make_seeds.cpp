@@ -63,9 +63,9 @@ void StarSeeds()
         uint8_t* p = user.data() + 4 + i * kUserStarRecordSize;
         std::memcpy(p, name, std::min<size_t>(16, std::strlen(name)));
         std::memcpy(p + 16, &id, 4);
-        const int32_t lum = 3, spec = 20;
+        const int32_t lum = 3, spectral = 20;
         std::memcpy(p + 24, &lum, 4);
-        std::memcpy(p + 28, &spec, 4);
+        std::memcpy(p + 28, &spectral, 4);
         std::memcpy(p + 36, &mag, 8);
         std::memcpy(p + 76, &ra, 8);
         std::memcpy(p + 84, &dec, 8);
