@@ -1,3 +1,4 @@
+#include "ephemeris/kosmil32_integr.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
 #include "sky/colourramps.h"
@@ -417,7 +418,12 @@ TEST(SkyRamps, HsvRoundTrip)
 TEST(SkyInit, LayersAreSetUpEvenWhenIntegrationFails)
 {
     static int made = 0, closed = 0;
-    T_Sky::s_pfnInitIntegration = [] { return made++ == 1 ? nullptr : static_cast<void*>(&made); };
+    // The layers write into their record (a restart request), so hand them real ones.
+    static IntegrationRecord records[3];
+    T_Sky::s_pfnInitIntegration = [] {
+        const int k = made++;
+        return k == 1 ? nullptr : static_cast<void*>(&records[k % 3]);
+    };
     T_Sky::s_pfnCloseIntegration = [](void*) { ++closed; };
     {
         T_Sky sky;
