@@ -370,8 +370,9 @@ TEST_F(StarCatalogue, ZoneIndexMayEndAtTheLastRecordButNotPastIt)
             // with one message.
             EXPECT_EQ(layer->LoadCatalogue(), 1) << c.file << " +" << c.extra;
             ASSERT_EQ(g_reports.size(), c.loads ? 0u : 1u) << c.file << " +" << c.extra;
-            if (!c.loads)
+            if (!c.loads) {
                 EXPECT_NE(g_reports[0].find("zone index out of range at zone 241"), std::string::npos) << g_reports[0];
+            }
         } else {
             ASSERT_EQ(layer->LoadCatalogue(), 1);
             EXPECT_EQ(layer->OpenHipFile(), c.loads ? 1 : 0) << c.file << " +" << c.extra;
