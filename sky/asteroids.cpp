@@ -80,15 +80,6 @@ bool AsteroidPassesFilters(const SmallBodyElementRecord& r, const AsteroidsBlock
 
 T_Asteroids::~T_Asteroids() = default;
 
-void T_Asteroids::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
-{
-    T_SmallBodyLayer::Init(orbits, space, integration);
-    if (Record())
-        Record()->m_restart = 1;
-    m_heldId = -1;
-    m_integratedId = -1;
-}
-
 int16_t T_Asteroids::LoadCatalogue()
 {
     if (!m_loaded) {
@@ -164,13 +155,6 @@ void T_Asteroids::LimitTimeStep(const AsteroidsBlock& s, double* timeStep) const
     if (timeStep && Record() && s.m_asteroidsOn && s.m_showSelectedAsteroid && s.m_asteroidPreciseOrbit &&
         s.m_asteroidIntegratorStep)
         *timeStep = RecordStep(Record());
-}
-
-void T_Asteroids::ForgetSelection()
-{
-    m_heldId = -1;
-    m_integratedId = -1;
-    T_SmallBodyLayer::ForgetSelection();
 }
 
 int16_t T_Asteroids::IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3],

@@ -26,13 +26,9 @@ int AsteroidGroupSwitch(const SmallBodyElementRecord& r, bool earthCrossingOn);
 // group, diameter and eccentricity filters.
 bool AsteroidPassesFilters(const SmallBodyElementRecord& r, const AsteroidsBlock& s);
 
-class T_Asteroids : public T_SmallBodyLayer {
+class T_Asteroids : public T_IntegratedSmallBodyLayer {
 public:
     ~T_Asteroids() override;
-
-    // Keeps the links, marks the integration record for a restart and forgets the
-    // held and integrated asteroids.
-    void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
 
     // Loads the element records (and the names once); 1 when both are loaded. A file
     // that is missing, not a whole number of records or longer than 32767 records is
@@ -56,8 +52,6 @@ public:
     // With the selected asteroid shown, its precise orbit and the integrator-step
     // switch on, the document's time step becomes the integration's step.
     void LimitTimeStep(const AsteroidsBlock& s, double* timeStep) const;
-    // The next request reads the description again and restarts the integration.
-    void ForgetSelection();
 
     // The frame step: queues one item per asteroid seen, places labels and puts the
     // selected asteroid's orbit into the orbit map. Draws nothing itself.
@@ -73,7 +67,6 @@ public:
 
 private:
     bool SelectedAndIntegrated(int32_t id) const;
-    IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
 
     std::vector<SmallBodyElementRecord> m_elements;
     std::vector<AsteroidNameRecord> m_names;
@@ -82,7 +75,5 @@ private:
     size_t m_knownCount = 0;          // records of AST_SPH.DAT, kept when the block is freed
     bool m_reportedDescription = false;
     const AsteroidsBlock* m_block = nullptr;
-    int32_t m_heldId = -1;
-    int32_t m_integratedId = -1;
     AsteroidDescription m_held{};
 };

@@ -79,15 +79,6 @@ bool CometPassesFilters(const SmallBodyElementRecord& rec, const CometsBlock& s)
 
 T_Comets::~T_Comets() = default;
 
-void T_Comets::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
-{
-    T_SmallBodyLayer::Init(orbits, space, integration);
-    if (Record())
-        Record()->m_restart = 1;
-    m_heldId = -1;
-    m_integratedId = -1;
-}
-
 int16_t T_Comets::LoadCatalogue()
 {
     if (!m_loaded) {
@@ -215,13 +206,6 @@ int16_t T_Comets::SelectForIntegration(int32_t id)
         Record(), kIntegrationComet, id, [this](int32_t k, CometDescription* d) { return GetDescription(k, d); },
         [](const CometDescription& d) { return ElementsOf(d, GetPlanetGravity(10)); }, m_eclToEqu, m_held, m_heldId,
         m_integratedId);
-}
-
-void T_Comets::ForgetSelection()
-{
-    m_heldId = -1;
-    m_integratedId = -1;
-    T_SmallBodyLayer::ForgetSelection();
 }
 
 int16_t T_Comets::IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3],

@@ -22,11 +22,10 @@ bool CometPassesFilters(const SmallBodyElementRecord& rec, const CometsBlock& s)
 // The catalogue word and element-set index of the great comet.
 constexpr int kGreatCometSet = 781;
 
-class T_Comets : public T_SmallBodyLayer {
+class T_Comets : public T_IntegratedSmallBodyLayer {
 public:
     ~T_Comets() override;
 
-    void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
 
     // Loads the element sets, the name index (sorted by first set) and the
     // designations; 1 when all three are loaded. A file that breaks its rules (not whole
@@ -52,7 +51,6 @@ public:
     // time. 0 when no description is available.
     int16_t IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3], double velocity[3]);
     int16_t SelectForIntegration(int32_t id);
-    void ForgetSelection();
 
     // Keeps the time inside the held element set's validity interval while the clock
     // runs: a step that would pass its end (start, going back) is shortened to land on
@@ -77,7 +75,6 @@ public:
 
 private:
     bool SelectedAndIntegrated(int32_t id) const;
-    IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
     const CometNameEntry* EntryOf(int set) const;
 
     std::vector<SmallBodyElementRecord> m_elements;
@@ -87,7 +84,6 @@ private:
     size_t m_knownCount = 0;
     bool m_reported = false, m_reportedDescription = false;
     const CometsBlock* m_block = nullptr;
-    int32_t m_heldId = -1, m_integratedId = -1;
     CometDescription m_held{};
     double m_validStart = 0.0, m_validEnd = 5373484.0;
     char m_currentName[48] = {};

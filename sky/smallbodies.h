@@ -25,6 +25,26 @@ public:
     int m_initialised = 0;
 };
 
+struct IntegrationRecord;
+
+// An asteroid or comet layer whose selected body can be followed by integration: the
+// record it was handed and which body is held (its description read) and which is
+// integrated.
+class T_IntegratedSmallBodyLayer : public T_SmallBodyLayer {
+public:
+    // Keeps the links, marks the integration record for a restart and forgets the
+    // held and integrated bodies.
+    void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
+    // The next request reads the description again and restarts the integration.
+    void ForgetSelection();
+
+protected:
+    IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
+
+    int32_t m_heldId = -1;
+    int32_t m_integratedId = -1;
+};
+
 class T_Asteroids;
 class T_Comets;
 

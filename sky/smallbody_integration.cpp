@@ -1,6 +1,7 @@
 #include "sky/smallbody_integration.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/integrationstep.h"
+#include "sky/smallbodies.h"
 #include <cmath>
 #include <cstring>
 
@@ -109,4 +110,20 @@ void PositionFromEclipticElements(const OrbitElements& el, const Matrix3& toEqua
     const Vector3 V = Matrix3MulVector(toEquator, {v[0], v[1], v[2]});
     position[0] = P.x, position[1] = P.y, position[2] = P.z;
     velocity[0] = V.x, velocity[1] = V.y, velocity[2] = V.z;
+}
+
+void T_IntegratedSmallBodyLayer::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
+{
+    T_SmallBodyLayer::Init(orbits, space, integration);
+    if (Record())
+        Record()->m_restart = 1;
+    m_heldId = -1;
+    m_integratedId = -1;
+}
+
+void T_IntegratedSmallBodyLayer::ForgetSelection()
+{
+    m_heldId = -1;
+    m_integratedId = -1;
+    T_SmallBodyLayer::ForgetSelection();
 }
