@@ -1,3 +1,119 @@
 #include "app/skyhooks.h"
+#include "app/docstate.h"
+#include "app/mainfrm.h"
+#include "app/nx3doc.h"
+#include "app/objectinfo.h"
+#include "framework/codes.h"
+#include "framework/settingsblocks.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
+#include <cstring>
+#include <string>
 
-void SkySelectForIntegration(int32_t, int32_t, const DisplaySettings&) {}
+namespace {
+
+constexpr UINT kTimeIntervalFinished = 3246;
+constexpr UINT kAsteroidMissing = 3374;
+constexpr UINT kCometMissing = 3375;
+
+void ShowString(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    AfxMessageBox(text, MB_OK);
+}
+
+}  // namespace
+
+void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings&)
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return;
+    if (type == OBJ_ASTEROID) {
+        if (T_Asteroids* asteroids = sky->GetAsteroidsLayer())
+            asteroids->SelectForIntegration(id);
+    } else if (type == OBJ_COMET) {
+        if (T_Comets* comets = sky->GetCometsLayer())
+            comets->SelectForIntegration(id);
+    }
+}
+
+int SkyIntegratePosition(int32_t type, int32_t index, int32_t jd, double fraction, double pos[3], double vel[3])
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return 0;
+    if (type == OBJ_ASTEROID) {
+        T_Asteroids* asteroids = sky->GetAsteroidsLayer();
+        return asteroids ? asteroids->IntegratePosition(index, jd, fraction, pos, vel) : 0;
+    }
+    if (type == OBJ_COMET) {
+        T_Comets* comets = sky->GetCometsLayer();
+        return comets ? comets->IntegratePosition(index, jd, fraction, pos, vel) : 0;
+    }
+    return 0;
+}
+
+void SkyLimitTimeStep(int32_t type, const DisplaySettings& settings, int32_t& jd, double& fraction, double& step,
+                      int16_t& activity)
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return;
+    if (type == OBJ_ASTEROID) {
+        if (T_Asteroids* asteroids = sky->GetAsteroidsLayer())
+            asteroids->LimitTimeStep(*SettingsBlockView<AsteroidsBlock>(&settings.m_asteroidsOn), &step);
+    } else if (type == OBJ_COMET) {
+        T_Comets* comets = sky->GetCometsLayer();
+        if (comets &&
+            comets->LimitTimeStep(*SettingsBlockView<CometsBlock>(&settings.m_cometsOn), &jd, &fraction, &step,
+                                  &activity))
+            ShowString(kTimeIntervalFinished);
+    }
+}
+
+void SwitchOffSelectedBody(DocumentState& doc, int32_t type)
+{
+    DisplaySettings& s = doc.m_display;
+    int16_t& field = type == OBJ_COMET ? s.m_showSelectedComet : s.m_showSelectedAsteroid;
+    if (field == 0)
+        return;
+    // One "byte change" line a byte, as the FILTER statement replays them.
+    const size_t offset = size_t(reinterpret_cast<uint8_t*>(&field) - reinterpret_cast<uint8_t*>(&s));
+    uint8_t before[sizeof field];
+    std::memcpy(before, &field, sizeof field);
+    const int16_t off = 0;
+    uint8_t after[sizeof field];
+    std::memcpy(after, &off, sizeof off);
+    std::string text = "FILTER\n";
+    for (size_t k = 0; k < sizeof field; ++k)
+        if (before[k] != after[k])
+            text += std::to_string(offset + k) + " " + std::to_string(int(after[k]) - int(before[k])) + "\n";
+    text += ";";
+    doc.Record("%s", text.c_str());
+    field = 0;
+}
+
+void SkyUserBodyMissing(int32_t type, const void* settingsBlock)
+{
+    ShowString(type == OBJ_COMET ? kCometMissing : kAsteroidMissing);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    const auto blockOf = [type](DisplaySettings& s) -> void* {
+        return type == OBJ_COMET ? static_cast<void*>(&s.m_cometsOn) : static_cast<void*>(&s.m_asteroidsOn);
+    };
+    if (doc && (!settingsBlock || blockOf(doc->GetDisplaySettings()) == settingsBlock)) {
+        SwitchOffSelectedBody(*doc, type);
+    } else if (settingsBlock) {
+        // Settings of no open document (a preview): switched off where they are.
+        auto* block = const_cast<void*>(settingsBlock);
+        if (type == OBJ_COMET)
+            static_cast<CometsBlock*>(block)->m_showSelectedComet = 0;
+        else
+            static_cast<AsteroidsBlock*>(block)->m_showSelectedAsteroid = 0;
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (frame->m_pObjectInfoDialog && frame->m_pObjectInfoDialog->GetSafeHwnd())
+            frame->m_pObjectInfoDialog->PostMessage(WM_CLOSE);
+}

@@ -65,8 +65,21 @@ public:
     const std::vector<AsteroidNameRecord>& Names() const { return m_names; }
     bool Loaded() const { return m_loaded; }
 
+    // The user asteroid's label record, magnitude, diameter and slope (from its last
+    // description).
+    const AsteroidNameRecord& UserName() const { return m_userName; }
+
 private:
+    struct Frame;
+    struct Candidate;
     bool SelectedAndIntegrated(int32_t id) const;
+    const AsteroidsBlock* Block() const { return static_cast<const AsteroidsBlock*>(GetSettingsBlock()); }
+    int16_t GetUserDescription(int32_t id, AsteroidDescription* out);
+    // The rotation from the frame of a body's description to the J2000 equator.
+    const Matrix3& FrameOf(int32_t id) const;
+    // Places a body seen this frame (light time, magnitude, size, projection) and
+    // queues its item and label.
+    void Queue(const Frame& f, Candidate& c, SkyItemArray* items);
 
     std::vector<SmallBodyElementRecord> m_elements;
     std::vector<AsteroidNameRecord> m_names;
@@ -74,6 +87,8 @@ private:
     bool m_namesLoaded = false;
     size_t m_knownCount = 0;          // records of AST_SPH.DAT, kept when the block is freed
     bool m_reportedDescription = false;
-    const AsteroidsBlock* m_block = nullptr;
     AsteroidDescription m_held{};
+    AsteroidNameRecord m_userName{};
+    double m_userH = 0.0, m_userDiameter = 0.0, m_userG = 0.0;
+    Matrix3 m_userToEquator = Matrix3Identity();
 };

@@ -5,6 +5,7 @@
 // reload and the frame's call with its signature; it adds no item and draws nothing.
 #pragma once
 #include "sky/skylayer.h"
+#include <string>
 
 class T_SmallBodyLayer : public T_SkyLayer {
 public:
@@ -38,8 +39,18 @@ public:
     // The next request reads the description again and restarts the integration.
     void ForgetSelection();
 
+    // Called when the selected user body (type 3 comet, 4 asteroid) is not in the user
+    // catalogue, with the settings block the layer holds (null when none): the program
+    // tells the user and switches "show selected" off through the document. Nothing is
+    // done while none is set.
+    static void (*s_userBodyMissing)(int32_t objectType, const void* settingsBlock);
+    // The user catalogue file read instead of the one the settings name (tests).
+    std::string m_userFile;
+
 protected:
     IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
+    // The user catalogue file of this layer's bodies.
+    std::string UserFile(const char* name) const;
 
     int32_t m_heldId = -1;
     int32_t m_integratedId = -1;

@@ -2,6 +2,12 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/integrationstep.h"
 #include "sky/smallbodies.h"
+#include "framework/calendar.h"
+#include "framework/constants.h"
+#include "globe/globe_records.h"
+#include "sky/skyframe.h"
+#include "sky/usercatalog.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -126,4 +132,69 @@ void T_IntegratedSmallBodyLayer::ForgetSelection()
     m_heldId = -1;
     m_integratedId = -1;
     T_SmallBodyLayer::ForgetSelection();
+}
+
+void PutSmallBodyOrbit(OrbitMap& orbits, uint32_t key, const double r[3], const double v[3], double bodyRadiusKm,
+                       bool lightTime)
+{
+    const SkyViewState* view = g_pSkyViewState;
+    if (!view)
+        return;
+    const double* obs = view->m_observerState;
+    const double* obsVelocity = view->m_observerState + 3;
+    double d[3] = {r[0] - obs[0], r[1] - obs[1], r[2] - obs[2]};
+    double o[3] = {obs[0], obs[1], obs[2]};
+    if (lightTime) {
+        const double lt = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * kLightDaysPerAu;
+        for (int k = 0; k < 3; ++k)
+            o[k] = obs[k] - obsVelocity[k] * lt;
+        const double dv[3] = {v[0] - obsVelocity[0], v[1] - obsVelocity[1], v[2] - obsVelocity[2]};
+        ApplyLightTime(d, dv);
+    }
+    const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
+    const Vector3 oc = Vector3Scale(kAuKm, Matrix3MulVector(V, {o[0], o[1], o[2]}));
+
+    OrbitEntry entry{};
+    OrbitRecord& rec = entry.m_record;
+    rec.observerFromCentre[0] = oc.x;
+    rec.observerFromCentre[1] = oc.y;
+    rec.observerFromCentre[2] = oc.z;
+    for (int k = 0; k < 3; ++k)
+        rec.observerFromBody[k] = -d[k] * kAuKm;
+    auto length = [](const double x[3]) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); };
+    rec.centreDistance = length(o) * kAuKm;
+    rec.orbitRadius = length(r) * kAuKm;
+    rec.occluderDistance = length(d) * kAuKm;
+    const double mu = GetPlanetGravity(10);
+    double P[3], Q[3], W[3];
+    OrbitAxesFromState(mu, r, v, P, Q, W);
+    double semiLatus = 0, e = 0;
+    ConicFromState(mu, r, v, semiLatus, e);
+    rec.semiLatusRectum = semiLatus * kAuKm;
+    rec.eccentricity = e;
+    const double qx = P[0] * r[0] + P[1] * r[1] + P[2] * r[2];
+    const double qy = Q[0] * r[0] + Q[1] * r[1] + Q[2] * r[2];
+    const double qz = W[0] * r[0] + W[1] * r[1] + W[2] * r[2];
+    const double ql = std::sqrt(qx * qx + qy * qy + qz * qz);
+    double anomaly = ql > 0.0 ? std::acos(std::clamp(qx / ql, -1.0, 1.0)) : 0.0;
+    if (qy < 0.0)
+        anomaly = -anomaly;
+    rec.trueAnomaly = anomaly;
+    rec.viewWidth = 2.0 * view->m_fieldOfView;
+    rec.bodyRadius = bodyRadiusKm;
+    double yaw, pitch, roll;
+    Matrix3ToAngles(V, yaw, pitch, roll);
+    const Matrix3 F = Matrix3FromAngles(yaw + kPi, -(pitch + kPi), roll);
+    const Matrix3 axes = Matrix3Make(P[0], P[1], P[2], Q[0], Q[1], Q[2], W[0], W[1], W[2]);
+    Matrix3ToArray(Matrix3Transpose(Matrix3Mul(F, Matrix3Transpose(axes))), rec.orbitMatrix);
+    rec.colour = 0;
+    rec.magnification = 1;
+    orbits[key] = entry;
+}
+
+void (*T_IntegratedSmallBodyLayer::s_userBodyMissing)(int32_t, const void*) = nullptr;
+
+std::string T_IntegratedSmallBodyLayer::UserFile(const char* name) const
+{
+    return m_userFile.empty() ? UserCatalogFilePath(name) : m_userFile;
 }
