@@ -138,6 +138,7 @@ T_Sky* GetSkyScene()
     if (!s_scene) {
         InitSkyGraphics();
         s_scene = new T_Sky;
+        InstallSmallBodyIntegration();
         s_scene->Init();
         InstallSceneHooks();
     }

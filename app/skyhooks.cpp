@@ -1,15 +1,15 @@
 #include "app/skyhooks.h"
 #include "app/docstate.h"
+#include "app/history.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/objectinfo.h"
+#include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
 #include "framework/settingsblocks.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -25,6 +25,12 @@ void ShowString(UINT id)
 }
 
 }  // namespace
+
+void InstallSmallBodyIntegration()
+{
+    T_Sky::s_pfnInitIntegration = [] { return static_cast<void*>(InitIntegration()); };
+    T_Sky::s_pfnCloseIntegration = [](void* record) { IntegrationShuts(static_cast<IntegrationRecord*>(record)); };
+}
 
 void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings&)
 {
@@ -80,20 +86,11 @@ void SwitchOffSelectedBody(DocumentState& doc, int32_t type)
     int16_t& field = type == OBJ_COMET ? s.m_showSelectedComet : s.m_showSelectedAsteroid;
     if (field == 0)
         return;
-    // One "byte change" line a byte, as the FILTER statement replays them.
-    const size_t offset = size_t(reinterpret_cast<uint8_t*>(&field) - reinterpret_cast<uint8_t*>(&s));
-    uint8_t before[sizeof field];
-    std::memcpy(before, &field, sizeof field);
-    const int16_t off = 0;
-    uint8_t after[sizeof field];
-    std::memcpy(after, &off, sizeof off);
-    std::string text = "FILTER\n";
-    for (size_t k = 0; k < sizeof field; ++k)
-        if (before[k] != after[k])
-            text += std::to_string(offset + k) + " " + std::to_string(int(after[k]) - int(before[k])) + "\n";
-    text += ";";
-    doc.Record("%s", text.c_str());
+    // Recorded as the filter box records its changes, so that undo turns it on again.
+    const DisplaySettings before = s;
     field = 0;
+    if (doc.m_pHistory && doc.m_pHistory->WantsStatements())
+        doc.m_pHistory->AddFilterChange(before, s);
 }
 
 void SkyUserBodyMissing(int32_t type, const void* settingsBlock)

@@ -10,6 +10,10 @@
 struct DisplaySettings;
 class DocumentState;
 
+// The scene makes its three integration records (asteroid, comet, spacecraft) with the
+// ephemeris library; called before the scene's Init.
+void InstallSmallBodyIntegration();
+
 // Starts the integration of the selected asteroid, comet or spacecraft (type 4, 3, 7)
 // when the settings ask for it.
 void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings& settings);
@@ -26,8 +30,8 @@ void SkyLimitTimeStep(int32_t type, const DisplaySettings& settings, int32_t& jd
 
 // The selected user asteroid (4) or comet (3) is not in the user catalogue: tells the
 // user, switches "show selected" off in the settings the layer holds (its block,
-// settingsBlock) - through a recorded FILTER statement when they are the active
-// document's, so undo and replay see it - and closes the open information dialog.
+// settingsBlock) - as a filter change in the history when they are the active
+// document's, so that undo turns it on again - and closes the open information dialog.
 void SkyUserBodyMissing(int32_t type, const void* settingsBlock);
 // The same for a given document (without the message and the dialog).
 void SwitchOffSelectedBody(DocumentState& doc, int32_t type);

@@ -43,7 +43,8 @@ int SmallBodyIntegrationStep(IntegrationRecord* r)
     std::memcpy(s.position, position, sizeof position);
     s.targetDay = r->m_targetDay;
     s.targetFraction = Get(r->m_targetFraction);
-    const double now = Get(r->m_startFraction) + Get(r->m_time);
+    // The running time counts from the start day (its fraction included).
+    const double now = Get(r->m_time);
     const double whole = std::floor(now);
     s.currentDay = r->m_startDay + int32_t(whole);
     s.currentFraction = now - whole;

@@ -553,7 +553,7 @@ GreyImage CometTailImage()
             // Faint streamers a little off the axis.
             const double streak = 0.15 * std::exp(-20.0 * (std::fabs(across) - 0.45) * (std::fabs(across) - 0.45)) *
                                   (0.6 + 0.4 * std::cos(9.0 * t));
-            const double along = std::pow(1.0 - t, 1.6) * std::min(1.0, t * 12.0 + 0.35);
+            const double along = std::pow(1.0 - t, 1.6);
             img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = Grey((core + streak) * along * 0.9);
         }
     return img;
@@ -570,7 +570,9 @@ GreyImage CometHeadImage()
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             const double r = std::hypot(x - c, y - c) / half;
-            const double glow = std::exp(-0.6931471805599453 * r * r);
+            // Faded to black at the picture's edge (r = 2) so that no square shows.
+            const double window = std::max(0.0, 1.0 - r * r / 4.0);
+            const double glow = std::exp(-0.6931471805599453 * r * r) * window * window;
             const double nucleus = std::exp(-16.0 * r * r);
             img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = Grey(0.8 * glow + 0.2 * nucleus);
         }
