@@ -9,6 +9,7 @@
 #include "app/history.h"
 #include "app/recompute.h"
 #include "app/skyhooks.h"
+#include "app/usercatalogue.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -256,6 +258,65 @@ TEST_F(SmallBodyHooks, CentringOnADeepSkyObjectPutsItMidScreen)
         EXPECT_NEAR(screen.y, doc->m_view.m_screenSize[1] / 2, 2.0);
         EXPECT_EQ(doc->m_view.m_frameObjectRef[0], OBJ_DEEPSKY);
     }
+}
+
+std::vector<std::string> g_boxes;
+int CountingBox(LPCSTR text, LPCSTR, UINT)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+// A selected user comet whose elements hold until a day: the clock steps onto that day
+// exactly (the step before it is shortened), then stops there with " Time interval is
+// finished " shown once, and the time goes no further.
+TEST_F(SmallBodyHooks, ClockStopsAtTheEndOfAUserCometsInterval)
+{
+    UserCometRecord u{};
+    std::strncpy(u.m_name, "Visitor", sizeof u.m_name);
+    u.m_id = 5;
+    u.m_equinox = 2;
+    u.m_distanceCode = 1;
+    u.m_anomalyCode = 0;
+    u.m_epochDay = 2460000;
+    u.m_firstValidDay = 2459900;
+    u.m_lastValidDay = 2460100;
+    u.m_distance = 0.5;
+    u.m_e = 0.9;
+    u.m_perihelionTimeOrAnomaly = 2460010.0;
+    u.m_H = 7.0;
+    const std::string file = (base / "user_Comets.ctl").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write("\0\0\0\0", 4);
+        out.write(reinterpret_cast<const char*>(&u), sizeof u);
+    }
+    T_Comets* comets = Comets();
+    ASSERT_NE(comets, nullptr);
+    comets->m_userFile = file;
+    DisplaySettings s = doc->GetDisplaySettings();
+    s.m_cometsOn = 1;
+    s.m_showSelectedComet = 1;
+    s.m_selectedComet.SetInt32(int32_t(USER_OBJECT_FLAG | 5u));
+    Apply(s);
+    SetTime(2460097.0);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    doc->SetTimeFactor(1.0);
+    doc->SetTimeStep(2.0);
+    g_boxes.clear();
+    NXSetMessageBoxTestHook(CountingBox);
+    auto now = [&] { return double(doc->m_jd) + doc->m_dayFraction; };
+    doc->StepTimeForwardOnce();
+    EXPECT_NEAR(now(), 2460099.0, 1e-6);
+    doc->StepTimeForwardOnce();  // lands on the end
+    EXPECT_NEAR(now(), 2460100.0, 1e-6);
+    EXPECT_TRUE(g_boxes.empty());
+    doc->StepTimeForwardOnce();  // stops there
+    EXPECT_NEAR(now(), 2460100.0, 1e-6);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], " Time interval is finished ");
+    comets->m_userFile.clear();
 }
 
 // A selected user asteroid that is not in the user catalogue: "show selected" goes off
