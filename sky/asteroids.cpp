@@ -143,27 +143,11 @@ int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
 int16_t T_Asteroids::GetUserDescription(int32_t id, AsteroidDescription* out)
 {
     UserSmallBody u;
-    const int found = ReadUserSmallBody(UserFile("user_Asteroids.ctl"), false, uint32_t(id), u);
-    if (found < 0)
+    UserOrbit o;
+    if (!ReadUserBody(id, u, o))
         return 0;
-    if (found == 0) {
-        // The selected asteroid is no longer in the user's catalogue.
-        if (s_userBodyMissing)
-            s_userBodyMissing(OBJ_ASTEROID, GetSettingsBlock());
-        return 0;
-    }
-    const UserOrbit o = UserOrbitOf(u, GetPlanetGravity(10));
-    m_userToEquator = o.toEquator;
     AsteroidDescription d{};
-    d.m0 = float(o.m0);
-    d.size = float(o.d);
-    d.i = float(o.i);
-    d.e = float(o.e);
-    d.peri = float(o.peri);
-    d.node = float(o.node);
-    d.n = float(o.n);
-    d.epochDay = o.epochDay;
-    d.epochFraction = o.epochFraction;
+    FillDescriptionOrbit(o, d);
     d.word = int16_t(uint32_t(id) & 0xFFFF);
     d.H = float(u.H);
     d.G = float(u.G);
@@ -183,8 +167,6 @@ int16_t T_Asteroids::GetUserDescription(int32_t id, AsteroidDescription* out)
     return 1;
 }
 
-const Matrix3& T_Asteroids::FrameOf(int32_t id) const { return id < 0 ? m_userToEquator : m_eclToEqu; }
-
 bool T_Asteroids::SelectedAndIntegrated(int32_t id) const
 {
     const AsteroidsBlock* b = Block();
@@ -197,7 +179,7 @@ int16_t T_Asteroids::SelectForIntegration(int32_t id)
     // The frame is read after the description, which sets it for a user asteroid.
     return SelectSmallBodyForIntegration(
         Record(), kIntegrationAsteroid, id, [this](int32_t k, AsteroidDescription* d) { return GetDescription(k, d); },
-        [](const AsteroidDescription& d) { return ElementsOf(d); }, id < 0 ? m_userToEquator : m_eclToEqu, m_held,
+        [](const AsteroidDescription& d) { return ElementsOf(d); }, FrameOf(id), m_held,
         m_heldId, m_integratedId);
 }
 

@@ -4,6 +4,7 @@
 // the selected asteroid, and its precise path by numerical integration.
 #pragma once
 #include "framework/settingsblocks.h"
+#include "framework/codes.h"
 #include "sky/smallbodies.h"
 #include "sky/smallbody_file.h"
 #include <cstdint>
@@ -28,6 +29,7 @@ bool AsteroidPassesFilters(const SmallBodyElementRecord& r, const AsteroidsBlock
 
 class T_Asteroids : public T_IntegratedSmallBodyLayer {
 public:
+    T_Asteroids() : T_IntegratedSmallBodyLayer(OBJ_ASTEROID) {}
     ~T_Asteroids() override;
 
     // Loads the element records (and the names once); 1 when both are loaded. A file
@@ -75,8 +77,6 @@ private:
     bool SelectedAndIntegrated(int32_t id) const;
     const AsteroidsBlock* Block() const { return static_cast<const AsteroidsBlock*>(GetSettingsBlock()); }
     int16_t GetUserDescription(int32_t id, AsteroidDescription* out);
-    // The rotation from the frame of a body's description to the J2000 equator.
-    const Matrix3& FrameOf(int32_t id) const;
     // Places a body seen this frame (light time, magnitude, size, projection) and
     // queues its item and label.
     void Queue(const Frame& f, Candidate& c, SkyItemArray* items);
@@ -90,5 +90,4 @@ private:
     AsteroidDescription m_held{};
     AsteroidNameRecord m_userName{};
     double m_userH = 0.0, m_userDiameter = 0.0, m_userG = 0.0;
-    Matrix3 m_userToEquator = Matrix3Identity();
 };

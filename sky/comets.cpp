@@ -242,27 +242,11 @@ int16_t T_Comets::GetDescription(int32_t id, CometDescription* out)
 int16_t T_Comets::GetUserDescription(int32_t id, CometDescription* out)
 {
     UserSmallBody u;
-    const int found = ReadUserSmallBody(UserFile("user_Comets.ctl"), true, uint32_t(id), u);
-    if (found < 0)
+    UserOrbit o;
+    if (!ReadUserBody(id, u, o))
         return 0;
-    if (found == 0) {
-        // The selected comet is no longer in the user's catalogue.
-        if (s_userBodyMissing)
-            s_userBodyMissing(OBJ_COMET, GetSettingsBlock());
-        return 0;
-    }
-    const UserOrbit o = UserOrbitOf(u, GetPlanetGravity(10));
-    m_userToEquator = o.toEquator;
     CometDescription d{};
-    d.m0 = float(o.m0);
-    d.size = float(o.d);
-    d.i = float(o.i);
-    d.e = float(o.e);
-    d.peri = float(o.peri);
-    d.node = float(o.node);
-    d.n = float(o.n);
-    d.epochDay = o.epochDay;
-    d.epochFraction = o.epochFraction;
+    FillDescriptionOrbit(o, d);
     std::memcpy(d.name, u.name, std::min(sizeof d.name - 1, std::strlen(u.name)));
     d.word = -1;
     d.raw72[0] = d.raw72[1] = 255;

@@ -4,6 +4,7 @@
 // the displayed time. Each comet seen is queued with its coma size, and drawn with a
 // tail pointing away from the Sun.
 #pragma once
+#include "framework/codes.h"
 #include "sky/smallbodies.h"
 #include "framework/settingsblocks.h"
 #include "sky/smallbody_file.h"
@@ -25,6 +26,7 @@ constexpr int kGreatCometSet = 781;
 
 class T_Comets : public T_IntegratedSmallBodyLayer {
 public:
+    T_Comets() : T_IntegratedSmallBodyLayer(OBJ_COMET) {}
     ~T_Comets() override;
 
     // Keeps the links (as every small-body layer does), then loads the tail picture and,
@@ -89,7 +91,6 @@ private:
     bool SelectedAndIntegrated(int32_t id) const;
     const CometsBlock* Block() const { return static_cast<const CometsBlock*>(GetSettingsBlock()); }
     int16_t GetUserDescription(int32_t id, CometDescription* out);
-    const Matrix3& FrameOf(int32_t id) const { return id < 0 ? m_userToEquator : m_eclToEqu; }
     const CometNameEntry* EntryOf(int set) const;
     // Places a comet seen this frame and queues its item and label.
     void Queue(const Frame& f, Candidate& c, SkyItemArray* items);
@@ -109,7 +110,6 @@ private:
     char m_currentName[48] = {};
     // The user comet's magnitude class (H x 10 + 20, the element records' scale).
     float m_userMagnitudeClass = 0.0f;
-    Matrix3 m_userToEquator = Matrix3Identity();
     int16_t m_first = 0, m_last = 0;
     std::vector<uint8_t> m_tailPixels, m_headPixels;
     GreyPicture m_tail, m_head;

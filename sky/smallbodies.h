@@ -5,6 +5,7 @@
 // reload and the frame's call with its signature; it adds no item and draws nothing.
 #pragma once
 #include "sky/skylayer.h"
+#include "sky/smallbody_user.h"
 #include <string>
 
 class T_SmallBodyLayer : public T_SkyLayer {
@@ -33,6 +34,9 @@ struct IntegrationRecord;
 // integrated.
 class T_IntegratedSmallBodyLayer : public T_SmallBodyLayer {
 public:
+    // objectType: 3 comets, 4 asteroids.
+    explicit T_IntegratedSmallBodyLayer(int32_t objectType) : m_objectType(objectType) {}
+    int32_t ObjectType() const { return m_objectType; }
     // Keeps the links, marks the integration record for a restart and forgets the
     // held and integrated bodies.
     void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
@@ -49,11 +53,22 @@ public:
 
 protected:
     IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
-    // The user catalogue file of this layer's bodies.
-    std::string UserFile(const char* name) const;
+    // Reads this layer's user body id (the user flag set) from its user catalogue file
+    // into u and its orbit into o, and keeps the orbit's frame; 0 when the file cannot be
+    // read or does not hold the body (then s_userBodyMissing is told).
+    int16_t ReadUserBody(int32_t id, UserSmallBody& u, UserOrbit& o);
+
+    // The rotation from the frame of a body's description to the J2000 equator: the
+    // frame of the last user body read for a user id, the J2000 ecliptic otherwise.
+    const Matrix3& FrameOf(int32_t id) const { return id < 0 ? m_userToEquator : m_eclToEqu; }
+
+    Matrix3 m_userToEquator = Matrix3Identity();
 
     int32_t m_heldId = -1;
     int32_t m_integratedId = -1;
+
+private:
+    int32_t m_objectType;
 };
 
 class T_Asteroids;

@@ -7,6 +7,7 @@
 #include "globe/globe_records.h"
 #include "sky/skyframe.h"
 #include "sky/usercatalog.h"
+#include "framework/codes.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -195,7 +196,21 @@ void PutSmallBodyOrbit(OrbitMap& orbits, uint32_t key, const double r[3], const 
 
 void (*T_IntegratedSmallBodyLayer::s_userBodyMissing)(int32_t, const void*) = nullptr;
 
-std::string T_IntegratedSmallBodyLayer::UserFile(const char* name) const
+int16_t T_IntegratedSmallBodyLayer::ReadUserBody(int32_t id, UserSmallBody& u, UserOrbit& o)
 {
-    return m_userFile.empty() ? UserCatalogFilePath(name) : m_userFile;
+    const bool comet = ObjectType() == OBJ_COMET;
+    const std::string file =
+        m_userFile.empty() ? UserCatalogFilePath(comet ? "user_Comets.ctl" : "user_Asteroids.ctl") : m_userFile;
+    const int found = ReadUserSmallBody(file, comet, uint32_t(id), u);
+    if (found < 0)
+        return 0;
+    if (found == 0) {
+        // The selected body is no longer in the user's catalogue.
+        if (s_userBodyMissing)
+            s_userBodyMissing(ObjectType(), GetSettingsBlock());
+        return 0;
+    }
+    o = UserOrbitOf(u, GetPlanetGravity(10));
+    m_userToEquator = o.toEquator;
+    return 1;
 }

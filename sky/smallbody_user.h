@@ -64,3 +64,18 @@ UserOrbit UserOrbitOf(const UserSmallBody& u, double mu);
 // of the equinox code) to the J2000 equator. Codes outside 0..2 are taken as J2000 and
 // base planes other than 1 as the ecliptic.
 Matrix3 UserFrameToEquatorJ2000(int32_t basePlane, int32_t equinox);
+
+// Copies a user orbit into the element fields a description shares (asteroid or comet).
+template <class Description>
+void FillDescriptionOrbit(const UserOrbit& o, Description& d)
+{
+    d.m0 = float(o.m0);
+    d.size = float(o.d);
+    d.i = float(o.i);
+    d.e = float(o.e);
+    d.peri = float(o.peri);
+    d.node = float(o.node);
+    d.n = float(o.n);
+    d.epochDay = o.epochDay;
+    d.epochFraction = o.epochFraction;
+}
