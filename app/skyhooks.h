@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct DisplaySettings;
-class DocumentState;
+struct DocumentState;
 
 // The scene makes its three integration records (asteroid, comet, spacecraft) with the
 // ephemeris library; called before the scene's Init.
