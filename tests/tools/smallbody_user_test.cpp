@@ -260,8 +260,9 @@ TEST(UserSmallBodies, MissingUserBodiesAndFiles)
 }
 
 // A user comet: its H (description offset 209) gives its magnitude, its validity
-// interval bounds the clock, and its elements (perihelion distance and time, on the
-// J2000 ecliptic) put it at perihelion at the time of perihelion.
+// interval bounds the clock, its elements (perihelion distance and time, on the J2000
+// ecliptic) put it at perihelion at the time of perihelion, and its orbit goes into the
+// scene's orbit map.
 TEST(UserSmallBodies, UserCometMagnitudeIntervalAndPerihelion)
 {
     CatalogueScope cat;
@@ -306,6 +307,8 @@ TEST(UserSmallBodies, UserCometMagnitudeIntervalAndPerihelion)
     }
 
     T_Comets comets;
+    OrbitMap orbits;
+    comets.Init(&orbits, nullptr, nullptr);
     comets.m_userFile = file;
     const int32_t id = int32_t(USER_OBJECT_FLAG | 2u);
     CometDescription d;
@@ -338,6 +341,7 @@ TEST(UserSmallBodies, UserCometMagnitudeIntervalAndPerihelion)
     ds.m_showSelectedComet = 1;
     ds.m_selectedCometMode = int16_t(SmallBodyDisplayMode::Image);
     ds.m_selectedComet.SetInt32(id);
+    ds.m_selectedCometOrbit = 1;
     double earth[3], ev[3], dir[3];
     PlanetEphemeris(2460010, 0.25, 3, 2, earth, ev);
     for (int k = 0; k < 3; ++k)
@@ -353,6 +357,14 @@ TEST(UserSmallBodies, UserCometMagnitudeIntervalAndPerihelion)
     EXPECT_EQ(items[0].m_name, "Visitor");
     const double delta = items[0].m_distance;
     EXPECT_NEAR(items[0].m_magnitude, 7.5 + 5 * std::log10(delta * r), 1e-3);
+    // Its orbit under 30000 + its id (wrapping): the conic of its elements, no radius.
+    ASSERT_EQ(orbits.size(), 1u);
+    ASSERT_EQ(orbits.count(30000u + uint32_t(id)), 1u);
+    const OrbitRecord& o = orbits[30000u + uint32_t(id)].m_record;
+    EXPECT_NEAR(o.eccentricity, 0.9, 1e-6);
+    EXPECT_NEAR(o.semiLatusRectum / 149597870.66, 0.5 * 1.9, 1e-6);
+    EXPECT_NEAR(o.trueAnomaly, 0.0, 1e-5);
+    EXPECT_EQ(o.bodyRadius, 0.0);
 }
 
 // The selected asteroid with its orbit switch on leaves its orbit in the scene's map
