@@ -19,6 +19,7 @@
 #include "sky/usercatalog.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -198,6 +199,7 @@ T_SpaceCraft::~T_SpaceCraft()
     if (s_referenceLayer == this) {
         s_referenceLayer = nullptr;
         SetSpacecraftReferenceSource(nullptr);
+        RegisterObjectNameSource(OBJ_SPACECRAFT, nullptr);
     }
 }
 
@@ -210,6 +212,16 @@ void T_SpaceCraft::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
     m_integratedId = -1;
     s_referenceLayer = this;
     SetSpacecraftReferenceSource(&SpacecraftReference);
+    RegisterObjectNameSource(OBJ_SPACECRAFT, this);
+}
+
+int T_SpaceCraft::GetName(int32_t, char* buffer, size_t size)
+{
+    char name[sizeof m_held.name];
+    if (!buffer || !size || !GetCurrentName(name))
+        return 0;
+    std::snprintf(buffer, size, "%s", name);
+    return 1;
 }
 
 void T_SpaceCraft::ForgetSelection()

@@ -6,6 +6,7 @@
 // segment as the clock crosses a boundary and answers the craft's heliocentric
 // state, description, central body and name to the rest of the program.
 #pragma once
+#include "framework/objectnames.h"
 #include "framework/settingsblocks.h"
 #include "sky/kepler.h"
 #include "sky/smallbodies.h"
@@ -33,13 +34,14 @@ enum class SegmentStep { None, Clamped, Next, Previous, Finished };
 SegmentStep LimitSpacecraftTime(double from, double to, bool hasPrevious, bool hasNext, double step,
                                 int16_t activity, double& t);
 
-class T_SpaceCraft : public T_SmallBodyLayer {
+class T_SpaceCraft : public T_SmallBodyLayer, private ObjectNameSource {
 public:
     T_SpaceCraft();
     ~T_SpaceCraft() override;
 
     // Keeps the links, marks the integration record for a restart, forgets the held
-    // and integrated craft and becomes the source of the spacecraft's central body.
+    // and integrated craft and becomes the source of the spacecraft's central body and
+    // of its name (object type 7; the index is not used).
     void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
 
     // The description of a spacecraft (a catalogue index, or a user id with
@@ -94,6 +96,7 @@ public:
     static void (*s_closeObjectInfo)();
 
 private:
+    int GetName(int32_t index, char* buffer, size_t size) override;
     IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
     SpacecraftBlock* Block() const { return const_cast<SpacecraftBlock*>(static_cast<const SpacecraftBlock*>(m_block)); }
     int16_t SegmentIndex() const;

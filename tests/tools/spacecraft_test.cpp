@@ -380,6 +380,8 @@ TEST_F(SpacecraftFiles_, EachSegmentMeetsThePlanetsAtTheEncounters)
     char name[100];
     EXPECT_TRUE(layer.GetCurrentName(name));
     EXPECT_STREQ(name, "Voyager 2");
+    EXPECT_TRUE(GetObjectName(OBJ_SPACECRAFT, kVoyager2, name, sizeof name));
+    EXPECT_STREQ(name, "Voyager 2");
     EXPECT_EQ(layer.GetReferenceBody(), 10);
     int32_t type = 7, index = 0;
     EXPECT_TRUE(GetCentralBody(type, index));

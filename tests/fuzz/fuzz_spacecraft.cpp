@@ -1,0 +1,114 @@
+// Spacecraft files from outside: the craft records (UO_Desc.dat), the trajectory
+// segments (UOO_Desc.dat) and a user spacecraft file are all taken from the input;
+// description reads for any id and segment, placing, the frame step and the segment
+// stepping must stay inside what was read.
+#include "framework/displaysettings.h"
+#include "framework/fw.h"
+#include "ephemeris/kosmil32_integr.h"
+#include "sky/sky.h"
+#include "sky/spacecraft.h"
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& Folder()
+{
+    static const std::string folder = "/tmp/nx_fuzz_spacecraft_" + std::to_string(::getpid()) + "/";
+    return folder;
+}
+
+const char* Resolve(const char* virtualPath)
+{
+    static std::string path;
+    std::string v = virtualPath;
+    const size_t colon = v.find(':');
+    path = Folder() + (colon == std::string::npos ? v : v.substr(colon + 1));
+    return path.c_str();
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool made = (std::filesystem::create_directories(Folder()), true);
+    (void)made;
+    if (size < 4)
+        return 0;
+    // The first two bytes share the rest out among the three files; the next two pick
+    // the craft and the segment.
+    const size_t rest = size - 4;
+    const size_t first = rest * data[0] / 255, second = std::min(rest - first, rest * data[1] / 255);
+    const uint8_t* p = data + 4;
+    WriteFile(Folder() + "UO_Desc.dat", p, first);
+    WriteFile(Folder() + "UOO_Desc.dat", p + first, second);
+    WriteFile(Folder() + "user_Spacecraft.ctl", p + first + second, rest - first - second);
+    FW_SetMediaResolver(&Resolve);
+
+    SkyViewState view{};
+    view.m_jd = 2447000;
+    view.m_observerState[0] = 1.0;
+    const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::memcpy(view.m_viewMatrix, m, sizeof m);
+    view.m_fieldOfView = 3.0;
+    view.m_cosFieldOfView = -1.0;
+    view.m_fixedUnit = 32767;
+    view.m_projectionScale = 100.0;
+    view.m_screenSize[0] = 64;
+    view.m_screenSize[1] = 64;
+    SkyViewState* saved = g_pSkyViewState;
+    g_pSkyViewState = &view;
+    RasterInfo raster;
+    raster.width = raster.height = 64;
+
+    DisplaySettings s{};
+    s.m_spacecraftOn = 1;
+    s.m_selectedSpacecraft.SetCatalogueIndex(int16_t(data[2] % 8) - 1);
+    s.m_selectedSpacecraftIndex = int16_t(data[3] % 20) - 1;
+    s.m_selectedSpacecraftMode = 1 + data[3] % 3;
+    s.m_selectedSpacecraftOrbit = 1;
+    s.m_selectedSpacecraftPath = 1;
+    s.m_spacecraftPreciseOrbit = data[2] >> 7;
+    SpacecraftBlock& block = *const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&s.m_spacecraftOn));
+    IntegrationRecord* record = InitIntegration();
+    OrbitMap orbits;
+    SkyItemArray items;
+    {
+        T_SpaceCraft craft;
+        craft.Init(&orbits, nullptr, record);
+        craft.SetUserFile(Folder() + "user_Spacecraft.ctl");
+        T_SpaceCraft::s_showMessage = nullptr;
+        craft.ComputePositions(&raster, &s.m_spacecraftOn, &items);
+        for (SkyItem& item : items)
+            craft.DrawItem(nullptr, &item, &raster, &s.m_spacecraftOn);
+        SpacecraftDescription d;
+        for (int32_t id : {-1, 0, 1, 7, 1000, 40000, int32_t(USER_OBJECT_FLAG | 3u)})
+            craft.GetDescription(id, &d);
+        int32_t jd = 2447000;
+        double fraction = 0.5, step = 1.0;
+        int16_t activity = 1;
+        craft.LimitTimeStep(block, &jd, &fraction, &step, &activity);
+        activity = -1;
+        craft.LimitTimeStep(block, &jd, &fraction, &step, &activity);
+        char name[100];
+        craft.GetCurrentName(name);
+    }
+    IntegrationShuts(record);
+    g_pSkyViewState = saved;
+    FW_SetMediaResolver(nullptr);
+    return 0;
+}
