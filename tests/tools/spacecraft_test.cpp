@@ -12,6 +12,7 @@
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_integration.h"
+#include "sky/solarsystem.h"
 #include "sky/spacecraft.h"
 #include "tools/lib/spacecraft_build.h"
 #include "asteroids_fixture.h"
@@ -552,6 +553,14 @@ TEST_F(SpacecraftFiles_, TheFrameStepQueuesTheCraft)
     EXPECT_EQ(item.m_name, "Voyager 2");
     ASSERT_NE(item.m_label, 0);
     EXPECT_STREQ(labels.at(uint32_t(item.m_label)).text, "Voyager 2");
+    // A click on it lists it by name.
+    DisplaySettings shown{};
+    shown.m_selectedSpacecraftMode = 1;
+    std::vector<SkyPick> picks;
+    PickSolarSystemItems(items, item.m_x + 2, item.m_y - 2, view, shown, picks);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].m_type, OBJ_SPACECRAFT);
+    EXPECT_EQ(picks[0].m_name, "Voyager 2");
     ASSERT_EQ(orbits.count(70000 + kVoyager2), 1u);
     EXPECT_GT(orbits.at(70000 + kVoyager2).m_record.eccentricity, 1.0) << "a hyperbola about the Sun";
 
