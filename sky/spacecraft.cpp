@@ -13,6 +13,7 @@
 #include "globe/globe_records.h"
 #include "platform/afxwin.h"
 #include "sky/colourramps.h"
+#include "sky/orbits.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_integration.h"
@@ -552,28 +553,10 @@ void T_SpaceCraft::PutOrbit(const double position[3], const double velocity[3], 
     o.observerFromBody[0] = ob.x, o.observerFromBody[1] = ob.y, o.observerFromBody[2] = ob.z;
     o.centreDistance = std::sqrt(Vector3Dot(c, c)) * kAuKm;
     o.orbitRadius = Length(r) * kAuKm;
-    double P[3], Q[3], W[3];
-    OrbitAxesFromState(mu, r, v, P, Q, W);
-    double semiLatus = 0, e = 0;
-    ConicFromState(mu, r, v, semiLatus, e);
-    o.semiLatusRectum = semiLatus * kAuKm;
-    o.eccentricity = e;
-    const double wx = P[0] * r[0] + P[1] * r[1] + P[2] * r[2];
-    const double wy = Q[0] * r[0] + Q[1] * r[1] + Q[2] * r[2];
-    const double wz = W[0] * r[0] + W[1] * r[1] + W[2] * r[2];
-    const double wl = std::sqrt(wx * wx + wy * wy + wz * wz);
-    double anomaly = wl > 0.0 ? std::acos(std::clamp(wx / wl, -1.0, 1.0)) : 0.0;
-    if (wy < 0.0)
-        anomaly = -anomaly;
-    o.trueAnomaly = anomaly;
+    FillOrbitConic(mu, r, v, V, o);
     o.viewWidth = 2.0 * view->m_fieldOfView;
     o.bodyRadius = 0.0;
     o.centralRadius = GetPlanetRadius(body);
-    double yaw, pitch, roll;
-    Matrix3ToAngles(V, yaw, pitch, roll);
-    const Matrix3 F = Matrix3FromAngles(yaw + kPi, -(pitch + kPi), roll);
-    const Matrix3 axes = Matrix3Make(P[0], P[1], P[2], Q[0], Q[1], Q[2], W[0], W[1], W[2]);
-    Matrix3ToArray(Matrix3Transpose(Matrix3Mul(F, Matrix3Transpose(axes))), o.orbitMatrix);
     o.colour = 0;
     o.magnification = 1;
     (*m_orbits)[uint32_t(70000 + int32_t(s->m_selectedSpacecraft.m_index))] = entry;

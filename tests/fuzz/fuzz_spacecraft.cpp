@@ -5,58 +5,37 @@
 #include "framework/displaysettings.h"
 #include "framework/fw.h"
 #include "ephemeris/kosmil32_integr.h"
+#include "fuzz_files.h"
 #include "sky/sky.h"
 #include "sky/spacecraft.h"
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-const std::string& Folder()
-{
-    static const std::string folder = "/tmp/nx_fuzz_spacecraft_" + std::to_string(::getpid()) + "/";
-    return folder;
-}
 
 const char* Resolve(const char* virtualPath)
 {
     static std::string path;
     std::string v = virtualPath;
     const size_t colon = v.find(':');
-    path = Folder() + (colon == std::string::npos ? v : v.substr(colon + 1));
+    path = nxfuzz::Folder() + (colon == std::string::npos ? v : v.substr(colon + 1));
     return path.c_str();
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool made = (std::filesystem::create_directories(Folder()), true);
-    (void)made;
-    if (size < 4)
+    // Two bytes pick the craft, the segment and the switches; the rest holds the files.
+    if (size < 2)
         return 0;
-    // The first two bytes share the rest out among the three files; the next two pick
-    // the craft and the segment.
-    const size_t rest = size - 4;
-    const size_t first = rest * data[0] / 255, second = std::min(rest - first, rest * data[1] / 255);
-    const uint8_t* p = data + 4;
-    WriteFile(Folder() + "UO_Desc.dat", p, first);
-    WriteFile(Folder() + "UOO_Desc.dat", p + first, second);
-    WriteFile(Folder() + "user_Spacecraft.ctl", p + first + second, rest - first - second);
+    const uint8_t pick = data[0], segment = data[1];
+    const auto files = nxfuzz::SplitFiles(data + 2, size - 2, 3);
+    const std::string& folder = nxfuzz::Folder();
+    nxfuzz::WriteFile(folder + "UO_Desc.dat", files[0]);
+    nxfuzz::WriteFile(folder + "UOO_Desc.dat", files[1]);
+    nxfuzz::WriteFile(folder + "user_Spacecraft.ctl", files[2]);
     FW_SetMediaResolver(&Resolve);
 
     SkyViewState view{};
@@ -77,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DisplaySettings s{};
     s.m_spacecraftOn = 1;
-    s.m_selectedSpacecraft.SetCatalogueIndex(int16_t(data[2] % 8) - 1);
-    s.m_selectedSpacecraftIndex = int16_t(data[3] % 20) - 1;
-    s.m_selectedSpacecraftMode = 1 + data[3] % 3;
+    s.m_selectedSpacecraft.SetCatalogueIndex(int16_t(pick % 8) - 1);
+    s.m_selectedSpacecraftIndex = int16_t(segment % 20) - 1;
+    s.m_selectedSpacecraftMode = 1 + segment % 3;
     s.m_selectedSpacecraftOrbit = 1;
     s.m_selectedSpacecraftPath = 1;
-    s.m_spacecraftPreciseOrbit = data[2] >> 7;
+    s.m_spacecraftPreciseOrbit = pick >> 7;
     SpacecraftBlock& block = *const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&s.m_spacecraftOn));
     IntegrationRecord* record = InitIntegration();
     OrbitMap orbits;
@@ -90,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         T_SpaceCraft craft;
         craft.Init(&orbits, nullptr, record);
-        craft.SetUserFile(Folder() + "user_Spacecraft.ctl");
+        craft.SetUserFile(folder + "user_Spacecraft.ctl");
         T_SpaceCraft::s_showMessage = nullptr;
         craft.ComputePositions(&raster, &s.m_spacecraftOn, &items);
         for (SkyItem& item : items)
