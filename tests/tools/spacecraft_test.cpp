@@ -620,3 +620,41 @@ TEST_F(SpacecraftFiles_, UserSpacecraftAreReadFromTheUserFile)
     EXPECT_EQ(closed, 1) << "the information window on the unknown craft closes";
     T_SpaceCraft::s_closeObjectInfo = nullptr;
 }
+
+TEST_F(SpacecraftFiles_, ElementsOfAnUnknownFrameAreNotPlaced)
+{
+    // An equinox or a base plane the layer does not know: the craft is described but
+    // not placed anywhere, rather than placed in a frame it cannot tell.
+    struct Case {
+        const char* what;
+        double equinox;
+        int16_t basePlane;
+        bool placed;
+    } cases[] = {
+        {"J2000 ecliptic", 2451545.0, 0, true},
+        {"B1950 equator", 2433282.42345904985, 1, true},
+        {"an equinox of 1968", 2440000.5, 0, false},
+        {"base plane 5", 2451545.0, 5, false},
+    };
+    for (const Case& c : cases) {
+        TrajectorySegment s = EscapeFromJupiter();
+        s.centralBody = 0;
+        s.kind = kTrajectoryAboutSun;
+        s.distance = 1.2;
+        s.e = 0.3;
+        s.equinox = c.equinox;
+        s.basePlane = c.basePlane;
+        uint8_t raw[kTrajectorySegmentRecordSize];
+        EncodeTrajectorySegment(s, raw);
+        std::memcpy(&files.segments[files.segments.size() - kTrajectorySegmentRecordSize], raw, sizeof raw);
+        Write();
+        layer.ForgetSelection();
+        SpacecraftDescription d;
+        ASSERT_TRUE(layer.GetDescription(kEscape, &d)) << c.what;
+        double p[3];
+        EXPECT_EQ(Place(kEscape, kEscapeStart + 10, p), c.placed) << c.what;
+        if (c.placed) {
+            EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), 1.2, 0.05) << c.what << ": near perihelion (q = 1.2 AU)";
+        }
+    }
+}
