@@ -53,7 +53,7 @@ TEST_F(SpacecraftPicture, Voyager2FiveDaysBeforeNeptune)
     s.m_selectedSpacecraftIndex = 3;              // Uranus to Neptune
     s.m_selectedSpacecraftMode = int16_t(SmallBodyDisplayMode::Icon);
     s.m_selectedSpacecraftLabel = 1;
-    s.m_selectedSpacecraftOrbit = 0;
+    s.m_selectedSpacecraftOrbit = 1;
     s.m_selectedSpacecraftPath = 0;
     s.m_spacecraftPreciseOrbit = 0;
 
@@ -125,7 +125,7 @@ TEST_F(SpacecraftPicture, Voyager2FiveDaysBeforeNeptune)
     const std::string golden = std::string(NX_TEST_DATA) + "/../golden/voyager2_neptune_1989.png";
     const std::string actual = std::string(NX_BUILD_DIR) + "/tests/voyager2_neptune_1989_actual.png";
     std::string why;
-    // The icon and the label; at most 20 pixels may differ.
+    // The icon, the label and the orbit; at most 20 pixels may differ.
     EXPECT_TRUE(NXCompareWithGolden(picture, cw, ch, golden.c_str(), 24, 20.0 / (cw * ch), actual.c_str(), &why))
         << why;
 }
