@@ -1,7 +1,7 @@
 // The running program under the offscreen platform, turned by its own command language
 // (a FILTER statement) to Voyager 2 five days before Neptune, compared with a small
-// golden picture: the craft's icon and label beside the planet. Skipped when the data
-// tree (spacecraft files, sprites) is not built.
+// golden picture: the craft's icon, its label and its orbit about the Sun through it.
+// Skipped when the data tree (spacecraft files, sprites) is not built.
 #include "app/command.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
