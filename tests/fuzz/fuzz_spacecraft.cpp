@@ -6,24 +6,12 @@
 #include "framework/fw.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "fuzz_files.h"
+#include "fuzz_frame.h"
 #include "sky/sky.h"
 #include "sky/spacecraft.h"
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-namespace {
-
-const char* Resolve(const char* virtualPath)
-{
-    static std::string path;
-    std::string v = virtualPath;
-    const size_t colon = v.find(':');
-    path = nxfuzz::Folder() + (colon == std::string::npos ? v : v.substr(colon + 1));
-    return path.c_str();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,10 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t pick = data[0], segment = data[1];
     const auto files = nxfuzz::SplitFiles(data + 2, size - 2, 3);
     const std::string& folder = nxfuzz::Folder();
-    nxfuzz::WriteFile(folder + "UO_Desc.dat", files[0]);
-    nxfuzz::WriteFile(folder + "UOO_Desc.dat", files[1]);
+    static bool made = (std::filesystem::create_directories(folder + "Catalogs"), true);
+    (void)made;
+    nxfuzz::MediaRoot() = folder;
+    nxfuzz::WriteFile(folder + "Catalogs/UO_Desc.dat", files[0]);
+    nxfuzz::WriteFile(folder + "Catalogs/UOO_Desc.dat", files[1]);
     nxfuzz::WriteFile(folder + "user_Spacecraft.ctl", files[2]);
-    FW_SetMediaResolver(&Resolve);
+    FW_SetMediaResolver(&nxfuzz::ResolveIntoMediaRoot);
 
     SkyViewState view{};
     view.m_jd = 2447000;
