@@ -16,6 +16,7 @@
 #include "sky/orbits.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
+#include "sky/smallbody_file.h"
 #include "sky/smallbody_integration.h"
 #include "sky/usercatalog.h"
 #include <algorithm>
@@ -35,6 +36,8 @@ constexpr int kModel = int(SmallBodyDisplayMode::Area);
 constexpr int kImage = int(SmallBodyDisplayMode::Image);
 
 T_SpaceCraft* s_referenceLayer = nullptr;
+// A missing catalogue file is told once on the error stream; a frame shows no box.
+bool s_reportedMissions = false, s_reportedSegments = false;
 
 void ShowStringBox(unsigned id) { AfxMessageBox(id, MB_OK); }
 
@@ -266,8 +269,10 @@ bool T_SpaceCraft::ReadBuiltIn(int32_t id, int16_t segment, SpacecraftDescriptio
     if (!m_file || m_fileIsUser) {
         CloseUserFile();
         m_file = std::fopen(FW_ResolveMediaPath("Catalogs:UO_Desc.dat"), "rb");
-        if (!m_file)
+        if (!m_file) {
+            ReportCatalogueProblemOnce("'UO_Desc.dat': file not found", s_reportedMissions);
             return false;
+        }
     }
     // The record must lie wholly inside the file.
     if (std::fseek(m_file, 0, SEEK_END) != 0)
@@ -285,6 +290,8 @@ bool T_SpaceCraft::ReadBuiltIn(int32_t id, int16_t segment, SpacecraftDescriptio
 
     bool found = false;
     const std::vector<uint8_t> bytes = ReadWholeFile(FW_ResolveMediaPath("Catalogs:UOO_Desc.dat"), found);
+    if (!found)
+        ReportCatalogueProblemOnce("'UOO_Desc.dat': file not found", s_reportedSegments);
     const size_t count = bytes.size() / kTrajectorySegmentRecordSize;
     for (size_t i = 0; i < count; ++i) {
         if (MissionOfSegment(&bytes[i * kTrajectorySegmentRecordSize]) != k)
