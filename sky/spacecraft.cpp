@@ -485,16 +485,21 @@ int16_t T_SpaceCraft::LimitTimeStep(SpacecraftBlock& s, int32_t* jd, double* day
 {
     if (!jd || !dayFraction || !timeStep || !timeActivity)
         return 0;
-    m_block = &s.m_spacecraftOn;
     const int32_t id = s.m_selectedSpacecraft.GetId();
     if (s.m_selectedSpacecraftIndex < 0 || s.m_selectedSpacecraft.m_index == -1)
         return 0;
-    // The interval is that of the current segment, read again when it changed.
+    // The interval is that of the current segment, read again when it changed. The
+    // settings given are read for it; the layer keeps the ones it draws with.
     if (id != m_heldId || (id < 0) != m_user || s.m_selectedSpacecraftIndex != m_segment) {
+        const void* kept = m_block;
+        m_block = &s.m_spacecraftOn;
         SpacecraftDescription d;
-        if (!GetDescription(id, &d))
+        const bool read = GetDescription(id, &d) != 0;
+        if (read)
+            Hold(id);
+        m_block = kept;
+        if (!read)
             return 0;
-        Hold(id);
     }
     double t = double(*jd) + *dayFraction;
     const SegmentStep what = LimitSpacecraftTime(m_held.validFrom, m_held.validTo, m_held.hasPrevious != 0,
