@@ -104,8 +104,8 @@ void InstallSceneHooks()
         }
         return 0;
     };
-    // A followed asteroid or comet: its layer's position (integrated for the selected
-    // body with its precise orbit on) and its limit on the time step.
+    // A followed asteroid, comet or spacecraft: its layer's position (integrated for the
+    // selected body with its precise orbit on) and its limit on the time step.
     g_SceneHooks.integratePosition = SkyIntegratePosition;
     g_SceneHooks.limitTimeStep = SkyLimitTimeStep;
     T_IntegratedSmallBodyLayer::s_userBodyMissing = SkyUserBodyMissing;

@@ -10,6 +10,7 @@
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
+#include "sky/spacecraft.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings&)
     } else if (type == OBJ_COMET) {
         if (T_Comets* comets = sky->GetCometsLayer())
             comets->SelectForIntegration(id);
+    } else if (type == OBJ_SPACECRAFT) {
+        // After a settings file the craft starts as a two-body path.
+        if (T_SpaceCraft* craft = sky->GetSpaceCraftLayer())
+            craft->SelectForIntegration(id, 1);
     }
 }
 
@@ -59,6 +64,11 @@ int SkyIntegratePosition(int32_t type, int32_t index, int32_t jd, double fractio
         T_Comets* comets = sky->GetCometsLayer();
         return comets ? comets->IntegratePosition(index, jd, fraction, pos, vel) : 0;
     }
+    if (type == OBJ_SPACECRAFT) {
+        T_SpaceCraft* craft = sky->GetSpaceCraftLayer();
+        double central[3], centralVelocity[3];
+        return craft ? craft->IntegratePosition(index, jd, fraction, pos, vel, central, centralVelocity) : 0;
+    }
     return 0;
 }
 
@@ -71,6 +81,12 @@ void SkyLimitTimeStep(int32_t type, const DisplaySettings& settings, int32_t& jd
     if (type == OBJ_ASTEROID) {
         if (T_Asteroids* asteroids = sky->GetAsteroidsLayer())
             asteroids->LimitTimeStep(*SettingsBlockView<AsteroidsBlock>(&settings.m_asteroidsOn), &step);
+    } else if (type == OBJ_SPACECRAFT) {
+        // The craft steps the selected segment in the document's own settings (which
+        // the document hands in as its own block); it shows its own message.
+        if (T_SpaceCraft* craft = sky->GetSpaceCraftLayer())
+            craft->LimitTimeStep(*const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&settings.m_spacecraftOn)),
+                                 &jd, &fraction, &step, &activity);
     } else if (type == OBJ_COMET) {
         T_Comets* comets = sky->GetCometsLayer();
         if (comets &&

@@ -18,13 +18,14 @@ void InstallSmallBodyIntegration();
 // when the settings ask for it.
 void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings& settings);
 
-// Heliocentric position (AU) and velocity (AU/day), J2000 equator, of a comet (3) or an
-// asteroid (4) at a time, as its layer computes it (by integration for the selected
-// body with its precise orbit on); 0 when the layer cannot.
+// Heliocentric position (AU) and velocity (AU/day), J2000 equator, of a comet (3), an
+// asteroid (4) or a spacecraft (7) at a time, as its layer computes it (by integration
+// for the selected body with its precise orbit on); 0 when the layer cannot.
 int SkyIntegratePosition(int32_t type, int32_t index, int32_t jd, double fraction, double pos[3], double vel[3]);
 
-// The comet (3) or asteroid (4) layer's limit on the document's time step; a comet
-// whose element set's interval has ended stops the clock and tells the user once.
+// The spacecraft (7), comet (3) or asteroid (4) layer's limit on the document's time
+// step; a comet whose element set's interval has ended (or a craft at the end of its
+// last segment) stops the clock and tells the user once.
 void SkyLimitTimeStep(int32_t type, const DisplaySettings& settings, int32_t& jd, double& fraction, double& step,
                       int16_t& activity);
 
