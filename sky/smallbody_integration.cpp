@@ -5,6 +5,7 @@
 #include "framework/calendar.h"
 #include "framework/constants.h"
 #include "globe/globe_records.h"
+#include "sky/orbits.h"
 #include "sky/skyframe.h"
 #include "sky/usercatalog.h"
 #include "framework/codes.h"
@@ -167,28 +168,9 @@ void PutSmallBodyOrbit(OrbitMap& orbits, uint32_t key, const double r[3], const 
     rec.centreDistance = length(o) * kAuKm;
     rec.orbitRadius = length(r) * kAuKm;
     rec.occluderDistance = length(d) * kAuKm;
-    const double mu = GetPlanetGravity(10);
-    double P[3], Q[3], W[3];
-    OrbitAxesFromState(mu, r, v, P, Q, W);
-    double semiLatus = 0, e = 0;
-    ConicFromState(mu, r, v, semiLatus, e);
-    rec.semiLatusRectum = semiLatus * kAuKm;
-    rec.eccentricity = e;
-    const double qx = P[0] * r[0] + P[1] * r[1] + P[2] * r[2];
-    const double qy = Q[0] * r[0] + Q[1] * r[1] + Q[2] * r[2];
-    const double qz = W[0] * r[0] + W[1] * r[1] + W[2] * r[2];
-    const double ql = std::sqrt(qx * qx + qy * qy + qz * qz);
-    double anomaly = ql > 0.0 ? std::acos(std::clamp(qx / ql, -1.0, 1.0)) : 0.0;
-    if (qy < 0.0)
-        anomaly = -anomaly;
-    rec.trueAnomaly = anomaly;
+    FillOrbitConic(GetPlanetGravity(10), r, v, V, rec);
     rec.viewWidth = 2.0 * view->m_fieldOfView;
     rec.bodyRadius = bodyRadiusKm;
-    double yaw, pitch, roll;
-    Matrix3ToAngles(V, yaw, pitch, roll);
-    const Matrix3 F = Matrix3FromAngles(yaw + kPi, -(pitch + kPi), roll);
-    const Matrix3 axes = Matrix3Make(P[0], P[1], P[2], Q[0], Q[1], Q[2], W[0], W[1], W[2]);
-    Matrix3ToArray(Matrix3Transpose(Matrix3Mul(F, Matrix3Transpose(axes))), rec.orbitMatrix);
     rec.colour = 0;
     rec.magnification = 1;
     orbits[key] = entry;
