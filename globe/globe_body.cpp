@@ -399,3 +399,7 @@ int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& s)
     }
     return written;
 }
+
+double GlobeSurfacePattern(int body, const double n[3]) { return SurfacePatternAt(body, n); }
+
+double SaturnRingOpacity(double km) { return RingOpacityAt(km); }

@@ -58,5 +58,13 @@ GlobeScene MakeGlobeScene(int body, double x, double y, double radius);
 // written.
 int DrawGlobeScene(const RasterInfo& raster, const GlobeScene& scene);
 
+// Brightness factor (about 0.7..1.2) of a body's surface pattern at a point of the unit
+// sphere (body frame, z the north pole): bands of latitude on the gas giants, blotches
+// elsewhere, 1 for the Sun.
+double GlobeSurfacePattern(int body, const double n[3]);
+// Opacity (0..1) of Saturn's rings at a distance from the planet's centre in km, with
+// the Cassini division and the Encke gap.
+double SaturnRingOpacity(double km);
+
 // The 8 x 8 ordered-dither matrix (0..63), first row 0, 32, 8, 40, 2, 34, 10, 42.
 extern const uint8_t kGlobeBayer[8][8];
