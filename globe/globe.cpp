@@ -218,6 +218,10 @@ int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, doub
         DrawBodyDot(*raster, int(std::floor(x)), int(std::floor(y)), 3, 3, 0xFFE0);
         return 0;
     }
+    // Nothing of the body or its rings on the raster: nothing to do.
+    const double reach = radius * (m_rings[body] && body == 5 ? kSaturnRingKm[2][1] / bodyKm : 1.0);
+    if (x + reach < 0 || x - reach > W || y + reach < 0 || y - reach > H)
+        return 0;
     GlobeDrawState& st = DrawState();
     // The 8-bit palette's step tables follow the raster's colour table.
     const PaletteTables* palette = nullptr;
@@ -237,7 +241,9 @@ int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, doub
     // projection of its screen point) at half the projection scale, and the angular
     // radius at which it shows the caller's radius.
     const SkyViewState* view = g_pSkyViewState;
-    const double P = view && view->m_projectionScale > 0.0 ? view->m_projectionScale : 2.0 * std::max(W, H);
+    // Without a sky view (pictures drawn on their own) the raster spans a narrow field,
+    // so a body keeps its shape wherever it lies.
+    const double P = view && view->m_projectionScale > 0.0 ? view->m_projectionScale : 64.0 * std::max(W, H);
     const double dx = x - W / 2, dy = y - H / 2, rho2 = dx * dx + dy * dy;
     const double w = (P * P - rho2) / (P * P + rho2), k = (1 + w) / P;
     const double dir[3] = {dx * k, dy * k, w};

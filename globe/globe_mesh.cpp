@@ -1,5 +1,6 @@
 #include "globe/globe_mesh.h"
 
+#include "globe/globe_body.h"
 #include "globe/globe_fixed.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ int BuildTileMesh(TileMesh& mesh, const TileLayout& l, int body, int part, doubl
     mesh.layout = l;
     mesh.vertices.resize(size_t(count));
     const int S = l.S, C = l.C, R = l.R;
-    const double e = body == 4 ? 0.0649 : body == 5 ? 0.098 : 0.0;
+    const double e = GlobeFlattening(body);
     if (shape) {
         mesh.vertices = *shape;
     } else {
