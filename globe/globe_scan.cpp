@@ -314,15 +314,30 @@ void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
 {
     if (!m_pixels || xl > xr || y < 0 || y >= m_height || xl < 0 || xr >= m_width || !texels)
         return;
+    // Separate loops per format and for spans with and without shadow tests, so the
+    // common lit span carries no per-pixel tests it does not need.
+    const bool shadows = phases && (casterCount > 0 || (ringPass == 0 && ringShadowOn));
     switch (m_format) {
-    case PixelFormat::Rgb565: SpanLoop<PixelFormat::Rgb565>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR); break;
-    case PixelFormat::Rgb555: SpanLoop<PixelFormat::Rgb555>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR); break;
-    case PixelFormat::Indexed8: SpanLoop<PixelFormat::Indexed8>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR); break;
+    case PixelFormat::Rgb565:
+        if (shadows)
+            SpanLoop<PixelFormat::Rgb565, true>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+        else
+            SpanLoop<PixelFormat::Rgb565, false>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+        break;
+    case PixelFormat::Rgb555:
+        if (shadows)
+            SpanLoop<PixelFormat::Rgb555, true>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+        else
+            SpanLoop<PixelFormat::Rgb555, false>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+        break;
+    case PixelFormat::Indexed8:
+        SpanLoop<PixelFormat::Indexed8, true>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+        break;
     default: break;
     }
 }
 
-template <int Format>
+template <int Format, bool Shadows>
 void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                          const double* pL, const double* pR)
 {
@@ -348,8 +363,9 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     const int16_t* dither4 = kPaletteDither4[y & 3];
     // Each caster's quadric at the current point, kept by differences.
     double V[kMaxSpanCasters], D[kMaxSpanCasters], Gv[kMaxSpanCasters][3];
-    const int casters = phases ? casterCount : 0;
-    for (int k = 0; k < casters; ++k) {
+    int active[kMaxSpanCasters];
+    int casters = 0;
+    for (int k = 0; Shadows && k < casterCount; ++k) {
         const double* q = quadric[k];
         const double Am[3][3] = {{q[0], q[1], q[2]}, {q[1], q[4], q[5]}, {q[2], q[5], q[7]}};
         const double b[3] = {q[3], q[6], q[8]};
@@ -362,9 +378,40 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         D[k] = dp[0] * Ad[0] + dp[1] * Ad[1] + dp[2] * Ad[2] + 2 * (b[0] * dp[0] + b[1] * dp[1] + b[2] * dp[2]);
         for (int i = 0; i < 3; ++i)
             Gv[k][i] = 2 * Ad[i];
+        // Along the span Q is V + b t + a t^2 (t pixels on): a caster whose shadow
+        // misses the whole span is left out of the pixel loop.
+        const double a = dp[0] * Ad[0] + dp[1] * Ad[1] + dp[2] * Ad[2];
+        const double bq = D[k] + Gv[k][0] * p[0] + Gv[k][1] * p[1] + Gv[k][2] * p[2] - a;
+        double tmin = 0.0;
+        if (a > 0.0)
+            tmin = std::clamp(-bq / (2 * a), 0.0, double(count));
+        const double qmin = std::min({V[k], V[k] + bq * count + a * count * double(count), V[k] + bq * tmin + a * tmin * tmin});
+        double widest = 0.0;
+        for (int j = 0; j < thresholdCount[k]; ++j)
+            widest = std::max(widest, threshold[k][j]);
+        if (qmin <= widest * (1 + 1e-9) + 1.0) {
+            V[casters] = V[k], D[casters] = D[k];
+            Gv[casters][0] = Gv[k][0], Gv[casters][1] = Gv[k][1], Gv[casters][2] = Gv[k][2];
+            active[casters++] = k;
+        }
     }
-    const bool ringTest = phases && ringPass == 0 && ringShadowOn;
-    const bool shadowTest = casters > 0 || ringTest;
+    // The rings shade only points on the other side of their plane from the Sun.
+    const double zEnd = p[2] + dp[2] * count;
+    const bool ringTest = phases && ringPass == 0 && ringShadowOn &&
+                          ((sunDir[2] > 0 && (p[2] < 0 || zEnd < 0)) || (sunDir[2] < 0 && (p[2] > 0 || zEnd > 0)) ||
+                           sunDir[2] == 0);
+    // A ring span wholly on the Sun's side of the planet lies outside its shadow.
+    const double sunDot0 = sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2];
+    const double sunDotEnd = sunDot0 + (sunDir[0] * dp[0] + sunDir[1] * dp[1] + sunDir[2] * dp[2]) * count;
+    const bool sunward = ringPass != 0 && sunDot0 > 0 && sunDotEnd > 0;
+    const bool shadowTest = Shadows && !sunward && (casters > 0 || ringTest);
+    if constexpr (Shadows && Format != PixelFormat::Indexed8) {
+        if (!shadowTest) {
+            // No shadow reaches this span: the plain loop.
+            SpanLoop<Format, false>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+            return;
+        }
+    }
     const int sunSign = sunDir[2] > 0 ? 1 : sunDir[2] < 0 ? -1 : 0;
     int ambR = 0, ambG = 0, ambB = 0;
     if (ambientBlend) {
@@ -380,11 +427,12 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         c4 = (c4 + 1) & 3;
         int s = 0;
         if (shadowTest) {
-            for (int k = 0; k < casters; ++k) {
+            for (int i = 0; i < casters; ++i) {
+                const int k = active[i];
                 for (int j = 0; j < thresholdCount[k]; ++j)
-                    if (V[k] < threshold[k][j])
+                    if (V[i] < threshold[k][j])
                         s = std::max(s, j + 1);
-                V[k] += D[k] + Gv[k][0] * p[0] + Gv[k][1] * p[1] + Gv[k][2] * p[2];
+                V[i] += D[i] + Gv[i][0] * p[0] + Gv[i][1] * p[1] + Gv[i][2] * p[2];
             }
             if (ringPass != 0) {
                 if (sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2] > 0)
@@ -455,7 +503,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         } else {
             std::memcpy(row + 2 * x, &c, 2);
         }
-        if (shadowTest || phases)
+        if (shadowTest)
             for (int k = 0; k < 3; ++k)
                 p[k] += dp[k];
         if (phases) {

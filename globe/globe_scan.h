@@ -83,7 +83,7 @@ public:
     double ringInnerSq[kMaxRingBands] = {}, ringOuterSq[kMaxRingBands] = {};
 
 private:
-    template <int Format>
+    template <int Format, bool Shadows>
     void SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                   const double* pL, const double* pR);
     void WalkEdge(const PolyVertex& a, const PolyVertex& b, bool left);
