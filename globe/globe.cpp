@@ -130,13 +130,6 @@ void T_GlobeRenderer::SetGridSpacing(int body, double longitudeStep, double lati
 
 COLORREF T_GlobeRenderer::FallbackColour(int body) { return GlobeFallbackColour(body); }
 
-struct GlobeDrawState {
-    TextureSlotCache slots;
-    GlobeScan scan;
-    PaletteTables palette;
-    const uint8_t* paletteOf = nullptr;  // the colour table the palette tables were built from
-};
-
 GlobeDrawState& T_GlobeRenderer::DrawState()
 {
     if (!m_draw)
@@ -303,8 +296,9 @@ int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, doub
             // No room for the picture: the flat disc on the globe pass.
             if (pass == 0)
                 fallbackDisc();
+            // The call ends after the last pass; a later pass that draws keeps the 2.
             result = 2;
-            if (part == n)
+            if (pass == n)
                 return result;
             continue;
         }

@@ -124,8 +124,11 @@ int TextureSlotCache::Load(int body, int part, int level, int layer, int format)
         return 4;
     SlotPicture picture;
     const int got = source ? source(body, part, level, layer, picture) : 4;
+    if (got == 1 || got == 5)
+        return got;  // a shortage: worth another try once memory is freed
     if (got != 0 || *TileLayoutProblem(picture.layout, part) ||
         picture.texels.size() != size_t(picture.layout.U) * size_t(picture.layout.H)) {
+        // Bad data is not read again on every frame.
         m_failed[size_t(slot)] = 1;
         return got != 0 ? got : 2;
     }

@@ -82,6 +82,15 @@ private:
     std::vector<uint8_t> m_failed;
 };
 
+// The renderer's drawing state: its texture slots, the scan converter and the 8-bit
+// palette's tables.
+struct GlobeDrawState {
+    TextureSlotCache slots;
+    GlobeScan scan;
+    PaletteTables palette;
+    const uint8_t* paletteOf = nullptr;  // the colour table the palette tables were built from
+};
+
 // What a mesh is drawn with: the projection centre, the projection scale P of the
 // stereographic form, the ring pass and the lighting.
 struct MeshDrawParams {

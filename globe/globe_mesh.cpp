@@ -264,8 +264,11 @@ void BuildVertexNormals(TileMesh& mesh, bool ringSplit)
             const int f = face.index[i];
             add(f, n);
             const int h = f >= H ? 1 : 0, local = f - h * H, tile = local / B, inTile = local - tile * B;
-            // The longitude seam: tile 0's first column and its copy in tile S.
-            if (f % K == 0) {
+            const bool northPole = h == 0 && inTile < K, southPole = h == 1 && inTile >= B - K;
+            // The longitude seam: tile 0's first column and its copy in tile S. A pole
+            // vertex's copies all get the face's normal below, so it is not given to the
+            // seam copy twice (which would leave the pole copies unequal and shade a seam).
+            if (f % K == 0 && (ringSplit || !(northPole || southPole))) {
                 if (local <= (R - 1) * K)
                     add(f + S * B, n);
                 else if (local >= S * B && local <= ((S + 1) * R - 1) * K)
@@ -273,14 +276,14 @@ void BuildVertexNormals(TileMesh& mesh, bool ringSplit)
             }
             if (ringSplit)
                 continue;
-            if (h == 0 && inTile < K && (tile < S || inTile == 0)) {
+            if (northPole && (tile < S || inTile == 0)) {
                 // The north pole: every copy on row 0 of the north.
                 for (int t = 0; t <= S; ++t)
                     for (int c = 0; c < K; ++c)
                         if (t * B + c != f)
                             add(t * B + c, n);
             }
-            if (h == 1 && inTile >= B - K && f <= H + S * B + (R - 1) * K) {
+            if (southPole && f <= H + S * B + (R - 1) * K) {
                 for (int t = 0; t <= S; ++t)
                     for (int c = 0; c < K; ++c) {
                         const int g = H + t * B + (R - 1) * K + c;

@@ -183,6 +183,15 @@ void GlobeScan::FillPolygon(int n, const PolyVertex* poly)
         rowSpan(ymin);
         return;
     }
+    // A clockwise polygon (facing away) is not drawn: its walks would cross and still
+    // leave the pixel where they meet.
+    int64_t area = 0;
+    for (int i = 0; i < n; ++i) {
+        const PolyVertex &a = poly[i], &b = poly[(i + 1) % n];
+        area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (area < 0)
+        return;
     // The start: the first vertex on a higher row whose predecessor lies on the lowest.
     int start = -1;
     for (int j = 0; j < n; ++j) {
