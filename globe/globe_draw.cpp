@@ -1,6 +1,7 @@
 #include "globe/globe_draw.h"
 
 #include "globe/globe_body.h"
+#include "globe/globe_texfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,7 @@ uint32_t SlotMeshEstimate(const TileLayout& l)
 }
 
 TextureSlotCache::TextureSlotCache()
-    : source(StandInSlotPicture), m_slots(kTextureSlotCount), m_failed(kTextureSlotCount, 0)
+    : source(DataTreeSlotPicture), m_slots(kTextureSlotCount), m_failed(kTextureSlotCount, 0)
 {
 }
 
@@ -265,14 +266,13 @@ TileLayout StandardTileLayout(int part, int level)
     return l;
 }
 
-int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
+int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& l, std::vector<uint8_t>& rgb)
 {
     if (TextureSlotNumber(body, part, level, layer) < 0 || (part > 0 && body != 5))
         return 2;
     // One picture serves every level of the bodies that have only one.
-    out.layout = StandardTileLayout(part, SinglePicture(body) ? 2 : level);
-    const TileLayout& l = out.layout;
-    out.texels.assign(size_t(l.U) * size_t(l.H), 0);
+    l = StandardTileLayout(part, SinglePicture(body) ? 2 : level);
+    rgb.assign(size_t(l.U) * size_t(l.H) * 3, 0);
     const COLORREF base = GlobeFallbackColour(body);
     const double br = GetRValue(base), bg = GetGValue(base), bb = GetBValue(base);
     for (int v = 0; v < l.H; ++v)
@@ -292,9 +292,22 @@ int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& ou
                 const double f = 0.25 + 0.75 * SaturnRingOpacity(km);
                 r = 215 * f, g = 195 * f, b = 160 * f;
             }
-            const int ri = std::clamp(int(r + 0.5), 0, 255), gi = std::clamp(int(g + 0.5), 0, 255),
-                      bi = std::clamp(int(b + 0.5), 0, 255);
-            out.texels[size_t(v) * size_t(l.U) + size_t(u)] = uint16_t((ri >> 3) << 11 | (gi >> 2) << 5 | (bi >> 3));
+            uint8_t* px = &rgb[(size_t(v) * size_t(l.U) + size_t(u)) * 3];
+            px[0] = uint8_t(std::clamp(int(r + 0.5), 0, 255));
+            px[1] = uint8_t(std::clamp(int(g + 0.5), 0, 255));
+            px[2] = uint8_t(std::clamp(int(b + 0.5), 0, 255));
         }
+    return 0;
+}
+
+int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
+{
+    std::vector<uint8_t> rgb;
+    const int made = ProceduralSlotPicture(body, part, level, layer, out.layout, rgb);
+    if (made != 0)
+        return made;
+    out.texels.resize(rgb.size() / 3);
+    for (size_t i = 0; i < out.texels.size(); ++i)
+        out.texels[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | (rgb[3 * i + 2] >> 3));
     return 0;
 }

@@ -38,6 +38,9 @@ struct SlotPicture {
 // 0 when there is one, else a load result (1 decode, 2 bad data, 4 file error).
 using SlotPictureSource = std::function<int(int body, int part, int level, int layer, SlotPicture& out)>;
 
+// Slot pictures of the stand-in and the texture builder: 8-bit RGB, row after row.
+int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& layout, std::vector<uint8_t>& rgb);
+
 struct TextureSlot {
     bool loaded = false;
     int format = 0;             // the raster format the texels are in
