@@ -368,9 +368,13 @@ int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, doub
             scan.ringInnerSq[b] = ri * ri;
             scan.ringOuterSq[b] = ro * ro;
         }
+        // The transform: the body's rotation to the view, scaled, in 4.12, moved to the
+        // body's place.
+        GlobeWorkMatrix work;
+        work.Scale(s);
+        work.Prepend(orientation);
         GlobeTransform top;
-        for (int i = 0; i < 9; ++i)
-            top.m[i] = int32_t(std::floor(orientation[i] * s * 4096.0));
+        LoadTopFromWork(work, top);
         top.tx = int32_t(std::floor(4096.0 * centre[0]));
         top.ty = int32_t(std::floor(4096.0 * centre[1]));
         top.tz = int32_t(std::floor(4096.0 * centre[2]));

@@ -1,9 +1,10 @@
 // The globe renderer's services as the sky layers call them. DrawBody draws a body as a
 // textured mesh of its texture slot (globe/globe_draw.h): lit by the Sun with a sharp
 // terminator, Jupiter and Saturn oblate, Saturn's rings in halves behind and in front
-// of the globe, the shadows of moons and of the rings. The pictures are stand-ins (the
-// body's colour with a fixed pattern) until texture files are read. The orbit conics
-// are drawn as polylines with the raster line drawer.
+// of the globe, the shadows of moons and of the rings, the irregular moons on their
+// shapes. The pictures come from the data tree's texture files (built-in stand-ins when
+// none are installed). The orbit conics are drawn as polylines with the raster line
+// drawer.
 #pragma once
 #include "framework/raster.h"
 #include "globe/globe_body.h"

@@ -266,12 +266,50 @@ TileLayout StandardTileLayout(int part, int level)
     return l;
 }
 
+bool IrregularBody(int body) { return body == 11 || body == 12 || body == 17 || body == 35 || body == 46; }
+
+bool ProceduralShape(int body, const TileLayout& l, std::vector<MeshPoint>& out)
+{
+    // Published triaxial radii (km) of Phobos, Deimos, Amalthea and Hyperion; a
+    // generic elongated body for the small-body model.
+    double a, b, c;
+    switch (body) {
+    case 11: a = 13.0, b = 11.4, c = 9.1; break;
+    case 12: a = 7.8, b = 6.0, c = 5.1; break;
+    case 17: a = 125.0, b = 73.0, c = 64.0; break;
+    case 35: a = 180.0, b = 133.0, c = 103.0; break;
+    case 46: a = 1.0, b = 0.75, c = 0.6; break;
+    default: return false;
+    }
+    out.assign(size_t(TileVertexCount(l)), MeshPoint{0, 0, 0});
+    const double kPiD = 3.14159265358979323846;
+    for (int h = 0; h < 2; ++h)
+        for (int t = 0; t <= l.S; ++t)
+            for (int r = 0; r < l.R; ++r)
+                for (int k = 0; k < l.C - 1; ++k) {
+                    const double phi = k * 2 * kPiD / (double(l.S) * (l.C - 1)) + (t < l.S ? t * 2 * kPiD / l.S : 0.0);
+                    const double theta = (h == 0 ? 0.0 : kPiD / 2) + r * (kPiD / 2) / (l.R - 1);
+                    const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+                    // The ellipsoid's radius along n, roughened by a fixed pattern that
+                    // vanishes at the poles and closes at the seam.
+                    const double e = 1 / std::sqrt(n[0] * n[0] / (a * a) + n[1] * n[1] / (b * b) + n[2] * n[2] / (c * c));
+                    const double rough = 1 + 0.05 * std::sin(3 * phi) * std::sin(2 * theta) +
+                                         0.03 * std::cos(5 * phi + 1) * std::sin(3 * theta);
+                    const double rho = 188.0 * e / a * rough;
+                    out[size_t(TileVertexIndex(l, h, t, r, k))] = {int32_t(rho * n[0]), int32_t(rho * n[1]),
+                                                                   int32_t(rho * n[2])};
+                }
+    return true;
+}
+
 int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& l, std::vector<uint8_t>& rgb)
 {
     if (TextureSlotNumber(body, part, level, layer) < 0 || (part > 0 && body != 5))
         return 2;
     // One picture serves every level of the bodies that have only one.
     l = StandardTileLayout(part, SinglePicture(body) ? 2 : level);
+    if (part == 0 && IrregularBody(body))
+        l.kind = 3;  // drawn on its shape
     rgb.assign(size_t(l.U) * size_t(l.H) * 3, 0);
     const COLORREF base = GlobeFallbackColour(body);
     const double br = GetRValue(base), bg = GetGValue(base), bb = GetBValue(base);
@@ -306,6 +344,8 @@ int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& ou
     const int made = ProceduralSlotPicture(body, part, level, layer, out.layout, rgb);
     if (made != 0)
         return made;
+    if (out.layout.kind == 3)
+        ProceduralShape(body, out.layout, out.shape);
     out.texels.resize(rgb.size() / 3);
     for (size_t i = 0; i < out.texels.size(); ++i)
         out.texels[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | (rgb[3 * i + 2] >> 3));

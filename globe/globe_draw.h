@@ -38,7 +38,13 @@ struct SlotPicture {
 // 0 when there is one, else a load result (1 decode, 2 bad data, 4 file error).
 using SlotPictureSource = std::function<int(int body, int part, int level, int layer, SlotPicture& out)>;
 
-// Slot pictures of the stand-in and the texture builder: 8-bit RGB, row after row.
+// Phobos, Deimos, Amalthea, Hyperion and the small-body model are drawn on their shapes.
+bool IrregularBody(int body);
+// The mesh points of an irregular body's shape for the layout: its triaxial ellipsoid,
+// roughened, the longest axis about 188 units; false for a round body.
+bool ProceduralShape(int body, const TileLayout& layout, std::vector<MeshPoint>& out);
+// Slot pictures of the stand-in and the texture builder (kind 3 for the irregular
+// bodies): 8-bit RGB, row after row.
 int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& layout, std::vector<uint8_t>& rgb);
 
 struct TextureSlot {

@@ -15,12 +15,7 @@ void AddNormal(MeshPoint& v, const int32_t n[3])
 {
     for (int k = 0; k < 3; ++k)
         v[k] += n[k];
-    const int64_t sq = int64_t(v[0]) * v[0] + int64_t(v[1]) * v[1] + int64_t(v[2]) * v[2];
-    const int64_t len = int64_t(std::sqrt(double(sq)));
-    if (len <= 0)
-        return;
-    for (int k = 0; k < 3; ++k)
-        v[k] = int32_t(int64_t(v[k]) * kFixedOne / len);
+    NormaliseFixed(v.data());
 }
 
 bool PowerOfTwo(int x) { return x > 0 && (x & (x - 1)) == 0; }

@@ -122,7 +122,15 @@ bool ReadShapeFile(const std::vector<uint8_t>& file, const TileLayout& l, std::v
     for (size_t i = 0; i < points; ++i)
         for (int k = 0; k < 3; ++k) {
             const uint8_t* p = file.data() + 12 * i + 4 * k;
-            out[i][size_t(k)] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            const int32_t v =
+                int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            // Shapes are drawn at an outer radius of 200 units: a point far beyond it
+            // would overflow the fixed-point drawing.
+            if (v < -kMaxShapeUnits || v > kMaxShapeUnits) {
+                out.clear();
+                return false;
+            }
+            out[i][size_t(k)] = v;
         }
     return true;
 }

@@ -35,7 +35,9 @@ std::vector<uint8_t> MakeTextureFile(const std::vector<uint8_t>& data, const Til
 int DecodeTextureFile(std::vector<uint8_t>& file, int part, SlotPicture& out, std::string& why);
 
 // The vertices of a shape file for the layout: exactly 24 (S + 1) (C - 1) R bytes,
-// 2 (S + 1) (C - 1) R points; false when the size differs.
+// 2 (S + 1) (C - 1) R points, every coordinate within kMaxShapeUnits of the centre;
+// false otherwise.
+constexpr int32_t kMaxShapeUnits = 1000;
 bool ReadShapeFile(const std::vector<uint8_t>& file, const TileLayout& layout, std::vector<MeshPoint>& out);
 std::vector<uint8_t> MakeShapeFile(const std::vector<MeshPoint>& points);
 

@@ -301,3 +301,26 @@ TEST(GlobeBody, FormatsAndBadInput)
     for (int col = 0; col < 16; ++col)
         EXPECT_EQ(0u, buf.Pixel(col, 8));
 }
+
+TEST(GlobeBody, IrregularMoonsHaveTheirShapes)
+{
+    // Phobos with its longest axis across the screen and its shortest up it: wider than
+    // tall by about 13.0 / 9.1; the Moon beside it is round.
+    auto extent = [](int body) {
+        RasterBuffer buf(100, 100, PixelFormat::Rgb565);
+        Scene s;
+        s.body = body;
+        s.x = s.y = 50;
+        s.radius = 40;
+        Draw(buf, s);
+        int wide = 0, tall = 0;
+        for (int i = 0; i < 100; ++i) {
+            wide += buf.Pixel(i, 50) != 0;
+            tall += buf.Pixel(50, i) != 0;
+        }
+        return std::make_pair(wide, tall);
+    };
+    const auto phobos = extent(11), moon = extent(9);
+    EXPECT_NEAR(13.0 / 9.1, double(phobos.first) / phobos.second, 0.12);
+    EXPECT_NEAR(1.0, double(moon.first) / moon.second, 0.05);
+}

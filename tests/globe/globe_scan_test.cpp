@@ -154,9 +154,10 @@ TEST(GlobeScan, SpanLightDitherAndShadow)
         b.scan.FillSpan(0, 7, 0, 0, 0, 0, 0, c.intensity, c.intensity, p0, p1);
         const uint32_t px = b.buf.Pixel(0, 0);
         EXPECT_EQ(c.wantRed, int(px >> 11)) << c.what;
-        if (c.intensity == 4096)
+        if (c.intensity == 4096) {
             for (int x = 0; x < 8; ++x)
                 EXPECT_EQ(0x8410u, b.buf.Pixel(x, 0)) << x;
+        }
         if (c.intensity == 2048) {
             // Bayer row 0 is 0, 32, 8, 40, 2, 34, 10, 42: green 32 x 2048 has no fraction,
             // so every green is exactly 16.
@@ -168,8 +169,9 @@ TEST(GlobeScan, SpanLightDitherAndShadow)
             // the axis the same light.
             EXPECT_EQ(int(b.buf.Pixel(7, 0) >> 11), int(px >> 11)) << c.what;
         }
-        if (c.intensity == 2100)
+        if (c.intensity == 2100) {
             EXPECT_EQ(0x4208u, px) << "the shadow colour: each channel halved, no light applied";
+        }
     }
     // A one-pixel span samples (uL >> 16, vL >> 16), not the half-texel offset.
     {
@@ -230,4 +232,77 @@ TEST(GlobeScan, PaletteStepTable)
     for (int k = 1; k < 8; ++k)
         EXPECT_EQ(k == 7 || k == 3 || k == 5 || k == 6 ? 2 : 1, t.neighbours[1 * 8 + k]) << k;
     EXPECT_EQ(uint16_t((80 >> 3) << 10 | (80 >> 3) << 5 | (80 >> 3)), t.colour555[1]);
+}
+
+#include "framework/skyutil.h"
+#include "platform/winuser.h"
+
+#include <string>
+
+TEST(GlobeScan, LitTexturedTriangleInEachFormat)
+{
+    // A 16 x 16 texture of colour ramps, a triangle lit from bright at one corner to dark
+    // at the others, in 8-bit palette, 5-5-5 and 5-6-5 rasters of 64 x 64.
+    std::vector<uint16_t> tex565(256), tex555(256);
+    for (int v = 0; v < 16; ++v)
+        for (int u = 0; u < 16; ++u) {
+            const int r = 255 - 12 * u, g = 40 + 12 * v, b = 128 + 7 * (u ^ v);
+            tex565[size_t(v * 16 + u)] = Rgb565FromColour(RGB(r, g, b));
+            tex555[size_t(v * 16 + u)] = Rgb555FromColour(RGB(r, g, b));
+        }
+    // The 8-bit palette: a 6 x 6 x 6 colour cube and a grey ramp.
+    uint8_t quads[256 * 4] = {};
+    COLORREF colours[256] = {};
+    for (int n = 0; n < 256; ++n) {
+        int r, g, b;
+        if (n < 216)
+            r = 51 * (n / 36), g = 51 * (n / 6 % 6), b = 51 * (n % 6);
+        else
+            r = g = b = 8 + 6 * (n - 216);
+        quads[4 * n] = uint8_t(b), quads[4 * n + 1] = uint8_t(g), quads[4 * n + 2] = uint8_t(r);
+        colours[n] = RGB(r, g, b);
+    }
+    std::vector<uint8_t> index(65536);
+    FillPaletteIndexTable(index.data(), colours, 256);
+    PaletteTables tables;
+    BuildPaletteTables(quads, tables);
+    const struct {
+        int format;
+        const char* golden;
+    } formats[] = {{PixelFormat::Indexed8, "globe_triangle_8bit"},
+                   {PixelFormat::Rgb555, "globe_triangle_555"},
+                   {PixelFormat::Rgb565, "globe_triangle_565"}};
+    for (const auto& f : formats) {
+        RasterBuffer buf(64, 64, f.format);
+        FillRaster(buf.Info(), RGB(0, 0, 0));
+        GlobeScan scan;
+        const RasterInfo info = buf.Info();
+        ASSERT_TRUE(scan.Bind(info, &tables, index.data())) << f.golden;
+        scan.texels = f.format == PixelFormat::Rgb565 ? tex565.data() : tex555.data();
+        scan.texShift = 12;
+        scan.phases = true;
+        PolyVertex tri[3];
+        tri[0].x = 4, tri[0].y = 4, tri[0].u = 0, tri[0].v = 0, tri[0].intensity = 4096;
+        tri[1].x = 60, tri[1].y = 10, tri[1].u = 15, tri[1].v = 0, tri[1].intensity = 1500;
+        tri[2].x = 20, tri[2].y = 60, tri[2].u = 0, tri[2].v = 15, tri[2].intensity = 400;
+        scan.FillPolygon(3, tri);
+        std::vector<DWORD> rgb;
+        for (int row = 0; row < 64; ++row)
+            for (int col = 0; col < 64; ++col) {
+                const uint32_t p = buf.Pixel(col, row);
+                uint32_t c;
+                if (f.format == PixelFormat::Indexed8)
+                    c = uint32_t(quads[4 * p + 2]) << 16 | uint32_t(quads[4 * p + 1]) << 8 | quads[4 * p];
+                else if (f.format == PixelFormat::Rgb555)
+                    c = ((p >> 7) & 0xF8) << 16 | ((p >> 2) & 0xF8) << 8 | ((p << 3) & 0xF8);
+                else
+                    c = ((p >> 8) & 0xF8) << 16 | ((p >> 3) & 0xFC) << 8 | ((p << 3) & 0xF8);
+                rgb.push_back(DWORD(c));
+            }
+        const std::string golden = std::string(NX_TEST_DATA) + "/../golden/" + f.golden + ".png";
+        const std::string actual = std::string(NX_BUILD_DIR) + "/tests/" + f.golden + "_actual.png";
+        std::string why;
+        // Exact but for a channel step of rounding.
+        EXPECT_TRUE(NXCompareWithGolden(rgb, 64, 64, golden.c_str(), 8, 0.0, actual.c_str(), &why)) << why;
+    }
 }

@@ -81,13 +81,16 @@ TEST(GlobeTexFile, ReadsWhatIsWrittenAndRefusesBrokenFiles)
         EXPECT_FALSE(why.empty()) << c.what;
     }
     // Shape files: exactly one point per mesh vertex.
-    const std::vector<MeshPoint> pts(size_t(TileVertexCount(l)), MeshPoint{1, -2, 70000});
+    const std::vector<MeshPoint> pts(size_t(TileVertexCount(l)), MeshPoint{1, -2, 150});
     std::vector<MeshPoint> back;
     EXPECT_TRUE(ReadShapeFile(MakeShapeFile(pts), l, back));
     EXPECT_EQ(pts, back);
     std::vector<uint8_t> shape = MakeShapeFile(pts);
     shape.pop_back();
-    EXPECT_FALSE(ReadShapeFile(shape, l, back));
+    EXPECT_FALSE(ReadShapeFile(shape, l, back)) << "one byte short";
+    std::vector<MeshPoint> wild = pts;
+    wild[7][0] = kMaxShapeUnits + 1;
+    EXPECT_FALSE(ReadShapeFile(MakeShapeFile(wild), l, back)) << "a point far outside the drawing range";
 }
 
 TEST(GlobeTexFile, CheckerboardLandsOnTheSphere)

@@ -1,6 +1,7 @@
 // Writes the globe renderer's texture files into the data tree (MEDIA/TEXTURE): one
 // file per picture name of the texture slots (117 in all), each a scrambled JPEG in the
-// tile layout of its level with the trailer the renderer reads. The pictures are made
+// tile layout of its level with the trailer the renderer reads, and beside the pictures
+// of Phobos, Deimos, Amalthea, Hyperion and the small-body model their shapes (.s). The pictures are made
 // procedurally (the body's colour with a fixed pattern, Saturn's ring profile), so the
 // build is reproducible and needs no outside maps. Every file written is read back
 // through the renderer's own reader and checked against its rules and the budget.
@@ -77,6 +78,16 @@ int main(int argc, char** argv)
         if (!Write(folder + "/" + name, file)) {
             std::fprintf(stderr, "nx_build_textures: cannot write %s\n", name.c_str());
             return 1;
+        }
+        if (layout.kind == 3) {
+            // The body's shape beside its picture, checked by the reader too.
+            std::vector<MeshPoint> shape, shapeBack;
+            const std::vector<uint8_t> bytes =
+                ProceduralShape(body, layout, shape) ? MakeShapeFile(shape) : std::vector<uint8_t>();
+            if (!ReadShapeFile(bytes, layout, shapeBack) || !Write(folder + "/" + name + ".s", bytes)) {
+                std::fprintf(stderr, "nx_build_textures: no shape for %s\n", name.c_str());
+                return 1;
+            }
         }
         ++written;
     }
