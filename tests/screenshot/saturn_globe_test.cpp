@@ -61,7 +61,7 @@ std::vector<uint8_t> SaturnSettings(CmdDoc& fx)
     std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * kPi / 180);
     Run(doc, text);
     Run(doc, "SET DIRECTION CENTERON 6 5;");
-    Run(doc, "SET ZOOM VALUE 3000;");
+    Run(doc, "SET ZOOM VALUE 2300;");
     SetSettingsByte(doc, offsetof(DisplaySettings, m_naturalSkyColor), 0);
     SetSettingsByte(doc, offsetof(DisplaySettings, m_bodyDisplayMode) + 5, 3);
     SetSettingsByte(doc, offsetof(DisplaySettings, m_planetPhases), 1);
@@ -74,7 +74,7 @@ std::vector<uint8_t> SaturnSettings(CmdDoc& fx)
 bool Yellowish(uint32_t c)
 {
     const int r = int(c >> 16) & 255, g = int(c >> 8) & 255, b = int(c) & 255;
-    return r > 110 && g > 70 && r >= g && g > b + 20;
+    return r > 110 && g > 70 && r >= g && g > b + 60;  // the rings are greyer
 }
 
 }  // namespace
