@@ -406,9 +406,22 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     }
     // The rings shade only points on the other side of their plane from the Sun.
     const double zEnd = p[2] + dp[2] * count;
-    const bool ringTest = phases && ringPass == 0 && ringShadowOn &&
-                          ((sunDir[2] > 0 && (p[2] < 0 || zEnd < 0)) || (sunDir[2] < 0 && (p[2] > 0 || zEnd > 0)) ||
-                           sunDir[2] == 0);
+    bool ringTest = phases && ringPass == 0 && ringShadowOn && ringBandCount >= 1 &&
+                    ((sunDir[2] > 0 && (p[2] < 0 || zEnd < 0)) || (sunDir[2] < 0 && (p[2] > 0 || zEnd > 0)) ||
+                     sunDir[2] == 0);
+    if (ringTest) {
+        // Where the rays towards the Sun meet the ring plane along the span: a convex
+        // quadratic in t; a span whose rays all pass inside or outside the rings is spared.
+        const double ax = p[0] - p[2] * sunRatioX, ay = p[1] - p[2] * sunRatioY;
+        const double bx = dp[0] - dp[2] * sunRatioX, by = dp[1] - dp[2] * sunRatioY;
+        auto r2 = [&](double t) { return (ax + bx * t) * (ax + bx * t) + (ay + by * t) * (ay + by * t); };
+        const double bb = bx * bx + by * by;
+        const double tv = bb > 0 ? std::clamp(-(ax * bx + ay * by) / bb, 0.0, double(count)) : 0.0;
+        const double hi = std::max(r2(0), r2(count)), lo = std::min({r2(0), r2(count), r2(tv)});
+        const int last = std::min(ringBandCount, kMaxRingBands - 1);
+        if (hi < ringInnerSq[1] * (1 - 1e-9) || lo > ringOuterSq[last] * (1 + 1e-9))
+            ringTest = false;
+    }
     // A ring span wholly on the Sun's side of the planet lies outside its shadow.
     const double sunDot0 = sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2];
     const double sunDotEnd = sunDot0 + (sunDir[0] * dp[0] + sunDir[1] * dp[1] + sunDir[2] * dp[2]) * count;
@@ -451,7 +464,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
                 const double r2 = ax * ax + ay * ay;
                 const int pSign = p[2] > 0 ? 1 : p[2] < 0 ? -1 : 0;
                 if (pSign == -sunSign)
-                    for (int k = 0; k <= ringBandCount && k < kMaxRingBands; ++k)
+                    for (int k = 1; k <= ringBandCount && k < kMaxRingBands; ++k)
                         if (ringInnerSq[k] <= r2 && r2 <= ringOuterSq[k]) {
                             s = 2;
                             break;
