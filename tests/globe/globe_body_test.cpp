@@ -120,22 +120,30 @@ TEST(GlobeBody, PhaseFollowsTheSun)
     EXPECT_NEAR(Brightness(buf, 19, 32), Brightness(buf, 45, 32), 150);
 }
 
+// Lit pixels across the centre of a body drawn at radius 40 in a 100 x 100 raster with its
+// pole up the screen: along the middle row and the middle column.
+static std::pair<int, int> WidthAndHeight(int body)
+{
+    RasterBuffer buf(100, 100, PixelFormat::Rgb565);
+    Scene s;
+    s.body = body;
+    s.x = s.y = 50;
+    s.radius = 40;
+    Draw(buf, s);
+    int wide = 0, tall = 0;
+    for (int i = 0; i < 100; ++i) {
+        wide += buf.Pixel(i, 50) != 0;
+        tall += buf.Pixel(50, i) != 0;
+    }
+    return {wide, tall};
+}
+
 TEST(GlobeBody, GasGiantsAreOblate)
 {
     // Width less height across the centre, against the Moon's round disc drawn the same
     // way (the rim pixels of the polygons count alike in both).
     auto squash = [](int body) {
-        RasterBuffer buf(100, 100, PixelFormat::Rgb565);
-        Scene s;
-        s.body = body;
-        s.x = s.y = 50;
-        s.radius = 40;
-        Draw(buf, s);
-        int wide = 0, tall = 0;
-        for (int i = 0; i < 100; ++i) {
-            wide += buf.Pixel(i, 50) != 0;
-            tall += buf.Pixel(50, i) != 0;
-        }
+        const auto [wide, tall] = WidthAndHeight(body);
         EXPECT_NEAR(81, wide, 1.5) << body;
         return wide - tall;
     };
@@ -306,21 +314,7 @@ TEST(GlobeBody, IrregularMoonsHaveTheirShapes)
 {
     // Phobos with its longest axis across the screen and its shortest up it: wider than
     // tall by about 13.0 / 9.1; the Moon beside it is round.
-    auto extent = [](int body) {
-        RasterBuffer buf(100, 100, PixelFormat::Rgb565);
-        Scene s;
-        s.body = body;
-        s.x = s.y = 50;
-        s.radius = 40;
-        Draw(buf, s);
-        int wide = 0, tall = 0;
-        for (int i = 0; i < 100; ++i) {
-            wide += buf.Pixel(i, 50) != 0;
-            tall += buf.Pixel(50, i) != 0;
-        }
-        return std::make_pair(wide, tall);
-    };
-    const auto phobos = extent(11), moon = extent(9);
+    const auto phobos = WidthAndHeight(11), moon = WidthAndHeight(9);
     EXPECT_NEAR(13.0 / 9.1, double(phobos.first) / phobos.second, 0.12);
     EXPECT_NEAR(1.0, double(moon.first) / moon.second, 0.05);
 }
