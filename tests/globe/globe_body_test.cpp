@@ -95,6 +95,19 @@ struct OneCaster {
     }
 };
 
+// Saturn with its rings in the middle of a 128 x 128 raster, its pole tilted towards the
+// viewer by the angle (degrees).
+Scene SaturnScene(double tiltDegrees, double radius)
+{
+    Scene s;
+    s.body = 5;
+    s.tilt = tiltDegrees * 3.14159265358979 / 180;
+    s.x = s.y = 64;
+    s.radius = radius;
+    s.rings = true;
+    return s;
+}
+
 }  // namespace
 
 TEST(GlobeBody, PhaseFollowsTheSun)
@@ -157,12 +170,7 @@ TEST(GlobeBody, RingsPassInFrontOfAndBehindTheGlobe)
     // Pole tilted 20 degrees towards the viewer: the rings' near half crosses the globe
     // below its centre, the far half is hidden behind it above.
     RasterBuffer with(128, 128, PixelFormat::Rgb565), without(128, 128, PixelFormat::Rgb565);
-    Scene s;
-    s.body = 5;
-    s.tilt = 20 * 3.14159265358979 / 180;
-    s.x = s.y = 64;
-    s.radius = 24;
-    s.rings = true;
+    Scene s = SaturnScene(20, 24);
     EXPECT_EQ(0, Draw(with, s));
     s.rings = false;
     EXPECT_EQ(0, Draw(without, s));
@@ -185,12 +193,7 @@ TEST(GlobeBody, GlobeShadowFallsOnTheRings)
     // The Sun behind the viewer's left shoulder: the globe's shadow falls on the rings
     // behind it to the right.
     RasterBuffer buf(128, 128, PixelFormat::Rgb565);
-    Scene s;
-    s.body = 5;
-    s.tilt = 20 * 3.14159265358979 / 180;
-    s.x = s.y = 64;
-    s.radius = 24;
-    s.rings = true;
+    Scene s = SaturnScene(20, 24);
     s.phases = true;
     s.sun[0] = -0.9, s.sun[1] = 0, s.sun[2] = -0.3;
     Draw(buf, s);
@@ -232,12 +235,7 @@ TEST(GlobeBody, Goldens)
 {
     {
         RasterBuffer buf(128, 128, PixelFormat::Rgb565);
-        Scene s;
-        s.body = 5;
-        s.tilt = 24 * 3.14159265358979 / 180;
-        s.x = s.y = 64;
-        s.radius = 26;
-        s.rings = true;
+        Scene s = SaturnScene(24, 26);
         s.phases = true;
         s.sun[0] = -0.5, s.sun[1] = -0.2, s.sun[2] = -0.85;
         EXPECT_EQ(0, Draw(buf, s));
