@@ -444,28 +444,45 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     uint8_t* row = m_rows[size_t(y)];
     const uint16_t* tex16 = static_cast<const uint16_t*>(texels);
     const uint8_t* tex8 = reinterpret_cast<const uint8_t*>(texels);
+    // Everything the pixel loop reads, in locals: its stores go through a byte pointer,
+    // which would otherwise make the compiler read the members again at every pixel.
+    const int shift = texShift, pass = ringPass;
+    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices;
+    const double sd0 = sunDir[0], sd1 = sunDir[1], sd2 = sunDir[2], rx = sunRatioX, ry = sunRatioY;
+    double thr[kMaxSpanCasters][2] = {};
+    int thrCount[kMaxSpanCasters] = {};
+    for (int i = 0; i < casters; ++i) {
+        thrCount[i] = thresholdCount[active[i]];
+        thr[i][0] = threshold[active[i]][0];
+        thr[i][1] = threshold[active[i]][1];
+    }
+    const int bands = std::min(ringBandCount, kMaxRingBands - 1);
+    double bandIn[kMaxRingBands], bandOut[kMaxRingBands];
+    for (int k = 0; k <= bands; ++k)
+        bandIn[k] = ringInnerSq[k], bandOut[k] = ringOuterSq[k];
+    const PaletteTables* pal = m_palette;
+    const uint8_t* palIndex = m_paletteIndex;
     for (int x = xl; x <= xr; ++x) {
         const int t4 = Format == PixelFormat::Indexed8 ? dither4[c4] : 0;
         c4 = (c4 + 1) & 3;
         int s = 0;
         if (shadowTest) {
             for (int i = 0; i < casters; ++i) {
-                const int k = active[i];
-                for (int j = 0; j < thresholdCount[k]; ++j)
-                    if (V[i] < threshold[k][j])
+                for (int j = 0; j < thrCount[i]; ++j)
+                    if (V[i] < thr[i][j])
                         s = std::max(s, j + 1);
                 V[i] += D[i] + Gv[i][0] * p[0] + Gv[i][1] * p[1] + Gv[i][2] * p[2];
             }
-            if (ringPass != 0) {
-                if (sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2] > 0)
+            if (pass != 0) {
+                if (sd0 * p[0] + sd1 * p[1] + sd2 * p[2] > 0)
                     s = 0;  // the sunlit side of a ring lies outside the planet's shadow
             } else if (ringTest && s < 2) {
-                const double ax = p[0] - p[2] * sunRatioX, ay = p[1] - p[2] * sunRatioY;
+                const double ax = p[0] - p[2] * rx, ay = p[1] - p[2] * ry;
                 const double r2 = ax * ax + ay * ay;
                 const int pSign = p[2] > 0 ? 1 : p[2] < 0 ? -1 : 0;
                 if (pSign == -sunSign)
-                    for (int k = 1; k <= ringBandCount && k < kMaxRingBands; ++k)
-                        if (ringInnerSq[k] <= r2 && r2 <= ringOuterSq[k]) {
+                    for (int k = 1; k <= bands; ++k)
+                        if (bandIn[k] <= r2 && r2 <= bandOut[k]) {
                             s = 2;
                             break;
                         }
@@ -473,10 +490,10 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         }
         uint16_t src;
         if (Format == PixelFormat::Indexed8)
-            src = texelsArePaletteIndices ? m_palette->colour555[tex8[((v & 0xffff0000) >> texShift) + (u >> 16)]]
-                                          : tex16[((v & 0xffff0000) >> texShift) + (u >> 16)];
+            src = paletteTexels ? pal->colour555[tex8[((v & 0xffff0000) >> shift) + (u >> 16)]]
+                                : tex16[((v & 0xffff0000) >> shift) + (u >> 16)];
         else
-            src = tex16[(uint32_t(v & 0xffff0000) >> texShift) + uint32_t(u >> 16)];
+            src = tex16[(uint32_t(v & 0xffff0000) >> shift) + uint32_t(u >> 16)];
         uint16_t c = src;
         const int level = int(A >> 16);
         if (s > 0 && (level <= 0 || 4096 / level < (1 << s))) {
@@ -490,7 +507,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
                 g += lostG > t;
                 b += lostB > t;
             }
-            if (ambientBlend) {
+            if (blend) {
                 if (s == 1)
                     r += ambR >> 1, g += ambG >> 1, b += ambB >> 1;
                 else
@@ -507,7 +524,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
             };
             int r = light((src >> redShift) & 31, 31), g = light((src >> 5) & greenMax, greenMax),
                 b = light(src & 31, 31);
-            if (ambientBlend && I < 4096) {
+            if (blend && I < 4096) {
                 r = std::min(31, r + ((ambR * (4096 - I)) >> 12));
                 g = std::min(greenMax, g + ((ambG * (4096 - I)) >> 12));
                 b = std::min(31, b + ((ambB * (4096 - I)) >> 12));
@@ -515,13 +532,13 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
             c = uint16_t(r << redShift | g << 5 | b);
         }
         if (Format == PixelFormat::Indexed8) {
-            const int index = m_paletteIndex[(((c & 0xffe0) << 1) | (c & 31)) & 0xffff];
+            const int index = palIndex[(((c & 0xffe0) << 1) | (c & 31)) & 0xffff];
             int pr, pg, pb, cr, cg, cb;
-            Levels555(m_palette->colour555[index], pr, pg, pb);
+            Levels555(pal->colour555[index], pr, pg, pb);
             Levels555(c, cr, cg, cb);
             const int k = (pr < 31 && cr - pr > t4 ? 4 : 0) | (pg < 31 && cg - pg > t4 ? 2 : 0) |
                           (pb < 31 && cb - pb > t4 ? 1 : 0);
-            row[x] = m_palette->neighbours[index * 8 + k];
+            row[x] = pal->neighbours[index * 8 + k];
         } else {
             std::memcpy(row + 2 * x, &c, 2);
         }
