@@ -1,5 +1,9 @@
 #include "app/framestandins.h"
+#include "app/mainfrm.h"
+#include "app/mediapaths.h"
+#include "platform/doc_filedialog.h"
 #include <cstdio>
+#include <cstring>
 
 std::vector<std::string> g_FrameServiceLog;
 
@@ -13,7 +17,22 @@ int RunFrameDialogStandIn(const char* name, CMainFrame*)
     return IDCANCEL;
 }
 void AddUserObjectsFromFileStandIn(CMainFrame*) { Log("AddUserObjectsFromFile()"); }
-void OpenMovieOrTourStandIn(CMainFrame*) { Log("OpenMovieOrTour()"); }
+// Chooses a file in the tours folder; a tour (.gtr) opens in the tour player with
+// the name the user chose, movies wait for the media subsystem.
+void OpenMovieOrTourStandIn(CMainFrame* frame)
+{
+    Log("OpenMovieOrTour()");
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       "Guided tours (*.gtr)|*.gtr|All files (*.*)|*.*||", frame);
+    dialog.m_strInitialDir = ResolveMediaPath("MEDIA:Tours");
+    if (dialog.DoModal() != IDOK || !frame)
+        return;
+    const CString path = dialog.GetPathName();
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || strcasecmp(dot, ".gtr") != 0)
+        return;
+    frame->OpenTour(path + ";NimboluxPlayer;0;", true);
+}
 std::string RunFindDialogStandIn(CMainFrame*)
 {
     Log("RunFindDialog()");

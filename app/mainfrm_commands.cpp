@@ -548,8 +548,8 @@ void CMainFrame::AttachMainMenu()
 
 void CMainFrame::OnHome()
 {
-    if (m_pHomeFrame) {
-        if (m_homeCloseByFrame && m_pHomeFrame->GetSafeHwnd()) {
+    if (m_pHomeFrame || m_homeOpen) {
+        if (m_pHomeFrame && m_homeCloseByFrame && m_pHomeFrame->GetSafeHwnd()) {
             m_pHomeFrame->GetWindowRect(&m_homeRect);
             m_pHomeFrame->DestroyWindow();
         }

@@ -83,8 +83,9 @@ void UpdateItems(CWnd* wnd, HMENU menu, int depth)
         ui.m_nIndex = UINT(i);
         ui.m_pMenu = CMenu::FromHandle(menu);
         ui.DoUpdate(wnd, TRUE);
-        if (ui.m_bEnableChanged)
-            EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (ui.m_bEnabled ? MF_ENABLED : MF_GRAYED));
+        // An item is enabled unless its handler greys it or nobody handles it.
+        const bool enabled = !ui.m_bEnableChanged || ui.m_bEnabled;
+        EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
         if (ui.m_nCheck >= 0)
             CheckMenuItem(menu, UINT(i), MF_BYPOSITION | (ui.m_nCheck ? MF_CHECKED : MF_UNCHECKED));
         if (ui.m_pszText) {
