@@ -18,18 +18,18 @@ def symbol(kind, x, y):
     """True where the symbol of a cell covers local pixel (x, y), 0..18."""
     cx, cy = x - 9, y - 9
     if kind == 'play':
-        return 6 <= x <= 13 and abs(cy) <= (x - 6) * 0.6 + 0.5 and abs(cy) <= 4.5
+        return 6 <= x <= 13 and abs(cy) <= (13 - x) * 0.6 + 0.5
     if kind == 'next':
-        return (4 <= x <= 10 and abs(cy) <= (x - 4) * 0.7 + 0.5 and abs(cy) <= 4.5) or (12 <= x <= 13 and abs(cy) <= 4)
+        return (4 <= x <= 10 and abs(cy) <= (10 - x) * 0.7 + 0.5) or (12 <= x <= 13 and abs(cy) <= 4)
     if kind == 'previous':
-        return (8 <= x <= 14 and abs(cy) <= (14 - x) * 0.7 + 0.5 and abs(cy) <= 4.5) or (5 <= x <= 6 and abs(cy) <= 4)
+        return (8 <= x <= 14 and abs(cy) <= (x - 8) * 0.7 + 0.5) or (5 <= x <= 6 and abs(cy) <= 4)
     if kind == 'stop':
         return 5 <= x <= 13 and 5 <= y <= 13
     if kind == 'record':
         return cx * cx + cy * cy <= 18
     if kind == 'rewind':
-        return (4 <= x <= 5 and abs(cy) <= 4) or (6 <= x <= 10 and abs(cy) <= (10 - x) * 0.9 + 0.5) or \
-               (10 <= x <= 14 and abs(cy) <= (14 - x) * 0.9 + 0.5)
+        return (4 <= x <= 5 and abs(cy) <= 4) or (6 <= x <= 10 and abs(cy) <= (x - 6) * 0.9 + 0.5) or \
+               (10 <= x <= 14 and abs(cy) <= (x - 10) * 0.9 + 0.5)
     return False
 
 

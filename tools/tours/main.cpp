@@ -3,6 +3,7 @@
 // copies every .gtr file of the sources to MEDIA/Tours, and writes the pictures the
 // tours lay over the sky (Sun.pic, Orion.pic: grey pictures, synthesised) and the
 // settings each tour starts from (Solar.nx3, Winter.nx3).
+#include "app/defaultsettings.h"
 #include "app/docstate.h"
 #include "app/preferences.h"
 #include "platform/core_atomicfile.h"
@@ -115,21 +116,30 @@ std::vector<uint8_t> RenderOrion(int size)
     return g;
 }
 
-// A settings file for a tour's start: the home place, the time (Julian day, day
-// fraction, universal time) and the direction (right ascension, declination in
+// A settings file for a tour's start: the built-in settings at the home place, the
+// time (Julian day and day fraction) and the direction (right ascension, declination in
 // radians).
 bool WriteSettings(const fs::path& path, int32_t jd, double fraction, double ra, double dec)
 {
     DocumentState d;
     d.InitNewDocument();
-    d.m_jd = jd;
-    d.m_dayFraction = fraction;
-    d.m_directionLon = ra;
-    d.m_directionLat = dec;
-    d.m_azmAltEntry = 0;
+    const std::vector<uint8_t> defaults = BuiltInDefaultSettings();
+    if (!d.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok()) {
+        std::fprintf(stderr, "%s: the built-in settings do not load\n", path.c_str());
+        return false;
+    }
     // Nothing centred: the tours' centre-on statements count from none (0, -1).
     d.m_centerOn[0] = OBJ_NONE;
     d.m_centerOn[1] = -1;
+    d.m_jd = jd;
+    d.m_dayFraction = fraction;
+    d.RecomputeState();
+    // The direction as the view keeps it: azimuth and altitude over the horizon.
+    d.SetDirectionRaDec(ra, dec);
+    d.RecomputeState();
+    double azimuth, altitude;
+    d.GetDirectionAzmAlt(azimuth, altitude);
+    d.m_azmAltEntry = 1;
     return Write(path, d.SaveSettingsBytes());
 }
 
@@ -156,11 +166,11 @@ int main(int argc, char** argv)
     if (!WriteGrey(tours / "Sun.pic", RenderSun(96), 96, 96) ||
         !WriteGrey(tours / "Orion.pic", RenderOrion(128), 128, 128))
         return 1;
-    // 2027 January 15 at 21:00 UT (JD 2461421.375), looking at Orion's belt; the solar
-    // tour starts at the same time looking at the Sun.
+    // 2027 January 15 at 21:00 UT (JD 2461421.375: Julian days begin at noon), looking at
+    // Orion's belt; the solar tour starts at noon of that day looking at the Sun.
     const double orionRa = 5.6 * kPi / 12, orionDec = -1.2 * kPi / 180;
-    if (!WriteSettings(tours / "Winter.nx3", 2461421, 0.875, orionRa, orionDec) ||
-        !WriteSettings(tours / "Solar.nx3", 2461421, 0.5, 19.8 * kPi / 12, -21 * kPi / 180))
+    if (!WriteSettings(tours / "Winter.nx3", 2461421, 0.375, orionRa, orionDec) ||
+        !WriteSettings(tours / "Solar.nx3", 2461421, 0.0, 19.8 * kPi / 12, -21 * kPi / 180))
         return 1;
     return 0;
 }
