@@ -116,7 +116,8 @@ int CTourPlayerBar::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     m_pBitmap = new CBitmap;
     LoadBitmapWithSysColorsId(m_pBitmap, kTourBarBitmap);
-    const int d = m_recorderMode ? 34 : (m_hasPrevious ? 0 : -23);
+    // The tabs after the first close up when there is no previous tab.
+    const int d = m_hasPrevious ? (m_recorderMode ? 34 : 0) : -23;
     std::vector<TabPlace> tabs;
     if (m_recorderMode)
         tabs.push_back({kPlayerRecord, 3 - d, 57, CTourTab::kNormal});

@@ -9,6 +9,7 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/tourbar.h"
+#include "platform/doc_filedialog.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -372,4 +373,50 @@ TEST_F(TourPlayer, ARecordedMacroSavesWithCaptionsAndOpensToTheSameStatements)
         EXPECT_EQ(NoBlanks(frameText), NoBlanks(h.GetAt(i)));
     }
     EXPECT_EQ(std::string(w->GetCaptionText()), "View");
+}
+
+TEST_F(TourPlayer, FileOpenMovieTourPlaysTheTourTheUserChose)
+{
+    static std::string chosen;
+    chosen = (fs::path(NX_BUILD_DIR) / "MEDIA" / "Tours" / "Solar.gtr").string();
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return int(IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
+    NXSetFileDialogHook(old);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetFrameCount(), 6);
+    EXPECT_TRUE(frame->IsTourMode());
+}
+
+TEST_F(TourPlayer, TheBarsTabsCloseUpWithoutThePreviousTab)
+{
+    // Tour: rewind, then stop, next and play at 23, 46 and 69; the recorder's bar puts
+    // record first and is 34 pixels wider.
+    frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM("MEDIA:Tours:Winter.gtr;Winter;0;"));
+    ASSERT_NE(Bar(), nullptr);
+    auto left = [this](int code) {
+        CRect r;
+        Bar()->Tab(code)->GetWindowRect(&r);
+        Bar()->ScreenToClient(&r);
+        return r.left;
+    };
+    EXPECT_EQ(left(kPlayerRewind), 0);
+    EXPECT_EQ(left(kPlayerStop), 23);
+    EXPECT_EQ(left(kPlayerNext), 46);
+    EXPECT_EQ(left(kPlayerPlay), 69);
+    EXPECT_EQ(Bar()->Tab(kPlayerPrevious), nullptr);
+    CRect bar;
+    Bar()->GetClientRect(&bar);
+    EXPECT_EQ(bar.Width(), 135);
+    Window()->SendMessage(WM_COMMAND, 18);
+
+    frame->SendMessage(WM_COMMAND, ID_MACRO_RECORDER);
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(left(kPlayerRecord), 3);
+    EXPECT_EQ(left(kPlayerStop), 23);
+    EXPECT_EQ(left(kPlayerPlay), 69);
+    Bar()->GetClientRect(&bar);
+    EXPECT_EQ(bar.Width(), 135 + 34);
 }
