@@ -15,6 +15,12 @@
 #include "framework/objectnames.h"
 #include "framework/skyutil.h"
 #include "platform/doc_menu.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/nonstellars.h"
+#include "sky/sky.h"
+#include "sky/smallbody_file.h"
+#include "sky/stars.h"
 #include <cmath>
 #include <cstring>
 
@@ -67,6 +73,13 @@ FeatureBit SurfaceFeature(UINT id)
 }
 
 bool IsEarth(int32_t type, int32_t id) { return type == OBJ_BODY && id == 2; }
+
+// Whether a comet or asteroid is the one the display settings select: a catalogue
+// object by its index, a user object by the whole id.
+bool IsSelected(const SelectionRef& selected, int32_t id)
+{
+    return (uint32_t(id) & USER_OBJECT_FLAG) ? selected.AsInt32() == id : selected.m_kind == 0 && selected.m_index == id;
+}
 
 }  // namespace
 
@@ -461,6 +474,52 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
     }
     doc->GetTimeValue(r.m_jd, r.m_dayFraction);
     r.m_zoneHours = ReportZoneHours(r.m_longitude);
+    const DisplaySettings& d = doc->GetDisplaySettings();
+    T_Sky* sky = GetSky();
+    switch (type) {
+    case OBJ_STAR:
+        if (T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr) {
+            r.m_magnitude = stars->GetMagnitude(id);
+            stars->GetApparentPosition(id, r.m_jd, r.m_dayFraction, r.m_rightAscension, r.m_declination, 1);
+        }
+        break;
+    case OBJ_DEEPSKY:
+        if (T_NonStellars* deep = sky ? sky->GetNonStellarsLayer() : nullptr)
+            deep->GetApparentPosition(id, r.m_jd, r.m_dayFraction, r.m_rightAscension, r.m_declination, 1);
+        break;
+    case OBJ_COMET:
+        if (d.m_cometPreciseOrbit && IsSelected(d.m_selectedComet, id)) {
+            r.m_kind = 4;
+        } else if (T_Comets* comets = sky ? sky->GetCometsLayer() : nullptr) {
+            int32_t set = id;
+            if (!(uint32_t(id) & USER_OBJECT_FLAG)) {
+                int16_t s16 = int16_t(id), last = 0;
+                comets->ChooseElementSet(&s16, &last);
+                set = s16;
+            }
+            CometDescription desc{};
+            if (comets->GetDescription(set, &desc))
+                r.m_orbitRecord.assign(reinterpret_cast<const uint8_t*>(&desc),
+                                       reinterpret_cast<const uint8_t*>(&desc) + sizeof desc);
+        }
+        break;
+    case OBJ_ASTEROID:
+        if (T_Asteroids* asteroids = sky ? sky->GetAsteroidsLayer() : nullptr) {
+            AsteroidDescription desc{};
+            if (asteroids->GetDescription(id, &desc)) {
+                r.m_magnitude = desc.H;
+                r.m_slope = desc.G;
+                if (!(d.m_asteroidPreciseOrbit && IsSelected(d.m_selectedAsteroid, id)))
+                    r.m_orbitRecord.assign(reinterpret_cast<const uint8_t*>(&desc),
+                                           reinterpret_cast<const uint8_t*>(&desc) + sizeof desc);
+            }
+        }
+        if (d.m_asteroidPreciseOrbit && IsSelected(d.m_selectedAsteroid, id))
+            r.m_kind = 4;
+        break;
+    default:
+        break;
+    }
     if (g_pfnFillReportDetails)
         g_pfnFillReportDetails(doc, r);
     return r;

@@ -11,6 +11,8 @@
 #include "app/nx3view.h"
 #include "framework/displaysettings.h"
 #include "platform/doc_menu.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -394,4 +396,30 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
         "CreateFrameWindow(SkyDiary)",     "ShowBrowser(0,)",             "ShowBrowser(5,)",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);
+}
+
+namespace {
+class MainMenuInDataTree : public viewtest::DataTreeFixture {};
+}  // namespace
+
+TEST_F(MainMenuInDataTree, AStarsReportCarriesItsMagnitudeAndApparentPlace)
+{
+    DocumentState d;
+    d.InitNewDocument();
+    StartInDataTree("nx_mainmenu_data_", d);
+    T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
+    ASSERT_NE(stars, nullptr);
+    // Sirius: right ascension 6 h 45 min, declination -16.7 degrees, magnitude -1.46.
+    const double ra = 6.7525 * M_PI / 12, dec = -16.716 * M_PI / 180;
+    ObjectRefArray near;
+    stars->FindNear(ra, dec, &near, 0.2 * M_PI / 180);
+    ASSERT_GT(near.GetSize(), 0);
+    const int32_t id = near[0].m_id;
+    const ReportObjectRecord r = frame->FillReportRecord(doc, OBJ_STAR, id);
+    EXPECT_EQ(r.m_kind, 1);
+    EXPECT_EQ(r.m_catalogue, 1);
+    EXPECT_NEAR(r.m_magnitude, -1.46, 0.05);
+    // The apparent place of date is within half a degree of the J2000 place.
+    EXPECT_NEAR(r.m_rightAscension, ra, 0.5 * M_PI / 180);
+    EXPECT_NEAR(r.m_declination, dec, 0.5 * M_PI / 180);
 }
