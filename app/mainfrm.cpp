@@ -404,6 +404,13 @@ void CMainFrame::SetTourMode(int flag, LPCSTR name)
     for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
         if (w && w->GetSafeHwnd())
             w->ShowWindow(flag);
+    // The view makes room for the tour strip, or takes it back.
+    if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
+        if (view->GetSafeHwnd()) {
+            CRect r;
+            view->GetClientRect(&r);
+            view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
+        }
 }
 
 void CMainFrame::OnStartTour(LPCSTR tourParameters)
@@ -424,6 +431,9 @@ void CMainFrame::OpenTour(LPCSTR tourParameters, bool fromFileDialog)
     if (m_pRecorderWnd) {
         if (CCommandHistory* h = doc->GetHistory())
             h->m_recording = 0;
+        CRect r;
+        view->GetClientRect(&r);
+        view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
         m_pRecorderWnd->ShowWindow(SW_SHOW);
         m_pRecorderWnd->UpdateWindow();
     }

@@ -420,3 +420,21 @@ TEST_F(TourPlayer, TheBarsTabsCloseUpWithoutThePreviousTab)
     Bar()->GetClientRect(&bar);
     EXPECT_EQ(bar.Width(), 135 + 34);
 }
+
+TEST_F(TourPlayer, TheSkyMakesRoomForTheTourStripAndTakesItBack)
+{
+    CRect client;
+    view->GetClientRect(&client);
+    frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM("MEDIA:Tours:Winter.gtr;Winter;0;"));
+    ASSERT_NE(Window(), nullptr);
+    CRect sky, strip;
+    view->GetSkyWnd()->GetWindowRect(&sky);
+    Window()->GetWindowRect(&strip);
+    EXPECT_EQ(strip.Height(), 62);
+    EXPECT_EQ(strip.Width(), client.Width());
+    EXPECT_EQ(sky.top, strip.bottom);
+    EXPECT_EQ(sky.Height(), client.Height() - 62);
+    Window()->SendMessage(WM_COMMAND, 18);
+    view->GetSkyWnd()->GetWindowRect(&sky);
+    EXPECT_EQ(sky.Height(), client.Height());
+}
