@@ -523,28 +523,14 @@ void CancelCommands(CNX3Doc* doc)
 void FinishCommands()
 {
     CNX3Doc* doc = g_MotionActive ? g_MotionDoc : g_BlockDoc;
-    if (g_MotionActive) {
-        CommandTarget* target = g_MotionTarget;
-        CNX3Doc* motionDoc = g_MotionDoc;
-        g_MotionActive = 0;
-        g_MotionWaitSound = 0;
-        g_MotionStepsLeft = 0;
-        g_MotionDoc = nullptr;
-        g_MotionTarget = nullptr;
-        g_MotionStep = nullptr;
-        if (target)
-            target->MotionDone(motionDoc);
-        g_FastForward = 1;
-    }
-    if (g_BlockRunning) {
-        if (!doc)
-            doc = g_BlockDoc;
-        g_BlockText.clear();
-        g_BlockPos = 0;
-        g_BlockRunning = 0;
-        g_BlockDoc = nullptr;
+    CommandTarget* target = g_MotionActive ? g_MotionTarget : nullptr;
+    CNX3Doc* motionDoc = g_MotionDoc;
+    const bool block = g_BlockRunning != 0;
+    CancelCommands();
+    if (target)
+        target->MotionDone(motionDoc);
+    if (block)
         RestoreAbsoluteMode();
-    }
     RefreshDoc(doc);
 }
 

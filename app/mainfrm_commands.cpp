@@ -74,6 +74,22 @@ FeatureBit SurfaceFeature(UINT id)
 
 bool IsEarth(int32_t type, int32_t id) { return type == OBJ_BODY && id == 2; }
 
+// Where the document's observer is: the body held to and the position type.
+struct Observer {
+    bool known = false;
+    int32_t type = 0, index = 0, positionType = -1;
+};
+Observer ObserverOf(CNX3Doc* doc)
+{
+    Observer o;
+    if (doc) {
+        o.known = true;
+        doc->GetPositionOwner(o.type, o.index);
+        o.positionType = doc->GetPositionType();
+    }
+    return o;
+}
+
 // Whether a comet or asteroid is the one the display settings select: a catalogue
 // object by its index, a user object by the whole id.
 bool IsSelected(const SelectionRef& selected, int32_t id)
@@ -203,12 +219,9 @@ void CMainFrame::OnChooseLocation()
 
 void CMainFrame::OnUpdateChooseLocation(CCmdUI* ui)
 {
-    CNX3Doc* doc = ActiveDoc();
-    int32_t type = 0, index = 0;
-    if (doc)
-        doc->GetPositionOwner(type, index);
-    const int32_t p = doc ? doc->GetPositionType() : -1;
-    ui->Enable(doc && IsEarth(type, index) && (p == PositionType::Surface || p == PositionType::TrackSurface));
+    const Observer o = ObserverOf(ActiveDoc());
+    ui->Enable(o.known && IsEarth(o.type, o.index) &&
+               (o.positionType == PositionType::Surface || o.positionType == PositionType::TrackSurface));
 }
 
 void CMainFrame::OnReturnHome()
@@ -269,12 +282,9 @@ void CMainFrame::OnFrameDialog(UINT id)
 
 void CMainFrame::OnUpdateConjunctions(CCmdUI* ui)
 {
-    CNX3Doc* doc = ActiveDoc();
-    int32_t type = 0, index = 0;
-    if (doc)
-        doc->GetPositionOwner(type, index);
-    const int32_t p = doc ? doc->GetPositionType() : -1;
-    ui->Enable(doc && ((type == OBJ_BODY && p == PositionType::Surface) || p == PositionType::Heliocentric));
+    const Observer o = ObserverOf(ActiveDoc());
+    ui->Enable(o.known && ((o.type == OBJ_BODY && o.positionType == PositionType::Surface) ||
+                           o.positionType == PositionType::Heliocentric));
 }
 
 void CMainFrame::OnLeaveUnchanged(CCmdUI*) {}
@@ -456,9 +466,8 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
     case OBJ_SPACECRAFT: r.m_kind = 4; break;
     default: r.m_kind = 0; break;
     }
-    int32_t ownerType = 0, ownerIndex = 0;
-    doc->GetPositionOwner(ownerType, ownerIndex);
-    if (doc->GetPositionType() == PositionType::Surface && IsEarth(ownerType, ownerIndex)) {
+    const Observer o = ObserverOf(doc);
+    if (o.positionType == PositionType::Surface && IsEarth(o.type, o.index)) {
         r.m_longitude = doc->m_positionValue[0];
         r.m_latitude = doc->m_positionValue[1];
         r.m_altitude = doc->m_positionValue[2];
