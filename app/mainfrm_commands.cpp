@@ -37,6 +37,18 @@ void Refresh(CNX3Doc* doc)
         doc->Refresh(nullptr, 0, nullptr);
 }
 
+// The wait cursor for the life of a command that opens a dialog or window.
+class WaitCursor {
+public:
+    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { ::SetCursor(m_old); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_old;
+};
+
 // The category word each display command switches.
 int16_t DisplaySettings::*CategoryWord(UINT id)
 {
@@ -169,6 +181,7 @@ void CMainFrame::OnDisplayCategory(UINT id)
 
 void CMainFrame::OnFilterBox()
 {
+    WaitCursor wait;
     CNX3Doc* doc = ActiveDoc();
     if (!doc)
         return;
@@ -209,6 +222,7 @@ void CMainFrame::OnTimeCommand(UINT id)
 
 void CMainFrame::OnChooseLocation()
 {
+    WaitCursor wait;
     if (g_pfnRunFrameDialog("ChooseLocation", this) != IDOK)
         return;
     if (CNX3Doc* doc = ActiveDoc())
@@ -268,6 +282,7 @@ void CMainFrame::OnUpdateRollLock(CCmdUI* ui)
 
 void CMainFrame::OnFrameDialog(UINT id)
 {
+    WaitCursor wait;
     switch (id) {
     case ID_FILE_PREFERENCES: g_pfnRunFrameDialog("Preferences", this); break;
     case ID_TOOLS_USER_OBJECTS: g_pfnRunFrameDialog("UserObjects", this); break;
@@ -308,6 +323,7 @@ void CMainFrame::OnFind()
 
 void CMainFrame::OnSkyDiary()
 {
+    WaitCursor wait;
     if (!m_pSkyDiary)
         m_pSkyDiary = g_pfnCreateFrameWindow("SkyDiary", this);
 }
@@ -434,6 +450,7 @@ void CMainFrame::OnEphemerides()
         ShowStringMessage(61458);
         return;
     }
+    WaitCursor wait;
     char name[128] = "";
     GetObjectName(type, id, name, sizeof name);
     g_pfnRunEphemerides(this, type, id, name);
@@ -549,6 +566,7 @@ void CMainFrame::OnReports()
     CNX3Doc* doc = ActiveDoc();
     if (!doc)
         return;
+    WaitCursor wait;
     g_pfnRunVisibilityReport(this, FillReportRecord(doc, type, id));
 }
 
@@ -616,6 +634,7 @@ void CMainFrame::AttachMainMenu()
 
 void CMainFrame::OnHome()
 {
+    WaitCursor wait;
     if (m_pHomeFrame || m_homeOpen) {
         if (m_pHomeFrame && m_homeCloseByFrame && m_pHomeFrame->GetSafeHwnd()) {
             m_pHomeFrame->GetWindowRect(&m_homeRect);
