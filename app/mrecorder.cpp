@@ -534,13 +534,14 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
         made = w->CreateEx(0, cls, "", WS_POPUP | WS_BORDER, CRect(0, 0, viewRect.Width(), 62), frame, 0);
     }
     if (!made) {
-        // A window that was never made is cleaned up here; one whose creation failed
-        // in OnCreate has gone through PostNcDestroy already.
-        if (!w->GetSafeHwnd() && g_RecorderOpen) {
+        // A window whose creation failed on the way (OnCreate refused) has gone through
+        // PostNcDestroy, which deleted it and cleared g_RecorderOpen; one that was never
+        // made is cleaned up here.
+        if (g_RecorderOpen) {
             g_RecorderOpen = 0;
             if (tour && frame)
                 frame->SetTourMode(SW_SHOW, nullptr);
-            if (!w->m_pHistory)
+            if (tour)
                 g_TourRunning = 0;
             delete w;
         }
