@@ -22,12 +22,8 @@
 
 namespace {
 
-std::vector<std::string> g_boxes;
-int RecordBox(LPCSTR text, LPCSTR, UINT)
-{
-    g_boxes.push_back(text ? text : "");
-    return IDOK;
-}
+std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
+using viewtest::RecordBox;
 
 class MainMenu : public viewtest::ViewFixture {
 protected:

@@ -21,12 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_boxes;
-int RecordBox(LPCSTR text, LPCSTR, UINT)
-{
-    g_boxes.push_back(text ? text : "");
-    return IDOK;
-}
+std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
+using viewtest::RecordBox;
 
 uint32_t g_now = 0;
 uint32_t FakeClock() { return g_now += 50; }
