@@ -270,6 +270,11 @@ int FigureShape::Draw(FigureDrawContext& ctx) const
     }
     if (filled && count > 0 && BuildSmoothOutline(*ctx.poly, buf.data(), count, ctx.style)) {
         if (ctx.regionMode && ctx.region) {
+            // The region keeps only what falls in (a pixel around) the drawing rectangle: a
+            // point projected from just behind the viewer must not make a region millions
+            // of pixels wide.
+            if (!ctx.poly->ClipToRect(left - 1, top - 1, right + 1, bottom + 1))
+                return 1;
             if (!ctx.region->Region()) {
                 ctx.poly->MakeRegion(*ctx.region);
             } else {
@@ -417,6 +422,9 @@ bool ReadMilkyWayFile(const uint8_t* bytes, size_t size, SkyFigureList& out, std
             r.ReadDouble2BE(corner);
         if (offset < 0 || size_t(offset) < itemsStart || size_t(offset) >= size)
             return Fail(why, "region " + std::to_string(i) + " points outside its file");
+        for (const auto& corner : set->m_quad)
+            if (!(std::fabs(corner[0]) <= 360) || !(std::fabs(corner[1]) <= 90))
+                return Fail(why, "region " + std::to_string(i) + " has a corner off the sky");
         RecordReader items(bytes, size);
         items.Seek(size_t(offset));
         if (!ReadFigureChildren(items, children, set->m_children, 1, why))

@@ -150,6 +150,7 @@ RgbColour16 FigureGreyColour(double grey);
 // (uint8 child count, int32 offset of the region's figure items from the start of
 // the file, the region's bounding quad as four (right ascension, declination)
 // pairs of doubles in degrees), then the items. Refused as a whole (false, why) on
-// an offset outside the item area or items the reader refuses.
+// an offset outside the item area, a corner that is not a right ascension within a
+// turn either way and a declination, or items the reader refuses.
 constexpr size_t kMilkyWayIndexEntryBytes = 69;
 bool ReadMilkyWayFile(const uint8_t* bytes, size_t size, SkyFigureList& out, std::string* why);

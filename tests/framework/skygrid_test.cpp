@@ -55,6 +55,18 @@ struct GridFixture {
         surface.Unlock();
         return state.segments;
     }
+    // Draws through the surface's device context: lines to the DC, edge values queued.
+    void DrawThroughDC()
+    {
+        HDC dc = surface.GetDC();
+        state.drawWithDC = true;
+        SetGridView(state, view, dc);
+        FigureDrawContext ctx;
+        ctx.view = &view;
+        for (const auto& c : cells.sets)
+            c->Draw(ctx);
+        surface.ReleaseDC(dc);
+    }
 };
 
 TEST(SkyGrid, CellsCoverTheSphereAndDrawWhereTheyAreSeen)
@@ -82,14 +94,7 @@ TEST(SkyGrid, EdgeValuesAreQueuedWhenDrawingThroughADeviceContext)
     GridFixture f(0.8, m);
     f.state.spacing = 10;
     f.state.step = 2;
-    HDC dc = f.surface.GetDC();
-    f.state.drawWithDC = true;
-    SetGridView(f.state, f.view, dc);
-    FigureDrawContext ctx;
-    ctx.view = &f.view;
-    for (const auto& c : f.cells.sets)
-        c->Draw(ctx);
-    f.surface.ReleaseDC(dc);
+    f.DrawThroughDC();
     ASSERT_FALSE(f.labels.empty());
     bool right = false, left = false;
     for (const GridEdgeLabel& l : f.labels) {
@@ -109,14 +114,7 @@ TEST(SkyGrid, ValuesBesideTheMeridiansKeepClearOfTheSidesAndComeInPairs)
     std::vector<GridInlineLabel> beside{{1, 2, 3, 1}};
     SetGridLabels(f.state, &beside);
     EXPECT_TRUE(beside.empty()) << "turning the values on empties the buffer";
-    HDC dc = f.surface.GetDC();
-    f.state.drawWithDC = true;
-    SetGridView(f.state, f.view, dc);
-    FigureDrawContext ctx;
-    ctx.view = &f.view;
-    for (const auto& c : f.cells.sets)
-        c->Draw(ctx);
-    f.surface.ReleaseDC(dc);
+    f.DrawThroughDC();
     ASSERT_FALSE(beside.empty());
     ASSERT_EQ(beside.size() % 2, 0u);
     for (size_t i = 0; i < beside.size(); i += 2) {
@@ -138,8 +136,7 @@ TEST(SkyGrid, ValuesBesideTheMeridiansKeepClearOfTheSidesAndComeInPairs)
     }
     SetGridLabels(f.state, nullptr);
     beside.clear();
-    for (const auto& c : f.cells.sets)
-        c->Draw(ctx);
+    f.DrawThroughDC();
     EXPECT_TRUE(beside.empty()) << "switched off, nothing is written";
 }
 
@@ -156,14 +153,7 @@ TEST(SkyGrid, HorizonMeridiansCarryAzimuthsFromNorthThroughEast)
         f.state.step = 2;
         std::vector<GridInlineLabel> beside;
         SetGridLabels(f.state, &beside);
-        f.state.drawWithDC = true;
-        HDC dc = f.surface.GetDC();
-        SetGridView(f.state, f.view, dc);
-        FigureDrawContext ctx;
-        ctx.view = &f.view;
-        for (const auto& c : f.cells.sets)
-            c->Draw(ctx);
-        f.surface.ReleaseDC(dc);
+        f.DrawThroughDC();
         for (const GridInlineLabel& l : beside)
             if (l.flag == 1)
                 values[k].push_back(l.value);

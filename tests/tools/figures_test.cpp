@@ -49,6 +49,38 @@ FigureItemSource SmallSquare(double lon, double lat, double half)
     return s;
 }
 
+// Looking at the north pole with a field of 0.5 radians over a width x height raster.
+SkyViewState PoleView(int width, int height)
+{
+    SkyViewState v{};
+    v.m_fieldOfView = 0.5;
+    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
+    v.m_fixedUnit = 32767;
+    v.m_projectionScale = 300.0;
+    v.m_screenSize[0] = width;
+    v.m_screenSize[1] = height;
+    v.m_cosFieldOfView = std::cos(0.5);
+    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
+    return v;
+}
+
+// The pixel of (lon, lat) in degrees in that view.
+std::pair<int, int> Projected(const SkyViewState& v, double lon, double lat)
+{
+    const double l = lon * 3.14159265358979 / 180, b = lat * 3.14159265358979 / 180;
+    Vector3 d{std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
+    ProjPointD s{};
+    EXPECT_EQ(ProjectDirection(d, Matrix3Identity(), v, s), 1);
+    return {int(s.x), int(s.y)};
+}
+
+uint16_t PixelAt(const RasterInfo& info, std::pair<int, int> p)
+{
+    uint16_t px;
+    std::memcpy(&px, info.pixels + p.second * info.pitch + p.first * 2, 2);
+    return px;
+}
+
 ConstellationFigureSource Figure7()
 {
     ConstellationFigureSource f;
@@ -165,15 +197,7 @@ TEST(FigureDraw, GalaxyGroupPaintsTheFirstShapeMinusTheOthers)
     DibSurface surface(4);
     ASSERT_EQ(surface.Create(W, H), 1);
     surface.Clear(RGB(0, 0, 0));
-    SkyViewState v{};
-    v.m_fieldOfView = 0.5;
-    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
-    v.m_fixedUnit = 32767;
-    v.m_projectionScale = 300.0;
-    v.m_screenSize[0] = W;
-    v.m_screenSize[1] = H;
-    v.m_cosFieldOfView = std::cos(0.5);
-    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
+    const SkyViewState v = PoleView(W, H);
     NXPoly poly;
     RegionHolder region;
     std::vector<ProjectedPatch> buffer;
@@ -187,18 +211,8 @@ TEST(FigureDraw, GalaxyGroupPaintsTheFirstShapeMinusTheOthers)
 
     RasterInfo info;
     ASSERT_EQ(surface.Lock(0, info), 1);
-    auto at = [&](int x, int y) {
-        uint16_t px;
-        std::memcpy(&px, info.pixels + y * info.pitch + x * 2, 2);
-        return px;
-    };
-    auto projected = [&](double lon, double lat) {
-        const double l = lon * 3.14159265358979 / 180, b = lat * 3.14159265358979 / 180;
-        Vector3 d{std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
-        ProjPointD s{};
-        EXPECT_EQ(ProjectDirection(d, Matrix3Identity(), v, s), 1);
-        return std::pair<int, int>{int(s.x), int(s.y)};
-    };
+    auto at = [&](int x, int y) { return PixelAt(info, {x, y}); };
+    auto projected = [&](double lon, double lat) { return Projected(v, lon, lat); };
     const uint16_t grey = Rgb565FromColour(RGB(64, 64, 64));
     const auto [cx, cy] = projected(0, 90);
     EXPECT_EQ(at(cx, cy), grey) << "the pole lies in the first shape";
@@ -239,22 +253,8 @@ TEST(FigureDraw, MilkyWayRegionWithHolesPaintsItsRingLessTheHolesInItsPass)
     EXPECT_EQ(group->m_children.size(), 2u);
 
     constexpr int W = 200, H = 200;
-    SkyViewState v{};
-    v.m_fieldOfView = 0.5;
-    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
-    v.m_fixedUnit = 32767;
-    v.m_projectionScale = 300.0;
-    v.m_screenSize[0] = W;
-    v.m_screenSize[1] = H;
-    v.m_cosFieldOfView = std::cos(0.5);
-    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
-    auto projected = [&](double lon, double lat) {
-        const double l = lon * 3.14159265358979 / 180, b = lat * 3.14159265358979 / 180;
-        Vector3 d{std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
-        ProjPointD s{};
-        EXPECT_EQ(ProjectDirection(d, Matrix3Identity(), v, s), 1);
-        return std::pair<int, int>{int(s.x), int(s.y)};
-    };
+    const SkyViewState v = PoleView(W, H);
+    auto projected = [&](double lon, double lat) { return Projected(v, lon, lat); };
     NXPoly poly;
     std::vector<ProjectedPatch> buffer;
     for (FigurePass pass : {FigurePass::Outer, FigurePass::Inner}) {
@@ -271,11 +271,7 @@ TEST(FigureDraw, MilkyWayRegionWithHolesPaintsItsRingLessTheHolesInItsPass)
         set->Draw(ctx);
         RasterInfo info;
         ASSERT_EQ(surface.Lock(0, info), 1);
-        auto at = [&](std::pair<int, int> p) {
-            uint16_t px;
-            std::memcpy(&px, info.pixels + p.second * info.pitch + p.first * 2, 2);
-            return px;
-        };
+        auto at = [&](std::pair<int, int> p) { return PixelAt(info, p); };
         // The polygon fill's shade of the region's grey: each part 8 brighter.
         const uint16_t filled = Rgb565FromColour(RGB(0x28, 0x28, 0x28));
         if (pass == FigurePass::Outer) {
