@@ -1,5 +1,5 @@
-// The coordinate grid: its spacings, its cells, lines breaking behind the viewer and
-// the values queued at the rectangle's edges.
+// The coordinate grid: its spacings, its cells, the values queued at the rectangle's
+// edges and those written beside the meridians.
 #include "framework/dibsurface.h"
 #include "framework/line.h"
 #include "framework/skygrid.h"
