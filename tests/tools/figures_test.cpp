@@ -74,6 +74,19 @@ std::pair<int, int> Projected(const SkyViewState& v, double lon, double lat)
     return {int(s.x), int(s.y)};
 }
 
+// A drawing of one pass into the surface.
+FigureDrawContext RasterContext(DibSurface& surface, const SkyViewState& v, NXPoly& poly,
+                                std::vector<ProjectedPatch>& buffer, FigurePass pass)
+{
+    FigureDrawContext ctx;
+    ctx.target = &surface;
+    ctx.view = &v;
+    ctx.poly = &poly;
+    ctx.buffer = &buffer;
+    ctx.pass = pass;
+    return ctx;
+}
+
 uint16_t PixelAt(const RasterInfo& info, std::pair<int, int> p)
 {
     uint16_t px;
@@ -261,12 +274,7 @@ TEST(FigureDraw, MilkyWayRegionWithHolesPaintsItsRingLessTheHolesInItsPass)
         DibSurface surface(4);
         ASSERT_EQ(surface.Create(W, H), 1);
         surface.Clear(RGB(0, 0, 0));
-        FigureDrawContext ctx;
-        ctx.target = &surface;
-        ctx.view = &v;
-        ctx.poly = &poly;
-        ctx.buffer = &buffer;
-        ctx.pass = pass;
+        FigureDrawContext ctx = RasterContext(surface, v, poly, buffer, pass);
         ctx.style = {5, 5, 50};
         set->Draw(ctx);
         RasterInfo info;
@@ -297,25 +305,13 @@ TEST(FigureDraw, PassesPaintOnlyTheirGreyLevel)
     SkyFigureList figures;
     ASSERT_TRUE(ReadFigureFile(bytes.data(), bytes.size(), FigureTag::ConstellationFile, figures, nullptr));
     const auto* shape = dynamic_cast<const ConstellationFigure*>(figures[0].get())->m_children[0].get();
-    SkyViewState v{};
-    v.m_fieldOfView = 0.5;
-    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
-    v.m_fixedUnit = 32767;
-    v.m_projectionScale = 300.0;
-    v.m_screenSize[0] = v.m_screenSize[1] = 100;
-    v.m_cosFieldOfView = std::cos(0.5);
-    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
+    const SkyViewState v = PoleView(100, 100);
     NXPoly poly;
     std::vector<ProjectedPatch> buffer;
     for (auto [pass, drawn] : {std::pair{FigurePass::All, 1}, {FigurePass::Outer, 1}, {FigurePass::Inner, 0}}) {
         DibSurface surface(4);
         ASSERT_EQ(surface.Create(100, 100), 1);
-        FigureDrawContext ctx;
-        ctx.target = &surface;
-        ctx.view = &v;
-        ctx.poly = &poly;
-        ctx.buffer = &buffer;
-        ctx.pass = pass;
+        FigureDrawContext ctx = RasterContext(surface, v, poly, buffer, pass);
         EXPECT_EQ(shape->Draw(ctx), drawn) << int(pass);
     }
 }
