@@ -39,6 +39,9 @@ BEGIN_MESSAGE_MAP(CNX3View, CView)
     ON_COMMAND(ID_TOOLS_MOVIE_RECORDER, OnMovieRecorder)
     ON_COMMAND(ID_EDIT_COPY_SKY, OnCopySkyWindow)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY_SKY, OnUpdateCopySkyWindow)
+    ON_COMMAND(ID_FILE_PRINT, PrintSkyView)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintDirect)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 namespace {
@@ -171,6 +174,7 @@ CNX3View::~CNX3View()
         doc->RemoveView(this);
     delete m_pPicked;
     delete m_pRubberBand;
+    delete m_pPrintSetup;
 }
 
 CNX3Doc* CNX3View::GetDocument() const

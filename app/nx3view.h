@@ -25,6 +25,9 @@ class T_Sky;
 #define ID_CENTER_ON_MOON 32896
 #define ID_TOOLS_MOVIE_RECORDER 32790
 #define ID_EDIT_COPY_SKY 57634
+#define ID_FILE_PRINT_SETUP 57606
+#define ID_FILE_PRINT 57607
+#define ID_FILE_PRINT_DIRECT 57608
 #define ID_PICKED_OBJECT_FIRST 2000
 constexpr int kMaxPickMenuItems = 50;
 
@@ -103,6 +106,27 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
 
+    // Printing the sky as a chart (viewprint.cpp): one page, the legend's layout
+    // mapped onto the printer's printable area, the chart drawn by the scene's paper
+    // paths.
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // File, Print: the print dialog, then the chart.
+    virtual void PrintSkyView();
+    // File, Print Setup: the printer's orientation and paper kept for the next prints.
+    afx_msg void OnFilePrintSetup();
+    afx_msg void OnFilePrintDirect();
+    // The window extent that fits a page of w x h logical units onto a device of
+    // deviceWidth x deviceHeight pixels, keeping the device's aspect ratio.
+    static CSize PrintWindowExtent(int w, int h, int deviceWidth, int deviceHeight);
+    // The magnitudes of the printed star scale: the settings' brightest and faintest
+    // star limits, the faintest no fainter than the zoom allows.
+    static void PrintMagnitudeRange(const DisplaySettings& settings, double zoom, double& brightest,
+                                    double& faintest);
+
     // The window the sky is drawn in.
     CWnd* GetSkyWnd() { return &m_skyWnd; }
     DibSurface& GetSurface() { return m_surface; }
@@ -174,6 +198,8 @@ public:
     BOOL m_zoomLimitReported = FALSE;
     // Frames rendered (diagnostics and tests).
     int m_renders = 0;
+    // The printer choice of Print Setup (orientation, paper), given to each print.
+    DEVMODE* m_pPrintSetup = nullptr;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

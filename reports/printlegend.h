@@ -11,6 +11,8 @@
 #include "framework/skyviewstate.h"
 #include "platform/wintypes.h"
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CDC;
 
@@ -21,10 +23,28 @@ public:
     PrintLegend(const PrintLegend&) = delete;
     PrintLegend& operator=(const PrintLegend&) = delete;
 
-    // Forgets the coordinate labels collected along the chart's border.
-    void ResetBorderLabels() { m_borderLabels = 0; }
+    // Forgets the coordinate labels written along the chart's border.
+    void ResetBorderLabels();
     // 1 portrait, 2 landscape.
     void SetOrientation(int orientation) { m_orientation = orientation; }
+
+    // The page and the chart on it, in logical units (tenths of a millimetre) of the
+    // current orientation: the page runs from the legend panel's corner to the chart
+    // frame's far corner with 40 units below it for the text line; the chart is the
+    // frame's content (the frame shrunk by 118 on every side).
+    void GetPageRect(RECT* out) const;
+    void GetChartRect(RECT* out) const;
+    // The page around the chart. A stand-in for the legend boxes: the panel's outline
+    // and the chart frame (10 units wide); 1.
+    int DrawPage(CDC* dc, int unused, double scale);
+    // A grid value where a grid line leaves the chart: (x, y) relative to the chart's
+    // top-left corner, side 0 left, 1 right, 2 top, 3 bottom, the angle in radians (a
+    // declination in degrees and minutes, otherwise a right ascension in hours and
+    // minutes). A tick and the text outside the frame, unless the text would overlap
+    // one already written on that side; 1.
+    int DrawBorderCoordinate(CDC* dc, int x, int y, char isDeclination, char side, double angle, double scale);
+    // The text of a border value, as DrawBorderCoordinate writes it.
+    static void FormatBorderCoordinate(char* out, size_t size, bool isDeclination, double angle);
 
     // Range of the magnitude scale the star discs are sized on.
     void SetMagnitudeRange(double brightest, double faintest);
@@ -59,6 +79,8 @@ public:
     int16_t m_surfaceUsed = 0;
 
 private:
+    // Spans (from, to) already taken by border texts on each side.
+    std::vector<std::pair<int, int>> m_borderSpans[4];
     double m_brightest = -1.0;
     double m_faintest = 6.0;
 };

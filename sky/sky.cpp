@@ -543,28 +543,33 @@ void T_Sky::ClearRaster(RasterSurface* surface)
 
 void T_Sky::DrawLabelTexts(CDC* dc)
 {
-    if (!dc || m_ScreenLabels.empty())
+    DrawLabelTexts(dc, m_ScreenLabels, m_fonts, false);
+}
+
+void T_Sky::DrawLabelTexts(CDC* dc, const LabelMap& labels, CFont* const* fonts, bool black)
+{
+    if (!dc || labels.empty())
         return;
-    CFont* old = m_fonts[0] ? dc->SelectObject(m_fonts[0]) : nullptr;
+    CFont* old = fonts[0] ? dc->SelectObject(fonts[0]) : nullptr;
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(255, 255, 255));
-    for (const auto& [number, label] : m_ScreenLabels) {
+    for (const auto& [number, label] : labels) {
         (void)number;
         if (label.family != 1 && label.family != 2 && label.family != 5 && label.family != 100)
             continue;  // the bodies' labels go with the bodies (DrawSolarSystem)
-        dc->SetTextColor(LabelKindColour(label.family, label.id));
+        dc->SetTextColor(black ? RGB(0, 0, 0) : LabelKindColour(label.family, label.id));
         char text[sizeof label.text + 1];
         std::memcpy(text, label.text, sizeof label.text);
         text[sizeof label.text] = 0;
-        if (label.family == 2 && text[0] == '*' && text[1] && m_fonts[2]) {
+        if (label.family == 2 && text[0] == '*' && text[1] && fonts[2]) {
             // A Greek letter (in the Symbol font), then the rest of the designation.
-            CFont* normal = dc->SelectObject(m_fonts[2]);
+            CFont* normal = dc->SelectObject(fonts[2]);
             dc->TextOut(label.x, label.y, text + 1, 1);
             const int w = dc->GetTextExtent(text + 1, 1).cx;
             dc->SelectObject(normal);
             dc->TextOut(label.x + w, label.y, text + 2, int(std::strlen(text + 2)));
-        } else if (label.family == 5 && m_fonts[1]) {
-            CFont* normal = dc->SelectObject(m_fonts[1]);
+        } else if (label.family == 5 && fonts[1]) {
+            CFont* normal = dc->SelectObject(fonts[1]);
             dc->TextOut(label.x, label.y, text, int(std::strlen(text)));
             dc->SelectObject(normal);
         } else {

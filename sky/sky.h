@@ -115,6 +115,19 @@ public:
     void DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* legend, SkyViewState* printView,
                            SearchSpace* printGrid, int overlay);
 
+    // The chart of the last frame's view drawn as vectors and symbols onto a printer DC
+    // whose logical origin is the chart's top-left corner, over width x height logical
+    // units: the Milky Way, the guides (and the horizon), the stars, the constellations,
+    // the solar-system bodies and the labels, through the layers' paper paths and the
+    // legend. A copy of the frame's view state with a projection that fits the chart
+    // replaces the frame's for the layers; the frame's own state and the screen's label
+    // grid are left as they were. surfaceFormats: the formats allowed for the legend's
+    // reduced surface. 1, or 0 when nothing could be drawn.
+    int PrintChart(CDC* dc, DisplaySettings& settings, const SkyViewState& frame, PrintLegend& legend, int width,
+                   int height, int surfaceFormats);
+    // The view state of a printed chart of width x height for a frame's view.
+    static SkyViewState ChartViewState(const SkyViewState& frame, int width, int height);
+
     T_MilkyWay* GetMilkyWayLayer() const { return m_milkyWay.get(); }
     T_NonStellars* GetNonStellarsLayer() const { return m_nonStellars.get(); }
     T_Constellations* GetConstellationsLayer() const { return m_constellations.get(); }
@@ -155,6 +168,9 @@ private:
 
     // The texts of the placed labels; the bodies far to near.
     void DrawLabelTexts(CDC* dc);
+    // The placed texts of a label map in its fonts (normal, constellation, Greek), in
+    // their kinds' colours or black.
+    void DrawLabelTexts(CDC* dc, const LabelMap& labels, CFont* const* fonts, bool black);
     void DrawBodies(CDC* dc, const RasterInfo& raster);
     // Printing: the orbits of the map; the trail points within [nearDistance, far).
     void DrawOrbitsForPrint(CDC* dc, const RasterInfo& raster, PrintLegend& legend);

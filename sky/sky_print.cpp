@@ -2,6 +2,7 @@
 // drawing the screen and the paper share.
 #include "sky/sky.h"
 #include "framework/constants.h"
+#include "framework/dibsurface.h"
 #include "framework/codes.h"
 #include "framework/fixedproj.h"
 #include "framework/vecmath.h"
@@ -233,4 +234,114 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
     if (locked)
         surface->Unlock();
     dc->SelectObject(oldPen);
+}
+
+SkyViewState T_Sky::ChartViewState(const SkyViewState& frame, int width, int height)
+{
+    SkyViewState v = frame;
+    v.m_viewCenter[0] = v.m_viewCenter[1] = 0;
+    v.m_screenSize[0] = width;
+    v.m_screenSize[1] = height;
+    const double d = std::sqrt(double(width) * width + double(height) * height) / 2;
+    const double fov = v.m_fieldOfView;
+    v.m_projectionScale = d / std::tan(fov / 2);
+    v.m_fixedUnit = 32767;
+    v.m_visibilityLimit = (std::cos(fov) + 1) * 32767;
+    v.m_cosFieldOfView = std::cos(fov);
+    v.m_halfDiagonal = d;
+    v.m_halfScreenDiagonal = d;
+    return v;
+}
+
+namespace {
+
+// The legend's reduced surface as the view state of a chart describes it: the state
+// with its sizes and projection divided by the reduction factor.
+SIZE ReducedSurface(PrintLegend& legend, const SkyViewState& chart)
+{
+    const int f = legend.m_reductionFactor > 0 ? legend.m_reductionFactor : 1;
+    SkyViewState& r = legend.m_viewState;
+    r = chart;
+    r.m_projectionScale /= f;
+    for (int i = 0; i < 2; ++i)
+        r.m_screenSize[i] = (chart.m_screenSize[i] - chart.m_viewCenter[i]) / f + chart.m_viewCenter[i];
+    r.m_halfDiagonal /= f;
+    r.m_halfScreenDiagonal = r.m_halfDiagonal;
+    r.m_windowFieldOfView = r.m_fieldOfView;
+    return SIZE{r.m_screenSize[0] - r.m_viewCenter[0], r.m_screenSize[1] - r.m_viewCenter[1]};
+}
+
+// Puts what was drawn into the legend's surface onto the chart, white as transparent.
+void DrawSurfaceOntoChart(CDC* dc, PrintLegend& legend, int width, int height)
+{
+    auto* surface = dynamic_cast<DibSurface*>(legend.m_pPrintSurface);
+    if (!surface || !legend.m_surfaceUsed)
+        return;
+    const RECT chart{0, 0, width, height};
+    surface->DrawKeyed(dc->GetSafeHdc(), RGB(255, 255, 255), &chart);
+}
+
+void ClearSurface(PrintLegend& legend)
+{
+    if (legend.m_pPrintSurface)
+        legend.m_pPrintSurface->Clear(RGB(255, 255, 255));
+}
+
+}  // namespace
+
+int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, PrintLegend& legend, int width,
+                      int height, int surfaceFormats)
+{
+    if (!dc || width <= 0 || height <= 0 || !(frame.m_fieldOfView > 0))
+        return 0;
+    SkyViewState chart = ChartViewState(frame, width, height);
+    SkyViewState* const savedView = g_pSkyViewState;
+    BindSettings(&s);
+    m_settings = &s;
+
+    SearchSpace grid;
+    InitScreenParam(0, &grid, width, height);
+    grid.view = &chart;
+    ClearSearchSpace(0, &grid);
+    g_pSkyViewState = &chart;
+
+    auto horizon = [&](int16_t setting) {
+        if (m_markers && chart.m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn && s.m_horizonSetting == setting)
+            m_markers->DrawHorizon(dc, nullptr, &s.m_guidesOn);
+    };
+
+    if (m_milkyWay && s.m_milkyWayOn)
+        m_milkyWay->Draw(nullptr, &chart, dc);
+    if (m_markers) {
+        m_markers->Init(&grid);
+        horizon(11);
+        if (s.m_guidesOn)
+            m_markers->Draw(dc, &s.m_guidesOn, 5, nullptr);
+    }
+
+    const SIZE reduced = ReducedSurface(legend, chart);
+    if (legend.CreatePrintSurface(surfaceFormats, reduced))
+        ClearSurface(legend);
+    // The deep-sky layer has no paper path yet: deep-sky objects are left off the chart.
+    DrawSurfaceOntoChart(dc, legend, width, height);
+    if (m_stars && s.m_starsOn)
+        m_stars->DrawForPrint(dc, &s.m_starsOn, &legend, &grid);
+    if (m_constellations && s.m_constellationsOn)
+        m_constellations->Draw(dc, nullptr, &s.m_constellationsOn, &grid);
+
+    ClearSurface(legend);
+    legend.m_surfaceUsed = 0;
+    DrawLabelForPrint(dc, &s, &legend, &chart, &grid, 0);
+    DrawSurfaceOntoChart(dc, legend, width, height);
+    DrawLabelForPrint(dc, &s, &legend, &chart, &grid, 1);
+    legend.ReleasePrintSurface();
+
+    DrawLabelTexts(dc, m_PrintLabels, m_printFonts, true);
+    horizon(12);
+
+    if (m_markers)
+        m_markers->Init(&m_SearchSpace);
+    m_PrintLabels.clear();
+    g_pSkyViewState = savedView;
+    return 1;
 }

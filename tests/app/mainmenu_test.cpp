@@ -104,9 +104,9 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
         EXPECT_TRUE(NXPressAccelerator(frame->m_hWnd, key)) << key;
 
     // Every item of the menu is handled; only the items of subsystems still to come
-    // (the panels' and the print run's) are greyed.
+    // (the panels') are greyed.
     OpenMenus();
-    const std::vector<UINT> toCome = {57607, 57606, 38094, 38095, 38096, 38097, 38098, 38032,
+    const std::vector<UINT> toCome = {38094, 38095, 38096, 38097, 38098, 38032,
                                       37824, 37825, 37826, 37888, 37889, 37890, 37893};
     std::vector<UINT> greyed;
     std::vector<HMENU> menus = {Menu()};

@@ -127,3 +127,45 @@ TEST(PrintLegend, PrintSurfaceIsAReducedFiveSixFiveRaster)
     legend.ReleasePrintSurface();
     EXPECT_EQ(legend.m_pPrintSurface, nullptr);
 }
+
+TEST(PrintLegend, BorderValuesInDegreesOrHoursWithTheirMinutes)
+{
+    const double rad = 3.1415926535 / 180;
+    struct Case {
+        bool declination;
+        double angle;
+        const char* text;
+    } cases[] = {
+        {true, 23.5 * rad, "+23\xB0" "30'"},
+        {true, -0.5 * rad, "-0\xB0" "30'"},  // keeps its minus sign
+        {true, 0.0, "0\xB0"},
+        {true, -40 * rad, "-40\xB0"},
+        {false, (13 + 20 / 60.0) * 15 * rad, "13h20'"},
+        {false, 6 * 15 * rad, "6h"},
+    };
+    for (const Case& c : cases) {
+        char text[40];
+        PrintLegend::FormatBorderCoordinate(text, sizeof text, c.declination, c.angle);
+        EXPECT_STREQ(text, c.text) << c.angle;
+    }
+}
+
+TEST(PrintLegend, PageAndChartFollowTheOrientation)
+{
+    PrintLegend legend;
+    RECT page, chart;
+    legend.GetPageRect(&page);
+    legend.GetChartRect(&chart);
+    EXPECT_EQ(page.left, 4);
+    EXPECT_EQ(page.right, 3984);
+    EXPECT_EQ(page.bottom, 1034 + 4400 + 40);
+    EXPECT_EQ(chart.left, 4 + 118);
+    EXPECT_EQ(chart.top, 1034 + 118);
+    legend.SetOrientation(2);
+    legend.GetPageRect(&page);
+    legend.GetChartRect(&chart);
+    EXPECT_EQ(page.right, 1232 + 4400);
+    EXPECT_EQ(page.bottom, 4 + 3980 + 40);
+    EXPECT_EQ(chart.left, 1232 + 118);
+    EXPECT_EQ(chart.bottom, 4 + 3980 - 118);
+}

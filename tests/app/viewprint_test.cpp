@@ -1,0 +1,268 @@
+// The sky printed as a chart from File, Print: the running program under the offscreen
+// platform turned to Orion, the print dialog answered with a PDF file, the page read
+// back as a picture. Skipped when the data tree (star catalogue) is not built.
+#include "app/command.h"
+#include "framework/displaysettings.h"
+#include "platform/doc_print.h"
+#include "reports/printlegend.h"
+#include "view_fixture.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using viewtest::FilterStatement;
+
+namespace {
+
+fs::path Scratch(const std::string& name)
+{
+    const fs::path dir = fs::path(NX_BUILD_DIR) / "tests" / "chartprint";
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A page of a PDF rendered at 50 dots per inch.
+struct Page {
+    int w = 0, h = 0;
+    std::vector<DWORD> pixels;
+    // Dark pixels (channel sum below 384) in a rectangle of the page's logical units
+    // (tenths of a millimetre on the legend's portrait layout, whose width fills the
+    // 200 mm printable width that starts 5 mm from the paper's edge).
+    int DarkIn(int left, int top, int right, int bottom) const
+    {
+        auto px = [](int logical) { return int((5.0 + logical * 200.0 / 3980.0) / 25.4 * 50.0); };
+        int dark = 0;
+        for (int y = std::max(0, px(top)); y < std::min(h, px(bottom)); ++y)
+            for (int x = std::max(0, px(left)); x < std::min(w, px(right)); ++x) {
+                const DWORD p = pixels[size_t(y) * w + x];
+                dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 384;
+            }
+        return dark;
+    }
+};
+
+bool ReadPage(const fs::path& pdf, Page& page)
+{
+    const fs::path prefix = Scratch(pdf.stem().string());
+    fs::remove(prefix.string() + "-1.ppm");
+    Shell("pdftoppm -r 50 -f 1 -l 1 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
+    std::ifstream f(prefix.string() + "-1.ppm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    if (!(f >> magic >> page.w >> page.h >> maxval) || magic != "P6" || maxval != 255 || page.w <= 0 ||
+        page.h <= 0 || page.w > 2000 || page.h > 2000)
+        return false;
+    f.get();
+    std::vector<unsigned char> raw(size_t(page.w) * page.h * 3);
+    if (!f.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size())))
+        return false;
+    page.pixels.resize(size_t(page.w) * page.h);
+    for (size_t i = 0; i < page.pixels.size(); ++i)
+        page.pixels[i] = DWORD(raw[3 * i]) << 16 | DWORD(raw[3 * i + 1]) << 8 | raw[3 * i + 2];
+    return true;
+}
+
+// What the print dialogs are answered with.
+std::string g_pdf;
+short g_orientation = 0;  // 0: the dialog's own
+int g_dialogs = 0;
+
+int AnswerPrintDialog(CPrintDialog* dialog)
+{
+    ++g_dialogs;
+    dialog->NXSetOutputFile(g_pdf.c_str());
+    dialog->NXSetResolution(100);
+    if (g_orientation)
+        if (DEVMODE* dm = dialog->GetDevMode()) {
+            dm->dmOrientation = g_orientation;
+            GlobalUnlock(dialog->m_pd.hDevMode);
+        }
+    return IDOK;
+}
+
+class ChartPrint : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(fs::path(NX_BUILD_DIR) / "CATALOGS" / "ST_RAM_3.DAT"))
+            GTEST_SKIP() << "the star catalogue has not been built";
+        if (Shell("command -v pdftoppm").empty())
+            GTEST_SKIP() << "pdftoppm is not installed";
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_chartprint_", d);
+        // 1 January 2000, 0h, towards the middle of Orion (5h 35m, +3 degrees), north up,
+        // a field of 37 degrees.
+        FillScreenAndSetTime(2451544.5);
+        for (const char* statement : {"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;",
+                                      "SET DIRECTION RA_DEC 1.4617 0.0524;", "SET ZOOM VALUE 1.0;"}) {
+            SetAbsoluteMode(1);
+            ExecuteString(doc, statement);
+        }
+        char text[80];
+        std::snprintf(text, sizeof text, "SET ROLLANGLE REFPLANE %d;", 1 - int(doc->m_rollRefPlane));
+        ExecuteString(doc, text);
+        g_orientation = 0;
+        g_dialogs = 0;
+        oldHook = NXSetPrintDialogHook(AnswerPrintDialog);
+    }
+    void TearDown() override
+    {
+        NXSetPrintDialogHook(oldHook);
+        DataTreeFixture::TearDown();
+    }
+    // Shows only what `choose` switches on, draws the frame, then prints from the menu.
+    fs::path PrintWith(const char* name, void (*choose)(DisplaySettings&))
+    {
+        DocumentState fresh;
+        fresh.InitNewDocument();
+        DisplaySettings wanted = viewtest::EveryLayerOff(fresh.m_display);
+        wanted.m_starCatalogue = 14;
+        wanted.m_starFaintLimit = 80;
+        wanted.m_magnitudeLinkedToZoom = 0;
+        wanted.m_limitingMagnitude = 6.0f;
+        choose(wanted);
+        ExecuteString(doc, FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+        const fs::path pdf = Scratch(std::string(name) + ".pdf");
+        fs::remove(pdf);
+        g_pdf = pdf.string();
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+        return pdf;
+    }
+
+    NXPrintDialogHook oldHook = nullptr;
+};
+
+// The chart's content and the band between it and the frame (portrait layout).
+constexpr int kChart[4] = {122, 1152, 3866, 5316};
+constexpr int kLeftBand[4] = {20, 1160, 115, 5300};
+constexpr int kTopBand[4] = {130, 1050, 3860, 1145};
+
+TEST_F(ChartPrint, StarsPrintAsBlackMarksOnWhitePaperInsideTheChart)
+{
+    const fs::path pdf = PrintWith("stars", [](DisplaySettings& s) { s.m_starsOn = 1; });
+    EXPECT_EQ(g_dialogs, 1);
+    ASSERT_TRUE(fs::exists(pdf)) << "File, Print wrote no PDF";
+    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find("Pages:           1"), std::string::npos);
+    Page page;
+    ASSERT_TRUE(ReadPage(pdf, page));
+    // Vector marks on white, not the screen's black sky: Orion's stars to magnitude 6
+    // cover a small part of the chart.
+    const int dark = page.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
+    const int area = (page.w * 3744 / 3980) * (page.h * 4164 / 5470);
+    EXPECT_GT(dark, 1000);
+    EXPECT_LT(dark, area / 10);
+    // Without guides there is nothing beside the chart.
+    EXPECT_EQ(page.DarkIn(kLeftBand[0], kLeftBand[1], kLeftBand[2], kLeftBand[3]), 0);
+    // Betelgeuse (5h 55m, +7.4 degrees) is east and north of the centre: upper left on
+    // the chart; Rigel (5h 14m, -8.2 degrees) lower right. Each is a large disc.
+    const int cx = (kChart[0] + kChart[2]) / 2, cy = (kChart[1] + kChart[3]) / 2;
+    EXPECT_GT(page.DarkIn(kChart[0], kChart[1], cx, cy), 20);
+    EXPECT_GT(page.DarkIn(cx, cy, kChart[2], kChart[3]), 20);
+
+    // The page as a whole against its golden: every star in its place.
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/chart_orion_stars.png";
+    std::string why;
+    EXPECT_TRUE(NXCompareWithGolden(page.pixels, page.w, page.h, golden.c_str(), 60, 0.02,
+                                    Scratch("chart_orion_stars_actual.png").c_str(), &why))
+        << why;
+
+    // Nothing switched on: an empty chart in its frame.
+    const fs::path empty = PrintWith("nothing", [](DisplaySettings&) {});
+    Page blank;
+    ASSERT_TRUE(ReadPage(empty, blank));
+    EXPECT_EQ(blank.DarkIn(kChart[0] + 10, kChart[1] + 10, kChart[2] - 10, kChart[3] - 10), 0);
+    EXPECT_GT(blank.DarkIn(0, 1030, 3990, 1050), 0) << "the chart frame";
+}
+
+TEST_F(ChartPrint, CelestialGridDrawsItsLinesInsideAndItsValuesOutsideTheChart)
+{
+    const fs::path pdf = PrintWith("grid", [](DisplaySettings& s) {
+        s.m_guidesOn = 1;
+        s.m_celestialGuidesOn = 1;
+        s.m_celestialGrid = 1;
+        s.m_celestialNumbering = 1;
+    });
+    Page page;
+    ASSERT_TRUE(ReadPage(pdf, page));
+    // The grid's lines are grey on paper.
+    int grey = 0;
+    for (DWORD p : page.pixels)
+        grey += p != 0xFFFFFF;
+    EXPECT_GT(grey - page.DarkIn(0, 0, 3990, 5480), 300) << "grid lines";
+    const int labels = page.DarkIn(kLeftBand[0], kLeftBand[1], kLeftBand[2], kLeftBand[3]) +
+                       page.DarkIn(kTopBand[0], kTopBand[1], kTopBand[2], kTopBand[3]);
+    EXPECT_GT(labels, 20) << "coordinate values beside the frame";
+    EXPECT_GT(doc->GetPrintLegend()->m_borderLabels, 2);
+}
+
+TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
+{
+    g_orientation = DMORIENT_LANDSCAPE;
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    EXPECT_EQ(g_dialogs, 1);
+    g_orientation = 0;  // the print dialog starts from the setup's choice
+    const fs::path pdf = PrintWith("landscape", [](DisplaySettings& s) { s.m_starsOn = 1; });
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
+    EXPECT_EQ(doc->GetPrintLegend()->m_orientation, 2);
+}
+
+TEST(ChartPrintMapping, ThePageKeepsTheDevicesAspectAndFitsItsNarrowerDirection)
+{
+    struct Case {
+        int w, h, deviceW, deviceH, cx, cy;
+    } cases[] = {
+        {1000, 2000, 1000, 1500, 1333, 2000},  // the page's height fills the device
+        {2000, 1000, 1000, 1500, 2000, 3000},  // its width does
+        {1000, 1000, 1000, 1000, 1000, 1000},
+        {3980, 5510, 2362, 3390, 3980, 5712},
+    };
+    for (const Case& c : cases) {
+        const CSize e = CNX3View::PrintWindowExtent(c.w, c.h, c.deviceW, c.deviceH);
+        EXPECT_EQ(e.cx, c.cx) << c.w << "x" << c.h;
+        EXPECT_EQ(e.cy, c.cy) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ChartPrintMapping, TheStarScaleEndsAtTheSettingsOrTheZoomsLimit)
+{
+    struct Case {
+        int bright, faint;
+        double zoom, brightest, faintest;
+    } cases[] = {
+        {0, 105, 1.0, -2.0, 5 * std::log10(0.6) + 9.1},  // 8.5 is cut to about 7.99
+        {10, 60, 1.0, -1.0, 4.0},                        // the settings' limit is brighter
+        {20, 120, 100.0, 0.0, 10.0},                     // a deep zoom allows 17.9
+    };
+    for (const Case& c : cases) {
+        DisplaySettings s{};
+        s.m_starBrightLimit = uint8_t(c.bright);
+        s.m_starFaintLimit = uint8_t(c.faint);
+        double brightest = 0, faintest = 0;
+        CNX3View::PrintMagnitudeRange(s, c.zoom, brightest, faintest);
+        EXPECT_NEAR(brightest, c.brightest, 1e-9) << c.faint;
+        EXPECT_NEAR(faintest, c.faintest, 1e-9) << c.faint;
+    }
+}
+
+}  // namespace
