@@ -101,10 +101,14 @@ void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4],
 // within a tenth of a pixel of PlaceOne's place (so its pixel may differ by one where
 // that place lies that close to a pixel's edge), at screen scales up to
 // kFloatScaleLimit pixels a radian; the tests hold it to that.
+// The columns keep the records' own fields (18 bytes a star against the record's 42,
+// so that a frame over the faint stars reads little more than it uses): what placing
+// needs and what the filter and the sprite ask.
 struct StarColumns {
-    std::vector<float> x, y, z;     // catalogue direction, unit length
-    std::vector<float> mx, my, mz;  // motion per year in units of the motion unit
-    std::vector<float> parallax;    // radians; zero for a star without motion, as PlaceStar
+    std::vector<int16_t> x, y, z;     // catalogue direction x 32767
+    std::vector<int16_t> mx, my, mz;  // motion per year in units of the motion unit
+    std::vector<int16_t> parallax;    // in units of kParallaxUnit
+    std::vector<uint8_t> flags, luminosity, spectral, magClass;
     void Build(const StarRecord* records, size_t n);
     size_t Size() const { return x.size(); }
 };
