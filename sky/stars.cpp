@@ -693,24 +693,11 @@ bool T_Stars::ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& o
 
 bool T_Stars::FinishPlacement(uint8_t magClass, uint8_t spectral, int x, int y, PendingStar& out)
 {
-    if (x < -7 || y < -7 || x > m_raster->width + 7 || y > m_raster->height + 7)
+    if (!OnScreen(x, y))
         return false;
-    out.x = x;
-    out.y = y;
-    out.sprite = nullptr;
-    const StarSettings& s = m_frameSettings;
-    if (s.drawMode == StarDrawMode::MagnitudeSprites) {
-        if (m_starSprites) {
-            out.desc = SpriteDescriptor{};
-            out.desc.ramps = g_CurrentRamps;
-            out.desc.rampRow = m_spectralRow[spectral];
-            out.desc.frame = m_classSprite[magClass].frame;
-            out.desc.sizeMode = m_classSprite[magClass].sizeMode;
-            out.sprite = m_starSprites;
-            if (out.desc.sizeMode != 0)
-                m_starSprites->Prefetch(x, y, out.desc.frame);
-        }
-    }
+    SetSprite(magClass, spectral, x, y, out);
+    if (out.sprite && out.desc.sizeMode != 0)
+        m_starSprites->Prefetch(x, y, out.desc.frame);
     return true;
 }
 
@@ -726,9 +713,14 @@ void T_Stars::DrawProjected(const PendingStar& p)
         if (m_symbolSprites)
             m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
     }
-    // Label.
+    LabelAndMark(r, p.source, p.userPosition, x, y);
+}
+
+void T_Stars::LabelAndMark(const StarRecord& r, int source, int userPosition, int x, int y)
+{
+    const StarSettings& s = m_frameSettings;
     if (m_space && s.labels >= 10 && s.labelLimit >= r.magClass)
-        PlaceStarLabel(*m_space, r, s.labels, p.source, p.userPosition, x, y);
+        PlaceStarLabel(*m_space, r, s.labels, source, userPosition, x, y);
     const int dx = x - m_centerX, dy = y - m_centerY;
     if (dx * dx + dy * dy < 16) {
         g_pSkyViewState->m_frameObjectRef[0] = 2;
@@ -790,6 +782,7 @@ bool T_Stars::BeginFrame(const RasterInfo* raster, const void* settingsBlock)
         SpriteIndexFromMagnitude(d, uint8_t(v), int8_t(v == 255 ? 0 : FoldSpectral(v) + 9));
         m_classSprite[v] = {d.frame, d.sizeMode};
         m_spectralRow[v] = d.rampRow;
+        m_frameRamps = d.ramps;
     }
     return true;
 }
@@ -902,6 +895,7 @@ void T_Stars::DrawDeepZone(DeepFile& f, int zone, int source, const Frame& frame
         count = f.taken[size_t(zone)];
     int entries[kStarBatch], x[kStarBatch], y[kStarBatch];
     bool ok[kStarBatch];
+    const bool lean = m_frameSettings.drawMode == StarDrawMode::MagnitudeSprites && m_starSprites;
     for (int next = 0; next < count;) {
         // The stars the filter takes, as NextInZone would hand them out.
         int n = 0;
@@ -920,16 +914,50 @@ void T_Stars::DrawDeepZone(DeepFile& f, int zone, int source, const Frame& frame
             ++next;
         }
         PlaceColumns(c, entries, n, frame, x, y, ok);
+        if (lean) {
+            // The stars that show, and their sprites: the record is read only for a
+            // label or a star at the centre.
+            int shown[kStarBatch], m = 0;
+            for (int k = 0; k < n; ++k) {
+                shown[m] = k;
+                m += int(ok[k]);
+            }
+            SpriteDescriptor d[kStarBatch];
+            for (int i = 0; i < m; ++i) {
+                const int k = shown[i];
+                const size_t e = size_t(entries[k]);
+                const ClassSprite sprite = m_classSprite[c.magClass[e]];
+                d[i].ramps = m_frameRamps;
+                d[i].rampRow = m_spectralRow[c.spectral[e]];
+                d[i].frame = sprite.frame;
+                d[i].sizeMode = sprite.sizeMode;
+                if (sprite.sizeMode != 0)
+                    m_starSprites->Prefetch(x[k], y[k], sprite.frame);
+            }
+            const bool labels = m_space && m_frameSettings.labels >= 10;
+            for (int i = 0; i < m; ++i) {
+                const int k = shown[i];
+                m_starSprites->Draw(x[k], y[k], d[i]);
+                const int dx = x[k] - m_centerX, dy = y[k] - m_centerY;
+                if (labels || dx * dx + dy * dy < 16)
+                    LabelAndMark(records[entries[k]], source, -1, x[k], y[k]);
+            }
+            continue;
+        }
         int m = 0;
         for (int k = 0; k < n; ++k) {
+            // Every star is written to the next place and kept there when it shows
+            // (no branch on whether it does: stars in and out of the screen mix).
             const size_t e = size_t(entries[k]);
-            if (ok[k] && FinishPlacement(c.magClass[e], c.spectral[e], x[k], y[k], placed[m])) {
-                placed[m].record = records + e;  // read only for what the sprite does not tell
-                placed[m].source = source;
-                placed[m].userPosition = -1;
-                ++m;
-            }
+            SetSprite(c.magClass[e], c.spectral[e], x[k], y[k], placed[m]);
+            placed[m].record = records + e;  // read only for what the sprite does not tell
+            placed[m].source = source;
+            placed[m].userPosition = -1;
+            m += int(ok[k] & OnScreen(x[k], y[k]));
         }
+        for (int i = 0; i < m; ++i)
+            if (placed[i].sprite && placed[i].desc.sizeMode != 0)
+                m_starSprites->Prefetch(placed[i].x, placed[i].y, placed[i].desc.frame);
         for (int i = 0; i < m; ++i)
             DrawProjected(placed[i]);
     }
@@ -951,6 +979,10 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     frame.aberration = m_frameAberration;
     frame.view = m_view;
     frame.state = g_pSkyViewState;
+    // Where a star can show (its sprite reaching the raster).
+    frame.screenLow[0] = frame.screenLow[1] = -7;
+    frame.screenHigh[0] = raster->width + 7;
+    frame.screenHigh[1] = raster->height + 7;
     // The stars go in batches, in walk order: taken from the walk through the filter,
     // placed (each star's arithmetic independent of the others', and its raster rows
     // asked for), then drawn, so that neither the arithmetic nor the memory reads of one

@@ -154,15 +154,39 @@ private:
     };
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
     void DrawProjected(const PendingStar& p);
+    // A drawn star's label (when the settings ask for one) and its mark as the frame's
+    // object when it lies at the centre.
+    void LabelAndMark(const StarRecord& r, int source, int userPosition, int x, int y);
     // The screen test and the sprite of a star of that magnitude class and spectral
     // class placed at (x, y).
     bool FinishPlacement(uint8_t magClass, uint8_t spectral, int x, int y, PendingStar& out);
+    // Whether a star placed at (x, y) can show on the frame's raster.
+    bool OnScreen(int x, int y) const
+    {
+        return (x >= -7) & (y >= -7) & (x <= m_raster->width + 7) & (y <= m_raster->height + 7);
+    }
+    // The place and sprite of the star (in magnitude-sprite mode) in out.
+    void SetSprite(uint8_t magClass, uint8_t spectral, int x, int y, PendingStar& out) const
+    {
+        out.x = x;
+        out.y = y;
+        out.sprite = nullptr;
+        if (m_frameSettings.drawMode == StarDrawMode::MagnitudeSprites && m_starSprites) {
+            out.desc = SpriteDescriptor{};
+            out.desc.ramps = m_frameRamps;
+            out.desc.rampRow = m_spectralRow[spectral];
+            out.desc.frame = m_classSprite[magClass].frame;
+            out.desc.sizeMode = m_classSprite[magClass].sizeMode;
+            out.sprite = m_starSprites;
+        }
+    }
     // The frame's sprite of each magnitude class (its frame and size mode) and ramp row
     // of each spectral class, as SpriteIndexFromMagnitude gives them.
     struct ClassSprite {
         int16_t frame, sizeMode;
     };
     ClassSprite m_classSprite[256] = {};
+    const void* m_frameRamps = nullptr;
     int16_t m_spectralRow[256] = {};
     // The catalogue-star filter: built for the frame while drawing, otherwise rebuilt
     // whenever the settings it was built for have changed.

@@ -131,7 +131,7 @@ struct Lanes {
     F8 vx, vy, vz, g, gk;
     F8 m[9];
     F8 cosField, scale, fixedUnit;
-    I8 cx, cy;
+    I8 cx, cy, low[2], high[2];
 };
 
 #define all(v) (F8{} + float(v))
@@ -158,6 +158,10 @@ inline __attribute__((always_inline)) void MakeLanes(const Frame& f, Lanes& L)
     L.fixedUnit = all(vs.m_fixedUnit);
     L.cx = I8{} + int32_t(vs.m_screenSize[0] / 2);
     L.cy = I8{} + int32_t(vs.m_screenSize[1] / 2);
+    for (int i = 0; i < 2; ++i) {
+        L.low[i] = I8{} + f.screenLow[i];
+        L.high[i] = I8{} + f.screenHigh[i];
+    }
 }
 
 // Eight stars (n of them real; the lanes past n repeat the last).
@@ -264,8 +268,9 @@ inline __attribute__((always_inline)) void PlaceColumns8(const StarColumns& c, c
             y[i] = sy[i];
         }
     }
+    const I8 shown = inside & (sx >= L.low[0]) & (sx <= L.high[0]) & (sy >= L.low[1]) & (sy <= L.high[1]);
     for (int i = 0; i < n; ++i)
-        ok[i] = inside[i] != 0;
+        ok[i] = shown[i] != 0;
     if (offsets)
         for (int i = 0; i < n; ++i) {
             offsets[2 * i] = px[i];

@@ -76,6 +76,8 @@ struct Frame {
     T_Stars::Aberration aberration;
     Matrix3 view{};
     const SkyViewState* state = nullptr;
+    // The pixels placing from columns takes (ok is false outside), each bound included.
+    int32_t screenLow[2] = {INT32_MIN, INT32_MIN}, screenHigh[2] = {INT32_MAX, INT32_MAX};
 };
 
 // One star: its unit direction and pixel; false outside the view's cone.
@@ -119,7 +121,8 @@ inline bool FloatPlacementFits(const Frame& f)
     return f.state && f.state->m_projectionScale <= kFloatScaleLimit;
 }
 // Stars from columns, entries index[0..n-1] (each below c.Size()): ok, x and y as
-// PlaceOne's, within the bound above. offsets (when given, 2n values) receives each
+// PlaceOne's, within the bound above, and ok also false for a pixel outside the frame's
+// screen bounds. offsets (when given, 2n values) receives each
 // star's place right and up of the screen's centre before it is cut to whole pixels.
 void PlaceColumns(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok,
                   float* offsets = nullptr);
