@@ -27,7 +27,7 @@ constexpr double kEarthShadowEnlargement = 1.01;
 constexpr double kStep = 15.0 / 365.25;
 // Syzygies whose mean-element screen puts the shadow further than this
 // outside the penumbra's reach (Earth radii) are not searched.
-constexpr double kScreenMargin = 0.12;
+constexpr double kScreenMargin = 0.07;
 
 // A 3-vector over [centre - half, centre + half] as a Chebyshev series, from
 // its values at the N nodes centre + half cos(pi (j + 1/2) / N); evaluated
@@ -619,7 +619,7 @@ int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecor
         // The precise search looks within 0.1 day of the estimate.
         if (tEst < a + dT - 0.15 || tEst > b + dT + 0.15 || std::fabs(std::sin(F)) > 0.40) continue;
         // The mean-element screen: over 2000 BC - AD 3000 no eclipse has a
-        // margin above 0.043 Earth radii; 0.12 leaves room to spare.
+        // margin above 0.043 Earth radii; 0.07 leaves room to spare.
         if (margin > kScreenMargin) continue;
         // A syzygy near the window's edge is asked for again by the next
         // probe: the last few answers are kept.
