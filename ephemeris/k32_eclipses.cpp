@@ -151,7 +151,9 @@ void SunOutline(double tTT, double out[3])
 // what the full theory adds to it, evaluated at three instants and
 // interpolated; the Earth from one evaluation of its theory, moved by the
 // outline Sun's motion and by the Moon's pull on the Earth about their
-// common centre. Both stay within about 0.05" of their theories.
+// common centre. Against the Sun and Moon interpolated between four
+// evaluations of each theory, eclipse contacts move by at most 0.12 s over
+// AD 1000-2000 and by about a second in the 15th century BC.
 struct Track {
     static constexpr int kMoonNodes = 10, kEarthNodes = 5, kMoonTheoryNodes = 3;
     static constexpr double kHalfSpan = 0.3;  // days each side of the centre
