@@ -24,6 +24,14 @@ std::vector<uint8_t> Bytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The sprite file the build wrote; false when it has not been built.
+bool LoadStarSprites(SpriteSet& sprites)
+{
+    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && sprites.Parse(bytes.data(), bytes.size());
+}
+
 class BuiltStars : public ::testing::Test {
 protected:
     void SetUp() override
@@ -181,10 +189,8 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
 {
-    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SpriteSet sprites;
-    if (bytes.empty() || !sprites.Parse(bytes.data(), bytes.size()))
+    if (!LoadStarSprites(sprites))
         GTEST_SKIP() << "sprite files not built";
     layer.SetSprites(&sprites, nullptr);
     const int w = 320, h = 240;
@@ -192,19 +198,7 @@ TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
     const RasterInfo info = buffer.Info();
     ASSERT_EQ(BuildColourRamps(NightRampSaturation(0), kNightRampStartValue, &info), 1);
     SelectColourRamps();
-    SkyViewState view{};
-    const Vector3 z = VectorFromAngles(83.8 * kDeg, 0.0);
-    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    const Vector3 y = Vector3Cross(z, x);
-    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
-    std::memcpy(view.m_viewMatrix, m, sizeof m);
-    view.m_jd = 2451545;
-    view.m_fieldOfView = 37.0 * kDeg;
-    view.m_cosFieldOfView = std::cos(37.0 * kDeg);
-    view.m_fixedUnit = 32767;
-    view.m_projectionScale = (w / 2.0) / std::tan(37.0 * kDeg / 4.0);
-    view.m_screenSize[0] = w;
-    view.m_screenSize[1] = h;
+    SkyViewState view = ViewTowards(83.8 * kDeg, 0.0, 37.0, w, h);
     g_pSkyViewState = &view;
     SetSpriteRaster(info);
     g_LimitingMagnitudeCode = 80;  // magnitude 6
@@ -215,7 +209,7 @@ TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
     const double places[2][2] = {{88.79293899, 7.40706400}, {78.63446707, -8.20163836}};
     for (const auto& radec : places) {
         Vector3 d = VectorFromAngles(radec[0] * kDeg, radec[1] * kDeg);
-        const Vector3 r = Matrix3MulVector(Matrix3FromArray(m), d);
+        const Vector3 r = Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), d);
         const double k = view.m_projectionScale / (1.0 + r.z);
         const int px = int(w / 2 - k * r.x), py = int(h / 2 - k * r.y);
         ASSERT_TRUE(px > 2 && px < w - 2 && py > 2 && py < h - 2);
@@ -235,25 +229,11 @@ TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
 // of one frame's filtering must not reach a frame filtered otherwise).
 TEST_F(BuiltStars, EachFrameFiltersTheFaintStarsByItsOwnSettings)
 {
-    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SpriteSet sprites;
-    if (bytes.empty() || !sprites.Parse(bytes.data(), bytes.size()))
+    if (!LoadStarSprites(sprites))
         GTEST_SKIP() << "sprite files not built";
     const int w = 480, h = 270;
-    SkyViewState view{};
-    const Vector3 z = VectorFromAngles(83.8 * kDeg, 0.0);
-    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    const Vector3 y = Vector3Cross(z, x);
-    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
-    std::memcpy(view.m_viewMatrix, m, sizeof m);
-    view.m_jd = 2451545;
-    view.m_fieldOfView = 180.0 * kDeg;
-    view.m_cosFieldOfView = -1.0;
-    view.m_fixedUnit = 32767;
-    view.m_projectionScale = (w / 2.0);
-    view.m_screenSize[0] = w;
-    view.m_screenSize[1] = h;
+    SkyViewState view = ViewTowards(83.8 * kDeg, 0.0, 180.0, w, h);  // the whole sphere in front
     g_pSkyViewState = &view;
     struct Case {
         uint8_t faint, limit;
