@@ -1,0 +1,117 @@
+#include "objinfo/solar/solarinfo.h"
+#include "app/cmdtargets.h"
+#include "app/mainfrm.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "sky/constellations.h"
+#include "sky/sky.h"
+#include <cstring>
+
+namespace {
+// Values of the strip in the bold font.
+constexpr int kBoldControls[] = {1589, 1527, 5, 4, 3, 7, 6, 1, 1019, 1020, 2005, 2011, 2007, 2009, 2075};
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSolarInfoDialog, CObjectInfoDialog)
+    ON_BN_CLICKED(IDC_INFO_REPORT, OnReport)
+    ON_BN_CLICKED(IDC_INFO_EPHEMERIDES, OnEphemerides)
+END_MESSAGE_MAP()
+
+CSolarInfoDialog::CSolarInfoDialog(UINT templateId, CWnd* parent) : CObjectInfoDialog(templateId, parent)
+{
+    m_objectType = 6;
+}
+
+SolarStripInput CSolarInfoDialog::InputOf(const CNX3Doc* doc)
+{
+    SolarStripInput in;
+    if (!doc)
+        return in;
+    doc->GetTimeValue(in.jd, in.fraction);
+    std::memcpy(in.observer, doc->m_view.m_observerState, sizeof in.observer);
+    const T_Constellations* layer = doc->m_pSky ? doc->m_pSky->GetConstellationsLayer() : nullptr;
+    if (layer)
+        in.constellation = [layer](double ra, double dec) {
+            const int k = layer->ConstellationAt(ra, dec);
+            ConstellationInfoRecord record{};
+            if (k < 0 || !layer->GetInfoRecord(k, 0, &record))
+                return std::string();
+            return "(" + std::string(record.abbreviation, strnlen(record.abbreviation, sizeof record.abbreviation)) +
+                   ")";
+        };
+    return in;
+}
+
+BOOL CSolarInfoDialog::OnInitDialog()
+{
+    CObjectInfoDialog::OnInitDialog();
+    // The RA, Dec and Mag labels stand as plain labels until they lead somewhere.
+    for (int id : {int(IDC_INFO_RA_LABEL), int(IDC_INFO_DEC_LABEL), int(IDC_SOLAR_MAG_LABEL)})
+        if (CWnd* label = GetDlgItem(id))
+            label->ShowWindow(SW_SHOW);
+    for (int id : kBoldControls)
+        if (CWnd* c = GetDlgItem(id))
+            c->SetFont(m_fonts[2], FALSE);
+    if (g_infoDialogExpanded)
+        ToggleMore();
+    return FALSE;
+}
+
+void CSolarInfoDialog::UpdateFields()
+{
+    if (!GetSafeHwnd())
+        return;
+    for (const StripField& f : Fields(InputOf(ActiveDoc()))) {
+        SetDlgItemText(f.id, f.text.c_str());
+        if (CWnd* c = GetDlgItem(f.id))
+            c->ShowWindow(f.shown ? SW_SHOW : SW_HIDE);
+    }
+}
+
+int16_t CSolarInfoDialog::GetRaDec(double& a, double& b)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* view = frame ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
+    if (!view)
+        return 0;
+    for (const SkyItem& item : view->GetHitList())
+        if (item.m_type == 6 && item.m_index == m_objectId) {
+            a = item.m_x;
+            b = item.m_y;
+            return 2;
+        }
+    return 0;
+}
+
+void CSolarInfoDialog::OnReport()
+{
+    if (m_listIndex == -1) {
+        OnOK();
+        return;
+    }
+    g_pfnObjectCommand(32919, m_objectType, m_objectId);
+}
+
+void CSolarInfoDialog::OnEphemerides()
+{
+    if (m_listIndex == -2) {
+        OnOK();
+        return;
+    }
+    g_pfnObjectCommand(32918, m_objectType, m_objectId);
+}
+
+CPlanetInfoDialog::CPlanetInfoDialog(CWnd* parent) : CSolarInfoDialog(302, parent) {}
+
+BOOL CPlanetInfoDialog::OnInitDialog()
+{
+    CSolarInfoDialog::OnInitDialog();
+    // The Earth has no visibility report or ephemerides from itself.
+    if (m_objectId == 2)
+        for (int id : {int(IDC_INFO_REPORT), int(IDC_INFO_EPHEMERIDES)})
+            if (CWnd* c = GetDlgItem(id))
+                c->EnableWindow(FALSE);
+    return FALSE;
+}
+
+CSunInfoDialog::CSunInfoDialog(CWnd* parent) : CSolarInfoDialog(363, parent) {}
