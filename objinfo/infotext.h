@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-// One control of a strip: its id, its text, and whether it is shown.
+// One control of a strip: its id, its text, whether it is shown, and the dialog font
+// it takes (-1: the one it has).
 struct StripField {
     int id = 0;
     std::string text;
     bool shown = true;
+    int font = -1;
 };
 using StripFields = std::vector<StripField>;
 

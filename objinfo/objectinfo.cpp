@@ -4,6 +4,9 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "framework/objectnames.h"
+#include "sky/constellations.h"
+#include "sky/sky.h"
+#include <cstring>
 #include "ephemeris/kosmil32.h"
 #include <cmath>
 #include <cstdio>
@@ -298,6 +301,42 @@ void CObjectInfoDialog::ToggleMore()
             MoveControl(this, IDC_INFO_EPHEMERIDES, -h);
         m_expanded = FALSE;
     }
+}
+
+void CObjectInfoDialog::ShowFields(const StripFields& fields)
+{
+    for (const StripField& f : fields) {
+        SetDlgItemText(f.id, f.text.c_str());
+        CWnd* c = GetDlgItem(f.id);
+        if (!c)
+            continue;
+        c->ShowWindow(f.shown ? SW_SHOW : SW_HIDE);
+        if (f.font >= 0 && f.font < 4)
+            c->SetFont(m_fonts[f.font], TRUE);
+    }
+}
+
+namespace {
+const T_Constellations* ConstellationsLayer()
+{
+    const CNX3Doc* doc = CObjectInfoDialog::ActiveDoc();
+    return doc && doc->m_pSky ? doc->m_pSky->GetConstellationsLayer() : nullptr;
+}
+}  // namespace
+
+int CObjectInfoDialog::ConstellationIndexAt(double ra, double dec)
+{
+    const T_Constellations* layer = ConstellationsLayer();
+    return layer ? layer->ConstellationAt(ra, dec) : -1;
+}
+
+std::string CObjectInfoDialog::ConstellationAbbreviation(int index)
+{
+    const T_Constellations* layer = ConstellationsLayer();
+    ConstellationInfoRecord record{};
+    if (!layer || !layer->GetInfoRecord(index, 0, &record))
+        return std::string();
+    return std::string(record.abbreviation, strnlen(record.abbreviation, sizeof record.abbreviation));
 }
 
 CString CObjectInfoDialog::FormatDistance(double au)

@@ -5,7 +5,10 @@
 #pragma once
 #include "app/dialogbases.h"
 #include "framework/objectref.h"
+#include "objinfo/infotext.h"
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CNX3Doc;
 
@@ -65,6 +68,12 @@ public:
     virtual void PagesDeleted() {}
     // Button 7 follows the sheet in the dialogs that have it.
     virtual bool MovesEphemeridesButton() const { return false; }
+
+    // Puts a view model's texts, visibility and fonts into the controls.
+    void ShowFields(const StripFields& fields);
+    // The constellation lookup and abbreviations of the active document's scene.
+    static int ConstellationIndexAt(double ra, double dec);
+    static std::string ConstellationAbbreviation(int index);
 
     // Remembers the state for the next dialog and destroys the window.
     void SaveStateAndClose();

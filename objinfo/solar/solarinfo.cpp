@@ -3,7 +3,6 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
-#include "sky/constellations.h"
 #include "sky/sky.h"
 #include <cstring>
 
@@ -29,16 +28,10 @@ SolarStripInput CSolarInfoDialog::InputOf(const CNX3Doc* doc)
         return in;
     doc->GetTimeValue(in.jd, in.fraction);
     std::memcpy(in.observer, doc->m_view.m_observerState, sizeof in.observer);
-    const T_Constellations* layer = doc->m_pSky ? doc->m_pSky->GetConstellationsLayer() : nullptr;
-    if (layer)
-        in.constellation = [layer](double ra, double dec) {
-            const int k = layer->ConstellationAt(ra, dec);
-            ConstellationInfoRecord record{};
-            if (k < 0 || !layer->GetInfoRecord(k, 0, &record))
-                return std::string();
-            return "(" + std::string(record.abbreviation, strnlen(record.abbreviation, sizeof record.abbreviation)) +
-                   ")";
-        };
+    in.constellation = [](double ra, double dec) {
+        const int k = ConstellationIndexAt(ra, dec);
+        return k < 0 ? std::string() : "(" + ConstellationAbbreviation(k) + ")";
+    };
     return in;
 }
 
@@ -61,11 +54,7 @@ void CSolarInfoDialog::UpdateFields()
 {
     if (!GetSafeHwnd())
         return;
-    for (const StripField& f : Fields(InputOf(ActiveDoc()))) {
-        SetDlgItemText(f.id, f.text.c_str());
-        if (CWnd* c = GetDlgItem(f.id))
-            c->ShowWindow(f.shown ? SW_SHOW : SW_HIDE);
-    }
+    ShowFields(Fields(InputOf(ActiveDoc())));
 }
 
 int16_t CSolarInfoDialog::GetRaDec(double& a, double& b)

@@ -2,6 +2,9 @@
 // language and by the picked list, placed, replaced in place, unfolded and closed.
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/solarinfo.h"
+#include "objinfo/stars/starinfo.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
 #include "tests/app/view_fixture.h"
 
 namespace {
@@ -168,6 +171,43 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
     EXPECT_NE(dynamic_cast<CPlanetInfoDialog*>(next), nullptr);
     EXPECT_EQ(next->m_objectId, 3);
     EXPECT_EQ(next->m_listIndex, 0);
+}
+
+
+TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
+{
+    ASSERT_NE(doc->m_pSky, nullptr);
+    T_Stars* stars = doc->m_pSky->GetStarsLayer();
+    ASSERT_NE(stars, nullptr);
+    // Sirius, the brightest star within a degree of its catalogue place.
+    const double deg = 3.14159265358979323846 / 180;
+    ObjectRefArray near;
+    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
+    int32_t sirius = -1;
+    double brightest = 99;
+    for (INT_PTR i = 0; i < near.GetSize(); ++i)
+        if (stars->GetMagnitude(near[i].m_id) < brightest) {
+            brightest = stars->GetMagnitude(near[i].m_id);
+            sirius = near[i].m_id;
+        }
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+
+    char statement[64];
+    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
+    CObjectInfoDialog* dialog = Open(statement);
+    ASSERT_NE(dialog, nullptr);
+    auto* star = dynamic_cast<CStarInfoDialog*>(dialog);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_MAG), "-1.44");  // Hipparcos V
+    EXPECT_EQ(ItemText(dialog, 2075), "(CMa)");
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_BAYER), "a");
+    EXPECT_NE(ItemText(dialog, IDC_STAR_DESIGNATION).find("CMa"), std::string::npos);
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_RA).substr(0, 8), "06h 46m ");  // of 2020 December
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_DEC).substr(0, 5), "-16\u00b0");
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_DISTANCE), "8.6 l.y.");
+    double a = 0, b = 0;
+    EXPECT_EQ(dialog->GetRaDec(a, b), 1);
+    EXPECT_NEAR(a / deg, 101.28, 0.05);
 }
 
 }  // namespace
