@@ -1,5 +1,6 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/infotext.h"
+#include "app/cmdtargets.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -64,6 +65,8 @@ BEGIN_MESSAGE_MAP(CObjectInfoDialog, CNXDialog)
     ON_BN_CLICKED(IDC_INFO_MORE, OnMore)
     ON_BN_CLICKED(IDC_INFO_CENTER, OnCenter)
     ON_BN_CLICKED(IDC_INFO_LOCK, OnLock)
+    ON_BN_CLICKED(IDC_INFO_REPORT, OnReport)
+    ON_BN_CLICKED(IDC_INFO_EPHEMERIDES, OnEphemerides)
 END_MESSAGE_MAP()
 
 CObjectInfoDialog::CObjectInfoDialog(UINT templateId, CWnd* parent) : CNXDialog(templateId, parent)
@@ -251,6 +254,22 @@ void CObjectInfoDialog::OnLock()
         doc->SetDirectionType(DirectionType::Locked);
         doc->Refresh(nullptr, 0, nullptr);
     }
+}
+
+void CObjectInfoDialog::OnReport()
+{
+    if (m_listIndex == -1)
+        OnOK();
+    else
+        g_pfnObjectCommand(32919, m_objectType, m_objectId);
+}
+
+void CObjectInfoDialog::OnEphemerides()
+{
+    if (m_listIndex == -2)
+        OnOK();
+    else
+        g_pfnObjectCommand(32918, m_objectType, m_objectId);
 }
 
 void CObjectInfoDialog::OnMore() { ToggleMore(); }

@@ -105,6 +105,10 @@ protected:
     afx_msg void OnMore();
     afx_msg void OnCenter();
     afx_msg void OnLock();
+    // The visibility report and the ephemerides of the object; a window that one of them
+    // opened (list index -1 or -2) goes back to it instead.
+    afx_msg void OnReport();
+    afx_msg void OnEphemerides();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -1,5 +1,4 @@
 #include "objinfo/solar/solarinfo.h"
-#include "app/cmdtargets.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -10,11 +9,6 @@ namespace {
 // Values of the strip in the bold font.
 constexpr int kBoldControls[] = {1589, 1527, 5, 4, 3, 7, 6, 1, 1019, 1020, 2005, 2011, 2007, 2009, 2075};
 }  // namespace
-
-BEGIN_MESSAGE_MAP(CSolarInfoDialog, CObjectInfoDialog)
-    ON_BN_CLICKED(IDC_INFO_REPORT, OnReport)
-    ON_BN_CLICKED(IDC_INFO_EPHEMERIDES, OnEphemerides)
-END_MESSAGE_MAP()
 
 CSolarInfoDialog::CSolarInfoDialog(UINT templateId, CWnd* parent) : CObjectInfoDialog(templateId, parent)
 {
@@ -70,24 +64,6 @@ int16_t CSolarInfoDialog::GetRaDec(double& a, double& b)
             return 2;
         }
     return 0;
-}
-
-void CSolarInfoDialog::OnReport()
-{
-    if (m_listIndex == -1) {
-        OnOK();
-        return;
-    }
-    g_pfnObjectCommand(32919, m_objectType, m_objectId);
-}
-
-void CSolarInfoDialog::OnEphemerides()
-{
-    if (m_listIndex == -2) {
-        OnOK();
-        return;
-    }
-    g_pfnObjectCommand(32918, m_objectType, m_objectId);
 }
 
 CPlanetInfoDialog::CPlanetInfoDialog(CWnd* parent) : CSolarInfoDialog(302, parent) {}

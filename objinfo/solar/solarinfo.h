@@ -19,9 +19,6 @@ public:
 
 protected:
     virtual StripFields Fields(const SolarStripInput& in) const = 0;
-    afx_msg void OnReport();
-    afx_msg void OnEphemerides();
-    DECLARE_MESSAGE_MAP()
 };
 
 class CPlanetInfoDialog : public CSolarInfoDialog {

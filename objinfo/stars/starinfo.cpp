@@ -1,5 +1,4 @@
 #include "objinfo/stars/starinfo.h"
-#include "app/cmdtargets.h"
 #include "app/nx3doc.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
@@ -14,10 +13,6 @@ T_Stars* StarsLayer()
     return doc && doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
 }
 }  // namespace
-
-BEGIN_MESSAGE_MAP(CStarInfoDialog, CObjectInfoDialog)
-    ON_BN_CLICKED(IDC_INFO_REPORT, OnReport)
-END_MESSAGE_MAP()
 
 CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(188, parent) { m_objectType = 2; }
 
@@ -68,13 +63,4 @@ BOOL CStarInfoDialog::OnInitDialog()
     if (g_infoDialogExpanded)
         ToggleMore();
     return FALSE;
-}
-
-void CStarInfoDialog::OnReport()
-{
-    if (m_listIndex == -1) {
-        OnOK();
-        return;
-    }
-    g_pfnObjectCommand(32919, m_objectType, m_objectId);
 }

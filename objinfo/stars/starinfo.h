@@ -16,8 +16,4 @@ public:
 
     StarInfoRecord m_info;
     bool m_hasRecord = false;
-
-protected:
-    afx_msg void OnReport();
-    DECLARE_MESSAGE_MAP()
 };

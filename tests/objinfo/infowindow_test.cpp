@@ -5,6 +5,7 @@
 #include "objinfo/stars/starinfo.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
+#include "app/cmdtargets.h"
 #include "tests/app/view_fixture.h"
 
 namespace {
@@ -67,6 +68,19 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
     auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_INFO_OBJECT));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 1);
+
+    // Report and Ephemerides ask for the object's report and table.
+    g_CommandServiceLog.clear();
+    dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
+    dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
+    ASSERT_EQ(g_CommandServiceLog.size(), 2u);
+    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32919,6,4)");
+    EXPECT_EQ(g_CommandServiceLog[1], "ObjectCommand(32918,6,4)");
+    // The Earth's window has neither.
+    CObjectInfoDialog* earth = Open("LOAD DIALOG INFO 6 2;");
+    ASSERT_NE(earth, nullptr);
+    EXPECT_FALSE(earth->GetDlgItem(IDC_INFO_REPORT)->IsWindowEnabled());
+    EXPECT_FALSE(earth->GetDlgItem(IDC_INFO_EPHEMERIDES)->IsWindowEnabled());
 }
 
 TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
