@@ -358,14 +358,6 @@ std::string CObjectInfoDialog::ConstellationAbbreviation(int index)
     return std::string(record.abbreviation, strnlen(record.abbreviation, sizeof record.abbreviation));
 }
 
-CString CObjectInfoDialog::FormatDistance(double au)
-{
-    std::string unit;
-    const std::string text = ::FormatDistance(au, &unit);
-    m_unitText = unit.c_str();
-    return text.c_str();
-}
-
 double InfoTimeZone(double longitude)
 {
     constexpr double kHalfZone = 0.1308996938995746;

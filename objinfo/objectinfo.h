@@ -81,8 +81,6 @@ public:
     void ToggleMore();
     // Grows (folded) or shrinks (unfolded) the strip by h pixels around the sheet.
     void ArrangeForSheet(int h);
-    // "5.02 a.u.", "14.96 mln.km", "384.40 th.km", "12.00 km"; sets m_unitText.
-    CString FormatDistance(double au);
 
     // The document and view the dialog works for: the main window's active ones.
     static CNX3Doc* ActiveDoc();
@@ -96,7 +94,6 @@ public:
     int32_t m_objectType = 0;
     int16_t m_listIndex = 0;
     BOOL m_modal = FALSE;
-    CString m_unitText;
     CFont* m_fonts[4] = {};
 
 protected:
