@@ -12,6 +12,7 @@
 #include "sky/constellations.h"
 #include "sky/nonstellars.h"
 #include "sky/smallbodies.h"
+#include "sky/spacecraft.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
 #include <cmath>
@@ -109,6 +110,13 @@ void InstallSceneHooks()
     g_SceneHooks.integratePosition = SkyIntegratePosition;
     g_SceneHooks.limitTimeStep = SkyLimitTimeStep;
     T_IntegratedSmallBodyLayer::s_userBodyMissing = SkyUserBodyMissing;
+    // The Events menu offers ephemerides of a spacecraft only while its held path
+    // refers to the Sun (body index 10).
+    g_pfnSpacecraftAboutSun = [](int32_t id) -> int {
+        T_Sky* sky = GetSky();
+        T_SpaceCraft* craft = sky ? sky->GetSpaceCraftLayer() : nullptr;
+        return craft && craft->HeldId() == id && craft->GetReferenceBody() == 10;
+    };
     // Centring on a constellation: the place of its name (a J2000 direction), known once
     // the constellations layer has read its files.
     g_SceneHooks.constellationCentre = [](int32_t index, double v[3]) -> int {
