@@ -6,6 +6,7 @@
 #include "platform/doc_print.h"
 #include "reports/printlegend.h"
 #include "view_fixture.h"
+#include "support/run_command.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -24,18 +25,6 @@ fs::path Scratch(const std::string& name)
     const fs::path dir = fs::path(NX_BUILD_DIR) / "tests" / "chartprint";
     fs::create_directories(dir);
     return dir / name;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // A page of a PDF rendered at 50 dots per inch.
@@ -62,7 +51,7 @@ bool ReadPage(const fs::path& pdf, Page& page)
 {
     const fs::path prefix = Scratch(pdf.stem().string());
     fs::remove(prefix.string() + "-1.ppm");
-    Shell("pdftoppm -r 50 -f 1 -l 1 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
+    RunCommand("pdftoppm -r 50 -f 1 -l 1 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
     std::ifstream f(prefix.string() + "-1.ppm", std::ios::binary);
     std::string magic;
     int maxval = 0;
@@ -103,7 +92,7 @@ protected:
     {
         if (!fs::exists(fs::path(NX_BUILD_DIR) / "CATALOGS" / "ST_RAM_3.DAT"))
             GTEST_SKIP() << "the star catalogue has not been built";
-        if (Shell("command -v pdftoppm").empty())
+        if (RunCommand("command -v pdftoppm").empty())
             GTEST_SKIP() << "pdftoppm is not installed";
         DocumentState d;
         d.InitNewDocument();
@@ -162,7 +151,7 @@ TEST_F(ChartPrint, StarsPrintAsBlackMarksOnWhitePaperInsideTheChart)
     const fs::path pdf = PrintWith("stars", [](DisplaySettings& s) { s.m_starsOn = 1; });
     EXPECT_EQ(g_dialogs, 1);
     ASSERT_TRUE(fs::exists(pdf)) << "File, Print wrote no PDF";
-    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find("Pages:           1"), std::string::npos);
+    EXPECT_NE(RunCommand("pdfinfo '" + pdf.string() + "'").find("Pages:           1"), std::string::npos);
     Page page;
     ASSERT_TRUE(ReadPage(pdf, page));
     // Vector marks on white, not the screen's black sky: Orion's stars to magnitude 6
@@ -223,7 +212,7 @@ TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
     g_orientation = 0;  // the print dialog starts from the setup's choice
     const fs::path pdf = PrintWith("landscape", [](DisplaySettings& s) { s.m_starsOn = 1; });
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
+    EXPECT_NE(RunCommand("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
     EXPECT_EQ(doc->GetPrintLegend()->m_orientation, 2);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/afx.h"
 #include "platform/doc_print.h"
 #include "tests/support/memory_canvas.h"
+#include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,18 +32,6 @@ std::filesystem::path scratch(const char* name)
     auto dir = std::filesystem::path(NX_BUILD_DIR) / "tests" / "print";
     std::filesystem::create_directories(dir);
     return dir / name;
-}
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // A binary PPM (P6, 8 bits) as 0x00RRGGBB pixels; false when it is not one.
@@ -401,7 +390,7 @@ TEST(GuiPrint, ThreePageDocumentPrintsThroughTheViewLoopToPdf)
     EXPECT_TRUE(view.printingFlagSeen);
     ASSERT_TRUE(std::filesystem::exists(pdf));
 
-    const std::string info = run("pdfinfo '" + pdf.string() + "' 2>&1");
+    const std::string info = RunCommand("pdfinfo '" + pdf.string() + "' 2>&1");
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     // A4 portrait although landscape was chosen.
     EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
@@ -409,7 +398,7 @@ TEST(GuiPrint, ThreePageDocumentPrintsThroughTheViewLoopToPdf)
     // Page 1 as a small picture against its golden.
     const auto prefix = scratch("three_pages_p");
     std::filesystem::remove(prefix.string() + "-1.ppm");
-    run("pdftoppm -f 1 -l 1 -scale-to 270 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
+    RunCommand("pdftoppm -f 1 -l 1 -scale-to 270 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
     std::vector<DWORD> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(readPpm(prefix.string() + "-1.ppm", pixels, w, h)) << "pdftoppm gave no page";
