@@ -8,6 +8,7 @@
 #include "framework/dibsurface.h"
 #include "platform/doc_document.h"
 #include "sky/sky.h"
+#include "panels/panelmanager.h"  // the panel columns beside the sky
 #include <string>
 #include <vector>
 
@@ -27,13 +28,6 @@ class T_Sky;
 #define ID_EDIT_COPY_SKY 57634
 #define ID_PICKED_OBJECT_FIRST 2000
 constexpr int kMaxPickMenuItems = 50;
-
-// A docked column of control panels beside the sky (the panel manager places them).
-class PanelColumnWnd : public CWnd {
-public:
-    int GetColumnWidth() const { return m_columnWidth; }
-    int m_columnWidth = 200;
-};
 
 // The drag rectangle (Shift: zoom in, Alt: zoom out) or line (Ctrl: measure) of a
 // left-button drag, drawn inverted on the sky window.

@@ -500,7 +500,6 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
 
     // A tour names itself in the caption and hides the panels; its end restores both.
-    // The panels are stand-ins: what is checked is the layout record they keep.
     CString caption;
     frame->GetWindowText(caption);
     PanelLayoutState before;
@@ -510,14 +509,17 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     frame->GetWindowText(during);
     EXPECT_STREQ(during, caption + " - Moon tour");
     EXPECT_TRUE(frame->IsTourMode());
-    EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, 0);
+    PanelLayoutState now;
+    frame->GetPanelManager()->GetLayoutState(now);
+    EXPECT_EQ(now.m_sectionMask, 0);
     EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), 2);
     frame->SetTourMode(SW_SHOW, nullptr);
     CString after;
     frame->GetWindowText(after);
     EXPECT_STREQ(after, caption);
     EXPECT_FALSE(frame->IsTourMode());
-    EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, before.m_sectionMask);
+    frame->GetPanelManager()->GetLayoutState(now);
+    EXPECT_EQ(now.m_sectionMask, before.m_sectionMask);
     EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), before.m_alignment);
 
     // Help-cursor clicks: a control with a page ends help mode and stores the page's

@@ -106,8 +106,8 @@ TEST_F(SkyView, LaysOutBesideTheColumnsAndUnderTheTourStrip)
     LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(left.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->m_hWnd, nullptr));
     ASSERT_TRUE(right.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->m_hWnd, nullptr));
-    left.m_columnWidth = 200;
-    right.m_columnWidth = 150;
+    left.SetColumnWidth(200);
+    right.SetColumnWidth(150);
     view->SetLeftPanelColumn(&left);
     view->SetRightPanelColumn(&right);
 
