@@ -269,8 +269,9 @@ void PanelManager::LoadLayout()
         long v[5];
         const int read = ParseSettingNumbers(text, v, 5, def, lo, hi);
         if (read == 1) {
-            v[1] = v[0];
+            const long mode = std::strtol(text, nullptr, 10);
             v[0] = def[0];
+            v[1] = mode >= lo[1] && mode <= hi[1] ? mode : def[1];
         }
         m_savedAlignment = int32_t(v[0]);
         m_alignment = int32_t(v[1]);

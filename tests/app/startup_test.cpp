@@ -127,6 +127,8 @@ struct Startup : ::testing::Test {
         // The sprite sets the data build wrote.
         fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
         fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
+        // The panels' menu file the data build wrote.
+        fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / "MEDIA" / "panels", prog / "MEDIA" / "panels");
         // The catalogues and planet tables the data build wrote.
         for (const char* root : {"CATALOGS", "PLANDATA"})
             fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / root, prog / root);
@@ -344,15 +346,15 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
         EXPECT_EQ(frame->m_homePage, 4);
         PanelLayoutState layout;
         frame->GetPanelManager()->GetLayoutState(layout);
-        EXPECT_EQ(layout.m_alignment, 1);
-        EXPECT_EQ(layout.m_sectionMask, 4 | 8 | 16 | 64 | 128 | 256);
+        EXPECT_EQ(layout.m_alignment, 2);   // an impossible mode: the default one
+        EXPECT_EQ(layout.m_sectionMask, 127);
         frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
         app.Run();
     }
     EXPECT_EQ(IniValue("ShowTooltips"), "1");
     EXPECT_EQ(IniValue("Home"), "-32768 32767 12 0 4");
-    EXPECT_EQ(IniValue("Alignment"), "1");
-    EXPECT_EQ(IniValue("Sections"), "476");
+    EXPECT_EQ(IniValue("Alignment"), "4 2 3 3 3");
+    EXPECT_EQ(IniValue("Sections"), "127 0 0 0");
 }
 
 TEST_F(Startup, IdlePassesRunOnlyWhileSomethingMoves)

@@ -127,6 +127,9 @@ TEST_F(SkyView, LaysOutBesideTheColumnsAndUnderTheTourStrip)
     };
     for (const Case& c : cases) {
         SetAlignment(frame, c.alignment);
+        // The manager's new layout names its own columns; these stand in for them.
+        view->SetLeftPanelColumn(&left);
+        view->SetRightPanelColumn(&right);
         view->GetSkyWnd()->SetWindowPos(nullptr, 0, 0, 5, 5, SWP_NOZORDER);  // size differs from the view
         int cx = c.width, cy = c.height;
         view->LayoutSkyWindow(cx, cy);
