@@ -481,7 +481,7 @@ void CBevelButton::OnLButtonDown(UINT, CPoint)
     Redraw();
     if (m_autoRepeat) {
         Fire();
-        m_timerRunning = SetTimer(kRepeatTimer, UINT(m_firstDelay), nullptr) != 0;
+        m_timerRunning = StartRepeatTimer(UINT(m_firstDelay));
     }
 }
 
@@ -499,7 +499,7 @@ void CBevelButton::OnMouseMove(UINT, CPoint point)
             Redraw();
             if (m_autoRepeat) {
                 Fire();
-                m_timerRunning = SetTimer(kRepeatTimer, UINT(m_firstDelay), nullptr) != 0;
+                m_timerRunning = StartRepeatTimer(UINT(m_firstDelay));
             }
         }
         return;
@@ -509,7 +509,7 @@ void CBevelButton::OnMouseMove(UINT, CPoint point)
         Redraw();
     }
     if (m_timerRunning) {
-        KillTimer(kRepeatTimer);
+        StopRepeatTimer();
         m_timerRunning = 0;
     }
 }
@@ -519,10 +519,10 @@ void CBevelButton::OnTimer(UINT id)
     if (id != kRepeatTimer)
         return;
     if (m_autoRepeat) {
-        SetTimer(kRepeatTimer, UINT(m_repeatPeriod), nullptr);
+        StartRepeatTimer(UINT(m_repeatPeriod));
         Fire();
     } else {
-        KillTimer(kRepeatTimer);
+        StopRepeatTimer();
         m_timerRunning = 0;
     }
 }
@@ -541,7 +541,7 @@ void CBevelButton::OnLButtonUp(UINT, CPoint)
             Fire();
     }
     if (m_timerRunning) {
-        KillTimer(kRepeatTimer);
+        StopRepeatTimer();
         m_timerRunning = 0;
     }
 }
@@ -549,7 +549,7 @@ void CBevelButton::OnLButtonUp(UINT, CPoint)
 void CBevelButton::OnDestroy()
 {
     if (m_timerRunning) {
-        KillTimer(kRepeatTimer);
+        StopRepeatTimer();
         m_timerRunning = 0;
     }
     CWnd::OnDestroy();
@@ -690,7 +690,10 @@ void CChoiceButton::SetSprite(CBitmap* bitmap, int x, int y, int w, int h)
 void CChoiceButton::SetChoices(const std::string& list)
 {
     m_choices = list;
-    m_count = int(std::count(list.begin(), list.end(), ';')) + 1;
+    // Each ';' ends an item; text after the last one is one more item.
+    m_count = int(std::count(list.begin(), list.end(), ';'));
+    if (!list.empty() && list.back() != ';')
+        ++m_count;
     if (m_value < 0 || m_value >= m_count)
         m_value = 0;
     m_label = Item(m_choices, m_value);

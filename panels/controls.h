@@ -158,6 +158,9 @@ protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The repeat timer (window timer 1); a test replaces the clock behind it.
+    virtual BOOL StartRepeatTimer(UINT ms) { return SetTimer(kRepeatTimer, ms, nullptr) != 0; }
+    virtual void StopRepeatTimer() { KillTimer(kRepeatTimer); }
     DECLARE_MESSAGE_MAP()
 
     int m_value = 0;

@@ -68,9 +68,11 @@ void PanelWnd::DestroyControls()
 
 namespace {
 
-// Shows and enables a new control as its record's flags say.
+// Shows and enables a new control as its record's flags say. Each new control goes under
+// the ones made before it, so that a well made after its fields stays behind them.
 void ApplyFlags(CWnd* w, const ControlRecord& r)
 {
+    ::SetWindowPos(w->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (r.Flags() & kFlagShow)
         w->ShowWindow(SW_SHOW);
     w->EnableWindow(!(r.Flags() & kFlagDisabled));
@@ -194,6 +196,7 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         if (flags & (CPanelEdit::Digits | CPanelEdit::Decimal))
             c->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN | EC_USEFONTINFO, 0);
         c->SetModify(TRUE);
+        ::SetWindowPos(c->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (r.Flags() & kFlagShow)
             c->ShowWindow(SW_SHOW);
         return 1;
