@@ -333,6 +333,21 @@ int PanelManager::Initialize()
     return m_menus.LoadObjectMenuFile();
 }
 
+void PanelManager::ReplacePanelUI(int index, PanelUI* ui)
+{
+    if (index < 0 || index >= kPanelCount)
+        return;
+    PanelUI* old = m_controllers[index];
+    PanelWnd* wnd = old ? old->GetPanelWnd() : nullptr;
+    delete old;
+    m_controllers[index] = ui;
+    if (ui) {
+        ui->SetDocument(m_pDocument);
+        if (wnd)
+            ui->AttachWindow(wnd);
+    }
+}
+
 void PanelManager::SetDocument(CNX3Doc* doc)
 {
     if (m_pDocument && m_pDocument != doc)

@@ -140,6 +140,8 @@ public:
     int IsPreviewOpen() const { return m_pPreviewFrame != nullptr; }
     void RegisterFrame(PanelFrameWnd* frame);
     void OnFrameClosed(int panelId);
+    // Puts a controller in place of the one at index (the manager owns it from now on).
+    void ReplacePanelUI(int index, PanelUI* ui);
     PanelUI* GetPanelUI(int index) const { return index >= 0 && index < kPanelCount ? m_controllers[index] : nullptr; }
     void ActivateColumns();
     void RedrawPanels();
