@@ -1,5 +1,6 @@
 // The panel manager in the running program: the first start, the alignment modes and their
 // columns, the settings it reads and writes, commands reaching the controllers.
+#include "framework/objectnames.h"
 #include "panels/panelui.h"
 #include "tests/app/view_fixture.h"
 #include "tests/panels/panel_fixture.h"
@@ -306,4 +307,45 @@ TEST_F(PanelSettings, PositionsAndSectionsReadNumberByNumber)
         EXPECT_STREQ(p, c.positionsWritten) << (c.position ? c.position : "none");
         EXPECT_STREQ(s, c.sectionsWritten) << (c.sections ? c.sections : "none");
     }
+}
+
+namespace {
+// Names of the Sun, planets and moons, as the planet layer gives them.
+class BodyNames : public ObjectNameSource {
+public:
+    int GetName(int32_t index, char* buffer, size_t size) override
+    {
+        static const char* const names[] = {"Mercury", "Venus",    "Earth",  "Mars",     "Jupiter", "Saturn",
+                                            "Uranus",  "Neptune",  "Pluto",  "Moon",     "Sun",     "Phobos",
+                                            "Deimos",  "Io",       "Europa", "Ganymede", "Callisto"};
+        std::snprintf(buffer, size, "%s", index >= 0 && index < 17 ? names[index] : "Body");
+        return 1;
+    }
+};
+}  // namespace
+
+TEST_F(Panels, TheSolarSystemMenuOpensASubmenuOfMoonsForPlanetsWithMoons)
+{
+    BodyNames names;
+    RegisterObjectNameSource(6, &names);
+    Start();
+    RegisterObjectNameSource(6, nullptr);
+    CMenu* menu = pm->GetObjectMenus().GetSolarSystemMenu();
+    ASSERT_NE(menu->GetSafeHmenu(), nullptr);
+    std::map<std::string, std::vector<UINT>> submenus;
+    std::vector<UINT> items;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        CString text;
+        menu->GetMenuString(UINT(i), text, MF_BYPOSITION);
+        if (CMenu* sub = menu->GetSubMenu(i)) {
+            for (int k = 0; k < sub->GetMenuItemCount(); ++k)
+                submenus[std::string(text)].push_back(sub->GetMenuItemID(k));
+        } else {
+            items.push_back(menu->GetMenuItemID(i));
+        }
+    }
+    EXPECT_EQ(items, (std::vector<UINT>{38401, 38402, 38403, 38404, 38405, 38406, 38407, 38408, 38409}));
+    EXPECT_EQ(submenus["Jupiter's moon(s)"], (std::vector<UINT>{38414, 38415, 38416, 38417}));
+    EXPECT_EQ(submenus.size(), 7u);   // Earth to Pluto; none for Mercury and Venus
+    EXPECT_EQ(submenus.count("Mercury's moon(s)"), 0u);
 }
