@@ -1,5 +1,5 @@
 // Small stand-ins for services of other subsystems that the application core calls:
-// the command history, the status bar of the main frame, presentations, the Home window and the media objects. Each keeps the
+// the command history, presentations, the Home window and the media objects. Each keeps the
 // contract its callers rely on until its subsystem is built.
 #pragma once
 #include "platform/afx.h"
@@ -14,21 +14,7 @@ class CMainFrame;
 
 #include "panels/panelmanager.h"  // the control panels
 
-// The main frame's status bar: a message pane, the busy animation, the clock, the
-// field of view and the cursor position.
-class CMainStatusBar : public CStatusBar {
-public:
-    int InitPanes(int count);
-    // Reads seven numbers from string id; 0 unless all seven were read.
-    int LoadPaneLayout(UINT stringId, int out[7]);
-    // Pane 1: busy frame (0 shows the caption); pane 2: clock picture 0 or 1.
-    int SetPaneState(int pane, int value, BOOL redraw);
-    int GetPaneState(int pane) const { return pane >= 0 && pane < 5 ? m_state[pane] : 0; }
-    int GetAnimationFrames() const { return 8; }
-
-private:
-    int m_state[5] = {};
-};
+#include "panels/statusbar.h"  // the main window's status bar
 
 // Plays a presentation script modally (the logo screen, 0; the start screen, 1).
 void PlayPresentation(LPCSTR script, int startScreen);

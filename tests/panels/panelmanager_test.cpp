@@ -1,5 +1,6 @@
 // The panel manager in the running program: the first start, the alignment modes and their
 // columns, the settings it reads and writes, commands reaching the controllers.
+#include "app/sysbitmap.h"
 #include "framework/objectnames.h"
 #include "panels/panelui.h"
 #include "tests/app/view_fixture.h"
@@ -348,4 +349,49 @@ TEST_F(Panels, TheSolarSystemMenuOpensASubmenuOfMoonsForPlanetsWithMoons)
     EXPECT_EQ(submenus["Jupiter's moon(s)"], (std::vector<UINT>{38414, 38415, 38416, 38417}));
     EXPECT_EQ(submenus.size(), 7u);   // Earth to Pluto; none for Mercury and Venus
     EXPECT_EQ(submenus.count("Mercury's moon(s)"), 0u);
+}
+
+TEST_F(Panels, TheStatusBarScrollsTheIntegratorStripAndWrapsAtItsPeriod)
+{
+    Start();
+    CMainStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetStripPeriod(), 94);
+    EXPECT_EQ(bar->StripSourceX(1), 93);
+    EXPECT_EQ(bar->StripSourceX(94), 0);
+    frame->m_busyFrame = 93;
+    frame->AdvanceBusyIndicator();
+    EXPECT_EQ(bar->GetPaneState(1), 94);
+    frame->AdvanceBusyIndicator();
+    EXPECT_EQ(bar->GetPaneState(1), 1);   // wrapped
+
+    // Panes the bar does not have are refused.
+    EXPECT_EQ(bar->SetPaneState(7, 3, TRUE), 0);
+    EXPECT_EQ(bar->GetPaneState(7), 0);
+
+    // The strip drawn for state 1 starts at column 93 of the picture: the same pixels as
+    // the picture's own columns 93 on.
+    CWnd* anim = bar->GetAnimationWnd();
+    ASSERT_NE(anim, nullptr);
+    CRect pane;
+    bar->GetItemRect(1, &pane);
+    CRect a;
+    anim->GetWindowRect(&a);
+    bar->ScreenToClient(&a);
+    EXPECT_EQ(a, CRect(pane.left - 1, pane.top - 1, pane.right + 1, pane.bottom + 1));
+    CClientDC screen(nullptr);
+    CDC drawn, ref;
+    CBitmap drawnBmp, refBmp, strip;
+    ASSERT_TRUE(drawn.CreateCompatibleDC(&screen) && ref.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(drawnBmp.CreateCompatibleBitmap(&screen, 20, 12) && LoadBitmapWithSysColorsId(&strip, 368));
+    drawn.SelectObject(&drawnBmp);
+    ref.SelectObject(&strip);
+    bar->DrawStrip(&drawn, 20, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(drawn.GetPixel(x, y), ref.GetPixel(93 + x, y)) << x << "," << y;
+    // Pane 1 at 0 hides the animation window.
+    bar->SetPaneState(1, 0, TRUE);
+    NXPumpMessages(5);
+    EXPECT_FALSE(anim->GetStyle() & WS_VISIBLE);
 }
