@@ -141,7 +141,10 @@ TEST_F(Panels, EachModeBuildsItsColumns)
     frame->GetActiveView()->ScreenToClient(&a);
     frame->GetActiveView()->ScreenToClient(&b);
     EXPECT_EQ(a.left, 0);
+    EXPECT_EQ(a.Width(), 120);
+    EXPECT_EQ(pm->GetColumnA()->GetColumnWidth(), 120);
     EXPECT_EQ(b.right, view.right);
+    EXPECT_EQ(b.Width(), 120);
     EXPECT_EQ(a.Height(), view.Height());
 
     // The same mode again rebuilds nothing.
