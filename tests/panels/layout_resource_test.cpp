@@ -210,3 +210,26 @@ TEST(LayoutResource, SizesThatReachPastTheirContainerEndTheWalk)
         ReadControlSet(cut.data(), cut.size(), 13, r);
     }
 }
+
+TEST(PanelPictures, TheBitmapsHaveTheirSizesAndTheHandCursorLoads)
+{
+    struct Case {
+        UINT id;
+        int w, h, bits;
+    } cases[] = {{768, 394, 106, 8}, {330, 8, 8, 4}, {344, 14, 14, 4}, {368, 188, 12, 4}, {769, 114, 57, 8}};
+    for (const Case& c : cases) {
+        HMODULE module = GetModuleHandle(nullptr);
+        HRSRC res = FindResource(module, MAKEINTRESOURCE(c.id), RT_BITMAP);
+        ASSERT_NE(res, nullptr) << c.id;
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, LockResource(LoadResource(module, res)), sizeof h);
+        EXPECT_EQ(h.biWidth, c.w) << c.id;
+        EXPECT_EQ(h.biHeight, c.h) << c.id;
+        EXPECT_EQ(h.biBitCount, c.bits) << c.id;
+    }
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    HCURSOR hand = LoadCursor(GetModuleHandle(nullptr), MAKEINTRESOURCE(230));
+    EXPECT_NE(hand, arrow);
+    EXPECT_EQ(LoadCursor(GetModuleHandle(nullptr), MAKEINTRESOURCE(230)), hand);   // made once
+    EXPECT_EQ(LoadCursor(GetModuleHandle(nullptr), MAKEINTRESOURCE(231)), arrow);  // none: the arrow
+}
