@@ -398,3 +398,57 @@ TEST_F(Panels, TheStatusBarScrollsTheIntegratorStripAndWrapsAtItsPeriod)
     NXPumpMessages(5);
     EXPECT_FALSE(anim->GetStyle() & WS_VISIBLE);
 }
+
+namespace {
+// Notes the document's time activity while a field's menu is asked for.
+class MenuWatchingUI : public PlainPanelUI {
+public:
+    MenuWatchingUI(PanelManager* m, int index) : PlainPanelUI(m, index) {}
+    std::vector<std::pair<UINT, int>> asked;   // menu id, time activity then
+    CMenu* GetPopupMenu(UINT id) override
+    {
+        asked.push_back({id, GetDocument() ? GetDocument()->m_timeActivity : -99});
+        return nullptr;
+    }
+};
+}  // namespace
+
+TEST_F(Panels, AFieldMenuPausesTheDocumentsActivitiesWhileItIsOpen)
+{
+    Start();
+    auto* ui = new MenuWatchingUI(pm, kPanelTime);
+    pm->ReplacePanelUI(kPanelTime, ui);
+    pm->BuildLayout();
+    PanelWnd* time = pm->GetSingleColumn()->FindPanel(3);
+    ASSERT_NE(time, nullptr);
+    CWnd* field = time->GetControl(37632);
+    ASSERT_NE(field, nullptr);
+    doc->m_timeActivity = 5;
+    field->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked[0].first, 768u);
+    EXPECT_EQ(ui->asked[0].second, 0);   // paused while the menu was open
+    EXPECT_EQ(doc->m_timeActivity, 5);   // and running again afterwards
+    doc->m_timeActivity = 0;
+}
+
+TEST_F(Panels, TheObserverButtonOpensAndClosesThePanelsOwnFrame)
+{
+    Start();
+    EXPECT_FALSE(pm->IsObserverOpen());
+    frame->SendMessage(WM_COMMAND, 37709);
+    ASSERT_TRUE(pm->IsObserverOpen());
+    PanelFrameWnd* f = pm->GetObserverFrame();
+    CRect client;
+    f->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), 228);
+    EXPECT_EQ(client.Height(), 352);
+    PanelWnd* panel = dynamic_cast<PanelWnd*>(f->GetDlgItem(kObserverPanelId));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetControlSet(), 10);
+    EXPECT_NE(panel->GetControl(38145), nullptr);   // "Find"
+    f->SetWindowPos(nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    frame->SendMessage(WM_COMMAND, 37709);
+    EXPECT_FALSE(pm->IsObserverOpen());
+    EXPECT_EQ(pm->GetPosition(3), CPoint(40, 50));
+}
