@@ -718,7 +718,9 @@ void PanelManager::OpenFrame(int panelId)
     const int slot = panelId == kObserverPanelId ? 3 : 4;
     auto* frame = new PanelFrameWnd(this, panelId);
     const CRect rect(m_positions[slot][0], m_positions[slot][1], m_positions[slot][0], m_positions[slot][1]);
-    if (!frame->Create(nullptr, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU, rect, m_pFrame, UINT(0))) {
+    // The mini frame's own Create (the frame classes' overloads would also take these).
+    BOOL (CMiniFrameWnd::*create)(LPCSTR, LPCSTR, DWORD, const RECT&, CWnd*, UINT) = &CMiniFrameWnd::Create;
+    if (!(frame->*create)(nullptr, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE, rect, m_pFrame, 0)) {
         delete frame;
         return;
     }
