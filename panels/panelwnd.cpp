@@ -35,10 +35,16 @@ BOOL PanelWnd::Create(CWnd* parent, int windowId, PanelResourceSet* resources)
     return CWnd::Create(nullptr, "", WS_CHILD | WS_DLGFRAME, CRect(0, 0, 0, 0), parent, UINT(windowId));
 }
 
+namespace {
+// Positions and sizes a window can take (the layout may come from a localised bundle).
+bool Coordinate(int v) { return v >= -32768 && v <= 32767; }
+bool Extent(int v) { return v >= 0 && v <= 32767; }
+}  // namespace
+
 int PanelWnd::SizeToLayout(int layoutId)
 {
     int w = 0, h = 0;
-    if (!m_pResources || !m_pResources->FindLayout(layoutId, w, h))
+    if (!m_pResources || !m_pResources->FindLayout(layoutId, w, h) || !Extent(w) || !Extent(h))
         return 0;
     SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 1;
@@ -135,6 +141,8 @@ int PanelWnd::CreateControl(const ControlRecord& r)
     const bool russian = PanelsUseAlternativeFont();
     PanelResourceSet* res = m_pResources;
     const int id = r.Id(), x = r.X(), y = r.Y(), w = r.Width(), h = r.Height();
+    if (!Coordinate(x) || !Coordinate(y) || !Extent(w) || !Extent(h))
+        return 0;   // no window can stand there: the control is left out
     switch (r.Kind()) {
     case kLabel: {
         const int style = r.KindWord(2);

@@ -112,3 +112,27 @@ TEST_F(PanelWindow, AccessByIdKeepsToTheControlAndItsLimits)
     panel->DestroyControl(37705);
     EXPECT_EQ(panel->GetControl(37705), nullptr);
 }
+
+TEST_F(PanelWindow, RecordsOutsideAWindowsReachAreLeftOut)
+{
+    // A layout from a localised bundle is outside input: a control at an impossible place
+    // or of an impossible size is not made; the others are.
+    ControlRecord r;
+    r.length = 28;
+    const int32_t base[7] = {panel_layout::kWell, 1, 600, 5, 5, 20, 10};
+    std::copy(base, base + 7, r.words);
+    EXPECT_EQ(panel->CreateControl(r), 1);
+    struct Case {
+        int word;
+        int32_t value;
+    } cases[] = {{3, 956301372}, {4, -40000}, {5, 1768179045}, {6, -1}};
+    int id = 601;
+    for (const Case& c : cases) {
+        ControlRecord bad = r;
+        bad.words[2] = id++;
+        bad.words[c.word] = c.value;
+        EXPECT_EQ(panel->CreateControl(bad), 0) << c.word;
+        EXPECT_EQ(panel->GetControl(bad.Id()), nullptr);
+    }
+    EXPECT_NE(panel->GetControl(600), nullptr);
+}
