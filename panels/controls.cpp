@@ -91,23 +91,18 @@ void CPanelLabel::OnPaint()
     PaintBuffered(this, [this](CDC* dc, int w, int h) { Draw(dc, w, h); });
 }
 
-void CPanelLabel::OnLButtonDown(UINT flags, CPoint point)
+void CPanelLabel::ForwardToParent(UINT message, UINT flags, CPoint point)
 {
     if (CWnd* p = GetParent()) {
         ClientToScreen(&point);
         p->ScreenToClient(&point);
-        p->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+        p->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
     }
 }
 
-void CPanelLabel::OnLButtonDblClk(UINT flags, CPoint point)
-{
-    if (CWnd* p = GetParent()) {
-        ClientToScreen(&point);
-        p->ScreenToClient(&point);
-        p->SendMessage(WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
-    }
-}
+void CPanelLabel::OnLButtonDown(UINT flags, CPoint point) { ForwardToParent(WM_LBUTTONDOWN, flags, point); }
+
+void CPanelLabel::OnLButtonDblClk(UINT flags, CPoint point) { ForwardToParent(WM_LBUTTONDBLCLK, flags, point); }
 
 // ---- Well ----------------------------------------------------------------------------------
 

@@ -36,6 +36,8 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    // Re-sends a press to the panel in its coordinates, so that labels start a column drag.
+    void ForwardToParent(UINT message, UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -64,12 +64,16 @@ void PanelUI::OnOK()
     m_pDocument->Refresh(nullptr, 0, nullptr);
 }
 
-void PanelUI::OnObjectMenu(UINT id)
+PanelUI* PanelUI::TakeObjectMenuTarget()
 {
-    if (!IsReady())
-        return;
     PanelUI* target = g_ObjectMenuTarget ? g_ObjectMenuTarget : m_pManager->GetPanelUI(kPanelAim);
     g_ObjectMenuTarget = nullptr;
+    return target;
+}
+
+void PanelUI::OnObjectMenu(UINT id)
+{
+    PanelUI* target = IsReady() ? TakeObjectMenuTarget() : nullptr;
     if (!target)
         return;
     if (id <= kSolarSystemMenuLast)
@@ -88,10 +92,7 @@ void PanelUI::OnObjectMenu(UINT id)
 
 void PanelUI::OnSelectedObject(UINT id)
 {
-    if (!IsReady())
-        return;
-    PanelUI* target = g_ObjectMenuTarget ? g_ObjectMenuTarget : m_pManager->GetPanelUI(kPanelAim);
-    g_ObjectMenuTarget = nullptr;
+    PanelUI* target = IsReady() ? TakeObjectMenuTarget() : nullptr;
     if (!target)
         return;
     const int index = m_pManager->GetSelectedObject(id);

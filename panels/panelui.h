@@ -59,6 +59,9 @@ public:
     static int (*s_pfnMessageBox)(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type);
 
 protected:
+    // The controller the next object-menu choice goes to (the Aim panel's when none set
+    // itself); the choice then finds no target.
+    PanelUI* TakeObjectMenuTarget();
     afx_msg void OnOK();
     afx_msg void OnObjectMenu(UINT id);
     afx_msg void OnSelectedObject(UINT id);

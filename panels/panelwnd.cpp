@@ -134,6 +134,20 @@ BOOL LoadMenuResource(CMenu& menu, UINT id)
     return TRUE;
 }
 
+// Makes a control as Make does, then shows and enables it as the record says and, when
+// asked, gives it a tooltip.
+template <class T, class MakeWindow>
+T* MakeShown(const ControlRecord& r, bool tip, MakeWindow make)
+{
+    T* c = Make<T>(make);
+    if (c) {
+        ApplyFlags(c, r);
+        if (tip)
+            AddTip(c);
+    }
+    return c;
+}
+
 }  // namespace
 
 int PanelWnd::CreateControl(const ControlRecord& r)
@@ -163,7 +177,7 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         return 1;
     }
     case kDropDown: {
-        auto* c = Make<CDropDownField>([&](CDropDownField* f) {
+        auto* c = MakeShown<CDropDownField>(r, true, [&](CDropDownField* f) {
             if (r.KindWord(0))
                 f->SetMenuId(r.KindWord(0));
             f->SetFieldFont(res->GetNormalFont());
@@ -171,19 +185,12 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         });
         if (!c)
             return 0;
-        ApplyFlags(c, r);
-        AddTip(c);
         if (russian)
             c->SetFieldFont(res->GetAltFont());
         return 1;
     }
-    case kWell: {
-        auto* c = Make<CBevelWell>([&](CBevelWell* b) { return b->Create(id, this, x, y, w, h); });
-        if (!c)
-            return 0;
-        ApplyFlags(c, r);
-        return 1;
-    }
+    case kWell:
+        return MakeShown<CBevelWell>(r, false, [&](CBevelWell* b) { return b->Create(id, this, x, y, w, h); }) ? 1 : 0;
     case kEdit: {
         const int flags = r.KindWord(1);
         auto* c = Make<CPanelEdit>([&](CPanelEdit* e) { return e->Create(id, this, x, y, w, h, flags); });
@@ -210,18 +217,15 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         return 1;
     }
     case kStripButton: {
-        auto* c = Make<CStripButton>([&](CStripButton* b) {
-            b->SetStrip(res->GetBitmap(), r.KindWord(0), r.KindWord(1));
-            return b->Create(id, this, x, y, w, h);
-        });
-        if (!c)
-            return 0;
-        ApplyFlags(c, r);
-        AddTip(c);
-        return 1;
+        return MakeShown<CStripButton>(r, true, [&](CStripButton* b) {
+                   b->SetStrip(res->GetBitmap(), r.KindWord(0), r.KindWord(1));
+                   return b->Create(id, this, x, y, w, h);
+               })
+                   ? 1
+                   : 0;
     }
     case kChoiceButton: {
-        auto* c = Make<CChoicePopupButton>([&](CChoicePopupButton* b) {
+        return MakeShown<CChoicePopupButton>(r, true, [&](CChoicePopupButton* b) {
             if (r.KindWord(2))
                 b->SetSprite(res->GetBitmap(), r.KindWord(0), r.KindWord(1), r.KindWord(2), r.KindWord(3));
             b->SetDisabledSprite(CPoint(r.KindWord(4), r.KindWord(5)));
@@ -230,12 +234,9 @@ int PanelWnd::CreateControl(const ControlRecord& r)
             b->SetFont(id == 37735 || russian ? res->GetAltFont() : res->GetNormalFont());
             b->SetPopupWidth(r.KindWord(7));
             return b->Create(id, this, x, y, w, h);
-        });
-        if (!c)
-            return 0;
-        ApplyFlags(c, r);
-        AddTip(c);
-        return 1;
+        })
+                   ? 1
+                   : 0;
     }
     case kTextButton: {
         auto* c = Make<CTextButton>([&](CTextButton* b) {
@@ -254,22 +255,17 @@ int PanelWnd::CreateControl(const ControlRecord& r)
             c->SetFont(res->GetAltFont());
         return 1;
     }
-    case kScrollBar: {
-        auto* c = Make<CPanelScrollBar>([&](CPanelScrollBar* s) { return s->Create(id, this, x, y, w, h); });
-        if (!c)
-            return 0;
-        ApplyFlags(c, r);
-        return 1;
-    }
+    case kScrollBar:
+        return MakeShown<CPanelScrollBar>(r, false, [&](CPanelScrollBar* b) { return b->Create(id, this, x, y, w, h); })
+                   ? 1
+                   : 0;
     case kSprite: {
-        auto* c = Make<CSpriteWnd>([&](CSpriteWnd* s) {
-            s->SetSprite(res->GetBitmap(), r.KindWord(0), r.KindWord(1));
-            return s->Create(id, this, x, y, w, h);
-        });
-        if (!c)
-            return 0;
-        ApplyFlags(c, r);
-        return 1;
+        return MakeShown<CSpriteWnd>(r, false, [&](CSpriteWnd* s) {
+                   s->SetSprite(res->GetBitmap(), r.KindWord(0), r.KindWord(1));
+                   return s->Create(id, this, x, y, w, h);
+               })
+                   ? 1
+                   : 0;
     }
     case kNavView:
     case kMediaView:
