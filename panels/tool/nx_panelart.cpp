@@ -4,7 +4,6 @@
 //   330.bmp  the header panels' background pattern (8 x 8, 4 bits)
 //   344.bmp  the status bar's clock picture (14 x 14, 4 bits)
 //   368.bmp  the status bar's integrator strip (188 x 12, 4 bits: two 94-px periods)
-//   769.bmp  the tour bar's six buttons in three looks (114 x 57, 8 bits)
 // and cursors/230.cur, the open hand of the navigation views (32 x 32, hot spot 15, 15).
 // usage: nx_panelart <bitmaps folder> <cursors folder>
 // The pictures are drawn from code, so the build makes the same bytes every time.
@@ -325,32 +324,6 @@ Canvas DrawSheet()
     return c;
 }
 
-Canvas DrawTourButtons()
-{
-    Canvas c(114, 57, kFace);
-    for (int row = 0; row < 3; ++row) {
-        const uint8_t ink = row == 2 ? kShadow : kInk;
-        for (int i = 0; i < 6; ++i) {
-            const Cell k{19 * i, 19 * row, 19, 19};
-            if (row == 1)
-                c.Fill(k.x + 1, k.y + 1, 17, 17, kLight);
-            c.Line(k.x, k.y, k.x + 18, k.y, row == 1 ? kShadow : kWhite);
-            c.Line(k.x, k.y, k.x, k.y + 18, row == 1 ? kShadow : kWhite);
-            c.Line(k.x + 18, k.y, k.x + 18, k.y + 18, row == 1 ? kWhite : kShadow);
-            c.Line(k.x, k.y + 18, k.x + 18, k.y + 18, row == 1 ? kWhite : kShadow);
-            switch (i) {
-            case 0: c.Fill(k.x + 5, k.y + 5, 2, 9, ink); c.Arrow(k.cx() + 1, k.cy(), 5, -1, ink); break;
-            case 1: c.Arrow(k.cx() - 1, k.cy(), 5, 1, ink); c.Fill(k.x + 12, k.y + 5, 2, 9, ink); break;
-            case 2: c.Arrow(k.cx(), k.cy(), 6, 1, row == 2 ? ink : uint8_t(kDarkGreen)); break;
-            case 3: c.Disc(k.cx(), k.cy(), 4.5, row == 2 ? ink : uint8_t(kRed)); break;
-            case 4: c.Fill(k.cx() - 4, k.cy() - 4, 9, 9, ink); break;
-            default: c.Arrow(k.cx() - 2, k.cy(), 5, -1, ink); c.Arrow(k.cx() + 3, k.cy(), 5, -1, ink); break;
-            }
-        }
-    }
-    return c;
-}
-
 void Put16(std::string& s, unsigned v) { s += char(v & 255); s += char(v >> 8 & 255); }
 void Put32(std::string& s, uint32_t v) { Put16(s, v & 0xFFFF); Put16(s, v >> 16); }
 
@@ -494,7 +467,6 @@ int main(int argc, char** argv)
     }
     bool ok = WriteBmp(dir + "/768.bmp", DrawSheet(), 8) && WriteBmp(dir + "/330.bmp", pattern, 4) &&
               WriteBmp(dir + "/344.bmp", clock, 4) && WriteBmp(dir + "/368.bmp", strip, 4) &&
-              WriteBmp(dir + "/769.bmp", DrawTourButtons(), 8) &&
               WriteHandCursor(std::string(argv[2]) + "/230.cur");
     if (!ok) {
         std::fprintf(stderr, "nx_panelart: cannot write the pictures\n");
