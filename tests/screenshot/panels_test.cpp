@@ -122,7 +122,9 @@ TEST(Screenshot, TheFirstStartShowsOneFloatingColumnOfPanels)
     WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-panels-first.ppm");
     // The column at the top left: 120-pixel panels in a 3-pixel frame; the combined
     // header, Time, Control Time, short Location and short Aim: 378 pixels and the frame.
-    const Box b = FaceBox(shot, 0, 0, 300, shot.height - 40);
+    // (The menu bar's text starts right of x = 130; anti-aliased letters may hold the face
+    // colour, so the search keeps to the column's side.)
+    const Box b = FaceBox(shot, 0, 0, 130, shot.height - 40);
     ASSERT_FALSE(b.Empty());
     EXPECT_EQ(b.x0, 0);
     EXPECT_EQ(b.Width(), 126);
@@ -149,20 +151,26 @@ TEST(Screenshot, AlignmentThreeDocksTwoColumnsAtTheEdgesOfTheSky)
     const Picture shot = RunAndCapture(scratch.path, "[Nimbolux 3]\nAlignment=4 3 3 3 3\n", failure);
     ASSERT_TRUE(failure.empty()) << failure;
     WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-panels-docked.ppm");
-    const int h = shot.height;
-    const Box left = FaceBox(shot, 0, 0, 200, h - 40);
-    const Box right = FaceBox(shot, shot.width - 200, 0, shot.width, h - 40);
-    ASSERT_FALSE(left.Empty());
-    ASSERT_FALSE(right.Empty());
+    const int h = shot.height, w = shot.width;
+    auto face = [&](int x, int y) { return shot.pixels[size_t(y) * w + x] == kFace; };
+    // Across the middle of the sky: a column from each edge, then the sky.
+    int left = 0, right = 0;
+    while (left < w && face(left, h / 2))
+        ++left;
+    while (right < w && face(w - 1 - right, h / 2))
+        ++right;
     // 120 pixels each; the maximised frame reaches past the screen's edges by its border,
     // which hides up to two pixels of a column.
-    EXPECT_EQ(left.x0, 0);
-    EXPECT_NEAR(left.Width(), 120, 2);
-    EXPECT_EQ(right.x1, shot.width - 1);
-    EXPECT_NEAR(right.Width(), 120, 2);
+    EXPECT_NEAR(left, 120, 2);
+    EXPECT_NEAR(right, 120, 2);
     // Both reach down the sky's whole height (the status bar below is not part of it).
-    EXPECT_GT(left.Height(), h / 2);
-    EXPECT_GT(right.Height(), h / 2);
+    int leftRows = 0, rightRows = 0;
+    for (int y = 0; y < h - 40; ++y) {
+        leftRows += face(1, y);
+        rightRows += face(w - 2, y);
+    }
+    EXPECT_GT(leftRows, h / 2);
+    EXPECT_GT(rightRows, h / 2);
     // Between them the sky.
     EXPECT_NE(shot.pixels[size_t(h / 2) * shot.width + shot.width / 2], kFace);
 }
