@@ -268,6 +268,32 @@ void FigureSeeds()
     Seed("fuzz_figures", "milkyway", WriteMilkyWayFile({region, inner}));
 }
 
+// The panels' layout resource as the program holds it, and the menu and feature files the
+// data build wrote.
+void PanelSeeds()
+{
+    HMODULE module = GetModuleHandle(nullptr);
+    if (HRSRC res = FindResource(module, MAKEINTRESOURCE(768), RT_RCDATA)) {
+        const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(module, res)));
+        Seed("fuzz_panel_layout", "layout768", std::vector<uint8_t>(p, p + SizeofResource(module, res)));
+    }
+    const std::string tree = NX_BUILD_DIR;
+    auto read = [](const std::string& path) { return ReadAll(path); };
+    const std::vector<uint8_t> menu = read(tree + "/MEDIA/panels/Pop_menu.dat");
+    if (!menu.empty())
+        Seed("fuzz_popmenu", "pop_menu", menu);
+    for (const char* body : {"venus", "moon"}) {
+        const std::vector<uint8_t> nms = read(tree + "/CATALOGS/features/" + body + ".nms");
+        const std::vector<uint8_t> top = read(tree + "/CATALOGS/features/" + body + ".top");
+        if (nms.empty() || top.empty() || nms.size() > 0xFFFF)
+            continue;
+        std::vector<uint8_t> both = {uint8_t(nms.size()), uint8_t(nms.size() >> 8)};
+        both.insert(both.end(), nms.begin(), nms.end());
+        both.insert(both.end(), top.begin(), top.end());
+        Seed("fuzz_features", body, both);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -283,5 +309,6 @@ int main(int argc, char** argv)
     SettingsSeeds();
     PictureSeeds();
     FigureSeeds();
+    PanelSeeds();
     return 0;
 }
