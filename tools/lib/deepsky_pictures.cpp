@@ -131,13 +131,15 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
             case kDsBrightNebula:
                 l = std::pow(Noise(seed, u * 3 + 5, v * 3 + 5), 1.6) * 1.8 * std::exp(-r / 0.45) * Rim(r);
                 break;
-            default:  // FAMILY.PIC: a soft glow
-                l = std::exp(-r * r / 0.08) * Rim(r);
+            default:  // FAMILY.PIC (dark nebulae among them): a faint ring marking the extent
+                l = 0.3 * std::exp(-std::pow((r - 0.8) / 0.06, 2));
                 break;
             }
             light[size_t(py) * size_t(size) + size_t(px)] = l;
         }
-    const double peak = std::max(1e-9, *std::max_element(light.begin(), light.end()));
+    // Each picture is scaled to full brightness, except FAMILY.PIC, which stays faint.
+    const bool marker = subtype >= kDsDarkNebula;
+    const double peak = marker ? 1.0 : std::max(1e-9, *std::max_element(light.begin(), light.end()));
     std::vector<uint8_t> grey(light.size());
     for (size_t i = 0; i < light.size(); ++i)
         grey[i] = uint8_t(std::lround(std::clamp(light[i] / peak, 0.0, 1.0) * 255.0));
