@@ -239,8 +239,9 @@ bool T_NonStellars::TakeRecord(const DeepSkyBlock& s, const DeepSkyRecord& r, bo
             return false;
     }
     o.record = r;
-    if (o.record.minor < 0)
-        o.record.minor = o.record.major;
+    // Tested on the source: the copy's minor diameter straddles two stores just made.
+    if (r.minor < 0)
+        o.record.minor = r.major;
     o.cls = DeepSkyClassOf(r.subtype);
     o.style = style;
     o.outlineAllowed = o.pictureAllowed = large;
@@ -507,8 +508,19 @@ void T_NonStellars::Draw(CDC* dc, const RasterInfo* raster, const DeepSkyBlock* 
     const DeepSkyBlock& s = *Block();
     const SkyViewState& vs = *g_pSkyViewState;
     EnsureSprites();
+    if (m_symbols && m_runsOf != m_symbols) {
+        m_symbolRuns.Build(*m_symbols);
+        m_runsOf = m_symbols;
+        SetSpriteRaster(*raster);  // the frame's raster, which the reading replaced
+    }
     BeginFrame(vs);
     const int centreX = raster->width / 2, centreY = raster->height / 2;
+    // The symbol colour of each class in the raster's format.
+    uint16_t colours[kDcCount];
+    for (int c = 0; c < kDcCount; ++c) {
+        const DeepSkyColour rgb = DeepSkyClassColour(DeepSkyClass(c));
+        colours[c] = SetSpriteColour(rgb.r, rgb.g, rgb.b);
+    }
     int lastClass = -1;
     DeepSkyWalk walk;
     DeepSkyShown o;
@@ -523,12 +535,16 @@ void T_NonStellars::Draw(CDC* dc, const RasterInfo* raster, const DeepSkyBlock* 
         switch (o.style) {
         case kDsSymbol:
             if (m_symbols && kSymbolFrame[o.cls] < m_symbols->FrameCount()) {
-                if (o.cls != lastClass) {
-                    const DeepSkyColour c = DeepSkyClassColour(o.cls);
-                    SetSpriteColour(c.r, c.g, c.b);
-                    lastClass = o.cls;
+                if (m_symbolRuns.Ready()) {
+                    m_symbolRuns.Draw(*raster, x, y, kSymbolFrame[o.cls], colours[o.cls]);
+                } else {
+                    if (o.cls != lastClass) {
+                        const DeepSkyColour c = DeepSkyClassColour(o.cls);
+                        SetSpriteColour(c.r, c.g, c.b);
+                        lastClass = o.cls;
+                    }
+                    m_symbols->DrawSolid(x, y, kSymbolFrame[o.cls]);
                 }
-                m_symbols->DrawSolid(x, y, kSymbolFrame[o.cls]);
             }
             break;
         case kDsOutline:

@@ -11,6 +11,7 @@
 #include "framework/objectnames.h"
 #include "framework/settingsblocks.h"
 #include "sky/deepsky_catalogue.h"
+#include "sky/deepsky_symbols.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
 #include "framework/poly.h"
@@ -175,6 +176,9 @@ private:
     SpriteSet* m_stars = nullptr;
     std::unique_ptr<SpriteSet> m_ownSymbols, m_ownStars;
     bool m_spritesTried = false;
+    // The class symbols as pixel runs, read from m_symbols (m_runsOf).
+    DeepSkySymbolRuns m_symbolRuns;
+    const SpriteSet* m_runsOf = nullptr;
     std::vector<uint8_t> m_nameBlock;  // the names as 30-byte records, for the label grid
     std::vector<uint8_t> m_userBlock;  // the user objects as 100-byte records
     // Per frame.
