@@ -196,10 +196,7 @@ protected:
         std::string why;
         ASSERT_TRUE(BuildWithFigures(folder, built, &why)) << why;
         DeepSkyCatalogue::s_report = nullptr;
-        layer.Catalogue().SetFolder(folder);
-        layer.Catalogue().SetUserFile(folder + "none.ctl");
-        layer.SetPictureFolder(folder);
-        layer.SetSprites(nullptr, nullptr);
+        Attach(layer);
         g_SkyBrightness = 0;
         g_LimitingMagnitudeCode = 254;
         view = skyview::ViewTowards(83.8221 * kDeg, -5.3911 * kDeg, 20 * kDeg, kW, kH);
@@ -217,6 +214,14 @@ protected:
     {
         g_pSkyViewState = nullptr;
         std::filesystem::remove_all(folder);
+    }
+    // A layer reading the test's folder, without sprites.
+    void Attach(T_NonStellars& l) const
+    {
+        l.Catalogue().SetFolder(folder);
+        l.Catalogue().SetUserFile(folder + "none.ctl");
+        l.SetPictureFolder(folder);
+        l.SetSprites(nullptr, nullptr);
     }
     // The diagonal of the box around the grey (64, 64, 64) pixels, in degrees.
     double GreyExtent(const MemoryCanvas& c) const
@@ -251,9 +256,7 @@ TEST_F(DeepSkyFiguresLayer, ABrightNebulaWithAFigureDrawsItInsteadOfItsEllipse)
     // Without the figure file: the 1.5 x 1 degree ellipse.
     std::filesystem::remove(folder + "GALAXY.DAT");
     T_NonStellars plain;
-    plain.Catalogue().SetFolder(folder);
-    plain.Catalogue().SetUserFile(folder + "none.ctl");
-    plain.SetSprites(nullptr, nullptr);
+    Attach(plain);
     MemoryCanvas withEllipse(kW, kH);
     plain.Draw(CDC::FromHandle(withEllipse.dc), &info, &s);
     EXPECT_EQ(plain.Figures().size(), 0u);
@@ -272,11 +275,7 @@ TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
     EXPECT_EQ(layer.PictureName(), "NGC1976.pic");
     EXPECT_EQ(layer.PictureFamily(), -1);
     EXPECT_EQ(layer.PictureLoads(), 1);
-    int lit = 0;
-    for (int y = kH / 2 - 10; y <= kH / 2 + 10; ++y)
-        for (int x = kW / 2 - 10; x <= kW / 2 + 10; ++x)
-            lit += buffer.Pixel(x, y) != 0;
-    EXPECT_GT(lit, 100);
+    EXPECT_GT(LitAround(buffer, kW / 2, kH / 2, 10), 100);
     EXPECT_EQ(buffer.Pixel(2, 2), 0u);
     // The same frame again reads no file.
     layer.Draw(nullptr, &info, &s);
@@ -286,10 +285,7 @@ TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
     // frame.
     std::filesystem::remove(folder + "NGC1976.pic");
     T_NonStellars fresh;
-    fresh.Catalogue().SetFolder(folder);
-    fresh.Catalogue().SetUserFile(folder + "none.ctl");
-    fresh.SetPictureFolder(folder);
-    fresh.SetSprites(nullptr, nullptr);
+    Attach(fresh);
     fresh.Draw(nullptr, &info, &s);
     EXPECT_EQ(fresh.PictureName(), "FAM_OC_N.PIC");
     EXPECT_EQ(fresh.PictureFamily(), kDsBrightNebula);
@@ -300,10 +296,7 @@ TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
     // No pictures at all: the star-like sprite, and nothing fails.
     std::filesystem::remove(folder + "FAM_OC_N.PIC");
     T_NonStellars none;
-    none.Catalogue().SetFolder(folder);
-    none.Catalogue().SetUserFile(folder + "none.ctl");
-    none.SetPictureFolder(folder);
-    none.SetSprites(nullptr, nullptr);
+    Attach(none);
     none.Draw(nullptr, &info, &s);
     EXPECT_EQ(none.PictureLoads(), 0);
 }
@@ -327,10 +320,7 @@ TEST_F(DeepSkyFiguresLayer, TwoObjectsOfOneFamilyLoadItsPictureOnce)
     layer.Draw(nullptr, &info, &s);
     EXPECT_EQ(layer.PictureName(), "FAM_EGAL.PIC");
     EXPECT_EQ(layer.PictureLoads(), 1);
-    int lit = 0;
-    for (int i = 0; i < kW * kH; ++i)
-        lit += buffer.Pixel(i % kW, i / kW) != 0;
-    EXPECT_GT(lit, 2000) << "many galaxies drawn from the one picture";
+    EXPECT_GT(LitAround(buffer, kW / 2, kH / 2, kH / 2 - 1), 2000) << "many galaxies drawn from the one picture";
 }
 
 TEST_F(DeepSkyFiguresLayer, PrintedChartGetsSymbolsOutlinesAndPictures)

@@ -32,71 +32,78 @@ std::string Key(const std::string& s)
     return out;
 }
 
+// Calls each(fields, line number) for every line that is neither blank nor a comment
+// (starting with '#'); stops with false as soon as a call does.
+template <class Each>
+bool ForEachDataLine(const std::string& text, Each each)
+{
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        const std::string key = Key(line);
+        if (key.empty() || key[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        if (!each(fields, n))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadNebulaOutlines(const std::string& text, std::vector<SkyOutline>& out, std::string* why)
 {
     out.clear();
-    std::istringstream in(text);
-    std::string line;
-    int n = 0;
     bool open = false;
-    while (std::getline(in, line)) {
-        ++n;
-        const std::string key = Key(line);
-        if (key.empty() || key[0] == '#')  // blank lines and comments
-            continue;
-        std::istringstream f(line);
+    const bool read = ForEachDataLine(text, [&](std::istringstream& f, int n) {
+        const std::string at = "outline line " + std::to_string(n);
         double ra, dec;
         std::string kind;
         if (!(f >> ra >> dec >> kind) || ra < 0 || ra > 24 || dec < -90 || dec > 90)
-            return Fail(why, "outline line " + std::to_string(n) + " does not read");
+            return Fail(why, at + " does not read");
         if (kind == "start") {
             if (open)
-                return Fail(why, "outline line " + std::to_string(n) + " starts before the last one ended");
+                return Fail(why, at + " starts before the last outline ended");
             std::string rest;
             std::getline(f, rest);
             out.push_back({Key(rest), {}});
             open = true;
         } else if (kind != "vertex" && kind != "end") {
-            return Fail(why, "outline line " + std::to_string(n) + ": unknown point kind " + kind);
+            return Fail(why, at + ": unknown point kind " + kind);
         } else if (!open) {
-            return Fail(why, "outline line " + std::to_string(n) + " outside an outline");
+            return Fail(why, at + " lies outside an outline");
         }
         out.back().points.push_back({ra * 15.0, dec});
         if (kind == "end") {
             if (out.back().points.size() < 3)
-                return Fail(why, "outline ending at line " + std::to_string(n) + " has fewer than 3 points");
+                return Fail(why, "the outline ending at " + at + " has fewer than 3 points");
             open = false;
         }
-    }
-    if (open)
+        return true;
+    });
+    if (read && open)
         return Fail(why, "the last outline does not end");
-    return true;
+    return read;
 }
 
 bool ReadCloudOutline(const std::string& text, SkyOutline& out, std::string* why)
 {
     out = {};
-    std::istringstream in(text);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        const std::string key = Key(line);
-        if (key.empty() || key[0] == '#')  // blank lines and comments
-            continue;
-        std::istringstream f(line);
+    const bool read = ForEachDataLine(text, [&](std::istringstream& f, int n) {
         std::string kind;
         double ra, dec;
         if (!(f >> kind >> ra >> dec) || (kind != "M" && kind != "D") || (kind == "M") != out.points.empty() ||
             ra < 0 || ra > 24 || dec < -90 || dec > 90)
             return Fail(why, "cloud outline line " + std::to_string(n) + " does not read");
         out.points.push_back({ra * 15.0, dec});
-    }
-    if (out.points.size() < 3)
+        return true;
+    });
+    if (read && out.points.size() < 3)
         return Fail(why, "a cloud outline has fewer than 3 points");
-    return true;
+    return read;
 }
 
 GalaxyFigureSource OutlineFigure(uint16_t id, const std::vector<const SkyOutline*>& parts)
