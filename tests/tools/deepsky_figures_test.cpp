@@ -264,6 +264,27 @@ TEST_F(DeepSkyFiguresLayer, ABrightNebulaWithAFigureDrawsItInsteadOfItsEllipse)
     EXPECT_LT(GreyExtent(withEllipse), 1.9);
 }
 
+TEST_F(DeepSkyFiguresLayer, TheLargeMagellanicCloudDrawsItsFigure)
+{
+    // The fixture's cloud is 10.75 x 9.17 degrees; its figure a box of about 3 x 6. The
+    // Small Cloud, 20 degrees away, stays out of the 16-degree field.
+    view = skyview::ViewTowards(80.89 * kDeg, -69.76 * kDeg, 16 * kDeg, kW, kH);
+    s.m_deepSkyGroupStyle[1] = kDsGroupShown | kDsGroupOutline;
+    s.m_deepSkyGroupStyle[2] = kDsGroupShown | kDsGroupNothing;
+    RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
+    const RasterInfo info = buffer.Info();
+    MemoryCanvas withFigure(kW, kH);
+    layer.Draw(CDC::FromHandle(withFigure.dc), &info, &s);
+    EXPECT_GT(GreyExtent(withFigure), 5.5);
+    EXPECT_LT(GreyExtent(withFigure), 8.0);
+    std::filesystem::remove(folder + "GALAXY.DAT");
+    T_NonStellars plain;
+    Attach(plain);
+    MemoryCanvas withEllipse(kW, kH);
+    plain.Draw(CDC::FromHandle(withEllipse.dc), &info, &s);
+    EXPECT_GT(GreyExtent(withEllipse), 12.0);
+}
+
 TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
 {
     RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
