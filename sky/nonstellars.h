@@ -5,7 +5,8 @@
 // tilted ellipses, or the figures of GALAXY.DAT for the Magellanic Clouds and the large
 // bright nebulae), pictures (the object's own or its family's) or star-like sprites,
 // with their labels; it notes the object under the centre of the view and answers
-// picks, designations and apparent places. The same objects go onto the printed chart.
+// picks, designations and apparent places. DrawForPrint draws the same objects for the
+// printed chart (as the stars layer's does; no chart printer calls either yet).
 #pragma once
 #include "framework/codes.h"
 #include "framework/objectnames.h"
