@@ -17,6 +17,11 @@ struct CentralBody {
 };
 CentralBody CentralBodyOf(int b);
 
+// The conic part of an orbit record from a body's state (AU, AU/day) about its central
+// body of parameter mu: semi-latus rectum (km), eccentricity, true anomaly and the
+// matrix from the orbit plane to the flipped frame of the view matrix.
+void FillOrbitConic(double mu, const double r[3], const double v[3], const Matrix3& viewMatrix, OrbitRecord& out);
+
 // The candidate casters of shadows on body b (up to 6); their count.
 int ShadowCandidates(int b, int out[6]);
 

@@ -13,6 +13,29 @@
 namespace {
 }  // namespace
 
+void FillOrbitConic(double mu, const double p[3], const double velocity[3], const Matrix3& V, OrbitRecord& r)
+{
+    double P[3], Q[3], W[3];
+    OrbitAxesFromState(mu, p, velocity, P, Q, W);
+    double semiLatus = 0, e = 0;
+    ConicFromState(mu, p, velocity, semiLatus, e);
+    r.semiLatusRectum = semiLatus * kAuKm;
+    r.eccentricity = e;
+    const double qx = P[0] * p[0] + P[1] * p[1] + P[2] * p[2];
+    const double qy = Q[0] * p[0] + Q[1] * p[1] + Q[2] * p[2];
+    const double qz = W[0] * p[0] + W[1] * p[1] + W[2] * p[2];
+    const double ql = std::sqrt(qx * qx + qy * qy + qz * qz);
+    double anomaly = ql > 0.0 ? std::acos(std::clamp(qx / ql, -1.0, 1.0)) : 0.0;
+    if (qy < 0.0)
+        anomaly = -anomaly;
+    r.trueAnomaly = anomaly;
+    double yaw, pitch, roll;
+    Matrix3ToAngles(V, yaw, pitch, roll);
+    const Matrix3 Wv = Matrix3FromAngles(yaw + kPi, -(pitch + kPi), roll);
+    const Matrix3 axes = Matrix3Make(P[0], P[1], P[2], Q[0], Q[1], Q[2], W[0], W[1], W[2]);
+    Matrix3ToArray(Matrix3Transpose(Matrix3Mul(Wv, Matrix3Transpose(axes))), r.orbitMatrix);
+}
+
 void T_Planets::BuildOrbitRecord(int b, const double position[3], const double velocity[3], double magnification)
 {
     const SkyViewState* view = g_pSkyViewState;
@@ -48,28 +71,10 @@ void T_Planets::BuildOrbitRecord(int b, const double position[3], const double v
     r.observerFromBody[2] = ob.z;
     r.centreDistance = std::sqrt(Vector3Dot(cRel, cRel)) * kAuKm;
     r.orbitRadius = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * kAuKm;
-    double P[3], Q[3], W[3];
-    OrbitAxesFromState(c.mu, p, velocity, P, Q, W);
-    double semiLatus = 0, e = 0;
-    ConicFromState(c.mu, p, velocity, semiLatus, e);
-    r.semiLatusRectum = semiLatus * kAuKm;
-    r.eccentricity = e;
-    const double qx = P[0] * p[0] + P[1] * p[1] + P[2] * p[2];
-    const double qy = Q[0] * p[0] + Q[1] * p[1] + Q[2] * p[2];
-    const double qz = W[0] * p[0] + W[1] * p[1] + W[2] * p[2];
-    const double ql = std::sqrt(qx * qx + qy * qy + qz * qz);
-    double anomaly = ql > 0.0 ? std::acos(std::clamp(qx / ql, -1.0, 1.0)) : 0.0;
-    if (qy < 0.0)
-        anomaly = -anomaly;
-    r.trueAnomaly = anomaly;
+    FillOrbitConic(c.mu, p, velocity, V, r);
     r.viewWidth = 2.0 * view->m_fieldOfView;
     r.bodyRadius = PlanetRadius(b);
     r.centralRadius = GetPlanetRadius(c.body);
-    double yaw, pitch, roll;
-    Matrix3ToAngles(V, yaw, pitch, roll);
-    const Matrix3 Wv = Matrix3FromAngles(yaw + kPi, -(pitch + kPi), roll);
-    const Matrix3 axes = Matrix3Make(P[0], P[1], P[2], Q[0], Q[1], Q[2], W[0], W[1], W[2]);
-    Matrix3ToArray(Matrix3Transpose(Matrix3Mul(Wv, Matrix3Transpose(axes))), r.orbitMatrix);
     const BodyRgb colour = BodyOrbitColour(b);
     r.colour = int32_t(RGB(colour.r, colour.g, colour.b));
     r.magnification = int16_t(std::clamp(magnification, -32768.0, 32767.0));

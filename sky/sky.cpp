@@ -1,4 +1,5 @@
 #include "sky/sky.h"
+#include "sky/spacecraft.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
@@ -578,7 +579,7 @@ void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
     if (m_planets && m_settings && m_Items)
         DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody,
-                        m_asteroids.get(), m_comets.get());
+                        m_asteroids.get(), m_comets.get(), m_spaceCraft.get());
 }
 
 int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* view)

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CFont;
+class T_SpaceCraft;
 class PrintLegend;
 
 // One solar-system body drawn in the current frame.

@@ -1,8 +1,7 @@
 // The small-body layers: asteroids, comets and spacecraft. They share the scene's orbit
 // map, its label grid and an orbit-integration context each. The asteroid and comet
-// layers have headers of their own (sky/asteroids.h, sky/comets.h). The spacecraft
-// layer is a stand-in until it is written: it keeps those links, the selection it would
-// reload and the frame's call with its signature; it adds no item and draws nothing.
+// layers have headers of their own (sky/asteroids.h, sky/comets.h), and so has the
+// spacecraft layer (sky/spacecraft.h).
 #pragma once
 #include "sky/skylayer.h"
 
@@ -47,8 +46,3 @@ protected:
 
 class T_Asteroids;
 class T_Comets;
-
-class T_SpaceCraft : public T_SmallBodyLayer {
-public:
-    void ComputePositions(const RasterInfo*, const void*, SkyItemArray*) {}
-};

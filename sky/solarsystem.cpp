@@ -4,6 +4,7 @@
 
 #include "sky/asteroids.h"
 #include "sky/comets.h"
+#include "sky/spacecraft.h"
 #include "globe/globe.h"
 #include "sky/planets.h"
 
@@ -351,7 +352,7 @@ void DrawItemLabel(CDC* dc, const LabelMap& labels, const SkyItem& item)
 
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
                      const LabelMap& labels, const SkyViewState* view, int surfaceBody, T_Asteroids* asteroids,
-                     T_Comets* comets)
+                     T_Comets* comets, T_SpaceCraft* spaceCraft)
 {
     if (g_TrailCommand == 2) {
         planets.m_trails.FreeAll();
@@ -387,6 +388,10 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
         }
         if (item.m_type == OBJ_COMET && comets && s.m_cometsOn) {
             comets->DrawItem(dc, &item, &raster, *SettingsBlockView<CometsBlock>(&s.m_cometsOn));
+            DrawItemLabel(dc, labels, item);
+        }
+        if (item.m_type == OBJ_SPACECRAFT && spaceCraft && s.m_spacecraftOn) {
+            spaceCraft->DrawItem(dc, &item, &raster, &s.m_spacecraftOn);
             DrawItemLabel(dc, labels, item);
         }
         if (item.m_type == OBJ_BODY && item.m_index >= 0 && item.m_index < kBodyCount &&

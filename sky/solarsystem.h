@@ -53,10 +53,11 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
 // The body pass of a frame: trail requests, far-to-near bodies with their labels (text
 // colour of each body) and the trail points between them, the Sun and Moon last in a
 // bright sky. The trail history is the planets layer's.
-// Asteroid and comet items are drawn by their layers when they are given.
+// Asteroid, comet and spacecraft items are drawn by their layers when they are given.
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& settings,
                      T_Planets& planets, const LabelMap& labels, const SkyViewState* view, int surfaceBody,
-                     T_Asteroids* asteroids = nullptr, T_Comets* comets = nullptr);
+                     T_Asteroids* asteroids = nullptr, T_Comets* comets = nullptr,
+                     T_SpaceCraft* spaceCraft = nullptr);
 
 int PickSolarSystemItems(const SkyItemArray& items, double x, double y, const SkyViewState& view,
                          const DisplaySettings& settings, std::vector<SkyPick>& out);

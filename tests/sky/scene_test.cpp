@@ -6,6 +6,7 @@
 #include "sky/comets.h"
 #include "globe/globe.h"
 #include "sky/sky.h"
+#include "sky/spacecraft.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
 #include <cmath>
