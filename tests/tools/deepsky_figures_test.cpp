@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 using namespace deepskyfx;
 
@@ -215,6 +216,23 @@ protected:
         g_pSkyViewState = nullptr;
         std::filesystem::remove_all(folder);
     }
+    // The grey extents (degrees) of a frame drawn with the outline figures, then by a
+    // fresh layer after GALAXY.DAT is removed.
+    std::pair<double, double> ExtentsWithAndWithoutFigures()
+    {
+        RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
+        const RasterInfo info = buffer.Info();
+        MemoryCanvas withFigure(kW, kH);
+        layer.Draw(CDC::FromHandle(withFigure.dc), &info, &s);
+        EXPECT_EQ(layer.Figures().size(), 3u);
+        std::filesystem::remove(folder + "GALAXY.DAT");
+        T_NonStellars plain;
+        Attach(plain);
+        MemoryCanvas withEllipse(kW, kH);
+        plain.Draw(CDC::FromHandle(withEllipse.dc), &info, &s);
+        EXPECT_EQ(plain.Figures().size(), 0u);
+        return {GreyExtent(withFigure), GreyExtent(withEllipse)};
+    }
     // A layer reading the test's folder, without sprites.
     void Attach(T_NonStellars& l) const
     {
@@ -246,22 +264,11 @@ protected:
 
 TEST_F(DeepSkyFiguresLayer, ABrightNebulaWithAFigureDrawsItInsteadOfItsEllipse)
 {
-    RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
-    const RasterInfo info = buffer.Info();
-    MemoryCanvas withFigure(kW, kH);
-    layer.Draw(CDC::FromHandle(withFigure.dc), &info, &s);
-    EXPECT_EQ(layer.Figures().size(), 3u);
-    // The band: 4 degrees long.
-    EXPECT_GT(GreyExtent(withFigure), 3.3);
-    // Without the figure file: the 1.5 x 1 degree ellipse.
-    std::filesystem::remove(folder + "GALAXY.DAT");
-    T_NonStellars plain;
-    Attach(plain);
-    MemoryCanvas withEllipse(kW, kH);
-    plain.Draw(CDC::FromHandle(withEllipse.dc), &info, &s);
-    EXPECT_EQ(plain.Figures().size(), 0u);
-    EXPECT_GT(GreyExtent(withEllipse), 1.2);
-    EXPECT_LT(GreyExtent(withEllipse), 1.9);
+    const auto [figure, ellipse] = ExtentsWithAndWithoutFigures();
+    // The band: 4 degrees long; without the figure file, the 1.5 x 1 degree ellipse.
+    EXPECT_GT(figure, 3.3);
+    EXPECT_GT(ellipse, 1.2);
+    EXPECT_LT(ellipse, 1.9);
 }
 
 TEST_F(DeepSkyFiguresLayer, TheLargeMagellanicCloudDrawsItsFigure)
@@ -271,18 +278,10 @@ TEST_F(DeepSkyFiguresLayer, TheLargeMagellanicCloudDrawsItsFigure)
     view = skyview::ViewTowards(80.89 * kDeg, -69.76 * kDeg, 16 * kDeg, kW, kH);
     s.m_deepSkyGroupStyle[1] = kDsGroupShown | kDsGroupOutline;
     s.m_deepSkyGroupStyle[2] = kDsGroupShown | kDsGroupNothing;
-    RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
-    const RasterInfo info = buffer.Info();
-    MemoryCanvas withFigure(kW, kH);
-    layer.Draw(CDC::FromHandle(withFigure.dc), &info, &s);
-    EXPECT_GT(GreyExtent(withFigure), 5.5);
-    EXPECT_LT(GreyExtent(withFigure), 8.0);
-    std::filesystem::remove(folder + "GALAXY.DAT");
-    T_NonStellars plain;
-    Attach(plain);
-    MemoryCanvas withEllipse(kW, kH);
-    plain.Draw(CDC::FromHandle(withEllipse.dc), &info, &s);
-    EXPECT_GT(GreyExtent(withEllipse), 12.0);
+    const auto [figure, ellipse] = ExtentsWithAndWithoutFigures();
+    EXPECT_GT(figure, 5.5);
+    EXPECT_LT(figure, 8.0);
+    EXPECT_GT(ellipse, 12.0);
 }
 
 TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
