@@ -1,6 +1,8 @@
-// Speed of the lit globe: the Earth at a radius of 300 px and Saturn with its rings and
-// two moons' shadows, each into a full-HD 5-6-5 surface.
-#include "globe/globe_body.h"
+// Speed of DrawBody: the Earth at a radius of 300 px (level 2) and Saturn with its rings
+// and two moons' shadows, each into a full-HD 5-6-5 surface. The pictures are loaded
+// and the meshes built before the timing, as they are after the first frame.
+#include "globe/globe.h"
+#include "globe/globe_records.h"
 #include "tests/support/globe_scene.h"
 
 #include <benchmark/benchmark.h>
@@ -8,40 +10,59 @@
 
 namespace {
 
-void Run(benchmark::State& state, const GlobeScene& scene)
+void Run(benchmark::State& state, T_GlobeRenderer& g, int body, const double o[9], const void* shadows, double radius)
 {
     RasterBuffer buf(1920, 1080, PixelFormat::Rgb565, false);
     FillRaster(buf.Info(), RGB(0, 0, 0));
-    int pixels = 0;
+    const RasterInfo info = buf.Info();
+    int16_t result = g.DrawBody(nullptr, &info, 960, 540, 1e9, body, o, 1.0, 1, shadows, radius);
     for (auto _ : state) {
-        pixels = DrawGlobeScene(buf.Info(), scene);
-        benchmark::DoNotOptimize(pixels);
+        result = g.DrawBody(nullptr, &info, 960, 540, 1e9, body, o, 1.0, 1, shadows, radius);
+        benchmark::DoNotOptimize(result);
     }
-    state.counters["pixels"] = pixels;
+    state.counters["result"] = result;
+}
+
+void SunFrom(T_GlobeRenderer& g, int body, const double o[9], double x, double y, double z)
+{
+    double b[3];
+    ToBody(o, x, y, z, b);
+    g.SetSunDirection(body, b[0], b[1], b[2]);
+    g.SetPhasesOn(body);
 }
 
 void BM_EarthRadius300(benchmark::State& state)
 {
-    GlobeScene s = BodyScene(2, 960, 540, 300, 0.4);
-    ToBody(s.orientation, 0.7, -0.2, -0.6, s.sun);
-    Run(state, s);
+    T_GlobeRenderer g;
+    double o[9];
+    TiltedPoleUp(0.4, o);
+    SunFrom(g, 2, o, 0.7, -0.2, -0.6);
+    Run(state, g, 2, o, nullptr, 300);
 }
-BENCHMARK(BM_EarthRadius300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarthRadius300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_SaturnRingsTwoShadows(benchmark::State& state)
 {
-    GlobeScene s = SaturnScene(960, 540, 200, 0.45);
-    ToBody(s.orientation, -0.5, -0.2, -0.85, s.sun);
-    s.casterCount = 2;
+    T_GlobeRenderer g;
+    double o[9];
+    TiltedPoleUp(0.45, o);
+    SunFrom(g, 5, o, -0.5, -0.2, -0.85);
+    g.SetRingsOn(5);
+    BodyShadowEntry table[kSolarBodies] = {};
+    ShadowMap map;
     for (int i = 0; i < 2; ++i) {
-        s.casters[i].kind = 1;
-        s.casters[i].radius[0] = 0.03;
-        s.casters[i].radius[1] = 0.06;
-        ToBody(s.orientation, 0.5, 0.2, 0.85, s.casters[i].axis);
-        ToBody(s.orientation, -0.3 + 0.4 * i, 0.1, 0.0, s.casters[i].position);
+        ShadowRecord r;
+        r.state = 1;
+        r.umbraRatio = 0.03;
+        r.penumbraRatio = 0.06;
+        ToBody(o, 0.5, 0.2, 0.85, r.axis);
+        ToBody(o, -0.3 + 0.4 * i, 0.1, 0.0, r.offset);
+        map[uint32_t(50 + i)] = r;
     }
-    Run(state, s);
+    table[5] = {1, 2, 2, 50};
+    const void* store[2] = {table, &map};
+    Run(state, g, 5, o, store, 200);
 }
-BENCHMARK(BM_SaturnRingsTwoShadows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaturnRingsTwoShadows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include "framework/constants.h"
 #include "framework/fixedproj.h"
 #include "framework/line.h"
+#include "framework/skyutil.h"
 #include "framework/skyviewstate.h"
 #include "globe/globe_body.h"
 #include "globe/globe_disc.h"
+#include "globe/globe_draw.h"
 #include "globe/globe_records.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 T_GlobeRenderer* g_GlobeRenderer = nullptr;
@@ -127,38 +130,268 @@ void T_GlobeRenderer::SetGridSpacing(int body, double longitudeStep, double lati
 
 COLORREF T_GlobeRenderer::FallbackColour(int body) { return GlobeFallbackColour(body); }
 
+GlobeDrawState& T_GlobeRenderer::DrawState()
+{
+    if (!m_draw)
+        m_draw = std::make_shared<GlobeDrawState>();
+    return *m_draw;
+}
+
+namespace {
+
+// The drawn radius of a sphere of angular radius a seen at angle theta from the view
+// axis, in the stereographic projection of scale P.
+double ProjectedRadius(double theta, double a, double P, bool& ok)
+{
+    const double c1 = std::cos(theta + a) + 1.0, c2 = std::cos(theta - a) + 1.0;
+    ok = c1 > 0.0 && c2 > 0.0;
+    if (!ok)
+        return 0.0;
+    return (std::sin(theta + a) / c1 - std::sin(theta - a) / c2) * P / 2;
+}
+
+// Level-of-detail thresholds (pixels): larger for Venus's surface, the Earth, Mars
+// and the Moon, whose pictures are finer.
+int DetailLevel(int body, int layer, double rp)
+{
+    const bool large = (body == 1 && layer == 0) || body == 2 || body == 3 || body == 9;
+    const double t[3] = {large ? 125.0 : 50.0, large ? 250.0 : 150.0, large ? 600.0 : 330.0};
+    for (int i = 0; i < 3; ++i)
+        if (rp < t[i])
+            return i;
+    // Levels 3 and 4 are 3D models, not drawn yet: the level-2 picture stands in.
+    return 2;
+}
+
+void SetQuadric(double q[10], const double d[3], const double p[3])
+{
+    const double pd = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
+    q[0] = 1 - d[0] * d[0], q[1] = -d[0] * d[1], q[2] = -d[0] * d[2], q[3] = pd * d[0] - p[0];
+    q[4] = 1 - d[1] * d[1], q[5] = -d[1] * d[2], q[6] = pd * d[1] - p[1];
+    q[7] = 1 - d[2] * d[2], q[8] = pd * d[2] - p[2];
+    q[9] = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - pd * pd;
+}
+
+}  // namespace
+
+int CasterShadowRadii(const GlobeCaster& c, double out[2])
+{
+    // The penumbra's radius marks the half shadow (level 1), the umbra's the deep one
+    // (level 2); a caster whose umbra does not reach the body has the penumbra alone.
+    if (c.kind == 1) {
+        out[0] = c.radius[1];
+        out[1] = c.radius[0];
+        return 2;
+    }
+    if (c.kind == 2) {
+        out[0] = c.radius[1];
+        return 1;
+    }
+    return 0;
+}
+
 int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                                   const double* orientation, double, int, const void* shadowSource, double radius)
 {
-    if (!raster || body < 0 || body >= kGlobeBodyCount)
+    if (!raster || body < 0 || body >= kGlobeBodyCount || !orientation)
         return 4;
-    const double bodyKm = GetPlanetRadius(body);
+    const double bodyKm = body == 46 ? m_smallBodyRadius : GetPlanetRadius(body);
     if (bodyKm > 0.0 && distanceKm <= bodyKm)
         return 1;  // the eye is inside the body
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius))
+        return 4;
+    const int W = raster->width, H = raster->height;
+    const bool smallBody = body == 46;
+    auto fallbackDisc = [&] {
+        if (!smallBody)
+            FillScreenDisc(*raster, x, y, radius, FallbackColour(body));
+    };
     if (!(radius >= 1.5)) {
         // Too small to show a globe: a 3 x 3 yellow dot.
         DrawBodyDot(*raster, int(std::floor(x)), int(std::floor(y)), 3, 3, 0xFFE0);
         return 0;
     }
-    GlobeScene scene = MakeGlobeScene(body, x, y, radius);
-    if (orientation)
-        std::memcpy(scene.orientation, orientation, sizeof scene.orientation);
-    const double* s = m_sunDirection[body];
-    scene.phases = m_phases[body] && (s[0] != 0.0 || s[1] != 0.0 || s[2] != 0.0);
-    std::memcpy(scene.sun, s, sizeof scene.sun);
-    if (m_rings[body] && bodyKm > 0.0) {
-        double inner[kMaxGlobeRings], outer[kMaxGlobeRings];
-        scene.ringCount = GlobeBandRings(body, inner, outer);
-        for (int k = 0; k < scene.ringCount; ++k) {
-            scene.ringInner[k] = inner[k] / bodyKm;
-            scene.ringOuter[k] = outer[k] / bodyKm;
+    // Nothing of the body or its rings on the raster: nothing to do.
+    const double reach = radius * (m_rings[body] && body == 5 ? kSaturnRingKm[2][1] / bodyKm : 1.0);
+    if (x + reach < 0 || x - reach > W || y + reach < 0 || y - reach > H)
+        return 0;
+    GlobeDrawState& st = DrawState();
+    // The 8-bit palette's step tables follow the raster's colour table.
+    const PaletteTables* palette = nullptr;
+    if (raster->format == PixelFormat::Indexed8 && raster->colourTable && g_PaletteIndexTable) {
+        if (st.paletteOf != raster->colourTable) {
+            BuildPaletteTables(raster->colourTable, st.palette);
+            st.paletteOf = raster->colourTable;
         }
-        scene.ringKmPerRadius = bodyKm;
+        palette = &st.palette;
     }
-    if (scene.phases && body < kSolarBodies)
-        scene.casterCount = ReadShadowCasters(shadowSource, body, scene.casters);
-    DrawGlobeScene(*raster, scene);
-    return 0;
+    GlobeScan& scan = st.scan;
+    if (!scan.Bind(*raster, palette, g_PaletteIndexTable))
+        return raster->pixels ? 8 : 4;
+    st.slots.budget = uint32_t(std::max(0, m_textureBudget));
+
+    // Where the body lies: the direction of its centre (inverse stereographic
+    // projection of its screen point) at half the projection scale, and the angular
+    // radius at which it shows the caller's radius.
+    const SkyViewState* view = g_pSkyViewState;
+    // Without a sky view (pictures drawn on their own) the raster spans a narrow field,
+    // so a body keeps its shape wherever it lies.
+    const double P = view && view->m_projectionScale > 0.0 ? view->m_projectionScale : 64.0 * std::max(W, H);
+    const double dx = x - W / 2, dy = y - H / 2, rho2 = dx * dx + dy * dy;
+    const double w = (P * P - rho2) / (P * P + rho2), k = (1 + w) / P;
+    const double dir[3] = {dx * k, dy * k, w};
+    const double theta = std::atan2(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]), w);
+    double lo = 0.0, hi = kPi - theta - 0.000314159265358979;
+    bool ok = true;
+    if (!(hi > 0.0) || ProjectedRadius(theta, hi, P, ok) < radius || !ok) {
+        fallbackDisc();  // too close to draw as a globe
+        return 1;
+    }
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (ProjectedRadius(theta, mid, P, ok) < radius ? lo : hi) = mid;
+    }
+    double half = P / 2, Ru = half * std::sin(hi);
+    if (half <= Ru) {
+        fallbackDisc();  // the eye inside the magnified sphere
+        return 1;
+    }
+    // Fixed-point range: the scene shrinks about the eye (the projection does not
+    // change) until every coordinate stays below 2^18 drawing units.
+    constexpr double kRange = 262144.0;
+    if (half + Ru + 20 >= kRange) {
+        const double c = (kRange - 21) / (half + Ru);
+        half *= c;
+        Ru *= c;
+    }
+    if (Ru < 1.0)
+        return 4;
+    const double centre[3] = {dir[0] * half, dir[1] * half, dir[2] * half};
+
+    // Passes: the far halves of the rings, outermost first, the globe, the near halves.
+    const bool ringsOn = m_rings[body] != 0;
+    const int n = ringsOn && body == 5 ? 3 : 0;  // rings drawn as curves come later
+    const bool phases = m_phases[body] != 0;
+    const double* sun = m_sunDirection[body];
+    int32_t sunInt[3];
+    SunDirectionToFixed(sun, sunInt);
+    const int layer = m_atmosphere[body] ? 1 : 0;
+    GlobeCaster casters[kMaxGlobeCasters];
+    const int casterCount = phases && !smallBody ? ReadShadowCasters(shadowSource, body, casters) : 0;
+    int16_t result = 0;
+    for (int pass = -n; pass <= n; ++pass) {
+        const int part = std::abs(pass);
+        const double outerKm = part ? kSaturnRingKm[part - 1][1] : bodyKm;
+        if (part && distanceKm < outerKm)
+            continue;
+        const double ratio = part && bodyKm > 0.0 ? outerKm / bodyKm : 1.0;
+        const double rp = radius * ratio, RuPass = Ru * ratio;
+        const int rc = int(std::ceil(rp)), ix = int(x), iy = int(y);
+        if (ix + rc < 0 || ix - rc >= W || iy + rc < 0 || iy - rc >= H)
+            continue;
+        const int level = part || smallBody ? 0 : DetailLevel(body, layer, radius);
+        const int slotNumber = TextureSlotNumber(body, part, level, layer);
+        const int loaded = st.slots.Load(body, part, level, layer, raster->format);
+        if (loaded == 5 || loaded == 1) {
+            // No room for the picture: the flat disc on the globe pass.
+            if (pass == 0)
+                fallbackDisc();
+            // The call ends after the last pass; a later pass that draws keeps the 2.
+            result = 2;
+            if (pass == n)
+                return result;
+            continue;
+        }
+        if (loaded == 3)
+            return 8;
+        if (loaded != 0) {
+            if (!m_reportedFailure[size_t(slotNumber)]) {
+                m_reportedFailure[size_t(slotNumber)] = 1;
+                std::fprintf(stderr, "nimbolux: the picture %s cannot be read\n",
+                             TextureSlotName(body, part, level, layer).c_str());
+            }
+            return 4;
+        }
+        TextureSlot& slot = st.slots.Slot(slotNumber);
+        if (phases && !slot.normalsBuilt) {
+            BuildVertexNormals(slot.mesh, ringsOn);
+            slot.normalsBuilt = true;
+        }
+        const double s = RuPass * 0.005;
+        const double unit = s * 819200.0;  // a body-space point's units per mesh radius
+        scan.texels = slot.texels.data();
+        scan.texelsArePaletteIndices = false;
+        int log2w = 0;
+        while ((1 << log2w) < slot.layout.U && log2w < 16)
+            ++log2w;
+        scan.texShift = 16 - log2w;
+        scan.phases = phases;
+        std::memcpy(scan.sunDir, sun, sizeof scan.sunDir);
+        scan.sunRatioX = sun[2] != 0.0 ? sun[0] / sun[2] : 0.0;
+        scan.sunRatioY = sun[2] != 0.0 ? sun[1] / sun[2] : 0.0;
+        scan.ambientBlend = phases && raster->clearColour != 0;
+        scan.ambientColour = raster->format == PixelFormat::Rgb565 ? Rgb565FromColour(raster->clearColour)
+                                                                   : Rgb555FromColour(raster->clearColour);
+        scan.ringPass = pass;
+        // Shadows: the casters (in body radii; a ring's mesh has the ring's outer
+        // radius as its unit) and on a ring pass the planet's own shadow.
+        scan.casterCount = 0;
+        if (phases) {
+            const double t = part ? unit * bodyKm / outerKm : unit;
+            for (int i = 0; i < casterCount && scan.casterCount < kMaxSpanCasters - 1; ++i) {
+                double radii[2];
+                const int m = CasterShadowRadii(casters[i], radii);
+                if (m == 0)
+                    continue;
+                const int c = scan.casterCount++;
+                scan.thresholdCount[c] = m;
+                for (int j = 0; j < m; ++j)
+                    scan.threshold[c][j] = (radii[j] * t) * (radii[j] * t);
+                const double p[3] = {casters[i].position[0] * t, casters[i].position[1] * t,
+                                     casters[i].position[2] * t};
+                SetQuadric(scan.quadric[c], casters[i].axis, p);
+            }
+            if (part) {
+                const int c = scan.casterCount++;
+                const double r = bodyKm / outerKm * unit;
+                scan.thresholdCount[c] = 2;
+                scan.threshold[c][0] = scan.threshold[c][1] = r * r;
+                const double origin[3] = {0, 0, 0};
+                SetQuadric(scan.quadric[c], sun, origin);
+            }
+        }
+        scan.ringShadowOn = phases && n >= 1;
+        scan.ringBandCount = n;
+        for (int b = 0; b <= n; ++b) {
+            const double inner = b ? kSaturnRingKm[b - 1][0] : bodyKm, outer = b ? kSaturnRingKm[b - 1][1] : bodyKm;
+            const double ri = inner / bodyKm * unit, ro = outer / bodyKm * unit;
+            scan.ringInnerSq[b] = ri * ri;
+            scan.ringOuterSq[b] = ro * ro;
+        }
+        // The transform: the body's rotation to the view, scaled, in 4.12, moved to the
+        // body's place.
+        GlobeWorkMatrix work;
+        work.Scale(s);
+        work.Prepend(orientation);
+        GlobeTransform top;
+        LoadTopFromWork(work, top);
+        top.tx = int32_t(std::floor(4096.0 * centre[0]));
+        top.ty = int32_t(std::floor(4096.0 * centre[1]));
+        top.tz = int32_t(std::floor(4096.0 * centre[2]));
+        MeshDrawParams params;
+        params.cx = W / 2;
+        params.cy = H / 2;
+        params.projectionScale = P;
+        params.centreDepth = top.tz;
+        params.pass = pass;
+        params.ringSplit = ringsOn;
+        params.phases = phases;
+        std::memcpy(params.sun, sunInt, sizeof params.sun);
+        params.points = phases;
+        params.pointScale = 4096.0 * s;
+        DrawTileMesh(scan, slot.mesh, top, params);
+    }
+    return result;
 }
 
 int T_GlobeRenderer::ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out)

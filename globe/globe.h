@@ -1,15 +1,19 @@
-// The globe renderer's services as the sky layers call them. DrawBody draws a lit globe
-// through the globe library (globe/): phases, flattening, Saturn's rings and the
-// shadows of moons; picture textures are not loaded yet, the surface is the body's
-// colour with a fixed pattern. The orbit conics are drawn as polylines with the raster
-// line drawer.
+// The globe renderer's services as the sky layers call them. DrawBody draws a body as a
+// textured mesh of its texture slot (globe/globe_draw.h): lit by the Sun with a sharp
+// terminator, Jupiter and Saturn oblate, Saturn's rings in halves behind and in front
+// of the globe, the shadows of moons and of the rings, the irregular moons on their
+// shapes. The pictures come from the data tree's texture files (built-in stand-ins when
+// none are installed). The orbit conics are drawn as polylines with the raster line
+// drawer.
 #pragma once
 #include "framework/raster.h"
 #include "globe/globe_body.h"
 #include <cstdint>
+#include <memory>
 
 class CDC;
 struct OrbitEntry;
+struct GlobeDrawState;
 
 constexpr int kGlobeBodyCount = 47;  // Sun, planets and moons (0..45) and the small-body model (46)
 
@@ -60,9 +64,14 @@ public:
     // the screen position, clipped to the raster; the orientation's rows are the body's
     // axes in the screen-aligned view frame (x right, y down, z away). With phases on
     // it is lit from the Sun direction and darkened by the casters of the shadow source
-    // ({BodyShadowEntry table, ShadowMap}); with rings on Saturn shows its rings. A
-    // radius below 1.5 px draws a 3 x 3 yellow dot. Returns 4 for a bad body or raster,
-    // 1 when the eye is inside the body (nothing drawn), else 0.
+    // ({BodyShadowEntry table, ShadowMap}); with rings on Saturn shows its rings. The
+    // detail (level 0..2) rises with the radius. A radius below 1.5 px draws a 3 x 3
+    // yellow dot. Returns 0 when drawn; 1 when the eye is inside the body (nothing
+    // drawn) or too close to draw it as a globe (its flat disc is drawn); 2 when no room
+    // was left for its picture within the texture budget (the flat disc in its colour,
+    // never for the small-body model); 4 for a bad body or raster or a picture that
+    // cannot be read (reported once per picture); 8 for a raster format the pictures
+    // cannot be drawn in (formats 1 with a palette, 2 and 4 are).
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
@@ -97,6 +106,11 @@ public:
     double m_gridSpacing[kGlobeBodyCount][2] = {};
     double m_sunDirection[kGlobeBodyCount][3] = {};
     int32_t m_textureBudget = 9000000;
+    // Radius (km) of the small-body model, set by DrawSmallBodyModel.
+    double m_smallBodyRadius = 1.0;
+
+    // The texture slots, their budget and the scan converter (shared by copies).
+    GlobeDrawState& DrawState();
 
 private:
     static void Set(uint8_t* table, int body, uint8_t value)
@@ -109,8 +123,16 @@ private:
         if (body >= 0 && body < kGlobeBodyCount)
             m_features[body] = uint8_t(m_features[body] | bit);
     }
+    std::shared_ptr<GlobeDrawState> m_draw;
+    uint8_t m_reportedFailure[1880] = {};
     int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
 };
+
+// The radii of a caster's shadow thresholds, body radii, in the order of their shadow
+// levels: the penumbra (level 1, half light) then the umbra (level 2, a quarter) for a
+// caster whose umbra reaches the body (kind 1), the penumbra alone for kind 2. The
+// count (0 for another kind).
+int CasterShadowRadii(const GlobeCaster& caster, double out[2]);
 
 // The renderer of the program; created by InitSkyGraphics, deleted by the first
 // sky layer destroyed.

@@ -23,7 +23,8 @@ void Multiply(const double a[9], const double b[9], double out[9])
     std::memcpy(out, r, sizeof r);
 }
 
-// Normalises a vector to 4.12 by its truncated integer length; unchanged when that is 0.
+}  // namespace
+
 void NormaliseFixed(int32_t v[3])
 {
     const int64_t sq = int64_t(v[0]) * v[0] + int64_t(v[1]) * v[1] + int64_t(v[2]) * v[2];
@@ -33,8 +34,6 @@ void NormaliseFixed(int32_t v[3])
     for (int k = 0; k < 3; ++k)
         v[k] = int32_t(int64_t(v[k]) * kFixedOne / len);
 }
-
-}  // namespace
 
 void GlobeMatrixStack::Reset()
 {

@@ -66,6 +66,9 @@ int16_t LightIntensity(double g);
 // The same from a 4.12 normal and a 4.12 Sun direction.
 int16_t VertexIntensity(const int32_t normal[3], const int32_t sun[3]);
 
+// Normalises a vector to 4.12 by its truncated integer length; unchanged when that is 0.
+void NormaliseFixed(int32_t v[3]);
+
 // Unit normal (4.12) of the triangle a, b, c from the edges c - a and b - a; 0 and a
 // zero normal when the triangle is degenerate.
 int FaceNormal(const int32_t a[3], const int32_t b[3], const int32_t c[3], int32_t out[3]);

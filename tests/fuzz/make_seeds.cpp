@@ -6,6 +6,7 @@
 #include "../tools/stars_fixture.h"
 #include "app/docstate.h"
 #include "app/nx3doc.h"
+#include "globe/globe_texfile.h"
 #include "fuzz_files.h"
 #include "platform/afx.h"
 #include "platform/core_resources.h"
@@ -142,6 +143,21 @@ void PictureSeeds()
     std::string why;
     if (EncodeJpeg(rgb, w, h, 90, jpeg, &why))
         Seed("fuzz_pic", "sky.pic", jpeg);
+
+    // Globe textures: a small scrambled JPEG in the tile layout, a raw one, and a shape.
+    {
+        TileLayout l = StandardTileLayout(0, 0);
+        std::vector<uint8_t> map(size_t(l.U) * l.H * 3, 90), tex;
+        if (EncodeJpeg(map, l.U, l.H, 60, tex, &why)) {
+            ScrambleTextureJpeg(tex);
+            Seed("fuzz_texture", "Io_1", MakeTextureFile(tex, l));
+        }
+        l.kind = 0;
+        Seed("fuzz_texture", "raw_1", MakeTextureFile(std::vector<uint8_t>(size_t(l.U) * l.H * 2, 0x5A), l));
+        l.kind = 3;
+        Seed("fuzz_texture", "Phobos_1.s",
+             MakeShapeFile(std::vector<MeshPoint>(size_t(TileVertexCount(l)), MeshPoint{120, -80, 60})));
+    }
 
     // The planets' point sprites and the solid symbols, made by the sprite builder.
     for (const SpriteSetDesign& design : {DesignPlanetSprites(), DesignSmallBodySprites()})

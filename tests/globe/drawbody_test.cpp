@@ -44,10 +44,10 @@ TEST(DrawBody, Results)
     EXPECT_EQ(9, Lit(buf));
     EXPECT_EQ(0xFFE0u, buf.Pixel(10, 20));
     EXPECT_EQ(0xFFE0u, buf.Pixel(9, 19));
-    // A globe: a disc of about pi r^2 pixels.
+    // A globe: a disc of about pi r^2 pixels (the polygons' rims take half a pixel more).
     FillRaster(info, RGB(0, 0, 0));
     EXPECT_EQ(0, g.DrawBody(nullptr, &info, 32, 32, 1e9, 3, kIdentity, 1.0, 1, nullptr, 20));
-    EXPECT_NEAR(3.14159 * 400, Lit(buf), 40);
+    EXPECT_NEAR(3.14159 * 20.5 * 20.5, Lit(buf), 40);
 }
 
 TEST(DrawBody, SaturnsRingsFollowTheSwitch)

@@ -1,8 +1,6 @@
-// Scenes of the globe drawer shared by its tests and benchmark: a body with its pole up
-// the screen, screen directions turned into its frame, and Saturn with its rings.
+// Scenes of the globe renderer shared by its tests and benchmark: a body with its pole
+// up the screen, screen directions turned into its frame.
 #pragma once
-#include "globe/globe_body.h"
-
 #include <cmath>
 
 // The orientation of a body whose pole points up the screen, tilted towards the viewer
@@ -21,27 +19,4 @@ inline void ToBody(const double o[9], double x, double y, double z, double out[3
     const double l = std::sqrt(x * x + y * y + z * z);
     for (int i = 0; i < 3; ++i)
         out[i] = (x * o[3 * i] + y * o[3 * i + 1] + z * o[3 * i + 2]) / l;
-}
-
-// A body at (x, y) in its own colour and shape with phases on, the pole tilted by `tilt`.
-inline GlobeScene BodyScene(int body, double x, double y, double radius, double tilt)
-{
-    GlobeScene s = MakeGlobeScene(body, x, y, radius);
-    TiltedPoleUp(tilt, s.orientation);
-    s.phases = true;
-    return s;
-}
-
-// Saturn with its three rings.
-inline GlobeScene SaturnScene(double x, double y, double radius, double tilt)
-{
-    GlobeScene s = BodyScene(5, x, y, radius, tilt);
-    double inner[kMaxGlobeRings], outer[kMaxGlobeRings];
-    s.ringCount = GlobeBandRings(5, inner, outer);
-    for (int k = 0; k < s.ringCount; ++k) {
-        s.ringInner[k] = inner[k] / 60268.0;
-        s.ringOuter[k] = outer[k] / 60268.0;
-    }
-    s.ringKmPerRadius = 60268.0;
-    return s;
 }

@@ -1,0 +1,165 @@
+// The running program on a virtual X server showing Saturn as a textured globe: a
+// settings file written through the command language (the view centred on Saturn from
+// Greenwich on 2020 December 21, zoomed until the planet's radius is about 100 px, the
+// planet drawn as a globe with phases on against the night sky), the main window
+// captured by window id, and the picture searched for the globe and its rings.
+#include "framework/calendar.h"
+#include "framework/displaysettings.h"
+#include "tests/app/cmd_fixture.h"
+#include "tests/screenshot/xvfb_session.h"
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using namespace nxshot;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Run(CNX3Doc& doc, const std::string& statement)
+{
+    SetAbsoluteMode(1);
+    ExecuteString(&doc, statement.c_str());
+}
+
+// Sets one byte of the display settings through the FILTER statement, which adds.
+void SetSettingsByte(CNX3Doc& doc, size_t offset, int value)
+{
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(&doc.GetDisplaySettings());
+    char text[64];
+    std::snprintf(text, sizeof text, "FILTER\n%d %d\n;", int(offset), (value - int(block[offset])) & 0xFF);
+    Run(doc, text);
+}
+
+std::vector<uint8_t> SaturnSettings(CmdDoc& fx)
+{
+    CNX3Doc& doc = fx.doc;
+    int32_t day = 0, nowDay = 0;
+    double fraction = 0, nowFraction = 0;
+    DateToJulianDay(day, fraction, 2020, 12, 21, 17, 0, 0);
+    doc.GetTimeValue(nowDay, nowFraction);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
+    Run(doc, text);
+    Run(doc, "SET POSITION OWNER 6 2;");
+    std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * kPi / 180);
+    Run(doc, text);
+    Run(doc, "SET DIRECTION CENTERON 6 5;");
+    Run(doc, "SET ZOOM VALUE 2300;");
+    SetSettingsByte(doc, offsetof(DisplaySettings, m_naturalSkyColor), 0);
+    SetSettingsByte(doc, offsetof(DisplaySettings, m_bodyDisplayMode) + 5, 3);
+    SetSettingsByte(doc, offsetof(DisplaySettings, m_planetPhases), 1);
+    fx.Idle();
+    doc.Refresh(nullptr, 0, nullptr);
+    return doc.SaveSettingsBytes();
+}
+
+// Saturn's yellow: red above green above blue, bright.
+bool Yellowish(uint32_t c)
+{
+    const int r = int(c >> 16) & 255, g = int(c >> 8) & 255, b = int(c) & 255;
+    return r > 110 && g > 70 && r >= g && g > b + 60;  // the rings are greyer
+}
+
+}  // namespace
+
+TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
+{
+    const std::string xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    if (!fs::exists(fs::path(NX_BUILD_DIR) / "MEDIA" / "TEXTURE"))
+        GTEST_SKIP() << "the data tree's textures have not been built";
+
+    const ScratchDir scratch("nx-saturn");
+    const fs::path dir = scratch.path;
+    fs::create_directories(dir / "config");
+    const fs::path settings = dir / "Saturn.NX3";
+    {
+        CmdDoc fx;
+        const std::vector<uint8_t> bytes = SaturnSettings(fx);
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(settings, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Child server;
+    const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.log");
+    const std::string display = ":" + number;
+    Child program;
+    program.pid = Start({NX_PROGRAM, settings.string()},
+                        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config").string()},
+                        dir.string(), (dir / "program.log").string());
+    ASSERT_GT(program.pid, 0);
+    Display x(display);
+    ASSERT_TRUE(x.Ok());
+
+    // Wait until the window shows a yellow globe; find its extent.
+    Picture shot;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1, yellow = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
+        int w = 0, h = 0;
+        window = x.MainWindow(&w, &h);
+        if (window != XCB_WINDOW_NONE && w >= 640 && h >= 400) {
+            shot = x.Capture(window, w, h);
+            if (!shot.pixels.empty()) {
+                x0 = shot.width, x1 = -1, y0 = shot.height, y1 = -1, yellow = 0;
+                for (int y = 0; y < shot.height; ++y)
+                    for (int col = 0; col < shot.width; ++col)
+                        if (Yellowish(shot.pixels[size_t(y) * shot.width + col])) {
+                            ++yellow;
+                            x0 = std::min(x0, col), x1 = std::max(x1, col);
+                            y0 = std::min(y0, y), y1 = std::max(y1, y);
+                        }
+                if (yellow > 5000)
+                    break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!shot.pixels.empty())
+        WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-saturn.ppm");
+    ASSERT_FALSE(program.exited) << "the program ended early:\n" << ReadText(dir / "program.log");
+    ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
+    // The globe: some 100 px in radius (its height, the rings crossing it aside).
+    const double r = (y1 - y0 + 1) / 2.0 / (1 - 0.098);
+    EXPECT_GT(yellow, 5000);
+    EXPECT_NEAR(100, r, 30) << "globe rows " << y0 << ".." << y1;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    // The rings beside the globe: lit grey pixels 1.75 radii out on either side near the
+    // centre line, where a flat disc would leave the night sky.
+    int sides = 0;
+    for (int side : {-1, 1}) {
+        int best = 0;
+        for (int dy = -int(r / 3); dy <= int(r / 3); ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int px = cx + side * int(1.75 * r) + dx, py = cy + dy;
+                if (px >= 0 && px < shot.width && py >= 0 && py < shot.height) {
+                    const uint32_t c = shot.pixels[size_t(py) * shot.width + px];
+                    best = std::max(best, int(c >> 16 & 255) + int(c >> 8 & 255) + int(c & 255));
+                }
+            }
+        sides += best > 200;
+    }
+    EXPECT_EQ(2, sides);
+    x.Close(window);
+    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+}
