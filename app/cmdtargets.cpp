@@ -529,7 +529,7 @@ void PictTarget::Load(CNX3Doc*, const char*& rest)
     const std::string file = Resolve(word);
     if (file.empty())
         return;
-    g_pfnLoadTourPicture(file.c_str(), a.count >= 2, a.Int(0), a.Int(1));
+    g_pfnLoadTourPicture(file.c_str(), a.count >= 1, a.Int(0), a.Int(1));
 }
 
 WaveTarget::WaveTarget()

@@ -520,6 +520,20 @@ void CancelCommands(CNX3Doc* doc)
     }
 }
 
+void FinishCommands()
+{
+    CNX3Doc* doc = g_MotionActive ? g_MotionDoc : g_BlockDoc;
+    CommandTarget* target = g_MotionActive ? g_MotionTarget : nullptr;
+    CNX3Doc* motionDoc = g_MotionDoc;
+    const bool block = g_BlockRunning != 0;
+    CancelCommands();
+    if (target)
+        target->MotionDone(motionDoc);
+    if (block)
+        RestoreAbsoluteMode();
+    RefreshDoc(doc);
+}
+
 // -------------------------------------------------------------------- motion --
 
 int16_t TickMotion()

@@ -622,7 +622,10 @@ void DocumentState::SetTimeToNow()
 
 void DocumentState::MoveTimeForward()
 {
+    const int16_t activity = m_timeActivity;
     AdaptTimeStep();
+    if (activity != 0 && m_timeActivity == 0)
+        return;  // a followed body reached the end of its interval: the clock stops there
     int32_t d = m_jd;
     double f = m_dayFraction + m_timeStep;
     adjust_JD(&d, &f);
@@ -631,7 +634,10 @@ void DocumentState::MoveTimeForward()
 
 void DocumentState::MoveTimeBackward()
 {
+    const int16_t activity = m_timeActivity;
     AdaptTimeStep();
+    if (activity != 0 && m_timeActivity == 0)
+        return;
     int32_t d = m_jd;
     double f = m_dayFraction - m_timeStep;
     adjust_JD(&d, &f);
@@ -668,12 +674,17 @@ void DocumentState::AdaptTimeStep()
 {
     const DisplaySettings& s = m_display;
     if (g_SceneHooks.limitTimeStep) {
+        int32_t jd = m_jd;
+        double fraction = m_dayFraction;
         if (s.m_spacecraftOn && s.m_selectedSpacecraft.m_index != -1 && s.m_selectedSpacecraftIndex != -1)
-            g_SceneHooks.limitTimeStep(OBJ_SPACECRAFT, s, m_jd, m_dayFraction, m_timeStep, m_timeActivity);
+            g_SceneHooks.limitTimeStep(OBJ_SPACECRAFT, s, jd, fraction, m_timeStep, m_timeActivity);
         if (s.m_cometsOn && s.m_showSelectedComet)
-            g_SceneHooks.limitTimeStep(OBJ_COMET, s, m_jd, m_dayFraction, m_timeStep, m_timeActivity);
+            g_SceneHooks.limitTimeStep(OBJ_COMET, s, jd, fraction, m_timeStep, m_timeActivity);
         if (s.m_asteroidsOn && s.m_showSelectedAsteroid)
-            g_SceneHooks.limitTimeStep(OBJ_ASTEROID, s, m_jd, m_dayFraction, m_timeStep, m_timeActivity);
+            g_SceneHooks.limitTimeStep(OBJ_ASTEROID, s, jd, fraction, m_timeStep, m_timeActivity);
+        // A time moved onto an interval's end is recorded like any other.
+        if (jd != m_jd || fraction != m_dayFraction)
+            SetTimeValue(jd, fraction, 0);
     }
     if (IsTimeStepAdaptive())
         m_timeStep *= m_timeFactor;

@@ -6,6 +6,7 @@
 #include "app/nx3view.h"
 #include "app/objectinfo.h"
 #include "app/preferences.h"
+#include "app/mrecorder.h"
 #include "platform/doc_menu.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
@@ -33,7 +34,63 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND_RANGE(ID_PICKED_OBJECT_FIRST, ID_PICKED_OBJECT_FIRST + kMaxPickMenuItems - 1, OnObjectInfo)
+    ON_MESSAGE(WM_INITMENU, OnInitMenu)
+    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+    ON_COMMAND(ID_EDIT_UNDO_CMD, OnEditUndo)
+    ON_COMMAND(ID_EDIT_REDO_CMD, OnEditRedo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_CMD, OnUpdateEditUndo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_CMD, OnUpdateEditRedo)
+    ON_COMMAND(ID_DISPLAY_FILTER_BOX, OnFilterBox)
+    ON_COMMAND_RANGE(ID_DISPLAY_PLANETS, ID_DISPLAY_GUIDES, OnDisplayCategory)
+    ON_COMMAND_RANGE(ID_DISPLAY_NATURAL_SKY, ID_DISPLAY_MILKY_WAY, OnDisplayCategory)
+    ON_COMMAND_RANGE(ID_SURFACE_FEATURE_FIRST, ID_SURFACE_FEATURE_FIRST + 7, OnSurfaceFeature)
+    ON_COMMAND_RANGE(ID_FOLLOW_SYSTEM_TIME, ID_FOLLOW_SYSTEM_TIME, OnTimeCommand)
+    ON_COMMAND_RANGE(ID_START_FROM_SETTING, ID_START_FROM_SETTING, OnTimeCommand)
+    ON_COMMAND_RANGE(ID_RUN_TIMER, ID_STOP_TIMER, OnTimeCommand)
+    ON_COMMAND(ID_CHOOSE_LOCATION, OnChooseLocation)
+    ON_UPDATE_COMMAND_UI(ID_CHOOSE_LOCATION, OnUpdateChooseLocation)
+    ON_COMMAND(ID_RETURN_HOME, OnReturnHome)
+    ON_COMMAND(ID_LOCK_AIM, OnLockAim)
+    ON_COMMAND(ID_TRACK_SKY, OnTrackSky)
+    ON_COMMAND(ID_ROLL_LOCK, OnRollLock)
+    ON_UPDATE_COMMAND_UI(ID_ROLL_LOCK, OnUpdateRollLock)
+    ON_COMMAND_RANGE(ID_FILE_PREFERENCES, ID_FILE_PREFERENCES, OnFrameDialog)
+    ON_COMMAND_RANGE(ID_TOOLS_USER_OBJECTS, ID_TOOLS_USER_OBJECTS, OnFrameDialog)
+    ON_COMMAND_RANGE(ID_TOOLS_OBJECTS_FROM_FILE, ID_TOOLS_OBJECTS_FROM_FILE, OnFrameDialog)
+    ON_COMMAND_RANGE(ID_EVENTS_CONJUNCTIONS, ID_EVENTS_ECLIPSES, OnFrameDialog)
+    ON_COMMAND_RANGE(ID_APP_ABOUT, ID_APP_ABOUT, OnFrameDialog)
+    ON_COMMAND_RANGE(ID_FILE_OPEN_MOVIE_TOUR, ID_FILE_OPEN_MOVIE_TOUR, OnFrameDialog)
+    ON_UPDATE_COMMAND_UI(ID_EVENTS_CONJUNCTIONS, OnUpdateConjunctions)
+    ON_UPDATE_COMMAND_UI(32771, OnLeaveUnchanged)
+    ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_MOVIE_TOUR, OnLeaveUnchanged)
+    ON_UPDATE_COMMAND_UI(ID_INFO_TOURS, OnLeaveUnchanged)
+    ON_COMMAND(ID_INFO_FIND, OnFind)
+    ON_COMMAND(ID_INFO_SKY_DIARY, OnSkyDiary)
+    ON_COMMAND_RANGE(ID_LECTURE_FIRST, ID_LECTURE_FIRST + 9, OnLecture)
+    ON_COMMAND_RANGE(ID_INFO_NEWS, ID_INFO_NEWS, OnBrowser)
+    ON_COMMAND_RANGE(ID_INFO_TOURS, ID_INFO_TOURS, OnBrowser)
+    ON_COMMAND_RANGE(ID_INFO_DICTIONARY, ID_INFO_PHOTO_GALLERY, OnBrowser)
+    ON_COMMAND_RANGE(ID_INFO_RECORD_BREAKERS, ID_INFO_RECORD_BREAKERS, OnBrowser)
+    ON_COMMAND_RANGE(ID_HELP_MANUAL, ID_HELP_MANUAL, OnBrowser)
+    ON_COMMAND_RANGE(ID_BROWSE_URL, ID_BROWSE_URL, OnBrowser)
+    ON_COMMAND(ID_EVENTS_EPHEMERIDES, OnEphemerides)
+    ON_COMMAND(ID_EVENTS_REPORTS, OnReports)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_EVENTS_EPHEMERIDES, ID_EVENTS_REPORTS, OnUpdateEvents)
+    ON_COMMAND(ID_FULL_SCREEN, OnFullScreen)
+    ON_COMMAND(ID_ESCAPE, OnEscape)
+    ON_COMMAND(ID_WINDOW_HOME, OnHome)
+    ON_COMMAND(ID_STATUS_BAR, OnStatusBar)
+    ON_UPDATE_COMMAND_UI(ID_STATUS_BAR, OnUpdateStatusBar)
+    ON_COMMAND(ID_HELP_BALLOON, OnBalloonHelp)
+    ON_UPDATE_COMMAND_UI(ID_HELP_BALLOON, OnUpdateBalloonHelp)
+    ON_UPDATE_COMMAND_UI(ID_CURSOR_PANE, OnUpdateEnable)
+    ON_COMMAND(1003, OnNoAction)
+    ON_COMMAND(32834, OnNoAction)
+    ON_COMMAND(ID_MACRO_RECORDER, OnMacroRecorder)
 END_MESSAGE_MAP()
+
+int (*g_pfnSpacecraftAboutSun)(int32_t) = nullptr;
+void (*g_pfnFillReportDetails)(CNX3Doc*, ReportObjectRecord&) = nullptr;
 
 namespace {
 const UINT kIndicators[5] = {0, 368, 345, 115, 114};
@@ -119,7 +176,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_pStatusBar->SetPaneInfo(3, 115, 0, 100);
     m_pStatusBar->SetPaneText(0, "Ready");
 
-    NXAttachMenuBar(m_hWnd, 128);
+    AttachMainMenu();
+    NXAttachAccelerators(m_hWnd, 128);
     m_hHelpCursor = ::LoadCursor(nullptr, IDC_HELP);
     m_hArrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
     RecalcLayout();
@@ -346,13 +404,39 @@ void CMainFrame::SetTourMode(int flag, LPCSTR name)
     for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
         if (w && w->GetSafeHwnd())
             w->ShowWindow(flag);
+    // The view makes room for the tour strip, or takes it back.
+    if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
+        if (view->GetSafeHwnd()) {
+            CRect r;
+            view->GetClientRect(&r);
+            view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
+        }
 }
 
 void CMainFrame::OnStartTour(LPCSTR tourParameters)
 {
-    // The tour player belongs to the command language; until it is built the
-    // request is kept for it.
+    OpenTour(tourParameters, false);
+}
+
+void CMainFrame::OpenTour(LPCSTR tourParameters, bool fromFileDialog)
+{
     m_testCommandText = tourParameters ? tourParameters : "";
+    if (!tourParameters || m_pRecorderWnd)
+        return;
+    CNX3Doc* doc = ActiveDocument();
+    auto* view = dynamic_cast<CNX3View*>(GetActiveView());
+    if (!doc || !view)
+        return;
+    m_pRecorderWnd = CreateRecorderWindow(this, doc, view, nullptr, tourParameters, fromFileDialog);
+    if (m_pRecorderWnd) {
+        if (CCommandHistory* h = doc->GetHistory())
+            h->m_recording = 0;
+        CRect r;
+        view->GetClientRect(&r);
+        view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
+        m_pRecorderWnd->ShowWindow(SW_SHOW);
+        m_pRecorderWnd->UpdateWindow();
+    }
 }
 
 LRESULT CMainFrame::OnOpenTour(WPARAM, LPARAM lParam)
@@ -400,6 +484,10 @@ void CMainFrame::OnClose()
 
 BOOL CMainFrame::DestroyWindow()
 {
+    // The recorder or tour window goes first, while the panels it restores are there.
+    if (m_pRecorderWnd && m_pRecorderWnd->GetSafeHwnd())
+        m_pRecorderWnd->DestroyWindow();
+    m_pRecorderWnd = nullptr;
     if (m_pPanelManager) {
         if (m_tourMode)
             m_pPanelManager->SetLayoutState(m_savedLayout);

@@ -10,6 +10,47 @@ class CNX3Doc;
 class CNX3View;
 class CObjectInfoDialog;
 
+struct ReportObjectRecord;
+
+// Commands of the main menu (menu 128) that the frame handles.
+enum MainFrameCommand : UINT {
+    ID_BROWSE_URL = 1128, ID_RUN_TIMER = 1129, ID_STOP_TIMER = 1130,
+    ID_SURFACE_FEATURE_FIRST = 2138,  // 2138-2145
+    ID_ESCAPE = 32285, ID_FULL_SCREEN = 32772, ID_FILE_OPEN_MOVIE_TOUR = 32773,
+    ID_CHOOSE_LOCATION = 32780, ID_LOCK_AIM = 32785, ID_TRACK_SKY = 32786, ID_INFO_DICTIONARY = 32791,
+    ID_INFO_PHOTO_GALLERY = 32792, ID_INFO_TOURS = 32796, ID_EVENTS_CONJUNCTIONS = 32798,
+    ID_EVENTS_ECLIPSES = 32799, ID_DISPLAY_FILTER_BOX = 32819, ID_HELP_MANUAL = 32833,
+    ID_DISPLAY_PLANETS = 32869, ID_DISPLAY_MOONS = 32870, ID_DISPLAY_ASTEROIDS = 32871,
+    ID_DISPLAY_COMETS = 32872, ID_DISPLAY_SPACECRAFT = 32873, ID_DISPLAY_STARS = 32875,
+    ID_DISPLAY_DEEP_SKY = 32876, ID_DISPLAY_CONSTELLATIONS = 32877, ID_DISPLAY_GUIDES = 32878,
+    ID_RETURN_HOME = 32884, ID_ROLL_LOCK = 32903, ID_TOOLS_USER_OBJECTS = 32913, ID_INFO_FIND = 32914,
+    ID_INFO_RECORD_BREAKERS = 32917, ID_EVENTS_EPHEMERIDES = 32918, ID_EVENTS_REPORTS = 32919,
+    ID_HELP_BALLOON = 32931, ID_FILE_PREFERENCES = 32943, ID_INFO_NEWS = 32944,
+    ID_LECTURE_FIRST = 32980,  // 32980-32989
+    ID_WINDOW_HOME = 32998, ID_DISPLAY_NATURAL_SKY = 33020, ID_DISPLAY_MILKY_WAY = 33021,
+    ID_START_FROM_SETTING = 33025, ID_TOOLS_OBJECTS_FROM_FILE = 33170, ID_INFO_SKY_DIARY = 33174,
+    ID_MACRO_RECORDER = 33195, ID_AIM_LOCK_BUTTON = 37804, ID_TIMER_ITEM = 37957, ID_FOLLOW_SYSTEM_TIME = 37978,
+    ID_HELP_CURSOR = 37893, ID_CHOOSE_CONTROL_FIRST = 38094,  // 38094-38099
+    ID_EDIT_UNDO_CMD = 57643, ID_EDIT_REDO_CMD = 57644,
+    ID_STATUS_BAR = 59393, ID_CURSOR_PANE = 114,
+};
+// Positions in menu 128 that commands find items by.
+constexpr UINT kControlMenuPosition = 3;
+constexpr UINT kCenterOnPosition = 8;
+constexpr UINT kWindowMenuPosition = 7;
+constexpr UINT kWindowHomePosition = 7;
+constexpr UINT kHelpMenuPosition = 8;
+constexpr UINT kBalloonHelpPosition = 2;
+
+// Whether a spacecraft's orbit refers to the Sun (the spacecraft layer answers; null:
+// no).
+extern int (*g_pfnSpacecraftAboutSun)(int32_t id);
+// Fills what else a report record needs once its subsystem exists (the integrated
+// orbit records of the selected comet, asteroid or spacecraft); null: nothing.
+extern void (*g_pfnFillReportDetails)(CNX3Doc* doc, ReportObjectRecord& record);
+// The time-zone offset in hours a report takes from a longitude (radians).
+double ReportZoneHours(double longitude);
+
 // Window messages of the program.
 #define UM_OPEN_TOUR 0x467
 #define UM_INTEGRATION_TERMINATED 0xBD0
@@ -56,6 +97,18 @@ public:
     afx_msg void OnObjectInfo(UINT id);
     // Which information dialog template shows an object: 0 when none does.
     static UINT ObjectInfoTemplate(int32_t type, int32_t id);
+    // The main menu loaded and attached (the timer item made command 1129).
+    void AttachMainMenu();
+    // The object the Ephemerides and Reports commands act on: the pending object, else
+    // the centre-on (or last recorded) object; clear: the pending object is used up.
+    void TakeEventObject(int32_t& type, int32_t& id, bool clear);
+    ReportObjectRecord FillReportRecord(CNX3Doc* doc, int32_t type, int32_t id);
+    // Opens the guided-tour player; fromFileDialog: the tour's file field was chosen by
+    // the user in a file dialog and may name any file.
+    void OpenTour(LPCSTR tourParameters, bool fromFileDialog);
+    // The Aim panel's target list shown as the Control menu's "Center on" submenu.
+    HMENU m_pAimTargetMenu = nullptr;
+    int m_lectureRect[4] = {-1, -1, -1, -1};
     // The object the last OnObjectInfo opened and its dialog template; the dialogs
     // themselves come with their own subsystem.
     ObjectRef m_infoObject;
@@ -111,5 +164,43 @@ protected:
     afx_msg LRESULT OnIntegrationTerminated(WPARAM, LPARAM);
     afx_msg void OnAppExit();
     afx_msg void OnFileSave();
+    afx_msg void OnFileSaveAs();
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditRedo();
+    afx_msg void OnUpdateEditUndo(CCmdUI* ui);
+    afx_msg void OnUpdateEditRedo(CCmdUI* ui);
+    afx_msg void OnDisplayCategory(UINT id);
+    afx_msg void OnFilterBox();
+    afx_msg void OnSurfaceFeature(UINT id);
+    afx_msg void OnTimeCommand(UINT id);
+    afx_msg void OnChooseLocation();
+    afx_msg void OnUpdateChooseLocation(CCmdUI* ui);
+    afx_msg void OnReturnHome();
+    afx_msg void OnLockAim();
+    afx_msg void OnTrackSky();
+    afx_msg void OnRollLock();
+    afx_msg void OnUpdateRollLock(CCmdUI* ui);
+    afx_msg void OnFrameDialog(UINT id);
+    afx_msg void OnUpdateConjunctions(CCmdUI* ui);
+    afx_msg void OnLeaveUnchanged(CCmdUI* ui);
+    afx_msg void OnFind();
+    afx_msg void OnSkyDiary();
+    afx_msg void OnLecture(UINT id);
+    afx_msg void OnBrowser(UINT id);
+    afx_msg void OnUpdateEvents(CCmdUI* ui);
+    afx_msg void OnEphemerides();
+    afx_msg void OnReports();
+    afx_msg void OnFullScreen();
+    afx_msg void OnEscape();
+    afx_msg void OnHome();
+    afx_msg void OnStatusBar();
+    afx_msg void OnUpdateStatusBar(CCmdUI* ui);
+    afx_msg void OnBalloonHelp();
+    afx_msg void OnUpdateBalloonHelp(CCmdUI* ui);
+    afx_msg void OnUpdateEnable(CCmdUI* ui);
+    afx_msg void OnNoAction();
+    afx_msg void OnMacroRecorder();
+    afx_msg LRESULT OnInitMenu(WPARAM, LPARAM);
+    void ShowStringMessage(UINT id);
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 // The application object.
 #include "app/profilenumbers.h"
 #include "app/nx3app.h"
+#include "app/skyhooks.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
@@ -283,6 +284,7 @@ BOOL CNX3App::InitInstance()
     // 12. The scene.
     delete m_pOwnSky;
     m_pOwnSky = m_pSky = new T_Sky;
+    InstallSmallBodyIntegration();
     m_pSky->Init();
     InstallSceneHooks();
     // 13.

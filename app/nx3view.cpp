@@ -4,11 +4,15 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/recompute.h"
+#include "app/skyhooks.h"
 #include "app/viewdoc.h"
 #include "framework/codes.h"
 #include "framework/constellationfiles.h"
 #include "framework/fixedproj.h"
 #include "sky/constellations.h"
+#include "sky/nonstellars.h"
+#include "sky/smallbodies.h"
+#include "sky/spacecraft.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
 #include <cmath>
@@ -79,14 +83,39 @@ void InstallSceneHooks()
             if (T_Markers* markers = sky->GetMarkersLayer())
                 markers->SetHorizonBody(bodyIndex);
     };
-    // Centring on a star: its apparent place, turned to the true equator of the time.
+    // Centring on a star or a deep-sky object: its apparent place, turned to the true
+    // equator of the time.
     g_SceneHooks.apparentPosition = [](int32_t type, int32_t index, int32_t jd, double fraction,
                                        double angles[2]) -> int {
         T_Sky* sky = GetSky();
-        T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr;
-        if (type != OBJ_STAR || !stars)
+        if (!sky)
             return 0;
-        return stars->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1);
+        if (type == OBJ_STAR) {
+            T_Stars* stars = sky->GetStarsLayer();
+            return stars ? stars->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1) : 0;
+        }
+        if (type == OBJ_DEEPSKY) {
+            // A description that cannot be read leaves the angles 0: the object is unknown.
+            T_NonStellars* deepSky = sky->GetNonStellarsLayer();
+            uint8_t description[kDeepSkyDescMaxSize];
+            if (!deepSky || !deepSky->GetDescription(index, description))
+                return 0;
+            deepSky->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1);
+            return 1;
+        }
+        return 0;
+    };
+    // A followed asteroid, comet or spacecraft: its layer's position (integrated for the
+    // selected body with its precise orbit on) and its limit on the time step.
+    g_SceneHooks.integratePosition = SkyIntegratePosition;
+    g_SceneHooks.limitTimeStep = SkyLimitTimeStep;
+    T_IntegratedSmallBodyLayer::s_userBodyMissing = SkyUserBodyMissing;
+    // The Events menu offers ephemerides of a spacecraft only while its held path
+    // refers to the Sun (body index 10).
+    g_pfnSpacecraftAboutSun = [](int32_t id) -> int {
+        T_Sky* sky = GetSky();
+        T_SpaceCraft* craft = sky ? sky->GetSpaceCraftLayer() : nullptr;
+        return craft && craft->HeldId() == id && craft->GetReferenceBody() == 10;
     };
     // Centring on a constellation: the place of its name (a J2000 direction), known once
     // the constellations layer has read its files.
@@ -117,6 +146,7 @@ T_Sky* GetSkyScene()
     if (!s_scene) {
         InitSkyGraphics();
         s_scene = new T_Sky;
+        InstallSmallBodyIntegration();
         s_scene->Init();
         InstallSceneHooks();
     }

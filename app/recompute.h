@@ -25,9 +25,11 @@ struct SceneHooks {
     int (*apparentPosition)(int32_t type, int32_t index, int32_t jd, double fraction, double angles[2]);
     // Unit vector (J2000) of a constellation's centre; 0 when unknown.
     int (*constellationCentre)(int32_t index, double v[3]);
-    // A followed small body limits the time step (type 3, 4 or 7).
-    void (*limitTimeStep)(int32_t type, const DisplaySettings& settings, int32_t jd, double fraction,
-                          double& step, int16_t activity);
+    // A followed small body limits the time step (type 3, 4 or 7): it may also move the
+    // time onto the end of the interval its elements hold for, and stop the clock there
+    // (activity 0).
+    void (*limitTimeStep)(int32_t type, const DisplaySettings& settings, int32_t& jd, double& fraction,
+                          double& step, int16_t& activity);
 };
 extern SceneHooks g_SceneHooks;
 // The scene's surface-body code: the planet the observer stands on, or -1.

@@ -1,3 +1,132 @@
 #include "app/skyhooks.h"
+#include "app/docstate.h"
+#include "app/history.h"
+#include "app/mainfrm.h"
+#include "app/nx3doc.h"
+#include "app/objectinfo.h"
+#include "ephemeris/kosmil32_integr.h"
+#include "framework/codes.h"
+#include "framework/settingsblocks.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
+#include "sky/spacecraft.h"
 
-void SkySelectForIntegration(int32_t, int32_t, const DisplaySettings&) {}
+namespace {
+
+constexpr UINT kTimeIntervalFinished = 3246;
+constexpr UINT kAsteroidMissing = 3374;
+constexpr UINT kCometMissing = 3375;
+
+void ShowString(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    AfxMessageBox(text, MB_OK);
+}
+
+}  // namespace
+
+void InstallSmallBodyIntegration()
+{
+    T_Sky::s_pfnInitIntegration = [] { return static_cast<void*>(InitIntegration()); };
+    T_Sky::s_pfnCloseIntegration = [](void* record) { IntegrationShuts(static_cast<IntegrationRecord*>(record)); };
+}
+
+void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings&)
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return;
+    if (type == OBJ_ASTEROID) {
+        if (T_Asteroids* asteroids = sky->GetAsteroidsLayer())
+            asteroids->SelectForIntegration(id);
+    } else if (type == OBJ_COMET) {
+        if (T_Comets* comets = sky->GetCometsLayer())
+            comets->SelectForIntegration(id);
+    } else if (type == OBJ_SPACECRAFT) {
+        // After a settings file the craft starts as a two-body path.
+        if (T_SpaceCraft* craft = sky->GetSpaceCraftLayer())
+            craft->SelectForIntegration(id, 1);
+    }
+}
+
+int SkyIntegratePosition(int32_t type, int32_t index, int32_t jd, double fraction, double pos[3], double vel[3])
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return 0;
+    if (type == OBJ_ASTEROID) {
+        T_Asteroids* asteroids = sky->GetAsteroidsLayer();
+        return asteroids ? asteroids->IntegratePosition(index, jd, fraction, pos, vel) : 0;
+    }
+    if (type == OBJ_COMET) {
+        T_Comets* comets = sky->GetCometsLayer();
+        return comets ? comets->IntegratePosition(index, jd, fraction, pos, vel) : 0;
+    }
+    if (type == OBJ_SPACECRAFT) {
+        T_SpaceCraft* craft = sky->GetSpaceCraftLayer();
+        double central[3], centralVelocity[3];
+        return craft ? craft->IntegratePosition(index, jd, fraction, pos, vel, central, centralVelocity) : 0;
+    }
+    return 0;
+}
+
+void SkyLimitTimeStep(int32_t type, const DisplaySettings& settings, int32_t& jd, double& fraction, double& step,
+                      int16_t& activity)
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return;
+    if (type == OBJ_ASTEROID) {
+        if (T_Asteroids* asteroids = sky->GetAsteroidsLayer())
+            asteroids->LimitTimeStep(*SettingsBlockView<AsteroidsBlock>(&settings.m_asteroidsOn), &step);
+    } else if (type == OBJ_SPACECRAFT) {
+        // The craft steps the selected segment in the document's own settings (which
+        // the document hands in as its own block); it shows its own message.
+        if (T_SpaceCraft* craft = sky->GetSpaceCraftLayer())
+            craft->LimitTimeStep(*const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&settings.m_spacecraftOn)),
+                                 &jd, &fraction, &step, &activity);
+    } else if (type == OBJ_COMET) {
+        T_Comets* comets = sky->GetCometsLayer();
+        if (comets &&
+            comets->LimitTimeStep(*SettingsBlockView<CometsBlock>(&settings.m_cometsOn), &jd, &fraction, &step,
+                                  &activity))
+            ShowString(kTimeIntervalFinished);
+    }
+}
+
+void SwitchOffSelectedBody(DocumentState& doc, int32_t type)
+{
+    DisplaySettings& s = doc.m_display;
+    int16_t& field = type == OBJ_COMET ? s.m_showSelectedComet : s.m_showSelectedAsteroid;
+    if (field == 0)
+        return;
+    // Recorded as the filter box records its changes, so that undo turns it on again.
+    const DisplaySettings before = s;
+    field = 0;
+    if (doc.m_pHistory && doc.m_pHistory->WantsStatements())
+        doc.m_pHistory->AddFilterChange(before, s);
+}
+
+void SkyUserBodyMissing(int32_t type, const void* settingsBlock)
+{
+    ShowString(type == OBJ_COMET ? kCometMissing : kAsteroidMissing);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    const auto blockOf = [type](DisplaySettings& s) -> void* {
+        return type == OBJ_COMET ? static_cast<void*>(&s.m_cometsOn) : static_cast<void*>(&s.m_asteroidsOn);
+    };
+    if (doc && (!settingsBlock || blockOf(doc->GetDisplaySettings()) == settingsBlock)) {
+        SwitchOffSelectedBody(*doc, type);
+    } else if (settingsBlock) {
+        // Settings of no open document (a preview): switched off where they are.
+        auto* block = const_cast<void*>(settingsBlock);
+        if (type == OBJ_COMET)
+            static_cast<CometsBlock*>(block)->m_showSelectedComet = 0;
+        else
+            static_cast<AsteroidsBlock*>(block)->m_showSelectedAsteroid = 0;
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (frame->m_pObjectInfoDialog && frame->m_pObjectInfoDialog->GetSafeHwnd())
+            frame->m_pObjectInfoDialog->PostMessage(WM_CLOSE);
+}

@@ -48,11 +48,13 @@ void SmoothPatch(NXPoly& poly, const ProjectedPatch& p, int step)
             break;
         value = ChordMiss(p, t, step);
     }
-    if (s > 0)
-        for (double u = s; u < 0.99999; u += s) {
+    if (s > 0) {
+        s = std::max(s, 1.0 / kMaxCurveSamples);
+        for (double u = s; u < 0.99999 && poly.VertexCount() <= kMaxOutlinePoints; u += s) {
             const ProjPointD b = Bezier(p, u);
             poly.LineTo(b.x, b.y, visible);
         }
+    }
     const ProjPointD end = Bezier(p, 0.9999);
     poly.LineTo(end.x, end.y, visible);
 }
@@ -103,8 +105,13 @@ bool BuildSmoothOutline(NXPoly& poly, const ProjectedPatch* patches, int count, 
         poly.MoveTo(before.point[0].x, before.point[0].y, before.visible);
         poly.LineTo(patches[first].point[0].x, patches[first].point[0].y, patches[first].visible);
     }
-    for (int k = first; k < count; ++k)
+    for (int k = first; k < count; ++k) {
         SmoothPatch(poly, patches[k], step);
+        if (poly.VertexCount() > kMaxOutlinePoints) {
+            poly.End();
+            return false;
+        }
+    }
     poly.End();
     return true;
 }

@@ -16,6 +16,12 @@ struct FigureStyle {
 // Most patches the curve clipper works on; longer chains are left unclipped.
 constexpr int kMaxClipPatches = 100;
 
+// A curve patch gives at most kMaxCurveSamples points, however long its projection;
+// an outline that would pass kMaxOutlinePoints vertices is given up (false, the
+// polygon closed) instead of growing without end.
+constexpr int kMaxCurveSamples = 512;
+constexpr int kMaxOutlinePoints = 8192;
+
 // The polygon of the chain in `poly` (opened, filled with the chain, closed); false
 // (poly untouched) when no patch is visible.
 bool BuildSmoothOutline(NXPoly& poly, const ProjectedPatch* patches, int count, FigureStyle style);

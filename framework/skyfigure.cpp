@@ -3,6 +3,7 @@
 
 #include "framework/fixedproj.h"
 #include "platform/windows.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -235,16 +236,26 @@ int ProjectPatchChain(const SkyViewState& view, const FixedPatch* in, ProjectedP
     return (!referenceInFront && seen == 1) ? 1 : 3;
 }
 
+bool FigureShape::InPass(FigurePass pass) const
+{
+    return !((pass == FigurePass::Inner && m_fill.red != kInnerRegionGrey) ||
+             (pass == FigurePass::Outer && m_fill.red != kOuterRegionGrey));
+}
+
+RgbColour16 FigureShape::PaintColour(const FigureDrawContext& ctx) const
+{
+    const uint16_t printGrey = ctx.pass == FigurePass::Inner ? 0xC0C0 : 0x8080;
+    return ctx.target || ctx.screen ? m_fill : RgbColour16{printGrey, printGrey, printGrey};
+}
+
 int FigureShape::Draw(FigureDrawContext& ctx) const
 {
-    if ((ctx.pass == FigurePass::Inner && m_fill.red != kInnerRegionGrey) ||
-        (ctx.pass == FigurePass::Outer && m_fill.red != kOuterRegionGrey))
+    if (!InPass(ctx.pass))
         return 0;
     if (m_patches.empty() || !ctx.view || !ctx.poly || !ctx.buffer)
         return 0;
     const SkyViewState& v = *ctx.view;
     const int left = v.m_viewCenter[0], top = v.m_viewCenter[1], right = v.m_screenSize[0], bottom = v.m_screenSize[1];
-    const uint16_t printGrey = ctx.pass == FigurePass::Inner ? 0xC0C0 : 0x8080;
     std::vector<ProjectedPatch>& buf = *ctx.buffer;
     if (buf.size() < m_patches.size() + 8)
         buf.resize(m_patches.size() + 8);
@@ -259,6 +270,11 @@ int FigureShape::Draw(FigureDrawContext& ctx) const
     }
     if (filled && count > 0 && BuildSmoothOutline(*ctx.poly, buf.data(), count, ctx.style)) {
         if (ctx.regionMode && ctx.region) {
+            // The region keeps only what falls in (a pixel around) the drawing rectangle: a
+            // point projected from just behind the viewer must not make a region millions
+            // of pixels wide.
+            if (!ctx.poly->ClipToRect(left - 1, top - 1, right + 1, bottom + 1))
+                return 1;
             if (!ctx.region->Region()) {
                 ctx.poly->MakeRegion(*ctx.region);
             } else {
@@ -267,7 +283,7 @@ int FigureShape::Draw(FigureDrawContext& ctx) const
                 ctx.region->Combine(own, ctx.groupKind == 1 ? 1 : 0);
             }
         } else {
-            const RgbColour16 c = ctx.target || ctx.screen ? m_fill : RgbColour16{printGrey, printGrey, printGrey};
+            const RgbColour16 c = PaintColour(ctx);
             ctx.poly->SetColour((int32_t(c.green) << 16) | c.red, c.blue);
             ctx.poly->SetFillMode(m_mode);
             ctx.poly->Fill(ctx.target, ctx.dc, left, top, right, bottom);
@@ -280,6 +296,32 @@ int FigureShape::Draw(FigureDrawContext& ctx) const
 
 int FigureGroup::Draw(FigureDrawContext& ctx) const
 {
+    if (m_kind == 1 && !ctx.regionMode && !m_children.empty()) {
+        const auto* first = dynamic_cast<const FigureShape*>(m_children[0].get());
+        if (!first || !first->InPass(ctx.pass))
+            return 1;
+        RegionHolder region;
+        RegionHolder* saved = ctx.region;
+        ctx.region = &region;
+        ctx.regionMode = true;
+        ctx.groupKind = 0;
+        first->Draw(ctx);
+        // Without the first area in view there is nothing to cut from.
+        if (region.Region()) {
+            ctx.groupKind = 1;
+            for (size_t i = 1; i < m_children.size(); ++i)
+                if (m_children[i])
+                    m_children[i]->Draw(ctx);
+        }
+        ctx.groupKind = 0;
+        ctx.regionMode = false;
+        ctx.region = saved;
+        // The same shade as a polygon fill of the colour, which paints each part 8 brighter.
+        const RgbColour16 c = first->PaintColour(ctx);
+        auto up = [](uint16_t v) { return std::min((v & 0xFF) + 8, 255); };
+        region.FillAndDelete(int32_t((up(c.green) << 16) | up(c.red)), up(c.blue), ctx.dc, ctx.target);
+        return 1;
+    }
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (i == 1 && (m_kind == 0 || m_kind == 1))
             ctx.groupKind = m_kind;
@@ -380,6 +422,9 @@ bool ReadMilkyWayFile(const uint8_t* bytes, size_t size, SkyFigureList& out, std
             r.ReadDouble2BE(corner);
         if (offset < 0 || size_t(offset) < itemsStart || size_t(offset) >= size)
             return Fail(why, "region " + std::to_string(i) + " points outside its file");
+        for (const auto& corner : set->m_quad)
+            if (!(std::fabs(corner[0]) <= 360) || !(std::fabs(corner[1]) <= 90))
+                return Fail(why, "region " + std::to_string(i) + " has a corner off the sky");
         RecordReader items(bytes, size);
         items.Seek(size_t(offset));
         if (!ReadFigureChildren(items, children, set->m_children, 1, why))

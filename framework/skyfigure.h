@@ -82,6 +82,10 @@ using SkyFigureList = std::vector<std::unique_ptr<SkyFigure>>;
 class FigureShape : public SkyFigure {
 public:
     int Draw(FigureDrawContext& ctx) const override;
+    // Whether the context's pass paints this shape, and the colour it paints in (its
+    // own on a raster or the screen, a grey of the pass on paper).
+    bool InPass(FigurePass pass) const;
+    RgbColour16 PaintColour(const FigureDrawContext& ctx) const;
     std::vector<FixedPatch> m_patches;  // a straight segment as (start, start, end, end), attribute 0
     RgbColour16 m_fill;
     int16_t m_flags = 0;
@@ -91,6 +95,8 @@ public:
 
 class FigureGroup : public SkyFigure {
 public:
+    // Kind 1 outside a galaxy figure (a Milky Way region with holes): the first
+    // child's area less the others', filled in the first child's colour.
     int Draw(FigureDrawContext& ctx) const override;
     SkyFigureList m_children;
     int16_t m_kind = 0;
@@ -144,6 +150,7 @@ RgbColour16 FigureGreyColour(double grey);
 // (uint8 child count, int32 offset of the region's figure items from the start of
 // the file, the region's bounding quad as four (right ascension, declination)
 // pairs of doubles in degrees), then the items. Refused as a whole (false, why) on
-// an offset outside the item area or items the reader refuses.
+// an offset outside the item area, a corner that is not a right ascension within a
+// turn either way and a declination, or items the reader refuses.
 constexpr size_t kMilkyWayIndexEntryBytes = 69;
 bool ReadMilkyWayFile(const uint8_t* bytes, size_t size, SkyFigureList& out, std::string* why);

@@ -25,6 +25,13 @@ void SetGridView(GridState& g, const SkyViewState& view, HDC dc)
     g.cy = (g.bottom - g.top) / 2;
 }
 
+void SetGridLabels(GridState& g, std::vector<GridInlineLabel>* buffer)
+{
+    g.inlineLabels = buffer;
+    if (buffer)
+        buffer->clear();
+}
+
 double ChooseSpacing(double s)
 {
     if (s > 30) return 60;
@@ -71,6 +78,7 @@ int SkyGrid::LineSegment(const Vector3& d, int status, ProjPoint& previous, doub
 void SkyGrid::AddEdgeLabel(ProjPoint a, const ProjPoint* b, double value, bool meridian) const
 {
     GridState& g = *m_state;
+    AddInlineLabel(a, value, meridian);
     if (!g.drawWithDC || !g.edgeLabels || g.system == 2)
         return;
     auto add = [&](ProjPoint p, GridEdge side, double v) {
@@ -95,6 +103,18 @@ void SkyGrid::AddEdgeLabel(ProjPoint a, const ProjPoint* b, double value, bool m
         else if (b->x + 1 == g.right)
             add(*b, GridEdge::Right, value);
     }
+}
+
+void SkyGrid::AddInlineLabel(ProjPoint p, double value, bool meridian) const
+{
+    GridState& g = *m_state;
+    if (!g.inlineLabels || !g.inlineOn || !meridian || !g.endSample)
+        return;
+    // Not within 50 pixels of the sides nor 20 of the top and bottom.
+    if (p.x >= g.right - 50 || p.x <= g.left + 50 || p.y >= g.bottom - 20 || p.y <= g.top + 20)
+        return;
+    g.inlineLabels->push_back({value / kDeg, p.x + 2, p.y - 17, 1});
+    g.inlineLabels->push_back({g.sampleLatitude, p.x + 2, p.y + 2, 0});
 }
 
 int SkyGrid::Draw(FigureDrawContext& ctx) const
@@ -135,12 +155,17 @@ int SkyGrid::Draw(FigureDrawContext& ctx) const
                 value = 6.28318530717958 - value;
             for (int i = 0; i <= pieces; ++i) {
                 Vector3 d;
-                InterpolateGrid(lon, i == pieces ? hi : lo + i * latStep, d, flags);
+                g.sampleLatitude = i == pieces ? hi : lo + i * latStep;
+                g.endSample = i == 0 || i == pieces;
+                InterpolateGrid(lon, g.sampleLatitude, d, flags);
                 status = LineSegment(Matrix3MulVector(g.rotation, d), status, previous, value, true);
             }
         }
     }
-    // Parallels.
+    g.endSample = false;
+    // Parallels: no values beside them.
+    const bool inlineOn = g.inlineOn;
+    g.inlineOn = false;
     for (double lat = lat0; lat < lat1; lat += spacing) {
         const double c = std::cos((lat < 0 ? lat + spacing / 2 : lat) * kDeg);
         const double lonStep = std::min(5.0, ChooseSpacing(step / std::max(c, 1e-6)));
@@ -154,6 +179,7 @@ int SkyGrid::Draw(FigureDrawContext& ctx) const
             status = LineSegment(Matrix3MulVector(g.rotation, d), status, previous, lat * kDeg, false);
         }
     }
+    g.inlineOn = inlineOn;
     return 1;
 }
 

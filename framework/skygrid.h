@@ -24,6 +24,14 @@ struct GridEdgeLabel {
     uint8_t system;
 };
 
+// A value written beside a meridian where it enters or leaves a cell's band: the
+// meridian's longitude (flag 1) or the latitude of the point (flag 0), in degrees.
+struct GridInlineLabel {
+    double value;
+    int32_t x, y;
+    int16_t flag;
+};
+
 // The grid state the guides set before drawing a system's cells.
 struct GridState {
     int16_t system = int16_t(GuideSystem::Equatorial);
@@ -33,6 +41,13 @@ struct GridState {
     bool fine = false;    // spacing from the field of view itself
     bool drawWithDC = false;
     std::vector<GridEdgeLabel>* edgeLabels = nullptr;
+    // Values beside the meridians (SetGridLabels); none while null.
+    std::vector<GridInlineLabel>* inlineLabels = nullptr;
+    // The sample being drawn: its latitude (degrees) and whether it is the first or
+    // the last of its meridian within the band.
+    double sampleLatitude = 0;
+    bool endSample = false;
+    bool inlineOn = true;  // cleared while the parallels are drawn
     // View geometry (SetGridView).
     double fieldOfView = 0, fieldOfViewDegrees = 0;
     HDC dc = nullptr;
@@ -45,6 +60,8 @@ struct GridState {
 };
 
 void SetGridView(GridState& g, const SkyViewState& view, HDC dc);
+// Turns the values beside the meridians on (into `buffer`, emptied) or off.
+void SetGridLabels(GridState& g, std::vector<GridInlineLabel>* buffer);
 
 // Rounds a spacing in degrees to the grid's steps (60, 30, 15, 7.5, 3.75, 1.875
 // and its halvings).
@@ -60,6 +77,7 @@ private:
     void DrawCells(FigureDrawContext& ctx) const;
     int LineSegment(const Vector3& d, int status, ProjPoint& previous, double value, bool meridian) const;
     void AddEdgeLabel(ProjPoint a, const ProjPoint* b, double value, bool meridian) const;
+    void AddInlineLabel(ProjPoint p, double value, bool meridian) const;
     GridState* m_state;
     const double* m_cell;  // eight doubles
 };

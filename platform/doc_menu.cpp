@@ -7,10 +7,18 @@
 #include <QMenuBar>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace {
-std::map<HWND, QMenuBar*> g_bars;
+
+struct FrameBar {
+    QMenuBar* bar = nullptr;
+    HMENU menu = nullptr;
+};
+std::map<HWND, FrameBar> g_bars;
+// Key actions of each frame, by key text.
+std::map<HWND, std::map<std::string, QAction*>> g_keys;
 
 std::string Trim(const std::string& s)
 {
@@ -20,6 +28,133 @@ std::string Trim(const std::string& s)
     const size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
+
+// The bytes of a text resource of the given type; empty when there is none.
+std::string ResourceText(UINT id, LPCSTR type)
+{
+    HMODULE module = AfxGetResourceHandle();
+    HRSRC res = FindResource(module, MAKEINTRESOURCE(id), type);
+    if (!res) {
+        module = GetModuleHandle(nullptr);
+        res = FindResource(module, MAKEINTRESOURCE(id), type);
+    }
+    if (!res)
+        return {};
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, res)));
+    return data ? std::string(data, SizeofResource(module, res)) : std::string();
+}
+
+// Parses "ITEM <id> <text>"; false for a malformed line.
+bool ParseItem(const std::string& t, UINT& id, std::string& label, std::string& shortcut)
+{
+    const std::string rest = Trim(t.substr(5));
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || n == 0 || n > 0xFFFF)
+        return false;
+    id = UINT(n);
+    label = Trim(std::string(end));
+    shortcut.clear();
+    const size_t tab = label.find('\t');
+    if (tab != std::string::npos) {
+        shortcut = Trim(label.substr(tab + 1));
+        label = Trim(label.substr(0, tab));
+    }
+    return true;
+}
+
+CWnd* FrameWnd(HWND frame) { return CWnd::FromHandle(frame); }
+
+// Runs the update handlers of the items of a menu (submenus too) and writes what they
+// asked for into the items.
+void UpdateItems(CWnd* wnd, HMENU menu, int depth)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count && depth < 16; ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            UpdateItems(wnd, sub, depth + 1);
+            continue;
+        }
+        const UINT id = GetMenuItemID(menu, i);
+        if (id == 0 || id == UINT(-1))
+            continue;
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_nIndex = UINT(i);
+        ui.m_pMenu = CMenu::FromHandle(menu);
+        ui.DoUpdate(wnd, TRUE);
+        // An item is enabled unless its handler greys it or nobody handles it.
+        const bool enabled = !ui.m_bEnableChanged || ui.m_bEnabled;
+        EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+        if (ui.m_nCheck >= 0)
+            CheckMenuItem(menu, UINT(i), MF_BYPOSITION | (ui.m_nCheck ? MF_CHECKED : MF_UNCHECKED));
+        if (ui.m_pszText) {
+            const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_CHECKED);
+            ModifyMenu(menu, UINT(i), MF_BYPOSITION | MF_STRING | state, id, ui.m_pszText);
+        }
+    }
+}
+
+std::string ItemText(HMENU menu, int i)
+{
+    char buffer[512];
+    const int n = GetMenuString(menu, UINT(i), buffer, sizeof buffer, MF_BYPOSITION);
+    return std::string(buffer, size_t(n > 0 ? n : 0));
+}
+
+// Fills a toolkit menu from a menu handle; choosing an item posts its command.
+void Fill(QMenu* q, HMENU menu, HWND frame, int depth)
+{
+    q->clear();
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count && depth < 16; ++i) {
+        const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            q->addSeparator();
+            continue;
+        }
+        const std::string text = ItemText(menu, i);
+        const QString label = NXFromAnsi(text.c_str(), int(text.size()));
+        const bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            QMenu* s = q->addMenu(label);
+            s->setEnabled(enabled);
+            Fill(s, sub, frame, depth + 1);
+            continue;
+        }
+        QAction* a = q->addAction(label);
+        a->setEnabled(enabled);
+        if (state & MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        const UINT id = GetMenuItemID(menu, i);
+        QObject::connect(a, &QAction::triggered, [frame, id] { ::PostMessage(frame, WM_COMMAND, id, 0); });
+    }
+}
+
+void BuildBar(HWND frame, FrameBar& fb)
+{
+    fb.bar->clear();
+    const int count = GetMenuItemCount(fb.menu);
+    for (int i = 0; i < count; ++i) {
+        HMENU sub = GetSubMenu(fb.menu, i);
+        const std::string text = ItemText(fb.menu, i);
+        QMenu* q = fb.bar->addMenu(NXFromAnsi(text.c_str(), int(text.size())));
+        if (!sub)
+            continue;
+        Fill(q, sub, frame, 1);
+        QObject::connect(q, &QMenu::aboutToShow, [frame, i, q] {
+            auto it = g_bars.find(frame);
+            if (it == g_bars.end())
+                return;
+            NXUpdateFrameMenu(frame, i);
+            if (HMENU s = GetSubMenu(it->second.menu, i))
+                Fill(q, s, frame, 1);
+        });
+    }
+}
+
 }  // namespace
 
 std::vector<NXMenuPopup> NXParseMenuText(const std::string& text)
@@ -27,71 +162,150 @@ std::vector<NXMenuPopup> NXParseMenuText(const std::string& text)
     std::vector<NXMenuPopup> popups;
     std::istringstream in(text);
     std::string line;
-    bool open = false;
+    int depth = 0;
     while (std::getline(in, line)) {
         const std::string t = Trim(line);
         if (t.empty() || t[0] == '#')
             continue;
         if (t.rfind("POPUP ", 0) == 0) {
-            popups.push_back(NXMenuPopup{Trim(t.substr(6)), {}});
-            open = true;
+            if (depth++ == 0)
+                popups.push_back(NXMenuPopup{Trim(t.substr(6)), {}});
         } else if (t == "END") {
-            open = false;
-        } else if (open && t == "SEPARATOR") {
+            if (depth > 0)
+                --depth;
+        } else if (depth == 1 && t == "SEPARATOR") {
             popups.back().items.push_back(NXMenuItem{});
-        } else if (open && t.rfind("ITEM ", 0) == 0) {
-            const std::string rest = Trim(t.substr(5));
-            char* end = nullptr;
-            const unsigned long id = std::strtoul(rest.c_str(), &end, 10);
-            if (end == rest.c_str() || id == 0 || id > 0xFFFF)
-                continue;
-            std::string label = Trim(std::string(end));
-            std::string shortcut;
-            const size_t tab = label.find('\t');
-            if (tab != std::string::npos) {
-                shortcut = Trim(label.substr(tab + 1));
-                label = Trim(label.substr(0, tab));
-            }
-            popups.back().items.push_back(NXMenuItem{UINT(id), label, shortcut});
+        } else if (depth == 1 && t.rfind("ITEM ", 0) == 0) {
+            NXMenuItem item;
+            if (ParseItem(t, item.id, item.text, item.shortcut))
+                popups.back().items.push_back(item);
         }
     }
     return popups;
 }
 
-int NXAttachMenuBar(HWND frame, UINT menuId)
+HMENU NXMenuFromText(const std::string& text)
 {
-    NXWindowHandle* w = NXWin(frame);
-    if (!w || !w->widget)
-        return 0;
-    HMODULE module = AfxGetResourceHandle();
-    HRSRC res = FindResource(module, MAKEINTRESOURCE(menuId), RT_MENU);
-    if (!res) {
-        module = GetModuleHandle(nullptr);
-        res = FindResource(module, MAKEINTRESOURCE(menuId), RT_MENU);
-    }
-    if (!res)
-        return 0;
-    const char* data = static_cast<const char*>(LockResource(LoadResource(module, res)));
-    const std::vector<NXMenuPopup> popups = NXParseMenuText(std::string(data, SizeofResource(module, res)));
-    auto* bar = new QMenuBar(w->widget);
-    for (const NXMenuPopup& p : popups) {
-        QMenu* menu = bar->addMenu(QString::fromLatin1(p.text.c_str()));
-        for (const NXMenuItem& item : p.items) {
-            if (item.id == 0) {
-                menu->addSeparator();
+    HMENU bar = CreateMenu();
+    std::vector<HMENU> open;   // the popups being filled, innermost last
+    std::vector<std::string> titles;
+    std::istringstream in(text);
+    std::string line;
+    int popups = 0;
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (t.empty() || t[0] == '#')
+            continue;
+        if (t.rfind("POPUP ", 0) == 0) {
+            if (open.size() >= 8)
                 continue;
-            }
-            QAction* a = menu->addAction(QString::fromLatin1(item.text.c_str()));
-            if (!item.shortcut.empty())
-                a->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut.c_str())));
-            const UINT id = item.id;
-            QObject::connect(a, &QAction::triggered, [frame, id] { ::PostMessage(frame, WM_COMMAND, id, 0); });
+            open.push_back(CreatePopupMenu());
+            titles.push_back(Trim(t.substr(6)));
+        } else if (t == "END") {
+            if (open.empty())
+                continue;
+            HMENU m = open.back();
+            const std::string title = titles.back();
+            open.pop_back();
+            titles.pop_back();
+            AppendMenu(open.empty() ? bar : open.back(), MF_POPUP | MF_STRING, UINT_PTR(m), title.c_str());
+            if (open.empty())
+                ++popups;
+        } else if (!open.empty() && t == "SEPARATOR") {
+            AppendMenu(open.back(), MF_SEPARATOR, 0, nullptr);
+        } else if (!open.empty() && t.rfind("ITEM ", 0) == 0) {
+            UINT id;
+            std::string label, shortcut;
+            if (!ParseItem(t, id, label, shortcut))
+                continue;
+            if (!shortcut.empty())
+                label += "\t" + shortcut;
+            AppendMenu(open.back(), MF_STRING, id, label.c_str());
         }
     }
-    bar->show();
-    g_bars[frame] = bar;
-    QObject::connect(bar, &QObject::destroyed, [frame] { g_bars.erase(frame); });
+    for (HMENU m : open)
+        DestroyMenu(m);
+    if (!popups) {
+        DestroyMenu(bar);
+        return nullptr;
+    }
+    return bar;
+}
+
+HMENU NXLoadMenu(UINT menuId)
+{
+    const std::string text = ResourceText(menuId, RT_MENU);
+    return text.empty() ? nullptr : NXMenuFromText(text);
+}
+
+int NXAttachMenuBar(HWND frame, UINT menuId)
+{
+    return NXSetFrameMenu(frame, NXLoadMenu(menuId));
+}
+
+int NXSetFrameMenu(HWND frame, HMENU menu)
+{
+    NXWindowHandle* w = NXWin(frame);
+    auto it = g_bars.find(frame);
+    if (it != g_bars.end()) {
+        QMenuBar* old = it->second.bar;
+        g_bars.erase(it);
+        old->hide();
+        old->deleteLater();
+    }
+    if (!w || !w->widget || !menu)
+        return 0;
+    FrameBar& fb = g_bars[frame];
+    fb.menu = menu;
+    fb.bar = new QMenuBar(w->widget);
+    QObject::connect(fb.bar, &QObject::destroyed, [frame, bar = fb.bar] {
+        auto i = g_bars.find(frame);
+        if (i != g_bars.end() && i->second.bar == bar)
+            g_bars.erase(i);
+    });
+    BuildBar(frame, fb);
+    fb.bar->show();
     return NXLayoutMenuBar(frame, w->widget->width());
+}
+
+HMENU NXGetFrameMenu(HWND frame)
+{
+    auto it = g_bars.find(frame);
+    return it == g_bars.end() ? nullptr : it->second.menu;
+}
+
+void NXDrawMenuBar(HWND frame)
+{
+    auto it = g_bars.find(frame);
+    if (it != g_bars.end())
+        BuildBar(frame, it->second);
+}
+
+void NXUpdateFrameMenu(HWND frame, int position)
+{
+    HMENU menu = NXGetFrameMenu(frame);
+    CWnd* wnd = FrameWnd(frame);
+    if (!menu || !wnd)
+        return;
+    ::SendMessage(frame, WM_INITMENU, WPARAM(menu), 0);
+    // The message may have replaced the menu.
+    menu = NXGetFrameMenu(frame);
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        if (position < 0 || i == position)
+            if (HMENU sub = GetSubMenu(menu, i))
+                UpdateItems(wnd, sub, 1);
+}
+
+BOOL NXIsCommandEnabled(HWND frame, UINT id)
+{
+    CWnd* wnd = FrameWnd(frame);
+    if (!wnd)
+        return FALSE;
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(wnd, TRUE);
+    return !ui.m_bEnableChanged || ui.m_bEnabled;
 }
 
 int NXLayoutMenuBar(HWND frame, int width)
@@ -99,8 +313,69 @@ int NXLayoutMenuBar(HWND frame, int width)
     auto it = g_bars.find(frame);
     if (it == g_bars.end())
         return 0;
-    const int h = it->second->sizeHint().height();
-    it->second->setGeometry(0, 0, width, h);
-    it->second->raise();
+    const int h = it->second.bar->sizeHint().height();
+    it->second.bar->setGeometry(0, 0, width, h);
+    it->second.bar->raise();
     return h;
+}
+
+std::vector<std::pair<UINT, std::string>> NXParseAcceleratorText(const std::string& text)
+{
+    std::vector<std::pair<UINT, std::string>> keys;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (t.empty() || t[0] == '#')
+            continue;
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(t.c_str(), &end, 10);
+        const std::string key = Trim(std::string(end));
+        if (end == t.c_str() || id == 0 || id > 0xFFFF || key.empty())
+            continue;
+        keys.emplace_back(UINT(id), key);
+    }
+    return keys;
+}
+
+int NXAttachAccelerators(HWND frame, UINT tableId)
+{
+    NXWindowHandle* w = NXWin(frame);
+    if (!w || !w->widget)
+        return 0;
+    auto& keys = g_keys[frame];
+    for (auto& [text, action] : keys)
+        delete action;
+    keys.clear();
+    int count = 0;
+    for (const auto& [id, key] : NXParseAcceleratorText(ResourceText(tableId, RT_ACCELERATOR))) {
+        const QKeySequence sequence(QString::fromLatin1(key.c_str()));
+        if (sequence.isEmpty() || keys.count(key))
+            continue;
+        auto* a = new QAction(w->widget);
+        a->setShortcut(sequence);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const UINT command = id;
+        QObject::connect(a, &QAction::triggered, [frame, command] {
+            if (NXIsCommandEnabled(frame, command))
+                ::PostMessage(frame, WM_COMMAND, command, 0);
+        });
+        w->widget->addAction(a);
+        keys[key] = a;
+        ++count;
+    }
+    QObject::connect(w->widget, &QObject::destroyed, [frame] { g_keys.erase(frame); });
+    return count;
+}
+
+BOOL NXPressAccelerator(HWND frame, const char* key)
+{
+    auto it = g_keys.find(frame);
+    if (it == g_keys.end() || !key)
+        return FALSE;
+    auto k = it->second.find(key);
+    if (k == it->second.end())
+        return FALSE;
+    k->second->trigger();
+    return TRUE;
 }

@@ -13,6 +13,7 @@
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_integration.h"
+#include "sky/smallbody_user.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -119,8 +120,10 @@ void T_Asteroids::FreeCatalogue()
 
 int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
 {
-    if (!out || id < 0)
-        return 0;  // user asteroids are not kept by this layer
+    if (!out)
+        return 0;
+    if (id < 0)
+        return GetUserDescription(id, out);
     if (m_knownCount == 0) {
         LoadCatalogue();
         FreeCatalogue();
@@ -137,17 +140,47 @@ int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
     return 1;
 }
 
+int16_t T_Asteroids::GetUserDescription(int32_t id, AsteroidDescription* out)
+{
+    UserSmallBody u;
+    UserOrbit o;
+    if (!ReadUserBody(id, u, o))
+        return 0;
+    AsteroidDescription d{};
+    FillDescriptionOrbit(o, d);
+    d.word = int16_t(uint32_t(id) & 0xFFFF);
+    d.H = float(u.H);
+    d.G = float(u.G);
+    d.diameter = float(u.diameter);
+    d.group = kAsteroidNoGroup;
+    d.rotation = 9999.0f;
+    d.moid = 9999.0f;
+    d.albedo = -1.0f;
+    std::memcpy(d.name, u.name, std::min(sizeof d.name - 1, sizeof u.name));
+    d.further106 = -1;
+    *out = d;
+    m_userName = AsteroidNameRecord{};
+    std::memcpy(m_userName.name, u.name, std::min(sizeof m_userName.name - 1, std::strlen(u.name)));
+    m_userH = u.H;
+    m_userDiameter = u.diameter;
+    m_userG = u.G;
+    return 1;
+}
+
 bool T_Asteroids::SelectedAndIntegrated(int32_t id) const
 {
-    return m_block && m_block->m_showSelectedAsteroid && m_block->m_asteroidPreciseOrbit &&
-           m_block->m_selectedAsteroid.GetId() == id && Record();
+    const AsteroidsBlock* b = Block();
+    return b && b->m_showSelectedAsteroid && b->m_asteroidPreciseOrbit && b->m_selectedAsteroid.GetId() == id &&
+           Record();
 }
 
 int16_t T_Asteroids::SelectForIntegration(int32_t id)
 {
+    // The frame is read after the description, which sets it for a user asteroid.
     return SelectSmallBodyForIntegration(
         Record(), kIntegrationAsteroid, id, [this](int32_t k, AsteroidDescription* d) { return GetDescription(k, d); },
-        [](const AsteroidDescription& d) { return ElementsOf(d); }, m_eclToEqu, m_held, m_heldId, m_integratedId);
+        [](const AsteroidDescription& d) { return ElementsOf(d); }, FrameOf(id), m_held,
+        m_heldId, m_integratedId);
 }
 
 void T_Asteroids::LimitTimeStep(const AsteroidsBlock& s, double* timeStep) const
@@ -173,8 +206,110 @@ int16_t T_Asteroids::IntegratePosition(int32_t id, int32_t jd, double dayFractio
         m_held = d;
         m_heldId = id;
     }
-    PositionFromEclipticElements(ElementsOf(m_held), m_eclToEqu, jd, dayFraction, position, velocity);
+    PositionFromEclipticElements(ElementsOf(m_held), FrameOf(id), jd, dayFraction, position, velocity);
     return 1;
+}
+
+// What every asteroid of one frame step shares.
+struct T_Asteroids::Frame {
+    const AsteroidsBlock& s;
+    SkyViewState& view;
+    Matrix3 viewMatrix;
+    int width, height;
+    double R;           // the observer's distance from the Sun
+    double limit;       // limiting magnitude
+};
+
+// One asteroid to place: its state, how it is shown and what it is filtered by.
+struct T_Asteroids::Candidate {
+    int32_t index;      // catalogue index or user id
+    double p[3], v[3];  // heliocentric, AU and AU/day
+    double H, G, dEff;
+    int mode;
+    bool labelWanted;
+    bool isSelected;
+    bool catalogue;
+};
+
+void T_Asteroids::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
+{
+    const double* observer = f.view.m_observerState;
+    const double* observerVelocity = f.view.m_observerState + 3;
+    double rel[3] = {c.p[0] - observer[0], c.p[1] - observer[1], c.p[2] - observer[2]};
+    double r = Length(c.p);
+    if (c.catalogue && !c.isSelected && Length(rel) < 0.01 &&
+        IntegratePosition(c.index, f.view.m_jd, f.view.m_dayFraction, c.p, c.v)) {
+        // Close to the observer the single-precision path is not good enough.
+        for (int k = 0; k < 3; ++k)
+            rel[k] = c.p[k] - observer[k];
+        r = Length(c.p);
+    }
+    const double relVelocity[3] = {c.v[0] - observerVelocity[0], c.v[1] - observerVelocity[1],
+                                   c.v[2] - observerVelocity[2]};
+    ApplyLightTime(rel, relVelocity);
+    const double delta = Length(rel);
+    if (!(delta > 0.0))
+        return;
+    double alpha = 0.0;
+    if (c.mode == kImage && f.R > 0.0 && r > 0.0) {
+        const double cosine = (rel[0] * observer[0] + rel[1] * observer[1] + rel[2] * observer[2]) / (delta * f.R);
+        alpha = std::acos(std::clamp(cosine, -1.0, 1.0)) * f.R / r;
+    }
+    const double m = AsteroidMagnitude(c.H, c.G, c.mode == kImage, delta, r, alpha);
+    double radius = -1.0, angle = 0.0;
+    if (c.mode != kIcon)
+        radius = ProjectedRadiusAngle(c.dEff * kKmDiameterToAuRadius, delta, f.view.m_projectionScale, angle);
+    if (c.catalogue && !c.isSelected && c.mode == kImage && m > f.limit && radius < 5.0)
+        return;
+
+    Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
+    ProjPointD screen{0, 0};
+    const double margin = std::max(radius, 0.0) + 8.0;
+    const bool inView = ProjectDirection(dir, f.viewMatrix, f.view, screen) != 0 && screen.x > -margin &&
+                        screen.y > -margin && screen.x < f.width + margin && screen.y < f.height + margin;
+    const bool keepPath = c.isSelected && f.s.m_selectedAsteroidPath;
+    if (!items || (!inView && !keepPath))
+        return;
+    double lon = 0.0, lat = 0.0;
+    AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
+    SkyItem item;
+    item.m_type = OBJ_ASTEROID;
+    item.m_index = c.index;
+    item.m_lon = float(lon);
+    item.m_lat = float(lat);
+    item.m_distance = float(delta);
+    item.m_diameter = float(c.dEff);
+    item.m_magnitude = float(m);
+    item.m_x = screen.x;
+    item.m_y = screen.y;
+    item.m_radius = float(radius);
+    if (!inView) {
+        item.m_visible = 0;
+        items->push_back(std::move(item));
+        return;
+    }
+    const AsteroidNameRecord* name = c.catalogue ? (size_t(c.index) < m_names.size() ? &m_names[size_t(c.index)] : nullptr)
+                                                 : &m_userName;
+    if (c.labelWanted && m_space) {
+        uint32_t number = 0;
+        const void* savedSource = m_space->labelSource;
+        const int32_t savedCount = m_space->labelSourceCount;
+        if (!c.catalogue) {
+            // The user asteroid's label comes from its own name record.
+            m_space->labelSource = &m_userName;
+            m_space->labelSourceCount = 1;
+        }
+        const int kind = c.catalogue ? f.s.m_asteroidLabels % 10 + 10 : 10;
+        if (PlaceLabel(*m_space, kind, c.catalogue ? c.index : 0, int(screen.x), int(screen.y), OBJ_ASTEROID,
+                       number))
+            item.m_label = int32_t(number);
+        m_space->labelSource = savedSource;
+        m_space->labelSourceCount = savedCount;
+    }
+    item.m_visible = 1;
+    if (name)
+        item.m_name = name->name[0] ? name->name : name->designation;
+    items->push_back(std::move(item));
 }
 
 void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyItemArray* items)
@@ -186,20 +321,19 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
         return;
     if (std::none_of(std::begin(s.m_asteroidGroups), std::end(s.m_asteroidGroups), [](int16_t v) { return v != 0; }))
         return;
-    m_block = &s;
+    SetSettingsBlock(&s);
     if (!LoadCatalogue())
         return;
 
-    const double* observer = view->m_observerState;
-    const double* observerVelocity = view->m_observerState + 3;
-    const double R = Length(observer);
-    const Matrix3 viewMatrix = Matrix3FromArray(&view->m_viewMatrix[0][0]);
-    const int width = raster ? raster->width : view->m_screenSize[0];
-    const int height = raster ? raster->height : view->m_screenSize[1];
+    const Frame f{s,
+                  *view,
+                  Matrix3FromArray(&view->m_viewMatrix[0][0]),
+                  raster ? raster->width : view->m_screenSize[0],
+                  raster ? raster->height : view->m_screenSize[1],
+                  Length(view->m_observerState),
+                  (int(g_LimitingMagnitudeCode) - 20) * 0.1};
     const int32_t selected =
         s.m_showSelectedAsteroid && s.m_selectedAsteroid.m_kind == 0 ? int32_t(s.m_selectedAsteroid.m_index) : -1;
-    const double limit = (int(g_LimitingMagnitudeCode) - 20) * 0.1;
-    const int labelKind = s.m_asteroidLabels % 10 + 10;
 
     const void* savedSource = nullptr;
     int32_t savedCount = -1;
@@ -213,97 +347,60 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
     const size_t count = m_elements.size();
     for (size_t i = 0; i < count; ++i) {
         const SmallBodyElementRecord rec = m_elements[i];
-        const double dEff = double(rec.diameter) + 0.01;
-        bool labelWanted = dEff >= double(s.m_asteroidLabelDiameter) - 1.0 && s.m_asteroidLabels >= 10;
-        int mode = s.m_asteroidDisplayMode;
-        const bool isSelected = int32_t(i) == selected;
-        double p[3], v[3];
-        if (isSelected) {
-            mode = s.m_selectedAsteroidMode;
-            labelWanted = s.m_selectedAsteroidLabel != 0;
-            if (!IntegratePosition(int32_t(i), view->m_jd, view->m_dayFraction, p, v))
+        Candidate c{};
+        c.index = int32_t(i);
+        c.catalogue = true;
+        c.dEff = double(rec.diameter) + 0.01;
+        c.H = MagnitudeFromClass(rec.magnitudeClass);
+        c.G = rec.slope * 0.01;
+        c.labelWanted = c.dEff >= double(s.m_asteroidLabelDiameter) - 1.0 && s.m_asteroidLabels >= 10;
+        c.mode = s.m_asteroidDisplayMode;
+        c.isSelected = int32_t(i) == selected;
+        if (c.isSelected) {
+            c.mode = s.m_selectedAsteroidMode;
+            c.labelWanted = s.m_selectedAsteroidLabel != 0;
+            if (!IntegratePosition(c.index, view->m_jd, view->m_dayFraction, c.p, c.v))
                 continue;
+            if (s.m_selectedAsteroidOrbit && m_orbits)
+                PutSmallBodyOrbit(*m_orbits, uint32_t(OBJ_ASTEROID * 10000 + c.index), c.p, c.v, c.dEff * 0.5, true);
         } else {
             if (!AsteroidPassesFilters(rec, s))
                 continue;
-            if (!PlaceEllipticRecord(view->m_jd, view->m_dayFraction, rec, p, v))
-                PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, p, v);
+            if (!PlaceEllipticRecord(view->m_jd, view->m_dayFraction, rec, c.p, c.v))
+                PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, c.p, c.v);
         }
-        double rel[3] = {p[0] - observer[0], p[1] - observer[1], p[2] - observer[2]};
-        double r = Length(p);
-        if (!isSelected && Length(rel) < 0.01 &&
-            IntegratePosition(int32_t(i), view->m_jd, view->m_dayFraction, p, v)) {
-            // Close to the observer the single-precision path is not good enough.
-            for (int k = 0; k < 3; ++k)
-                rel[k] = p[k] - observer[k];
-            r = Length(p);
-        }
-        const double relVelocity[3] = {v[0] - observerVelocity[0], v[1] - observerVelocity[1],
-                                       v[2] - observerVelocity[2]};
-        ApplyLightTime(rel, relVelocity);
-        const double delta = Length(rel);
-        if (!(delta > 0.0))
-            continue;
-        double alpha = 0.0;
-        if (mode == kImage && R > 0.0 && r > 0.0) {
-            const double c = (rel[0] * observer[0] + rel[1] * observer[1] + rel[2] * observer[2]) / (delta * R);
-            alpha = std::acos(std::clamp(c, -1.0, 1.0)) * R / r;
-        }
-        const double m = AsteroidMagnitude(MagnitudeFromClass(rec.magnitudeClass), rec.slope * 0.01,
-                                           mode == kImage, delta, r, alpha);
-        double radius = -1.0, angle = 0.0;
-        if (mode != kIcon)
-            radius = ProjectedRadiusAngle(dEff * kKmDiameterToAuRadius, delta, view->m_projectionScale, angle);
-        if (!isSelected && mode == kImage && m > limit && radius < 5.0)
-            continue;
-
-        Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
-        ProjPointD screen{0, 0};
-        const double margin = std::max(radius, 0.0) + 8.0;
-        const bool inView = ProjectDirection(dir, viewMatrix, *view, screen) != 0 && screen.x > -margin &&
-                      screen.y > -margin && screen.x < width + margin && screen.y < height + margin;
-        if (!inView && !(isSelected && s.m_selectedAsteroidPath && items))
-            continue;
-        double lon = 0.0, lat = 0.0;
-        AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
-        SkyItem item;
-        item.m_type = OBJ_ASTEROID;
-        item.m_index = int32_t(i);
-        item.m_lon = float(lon);
-        item.m_lat = float(lat);
-        item.m_distance = float(delta);
-        item.m_diameter = float(dEff);
-        item.m_magnitude = float(m);
-        item.m_x = screen.x;
-        item.m_y = screen.y;
-        item.m_radius = float(radius);
-        if (inView) {
-            if (labelWanted && m_space) {
-                uint32_t number = 0;
-                if (PlaceLabel(*m_space, labelKind, int32_t(i), int(screen.x), int(screen.y), OBJ_ASTEROID,
-                               number))
-                    item.m_label = int32_t(number);
-            }
-            item.m_visible = 1;
-            if (i < m_names.size())
-                item.m_name = m_names[i].name[0] ? m_names[i].name : m_names[i].designation;
-            if (items)
-                items->push_back(std::move(item));
-        } else if (isSelected && s.m_selectedAsteroidPath && items) {
-            item.m_visible = 0;
-            items->push_back(std::move(item));
-        }
+        Queue(f, c, items);
     }
     if (m_space) {
         m_space->labelSource = savedSource;
         m_space->labelSourceCount = savedCount;
+    }
+
+    // The user's selected asteroid, after the catalogue.
+    if (s.m_showSelectedAsteroid && s.m_selectedAsteroid.m_kind != 0 && s.m_selectedAsteroid.m_index != -1) {
+        Candidate c{};
+        c.index = s.m_selectedAsteroid.GetId();
+        c.mode = s.m_selectedAsteroidMode;
+        c.isSelected = true;
+        c.catalogue = false;
+        if (!IntegratePosition(c.index, view->m_jd, view->m_dayFraction, c.p, c.v))
+            return;
+        // The user's own values are H and G themselves, as the editor takes them.
+        c.H = m_userH;
+        c.G = m_userG;
+        c.dEff = m_userDiameter;
+        c.labelWanted = s.m_selectedAsteroidLabel != 0;
+        if (s.m_selectedAsteroidOrbit && m_orbits)
+            PutSmallBodyOrbit(*m_orbits, uint32_t(OBJ_ASTEROID * 10000) + uint32_t(c.index), c.p, c.v,
+                              m_userDiameter * 0.5, false);
+        Queue(f, c, items);
     }
 }
 
 void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s)
 {
     SkyViewState* view = g_pSkyViewState;
-    m_block = &s;
+    SetSettingsBlock(&s);
     if (!item || !item->m_visible || !raster)
         return;
     const bool isSelected = s.m_showSelectedAsteroid && s.m_selectedAsteroid.GetId() == item->m_index;

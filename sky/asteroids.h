@@ -4,6 +4,7 @@
 // the selected asteroid, and its precise path by numerical integration.
 #pragma once
 #include "framework/settingsblocks.h"
+#include "framework/codes.h"
 #include "sky/smallbodies.h"
 #include "sky/smallbody_file.h"
 #include <cstdint>
@@ -28,6 +29,7 @@ bool AsteroidPassesFilters(const SmallBodyElementRecord& r, const AsteroidsBlock
 
 class T_Asteroids : public T_IntegratedSmallBodyLayer {
 public:
+    T_Asteroids() : T_IntegratedSmallBodyLayer(OBJ_ASTEROID) {}
     ~T_Asteroids() override;
 
     // Loads the element records (and the names once); 1 when both are loaded. A file
@@ -65,8 +67,19 @@ public:
     const std::vector<AsteroidNameRecord>& Names() const { return m_names; }
     bool Loaded() const { return m_loaded; }
 
+    // The user asteroid's label record, magnitude, diameter and slope (from its last
+    // description).
+    const AsteroidNameRecord& UserName() const { return m_userName; }
+
 private:
+    struct Frame;
+    struct Candidate;
     bool SelectedAndIntegrated(int32_t id) const;
+    const AsteroidsBlock* Block() const { return static_cast<const AsteroidsBlock*>(GetSettingsBlock()); }
+    int16_t GetUserDescription(int32_t id, AsteroidDescription* out);
+    // Places a body seen this frame (light time, magnitude, size, projection) and
+    // queues its item and label.
+    void Queue(const Frame& f, Candidate& c, SkyItemArray* items);
 
     std::vector<SmallBodyElementRecord> m_elements;
     std::vector<AsteroidNameRecord> m_names;
@@ -74,6 +87,7 @@ private:
     bool m_namesLoaded = false;
     size_t m_knownCount = 0;          // records of AST_SPH.DAT, kept when the block is freed
     bool m_reportedDescription = false;
-    const AsteroidsBlock* m_block = nullptr;
     AsteroidDescription m_held{};
+    AsteroidNameRecord m_userName{};
+    double m_userH = 0.0, m_userDiameter = 0.0, m_userG = 0.0;
 };

@@ -11,6 +11,10 @@
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/smallbody_integration.h"
+#include "sky/smallbody_user.h"
+#include "framework/picture.h"
+#include "platform/afxwin.h"
+#include "framework/fw.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -78,6 +82,45 @@ bool CometPassesFilters(const SmallBodyElementRecord& rec, const CometsBlock& s)
 }
 
 T_Comets::~T_Comets() = default;
+
+namespace {
+
+// Reads a grey picture of the media tree; false when it is missing or cannot be decoded.
+bool LoadGreyPicture(const char* virtualPath, std::vector<uint8_t>& pixels, GreyPicture& picture)
+{
+    std::vector<uint8_t> bytes;
+    PicImage image;
+    if (!ReadCatalogueBytes(virtualPath, bytes) ||
+        LoadPicImageFromBytes(bytes.data(), bytes.size(), &image, &g_GreyColorTable) <= 0 || !image.handle) {
+        if (image.handle)
+            FW_HandleFree(image.handle);
+        return false;
+    }
+    const auto* p = static_cast<const uint8_t*>(FW_HandleLock(image.handle));
+    pixels.assign(p, p + size_t(image.width) * size_t(image.height));
+    FW_HandleUnlock(image.handle);
+    FW_HandleFree(image.handle);
+    picture = {pixels.data(), image.width, image.height};
+    return true;
+}
+
+bool s_reportedPictures = false;
+
+}  // namespace
+
+void T_Comets::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
+{
+    T_IntegratedSmallBodyLayer::Init(orbits, space, integration);
+    m_tail = m_head = GreyPicture{};
+    m_tailPixels.clear();
+    m_headPixels.clear();
+    // The head is only tried when the tail loaded.
+    if (!LoadGreyPicture("MEDIA:SKYOBJCT:IMAGES:COMET:COMET.JPG", m_tailPixels, m_tail) ||
+        !LoadGreyPicture("MEDIA:SKYOBJCT:IMAGES:COMET:COMET_HEAD.JPG", m_headPixels, m_head)) {
+        m_tail = m_head = GreyPicture{};
+        ReportCatalogueProblemOnce("'COMET.JPG', 'COMET_HEAD.JPG': Can't open file", s_reportedPictures);
+    }
+}
 
 int16_t T_Comets::LoadCatalogue()
 {
@@ -173,8 +216,10 @@ int16_t T_Comets::ChooseElementSet(int16_t* set, int16_t* last)
 
 int16_t T_Comets::GetDescription(int32_t id, CometDescription* out)
 {
-    if (!out || id < 0)
+    if (!out)
         return 0;
+    if (id < 0)
+        return GetUserDescription(id, out);
     if (m_knownCount == 0) {
         LoadCatalogue();
         if (!m_elements.empty())
@@ -194,18 +239,42 @@ int16_t T_Comets::GetDescription(int32_t id, CometDescription* out)
     return 1;
 }
 
+int16_t T_Comets::GetUserDescription(int32_t id, CometDescription* out)
+{
+    UserSmallBody u;
+    UserOrbit o;
+    if (!ReadUserBody(id, u, o))
+        return 0;
+    CometDescription d{};
+    FillDescriptionOrbit(o, d);
+    std::memcpy(d.name, u.name, std::min(sizeof d.name - 1, std::strlen(u.name)));
+    d.word = -1;
+    d.raw72[0] = d.raw72[1] = 255;
+    d.kind = 0;
+    d.H = float(u.H);
+    *out = d;
+    std::memset(m_currentName, 0, sizeof m_currentName);
+    std::memcpy(m_currentName, d.name, std::strlen(d.name));
+    // The user's H on the element records' magnitude-class scale.
+    m_userMagnitudeClass = float(u.H * 10.0 + 20.0);
+    m_validStart = double(u.firstValidDay);
+    m_validEnd = double(u.lastValidDay);
+    return 1;
+}
+
 bool T_Comets::SelectedAndIntegrated(int32_t id) const
 {
-    return m_block && m_block->m_showSelectedComet && m_block->m_cometPreciseOrbit &&
-           m_block->m_selectedComet.GetId() == id && Record();
+    const CometsBlock* b = Block();
+    return b && b->m_showSelectedComet && b->m_cometPreciseOrbit && b->m_selectedComet.GetId() == id && Record();
 }
 
 int16_t T_Comets::SelectForIntegration(int32_t id)
 {
+    // The frame is read after the description, which sets it for a user comet.
     return SelectSmallBodyForIntegration(
         Record(), kIntegrationComet, id, [this](int32_t k, CometDescription* d) { return GetDescription(k, d); },
-        [](const CometDescription& d) { return ElementsOf(d, GetPlanetGravity(10)); }, m_eclToEqu, m_held, m_heldId,
-        m_integratedId);
+        [](const CometDescription& d) { return ElementsOf(d, GetPlanetGravity(10)); }, FrameOf(id), m_held,
+        m_heldId, m_integratedId);
 }
 
 int16_t T_Comets::IntegratePosition(int32_t id, int32_t jd, double dayFraction, double position[3],
@@ -221,13 +290,14 @@ int16_t T_Comets::IntegratePosition(int32_t id, int32_t jd, double dayFraction, 
         if (!GetDescription(id, &local))
             return 0;
         d = &local;
-        if (m_block && m_block->m_selectedComet.GetId() == id) {
+        const CometsBlock* b = Block();
+        if (b && b->m_selectedComet.GetId() == id) {
             m_held = local;
             m_heldId = id;
             d = &m_held;
         }
     }
-    PositionFromEclipticElements(ElementsOf(*d, GetPlanetGravity(10)), m_eclToEqu, jd, dayFraction, position,
+    PositionFromEclipticElements(ElementsOf(*d, GetPlanetGravity(10)), FrameOf(id), jd, dayFraction, position,
                                  velocity);
     return 1;
 }
@@ -262,39 +332,126 @@ int16_t T_Comets::LimitTimeStep(const CometsBlock& s, int32_t* jd, double* dayFr
     return finished;
 }
 
+// What every comet of one frame step shares.
+struct T_Comets::Frame {
+    const CometsBlock& s;
+    SkyViewState& view;
+    Matrix3 viewMatrix;
+    int width, height;
+    int32_t selectedJ;  // the selected catalogue set, -1 none
+};
+
+// One comet to place.
+struct T_Comets::Candidate {
+    int32_t index;      // element set or user id
+    double p[3], v[3];  // heliocentric, AU and AU/day
+    double magnitudeClass;
+    bool doubleComa;
+    int mode;
+    bool labelWanted;
+    bool keepPath;      // queued off screen too, so that its path goes on
+    bool catalogue;
+};
+
+void T_Comets::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
+{
+    const double* observer = f.view.m_observerState;
+    const double* observerVelocity = f.view.m_observerState + 3;
+    const double r = Length(c.p);
+    double rel[3] = {c.p[0] - observer[0], c.p[1] - observer[1], c.p[2] - observer[2]};
+    const double relV[3] = {c.v[0] - observerVelocity[0], c.v[1] - observerVelocity[1], c.v[2] - observerVelocity[2]};
+    ApplyLightTime(rel, relV);
+    const double delta = Length(rel);
+    if (!(delta > 0.0))
+        return;
+    double lon = 0.0, lat = 0.0;
+    AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
+    double radius = -1.0, magnitude = (c.magnitudeClass - 20.0) * 0.1;
+    Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
+    if (c.mode == kImage) {
+        const double coma = CometComaRadius(r, c.doubleComa);
+        const double t = coma / delta;
+        if (t > f.view.m_fieldOfView * 0.001)
+            radius = std::asin(std::min(t, 1.0)) * f.view.m_projectionScale;
+        else
+            radius = ProjectedRadius(kKmDiameterToAuRadius, delta, f.view.m_projectionScale);
+        magnitude = std::min(magnitude + 5.0 * std::log10(delta * r), kFaintest);
+    } else if (c.mode == kArea) {
+        radius = ProjectedRadius(kKmDiameterToAuRadius, delta, f.view.m_projectionScale);
+    }
+    ProjPointD screen{0, 0};
+    const double margin = std::max(radius, 0.0) + 8.0;
+    const bool inView = ProjectDirection(dir, f.viewMatrix, f.view, screen) != 0 && screen.x > -margin &&
+                        screen.y > -margin && screen.x < f.width + margin && screen.y < f.height + margin;
+    if (!items || (!inView && !c.keepPath))
+        return;
+    SkyItem item;
+    item.m_type = OBJ_COMET;
+    item.m_index = c.keepPath && c.catalogue ? f.selectedJ : c.index;
+    item.m_lon = float(lon);
+    item.m_lat = float(lat);
+    item.m_distance = float(delta);
+    item.m_diameter = 1.0f;
+    item.m_magnitude = float(magnitude);
+    item.m_x = screen.x;
+    item.m_y = screen.y;
+    item.m_radius = float(radius);
+    if (!inView) {
+        item.m_visible = 0;
+        items->push_back(std::move(item));
+        return;
+    }
+    if (c.labelWanted && m_space) {
+        const void* savedSource = m_space->labelSource;
+        const int32_t savedCount = m_space->labelSourceCount;
+        const int labelKind = c.catalogue ? f.s.m_cometLabels % 10 + 10 : 10;
+        uint32_t number = 0;
+        int placed;
+        if (labelKind == 10) {
+            m_space->labelSource = m_currentName;
+            m_space->labelSourceCount = 1;
+            placed = int(PlaceLabel(*m_space, 10, 0, int(screen.x), int(screen.y), OBJ_COMET, number));
+        } else {
+            m_space->labelSource = m_designations.data();
+            m_space->labelSourceCount = int32_t(m_designations.size() / kCometDesignationSize);
+            placed = int(PlaceLabel(*m_space, labelKind, c.index, int(screen.x), int(screen.y), OBJ_COMET, number));
+        }
+        if (placed)
+            item.m_label = int32_t(number);
+        m_space->labelSource = savedSource;
+        m_space->labelSourceCount = savedCount;
+    }
+    item.m_visible = 1;
+    item.m_name = m_currentName;
+    items->push_back(std::move(item));
+}
+
 void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray* items)
 {
     SkyViewState* view = g_pSkyViewState;
     if (!view)
         return;
-    m_block = &s;
+    SetSettingsBlock(&s);
     if (!LoadCatalogue() || m_elements.empty())
         return;
     const bool anyKind = s.m_cometKinds[0] || s.m_cometKinds[1] || s.m_cometKinds[2];
     if (!s.m_showSelectedComet && !anyKind)
         return;
-    const int32_t selectedJ =
-        s.m_showSelectedComet && s.m_selectedComet.m_kind == 0 ? int32_t(s.m_selectedComet.m_index) : -1;
+    const Frame f{s,
+                  *view,
+                  Matrix3FromArray(&view->m_viewMatrix[0][0]),
+                  raster ? raster->width : view->m_screenSize[0],
+                  raster ? raster->height : view->m_screenSize[1],
+                  s.m_showSelectedComet && s.m_selectedComet.m_kind == 0 ? int32_t(s.m_selectedComet.m_index) : -1};
+    const int32_t selectedJ = f.selectedJ;
     int begin = 0, end = int(m_elements.size());
     if (!anyKind) {
-        // Only the selected comet; a user comet is not kept by this layer.
-        if (selectedJ < 0 || size_t(selectedJ) >= m_elements.size())
-            return;
-        begin = selectedJ;
-        end = selectedJ + 1;
-    }
-    const double* observer = view->m_observerState;
-    const double* observerVelocity = view->m_observerState + 3;
-    const Matrix3 viewMatrix = Matrix3FromArray(&view->m_viewMatrix[0][0]);
-    const int width = raster ? raster->width : view->m_screenSize[0];
-    const int height = raster ? raster->height : view->m_screenSize[1];
-    const int labelKind = s.m_cometLabels % 10 + 10;
-
-    const void* savedSource = nullptr;
-    int32_t savedCount = -1;
-    if (m_space) {
-        savedSource = m_space->labelSource;
-        savedCount = m_space->labelSourceCount;
+        // Only the selected comet: a catalogue set, or the user comet after the loop.
+        begin = end = 0;
+        if (selectedJ >= 0 && size_t(selectedJ) < m_elements.size()) {
+            begin = selectedJ;
+            end = selectedJ + 1;
+        }
     }
     for (int set = begin; set < end;) {
         int16_t s16 = int16_t(set), last = int16_t(set);
@@ -306,102 +463,117 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
         } else if (const CometNameEntry* e = EntryOf(set)) {
             std::memcpy(m_currentName, e->name, sizeof m_currentName);
         }
-        int index = s16;
         set = next;
-        if (size_t(index) >= m_elements.size())
+        if (size_t(s16) >= m_elements.size())
             continue;
-        const SmallBodyElementRecord rec = m_elements[size_t(index)];
+        const SmallBodyElementRecord rec = m_elements[size_t(s16)];
         const double q = rec.e >= 1.0f ? double(rec.size) : (1.0 - double(rec.e)) * double(rec.size);
-        bool labelWanted = q <= double(s.m_cometLabelPerihelion) && s.m_cometLabels >= 10;
-        int mode = s.m_cometDisplayMode;
+        Candidate c{};
+        c.index = s16;
+        c.catalogue = true;
+        c.magnitudeClass = rec.magnitudeClass;
+        c.doubleComa = rec.word == kGreatCometSet;
+        c.labelWanted = q <= double(s.m_cometLabelPerihelion) && s.m_cometLabels >= 10;
+        c.mode = s.m_cometDisplayMode;
         const bool isSelected = selectedJ >= m_first && selectedJ <= m_last;
-        double p[3], v[3];
         if (isSelected) {
-            mode = s.m_selectedCometMode;
-            labelWanted = s.m_selectedCometLabel != 0;
+            c.mode = s.m_selectedCometMode;
+            c.labelWanted = s.m_selectedCometLabel != 0;
+            c.keepPath = s.m_selectedCometPath != 0;
             if (s.m_cometPreciseOrbit)
-                index = selectedJ;
-            if (!IntegratePosition(index, view->m_jd, view->m_dayFraction, p, v))
+                c.index = selectedJ;
+            if (!IntegratePosition(c.index, view->m_jd, view->m_dayFraction, c.p, c.v))
                 continue;
+            if (s.m_selectedCometOrbit && m_orbits)
+                PutSmallBodyOrbit(*m_orbits, uint32_t(OBJ_COMET * 10000 + c.index), c.p, c.v, 0.0, true);
         } else {
             if (!CometPassesFilters(rec, s))
                 continue;
-            PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, p, v);
+            PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, c.p, c.v);
         }
-        const double r = Length(p);
-        double rel[3] = {p[0] - observer[0], p[1] - observer[1], p[2] - observer[2]};
-        const double relV[3] = {v[0] - observerVelocity[0], v[1] - observerVelocity[1], v[2] - observerVelocity[2]};
-        ApplyLightTime(rel, relV);
-        const double delta = Length(rel);
-        if (!(delta > 0.0))
-            continue;
-        double lon = 0.0, lat = 0.0;
-        AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
-        double radius = -1.0, magnitude = MagnitudeFromClass(rec.magnitudeClass);
-        Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
-        if (mode == kImage) {
-            const double coma = CometComaRadius(r, rec.word == kGreatCometSet);
-            const double t = coma / delta;
-            if (t > view->m_fieldOfView * 0.001)
-                radius = std::asin(std::min(t, 1.0)) * view->m_projectionScale;
-            else
-                radius = ProjectedRadius(kKmDiameterToAuRadius, delta, view->m_projectionScale);
-            magnitude = std::min(magnitude + 5.0 * std::log10(delta * r), kFaintest);
-        } else if (mode == kArea) {
-            radius = ProjectedRadius(kKmDiameterToAuRadius, delta, view->m_projectionScale);
-        }
-        ProjPointD screen{0, 0};
-        const double margin = std::max(radius, 0.0) + 8.0;
-        const bool inView = ProjectDirection(dir, viewMatrix, *view, screen) != 0 && screen.x > -margin &&
-                            screen.y > -margin && screen.x < width + margin && screen.y < height + margin;
-        const bool keepPath = isSelected && s.m_selectedCometPath;
-        SkyItem item;
-        item.m_type = OBJ_COMET;
-        item.m_index = keepPath ? selectedJ : index;
-        item.m_lon = float(lon);
-        item.m_lat = float(lat);
-        item.m_distance = float(delta);
-        item.m_diameter = 1.0f;
-        item.m_magnitude = float(magnitude);
-        item.m_x = screen.x;
-        item.m_y = screen.y;
-        item.m_radius = float(radius);
-        if (inView) {
-            if (labelWanted && m_space) {
-                uint32_t number = 0;
-                int placed;
-                if (labelKind == 10) {
-                    m_space->labelSource = m_currentName;
-                    m_space->labelSourceCount = 1;
-                    placed = int(PlaceLabel(*m_space, 10, 0, int(screen.x), int(screen.y), OBJ_COMET, number));
-                } else {
-                    m_space->labelSource = m_designations.data();
-                    m_space->labelSourceCount = int32_t(m_designations.size() / kCometDesignationSize);
-                    placed = int(PlaceLabel(*m_space, labelKind, index, int(screen.x), int(screen.y), OBJ_COMET,
-                                            number));
-                }
-                if (placed)
-                    item.m_label = int32_t(number);
-            }
-            item.m_visible = 1;
-            item.m_name = m_currentName;
-            if (items)
-                items->push_back(std::move(item));
-        } else if (keepPath && items) {
-            item.m_visible = 0;
-            items->push_back(std::move(item));
-        }
+        Queue(f, c, items);
     }
-    if (m_space) {
-        m_space->labelSource = savedSource;
-        m_space->labelSourceCount = savedCount;
+
+    // The user's selected comet, after the catalogue.
+    if (s.m_showSelectedComet && s.m_selectedComet.m_kind != 0 && s.m_selectedComet.m_index != -1) {
+        Candidate c{};
+        c.index = s.m_selectedComet.GetId();
+        c.catalogue = false;
+        c.mode = s.m_selectedCometMode;
+        c.labelWanted = s.m_selectedCometLabel != 0;
+        c.keepPath = s.m_selectedCometPath != 0;
+        if (!IntegratePosition(c.index, view->m_jd, view->m_dayFraction, c.p, c.v))
+            return;
+        if (s.m_selectedCometOrbit && m_orbits)
+            PutSmallBodyOrbit(*m_orbits, uint32_t(OBJ_COMET * 10000) + uint32_t(c.index), c.p, c.v, 0.0, false);
+        // The label is the held description's name.
+        std::memset(m_currentName, 0, sizeof m_currentName);
+        std::memcpy(m_currentName, m_held.name, strnlen(m_held.name, sizeof m_held.name - 1));
+        c.magnitudeClass = m_userMagnitudeClass;
+        Queue(f, c, items);
     }
 }
 
-int16_t T_Comets::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const CometsBlock& s)
+namespace {
+
+// A comet too small for its pictures: the sprite of its magnitude.
+int16_t DrawCometSprite(const RasterInfo& raster, int x, int y, double magnitude)
+{
+    const double m = std::max(magnitude, -2.0);
+    if (raster.pixels && g_PLSprite.FrameCount() > 0) {
+        SpriteDescriptor desc{};
+        desc.sizeMode = 2;
+        SpriteIndexFromMagnitude(desc, uint8_t(std::clamp((m + 2.0) * 10.0, 0.0, 255.0)), 60);
+        g_PLSprite.Draw(x, y, desc);
+    } else {
+        FillRasterDisc(raster, x, y, std::max(0.5, std::min(3.0, 3.0 - 0.25 * m)), RGB(220, 220, 220));
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool T_Comets::DrawPictures(CDC* dc, const SkyItem& item, const RasterInfo& raster, const SkyViewState& view,
+                            const double sun[3], double r, double L)
+{
+    if (!m_tail.pixels || !m_head.pixels || m_tail.width <= 0 || m_tail.height < 4)
+        return false;
+    const double delta = item.m_distance;
+    const double fov = view.m_fieldOfView;
+    const double S = view.m_halfScreenDiagonal;
+    if (!(fov > 0.0) || !(S > 0.0))
+        return false;
+    // The observer as seen from the comet, and the phase angle between it and the Sun.
+    const double cl = std::cos(double(item.m_lat));
+    const double toObserver[3] = {-delta * cl * std::cos(double(item.m_lon)),
+                                  -delta * cl * std::sin(double(item.m_lon)), -delta * std::sin(double(item.m_lat))};
+    const double cosAlpha =
+        (toObserver[0] * sun[0] + toObserver[1] * sun[1] + toObserver[2] * sun[2]) / (delta * r);
+    const double alpha = std::acos(std::clamp(cosAlpha, -1.0, 1.0));
+    const int P = m_tail.width, Hh = m_tail.height, H4 = Hh / 4;
+    // The drawn radius is in pixels; the head scale wants it as an angle.
+    const double comaAngle = item.m_radius / (S / (fov * 0.5));
+    const double k = std::fabs(std::atan2(std::tan(alpha) * L, L + delta) * S / (fov * P));
+    const double kh = S * comaAngle / (H4 * fov * 0.5);
+    if (!(P * k > 5.0 || Hh * kh > 5.0))
+        return false;
+    const Vector3 w = Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), {sun[0], sun[1], sun[2]});
+    const double theta = std::atan2(-w.y, w.x);
+    const void* ramp = dc && dc->IsPrinting() ? static_cast<const void*>(g_GreyRamp) : g_SkyRamp;
+    const int shift = std::max(1, int(double(item.m_magnitude) - 3.0) / 3);
+    const int x = int(std::clamp(item.m_x, -2.0e9, 2.0e9));
+    const int y = int(std::clamp(item.m_y, -2.0e9, 2.0e9));
+    const int U = P / 2;
+    DrawPictureCentred(m_tail, raster, x + int(U * k * std::cos(theta)), y - int(U * k * std::sin(theta)), k, kh,
+                       theta, ramp, shift);
+    DrawPictureCentred(m_head, raster, x, y, kh, kh, theta, ramp, shift);
+    return true;
+}
+
+int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const CometsBlock& s)
 {
     SkyViewState* view = g_pSkyViewState;
-    m_block = &s;
+    SetSettingsBlock(&s);
     if (!item || !item->m_visible || !raster || !view)
         return 0;
     const bool isSelected = s.m_showSelectedComet && s.m_selectedComet.GetId() == item->m_index;
@@ -435,41 +607,17 @@ int16_t T_Comets::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const 
         const double r = Length(sun);
         const double L = CometTailLength(r, item->m_index == kGreatCometSet);
         const double fov = view->m_fieldOfView;
-        if (r > 0.0 && (L / delta > 0.01 * fov || item->m_radius > 0.01 * fov)) {
-            // The tail's tip, L AU beyond the comet away from the Sun, on the screen.
-            const double tip[3] = {v[0] - sun[0] / r * L, v[1] - sun[1] / r * L, v[2] - sun[2] / r * L};
-            const double tl = Length(tip);
-            Vector3 tipDir{tip[0] / tl, tip[1] / tl, tip[2] / tl};
-            ProjPointD tipScreen{double(x), double(y)};
-            const bool tipShown =
-                ProjectDirection(tipDir, Matrix3FromArray(&view->m_viewMatrix[0][0]), *view, tipScreen) != 0;
-            const double length = tipShown ? std::hypot(tipScreen.x - x, tipScreen.y - y) : 0.0;
-            const double head = std::max(1.0, double(item->m_radius));
-            if (length > 5.0 || head > 5.0) {
-                // The tail fades and widens from the head to the tip.
-                const int steps = int(std::min(length, 4000.0));
-                for (int k = steps; k > 0; --k) {
-                    const double f = double(k) / std::max(1, steps);
-                    const int grey = int(200 * (1.0 - f) + 30);
-                    FillRasterDisc(*raster, x + (tipScreen.x - x) * f, y + (tipScreen.y - y) * f,
-                                   std::max(0.5, head * (0.4 + 1.2 * f)), RGB(grey, grey, grey));
-                }
-                FillRasterDisc(*raster, x, y, head, RGB(235, 235, 225));
+        // The drawn radius in pixels against a hundredth of the field as an angle.
+        const double pixelsPerRadian = fov > 0.0 ? view->m_halfScreenDiagonal / (fov * 0.5) : 0.0;
+        if (r > 0.0 && (L / delta > 0.01 * fov || item->m_radius > 0.01 * fov * pixelsPerRadian)) {
+            if (DrawPictures(dc, *item, *raster, *view, sun, r, L)) {
                 hit = item->m_radius;
             } else {
-                FillRasterDisc(*raster, x, y, 1.0, RGB(220, 220, 220));
+                drew = DrawCometSprite(*raster, x, y, item->m_magnitude);
                 hit = 4.0;
             }
         } else if ((int(g_LimitingMagnitudeCode) - 20) * 0.1 > item->m_magnitude) {
-            const double m = std::max(double(item->m_magnitude), -2.0);
-            if (raster->pixels && g_PLSprite.FrameCount() > 0) {
-                SpriteDescriptor desc{};
-                desc.sizeMode = 2;
-                SpriteIndexFromMagnitude(desc, uint8_t(std::min(255.0, (m + 2.0) * 10.0)), 60);
-                g_PLSprite.Draw(x, y, desc);
-            } else {
-                FillRasterDisc(*raster, x, y, std::max(0.5, std::min(3.0, 3.0 - 0.25 * m)), RGB(220, 220, 220));
-            }
+            drew = DrawCometSprite(*raster, x, y, item->m_magnitude);
             hit = 4.0;
         } else {
             drew = 0;

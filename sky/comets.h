@@ -4,9 +4,11 @@
 // the displayed time. Each comet seen is queued with its coma size, and drawn with a
 // tail pointing away from the Sun.
 #pragma once
+#include "framework/codes.h"
 #include "sky/smallbodies.h"
 #include "framework/settingsblocks.h"
 #include "sky/smallbody_file.h"
+#include "framework/picturequad.h"
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +26,13 @@ constexpr int kGreatCometSet = 781;
 
 class T_Comets : public T_IntegratedSmallBodyLayer {
 public:
+    T_Comets() : T_IntegratedSmallBodyLayer(OBJ_COMET) {}
     ~T_Comets() override;
+
+    // Keeps the links (as every small-body layer does), then loads the tail picture and,
+    // when it loaded, the head picture. A picture that cannot be read is reported once;
+    // image mode then draws the comet as a sprite.
+    void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
 
 
     // Loads the element sets, the name index (sorted by first set) and the
@@ -73,9 +81,23 @@ public:
     // The designation of a set ("" outside the catalogue).
     const char* Designation(size_t set) const;
 
+    // The tail and head pictures (grey levels, empty when not loaded).
+    const GreyPicture& TailPicture() const { return m_tail; }
+    const GreyPicture& HeadPicture() const { return m_head; }
+
 private:
+    struct Frame;
+    struct Candidate;
     bool SelectedAndIntegrated(int32_t id) const;
+    const CometsBlock* Block() const { return static_cast<const CometsBlock*>(GetSettingsBlock()); }
+    int16_t GetUserDescription(int32_t id, CometDescription* out);
     const CometNameEntry* EntryOf(int set) const;
+    // Places a comet seen this frame and queues its item and label.
+    void Queue(const Frame& f, Candidate& c, SkyItemArray* items);
+    // Draws the coma and the tail of an item in image mode; false when they are too
+    // small to show.
+    bool DrawPictures(CDC* dc, const SkyItem& item, const RasterInfo& raster, const SkyViewState& view,
+                      const double sun[3], double r, double tailLength);
 
     std::vector<SmallBodyElementRecord> m_elements;
     std::vector<CometNameEntry> m_entries;
@@ -83,9 +105,12 @@ private:
     bool m_loaded = false, m_indexLoaded = false;
     size_t m_knownCount = 0;
     bool m_reported = false, m_reportedDescription = false;
-    const CometsBlock* m_block = nullptr;
     CometDescription m_held{};
     double m_validStart = 0.0, m_validEnd = 5373484.0;
     char m_currentName[48] = {};
+    // The user comet's magnitude class (H x 10 + 20, the element records' scale).
+    float m_userMagnitudeClass = 0.0f;
     int16_t m_first = 0, m_last = 0;
+    std::vector<uint8_t> m_tailPixels, m_headPixels;
+    GreyPicture m_tail, m_head;
 };

@@ -1,4 +1,5 @@
 #include "sky/constellation_catalogue.h"
+#include "framework/skyutil.h"
 
 #include "framework/byteorder.h"
 #include "framework/fixedproj.h"
@@ -209,24 +210,34 @@ ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue&
             static std::vector<ProjectedPatch> buffer;
             FigureDrawContext ctx;
             ctx.view = &v;
-            ctx.dc = raster ? nullptr : (dc ? HDC(*dc) : nullptr);
             ctx.poly = &poly;
             ctx.buffer = &buffer;
             const bool showPictures = options[2] == int16_t(ConstellationPictures::On) && raster;
-            if (showPictures)
+            // Outlines go through the device context (the surface's or the printer's) in
+            // their own pen: 3 units wide on a printer, black on one of two colours.
+            CPen* outlinePen = nullptr;
+            CPen* before = nullptr;
+            if (showPictures) {
                 ctx.drawPicture = [&](const ConstellationFigure& f, const POINT corners[4]) {
                     if (const auto* p = PictureOf(set, f.m_id, request.report)) {
                         DrawPictureQuad({p->grey.data(), p->width, p->height}, *request.raster, corners, g_SkyRamp);
                         ++counts.pictures;
                     }
                 };
-            else if (raster)
-                SetLineColour(66, 178, 231);
+            } else if (request.dc && (outlinePen = CreateLinePen(request.dc, 66, 178, 231))) {
+                ctx.dc = *request.dc;
+                before = request.dc->SelectObject(outlinePen);
+            }
             for (const auto& figure : set.figures)
-                if (figure && figure->m_id == i)
+                if (figure && figure->m_id == i && (showPictures || ctx.dc)) {
                     figure->Draw(ctx);
-            if (raster)
-                SetLineColour(GetRValue(kLineColour), GetGValue(kLineColour), GetBValue(kLineColour));
+                    if (!showPictures)
+                        ++counts.outlines;
+                }
+            if (outlinePen) {
+                request.dc->SelectObject(before);
+                delete outlinePen;
+            }
         }
         // Figure lines, moved by proper motion.
         const ConstellationIndexEntry pe = cat.patternIndex.entry[i];

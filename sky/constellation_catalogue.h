@@ -73,6 +73,7 @@ struct ConstellationDrawRequest {
 // returned for the tests (lines, boundary segments, names placed).
 struct ConstellationDrawCounts {
     int lines = 0, boundaries = 0, names = 0, pictures = 0;
+    int outlines = 0;  // picture outlines handed to their figures
 };
 ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue& cat,
                                                    const ConstellationDrawRequest& request);

@@ -6,6 +6,7 @@
 #include "framework/namestrings.h"
 #include "framework/line.h"
 #include "framework/poly.h"
+#include "framework/skyutil.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
 #include "sky/planets.h"
@@ -112,11 +113,45 @@ double HorizonDipDegrees(double radiusKm, double heightKm)
     return std::asin(std::min(1.0, radiusKm / (radiusKm + heightKm))) * kRadToDegRounded - 90;
 }
 
+std::string FormatGridValue(GuideSystem system, bool longitude, double x)
+{
+    return FormatGuideCoordinate(x, system == GuideSystem::Equatorial && longitude);
+}
+
+double AxisStep(double fieldOfView, double d)
+{
+    const double w = std::tan(fieldOfView) * d;
+    const double k = fieldOfView > 0.6457718232379 ? 2 : 1;
+    const double e = k * w / 6;
+    // Beyond a right angle the tangent turns negative: such a field gives no step.
+    if (!(e > 0) || !std::isfinite(e))
+        return 0;
+    double g = std::pow(10.0, std::trunc(std::log10(e)));
+    if (g > 0.6 * w)
+        g /= 10;
+    const int n = std::max(1, int(e / g));
+    return g * n;
+}
+
+std::string FormatTickValue(double value, double step)
+{
+    char text[64];
+    if (step <= 0.1)
+        std::snprintf(text, sizeof text, "%.1e", value);
+    else if (step < 1)
+        std::snprintf(text, sizeof text, "%.1f", value);
+    else
+        std::snprintf(text, sizeof text, "%d", int(std::clamp(value, -2.0e9, 2.0e9)));
+    return text;
+}
+
 GuidesPainter::GuidesPainter()
 {
     m_grid.edgeLabels = &m_edgeLabels;
     BuildGridCells(m_cells, &m_grid);
 }
+
+GuidesPainter::~GuidesPainter() = default;
 
 Matrix3 GuidesPainter::SystemMatrix(const SkyViewState& v, GuideSystem system) const
 {
@@ -133,8 +168,12 @@ Matrix3 GuidesPainter::SystemMatrix(const SkyViewState& v, GuideSystem system) c
 
 void GuidesPainter::LineTo3D(CDC* dc, const Vector3& unit, bool& havePrevious, ProjPoint& previous) const
 {
+    LineToView(dc, Matrix3MulVector(m_systemMatrix, unit), havePrevious, previous);
+}
+
+void GuidesPainter::LineToView(CDC* dc, const Vector3& d, bool& havePrevious, ProjPoint& previous) const
+{
     const SkyViewState& v = *m_view;
-    const Vector3 d = Matrix3MulVector(m_systemMatrix, unit);
     if (!(int(v.m_fixedUnit + 32767 * d.z) >= 0.9 * v.m_visibilityLimit)) {
         havePrevious = false;
         return;
@@ -195,8 +234,22 @@ bool GuidesPainter::ReserveLabelSpace(CDC* dc, int x, int y, const char* text)
 
 bool GuidesPainter::DrawText(CDC* dc, const Vector3& unit, const char* text, COLORREF colour, int dx, int dy)
 {
+    return DrawTextAtView(dc, Matrix3MulVector(m_systemMatrix, unit), text, colour, dx, dy);
+}
+
+bool GuidesPainter::DrawGuideText(CDC* dc, int x, int y, const std::string& text, COLORREF colour)
+{
+    if (!ReserveLabelSpace(dc, x, y, text.c_str()))
+        return false;
+    dc->SetTextColor(TextColour(colour));
+    dc->TextOut(x, y, text.c_str());
+    ++m_textsDrawn;
+    return true;
+}
+
+bool GuidesPainter::DrawTextAtView(CDC* dc, const Vector3& d, const char* text, COLORREF colour, int dx, int dy)
+{
     const SkyViewState& v = *m_view;
-    const Vector3 d = Matrix3MulVector(m_systemMatrix, unit);
     if (!(int(v.m_fixedUnit + 32767 * d.z) >= 0.9 * v.m_visibilityLimit))
         return false;
     const int32_t cx = (v.m_screenSize[0] - v.m_viewCenter[0]) / 2, cy = (v.m_screenSize[1] - v.m_viewCenter[1]) / 2;
@@ -204,12 +257,85 @@ bool GuidesPainter::DrawText(CDC* dc, const Vector3& unit, const char* text, COL
     const int x = p.x - dx, y = p.y - dy;
     if (x < v.m_viewCenter[0] || y < v.m_viewCenter[1] || x >= v.m_screenSize[0] || y >= v.m_screenSize[1])
         return false;
-    if (!ReserveLabelSpace(dc, x, y, text))
-        return false;
-    dc->SetTextColor(colour);
-    dc->TextOut(x, y, text);
-    ++m_textsDrawn;
-    return true;
+    return DrawGuideText(dc, x, y, text, colour);
+}
+
+void GuidesPainter::DrawAxesAndPlane(CDC* dc, GuideSystem system, bool axes, bool plane, COLORREF colour)
+{
+    const SkyViewState& v = *m_view;
+    // The Sun from the observer, in the view's frame.
+    const Vector3 sun = Matrix3MulVector(Matrix3FromArray(&v.m_viewMatrix[0][0]),
+                                         Vector3Make(-v.m_observerState[0], -v.m_observerState[1], -v.m_observerState[2]));
+    const double distance = std::sqrt(Vector3Dot(sun, sun));
+    if (!(distance >= 0.004))
+        return;
+    const double step = AxisStep(v.m_fieldOfView, distance);
+    if (!(step > 0))
+        return;
+    const Vector3 axis[3] = {{m_systemMatrix.m00, m_systemMatrix.m10, m_systemMatrix.m20},
+                             {m_systemMatrix.m01, m_systemMatrix.m11, m_systemMatrix.m21},
+                             {m_systemMatrix.m02, m_systemMatrix.m12, m_systemMatrix.m22}};
+    // A chain of points from the Sun; each point takes the colour a little darker
+    // when it lies farther than the Sun, a little brighter when nearer.
+    auto chain = [&](const Vector3* points, int count) {
+        int rgb[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+        bool have = false;
+        ProjPoint previous{0, 0};
+        for (int i = 0; i < count; ++i) {
+            const double length = std::sqrt(Vector3Dot(points[i], points[i]));
+            if (i > 0)
+                for (int& c : rgb)
+                    c = length > distance ? std::max(0, c - 12) : std::min(255, c + 12);
+            if (!(length > 1e-12)) {
+                have = false;  // the observer's own place has no direction
+                continue;
+            }
+            CPen pen(PS_SOLID, 0, m_printing ? RGB(0, 0, 0) : RGB(rgb[0], rgb[1], rgb[2]));
+            CPen* old = dc->SelectObject(&pen);
+            const bool had = have;
+            LineToView(dc, Vector3Scale(1 / length, points[i]), have, previous);
+            if (had && have)
+                ++m_axisSegments;
+            dc->SelectObject(old);
+        }
+    };
+    auto at = [&](double a, double b, int ka, int kb) {
+        return Vector3Add(sun, Vector3Add(Vector3Scale(a * step, axis[ka]), Vector3Scale(b * step, axis[kb])));
+    };
+    if (plane) {
+        Vector3 line[13];
+        for (int k = 0; k < 2; ++k)
+            for (int j = -6; j <= 6; ++j) {
+                for (int i = -6; i <= 6; ++i)
+                    line[i + 6] = k == 0 ? at(i, j, 0, 1) : at(j, i, 0, 1);
+                chain(line, 13);
+            }
+    }
+    if (!axes)
+        return;
+    const std::string au = Text(3038);
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int k = 0; k < 3; ++k) {
+        for (int direction : {1, -1}) {
+            Vector3 line[7];
+            for (int i = 0; i <= 6; ++i)
+                line[i] = Vector3Add(sun, Vector3Scale(direction * i * step, axis[k]));
+            chain(line, 7);
+            if (direction < 0)
+                continue;
+            CFont* oldFont = m_printing && m_printTickFont ? dc->SelectObject(m_printTickFont.get()) : nullptr;
+            for (int i = 0; i <= 6; ++i) {
+                const double length = std::sqrt(Vector3Dot(line[i], line[i]));
+                if (!(length > 1e-12))
+                    continue;
+                const std::string t = i < 6 ? FormatTickValue(i * step, step) : std::string(names[k]) + "(" + au + ")";
+                DrawTextAtView(dc, Vector3Scale(1 / length, line[i]), t.c_str(), colour, 0, 0);
+            }
+            if (oldFont)
+                dc->SelectObject(oldFont);
+        }
+    }
+    (void)system;
 }
 
 void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc, SearchSpace* labels,
@@ -217,29 +343,42 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
 {
     m_textsDrawn = 0;
     m_gridSegments = 0;
+    m_inlineTexts = 0;
+    m_axisSegments = 0;
+    m_edgeLabels.clear();
     if (!dc)
         return;
     m_view = &view;
     m_labels = labels;
+    m_printing = printing;
     m_steps = GuideStepsFor(view.m_fieldOfView);
     if (labels) {
         m_textDx = labels->width / 47;
         m_textDy = labels->height / 35;
     }
+    if (!m_labelFont) {
+        m_labelFont = std::make_unique<CFont>();
+        CreateScaledFont(m_labelFont.get(), 65, 0, 400, 1, 34, "Arial");
+    }
+    if (printing && !m_printTickFont) {
+        m_printTickFont = std::make_unique<CFont>();
+        m_printTickFont->CreateFont(40, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    }
+    CFont* oldFont = m_labelFont->GetSafeHandle() ? dc->SelectObject(m_labelFont.get()) : nullptr;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     struct System {
         GuideSystem system;
-        int16_t shown, poles, circle, meridian, extra, grid, numbering;
+        int16_t shown, poles, circle, meridian, extra, extra2, grid, numbering;
     };
     const System systems[] = {
-        {GuideSystem::Horizon, s.m_localGuidesOn, s.m_localZenithNadir, 0, s.m_localMeridian, s.m_localCompass,
+        {GuideSystem::Horizon, s.m_localGuidesOn, s.m_localZenithNadir, 0, s.m_localMeridian, s.m_localCompass, 0,
          s.m_localGrid, s.m_localNumbering},
         {GuideSystem::Equatorial, s.m_celestialGuidesOn, s.m_celestialPoles, s.m_celestialEquator, s.m_celestialMeridian,
-         s.m_celestialVernalEquinox, s.m_celestialGrid, s.m_celestialNumbering},
-        {GuideSystem::Ecliptic, s.m_eclipticGuidesOn, s.m_eclipticPoles, s.m_eclipticEquator, s.m_eclipticMeridian, 0,
-         s.m_eclipticGrid, s.m_eclipticNumbering},
-        {GuideSystem::Galactic, s.m_galacticGuidesOn, s.m_galacticPoles, s.m_galacticEquator, s.m_galacticMeridian, 0,
-         s.m_galacticGrid, s.m_galacticNumbering},
+         s.m_celestialVernalEquinox, 0, s.m_celestialGrid, s.m_celestialNumbering},
+        {GuideSystem::Ecliptic, s.m_eclipticGuidesOn, s.m_eclipticPoles, s.m_eclipticEquator, s.m_eclipticMeridian,
+         s.m_eclipticAxes, s.m_eclipticPlane, s.m_eclipticGrid, s.m_eclipticNumbering},
+        {GuideSystem::Galactic, s.m_galacticGuidesOn, s.m_galacticPoles, s.m_galacticEquator, s.m_galacticMeridian,
+         s.m_galacticAxes, s.m_galacticPlane, s.m_galacticGrid, s.m_galacticNumbering},
     };
     for (const System& sys : systems) {
         if (!sys.shown || (sys.system == GuideSystem::Horizon && !view.m_onBodySurface))
@@ -248,7 +387,9 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
         const COLORREF colour = SystemColour(sys.system);
         CPen pen(PS_SOLID, 0, colour);
         CPen* old = dc->SelectObject(&pen);
-        m_edgeLabels.clear();
+        const size_t firstEdgeLabel = m_edgeLabels.size();
+        // The values beside the meridians are written with the numbers, not on paper.
+        SetGridLabels(m_grid, sys.numbering && !printing ? &m_inlineLabels : nullptr);
         if (sys.grid) {
             m_grid.system = int16_t(sys.system);
             m_grid.rotation = m_systemMatrix;
@@ -301,28 +442,30 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
             DrawText(dc, UnitAt(0, -90), Text(south).c_str(), sc, dx, dy);
             DrawText(dc, UnitAt(0, 90), Text(north).c_str(), nc, dx, dy);
         }
-        if (sys.numbering && !printing)
-            for (const GridEdgeLabel& l : m_edgeLabels) {
-                const bool meridian = l.flag == 0 || (l.system != uint8_t(GuideSystem::Equatorial));
-                double x = l.value / kDeg;
-                const bool hours = sys.system == GuideSystem::Equatorial && l.flag == 0;
-                if (sys.system != GuideSystem::Equatorial && meridian && l.value > 3.2)
-                    x = 360 - x;
-                const std::string t = FormatGuideCoordinate(x, hours);
+        if (sys.numbering && !printing) {
+            for (size_t i = firstEdgeLabel; i < m_edgeLabels.size(); ++i) {
+                const GridEdgeLabel& l = m_edgeLabels[i];
+                const bool longitude = l.system == uint8_t(GuideSystem::Equatorial) ? l.flag == 0 : true;
+                const std::string t = FormatGridValue(sys.system, longitude, l.value / kDeg);
                 // Values on the right and bottom edges are moved inside by their size.
                 const CSize size = dc->GetTextExtent(t.c_str(), int(t.size()));
                 const int tx = l.side == GridEdge::Right ? l.x - size.cx - 1 : l.x;
                 const int ty = l.side == GridEdge::Bottom ? l.y - size.cy - 1 : l.y;
-                if (ReserveLabelSpace(dc, tx, ty, t.c_str())) {
-                    dc->SetTextColor(colour);
-                    dc->TextOut(tx, ty, t.c_str());
-                    ++m_textsDrawn;
-                }
+                DrawGuideText(dc, tx, ty, t, colour);
             }
+            for (const GridInlineLabel& l : m_inlineLabels)
+                if (DrawGuideText(dc, l.x, l.y, FormatGridValue(sys.system, l.flag == 1, l.value), colour))
+                    ++m_inlineTexts;
+        }
+        SetGridLabels(m_grid, nullptr);
         if (sys.system == GuideSystem::Equatorial && sys.extra)
             DrawText(dc, UnitAt(0, 0), Text(3341).c_str(), RGB(200, 200, 200), m_textDx, m_textDy);
+        if ((sys.system == GuideSystem::Ecliptic || sys.system == GuideSystem::Galactic) && (sys.extra || sys.extra2))
+            DrawAxesAndPlane(dc, sys.system, sys.extra != 0, sys.extra2 != 0, colour);
     }
     dc->SetBkMode(oldMode);
+    if (oldFont)
+        dc->SelectObject(oldFont);
 }
 
 void GuidesPainter::DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBody)

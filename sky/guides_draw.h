@@ -6,9 +6,11 @@
 #include "framework/settingsblocks.h"
 #include "framework/searchspace.h"
 #include "framework/skygrid.h"
+#include <memory>
 #include <string>
 
 class CDC;
+class CFont;
 
 // Wanted grid spacing and circle step (degrees) for a field of view (radians); fine
 // set at fields of 1 degree and less.
@@ -21,6 +23,17 @@ GuideSteps GuideStepsFor(double fieldOfView);
 // "12h30m 0.00s" style hours (x in degrees) or " 12°30'15"" style degrees.
 std::string FormatGuideCoordinate(double degrees, bool hours);
 
+// A grid value as the guides write it: longitudes of the equatorial system as hours,
+// every other value as degrees. The grid hands horizon longitudes over already turned
+// into azimuths counted from north through east.
+std::string FormatGridValue(GuideSystem system, bool longitude, double degrees);
+
+// The step (AU) of the heliocentric axes and plane grid for a field of view (radians)
+// and a distance to the Sun (AU); 0 when the field gives no positive step.
+double AxisStep(double fieldOfView, double sunDistance);
+// A tick value of the axes: "%.1e" for steps up to 0.1, "%.1f" below 1, else whole.
+std::string FormatTickValue(double value, double step);
+
 // The horizon's dip below the true horizon (degrees, negative above the surface) of
 // an observer heightKm above a body of radiusKm.
 double HorizonDipDegrees(double radiusKm, double heightKm);
@@ -28,22 +41,34 @@ double HorizonDipDegrees(double radiusKm, double heightKm);
 class GuidesPainter {
 public:
     GuidesPainter();
+    ~GuidesPainter();
     // One frame: the systems switched on in the settings, drawn through dc (the raster
     // surface's or a printer's). labels: the label grid the texts reserve room in.
     void Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc, SearchSpace* labels, bool printing);
     // The horizon line and the ground of body `horizonBody` (BodyIndex).
     void DrawHorizon(const SkyViewState& view, CDC* dc, int horizonBody);
 
+    // The values the grids queued at the rectangle's edges in the last Draw, all
+    // systems together (a printed chart writes them outside its frame).
+    const std::vector<GridEdgeLabel>& EdgeLabels() const { return m_edgeLabels; }
+
     // Counts of the last Draw, for the tests.
     int m_textsDrawn = 0;
     int m_gridSegments = 0;
+    int m_inlineTexts = 0;
+    int m_axisSegments = 0;
 
 private:
     Matrix3 SystemMatrix(const SkyViewState& view, GuideSystem system) const;
     void LineTo3D(CDC* dc, const Vector3& unit, bool& havePrevious, ProjPoint& previous) const;
     void DrawCircle(CDC* dc, bool meridian) const;
     bool DrawText(CDC* dc, const Vector3& unit, const char* text, COLORREF colour, int dx, int dy);
+    bool DrawTextAtView(CDC* dc, const Vector3& d, const char* text, COLORREF colour, int dx, int dy);
+    bool DrawGuideText(CDC* dc, int x, int y, const std::string& text, COLORREF colour);
     bool ReserveLabelSpace(CDC* dc, int x, int y, const char* text);
+    void LineToView(CDC* dc, const Vector3& d, bool& havePrevious, ProjPoint& previous) const;
+    void DrawAxesAndPlane(CDC* dc, GuideSystem system, bool axes, bool plane, COLORREF colour);
+    COLORREF TextColour(COLORREF colour) const { return m_printing ? RGB(0, 0, 0) : colour; }
 
     const SkyViewState* m_view = nullptr;
     SearchSpace* m_labels = nullptr;
@@ -53,4 +78,7 @@ private:
     GridState m_grid;
     GridCells m_cells;
     std::vector<GridEdgeLabel> m_edgeLabels;
+    std::vector<GridInlineLabel> m_inlineLabels;
+    std::unique_ptr<CFont> m_labelFont, m_printTickFont;
+    bool m_printing = false;
 };

@@ -2,8 +2,8 @@
 // horizon, ecliptic, equatorial and galactic systems, the compass points and the
 // vernal point; the horizon of the body the observer stands on (the document tells the
 // layer the body whenever the observer's owner becomes a solar-system body) with its
-// ground filled, drawn before or after the bodies. The heliocentric axes and the plane
-// grid are not drawn yet.
+// ground filled, drawn before or after the bodies; the heliocentric axes and plane grid
+// of the ecliptic and galactic systems around the Sun.
 #pragma once
 #include "sky/guides_draw.h"
 #include "sky/skylayer.h"
@@ -15,6 +15,12 @@ public:
     void Draw(CDC* dc, const void* block, int layer, const RasterInfo* raster);
     void DrawHorizon(CDC* dc, const RasterInfo* raster, const void* block);
     void SetHorizonBody(int32_t body) { m_horizonBody = body; }
+    // The values the grids left at the edges of the last drawing (a printed chart
+    // writes them outside its frame).
+    const std::vector<GridEdgeLabel>& BorderLabels() const { return m_painter.EdgeLabels(); }
+    // Set by a chart printing for its duration: black texts, no numbers in the chart
+    // (also when the DC is a printer's).
+    int16_t m_printing = 0;
     int32_t m_horizonBody = -1;  // body index; -1 until the document names one
     SearchSpace* m_space = nullptr;
     int m_initialised = 0;

@@ -18,10 +18,11 @@ void T_MilkyWay::Init()
     LoadMilkyWayRegions(m_regions, ":CATALOGS:MILKYWAY.DAT", Report);
 }
 
-void T_MilkyWay::Draw(const RasterInfo*, const SkyViewState* view, CDC* dc)
+void T_MilkyWay::Draw(const RasterInfo* raster, const SkyViewState* view, CDC* dc)
 {
     if (!view || !dc)
         return;
+    // On paper, or drawn without a raster, the outlines are smoothed more coarsely.
     const bool paper = dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
-    DrawMilkyWayRegions(m_regions, *view, *dc, paper);
+    DrawMilkyWayRegions(m_regions, *view, *dc, paper, !raster);
 }

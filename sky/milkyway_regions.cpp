@@ -30,7 +30,7 @@ void LoadMilkyWayRegions(MilkyWayRegions& mw, const char* virtualPath, void (*re
     }
 }
 
-FigureStyle MilkyWayStyle(double fieldOfView, bool paper)
+FigureStyle MilkyWayStyle(double fieldOfView, bool coarse)
 {
     const double f = fieldOfView * 360.0 / kPiRounded;
     FigureStyle s;
@@ -43,14 +43,14 @@ FigureStyle MilkyWayStyle(double fieldOfView, bool paper)
         const int16_t a = int16_t(40 - 35 * t);
         s = {a, a, int16_t(30 + 20 * t)};
     }
-    if (paper) {
+    if (coarse) {
         s.a = int16_t(s.a * 8);
         s.b = int16_t(s.b * 8);
     }
     return s;
 }
 
-void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HDC dc, bool paper)
+void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HDC dc, bool paper, bool coarse)
 {
     if (mw.regions.empty() || !dc)
         return;
@@ -72,7 +72,7 @@ void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HD
         ctx.pass = pass;
         for (const FigureSet* set : seen)
             for (const auto& child : set->m_children) {
-                ctx.style = MilkyWayStyle(view.m_fieldOfView, paper);
+                ctx.style = MilkyWayStyle(view.m_fieldOfView, paper || coarse);
                 if (child)
                     child->Draw(ctx);
             }

@@ -14,8 +14,11 @@ struct MilkyWayRegions {
 // `report` once ("Can't open file %s" / "Damaged file %s") and leaves no regions.
 void LoadMilkyWayRegions(MilkyWayRegions& mw, const char* virtualPath, void (*report)(const char* text));
 
-// The smoothing style for a field of view (radians), on the screen or on paper.
-FigureStyle MilkyWayStyle(double fieldOfView, bool paper);
+// The smoothing style for a field of view (radians); coarse (on paper or without a
+// raster) spaces the outline points eight times wider.
+FigureStyle MilkyWayStyle(double fieldOfView, bool coarse);
 
-// Both passes; dc is the surface's or the printer's device context.
-void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HDC dc, bool paper);
+// Both passes; dc is the surface's or the printer's device context. paper: the
+// printer's greys and the coarse style; coarse alone: the coarse style.
+void DrawMilkyWayRegions(const MilkyWayRegions& mw, const SkyViewState& view, HDC dc, bool paper,
+                         bool coarse = false);

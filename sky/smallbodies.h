@@ -4,6 +4,8 @@
 // spacecraft layer (sky/spacecraft.h).
 #pragma once
 #include "sky/skylayer.h"
+#include "sky/smallbody_user.h"
+#include <string>
 
 class T_SmallBodyLayer : public T_SkyLayer {
 public:
@@ -31,17 +33,41 @@ struct IntegrationRecord;
 // integrated.
 class T_IntegratedSmallBodyLayer : public T_SmallBodyLayer {
 public:
+    // objectType: 3 comets, 4 asteroids.
+    explicit T_IntegratedSmallBodyLayer(int32_t objectType) : m_objectType(objectType) {}
+    int32_t ObjectType() const { return m_objectType; }
     // Keeps the links, marks the integration record for a restart and forgets the
     // held and integrated bodies.
     void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
     // The next request reads the description again and restarts the integration.
     void ForgetSelection();
 
+    // Called when the selected user body (type 3 comet, 4 asteroid) is not in the user
+    // catalogue, with the settings block the layer holds (null when none): the program
+    // tells the user and switches "show selected" off through the document. Nothing is
+    // done while none is set.
+    static void (*s_userBodyMissing)(int32_t objectType, const void* settingsBlock);
+    // The user catalogue file read instead of the one the settings name (tests).
+    std::string m_userFile;
+
 protected:
     IntegrationRecord* Record() const { return static_cast<IntegrationRecord*>(m_integration); }
+    // Reads this layer's user body id (the user flag set) from its user catalogue file
+    // into u and its orbit into o, and keeps the orbit's frame; 0 when the file cannot be
+    // read or does not hold the body (then s_userBodyMissing is told).
+    int16_t ReadUserBody(int32_t id, UserSmallBody& u, UserOrbit& o);
+
+    // The rotation from the frame of a body's description to the J2000 equator: the
+    // frame of the last user body read for a user id, the J2000 ecliptic otherwise.
+    const Matrix3& FrameOf(int32_t id) const { return id < 0 ? m_userToEquator : m_eclToEqu; }
+
+    Matrix3 m_userToEquator = Matrix3Identity();
 
     int32_t m_heldId = -1;
     int32_t m_integratedId = -1;
+
+private:
+    int32_t m_objectType;
 };
 
 class T_Asteroids;

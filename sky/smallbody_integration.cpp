@@ -2,6 +2,14 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/integrationstep.h"
 #include "sky/smallbodies.h"
+#include "framework/calendar.h"
+#include "framework/constants.h"
+#include "globe/globe_records.h"
+#include "sky/orbits.h"
+#include "sky/skyframe.h"
+#include "sky/usercatalog.h"
+#include "framework/codes.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,7 +45,8 @@ int SmallBodyIntegrationStep(IntegrationRecord* r)
     std::memcpy(s.position, position, sizeof position);
     s.targetDay = r->m_targetDay;
     s.targetFraction = Get(r->m_targetFraction);
-    const double now = Get(r->m_startFraction) + Get(r->m_time);
+    // The running time counts from the start day (its fraction included).
+    const double now = Get(r->m_time);
     const double whole = std::floor(now);
     s.currentDay = r->m_startDay + int32_t(whole);
     s.currentFraction = now - whole;
@@ -126,4 +135,64 @@ void T_IntegratedSmallBodyLayer::ForgetSelection()
     m_heldId = -1;
     m_integratedId = -1;
     T_SmallBodyLayer::ForgetSelection();
+}
+
+void PutSmallBodyOrbit(OrbitMap& orbits, uint32_t key, const double r[3], const double v[3], double bodyRadiusKm,
+                       bool lightTime)
+{
+    const SkyViewState* view = g_pSkyViewState;
+    if (!view)
+        return;
+    const double* obs = view->m_observerState;
+    const double* obsVelocity = view->m_observerState + 3;
+    double d[3] = {r[0] - obs[0], r[1] - obs[1], r[2] - obs[2]};
+    double o[3] = {obs[0], obs[1], obs[2]};
+    if (lightTime) {
+        const double lt = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * kLightDaysPerAu;
+        for (int k = 0; k < 3; ++k)
+            o[k] = obs[k] - obsVelocity[k] * lt;
+        const double dv[3] = {v[0] - obsVelocity[0], v[1] - obsVelocity[1], v[2] - obsVelocity[2]};
+        ApplyLightTime(d, dv);
+    }
+    const Matrix3 V = Matrix3FromArray(&view->m_viewMatrix[0][0]);
+    const Vector3 oc = Vector3Scale(kAuKm, Matrix3MulVector(V, {o[0], o[1], o[2]}));
+
+    OrbitEntry entry{};
+    OrbitRecord& rec = entry.m_record;
+    rec.observerFromCentre[0] = oc.x;
+    rec.observerFromCentre[1] = oc.y;
+    rec.observerFromCentre[2] = oc.z;
+    for (int k = 0; k < 3; ++k)
+        rec.observerFromBody[k] = -d[k] * kAuKm;
+    auto length = [](const double x[3]) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); };
+    rec.centreDistance = length(o) * kAuKm;
+    rec.orbitRadius = length(r) * kAuKm;
+    rec.occluderDistance = length(d) * kAuKm;
+    FillOrbitConic(GetPlanetGravity(10), r, v, V, rec);
+    rec.viewWidth = 2.0 * view->m_fieldOfView;
+    rec.bodyRadius = bodyRadiusKm;
+    rec.colour = 0;
+    rec.magnification = 1;
+    orbits[key] = entry;
+}
+
+void (*T_IntegratedSmallBodyLayer::s_userBodyMissing)(int32_t, const void*) = nullptr;
+
+int16_t T_IntegratedSmallBodyLayer::ReadUserBody(int32_t id, UserSmallBody& u, UserOrbit& o)
+{
+    const bool comet = ObjectType() == OBJ_COMET;
+    const std::string file =
+        m_userFile.empty() ? UserCatalogFilePath(comet ? "user_Comets.ctl" : "user_Asteroids.ctl") : m_userFile;
+    const int found = ReadUserSmallBody(file, comet, uint32_t(id), u);
+    if (found < 0)
+        return 0;
+    if (found == 0) {
+        // The selected body is no longer in the user's catalogue.
+        if (s_userBodyMissing)
+            s_userBodyMissing(ObjectType(), GetSettingsBlock());
+        return 0;
+    }
+    o = UserOrbitOf(u, GetPlanetGravity(10));
+    m_userToEquator = o.toEquator;
+    return 1;
 }

@@ -8,6 +8,7 @@
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/vecmath.h"
 #include "sky/kepler.h"
+#include "sky/skylayer.h"
 #include <cstdint>
 
 class IntegrationHost;
@@ -83,3 +84,13 @@ int16_t IntegratedSmallBodyPosition(IntegrationRecord* record, int32_t integrate
     IntegrateSmallBodyTo(record, day, fraction, position, velocity);
     return 1;
 }
+
+// The orbit of a selected asteroid or comet at the displayed time, from its
+// heliocentric position r and velocity v (AU, AU/day, J2000 equator), stored in the
+// orbit map under key (an entry of the same key is overwritten): where the observer
+// stands relative to the Sun and to the body (km), the conic about the Sun, the body's
+// radius (km) and the orbit plane turned into the view. With lightTime the observer is
+// taken where it was when the body's light left, and the body where it is seen; user
+// bodies take neither.
+void PutSmallBodyOrbit(OrbitMap& orbits, uint32_t key, const double r[3], const double v[3], double bodyRadiusKm,
+                       bool lightTime);

@@ -1,6 +1,7 @@
 // The command language: words, statements, targets, modes, blocks, timed motions,
 // FILTER and the error messages.
 #include "app/nx3app.h"
+#include "app/tourbar.h"
 #include "cmd_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -218,17 +219,21 @@ TEST(CommandStatements, PanelDialogAndLoadTargets)
     // Names that leave the data roots or exceed the name buffers are refused.
     ExecuteString(&f.doc, "LOAD DIALOG PHOTOGAL ../../etc/passwd;");
     ExecuteString(&f.doc, ("LOAD DIALOG DICTIONARY " + std::string(300, 'a') + ";").c_str());
+    // LOAD PICT takes the place even when the picture does not open (the tour bar's
+    // tests load real pictures).
     ExecuteString(&f.doc, "LOAD PICT MEDIA:Tours:a.pic 10 20;");
+    EXPECT_EQ(g_PictPlaced, 1);
+    EXPECT_EQ(g_PictX, 10);
+    EXPECT_EQ(g_PictY, 20);
     ExecuteString(&f.doc, "LOAD PICT MEDIA:Tours:b.pic;");
+    EXPECT_EQ(g_PictPlaced, 0);
     const auto& log = g_CommandServiceLog;
-    ASSERT_EQ(log.size(), 7u);
+    ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0], "ObjectInfo(6,3)");
     EXPECT_EQ(log[1], "ObjectCommand(32919,2,77)");
     EXPECT_EQ(log[2], "ObjectCommand(32918,4,1)");
     EXPECT_NE(log[3].find("AstDict/A/AndromedaGalaxy)"), std::string::npos) << log[3];
     EXPECT_NE(log[4].find("PHOTOGAL/m31.htm)"), std::string::npos) << log[4];
-    EXPECT_NE(log[5].find("Tours/a.pic,10,20)"), std::string::npos) << log[5];
-    EXPECT_NE(log[6].find("Tours/b.pic)"), std::string::npos) << log[6];
 
     // LOAD SETTINGS does nothing while undoing.
     const CString before = f.doc.GetPathName();

@@ -302,7 +302,7 @@ TEST(DocumentSetters, ReturnHome)
 
 namespace {
 std::vector<int> g_limitCalls;
-void LimitStep(int32_t type, const DisplaySettings&, int32_t, double, double& step, int16_t)
+void LimitStep(int32_t type, const DisplaySettings&, int32_t&, double&, double& step, int16_t&)
 {
     g_limitCalls.push_back(type);
     step = 0.01;

@@ -110,6 +110,23 @@ TEST_F(FiguresPicture, OrionWithLinesBoundariesNamesAndPicture)
     Compare("figures_orion", 200, 200, 400, 400, 0.002);
 }
 
+TEST_F(FiguresPicture, OrionPictureOutlineInsteadOfItsPicture)
+{
+    if (!Prepare({"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;", "SET DIRECTION RA_DEC 1.4617 0.0524;",
+                  "SET ZOOM VALUE 1.0;"}))
+        GTEST_SKIP() << "the golden pictures are of an 800 x 800 screen";
+    DisplaySettings s = Nothing();
+    s.m_constellationsOn = 1;
+    for (int16_t& on : s.m_constellationOn)
+        on = 1;
+    s.m_constellationImages = int16_t(ConstellationPictures::Off);  // the outlines
+    Show(s);
+    const auto* layer = GetSky()->GetConstellationsLayer();
+    EXPECT_EQ(layer->m_lastCounts.pictures, 0);
+    EXPECT_GT(layer->m_lastCounts.outlines, 0);
+    Compare("figures_orion_outline", 200, 200, 400, 400, 0.002);
+}
+
 TEST_F(FiguresPicture, MilkyWayAroundCygnus)
 {
     if (!Prepare({"SET DIRECTION TYPE 1;", "SET DIRECTION CENTERON 0 -1;", "SET DIRECTION RA_DEC 5.3930 0.7330;",

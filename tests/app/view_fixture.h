@@ -23,6 +23,18 @@
 
 namespace viewtest {
 
+// The texts of the message boxes shown (answered with OK) while RecordBox is the hook.
+inline std::vector<std::string>& RecordedBoxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+inline int RecordBox(LPCSTR text, LPCSTR, UINT)
+{
+    RecordedBoxes().push_back(text ? text : "");
+    return IDOK;
+}
+
 // The program reporting a 32-bit screen and the given file as its own.
 struct TestApp : CNX3App {
     std::string module;

@@ -54,6 +54,21 @@ TEST(FigureSmooth, ChainsBecomePolygons)
     }
 }
 
+TEST(FigureSmooth, HugeProjectedCurvesStayBounded)
+{
+    // A curve projected a million pixels long (a point just behind the viewer) gets
+    // at most kMaxCurveSamples points; a chain of such curves that would pass
+    // kMaxOutlinePoints vertices is given up.
+    NXPoly poly;
+    const ProjectedPatch huge = Curve({0, 0}, {0, 1e6}, {1e6, 1e6}, {1e6, 0});
+    ASSERT_TRUE(BuildSmoothOutline(poly, &huge, 1, {5, 5, 50}));
+    EXPECT_LE(poly.VertexCount(), kMaxCurveSamples + 2);
+    EXPECT_GT(poly.VertexCount(), kMaxCurveSamples / 2);
+    std::vector<ProjectedPatch> many(kMaxOutlinePoints / kMaxCurveSamples + 2, huge);
+    EXPECT_FALSE(BuildSmoothOutline(poly, many.data(), int(many.size()), {5, 5, 50}));
+    EXPECT_LE(poly.VertexCount(), kMaxOutlinePoints + kMaxCurveSamples + 2);
+}
+
 TEST(FigureSmooth, RunsBeyondAnEdgeAreDropped)
 {
     // A square ring 0..100 with a bulge beyond x = 50 made of one patch, or of three.

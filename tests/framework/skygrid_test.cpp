@@ -1,5 +1,5 @@
-// The coordinate grid: its spacings, its cells, lines breaking behind the viewer and
-// the values queued at the rectangle's edges.
+// The coordinate grid: its spacings, its cells, the values queued at the rectangle's
+// edges and those written beside the meridians.
 #include "framework/dibsurface.h"
 #include "framework/line.h"
 #include "framework/skygrid.h"
@@ -55,6 +55,18 @@ struct GridFixture {
         surface.Unlock();
         return state.segments;
     }
+    // Draws through the surface's device context: lines to the DC, edge values queued.
+    void DrawThroughDC()
+    {
+        HDC dc = surface.GetDC();
+        state.drawWithDC = true;
+        SetGridView(state, view, dc);
+        FigureDrawContext ctx;
+        ctx.view = &view;
+        for (const auto& c : cells.sets)
+            c->Draw(ctx);
+        surface.ReleaseDC(dc);
+    }
 };
 
 TEST(SkyGrid, CellsCoverTheSphereAndDrawWhereTheyAreSeen)
@@ -82,14 +94,7 @@ TEST(SkyGrid, EdgeValuesAreQueuedWhenDrawingThroughADeviceContext)
     GridFixture f(0.8, m);
     f.state.spacing = 10;
     f.state.step = 2;
-    HDC dc = f.surface.GetDC();
-    f.state.drawWithDC = true;
-    SetGridView(f.state, f.view, dc);
-    FigureDrawContext ctx;
-    ctx.view = &f.view;
-    for (const auto& c : f.cells.sets)
-        c->Draw(ctx);
-    f.surface.ReleaseDC(dc);
+    f.DrawThroughDC();
     ASSERT_FALSE(f.labels.empty());
     bool right = false, left = false;
     for (const GridEdgeLabel& l : f.labels) {
@@ -98,6 +103,65 @@ TEST(SkyGrid, EdgeValuesAreQueuedWhenDrawingThroughADeviceContext)
     }
     EXPECT_TRUE(right);
     EXPECT_TRUE(left);
+}
+
+TEST(SkyGrid, ValuesBesideTheMeridiansKeepClearOfTheSidesAndComeInPairs)
+{
+    const Matrix3 m = Matrix3Make(0, 1, 0, 0, 0, 1, 1, 0, 0);
+    GridFixture f(0.8, m);
+    f.state.spacing = 10;
+    f.state.step = 2;
+    std::vector<GridInlineLabel> beside{{1, 2, 3, 1}};
+    SetGridLabels(f.state, &beside);
+    EXPECT_TRUE(beside.empty()) << "turning the values on empties the buffer";
+    f.DrawThroughDC();
+    ASSERT_FALSE(beside.empty());
+    ASSERT_EQ(beside.size() % 2, 0u);
+    for (size_t i = 0; i < beside.size(); i += 2) {
+        const GridInlineLabel& lon = beside[i];
+        const GridInlineLabel& lat = beside[i + 1];
+        EXPECT_EQ(lon.flag, 1);
+        EXPECT_EQ(lat.flag, 0);
+        EXPECT_EQ(lat.x, lon.x);
+        EXPECT_EQ(lat.y - lon.y, 19);  // (x + 2, y - 17) and (x + 2, y + 2)
+        const int x = lon.x - 2, y = lat.y - 2;
+        EXPECT_GT(x, 50);
+        EXPECT_LT(x, GridFixture::W - 50);
+        EXPECT_GT(y, 20);
+        EXPECT_LT(y, GridFixture::H - 20);
+        // Meridians only: the longitude is one of the meridians' and the latitude a
+        // band edge of the 10-degree spacing.
+        EXPECT_NEAR(std::remainder(lon.value, 1.875), 0.0, 1e-6) << lon.value;
+        EXPECT_NEAR(std::remainder(lat.value, 10.0), 0.0, 1e-6) << lat.value;
+    }
+    SetGridLabels(f.state, nullptr);
+    beside.clear();
+    f.DrawThroughDC();
+    EXPECT_TRUE(beside.empty()) << "switched off, nothing is written";
+}
+
+TEST(SkyGrid, HorizonMeridiansCarryAzimuthsFromNorthThroughEast)
+{
+    // The horizon system's longitudes run from north through west; its meridians'
+    // values are the azimuths 360 - longitude, so east and west of south differ.
+    const Matrix3 m = Matrix3Make(0, 1, 0, 0, 0, 1, 1, 0, 0);
+    std::vector<double> values[2];
+    for (int k = 0; k < 2; ++k) {
+        GridFixture f(0.8, m);
+        f.state.system = int16_t(k == 0 ? GuideSystem::Equatorial : GuideSystem::Horizon);
+        f.state.spacing = 10;
+        f.state.step = 2;
+        std::vector<GridInlineLabel> beside;
+        SetGridLabels(f.state, &beside);
+        f.DrawThroughDC();
+        for (const GridInlineLabel& l : beside)
+            if (l.flag == 1)
+                values[k].push_back(l.value);
+    }
+    ASSERT_FALSE(values[0].empty());
+    ASSERT_EQ(values[0].size(), values[1].size());
+    for (size_t i = 0; i < values[0].size(); ++i)
+        EXPECT_NEAR(values[1][i], values[0][i] == 0 ? 0 : 360 - values[0][i], 1e-9);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Small-body files from outside: the asteroid elements, names and descriptions and the
 // comet elements, name index, designations and descriptions are all taken from the
-// input; loading, the validators, the nearest-set choice, description reads and a
-// frame over whatever was accepted must stay inside what was read.
+// input, and the input is also read as the user's asteroid and comet catalogues;
+// loading, the validators, the nearest-set choice, description reads and a frame over
+// whatever was accepted must stay inside what was read.
 #include "framework/displaysettings.h"
 #include "framework/fw.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
+#include "sky/smallbody_user.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AsteroidDescription d;
         for (int32_t id : {-1, 0, 1, 7, 1000, 40000})
             asteroids.GetDescription(id, &d);
+        // The description file read as the user's asteroids, one of them selected.
+        asteroids.m_userFile = Folder() + "AST_DESC.DAT";
+        DisplaySettings user = s;
+        user.m_selectedAsteroid.SetInt32(int32_t(USER_OBJECT_FLAG | 1u));
+        asteroids.Draw(&raster, *SettingsBlockView<AsteroidsBlock>(&user.m_asteroidsOn), &items);
+        for (uint32_t id : {0u, 2u, 0x7FFFFFFFu})
+            asteroids.GetDescription(int32_t(USER_OBJECT_FLAG | id), &d);
+    }
+    {
+        // The whole input as a user catalogue of either kind.
+        const std::vector<uint8_t> all(data, data + size);
+        UserSmallBody u;
+        for (uint32_t id : {0u, 1u, USER_OBJECT_FLAG | 1u, 0xFFFFFFFFu}) {
+            FindUserSmallBody(all, false, id, u);
+            FindUserSmallBody(all, true, id, u);
+        }
     }
     {
         T_Comets comets;
@@ -128,6 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CometDescription d;
         for (int32_t id : {-1, 0, 1, 7, 1000, 40000})
             comets.GetDescription(id, &d);
+        comets.m_userFile = Folder() + "COM_DESC.DAT";
+        DisplaySettings user = s;
+        user.m_selectedComet.SetInt32(int32_t(USER_OBJECT_FLAG | 1u));
+        comets.Draw(&raster, *SettingsBlockView<CometsBlock>(&user.m_cometsOn), &items);
+        for (uint32_t id : {0u, 2u, 0x7FFFFFFFu})
+            comets.GetDescription(int32_t(USER_OBJECT_FLAG | id), &d);
     }
     g_pSkyViewState = saved;
     FW_SetMediaResolver(nullptr);

@@ -11,7 +11,9 @@
 #include "platform/afx.h"
 #include "platform/core_resources.h"
 #include "sky/stars.h"
+#include "tools/lib/figure_writer.h"
 #include "tools/lib/jpegwriter.h"
+#include "tools/lib/milkyway_build.h"
 #include "tools/lib/planets_info.h"
 #include "tools/lib/planets_kepler.h"
 #include "tools/lib/spritedesigns.h"
@@ -220,6 +222,53 @@ void PictureSeeds()
     Seed("fuzz_archive", "kinds", std::vector<uint8_t>(archive.begin(), archive.end()));
 }
 
+// Figure streams of each kind as the builders write them: straight and curved patches,
+// a cut-out group, and a Milky Way region with a hole.
+void FigureSeeds()
+{
+    auto square = [](double lon, double lat, double half, bool curve) {
+        FigureItemSource s;
+        s.reference[0] = lon;
+        s.reference[1] = lat;
+        const double c[5][2] = {{lon - half, lat - half}, {lon + half, lat - half}, {lon + half, lat + half},
+                                {lon - half, lat + half}, {lon - half, lat - half}};
+        for (int k = 0; k < 4; ++k) {
+            FigurePatchSource p;
+            p.curve = curve;
+            for (int i = 0; i < 4; ++i) {
+                p.point[i][0] = c[k][0] + (c[k + 1][0] - c[k][0]) * i / 3;
+                p.point[i][1] = c[k][1] + (c[k + 1][1] - c[k][1]) * i / 3;
+            }
+            s.patches.push_back(p);
+        }
+        return s;
+    };
+    FigureItemSource group;
+    group.group = true;
+    group.kind = 1;
+    group.children = {square(0, 88, 1.5, true), square(0, 88, 0.5, false)};
+    ConstellationFigureSource c;
+    c.id = 59;
+    const double corners[4][2] = {{350, 86}, {10, 86}, {10, 89}, {350, 89}};
+    std::memcpy(c.corners, corners, sizeof corners);
+    c.children = {group, square(0, 85, 1, false)};
+    Seed("fuzz_figures", "constellation", WriteConstellationFigureFile({c}));
+    GalaxyFigureSource g;
+    g.id = 31;
+    g.centre[1] = 88;
+    std::memcpy(g.corners, corners, sizeof corners);
+    g.child = group;
+    Seed("fuzz_figures", "galaxy", WriteGalaxyFigureFile({g}));
+    MilkyWayRegion region;
+    region.grey = 0.6;
+    for (int k = 0; k <= 4; ++k)
+        region.ring.push_back({double(90 * (k % 4)), 80});
+    region.holes.push_back({{350, 84}, {10, 84}, {10, 86}, {350, 86}, {350, 84}});
+    MilkyWayRegion inner;
+    inner.ring = {{0, 60}, {20, 60}, {20, 70}, {0, 60}};
+    Seed("fuzz_figures", "milkyway", WriteMilkyWayFile({region, inner}));
+}
+
 }  // namespace
 
 // The small deep-sky catalogue of the deep-sky tests, made by the catalogue builder,
@@ -260,6 +309,7 @@ int main(int argc, char** argv)
     PlanetSeeds();
     SettingsSeeds();
     PictureSeeds();
+    FigureSeeds();
     DeepSkySeeds();
     return 0;
 }

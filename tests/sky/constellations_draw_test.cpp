@@ -1,6 +1,7 @@
 // The constellations' frame step on a small hand-made catalogue: which boundary
 // records are joined, which lines are drawn, and what a damaged index leaves out.
 #include "sky/constellation_catalogue.h"
+#include "reports/canvas_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -82,6 +83,56 @@ TEST(ConstellationsDraw, SwitchesOptionsAndDamagedIndexesLeaveThingsOut)
         const ConstellationDrawCounts n = f.Draw();
         EXPECT_EQ(n.boundaries, c.boundaries) << c.what;
         EXPECT_EQ(n.lines, c.lines) << c.what;
+    }
+}
+
+TEST(ConstellationsDraw, PictureOutlinesGoThroughTheDeviceContextWhenPicturesAreOffOrOnPaper)
+{
+    // Constellation 0's figure: a square outline around the north pole, its corner
+    // quad around it too.
+    ConstellationPictureSet set;
+    set.tried = true;
+    auto figure = std::make_unique<ConstellationFigure>();
+    figure->m_id = 0;
+    for (int k = 0; k < 4; ++k) {
+        figure->m_corners[k][0] = 9000000 * k;
+        figure->m_corners[k][1] = 7500000;
+    }
+    auto shape = std::make_unique<FigureShape>();
+    shape->m_flags = kShapeOutlined;
+    shape->m_reference = Dir(0, 90);
+    for (int k = 0; k < 4; ++k) {
+        const FixedVector3 a = Dir(90 * k, 80), b = Dir(90 * (k + 1), 80);
+        shape->m_patches.push_back({{a, a, b, b}, 0});
+    }
+    figure->m_children.push_back(std::move(shape));
+    set.figures.push_back(std::move(figure));
+
+    struct Case { const char* what; int16_t option; bool paper; int outlines; } cases[] = {
+        {"pictures off: their outlines", int16_t(ConstellationPictures::Off), false, 1},
+        {"pictures on, on paper: outlines", int16_t(ConstellationPictures::On), true, 1},
+        {"below 10: neither", 9, false, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.switches[0] = 1;
+        f.options[0] = f.options[1] = 0;
+        f.options[2] = c.option;
+        PaperCanvas paper(400, 400);
+        ConstellationDrawRequest r;
+        r.view = &f.view;
+        r.switches = f.switches;
+        r.options = f.options;
+        r.dc = paper.dc;
+        r.printing = c.paper;
+        r.pictures = &set;
+        const ConstellationDrawCounts counts = DrawConstellationCatalogue(f.cat, r);
+        EXPECT_EQ(counts.outlines, c.outlines) << c.what;
+        EXPECT_EQ(counts.pictures, 0) << c.what;
+        if (c.outlines)
+            EXPECT_GT(paper.InkCount(), 100) << c.what;
+        else
+            EXPECT_EQ(paper.InkCount(), 0) << c.what;
     }
 }
 

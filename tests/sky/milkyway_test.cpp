@@ -1,6 +1,8 @@
 // The Milky Way's smoothing style across fields of view and its region file.
 #include "sky/milkyway_regions.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +41,28 @@ TEST(MilkyWay, RegionFileRefusesDamageAndAcceptsNoRegions)
     bad[5] = 3;
     EXPECT_FALSE(ReadMilkyWayFile(bad.data(), bad.size(), regions, &why));
     EXPECT_FALSE(ReadMilkyWayFile(bad.data(), 10, regions, &why));  // index cut short
+
+    // One empty region with its corners at (0, 0), then one corner's declination or
+    // right ascension off the sky.
+    std::vector<uint8_t> one(1 + kMilkyWayIndexEntryBytes + 1, 0);
+    one[0] = 1;
+    one[5] = uint8_t(1 + kMilkyWayIndexEntryBytes);  // the items start right after the index
+    ASSERT_TRUE(ReadMilkyWayFile(one.data(), one.size(), regions, &why)) << why;
+    EXPECT_EQ(regions.size(), 1u);
+    auto withCorner = [&](size_t field, double value) {
+        std::vector<uint8_t> b = one;
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        for (int k = 0; k < 8; ++k)
+            b[6 + 8 * field + size_t(k)] = uint8_t(bits >> (56 - 8 * k));
+        return b;
+    };
+    for (auto [field, value] : {std::pair<size_t, double>{1, 1.66e21}, {1, 90.5}, {2, -361.0}, {7, std::nan("")}}) {
+        const std::vector<uint8_t> b = withCorner(field, value);
+        EXPECT_FALSE(ReadMilkyWayFile(b.data(), b.size(), regions, &why)) << field << " " << value;
+    }
+    const std::vector<uint8_t> edge = withCorner(1, -90.0);
+    EXPECT_TRUE(ReadMilkyWayFile(edge.data(), edge.size(), regions, &why)) << why;
 }
 
 }  // namespace

@@ -540,3 +540,33 @@ TEST(AsteroidIntegration, SelectedAsteroidIntegratesIncrementallyToTheTimeAskedF
     layer.LimitTimeStep(Block(s), &step);
     EXPECT_DOUBLE_EQ(step, RecordStep(rec.get()));
 }
+
+// An integration started at an epoch with a day fraction reaches every target asked
+// for, near or far, forwards or backwards, and lands on it (the step callback counts the
+// running time from the start day, fraction included).
+TEST(AsteroidIntegration, ReachesTargetsNearAndFarFromAnEpochWithAFraction)
+{
+    CatalogueScope cat;
+    ASSERT_TRUE(cat.ok) << cat.error;
+    T_Asteroids layer;
+    AsteroidDescription d;
+    ASSERT_EQ(layer.GetDescription(kCeres, &d), 1);
+    ASSERT_EQ(d.epochFraction, 0.5);
+    const OrbitElements el =
+        OrbitElementsFromDescription(d.size, d.e, d.i, d.node, d.peri, d.n, d.m0, d.epochDay, d.epochFraction);
+    for (double days : {0.3, 3.0, 200.0, 565.25, 2000.0, -300.75}) {
+        SCOPED_TRACE(days);
+        std::unique_ptr<IntegrationRecord, RecordDeleter> rec(InitIntegration());
+        ASSERT_EQ(StartSmallBodyIntegration(rec.get(), kIntegrationAsteroid, el, layer.m_eclToEqu), 1);
+        const double t = kEpochDay + kEpochFraction + days;
+        double p[3], v[3];
+        EXPECT_EQ(IntegrateSmallBodyTo(rec.get(), int32_t(std::floor(t)), t - std::floor(t), p, v), 1);
+        double q[3], w[3];
+        PositionFromEclipticElements(el, layer.m_eclToEqu, int32_t(std::floor(t)), t - std::floor(t), q, w);
+        // Close to the unperturbed place of the same time (the planets pull it aside by
+        // far less than a day's motion).
+        const double apart = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                       (p[2] - q[2]) * (p[2] - q[2]));
+        EXPECT_LT(apart, 0.1 * std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) + 3e-3 * std::fabs(days) / 365.25);
+    }
+}

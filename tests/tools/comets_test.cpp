@@ -7,6 +7,7 @@
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "tools/lib/smallbody_build.h"
+#include "tools/lib/jpegwriter.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <array>
@@ -415,4 +416,55 @@ TEST(CometLayer, DescriptionsAndTheEndOfTheInterval)
     fraction = 0.0;
     EXPECT_EQ(layer.LimitTimeStep(s, &jd, &fraction, &step, &activity), 1);
     EXPECT_EQ(activity, 0);
+}
+
+// The comet pictures come from formulas: the same bytes on every build, a tail with its
+// bright end at the head, a head that fades to black before its edges; the layer reads
+// both at start-up, and without them it has none to draw.
+TEST(CometPictures, DrawnTheSameEveryTimeAndReadByTheLayer)
+{
+    const GreyImage tail = CometTailImage(), head = CometHeadImage();
+    EXPECT_EQ(tail.pixels, CometTailImage().pixels);
+    EXPECT_EQ(head.pixels, CometHeadImage().pixels);
+    ASSERT_EQ(tail.pixels.size(), size_t(tail.width) * size_t(tail.height));
+    ASSERT_EQ(head.pixels.size(), size_t(head.width) * size_t(head.height));
+    const auto at = [](const GreyImage& g, int x, int y) { return int(g.pixels[size_t(y) * size_t(g.width) + size_t(x)]); };
+    EXPECT_GT(at(tail, 0, tail.height / 2), 200);
+    EXPECT_LT(at(tail, tail.width - 1, tail.height / 2), 10);
+    EXPECT_GT(at(tail, tail.width / 4, tail.height / 2), at(tail, tail.width / 4, 2));
+    EXPECT_GT(at(head, head.width / 2, head.height / 2), 240);
+    for (int k = 0; k < head.width; ++k) {
+        EXPECT_EQ(at(head, k, 0), 0);
+        EXPECT_EQ(at(head, 0, k), 0);
+    }
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nx_comet_pictures_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    asteroidsfx::Folder() = dir.string();
+    FW_SetMediaResolver(&asteroidsfx::Resolve);
+    {
+        T_Comets none;
+        none.Init(nullptr, nullptr, nullptr);
+        EXPECT_EQ(none.TailPicture().pixels, nullptr);
+        EXPECT_EQ(none.HeadPicture().pixels, nullptr);
+    }
+    // The resolver keeps the last path element: MEDIA:SKYOBJCT:IMAGES:COMET:COMET.JPG
+    // becomes <dir>/SKYOBJCT:IMAGES:COMET:COMET.JPG.
+    for (const auto& [name, image] : {std::pair{"COMET.JPG", &tail}, std::pair{"COMET_HEAD.JPG", &head}}) {
+        std::vector<uint8_t> jpeg;
+        std::string why;
+        ASSERT_TRUE(EncodeGreyJpeg(image->pixels, image->width, image->height, 90, jpeg, &why)) << why;
+        asteroidsfx::WriteFile(dir.string() + "/SKYOBJCT:IMAGES:COMET:" + name, jpeg);
+    }
+    T_Comets comets;
+    comets.Init(nullptr, nullptr, nullptr);
+    EXPECT_EQ(comets.TailPicture().width, tail.width);
+    EXPECT_EQ(comets.TailPicture().height, tail.height);
+    EXPECT_EQ(comets.HeadPicture().width, head.width);
+    ASSERT_NE(comets.HeadPicture().pixels, nullptr);
+    EXPECT_NEAR(comets.HeadPicture().pixels[size_t(head.height / 2) * size_t(head.width) + size_t(head.width / 2)],
+                at(head, head.width / 2, head.height / 2), 8);
+    FW_SetMediaResolver(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }

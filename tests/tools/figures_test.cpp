@@ -5,6 +5,7 @@
 #include "framework/skyfigure.h"
 #include "platform/afx.h"
 #include "tools/lib/figure_writer.h"
+#include "tools/lib/milkyway_build.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -46,6 +47,51 @@ FigureItemSource SmallSquare(double lon, double lat, double half)
     for (int k = 0; k < 4; ++k)
         s.patches.push_back(Straight(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]));
     return s;
+}
+
+// Looking at the north pole with a field of 0.5 radians over a width x height raster.
+SkyViewState PoleView(int width, int height)
+{
+    SkyViewState v{};
+    v.m_fieldOfView = 0.5;
+    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
+    v.m_fixedUnit = 32767;
+    v.m_projectionScale = 300.0;
+    v.m_screenSize[0] = width;
+    v.m_screenSize[1] = height;
+    v.m_cosFieldOfView = std::cos(0.5);
+    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
+    return v;
+}
+
+// The pixel of (lon, lat) in degrees in that view.
+std::pair<int, int> Projected(const SkyViewState& v, double lon, double lat)
+{
+    const double l = lon * 3.14159265358979 / 180, b = lat * 3.14159265358979 / 180;
+    Vector3 d{std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
+    ProjPointD s{};
+    EXPECT_EQ(ProjectDirection(d, Matrix3Identity(), v, s), 1);
+    return {int(s.x), int(s.y)};
+}
+
+// A drawing of one pass into the surface.
+FigureDrawContext RasterContext(DibSurface& surface, const SkyViewState& v, NXPoly& poly,
+                                std::vector<ProjectedPatch>& buffer, FigurePass pass)
+{
+    FigureDrawContext ctx;
+    ctx.target = &surface;
+    ctx.view = &v;
+    ctx.poly = &poly;
+    ctx.buffer = &buffer;
+    ctx.pass = pass;
+    return ctx;
+}
+
+uint16_t PixelAt(const RasterInfo& info, std::pair<int, int> p)
+{
+    uint16_t px;
+    std::memcpy(&px, info.pixels + p.second * info.pitch + p.first * 2, 2);
+    return px;
 }
 
 ConstellationFigureSource Figure7()
@@ -164,15 +210,7 @@ TEST(FigureDraw, GalaxyGroupPaintsTheFirstShapeMinusTheOthers)
     DibSurface surface(4);
     ASSERT_EQ(surface.Create(W, H), 1);
     surface.Clear(RGB(0, 0, 0));
-    SkyViewState v{};
-    v.m_fieldOfView = 0.5;
-    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
-    v.m_fixedUnit = 32767;
-    v.m_projectionScale = 300.0;
-    v.m_screenSize[0] = W;
-    v.m_screenSize[1] = H;
-    v.m_cosFieldOfView = std::cos(0.5);
-    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
+    const SkyViewState v = PoleView(W, H);
     NXPoly poly;
     RegionHolder region;
     std::vector<ProjectedPatch> buffer;
@@ -186,18 +224,8 @@ TEST(FigureDraw, GalaxyGroupPaintsTheFirstShapeMinusTheOthers)
 
     RasterInfo info;
     ASSERT_EQ(surface.Lock(0, info), 1);
-    auto at = [&](int x, int y) {
-        uint16_t px;
-        std::memcpy(&px, info.pixels + y * info.pitch + x * 2, 2);
-        return px;
-    };
-    auto projected = [&](double lon, double lat) {
-        const double l = lon * 3.14159265358979 / 180, b = lat * 3.14159265358979 / 180;
-        Vector3 d{std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
-        ProjPointD s{};
-        EXPECT_EQ(ProjectDirection(d, Matrix3Identity(), v, s), 1);
-        return std::pair<int, int>{int(s.x), int(s.y)};
-    };
+    auto at = [&](int x, int y) { return PixelAt(info, {x, y}); };
+    auto projected = [&](double lon, double lat) { return Projected(v, lon, lat); };
     const uint16_t grey = Rgb565FromColour(RGB(64, 64, 64));
     const auto [cx, cy] = projected(0, 90);
     EXPECT_EQ(at(cx, cy), grey) << "the pole lies in the first shape";
@@ -213,6 +241,58 @@ TEST(FigureDraw, GalaxyGroupPaintsTheFirstShapeMinusTheOthers)
     EXPECT_EQ(region.Region(), nullptr);
 }
 
+TEST(FigureDraw, MilkyWayRegionWithHolesPaintsItsRingLessTheHolesInItsPass)
+{
+    // A band region around the north pole at 80 degrees with one hole at (0, 85), as
+    // the Milky Way builder writes it, filled in the outer pass only.
+    MilkyWayRegion region;
+    region.grey = 0.6;
+    for (int k = 0; k <= 4; ++k)
+        region.ring.push_back({double(90 * (k % 4)), 80});
+    std::vector<SkyPointDeg> hole;
+    for (auto [ra, dec] : {std::pair{-15.0, 84.0}, {15.0, 84.0}, {15.0, 86.0}, {-15.0, 86.0}, {-15.0, 84.0}})
+        hole.push_back({ra < 0 ? ra + 360 : ra, dec});
+    region.holes.push_back(hole);
+    const std::vector<uint8_t> bytes = WriteMilkyWayFile({region});
+    SkyFigureList regions;
+    std::string why;
+    ASSERT_TRUE(ReadMilkyWayFile(bytes.data(), bytes.size(), regions, &why)) << why;
+    const auto* set = dynamic_cast<const FigureSet*>(regions[0].get());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_children.size(), 1u);
+    const auto* group = dynamic_cast<const FigureGroup*>(set->m_children[0].get());
+    ASSERT_NE(group, nullptr) << "a region with holes is a cut-out group";
+    EXPECT_EQ(group->m_kind, 1);
+    EXPECT_EQ(group->m_children.size(), 2u);
+
+    constexpr int W = 200, H = 200;
+    const SkyViewState v = PoleView(W, H);
+    auto projected = [&](double lon, double lat) { return Projected(v, lon, lat); };
+    NXPoly poly;
+    std::vector<ProjectedPatch> buffer;
+    for (FigurePass pass : {FigurePass::Outer, FigurePass::Inner}) {
+        DibSurface surface(4);
+        ASSERT_EQ(surface.Create(W, H), 1);
+        surface.Clear(RGB(0, 0, 0));
+        FigureDrawContext ctx = RasterContext(surface, v, poly, buffer, pass);
+        ctx.style = {5, 5, 50};
+        set->Draw(ctx);
+        RasterInfo info;
+        ASSERT_EQ(surface.Lock(0, info), 1);
+        auto at = [&](std::pair<int, int> p) { return PixelAt(info, p); };
+        // The polygon fill's shade of the region's grey: each part 8 brighter.
+        const uint16_t filled = Rgb565FromColour(RGB(0x28, 0x28, 0x28));
+        if (pass == FigurePass::Outer) {
+            EXPECT_EQ(at(projected(0, 85)), 0) << "the hole is cut out";
+            EXPECT_EQ(at(projected(180, 85)), filled) << "the rest of the ring is filled";
+            EXPECT_EQ(at(projected(0, 90)), filled);
+        } else {
+            EXPECT_EQ(at(projected(180, 85)), 0) << "the inner pass leaves the outer grey alone";
+        }
+        surface.Unlock();
+    }
+}
+
 TEST(FigureDraw, PassesPaintOnlyTheirGreyLevel)
 {
     // A grey of 0.6 is drawn in the outer pass and in the single pass, not the inner one.
@@ -225,25 +305,13 @@ TEST(FigureDraw, PassesPaintOnlyTheirGreyLevel)
     SkyFigureList figures;
     ASSERT_TRUE(ReadFigureFile(bytes.data(), bytes.size(), FigureTag::ConstellationFile, figures, nullptr));
     const auto* shape = dynamic_cast<const ConstellationFigure*>(figures[0].get())->m_children[0].get();
-    SkyViewState v{};
-    v.m_fieldOfView = 0.5;
-    Matrix3ToArray(Matrix3Identity(), &v.m_viewMatrix[0][0]);
-    v.m_fixedUnit = 32767;
-    v.m_projectionScale = 300.0;
-    v.m_screenSize[0] = v.m_screenSize[1] = 100;
-    v.m_cosFieldOfView = std::cos(0.5);
-    v.m_visibilityLimit = (std::cos(0.5) + 1) * 32767;
+    const SkyViewState v = PoleView(100, 100);
     NXPoly poly;
     std::vector<ProjectedPatch> buffer;
     for (auto [pass, drawn] : {std::pair{FigurePass::All, 1}, {FigurePass::Outer, 1}, {FigurePass::Inner, 0}}) {
         DibSurface surface(4);
         ASSERT_EQ(surface.Create(100, 100), 1);
-        FigureDrawContext ctx;
-        ctx.target = &surface;
-        ctx.view = &v;
-        ctx.poly = &poly;
-        ctx.buffer = &buffer;
-        ctx.pass = pass;
+        FigureDrawContext ctx = RasterContext(surface, v, poly, buffer, pass);
         EXPECT_EQ(shape->Draw(ctx), drawn) << int(pass);
     }
 }

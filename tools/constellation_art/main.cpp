@@ -1,7 +1,8 @@
 // nx_build_constellation_art <western sky culture folder> <CATALOGS folder> <picture folder>
 // Writes the constellation pictures CSL_nnn.pic (nnn: the constellation number) into the
 // picture folder and their figures into CATALOGS/CONSTELL.DAT, placing each picture by
-// its three anchor stars as the star files already built there hold them.
+// its three anchor stars as the star files already built there hold them; each figure
+// carries the outline of its picture's drawing.
 #include "framework/skyfigure.h"
 #include "tools/lib/constellation_art.h"
 #include "tools/lib/jpegwriter.h"
@@ -18,13 +19,18 @@ int main(int argc, char** argv)
     const std::string culture = argv[1], catalogs = argv[2], pictures = argv[3];
     try {
         const HipparcosPlaces stars = ReadHipparcosPlaces(catalogs);
-        std::vector<std::pair<int, std::array<double, 8>>> quads;
+        std::vector<ConstellationPictureFigure> quads;
         for (const ConstellationArt& art : ReadArtSource(culture + "/constellationsart.fab")) {
             int w = 0, h = 0;
             std::vector<uint8_t> grey = ReadGreyPng(culture + "/" + art.file, w, h);
             double corners[4][2];
             ArtCorners(art, w, h, stars, corners);
             grey = ShrinkGrey(std::move(grey), w, h, 256);
+            ConstellationPictureFigure figure;
+            figure.constellation = art.constellation;
+            figure.outline = TracePictureOutline(grey, w, h);
+            if (figure.outline.empty())
+                throw std::runtime_error(art.file + ": no drawing to outline");
             std::vector<uint8_t> jpeg;
             std::string why;
             if (!EncodeGreyJpeg(grey, w, h, 85, jpeg, &why))
@@ -33,12 +39,11 @@ int main(int argc, char** argv)
             std::snprintf(name, sizeof name, "/CSL_%03d.pic", art.constellation);
             if (!WriteBytes(pictures + name, jpeg))
                 throw std::runtime_error("cannot write " + pictures + name);
-            std::array<double, 8> q{};
             for (int k = 0; k < 4; ++k) {
-                q[size_t(2 * k)] = corners[k][0];
-                q[size_t(2 * k + 1)] = corners[k][1];
+                figure.corners[size_t(2 * k)] = corners[k][0];
+                figure.corners[size_t(2 * k + 1)] = corners[k][1];
             }
-            quads.push_back({art.constellation, q});
+            quads.push_back(std::move(figure));
         }
         const std::vector<uint8_t> file = WriteConstellationPictureFigures(quads);
         SkyFigureList check;

@@ -1,6 +1,7 @@
 #include "tools/lib/constellation_art.h"
 #include "framework/constants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -140,19 +141,230 @@ std::vector<uint8_t> ShrinkGrey(std::vector<uint8_t> grey, int& width, int& heig
     return grey;
 }
 
-std::vector<uint8_t> WriteConstellationPictureFigures(const std::vector<std::pair<int, std::array<double, 8>>>& quads)
+namespace {
+
+struct Cell {
+    int x, y;
+};
+
+// Douglas-Peucker on an open chain, keeping its ends.
+void Simplify(const std::vector<std::array<double, 2>>& in, size_t a, size_t b, double tolerance,
+              std::vector<bool>& keep)
+{
+    if (b <= a + 1)
+        return;
+    const double dx = in[b][0] - in[a][0], dy = in[b][1] - in[a][1];
+    const double length = std::hypot(dx, dy);
+    double worst = -1;
+    size_t at = a;
+    for (size_t i = a + 1; i < b; ++i) {
+        const double ex = in[i][0] - in[a][0], ey = in[i][1] - in[a][1];
+        const double d = length > 0 ? std::fabs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+        if (d > worst) {
+            worst = d;
+            at = i;
+        }
+    }
+    if (worst <= tolerance)
+        return;
+    keep[at] = true;
+    Simplify(in, a, at, tolerance, keep);
+    Simplify(in, at, b, tolerance, keep);
+}
+
+}  // namespace
+
+std::vector<std::array<double, 2>> TracePictureOutline(const std::vector<uint8_t>& grey, int width, int height)
+{
+    if (width <= 0 || height <= 0 || grey.size() < size_t(width) * size_t(height))
+        return {};
+    // The strokes on a coarse grid: a cell is drawn when any of its pixels is.
+    const int block = std::max(1, (std::max(width, height) + kOutlineGrid - 1) / kOutlineGrid);
+    const int pad = kOutlineClosing + 1;
+    const int gw = (width + block - 1) / block + 2 * pad, gh = (height + block - 1) / block + 2 * pad;
+    std::vector<uint8_t> drawn(size_t(gw) * gh, 0);
+    auto at = [&](std::vector<uint8_t>& m, int x, int y) -> uint8_t& { return m[size_t(y) * gw + x]; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (grey[size_t(y) * width + x] > kOutlineThreshold)
+                at(drawn, x / block + pad, y / block + pad) = 1;
+    // Close the gaps between strokes: grow by the closing distance, then shrink back.
+    auto grow = [&](const std::vector<uint8_t>& in, uint8_t value) {
+        std::vector<uint8_t> out = in;
+        for (int y = 0; y < gh; ++y)
+            for (int x = 0; x < gw; ++x)
+                for (int dy = -kOutlineClosing; dy <= kOutlineClosing && out[size_t(y) * gw + x] != value; ++dy)
+                    for (int dx = -kOutlineClosing; dx <= kOutlineClosing; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < gw && ny < gh && in[size_t(ny) * gw + nx] == value) {
+                            out[size_t(y) * gw + x] = value;
+                            break;
+                        }
+                    }
+        return out;
+    };
+    std::vector<uint8_t> mask = grow(grow(drawn, 1), 0);
+    // Fill what the outside cannot reach (the border is outside: the padding).
+    std::vector<uint8_t> outside(mask.size(), 0);
+    std::vector<Cell> stack{{0, 0}};
+    outside[0] = 1;
+    while (!stack.empty()) {
+        const Cell c = stack.back();
+        stack.pop_back();
+        for (const Cell d : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+            const int nx = c.x + d.x, ny = c.y + d.y;
+            if (nx < 0 || ny < 0 || nx >= gw || ny >= gh || at(outside, nx, ny) || at(mask, nx, ny))
+                continue;
+            at(outside, nx, ny) = 1;
+            stack.push_back({nx, ny});
+        }
+    }
+    // The largest 4-connected piece of what is not outside.
+    std::vector<int> piece(mask.size(), 0);
+    int best = 0, bestSize = 0, pieces = 0;
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+            if (at(outside, x, y) || piece[size_t(y) * gw + x])
+                continue;
+            const int id = ++pieces;
+            int size = 0;
+            stack = {{x, y}};
+            piece[size_t(y) * gw + x] = id;
+            while (!stack.empty()) {
+                const Cell c = stack.back();
+                stack.pop_back();
+                ++size;
+                for (const Cell d : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+                    const int nx = c.x + d.x, ny = c.y + d.y;
+                    if (at(outside, nx, ny) || piece[size_t(ny) * gw + nx])
+                        continue;
+                    piece[size_t(ny) * gw + nx] = id;
+                    stack.push_back({nx, ny});
+                }
+            }
+            if (size > bestSize) {
+                bestSize = size;
+                best = id;
+            }
+        }
+    if (!best)
+        return {};
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < gw && y < gh && piece[size_t(y) * gw + x] == best; };
+    // Follow its edge along the cell borders, the piece on the right: start at the top
+    // edge of its first cell, going right. At each corner turn right when the cell
+    // ahead-right is outside, left when both cells ahead are inside, else go straight.
+    int sx = 0, sy = 0;
+    for (int i = 0; i < gw * gh; ++i)
+        if (piece[size_t(i)] == best) {
+            sx = i % gw;
+            sy = i / gw;
+            break;
+        }
+    const int dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};  // right, down, left, up (y down)
+    int x = sx, y = sy, dir = 0;
+    std::vector<std::array<double, 2>> loop;
+    const size_t limit = size_t(4) * gw * gh + 4;
+    do {
+        loop.push_back({double(x), double(y)});
+        x += dirs[dir][0];
+        y += dirs[dir][1];
+        // Cells around the corner (x, y) seen along dir: ahead-left and ahead-right.
+        auto cellAhead = [&](int d, bool right) {
+            // The cell whose top-left corner is (x, y) lies down-right of the corner.
+            const int ax = dirs[d][0], ay = dirs[d][1];
+            const int rx = -ay, ry = ax;  // right of d (y down)
+            const int cx = x + (ax + (right ? rx : -rx) - 1) / 2, cy = y + (ay + (right ? ry : -ry) - 1) / 2;
+            return inside(cx, cy);
+        };
+        if (!cellAhead(dir, true))
+            dir = (dir + 1) % 4;  // the piece ends ahead: round its corner
+        else if (cellAhead(dir, false))
+            dir = (dir + 3) % 4;  // the piece continues ahead on the left too
+    } while ((x != sx || y != sy || dir != 0) && loop.size() < limit);
+    if (loop.size() < 4 || loop.size() >= limit)
+        return {};
+    // Thin the loop: split it at its farthest point from the start and simplify both halves,
+    // widening the tolerance until few enough points remain.
+    size_t far = 0;
+    double farDistance = -1;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const double d = std::hypot(loop[i][0] - loop[0][0], loop[i][1] - loop[0][1]);
+        if (d > farDistance) {
+            farDistance = d;
+            far = i;
+        }
+    }
+    loop.push_back(loop[0]);
+    std::vector<std::array<double, 2>> out;
+    for (double tolerance = 0.75;; tolerance *= 1.5) {
+        std::vector<bool> keep(loop.size(), false);
+        keep[0] = keep[far] = keep.back() = true;
+        Simplify(loop, 0, far, tolerance, keep);
+        Simplify(loop, far, loop.size() - 1, tolerance, keep);
+        out.clear();
+        for (size_t i = 0; i < loop.size(); ++i)
+            if (keep[i])
+                out.push_back({double(loop[i][0] - pad) * block / width, double(loop[i][1] - pad) * block / height});
+        if (out.size() <= size_t(kOutlinePoints))
+            break;
+    }
+    for (auto& p : out) {
+        p[0] = std::clamp(p[0], 0.0, 1.0);
+        p[1] = std::clamp(p[1], 0.0, 1.0);
+    }
+    return out;
+}
+
+SkyPointDeg PicturePointOnSky(const double corners[4][2], double u, double v)
+{
+    const double k = kPi / 180;
+    double w[4] = {(1 - u) * (1 - v), u * (1 - v), u * v, (1 - u) * v};
+    double x = 0, y = 0, z = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ra = corners[i][0] * k, dec = corners[i][1] * k;
+        x += w[i] * std::cos(dec) * std::cos(ra);
+        y += w[i] * std::cos(dec) * std::sin(ra);
+        z += w[i] * std::sin(dec);
+    }
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 1e-12))
+        return {corners[0][0], corners[0][1]};
+    double ra = std::atan2(y, x) / k;
+    if (ra < 0)
+        ra += 360;
+    return {ra, std::asin(std::clamp(z / length, -1.0, 1.0)) / k};
+}
+
+std::vector<uint8_t> WriteConstellationPictureFigures(const std::vector<ConstellationPictureFigure>& pictures)
 {
     std::vector<ConstellationFigureSource> figures;
-    for (const auto& [id, q] : quads) {
+    for (const ConstellationPictureFigure& picture : pictures) {
         ConstellationFigureSource f;
-        f.id = id;
+        f.id = picture.constellation;
         for (int k = 0; k < 4; ++k) {
-            f.corners[k][0] = q[size_t(2 * k)];
-            f.corners[k][1] = q[size_t(2 * k + 1)];
+            f.corners[k][0] = picture.corners[size_t(2 * k)];
+            f.corners[k][1] = picture.corners[size_t(2 * k + 1)];
         }
-        FigureItemSource empty;
-        empty.flags = 0;
-        f.children.push_back(empty);
+        FigureItemSource shape;
+        shape.flags = 0;
+        if (picture.outline.size() >= 4) {
+            shape.flags = kShapeOutlined;
+            const SkyPointDeg centre = PicturePointOnSky(f.corners, 0.5, 0.5);
+            shape.reference[0] = centre.ra;
+            shape.reference[1] = centre.dec;
+            SkyPointDeg last = PicturePointOnSky(f.corners, picture.outline[0][0], picture.outline[0][1]);
+            for (size_t i = 1; i < picture.outline.size(); ++i) {
+                const SkyPointDeg next = PicturePointOnSky(f.corners, picture.outline[i][0], picture.outline[i][1]);
+                FigurePatchSource p;
+                p.point[0][0] = last.ra;
+                p.point[0][1] = last.dec;
+                p.point[3][0] = next.ra;
+                p.point[3][1] = next.dec;
+                shape.patches.push_back(p);
+                last = next;
+            }
+        }
+        f.children.push_back(shape);
         figures.push_back(f);
     }
     return WriteConstellationFigureFile(figures);

@@ -110,6 +110,38 @@ std::vector<SkyPointDeg> EdgePart(const std::vector<SkyPointDeg>& ring, double a
     return out;
 }
 
+// Whether a ring's galactic longitudes meet the range a..b (degrees, a < b).
+bool ReachesInto(const std::vector<SkyPointDeg>& ring, double a, double b)
+{
+    const std::vector<double> l = Unwrapped(ring);
+    const auto [lo, hi] = std::minmax_element(l.begin(), l.end());
+    for (int turn = -2; turn <= 2; ++turn)
+        if (*lo + 360.0 * turn <= b && *hi + 360.0 * turn >= a)
+            return true;
+    return false;
+}
+
+// A filled shape of straight patches along a closed ring.
+FigureItemSource RingShape(const std::vector<SkyPointDeg>& ring, double grey, const SkyPointDeg& reference)
+{
+    FigureItemSource shape;
+    shape.flags = kShapeFilled;
+    shape.grey = grey;
+    shape.reference[0] = reference.ra;
+    shape.reference[1] = reference.dec;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+        FigurePatchSource p;
+        p.point[0][0] = ring[i].ra;
+        p.point[0][1] = ring[i].dec;
+        p.point[3][0] = ring[i + 1].ra;
+        p.point[3][1] = ring[i + 1].dec;
+        shape.patches.push_back(p);
+    }
+    if (shape.patches.size() > 32767)
+        throw std::runtime_error("a Milky Way region with more than 32767 patches");
+    return shape;
+}
+
 }  // namespace
 
 std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
@@ -145,6 +177,10 @@ std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
             if (edges.size() != 2)
                 throw std::runtime_error("mw: a band level without exactly two edges");
             // Slices between the two edges; the smaller rings of the band level are its holes.
+            std::vector<std::vector<SkyPointDeg>> holes;
+            for (auto& ring : rings)
+                if (!GoesAround(ring))
+                    holes.push_back(ring);
             for (double a = -180; a < 180; a += kMilkyWaySliceDegrees) {
                 // Neighbouring slices overlap by a degree, so that no seam shows between them.
                 std::vector<SkyPointDeg> one = EdgePart(edges[0], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
@@ -156,12 +192,15 @@ std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
                 r.ring = one;
                 r.ring.insert(r.ring.end(), two.rbegin(), two.rend());
                 r.ring.push_back(r.ring.front());
+                for (const auto& hole : holes)
+                    if (ReachesInto(hole, a - 0.5, a + kMilkyWaySliceDegrees + 0.5))
+                        r.holes.push_back(hole);
                 regions.push_back(std::move(r));
             }
             continue;
         }
         for (auto& ring : rings)
-            regions.push_back({ring, grey});
+            regions.push_back({ring, {}, grey});
     }
     if (regions.empty() || regions.size() > 255)
         throw std::runtime_error("mw: region count outside 1..255");
@@ -209,22 +248,18 @@ std::vector<uint8_t> WriteMilkyWayFile(const std::vector<MilkyWayRegion>& region
             q[size_t(2 * k + 1)] = pa.dec;
         }
         quads.push_back(q);
-        FigureItemSource shape;
-        shape.flags = kShapeFilled;
-        shape.grey = r.grey;
         const SkyPointDeg ca = Angles(c);
-        shape.reference[0] = ca.ra;
-        shape.reference[1] = ca.dec;
-        for (size_t i = 0; i + 1 < r.ring.size(); ++i) {
-            FigurePatchSource p;
-            p.point[0][0] = r.ring[i].ra;
-            p.point[0][1] = r.ring[i].dec;
-            p.point[3][0] = r.ring[i + 1].ra;
-            p.point[3][1] = r.ring[i + 1].dec;
-            shape.patches.push_back(p);
+        FigureItemSource shape = RingShape(r.ring, r.grey, ca);
+        if (!r.holes.empty()) {
+            // The holes take the region's grey, so that they are cut in the pass that fills it.
+            FigureItemSource group;
+            group.group = true;
+            group.kind = 1;
+            group.children.push_back(std::move(shape));
+            for (const auto& hole : r.holes)
+                group.children.push_back(RingShape(hole, r.grey, ca));
+            shape = std::move(group);
         }
-        if (shape.patches.size() > 32767)
-            throw std::runtime_error("a Milky Way region with more than 32767 patches");
         std::vector<uint8_t> bytes;
         AppendFigureItem(bytes, shape);
         items.push_back(std::move(bytes));

@@ -529,3 +529,52 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
         return false;
     return checked == out.sets;
 }
+
+namespace {
+
+uint8_t Grey(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+
+}  // namespace
+
+GreyImage CometTailImage()
+{
+    GreyImage img;
+    img.width = 256;
+    img.height = 64;
+    img.pixels.resize(size_t(img.width) * size_t(img.height));
+    const double mid = (img.height - 1) / 2.0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const double t = double(x) / (img.width - 1);  // 0 at the head, 1 at the tip
+            // Half-width: a quarter of the height at the head, opening to near the edge.
+            const double halfWidth = img.height * (0.25 + 0.2 * std::sqrt(t));
+            const double across = (y - mid) / halfWidth;
+            const double core = std::exp(-3.0 * across * across);
+            // Faint streamers a little off the axis.
+            const double streak = 0.15 * std::exp(-20.0 * (std::fabs(across) - 0.45) * (std::fabs(across) - 0.45)) *
+                                  (0.6 + 0.4 * std::cos(9.0 * t));
+            const double along = std::pow(1.0 - t, 1.6);
+            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = Grey((core + streak) * along * 0.9);
+        }
+    return img;
+}
+
+GreyImage CometHeadImage()
+{
+    GreyImage img;
+    img.width = 64;
+    img.height = 64;
+    img.pixels.resize(size_t(img.width) * size_t(img.height));
+    const double c = (img.width - 1) / 2.0;
+    const double half = img.height / 4.0;  // radius at half brightness
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const double r = std::hypot(x - c, y - c) / half;
+            // Faded to black at the picture's edge (r = 2) so that no square shows.
+            const double window = std::max(0.0, 1.0 - r * r / 4.0);
+            const double glow = std::exp(-0.6931471805599453 * r * r) * window * window;
+            const double nucleus = std::exp(-16.0 * r * r);
+            img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = Grey(0.8 * glow + 0.2 * nucleus);
+        }
+    return img;
+}

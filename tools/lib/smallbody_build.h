@@ -51,3 +51,18 @@ constexpr const char* kCometAt781 = "C/1995 O1 (Hale-Bopp)";
 // near-parabolic otherwise. False with the reason when a rule the readers rely on
 // breaks (a missing element, a name or designation too long, more than 32767 sets).
 bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why);
+
+// The comet pictures (MEDIA/SKYOBJCT/IMAGES/COMET): our own artwork, drawn from
+// formulas so that every build writes the same bytes. Grey levels, one byte a pixel,
+// rows top to bottom.
+struct GreyImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+// The tail (COMET.JPG): the head end at the left edge, the tail widening and fading
+// to the right, brightest along the middle row. The layer scales its height so that a
+// quarter of it is the coma's radius.
+GreyImage CometTailImage();
+// The head (COMET_HEAD.JPG): a round glow, bright at the centre, whose radius at half
+// brightness is a quarter of the picture's height.
+GreyImage CometHeadImage();

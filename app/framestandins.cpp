@@ -1,0 +1,78 @@
+#include "app/framestandins.h"
+#include "app/mainfrm.h"
+#include "app/mediapaths.h"
+#include "platform/doc_filedialog.h"
+#include <cstdio>
+#include <cstring>
+
+std::vector<std::string> g_FrameServiceLog;
+
+namespace {
+
+void Log(const std::string& s) { g_FrameServiceLog.push_back(s); }
+
+int RunFrameDialogStandIn(const char* name, CMainFrame*)
+{
+    Log(std::string("RunFrameDialog(") + name + ")");
+    return IDCANCEL;
+}
+void AddUserObjectsFromFileStandIn(CMainFrame*) { Log("AddUserObjectsFromFile()"); }
+// Chooses a file in the tours folder; a tour (.gtr) opens in the tour player with
+// the name the user chose, movies wait for the media subsystem.
+void OpenMovieOrTourStandIn(CMainFrame* frame)
+{
+    Log("OpenMovieOrTour()");
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       "Guided tours (*.gtr)|*.gtr|All files (*.*)|*.*||", frame);
+    dialog.m_strInitialDir = ResolveMediaPath("MEDIA:Tours");
+    if (dialog.DoModal() != IDOK || !frame)
+        return;
+    const CString path = dialog.GetPathName();
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || strcasecmp(dot, ".gtr") != 0)
+        return;
+    frame->OpenTour(path + ";NimboluxPlayer;0;", true);
+}
+std::string RunFindDialogStandIn(CMainFrame*)
+{
+    Log("RunFindDialog()");
+    return std::string();
+}
+CWnd* CreateFrameWindowStandIn(const char* name, CMainFrame*)
+{
+    Log(std::string("CreateFrameWindow(") + name + ")");
+    return nullptr;
+}
+CWnd* CreateLecturePlayerStandIn(CMainFrame*, const char* script, const char*, const char*, const char* title,
+                                 const int rect[4])
+{
+    char text[96];
+    std::snprintf(text, sizeof text, ",%d,%d,%d,%d)", rect[0], rect[1], rect[2], rect[3]);
+    Log(std::string("CreateLecturePlayer(") + script + "," + title + text);
+    return nullptr;
+}
+void ShowBrowserStandIn(int which, const char* url)
+{
+    Log("ShowBrowser(" + std::to_string(which) + "," + (url ? url : "") + ")");
+}
+void RunEphemeridesStandIn(CMainFrame*, int32_t type, int32_t id, const char* name)
+{
+    Log("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name + ")");
+}
+void RunVisibilityReportStandIn(CMainFrame*, const ReportObjectRecord& r)
+{
+    Log("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) + "," + r.m_name + ")");
+}
+
+}  // namespace
+
+int (*g_pfnRunFrameDialog)(const char*, CMainFrame*) = RunFrameDialogStandIn;
+void (*g_pfnAddUserObjectsFromFile)(CMainFrame*) = AddUserObjectsFromFileStandIn;
+void (*g_pfnOpenMovieOrTour)(CMainFrame*) = OpenMovieOrTourStandIn;
+std::string (*g_pfnRunFindDialog)(CMainFrame*) = RunFindDialogStandIn;
+CWnd* (*g_pfnCreateFrameWindow)(const char*, CMainFrame*) = CreateFrameWindowStandIn;
+CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame*, const char*, const char*, const char*, const char*,
+                                   const int[4]) = CreateLecturePlayerStandIn;
+void (*g_pfnShowBrowser)(int, const char*) = ShowBrowserStandIn;
+void (*g_pfnRunEphemerides)(CMainFrame*, int32_t, int32_t, const char*) = RunEphemeridesStandIn;
+void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RunVisibilityReportStandIn;

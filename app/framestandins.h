@@ -1,0 +1,61 @@
+// Stand-ins for the dialogs and windows the main menu opens that belong to subsystems
+// still to come (preferences, location, user objects, find, sky diary, lectures,
+// browsers, conjunctions, eclipses, ephemerides, reports, filter box, Home window,
+// about box). The menu commands do all their own work (objects chosen, descriptors
+// filled, activities suspended, check marks) and call these at the point where the
+// dialog would run. Each stand-in logs the call in g_FrameServiceLog and answers as a
+// cancelled dialog; the subsystems replace the pointers when they are built.
+#pragma once
+#include "platform/afx.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CNX3Doc;
+
+// The object record a visibility report is opened with.
+struct ReportObjectRecord {
+    int32_t m_type = 0;
+    int32_t m_id = 0;
+    int16_t m_catalogue = 0;      // 1: a catalogue object (no user-object flag)
+    std::string m_name;
+    double m_magnitude = 0;       // stars; asteroids: absolute magnitude H
+    double m_slope = 0;           // asteroids: slope parameter G
+    int16_t m_kind = 0;           // 0 Sun, planet or moon; 1 fixed; 2 asteroid; 3 comet; 4 integrated orbit
+    std::vector<uint8_t> m_orbitRecord;  // kinds 2 and 3: the layer's description record
+    double m_longitude = 0;       // radians, east positive
+    double m_latitude = 0;        // radians
+    double m_altitude = 0;
+    int32_t m_jd = 0;
+    double m_dayFraction = 0;
+    int32_t m_epochJd = 2451545;
+    double m_epochFraction = 0;
+    double m_zoneHours = 0;
+    double m_rightAscension = 0;  // apparent, fixed objects
+    double m_declination = 0;
+};
+
+// Modal dialogs of the frame that take only the frame: "Preferences", "ChooseLocation",
+// "UserObjects", "Conjunctions", "Eclipses", "About", "FilterBox". IDOK or IDCANCEL.
+extern int (*g_pfnRunFrameDialog)(const char* name, CMainFrame* frame);
+// Tools / Add Object From File.
+extern void (*g_pfnAddUserObjectsFromFile)(CMainFrame* frame);
+// File / Open Movie / Tour: the movie or tour chooser.
+extern void (*g_pfnOpenMovieOrTour)(CMainFrame* frame);
+// The Find dialog: the command text it built, empty when cancelled.
+extern std::string (*g_pfnRunFindDialog)(CMainFrame* frame);
+// Modeless windows: "SkyDiary", "Home". A window or null (stand-in: null).
+extern CWnd* (*g_pfnCreateFrameWindow)(const char* name, CMainFrame* frame);
+// The lecture player on a script, with its title and window rectangle (x, y, width,
+// height; -1 each for the default place and size).
+extern CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame* frame, const char* script, const char* buttons,
+                                          const char* progress, const char* title, const int rect[4]);
+// Browsers: 0 News, 1 Astronomy Tours, 2 Dictionary, 3 Photo Gallery, 4 Record
+// Breakers, 5 Help Manual, 6 the frame's browser URL.
+extern void (*g_pfnShowBrowser)(int which, const char* url);
+extern void (*g_pfnRunEphemerides)(CMainFrame* frame, int32_t type, int32_t id, const char* name);
+extern void (*g_pfnRunVisibilityReport)(CMainFrame* frame, const ReportObjectRecord& record);
+
+// "name(arguments)" of every stand-in call, oldest first.
+extern std::vector<std::string> g_FrameServiceLog;

@@ -1,0 +1,573 @@
+// The macro recorder and guided-tour player window.
+#include "app/mrecorder.h"
+#include "app/cmdtargets.h"
+#include "app/history.h"
+#include "app/mainfrm.h"
+#include "app/mediapaths.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "framework/byteorder.h"
+#include "framework/skyutil.h"
+#include "platform/core_atomicfile.h"
+#include "platform/doc_filedialog.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int32_t g_RecorderOpen = 0;
+CMRecorderWnd* CMRecorderWnd::s_active = nullptr;
+
+namespace {
+
+enum ControlId : UINT {
+    kOpenButton = 10, kSaveButton = 11, kCaptionEdit = 12, kProgress = 13, kBar = 14, kAudioCheck = 16,
+    kCloseButton = 18, kFramesLabel = 19, kCounter = 20,
+};
+
+void FrameDoneHook()
+{
+    if (CMRecorderWnd* w = CMRecorderWnd::Active())
+        w->FrameDone();
+}
+
+std::string Cut(std::string s, size_t max)
+{
+    if (s.size() > max)
+        s.resize(max);
+    return s;
+}
+
+}  // namespace
+
+std::string SplitTourParams(std::string& text, size_t max)
+{
+    if (text.empty())
+        return std::string();
+    const size_t semi = text.find(';');
+    std::string field = text.substr(0, semi);
+    text.erase(0, semi == std::string::npos ? text.size() : semi + 1);
+    for (char& c : field)
+        if (c == '\t')
+            c = ' ';
+    return Cut(field, max);
+}
+
+std::vector<std::string> SplitFrames(const char* text, size_t length)
+{
+    std::vector<char*> blocks;
+    if (text && length > 1 && length < size_t(INT32_MAX))
+        SplitStatementsInto(text, int(length), blocks);
+    std::vector<std::string> frames;
+    frames.reserve(blocks.size());
+    for (char* b : blocks) {
+        frames.emplace_back(b);
+        FW_BlockFree(b);
+    }
+    return frames;
+}
+
+int ExtractCaption(std::string& frame, std::string& caption)
+{
+    caption.clear();
+    const size_t start = frame.find('"');
+    if (start == std::string::npos || start == 0)
+        return 0;
+    const size_t end = frame.rfind('"');
+    if (end == start)
+        return -1;
+    for (size_t i = start + 1; i < end; ++i)
+        if (frame[i] != '"' && frame[i] != '\r' && frame[i] != '\n')
+            caption += frame[i];
+    frame.erase(start, end - start + 1);
+    return 1;
+}
+
+// ---- the window ----------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMRecorderWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_ERASEBKGND()
+    ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMsg)
+    ON_COMMAND(kOpenButton, OnOpenMacro)
+    ON_COMMAND(kSaveButton, OnSaveMacro)
+    ON_COMMAND(kAudioCheck, OnAudio)
+    ON_COMMAND(kCloseButton, OnCloseButton)
+    ON_COMMAND(33284, OnCtrlB)
+    ON_MESSAGE(UM_POPUP_LIST_RESULT, OnPlayerCommand)
+END_MESSAGE_MAP()
+
+CMRecorderWnd::CMRecorderWnd(CNX3Doc* doc, CNX3View* view, CCommandHistory* history, const char* file,
+                             const char* title, bool trustedPath)
+    : m_pView(view), m_pDoc(doc), m_pHistory(history), m_pBar(new CTourPlayerBar),
+      m_fileName(file ? file : ""), m_title(title ? title : ""), m_trustedPath(trustedPath)
+{
+    KeyWordTable::Init();
+    CommandHandlerTable::Init();
+    if (history)
+        m_isRecorder = 1;
+    s_active = this;
+    g_pfnFrameDone = FrameDoneHook;
+}
+
+CMRecorderWnd::~CMRecorderWnd()
+{
+    if (s_active == this) {
+        s_active = nullptr;
+        g_pfnFrameDone = nullptr;
+    }
+    delete m_pBar;
+}
+
+void CMRecorderWnd::SetCounter(const char* format, int a, int b)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, a, b);
+    if (m_counter.GetSafeHwnd())
+        m_counter.SetWindowText(text);
+}
+
+CString CMRecorderWnd::GetCaptionText() const
+{
+    CString s;
+    if (m_captionEdit.GetSafeHwnd())
+        m_captionEdit.GetWindowText(s);
+    return s;
+}
+
+CString CMRecorderWnd::GetCounterText() const
+{
+    CString s;
+    if (m_counter.GetSafeHwnd())
+        m_counter.GetWindowText(s);
+    return s;
+}
+
+int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CWnd::OnCreate(lpcs) == -1)
+        return -1;
+    m_pBar->SetPreviousButton(0);
+    m_pBar->SetRecorderMode(m_isRecorder);
+    if (!m_pBar->CreateBar(this, CRect(395, 30, 530, 50), kBar))
+        return -1;
+    const bool recorder = m_isRecorder != 0;
+    if (recorder) {
+        m_openButton.Create("Open", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(558, 3, 599, 24), this, kOpenButton);
+        m_saveButton.Create("Save", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(600, 3, 638, 24), this, kSaveButton);
+        m_captionEdit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN,
+                             CRect(3, 24, 386, 58), this, kCaptionEdit);
+        m_title = "Macro Recorder";
+    } else {
+        CString close, audio;
+        close.LoadString(3355);
+        audio.LoadString(3356);
+        m_closeButton.Create(close, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(562, 3, 636, 27), this,
+                             kCloseButton);
+        if (m_audio) {
+            m_audioCheck.Create(audio, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(528, 33, 640, 49), this,
+                                kAudioCheck);
+            m_audioCheck.SetCheck(1);
+        }
+        m_captionEdit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL,
+                             CRect(3, 2, 386, 58), this, kCaptionEdit);
+        m_captionEdit.SetModify(FALSE);
+        g_TourRunning = 1;
+    }
+    CString frames;
+    frames.LoadString(3357);
+    m_framesLabel.Create(frames, WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(391, 4, 443, 22), this, kFramesLabel);
+    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(446, 6, 520, 20), this, kProgress);
+    m_counter.Create("00:00", WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(523, 6, 561, 22), this, kCounter);
+    const BOOL light = m_lightFont.CreateFont(-8, 0, 0, 0, FW_LIGHT, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                              CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, 0x20, "MS Sans Serif");
+    const BOOL bold = m_boldFont.CreateFont(-10, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, 0x20, "MS Sans Serif");
+    if (light && bold) {
+        for (CWnd* w : {static_cast<CWnd*>(&m_captionEdit), static_cast<CWnd*>(&m_counter),
+                        static_cast<CWnd*>(&m_framesLabel), static_cast<CWnd*>(&m_audioCheck)})
+            if (w->GetSafeHwnd())
+                w->SetFont(&m_lightFont);
+        if (m_closeButton.GetSafeHwnd())
+            m_closeButton.SetFont(&m_boldFont);
+    } else {
+        m_lightFont.DeleteObject();
+        m_boldFont.DeleteObject();
+    }
+    if (!recorder) {
+        // A tour's file is a content path, confined to the data tree, unless the user
+        // chose it in a file dialog.
+        const std::string path = m_trustedPath ? m_fileName : std::string(ResolveMediaPath(m_fileName.c_str()));
+        bool found = false;
+        std::vector<uint8_t> bytes = path.empty() ? std::vector<uint8_t>() : ReadWholeFile(path, found);
+        if (!found)
+            return -1;
+        bytes.push_back(0);
+        LoadFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return 0;
+}
+
+void CMRecorderWnd::LoadFrames(const char* text, size_t length)
+{
+    // Text after a zero byte is not part of the tour.
+    const size_t used = strnlen(text, length);
+    m_frames = SplitFrames(text, used + 1);
+    m_frameCount = int32_t(m_frames.size());
+}
+
+BOOL CMRecorderWnd::OnEraseBkgnd(CDC* dc)
+{
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CBrush* oldBrush = static_cast<CBrush*>(dc->SelectStockObject(NULL_BRUSH));
+    dc->Rectangle(&r);
+    if (m_isRecorder) {
+        dc->FillSolidRect(&m_titleRect, ::GetSysColor(COLOR_ACTIVECAPTION));
+        dc->Rectangle(&m_titleRect);
+        CFont* oldFont = m_boldFont.GetSafeHandle() ? dc->SelectObject(&m_boldFont) : nullptr;
+        dc->SetTextColor(::GetSysColor(COLOR_CAPTIONTEXT));
+        dc->SetBkColor(::GetSysColor(COLOR_ACTIVECAPTION));
+        dc->TextOut(m_titleRect.left + 2, m_titleRect.top + 2, m_title.c_str(), int(m_title.size()));
+        if (oldFont)
+            dc->SelectObject(oldFont);
+    }
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+    return TRUE;
+}
+
+LRESULT CMRecorderWnd::OnSysColorChangeMsg(WPARAM, LPARAM)
+{
+    if (m_pBar && m_pBar->GetSafeHwnd())
+        m_pBar->SendMessage(WM_SYSCOLORCHANGE);
+    Invalidate(TRUE);
+    return 0;
+}
+
+void CMRecorderWnd::FrameDone()
+{
+    if (m_pBar)
+        m_pBar->FrameDone();
+}
+
+void CMRecorderWnd::PlayFrame()
+{
+    if (m_curFrame < 0 || m_curFrame >= int32_t(m_frames.size())) {
+        // No frame to play (an empty tour): an empty caption and an idle bar.
+        if (m_captionEdit.GetSafeHwnd())
+            m_captionEdit.SetWindowText("");
+        FrameDone();
+        return;
+    }
+    std::string frame = m_frames[size_t(m_curFrame)];
+    std::string caption;
+    if (ExtractCaption(frame, caption) < 0)
+        AfxMessageBox("Found unclose text!!", MB_OK);
+    if (m_captionEdit.GetSafeHwnd()) {
+        m_captionEdit.SetWindowText(caption.c_str());
+        m_captionEdit.Invalidate(TRUE);
+        m_captionEdit.UpdateWindow();
+    }
+    g_FastForwardSticky = 0;
+    if (m_isRecorder && m_pHistory)
+        m_pHistory->m_suspended = 1;
+    ExecuteString(m_pDoc, frame.c_str());
+    if (m_isRecorder && m_pHistory)
+        m_pHistory->m_suspended = 0;
+    if (!IsBlockRunning())
+        FrameDone();
+}
+
+void CMRecorderWnd::StepFrame(int code)
+{
+    if (!m_isRecorder) {
+        if (m_progress.GetSafeHwnd())
+            m_progress.SetPos(m_curFrame + 1);
+        SetCounter("%2d : %2d", m_curFrame + 1, m_frameCount);
+        PlayFrame();
+        return;
+    }
+    if (!m_pHistory)
+        return;
+    if (m_captionEdit.GetSafeHwnd() && m_captionEdit.GetModify()) {
+        const int index = m_pHistory->GetCurrent();
+        if (index >= 0 && size_t(index) < m_captions.size())
+            m_captions[size_t(index)] = Cut(std::string(GetCaptionText()), kCaptionMax);
+        m_captionEdit.SetModify(FALSE);
+    }
+    int can = 0;
+    if (code == kPlayerPrevious) {
+        m_pHistory->CanUndo(&can);
+        if (can)
+            m_pHistory->Undo(m_pDoc);
+    } else {
+        m_pHistory->CanRedo(&can);
+        if (can)
+            m_pHistory->Redo(m_pDoc);
+    }
+    m_curFrame = m_pHistory->GetCurrent();
+    if (m_progress.GetSafeHwnd())
+        m_progress.SetPos(m_curFrame + 1);
+    SetCounter("%2d : %2d", m_curFrame + 1, m_frameCount);
+    const std::string shown =
+        m_curFrame >= 0 && size_t(m_curFrame) < m_captions.size() ? m_captions[size_t(m_curFrame)] : std::string();
+    if (m_captionEdit.GetSafeHwnd()) {
+        m_captionEdit.SetWindowText(shown.c_str());
+        m_captionEdit.SetModify(FALSE);
+    }
+}
+
+void CMRecorderWnd::StartRecording()
+{
+    if (!m_pHistory)
+        return;
+    m_pHistory->Clear();
+    m_pHistory->m_recording = 1;
+    m_isRecorder = 1;
+    m_captions.clear();
+}
+
+void CMRecorderWnd::Rewind()
+{
+    FreeLoadedPicture();
+    m_curFrame = 0;
+    if (m_progress.GetSafeHwnd())
+        m_progress.SetPos(0);
+    SetCounter("%2d : %2d", 0, m_frameCount);
+    m_pBar->SetFrame(m_frameCount, 0);
+    PlayFrame();
+    m_curFrame = 1;
+    if (m_progress.GetSafeHwnd())
+        m_progress.SetPos(1);
+    SetCounter("%2d : %2d", 1, m_frameCount);
+    m_pBar->SetFrame(m_frameCount, 1);
+    if (!IsBlockRunning())
+        FrameDone();
+}
+
+LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 0)
+        return 0;
+    switch (int(lParam)) {
+    case kPlayerStop:
+        if (m_isRecorder && m_pHistory) {
+            m_frameCount = m_pHistory->GetTop();
+            m_curFrame = m_frameCount - 1;
+            m_pBar->SetFrame(m_frameCount, m_curFrame + 1);
+            if (m_progress.GetSafeHwnd()) {
+                m_progress.SetRange(1, short(m_frameCount > 32767 ? 32767 : m_frameCount));
+                m_progress.SetPos(m_curFrame + 1);
+            }
+            SetCounter("%2d : %2d", m_curFrame + 1, m_frameCount);
+            m_captions.resize(size_t(m_frameCount > 0 ? m_frameCount : 0));
+        } else {
+            g_FastForward = 1;
+            g_FastForwardSticky = 1;
+        }
+        break;
+    case kPlayerPlay:
+        // The bar's timer waits for the commentary before each frame; the window does
+        // not hold the program while it plays.
+        g_FastForward = 0;
+        break;
+    case kPlayerNext:
+        StepFrame(kPlayerNext);
+        m_curFrame += 1;
+        break;
+    case kPlayerPrevious:
+        m_curFrame -= 1;
+        StepFrame(kPlayerPrevious);
+        break;
+    case kPlayerRecord:
+        StartRecording();
+        break;
+    case kPlayerRewind:
+        Rewind();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+BOOL CMRecorderWnd::SaveMacroFile(const char* path)
+{
+    if (m_captions.empty() || !m_pHistory || !path || !*path)
+        return FALSE;
+    m_pHistory->m_recording = 0;
+    std::string out;
+    for (int i = 0; i < m_pHistory->GetTop(); ++i) {
+        const char* group = m_pHistory->GetAt(i);
+        const std::string caption = size_t(i) < m_captions.size() ? m_captions[size_t(i)] : std::string();
+        for (const char* p = group ? group : ""; *p; ++p) {
+            out += *p;
+            if (*p == '{' && !caption.empty())
+                out += "\r\n\"" + caption + "\"\r\n";
+        }
+    }
+    if (NXReplaceFile(path, out.data(), out.size()) != 0)
+        return FALSE;
+    m_isRecorder = 0;
+    return TRUE;
+}
+
+BOOL CMRecorderWnd::OpenMacroFile(const char* path)
+{
+    bool found = false;
+    std::vector<uint8_t> bytes = path && *path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
+    if (!found)
+        return FALSE;
+    if (m_pHistory)
+        m_pHistory->m_recording = 0;
+    m_isRecorder = 0;
+    bytes.push_back(0);
+    LoadFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    m_curFrame = 0;
+    if (m_progress.GetSafeHwnd())
+        m_progress.SetPos(1);
+    SetReplayDirection(1);
+    PlayFrame();
+    m_curFrame = 1;
+    m_pBar->SetFrame(m_frameCount, m_curFrame);
+    if (!IsBlockRunning())
+        FrameDone();
+    if (m_progress.GetSafeHwnd())
+        m_progress.SetRange(short(m_curFrame), short(m_frameCount > 32767 ? 32767 : m_frameCount));
+    SetCounter("%2d : %2d", m_curFrame, m_frameCount);
+    return TRUE;
+}
+
+void CMRecorderWnd::OnSaveMacro()
+{
+    if (m_captions.empty())
+        return;
+    if (m_pHistory)
+        m_pHistory->m_recording = 0;
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    if (dialog.DoModal() == IDOK)
+        SaveMacroFile(dialog.GetPathName());
+}
+
+void CMRecorderWnd::OnOpenMacro()
+{
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    if (dialog.DoModal() == IDOK)
+        OpenMacroFile(dialog.GetPathName());
+}
+
+void CMRecorderWnd::OnAudio()
+{
+    if (m_audio && m_audioCheck.GetSafeHwnd())
+        g_CommentaryOff = m_audioCheck.GetCheck() ? 0 : 1;
+}
+
+void CMRecorderWnd::CloseTour()
+{
+    if (g_CommentaryWave && g_CommentaryWave->IsPlaying()) {
+        g_CommentaryWave->Stop();
+        g_FastForward = 1;
+    }
+    if (m_pBar)
+        m_pBar->StopAutoPlay();
+    // The running block or motion ends with its end work, so that the absolute mode
+    // and a step the motion reversed are restored.
+    g_pfnFrameDone = nullptr;
+    FinishCommands();
+    g_TourRunning = 0;
+    DestroyWindow();
+}
+
+void CMRecorderWnd::OnCloseButton()
+{
+    CloseTour();
+}
+
+void CMRecorderWnd::PostNcDestroy()
+{
+    g_RecorderOpen = 0;
+    FreeLoadedPicture();
+    if (m_pFrame) {
+        if (!m_isRecorder && !m_pHistory)
+            m_pFrame->SetTourMode(SW_SHOW, nullptr);
+        if (m_pFrame->m_pRecorderWnd == this)
+            m_pFrame->m_pRecorderWnd = nullptr;
+    }
+    if (!m_pHistory)
+        g_TourRunning = 0;
+    delete this;
+}
+
+CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* view, CCommandHistory* history,
+                                    const char* tourParameters, bool trustedPath)
+{
+    if (!view || !view->GetSafeHwnd() || (!history && !tourParameters))
+        return nullptr;
+    CRect viewRect;
+    view->GetClientRect(&viewRect);
+    std::string file, title, audio;
+    if (tourParameters) {
+        std::string rest(tourParameters);
+        file = SplitTourParams(rest, kTourFileMax);
+        title = SplitTourParams(rest, kTourTitleMax);
+        audio = SplitTourParams(rest, kTourAudioMax);
+    }
+    if (g_RecorderOpen)
+        return nullptr;
+    g_RecorderOpen = 1;
+    const bool tour = !history;
+    auto* w = new CMRecorderWnd(doc, view, history, file.c_str(), title.c_str(), trustedPath);
+    w->m_pFrame = frame;
+    if (tour && frame)
+        frame->SetTourMode(SW_HIDE, title.c_str());
+    w->m_audio = int16_t(std::atoi(audio.c_str()));
+    g_CommentaryOff = 0;
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    BOOL made;
+    if (tour) {
+        made = w->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER,
+                           CRect(0, 0, viewRect.Width(), 62), view, 0);
+    } else {
+        made = w->CreateEx(0, cls, "", WS_POPUP | WS_BORDER, CRect(0, 0, viewRect.Width(), 62), frame, 0);
+    }
+    if (!made) {
+        // A window whose creation failed on the way (OnCreate refused) has gone through
+        // PostNcDestroy, which deleted it and cleared g_RecorderOpen; one that was never
+        // made is cleaned up here.
+        if (g_RecorderOpen) {
+            g_RecorderOpen = 0;
+            if (tour && frame)
+                frame->SetTourMode(SW_SHOW, nullptr);
+            if (tour)
+                g_TourRunning = 0;
+            delete w;
+        }
+        AfxMessageBox("Cannot initialize MRecorder window", MB_OK);
+        return nullptr;
+    }
+    if (!tour)
+        return w;
+    g_MotionPeriod = 10;
+    w->m_curFrame = 0;
+    w->m_progress.SetPos(0);
+    SetReplayDirection(1);
+    w->m_progress.SetRange(0, short(w->m_frameCount > 32767 ? 32767 : w->m_frameCount));
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "%2d:%2d", w->m_curFrame, w->m_frameCount);
+    w->m_counter.SetWindowText(counter);
+    w->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    w->m_pBar->SetFrame(w->m_frameCount, 0);
+    w->PlayFrame();
+    w->m_curFrame = w->m_frameCount > 0 ? 1 : 0;
+    w->m_progress.SetPos(w->m_curFrame);
+    std::snprintf(counter, sizeof counter, "%2d:%2d",
+                  w->m_curFrame > w->m_frameCount ? w->m_curFrame - 1 : w->m_curFrame, w->m_frameCount);
+    w->m_counter.SetWindowText(counter);
+    w->m_pBar->SetFrame(w->m_frameCount, w->m_curFrame);
+    if (!IsBlockRunning())
+        w->FrameDone();
+    return w;
+}

@@ -1,0 +1,115 @@
+// The macro recorder and guided-tour player: one strip window that plays a tour file
+// frame by frame (a frame is a braced block or one statement, with an optional caption
+// in double quotes) under the tour player bar, or records the user's changes as
+// command-language groups with captions and writes them to a macro file.
+#pragma once
+#include "app/command.h"
+#include "app/tourbar.h"
+#include "platform/afx.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CNX3Doc;
+class CNX3View;
+class CCommandHistory;
+
+extern int32_t g_RecorderOpen;  // set while a recorder or tour window exists
+
+// Limits of the tour parameter fields (title and audio flag are cut to them).
+constexpr size_t kTourTitleMax = 127;
+constexpr size_t kTourAudioMax = 15;
+constexpr size_t kTourFileMax = 511;
+// Captions pass through 256-byte buffers in the recorder: at most 255 characters.
+constexpr size_t kCaptionMax = 255;
+
+// Takes the first ';'-ended field off the front of the text (tabs become blanks; a
+// field without ';' takes the rest), cut to max characters. An empty text leaves
+// the field empty.
+std::string SplitTourParams(std::string& text, size_t max);
+// Splits tour or macro text (length counts the terminating zero) into frames.
+std::vector<std::string> SplitFrames(const char* text, size_t length);
+// Takes the caption out of a frame: the text between its first and last double quote
+// when the first is not at position 0; the quotes and what lies between leave the
+// frame. 0: no caption; 1: a caption; -1: a single quote (the frame stays as it is).
+int ExtractCaption(std::string& frame, std::string& caption);
+
+class CMRecorderWnd : public CWnd {
+public:
+    // history: recorder mode; file and title: a tour.
+    CMRecorderWnd(CNX3Doc* doc, CNX3View* view, CCommandHistory* history, const char* file, const char* title,
+                  bool trustedPath);
+    ~CMRecorderWnd() override;
+
+    void FrameDone();
+    void PlayFrame();
+    void StepFrame(int code);
+    void StartRecording();
+    void Rewind();
+    // The recorder's Open and Save on a named file (the buttons ask for the name).
+    BOOL OpenMacroFile(const char* path);
+    BOOL SaveMacroFile(const char* path);
+    // Close of the tour: ends the running frame with its end work and goes.
+    void CloseTour();
+
+    CTourPlayerBar* GetBar() { return m_pBar; }
+    CString GetCaptionText() const;
+    CString GetCounterText() const;
+    int32_t GetFrameCount() const { return m_frameCount; }
+    int32_t GetCurrentFrame() const { return m_curFrame; }
+    const std::vector<std::string>& GetFrames() const { return m_frames; }
+    std::vector<std::string>& Captions() { return m_captions; }
+    BOOL IsRecorder() const { return m_isRecorder != 0; }
+    CEdit& CaptionEdit() { return m_captionEdit; }
+
+    // The window being shown; null when there is none.
+    static CMRecorderWnd* Active() { return s_active; }
+
+    CFont m_lightFont, m_boldFont;
+    CNX3View* m_pView;
+    CNX3Doc* m_pDoc;
+    CCommandHistory* m_pHistory;
+    KeyWordTable m_keyWords;
+    CommandHandlerTable m_handlers;
+    CTourPlayerBar* m_pBar;
+    std::vector<std::string> m_frames;
+    std::vector<std::string> m_captions;
+    CButton m_openButton, m_saveButton, m_closeButton, m_audioCheck;
+    CEdit m_captionEdit;
+    CProgressCtrl m_progress;
+    CStatic m_counter, m_framesLabel;
+    CRect m_titleRect{2, 2, 386, 22};
+    int32_t m_frameCount = 0;
+    int32_t m_curFrame = 0;
+    int16_t m_isRecorder = 0;
+    int16_t m_audio = 0;
+    std::string m_fileName;
+    std::string m_title;
+    bool m_trustedPath = false;
+    CMainFrame* m_pFrame = nullptr;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg LRESULT OnSysColorChangeMsg(WPARAM, LPARAM);
+    afx_msg void OnOpenMacro();
+    afx_msg void OnSaveMacro();
+    afx_msg void OnAudio();
+    afx_msg void OnCloseButton();
+    afx_msg void OnCtrlB() {}
+    afx_msg LRESULT OnPlayerCommand(WPARAM, LPARAM);
+    void PostNcDestroy() override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetCounter(const char* format, int a, int b);
+    void LoadFrames(const char* text, size_t length);
+    static CMRecorderWnd* s_active;
+};
+
+// Creates the recorder (history, no parameters) or the tour player (parameters
+// "file;title;audio;x;", no history) over the view; null when one exists already or
+// it cannot be made. trustedPath: the tour's file was chosen in a file dialog.
+CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* view, CCommandHistory* history,
+                                    const char* tourParameters, bool trustedPath);

@@ -1,0 +1,438 @@
+// The tour player bar and the LOAD PICT picture overlay.
+#include "app/tourbar.h"
+#include "app/cmdtargets.h"
+#include "app/command.h"
+#include "app/sysbitmap.h"
+#include "framework/picturequad.h"
+#include "framework/rastersurface.h"
+#include "sky/colourramps.h"
+#include "sky/sky.h"
+#include <vector>
+
+// ---- tabs --------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CTourTab, CWnd)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BOOL CTourTab::CreateTab(int state, const RECT& rect, CWnd* parent, UINT id)
+{
+    m_state = state;
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    return CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+void CTourTab::SetState(int state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void CTourTab::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_pBitmap || !m_pBitmap->GetSafeHandle())
+        return;
+    CDC memory;
+    if (!memory.CreateCompatibleDC(&dc))
+        return;
+    CBitmap* old = memory.SelectObject(m_pBitmap);
+    dc.BitBlt(0, 0, 19, 19, &memory, m_picX, m_picY + 19 * m_state, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+void CTourTab::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_state != kNormal)
+        return;
+    SetState(kSelected);
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    ClientToScreen(&point);
+    parent->ScreenToClient(&point);
+    parent->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+}
+
+// ---- the bar -------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CTourPlayerBar, CWnd)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_WM_TIMER()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_ERASEBKGND()
+    ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMsg)
+END_MESSAGE_MAP()
+
+namespace {
+struct TabPlace {
+    int code;
+    int left;       // without the mode's offset
+    int picX;
+    int state;
+};
+}  // namespace
+
+CTourPlayerBar::CTourPlayerBar() = default;
+
+CTourPlayerBar::~CTourPlayerBar()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+    delete m_pBitmap;
+}
+
+BOOL CTourPlayerBar::CreateBar(CWnd* parent, const RECT& rect, UINT id)
+{
+    CRect r(rect);
+    if (m_recorderMode)
+        r.right += 34;
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    return CreateEx(0, cls, "Macro Recorder", WS_CHILD | WS_VISIBLE, r, parent, id);
+}
+
+CTourTab* CTourPlayerBar::Tab(int code)
+{
+    switch (code) {
+    case kPlayerStop: return &m_stopTab;
+    case kPlayerPlay: return &m_playTab;
+    case kPlayerNext: return &m_nextTab;
+    case kPlayerPrevious: return m_hasPrevious ? &m_previousTab : nullptr;
+    case kPlayerRecord: return m_recorderMode ? &m_recordTab : nullptr;
+    case kPlayerRewind: return m_recorderMode ? nullptr : &m_rewindTab;
+    default: return nullptr;
+    }
+}
+
+int CTourPlayerBar::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CWnd::OnCreate(lpcs) == -1)
+        return -1;
+    m_pBitmap = new CBitmap;
+    LoadBitmapWithSysColorsId(m_pBitmap, kTourBarBitmap);
+    // The tabs after the first close up when there is no previous tab.
+    const int d = m_hasPrevious ? (m_recorderMode ? 34 : 0) : -23;
+    std::vector<TabPlace> tabs;
+    if (m_recorderMode)
+        tabs.push_back({kPlayerRecord, 3 - d, 57, CTourTab::kNormal});
+    else
+        tabs.push_back({kPlayerRewind, 0 - d, 95, CTourTab::kDisabled});
+    if (m_hasPrevious)
+        tabs.push_back({kPlayerPrevious, 23, 0, CTourTab::kDisabled});
+    tabs.push_back({kPlayerStop, 46, 76, CTourTab::kDisabled});
+    tabs.push_back({kPlayerNext, 69, 19, CTourTab::kDisabled});
+    tabs.push_back({kPlayerPlay, 92, 38, CTourTab::kDisabled});
+    for (const TabPlace& t : tabs) {
+        CTourTab* tab = Tab(t.code);
+        tab->SetBitmap(m_pBitmap, t.picX, 0);
+        const int left = t.left + d;
+        if (!tab->CreateTab(t.state, CRect(left, 0, left + 19, 19), this, UINT(t.code)))
+            return -1;
+    }
+    return 0;
+}
+
+void CTourPlayerBar::OnPaint()
+{
+    ValidateRect(nullptr);
+}
+
+BOOL CTourPlayerBar::OnEraseBkgnd(CDC* dc)
+{
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    return TRUE;
+}
+
+LRESULT CTourPlayerBar::OnSysColorChangeMsg(WPARAM, LPARAM)
+{
+    if (m_pBitmap) {
+        m_pBitmap->DeleteObject();
+        LoadBitmapWithSysColorsId(m_pBitmap, kTourBarBitmap);
+    }
+    for (CTourTab* t : {&m_playTab, &m_stopTab, &m_nextTab, &m_previousTab, &m_recordTab, &m_rewindTab})
+        if (t->GetSafeHwnd())
+            t->Invalidate(FALSE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return 0;
+}
+
+void CTourPlayerBar::Send(int code)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(UM_POPUP_LIST_RESULT, 0, LPARAM(code));
+}
+
+void CTourPlayerBar::StopAutoPlay()
+{
+    if (g_AutoAdvance == 1) {
+        g_AutoAdvance = 0;
+        if (GetSafeHwnd())
+            KillTimer(kAutoPlayTimer);
+    }
+}
+
+void CTourPlayerBar::StopCommentary()
+{
+    if (g_CommentaryWave && g_CommentaryWave->IsPlaying())
+        g_CommentaryWave->Stop();
+}
+
+void CTourPlayerBar::DisableRewind(bool alsoPrevious)
+{
+    if (!m_recorderMode)
+        m_rewindTab.SetState(CTourTab::kDisabled);
+    if (alsoPrevious && m_hasPrevious)
+        m_previousTab.SetState(CTourTab::kDisabled);
+}
+
+void CTourPlayerBar::DeselectOthers(CTourTab* keep)
+{
+    for (int code = kPlayerStop; code <= kPlayerRewind; ++code) {
+        CTourTab* t = Tab(code);
+        if (t && t != keep && t->GetState() == CTourTab::kSelected)
+            t->SetState(CTourTab::kNormal);
+    }
+}
+
+void CTourPlayerBar::OnLButtonDown(UINT, CPoint point)
+{
+    for (int code = kPlayerStop; code <= kPlayerRewind; ++code) {
+        CTourTab* t = Tab(code);
+        if (!t || !t->GetSafeHwnd())
+            continue;
+        CRect r;
+        t->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (!r.PtInRect(point))
+            continue;
+        // A handler acts only when its tab took the click.
+        if (t->GetState() != CTourTab::kSelected)
+            return;
+        switch (code) {
+        case kPlayerStop: OnStopTab(); break;
+        case kPlayerPlay: OnPlayTab(); break;
+        case kPlayerNext: OnNextTab(); break;
+        case kPlayerPrevious: OnPreviousTab(); break;
+        case kPlayerRecord: OnRecordTab(); break;
+        case kPlayerRewind: OnRewindTab(); break;
+        default: break;
+        }
+        return;
+    }
+}
+
+void CTourPlayerBar::OnStopTab()
+{
+    StopAutoPlay();
+    StopCommentary();
+    Send(kPlayerStop);
+    DisableRewind();
+    m_nextTab.SetState(CTourTab::kDisabled);
+    m_playTab.SetState(CTourTab::kDisabled);
+    if (!IsMotionActive() && !IsBlockRunning())
+        FrameDone();
+    DeselectOthers(&m_stopTab);
+}
+
+void CTourPlayerBar::OnPlayTab()
+{
+    SetReplayDirection(1);
+    g_AutoAdvance = 1;
+    Send(kPlayerPlay);
+    m_nextTab.SetState(CTourTab::kDisabled);
+    DisableRewind();
+    m_playTab.SetState(CTourTab::kSelected);
+    DeselectOthers(&m_playTab);
+    if (GetSafeHwnd())
+        SetTimer(kAutoPlayTimer, kAutoPlayPeriodMs, nullptr);
+}
+
+void CTourPlayerBar::OnNextTab()
+{
+    SetReplayDirection(1);
+    if (m_curFrame >= m_frameCount)
+        return;
+    StopAutoPlay();
+    DisableRewind();
+    m_playTab.SetState(CTourTab::kDisabled);
+    DeselectOthers(&m_nextTab);
+    StopCommentary();
+    Send(kPlayerNext);
+    m_curFrame += 1;
+}
+
+void CTourPlayerBar::OnPreviousTab()
+{
+    SetReplayDirection(-1);
+    if (m_curFrame <= 0)
+        return;
+    StopAutoPlay();
+    m_nextTab.SetState(CTourTab::kDisabled);
+    DisableRewind(false);
+    m_playTab.SetState(CTourTab::kDisabled);
+    DeselectOthers(&m_previousTab);
+    StopCommentary();
+    Send(kPlayerPrevious);
+    m_curFrame -= 1;
+}
+
+void CTourPlayerBar::OnRecordTab()
+{
+    StopAutoPlay();
+    m_stopTab.SetState(CTourTab::kNormal);
+    DeselectOthers(&m_recordTab);
+    if (m_hasPrevious)
+        m_previousTab.SetState(CTourTab::kDisabled);
+    m_nextTab.SetState(CTourTab::kDisabled);
+    m_playTab.SetState(CTourTab::kDisabled);
+    Send(kPlayerRecord);
+}
+
+void CTourPlayerBar::OnRewindTab()
+{
+    StopAutoPlay();
+    SetReplayDirection(1);
+    DisableRewind();
+    DeselectOthers(&m_rewindTab);
+    m_stopTab.SetState(CTourTab::kSelected);
+    Send(kPlayerRewind);
+}
+
+void CTourPlayerBar::SetFrame(int32_t count, int32_t current)
+{
+    m_curFrame = current;
+    m_frameCount = count;
+    DisableRewind();
+    m_playTab.SetState(CTourTab::kDisabled);
+    m_stopTab.SetState(CTourTab::kNormal);
+    m_nextTab.SetState(CTourTab::kSelected);
+}
+
+void CTourPlayerBar::FrameDone()
+{
+    if (m_hasPrevious)
+        m_previousTab.SetState(CTourTab::kNormal);
+    if (!m_recorderMode)
+        m_rewindTab.SetState(CTourTab::kNormal);
+    m_nextTab.SetState(CTourTab::kNormal);
+    m_playTab.SetState(CTourTab::kNormal);
+    if (m_curFrame == 0)
+        DisableRewind();
+    if (m_curFrame >= m_frameCount) {
+        m_nextTab.SetState(CTourTab::kDisabled);
+        m_playTab.SetState(CTourTab::kDisabled);
+    }
+    m_stopTab.SetState(CTourTab::kSelected);
+    DeselectOthers(&m_stopTab);
+}
+
+void CTourPlayerBar::AutoPlayTick()
+{
+    const bool talking = g_CommentaryWave && g_CommentaryWave->IsPlaying();
+    if (talking || IsBlockRunning() || g_AutoAdvance != 1)
+        return;
+    if (m_curFrame < m_frameCount) {
+        Send(kPlayerNext);
+        m_curFrame += 1;
+        return;
+    }
+    // The end of the tour.
+    m_nextTab.SetState(CTourTab::kDisabled);
+    m_playTab.SetState(CTourTab::kDisabled);
+    g_AutoAdvance = 0;
+    if (GetSafeHwnd())
+        KillTimer(kAutoPlayTimer);
+    if (m_hasPrevious)
+        m_previousTab.SetState(CTourTab::kNormal);
+    if (!m_recorderMode)
+        m_rewindTab.SetState(CTourTab::kNormal);
+    m_stopTab.SetState(CTourTab::kSelected);
+    DeselectOthers(&m_stopTab);
+}
+
+void CTourPlayerBar::OnTimer(UINT id)
+{
+    if (id == kAutoPlayTimer)
+        AutoPlayTick();
+    CWnd::OnTimer(id);
+}
+
+// ---- LOAD PICT ------------------------------------------------------------------------
+
+PicImage g_LoadedPicture;
+int32_t g_PictX = 0;
+int32_t g_PictY = 0;
+int16_t g_PictPlaced = 0;
+
+void FreeLoadedPicture()
+{
+    if (g_LoadedPicture.handle)
+        FW_HandleFree(g_LoadedPicture.handle);
+    g_LoadedPicture = PicImage{};
+}
+
+void LoadTourPicture(const char* file, int hasX, int32_t x, int32_t y)
+{
+    g_PictPlaced = 0;
+    g_PictX = hasX ? x : 0;
+    g_PictY = hasX ? y : 0;
+    if (hasX)
+        g_PictPlaced = 1;
+    FWFile f = file && *file ? FW_FileOpen(file, 0) : FW_INVALID_FILE;
+    if (f == FW_INVALID_FILE) {
+        AfxMessageBox("Can't open PictImage file", MB_OK);
+        return;
+    }
+    FreeLoadedPicture();
+    ColorTable16 grey;
+    BuildGreyRamp(&grey);
+    if (LoadPicImage(f, &g_LoadedPicture, &grey) == 0 || g_LoadedPicture.width <= 0 ||
+        g_LoadedPicture.height <= 0)
+        FreeLoadedPicture();
+    FW_FileClose(f);
+}
+
+int DrawLoadedPicture(RasterSurface* surface)
+{
+    if (!g_LoadedPicture.handle || !surface)
+        return 0;
+    RasterInfo raster;
+    if (!surface->Lock(0, raster))
+        return 0;
+    const int w = g_LoadedPicture.width, h = g_LoadedPicture.height;
+    int x = g_PictX, y = g_PictY;
+    if (!g_PictPlaced) {
+        x = (raster.width - w) / 2;
+        y = (raster.height - h) / 2;
+    }
+    const POINT corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    GreyPicture picture;
+    picture.pixels = static_cast<const uint8_t*>(FW_HandleLock(g_LoadedPicture.handle));
+    picture.width = w;
+    picture.height = h;
+    DrawPictureQuad(picture, raster, corners, g_SkyRamp);
+    FW_HandleUnlock(g_LoadedPicture.handle);
+    surface->Unlock();
+    return 1;
+}
+
+namespace {
+void DrawPictureOverSky(RasterSurface* surface) { DrawLoadedPicture(surface); }
+
+// LOAD PICT and the sky's last drawing step reach the overlay from the start.
+struct PictureServices {
+    PictureServices()
+    {
+        g_pfnLoadTourPicture = LoadTourPicture;
+        g_SkySceneServices.drawLoadedPicture = DrawPictureOverSky;
+    }
+} g_pictureServices;
+}  // namespace

@@ -1,0 +1,421 @@
+// The main menu in the running program: every command of the frame's table has its
+// handler and its menu item (or key), the display categories switch as one undo group
+// each, the update handlers grey and check the items as the document says, and the
+// commands that open dialogs of subsystems still to come reach their stand-ins with the
+// object and record they would open with.
+#include "app/framestandins.h"
+#include "app/history.h"
+#include "app/mainfrm.h"
+#include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "framework/displaysettings.h"
+#include "platform/doc_menu.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
+#include "view_fixture.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
+using viewtest::RecordBox;
+
+class MainMenu : public viewtest::ViewFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        MakeFolders("nx_mainmenu_", d);
+        NXSetMessageBoxTestHook(RecordBox);
+        g_boxes.clear();
+        g_FrameServiceLog.clear();
+        ASSERT_TRUE(app.InitInstance());
+        FindWindows();
+        g_boxes.clear();  // the start-up's own reports
+    }
+    void TearDown() override
+    {
+        CloseProgram();
+        RemoveFolders();
+    }
+    HMENU Menu() const { return NXGetFrameMenu(frame->m_hWnd); }
+    // Opens every menu of the bar as the user would (marks and update handlers).
+    void OpenMenus() { NXUpdateFrameMenu(frame->m_hWnd, -1); }
+    UINT State(UINT id) const { return GetMenuState(Menu(), id, MF_BYCOMMAND); }
+    bool Greyed(UINT id) const { return (State(id) & MF_GRAYED) != 0; }
+    bool Checked(UINT id) const { return (State(id) & MF_CHECKED) != 0; }
+    void Command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+    void RunBlocks()
+    {
+        for (int i = 0; i < 10000 && (IsBlockRunning() || IsMotionActive()); ++i) {
+            StepBlock();
+            TickMotion();
+        }
+    }
+    CCommandHistory& History() { return *doc->GetHistory(); }
+};
+
+struct CommandRow {
+    UINT id;
+    bool inMenu;  // false: a key or a message only
+};
+// The frame's command table.
+const CommandRow kCommands[] = {
+    {32773, true},  {32943, true},  {57643, true},  {57644, true},  {32819, true},  {33020, true},
+    {33021, true},  {32869, true},  {32870, true},  {32871, true},  {32872, true},  {32873, true},
+    {32875, true},  {32876, true},  {32877, true},  {32878, true},  {37978, true},  {33025, true},
+    {1129, true},   {1130, false},  {32780, true},  {32884, true},  {32785, true},  {32786, true},
+    {32903, true},  {32913, true},  {33170, true},  {32914, true},  {33174, true},  {32980, true},
+    {32981, true},  {32982, true},  {32983, true},  {32984, true},  {32985, true},  {32986, true},
+    {32987, true},  {32988, true},  {32989, true},  {32944, true},  {32796, true},  {32791, true},
+    {32792, true},  {32917, true},  {1128, false},  {32918, true},  {32919, true},  {32798, true},
+    {32799, true},  {32772, true},  {32285, false}, {32998, true},  {32833, true},  {32931, true},
+    {57664, true},  {33195, false}, {2000, false},  {2049, false},  {2138, false},  {2145, false},
+    {1003, false},  {32834, false},
+};
+
+}  // namespace
+
+TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
+{
+    ASSERT_NE(Menu(), nullptr);
+    for (const CommandRow& row : kCommands) {
+        AFX_CMDHANDLERINFO info{nullptr};
+        EXPECT_TRUE(frame->OnCmdMsg(row.id, CN_COMMAND, nullptr, &info)) << row.id;
+        if (row.inMenu)
+            EXPECT_NE(State(row.id), UINT(-1)) << row.id;
+    }
+    // The menu's positional items are where the commands look for them.
+    char text[64];
+    HMENU control = GetSubMenu(Menu(), kControlMenuPosition);
+    ASSERT_NE(GetSubMenu(control, kCenterOnPosition), nullptr);
+    GetMenuString(Menu(), kWindowMenuPosition, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Window");
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(Menu(), kWindowMenuPosition), kWindowHomePosition), UINT(ID_WINDOW_HOME));
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(Menu(), kHelpMenuPosition), kBalloonHelpPosition), UINT(ID_HELP_BALLOON));
+    // The keys without menu items are accelerators.
+    for (const char* key : {"Esc", "Ctrl+Alt+Shift+R", "Alt+Backspace", "Ctrl+D", "F4", "Home"})
+        EXPECT_TRUE(NXPressAccelerator(frame->m_hWnd, key)) << key;
+
+    // Every item of the menu is handled; only the items of subsystems still to come
+    // (the panels' and the print run's) are greyed.
+    OpenMenus();
+    const std::vector<UINT> toCome = {57607, 57606, 38094, 38095, 38096, 38097, 38098, 38032,
+                                      37824, 37825, 37826, 37888, 37889, 37890, 37893};
+    std::vector<UINT> greyed;
+    std::vector<HMENU> menus = {Menu()};
+    for (size_t m = 0; m < menus.size(); ++m)
+        for (int i = 0; i < GetMenuItemCount(menus[m]); ++i) {
+            if (HMENU sub = GetSubMenu(menus[m], i)) {
+                menus.push_back(sub);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menus[m], i);
+            if (id != 0 && id != UINT(-1) && (GetMenuState(menus[m], UINT(i), MF_BYPOSITION) & MF_GRAYED))
+                greyed.push_back(id);
+        }
+    for (UINT id : greyed) {
+        const bool expected = std::find(toCome.begin(), toCome.end(), id) != toCome.end() || id == 57643 ||
+                              id == 57644 || id == 32918 || id == 32919;
+        EXPECT_TRUE(expected) << "greyed: " << id;
+    }
+}
+
+TEST_F(MainMenu, EachDisplayCategoryIsOneUndoGroupThatUndoReverts)
+{
+    struct Row {
+        UINT id;
+        int16_t DisplaySettings::*word;
+    };
+    const Row rows[] = {
+        {33021, &DisplaySettings::m_milkyWayOn},      {33020, &DisplaySettings::m_naturalSkyColor},
+        {32877, &DisplaySettings::m_constellationsOn}, {32876, &DisplaySettings::m_deepSkyOn},
+        {32875, &DisplaySettings::m_starsOn},          {32878, &DisplaySettings::m_guidesOn},
+        {32872, &DisplaySettings::m_cometsOn},         {32871, &DisplaySettings::m_asteroidsOn},
+        {32873, &DisplaySettings::m_spacecraftOn},     {32869, &DisplaySettings::m_planetsOn},
+        {32870, &DisplaySettings::m_moonsOn},
+    };
+    DisplaySettings& d = doc->GetDisplaySettings();
+    for (const Row& row : rows) {
+        const int16_t before = d.*row.word;
+        OpenMenus();
+        EXPECT_EQ(Checked(row.id), before != 0) << row.id;
+        const int current = History().GetCurrent();
+        Command(row.id);
+        EXPECT_EQ(d.*row.word, before ? 0 : 1) << row.id;
+        // One new group, of the display settings.
+        ASSERT_EQ(History().GetCurrent(), current + 1) << row.id;
+        EXPECT_EQ(std::string(History().GetAt(current + 1)).rfind("{FILTER", 0), 0u) << row.id;
+        OpenMenus();
+        EXPECT_EQ(Checked(row.id), before == 0) << row.id;
+        EXPECT_FALSE(Greyed(ID_EDIT_UNDO_CMD));
+        Command(ID_EDIT_UNDO_CMD);
+        RunBlocks();
+        EXPECT_EQ(d.*row.word, before) << row.id;
+    }
+}
+
+TEST_F(MainMenu, StarsTwiceLeavesTwoGroupsThatUndoReplaysInReverse)
+{
+    DisplaySettings& d = doc->GetDisplaySettings();
+    const int16_t before = d.m_starsOn;
+    OpenMenus();
+    const int groups = History().GetTop();
+    Command(ID_DISPLAY_STARS);
+    Command(ID_DISPLAY_STARS);
+    EXPECT_EQ(d.m_starsOn, before);
+    EXPECT_EQ(History().GetTop(), groups + 2);
+    Command(ID_EDIT_UNDO_CMD);
+    RunBlocks();
+    EXPECT_EQ(d.m_starsOn, before ? 0 : 1);
+    OpenMenus();
+    EXPECT_FALSE(Greyed(ID_EDIT_REDO_CMD));
+    Command(ID_EDIT_UNDO_CMD);
+    RunBlocks();
+    EXPECT_EQ(d.m_starsOn, before);
+    Command(ID_EDIT_REDO_CMD);
+    RunBlocks();
+    EXPECT_EQ(d.m_starsOn, before ? 0 : 1);
+}
+
+TEST_F(MainMenu, UpdateHandlersGreyAndCheckAsTheDocumentSays)
+{
+    // Undo and redo follow the history.
+    History().Clear();
+    OpenMenus();
+    EXPECT_TRUE(Greyed(ID_EDIT_UNDO_CMD));
+    EXPECT_TRUE(Greyed(ID_EDIT_REDO_CMD));
+    // Roll lock.
+    doc->m_rollLock = 1;
+    OpenMenus();
+    EXPECT_TRUE(Checked(ID_ROLL_LOCK));
+    Command(ID_ROLL_LOCK);
+    EXPECT_EQ(doc->GetRollLock(), 0);
+    OpenMenus();
+    EXPECT_FALSE(Checked(ID_ROLL_LOCK));
+    // Choose Location: only on the Earth, on or above its surface; Conjunctions also
+    // about the Sun.
+    doc->m_positionOwner[0] = OBJ_BODY;
+    doc->m_positionOwner[1] = 2;
+    doc->m_positionType = PositionType::Surface;
+    OpenMenus();
+    EXPECT_FALSE(Greyed(ID_CHOOSE_LOCATION));
+    EXPECT_FALSE(Greyed(ID_EVENTS_CONJUNCTIONS));
+    doc->m_positionType = PositionType::Heliocentric;
+    OpenMenus();
+    EXPECT_TRUE(Greyed(ID_CHOOSE_LOCATION));
+    EXPECT_FALSE(Greyed(ID_EVENTS_CONJUNCTIONS));
+    doc->m_positionType = PositionType::TrackBody;
+    OpenMenus();
+    EXPECT_TRUE(Greyed(ID_EVENTS_CONJUNCTIONS));
+    doc->m_positionType = PositionType::Surface;
+
+    // Ephemerides and Reports by the centred object.
+    struct Row {
+        int32_t type, id;
+        bool ephemerides, reports;
+    };
+    const Row rows[] = {
+        {OBJ_STAR, 100, false, true}, {OBJ_DEEPSKY, 3, false, true}, {OBJ_CONSTELLATION, 4, false, true},
+        {OBJ_BODY, 2, false, false},  {OBJ_BODY, 4, true, true},     {OBJ_COMET, 1, true, true},
+        {OBJ_ASTEROID, 7, true, true},
+    };
+    for (const Row& r : rows) {
+        doc->m_centerOn[0] = r.type;
+        doc->m_centerOn[1] = r.id;
+        OpenMenus();
+        EXPECT_EQ(!Greyed(ID_EVENTS_EPHEMERIDES), r.ephemerides) << r.type << " " << r.id;
+        EXPECT_EQ(!Greyed(ID_EVENTS_REPORTS), r.reports) << r.type << " " << r.id;
+    }
+    // A pending object enables both.
+    doc->m_centerOn[0] = OBJ_BODY;
+    doc->m_centerOn[1] = 2;
+    frame->m_pendingObjectType = OBJ_STAR;
+    frame->m_pendingObjectId = 5;
+    OpenMenus();
+    EXPECT_FALSE(Greyed(ID_EVENTS_EPHEMERIDES));
+    EXPECT_FALSE(Greyed(ID_EVENTS_REPORTS));
+
+    // The time item: "Stop Timer" while time runs forwards, backwards or with the clock.
+    for (int16_t activity : {1, -1, 5, 6, 0}) {
+        doc->m_timeActivity = activity;
+        OpenMenus();
+        const bool runs = activity != 0;
+        char text[64] = "";
+        GetMenuString(Menu(), runs ? ID_STOP_TIMER : ID_RUN_TIMER, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, runs ? "Stop Timer" : "Run Timer") << activity;
+        EXPECT_EQ(Checked(ID_FOLLOW_SYSTEM_TIME), activity == 5);
+        EXPECT_EQ(Checked(ID_START_FROM_SETTING), activity == 6);
+    }
+    // Track Sky and Lock Aim follow the direction type; Track Sky switches it.
+    doc->m_directionType = DirectionType::RelativeToSky;
+    OpenMenus();
+    EXPECT_TRUE(Checked(ID_TRACK_SKY));
+    EXPECT_FALSE(Checked(ID_LOCK_AIM));
+    Command(ID_TRACK_SKY);
+    EXPECT_EQ(doc->GetDirectionType(), DirectionType::RelativeToFrame);
+    OpenMenus();
+    Command(ID_TRACK_SKY);
+    EXPECT_EQ(doc->GetDirectionType(), DirectionType::RelativeToSky);
+    // Surface features of globes: Mars' bit 4.
+    const uint8_t mars = doc->GetDisplaySettings().m_bodyOptions[5][3];
+    Command(2142);
+    EXPECT_EQ(doc->GetDisplaySettings().m_bodyOptions[5][3], mars ^ 4);
+    OpenMenus();
+    // Balloon help flips the application's tooltips with its check mark.
+    GetNX3App()->m_showTooltips = 1;
+    OpenMenus();
+    EXPECT_TRUE(Checked(ID_HELP_BALLOON));
+    Command(ID_HELP_BALLOON);
+    EXPECT_EQ(GetNX3App()->m_showTooltips, 0);
+    EXPECT_FALSE(Checked(ID_HELP_BALLOON));
+}
+
+TEST_F(MainMenu, CommandsAreRefusedWhileAPopupListIsOpen)
+{
+    DisplaySettings& d = doc->GetDisplaySettings();
+    const int16_t stars = d.m_starsOn;
+    frame->m_popupListOpen = 1;
+    OpenMenus();
+    EXPECT_TRUE(Greyed(ID_DISPLAY_STARS));
+    EXPECT_TRUE(Greyed(ID_FULL_SCREEN));
+    Command(ID_DISPLAY_STARS);
+    EXPECT_EQ(d.m_starsOn, stars);
+    frame->m_popupListOpen = 0;
+    OpenMenus();
+    EXPECT_FALSE(Greyed(ID_DISPLAY_STARS));
+}
+
+TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
+{
+    // Nothing centred and nothing recorded.
+    doc->m_centerOn[0] = OBJ_NONE;
+    doc->m_centerOn[1] = -1;
+    doc->m_view.m_frameObjectRef[0] = OBJ_NONE;
+    Command(ID_EVENTS_REPORTS);
+    Command(ID_EVENTS_EPHEMERIDES);
+    // The Earth.
+    doc->m_centerOn[0] = OBJ_BODY;
+    doc->m_centerOn[1] = 2;
+    Command(ID_EVENTS_REPORTS);
+    Command(ID_EVENTS_EPHEMERIDES);
+    // A star: a report, no ephemerides.
+    frame->m_pendingObjectType = OBJ_STAR;
+    frame->m_pendingObjectId = 5;
+    Command(ID_EVENTS_EPHEMERIDES);
+    EXPECT_EQ(frame->m_pendingObjectType, 0);  // used once
+    ASSERT_EQ(g_boxes.size(), 5u);
+    EXPECT_EQ(g_boxes[0], "No object is currently selected");
+    EXPECT_EQ(g_boxes[1], "No object is currently selected");
+    EXPECT_EQ(g_boxes[2], "Reports are not available");
+    EXPECT_EQ(g_boxes[3], "Ephemerides are not available");
+    EXPECT_EQ(g_boxes[4], "Ephemerides are not available");
+    EXPECT_TRUE(g_FrameServiceLog.empty());
+
+    // Jupiter: both open, with the observer's place and the zone from the longitude.
+    doc->m_centerOn[1] = 4;
+    doc->m_positionValue[0] = -0.5;  // about 28.6 degrees west
+    Command(ID_EVENTS_EPHEMERIDES);
+    const ReportObjectRecord r = frame->FillReportRecord(doc, OBJ_BODY, 4);
+    EXPECT_EQ(r.m_kind, 0);
+    EXPECT_EQ(r.m_catalogue, 1);
+    EXPECT_DOUBLE_EQ(r.m_longitude, -0.5);
+    EXPECT_EQ(r.m_zoneHours, -2);
+    EXPECT_EQ(r.m_epochJd, 2451545);
+    Command(ID_EVENTS_REPORTS);
+    ASSERT_EQ(g_FrameServiceLog.size(), 2u);
+    EXPECT_EQ(g_FrameServiceLog[0].rfind("RunEphemerides(6,4,", 0), 0u) << g_FrameServiceLog[0];
+    EXPECT_EQ(g_FrameServiceLog[1].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[1];
+}
+
+TEST(ReportZone, HoursFromLongitude)
+{
+    struct Row {
+        double degrees;
+        double hours;
+    };
+    const Row rows[] = {{0, 0}, {7.4, 0}, {-7.4, 0}, {7.6, 1}, {22.4, 1}, {22.6, 2}, {-100, -7}, {179, 12}};
+    for (const Row& r : rows)
+        EXPECT_EQ(ReportZoneHours(r.degrees * M_PI / 180), r.hours) << r.degrees;
+}
+
+TEST_F(MainMenu, FullScreenTakesTheMenuAwayAndEscBringsItBack)
+{
+    ASSERT_NE(Menu(), nullptr);
+    Command(ID_ESCAPE);  // nothing while the menu is shown
+    ASSERT_NE(Menu(), nullptr);
+    Command(ID_FULL_SCREEN);
+    EXPECT_EQ(Menu(), nullptr);
+    EXPECT_FALSE(frame->GetStatusBar()->IsWindowVisible());
+    Command(ID_ESCAPE);
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_TRUE(frame->GetStatusBar()->IsWindowVisible());
+    // The menu came back whole, with the timer item as command 1129.
+    EXPECT_NE(State(ID_RUN_TIMER), UINT(-1));
+    EXPECT_EQ(State(ID_TIMER_ITEM), UINT(-1));
+}
+
+TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
+{
+    Command(32980);
+    Command(32983);
+    ASSERT_EQ(g_FrameServiceLog.size(), 2u);
+    EXPECT_NE(g_FrameServiceLog[0].find("Media:Lectures:Lect1:Script.txt,Zozir ov uza Rozezude: The Sky at Night,"),
+              std::string::npos)
+        << g_FrameServiceLog[0];
+    EXPECT_NE(g_FrameServiceLog[1].find("Lect4:Script.txt"), std::string::npos);
+    EXPECT_NE(g_FrameServiceLog[1].find(",558,416)"), std::string::npos) << g_FrameServiceLog[1];
+
+    // Home opens and closes with its check mark (it starts as the last run left it).
+    g_FrameServiceLog.clear();
+    if (frame->IsHomeShown())
+        Command(ID_WINDOW_HOME);
+    OpenMenus();
+    EXPECT_FALSE(Checked(ID_WINDOW_HOME));
+    Command(ID_WINDOW_HOME);
+    OpenMenus();
+    EXPECT_TRUE(Checked(ID_WINDOW_HOME));
+    EXPECT_TRUE(frame->IsHomeShown());
+
+    for (UINT id : {32943u, 32913u, 33170u, 32798u, 32799u, 57664u, 32819u, 32914u, 33174u, 32944u, 32833u})
+        Command(id);
+    const std::vector<std::string> expected = {
+        "CreateFrameWindow(Home)",         "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)",
+        "AddUserObjectsFromFile()",        "RunFrameDialog(Conjunctions)", "RunFrameDialog(Eclipses)",
+        "RunFrameDialog(About)",           "RunFrameDialog(FilterBox)",   "RunFindDialog()",
+        "CreateFrameWindow(SkyDiary)",     "ShowBrowser(0,)",             "ShowBrowser(5,)",
+    };
+    EXPECT_EQ(g_FrameServiceLog, expected);
+}
+
+namespace {
+class MainMenuInDataTree : public viewtest::DataTreeFixture {};
+}  // namespace
+
+TEST_F(MainMenuInDataTree, AStarsReportCarriesItsMagnitudeAndApparentPlace)
+{
+    DocumentState d;
+    d.InitNewDocument();
+    StartInDataTree("nx_mainmenu_data_", d);
+    T_Stars* stars = GetSky() ? GetSky()->GetStarsLayer() : nullptr;
+    ASSERT_NE(stars, nullptr);
+    // Sirius: right ascension 6 h 45 min, declination -16.7 degrees, magnitude -1.46.
+    const double ra = 6.7525 * M_PI / 12, dec = -16.716 * M_PI / 180;
+    ObjectRefArray near;
+    stars->FindNear(ra, dec, &near, 0.2 * M_PI / 180);
+    ASSERT_GT(near.GetSize(), 0);
+    const int32_t id = near[0].m_id;
+    const ReportObjectRecord r = frame->FillReportRecord(doc, OBJ_STAR, id);
+    EXPECT_EQ(r.m_kind, 1);
+    EXPECT_EQ(r.m_catalogue, 1);
+    EXPECT_NEAR(r.m_magnitude, -1.46, 0.05);
+    // The apparent place of date is within half a degree of the J2000 place.
+    EXPECT_NEAR(r.m_rightAscension, ra, 0.5 * M_PI / 180);
+    EXPECT_NEAR(r.m_declination, dec, 0.5 * M_PI / 180);
+}

@@ -1,0 +1,436 @@
+// The guided-tour player and macro recorder in the running program, with the data tree
+// the build wrote: the sample tours play frame by frame to their end, automatic play
+// waits for blocks, rewind goes back to the first frame's state, Close ends a running
+// frame with its end work, and a recorded macro saves with captions and opens again.
+#include "app/cmdtargets.h"
+#include "app/history.h"
+#include "app/mainfrm.h"
+#include "app/mrecorder.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "app/tourbar.h"
+#include "platform/doc_filedialog.h"
+#include "view_fixture.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
+using viewtest::RecordBox;
+
+uint32_t g_now = 0;
+uint32_t FakeClock() { return g_now += 50; }
+
+std::string NoBlanks(std::string s)
+{
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+class TourPlayer : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_tours_", d);
+        if (HasFatalFailure())
+            return;
+        NXSetMessageBoxTestHook(RecordBox);
+        g_boxes.clear();
+        savedClock = g_pfnCommandClock;
+        g_pfnCommandClock = FakeClock;
+    }
+    void TearDown() override
+    {
+        if (frame && frame->m_pRecorderWnd && frame->m_pRecorderWnd->GetSafeHwnd())
+            frame->m_pRecorderWnd->DestroyWindow();
+        CancelCommands();
+        g_pfnCommandClock = savedClock;
+        DataTreeFixture::TearDown();
+    }
+    CMRecorderWnd* Window() const { return dynamic_cast<CMRecorderWnd*>(frame->m_pRecorderWnd); }
+    CTourPlayerBar* Bar() const { return Window() ? Window()->GetBar() : nullptr; }
+    // Runs the interpreter's idle steps until the running block and motion are over.
+    void RunFrame()
+    {
+        for (int i = 0; i < 100000 && (IsBlockRunning() || IsMotionActive()); ++i) {
+            StepBlock();
+            TickMotion();
+        }
+    }
+    // Clicks a tab of the bar as the user would; false when the tab took no click.
+    bool Click(int code)
+    {
+        CTourTab* tab = Bar()->Tab(code);
+        if (!tab || tab->GetState() != CTourTab::kNormal)
+            return false;
+        tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        return true;
+    }
+    // A tour file of its own (chosen as in a file dialog) opened in the player.
+    CMRecorderWnd* OpenOwnTour(const std::string& text, const char* audio = "0")
+    {
+        const fs::path file = base / "own.gtr";
+        std::ofstream(file, std::ios::binary) << text;
+        frame->OpenTour((file.string() + ";NimboluxPlayer;" + audio + ";").c_str(), true);
+        return Window();
+    }
+    int State(int code) { return Bar()->Tab(code)->GetState(); }
+
+    decltype(g_pfnCommandClock) savedClock = nullptr;
+};
+
+}  // namespace
+
+TEST(TourText, CaptionsParametersAndFrames)
+{
+    struct CaptionRow {
+        const char* frame;
+        int found;
+        const char* caption;
+        const char* rest;
+    };
+    const CaptionRow captions[] = {
+        {"{\n\"Look up\"\nPLAY TIME FORWARD 5;\n}", 1, "Look up", "{\n\nPLAY TIME FORWARD 5;\n}"},
+        {"{ \"a\"b\"c\" SET ZOOM STEP 2;}", 1, "abc", "{  SET ZOOM STEP 2;}"},  // first to last quote
+        {"\"At the start\" SET ZOOM STEP 2", 0, "", "\"At the start\" SET ZOOM STEP 2"},
+        {"SET ZOOM STEP 2 \"only one", -1, "", "SET ZOOM STEP 2 \"only one"},
+        {"SET TIME DELAY 1 \"two\r\nlines\"", 1, "twolines", "SET TIME DELAY 1 "},
+        {"SET TIME DELAY 1", 0, "", "SET TIME DELAY 1"},
+    };
+    for (const CaptionRow& r : captions) {
+        std::string frame = r.frame, caption;
+        EXPECT_EQ(ExtractCaption(frame, caption), r.found) << r.frame;
+        EXPECT_EQ(caption, r.caption) << r.frame;
+        EXPECT_EQ(frame, r.rest) << r.frame;
+    }
+
+    // Parameters: each field to its ';', tabs as blanks; a missing ';' takes the rest;
+    // fields are cut to their limits.
+    std::string params = "MEDIA:Tours:Solar.gtr;The\tsolar system;1;9;";
+    EXPECT_EQ(SplitTourParams(params, kTourFileMax), "MEDIA:Tours:Solar.gtr");
+    EXPECT_EQ(SplitTourParams(params, kTourTitleMax), "The solar system");
+    EXPECT_EQ(SplitTourParams(params, kTourAudioMax), "1");
+    EXPECT_EQ(params, "9;");
+    std::string shortText = "a.gtr";
+    EXPECT_EQ(SplitTourParams(shortText, kTourFileMax), "a.gtr");
+    EXPECT_EQ(SplitTourParams(shortText, kTourTitleMax), "");
+    std::string longTitle = "x;" + std::string(400, 'T') + ";" + std::string(40, '7') + ";";
+    SplitTourParams(longTitle, kTourFileMax);
+    EXPECT_EQ(SplitTourParams(longTitle, kTourTitleMax).size(), kTourTitleMax);
+    EXPECT_EQ(SplitTourParams(longTitle, kTourAudioMax).size(), kTourAudioMax);
+
+    // Frames: blocks keep their braces, statements lose their ';'; a block closed by
+    // the file's very last byte is a frame.
+    const std::string tour = "{ \"one\" SET ZOOM STEP 2; }\r\n  SET TIME DELAY 1;\n{PLAY TIME FORWARD 2;}";
+    const std::vector<std::string> frames = SplitFrames(tour.c_str(), tour.size() + 1);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], "{ \"one\" SET ZOOM STEP 2; }");
+    EXPECT_EQ(frames[1], "SET TIME DELAY 1");
+    EXPECT_EQ(frames[2], "{PLAY TIME FORWARD 2;}");
+    EXPECT_TRUE(SplitFrames("  \r\n ", 6).empty());
+}
+
+TEST_F(TourPlayer, EachSampleTourPlaysFrameByFrameToItsEnd)
+{
+    for (const char* name : {"Solar", "Winter"}) {
+        SCOPED_TRACE(name);
+        g_boxes.clear();
+        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
+        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
+        CMRecorderWnd* w = Window();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(frame->IsTourMode());
+        EXPECT_EQ(g_TourRunning, 1);
+        ASSERT_EQ(w->GetFrameCount(), 6);
+        std::vector<std::string> shown = {std::string(w->GetCaptionText())};
+        RunFrame();
+        EXPECT_NE(g_LoadedPicture.handle, nullptr);  // frame 0 laid its picture over the sky
+        while (Bar()->GetCurrentFrame() < w->GetFrameCount()) {
+            ASSERT_TRUE(Click(kPlayerNext)) << Bar()->GetCurrentFrame();
+            shown.push_back(std::string(w->GetCaptionText()));
+            RunFrame();
+        }
+        ASSERT_EQ(shown.size(), 6u);
+        for (const std::string& caption : shown)
+            EXPECT_FALSE(caption.empty());
+        EXPECT_NE(shown.back().find("Press rewind"), std::string::npos);
+        // At the end only rewind can start again.
+        EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
+        EXPECT_EQ(State(kPlayerPlay), CTourTab::kDisabled);
+        EXPECT_EQ(State(kPlayerRewind), CTourTab::kNormal);
+        EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+        w->SendMessage(WM_COMMAND, 18);  // Close
+        EXPECT_EQ(frame->m_pRecorderWnd, nullptr);
+        EXPECT_FALSE(frame->IsTourMode());
+        EXPECT_EQ(g_TourRunning, 0);
+        EXPECT_EQ(g_RecorderOpen, 0);
+        EXPECT_EQ(g_LoadedPicture.handle, nullptr);
+    }
+}
+
+TEST_F(TourPlayer, RewindReturnsToTheFirstFramesState)
+{
+    frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM("MEDIA:Tours:Winter.gtr;Winter;0;"));
+    ASSERT_NE(Window(), nullptr);
+    RunFrame();
+    const int32_t jd = doc->m_jd;
+    const double fraction = doc->m_dayFraction;
+    const double zoom = doc->m_zoom;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Click(kPlayerNext));
+        RunFrame();
+    }
+    EXPECT_NE(doc->m_dayFraction, fraction);  // the night went on
+    ASSERT_TRUE(Click(kPlayerRewind));
+    RunFrame();
+    EXPECT_EQ(doc->m_jd, jd);
+    EXPECT_DOUBLE_EQ(doc->m_dayFraction, fraction);
+    EXPECT_DOUBLE_EQ(doc->m_zoom, zoom);
+    EXPECT_EQ(Bar()->GetCurrentFrame(), 1);
+    EXPECT_EQ(Window()->GetCurrentFrame(), 1);
+}
+
+TEST_F(TourPlayer, CounterAndAutomaticPlayThatWaitsForBlocks)
+{
+    CMRecorderWnd* w = OpenOwnTour("{ \"first\" SET TIME DELAY 1; }\n"
+                                   "{ \"second\" SET TIME DELAY 2; }\n"
+                                   "SET ZOOM STEP 1.2 \"third\";\n"
+                                   "{ \"fourth\" PLAY TIME FORWARD 3; }\n"
+                                   "SET ZOOM STEP 1.1 \"fifth\";\n");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(std::string(w->GetCounterText()), " 1: 5");
+    EXPECT_EQ(std::string(w->GetCaptionText()), "first");
+    RunFrame();
+    ASSERT_TRUE(Click(kPlayerNext));
+    EXPECT_EQ(std::string(w->GetCounterText()), " 2 :  5");
+    EXPECT_EQ(std::string(w->GetCaptionText()), "second");
+    RunFrame();
+
+    // Automatic play: a tick while a block runs does nothing; the next tick after it
+    // ended plays the next frame.
+    ASSERT_TRUE(Click(kPlayerPlay));
+    EXPECT_EQ(g_AutoAdvance, 1);
+    Bar()->AutoPlayTick();
+    EXPECT_EQ(std::string(w->GetCaptionText()), "third");
+    Bar()->AutoPlayTick();
+    EXPECT_EQ(std::string(w->GetCaptionText()), "fourth");
+    ASSERT_TRUE(IsBlockRunning());
+    Bar()->AutoPlayTick();
+    Bar()->AutoPlayTick();
+    EXPECT_EQ(std::string(w->GetCaptionText()), "fourth");
+    RunFrame();
+    Bar()->AutoPlayTick();
+    EXPECT_EQ(std::string(w->GetCaptionText()), "fifth");
+    // The end: automatic play stops and only rewind is offered.
+    Bar()->AutoPlayTick();
+    EXPECT_EQ(g_AutoAdvance, 0);
+    EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
+    EXPECT_EQ(State(kPlayerRewind), CTourTab::kNormal);
+    EXPECT_EQ(State(kPlayerStop), CTourTab::kSelected);
+}
+
+TEST_F(TourPlayer, CloseEndsARunningFrameWithItsEndWork)
+{
+    // A frame played backwards reverses the time step while its motion runs; Close in
+    // the middle gives the step back, and the block's absolute mode with it.
+    CMRecorderWnd* w = OpenOwnTour("SET ZOOM STEP 1.5;\n{ \"back\" PLAY TIME FORWARD 50; }\n");
+    ASSERT_NE(w, nullptr);
+    RunFrame();
+    const double step = doc->m_timeStep;
+    SetAbsoluteMode(1);
+    SetReplayDirection(-1);
+    w->m_curFrame = 1;
+    w->PlayFrame();
+    for (int i = 0; i < 5; ++i) {
+        StepBlock();
+        TickMotion();
+    }
+    ASSERT_TRUE(IsMotionActive());
+    ASSERT_DOUBLE_EQ(doc->m_timeStep, -step);
+    w->SendMessage(WM_COMMAND, 18);
+    EXPECT_DOUBLE_EQ(doc->m_timeStep, step);
+    EXPECT_EQ(IsAbsoluteMode(), 0);
+    EXPECT_FALSE(IsBlockRunning());
+    EXPECT_FALSE(IsMotionActive());
+    EXPECT_EQ(frame->m_pRecorderWnd, nullptr);
+    SetReplayDirection(1);
+}
+
+TEST_F(TourPlayer, OddToursAndRequests)
+{
+    // An empty tour shows nothing and leaves the bar idle.
+    CMRecorderWnd* w = OpenOwnTour("  \r\n\t ");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetFrameCount(), 0);
+    EXPECT_EQ(std::string(w->GetCaptionText()), "");
+    EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
+    EXPECT_EQ(State(kPlayerPlay), CTourTab::kDisabled);
+    EXPECT_FALSE(Click(kPlayerNext));
+    // A second window is refused while one is open.
+    EXPECT_EQ(CreateRecorderWindow(frame, doc, view, nullptr, "MEDIA:Tours:Solar.gtr;Solar;0;", false), nullptr);
+    w->SendMessage(WM_COMMAND, 18);
+    ASSERT_EQ(frame->m_pRecorderWnd, nullptr);
+
+    // The player's own title does not let content open files outside the data tree.
+    const fs::path outside = base / "outside.gtr";
+    std::ofstream(outside) << "SET ZOOM STEP 2;";
+    for (const std::string& file : {std::string("../../../outside.gtr"), outside.string()}) {
+        g_boxes.clear();
+        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM((file + ";NimboluxPlayer;0;").c_str()));
+        EXPECT_EQ(frame->m_pRecorderWnd, nullptr) << file;
+        EXPECT_EQ(g_RecorderOpen, 0);
+        EXPECT_FALSE(frame->IsTourMode());
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0], "Cannot initialize MRecorder window");
+    }
+
+    // The audio flag: a check box that switches the commentary off; none for 0.
+    w = OpenOwnTour("SET TIME DELAY 1;", "1");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_audioCheck.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(w->m_audioCheck.GetCheck(), 1);
+    w->m_audioCheck.SetCheck(0);
+    w->SendMessage(WM_COMMAND, 16);
+    EXPECT_EQ(g_CommentaryOff, 1);
+    w->SendMessage(WM_COMMAND, 18);
+    w = OpenOwnTour("SET TIME DELAY 1;", "0");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_audioCheck.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(g_CommentaryOff, 0);
+}
+
+TEST_F(TourPlayer, ARecordedMacroSavesWithCaptionsAndOpensToTheSameStatements)
+{
+    frame->SendMessage(WM_COMMAND, ID_MACRO_RECORDER);
+    CMRecorderWnd* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsRecorder());
+    EXPECT_FALSE(frame->IsTourMode());
+    CCommandHistory& h = *doc->GetHistory();
+    EXPECT_EQ(State(kPlayerRecord), CTourTab::kNormal);
+    EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
+
+    // Stopping right after starting records nothing, and Save writes nothing.
+    ASSERT_TRUE(Click(kPlayerRecord));
+    Bar()->Tab(kPlayerStop)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(w->GetFrameCount(), 0);
+    EXPECT_TRUE(w->Captions().empty());
+    const fs::path macro = base / "macro.gtr";
+    EXPECT_FALSE(w->SaveMacroFile(macro.c_str()));
+    EXPECT_FALSE(fs::exists(macro));
+
+    // Two changes of the view, each one group.
+    Bar()->Tab(kPlayerRecord)->SetState(CTourTab::kNormal);
+    ASSERT_TRUE(Click(kPlayerRecord));
+    EXPECT_EQ(h.m_recording, 1);
+    doc->SetZoomValue(doc->GetZoomValue() * 2);
+    doc->Refresh(nullptr, 0, nullptr);
+    doc->SetTimeStep(0.5);
+    doc->Refresh(nullptr, 0, nullptr);
+    ASSERT_EQ(h.GetTop(), 2);
+    ASSERT_TRUE(Click(kPlayerStop));
+    EXPECT_EQ(w->GetFrameCount(), 2);
+    ASSERT_EQ(w->Captions().size(), 2u);
+
+    // A caption typed for the current group, cut to 255 characters when longer.
+    w->CaptionEdit().SetWindowText(std::string(300, 'c').c_str());
+    w->CaptionEdit().SetModify(TRUE);
+    w->StepFrame(kPlayerPrevious);
+    EXPECT_EQ(w->Captions()[1].size(), kCaptionMax);
+    w->Captions()[0] = "View";
+    w->Captions()[1] = "Step";
+
+    ASSERT_TRUE(w->SaveMacroFile(macro.c_str()));
+    EXPECT_FALSE(w->IsRecorder());
+    std::ifstream in(macro, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    const std::string group0 = h.GetAt(0), group1 = h.GetAt(1);
+    EXPECT_EQ(text, "{\r\n\"View\"\r\n" + group0.substr(1) + "{\r\n\"Step\"\r\n" + group1.substr(1));
+
+    ASSERT_TRUE(w->OpenMacroFile(macro.c_str()));
+    ASSERT_EQ(w->GetFrameCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        std::string frameText = w->GetFrames()[size_t(i)], caption;
+        EXPECT_EQ(ExtractCaption(frameText, caption), 1);
+        EXPECT_EQ(caption, i == 0 ? "View" : "Step");
+        EXPECT_EQ(NoBlanks(frameText), NoBlanks(h.GetAt(i)));
+    }
+    EXPECT_EQ(std::string(w->GetCaptionText()), "View");
+}
+
+TEST_F(TourPlayer, FileOpenMovieTourPlaysTheTourTheUserChose)
+{
+    static std::string chosen;
+    chosen = (fs::path(NX_BUILD_DIR) / "MEDIA" / "Tours" / "Solar.gtr").string();
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return int(IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
+    NXSetFileDialogHook(old);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetFrameCount(), 6);
+    EXPECT_TRUE(frame->IsTourMode());
+}
+
+TEST_F(TourPlayer, TheBarsTabsCloseUpWithoutThePreviousTab)
+{
+    // Tour: rewind, then stop, next and play at 23, 46 and 69; the recorder's bar puts
+    // record first and is 34 pixels wider.
+    frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM("MEDIA:Tours:Winter.gtr;Winter;0;"));
+    ASSERT_NE(Bar(), nullptr);
+    auto left = [this](int code) {
+        CRect r;
+        Bar()->Tab(code)->GetWindowRect(&r);
+        Bar()->ScreenToClient(&r);
+        return r.left;
+    };
+    EXPECT_EQ(left(kPlayerRewind), 0);
+    EXPECT_EQ(left(kPlayerStop), 23);
+    EXPECT_EQ(left(kPlayerNext), 46);
+    EXPECT_EQ(left(kPlayerPlay), 69);
+    EXPECT_EQ(Bar()->Tab(kPlayerPrevious), nullptr);
+    CRect bar;
+    Bar()->GetClientRect(&bar);
+    EXPECT_EQ(bar.Width(), 135);
+    Window()->SendMessage(WM_COMMAND, 18);
+
+    frame->SendMessage(WM_COMMAND, ID_MACRO_RECORDER);
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(left(kPlayerRecord), 3);
+    EXPECT_EQ(left(kPlayerStop), 23);
+    EXPECT_EQ(left(kPlayerPlay), 69);
+    Bar()->GetClientRect(&bar);
+    EXPECT_EQ(bar.Width(), 135 + 34);
+}
+
+TEST_F(TourPlayer, TheSkyMakesRoomForTheTourStripAndTakesItBack)
+{
+    CRect client;
+    view->GetClientRect(&client);
+    frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM("MEDIA:Tours:Winter.gtr;Winter;0;"));
+    ASSERT_NE(Window(), nullptr);
+    CRect sky, strip;
+    view->GetSkyWnd()->GetWindowRect(&sky);
+    Window()->GetWindowRect(&strip);
+    EXPECT_EQ(strip.Height(), 62);
+    EXPECT_EQ(strip.Width(), client.Width());
+    EXPECT_EQ(sky.top, strip.bottom);
+    EXPECT_EQ(sky.Height(), client.Height() - 62);
+    Window()->SendMessage(WM_COMMAND, 18);
+    view->GetSkyWnd()->GetWindowRect(&sky);
+    EXPECT_EQ(sky.Height(), client.Height());
+}

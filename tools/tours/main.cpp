@@ -1,0 +1,176 @@
+// Builds the sample guided tours into the data tree:
+//   nx_build_tours <tour sources> <data folder>
+// copies every .gtr file of the sources to MEDIA/Tours, and writes the pictures the
+// tours lay over the sky (Sun.pic, Orion.pic: grey pictures, synthesised) and the
+// settings each tour starts from (Solar.nx3, Winter.nx3).
+#include "app/defaultsettings.h"
+#include "app/docstate.h"
+#include "app/preferences.h"
+#include "platform/core_atomicfile.h"
+#include "tools/lib/jpegwriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool Write(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    if (const int error = NXReplaceFile(path.string(), bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+bool WriteGrey(const fs::path& path, const std::vector<uint8_t>& grey, int w, int h)
+{
+    std::vector<uint8_t> jpeg;
+    std::string why;
+    if (!EncodeGreyJpeg(grey, w, h, 92, jpeg, &why)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
+        return false;
+    }
+    return Write(path, jpeg);
+}
+
+// The Sun: a limb-darkened disc with a faint corona, 96 x 96.
+std::vector<uint8_t> RenderSun(int size)
+{
+    std::vector<uint8_t> g(size_t(size) * size);
+    const double c = (size - 1) / 2.0, r = size * 0.3;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            double v;
+            if (d <= r) {
+                const double mu = std::sqrt(1 - (d / r) * (d / r));
+                v = 255 * (0.4 + 0.6 * mu);
+            } else {
+                const double a = std::atan2(y - c, x - c);
+                const double rays = 0.6 + 0.4 * std::cos(8 * a);
+                v = 140 * rays * std::exp(-(d - r) / (size * 0.08));
+            }
+            g[size_t(y) * size + x] = uint8_t(std::lround(std::fmin(255, std::fmax(0, v))));
+        }
+    return g;
+}
+
+void Dot(std::vector<uint8_t>& g, int size, double x, double y, double radius)
+{
+    for (int j = int(y - radius - 1); j <= int(y + radius + 1); ++j)
+        for (int i = int(x - radius - 1); i <= int(x + radius + 1); ++i) {
+            if (i < 0 || j < 0 || i >= size || j >= size)
+                continue;
+            const double d = std::hypot(i - x, j - y);
+            const double v = 255 * std::fmax(0, std::fmin(1, radius + 0.5 - d));
+            uint8_t& p = g[size_t(j) * size + i];
+            p = uint8_t(std::fmax(p, v));
+        }
+}
+
+void Line(std::vector<uint8_t>& g, int size, double x0, double y0, double x1, double y1)
+{
+    const int n = int(std::hypot(x1 - x0, y1 - y0) * 2) + 1;
+    for (int k = 0; k <= n; ++k) {
+        const double t = double(k) / n;
+        const int x = int(std::lround(x0 + t * (x1 - x0))), y = int(std::lround(y0 + t * (y1 - y0)));
+        if (x >= 0 && y >= 0 && x < size && y < size) {
+            uint8_t& p = g[size_t(y) * size + x];
+            p = uint8_t(std::max<int>(p, 90));
+        }
+    }
+}
+
+// Orion as a figure: the bright stars (position in the picture, radius) joined by
+// lines, on black (black adds nothing to the sky), 128 x 128.
+std::vector<uint8_t> RenderOrion(int size)
+{
+    std::vector<uint8_t> g(size_t(size) * size);
+    struct Star { double x, y, r; };
+    const Star s[] = {
+        {40, 22, 3.5},   // 0 Betelgeuse
+        {86, 28, 2.5},   // 1 Bellatrix
+        {56, 66, 2.0},   // 2 Alnitak
+        {64, 63, 2.0},   // 3 Alnilam
+        {72, 60, 2.0},   // 4 Mintaka
+        {46, 108, 2.5},  // 5 Saiph
+        {92, 104, 3.5},  // 6 Rigel
+        {62, 12, 1.5},   // 7 Meissa
+    };
+    const int lines[][2] = {{0, 1}, {0, 2}, {1, 4}, {2, 3}, {3, 4}, {2, 5}, {4, 6}, {0, 7}, {1, 7}};
+    for (const auto& l : lines)
+        Line(g, size, s[l[0]].x, s[l[0]].y, s[l[1]].x, s[l[1]].y);
+    for (const Star& star : s)
+        Dot(g, size, star.x, star.y, star.r);
+    return g;
+}
+
+// A settings file for a tour's start: the built-in settings at the home place, the
+// time (Julian day and day fraction) and the direction (right ascension, declination in
+// radians).
+bool WriteSettings(const fs::path& path, int32_t jd, double fraction, double ra, double dec)
+{
+    DocumentState d;
+    d.InitNewDocument();
+    const std::vector<uint8_t> defaults = BuiltInDefaultSettings();
+    if (!d.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok()) {
+        std::fprintf(stderr, "%s: the built-in settings do not load\n", path.c_str());
+        return false;
+    }
+    // Nothing centred: the tours' centre-on statements count from none (0, -1).
+    d.m_centerOn[0] = OBJ_NONE;
+    d.m_centerOn[1] = -1;
+    d.m_jd = jd;
+    d.m_dayFraction = fraction;
+    d.RecomputeState();
+    // The direction as the view keeps it: azimuth and altitude over the horizon.
+    d.SetDirectionRaDec(ra, dec);
+    d.RecomputeState();
+    double azimuth, altitude;
+    d.GetDirectionAzmAlt(azimuth, altitude);
+    d.m_azmAltEntry = 1;
+    return Write(path, d.SaveSettingsBytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: nx_build_tours <tour sources> <data folder>\n");
+        return 2;
+    }
+    const fs::path source(argv[1]);
+    const fs::path tours = fs::path(argv[2]) / "MEDIA" / "Tours";
+    std::error_code ec;
+    fs::create_directories(tours, ec);
+    for (const auto& entry : fs::directory_iterator(source, ec)) {
+        if (entry.path().extension() != ".gtr")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!Write(tours / entry.path().filename(), bytes))
+            return 1;
+    }
+    if (!WriteGrey(tours / "Sun.pic", RenderSun(96), 96, 96) ||
+        !WriteGrey(tours / "Orion.pic", RenderOrion(128), 128, 128))
+        return 1;
+    // 2027 January 15 at 21:00 UT (JD 2461421.375: Julian days begin at noon), looking at
+    // Orion's belt; the solar tour starts at noon of that day looking at the Sun.
+    const double orionRa = 5.6 * kPi / 12, orionDec = -1.2 * kPi / 180;
+    if (!WriteSettings(tours / "Winter.nx3", 2461421, 0.375, orionRa, orionDec) ||
+        !WriteSettings(tours / "Solar.nx3", 2461421, 0.0, 19.8 * kPi / 12, -21 * kPi / 180))
+        return 1;
+    return 0;
+}
