@@ -27,48 +27,200 @@ constexpr double kEarthShadowEnlargement = 1.01;
 constexpr double kStep = 15.0 / 365.25;
 // Syzygies whose mean-element screen puts the shadow further than this
 // outside the penumbra's reach (Earth radii) are not searched.
-constexpr double kScreenMargin = 0.12;
+constexpr double kScreenMargin = 0.07;
 
-// The Sun and the Moon over half a day around a syzygy: the theories are
-// evaluated directly at a few nodes (a cached fit of the Moon covers a
-// month and costs far more to build than an eclipse needs) and interpolated
-// between them; the interpolation error stays below 0.1".
+// A 3-vector over [centre - half, centre + half] as a Chebyshev series, from
+// its values at the N nodes centre + half cos(pi (j + 1/2) / N); evaluated
+// with its rate.
+template <int N> struct Chebyshev {
+    double centre = 0, half = 1;
+    double c[N][3];
+    static double Node(int j) { return std::cos(kPi * (j + 0.5) / N); }
+    void Fit(double centreT, double halfSpan, const double (*v)[3])
+    {
+        centre = centreT;
+        half = halfSpan;
+        for (int k = 0; k < N; ++k)
+            for (int i = 0; i < 3; ++i) {
+                double s = 0;
+                for (int j = 0; j < N; ++j) s += v[j][i] * std::cos(kPi * k * (j + 0.5) / N);
+                c[k][i] = s * (k == 0 ? 1.0 : 2.0) / N;
+            }
+    }
+    void At(double t, double p[3], double v[3]) const
+    {
+        const double x = (t - centre) / half;
+        double t0 = 1.0, t1 = x, d0 = 0.0, d1 = 1.0;
+        for (int i = 0; i < 3; ++i) {
+            p[i] = c[0][i] + c[1][i] * x;
+            v[i] = c[1][i];
+        }
+        for (int k = 2; k < N; ++k) {
+            const double t2 = 2.0 * x * t1 - t0, d2 = 2.0 * t1 + 2.0 * x * d1 - d0;
+            for (int i = 0; i < 3; ++i) {
+                p[i] += c[k][i] * t2;
+                v[i] += c[k][i] * d2;
+            }
+            t0 = t1;
+            t1 = t2;
+            d0 = d1;
+            d1 = d2;
+        }
+        for (int i = 0; i < 3; ++i) v[i] /= half;
+    }
+};
+
+// The leading terms of the Moon's motion (after Meeus, Astronomical
+// Algorithms, ch. 47): geocentric, AU, in the mean ecliptic and equinox of
+// the date. Only a base for interpolation: what it leaves out varies slowly
+// enough over a day to be carried by a few evaluations of the full theory.
+void MoonOutline(double tTT, double out[3])
+{
+    constexpr double d = kPi / 180.0;
+    const double T = tTT / 36525.0;
+    const double Lp = (218.3164477 + 481267.88123421 * T - 0.0015786 * T * T) * d;
+    const double D = (297.8501921 + 445267.1114034 * T - 0.0018819 * T * T) * d;
+    const double M = (357.5291092 + 35999.0502909 * T - 0.0001536 * T * T) * d;
+    const double Mp = (134.9633964 + 477198.8675055 * T + 0.0087414 * T * T) * d;
+    const double F = (93.2720950 + 483202.0175233 * T - 0.0036539 * T * T) * d;
+    const double E = 1.0 - 0.002516 * T;
+    // Multiples of D, M, M', F; longitude (1e-6 degree), distance (m).
+    struct Term {
+        signed char D, M, Mp, F;
+        int l, r;
+    };
+    static const Term kLR[] = {
+        {0, 0, 1, 0, 6288774, -20905355}, {2, 0, -1, 0, 1274027, -3699111}, {2, 0, 0, 0, 658314, -2955968},
+        {0, 0, 2, 0, 213618, -569925},    {0, 1, 0, 0, -185116, 48888},     {0, 0, 0, 2, -114332, -3149},
+        {2, 0, -2, 0, 58793, 246158},     {2, -1, -1, 0, 57066, -152138},   {2, 0, 1, 0, 53322, -170733},
+        {2, -1, 0, 0, 45758, -204586},    {0, 1, -1, 0, -40923, -129620},   {1, 0, 0, 0, -34720, 108743},
+        {0, 1, 1, 0, -30383, 104755},     {2, 0, 0, -2, 15327, 10321},      {0, 0, 1, 2, -12528, 0},
+        {0, 0, 1, -2, 10980, 79661},      {4, 0, -1, 0, 10675, -34782},     {0, 0, 3, 0, 10034, -23210},
+        {4, 0, -2, 0, 8548, -21636},      {2, 1, -1, 0, -7888, 24208},      {2, 1, 0, 0, -6766, 30824},
+        {1, 0, -1, 0, -5163, -8379},      {1, 1, 0, 0, 4987, -16675},       {2, -1, 1, 0, 4036, -12831},
+        {2, 0, 2, 0, 3994, -10445},       {4, 0, 0, 0, 3861, -11650},       {2, 0, -3, 0, 3665, 14403},
+        {0, 1, -2, 0, -2689, -7003},      {2, 0, -1, 2, -2602, 0},          {2, -1, -2, 0, 2390, 10056},
+        {1, 0, 1, 0, -2348, 6322},        {2, -2, 0, 0, 2236, -9884},
+    };
+    // Latitude (1e-6 degree).
+    struct BTerm {
+        signed char D, M, Mp, F;
+        int b;
+    };
+    static const BTerm kB[] = {
+        {0, 0, 0, 1, 5128122}, {0, 0, 1, 1, 280602}, {0, 0, 1, -1, 277693}, {2, 0, 0, -1, 173237},
+        {2, 0, -1, 1, 55413},  {2, 0, -1, -1, 46271}, {2, 0, 0, 1, 32573},  {0, 0, 2, 1, 17198},
+        {2, 0, 1, -1, 9266},   {0, 0, 2, -1, 8822},   {2, -1, 0, -1, 8216}, {2, 0, -2, -1, 4324},
+        {2, 0, 1, 1, 4200},    {2, 1, 0, -1, -3359},
+    };
+    auto eFactor = [&](int m) { return m == 0 ? 1.0 : (m == 1 || m == -1) ? E : E * E; };
+    double sl = 0, sr = 0, sb = 0;
+    for (const Term& t : kLR) {
+        const double a = t.D * D + t.M * M + t.Mp * Mp + t.F * F, e = eFactor(t.M);
+        sl += e * t.l * std::sin(a);
+        sr += e * t.r * std::cos(a);
+    }
+    for (const BTerm& t : kB) sb += eFactor(t.M) * t.b * std::sin(t.D * D + t.M * M + t.Mp * Mp + t.F * F);
+    const double lon = Lp + sl * 1e-6 * d, lat = sb * 1e-6 * d, r = (385000.56 + sr * 1e-3) / kAuKm;
+    out[0] = r * std::cos(lat) * std::cos(lon);
+    out[1] = r * std::cos(lat) * std::sin(lon);
+    out[2] = r * std::sin(lat);
+}
+
+// The same for the Sun (after Meeus, ch. 25): geocentric, AU, mean ecliptic
+// and equinox of the date.
+void SunOutline(double tTT, double out[3])
+{
+    constexpr double d = kPi / 180.0;
+    const double T = tTT / 36525.0;
+    const double L0 = (280.46646 + 36000.76983 * T + 0.0003032 * T * T) * d;
+    const double M = (357.52911 + 35999.05029 * T - 0.0001537 * T * T) * d;
+    const double e = 0.016708634 - 0.000042037 * T - 0.0000001267 * T * T;
+    const double C = ((1.914602 - 0.004817 * T - 0.000014 * T * T) * std::sin(M) +
+                      (0.019993 - 0.000101 * T) * std::sin(2 * M) + 0.000289 * std::sin(3 * M)) *
+                     d;
+    const double r = 1.000001018 * (1 - e * e) / (1 + e * std::cos(M + C));
+    out[0] = r * std::cos(L0 + C);
+    out[1] = r * std::sin(L0 + C);
+    out[2] = 0.0;
+}
+
+// The Sun and the Moon over half a day around a syzygy. Each full theory
+// costs far more than an eclipse's search (and a cached fit of the Moon
+// covers a month, more still): the Moon comes from the outline above plus
+// what the full theory adds to it, evaluated at three instants and
+// interpolated; the Earth from one evaluation of its theory, moved by the
+// outline Sun's motion and by the Moon's pull on the Earth about their
+// common centre. Against the Sun and Moon interpolated between four
+// evaluations of each theory, eclipse contacts move by at most 0.12 s over
+// AD 1000-2000 and by about a second in the 15th century BC.
 struct Track {
-    static constexpr int kMoonNodes = 4, kEarthNodes = 3;
+    static constexpr int kMoonNodes = 10, kEarthNodes = 5, kMoonTheoryNodes = 3;
     static constexpr double kHalfSpan = 0.3;  // days each side of the centre
+    // The Earth's share of the Earth-Moon offset: the Moon's mass over both.
+    static constexpr double kMoonShare = 0.0123000371 / 1.0123000371;
     double R[9];
-    double moonT[kMoonNodes], moon[kMoonNodes][3];
-    double earthT[kEarthNodes], earth[kEarthNodes][3];
+    Chebyshev<kMoonNodes> moon;
+    Chebyshev<kEarthNodes> earth;
 
     bool Build(double centreTT)
     {
         if (!std::isfinite(centreTT) || std::fabs(centreTT) > kMaxEventDays - 2) return false;
         FastDateFrame(centreTT, 0.0, R, nullptr);
-        for (int i = 0; i < kMoonNodes; ++i) {
-            moonT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kMoonNodes);
-            if (!TheoryPosition(10, kJ2000Day + moonT[i], moon[i])) return false;
+        // The outlines' frame (mean ecliptic of the date) to the J2000 equator:
+        // the date's equator turned back by R (its nutation, some 20", is
+        // carried with the rest of what the theory adds).
+        const double T = centreTT / 36525.0;
+        const double eps = (84381.448 - 46.8150 * T) / 3600.0 * kPi / 180.0;
+        const double ce = std::cos(eps), se = std::sin(eps);
+        const double toEquator[9] = {1, 0, 0, 0, ce, -se, 0, se, ce};
+        double Rt[9], C[9];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) Rt[3 * i + j] = R[3 * j + i];
+        mprod(Rt, toEquator, C, 3, 3, 3);
+        auto outline = [&](void (*f)(double, double*), double t, double out[3]) {
+            double v[3];
+            f(t, v);
+            mprod(C, v, out, 3, 3, 1);
+        };
+        double fullT[kMoonTheoryNodes], extra[kMoonTheoryNodes][3];
+        for (int i = 0; i < kMoonTheoryNodes; ++i) {
+            fullT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kMoonTheoryNodes);
+            double full[3], base[3];
+            if (!TheoryPosition(10, kJ2000Day + fullT[i], full)) return false;
+            outline(MoonOutline, fullT[i], base);
+            for (int k = 0; k < 3; ++k) extra[i][k] = full[k] - base[k];
         }
-        for (int i = 0; i < kEarthNodes; ++i) {
-            earthT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kEarthNodes);
-            if (!TheoryPosition(3, kJ2000Day + earthT[i], earth[i])) return false;
+        double mv[kMoonNodes][3];
+        for (int j = 0; j < kMoonNodes; ++j) {
+            const double t = centreTT + kHalfSpan * moon.Node(j);
+            double add[3];
+            outline(MoonOutline, t, mv[j]);
+            Interpolate(kMoonTheoryNodes, fullT, extra, t, add);
+            for (int k = 0; k < 3; ++k) mv[j][k] += add[k];
         }
+        moon.Fit(centreTT, kHalfSpan, mv);
+        double E0[3], s0[3], m0[3], v[3];
+        if (!TheoryPosition(3, kJ2000Day + centreTT, E0)) return false;
+        outline(SunOutline, centreTT, s0);
+        moon.At(centreTT, m0, v);
+        double ev[kEarthNodes][3];
+        for (int j = 0; j < kEarthNodes; ++j) {
+            const double t = centreTT + kHalfSpan * earth.Node(j);
+            double s[3], m[3];
+            outline(SunOutline, t, s);
+            moon.At(t, m, v);
+            for (int k = 0; k < 3; ++k) ev[j][k] = E0[k] - (s[k] - s0[k]) - kMoonShare * (m[k] - m0[k]);
+        }
+        earth.Fit(centreTT, kHalfSpan, ev);
         return true;
     }
     // Apparent geocentric Sun and Moon (AU, J2000 axes) at TT t.
     void SunMoonJ2000(double t, double S[3], double M[3]) const
     {
-        const double h = 1e-3;
-        double E[3], Ea[3], Eb[3], g[3], ga[3], gb[3], Ev[3], gv[3];
-        Interpolate(kEarthNodes, earthT, earth, t, E);
-        Interpolate(kEarthNodes, earthT, earth, t - h, Ea);
-        Interpolate(kEarthNodes, earthT, earth, t + h, Eb);
-        Interpolate(kMoonNodes, moonT, moon, t, g);
-        Interpolate(kMoonNodes, moonT, moon, t - h, ga);
-        Interpolate(kMoonNodes, moonT, moon, t + h, gb);
-        for (int i = 0; i < 3; ++i) {
-            Ev[i] = (Eb[i] - Ea[i]) / (2 * h);
-            gv[i] = (gb[i] - ga[i]) / (2 * h);
-        }
+        double E[3], Ev[3], g[3], gv[3];
+        earth.At(t, E, Ev);
+        moon.At(t, g, gv);
         double sun[3] = {-E[0], -E[1], -E[2]};
         Aberrate(sun, E, Ev, S);
         // The Moon where it was when its light left it, from where the Earth is now.
@@ -422,6 +574,33 @@ bool LunarNear(double tMean, LunarEclipseRecord* rec)
     return true;
 }
 
+// The search near one syzygy (mean lunation number k, estimated at tEst),
+// kept for the last few asked.
+struct Searched {
+    int type = -1;
+    double k = 0;
+    unsigned generation = 0;
+    bool eclipse = false;
+    SolarEclipseRecord solar;
+    LunarEclipseRecord lunar;
+};
+
+Searched& Search(int type, double k, double tEst)
+{
+    thread_local Searched kept[4];
+    thread_local int next = 0;
+    const unsigned generation = CacheGeneration();
+    for (Searched& s : kept)
+        if (s.type == type && s.k == k && s.generation == generation) return s;
+    Searched& s = kept[next];
+    next = (next + 1) % 4;
+    s.type = type;
+    s.k = k;
+    s.generation = generation;
+    s.eclipse = type == 0 ? SolarNear(tEst, &s.solar) : LunarNear(tEst, &s.lunar);
+    return s;
+}
+
 }  // namespace
 
 int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecord* solar, LunarEclipseRecord* lunar)
@@ -442,22 +621,22 @@ int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecor
         // The precise search looks within 0.1 day of the estimate.
         if (tEst < a + dT - 0.15 || tEst > b + dT + 0.15 || std::fabs(std::sin(F)) > 0.40) continue;
         // The mean-element screen: over 2000 BC - AD 3000 no eclipse has a
-        // margin above 0.043 Earth radii; 0.12 leaves room to spare.
+        // margin above 0.043 Earth radii; 0.07 leaves room to spare.
         if (margin > kScreenMargin) continue;
+        // A syzygy near the window's edge is asked for again by the next
+        // probe: the last few answers are kept.
+        Searched& found = Search(type, k, tEst);
+        if (!found.eclipse) continue;
         if (type == 0) {
-            SolarEclipseRecord rec;
-            if (!SolarNear(tEst, &rec)) continue;
-            double t = (rec.greatest.day - kJ2000Day) + rec.greatest.fraction;
+            double t = (found.solar.greatest.day - kJ2000Day) + found.solar.greatest.fraction;
             if (t >= a && t < b) {
-                *solar = rec;
+                *solar = found.solar;
                 return 1;
             }
         } else {
-            LunarEclipseRecord rec;
-            if (!LunarNear(tEst, &rec)) continue;
-            double t = (rec.middle.day - kJ2000Day) + rec.middle.fraction;
+            double t = (found.lunar.middle.day - kJ2000Day) + found.lunar.middle.fraction;
             if (t >= a && t < b) {
-                *lunar = rec;
+                *lunar = found.lunar;
                 return 1;
             }
         }

@@ -15,6 +15,9 @@ bool TheoryPosition(int code, double jdTT, double pos[3]);
 
 // Drops every cached fit.
 void ClearPositionCaches();
+// Changes whenever the caches are dropped: what is kept from the positions
+// elsewhere is kept for one value of it.
+unsigned CacheGeneration();
 
 // Number of fits built since the start (for tests of the cache).
 long FitsBuilt();

@@ -247,6 +247,8 @@ bool TheoryPosition(int code, double jdTT, double pos[3])
 
 void ClearPositionCaches() { g_generation.fetch_add(1); }
 
+unsigned CacheGeneration() { return g_generation.load(std::memory_order_relaxed); }
+
 long FitsBuilt() { return g_fitsBuilt.load(); }
 
 }  // namespace k32

@@ -21,6 +21,7 @@
 using namespace star_place;
 
 namespace {
+constexpr int kStarBatch = 64;  // stars placed before they are drawn
 constexpr double kLightDayFactor = 0.0057755;       // AU per day in units of the speed of light
 constexpr int32_t kUserFlag = int32_t(USER_OBJECT_FLAG);
 
@@ -256,6 +257,8 @@ int T_Stars::OpenDeep(int source)
     f->decoded.assign(size_t(kStarZoneCount), {});
     f->columns.assign(size_t(kStarZoneCount), {});
     f->zoneRead.assign(size_t(kStarZoneCount), 0);
+    f->taken.assign(size_t(kStarZoneCount), 0);
+    f->takenFor.assign(size_t(kStarZoneCount), 0);
     return 1;
 }
 
@@ -272,6 +275,8 @@ void T_Stars::CloseDeep(int source)
     f->decoded.clear();
     f->columns.clear();
     f->zoneRead.clear();
+    f->taken.clear();
+    f->takenFor.clear();
 }
 
 bool T_Stars::ReadZone(DeepFile& f, int zone)
@@ -683,28 +688,16 @@ bool T_Stars::ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& o
     }
     if (!ProjectStar(d, m_view, vs, x, y))
         return false;
-    return FinishPlacement(r, x, y, out);
+    return FinishPlacement(r.magClass, r.spectral, x, y, out);
 }
 
-bool T_Stars::FinishPlacement(const StarRecord& r, int x, int y, PendingStar& out)
+bool T_Stars::FinishPlacement(uint8_t magClass, uint8_t spectral, int x, int y, PendingStar& out)
 {
-    if (x < -7 || y < -7 || x > m_raster->width + 7 || y > m_raster->height + 7)
+    if (!OnScreen(x, y))
         return false;
-    out.x = x;
-    out.y = y;
-    out.sprite = nullptr;
-    const StarSettings& s = m_frameSettings;
-    if (s.drawMode == StarDrawMode::MagnitudeSprites) {
-        if (m_starSprites) {
-            out.desc = SpriteDescriptor{};
-            out.desc.sizeMode = 1;
-            const int row = r.spectral == 255 ? 0 : FoldSpectral(r.spectral) + 9;
-            SpriteIndexFromMagnitude(out.desc, r.magClass, int8_t(row));
-            out.sprite = m_starSprites;
-            if (out.desc.sizeMode != 0)
-                m_starSprites->Prefetch(x, y, out.desc.frame);
-        }
-    }
+    SetSprite(magClass, spectral, x, y, out);
+    if (out.sprite && out.desc.sizeMode != 0)
+        m_starSprites->Prefetch(x, y, out.desc.frame);
     return true;
 }
 
@@ -720,9 +713,14 @@ void T_Stars::DrawProjected(const PendingStar& p)
         if (m_symbolSprites)
             m_symbolSprites->DrawSolid(x, y, r.kind == 0 ? 2 : r.kind == 2 ? 3 : 4);
     }
-    // Label.
+    LabelAndMark(r, p.source, p.userPosition, x, y);
+}
+
+void T_Stars::LabelAndMark(const StarRecord& r, int source, int userPosition, int x, int y)
+{
+    const StarSettings& s = m_frameSettings;
     if (m_space && s.labels >= 10 && s.labelLimit >= r.magClass)
-        PlaceStarLabel(*m_space, r, s.labels, p.source, p.userPosition, x, y);
+        PlaceStarLabel(*m_space, r, s.labels, source, userPosition, x, y);
     const int dx = x - m_centerX, dy = y - m_centerY;
     if (dx * dx + dy * dy < 16) {
         g_pSkyViewState->m_frameObjectRef[0] = 2;
@@ -774,7 +772,18 @@ bool T_Stars::BeginFrame(const RasterInfo* raster, const void* settingsBlock)
     m_detail = vs.m_fieldOfView < g_StarDetailFov;
     m_frameAberration = FrameAberration();
     SetSpriteColour(203, 203, 203);
-    m_filter.Build(m_frameSettings, g_LimitingMagnitudeCode);
+    if (!m_filter.BuiltFor(m_frameSettings, g_LimitingMagnitudeCode))
+        m_filter.Build(m_frameSettings, g_LimitingMagnitudeCode);
+    // The sprites by class for this frame: the descriptor SpriteIndexFromMagnitude
+    // fills is its ramps, a ramp row by spectral class and a frame by magnitude class.
+    for (int v = 0; v < 256; ++v) {
+        SpriteDescriptor d;
+        d.sizeMode = 1;
+        SpriteIndexFromMagnitude(d, uint8_t(v), int8_t(v == 255 ? 0 : FoldSpectral(v) + 9));
+        m_classSprite[v] = {d.frame, d.sizeMode};
+        m_spectralRow[v] = d.rampRow;
+        m_frameRamps = d.ramps;
+    }
     return true;
 }
 
@@ -790,15 +799,12 @@ int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int 
         }
         t.source = w.source;
         t.userPosition = w.source == kSourceUser ? w.record - 1 : -1;
-        t.columns = nullptr;
-        t.entry = 0;
         ++n;
         if (w.source >= kSourceUser)
             continue;
         // The rest of this zone's records straight from its array, as NextRecord would
-        // hand them out one by one; a deep file's with their entries in its columns.
+        // hand them out one by one.
         const StarRecord* records;
-        const StarColumns* columns = nullptr;
         int count;
         if (w.source == kSourceBright) {
             const StarZoneEntry z = m_brightIndex[w.zone];
@@ -808,17 +814,12 @@ int T_Stars::TakeBatch(const int16_t* zones, StarWalk& w, TakenStar* taken, int 
             const std::vector<StarRecord>& zone = m_deep[w.source].decoded[size_t(w.zone)];
             records = zone.data();
             count = int(zone.size());
-            columns = &m_deep[w.source].columns[size_t(w.zone)];
         }
-        t.columns = columns;
-        t.entry = int(t.record - records);
         while (n < capacity) {
             const StarRecord* r = NextInZone(records, count, w.record, m_filter);
             if (!r)
                 break;
             taken[n].record = r;
-            taken[n].columns = columns;
-            taken[n].entry = int(r - records);
             taken[n].source = w.source;
             taken[n].userPosition = -1;
             ++n;
@@ -837,25 +838,9 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
         ++m;
     };
     auto catalogue = [&](int i) { return taken[i].record != &taken[i].user; };
-    const bool useColumns = !m_detail && FloatPlacementFits(frame);
+    auto finish = [&](const StarRecord& r, int x, int y) { return FinishPlacement(r.magClass, r.spectral, x, y, placed[m]); };
     for (int i = 0; i < n; ++i) {
         const TakenStar& t = taken[i];
-        if (useColumns && t.columns) {
-            // A run of a deep zone's stars, eight at a time in single precision.
-            int entries[64], x[64], y[64];
-            bool ok[64];
-            int run = 0;
-            while (i + run < n && run < 64 && taken[i + run].columns == t.columns) {
-                entries[run] = taken[i + run].entry;
-                ++run;
-            }
-            PlaceColumns(*t.columns, entries, run, frame, x, y, ok);
-            for (int k = 0; k < run; ++k)
-                if (ok[k] && FinishPlacement(*taken[i + k].record, x[k], y[k], placed[m]))
-                    keep(taken[i + k]);
-            i += run - 1;
-            continue;
-        }
         if (!m_detail && i + 3 < n && catalogue(i) && catalogue(i + 1) && catalogue(i + 2) && catalogue(i + 3)) {
             // Four catalogue stars side by side in the lanes of vector registers.
             const StarRecord* four[4] = {t.record, taken[i + 1].record, taken[i + 2].record, taken[i + 3].record};
@@ -863,7 +848,7 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
             bool ok[4];
             PlaceQuad(four, frame, x, y, ok);
             for (int k = 0; k < 4; ++k)
-                if (ok[k] && FinishPlacement(*four[k], x[k], y[k], placed[m]))
+                if (ok[k] && finish(*four[k], x[k], y[k]))
                     keep(taken[i + k]);
             i += 3;
             continue;
@@ -874,9 +859,9 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
             int x[2], y[2];
             bool ok[2];
             PlacePair(*t.record, *u.record, frame, x, y, ok);
-            if (ok[0] && FinishPlacement(*t.record, x[0], y[0], placed[m]))
+            if (ok[0] && finish(*t.record, x[0], y[0]))
                 keep(t);
-            if (ok[1] && FinishPlacement(*u.record, x[1], y[1], placed[m]))
+            if (ok[1] && finish(*u.record, x[1], y[1]))
                 keep(u);
             ++i;
             continue;
@@ -887,6 +872,95 @@ int T_Stars::PlaceBatch(const TakenStar* taken, int n, const Frame& frame, Pendi
             keep(t);
     }
     return m;
+}
+
+void T_Stars::DrawDeepZone(DeepFile& f, int zone, int source, const Frame& frame, PendingStar* placed)
+{
+    const StarColumns& c = f.columns[size_t(zone)];
+    const StarRecord* records = f.decoded[size_t(zone)].data();
+    int count = int(c.Size());
+    // Mostly the filter takes a zone's stars down to a magnitude and none after: that
+    // many, once for each filter.
+    if (f.takenFor[size_t(zone)] != m_filter.Id()) {
+        int n = 0;
+        StarVerdict verdict = kStarFainter;
+        while (n < count && (verdict = m_filter.Verdict(c.flags[size_t(n)], c.luminosity[size_t(n)],
+                                                         c.spectral[size_t(n)], c.magClass[size_t(n)])) == kStarTake)
+            ++n;
+        f.taken[size_t(zone)] = n == count || verdict == kStarFainter ? n : -1;
+        f.takenFor[size_t(zone)] = m_filter.Id();
+    }
+    const bool prefix = f.taken[size_t(zone)] >= 0;
+    if (prefix)
+        count = f.taken[size_t(zone)];
+    int entries[kStarBatch], x[kStarBatch], y[kStarBatch];
+    bool ok[kStarBatch];
+    const bool lean = m_frameSettings.drawMode == StarDrawMode::MagnitudeSprites && m_starSprites;
+    for (int next = 0; next < count;) {
+        // The stars the filter takes, as NextInZone would hand them out.
+        int n = 0;
+        if (prefix)
+            for (; n < kStarBatch && next < count; ++next)
+                entries[n++] = next;
+        while (n < kStarBatch && next < count) {
+            const StarVerdict verdict = m_filter.Verdict(c.flags[size_t(next)], c.luminosity[size_t(next)],
+                                                         c.spectral[size_t(next)], c.magClass[size_t(next)]);
+            if (verdict == kStarFainter) {
+                next = count;
+                break;
+            }
+            if (verdict == kStarTake)
+                entries[n++] = next;
+            ++next;
+        }
+        PlaceColumns(c, entries, n, frame, x, y, ok);
+        if (lean) {
+            // The stars that show, and their sprites: the record is read only for a
+            // label or a star at the centre.
+            int shown[kStarBatch], m = 0;
+            for (int k = 0; k < n; ++k) {
+                shown[m] = k;
+                m += int(ok[k]);
+            }
+            SpriteDescriptor d[kStarBatch];
+            for (int i = 0; i < m; ++i) {
+                const int k = shown[i];
+                const size_t e = size_t(entries[k]);
+                const ClassSprite sprite = m_classSprite[c.magClass[e]];
+                d[i].ramps = m_frameRamps;
+                d[i].rampRow = m_spectralRow[c.spectral[e]];
+                d[i].frame = sprite.frame;
+                d[i].sizeMode = sprite.sizeMode;
+                if (sprite.sizeMode != 0)
+                    m_starSprites->Prefetch(x[k], y[k], sprite.frame);
+            }
+            const bool labels = m_space && m_frameSettings.labels >= 10;
+            for (int i = 0; i < m; ++i) {
+                const int k = shown[i];
+                m_starSprites->Draw(x[k], y[k], d[i]);
+                const int dx = x[k] - m_centerX, dy = y[k] - m_centerY;
+                if (labels || dx * dx + dy * dy < 16)
+                    LabelAndMark(records[entries[k]], source, -1, x[k], y[k]);
+            }
+            continue;
+        }
+        int m = 0;
+        for (int k = 0; k < n; ++k) {
+            // Every star is written to the next place and kept there when it shows
+            // (no branch on whether it does: stars in and out of the screen mix).
+            const size_t e = size_t(entries[k]);
+            SetSprite(c.magClass[e], c.spectral[e], x[k], y[k], placed[m]);
+            placed[m].record = records + e;  // read only for what the sprite does not tell
+            placed[m].source = source;
+            placed[m].userPosition = -1;
+            m += int(ok[k] & OnScreen(x[k], y[k]));
+        }
+        for (int i = 0; i < m; ++i)
+            if (placed[i].sprite && placed[i].desc.sizeMode != 0)
+                m_starSprites->Prefetch(placed[i].x, placed[i].y, placed[i].desc.frame);
+        for (int i = 0; i < m; ++i)
+            DrawProjected(placed[i]);
+    }
 }
 
 void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
@@ -905,17 +979,33 @@ void T_Stars::Draw(const RasterInfo* raster, const void* settingsBlock)
     frame.aberration = m_frameAberration;
     frame.view = m_view;
     frame.state = g_pSkyViewState;
+    // Where a star can show (its sprite reaching the raster).
+    frame.screenLow[0] = frame.screenLow[1] = -7;
+    frame.screenHigh[0] = raster->width + 7;
+    frame.screenHigh[1] = raster->height + 7;
     // The stars go in batches, in walk order: taken from the walk through the filter,
     // placed (each star's arithmetic independent of the others', and its raster rows
     // asked for), then drawn, so that neither the arithmetic nor the memory reads of one
     // star wait for those of the star before.
-    constexpr int kBatch = 64;
-    static thread_local TakenStar taken[kBatch];
-    static thread_local PendingStar placed[kBatch];
+    static thread_local TakenStar taken[kStarBatch];
+    static thread_local PendingStar placed[kStarBatch];
     m_drawing = true;
     StarWalk walk;
+    if (!m_detail && FloatPlacementFits(frame)) {
+        // The deep files first (their stars come first in the walk), straight from
+        // their zones' columns; then the walk goes on from the bright stars.
+        walk.started = true;
+        for (walk.source = StartSource(m_frameSettings); walk.source < kSourceBright; ++walk.source) {
+            DeepFile& f = m_deep[walk.source];
+            if (!f.file && !OpenDeep(walk.source))
+                continue;  // a file that is missing or damaged is left out
+            for (int zone = 0; zone < kStarZoneCount; ++zone)
+                if (zones[zone] && f.index[zone].count != 0 && ReadZone(f, zone))
+                    DrawDeepZone(f, zone, walk.source, frame, placed);
+        }
+    }
     for (bool more = true; more;) {
-        const int n = TakeBatch(zones, walk, taken, kBatch, more);
+        const int n = TakeBatch(zones, walk, taken, kStarBatch, more);
         const int m = PlaceBatch(taken, n, frame, placed);
         for (int i = 0; i < m; ++i)
             DrawProjected(placed[i]);

@@ -125,6 +125,10 @@ private:
         std::vector<std::vector<StarRecord>> decoded;
         std::vector<star_place::StarColumns> columns;  // of each decoded zone
         std::vector<char> zoneRead;
+        // Of each zone, for the filter of id takenFor: how many of its first stars the
+        // filter takes when it takes those and no other, else -1.
+        std::vector<int> taken;
+        std::vector<uint64_t> takenFor;
     };
 
     int OpenDeep(int source);
@@ -150,7 +154,40 @@ private:
     };
     bool ProjectStarToScreen(const StarRecord& r, Vector3 d, PendingStar& out);
     void DrawProjected(const PendingStar& p);
-    bool FinishPlacement(const StarRecord& r, int x, int y, PendingStar& out);
+    // A drawn star's label (when the settings ask for one) and its mark as the frame's
+    // object when it lies at the centre.
+    void LabelAndMark(const StarRecord& r, int source, int userPosition, int x, int y);
+    // The screen test and the sprite of a star of that magnitude class and spectral
+    // class placed at (x, y).
+    bool FinishPlacement(uint8_t magClass, uint8_t spectral, int x, int y, PendingStar& out);
+    // Whether a star placed at (x, y) can show on the frame's raster.
+    bool OnScreen(int x, int y) const
+    {
+        return (x >= -7) & (y >= -7) & (x <= m_raster->width + 7) & (y <= m_raster->height + 7);
+    }
+    // The place and sprite of the star (in magnitude-sprite mode) in out.
+    void SetSprite(uint8_t magClass, uint8_t spectral, int x, int y, PendingStar& out) const
+    {
+        out.x = x;
+        out.y = y;
+        out.sprite = nullptr;
+        if (m_frameSettings.drawMode == StarDrawMode::MagnitudeSprites && m_starSprites) {
+            out.desc = SpriteDescriptor{};
+            out.desc.ramps = m_frameRamps;
+            out.desc.rampRow = m_spectralRow[spectral];
+            out.desc.frame = m_classSprite[magClass].frame;
+            out.desc.sizeMode = m_classSprite[magClass].sizeMode;
+            out.sprite = m_starSprites;
+        }
+    }
+    // The frame's sprite of each magnitude class (its frame and size mode) and ramp row
+    // of each spectral class, as SpriteIndexFromMagnitude gives them.
+    struct ClassSprite {
+        int16_t frame, sizeMode;
+    };
+    ClassSprite m_classSprite[256] = {};
+    const void* m_frameRamps = nullptr;
+    int16_t m_spectralRow[256] = {};
     // The catalogue-star filter: built for the frame while drawing, otherwise rebuilt
     // whenever the settings it was built for have changed.
     const StarFilter& CurrentFilter() const;
@@ -159,8 +196,6 @@ private:
     // next batch of stars from the walk; their places on the screen.
     struct TakenStar {
         const StarRecord* record;
-        const star_place::StarColumns* columns;  // a deep file's star's, with its entry
-        int entry;
         StarRecord user;  // a user star is built here
         Vector3 direction;  // a user star's
         int source, userPosition;
@@ -168,6 +203,10 @@ private:
     bool BeginFrame(const RasterInfo* raster, const void* settingsBlock);
     int TakeBatch(const int16_t* zones, StarWalk& walk, TakenStar* taken, int capacity, bool& more);
     int PlaceBatch(const TakenStar* taken, int n, const star_place::Frame& frame, PendingStar* placed);
+    // A deep file's zone (read) drawn from its columns: filtered, placed in single
+    // precision and drawn in the walk's order, batch by batch.
+    void DrawDeepZone(DeepFile& f, int zone, int source, const star_place::Frame& frame,
+                      PendingStar* placed);
     std::string Path(const char* name) const;
 
     std::unique_ptr<T_StarDescReader> m_descReader;

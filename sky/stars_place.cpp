@@ -97,141 +97,216 @@ namespace star_place {
 
 void StarColumns::Build(const StarRecord* records, size_t n)
 {
-    for (std::vector<float>* v : {&x, &y, &z, &mx, &my, &mz, &parallax})
+    for (std::vector<int16_t>* v : {&x, &y, &z, &mx, &my, &mz, &parallax})
+        v->resize(n);
+    for (std::vector<uint8_t>* v : {&flags, &luminosity, &spectral, &magClass})
         v->resize(n);
     for (size_t i = 0; i < n; ++i) {
         const StarRecord& r = records[i];
-        x[i] = float(r.dir[0] / 32767.0);
-        y[i] = float(r.dir[1] / 32767.0);
-        z[i] = float(r.dir[2] / 32767.0);
+        x[i] = r.dir[0];
+        y[i] = r.dir[1];
+        z[i] = r.dir[2];
         mx[i] = r.motion[0];
         my[i] = r.motion[1];
         mz[i] = r.motion[2];
-        const bool moves = r.motion[0] || r.motion[1] || r.motion[2];
-        parallax[i] = moves ? float(r.parallax * kParallaxUnit) : 0.0f;
+        parallax[i] = r.parallax;
+        flags[i] = r.flags;
+        luminosity[i] = r.luminosity;
+        spectral[i] = r.spectral;
+        magClass[i] = r.magClass;
     }
 }
 
 namespace {
 typedef float F8 __attribute__((vector_size(32)));
+typedef float F4 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
+typedef int16_t S8 __attribute__((vector_size(16)));
 
-// Lane-wise square root, in two halves (each processor with vector registers has
-// four-lane ones).
-inline __attribute__((always_inline)) void Sqrt8(F8& v)
+// What a frame's placing asks of every star, in every lane, made once a call.
+struct Lanes {
+    F8 t, P[3];
+    bool observer, aberration;
+    F8 vx, vy, vz, g, gk;
+    F8 m[9];
+    F8 cosField, scale, fixedUnit;
+    I8 cx, cy, low[2], high[2];
+};
+
+#define all(v) (F8{} + float(v))
+inline __attribute__((always_inline)) void MakeLanes(const Frame& f, Lanes& L)
 {
-    float b[8];
-    std::memcpy(b, &v, sizeof b);
-#if defined(__SSE2__)
-    _mm_storeu_ps(b, _mm_sqrt_ps(_mm_loadu_ps(b)));
-    _mm_storeu_ps(b + 4, _mm_sqrt_ps(_mm_loadu_ps(b + 4)));
-#else
-    for (float& e : b)
-        e = std::sqrt(e);
-#endif
-    std::memcpy(&v, b, sizeof b);
+    L.t = all(f.motionT);
+    L.observer = f.observer != nullptr;
+    for (int i = 0; i < 3; ++i)
+        L.P[i] = all(f.observer ? f.observer[i] : 0.0);
+    const T_Stars::Aberration& ab = f.aberration;
+    L.aberration = ab.valid;
+    L.vx = all(ab.v.x);
+    L.vy = all(ab.v.y);
+    L.vz = all(ab.v.z);
+    L.g = all(ab.g);
+    L.gk = all(1.0 / (1.0 + ab.g));
+    const double m[9] = {f.view.m00, f.view.m01, f.view.m02, f.view.m10, f.view.m11,
+                         f.view.m12, f.view.m20, f.view.m21, f.view.m22};
+    for (int i = 0; i < 9; ++i)
+        L.m[i] = all(m[i]);
+    const SkyViewState& vs = *f.state;
+    L.cosField = all(vs.m_cosFieldOfView);
+    L.scale = all(vs.m_projectionScale * 32767.0);
+    L.fixedUnit = all(vs.m_fixedUnit);
+    L.cx = I8{} + int32_t(vs.m_screenSize[0] / 2);
+    L.cy = I8{} + int32_t(vs.m_screenSize[1] / 2);
+    for (int i = 0; i < 2; ++i) {
+        L.low[i] = I8{} + f.screenLow[i];
+        L.high[i] = I8{} + f.screenHigh[i];
+    }
 }
 
-
+// Eight stars (n of them real; the lanes past n repeat the last).
 inline __attribute__((always_inline)) void PlaceColumns8(const StarColumns& c, const int* index, int n,
-                                                        const Frame& f, int* x, int* y, bool* ok, float* offsets)
+                                                        const Lanes& L, int* x, int* y, bool* ok, float* offsets)
 {
-    F8 dx, dy, dz, mx, my, mz, p;
+    S8 ix, iy, iz, imx, imy, imz, ip;
     const int first = index[0];
     if (n == 8 && index[7] == first + 7) {
-        std::memcpy(&dx, c.x.data() + first, sizeof dx);
-        std::memcpy(&dy, c.y.data() + first, sizeof dy);
-        std::memcpy(&dz, c.z.data() + first, sizeof dz);
-        std::memcpy(&mx, c.mx.data() + first, sizeof mx);
-        std::memcpy(&my, c.my.data() + first, sizeof my);
-        std::memcpy(&mz, c.mz.data() + first, sizeof mz);
-        std::memcpy(&p, c.parallax.data() + first, sizeof p);
+        std::memcpy(&ix, c.x.data() + first, sizeof ix);
+        std::memcpy(&iy, c.y.data() + first, sizeof iy);
+        std::memcpy(&iz, c.z.data() + first, sizeof iz);
+        std::memcpy(&imx, c.mx.data() + first, sizeof imx);
+        std::memcpy(&imy, c.my.data() + first, sizeof imy);
+        std::memcpy(&imz, c.mz.data() + first, sizeof imz);
+        std::memcpy(&ip, c.parallax.data() + first, sizeof ip);
     } else {
-        // The lanes past n repeat the last star.
         for (int i = 0; i < 8; ++i) {
             const size_t k = size_t(index[i < n ? i : n - 1]);
-            dx[i] = c.x[k];
-            dy[i] = c.y[k];
-            dz[i] = c.z[k];
-            mx[i] = c.mx[k];
-            my[i] = c.my[k];
-            mz[i] = c.mz[k];
-            p[i] = c.parallax[k];
+            ix[i] = c.x[k];
+            iy[i] = c.y[k];
+            iz[i] = c.z[k];
+            imx[i] = c.mx[k];
+            imy[i] = c.my[k];
+            imz[i] = c.mz[k];
+            ip[i] = c.parallax[k];
         }
     }
-#define all(v) (F8{} + float(v))
-    const F8 t = all(f.motionT);
-    dx += t * mx;
-    dy += t * my;
-    dz += t * mz;
-    if (const double* P = f.observer) {
-        dx -= p * all(P[0]);
-        dy -= p * all(P[1]);
-        dz -= p * all(P[2]);
+    // The direction made a unit vector as float(d / 32767.0) would make it: the
+    // quotient of two whole numbers below 2^24 rounds to the same float whether it
+    // is divided in single precision or in double and then rounded.
+    const F8 full = all(32767.0);
+    F8 dx = __builtin_convertvector(ix, F8) / full, dy = __builtin_convertvector(iy, F8) / full,
+       dz = __builtin_convertvector(iz, F8) / full;
+    const I8 jx = __builtin_convertvector(imx, I8), jy = __builtin_convertvector(imy, I8),
+             jz = __builtin_convertvector(imz, I8);
+    dx += L.t * __builtin_convertvector(jx, F8);
+    dy += L.t * __builtin_convertvector(jy, F8);
+    dz += L.t * __builtin_convertvector(jz, F8);
+    if (L.observer) {
+        // Radians (rounded from double as PlaceStar's); none for a star without motion.
+        const I8 pi = __builtin_convertvector(ip, I8);
+        const D4 lo = __builtin_convertvector(__builtin_shufflevector(pi, pi, 0, 1, 2, 3), D4) * kParallaxUnit;
+        const D4 hi = __builtin_convertvector(__builtin_shufflevector(pi, pi, 4, 5, 6, 7), D4) * kParallaxUnit;
+        const F4 plo = __builtin_convertvector(lo, F4), phi = __builtin_convertvector(hi, F4);
+        F8 p = __builtin_shufflevector(plo, phi, 0, 1, 2, 3, 4, 5, 6, 7);
+        p = ((jx | jy | jz) != 0) ? p : all(0.0);
+        dx -= p * L.P[0];
+        dy -= p * L.P[1];
+        dz -= p * L.P[2];
     }
-    const T_Stars::Aberration& ab = f.aberration;
-    if (ab.valid) {
-        const F8 vx = all(ab.v.x), vy = all(ab.v.y), vz = all(ab.v.z), g = all(ab.g), one = all(1.0);
-        const F8 s = dx * vx + dy * vy + dz * vz;
-        const F8 k = s * all(1.0 / (1.0 + ab.g));
+    if (L.aberration) {
+        const F8 one = all(1.0);
+        const F8 s = dx * L.vx + dy * L.vy + dz * L.vz;
+        const F8 k = s * L.gk;
         const F8 q = one / (one + s);
-        dx = q * (vx + g * dx + vx * k);
-        dy = q * (vy + g * dy + vy * k);
-        dz = q * (vz + g * dz + vz * k);
+        dx = q * (L.vx + L.g * dx + L.vx * k);
+        dy = q * (L.vy + L.g * dy + L.vy * k);
+        dz = q * (L.vz + L.g * dz + L.vz * k);
     }
     // Unit length; a vector too short to have a direction points along z.
     const F8 len2 = dx * dx + dy * dy + dz * dz;
     const I8 sound = len2 > all(1e-18);
-    F8 l = len2;
-    Sqrt8(l);
+    // The square root in two four-lane halves (each processor with vector registers
+    // has those).
+    F8 l;
+    {
+        F4 lo = __builtin_shufflevector(len2, len2, 0, 1, 2, 3), hi = __builtin_shufflevector(len2, len2, 4, 5, 6, 7);
+#if defined(__SSE2__)
+        lo = F4(_mm_sqrt_ps(__m128(lo)));
+        hi = F4(_mm_sqrt_ps(__m128(hi)));
+#else
+        for (int i = 0; i < 4; ++i) {
+            lo[i] = std::sqrt(lo[i]);
+            hi[i] = std::sqrt(hi[i]);
+        }
+#endif
+        l = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
     const F8 inv = all(1.0) / l;
     dx = sound ? dx * inv : all(0.0);
     dy = sound ? dy * inv : all(0.0);
     dz = sound ? dz * inv : all(1.0);
-    const Matrix3& m = f.view;
-    const SkyViewState& vs = *f.state;
-    const F8 rx = all(m.m00) * dx + all(m.m01) * dy + all(m.m02) * dz;
-    const F8 ry = all(m.m10) * dx + all(m.m11) * dy + all(m.m12) * dz;
-    const F8 rz = all(m.m20) * dx + all(m.m21) * dy + all(m.m22) * dz;
-    const I8 inside = rz > all(vs.m_cosFieldOfView);
-    const F8 d = all(vs.m_projectionScale * 32767.0) / (all(vs.m_fixedUnit) + all(32767.0) * rz);
+    const F8 rx = L.m[0] * dx + L.m[1] * dy + L.m[2] * dz;
+    const F8 ry = L.m[3] * dx + L.m[4] * dy + L.m[5] * dz;
+    const F8 rz = L.m[6] * dx + L.m[7] * dy + L.m[8] * dz;
+    const I8 inside = rz > L.cosField;
+    const F8 d = L.scale / (L.fixedUnit + full * rz);
     // Far outside the screen (or no number at all, as behind the viewer) stays far
-    // outside it, as the whole-number conversion saturates.
+    // outside it, as the whole-number conversion saturates; within a billion pixels
+    // the centre less the place never leaves 32 bits.
     F8 px = d * rx, py = d * ry;
     px = px > all(-1e9) ? px : all(-1e9);
     px = px < all(1e9) ? px : all(1e9);
     py = py > all(-1e9) ? py : all(-1e9);
     py = py < all(1e9) ? py : all(1e9);
-    const I8 tx = __builtin_convertvector(px, I8), ty = __builtin_convertvector(py, I8);
-    const int32_t cx = vs.m_screenSize[0] / 2, cy = vs.m_screenSize[1] / 2;
-    for (int i = 0; i < n; ++i) {
-        ok[i] = inside[i] != 0;
-        x[i] = FixedClampSat(int64_t(cx) - tx[i]);
-        y[i] = FixedClampSat(int64_t(cy) - ty[i]);
+    const I8 sx = L.cx - __builtin_convertvector(px, I8), sy = L.cy - __builtin_convertvector(py, I8);
+    if (n == 8) {
+        std::memcpy(x, &sx, sizeof sx);
+        std::memcpy(y, &sy, sizeof sy);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            x[i] = sx[i];
+            y[i] = sy[i];
+        }
     }
+    const I8 shown = inside & (sx >= L.low[0]) & (sx <= L.high[0]) & (sy >= L.low[1]) & (sy <= L.high[1]);
+    for (int i = 0; i < n; ++i)
+        ok[i] = shown[i] != 0;
     if (offsets)
         for (int i = 0; i < n; ++i) {
             offsets[2 * i] = px[i];
             offsets[2 * i + 1] = py[i];
         }
-#undef all
 }
 
-// Built for processors with eight-lane registers and for every other.
+inline __attribute__((always_inline)) void PlaceColumnsAll(const StarColumns& c, const int* index, int n,
+                                                          const Frame& f, int* x, int* y, bool* ok, float* offsets)
+{
+    Lanes L;
+    MakeLanes(f, L);
+    for (int done = 0; done < n; done += 8)
+        PlaceColumns8(c, index + done, std::min(n - done, 8), L, x + done, y + done, ok + done,
+                            offsets ? offsets + 2 * done : nullptr);
+}
+#undef all
+
+// Built for processors with eight-lane registers (with and without eight-lane whole
+// numbers) and for every other.
 #if defined(__x86_64__)
+__attribute__((target("avx2"))) void PlaceColumnsAvx2(const StarColumns& c, const int* index, int n,
+                                                      const Frame& f, int* x, int* y, bool* ok, float* offsets)
+{
+    PlaceColumnsAll(c, index, n, f, x, y, ok, offsets);
+}
 __attribute__((target("avx"))) void PlaceColumnsAvx(const StarColumns& c, const int* index, int n, const Frame& f,
                                                     int* x, int* y, bool* ok, float* offsets)
 {
-    for (int done = 0; done < n; done += 8)
-        PlaceColumns8(c, index + done, std::min(n - done, 8), f, x + done, y + done, ok + done,
-                      offsets ? offsets + 2 * done : nullptr);
+    PlaceColumnsAll(c, index, n, f, x, y, ok, offsets);
 }
 #endif
-void PlaceColumnsPlain(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok, float* offsets)
+void PlaceColumnsPlain(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok,
+                       float* offsets)
 {
-    for (int done = 0; done < n; done += 8)
-        PlaceColumns8(c, index + done, std::min(n - done, 8), f, x + done, y + done, ok + done,
-                      offsets ? offsets + 2 * done : nullptr);
+    PlaceColumnsAll(c, index, n, f, x, y, ok, offsets);
 }
 }  // namespace
 
@@ -239,7 +314,11 @@ void PlaceColumns(const StarColumns& c, const int* index, int n, const Frame& f,
                   float* offsets)
 {
 #if defined(__x86_64__)
-    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx2 = __builtin_cpu_supports("avx2"), avx = __builtin_cpu_supports("avx");
+    if (avx2) {
+        PlaceColumnsAvx2(c, index, n, f, x, y, ok, offsets);
+        return;
+    }
     if (avx) {
         PlaceColumnsAvx(c, index, n, f, x, y, ok, offsets);
         return;

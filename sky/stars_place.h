@@ -76,6 +76,8 @@ struct Frame {
     T_Stars::Aberration aberration;
     Matrix3 view{};
     const SkyViewState* state = nullptr;
+    // The pixels placing from columns takes (ok is false outside), each bound included.
+    int32_t screenLow[2] = {INT32_MIN, INT32_MIN}, screenHigh[2] = {INT32_MAX, INT32_MAX};
 };
 
 // One star: its unit direction and pixel; false outside the view's cone.
@@ -101,10 +103,14 @@ void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4],
 // within a tenth of a pixel of PlaceOne's place (so its pixel may differ by one where
 // that place lies that close to a pixel's edge), at screen scales up to
 // kFloatScaleLimit pixels a radian; the tests hold it to that.
+// The columns keep the records' own fields (18 bytes a star against the record's 42,
+// so that a frame over the faint stars reads little more than it uses): what placing
+// needs and what the filter and the sprite ask.
 struct StarColumns {
-    std::vector<float> x, y, z;     // catalogue direction, unit length
-    std::vector<float> mx, my, mz;  // motion per year in units of the motion unit
-    std::vector<float> parallax;    // radians; zero for a star without motion, as PlaceStar
+    std::vector<int16_t> x, y, z;     // catalogue direction x 32767
+    std::vector<int16_t> mx, my, mz;  // motion per year in units of the motion unit
+    std::vector<int16_t> parallax;    // in units of kParallaxUnit
+    std::vector<uint8_t> flags, luminosity, spectral, magClass;
     void Build(const StarRecord* records, size_t n);
     size_t Size() const { return x.size(); }
 };
@@ -115,7 +121,8 @@ inline bool FloatPlacementFits(const Frame& f)
     return f.state && f.state->m_projectionScale <= kFloatScaleLimit;
 }
 // Stars from columns, entries index[0..n-1] (each below c.Size()): ok, x and y as
-// PlaceOne's, within the bound above. offsets (when given, 2n values) receives each
+// PlaceOne's, within the bound above, and ok also false for a pixel outside the frame's
+// screen bounds. offsets (when given, 2n values) receives each
 // star's place right and up of the screen's centre before it is cut to whole pixels.
 void PlaceColumns(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok,
                   float* offsets = nullptr);

@@ -1,5 +1,6 @@
 #include "sky/stars_walk.h"
 #include "framework/settingsblocks.h"
+#include <atomic>
 #include <cstring>
 
 StarSettings ReadStarSettings(const void* block)
@@ -59,6 +60,8 @@ void StarFilter::Build(const StarSettings& s, uint8_t limitCode)
             verdict = kStarFainter;
         m_magnitude[v] = verdict;
     }
+    static std::atomic<uint64_t> builds{0};
+    m_id = ++builds;
     m_valid = true;
     m_builtFor = s;
     m_limitCode = limitCode;

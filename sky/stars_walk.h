@@ -43,13 +43,18 @@ public:
     void Build(const StarSettings& s, uint8_t limitCode);
     // Whether the tables were built for these settings and code.
     bool BuiltFor(const StarSettings& s, uint8_t limitCode) const;
-    StarVerdict Verdict(const StarRecord& r) const
+    // Tells one build's tables from every other's (0 before the first): what is
+    // kept from a filter's answers is kept for one value of it.
+    uint64_t Id() const { return m_id; }
+    StarVerdict Verdict(const StarRecord& r) const { return Verdict(r.flags, r.luminosity, r.spectral, r.magClass); }
+    // The same from the record's fields.
+    StarVerdict Verdict(uint8_t flags, uint8_t luminosity, uint8_t spectral, uint8_t magClass) const
     {
-        if (m_catalogueBit && !(r.flags & m_catalogueBit))
+        if (m_catalogueBit && !(flags & m_catalogueBit))
             return kStarSkip;
-        if (!m_luminosityOk[r.luminosity] || !m_spectralOk[r.spectral])
+        if (!m_luminosityOk[luminosity] || !m_spectralOk[spectral])
             return kStarSkip;
-        return StarVerdict(m_magnitude[r.magClass]);
+        return StarVerdict(m_magnitude[magClass]);
     }
 
 private:
@@ -58,6 +63,7 @@ private:
     bool m_spectralOk[256] = {};
     uint8_t m_magnitude[256] = {};
     bool m_valid = false;
+    uint64_t m_id = 0;
     StarSettings m_builtFor;
     uint8_t m_limitCode = 0;
 };

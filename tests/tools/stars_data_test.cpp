@@ -24,6 +24,14 @@ std::vector<uint8_t> Bytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The sprite file the build wrote; false when it has not been built.
+bool LoadStarSprites(SpriteSet& sprites)
+{
+    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && sprites.Parse(bytes.data(), bytes.size());
+}
+
 class BuiltStars : public ::testing::Test {
 protected:
     void SetUp() override
@@ -181,10 +189,8 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
 {
-    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/SKYOBJCT/ICONS/STSPRITE.DAT", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SpriteSet sprites;
-    if (bytes.empty() || !sprites.Parse(bytes.data(), bytes.size()))
+    if (!LoadStarSprites(sprites))
         GTEST_SKIP() << "sprite files not built";
     layer.SetSprites(&sprites, nullptr);
     const int w = 320, h = 240;
@@ -192,19 +198,7 @@ TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
     const RasterInfo info = buffer.Info();
     ASSERT_EQ(BuildColourRamps(NightRampSaturation(0), kNightRampStartValue, &info), 1);
     SelectColourRamps();
-    SkyViewState view{};
-    const Vector3 z = VectorFromAngles(83.8 * kDeg, 0.0);
-    const Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    const Vector3 y = Vector3Cross(z, x);
-    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
-    std::memcpy(view.m_viewMatrix, m, sizeof m);
-    view.m_jd = 2451545;
-    view.m_fieldOfView = 37.0 * kDeg;
-    view.m_cosFieldOfView = std::cos(37.0 * kDeg);
-    view.m_fixedUnit = 32767;
-    view.m_projectionScale = (w / 2.0) / std::tan(37.0 * kDeg / 4.0);
-    view.m_screenSize[0] = w;
-    view.m_screenSize[1] = h;
+    SkyViewState view = ViewTowards(83.8 * kDeg, 0.0, 37.0, w, h);
     g_pSkyViewState = &view;
     SetSpriteRaster(info);
     g_LimitingMagnitudeCode = 80;  // magnitude 6
@@ -215,7 +209,7 @@ TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
     const double places[2][2] = {{88.79293899, 7.40706400}, {78.63446707, -8.20163836}};
     for (const auto& radec : places) {
         Vector3 d = VectorFromAngles(radec[0] * kDeg, radec[1] * kDeg);
-        const Vector3 r = Matrix3MulVector(Matrix3FromArray(m), d);
+        const Vector3 r = Matrix3MulVector(Matrix3FromArray(&view.m_viewMatrix[0][0]), d);
         const double k = view.m_projectionScale / (1.0 + r.z);
         const int px = int(w / 2 - k * r.x), py = int(h / 2 - k * r.y);
         ASSERT_TRUE(px > 2 && px < w - 2 && py > 2 && py < h - 2);
@@ -228,6 +222,62 @@ TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
     // Some hundreds of stars to magnitude 6, most a few pixels each: neither empty nor flooded.
     EXPECT_GT(lit, 300);
     EXPECT_LT(lit, w * h / 10);
+}
+
+// The whole sky with the faint files, frame after frame as the settings change: each
+// frame the same picture as a fresh layer draws with its settings (what the layer keeps
+// of one frame's filtering must not reach a frame filtered otherwise).
+TEST_F(BuiltStars, EachFrameFiltersTheFaintStarsByItsOwnSettings)
+{
+    SpriteSet sprites;
+    if (!LoadStarSprites(sprites))
+        GTEST_SKIP() << "sprite files not built";
+    const int w = 480, h = 270;
+    SkyViewState view = ViewTowards(83.8 * kDeg, 0.0, 180.0, w, h);  // the whole sphere in front
+    g_pSkyViewState = &view;
+    struct Case {
+        uint8_t faint, limit;
+        int8_t spectral[2];
+        uint8_t catalogue;
+    } cases[] = {
+        {125, 125, {0, 127}, 14},  // every star of every file
+        {125, 125, {30, 45}, 14},  // only some spectral classes: zones taken in part
+        {110, 125, {0, 127}, 14},  // a brighter faint limit
+        {125, 118, {0, 127}, 14},  // a brighter limiting magnitude
+        {125, 125, {0, 127}, 1},   // the Tycho stars only
+        {125, 125, {0, 127}, 14},  // every star again
+    };
+    layer.SetSprites(&sprites, nullptr);
+    std::vector<uint16_t> previous;
+    for (const Case& c : cases) {
+        DisplaySettings s = Settings(c.catalogue, c.faint, 3);
+        s.m_starSpectralRange[0] = c.spectral[0];
+        s.m_starSpectralRange[1] = c.spectral[1];
+        auto draw = [&](T_Stars& stars) {
+            RasterBuffer buffer(w, h, PixelFormat::Rgb565);
+            const RasterInfo info = buffer.Info();
+            BuildColourRamps(NightRampSaturation(0), kNightRampStartValue, &info);
+            SelectColourRamps();
+            SetSpriteRaster(info);
+            g_LimitingMagnitudeCode = c.limit;
+            stars.Draw(&info, &s.m_starsOn);
+            ReleaseColourRamps();
+            std::vector<uint16_t> pixels;
+            for (int yy = 0; yy < h; ++yy)
+                for (int xx = 0; xx < w; ++xx)
+                    pixels.push_back(uint16_t(buffer.Pixel(xx, yy)));
+            return pixels;
+        };
+        const std::vector<uint16_t> kept = draw(layer);
+        T_Stars fresh;
+        fresh.SetCatalogueFolder(kCatalogs);
+        fresh.SetUserStarFile(kCatalogs + "/none.ctl");
+        fresh.SetSprites(&sprites, nullptr);
+        ASSERT_EQ(fresh.LoadCatalogue(), 1);
+        EXPECT_TRUE(kept == draw(fresh)) << "case " << (&c - cases);
+        EXPECT_FALSE(kept == previous) << "case " << (&c - cases) << " draws as the one before";
+        previous = kept;
+    }
 }
 
 }  // namespace

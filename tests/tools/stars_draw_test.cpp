@@ -25,26 +25,6 @@ std::unique_ptr<SpriteSet> LoadSprites(const char* file)
     return set;
 }
 
-// A view of the given width and height looking at (ra, dec) with a horizontal field.
-SkyViewState ViewTowards(double ra, double dec, double fieldDeg, int w, int h)
-{
-    SkyViewState v{};
-    const Vector3 z = VectorFromAngles(ra, dec);
-    Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
-    Vector3 y = Vector3Cross(z, x);
-    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
-    std::memcpy(v.m_viewMatrix, m, sizeof m);
-    std::memcpy(v.m_directionMatrix, m, sizeof m);
-    v.m_jd = 2451545;
-    v.m_fieldOfView = v.m_windowFieldOfView = fieldDeg * kDeg;
-    v.m_cosFieldOfView = std::cos(fieldDeg * kDeg);
-    v.m_fixedUnit = 32767;
-    v.m_projectionScale = (w / 2.0) / std::tan(fieldDeg * kDeg / 4.0);
-    v.m_screenSize[0] = w;
-    v.m_screenSize[1] = h;
-    return v;
-}
-
 int LitPixels(const RasterBuffer& b, int w, int h)
 {
     int n = 0;

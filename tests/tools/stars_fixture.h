@@ -2,6 +2,7 @@
 // folder, shared by the star tests.
 #pragma once
 #include "framework/displaysettings.h"
+#include "framework/skyviewstate.h"
 #include "sky/stars.h"
 #include "tests/support/test_folder.h"
 #include "tools/lib/stars_build.h"
@@ -109,6 +110,26 @@ inline DisplaySettings Settings(uint8_t catalogue, uint8_t faintLimit, int16_t d
     d.m_starLuminosityRange[1] = 7;
     d.m_starUndefinedFlags = 3;
     return d;
+}
+
+// A view of the given width and height looking at (ra, dec) with a horizontal field.
+inline SkyViewState ViewTowards(double ra, double dec, double fieldDeg, int w, int h)
+{
+    SkyViewState v{};
+    const Vector3 z = VectorFromAngles(ra, dec);
+    Vector3 x = Vector3Normalize(Vector3Cross({0, 0, 1}, z));
+    Vector3 y = Vector3Cross(z, x);
+    const double m[9] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z};
+    std::memcpy(v.m_viewMatrix, m, sizeof m);
+    std::memcpy(v.m_directionMatrix, m, sizeof m);
+    v.m_jd = 2451545;
+    v.m_fieldOfView = v.m_windowFieldOfView = fieldDeg * kDeg;
+    v.m_cosFieldOfView = std::cos(fieldDeg * kDeg);
+    v.m_fixedUnit = 32767;
+    v.m_projectionScale = (w / 2.0) / std::tan(fieldDeg * kDeg / 4.0);
+    v.m_screenSize[0] = w;
+    v.m_screenSize[1] = h;
+    return v;
 }
 
 }  // namespace starsfx
