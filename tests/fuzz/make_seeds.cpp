@@ -2,6 +2,7 @@
 // own writers, one folder per fuzz target under the folder given.
 //
 //   nx_fuzz_seeds <folder>
+#include "../tools/deepsky_fixture.h"
 #include "../tools/stars_fixture.h"
 #include "app/docstate.h"
 #include "app/nx3doc.h"
@@ -296,6 +297,32 @@ void PanelSeeds()
 
 }  // namespace
 
+// The small deep-sky catalogue of the deep-sky tests, made by the catalogue builder,
+// with one user object; and the same without names or table.
+void DeepSkySeeds()
+{
+    const std::string folder = nxfuzz::Folder() + "deepsky/";
+    fs::create_directories(folder);
+    DeepSkyBuild build;
+    std::string why;
+    if (!deepskyfx::BuildFixture(folder, build, &why)) {
+        std::fprintf(stderr, "nx_fuzz_seeds: deep-sky fixture: %s\n", why.c_str());
+        std::exit(1);
+    }
+    auto file = [&](const char* name) { return ReadAll(folder + name); };
+    std::vector<uint8_t> user(kDeepSkyUserHeaderSize + kDeepSkyUserRecordSize, 0);
+    uint8_t* e = user.data() + kDeepSkyUserHeaderSize;
+    std::memcpy(e, "My cluster", 10);
+    const int32_t id = 5;
+    std::memcpy(e + 36, &id, 4);
+    e[44] = kDsOpenCluster;
+    const double v[6] = {7.0, 10.0, 10.0, -1.0, 1.0, -0.5};
+    std::memcpy(e + 52, v, sizeof v);
+    Seed("fuzz_deepsky", "fixture", nxfuzz::JoinFiles({file("non_st_float.sph"), file("ns_names.bin"),
+                                                       file("CATALOGS.TAB"), file("GAL.DAT"), user}));
+    Seed("fuzz_deepsky", "catalogue_only", nxfuzz::JoinFiles({file("non_st_float.sph"), {}, {}, {}, {}}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -310,5 +337,6 @@ int main(int argc, char** argv)
     PictureSeeds();
     FigureSeeds();
     PanelSeeds();
+    DeepSkySeeds();
     return 0;
 }
