@@ -6,7 +6,7 @@
 // bright nebulae), pictures (the object's own or its family's) or star-like sprites,
 // with their labels; it notes the object under the centre of the view and answers
 // picks, designations and apparent places. DrawForPrint draws the same objects for the
-// printed chart (as the stars layer's does; no chart printer calls either yet).
+// printed chart (as the stars layer's does).
 #pragma once
 #include "framework/codes.h"
 #include "framework/objectnames.h"

@@ -117,8 +117,8 @@ public:
 
     // The chart of the last frame's view drawn as vectors and symbols onto a printer DC
     // whose logical origin is the chart's top-left corner, over width x height logical
-    // units: the Milky Way, the guides (and the horizon), the stars, the constellations,
-    // the solar-system bodies and the labels, through the layers' paper paths and the
+    // units: the Milky Way, the guides (and the horizon), the deep-sky objects, the stars,
+    // the constellations, the solar-system bodies and the labels, through the layers' paper paths and the
     // legend. A copy of the frame's view state with a projection that fits the chart
     // replaces the frame's for the layers; the frame's own state and the screen's label
     // grid are left as they were. surfaceFormats: the formats allowed for the legend's

@@ -322,7 +322,8 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
     const SIZE reduced = ReducedSurface(legend, chart);
     if (legend.CreatePrintSurface(surfaceFormats, reduced))
         ClearSurface(legend);
-    // The deep-sky layer has no paper path yet: deep-sky objects are left off the chart.
+    if (m_nonStellars && s.m_deepSkyOn)
+        m_nonStellars->DrawForPrint(dc, SettingsBlockView<DeepSkyBlock>(&s.m_deepSkyOn), &legend, &grid);
     DrawSurfaceOntoChart(dc, legend, width, height);
     if (m_stars && s.m_starsOn)
         m_stars->DrawForPrint(dc, &s.m_starsOn, &legend, &grid);
