@@ -38,12 +38,17 @@ void ObjectCommandStandIn(int command, int32_t type, int32_t id)
     std::snprintf(t, sizeof t, "ObjectCommand(%d,%d,%d)", command, type, id);
     Log(t);
 }
-void ObjectInfoStandIn(int32_t type, int32_t id)
+// LOAD DIALOG INFO: the main window opens the object's window as for a picked object,
+// with the list index -2000.
+void OpenObjectInfo(int32_t type, int32_t id)
 {
     SetPendingObject(type, id);
     char t[64];
     std::snprintf(t, sizeof t, "ObjectInfo(%d,%d)", type, id);
     Log(t);
+    if (CMainFrame* f = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (f->GetSafeHwnd())
+            f->OnObjectInfo(0);
 }
 void LoadTourPictureStandIn(const char* file, int hasPosition, int32_t x, int32_t y)
 {
@@ -111,7 +116,7 @@ void (*g_pfnEndWaveOutput)() = EndWaveOutputStandIn;
 void (*g_pfnShowDictionary)(const char*) = ShowDictionaryStandIn;
 void (*g_pfnShowPhotoGallery)(const char*) = ShowPhotoGalleryStandIn;
 void (*g_pfnObjectCommand)(int, int32_t, int32_t) = ObjectCommandStandIn;
-void (*g_pfnObjectInfo)(int32_t, int32_t) = ObjectInfoStandIn;
+void (*g_pfnObjectInfo)(int32_t, int32_t) = OpenObjectInfo;
 void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureStandIn;
 
 int WaveSound::IsPlaying() { return m_playing; }

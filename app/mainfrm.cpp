@@ -584,6 +584,17 @@ void CMainFrame::OnObjectInfo(UINT id)
     m_infoObject = object;
     m_infoListIndex = int16_t(index);
     m_infoTemplate = dialogTemplate;
+    CObjectInfoDialog* dialog = NewObjectInfoDialog(object.m_type, object.m_id, this);
+    if (!dialog)
+        return;
+    m_pObjectInfoDialog = dialog;
+    dialog->SetObject(int16_t(index), object.m_id, 0);
+    if (!dialog->Create(dialogTemplate, this)) {
+        m_pObjectInfoDialog = nullptr;
+        delete dialog;
+        return;
+    }
+    dialog->ShowWindow(SW_SHOW);
 }
 
 // A settings file dropped on the window opens as if chosen with File / Open Settings;

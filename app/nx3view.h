@@ -8,6 +8,7 @@
 #include "framework/dibsurface.h"
 #include "platform/doc_document.h"
 #include "sky/sky.h"
+#include "panels/panelmanager.h"  // the panel columns beside the sky
 #include <string>
 #include <vector>
 
@@ -28,38 +29,58 @@ class T_Sky;
 #define ID_PICKED_OBJECT_FIRST 2000
 constexpr int kMaxPickMenuItems = 50;
 
-// A docked column of control panels beside the sky (the panel manager places them).
-class PanelColumnWnd : public CWnd {
-public:
-    int GetColumnWidth() const { return m_columnWidth; }
-    int m_columnWidth = 200;
-};
-
-// The drag rectangle (Shift: zoom in, Alt: zoom out) or line (Ctrl: measure) of a
-// left-button drag, drawn inverted on the sky window.
+// The drag figure of the sky view, drawn with an exclusive-or pen over the sky window: with
+// Shift a rectangle of the view's proportions centred where the drag began, ticks pointing
+// in (zoom in); with Alt the same with ticks pointing out (zoom out); with Ctrl a line from
+// the start point (measure).
 class RubberBand {
 public:
     enum Mode { None = 0, ZoomIn = 16, Measure = 17, ZoomOut = 18 };
-    // The mode the keys held select (Shift 16, Ctrl 17, Alt 18; none 0).
-    static int ReadModifiers(UINT mouseFlags);
-    // Starts tracking at the point when a modifier is held; returns the mode.
-    int Begin(CPoint point, CDC* dc, const CRect& bounds, UINT mouseFlags);
-    void Track(CPoint point, CDC* dc, BOOL drag);
-    // Erases the figure; the mode (0 when none was tracking), the start point and the
-    // last rectangle.
+    RubberBand() = default;
+    RubberBand(COLORREF colour, int width, int style, int tickLength)
+        : m_penColour(colour), m_penWidth(width), m_penStyle(style), m_tickLength(tickLength)
+    {
+    }
+    virtual ~RubberBand() = default;
+    // Reads the modifier keys (Shift and Ctrl from the mouse message's flags, Alt from the
+    // keyboard): Shift 16, else Alt 18, else Ctrl 17. With none held returns 0 and changes
+    // nothing; otherwise the mode takes the new value and 1 is returned.
+    int ReadModifiers(UINT mouseFlags);
+    // Starts a drag at the point in a view of the rectangle's size: false without a device
+    // context or without a modifier. Nothing is drawn yet.
+    BOOL Begin(CPoint point, CDC* dc, const CRect& view, UINT mouseFlags);
+    // Follows the pointer: draws the figure while a modifier is held and the button drags,
+    // erases it otherwise; true when it drew or erased.
+    BOOL Track(CPoint point, CDC* dc, BOOL dragging, UINT mouseFlags);
+    // Erases the figure: the drag's mode (0 without a device context or a figure on the
+    // screen), its start point and the last rectangle.
     int End(CDC* dc, CPoint& start, CRect& rect);
+    void GetSize(int16_t& width, int16_t& height) const
+    {
+        width = int16_t(m_lastRect.Width());
+        height = int16_t(m_lastRect.Height());
+    }
+    BOOL IsTracking() const { return m_tracking; }
+    void SetTracking(BOOL tracking) { m_tracking = tracking; }
     int GetMode() const { return m_mode; }
-    CSize GetSize() const { return CSize(std::abs(m_last.x - m_start.x), std::abs(m_last.y - m_start.y)); }
+    const CRect& GetLastRect() const { return m_lastRect; }
 
     // Tests and platforms without an Alt flag in mouse messages.
     static BOOL (*s_pfnAltDown)();
 
 private:
-    void DrawFigure(CDC* dc);
+    void Draw(CDC* dc);
+
+    CRect m_lastRect;
+    CPoint m_start, m_current;
+    BOOL m_tracking = FALSE;
+    COLORREF m_penColour = RGB(255, 255, 255);
+    int m_penWidth = 1;
+    int m_penStyle = PS_SOLID;
     int m_mode = None;
-    CPoint m_start, m_last;
-    CRect m_bounds;
-    bool m_drawn = false;
+    int m_tickLength = 15;
+    int m_previousMode = None;
+    int m_viewWidth = 0, m_viewHeight = 0;
 };
 
 // One entry of a popup menu the view shows: a command and its text (0: separator),

@@ -6,64 +6,6 @@
 #include "app/usercatalogue.h"  // checks the record layouts
 #include <cstdio>
 
-int PanelManager::s_failInitialize = 0;
-
-PanelManager::~PanelManager()
-{
-    if (m_pDocument)
-        m_pDocument->SetPanelManager(nullptr);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d", m_layout.m_alignment);
-    WritePrivateProfileString("Nimbolux 3", "Alignment", text, "TOLVAR.INI");
-    std::snprintf(text, sizeof text, "%d", m_layout.m_sectionMask);
-    WritePrivateProfileString("Nimbolux 3", "Sections", text, "TOLVAR.INI");
-}
-
-void PanelManager::LoadLayout()
-{
-    // Alignment modes 1 to 6; the sections are the bits of the six panel sections.
-    constexpr long kSectionBits = 4 | 8 | 16 | 64 | 128 | 256;
-    m_layout.m_alignment = int32_t(ProfileKeyNumber("Alignment", 3, 1, 6));
-    m_layout.m_sectionMask = int32_t(ProfileKeyNumber("Sections", 4 | 8 | 16 | 256, 0, kSectionBits) & kSectionBits);
-}
-
-void PanelManager::SetDocument(CNX3Doc* doc)
-{
-    if (m_pDocument && m_pDocument != doc)
-        m_pDocument->SetPanelManager(nullptr);
-    m_pDocument = doc;
-    if (doc)
-        doc->SetPanelManager(this);
-}
-
-int CMainStatusBar::InitPanes(int count)
-{
-    static const UINT zero[5] = {0, 0, 0, 0, 0};
-    return count <= 5 && SetIndicators(zero, count) ? 1 : 0;
-}
-
-int CMainStatusBar::LoadPaneLayout(UINT stringId, int out[7])
-{
-    CString text;
-    if (!text.LoadString(stringId))
-        return 0;
-    return std::sscanf(text, "%d %d %d %d %d %d %d", &out[0], &out[1], &out[2], &out[3], &out[4], &out[5],
-                       &out[6]) == 7 ? 1 : 0;
-}
-
-int CMainStatusBar::SetPaneState(int pane, int value, BOOL redraw)
-{
-    if (pane < 0 || pane >= 5)
-        return 0;
-    const int old = m_state[pane];
-    m_state[pane] = value;
-    if (pane == 1)
-        SetPaneText(1, value == 0 ? "" : "*", redraw);
-    else if (pane == 2)
-        SetPaneText(2, value ? "(clock)" : "", redraw);
-    return old;
-}
-
 static int OneStandIn() { return 1; }
 static int LoadKeplerTableAtStartUp() { return LoadKeplerTable() != 0; }
 

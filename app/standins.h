@@ -1,6 +1,5 @@
 // Small stand-ins for services of other subsystems that the application core calls:
-// the command history, the panel manager, the status bar of the
-// main frame, presentations, the Home window and the media objects. Each keeps the
+// the command history, presentations, the Home window and the media objects. Each keeps the
 // contract its callers rely on until its subsystem is built.
 #pragma once
 #include "platform/afx.h"
@@ -13,59 +12,9 @@ class CMainFrame;
 #include "app/history.h"  // the document's undo and redo store
 #include "reports/printlegend.h"  // the printed chart's legend, owned by the document
 
-// Layout of the panel columns.
-struct PanelLayoutState {
-    int32_t m_columnPos[3][2];
-    int32_t m_sectionMask;
-    int32_t m_alignment;
-    int32_t m_largePanels[3];
-};
+#include "panels/panelmanager.h"  // the control panels
 
-// The control panels beside the sky view.
-class PanelManager {
-public:
-    explicit PanelManager(CMainFrame* frame) : m_pFrame(frame) {}
-    ~PanelManager();
-    void LoadLayout();
-    int Initialize() { return s_failInitialize ? 0 : 1; }
-    void SetDocument(CNX3Doc* doc);
-    int BuildLayout() { return 1; }
-    void ShowColumns(int show) { if (m_layout.m_alignment != 6) m_columnsShown = show; }
-    void UpdatePanels() { ++m_updates; }
-    void UpdateObserverPanel() {}
-    void GetLayoutState(PanelLayoutState& s) const { s = m_layout; }
-    void SetLayoutState(const PanelLayoutState& s) { m_layout = s; }
-    int GetAlignment() const { return m_layout.m_alignment; }
-    void SaveColumnPositions() {}
-    void UpdateHomeButton() {}
-    void ReloadBitmap() {}
-    void RealizePalette() {}
-    BOOL OnCmdMsg(UINT, int, void*, AFX_CMDHANDLERINFO*) { return FALSE; }
-    void CommitEdits() {}
-
-    CMainFrame* m_pFrame;
-    CNX3Doc* m_pDocument = nullptr;
-    PanelLayoutState m_layout{{{0, 0}, {0, 0}, {0, 0}}, 4 | 8 | 16 | 256, 3, {1, 1, 1}};
-    int m_columnsShown = 0;
-    int m_updates = 0;
-    static int s_failInitialize;  // tests: make Initialize fail
-};
-
-// The main frame's status bar: a message pane, the busy animation, the clock, the
-// field of view and the cursor position.
-class CMainStatusBar : public CStatusBar {
-public:
-    int InitPanes(int count);
-    // Reads seven numbers from string id; 0 unless all seven were read.
-    int LoadPaneLayout(UINT stringId, int out[7]);
-    // Pane 1: busy frame (0 shows the caption); pane 2: clock picture 0 or 1.
-    int SetPaneState(int pane, int value, BOOL redraw);
-    int GetPaneState(int pane) const { return pane >= 0 && pane < 5 ? m_state[pane] : 0; }
-    int GetAnimationFrames() const { return 8; }
-
-private:
-    int m_state[5] = {};
-};
+#include "panels/statusbar.h"  // the main window's status bar
 
 // Plays a presentation script modally (the logo screen, 0; the start screen, 1).
 void PlayPresentation(LPCSTR script, int startScreen);

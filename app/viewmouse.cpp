@@ -103,72 +103,106 @@ BOOL (*RubberBand::s_pfnAltDown)() = AltKeyDown;
 
 int RubberBand::ReadModifiers(UINT mouseFlags)
 {
+    int mode = None;
     if (mouseFlags & MK_SHIFT)
-        return ZoomIn;
-    if (mouseFlags & MK_CONTROL)
-        return Measure;
-    if (s_pfnAltDown && s_pfnAltDown())
-        return ZoomOut;
-    return None;
+        mode = ZoomIn;
+    else if (s_pfnAltDown && s_pfnAltDown())
+        mode = ZoomOut;
+    else if (mouseFlags & MK_CONTROL)
+        mode = Measure;
+    if (mode == None)
+        return 0;
+    m_previousMode = m_mode;
+    m_mode = mode;
+    return 1;
 }
 
-int RubberBand::Begin(CPoint point, CDC* dc, const CRect& bounds, UINT mouseFlags)
+BOOL RubberBand::Begin(CPoint point, CDC* dc, const CRect& view, UINT mouseFlags)
 {
-    m_mode = ReadModifiers(mouseFlags);
-    m_start = m_last = point;
-    m_bounds = bounds;
-    m_drawn = false;
-    (void)dc;
-    return m_mode;
+    if (!dc || !ReadModifiers(mouseFlags))
+        return FALSE;
+    m_start = m_current = point;
+    m_viewWidth = int(view.Width());
+    m_viewHeight = int(view.Height());
+    return TRUE;
 }
 
-void RubberBand::DrawFigure(CDC* dc)
+void RubberBand::Draw(CDC* dc)
 {
-    if (!dc)
+    CPen pen;
+    if (!pen.CreatePen(m_penStyle, m_penWidth, m_penColour))
         return;
-    const int old = dc->SetROP2(R2_NOT);
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int oldRop = dc->SetROP2(R2_XORPEN);
     if (m_mode == Measure) {
         dc->MoveTo(m_start);
-        dc->LineTo(m_last);
+        dc->LineTo(m_current);
     } else {
-        const CRect r(std::min(m_start.x, m_last.x), std::min(m_start.y, m_last.y), std::max(m_start.x, m_last.x),
-                      std::max(m_start.y, m_last.y));
+        const double c = m_viewHeight ? double(m_viewWidth) / m_viewHeight : 1.0;
+        int dx = std::abs(int(m_start.x - m_current.x)), dy = std::abs(int(m_start.y - m_current.y));
+        // The larger drag distance, in the view's proportions, sizes the rectangle.
+        if (dy * c >= dx)
+            dx = int(dy * c);
+        else
+            dy = int(dx / c);
+        m_lastRect = CRect(m_start.x - dx, m_start.y - dy, m_start.x + dx, m_start.y + dy);
+        const CRect& r = m_lastRect;
         dc->MoveTo(r.left, r.top);
-        dc->LineTo(r.right, r.top);
-        dc->LineTo(r.right, r.bottom);
         dc->LineTo(r.left, r.bottom);
+        dc->LineTo(r.right, r.bottom);
+        dc->LineTo(r.right, r.top);
         dc->LineTo(r.left, r.top);
+        const int t = m_mode == ZoomIn ? m_tickLength : -m_tickLength;
+        const int mx = int((r.left + r.right) / 2), my = int((r.top + r.bottom) / 2);
+        dc->MoveTo(r.left, my);
+        dc->LineTo(r.left + t, my);
+        dc->MoveTo(r.right, my);
+        dc->LineTo(r.right - t, my);
+        dc->MoveTo(mx, r.top);
+        dc->LineTo(mx, r.top + t);
+        dc->MoveTo(mx, r.bottom);
+        dc->LineTo(mx, r.bottom - t);
     }
-    dc->SetROP2(old);
+    dc->SetROP2(oldRop);
+    dc->SelectObject(oldPen);
 }
 
-void RubberBand::Track(CPoint point, CDC* dc, BOOL drag)
+BOOL RubberBand::Track(CPoint point, CDC* dc, BOOL dragging, UINT mouseFlags)
 {
-    if (m_mode == None)
-        return;
-    if (m_drawn)
-        DrawFigure(dc);  // inverting again erases
-    m_drawn = false;
-    point.x = std::clamp<long>(point.x, m_bounds.left, m_bounds.right);
-    point.y = std::clamp<long>(point.y, m_bounds.top, m_bounds.bottom);
-    m_last = point;
-    if (drag) {
-        DrawFigure(dc);
-        m_drawn = true;
+    if (!dc)
+        return FALSE;
+    const int previous = m_mode;
+    if (ReadModifiers(mouseFlags) && dragging) {
+        if (m_tracking) {
+            // Erase as it was drawn: the same mode and points.
+            const int now = m_mode;
+            m_mode = previous;
+            Draw(dc);
+            m_mode = now;
+        } else {
+            m_tracking = TRUE;
+        }
+        m_current = point;
+        Draw(dc);
+        return TRUE;
     }
+    if (m_tracking) {
+        m_tracking = FALSE;
+        Draw(dc);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 int RubberBand::End(CDC* dc, CPoint& start, CRect& rect)
 {
-    const int mode = m_mode;
-    if (m_drawn)
-        DrawFigure(dc);
-    m_drawn = false;
-    rect = CRect(std::min(m_start.x, m_last.x), std::min(m_start.y, m_last.y), std::max(m_start.x, m_last.x),
-                 std::max(m_start.y, m_last.y));
-    start = CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    m_mode = None;
-    return mode;
+    if (!dc || !m_tracking)
+        return None;
+    Draw(dc);
+    m_tracking = FALSE;
+    start = m_start;
+    rect = m_lastRect;
+    return m_mode;
 }
 
 // ---- The sky window ---------------------------------------------------------
@@ -251,10 +285,13 @@ void CNX3View::OnLButtonDown(UINT nFlags, CPoint point)
     CRect bounds;
     m_skyWnd.GetClientRect(&bounds);
     m_zoomLimitReported = FALSE;
-    const int mode = m_pRubberBand->Begin(point, nullptr, bounds, nFlags);
+    HDC hdc = m_skyWnd.GetSafeHwnd() ? ::GetDC(m_skyWnd.m_hWnd) : nullptr;
+    const BOOL dragging = m_pRubberBand->Begin(point, hdc ? CDC::FromHandle(hdc) : nullptr, bounds, nFlags);
+    if (hdc)
+        ::ReleaseDC(m_skyWnd.m_hWnd, hdc);
     if (nFlags == (MK_LBUTTON | MK_CONTROL))
         m_startDirection = DirectionAt(point);
-    if (mode == RubberBand::None) {
+    if (!dragging) {
         // A single click becomes a pick once the double-click time passed without a
         // second click (the timer; a double click cancels it).
         m_clickPoint = point;
@@ -309,7 +346,7 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
         }
     }
     HDC hdc = m_skyWnd.GetSafeHwnd() ? ::GetDC(m_skyWnd.m_hWnd) : nullptr;
-    m_pRubberBand->Track(point, hdc ? CDC::FromHandle(hdc) : nullptr, drag);
+    m_pRubberBand->Track(point, hdc ? CDC::FromHandle(hdc) : nullptr, drag, nFlags);
     if (hdc)
         ::ReleaseDC(m_skyWnd.m_hWnd, hdc);
 

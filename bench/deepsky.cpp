@@ -1,6 +1,6 @@
 // The deep-sky layer drawing one frame from the built catalogue (CATALOGS beside the
 // program): the whole sky at 1920 x 1080 with every zone visible and every class shown
-// as symbols, and a 20-degree field towards Andromeda with the galaxies as outlines.
+// as symbols (the target: under 1.5 ms on one core).
 #include "framework/raster.h"
 #include "framework/settingsblocks.h"
 #include "framework/sprite.h"
@@ -9,6 +9,7 @@
 #include "sky/skyframe.h"
 #include "tests/support/sky_view.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -93,6 +94,10 @@ void BM_DeepSkyFullSky(benchmark::State& state)
 {
     DrawDeepSky(state, 180.0, -1.0, kDsGroupShown | kDsGroupSymbol);
 }
-BENCHMARK(BM_DeepSkyFullSky)->Unit(benchmark::kMillisecond);
+// With repetitions the least time is reported too: on a shared machine it is the one
+// least disturbed by other work.
+BENCHMARK(BM_DeepSkyFullSky)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 }  // namespace

@@ -130,6 +130,32 @@ void ReadDouble2BE(const void* p, double dst[2])
     dst[1] = ReadDoubleBE(b + 8);
 }
 
+// ---------------------------------------------------------------- unchecked writers
+
+namespace {
+void StoreBE(void* p, uint64_t u, int bytes)
+{
+    uint8_t* b = (uint8_t*)p;
+    for (int k = 0; k < bytes; ++k)
+        b[k] = uint8_t(u >> (8 * (bytes - 1 - k)));
+}
+}  // namespace
+
+void WriteShortBE(void* p, int16_t v) { StoreBE(p, uint16_t(v), 2); }
+void WriteLongBE(void* p, int32_t v) { StoreBE(p, uint32_t(v), 4); }
+void WriteFloatBE(void* p, float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    StoreBE(p, u, 4);
+}
+void WriteDoubleBE(void* p, double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    StoreBE(p, u, 8);
+}
+
 // ---------------------------------------------------------------- records
 
 size_t FieldListSize(const int16_t* fieldSizes, int count)

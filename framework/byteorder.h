@@ -30,6 +30,14 @@ void ReadShort3BE(const void* p, int16_t dst[3]);
 void ReadLong2BE(const void* p, int32_t dst[2]);
 void ReadDouble2BE(const void* p, double dst[2]);
 
+// ---------------------------------------------------------------- unchecked writers
+// Each writes the value big-endian at any alignment; the caller makes sure the
+// bytes are there.
+void WriteShortBE(void* p, int16_t v);
+void WriteLongBE(void* p, int32_t v);
+void WriteFloatBE(void* p, float v);
+void WriteDoubleBE(void* p, double v);
+
 // ---------------------------------------------------------------- records
 // Converts a big-endian record in place with a field-size list: one signed
 // entry per field in record order; 2, 4 and 8 are reversed (8-byte fields as

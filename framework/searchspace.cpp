@@ -201,7 +201,7 @@ void LabelTextDeepSky(const SearchSpace& space, int kind, int32_t id, char* text
         const char* catalogue = (id & 0x8000) ? "IC" : "NGC";
         char suffix[2] = {0, 0};
         if (space.suffixLetter & 0x1F) suffix[0] = char(space.suffixLetter);
-        Format(text, size, "%s%-ld%s", catalogue, long(id & ~0x8000), suffix);
+        Format(text, size, "%s %-ld%s", catalogue, long(id & ~0x8000), suffix);
         break;
     }
     case 13:

@@ -364,8 +364,10 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         u = uL + 32768;
         v = vL + 32768;
         dA = (int64_t(iR - iL) << 16) / count;
-        for (int k = 0; k < 3; ++k)
-            dp[k] = (pR[k] - pL[k]) / count;
+        // The surface point is followed only for the shadow tests.
+        if constexpr (Shadows)
+            for (int k = 0; k < 3; ++k)
+                dp[k] = (pR[k] - pL[k]) / count;
     }
     const int16_t* bayer = kSpanBayer[y & 7];
     int c8 = xl & 7, c4 = (xl + 1) & 3;
@@ -406,7 +408,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     }
     // The rings shade only points on the other side of their plane from the Sun.
     const double zEnd = p[2] + dp[2] * count;
-    bool ringTest = phases && ringPass == 0 && ringShadowOn && ringBandCount >= 1 &&
+    bool ringTest = Shadows && phases && ringPass == 0 && ringShadowOn && ringBandCount >= 1 &&
                     ((sunDir[2] > 0 && (p[2] < 0 || zEnd < 0)) || (sunDir[2] < 0 && (p[2] > 0 || zEnd > 0)) ||
                      sunDir[2] == 0);
     if (ringTest) {
@@ -423,9 +425,12 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
             ringTest = false;
     }
     // A ring span wholly on the Sun's side of the planet lies outside its shadow.
-    const double sunDot0 = sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2];
-    const double sunDotEnd = sunDot0 + (sunDir[0] * dp[0] + sunDir[1] * dp[1] + sunDir[2] * dp[2]) * count;
-    const bool sunward = ringPass != 0 && sunDot0 > 0 && sunDotEnd > 0;
+    bool sunward = false;
+    if (Shadows && ringPass != 0) {
+        const double sunDot0 = sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2];
+        const double sunDotEnd = sunDot0 + (sunDir[0] * dp[0] + sunDir[1] * dp[1] + sunDir[2] * dp[2]) * count;
+        sunward = sunDot0 > 0 && sunDotEnd > 0;
+    }
     const bool shadowTest = Shadows && !sunward && (casters > 0 || ringTest);
     if constexpr (Shadows && Format != PixelFormat::Indexed8) {
         if (!shadowTest) {
@@ -447,7 +452,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     // Everything the pixel loop reads, in locals: its stores go through a byte pointer,
     // which would otherwise make the compiler read the members again at every pixel.
     const int shift = texShift, pass = ringPass;
-    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices;
+    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices, lit = phases;
     const double sd0 = sunDir[0], sd1 = sunDir[1], sd2 = sunDir[2], rx = sunRatioX, ry = sunRatioY;
     double thr[kMaxSpanCasters][2] = {};
     int thrCount[kMaxSpanCasters] = {};
@@ -514,7 +519,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
                     r += (ambR * 3) >> 2, g += (ambG * 3) >> 2, b += (ambB * 3) >> 2;
             }
             c = uint16_t(std::min(r, 31) << redShift | std::min(g, greenMax) << 5 | std::min(b, 31));
-        } else if (phases) {
+        } else if (lit) {
             const int t = bayer[c8];
             c8 = (c8 + 1) & 7;
             auto light = [&](int ch, int max) {
@@ -545,7 +550,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         if (shadowTest)
             for (int k = 0; k < 3; ++k)
                 p[k] += dp[k];
-        if (phases) {
+        if (lit) {
             A += dA;
             I = int((A + 32768) >> 16);
         }

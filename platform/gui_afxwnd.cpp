@@ -946,7 +946,10 @@ BOOL CWinApp::OnIdle(LONG lCount)
     return lCount < 1;
 }
 
-HCURSOR CWinApp::LoadCursor(UINT) const { return ::LoadCursor(nullptr, IDC_ARROW); }
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
+{
+    return ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+}
 HICON CWinApp::LoadIcon(UINT) const { return ::LoadIcon(nullptr, IDI_APPLICATION); }
 
 CWinApp* AfxGetApp() { return g_app; }

@@ -1,6 +1,7 @@
 // Window manager: windows over toolkit widgets, the message queue and loop,
 // timers, focus and capture, message boxes, system metrics and colours.
 #include "platform/gui_internal.h"
+#include "platform/winkernel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +23,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <chrono>
 #include <deque>
 #include <cstring>
@@ -1826,9 +1829,55 @@ BOOL SetCursorPos(int x, int y)
 
 struct NXIconHandle {
     Qt::CursorShape shape;
+    QCursor picture{};      // a cursor from the resources (shape is Qt::BitmapCursor)
 };
 
-HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
+namespace {
+// A cursor resource: a .cur file (one 32 x 32 monochrome image: header, two colours, the
+// XOR mask and the AND mask, bottom row first) with its hot spot. Null when the bytes are
+// not one.
+NXIconHandle* CursorFromResource(const uint8_t* d, size_t size)
+{
+    auto u16 = [&](size_t at) { return unsigned(d[at] | d[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at) | u16(at + 2) << 16); };
+    if (size < 22 || u16(2) != 2 || u16(4) < 1)
+        return nullptr;
+    const unsigned hotX = u16(10), hotY = u16(12);
+    const uint32_t bytes = u32(14), offset = u32(18);
+    if (offset > size || bytes > size - offset || bytes < 40)
+        return nullptr;
+    const uint8_t* b = d + offset;
+    const int w = int(int32_t(u32(offset + 4))), h2 = int(int32_t(u32(offset + 8))) / 2;
+    if (u16(offset + 14) != 1 || w <= 0 || w > 256 || h2 <= 0 || h2 > 256)
+        return nullptr;
+    const uint32_t headerSize = u32(offset), stride = uint32_t((w + 31) / 32 * 4);
+    const uint64_t need = uint64_t(headerSize) + 8 + 2ull * stride * uint32_t(h2);
+    if (need > bytes)
+        return nullptr;
+    const uint8_t* xorRows = b + headerSize + 8;
+    const uint8_t* andRows = xorRows + stride * uint32_t(h2);
+    QImage img(w, h2, QImage::Format_ARGB32);
+    for (int y = 0; y < h2; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t row = size_t(h2 - 1 - y) * stride + size_t(x / 8);
+            const bool white = xorRows[row] & (0x80 >> (x % 8)), clear = andRows[row] & (0x80 >> (x % 8));
+            img.setPixel(x, y, clear ? 0u : white ? 0xFFFFFFFFu : 0xFF000000u);
+        }
+    NXEnsureApplication();
+    auto* c = new NXIconHandle{Qt::BitmapCursor};
+    c->picture = QCursor(QPixmap::fromImage(img), int(hotX), int(hotY));
+    return c;
+}
+}  // namespace
+
+QCursor NXCursorOf(HCURSOR cursor)
+{
+    if (!cursor)
+        return QCursor(Qt::BlankCursor);
+    return cursor->shape == Qt::BitmapCursor ? cursor->picture : QCursor(cursor->shape);
+}
+
+HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name)
 {
     static NXIconHandle arrow{Qt::ArrowCursor}, ibeam{Qt::IBeamCursor}, wait{Qt::WaitCursor},
         cross{Qt::CrossCursor}, up{Qt::UpArrowCursor}, sizeall{Qt::SizeAllCursor}, nwse{Qt::SizeFDiagCursor},
@@ -1848,7 +1897,23 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     if (name == IDC_APPSTARTING) return &busy;
     if (name == IDC_HAND) return &hand;
     if (name == IDC_HELP) return &help;
-    return &arrow;   // cursors from resources show as the arrow
+    // A cursor resource of the module (or of the program), made once and kept.
+    static std::map<std::pair<HINSTANCE, std::string>, NXIconHandle*> made;
+    const std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : std::string(name ? name : "");
+    auto it = made.find({inst, key});
+    if (it != made.end())
+        return it->second ? it->second : &arrow;
+    NXIconHandle* c = nullptr;
+    for (HINSTANCE module : {inst ? inst : AfxGetResourceHandle(), GetModuleHandle(nullptr)}) {
+        HRSRC res = module ? FindResource(module, name, RT_CURSOR) : nullptr;
+        if (res) {
+            const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, res)));
+            c = data ? CursorFromResource(data, SizeofResource(module, res)) : nullptr;
+            break;
+        }
+    }
+    made[{inst, key}] = c;
+    return c ? c : &arrow;   // a missing or damaged cursor shows as the arrow
 }
 
 namespace {
@@ -1867,10 +1932,7 @@ HCURSOR SetCursor(HCURSOR cursor)
     current = cursor;
     HWND target = g_capture ? g_capture : g_lastMouse;
     if (QWidget* w = widgetOf(target)) {
-        if (cursor)
-            w->setCursor(QCursor(cursor->shape));
-        else
-            w->setCursor(QCursor(Qt::BlankCursor));
+        w->setCursor(NXCursorOf(cursor));
     }
     return old;
 }

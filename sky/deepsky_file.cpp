@@ -3,6 +3,7 @@
 #include "sky/skyzone.h"
 #include "sky/stardesc.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 static_assert(kDeepSkyZoneCount == kSkyZoneCount);
@@ -222,4 +223,40 @@ bool CatalogueTableLineBySubstring(const char* text, size_t size, const char* se
     std::string rest;
     p = LineAt(p, end, rest);
     return CodeLineAfter(p, end, code, out);
+}
+
+const char* DeepSkyFamilyPictureName(int subtype)
+{
+    switch (subtype) {
+    case kDsOpenCluster:
+    case kDsClusterNebula: return "FAM_OSCL.PIC";
+    case kDsGlobularCluster: return "FAM_GSCL.PIC";
+    case kDsEllipticalGalaxy: return "FAM_EGAL.PIC";
+    case kDsSpiralGalaxy: return "FAM_SGAL.PIC";
+    case kDsBarredGalaxy: return "FAM_SBAR.PIC";
+    case kDsIrregularGalaxy: return "FAM_IRR.PIC";
+    case kDsPlanetaryNebula: return "FAM_PNEB.PIC";
+    case kDsBrightNebula: return "FAM_OC_N.PIC";
+    case kDsDarkNebula:
+    case kDsRadioSource:
+    case kDsQuasar:
+    case kDsBlLac:
+    case kDsXRaySource: return "FAMILY.PIC";
+    default: return "";
+    }
+}
+
+std::string DeepSkyOwnPictureName(const DeepSkyRecord& r)
+{
+    char name[32];
+    if (r.ngc == kDeepSkyNoNgc) {
+        if (r.subtype != kDsBrightNebula)
+            return std::string();
+        std::snprintf(name, sizeof name, "LBN%2.2d.pic", int(r.number));
+    } else if (uint16_t(r.ngc) & kDeepSkyIcBit) {
+        std::snprintf(name, sizeof name, "IC%4.4d.pic", int(uint16_t(r.ngc) & ~kDeepSkyIcBit));
+    } else {
+        std::snprintf(name, sizeof name, "NGC%4.4d.pic", int(r.ngc));
+    }
+    return name;
 }

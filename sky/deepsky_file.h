@@ -76,6 +76,17 @@ enum DeepSkyFlag : uint8_t {
     kDsNoPictureDraw = 128, // nothing is drawn for it in picture style
 };
 
+// Ids of the outline figures in GALAXY.DAT (figure stream "_GLX"). The file stores an
+// id as 16 bits, read and compared as unsigned: 40000 + a record number is beyond a
+// signed 16-bit value. The Large and Small Magellanic Clouds are found by their name
+// numbers; a bright nebula by its NGC field (IC bit included) or, without one, by
+// 40000 + its record number, cut to 16 bits.
+constexpr int kDeepSkyLmcNameIndex = 39;
+constexpr int kDeepSkySmcNameIndex = 52;
+constexpr uint16_t kDeepSkyLmcFigure = 20000;
+constexpr uint16_t kDeepSkySmcFigure = 20001;
+constexpr uint16_t kDeepSkyNebulaFigureBase = 40000;
+
 // A catalogue record in native order, byte for byte as in the file.
 #pragma pack(push, 1)
 struct DeepSkyRecord {
@@ -94,6 +105,20 @@ struct DeepSkyRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(DeepSkyRecord) == kDeepSkyRecordSize);
+
+// The picture files of MEDIA:SKYOBJCT:IMAGES:NONSTELL: a record's own picture
+// ("NGC1976.pic", "IC0434.pic", or "LBN07.pic" of the record number for a bright nebula
+// without an NGC or IC number; empty when it can have none), and the family picture of
+// a subtype ("FAM_SGAL.PIC" ..., "FAMILY.PIC" for the dark nebulae and the radio, X-ray
+// and quasar classes; empty for an unknown subtype).
+std::string DeepSkyOwnPictureName(const DeepSkyRecord& r);
+const char* DeepSkyFamilyPictureName(int subtype);
+
+// The figure a bright nebula's outline is drawn from.
+inline uint16_t DeepSkyNebulaFigureId(const DeepSkyRecord& r)
+{
+    return r.ngc != kDeepSkyNoNgc ? uint16_t(r.ngc) : uint16_t(kDeepSkyNebulaFigureBase + uint16_t(r.number));
+}
 
 struct DeepSkyZoneEntry {
     int16_t first;

@@ -3,6 +3,8 @@
 #include "framework/constants.h"
 #include "framework/fixedproj.h"
 #include "framework/objectref.h"
+#include "framework/picture.h"
+#include "framework/picturequad.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
@@ -10,6 +12,7 @@
 #include "sky/skyzone.h"
 #include "sky/stars.h"
 #include "sky/stars_place.h"
+#include "reports/printlegend.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -128,6 +131,8 @@ int T_NonStellars::LoadCatalogue()
         m_catalogue.Load();
         m_nameBlock = NameBlock();
         LoadUserDeepSky();
+        if (!m_figuresTried)
+            LoadPictureOutlines();
     }
     return m_catalogue.RecordCount() > 0 ? 1 : 0;
 }
@@ -234,8 +239,9 @@ bool T_NonStellars::TakeRecord(const DeepSkyBlock& s, const DeepSkyRecord& r, bo
             return false;
     }
     o.record = r;
-    if (o.record.minor < 0)
-        o.record.minor = o.record.major;
+    // Tested on the source: the copy's minor diameter straddles two stores just made.
+    if (r.minor < 0)
+        o.record.minor = r.major;
     o.cls = DeepSkyClassOf(r.subtype);
     o.style = style;
     o.outlineAllowed = o.pictureAllowed = large;
@@ -288,7 +294,7 @@ bool T_NonStellars::NextObject(const int16_t* zoneFlags, const DeepSkyBlock& s, 
     return false;
 }
 
-void T_NonStellars::PlaceObjectLabel(const DeepSkyBlock& s, const DeepSkyShown& o, int x, int y)
+void T_NonStellars::PlaceObjectLabel(const DeepSkyBlock& s, const DeepSkyShown& o, int x, int y, bool userNames)
 {
     int kind = s.m_deepSkyLabels;
     if (!m_space || kind < kDsLabelNames)
@@ -297,7 +303,7 @@ void T_NonStellars::PlaceObjectLabel(const DeepSkyBlock& s, const DeepSkyShown& 
     const bool missing = code == kDeepSkyNoMagnitudeCode;
     if (missing ? !s.m_deepSkyUndefinedMagnitude : code > s.m_deepSkyLabelLimit)
         return;
-    if (o.user && kind != kDsLabelMagnitude)
+    if (o.user && (userNames || kind != kDsLabelMagnitude))
         kind = kDsLabelUser;
     int32_t n = -1;
     switch (kind) {
@@ -334,6 +340,16 @@ int T_NonStellars::DrawOutline(CDC* dc, const DeepSkyShown& o, int x, int y)
     const int b = int(r.minor * m_pixelsPerRadian * 0.5);
     if (a <= 0)
         return 0;
+    // The Magellanic Clouds and the bright nebulae that have one draw their figure.
+    int figure = -1;
+    if (r.subtype >= kDsEllipticalGalaxy && r.subtype <= kDsIrregularGalaxy)
+        figure = r.nameIndex == kDeepSkyLmcNameIndex   ? kDeepSkyLmcFigure
+                 : r.nameIndex == kDeepSkySmcNameIndex ? kDeepSkySmcFigure
+                                                       : -1;
+    else if (r.subtype == kDsBrightNebula && (r.flags & kDsHasOutline))
+        figure = DeepSkyNebulaFigureId(r);
+    if (figure >= 0 && DrawChildPicture(uint16_t(figure), dc))
+        return 1;
     CBrush brush;
     CPen pen;
     brush.CreateSolidBrush(RGB(64, 64, 64));
@@ -360,6 +376,123 @@ int T_NonStellars::DrawOutline(CDC* dc, const DeepSkyShown& o, int x, int y)
     return 1;
 }
 
+int T_NonStellars::LoadPictureOutlines()
+{
+    m_figuresTried = true;
+    m_figures.clear();
+    m_figureIndex.clear();
+    const std::vector<uint8_t> bytes = ReadWholeFile(m_catalogue.Path("GALAXY.DAT"));
+    if (bytes.empty() || !ReadFigureFile(bytes.data(), bytes.size(), FigureTag::GalaxyFile, m_figures, nullptr))
+        m_figures.clear();
+    for (size_t i = 0; i < m_figures.size(); ++i)
+        m_figureIndex.emplace(uint16_t(m_figures[i]->m_id), i);
+    m_childCount = int16_t(std::min<size_t>(m_figures.size(), 32767));
+    return int(m_figures.size());
+}
+
+int T_NonStellars::DrawChildPicture(uint16_t id, CDC* dc)
+{
+    const auto it = m_figureIndex.find(id);
+    if (it == m_figureIndex.end() || !g_pSkyViewState || !dc)
+        return 0;
+    RegionHolder region;
+    FigureDrawContext ctx;
+    ctx.view = g_pSkyViewState;
+    ctx.dc = dc->GetSafeHdc();
+    ctx.screen = true;
+    ctx.region = &region;
+    ctx.poly = &m_poly;
+    ctx.buffer = &m_patchBuffer;
+    m_figures[it->second]->Draw(ctx);
+    return 1;
+}
+
+std::string T_NonStellars::PicturePath(const std::string& name) const
+{
+    if (m_pictureFolderSet)
+        return m_pictureFolder + name;
+    return FW_ResolveMediaPath(("MEDIA:SKYOBJCT:IMAGES:NONSTELL:" + name).c_str());
+}
+
+bool T_NonStellars::LoadPicture(const std::string& name)
+{
+    // The picture held stays until another one is decoded in its place.
+    const std::vector<uint8_t> bytes = ReadWholeFile(PicturePath(name));
+    if (bytes.empty())
+        return false;
+    static ColorTable16 grey;
+    static const bool built = (BuildGreyRamp(&grey), true);
+    (void)built;
+    PicImage image;
+    const long pixels = LoadPicImageFromBytes(bytes.data(), bytes.size(), &image, &grey);
+    bool loaded = false;
+    if (pixels > 0 && image.handle && image.width > 0 && image.height > 0) {
+        const auto* p = static_cast<const uint8_t*>(FW_HandleLock(image.handle));
+        m_pictureGrey.assign(p, p + size_t(image.width) * size_t(image.height));
+        FW_HandleUnlock(image.handle);
+        m_pictureWidth = image.width;
+        m_pictureHeight = image.height;
+        m_pictureName = name;
+        ++m_pictureLoads;
+        loaded = true;
+    }
+    if (image.handle)
+        FW_HandleFree(image.handle);
+    return loaded;
+}
+
+int T_NonStellars::DrawPicture(const DeepSkyShown& o, int x, int y, const RasterInfo& raster, const void* ramp,
+                               double scale)
+{
+    const DeepSkyRecord& r = o.record;
+    if (r.flags & kDsNoPictureDraw) {
+        m_pictureFamily = -1;
+        return 1;
+    }
+    const double k = m_pixelsPerRadian;
+    if (!(r.major * k > kSmallestOutline))
+        return 0;
+    bool own = false;
+    if (r.flags & kDsHasPicture) {
+        const std::string name = DeepSkyOwnPictureName(r);
+        // An own picture whose file does not open leaves the picture held (a family
+        // picture, reused below) as it is.
+        if (!name.empty()) {
+            own = m_pictureFamily < 0 && m_pictureName == name && !m_pictureGrey.empty();
+            if (!own && LoadPicture(name)) {
+                m_pictureFamily = -1;
+                own = true;
+            }
+        }
+    }
+    if (!own) {
+        const char* name = DeepSkyFamilyPictureName(r.subtype);
+        if (!name[0])
+            return 0;
+        if (!(m_pictureFamily == r.subtype && m_pictureName == name && !m_pictureGrey.empty())) {
+            if (!LoadPicture(name)) {
+                m_pictureFamily = -1;
+                m_pictureName.clear();
+                return 0;
+            }
+            m_pictureFamily = int16_t(r.subtype);
+        }
+    }
+    const GreyPicture picture{m_pictureGrey.data(), m_pictureWidth, m_pictureHeight};
+    const double major = r.major * k, minor = r.minor * k;
+    if (own) {
+        const double sx = major / (m_pictureWidth * scale);
+        DrawPictureCentred(picture, raster, x, y, sx, sx, m_roll, ramp, 0);
+    } else {
+        // IC 2118's catalogue angle does not fit its family picture.
+        const bool ic2118 = r.ngc != kDeepSkyNoNgc && uint16_t(r.ngc) == (kDeepSkyIcBit | 2118);
+        const double pa = (ic2118 ? 29.0 : double(r.positionAngle)) + 90.0;
+        DrawPictureCentred(picture, raster, x, y, major / (m_pictureWidth * scale), minor / (m_pictureHeight * scale),
+                           m_roll + pa * kPi / 180.0, ramp, 0);
+    }
+    return 1;
+}
+
 const DeepSkyBlock* T_NonStellars::Block() const
 {
     return m_block ? m_block : SettingsBlockView<DeepSkyBlock>(m_settings);
@@ -375,55 +508,49 @@ void T_NonStellars::Draw(CDC* dc, const RasterInfo* raster, const DeepSkyBlock* 
     const DeepSkyBlock& s = *Block();
     const SkyViewState& vs = *g_pSkyViewState;
     EnsureSprites();
-    m_view = Matrix3FromArray(&vs.m_viewMatrix[0][0]);
-    // Sizes on the screen: the projection's pixels per radian at the centre.
-    m_pixelsPerRadian = vs.m_projectionScale;
-    double yaw, pitch;
-    Matrix3ToAngles(Matrix3FromArray(&vs.m_directionMatrix[0][0]), yaw, pitch, m_roll);
-    const int cx = vs.m_screenSize[0] / 2, cy = vs.m_screenSize[1] / 2;
+    if (m_symbols && m_runsOf != m_symbols) {
+        m_symbolRuns.Build(*m_symbols);
+        m_runsOf = m_symbols;
+        SetSpriteRaster(*raster);  // the frame's raster, which the reading replaced
+    }
+    BeginFrame(vs);
     const int centreX = raster->width / 2, centreY = raster->height / 2;
+    // The symbol colour of each class in the raster's format.
+    uint16_t colours[kDcCount];
+    for (int c = 0; c < kDcCount; ++c) {
+        const DeepSkyColour rgb = DeepSkyClassColour(DeepSkyClass(c));
+        colours[c] = SetSpriteColour(rgb.r, rgb.g, rgb.b);
+    }
     int lastClass = -1;
-    m_cull = true;
-    m_cullAxis = {m_view.m20, m_view.m21, m_view.m22};
-    m_cullCos = vs.m_cosFieldOfView;
     DeepSkyWalk walk;
     DeepSkyShown o;
     while (NextObject(m_zoneTable, s, walk, o)) {
         const DeepSkyRecord& r = o.record;
-        const double size = std::max(double(r.major), 0.0);
-        const bool extended = o.style == kDsOutline || o.style == kDsPicture;
-        const Vector3& d = o.direction;
-        const double depth = d.x * m_view.m20 + d.y * m_view.m21 + d.z * m_view.m22;
-        // An outline may show while its centre lies just outside the view.
-        const double reach = extended ? std::cos(std::min(kPi, vs.m_fieldOfView + size * 0.5)) : vs.m_cosFieldOfView;
-        if (!(depth > reach) || !(depth > kFrontLimit))
+        int x, y;
+        if (!ScreenPoint(o, vs, raster->width, raster->height, x, y))
             continue;
-        const ProjPoint p = ProjectVector(m_view.m00 * d.x + m_view.m01 * d.y + m_view.m02 * d.z,
-                                          m_view.m10 * d.x + m_view.m11 * d.y + m_view.m12 * d.z, depth,
-                                          vs.m_projectionScale, cx, cy, vs.m_fixedUnit);
-        const int x = p.x, y = p.y;
-        const int reachPixels = 8 + (extended ? int(size * m_pixelsPerRadian * 0.5) : 0);
-        if (x < -reachPixels || y < -reachPixels || x > raster->width + reachPixels ||
-            y > raster->height + reachPixels)
-            continue;
-        PlaceObjectLabel(s, o, x, y);
+        PlaceObjectLabel(s, o, x, y, false);
         double pick = kMinPickRadius;
         bool drawn = true;
         switch (o.style) {
         case kDsSymbol:
             if (m_symbols && kSymbolFrame[o.cls] < m_symbols->FrameCount()) {
-                if (o.cls != lastClass) {
-                    const DeepSkyColour c = DeepSkyClassColour(o.cls);
-                    SetSpriteColour(c.r, c.g, c.b);
-                    lastClass = o.cls;
+                if (m_symbolRuns.Ready()) {
+                    m_symbolRuns.Draw(*raster, x, y, kSymbolFrame[o.cls], colours[o.cls]);
+                } else {
+                    if (o.cls != lastClass) {
+                        const DeepSkyColour c = DeepSkyClassColour(o.cls);
+                        SetSpriteColour(c.r, c.g, c.b);
+                        lastClass = o.cls;
+                    }
+                    m_symbols->DrawSolid(x, y, kSymbolFrame[o.cls]);
                 }
-                m_symbols->DrawSolid(x, y, kSymbolFrame[o.cls]);
             }
             break;
         case kDsOutline:
         case kDsPicture: {
-            // Photographs are not drawn yet: a picture-style object takes its sprite.
-            const bool outlined = o.style == kDsOutline && o.outlineAllowed && DrawOutline(dc, o, x, y);
+            const bool outlined = o.style == kDsOutline ? o.outlineAllowed && DrawOutline(dc, o, x, y)
+                                                        : o.pictureAllowed && DrawPicture(o, x, y, *raster, g_SkyRamp, 1.0);
             if (!outlined && m_stars) {
                 SpriteDescriptor desc{};
                 desc.sizeMode = 1;
@@ -446,6 +573,40 @@ void T_NonStellars::Draw(CDC* dc, const RasterInfo* raster, const DeepSkyBlock* 
         }
     }
     m_cull = false;
+}
+
+void T_NonStellars::BeginFrame(const SkyViewState& vs)
+{
+    m_view = Matrix3FromArray(&vs.m_viewMatrix[0][0]);
+    // Sizes on the screen: pixels per radian, half the diagonal over the field (the
+    // projection's scale at the centre of the view).
+    m_pixelsPerRadian = vs.m_fieldOfView > 0 ? vs.m_halfScreenDiagonal / vs.m_fieldOfView : 0.0;
+    double yaw, pitch;
+    Matrix3ToAngles(Matrix3FromArray(&vs.m_directionMatrix[0][0]), yaw, pitch, m_roll);
+    m_cull = true;
+    m_cullAxis = {m_view.m20, m_view.m21, m_view.m22};
+    m_cullCos = vs.m_cosFieldOfView;
+}
+
+bool T_NonStellars::ScreenPoint(const DeepSkyShown& o, const SkyViewState& vs, int width, int height, int& x,
+                                int& y) const
+{
+    const double size = std::max(double(o.record.major), 0.0);
+    const bool extended = o.style == kDsOutline || o.style == kDsPicture;
+    const Vector3& d = o.direction;
+    const double depth = d.x * m_view.m20 + d.y * m_view.m21 + d.z * m_view.m22;
+    // An outline may show while its centre lies just outside the view.
+    const double reach = extended ? std::cos(std::min(kPi, vs.m_fieldOfView + size * 0.5)) : vs.m_cosFieldOfView;
+    if (!(depth > reach) || !(depth > kFrontLimit))
+        return false;
+    const ProjPoint p = ProjectVector(m_view.m00 * d.x + m_view.m01 * d.y + m_view.m02 * d.z,
+                                      m_view.m10 * d.x + m_view.m11 * d.y + m_view.m12 * d.z, depth,
+                                      vs.m_projectionScale, vs.m_screenSize[0] / 2, vs.m_screenSize[1] / 2,
+                                      vs.m_fixedUnit);
+    x = p.x;
+    y = p.y;
+    const int reachPixels = 8 + (extended ? int(size * m_pixelsPerRadian * 0.5) : 0);
+    return !(x < -reachPixels || y < -reachPixels || x > width + reachPixels || y > height + reachPixels);
 }
 
 int T_NonStellars::FindNear(double ra, double dec, ObjectRefArray* out, double radius)

@@ -1,25 +1,30 @@
 // The deep-sky layer: star clusters, galaxies, nebulae, radio and X-ray sources and
 // quasars of the deep-sky catalogue and the user's own deep-sky objects. Each frame it
 // walks the visible zones, filters the objects by class, style and magnitude, corrects
-// their directions for aberration and draws them as class symbols, outlines (circles
-// and tilted ellipses) or star-like sprites, with their labels; it notes the object
-// under the centre of the view and answers picks, designations and apparent places.
-//
-// Not drawn yet: the outline figures of GALAXY.DAT and the photographs; an object in
-// picture style is drawn as its sprite, and the galaxies that own a figure as ellipses.
+// their directions for aberration and draws them as class symbols, outlines (circles,
+// tilted ellipses, or the figures of GALAXY.DAT for the Magellanic Clouds and the large
+// bright nebulae), pictures (the object's own or its family's) or star-like sprites,
+// with their labels; it notes the object under the centre of the view and answers
+// picks, designations and apparent places. DrawForPrint draws the same objects for the
+// printed chart (as the stars layer's does; no chart printer calls either yet).
 #pragma once
 #include "framework/codes.h"
 #include "framework/objectnames.h"
 #include "framework/settingsblocks.h"
 #include "sky/deepsky_catalogue.h"
+#include "sky/deepsky_symbols.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
+#include "framework/poly.h"
+#include "framework/skyfigure.h"
 #include "framework/vecmath.h"
+#include <map>
 #include <memory>
 #include <string>
 
 class CDC;
 class CString;
+class PrintLegend;
 class SpriteSet;
 class ObjectRef;
 template <class TYPE, class ARG_TYPE> class CArray;
@@ -100,6 +105,10 @@ public:
     // Appends every shown object within radius of the direction (radians); an object
     // drawn as an outline or picture also when within radius plus half its size.
     int FindNear(double rightAscension, double declination, ObjectRefArray* out, double radius);
+    // The objects on the printed chart: symbols and star discs through the legend onto
+    // the paper, outlines onto the paper, pictures into the legend's print surface.
+    // Labels as on the screen, into the print label grid (null: none).
+    void DrawForPrint(CDC* dc, const DeepSkyBlock* block, PrintLegend* legend, SearchSpace* grid);
 
     // The walk shared by drawing and picking: the next shown object of the flagged
     // zones, then the user objects; false at the end.
@@ -117,6 +126,18 @@ public:
     int GetName(int32_t index, char* buffer, size_t size) override;
 
     DeepSkyCatalogue& Catalogue() { return m_catalogue; }
+    // Reads the outline figures (GALAXY.DAT of the catalogue folder); the number read,
+    // 0 when the file is missing or refused (the objects then take their ellipses).
+    int LoadPictureOutlines();
+    const SkyFigureList& Figures() const { return m_figures; }
+    // Draws outline figure id (16 bits, unsigned) at the view; 1 when there is one.
+    int DrawChildPicture(uint16_t id, CDC* dc);
+    // Where the pictures are ("" resolves MEDIA:SKYOBJCT:IMAGES:NONSTELL:).
+    void SetPictureFolder(const std::string& folder) { m_pictureFolder = folder; m_pictureFolderSet = true; }
+    // Pictures decoded so far (a picture reused from the cache is not counted).
+    int PictureLoads() const { return m_pictureLoads; }
+    const std::string& PictureName() const { return m_pictureName; }
+    int16_t PictureFamily() const { return m_pictureFamily; }
     // The sprite sets the frame draws with (default: those of the sky graphics, or read
     // from the data tree).
     void SetSprites(SpriteSet* symbols, SpriteSet* stars);
@@ -133,7 +154,18 @@ private:
     bool TakeRecord(const DeepSkyBlock& s, const DeepSkyRecord& r, bool user, const Vector3& unit,
                     DeepSkyShown& o) const;
     int DrawOutline(CDC* dc, const DeepSkyShown& o, int x, int y);
-    void PlaceObjectLabel(const DeepSkyBlock& s, const DeepSkyShown& o, int x, int y);
+    // Draws the object's picture into the raster: 1 when drawn (also for an object
+    // that draws nothing in picture style), 0 when no picture can be had. scale: the
+    // print surface's reduction (1 on the screen).
+    int DrawPicture(const DeepSkyShown& o, int x, int y, const RasterInfo& raster, const void* ramp, double scale);
+    bool LoadPicture(const std::string& name);
+    std::string PicturePath(const std::string& name) const;
+    // userNames: a user object is labelled with its name whatever the label kind.
+    void PlaceObjectLabel(const DeepSkyBlock& s, const DeepSkyShown& o, int x, int y, bool userNames);
+    // The view's values a frame draws with.
+    void BeginFrame(const SkyViewState& vs);
+    // The object's point on a surface of the size; false when it cannot show there.
+    bool ScreenPoint(const DeepSkyShown& o, const SkyViewState& vs, int width, int height, int& x, int& y) const;
     void EnsureSprites();
     std::vector<uint8_t> NameBlock() const;
 
@@ -145,6 +177,9 @@ private:
     SpriteSet* m_stars = nullptr;
     std::unique_ptr<SpriteSet> m_ownSymbols, m_ownStars;
     bool m_spritesTried = false;
+    // The class symbols as pixel runs, read from m_symbols (m_runsOf).
+    DeepSkySymbolRuns m_symbolRuns;
+    const SpriteSet* m_runsOf = nullptr;
     std::vector<uint8_t> m_nameBlock;  // the names as 30-byte records, for the label grid
     std::vector<uint8_t> m_userBlock;  // the user objects as 100-byte records
     // Per frame.
@@ -160,4 +195,19 @@ private:
     double m_cullCos = -1.0;
     double m_roll = 0.0;
     Matrix3 m_view{};
+    // Outline figures, and the index of each by its id.
+    SkyFigureList m_figures;
+    std::map<uint16_t, size_t> m_figureIndex;
+    bool m_figuresTried = false;
+    NXPoly m_poly;
+    std::vector<ProjectedPatch> m_patchBuffer;
+    // The picture last loaded (grey levels), its file name and the family it stands
+    // for (-1: an object's own picture, or none).
+    std::vector<uint8_t> m_pictureGrey;
+    int m_pictureWidth = 0, m_pictureHeight = 0;
+    std::string m_pictureName;
+    int16_t m_pictureFamily = -1;
+    std::string m_pictureFolder;
+    bool m_pictureFolderSet = false;
+    int m_pictureLoads = 0;
 };

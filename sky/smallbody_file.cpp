@@ -10,33 +10,6 @@
 
 namespace {
 
-// Big-endian field writers and readers over a byte pointer.
-void PutShort(uint8_t* p, int16_t v)
-{
-    const uint16_t u = uint16_t(v);
-    p[0] = uint8_t(u >> 8);
-    p[1] = uint8_t(u);
-}
-void PutLong(uint8_t* p, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    for (int k = 0; k < 4; ++k)
-        p[k] = uint8_t(u >> (24 - 8 * k));
-}
-void PutFloat(uint8_t* p, float v)
-{
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    PutLong(p, int32_t(u));
-}
-void PutDouble(uint8_t* p, double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int k = 0; k < 8; ++k)
-        p[k] = uint8_t(u >> (56 - 8 * k));
-}
-
 // Copies a text field and makes sure it ends in a NUL.
 void CopyText(char* dst, const uint8_t* src, size_t n)
 {
@@ -80,21 +53,21 @@ void DecodeSmallBodyRecord(const uint8_t* b, SmallBodyElementRecord& r)
 
 void EncodeSmallBodyRecord(const SmallBodyElementRecord& r, uint8_t* b)
 {
-    PutShort(b, r.word);
+    WriteShortBE(b, r.word);
     b[2] = r.group;
     b[3] = r.magnitudeClass;
-    PutFloat(b + 4, r.size);
-    PutFloat(b + 8, r.e);
+    WriteFloatBE(b + 4, r.size);
+    WriteFloatBE(b + 8, r.e);
     for (int k = 0; k < 3; ++k) {
-        PutFloat(b + 12 + 4 * k, r.P[k]);
-        PutFloat(b + 24 + 4 * k, r.Q[k]);
+        WriteFloatBE(b + 12 + 4 * k, r.P[k]);
+        WriteFloatBE(b + 24 + 4 * k, r.Q[k]);
     }
-    PutFloat(b + 36, r.n);
-    PutFloat(b + 40, r.m0);
-    PutFloat(b + 44, r.diameter);
-    PutLong(b + 48, r.epochDay);
-    PutDouble(b + 52, r.epochFraction);
-    PutShort(b + 60, r.slope);
+    WriteFloatBE(b + 36, r.n);
+    WriteFloatBE(b + 40, r.m0);
+    WriteFloatBE(b + 44, r.diameter);
+    WriteLongBE(b + 48, r.epochDay);
+    WriteDoubleBE(b + 52, r.epochFraction);
+    WriteShortBE(b + 60, r.slope);
 }
 
 void DecodeAsteroidName(const uint8_t* b, AsteroidNameRecord& r)
@@ -106,7 +79,7 @@ void DecodeAsteroidName(const uint8_t* b, AsteroidNameRecord& r)
 
 void EncodeAsteroidName(const AsteroidNameRecord& r, uint8_t* b)
 {
-    PutShort(b, r.number);
+    WriteShortBE(b, r.number);
     std::memcpy(b + 2, r.name, sizeof r.name);
     std::memcpy(b + 20, r.designation, sizeof r.designation);
 }
@@ -134,11 +107,11 @@ void EncodeAsteroidDescription(const AsteroidDescription& r, uint8_t* b)
     for (int off : kAsteroidWords) {
         float v;
         std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + off, 4);
-        PutFloat(b + off, v);
+        WriteFloatBE(b + off, v);
     }
-    PutLong(b + 28, r.epochDay);
-    PutDouble(b + 32, r.epochFraction);
-    PutShort(b + 40, r.word);
+    WriteLongBE(b + 28, r.epochDay);
+    WriteDoubleBE(b + 32, r.epochFraction);
+    WriteShortBE(b + 40, r.word);
 }
 
 void DecodeCometNameEntry(const uint8_t* b, CometNameEntry& r)
@@ -151,8 +124,8 @@ void DecodeCometNameEntry(const uint8_t* b, CometNameEntry& r)
 void EncodeCometNameEntry(const CometNameEntry& r, uint8_t* b)
 {
     std::memcpy(b, r.name, sizeof r.name);
-    PutShort(b + 48, r.first);
-    PutShort(b + 50, r.last);
+    WriteShortBE(b + 48, r.first);
+    WriteShortBE(b + 50, r.last);
 }
 
 // The swapped fields of a comet description: the elements, the catalogue word, the
@@ -180,12 +153,12 @@ void EncodeCometDescription(const CometDescription& r, uint8_t* b)
     for (int off : kCometWords) {
         float v;
         std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + off, 4);
-        PutFloat(b + off, v);
+        WriteFloatBE(b + off, v);
     }
-    PutLong(b + 28, r.epochDay);
-    PutDouble(b + 32, r.epochFraction);
-    PutDouble(b + 79, r.perihelionDay);
-    PutShort(b + 70, r.word);
+    WriteLongBE(b + 28, r.epochDay);
+    WriteDoubleBE(b + 32, r.epochFraction);
+    WriteDoubleBE(b + 79, r.perihelionDay);
+    WriteShortBE(b + 70, r.word);
 }
 
 long SmallBodyRecordCount(size_t size, size_t recordSize)

@@ -19,26 +19,6 @@ private:
     const uint8_t* m_p;
 };
 
-void PutS(uint8_t* p, int16_t v)
-{
-    const uint16_t u = uint16_t(v);
-    p[0] = uint8_t(u >> 8);
-    p[1] = uint8_t(u);
-}
-void PutL(uint8_t* p, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    for (int k = 0; k < 4; ++k)
-        p[k] = uint8_t(u >> (24 - 8 * k));
-}
-void PutD(uint8_t* p, double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int k = 0; k < 8; ++k)
-        p[k] = uint8_t(u >> (56 - 8 * k));
-}
-
 }  // namespace
 
 int16_t MissionOfRecord(const uint8_t raw[kSpacecraftMissionRecordSize]) { return ReadShortBE(raw + 82); }
@@ -48,7 +28,7 @@ void EncodeMissionRecord(const char* name, int16_t mission, uint8_t raw[kSpacecr
     std::memset(raw, 0, kSpacecraftMissionRecordSize);
     if (name)
         std::memcpy(raw, name, std::min<size_t>(std::strlen(name), 81));
-    PutS(raw + 82, mission);
+    WriteShortBE(raw + 82, mission);
 }
 
 int16_t MissionOfSegment(const uint8_t raw[kTrajectorySegmentRecordSize]) { return ReadShortBE(raw + 82); }
@@ -101,42 +81,42 @@ void EncodeTrajectorySegment(const TrajectorySegment& s, uint8_t raw[kTrajectory
     std::memset(raw, 0, kTrajectorySegmentRecordSize);
     std::memcpy(raw, s.name, sizeof s.name);
     raw[79] = 0;
-    PutS(raw + 80, s.kind);
-    PutS(raw + 82, s.mission);
-    PutS(raw + 112, s.hasPrevious);
-    PutS(raw + 114, s.hasNext);
-    PutS(raw + 116, s.centralBody);
-    PutS(raw + 118, s.basePlane);
-    PutS(raw + 120, s.distanceCode);
-    PutS(raw + 122, s.anomalyCode);
-    PutS(raw + 124, s.distanceUnit);
-    PutS(raw + 126, s.angleUnit);
-    PutS(raw + 128, s.furtherCode);
-    PutD(raw + 130, s.equinox);
-    PutD(raw + 138, s.validFrom);
-    PutD(raw + 146, s.validTo);
-    PutD(raw + 154, s.distance);
-    PutD(raw + 162, s.e);
-    PutD(raw + 170, s.i);
-    PutD(raw + 178, s.node);
-    PutD(raw + 186, s.peri);
-    PutD(raw + 194, s.anomaly);
-    PutL(raw + 202, s.epochDay);
-    PutD(raw + 206, s.epochFraction);
-    PutS(raw + 214, s.optionF);
-    PutD(raw + 216, s.optionG);
-    PutD(raw + 224, s.optionH);
-    PutD(raw + 232, s.further232);
-    PutS(raw + 240, s.optionA);
-    PutS(raw + 242, s.optionC);
-    PutS(raw + 244, s.optionD);
-    PutS(raw + 246, s.optionE);
-    PutS(raw + 248, s.optionI);
-    PutD(raw + 250, s.optionJ);
-    PutS(raw + 258, s.optionK);
-    PutD(raw + 260, s.further260);
+    WriteShortBE(raw + 80, s.kind);
+    WriteShortBE(raw + 82, s.mission);
+    WriteShortBE(raw + 112, s.hasPrevious);
+    WriteShortBE(raw + 114, s.hasNext);
+    WriteShortBE(raw + 116, s.centralBody);
+    WriteShortBE(raw + 118, s.basePlane);
+    WriteShortBE(raw + 120, s.distanceCode);
+    WriteShortBE(raw + 122, s.anomalyCode);
+    WriteShortBE(raw + 124, s.distanceUnit);
+    WriteShortBE(raw + 126, s.angleUnit);
+    WriteShortBE(raw + 128, s.furtherCode);
+    WriteDoubleBE(raw + 130, s.equinox);
+    WriteDoubleBE(raw + 138, s.validFrom);
+    WriteDoubleBE(raw + 146, s.validTo);
+    WriteDoubleBE(raw + 154, s.distance);
+    WriteDoubleBE(raw + 162, s.e);
+    WriteDoubleBE(raw + 170, s.i);
+    WriteDoubleBE(raw + 178, s.node);
+    WriteDoubleBE(raw + 186, s.peri);
+    WriteDoubleBE(raw + 194, s.anomaly);
+    WriteLongBE(raw + 202, s.epochDay);
+    WriteDoubleBE(raw + 206, s.epochFraction);
+    WriteShortBE(raw + 214, s.optionF);
+    WriteDoubleBE(raw + 216, s.optionG);
+    WriteDoubleBE(raw + 224, s.optionH);
+    WriteDoubleBE(raw + 232, s.further232);
+    WriteShortBE(raw + 240, s.optionA);
+    WriteShortBE(raw + 242, s.optionC);
+    WriteShortBE(raw + 244, s.optionD);
+    WriteShortBE(raw + 246, s.optionE);
+    WriteShortBE(raw + 248, s.optionI);
+    WriteDoubleBE(raw + 250, s.optionJ);
+    WriteShortBE(raw + 258, s.optionK);
+    WriteDoubleBE(raw + 260, s.further260);
     for (int b = 0; b < 11; ++b)
-        PutS(raw + 268 + 2 * size_t(b), s.perturbers[b]);
+        WriteShortBE(raw + 268 + 2 * size_t(b), s.perturbers[b]);
 }
 
 int32_t EquinoxCodeOf(double jd)

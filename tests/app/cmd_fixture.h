@@ -43,7 +43,7 @@ struct CmdDoc {
         // destructor writes the layout to the user's settings.
         static PanelManager* const shared = new PanelManager(nullptr);
         pm = shared;
-        pm->m_layout = PanelLayoutState{{{0, 0}, {0, 0}, {0, 0}}, 4 | 8 | 16 | 256, 3, {1, 1, 1}};
+        pm->SetLayoutState(PanelLayoutState{{{0, 0}, {0, 0}, {0, 0}}, 4 | 8 | 16 | 256, 3, {1, 1, 1}});
         doc.SetPanelManager(pm);
         pm->m_pDocument = &doc;
         cmdtest::g_boxes.clear();

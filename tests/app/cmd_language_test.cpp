@@ -192,15 +192,18 @@ TEST(CommandStatements, MotionStepsComeBackAfterUndo)
 TEST(CommandStatements, PanelDialogAndLoadTargets)
 {
     CmdDoc f;
-    PanelLayoutState& l = f.pm->m_layout;
+    PanelLayoutState l;
+    f.pm->GetLayoutState(l);
     l.m_alignment = 3;
     l.m_sectionMask = 4 | 8 | 16 | 256;
+    f.pm->SetLayoutState(l);
     ExecuteString(&f.doc, "SET PANEL TIME OFF;");
     ExecuteString(&f.doc, "SET PANEL AIM ON;");
     ExecuteString(&f.doc, "SET PANEL DIRECTION MAX;");
     ExecuteString(&f.doc, "SET PANEL ACTIVITY MIN;");
     ExecuteString(&f.doc, "SET PANEL TIME 100 200;");
     ExecuteString(&f.doc, "SET PANEL SET 5 6;");
+    f.pm->GetLayoutState(l);
     EXPECT_EQ(l.m_sectionMask, 8 | 16 | 128 | 256);
     EXPECT_EQ(l.m_largePanels[0], 1);
     EXPECT_EQ(l.m_largePanels[2], 0);
@@ -208,7 +211,9 @@ TEST(CommandStatements, PanelDialogAndLoadTargets)
     EXPECT_EQ(l.m_columnPos[1][1], 200);
     EXPECT_EQ(l.m_columnPos[0][0], 5);
     l.m_alignment = 1;  // a single column
+    f.pm->SetLayoutState(l);
     ExecuteString(&f.doc, "SET PANEL TIME 7 8;");
+    f.pm->GetLayoutState(l);
     EXPECT_EQ(l.m_columnPos[0][1], 8);
 
     ExecuteString(&f.doc, "LOAD DIALOG INFO 6 3;");

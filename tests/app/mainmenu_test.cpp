@@ -88,8 +88,9 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
     for (const CommandRow& row : kCommands) {
         AFX_CMDHANDLERINFO info{nullptr};
         EXPECT_TRUE(frame->OnCmdMsg(row.id, CN_COMMAND, nullptr, &info)) << row.id;
-        if (row.inMenu)
+        if (row.inMenu) {
             EXPECT_NE(State(row.id), UINT(-1)) << row.id;
+        }
     }
     // The menu's positional items are where the commands look for them.
     char text[64];

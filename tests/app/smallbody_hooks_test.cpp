@@ -155,8 +155,9 @@ TEST_F(SmallBodyHooks, ObserverOnAnAsteroidFollowsItsIntegratedPosition)
         // Fixed elements would put it elsewhere by far more than that after a year.
         double q[3], w[3];
         PositionFromEclipticElements(el, Asteroids()->m_eclToEqu, doc->m_jd, doc->m_dayFraction, q, w);
-        if (jd > 2460100)
+        if (jd > 2460100) {
             EXPECT_GT(std::fabs(q[0] - p[0]) + std::fabs(q[1] - p[1]) + std::fabs(q[2] - p[2]), 1e-6);
+        }
     }
 }
 

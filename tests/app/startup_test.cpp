@@ -127,6 +127,8 @@ struct Startup : ::testing::Test {
         // The sprite sets the data build wrote.
         fs::create_directories(prog / "MEDIA" / "SKYOBJCT");
         fs::create_directory_symlink(BuiltIcons(), prog / "MEDIA" / "SKYOBJCT" / "ICONS");
+        // The panels' menu file the data build wrote.
+        fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / "MEDIA" / "panels", prog / "MEDIA" / "panels");
         // The catalogues and planet tables the data build wrote.
         for (const char* root : {"CATALOGS", "PLANDATA"})
             fs::create_directory_symlink(fs::path(NX_BUILD_DIR) / root, prog / root);
@@ -344,15 +346,15 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
         EXPECT_EQ(frame->m_homePage, 4);
         PanelLayoutState layout;
         frame->GetPanelManager()->GetLayoutState(layout);
-        EXPECT_EQ(layout.m_alignment, 1);
-        EXPECT_EQ(layout.m_sectionMask, 4 | 8 | 16 | 64 | 128 | 256);
+        EXPECT_EQ(layout.m_alignment, 2);   // an impossible mode: the default one
+        EXPECT_EQ(layout.m_sectionMask, 127);
         frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
         app.Run();
     }
     EXPECT_EQ(IniValue("ShowTooltips"), "1");
     EXPECT_EQ(IniValue("Home"), "-32768 32767 12 0 4");
-    EXPECT_EQ(IniValue("Alignment"), "1");
-    EXPECT_EQ(IniValue("Sections"), "476");
+    EXPECT_EQ(IniValue("Alignment"), "4 2 3 3 3");
+    EXPECT_EQ(IniValue("Sections"), "127 0 0 0");
 }
 
 TEST_F(Startup, IdlePassesRunOnlyWhileSomethingMoves)
@@ -500,7 +502,6 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
 
     // A tour names itself in the caption and hides the panels; its end restores both.
-    // The panels are stand-ins: what is checked is the layout record they keep.
     CString caption;
     frame->GetWindowText(caption);
     PanelLayoutState before;
@@ -510,14 +511,17 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     frame->GetWindowText(during);
     EXPECT_STREQ(during, caption + " - Moon tour");
     EXPECT_TRUE(frame->IsTourMode());
-    EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, 0);
+    PanelLayoutState now;
+    frame->GetPanelManager()->GetLayoutState(now);
+    EXPECT_EQ(now.m_sectionMask, 0);
     EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), 2);
     frame->SetTourMode(SW_SHOW, nullptr);
     CString after;
     frame->GetWindowText(after);
     EXPECT_STREQ(after, caption);
     EXPECT_FALSE(frame->IsTourMode());
-    EXPECT_EQ(frame->GetPanelManager()->m_layout.m_sectionMask, before.m_sectionMask);
+    frame->GetPanelManager()->GetLayoutState(now);
+    EXPECT_EQ(now.m_sectionMask, before.m_sectionMask);
     EXPECT_EQ(frame->GetPanelManager()->GetAlignment(), before.m_alignment);
 
     // Help-cursor clicks: a control with a page ends help mode and stores the page's

@@ -106,8 +106,8 @@ TEST_F(SkyView, LaysOutBesideTheColumnsAndUnderTheTourStrip)
     LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(left.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->m_hWnd, nullptr));
     ASSERT_TRUE(right.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->m_hWnd, nullptr));
-    left.m_columnWidth = 200;
-    right.m_columnWidth = 150;
+    left.SetColumnWidth(200);
+    right.SetColumnWidth(150);
     view->SetLeftPanelColumn(&left);
     view->SetRightPanelColumn(&right);
 
@@ -127,6 +127,9 @@ TEST_F(SkyView, LaysOutBesideTheColumnsAndUnderTheTourStrip)
     };
     for (const Case& c : cases) {
         SetAlignment(frame, c.alignment);
+        // The manager's new layout names its own columns; these stand in for them.
+        view->SetLeftPanelColumn(&left);
+        view->SetRightPanelColumn(&right);
         view->GetSkyWnd()->SetWindowPos(nullptr, 0, 0, 5, 5, SWP_NOZORDER);  // size differs from the view
         int cx = c.width, cy = c.height;
         view->LayoutSkyWindow(cx, cy);
@@ -262,14 +265,15 @@ TEST_F(SkyView, DoubleClickAimsAndRectanglesZoom)
     NXPumpMessages(GetDoubleClickTime() + 100);
     EXPECT_TRUE(g_menu.empty());
 
-    // Shift: a rectangle with half the window's half-diagonal zooms in to it.
-    const int w = 160, h = 120;  // half-diagonal 100 = D / 2 for 400 x 300
+    // Shift: a rectangle of the view's proportions centred where the drag began, here
+    // reaching 160 x 120 from it (half-diagonal 200), zooms in to it.
+    const int w = 160, h = 120;
     ASSERT_NEAR(D, 250.0, 1e-9);
     const int x0 = 100, y0 = 80;
     view->GetSkyWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x0, y0));
     view->GetSkyWnd()->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x0 + w, y0 + h));
     view->GetSkyWnd()->SendMessage(WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(x0 + w, y0 + h));
-    const double d = std::sqrt(double(w) * w + double(h) * h) / 2;
+    const double d = std::sqrt(double(w) * w + double(h) * h);
     EXPECT_NEAR(doc->m_view.m_fieldOfView, 2 * std::atan(std::tan(fov / 2) * d / D), 1e-9);
     // Alt: the same rectangle zooms back out.
     const double fov2 = doc->m_view.m_fieldOfView;

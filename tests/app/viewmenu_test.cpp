@@ -131,7 +131,8 @@ TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneRecordsTheObjectAndItsInfor
     EXPECT_EQ(std::string((LPCSTR)first.m_name), jupiterFirst ? "Jupiter" : "Alpha & Beta");
 
     // The chosen command reaches the frame through the queue, which records the object
-    // and the number of its information dialog (no information window exists yet).
+    // and the number of its information dialog (the planet's window opens; the star's
+    // has none yet).
     EXPECT_EQ(frame->m_infoTemplate, 0u);
     NXPumpMessages(20);
     EXPECT_EQ(frame->m_infoListIndex, 0);

@@ -250,15 +250,15 @@ TEST(GeomSearchSpace, LabelTextsPerFamilyAndKind)
     LabelTextDeepSky(s, 11, 31, t, sizeof t);
     EXPECT_STREQ(t, "M 31");
     LabelTextDeepSky(s, 12, 224, t, sizeof t);
-    EXPECT_STREQ(t, "NGC224");
+    EXPECT_STREQ(t, "NGC 224");
     LabelTextDeepSky(s, 12, 0x8000 | 434, t, sizeof t);
-    EXPECT_STREQ(t, "IC434");
+    EXPECT_STREQ(t, "IC 434");
     s.suffixLetter = 'A';
     LabelTextDeepSky(s, 12, 1234, t, sizeof t);
-    EXPECT_STREQ(t, "NGC1234A");
+    EXPECT_STREQ(t, "NGC 1234A");
     s.suffixLetter = ' ';  // low five bits 0
     LabelTextDeepSky(s, 12, 1234, t, sizeof t);
-    EXPECT_STREQ(t, "NGC1234");
+    EXPECT_STREQ(t, "NGC 1234");
     LabelTextDeepSky(s, 13, 54, t, sizeof t);
     EXPECT_STREQ(t, " 3.4 ");  // left-justified in four places
     LabelTextDeepSky(s, 14, 54, t, sizeof t);

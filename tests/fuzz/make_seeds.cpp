@@ -2,6 +2,7 @@
 // own writers, one folder per fuzz target under the folder given.
 //
 //   nx_fuzz_seeds <folder>
+#include "../tools/deepsky_fixture.h"
 #include "../tools/stars_fixture.h"
 #include "app/docstate.h"
 #include "app/nx3doc.h"
@@ -268,7 +269,59 @@ void FigureSeeds()
     Seed("fuzz_figures", "milkyway", WriteMilkyWayFile({region, inner}));
 }
 
+// The panels' layout resource as the program holds it, and the menu and feature files the
+// data build wrote.
+void PanelSeeds()
+{
+    HMODULE module = GetModuleHandle(nullptr);
+    if (HRSRC res = FindResource(module, MAKEINTRESOURCE(768), RT_RCDATA)) {
+        const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(module, res)));
+        Seed("fuzz_panel_layout", "layout768", std::vector<uint8_t>(p, p + SizeofResource(module, res)));
+    }
+    const std::string tree = NX_BUILD_DIR;
+    auto read = [](const std::string& path) { return ReadAll(path); };
+    const std::vector<uint8_t> menu = read(tree + "/MEDIA/panels/Pop_menu.dat");
+    if (!menu.empty())
+        Seed("fuzz_popmenu", "pop_menu", menu);
+    for (const char* body : {"venus", "moon"}) {
+        const std::vector<uint8_t> nms = read(tree + "/CATALOGS/features/" + body + ".nms");
+        const std::vector<uint8_t> top = read(tree + "/CATALOGS/features/" + body + ".top");
+        if (nms.empty() || top.empty() || nms.size() > 0xFFFF)
+            continue;
+        std::vector<uint8_t> both = {uint8_t(nms.size()), uint8_t(nms.size() >> 8)};
+        both.insert(both.end(), nms.begin(), nms.end());
+        both.insert(both.end(), top.begin(), top.end());
+        Seed("fuzz_features", body, both);
+    }
+}
+
 }  // namespace
+
+// The small deep-sky catalogue of the deep-sky tests, made by the catalogue builder,
+// with one user object; and the same without names or table.
+void DeepSkySeeds()
+{
+    const std::string folder = nxfuzz::Folder() + "deepsky/";
+    fs::create_directories(folder);
+    DeepSkyBuild build;
+    std::string why;
+    if (!deepskyfx::BuildFixture(folder, build, &why)) {
+        std::fprintf(stderr, "nx_fuzz_seeds: deep-sky fixture: %s\n", why.c_str());
+        std::exit(1);
+    }
+    auto file = [&](const char* name) { return ReadAll(folder + name); };
+    std::vector<uint8_t> user(kDeepSkyUserHeaderSize + kDeepSkyUserRecordSize, 0);
+    uint8_t* e = user.data() + kDeepSkyUserHeaderSize;
+    std::memcpy(e, "My cluster", 10);
+    const int32_t id = 5;
+    std::memcpy(e + 36, &id, 4);
+    e[44] = kDsOpenCluster;
+    const double v[6] = {7.0, 10.0, 10.0, -1.0, 1.0, -0.5};
+    std::memcpy(e + 52, v, sizeof v);
+    Seed("fuzz_deepsky", "fixture", nxfuzz::JoinFiles({file("non_st_float.sph"), file("ns_names.bin"),
+                                                       file("CATALOGS.TAB"), file("GAL.DAT"), user}));
+    Seed("fuzz_deepsky", "catalogue_only", nxfuzz::JoinFiles({file("non_st_float.sph"), {}, {}, {}, {}}));
+}
 
 int main(int argc, char** argv)
 {
@@ -283,5 +336,7 @@ int main(int argc, char** argv)
     SettingsSeeds();
     PictureSeeds();
     FigureSeeds();
+    PanelSeeds();
+    DeepSkySeeds();
     return 0;
 }

@@ -70,11 +70,12 @@ std::vector<uint8_t> SaturnSettings(CmdDoc& fx)
     return doc.SaveSettingsBytes();
 }
 
-// Saturn's yellow: red above green above blue, bright.
-bool Yellowish(uint32_t c)
+// The lit cream of the globe's map; the rings, lit at a slant through their thin
+// profile, stay darker.
+bool GlobeCream(uint32_t c)
 {
     const int r = int(c >> 16) & 255, g = int(c >> 8) & 255, b = int(c) & 255;
-    return r > 110 && g > 70 && r >= g && g > b + 60;  // the rings are greyer
+    return r > 170 && r >= g && g > b + 10;
 }
 
 }  // namespace
@@ -110,10 +111,10 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
     Display x(display);
     ASSERT_TRUE(x.Ok());
 
-    // Wait until the window shows a yellow globe; find its extent.
+    // Wait until the window shows a cream globe; find its extent.
     Picture shot;
     xcb_window_t window = XCB_WINDOW_NONE;
-    int x0 = 0, x1 = -1, y0 = 0, y1 = -1, yellow = 0;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1, cream = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
         int w = 0, h = 0;
@@ -121,15 +122,15 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
         if (window != XCB_WINDOW_NONE && w >= 640 && h >= 400) {
             shot = x.Capture(window, w, h);
             if (!shot.pixels.empty()) {
-                x0 = shot.width, x1 = -1, y0 = shot.height, y1 = -1, yellow = 0;
+                x0 = shot.width, x1 = -1, y0 = shot.height, y1 = -1, cream = 0;
                 for (int y = 0; y < shot.height; ++y)
                     for (int col = 0; col < shot.width; ++col)
-                        if (Yellowish(shot.pixels[size_t(y) * shot.width + col])) {
-                            ++yellow;
+                        if (GlobeCream(shot.pixels[size_t(y) * shot.width + col])) {
+                            ++cream;
                             x0 = std::min(x0, col), x1 = std::max(x1, col);
                             y0 = std::min(y0, y), y1 = std::max(y1, y);
                         }
-                if (yellow > 5000)
+                if (cream > 5000)
                     break;
             }
         }
@@ -141,7 +142,7 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
     ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
     // The globe: some 100 px in radius (its height, the rings crossing it aside).
     const double r = (y1 - y0 + 1) / 2.0 / (1 - 0.098);
-    EXPECT_GT(yellow, 5000);
+    EXPECT_GT(cream, 5000);
     EXPECT_NEAR(100, r, 30) << "globe rows " << y0 << ".." << y1;
     const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     // The rings beside the globe: lit grey pixels 1.75 radii out on either side near the

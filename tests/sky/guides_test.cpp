@@ -160,8 +160,9 @@ TEST(Guides, HeliocentricAxesAndPlaneGridAroundTheSun)
             s.Draw(false);
             EXPECT_GE(s.painter.m_axisSegments, c.least) << c.what;
             EXPECT_LE(s.painter.m_axisSegments, c.most) << c.what;
-            if (c.axes && c.least > 0)
+            if (c.axes && c.least > 0) {
                 EXPECT_GT(s.painter.m_textsDrawn, 2) << c.what << ": tick values and axis names";
+            }
         }
     }
 }

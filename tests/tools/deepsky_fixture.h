@@ -2,6 +2,7 @@
 // values, the Magellanic Clouds and enough named galaxies to give 127 name slots a
 // meaning, built with the builder's own functions.
 #pragma once
+#include "framework/raster.h"
 #include "sky/deepsky_catalogue.h"
 #include "tools/lib/deepsky_build.h"
 #include <filesystem>
@@ -102,6 +103,16 @@ inline bool BuildFixture(const std::string& folder, DeepSkyBuild& build, std::st
     std::vector<ActiveSource> active;
     return ReadActiveSources(kFixtureActive, active, why) && BuildDeepSky(Fixture(), FixtureNames(), active, build, why) &&
            WriteDeepSkyFiles(build, folder, why);
+}
+
+// Pixels drawn (not 0) in the square of half side r around (x, y).
+inline int LitAround(const RasterBuffer& b, int x, int y, int r)
+{
+    int lit = 0;
+    for (int j = y - r; j <= y + r; ++j)
+        for (int i = x - r; i <= x + r; ++i)
+            lit += b.Pixel(i, j) != 0;
+    return lit;
 }
 
 }  // namespace deepskyfx

@@ -184,11 +184,7 @@ TEST_F(DeepSkyLayer, DrawsASymbolAndNotesTheUserObjectUnderTheCentre)
     EXPECT_EQ(view.m_frameObjectRef[0], OBJ_DEEPSKY);
     EXPECT_EQ(uint32_t(view.m_frameObjectRef[1]), USER_OBJECT_FLAG | uint32_t(kDsOpenCluster) << 16 | 5u);
     // The open-cluster symbol (a dotted ring) around the centre; nothing in a corner.
-    int lit = 0;
-    for (int y = h / 2 - 6; y <= h / 2 + 6; ++y)
-        for (int x = w / 2 - 6; x <= w / 2 + 6; ++x)
-            lit += buffer.Pixel(x, y) != 0;
-    EXPECT_GT(lit, 4);
+    EXPECT_GT(LitAround(buffer, w / 2, h / 2, 6), 4);
     EXPECT_EQ(buffer.Pixel(5, 5), 0u);
 }
 

@@ -335,6 +335,18 @@ int RomanNumber(const std::string& m)
     return -1;
 }
 
+std::vector<std::string> SourceDesignations(const NebulaSource& s)
+{
+    std::vector<std::string> out;
+    const std::pair<const char*, uint32_t> numbers[] = {
+        {"M ", s.messier}, {"NGC ", s.ngc}, {"IC ", s.ic},    {"LBN ", s.lbn}, {"SH 2-", s.sh2}, {"VDB ", s.vdb},
+        {"RCW ", s.rcw},   {"B ", s.barnard}, {"C ", s.caldwell}, {"LDN ", s.ldn}, {"PGC ", s.pgc}};
+    for (const auto& [prefix, n] : numbers)
+        if (n)
+            out.push_back(prefix + std::to_string(n));
+    return out;
+}
+
 std::string NameKey(const NebulaSource& s)
 {
     if (s.ngc)
@@ -588,6 +600,7 @@ bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::
         SetDirection(r, s.ra, s.dec);
         o.name = name;
         o.rank = Rank(s, !name.empty());
+        o.designations = SourceDesignations(s);
         all.push_back(std::move(o));
     }
     for (const ActiveSource& a : active) {
@@ -653,9 +666,9 @@ bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::
     if (lmc < 0 || smc < 0)
         return fail("the Magellanic Clouds are not in the catalogue");
     named.resize(std::min(named.size(), size_t(kDeepSkyMaxNames - 2)));
-    named.insert(named.begin() + std::min<size_t>(39, named.size()), size_t(lmc));
-    named.insert(named.begin() + std::min<size_t>(52, named.size()), size_t(smc));
-    if (named.size() < 53 || all[named[39]].name != "Large Magellanic Cloud")
+    named.insert(named.begin() + std::min<size_t>(kDeepSkyLmcNameIndex, named.size()), size_t(lmc));
+    named.insert(named.begin() + std::min<size_t>(kDeepSkySmcNameIndex, named.size()), size_t(smc));
+    if (named.size() <= size_t(kDeepSkySmcNameIndex) || all[named[kDeepSkyLmcNameIndex]].name != "Large Magellanic Cloud")
         return fail("too few names to place the Magellanic Clouds");
     for (size_t k = 0; k < named.size(); ++k) {
         all[named[k]].record.nameIndex = int8_t(k);

@@ -1,16 +1,20 @@
 // Writes the globe renderer's texture files into the data tree (MEDIA/TEXTURE): one
 // file per picture name of the texture slots (117 in all), each a scrambled JPEG in the
 // tile layout of its level with the trailer the renderer reads, and beside the pictures
-// of Phobos, Deimos, Amalthea, Hyperion and the small-body model their shapes (.s). The pictures are made
-// procedurally (the body's colour with a fixed pattern, Saturn's ring profile), so the
-// build is reproducible and needs no outside maps. Every file written is read back
-// through the renderer's own reader and checked against its rules and the budget.
+// of Phobos, Deimos, Amalthea, Hyperion and the small-body model their shapes (.s). A body
+// with a freely licensed published map (data/LICENSES.md) has its pictures resampled from
+// it; the others, and every picture when no map folders are given, are made procedurally
+// (the body's colour with a fixed pattern, Saturn's ring profile). The same sources give
+// the same bytes. Every file written is read back through the renderer's own reader and
+// checked against its rules and the budget.
 //
-//   nx_build_textures <data root>
+//   nx_build_textures <data root> [<planet textures folder> <Earth images folder>]
 #include "globe/globe_draw.h"
 #include "globe/globe_texfile.h"
 #include "tools/lib/jpegwriter.h"
+#include "tools/textures/surface_maps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -29,14 +33,50 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
     return std::fclose(f) == 0 && ok;
 }
 
+// Replaces a procedural picture by its body's map, sampled at the surface point of each
+// texel. True when the body has no map or its map is laid on.
+bool LayMap(const SurfaceMapFolders& folders, int body, int part, int layer, const TileLayout& l,
+            std::vector<uint8_t>& rgb, std::string& why)
+{
+    const SurfaceMapSource source = SurfaceMapFor(folders, body, part, layer);
+    if (source.surface.empty())
+        return true;
+    SurfaceMap map, clouds;
+    if (!ReadSurfaceMap(source.surface, map, why))
+        return false;
+    if (!source.clouds.empty()) {
+        if (!ReadSurfaceMap(source.clouds, clouds, why))
+            return false;
+        const int common = std::min(map.width, clouds.width);
+        ShrinkSurfaceMap(map, common);
+        ShrinkSurfaceMap(clouds, common);
+        if (!LayClouds(map, clouds)) {
+            why = "the cloud map's size does not divide into the surface map's";
+            return false;
+        }
+    }
+    ShrinkSurfaceMap(map, l.U);
+    for (int v = 0; v < l.H; ++v)
+        for (int u = 0; u < l.U; ++u) {
+            double lon, colat;
+            TexelSurfacePoint(l, part, u, v, lon, colat);
+            SampleSurfaceMap(map, lon, colat, &rgb[(size_t(v) * size_t(l.U) + size_t(u)) * 3]);
+        }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: nx_build_textures <data root>\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: nx_build_textures <data root> [<planet textures folder> <Earth images folder>]\n");
         return 2;
     }
+    SurfaceMapFolders folders;
+    const bool maps = argc == 4;
+    if (maps)
+        folders = {argv[2], argv[3]};
     const std::string folder = std::string(argv[1]) + "/MEDIA/TEXTURE";
     std::filesystem::create_directories(folder);
     // Each picture name once, made at the finest level that uses it.
@@ -60,6 +100,10 @@ int main(int argc, char** argv)
         }
         std::vector<uint8_t> jpeg;
         std::string why;
+        if (maps && !LayMap(folders, body, part, layer, layout, rgb, why)) {
+            std::fprintf(stderr, "nx_build_textures: %s: %s\n", name.c_str(), why.c_str());
+            return 1;
+        }
         if (!EncodeJpeg(rgb, layout.U, layout.H, 90, jpeg, &why)) {
             std::fprintf(stderr, "nx_build_textures: %s: %s\n", name.c_str(), why.c_str());
             return 1;

@@ -1,0 +1,74 @@
+#include "objinfo/infotext.h"
+#include "ephemeris/kosmil32.h"
+#include "platform/afx.h"
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::string Res(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return std::string((LPCSTR)s);
+}
+}  // namespace
+
+const StripField* FindField(const StripFields& fields, int id)
+{
+    for (const StripField& f : fields)
+        if (f.id == id)
+            return &f;
+    return nullptr;
+}
+
+std::string FormatDistance(double au, std::string* unit)
+{
+    char text[64];
+    std::string u;
+    if (au > 0.1) {
+        u = Res(3116);
+        std::snprintf(text, sizeof text, "%.2f %s", au, u.c_str());
+    } else {
+        u = Res(3);
+        const double km = au * 149597870.66;
+        if (km > 100000)
+            std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000000, Res(3117).c_str(), u.c_str());
+        else if (km > 100)
+            std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000, Res(3118).c_str(), u.c_str());
+        else
+            std::snprintf(text, sizeof text, "%.2f %s", km, u.c_str());
+    }
+    if (unit)
+        *unit = u;
+    return text;
+}
+
+std::string FormatRightAscension(double ra)
+{
+    int16_t h = 0, m = 0, s = 0;
+    rad_to_hour(ra, &h, &m, &s);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d%s %02d%s %02d%s", h, Res(5).c_str(), m, Res(2).c_str(), s,
+                  Res(6).c_str());
+    return text;
+}
+
+std::string FormatDeclination(double dec)
+{
+    int16_t d = 0, m = 0, s = 0;
+    rad_to_degree(dec, 0, &d, &m, &s);
+    char text[64];
+    std::snprintf(text, sizeof text, "%c%02d\u00b0 %02d' %02d\"", dec >= 0 ? '+' : '-', std::abs(d), std::abs(m),
+                  std::abs(s));
+    return text;
+}
+
+std::string FormatDiameter(double angle)
+{
+    int16_t d = 0, m = 0, s = 0;
+    rad_to_degree(float(angle), 1, &d, &m, &s);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d\u00b0%d'%d\"", d, m, s);
+    return text;
+}

@@ -1,0 +1,369 @@
+#include "objinfo/objectinfo.h"
+#include "objinfo/infotext.h"
+#include "app/cmdtargets.h"
+#include "app/mainfrm.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "framework/objectnames.h"
+#include "sky/constellations.h"
+#include "sky/sky.h"
+#include <cstring>
+#include "ephemeris/kosmil32.h"
+#include <cmath>
+#include <cstdio>
+
+BOOL g_infoDialogExpanded = FALSE;
+int g_infoDialogPage = 0;
+RECT g_infoDialogRect = {0, 0, 0, 0};
+
+namespace {
+
+CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+CNX3View* ActiveView()
+{
+    CMainFrame* f = MainFrame();
+    return f ? dynamic_cast<CNX3View*>(f->GetActiveView()) : nullptr;
+}
+
+CFont* NewFont(int height, int weight, BYTE charset, LPCSTR face)
+{
+    auto* font = new CFont;
+    font->CreateFont(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, charset, OUT_TT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, face);
+    return font;
+}
+
+void SetFontDeep(CWnd* parent, CFont* font)
+{
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        child->SetFont(font, FALSE);
+        SetFontDeep(child, font);
+    }
+}
+
+// Controls that follow the sheet down and up.
+constexpr int kMovedControls[] = {IDC_INFO_CENTER_LABEL, IDC_INFO_CENTER, IDC_INFO_LOCK, IDC_INFO_REPORT_LABEL,
+                                  IDC_INFO_REPORT, IDC_INFO_MORE_LABEL, IDC_INFO_MORE, IDC_INFO_CLOSE};
+
+void MoveControl(CWnd* dialog, int id, int dy)
+{
+    CWnd* c = dialog->GetDlgItem(id);
+    if (!c)
+        return;
+    CRect r;
+    c->GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    c->SetWindowPos(nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CObjectInfoDialog, CNXDialog)
+    ON_WM_ACTIVATE()
+    ON_CBN_SELENDOK(IDC_INFO_OBJECT, OnSelendokObject)
+    ON_BN_CLICKED(IDC_INFO_MORE, OnMore)
+    ON_BN_CLICKED(IDC_INFO_CENTER, OnCenter)
+    ON_BN_CLICKED(IDC_INFO_LOCK, OnLock)
+    ON_BN_CLICKED(IDC_INFO_REPORT, OnReport)
+    ON_BN_CLICKED(IDC_INFO_EPHEMERIDES, OnEphemerides)
+END_MESSAGE_MAP()
+
+CObjectInfoDialog::CObjectInfoDialog(UINT templateId, CWnd* parent) : CNXDialog(templateId, parent)
+{
+    m_fonts[0] = NewFont(11, FW_NORMAL, DEFAULT_CHARSET, "Arial");
+    m_fonts[1] = NewFont(13, FW_NORMAL, DEFAULT_CHARSET, "Arial");
+    m_fonts[2] = NewFont(12, FW_BOLD, DEFAULT_CHARSET, "Arial");
+    m_fonts[3] = NewFont(15, FW_BOLD, SYMBOL_CHARSET, "Symbol");
+}
+
+CObjectInfoDialog::~CObjectInfoDialog()
+{
+    DeleteSheet();
+    for (CFont*& f : m_fonts) {
+        delete f;
+        f = nullptr;
+    }
+}
+
+void CObjectInfoDialog::DeleteSheet()
+{
+    if (!m_pSheet)
+        return;
+    if (m_pSheet->GetSafeHwnd())
+        m_pSheet->DestroyWindow();
+    delete m_pSheet;
+    m_pSheet = nullptr;
+    PagesDeleted();
+}
+
+CNX3Doc* CObjectInfoDialog::ActiveDoc() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
+
+void CObjectInfoDialog::SetObject(int16_t listIndex, int32_t objectId, BOOL refresh)
+{
+    m_objectId = objectId;
+    m_listIndex = listIndex;
+    if (refresh)
+        UpdateFields();
+}
+
+int16_t CObjectInfoDialog::GetRaDec(double& a, double& b)
+{
+    a = b = 0;
+    return 0;
+}
+
+INT_PTR CObjectInfoDialog::DoModal()
+{
+    m_modal = TRUE;
+    return CNXDialog::DoModal();
+}
+
+void CObjectInfoDialog::PostNcDestroy()
+{
+    if (m_modal)
+        return;
+    if (CMainFrame* f = MainFrame())
+        if (f->m_pObjectInfoDialog == this)
+            f->m_pObjectInfoDialog = nullptr;
+    delete this;
+}
+
+BOOL CObjectInfoDialog::OnInitDialog()
+{
+    CNXDialog::OnInitDialog();
+    GetWindowRect(&m_stripRect);
+    if (g_infoDialogRect.right != 0) {
+        SetWindowPos(nullptr, g_infoDialogRect.left, g_infoDialogRect.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        const int x = (GetSystemMetrics(SM_CXSCREEN) - m_stripRect.Width()) / 2;
+        SetWindowPos(nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    UpdateFields();
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_INFO_OBJECT))) {
+        combo->ResetContent();
+        if (m_listIndex < 0) {
+            char title[128];
+            FormatObjectTitle(m_objectType, m_objectId, title, sizeof title);
+            combo->AddString(title);
+            combo->SetCurSel(0);
+        } else if (CNX3View* view = ActiveView()) {
+            const ObjectRefArray& picked = view->GetPickedObjects();
+            m_objects.RemoveAll();
+            for (INT_PTR i = 0; i < picked.GetSize(); ++i) {
+                ObjectRef entry = picked[i];
+                combo->AddString(entry.m_name);
+                m_objects.Add(entry);
+            }
+            combo->SetCurSel(m_listIndex);
+        }
+    }
+    SetFontDeep(this, m_fonts[0]);
+    if (!m_modal)
+        if (CNX3View* view = ActiveView())
+            view->DrawInfoObjectMarker();
+    if (CWnd* close = GetDlgItem(IDC_INFO_CLOSE))
+        GotoDlgCtrl(close);
+    return FALSE;
+}
+
+void CObjectInfoDialog::Forget()
+{
+    g_infoDialogExpanded = FALSE;
+    g_infoDialogPage = 0;
+    g_infoDialogRect.right = 0;
+}
+
+void CObjectInfoDialog::OnOK()
+{
+    if (CNX3View* view = ActiveView())
+        view->EraseInfoObjectMarker();
+    Forget();
+    if (m_modal)
+        CNXDialog::OnOK();
+    else
+        DestroyWindow();
+}
+
+void CObjectInfoDialog::OnCancel()
+{
+    if (CNX3View* view = ActiveView())
+        view->EraseInfoObjectMarker();
+    Forget();
+    if (m_modal)
+        CNXDialog::OnCancel();
+    else
+        DestroyWindow();
+}
+
+void CObjectInfoDialog::SaveStateAndClose()
+{
+    g_infoDialogExpanded = m_expanded;
+    g_infoDialogPage = m_expanded && m_pSheet ? m_pSheet->GetActiveIndex() : 0;
+    if (GetSafeHwnd()) {
+        CRect r;
+        GetWindowRect(&r);
+        g_infoDialogRect = r;
+        DestroyWindow();
+    }
+}
+
+void CObjectInfoDialog::OnActivate(UINT, CWnd*, BOOL)
+{
+    if (CWnd* close = GetDlgItem(IDC_INFO_CLOSE))
+        SendMessage(WM_NEXTDLGCTL, WPARAM(close->GetSafeHwnd()), TRUE);
+}
+
+void CObjectInfoDialog::OnSelendokObject()
+{
+    if (m_listIndex < 0)
+        return;
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_INFO_OBJECT));
+    const int chosen = combo ? combo->GetCurSel() : -1;
+    if (chosen < 0 || chosen >= m_objects.GetSize())
+        return;
+    g_infoDialogExpanded = m_expanded;
+    g_infoDialogPage = m_expanded && m_pSheet ? m_pSheet->GetActiveIndex() : 0;
+    CRect r;
+    GetWindowRect(&r);
+    g_infoDialogRect = r;
+    if (CMainFrame* f = MainFrame())
+        f->PostMessage(WM_COMMAND, WPARAM(ID_PICKED_OBJECT_FIRST + chosen), 0);
+    // The posted command reads the view's list: give it back the one the combo shows.
+    if (CNX3View* view = ActiveView())
+        if (view->m_pPicked) {
+            view->m_pPicked->RemoveAll();
+            for (INT_PTR i = 0; i < m_objects.GetSize(); ++i)
+                view->m_pPicked->Add(m_objects[i]);
+        }
+}
+
+void CObjectInfoDialog::OnCenter()
+{
+    if (CNX3Doc* doc = ActiveDoc()) {
+        doc->SetCenterOn(m_objectType, m_objectId);
+        doc->Refresh(nullptr, 0, nullptr);
+    }
+}
+
+void CObjectInfoDialog::OnLock()
+{
+    if (CNX3Doc* doc = ActiveDoc()) {
+        doc->SetCenterOn(m_objectType, m_objectId);
+        doc->SetDirectionType(DirectionType::Locked);
+        doc->Refresh(nullptr, 0, nullptr);
+    }
+}
+
+void CObjectInfoDialog::OnReport()
+{
+    if (m_listIndex == -1)
+        OnOK();
+    else
+        g_pfnObjectCommand(32919, m_objectType, m_objectId);
+}
+
+void CObjectInfoDialog::OnEphemerides()
+{
+    if (m_listIndex == -2)
+        OnOK();
+    else
+        g_pfnObjectCommand(32918, m_objectType, m_objectId);
+}
+
+void CObjectInfoDialog::OnMore() { ToggleMore(); }
+
+void CObjectInfoDialog::ArrangeForSheet(int h)
+{
+    const int dy = m_expanded ? -h : h;
+    const int height = m_stripRect.Height() + (m_expanded ? 0 : h);
+    SetWindowPos(nullptr, 0, 0, m_stripRect.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CString text;
+    text.LoadString(m_expanded ? 117 : 116);
+    SetDlgItemText(IDC_INFO_MORE, text);
+    for (int id : kMovedControls)
+        MoveControl(this, id, dy);
+    if (CWnd* frame = GetDlgItem(IDC_INFO_FRAME)) {
+        CRect r;
+        frame->GetWindowRect(&r);
+        frame->SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (CWnd* upper = GetDlgItem(IDC_INFO_UPPER_FRAME))
+        upper->ShowWindow(m_expanded ? SW_SHOW : SW_HIDE);
+}
+
+void CObjectInfoDialog::ToggleMore()
+{
+    if (!m_expanded) {
+        m_pSheet = new CScaledPropertySheet("", this, UINT(g_infoDialogPage));
+        AddPages(*m_pSheet);
+        m_pSheet->Create(this, WS_CHILD | WS_VISIBLE, 0);
+        m_pSheet->GetWindowRect(&m_sheetRect);
+        const int h = m_sheetRect.Height() - 10;
+        ArrangeForSheet(h);
+        if (MovesEphemeridesButton())
+            MoveControl(this, IDC_INFO_EPHEMERIDES, h);
+        if (CWnd* anchor = GetDlgItem(IDC_INFO_SHEET_ANCHOR)) {
+            CRect a;
+            anchor->GetWindowRect(&a);
+            ScreenToClient(&a);
+            m_pSheet->SetWindowPos(nullptr, a.left, a.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        m_expanded = TRUE;
+    } else {
+        g_infoDialogPage = 0;
+        DeleteSheet();
+        const int h = m_sheetRect.Height() - 10;
+        ArrangeForSheet(h);
+        if (MovesEphemeridesButton())
+            MoveControl(this, IDC_INFO_EPHEMERIDES, -h);
+        m_expanded = FALSE;
+    }
+}
+
+void CObjectInfoDialog::ShowFields(const StripFields& fields)
+{
+    for (const StripField& f : fields) {
+        SetDlgItemText(f.id, f.text.c_str());
+        CWnd* c = GetDlgItem(f.id);
+        if (!c)
+            continue;
+        c->ShowWindow(f.shown ? SW_SHOW : SW_HIDE);
+        if (f.font >= 0 && f.font < 4)
+            c->SetFont(m_fonts[f.font], TRUE);
+    }
+}
+
+namespace {
+const T_Constellations* ConstellationsLayer()
+{
+    const CNX3Doc* doc = CObjectInfoDialog::ActiveDoc();
+    return doc && doc->m_pSky ? doc->m_pSky->GetConstellationsLayer() : nullptr;
+}
+}  // namespace
+
+int CObjectInfoDialog::ConstellationIndexAt(double ra, double dec)
+{
+    const T_Constellations* layer = ConstellationsLayer();
+    return layer ? layer->ConstellationAt(ra, dec) : -1;
+}
+
+std::string CObjectInfoDialog::ConstellationAbbreviation(int index)
+{
+    const T_Constellations* layer = ConstellationsLayer();
+    ConstellationInfoRecord record{};
+    if (!layer || !layer->GetInfoRecord(index, 0, &record))
+        return std::string();
+    return std::string(record.abbreviation, strnlen(record.abbreviation, sizeof record.abbreviation));
+}
+
+double InfoTimeZone(double longitude)
+{
+    constexpr double kHalfZone = 0.1308996938995746;
+    const double magnitude = std::fabs(longitude);
+    if (magnitude <= kHalfZone)
+        return 0;
+    const auto hours = int16_t(std::trunc((magnitude + kHalfZone) * 57.29577951308238 / 15));
+    return sign(1.0, longitude) * hours;
+}

@@ -1,0 +1,91 @@
+#include "objinfo/solar/solarstrip.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/calendar.h"
+#include "framework/vecmath.h"
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kKmPerAu = 149597870.66;
+constexpr double kLightDaysPerAu = 0.005775518329750644;
+
+std::string Magnitude(double m)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", float(m));
+    return text;
+}
+
+// The position rows shared by every solar strip: RA, Dec and constellation of a
+// direction of the true equator of the date.
+void AddPlace(StripFields& f, const double e[3], const SolarStripInput& in, ApparentPlace* place)
+{
+    double ra = 0, dec = 0;
+    AnglesFromVector(e[0], e[1], e[2], ra, dec);
+    f.push_back({1019, FormatRightAscension(ra)});
+    f.push_back({1020, FormatDeclination(dec)});
+    f.push_back({2075, in.constellation ? in.constellation(ra, dec) : std::string()});
+    if (place)
+        *place = {ra, dec};
+}
+
+void ToDate(const SolarStripInput& in, const double v[3], double out[3])
+{
+    double R[9];
+    reduction_matrix(0, 3, 2451545, 0.0, in.jd, in.fraction, nullptr, nullptr, R, nullptr, nullptr, nullptr,
+                     nullptr);
+    mprod(R, v, out, 3, 3, 1);
+}
+
+}  // namespace
+
+StripFields PlanetStripFields(int n, const SolarStripInput& in, ApparentPlace* place)
+{
+    StripFields f;
+    const double* o = in.observer;
+    double r[3], v[3], d[3];
+    PlanetEphemeris(in.jd, in.fraction, n + 1, 2, r, v);
+    for (int k = 0; k < 3; ++k)
+        d[k] = r[k] - o[k];
+    const double distance = vmod(d), sunDistance = vmod(r);
+    f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
+    f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(sunDistance)});
+    const double D = 2 * GetPlanetRadius(n) / kKmPerAu;
+    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
+    // The library's magnitude law wants its own frame (J2000 equator): Saturn's rings
+    // are placed in it.
+    f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(n + 1, d, distance, r, sunDistance, nullptr, nullptr))});
+    // The planet where it was when the light left it.
+    const double lightTime = distance * kLightDaysPerAu;
+    PlanetEphemeris(in.jd, in.fraction - lightTime, n + 1, 2, r, v);
+    for (int k = 0; k < 3; ++k)
+        d[k] = r[k] - o[k];
+    double e[3];
+    ToDate(in, d, e);
+    AddPlace(f, e, in, place);
+    return f;
+}
+
+StripFields SunStripFields(const SolarStripInput& in, ApparentPlace* place)
+{
+    StripFields f;
+    const double* o = in.observer;
+    const double* w = in.observer + 3;
+    const double observerDistance = vmod(o);
+    f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(observerDistance)});
+    double pos[3], vel[3];
+    PlanetEphemeris(in.jd, in.fraction, 11, 2, pos, vel);
+    f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(pos))});
+    const double D = 2 * GetPlanetRadius(10) / kKmPerAu;
+    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / observerDistance))});
+    const double unused[3] = {0, 0, 0};
+    f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(11, o, observerDistance, unused, 1.0, nullptr, nullptr))});
+    double p[3], pv[3];
+    ToDate(in, o, p);
+    ToDate(in, w, pv);
+    ApplyLightTime(p, pv);
+    const double towardSun[3] = {-p[0], -p[1], -p[2]};
+    AddPlace(f, towardSun, in, place);
+    return f;
+}

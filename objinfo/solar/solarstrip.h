@@ -1,0 +1,34 @@
+// What the planet and Sun strips show, computed from the time and the observer:
+// control id -> text, without any window.
+#pragma once
+#include "objinfo/infotext.h"
+#include <cstdint>
+#include <functional>
+
+// Strip controls of the planet (302) and Sun (363) templates beyond the common ones.
+enum SolarStripControl : int {
+    IDC_SOLAR_DIAMETER = 2005,
+    IDC_SOLAR_SUN_DISTANCE = 2007,      // planet: from the Sun; Sun: from the Earth
+    IDC_SOLAR_OBSERVER_DISTANCE = 2009,
+    IDC_SOLAR_MAG_LABEL = 2010,
+    IDC_SOLAR_MAG = 2011,
+};
+
+struct SolarStripInput {
+    int32_t jd = 0;
+    double fraction = 0;
+    double observer[6] = {};  // heliocentric position (AU) and velocity (AU/day), J2000 equator
+    // "(Cap)" for an apparent right ascension and declination (radians), "" outside.
+    std::function<std::string(double ra, double dec)> constellation;
+};
+
+// The apparent place the strip shows (radians, true equator and equinox of the date).
+struct ApparentPlace {
+    double ra = 0, dec = 0;
+};
+
+// The strip of planet bodyIndex 0-8 (Mercury to Pluto); place (may be null) gets its
+// apparent place.
+StripFields PlanetStripFields(int bodyIndex, const SolarStripInput& in, ApparentPlace* place = nullptr);
+// The Sun's strip.
+StripFields SunStripFields(const SolarStripInput& in, ApparentPlace* place = nullptr);

@@ -1,0 +1,227 @@
+// The information windows in the running program (offscreen): opened by the command
+// language and by the picked list, placed, replaced in place, unfolded and closed.
+#include "objinfo/objectinfo.h"
+#include "objinfo/solar/solarinfo.h"
+#include "objinfo/stars/starinfo.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
+#include "app/cmdtargets.h"
+#include "tests/app/view_fixture.h"
+
+namespace {
+
+std::string ItemText(CWnd* dialog, int id)
+{
+    char text[256] = "";
+    dialog->GetDlgItemText(id, text, sizeof text);
+    return text;
+}
+
+class InfoWindows : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        g_infoDialogRect.right = 0;
+        g_infoDialogExpanded = FALSE;
+        g_infoDialogPage = 0;
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_infowindows_", d);
+        if (HasFatalFailure())
+            return;
+        FillScreenAndSetTime(2459205.0);  // 2020 December 21, noon
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+    }
+    CObjectInfoDialog* Open(const char* statement)
+    {
+        ExecuteString(doc, statement);
+        NXPumpMessages(10);
+        return frame->m_pObjectInfoDialog;
+    }
+};
+
+TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
+{
+    CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dynamic_cast<CPlanetInfoDialog*>(dialog), nullptr);
+    ASSERT_TRUE(dialog->GetSafeHwnd());
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->m_listIndex, -2000);
+    EXPECT_EQ(dialog->m_objectId, 4);
+
+    CRect r;
+    dialog->GetWindowRect(&r);
+    EXPECT_EQ(r.top, 0);
+    // The offscreen screen (800 pixels) is narrower than the strip: the window's border
+    // may stay on it.
+    EXPECT_NEAR(r.left, (GetSystemMetrics(SM_CXSCREEN) - r.Width()) / 2, 2);
+
+    // The strip shows what the view model computes for the document's time and observer.
+    const StripFields f = PlanetStripFields(4, CSolarInfoDialog::InputOf(doc));
+    for (int id : {1019, 1020, 2011, 2007, 2009, 2005, 2075})
+        EXPECT_EQ(ItemText(dialog, id), FindField(f, id)->text) << id;
+    EXPECT_EQ(ItemText(dialog, 2075), "(Cap)");
+    EXPECT_EQ(ItemText(dialog, 1019).substr(0, 4), "20h ");
+    // Opened by the command language: one combo entry, its title.
+    auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_INFO_OBJECT));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), 1);
+
+    // Report and Ephemerides ask for the object's report and table.
+    g_CommandServiceLog.clear();
+    dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
+    dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
+    ASSERT_EQ(g_CommandServiceLog.size(), 2u);
+    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32919,6,4)");
+    EXPECT_EQ(g_CommandServiceLog[1], "ObjectCommand(32918,6,4)");
+    // The Earth's window has neither.
+    CObjectInfoDialog* earth = Open("LOAD DIALOG INFO 6 2;");
+    ASSERT_NE(earth, nullptr);
+    EXPECT_FALSE(earth->GetDlgItem(IDC_INFO_REPORT)->IsWindowEnabled());
+    EXPECT_FALSE(earth->GetDlgItem(IDC_INFO_EPHEMERIDES)->IsWindowEnabled());
+}
+
+TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
+{
+    CObjectInfoDialog* jupiter = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(jupiter, nullptr);
+    jupiter->SetWindowPos(nullptr, 40, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect before;
+    jupiter->GetWindowRect(&before);
+
+    CObjectInfoDialog* sun = Open("LOAD DIALOG INFO 6 10;");
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(dynamic_cast<CSunInfoDialog*>(sun), nullptr);
+    CRect after;
+    sun->GetWindowRect(&after);
+    EXPECT_EQ(after.TopLeft(), before.TopLeft());
+    EXPECT_EQ(ItemText(sun, 2011).substr(0, 3), "-26");
+
+    // Close forgets the place: the next window opens centred at the top again.
+    sun->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+    NXPumpMessages(10);
+    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+    EXPECT_EQ(g_infoDialogRect.right, 0);
+    CObjectInfoDialog* again = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(again, nullptr);
+    CRect r;
+    again->GetWindowRect(&r);
+    EXPECT_EQ(r.top, 0);
+
+    // An object without a window of its own closes the open one (remembering its
+    // state) and opens nothing.
+    Open("LOAD DIALOG INFO 5 3;");
+    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+    EXPECT_NE(g_infoDialogRect.right, 0);
+}
+
+TEST_F(InfoWindows, MoreUnfoldsAndBriefFolds)
+{
+    CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(dialog, nullptr);
+    CRect strip, close0, eph0;
+    dialog->GetWindowRect(&strip);
+    dialog->GetDlgItem(IDC_INFO_CLOSE)->GetWindowRect(&close0);
+    dialog->GetDlgItem(IDC_INFO_EPHEMERIDES)->GetWindowRect(&eph0);
+
+    dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    ASSERT_TRUE(dialog->m_expanded);
+    ASSERT_NE(dialog->m_pSheet, nullptr);
+    const int h = dialog->m_sheetRect.Height() - 10;
+    CRect unfolded, close1, eph1;
+    dialog->GetWindowRect(&unfolded);
+    dialog->GetDlgItem(IDC_INFO_CLOSE)->GetWindowRect(&close1);
+    dialog->GetDlgItem(IDC_INFO_EPHEMERIDES)->GetWindowRect(&eph1);
+    EXPECT_EQ(unfolded.Height(), strip.Height() + h);
+    EXPECT_EQ(close1.top, close0.top + h);
+    EXPECT_EQ(eph1.top, eph0.top + h);
+    EXPECT_EQ(ItemText(dialog, IDC_INFO_MORE), "Brief");
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_INFO_UPPER_FRAME)->IsWindowVisible());
+
+    // Replacing an unfolded window opens the next one unfolded, in the same place.
+    CObjectInfoDialog* sun = Open("LOAD DIALOG INFO 6 10;");
+    ASSERT_NE(sun, nullptr);
+    EXPECT_TRUE(sun->m_expanded);
+
+    sun->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    EXPECT_FALSE(sun->m_expanded);
+    EXPECT_EQ(sun->m_pSheet, nullptr);
+    CRect folded, close2;
+    sun->GetWindowRect(&folded);
+    sun->GetDlgItem(IDC_INFO_CLOSE)->GetWindowRect(&close2);
+    EXPECT_EQ(folded.Height(), strip.Height());
+    EXPECT_EQ(close2.top - folded.top, close0.top - strip.top);
+    EXPECT_EQ(ItemText(sun, IDC_INFO_MORE), "More...");
+    EXPECT_TRUE(sun->GetDlgItem(IDC_INFO_UPPER_FRAME)->IsWindowVisible());
+}
+
+TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
+{
+    auto& hits = const_cast<SkyItemArray&>(view->GetHitList());
+    hits.clear();
+    ASSERT_NE(view->m_pPicked, nullptr);
+    view->m_pPicked->RemoveAll();
+    ObjectRef mars("Mars", 6, 3), sun("Sun", 6, 10);
+    view->m_pPicked->Add(mars);
+    view->m_pPicked->Add(sun);
+    frame->SendMessage(WM_COMMAND, ID_PICKED_OBJECT_FIRST + 1, 0);
+    NXPumpMessages(10);
+    CObjectInfoDialog* dialog = frame->m_pObjectInfoDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dynamic_cast<CSunInfoDialog*>(dialog), nullptr);
+    EXPECT_EQ(dialog->m_listIndex, 1);
+    auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_INFO_OBJECT));
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+
+    // Choosing Mars in the combo replaces the window in place by Mars'.
+    combo->SetCurSel(0);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_OBJECT, CBN_SELENDOK), LPARAM(combo->GetSafeHwnd()));
+    NXPumpMessages(10);
+    CObjectInfoDialog* next = frame->m_pObjectInfoDialog;
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(dynamic_cast<CPlanetInfoDialog*>(next), nullptr);
+    EXPECT_EQ(next->m_objectId, 3);
+    EXPECT_EQ(next->m_listIndex, 0);
+}
+
+
+TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
+{
+    ASSERT_NE(doc->m_pSky, nullptr);
+    T_Stars* stars = doc->m_pSky->GetStarsLayer();
+    ASSERT_NE(stars, nullptr);
+    // Sirius, the brightest star within a degree of its catalogue place.
+    const double deg = 3.14159265358979323846 / 180;
+    ObjectRefArray near;
+    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
+    int32_t sirius = -1;
+    double brightest = 99;
+    for (INT_PTR i = 0; i < near.GetSize(); ++i)
+        if (stars->GetMagnitude(near[i].m_id) < brightest) {
+            brightest = stars->GetMagnitude(near[i].m_id);
+            sirius = near[i].m_id;
+        }
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+
+    char statement[64];
+    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
+    CObjectInfoDialog* dialog = Open(statement);
+    ASSERT_NE(dialog, nullptr);
+    auto* star = dynamic_cast<CStarInfoDialog*>(dialog);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_MAG), "-1.44");  // Hipparcos V
+    EXPECT_EQ(ItemText(dialog, 2075), "(CMa)");
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_BAYER), "a");
+    EXPECT_NE(ItemText(dialog, IDC_STAR_DESIGNATION).find("CMa"), std::string::npos);
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_RA).substr(0, 8), "06h 46m ");  // of 2020 December
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_DEC).substr(0, 5), "-16\u00b0");
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_DISTANCE), "8.6 l.y.");
+    double a = 0, b = 0;
+    EXPECT_EQ(dialog->GetRaDec(a, b), 1);
+    EXPECT_NEAR(a / deg, 101.28, 0.05);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The texts of the object-information strips and the planet and Sun strips computed
+// from the ephemeris, against almanac values.
+#include "ephemeris/kosmil32.h"
+#include "framework/constellationfiles.h"
+#include "objinfo/infotext.h"
+#include "objinfo/objectinfo.h"
+#include "objinfo/solar/solarstrip.h"
+#include <erfa.h>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180;
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The constellation lookup of the built catalogue files.
+struct Constellations {
+    ConstellationIndex88 index{};
+    std::vector<BoundaryRecord> bounds;
+    std::vector<ConstellationInfoRecord> info;
+    Constellations()
+    {
+        const auto b = ReadAll(std::string(NX_BUILD_DIR) + "/CATALOGS/CS_BOUN.DAT");
+        const auto i = ReadAll(std::string(NX_BUILD_DIR) + "/CATALOGS/CS_INFO.DAT");
+        ParseBoundaryFile(b.data(), b.size(), index, bounds, nullptr);
+        ParseInfoFile(i.data(), i.size(), info, nullptr);
+    }
+    std::string operator()(double ra, double dec) const
+    {
+        const int k = ConstellationAt(index, bounds, ra, dec);
+        if (k < 0 || size_t(k) >= info.size())
+            return "";
+        return "(" + std::string(info[k].abbreviation, strnlen(info[k].abbreviation, 4)) + ")";
+    }
+};
+
+// The strip seen from the Earth's centre at a time.
+SolarStripInput FromEarth(int32_t jd, double fraction, const Constellations& c)
+{
+    SolarStripInput in;
+    in.jd = jd;
+    in.fraction = fraction;
+    PlanetEphemeris(jd, fraction, 3, 2, in.observer, in.observer + 3);
+    in.constellation = [&c](double ra, double dec) { return c(ra, dec); };
+    return in;
+}
+
+std::string Text(const StripFields& f, int id)
+{
+    const StripField* field = FindField(f, id);
+    return field ? field->text : "<none>";
+}
+
+// Hours and minutes of "HHh MMm SSs" as minutes of time.
+double RaMinutes(const std::string& t)
+{
+    int h = 0, m = 0, s = 0;
+    std::sscanf(t.c_str(), "%dh %dm %ds", &h, &m, &s);
+    return h * 60 + m + s / 60.0;
+}
+// "+DD° MM' SS\"" as degrees.
+double DecDegrees(const std::string& t)
+{
+    int d = 0, m = 0, s = 0;
+    std::sscanf(t.c_str() + 1, "%d\u00b0 %d' %d", &d, &m, &s);
+    const double v = d + m / 60.0 + s / 3600.0;
+    return t[0] == '-' ? -v : v;
+}
+
+}  // namespace
+
+// The largest distance in AU whose product with the kilometres of an AU is at most km.
+double AuOfKm(double km)
+{
+    double au = km / 149597870.66;
+    while (au * 149597870.66 > km)
+        au = std::nextafter(au, 0.0);
+    return au;
+}
+
+TEST(InfoText, DistancesChangeUnitAtStrictBounds)
+{
+    const struct {
+        double au;
+        const char* text;
+    } cases[] = {
+        {5.0234, "5.02 a.u."},
+        {0.1, "14.96 mln.km"},                  // exactly 0.1 AU is kilometres
+        {0.1000001, "0.10 a.u."},
+        {AuOfKm(100000), "100.00 th.km"},      // exactly 100000 km
+        {AuOfKm(100001), "0.10 mln.km"},
+        {AuOfKm(38440), "38.44 th.km"},
+        {AuOfKm(100), "100.00 km"},            // exactly 100 km
+        {AuOfKm(12), "12.00 km"},
+        {0, "0.00 km"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDistance(c.au), c.text) << c.au;
+    std::string unit;
+    FormatDistance(2, &unit);
+    EXPECT_EQ(unit, "a.u.");
+    FormatDistance(0.01, &unit);
+    EXPECT_EQ(unit, "km");
+}
+
+TEST(InfoText, TimeZoneOfALongitude)
+{
+    const struct {
+        double degrees, zone;
+    } cases[] = {{5, 0}, {10, 1}, {-22.5, -2}, {-7.6, -1}, {-7.4, 0}, {180, 12}, {-180, -12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(InfoTimeZone(c.degrees * kDeg), c.zone) << c.degrees;
+}
+
+TEST(InfoText, RightAscensionAndDeclination)
+{
+    EXPECT_EQ(FormatRightAscension((5 + 35 / 60.0 + 17.5 / 3600) * 15 * kDeg), "05h 35m 17s");
+    EXPECT_EQ(FormatRightAscension(0), "00h 00m 00s");
+    EXPECT_EQ(FormatDeclination(0), "+00\u00b0 00' 00\"");  // one sign rule for every strip
+    EXPECT_EQ(FormatDeclination(-0.5 * kDeg), "-00\u00b0 30' 00\"");
+    EXPECT_EQ(FormatDeclination(-(16 + 42 / 60.0 + 58.5 / 3600) * kDeg), "-16\u00b0 42' 58\"");
+    EXPECT_EQ(FormatDeclination(89.5 * kDeg), "+89\u00b0 30' 00\"");
+    EXPECT_EQ(FormatDiameter(46.5 / 3600 * kDeg), "0\u00b00'46\"");
+}
+
+// The geocentric place of the date from ERFA's own theories of the Earth and the
+// planets (light time, no aberration), the way the strips define it.
+struct Reference {
+    double ra, dec, distance;
+};
+Reference ErfaPlace(int body, int32_t jd, double fraction)
+{
+    constexpr double kLightDaysPerAu = 0.005775518329750644;
+    double earth[2][3], barycentric[2][3], d[3];
+    eraEpv00(jd, fraction, earth, barycentric);
+    if (body < 0) {
+        const double tau = eraPm(earth[0]) * kLightDaysPerAu;
+        for (int k = 0; k < 3; ++k)
+            d[k] = -(earth[0][k] - tau * earth[1][k]);
+    } else {
+        double pv[2][3];
+        eraPlan94(jd, fraction, body + 1, pv);
+        for (int k = 0; k < 3; ++k)
+            d[k] = pv[0][k] - earth[0][k];
+        eraPlan94(jd, fraction - eraPm(d) * kLightDaysPerAu, body + 1, pv);
+        for (int k = 0; k < 3; ++k)
+            d[k] = pv[0][k] - earth[0][k];
+    }
+    double rnpb[3][3], e[3];
+    eraPnm06a(jd, fraction, rnpb);
+    eraRxp(rnpb, d, e);
+    double ra = 0, dec = 0;
+    eraC2s(e, &ra, &dec);
+    return {eraAnp(ra), dec, eraPm(d)};
+}
+
+double Number(const std::string& t) { return std::stod(t); }
+
+// The Sun at J2000.0, Mars at its 2020 opposition (13 October, 0h TT) and Jupiter
+// on 2020 December 21 (noon TT), seen from the Earth's centre: place and distance
+// against ERFA, magnitudes and constellations as the almanac has them.
+TEST(SolarStrip, SunMarsAndJupiterAgreeWithAnIndependentEphemeris)
+{
+    const Constellations c;
+    ASSERT_FALSE(c.bounds.empty());
+    const struct {
+        int body;  // -1 the Sun
+        int32_t jd;
+        double fraction;
+        double magnitude;
+        const char* constellation;
+    } cases[] = {
+        {-1, 2451545, 0.0, -26.75, "(Sgr)"},
+        {3, 2459135, 0.5, -2.6, "(Psc)"},
+        {4, 2459205, 0.0, -2.0, "(Cap)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.body);
+        const SolarStripInput in = FromEarth(k.jd, k.fraction, c);
+        const StripFields f = k.body < 0 ? SunStripFields(in) : PlanetStripFields(k.body, in);
+        const Reference ref = ErfaPlace(k.body, k.jd, k.fraction);
+        // The texts cut the seconds: 1 s of time and 1" of arc, plus the theories' spread.
+        EXPECT_NEAR(RaMinutes(Text(f, 1019)), ref.ra / kDeg / 15 * 60, 2.0 / 60) << Text(f, 1019);
+        EXPECT_NEAR(DecDegrees(Text(f, 1020)), ref.dec / kDeg, 10.0 / 3600) << Text(f, 1020);
+        EXPECT_NEAR(Number(Text(f, IDC_SOLAR_OBSERVER_DISTANCE)), ref.distance, 0.0051);
+        EXPECT_NEAR(Number(Text(f, IDC_SOLAR_MAG)), k.magnitude, 0.15);
+        EXPECT_EQ(Text(f, 2075), k.constellation);
+    }
+}
+
+TEST(SolarStrip, DistanceAndDiameterRows)
+{
+    const Constellations c;
+    const SolarStripInput in = FromEarth(2451545, 0.0, c);
+    const StripFields sun = SunStripFields(in);
+    // Seen from the Earth's centre both of the Sun's distances are the Earth's.
+    EXPECT_EQ(Text(sun, IDC_SOLAR_SUN_DISTANCE), "0.98 a.u.");
+    EXPECT_EQ(Text(sun, IDC_SOLAR_OBSERVER_DISTANCE), "0.98 a.u.");
+    EXPECT_EQ(Text(sun, IDC_SOLAR_DIAMETER).substr(0, 7), "0\u00b032'3");  // 32' 31" in early January
+    const StripFields jupiter = PlanetStripFields(4, FromEarth(2459205, 0.0, c));
+    EXPECT_EQ(Text(jupiter, IDC_SOLAR_SUN_DISTANCE), "5.10 a.u.");
+    EXPECT_EQ(Text(jupiter, IDC_SOLAR_DIAMETER), "0\u00b00'33\"");  // 33.2" at 5.92 AU
+    // Without a lookup the constellation is left empty.
+    SolarStripInput bare = in;
+    bare.constellation = nullptr;
+    EXPECT_EQ(Text(SunStripFields(bare), 2075), "");
+}

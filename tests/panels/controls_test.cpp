@@ -1,0 +1,245 @@
+// The control kit: bevel buttons (press, track, release, toggle, auto-repeat), choice
+// buttons and their popups, and the panel entry fields.
+#include "tests/panels/panel_fixture.h"
+
+#include <string>
+
+using namespace paneltest;
+
+namespace {
+
+// A strip button whose repeat timer is a recorded fake: the test sends the timer messages.
+class FakeClockButton : public CStripButton {
+public:
+    std::vector<UINT> started;   // delays asked for
+    int stopped = 0;
+    bool running = false;
+
+protected:
+    BOOL StartRepeatTimer(UINT ms) override
+    {
+        started.push_back(ms);
+        running = true;
+        return TRUE;
+    }
+    void StopRepeatTimer() override
+    {
+        ++stopped;
+        running = false;
+    }
+};
+
+CWinApp& App()
+{
+    static CWinApp* app = new CWinApp("panels test");
+    return *app;
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.Make());
+        App().m_pMainWnd = &parent;
+        button = new FakeClockButton;
+        button->SetStrip(Resources().GetBitmap(), 118, 33);
+        ASSERT_TRUE(button->Create(500, &parent, 10, 10, 20, 16));
+        button->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        App().m_pMainWnd = nullptr;
+        if (parent.GetSafeHwnd())
+            parent.DestroyWindow();
+    }
+    void Send(CWnd* w, UINT message, int x, int y) { w->SendMessage(message, MK_LBUTTON, MAKELPARAM(x, y)); }
+    size_t Fired()
+    {
+        NXPumpMessages(5);
+        return parent.commands.size();
+    }
+    Recorder parent;
+    FakeClockButton* button = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Controls, APlainButtonFiresOnceOnAReleaseOverIt)
+{
+    Send(button, WM_LBUTTONDOWN, 5, 5);
+    EXPECT_TRUE(button->IsPressed());
+    Send(button, WM_LBUTTONUP, 5, 5);
+    EXPECT_FALSE(button->IsPressed());
+    ASSERT_EQ(Fired(), 1u);
+    EXPECT_EQ(parent.commands[0].id, 500u);
+    EXPECT_EQ(parent.commands[0].code, UINT(BN_CLICKED));
+
+    // Dragged out while held: raised again, and the release outside fires nothing.
+    Send(button, WM_LBUTTONDOWN, 5, 5);
+    Send(button, WM_MOUSEMOVE, 40, 5);
+    EXPECT_FALSE(button->IsPressed());
+    Send(button, WM_LBUTTONUP, 40, 5);
+    EXPECT_EQ(Fired(), 1u);
+
+    // A double click is a second press: two firings.
+    Send(button, WM_LBUTTONDOWN, 5, 5);
+    Send(button, WM_LBUTTONUP, 5, 5);
+    Send(button, WM_LBUTTONDBLCLK, 5, 5);
+    Send(button, WM_LBUTTONUP, 5, 5);
+    EXPECT_EQ(Fired(), 3u);
+}
+
+TEST_F(Controls, AToggleButtonsHandlerSeesTheFlippedStateAndSetCheckTakesOnlyOne)
+{
+    button->SetToggleMode(true);
+    parent.watched = button;
+    Send(button, WM_LBUTTONDOWN, 5, 5);
+    Send(button, WM_LBUTTONUP, 5, 5);
+    ASSERT_EQ(Fired(), 1u);
+    EXPECT_TRUE(parent.commands[0].checkedWhenHandled);
+    EXPECT_TRUE(button->GetCheck());
+
+    struct Case {
+        WPARAM w;
+        bool checked;
+    } cases[] = {{1, true}, {2, false}, {1, true}, {0, false}, {UINT_MAX, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(button->SendMessage(BM_SETCHECK, c.w), 0);
+        EXPECT_EQ(button->GetCheck(), c.checked) << c.w;
+    }
+    EXPECT_EQ(button->SendMessage(WM_GETDLGCODE), LRESULT(DLGC_BUTTON));
+}
+
+TEST_F(Controls, AnAutoRepeatingButtonFiresWhileHeldAndNothingAtRelease)
+{
+    button->SetAutoRepeat(true);
+    Send(button, WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(Fired(), 1u);   // at the press
+    ASSERT_EQ(button->started, std::vector<UINT>{500});
+    for (int i = 0; i < 3; ++i)
+        button->SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(Fired(), 4u);
+    EXPECT_EQ(button->started, (std::vector<UINT>{500, 55, 55, 55}));
+    button->SendMessage(WM_TIMER, 2);   // another timer: ignored
+    EXPECT_EQ(Fired(), 4u);
+
+    // Out: no more firing; back in: fires at once and waits 500 ms again.
+    Send(button, WM_MOUSEMOVE, 40, 5);
+    EXPECT_FALSE(button->running);
+    Send(button, WM_MOUSEMOVE, 5, 5);
+    EXPECT_EQ(Fired(), 5u);
+    EXPECT_EQ(button->started.back(), 500u);
+    Send(button, WM_LBUTTONUP, 5, 5);
+    EXPECT_EQ(Fired(), 5u);
+    EXPECT_FALSE(button->running);
+    EXPECT_FALSE(button->IsTimerRunning());
+}
+
+TEST_F(Controls, ChoiceListsCountTheirItemsAndIgnoreValuesOutside)
+{
+    struct Case {
+        const char* list;
+        int count;
+        const char* second;
+    } cases[] = {{";;;;;;", 6, ""}, {"Position;Distance;Direction;Roll angle;Zoom", 5, "Distance"},
+                 {"RA\nDec;Azm\nAlt", 2, "Azm\nAlt"}};
+    for (const Case& c : cases) {
+        auto* b = new CChoicePopupButton;
+        b->SetChoices(c.list);
+        ASSERT_TRUE(b->Create(600, &parent, 0, 0, 32, 15));
+        EXPECT_EQ(b->GetCount(), c.count) << c.list;
+        EXPECT_EQ(CChoiceButton::Item(c.list, 1), c.second) << c.list;
+        b->SetValue(1);
+        EXPECT_EQ(b->GetValue(), 1);
+        b->SetValue(b->GetCount());
+        b->SetValue(-1);
+        EXPECT_EQ(b->GetValue(), 1) << c.list;
+        b->DestroyWindow();
+    }
+    auto* missing = new CChoicePopupButton;
+    missing->LoadChoices(1);   // no such string
+    EXPECT_EQ(missing->GetCount(), 0);
+    EXPECT_EQ(missing->GetLabel(), "***");
+    delete missing;
+}
+
+namespace {
+std::vector<UINT> g_items;
+UINT g_choose = 0;
+UINT RecordPopup(CMenu* menu, CPoint, CWnd*, const CChoicePopupButton*)
+{
+    g_items.clear();
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+        g_items.push_back(menu->GetMenuItemID(i));
+    return g_choose;
+}
+}  // namespace
+
+TEST_F(Controls, AChoicePopupSendsTheButtonsIdPlusOnePlusTheItem)
+{
+    CChoicePopupButton::s_pfnTrackPopup = RecordPopup;
+    auto* what = new CChoicePopupButton;
+    what->LoadChoices(805);
+    ASSERT_TRUE(what->Create(38093, &parent, 5, 18, 91, 30));
+    g_choose = 38096;
+    Send(what, WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(g_items, (std::vector<UINT>{38094, 38095, 38096, 38097, 38098}));
+    ASSERT_EQ(Fired(), 1u);
+    EXPECT_EQ(parent.commands[0].id, 38096u);
+    EXPECT_EQ(what->GetValue(), 0);   // the controller sets the value on its next update
+    EXPECT_FALSE(what->IsPressed());
+    g_choose = 0;   // dismissed
+    Send(what, WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(Fired(), 1u);
+    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+}
+
+TEST_F(Controls, ListFieldsJumpToTheLineOfATypedLetterAndReportTheChangeOnce)
+{
+    auto* ampm = new CPanelEdit;
+    ASSERT_TRUE(ampm->Create(37647, &parent, 76, 44, 19, 14, CPanelEdit::ListMode));
+    ampm->SetWindowText("am\r\npm");
+    struct Step {
+        char ch;
+        int line;
+        size_t changes;
+    } steps[] = {{'p', 1, 1}, {'p', 1, 1}, {'x', 1, 1}, {'A', 0, 2}, {'P', 1, 3}};
+    for (const Step& s : steps) {
+        ampm->SendMessage(WM_CHAR, WPARAM(s.ch));
+        EXPECT_EQ(ampm->GetFirstVisibleLine(), s.line) << s.ch;
+        size_t changes = 0;
+        for (const auto& c : parent.commands)
+            changes += c.id == 37647 && c.code == EN_CHANGE;
+        EXPECT_EQ(changes, s.changes) << s.ch;
+        CString text;
+        ampm->GetWindowText(text);
+        EXPECT_STREQ(text, "am\r\npm");   // the letter never reaches the text
+    }
+    ampm->SendMessage(WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(ampm->GetFirstVisibleLine(), 0);
+}
+
+TEST_F(Controls, NumberFieldsFilterTheirCharacters)
+{
+    auto* digits = new CPanelEdit;
+    ASSERT_TRUE(digits->Create(1, &parent, 0, 0, 30, 14, CPanelEdit::Digits));
+    auto* decimal = new CPanelEdit;
+    ASSERT_TRUE(decimal->Create(2, &parent, 0, 20, 30, 14, CPanelEdit::Decimal));
+    struct Case {
+        CPanelEdit* field;
+        const char* text;
+        int selStart, selEnd;
+        char ch;
+        bool accepted;
+    } cases[] = {
+        {digits, "", 0, 0, '7', true},     {digits, "", 0, 0, 'a', false},   {digits, "", 0, 0, '.', false},
+        {digits, "", 0, 0, '-', false},    {digits, "", 0, 0, '\b', true},   {decimal, "12", 2, 2, '.', true},
+        {decimal, "1.5", 3, 3, '.', false}, {decimal, "1.5", 1, 2, '.', true}, {decimal, "1.5", 0, 1, '.', false},
+        {decimal, "", 0, 0, '+', false},   {decimal, "", 0, 0, '9', true},
+    };
+    for (const Case& c : cases) {
+        c.field->SetWindowText(c.text);
+        c.field->SetSel(c.selStart, c.selEnd);
+        EXPECT_EQ(c.field->AcceptsChar(UINT(c.ch)), c.accepted) << c.text << " + " << c.ch;
+    }
+}

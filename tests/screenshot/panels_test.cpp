@@ -1,0 +1,176 @@
+// The control panels of the running program on a virtual X server: at the first start one
+// floating column of panels at the top left (compared with its golden picture); with the
+// panels docked on both sides (alignment mode 3 in TOLVAR.INI) two columns at the left and
+// right edges of the sky.
+#include "platform/afx.h"
+#include "tests/screenshot/xvfb_session.h"
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace nxshot;
+
+namespace {
+
+constexpr uint32_t kFace = 0xC0C0C0;   // the button face the panels are filled with
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool Empty() const { return x1 < x0; }
+    int Width() const { return x1 - x0 + 1; }
+    int Height() const { return y1 - y0 + 1; }
+};
+
+// The bounding box of button-face pixels inside (x0, y0)-(x1, y1).
+Box FaceBox(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    Box b;
+    for (int y = y0; y < std::min(y1, p.height); ++y)
+        for (int x = x0; x < std::min(x1, p.width); ++x)
+            if (p.pixels[size_t(y) * p.width + x] == kFace) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+// The whole screen: the floating column is a window of its own above the main window.
+Picture CaptureScreen(const std::string& display)
+{
+    Picture p;
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return p;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+    xcb_get_image_reply_t* img = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, uint16_t(w), uint16_t(h), ~0u), nullptr);
+    if (img && size_t(xcb_get_image_data_length(img)) == size_t(w) * h * 4) {
+        p.width = w;
+        p.height = h;
+        p.pixels.resize(size_t(w) * h);
+        std::memcpy(p.pixels.data(), xcb_get_image_data(img), size_t(w) * h * 4);
+        for (uint32_t& v : p.pixels)
+            v &= 0xFFFFFFu;
+    }
+    std::free(img);
+    xcb_disconnect(c);
+    return p;
+}
+
+// Starts the program with a configuration folder holding `ini` (empty: none) and waits until
+// its main window is up and two captures of the screen agree; the last capture.
+Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& failure)
+{
+    fs::create_directories(dir / "config" / "nimbolux");
+    if (!ini.empty())
+        std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << ini;
+    Child server;
+    const std::string number = StartServer(FindOnPath("Xvfb"), server, dir / "xvfb.log", "1024x768x24");
+    if (number.empty()) {
+        failure = "Xvfb did not start: " + ReadText(dir / "xvfb.log");
+        return {};
+    }
+    const std::string display = ":" + number;
+    Child program;
+    program.pid = Start({NX_PROGRAM},
+                        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config").string()},
+                        NX_BUILD_DIR, (dir / "program.log").string());
+    Display x(display);
+    Picture last, shot;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        int w = 0, h = 0;
+        window = x.MainWindow(&w, &h);
+        if (window == XCB_WINDOW_NONE || w < 640 || h < 400)
+            continue;
+        shot = CaptureScreen(display);
+        if (!shot.pixels.empty() && shot.pixels == last.pixels)
+            break;
+        last = shot;
+    }
+    if (program.exited)
+        failure = "the program ended early:\n" + ReadText(dir / "program.log");
+    else if (shot.pixels.empty())
+        failure = "no picture of the main window";
+    if (window != XCB_WINDOW_NONE) {
+        x.Close(window);
+        program.WaitFor(std::chrono::seconds(10));
+    }
+    return shot;
+}
+
+}  // namespace
+
+TEST(Screenshot, TheFirstStartShowsOneFloatingColumnOfPanels)
+{
+    if (FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    const ScratchDir scratch("nx-panels-first");
+    std::string failure;
+    const Picture shot = RunAndCapture(scratch.path, "", failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-panels-first.ppm");
+    // The column at the top left: 120-pixel panels in a 3-pixel frame; the combined
+    // header, Time, Control Time, short Location and short Aim: 378 pixels and the frame.
+    // (The menu bar's text starts right of x = 130; anti-aliased letters may hold the face
+    // colour, so the search keeps to the column's side.)
+    const Box b = FaceBox(shot, 0, 0, 130, shot.height - 40);
+    ASSERT_FALSE(b.Empty());
+    EXPECT_EQ(b.x0, 0);
+    EXPECT_EQ(b.Width(), 126);
+    EXPECT_EQ(b.Height(), 85 + 64 + 64 + 97 + 68 + 6);
+    // Right of it the sky.
+    EXPECT_NE(shot.pixels[size_t(b.y0 + 100) * shot.width + 140], kFace);
+    std::vector<DWORD> column;
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+            column.push_back(shot.pixels[size_t(y) * shot.width + x]);
+    std::string why;
+    const std::string golden = std::string(NX_SOURCE_DIR) + "/tests/golden/panels_first_start.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/panels_first_start.actual.png";
+    EXPECT_TRUE(NXCompareWithGolden(column, b.Width(), b.Height(), golden.c_str(), 8, 0.0005, actual.c_str(), &why))
+        << why;
+}
+
+TEST(Screenshot, AlignmentThreeDocksTwoColumnsAtTheEdgesOfTheSky)
+{
+    if (FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    const ScratchDir scratch("nx-panels-docked");
+    std::string failure;
+    const Picture shot = RunAndCapture(scratch.path, "[Nimbolux 3]\nAlignment=4 3 3 3 3\n", failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-panels-docked.ppm");
+    const int h = shot.height, w = shot.width;
+    auto face = [&](int x, int y) { return shot.pixels[size_t(y) * w + x] == kFace; };
+    // Across the middle of the sky: a column from each edge, then the sky.
+    int left = 0, right = 0;
+    while (left < w && face(left, h / 2))
+        ++left;
+    while (right < w && face(w - 1 - right, h / 2))
+        ++right;
+    // 120 pixels each; the maximised frame reaches past the screen's edges by its border,
+    // which hides up to two pixels of a column.
+    EXPECT_NEAR(left, 120, 2);
+    EXPECT_NEAR(right, 120, 2);
+    // Both reach down the sky's whole height (the status bar below is not part of it).
+    int leftRows = 0, rightRows = 0;
+    for (int y = 0; y < h - 40; ++y) {
+        leftRows += face(1, y);
+        rightRows += face(w - 2, y);
+    }
+    EXPECT_GT(leftRows, h / 2);
+    EXPECT_GT(rightRows, h / 2);
+    // Between them the sky.
+    EXPECT_NE(shot.pixels[size_t(h / 2) * shot.width + shot.width / 2], kFace);
+}

@@ -1,0 +1,196 @@
+// Writes the object and site menu file of the panels (MEDIA/panels/Pop_menu.dat) and the
+// surface-feature files (CATALOGS/features/{venus,cities,mars,moon}.nms and .top) from the
+// authored table data/panels/sites.tsv.
+// usage: nx_build_panel_menus <sites.tsv> <data tree>
+// The file formats are described in panels/objectmenus.h. Every limit the program's reader
+// relies on is checked here: at most 31 entries per site list, names that fit their fields,
+// latitudes within ±90°, longitudes within ±360°. Longitudes are written east, folded into
+// 0-360° for every body.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Site {
+    std::string name;   // Windows-1252
+    double lat, lon, height;
+};
+
+[[noreturn]] void Fail(const std::string& why)
+{
+    std::fprintf(stderr, "nx_build_panel_menus: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// UTF-8 to Windows-1252 for the Latin-1 range the table uses.
+std::string ToWindows1252(const std::string& s, int line)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < s.size()) {
+            out += char((c == 0xC3 ? 0xC0 : 0x80) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
+            ++i;
+        } else {
+            Fail("line " + std::to_string(line) + ": a character outside Latin-1");
+        }
+    }
+    return out;
+}
+
+double East(double lon) { return lon < 0 ? lon + 360 : lon; }
+
+void PutBE16(std::string& o, unsigned v) { o += char(v >> 8 & 255); o += char(v & 255); }
+void PutBE32(std::string& o, uint32_t v) { PutBE16(o, v >> 16); PutBE16(o, v & 0xFFFF); }
+void PutBEFloat(std::string& o, float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    PutBE32(o, u);
+}
+void PutLE16(std::string& o, unsigned v) { o += char(v & 255); o += char(v >> 8 & 255); }
+void PutLE32(std::string& o, uint32_t v) { PutLE16(o, v & 0xFFFF); PutLE16(o, v >> 16); }
+void PutLEFloat(std::string& o, float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    PutLE32(o, u);
+}
+void PutName(std::string& o, const std::string& name, size_t field)
+{
+    std::string n = name.substr(0, field - 1);
+    n.resize(field, '\0');
+    o += n;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    const fs::path tmp = path.string() + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!f)
+            Fail("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, path);
+}
+
+// The names and positions of one body's features.
+void WriteFeatures(const fs::path& folder, const std::string& stem, const std::vector<Site>& sites)
+{
+    if (sites.empty() || sites.size() > 65535)
+        Fail("feature count of " + stem);
+    constexpr size_t kNameSize = 32;
+    std::string nms;
+    PutLE16(nms, unsigned(sites.size()));
+    PutLE16(nms, kNameSize);
+    for (const Site& s : sites)
+        PutName(nms, s.name, kNameSize);
+    std::string top;
+    PutLE16(top, unsigned(sites.size()));
+    PutLE16(top, 8);   // record size
+    PutLE16(top, 0);
+    const uint32_t first = uint32_t(6 + 6 * sites.size());
+    for (size_t i = 0; i < sites.size(); ++i) {
+        PutLE32(top, first + uint32_t(8 * i));
+        PutLE16(top, 8);
+    }
+    for (const Site& s : sites) {
+        PutLEFloat(top, float(s.lat));
+        PutLEFloat(top, float(East(s.lon)));
+    }
+    WriteFile(folder / (stem + ".nms"), nms);
+    WriteFile(folder / (stem + ".top"), top);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: nx_build_panel_menus <sites.tsv> <data tree>\n");
+        return 2;
+    }
+    static const std::map<std::string, int> kinds = {
+        {"venus-feature", 0}, {"venus-landing", 1}, {"city", 2},         {"observatory", 3},
+        {"moon-feature", 4},  {"moon-landing", 5},  {"mars-feature", 6}, {"mars-landing", 7}};
+    std::vector<Site> lists[8];
+    std::ifstream in(argv[1]);
+    if (!in)
+        Fail(std::string("cannot read ") + argv[1]);
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream ss(text);
+        for (std::string t; std::getline(ss, t, '\t');)
+            f.push_back(t);
+        if (f.size() < 4)
+            Fail("line " + std::to_string(line) + ": kind, name, latitude, longitude");
+        const auto kind = kinds.find(f[0]);
+        if (kind == kinds.end())
+            Fail("line " + std::to_string(line) + ": unknown kind " + f[0]);
+        Site s{ToWindows1252(f[1], line), std::atof(f[2].c_str()), std::atof(f[3].c_str()),
+               f.size() > 4 ? std::atof(f[4].c_str()) : 0.0};
+        if (s.name.empty() || s.name.size() > 31)
+            Fail("line " + std::to_string(line) + ": a name of 1 to 31 characters");
+        if (!(std::fabs(s.lat) <= 90) || !(std::fabs(s.lon) <= 360))
+            Fail("line " + std::to_string(line) + ": latitude or longitude out of range");
+        lists[kind->second].push_back(s);
+    }
+    for (int k = 0; k < 8; ++k)
+        if (lists[k].size() > 31)
+            Fail("more than 31 places of one kind");
+
+    // The menu file: the eight site blocks (no catalogue blocks yet).
+    std::string dir, blocks;
+    PutBE16(dir, 8);
+    const uint32_t base = 2 + 8 * 8;
+    for (int k = 0; k < 8; ++k) {
+        PutBE16(dir, unsigned(k));
+        PutBE32(dir, base + uint32_t(blocks.size()));
+        PutBE16(dir, unsigned(lists[k].size()));
+        const bool height = k == 2 || k == 3;
+        for (const Site& s : lists[k]) {
+            PutName(blocks, s.name, 32);
+            PutBEFloat(blocks, float(s.lat * kPi / 180));
+            PutBEFloat(blocks, float(East(s.lon) * kPi / 180));
+            if (height)
+                PutBEFloat(blocks, float(s.height));
+        }
+    }
+    const fs::path tree = argv[2];
+    WriteFile(tree / "MEDIA" / "panels" / "Pop_menu.dat", dir + blocks);
+
+    // The feature index: every feature and landing site of a body; the cities for the Earth.
+    const fs::path features = tree / "CATALOGS" / "features";
+    auto both = [&](int a, int b) {
+        std::vector<Site> v = lists[a];
+        v.insert(v.end(), lists[b].begin(), lists[b].end());
+        return v;
+    };
+    WriteFeatures(features, "venus", both(0, 1));
+    WriteFeatures(features, "cities", lists[2]);
+    WriteFeatures(features, "moon", both(4, 5));
+    WriteFeatures(features, "mars", both(6, 7));
+    return 0;
+}
