@@ -99,6 +99,17 @@ std::vector<uint8_t> IdentityBrightness()
         b[v] = uint8_t(v);
     return b;
 }
+
+// Both ramps with the identity brightness table in force, for the drawing comparisons.
+struct ComparisonRamps {
+    std::vector<uint16_t> wide = Ramp16(0x8000);
+    std::vector<uint8_t> narrow = Ramp8(), bright = IdentityBrightness();
+    ComparisonRamps() { SetSpriteBrightnessTable(bright.data()); }
+    const void* For(int format) const
+    {
+        return format == PixelFormat::Indexed8 ? static_cast<const void*>(narrow.data()) : wide.data();
+    }
+};
 }  // namespace
 
 TEST(RasterSprite, ParsesTheBoxAndFrames)
@@ -421,10 +432,7 @@ TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
     auto file = FileBuilder::Make(-1, -9, 2, 10, frames);
     SpriteSet set;
     ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
-    auto ramp16 = Ramp16(0x8000);
-    auto ramp8 = Ramp8();
-    auto bright = IdentityBrightness();
-    SetSpriteBrightnessTable(bright.data());
+    const ComparisonRamps ramps;
     const int W = 30, H = 5;
     for (int format : {int(PixelFormat::Indexed8), int(PixelFormat::Rgb565)}) {
         RasterBuffer background(W, H, format);
@@ -445,7 +453,7 @@ TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
                             b.SetPixel(px, py, background.Pixel(px, py));
                         }
                     SpriteDescriptor d;
-                    d.ramps = format == PixelFormat::Indexed8 ? static_cast<const void*>(ramp8.data()) : ramp16.data();
+                    d.ramps = ramps.For(format);
                     d.frame = int16_t(f);
                     d.sizeMode = 2;
                     SetSpriteRaster(a.Info());
@@ -468,10 +476,7 @@ TEST(RasterSprite, DrawManyDrawsWhatDrawDrawsInTurn)
     auto file = TestFile();
     SpriteSet set;
     ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
-    auto ramp16 = Ramp16(0x8000);
-    auto ramp8 = Ramp8();
-    auto bright = IdentityBrightness();
-    SetSpriteBrightnessTable(bright.data());
+    const ComparisonRamps ramps;
     const int W = 16, H = 8;
     struct Star {
         int x, y, frame, sizeMode, rampRow;
@@ -489,8 +494,7 @@ TEST(RasterSprite, DrawManyDrawsWhatDrawDrawsInTurn)
         std::vector<SpriteDescriptor> d(stars.size());
         std::vector<int> xs, ys;
         for (size_t i = 0; i < stars.size(); ++i) {
-            const void* ramps = format == PixelFormat::Indexed8 ? static_cast<const void*>(ramp8.data()) : ramp16.data();
-            d[i].ramps = stars[i].ramps ? ramps : nullptr;
+            d[i].ramps = stars[i].ramps ? ramps.For(format) : nullptr;
             d[i].rampRow = int16_t(format == PixelFormat::Indexed8 ? std::min(stars[i].rampRow, 0) : stars[i].rampRow);
             d[i].frame = int16_t(stars[i].frame);
             d[i].sizeMode = int16_t(stars[i].sizeMode);
