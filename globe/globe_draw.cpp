@@ -226,7 +226,7 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
     int filled = 0;
     for (const auto& entry : order) {
         const MeshFace& f = mesh.faces[size_t(entry.second)];
-        PolyVertex poly[4];
+        ScanVertex poly[4];
         bool outside = false;
         for (int k = 0; k < f.count; ++k) {
             const Projected& p = proj[f.index[k]];

@@ -107,7 +107,7 @@ bool GlobeScan::Bind(const RasterInfo& raster, const PaletteTables* palette, con
     return true;
 }
 
-void GlobeScan::WalkEdge(const PolyVertex& a, const PolyVertex& b, bool left)
+void GlobeScan::WalkEdge(const ScanVertex& a, const ScanVertex& b, bool left)
 {
     const int dy = b.y - a.y;
     if (dy < 0)
@@ -154,7 +154,7 @@ void GlobeScan::WalkEdge(const PolyVertex& a, const PolyVertex& b, bool left)
     }
 }
 
-void GlobeScan::FillPolygon(int n, const PolyVertex* poly)
+void GlobeScan::FillPolygon(int n, const ScanVertex* poly)
 {
     if (n < 3 || !m_pixels)
         return;
@@ -187,7 +187,7 @@ void GlobeScan::FillPolygon(int n, const PolyVertex* poly)
     // leave the pixel where they meet.
     int64_t area = 0;
     for (int i = 0; i < n; ++i) {
-        const PolyVertex &a = poly[i], &b = poly[(i + 1) % n];
+        const ScanVertex &a = poly[i], &b = poly[(i + 1) % n];
         area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
     }
     if (area < 0)
@@ -232,9 +232,9 @@ namespace {
 // The point where the edge from `out` (beyond the line) to `in` meets it: every
 // attribute moves from out towards in by t / f of the way (t the distance of out from
 // the line, f the edge's extent, both along the clipped axis).
-PolyVertex Intersect(const PolyVertex& out, const PolyVertex& in, int64_t t, int64_t f, bool alongX, int line)
+ScanVertex Intersect(const ScanVertex& out, const ScanVertex& in, int64_t t, int64_t f, bool alongX, int line)
 {
-    PolyVertex r = out;
+    ScanVertex r = out;
     auto lerp = [&](int32_t o, int32_t i) { return int32_t(o + (int64_t(i - o) * t) / f); };
     if (alongX) {
         r.x = line;
@@ -252,7 +252,7 @@ PolyVertex Intersect(const PolyVertex& out, const PolyVertex& in, int64_t t, int
     return r;
 }
 
-int ClipEdge(const PolyVertex& a, const PolyVertex& b, PolyVertex* out, bool alongX, int lo, int hi)
+int ClipEdge(const ScanVertex& a, const ScanVertex& b, ScanVertex* out, bool alongX, int lo, int hi)
 {
     const int av = alongX ? a.x : a.y, bv = alongX ? b.x : b.y;
     int n = 0;
@@ -292,22 +292,22 @@ int ClipEdge(const PolyVertex& a, const PolyVertex& b, PolyVertex* out, bool alo
 
 }  // namespace
 
-int GlobeScan::ClipEdgeX(const PolyVertex& a, const PolyVertex& b, PolyVertex* out) const
+int GlobeScan::ClipEdgeX(const ScanVertex& a, const ScanVertex& b, ScanVertex* out) const
 {
     return ClipEdge(a, b, out, true, clip[0], clip[1]);
 }
 
-int GlobeScan::ClipEdgeY(const PolyVertex& a, const PolyVertex& b, PolyVertex* out) const
+int GlobeScan::ClipEdgeY(const ScanVertex& a, const ScanVertex& b, ScanVertex* out) const
 {
     return ClipEdge(a, b, out, false, clip[2], clip[3]);
 }
 
-void GlobeScan::FillClippedPolygon(int n, const PolyVertex* poly)
+void GlobeScan::FillClippedPolygon(int n, const ScanVertex* poly)
 {
     if (n < 3 || n > 8)
         return;
     // Each stage adds at most one point per clip line crossed: 8 in, 16 out.
-    PolyVertex first[32], second[48];
+    ScanVertex first[32], second[48];
     int m = 0;
     for (int i = 0; i < n; ++i)
         m += ClipEdgeX(poly[i], poly[(i + 1) % n], first + m);

@@ -15,7 +15,7 @@ constexpr int kMaxRingBands = 10;
 
 // One polygon corner: screen point (x right, row y up), texel (u, v) in whole texels,
 // intensity (4096 = full light) and body-space point.
-struct PolyVertex {
+struct ScanVertex {
     int32_t x = 0, y = 0;
     int32_t u = 0, v = 0;
     int16_t intensity = 4096;
@@ -47,15 +47,15 @@ public:
 
     // Fills a convex polygon that lies inside the clip rectangle; its corners must run
     // counter-clockwise with rows growing upwards (a clockwise one draws nothing).
-    void FillPolygon(int n, const PolyVertex* poly);
+    void FillPolygon(int n, const ScanVertex* poly);
     // Clips a polygon to the clip rectangle (x, then rows) with its attributes and fills
     // what is left when more than two points remain.
-    void FillClippedPolygon(int n, const PolyVertex* poly);
+    void FillClippedPolygon(int n, const ScanVertex* poly);
     // One edge a -> b clipped against the left and right clip lines (ClipEdgeX) or the
     // lowest and highest rows (ClipEdgeY): writes 0, 1 or 2 points into out, returns
     // their number.
-    int ClipEdgeX(const PolyVertex& a, const PolyVertex& b, PolyVertex* out) const;
-    int ClipEdgeY(const PolyVertex& a, const PolyVertex& b, PolyVertex* out) const;
+    int ClipEdgeX(const ScanVertex& a, const ScanVertex& b, ScanVertex* out) const;
+    int ClipEdgeY(const ScanVertex& a, const ScanVertex& b, ScanVertex* out) const;
     // One row from xl to xr (inclusive), texel ends in 16.16.
     void FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int intensityL,
                   int intensityR, const double* pL, const double* pR);
@@ -86,7 +86,7 @@ private:
     template <int Format, bool Shadows>
     void SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                   const double* pL, const double* pR);
-    void WalkEdge(const PolyVertex& a, const PolyVertex& b, bool left);
+    void WalkEdge(const ScanVertex& a, const ScanVertex& b, bool left);
 
     int m_width = 0, m_height = 0, m_format = 0;
     uint8_t* m_pixels = nullptr;

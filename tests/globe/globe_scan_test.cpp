@@ -9,11 +9,11 @@
 namespace {
 
 // A polygon of whole-texel corners on texture 0, full light.
-std::vector<PolyVertex> Poly(std::initializer_list<std::pair<int, int>> pts)
+std::vector<ScanVertex> Poly(std::initializer_list<std::pair<int, int>> pts)
 {
-    std::vector<PolyVertex> out;
+    std::vector<ScanVertex> out;
     for (auto [x, y] : pts) {
-        PolyVertex v;
+        ScanVertex v;
         v.x = x, v.y = y;
         out.push_back(v);
     }
@@ -83,9 +83,9 @@ TEST(GlobeScan, ClipEdgesKeepTheirAttributes)
 {
     Bound b(16, 16);
     b.scan.clip[0] = 0, b.scan.clip[1] = 10, b.scan.clip[2] = 0, b.scan.clip[3] = 10;
-    PolyVertex out[2];
+    ScanVertex out[2];
     auto at = [](int x, int y, int u, int16_t i) {
-        PolyVertex v;
+        ScanVertex v;
         v.x = x, v.y = y, v.u = u, v.intensity = i;
         v.p[0] = x;
         return v;
@@ -281,7 +281,7 @@ TEST(GlobeScan, LitTexturedTriangleInEachFormat)
         scan.texels = f.format == PixelFormat::Rgb565 ? tex565.data() : tex555.data();
         scan.texShift = 12;
         scan.phases = true;
-        PolyVertex tri[3];
+        ScanVertex tri[3];
         tri[0].x = 4, tri[0].y = 4, tri[0].u = 0, tri[0].v = 0, tri[0].intensity = 4096;
         tri[1].x = 60, tri[1].y = 10, tri[1].u = 15, tri[1].v = 0, tri[1].intensity = 1500;
         tri[2].x = 20, tri[2].y = 60, tri[2].u = 0, tri[2].v = 15, tri[2].intensity = 400;

@@ -129,8 +129,9 @@ TEST_F(Panels, EachModeBuildsItsColumns)
         EXPECT_EQ(Ids(pm->GetColumnB()), c.b) << c.mode;
         EXPECT_EQ(Ids(pm->GetSingleColumn()), c.single) << c.mode;
         for (PanelColumnWnd* col : {pm->GetColumnA(), pm->GetColumnB(), pm->GetSingleColumn()})
-            if (col)
+            if (col) {
                 EXPECT_EQ(col->IsDocked() != 0, c.docked) << c.mode;
+            }
     }
     // Mode 3: the two docked columns at the left and right edges of the view.
     frame->SendMessage(WM_COMMAND, 37828 + 3);
@@ -338,11 +339,11 @@ TEST_F(Panels, TheSolarSystemMenuOpensASubmenuOfMoonsForPlanetsWithMoons)
     ASSERT_NE(menu->GetSafeHmenu(), nullptr);
     std::map<std::string, std::vector<UINT>> submenus;
     std::vector<UINT> items;
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    for (int i = 0; i < int(menu->GetMenuItemCount()); ++i) {
         CString text;
         menu->GetMenuString(UINT(i), text, MF_BYPOSITION);
         if (CMenu* sub = menu->GetSubMenu(i)) {
-            for (int k = 0; k < sub->GetMenuItemCount(); ++k)
+            for (int k = 0; k < int(sub->GetMenuItemCount()); ++k)
                 submenus[std::string(text)].push_back(sub->GetMenuItemID(k));
         } else {
             items.push_back(menu->GetMenuItemID(i));

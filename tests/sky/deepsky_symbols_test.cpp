@@ -43,8 +43,9 @@ TEST(DeepSkySymbolRuns, SetTheSamePixelsAsTheSpriteDrawer)
                         differ += plain.Pixel(x, y) != fast.Pixel(x, y);
                     }
                 EXPECT_EQ(differ, 0) << "format " << format << ", frame " << frame << " at " << p[0] << ", " << p[1];
-                if (p[0] == 20 && p[1] == 15)
+                if (p[0] == 20 && p[1] == 15) {
                     EXPECT_GT(lit, 0) << "frame " << frame << " draws something";
+                }
             }
     }
     SetRasterPaletteTable(savedPalette);
