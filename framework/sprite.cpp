@@ -485,6 +485,48 @@ void SpriteSet::Draw(int x, int y, const SpriteDescriptor& d)
         DrawPixels<false>(d.frame, x, y, ramp);
 }
 
+template <bool Wide>
+void SpriteSet::DrawManyOf(const int* x, const int* y, const SpriteDescriptor* d, int n)
+{
+    constexpr int bpp = Wide ? 2 : 1;
+    for (int i = 0; i < n; ++i)
+        if (d[i].sizeMode != 0)
+            Prefetch(x[i], y[i], d[i].frame);
+    const int64_t W = s_raster.width, H = s_raster.height;
+    for (int i = 0; i < n; ++i) {
+        const SpriteDescriptor& e = d[i];
+        if (!e.ramps || e.rampRow < 0)
+            continue;
+        const uint8_t* ramp = static_cast<const uint8_t*>(e.ramps) + size_t(e.rampRow) * 256 * bpp;
+        if (e.sizeMode == 0) {
+            if (e.frame < 0 || e.frame > 255)
+                continue;
+            if (x[i] >= 1 && x[i] <= W - 1 && y[i] >= 1 && y[i] <= H - 1) {
+                uint8_t* p = s_raster.pixels + ptrdiff_t(y[i]) * s_raster.pitch + ptrdiff_t(x[i]) * bpp;
+                if constexpr (Wide)
+                    Store16(p, Load16(ramp + e.frame * 2));
+                else
+                    *p = ramp[e.frame];
+            }
+        } else if (e.frame >= 0 && e.frame < m_count) {
+            DrawPixels<Wide>(e.frame, x[i], y[i], ramp);
+        }
+    }
+}
+
+void SpriteSet::DrawMany(const int* x, const int* y, const SpriteDescriptor* d, int n)
+{
+    if (n <= 0)
+        return;
+    m_currentFrame = d[n - 1].frame;
+    if (!s_drawable)
+        return;
+    if (s_wide)
+        DrawManyOf<true>(x, y, d, n);
+    else
+        DrawManyOf<false>(x, y, d, n);
+}
+
 void SpriteSet::DrawRuns(int x, int y, const SpriteDescriptor& d)
 {
     if (d.sizeMode == 0 || d.frame < 0 || d.frame >= m_count) {

@@ -56,6 +56,9 @@ public:
     // Asks the cache for the raster rows the frame drawn at (x, y) will touch, so
     // that a caller drawing many sprites can overlap their memory reads.
     void Prefetch(int x, int y, int frame) const;
+    // Draws n sprites one after the other, each as Draw would (the current frame
+    // ends as the last one's), asking for the raster rows of all of them first.
+    void DrawMany(const int* x, const int* y, const SpriteDescriptor* d, int n);
     // Draw by walking the run list word by word: the same pixels as Draw, which
     // goes through each frame's pixel list instead.
     void DrawRuns(int x, int y, const SpriteDescriptor& d);
@@ -75,6 +78,8 @@ private:
     void Walk(int frame, int x, int y, const uint8_t* ramp);
     template <bool Wide>
     void DrawPixels(int frame, int x, int y, const uint8_t* ramp);
+    template <bool Wide>
+    void DrawManyOf(const int* x, const int* y, const SpriteDescriptor* d, int n);
     bool BuildPixelLists();
     const uint8_t* RampOf(const SpriteDescriptor& d) const;
 

@@ -896,6 +896,9 @@ void T_Stars::DrawDeepZone(DeepFile& f, int zone, int source, const Frame& frame
     int entries[kStarBatch], x[kStarBatch], y[kStarBatch];
     bool ok[kStarBatch];
     const bool lean = m_frameSettings.drawMode == StarDrawMode::MagnitudeSprites && m_starSprites;
+    // Made once for the zone, not for each batch: every field a batch's stars use is
+    // set for each of them.
+    static thread_local SpriteDescriptor d[kStarBatch];
     for (int next = 0; next < count;) {
         // The stars the filter takes, as NextInZone would hand them out.
         int n = 0;
@@ -922,7 +925,7 @@ void T_Stars::DrawDeepZone(DeepFile& f, int zone, int source, const Frame& frame
                 shown[m] = k;
                 m += int(ok[k]);
             }
-            SpriteDescriptor d[kStarBatch];
+            int xs[kStarBatch], ys[kStarBatch];
             for (int i = 0; i < m; ++i) {
                 const int k = shown[i];
                 const size_t e = size_t(entries[k]);
@@ -931,17 +934,22 @@ void T_Stars::DrawDeepZone(DeepFile& f, int zone, int source, const Frame& frame
                 d[i].rampRow = m_spectralRow[c.spectral[e]];
                 d[i].frame = sprite.frame;
                 d[i].sizeMode = sprite.sizeMode;
-                if (sprite.sizeMode != 0)
-                    m_starSprites->Prefetch(x[k], y[k], sprite.frame);
+                xs[i] = x[k];
+                ys[i] = y[k];
             }
+            // The sprites in runs up to each star that takes a label or a mark, which
+            // is drawn over its own sprite before the next star's.
             const bool labels = m_space && m_frameSettings.labels >= 10;
+            int from = 0;
             for (int i = 0; i < m; ++i) {
-                const int k = shown[i];
-                m_starSprites->Draw(x[k], y[k], d[i]);
-                const int dx = x[k] - m_centerX, dy = y[k] - m_centerY;
-                if (labels || dx * dx + dy * dy < 16)
-                    LabelAndMark(records[entries[k]], source, -1, x[k], y[k]);
+                const int dx = xs[i] - m_centerX, dy = ys[i] - m_centerY;
+                if (labels || dx * dx + dy * dy < 16) {
+                    m_starSprites->DrawMany(xs + from, ys + from, d + from, i + 1 - from);
+                    LabelAndMark(records[entries[shown[i]]], source, -1, xs[i], ys[i]);
+                    from = i + 1;
+                }
             }
+            m_starSprites->DrawMany(xs + from, ys + from, d + from, m - from);
             continue;
         }
         int m = 0;

@@ -99,6 +99,17 @@ std::vector<uint8_t> IdentityBrightness()
         b[v] = uint8_t(v);
     return b;
 }
+
+// Both ramps with the identity brightness table in force, for the drawing comparisons.
+struct ComparisonRamps {
+    std::vector<uint16_t> wide = Ramp16(0x8000);
+    std::vector<uint8_t> narrow = Ramp8(), bright = IdentityBrightness();
+    ComparisonRamps() { SetSpriteBrightnessTable(bright.data()); }
+    const void* For(int format) const
+    {
+        return format == PixelFormat::Indexed8 ? static_cast<const void*>(narrow.data()) : wide.data();
+    }
+};
 }  // namespace
 
 TEST(RasterSprite, ParsesTheBoxAndFrames)
@@ -421,10 +432,7 @@ TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
     auto file = FileBuilder::Make(-1, -9, 2, 10, frames);
     SpriteSet set;
     ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
-    auto ramp16 = Ramp16(0x8000);
-    auto ramp8 = Ramp8();
-    auto bright = IdentityBrightness();
-    SetSpriteBrightnessTable(bright.data());
+    const ComparisonRamps ramps;
     const int W = 30, H = 5;
     for (int format : {int(PixelFormat::Indexed8), int(PixelFormat::Rgb565)}) {
         RasterBuffer background(W, H, format);
@@ -445,7 +453,7 @@ TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
                             b.SetPixel(px, py, background.Pixel(px, py));
                         }
                     SpriteDescriptor d;
-                    d.ramps = format == PixelFormat::Indexed8 ? static_cast<const void*>(ramp8.data()) : ramp16.data();
+                    d.ramps = ramps.For(format);
                     d.frame = int16_t(f);
                     d.sizeMode = 2;
                     SetSpriteRaster(a.Info());
@@ -457,5 +465,56 @@ TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
                 }
             }
         }
+    }
+}
+
+// A run drawn in one call writes what the same sprites drawn one by one write, in
+// order (overlapping sprites, one-pixel objects at the edges, frames out of range,
+// missing ramps), and leaves the last one's frame current.
+TEST(RasterSprite, DrawManyDrawsWhatDrawDrawsInTurn)
+{
+    auto file = TestFile();
+    SpriteSet set;
+    ASSERT_EQ(set.Parse(file.data(), file.size()), 1);
+    const ComparisonRamps ramps;
+    const int W = 16, H = 8;
+    struct Star {
+        int x, y, frame, sizeMode, rampRow;
+        bool ramps;
+    };
+    const std::vector<Star> stars = {
+        {5, 3, 0, 2, 0, true},  {6, 4, 0, 2, 1, true},   // overlapping: the second goes over the first
+        {6, 4, 77, 0, 0, true}, {0, 0, 200, 0, 0, true},  // one pixel, one at the edge not drawn
+        {15, 7, 90, 0, 1, true}, {1, 1, 300, 0, 0, true}, // the last row and column; a ramp entry out of range
+        {3, 2, 5, 2, 0, true},  {8, 5, 0, 2, -1, true},   // a frame and a ramp row out of range
+        {9, 5, 0, 2, 0, false}, {-2, 6, 0, 2, 1, true},   // no ramps; clipped at the left
+        {14, 1, 0, 2, 0, true},
+    };
+    for (int format : {int(PixelFormat::Indexed8), int(PixelFormat::Rgb565)}) {
+        std::vector<SpriteDescriptor> d(stars.size());
+        std::vector<int> xs, ys;
+        for (size_t i = 0; i < stars.size(); ++i) {
+            d[i].ramps = stars[i].ramps ? ramps.For(format) : nullptr;
+            d[i].rampRow = int16_t(format == PixelFormat::Indexed8 ? std::min(stars[i].rampRow, 0) : stars[i].rampRow);
+            d[i].frame = int16_t(stars[i].frame);
+            d[i].sizeMode = int16_t(stars[i].sizeMode);
+            xs.push_back(stars[i].x);
+            ys.push_back(stars[i].y);
+        }
+        RasterBuffer a(W, H, format), b(W, H, format);
+        for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px) {
+                const uint32_t v = uint32_t((px * 7 + py * 3) % 4 == 0 ? 0 : (px * 53 + py * 29) % 32);
+                a.SetPixel(px, py, v);
+                b.SetPixel(px, py, v);
+            }
+        SetSpriteRaster(a.Info());
+        for (size_t i = 0; i < stars.size(); ++i)
+            set.Draw(xs[i], ys[i], d[i]);
+        const int oneByOne = set.CurrentFrame();
+        SetSpriteRaster(b.Info());
+        set.DrawMany(xs.data(), ys.data(), d.data(), int(d.size()));
+        EXPECT_EQ(a.Memory(), b.Memory()) << "format " << format;
+        EXPECT_EQ(set.CurrentFrame(), oneByOne);
     }
 }
