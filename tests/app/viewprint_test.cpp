@@ -5,6 +5,7 @@
 #include "framework/displaysettings.h"
 #include "platform/doc_print.h"
 #include "reports/printlegend.h"
+#include "sky/nonstellars.h"
 #include "view_fixture.h"
 #include "support/run_command.h"
 #include <gtest/gtest.h>
@@ -181,6 +182,27 @@ TEST_F(ChartPrint, StarsPrintAsBlackMarksOnWhitePaperInsideTheChart)
     ASSERT_TRUE(ReadPage(empty, blank));
     EXPECT_EQ(blank.DarkIn(kChart[0] + 10, kChart[1] + 10, kChart[2] - 10, kChart[3] - 10), 0);
     EXPECT_GT(blank.DarkIn(0, 1030, 3990, 1050), 0) << "the chart frame";
+}
+
+// Every deep-sky class around Orion as symbols prints as marks inside the chart:
+// more ink than the stars alone.
+TEST_F(ChartPrint, DeepSkyObjectsAddTheirMarksToTheStars)
+{
+    Page stars, both;
+    ASSERT_TRUE(ReadPage(PrintWith("stars_only", [](DisplaySettings& s) { s.m_starsOn = 1; }), stars));
+    ASSERT_TRUE(ReadPage(PrintWith("deep_sky", [](DisplaySettings& s) {
+        s.m_starsOn = 1;
+        s.m_deepSkyOn = 1;
+        for (int16_t& on : s.m_deepSkyClassOn)
+            on = 1;
+        for (int16_t& group : s.m_deepSkyGroupStyle)
+            group = kDsGroupShown;  // symbols
+        s.m_deepSkyMagnitudeRange[0] = 0;
+        s.m_deepSkyMagnitudeRange[1] = 200;
+    }), both));
+    const int a = stars.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
+    const int b = both.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
+    EXPECT_GT(b, a + 100);
 }
 
 TEST_F(ChartPrint, CelestialGridDrawsItsLinesInsideAndItsValuesOutsideTheChart)
