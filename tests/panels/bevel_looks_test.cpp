@@ -115,9 +115,10 @@ TEST_F(BevelLooks, TheSelectedLookHighlightsTheFaceAndLightensTheInk)
     for (int y = 0; y < 13; ++y)
         for (int x = 0; x < 17; ++x) {
             const COLORREF s = Strip(x, y);
-            if (s == kFace)
+            if (s == kFace) {
                 ASSERT_EQ(At(1 + x, 1 + y), COLORREF(GetSysColor(COLOR_HIGHLIGHT))) << x << "," << y;
-            else if (s == kBlack)
+            } else if (s == kBlack) {
                 ASSERT_EQ(At(1 + x, 1 + y), COLORREF(GetSysColor(COLOR_HIGHLIGHTTEXT))) << x << "," << y;
+            }
         }
 }

@@ -169,7 +169,7 @@ UINT g_choose = 0;
 UINT RecordPopup(CMenu* menu, CPoint, CWnd*, const CChoicePopupButton*)
 {
     g_items.clear();
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+    for (int i = 0; i < int(menu->GetMenuItemCount()); ++i)
         g_items.push_back(menu->GetMenuItemID(i));
     return g_choose;
 }
