@@ -100,11 +100,10 @@ void InstallSceneHooks()
         if (type == OBJ_DEEPSKY) {
             // A description that cannot be read leaves the angles 0: the object is unknown.
             T_NonStellars* deepSky = sky->GetNonStellarsLayer();
-            uint8_t description[kDeepSkyDescMaxSize];
-            if (!deepSky || !deepSky->GetDescription(index, description))
-                return 0;
-            deepSky->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1);
-            return 1;
+            bool known = false;
+            if (deepSky)
+                deepSky->GetApparentPosition(index, jd, fraction, angles[0], angles[1], 1, nullptr, 0, &known);
+            return known ? 1 : 0;
         }
         return 0;
     };

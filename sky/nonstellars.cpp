@@ -677,11 +677,14 @@ int T_NonStellars::GetName(int32_t index, char* buffer, size_t size)
 }
 
 float T_NonStellars::GetApparentPosition(int32_t id, int32_t jd, double fraction, double& ra, double& dec,
-                                         int precess, char* name, size_t size)
+                                         int precess, char* name, size_t size, bool* known)
 {
     uint8_t r[kDeepSkyDescMaxSize];
     ra = dec = 0;
-    if (!GetDescription(id, r))
+    const bool read = GetDescription(id, r) != 0;
+    if (known)
+        *known = read;
+    if (!read)
         return kDeepSkyNoMagnitude;
     const DeepSkyDescLayout& l = DeepSkyDescLayoutOf(DeepSkyDescClassOf((uint32_t(id) >> 16) & 0xFF));
     if (name && size) {

@@ -119,9 +119,10 @@ public:
     std::string GetCatalogueName(const char* section, int code);
     // The position with aberration (J2000 axes, or of date with precess set) and the
     // magnitude: 9999 when not given or when the description cannot be read (the
-    // angles are then 0). name (optional, size bytes) receives the name field.
+    // angles are then 0). name (optional, size bytes) receives the name field; known
+    // (optional) tells whether the description could be read.
     float GetApparentPosition(int32_t id, int32_t jd, double fraction, double& rightAscension, double& declination,
-                              int precess, char* name = nullptr, size_t size = 0);
+                              int precess, char* name = nullptr, size_t size = 0, bool* known = nullptr);
     // Object names for the title and name service.
     int GetName(int32_t index, char* buffer, size_t size) override;
 
