@@ -352,6 +352,9 @@ TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
     EXPECT_TRUE(position->m_pWnd->m_objectPlaced);
     EXPECT_STREQ(position->m_pWnd->m_objectName, "Sirius");
     EXPECT_EQ(ItemText(position, IDC_SPOS_DISTANCE), "2.64 pc");
+    // The built landmark file's first group: the named stars within 6.5 pc.
+    EXPECT_GT(position->m_pWnd->LandmarkCount(), 5);
+    EXPECT_EQ(position->m_pWnd->m_landmarkNames[0][0], "Sirius");
     position->SendMessage(WM_COMMAND, 32863, 0);
     EXPECT_EQ(position->m_pWnd->m_range, 2);
     EXPECT_DOUBLE_EQ(position->m_pWnd->m_eyeDistance, 1000);
