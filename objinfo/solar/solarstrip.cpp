@@ -3,6 +3,7 @@
 #include "framework/calendar.h"
 #include "framework/objectnames.h"
 #include "framework/vecmath.h"
+#include "sky/planets.h"
 #include "platform/afx.h"
 #include <cmath>
 #include <cstdio>
@@ -132,11 +133,9 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
         fromPlanet[k] = M[k] - P[k];
     }
     const double distance = vmod(d);
-    char name[64] = "";
-    GetObjectName(6, planet, name, sizeof name);
     CString from;
     from.LoadString(3129);
-    f.push_back({IDC_SOLAR_SUN_LABEL, std::string((LPCSTR)from) + " " + name + ":"});
+    f.push_back({IDC_SOLAR_SUN_LABEL, std::string((LPCSTR)from) + " " + SolarBodyName(planet) + ":"});
     f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(fromPlanet))});
     const double D = 2 * GetPlanetRadius(moon) / kKmPerAu;
@@ -149,4 +148,15 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
     ToDate(in, d, e);
     AddPlace(f, e, in, place);
     return f;
+}
+
+std::string SolarBodyName(int body)
+{
+    char name[64] = "";
+    GetObjectName(6, body, name, sizeof name);
+    if (name[0])
+        return name;
+    // Without a document the layer's built-in names serve.
+    static T_Planets builtIn;
+    return builtIn.BodyName(body);
 }

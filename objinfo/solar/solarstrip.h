@@ -43,3 +43,7 @@ StripFields SunStripFields(const SolarStripInput& in, ApparentPlace* place = nul
 // The strip of a moon (BodyIndex 9 or 11-45) of planet (2-8): its distance from the
 // planet under the label "Distance from <planet>:".
 StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, ApparentPlace* place = nullptr);
+
+// The name of a Sun, planet or moon (BodyIndex): the registered name source's, else the
+// active scene's planets layer's (its record or the built-in name).
+std::string SolarBodyName(int body);
