@@ -434,3 +434,35 @@ TEST(OrbitSampling, SpansAndCaps)
     EXPECT_EQ(SampleOrbit(gm, 2459205, circle, 0, INFINITY, points, maxDistance), 0);
     EXPECT_TRUE(points.empty());
 }
+
+TEST(SmallBodyPages, StripsHideWhatTheDescriptionLacks)
+{
+    SmallBodyState s;
+    s.jd = 2459205;
+    s.r[0] = 2.0;       // 2 AU from the Sun
+    s.observer[0] = 1;  // 1 AU from the observer, at opposition
+    AsteroidDescription a{};
+    a.H = 3.34f;
+    a.G = 0.12f;
+    StripFields f = AsteroidStripFields(a, s);
+    EXPECT_FALSE(Shown(f, 2004));
+    EXPECT_FALSE(Shown(f, 2005));
+    EXPECT_EQ(Text(f, 2011), "4.85");  // 3.34 + 5 log10(2 x 1), no phase
+    EXPECT_EQ(Text(f, 2007), "2.00 a.u.");
+    EXPECT_EQ(Text(f, 2009), "1.00 a.u.");
+    a.diameter = 939.4f;
+    f = AsteroidStripFields(a, s);
+    EXPECT_TRUE(Shown(f, 2005));
+    EXPECT_EQ(Text(f, 2005), "0\u00b00'1\"");
+
+    CometDescription c{};
+    c.H = 5.5f;
+    f = CometStripFields(c, s);
+    EXPECT_FALSE(Shown(f, 2012));
+    EXPECT_FALSE(Shown(f, 2013));
+    EXPECT_EQ(Text(f, 2011), "7.01");
+    std::memcpy(c.designation, "1P/1982 U1", 10);
+    f = CometStripFields(c, s);
+    EXPECT_EQ(Text(f, 2013), "1P/1982 U1");
+    EXPECT_TRUE(Shown(f, 2012));
+}

@@ -189,3 +189,24 @@ TEST_F(SolarWindows, CeresUnfoldsToItsMotionAndSize)
     EXPECT_EQ(ItemText(asteroid->m_pMotionPage, 1994).substr(0, 3), "2.7");
     EXPECT_EQ(dialog->m_pSheet->GetPageCount(), AsteroidHasPhysicalPage(ceres) ? 2 : 1);
 }
+
+TEST_F(SolarWindows, AnAsteroidThatCannotBeComputedGivesUpItsPageSafely)
+{
+    CObjectInfoDialog* dialog = Unfold("LOAD DIALOG INFO 4 30000;");  // beyond the catalogue
+    ASSERT_NE(dialog, nullptr);
+    auto* asteroid = dynamic_cast<CAsteroidInfoDialog*>(dialog);
+    ASSERT_NE(asteroid, nullptr);
+    ASSERT_NE(dialog->m_pSheet, nullptr);
+    EXPECT_EQ(dialog->m_pSheet->GetPageCount(), 1);  // no description: no PHYSICAL DATA
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    // Refreshes no longer reach the page, which lives on with the sheet.
+    EXPECT_EQ(asteroid->m_pMotionPage, nullptr);
+    ASSERT_EQ(asteroid->m_pages.size(), 1u);
+    EXPECT_TRUE(asteroid->m_pages[0]->GetSafeHwnd());
+    auto* orbit = dynamic_cast<CSmallBodyOrbitWnd*>(static_cast<CAsteroidMotionPage*>(asteroid->m_pages[0].get())->m_pOrbitWnd);
+    ASSERT_NE(orbit, nullptr);
+    EXPECT_TRUE(orbit->m_bodyOrbitModel.empty());
+    dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    EXPECT_TRUE(asteroid->m_pages.empty());
+}
