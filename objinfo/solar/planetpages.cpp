@@ -7,6 +7,7 @@
 #include "objinfo/framepaint.h"
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/solarstrip.h"
+#include "objinfo/stars/starspace.h"
 #include "panels/controls.h"
 #include <cmath>
 #include <cstdio>
@@ -168,20 +169,41 @@ void CPlanetRingsMoonsPage::OnPaint()
 
 BEGIN_MESSAGE_MAP(CSunPositionPage, CInfoPage)
     ON_WM_PAINT()
+    ON_WM_HSCROLL()
+    ON_BN_CLICKED(1541, OnShowAxes)
+    ON_BN_CLICKED(1542, OnShowLabels)
     ON_COMMAND_RANGE(32861, 32863, OnDistanceChoice)
+    ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
-CSunPositionPage::CSunPositionPage() : CInfoPage(361) {}
+// The neighbourhood window of a null star record shows the Sun.
+CSunPositionPage::CSunPositionPage() : CInfoPage(361), m_pSpaceWnd(new CStarNeighbourhoodWnd(nullptr)) {}
+
+CSunPositionPage::~CSunPositionPage()
+{
+    if (m_pSpaceWnd->GetSafeHwnd())
+        m_pSpaceWnd->DestroyWindow();
+    delete m_pSpaceWnd;
+}
 
 BOOL CSunPositionPage::OnInitDialog()
 {
     CInfoPage::OnInitDialog();
-    m_pDistanceField = MakeChoiceField(192, 1011, m_distanceItem);
+    CreateSpaceWindow(m_pSpaceWnd, this, ControlRect(1540));
+    const CRect field = ControlRect(1011);
+    m_pDistanceField = new CDropDownField;
+    m_pDistanceField->SetMenuId(192);
+    m_pDistanceField->CreateStyled(10000, this, field.left, field.top, field.Width(), field.Height(), TRUE);
+    m_pDistanceField->SetFieldFont(m_pageFonts[0]);
+    ChooseDistance(0);
+    m_pDistanceField->ShowWindow(SW_SHOW);
+    m_pDistanceField->EnableWindow(TRUE);
     CheckDlgButton(1541, 1);
     CheckDlgButton(1542, 1);
-    if (auto* slider = GetDlgItem(1543)) {
-        slider->SendMessage(TBM_SETRANGE, FALSE, MAKELPARAM(5, 30));
-        slider->SendMessage(TBM_SETPOS, TRUE, 5);
+    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543))) {
+        slider->SetRange(5, 30);
+        slider->SetPos(5);
+        m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
     }
     AddLink(2097, "SUN:", 4, 2, kLeftVCentre);
     AddLink(1975, "SUN:", 9, 2, kLeftVCentre);
@@ -189,11 +211,36 @@ BOOL CSunPositionPage::OnInitDialog()
     return TRUE;
 }
 
-void CSunPositionPage::OnDistanceChoice(UINT id)
+void CSunPositionPage::ChooseDistance(int position)
 {
-    m_distanceItem = int(id) - 32861;
+    m_distanceItem = position < 0 ? 0 : position > 2 ? 2 : position;
     if (m_pDistanceField)
-        m_pDistanceField->SetCurrentItem(m_distanceItem);
+        m_pDistanceField->SetWindowText(InfoMenuItemText(192, m_distanceItem));
+    static constexpr float kSizes[3] = {10, 100, 1000};
+    if (m_pSpaceWnd->GetSafeHwnd()) {
+        m_pSpaceWnd->SetScale(kSizes[m_distanceItem], TRUE);
+        if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
+            m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    }
+}
+
+void CSunPositionPage::OnDistanceChoice(UINT id) { ChooseDistance(int(id) - 32861); }
+
+LRESULT CSunPositionPage::OnPopupMenu(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam)
+        TrackInfoMenu(this, UINT(wParam), lParam, m_distanceItem);
+    return 0;
+}
+
+void CSunPositionPage::OnShowAxes() { m_pSpaceWnd->ShowAxes(IsDlgButtonChecked(1541) != 0, TRUE); }
+
+void CSunPositionPage::OnShowLabels() { m_pSpaceWnd->ShowLabels(IsDlgButtonChecked(1542) != 0, TRUE); }
+
+void CSunPositionPage::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
+        m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
 }
 
 void CSunPositionPage::OnPaint()

@@ -4,6 +4,8 @@
 #include "objinfo/solar/solarpages.h"
 
 class CMenuChoiceField;
+class CDropDownField;
+class CStarNeighbourhoodWnd;
 
 // MOTION of a planet: elements of the J2000 ecliptic, periods, the planets' diagram.
 class CPlanetMotionPage : public COrbitMotionPage {
@@ -46,18 +48,27 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The Sun's POSITION IN SPACE: its motion and rotation as fixed texts; the frame of its
-// neighbourhood window.
+// The Sun's POSITION IN SPACE: the Sun among the named stars of the neighbourhood at
+// 10, 100 or 1000 pc, and its motion and rotation as fixed texts.
 class CSunPositionPage : public CInfoPage {
 public:
     CSunPositionPage();
+    ~CSunPositionPage() override;
     BOOL OnInitDialog() override;
-    CMenuChoiceField* m_pDistanceField = nullptr;
+    // Menu position 0-2 (10, 100, 1000 pc).
+    void ChooseDistance(int position);
+
+    CStarNeighbourhoodWnd* m_pSpaceWnd = nullptr;
+    CDropDownField* m_pDistanceField = nullptr;
     int m_distanceItem = 0;
 
 protected:
     afx_msg void OnPaint();
     afx_msg void OnDistanceChoice(UINT id);
+    afx_msg LRESULT OnPopupMenu(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnShowAxes();
+    afx_msg void OnShowLabels();
+    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     DECLARE_MESSAGE_MAP()
 };
 

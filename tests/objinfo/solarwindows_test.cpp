@@ -5,6 +5,7 @@
 #include "objinfo/small/smallorbitwnd.h"
 #include "objinfo/solar/planetpages.h"
 #include "objinfo/solar/solarinfo.h"
+#include "objinfo/stars/starspace.h"
 #include "app/cmdtargets.h"
 #include "panels/controls.h"
 #include "sky/asteroids.h"
@@ -159,6 +160,18 @@ TEST_F(SolarWindows, TheSunUnfoldsToThreePages)
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->m_pSheet, nullptr);
     EXPECT_EQ(dialog->m_pSheet->GetPageCount(), 3);
+    // POSITION IN SPACE opens at 10 pc with the neighbourhood window; 1000 pc re-scales it.
+    auto* position = dynamic_cast<CSunPositionPage*>(dialog->m_pSheet->GetActivePage());
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(position->m_pSpaceWnd->GetSafeHwnd());
+    char distance[32] = "";
+    position->m_pDistanceField->GetWindowText(distance, sizeof distance);
+    EXPECT_STREQ(distance, "10 pc");
+    position->SendMessage(WM_COMMAND, 32863, 0);
+    position->m_pDistanceField->GetWindowText(distance, sizeof distance);
+    EXPECT_STREQ(distance, "1000 pc");
+    EXPECT_EQ(position->m_distanceItem, 2);
+    EXPECT_DOUBLE_EQ(position->m_pSpaceWnd->m_eyeDistance, 1000);
     dialog->m_pSheet->SetActivePage(2);
     CWnd* data = dialog->m_pSheet->GetActivePage();
     ASSERT_NE(data, nullptr);
