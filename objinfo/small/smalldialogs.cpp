@@ -7,6 +7,7 @@
 #include "objinfo/framepaint.h"
 #include "objinfo/small/smallorbitwnd.h"
 #include "objinfo/solar/planetpages.h"
+#include "objinfo/solar/solarinfo.h"
 #include "objinfo/solar/solarpages.h"
 #include "panels/controls.h"
 #include "sky/asteroids.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 
 namespace {
-constexpr int kBoldControls[] = {1589, 1527, 5, 4, 3, 6, 1, 7, 1019, 1020, 2011, 2007, 2009, 2005, 2075, 2013};
 constexpr UINT kLeftVCentre = DT_SINGLELINE | DT_VCENTER;
 
 void Fill(SmallBodyState& s, CNX3Doc* doc)
@@ -97,35 +97,13 @@ void CSmallBodyInfoDialog::PagesDeleted()
 BOOL CSmallBodyInfoDialog::OnInitDialog()
 {
     CObjectInfoDialog::OnInitDialog();
-    const UINT right = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
-    if (!CreateHotLinkOver(m_raLink, this, IDC_INFO_RA_LABEL, m_linkKey, 1, m_fonts[0], right))
-        ShowFields({{IDC_INFO_RA_LABEL, "RA:"}});
-    if (!CreateHotLinkOver(m_decLink, this, IDC_INFO_DEC_LABEL, m_linkKey, 2, m_fonts[0], right))
-        ShowFields({{IDC_INFO_DEC_LABEL, "Dec:"}});
-    if (!CreateHotLinkOver(m_magLink, this, 2010, m_linkKey, 3, m_fonts[0], kLeftVCentre))
-        ShowFields({{2010, "Mag:"}});
-    for (int id : kBoldControls)
-        if (CWnd* c = GetDlgItem(id))
-            c->SetFont(m_fonts[2], FALSE);
+    AddStripLinks(*this, m_links, m_linkKey, 2010, {1589, 1527, 5, 4, 3, 6, 1, 7, 1019, 1020, 2011, 2007, 2009, 2005, 2075, 2013});
     if (g_infoDialogExpanded)
         ToggleMore();
     return FALSE;
 }
 
-int16_t CSmallBodyInfoDialog::GetRaDec(double& a, double& b)
-{
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    auto* view = frame ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
-    if (!view)
-        return 0;
-    for (const SkyItem& item : view->GetHitList())
-        if (item.m_type == m_objectType && item.m_index == m_objectId) {
-            a = item.m_x;
-            b = item.m_y;
-            return 2;
-        }
-    return 0;
-}
+int16_t CSmallBodyInfoDialog::GetRaDec(double& a, double& b) { return DrawnPlace(m_objectType, m_objectId, a, b); }
 
 void CSmallBodyInfoDialog::OnDocumentRefresh()
 {

@@ -39,7 +39,7 @@ public:
 
 protected:
     const char* m_linkKey;
-    CHotLinkLabel m_raLink, m_decLink, m_magLink;
+    CHotLinkLabel m_links[3];  // RA, Dec, Mag
 };
 
 class CAsteroidInfoDialog : public CSmallBodyInfoDialog {

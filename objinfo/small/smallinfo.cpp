@@ -1,5 +1,6 @@
 #include "objinfo/small/smallinfo.h"
 #include "ephemeris/kosmil32.h"
+#include "objinfo/solar/pagetext.h"
 #include "framework/constants.h"
 #include "framework/calendar.h"
 #include "objinfo/solar/solarpages.h"
@@ -10,27 +11,6 @@
 #include <cstring>
 
 namespace {
-
-std::string Res(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return std::string((LPCSTR)s);
-}
-
-template <typename... A>
-std::string Fmt(const char* format, A... args)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
-void Hide(StripFields& f, std::initializer_list<int> ids)
-{
-    for (int id : ids)
-        f.push_back({id, std::string(), false});
-}
 
 // Distances, then the apparent place with the light time, common to both strips.
 void Place(StripFields& f, const SmallBodyState& s, double d[3], double& distance, double& sunDistance)

@@ -13,12 +13,6 @@
 #include <cmath>
 
 namespace {
-CPalette* MainPalette()
-{
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return frame ? frame->GetPalette() : nullptr;
-}
-
 // The J2000 equator into the J2000 ecliptic.
 void ToEcliptic(const double in[3], double out[3])
 {
@@ -38,18 +32,13 @@ void DrawSmallBodyGlyph(const IconStrip* glyphs, int frame, int x, int y, CDC* d
 {
     if (!glyphs || !dc || glyphs->Width() == 0)
         return;
-    CPalette* palette = MainPalette();
-    CPalette* old = palette ? dc->SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc->RealizePalette();
+    MainPaletteScope paletteScope(dc);
     const COLORREF colour = (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) ? PALETTERGB(159, 255, 255)
                                                                           : RGB(159, 255, 255);
     for (int i = 0; i < 9; ++i)
         for (int j = 0; j < 9; ++j)
             if (glyphs->Index(1 + j, 9 * frame + i) == 255)
                 dc->SetPixel(x - 4 + j, y - 4 + i, colour);
-    if (old)
-        dc->SelectPalette(old, TRUE);
 }
 
 CSmallBodyOrbitWnd::CSmallBodyOrbitWnd(int bodyId, int objectType, int glyph)
@@ -148,10 +137,7 @@ void CSmallBodyOrbitWnd::DrawScene()
     if (!m_memDC.GetSafeHdc())
         return;
     CDC& dc = m_memDC;
-    CPalette* palette = MainPalette();
-    CPalette* oldPalette = palette ? dc.SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc.RealizePalette();
+    MainPaletteScope paletteScope(&dc);
     const Matrix4x4 P = Perspective();
     CRect client;
     GetClientRect(&client);
@@ -200,8 +186,6 @@ void CSmallBodyOrbitWnd::DrawScene()
         }
     }
     dc.SelectObject(oldPen);
-    if (oldPalette)
-        dc.SelectPalette(oldPalette, TRUE);
     CopyToWindow();
 }
 

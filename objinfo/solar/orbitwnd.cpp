@@ -9,6 +9,7 @@
 #include "framework/objectnames.h"
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/orbitsampling.h"
+#include "objinfo/solar/solarpages.h"
 #include "objinfo/solar/solarstrip.h"
 #include <cmath>
 #include <cstdio>
@@ -23,11 +24,6 @@ namespace {
 
 constexpr double kDragStep = 3.14159265359 / 200;
 
-CPalette* MainPalette()
-{
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return frame ? frame->GetPalette() : nullptr;
-}
 
 // The strip dialog's first font, from a diagram on a page of its sheet.
 CFont* StripFont(CWnd* wnd)
@@ -78,15 +74,12 @@ void PaintFromMemory(CWnd* wnd, CDC& mem)
 {
     PAINTSTRUCT ps;
     CDC* dc = wnd->BeginPaint(&ps);
-    CPalette* palette = MainPalette();
-    CPalette* old = palette ? dc->SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc->RealizePalette();
-    CRect r;
-    wnd->GetClientRect(&r);
-    dc->BitBlt(0, 0, r.right, r.bottom, &mem, 0, 0, SRCCOPY);
-    if (old)
-        dc->SelectPalette(old, TRUE);
+    {
+        MainPaletteScope paletteScope(dc);
+        CRect r;
+        wnd->GetClientRect(&r);
+        dc->BitBlt(0, 0, r.right, r.bottom, &mem, 0, 0, SRCCOPY);
+    }
     wnd->EndPaint(&ps);
 }
 
@@ -114,6 +107,26 @@ bool ProjectPoint(const Point3D& view, double eye, double extentX, double extent
 }
 
 }  // namespace
+
+CPalette* MainFramePalette()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? frame->GetPalette() : nullptr;
+}
+
+MainPaletteScope::MainPaletteScope(CDC* dc) : m_dc(dc)
+{
+    if (CPalette* palette = MainFramePalette()) {
+        m_old = dc->SelectPalette(palette, TRUE);
+        dc->RealizePalette();
+    }
+}
+
+MainPaletteScope::~MainPaletteScope()
+{
+    if (m_old)
+        m_dc->SelectPalette(m_old, TRUE);
+}
 
 void DiagramClock::Now(int32_t& day, double& dayFraction) const
 {
@@ -174,10 +187,7 @@ void DrawPlanetIcon(const IconStrip* strip, int cell, int x, int y, CDC* dc)
 {
     if (!strip || !dc || strip->Width() == 0)
         return;
-    CPalette* palette = MainPalette();
-    CPalette* old = palette ? dc->SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc->RealizePalette();
+    MainPaletteScope paletteScope(dc);
     const bool printing = dc->IsPrinting() != FALSE;
     const bool paletted = (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0;
     for (int k = 0; k < 13; ++k)
@@ -196,8 +206,6 @@ void DrawPlanetIcon(const IconStrip* strip, int cell, int x, int y, CDC* dc)
                 dc->SetPixel(px, py, paletted ? PALETTEINDEX(index) : strip->Colour(index));
             }
         }
-    if (old)
-        dc->SelectPalette(old, TRUE);
 }
 
 LPCSTR OrbitWindowClass()
@@ -217,23 +225,22 @@ BOOL CreateOverControl(CWnd* wnd, CWnd* page, int frameId)
     return wnd->Create(OrbitWindowClass(), "", WS_CHILD | WS_VISIBLE, r, page, 0);
 }
 
-// ---------------------------------------------------------------- planets --
+// ------------------------------------------------------------ both diagrams --
 
-BEGIN_MESSAGE_MAP(CPlanetOrbitWnd, CWnd)
-    ON_WM_CREATE()
+BEGIN_MESSAGE_MAP(COrbitDiagramWnd, CWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-CPlanetOrbitWnd::CPlanetOrbitWnd(int highlight) : m_highlight(highlight)
+COrbitDiagramWnd::COrbitDiagramWnd()
 {
     m_pIcons = new IconStrip;
     m_pIcons->Load("Media:Filters:Plan256.bmp");
 }
 
-CPlanetOrbitWnd::~CPlanetOrbitWnd()
+COrbitDiagramWnd::~COrbitDiagramWnd()
 {
     if (GetSafeHwnd())
         DestroyWindow();
@@ -241,12 +248,67 @@ CPlanetOrbitWnd::~CPlanetOrbitWnd()
     delete m_pIcons;
 }
 
-int CPlanetOrbitWnd::OnCreate(LPCREATESTRUCT cs)
+bool COrbitDiagramWnd::CreateMemory(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
-        return -1;
+        return false;
     m_pFont = StripFont(this);
     SetUpMemory(this, m_memDC, m_bitmap, m_oldBitmap, m_pFont, m_oldFont, cs->cx, cs->cy);
+    return true;
+}
+
+bool COrbitDiagramWnd::ProjectAt(const Point3D& view, double eye, int& x, int& y) const
+{
+    CRect client;
+    GetClientRect(&client);
+    return ProjectPoint(view, eye, m_extentX, m_extentY, client, x, y);
+}
+
+void COrbitDiagramWnd::CopyToWindow() { BlitToWindow(this, m_memDC); }
+
+void COrbitDiagramWnd::OnPaint() { PaintFromMemory(this, m_memDC); }
+
+void COrbitDiagramWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!(flags & MK_CONTROL))
+        return;
+    m_rotating = 1;
+    m_lastMouse = point;
+    SetCapture();
+}
+
+void COrbitDiagramWnd::OnLButtonUp(UINT, CPoint)
+{
+    if (m_rotating)
+        ReleaseCapture();
+    m_rotating = 0;
+}
+
+void COrbitDiagramWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    if (MouseMoveWaits())
+        return;
+    if (!m_rotating || !(flags & MK_CONTROL) || !(flags & MK_LBUTTON))
+        return;
+    Rotate((point.x - m_lastMouse.x) * kDragStep, (point.y - m_lastMouse.y) * kDragStep);
+    m_lastMouse = point;
+    DrawScene();
+}
+
+// ---------------------------------------------------------------- planets --
+
+BEGIN_MESSAGE_MAP(CPlanetOrbitWnd, COrbitDiagramWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CPlanetOrbitWnd::CPlanetOrbitWnd(int highlight) : m_highlight(highlight) {}
+
+CPlanetOrbitWnd::~CPlanetOrbitWnd() = default;
+
+int CPlanetOrbitWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (!CreateMemory(cs))
+        return -1;
     SetRange(5, FALSE);
     ComputeOrbits();
     Rotate(-2.268928027592778, -0.7853981633975);
@@ -295,7 +357,7 @@ void CPlanetOrbitWnd::SetShowGrid(BOOL show, BOOL redraw)
         DrawScene();
 }
 
-void CPlanetOrbitWnd::SetShowLabels(BOOL show, BOOL redraw)
+void COrbitDiagramWnd::SetShowLabels(BOOL show, BOOL redraw)
 {
     if (show == m_showLabels)
         return;
@@ -304,32 +366,16 @@ void CPlanetOrbitWnd::SetShowLabels(BOOL show, BOOL redraw)
         DrawScene();
 }
 
-void CPlanetOrbitWnd::EclipticFrame(int32_t jd, double fraction, double T[9]) const
-{
-    double R[9], e = 0, Q[9];
-    reduction_matrix(0, 3, 2451545, 0.0, jd, fraction, nullptr, nullptr, R, nullptr, &e, nullptr, nullptr);
-    EquatorToEcliptical(e, Q);
-    mprod(R, Q, T, 3, 3, 3);
-}
-
 void CPlanetOrbitWnd::ComputeOrbits()
 {
     int32_t jd = 0;
     double fraction = 0;
     m_clock.Now(jd, fraction);
     const double gm = GetPlanetGravity(10);
-    double T[9];
-    EclipticFrame(jd, fraction, T);
     for (int i = 0; i < 9; ++i) {
-        double r[3], v[3], p[3], w[3];
-        PlanetEphemeris(jd, fraction, i + 1, 2, r, v);
-        mprod(T, r, p, 3, 3, 1);
-        mprod(T, v, w, 3, 3, 1);
+        double p[3], w[3];
         const double period = GetPlanetPeriod(i);
-        OrbitalElements el{};
-        VectorToElements(gm, p, w, &el);
-        el.epochDay = jd;
-        el.epochFraction = fraction;
+        const OrbitalElements el = PlanetEclipticElements(i, jd, fraction);
         kepler(0, gm, jd, fraction, el, p, w);
         m_planetModel[i].Set(p[0], p[1], p[2]);
         double f = fraction;
@@ -348,18 +394,9 @@ void CPlanetOrbitWnd::UpdatePositions()
     double fraction = 0;
     m_clock.Now(jd, fraction);
     const double gm = GetPlanetGravity(10);
-    double T[9];
-    EclipticFrame(jd, fraction, T);
     for (int i = 0; i < 9; ++i) {
-        double r[3], v[3], p[3], w[3];
-        PlanetEphemeris(jd, fraction, i + 1, 2, r, v);
-        mprod(T, r, p, 3, 3, 1);
-        mprod(T, v, w, 3, 3, 1);
-        OrbitalElements el{};
-        VectorToElements(gm, p, w, &el);
-        el.epochDay = jd;
-        el.epochFraction = fraction;
-        kepler(0, gm, jd, fraction, el, p, w);
+        double p[3], w[3];
+        kepler(0, gm, jd, fraction, PlanetEclipticElements(i, jd, fraction), p, w);
         m_planetModel[i].Set(p[0], p[1], p[2]);
     }
     if (m_highlight >= 0 && m_highlight <= 8) {
@@ -388,22 +425,14 @@ void CPlanetOrbitWnd::Rotate(double dAz, double dEl)
     turn(m_axis[1], m_axisView[1]);
 }
 
-bool CPlanetOrbitWnd::Project(const Point3D& view, int& x, int& y) const
-{
-    CRect client;
-    GetClientRect(&client);
-    return ProjectPoint(view, m_range, m_extentX, m_extentY, client, x, y);
-}
+bool CPlanetOrbitWnd::Project(const Point3D& view, int& x, int& y) const { return ProjectAt(view, m_range, x, y); }
 
 void CPlanetOrbitWnd::DrawScene()
 {
     if (!m_memDC.GetSafeHdc())
         return;
     CDC& dc = m_memDC;
-    CPalette* palette = MainPalette();
-    CPalette* oldPalette = palette ? dc.SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc.RealizePalette();
+    MainPaletteScope paletteScope(&dc);
     CRect client;
     GetClientRect(&client);
     CBrush black(RGB(0, 0, 0));
@@ -484,51 +513,15 @@ void CPlanetOrbitWnd::DrawScene()
     }
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
-    if (oldPalette)
-        dc.SelectPalette(oldPalette, TRUE);
     if (m_highlight >= 0 && m_highlight <= 8)
         CopyToWindow();
 }
 
-void CPlanetOrbitWnd::CopyToWindow() { BlitToWindow(this, m_memDC); }
-
-void CPlanetOrbitWnd::OnPaint() { PaintFromMemory(this, m_memDC); }
-
-void CPlanetOrbitWnd::OnLButtonDown(UINT flags, CPoint point)
-{
-    if (!(flags & MK_CONTROL))
-        return;
-    m_rotating = 1;
-    m_lastMouse = point;
-    SetCapture();
-}
-
-void CPlanetOrbitWnd::OnLButtonUp(UINT, CPoint)
-{
-    if (m_rotating)
-        ReleaseCapture();
-    m_rotating = 0;
-}
-
-void CPlanetOrbitWnd::OnMouseMove(UINT flags, CPoint point)
-{
-    if (MouseMoveWaits())
-        return;
-    if (!m_rotating || !(flags & MK_CONTROL) || !(flags & MK_LBUTTON))
-        return;
-    Rotate((point.x - m_lastMouse.x) * kDragStep, (point.y - m_lastMouse.y) * kDragStep);
-    m_lastMouse = point;
-    DrawScene();
-}
 
 // ------------------------------------------------------------------ moons --
 
-BEGIN_MESSAGE_MAP(CMoonOrbitWnd, CWnd)
+BEGIN_MESSAGE_MAP(CMoonOrbitWnd, COrbitDiagramWnd)
     ON_WM_CREATE()
-    ON_WM_PAINT()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 CMoonOrbitWnd::CMoonOrbitWnd(int moonIndex, int planetIndex) : m_moonIndex(moonIndex), m_planetIndex(planetIndex)
@@ -537,24 +530,14 @@ CMoonOrbitWnd::CMoonOrbitWnd(int moonIndex, int planetIndex) : m_moonIndex(moonI
     m_first = (s & 0xFFFF) - 1;
     // The arrays hold 16 moons: a larger family is cut to its first 16.
     m_count = std::min((s >> 16) & 0xFFFF, kMaxMoons);
-    m_pIcons = new IconStrip;
-    m_pIcons->Load("Media:Filters:Plan256.bmp");
 }
 
-CMoonOrbitWnd::~CMoonOrbitWnd()
-{
-    if (GetSafeHwnd())
-        DestroyWindow();
-    TearDownMemory(m_memDC, m_bitmap, m_oldBitmap, m_oldFont);
-    delete m_pIcons;
-}
+CMoonOrbitWnd::~CMoonOrbitWnd() = default;
 
 int CMoonOrbitWnd::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CWnd::OnCreate(cs) == -1)
+    if (!CreateMemory(cs))
         return -1;
-    m_pFont = StripFont(this);
-    SetUpMemory(this, m_memDC, m_bitmap, m_oldBitmap, m_pFont, m_oldFont, cs->cx, cs->cy);
     ComputeOrbits();
     SetViewDistance(50, FALSE);
     Rotate(-2.268928027592778, -0.7853981633975);
@@ -655,15 +638,6 @@ void CMoonOrbitWnd::SetViewDistance(int planetRadii, BOOL redraw)
         DrawScene();
 }
 
-void CMoonOrbitWnd::SetShowLabels(BOOL show, BOOL redraw)
-{
-    if (show == m_showLabels)
-        return;
-    m_showLabels = show;
-    if (redraw)
-        DrawScene();
-}
-
 void CMoonOrbitWnd::Rotate(double dAz, double dEl)
 {
     m_azimuth += dAz;
@@ -680,12 +654,7 @@ void CMoonOrbitWnd::Rotate(double dAz, double dEl)
     turn(m_sunPointer, m_sunPointerView);
 }
 
-bool CMoonOrbitWnd::Project(const Point3D& view, int& x, int& y) const
-{
-    CRect client;
-    GetClientRect(&client);
-    return ProjectPoint(view, m_viewDistance, m_extentX, m_extentY, client, x, y);
-}
+bool CMoonOrbitWnd::Project(const Point3D& view, int& x, int& y) const { return ProjectAt(view, m_viewDistance, x, y); }
 
 bool CMoonOrbitWnd::MoonShown(int i) const
 {
@@ -697,10 +666,7 @@ void CMoonOrbitWnd::DrawScene()
     if (!m_memDC.GetSafeHdc())
         return;
     CDC& dc = m_memDC;
-    CPalette* palette = MainPalette();
-    CPalette* oldPalette = palette ? dc.SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc.RealizePalette();
+    MainPaletteScope paletteScope(&dc);
     CRect client;
     GetClientRect(&client);
     CBrush black(RGB(0, 0, 0));
@@ -768,36 +734,6 @@ void CMoonOrbitWnd::DrawScene()
     }
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
-    if (oldPalette)
-        dc.SelectPalette(oldPalette, TRUE);
-    BlitToWindow(this, m_memDC);
+    CopyToWindow();
 }
 
-void CMoonOrbitWnd::OnPaint() { PaintFromMemory(this, m_memDC); }
-
-void CMoonOrbitWnd::OnLButtonDown(UINT flags, CPoint point)
-{
-    if (!(flags & MK_CONTROL))
-        return;
-    m_rotating = 1;
-    m_lastMouse = point;
-    SetCapture();
-}
-
-void CMoonOrbitWnd::OnLButtonUp(UINT, CPoint)
-{
-    if (m_rotating)
-        ReleaseCapture();
-    m_rotating = 0;
-}
-
-void CMoonOrbitWnd::OnMouseMove(UINT flags, CPoint point)
-{
-    if (MouseMoveWaits())
-        return;
-    if (!m_rotating || !(flags & MK_CONTROL) || !(flags & MK_LBUTTON))
-        return;
-    Rotate((point.x - m_lastMouse.x) * kDragStep, (point.y - m_lastMouse.y) * kDragStep);
-    m_lastMouse = point;
-    DrawScene();
-}

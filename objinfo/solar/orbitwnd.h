@@ -44,62 +44,39 @@ struct DiagramClock {
     void Now(int32_t& day, double& dayFraction) const;
 };
 
-class CPlanetOrbitWnd : public CWnd {
+// What both diagrams share: the memory bitmap the scene is drawn into (copied on
+// WM_PAINT), the strip's first font, the icon strip, the two angles of the view and
+// the Ctrl-drag that turns it.
+class COrbitDiagramWnd : public CWnd {
 public:
-    // highlight: the BodyIndex 0-8 of the planet whose page shows the diagram (its orbit
-    // green, the scene copied to the window), anything else for none.
-    explicit CPlanetOrbitWnd(int highlight);
-    ~CPlanetOrbitWnd() override;
-
-    // The planets' places at the document's time (the orbits keep their shape).
-    virtual void UpdatePositions();
-    // Adds to the azimuth (about z, first) and elevation (about x, second) and rebuilds
-    // every view point from its model point.
-    virtual void Rotate(double dAz, double dEl);
-    // Draws the scene into the memory bitmap (and copies it to the window when a planet
-    // is the subject).
-    virtual void DrawScene();
-    // The planets' orbits and places at the document's time.
-    virtual void ComputeOrbits();
-
-    // 5, 30 or 150 AU: the grid step, the planets shown and the eye distance. The same
-    // range again does nothing.
-    void SetRange(int rangeAU, BOOL redraw);
-    void SetShowGrid(BOOL show, BOOL redraw);
+    ~COrbitDiagramWnd() override;
+    virtual void UpdatePositions() = 0;
+    virtual void Rotate(double dAz, double dEl) = 0;
+    virtual void DrawScene() = 0;
+    virtual void ComputeOrbits() = 0;
+    // Names on or off; the same value again does nothing.
     void SetShowLabels(BOOL show, BOOL redraw);
-
-    // The projection of a view point: false when it lies at or behind the eye.
-    bool Project(const Point3D& view, int& x, int& y) const;
 
     DiagramClock m_clock;
     CDC m_memDC;
     CBitmap m_bitmap;
     HBITMAP m_oldBitmap = nullptr;
-    Point3D m_gridModel[36], m_gridView[36];
-    Point3D m_orbitModel[9][50], m_orbitView[9][50];
-    Point3D m_scalePoint, m_scaleView, m_origin, m_originView;
-    Point3D m_axis[2], m_axisView[2];
-    Point3D m_planetModel[9], m_planetView[9];
     double m_elevation = 0, m_azimuth = 0;
     double m_extentX = 0, m_extentY = 0;
-    double m_range = 0;
-    int m_rangeClass = 0;
-    float m_gridStep = 0.5f;
     POINT m_lastMouse = {0, 0};
     int m_rotating = 0;
-    int m_showGrid = 1;
     int m_showLabels = 1;
     CFont* m_pFont = nullptr;
     HFONT m_oldFont = nullptr;
     IconStrip* m_pIcons = nullptr;
-    int m_highlight = -1;
 
 protected:
-    // The frame of the diagram: J2000 ecliptic as the document's reduction gives it.
-    void EclipticFrame(int32_t jd, double fraction, double T[9]) const;
-    Matrix4x4 Perspective() const { return PerspectiveMatrix(m_range); }
+    COrbitDiagramWnd();
+    // Default creation, then the memory bitmap of the window's size with the font.
+    bool CreateMemory(LPCREATESTRUCT cs);
+    // The projection of a view point with the eye at distance eye: false at or behind it.
+    bool ProjectAt(const Point3D& view, double eye, int& x, int& y) const;
     void CopyToWindow();
-    afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
@@ -107,23 +84,65 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+class CPlanetOrbitWnd : public COrbitDiagramWnd {
+public:
+    // highlight: the BodyIndex 0-8 of the planet whose page shows the diagram (its orbit
+    // green, the scene copied to the window), anything else for none.
+    explicit CPlanetOrbitWnd(int highlight);
+    ~CPlanetOrbitWnd() override;
+
+    // The planets' places at the document's time (the orbits keep their shape).
+    void UpdatePositions() override;
+    // Adds to the azimuth (about z, first) and elevation (about x, second) and rebuilds
+    // every view point from its model point.
+    void Rotate(double dAz, double dEl) override;
+    // Draws the scene into the memory bitmap (and copies it to the window when a planet
+    // is the subject).
+    void DrawScene() override;
+    // The planets' orbits and places at the document's time.
+    void ComputeOrbits() override;
+
+    // 5, 30 or 150 AU: the grid step, the planets shown and the eye distance. The same
+    // range again does nothing.
+    void SetRange(int rangeAU, BOOL redraw);
+    void SetShowGrid(BOOL show, BOOL redraw);
+
+    // The projection of a view point: false when it lies at or behind the eye.
+    bool Project(const Point3D& view, int& x, int& y) const;
+
+    Point3D m_gridModel[36], m_gridView[36];
+    Point3D m_orbitModel[9][50], m_orbitView[9][50];
+    Point3D m_scalePoint, m_scaleView, m_origin, m_originView;
+    Point3D m_axis[2], m_axisView[2];
+    Point3D m_planetModel[9], m_planetView[9];
+    double m_range = 0;
+    int m_rangeClass = 0;
+    float m_gridStep = 0.5f;
+    int m_showGrid = 1;
+    int m_highlight = -1;
+
+protected:
+    Matrix4x4 Perspective() const { return PerspectiveMatrix(m_range); }
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    DECLARE_MESSAGE_MAP()
+};
+
 // The moons of a planet about it, in its equator frame of J2000, at 50, 250 or 1000
 // planet radii. At most 16 moons (Jupiter's family is the largest).
-class CMoonOrbitWnd : public CWnd {
+class CMoonOrbitWnd : public COrbitDiagramWnd {
 public:
     static constexpr int kMaxMoons = 16;
 
     CMoonOrbitWnd(int moonIndex, int planetIndex);
     ~CMoonOrbitWnd() override;
 
-    virtual void UpdatePositions();
-    virtual void Rotate(double dAz, double dEl);
-    virtual void DrawScene();
-    virtual void ComputeOrbits();
+    void UpdatePositions() override;
+    void Rotate(double dAz, double dEl) override;
+    void DrawScene() override;
+    void ComputeOrbits() override;
 
     // The eye distance in planet radii; recomputes (and redraws when asked) every time.
     void SetViewDistance(int planetRadii, BOOL redraw);
-    void SetShowLabels(BOOL show, BOOL redraw);
     bool Project(const Point3D& view, int& x, int& y) const;
     // The planet's first moon (BodyIndex) and the number of its moons the diagram holds.
     int FirstMoon() const { return m_first; }
@@ -131,22 +150,10 @@ public:
     // Whether moon i is drawn at the present distance.
     bool MoonShown(int i) const;
 
-    DiagramClock m_clock;
-    CDC m_memDC;
-    CBitmap m_bitmap;
-    HBITMAP m_oldBitmap = nullptr;
     std::vector<Point3D> m_orbitModel[kMaxMoons], m_orbitView[kMaxMoons];
     std::vector<Point3D> m_moonModel, m_moonView;
     Point3D m_origin, m_originView, m_sunPointer, m_sunPointerView;
-    double m_elevation = 0, m_azimuth = 0;
-    double m_extentX = 0, m_extentY = 0;
     double m_viewDistance = 0;
-    POINT m_lastMouse = {0, 0};
-    int m_rotating = 0;
-    int m_showLabels = 1;
-    CFont* m_pFont = nullptr;
-    HFONT m_oldFont = nullptr;
-    IconStrip* m_pIcons = nullptr;
     int m_moonIndex = 9;
     int m_planetIndex = 2;
     float m_maxDistance[kMaxMoons] = {};
@@ -158,15 +165,27 @@ protected:
     void MoonElements(int i, int32_t jd, double fraction, const double T[9], const double P[3], double gm,
                       OrbitalElements& el);
     afx_msg int OnCreate(LPCREATESTRUCT cs);
-    afx_msg void OnPaint();
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     int m_first = 9;
     int m_count = 0;
+};
+
+// The main window's palette, or null.
+CPalette* MainFramePalette();
+// Selects the main window's palette into a DC as its background palette and realises
+// it (when there is one); puts the previous one back when it goes.
+class MainPaletteScope {
+public:
+    explicit MainPaletteScope(CDC* dc);
+    ~MainPaletteScope();
+    MainPaletteScope(const MainPaletteScope&) = delete;
+    MainPaletteScope& operator=(const MainPaletteScope&) = delete;
+
+private:
+    CDC* m_dc;
+    CPalette* m_old = nullptr;
 };
 
 // The window class of the diagrams: no cursor, black background.

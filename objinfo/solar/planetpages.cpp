@@ -24,12 +24,6 @@ void DocumentTime(int32_t& jd, double& fraction)
         doc->GetTimeValue(jd, fraction);
 }
 
-CPalette* MainPalette()
-{
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return frame ? frame->GetPalette() : nullptr;
-}
-
 std::string PictureName(const char* format, int n)
 {
     char path[96];
@@ -301,10 +295,7 @@ LRESULT CSunColorPage::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
 void CSunColorPage::OnPaint()
 {
     CPaintDC dc(this);
-    CPalette* palette = MainPalette();
-    CPalette* oldPalette = palette ? dc.SelectPalette(palette, TRUE) : nullptr;
-    if (palette)
-        dc.RealizePalette();
+    MainPaletteScope paletteScope(&dc);
     dc.SetBkMode(TRANSPARENT);
     CFont* oldFont = dc.SelectObject(&m_verticalFont);
     CString text;
@@ -354,8 +345,6 @@ void CSunColorPage::OnPaint()
         DrawSunkenFrame(&dc, r);
     }
     dc.SelectObject(oldFont);
-    if (oldPalette)
-        dc.SelectPalette(oldPalette, TRUE);
 }
 
 BEGIN_MESSAGE_MAP(CSunPhysicalPage, CInfoPage)

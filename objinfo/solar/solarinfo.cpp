@@ -7,11 +7,6 @@
 #include "sky/sky.h"
 #include <cstring>
 
-namespace {
-// Values of the strip in the bold font.
-constexpr int kBoldControls[] = {1589, 1527, 5, 4, 3, 7, 6, 1, 1019, 1020, 2005, 2011, 2007, 2009, 2075};
-}  // namespace
-
 CSolarInfoDialog::CSolarInfoDialog(UINT templateId, CWnd* parent, const char* linkKey)
     : CObjectInfoDialog(templateId, parent), m_linkKey(linkKey)
 {
@@ -44,16 +39,8 @@ SolarStripInput CSolarInfoDialog::InputOf(const CNX3Doc* doc)
 BOOL CSolarInfoDialog::OnInitDialog()
 {
     CObjectInfoDialog::OnInitDialog();
-    const UINT right = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
-    if (!CreateHotLinkOver(m_raLink, this, IDC_INFO_RA_LABEL, m_linkKey, 1, m_fonts[0], right))
-        ShowFields({{IDC_INFO_RA_LABEL, "RA:"}});
-    if (!CreateHotLinkOver(m_decLink, this, IDC_INFO_DEC_LABEL, m_linkKey, 2, m_fonts[0], right))
-        ShowFields({{IDC_INFO_DEC_LABEL, "Dec:"}});
-    if (!CreateHotLinkOver(m_magLink, this, IDC_SOLAR_MAG_LABEL, m_linkKey, 3, m_fonts[0], DT_SINGLELINE | DT_VCENTER))
-        ShowFields({{IDC_SOLAR_MAG_LABEL, "Mag:"}});
-    for (int id : kBoldControls)
-        if (CWnd* c = GetDlgItem(id))
-            c->SetFont(m_fonts[2], FALSE);
+    AddStripLinks(*this, m_links, m_linkKey, IDC_SOLAR_MAG_LABEL,
+                  {1589, 1527, 5, 4, 3, 7, 6, 1, 1019, 1020, 2005, 2011, 2007, 2009, 2075});
     if (g_infoDialogExpanded)
         ToggleMore();
     return FALSE;
@@ -66,14 +53,35 @@ void CSolarInfoDialog::UpdateFields()
     ShowFields(Fields(InputOf(ActiveDoc())));
 }
 
-int16_t CSolarInfoDialog::GetRaDec(double& a, double& b)
+int16_t CSolarInfoDialog::GetRaDec(double& a, double& b) { return DrawnPlace(6, m_objectId, a, b); }
+
+void AddStripLinks(CObjectInfoDialog& dialog, CHotLinkLabel links[3], const char* key, int magLabel,
+                   std::initializer_list<int> boldIds)
+{
+    const UINT right = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
+    const struct {
+        int label;
+        UINT format;
+        const char* text;
+    } rows[3] = {{IDC_INFO_RA_LABEL, right, "RA:"},
+                 {IDC_INFO_DEC_LABEL, right, "Dec:"},
+                 {magLabel, DT_SINGLELINE | DT_VCENTER, "Mag:"}};
+    for (int k = 0; k < 3; ++k)
+        if (!CreateHotLinkOver(links[k], &dialog, rows[k].label, key, k + 1, dialog.m_fonts[0], rows[k].format))
+            dialog.ShowFields({{rows[k].label, rows[k].text}});
+    for (int id : boldIds)
+        if (CWnd* c = dialog.GetDlgItem(id))
+            c->SetFont(dialog.m_fonts[2], FALSE);
+}
+
+int16_t DrawnPlace(int type, int32_t id, double& a, double& b)
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     auto* view = frame ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
     if (!view)
         return 0;
     for (const SkyItem& item : view->GetHitList())
-        if (item.m_type == 6 && item.m_index == m_objectId) {
+        if (item.m_type == type && item.m_index == id) {
             a = item.m_x;
             b = item.m_y;
             return 2;

@@ -4,10 +4,18 @@
 #include "objinfo/hotlink.h"
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/solarstrip.h"
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class CPropertyPage;
+
+// The blue RA, Dec and Mag labels of a strip (dictionary section key, the Mag label
+// magLabel), plain labels where no link can be made; then font 2 on the values.
+void AddStripLinks(CObjectInfoDialog& dialog, CHotLinkLabel links[3], const char* key, int magLabel,
+                   std::initializer_list<int> boldIds);
+// Where the view drew the object in its last frame (pixels): 2, or 0 when it did not.
+int16_t DrawnPlace(int type, int32_t id, double& a, double& b);
 class CPlanetMotionPage;
 class CMoonMotionPage;
 
@@ -41,7 +49,7 @@ protected:
     }
 
     const char* m_linkKey;
-    CHotLinkLabel m_raLink, m_decLink, m_magLink;
+    CHotLinkLabel m_links[3];  // RA, Dec, Mag
 };
 
 class CPlanetInfoDialog : public CSolarInfoDialog {

@@ -1,5 +1,6 @@
 #include "objinfo/solar/solarpages.h"
 #include "ephemeris/kosmil32.h"
+#include "objinfo/solar/pagetext.h"
 #include "framework/constants.h"
 #include "framework/bodyframe.h"
 #include "framework/fw.h"
@@ -14,21 +15,6 @@ namespace {
 
 constexpr double kSunMassKg = 1.9891e30;
 
-std::string Res(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return std::string((LPCSTR)s);
-}
-
-template <typename... A>
-std::string Fmt(const char* format, A... args)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
 bool Known(double x) { return std::isfinite(x) && x != 0; }
 
 // Sets the text of a control already in the list, or adds it.
@@ -40,20 +26,6 @@ void Set(StripFields& f, int id, const std::string& text)
             return;
         }
     f.push_back({id, text});
-}
-
-void Hide(StripFields& f, std::initializer_list<int> ids)
-{
-    for (int id : ids) {
-        bool found = false;
-        for (StripField& x : f)
-            if (x.id == id) {
-                x.shown = false;
-                found = true;
-            }
-        if (!found)
-            f.push_back({id, std::string(), false});
-    }
 }
 
 // The ecliptic of J2000 from the library's equatorial vectors, at the time.
@@ -154,21 +126,25 @@ std::string FormatDegreesMinutes(double angle)
     return Fmt("%d\u00b0%02d'", int(d), int(m));
 }
 
-void PlanetEclipticElements(int body, int32_t jd, double fraction, double elements[7])
+OrbitalElements PlanetEclipticElements(int body, int32_t jd, double fraction)
 {
     double T[9], r[3], v[3], p[3], w[3];
     EclipticFrame(jd, fraction, T);
     PlanetEphemeris(jd, fraction, body + 1, 2, r, v);
     mprod(T, r, p, 3, 3, 1);
     mprod(T, v, w, 3, 3, 1);
-    VectorToElements(GetPlanetGravity(10), p, w, elements);
+    OrbitalElements el{};
+    VectorToElements(GetPlanetGravity(10), p, w, &el);
+    el.epochDay = jd;
+    el.epochFraction = fraction;
+    return el;
 }
 
 StripFields PlanetMotionFields(int body, int32_t jd, double fraction, const PlanetInfoRecord* record)
 {
     StripFields f;
-    double el[7] = {};
-    PlanetEclipticElements(body, jd, fraction, el);
+    const OrbitalElements e = PlanetEclipticElements(body, jd, fraction);
+    const double el[7] = {e.q, e.e, e.i, e.node, e.peri, e.n, e.M};
     Set(f, IDC_MOTION_A, Fmt("%.3f %s", el[0], Res(3116).c_str()));
     ElementRows(f, el);
     if (record) {

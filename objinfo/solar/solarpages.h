@@ -2,6 +2,7 @@
 // whether it is shown, computed from the time, the physical-data records and the text
 // lines of PL_INFO2.TXT, without any window.
 #pragma once
+#include "ephemeris/kosmil32.h"
 #include "objinfo/infotext.h"
 #include "sky/planets.h"
 #include <array>
@@ -49,9 +50,9 @@ void SplitPowerOfTen(double x, double& mantissa, int& exponent);
 // "%d°%02d'" of the degrees and minutes of an angle (radians).
 std::string FormatDegreesMinutes(double angle);
 
-// The heliocentric osculating elements of the ecliptic of J2000 (a, e, i, node,
-// pericentre, mean motion, mean anomaly) of a planet at a time.
-void PlanetEclipticElements(int body, int32_t jd, double fraction, double elements[7]);
+// The heliocentric osculating elements of planet body in the orbit diagrams' frame
+// (the ecliptic, heading "Heliocentric, J2000") at a time, with that time as epoch.
+OrbitalElements PlanetEclipticElements(int body, int32_t jd, double fraction);
 
 // The MOTION page of planet body (0-8): elements, periods (from its record; null:
 // left empty).
