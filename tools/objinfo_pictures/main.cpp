@@ -1,26 +1,12 @@
-// Builds the pictures of the planet, Sun, moon and asteroid information windows:
+// Builds the scale pictures of the star information window:
 //   nx_build_objinfo_pictures <data folder>
-// writes MEDIA/FILTERS/Plan256.bmp, MEDIA/SKYOBJCT/ICONS/Asteroid.bmp and the pages'
-// pictures under MEDIA/OBJINFO.
+// writes MEDIA/ObjInfo/Star/stari_01.pic (apparent magnitudes), stari_02.pic (absolute
+// magnitudes) and stari_03.pic (the HR diagram).
 #include "tools/lib/jpegwriter.h"
-#include "tools/lib/objinfo_pictures.h"
-
+#include "tools/lib/star_pictures.h"
+#include "tools/lib/stars_build.h"
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace {
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "%s: cannot write\n", path.c_str());
-    return bool(out);
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,20 +14,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: nx_build_objinfo_pictures <data folder>\n");
         return 2;
     }
-    const std::string root = argv[1];
-    using namespace objinfo_pictures;
-    if (!Write(root + "/MEDIA/FILTERS/Plan256.bmp", BmpBytes(IconStrip())) ||
-        !Write(root + "/MEDIA/SKYOBJCT/ICONS/Asteroid.bmp", BmpBytes(GlyphStrip())))
-        return 1;
-    for (const auto& [name, picture] : PagePictures()) {
+    const std::string folder = std::string(argv[1]) + "/MEDIA/ObjInfo/Star/";
+    using namespace starpictures;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> rgb;
+        int w, h;
+    } pictures[] = {{"stari_01.pic", MagnitudeScale(false), kScaleWidth, kScaleHeight},
+                    {"stari_02.pic", MagnitudeScale(true), kScaleWidth, kScaleHeight},
+                    {"stari_03.pic", HRDiagram(), kHRWidth, kHRHeight}};
+    for (const auto& p : pictures) {
         std::vector<uint8_t> jpeg;
         std::string why;
-        if (!EncodeJpeg(picture.pixels, picture.width, picture.height, 90, jpeg, &why)) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        if (!EncodeJpeg(p.rgb, p.w, p.h, 92, jpeg, &why) || !WriteBytes(folder + p.name, jpeg)) {
+            std::fprintf(stderr, "%s: %s\n", p.name, why.empty() ? "cannot write" : why.c_str());
             return 1;
         }
-        if (!Write(root + "/MEDIA/OBJINFO/" + name, jpeg))
-            return 1;
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace objinfo_pictures {
+namespace solar_pictures {
 
 // An 8-bit bitmap with its 256-entry colour table (rows top to bottom).
 struct Indexed {
@@ -29,7 +29,7 @@ struct Rgb {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
 };
-// The pictures of MEDIA/OBJINFO by their path below it ("PLANETS/Plnt_2_4.pic" ...).
+// The pictures of MEDIA/ObjInfo by their path below it ("Planets/Plnt_2_4.pic" ...).
 std::vector<std::pair<std::string, Rgb>> PagePictures();
 
-}  // namespace objinfo_pictures
+}  // namespace solar_pictures

@@ -1,9 +1,9 @@
-#include "tools/lib/objinfo_pictures.h"
+#include "tools/lib/solar_pictures.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-namespace objinfo_pictures {
+namespace solar_pictures {
 
 namespace {
 
@@ -339,26 +339,26 @@ std::vector<std::pair<std::string, Rgb>> PagePictures()
     std::vector<std::pair<std::string, Rgb>> out;
     char name[64];
     for (int n = 0; n <= 8; ++n) {
-        std::snprintf(name, sizeof name, "PLANETS/Plnt_2_%d.pic", n);
+        std::snprintf(name, sizeof name, "Planets/Plnt_2_%d.pic", n);
         out.emplace_back(name, PlanetPicture(n));
     }
     for (int n = 2; n <= 8; ++n) {
-        std::snprintf(name, sizeof name, "PLANETS/Plnt_3_%d.pic", n);
+        std::snprintf(name, sizeof name, "Planets/Plnt_3_%d.pic", n);
         out.emplace_back(name, RingsAndMoons(n));
     }
-    out.emplace_back("SUN/SunMag1.pic", MagnitudeScale(false));
-    out.emplace_back("SUN/SunMag2.pic", MagnitudeScale(true));
-    out.emplace_back("SUN/Sun2DPlt.pic", ColourLuminosityDiagram());
-    out.emplace_back("SUN/SunData.pic", SunPicture());
+    out.emplace_back("Sun/SunMag1.pic", MagnitudeScale(false));
+    out.emplace_back("Sun/SunMag2.pic", MagnitudeScale(true));
+    out.emplace_back("Sun/Sun2DPlt.pic", ColourLuminosityDiagram());
+    out.emplace_back("Sun/SunData.pic", SunPicture());
     for (int k = 0; k <= 5; ++k) {
-        std::snprintf(name, sizeof name, "MOONS/Moon_2_%d.pic", k);
+        std::snprintf(name, sizeof name, "Moons/Moon_2_%d.pic", k);
         out.emplace_back(name, MoonPicture(k));
     }
     // Large moons at 37 px per 500 km about (139, 139): circles of 1000, 2000, 3000 km.
-    out.emplace_back("MOONS/Moon_2_M.pic", Comparison(278, 300, 139, 139, {37.0, 74.0, 111.0}));
+    out.emplace_back("Moons/Moon_2_M.pic", Comparison(278, 300, 139, 139, {37.0, 74.0, 111.0}));
     // Small bodies at 5 km a pixel about (141, 130): circles of 100, 200, 500 km radius.
-    out.emplace_back("ASTEROID/Astr_2_1.pic", Comparison(282, 300, 141, 130, {20.0, 40.0, 100.0}));
+    out.emplace_back("Asteroid/Astr_2_1.pic", Comparison(282, 300, 141, 130, {20.0, 40.0, 100.0}));
     return out;
 }
 
-}  // namespace objinfo_pictures
+}  // namespace solar_pictures
