@@ -99,6 +99,7 @@ TEST_F(SolarWindows, JupiterUnfoldsToItsMotionAt30Au)
     dialog->m_pSheet->SetActivePage(1);
     auto* physical = dynamic_cast<CPlanetPhysicalPage*>(dialog->m_pSheet->GetActivePage());
     ASSERT_NE(physical, nullptr);
+    EXPECT_EQ(physical->m_pPicture->GetWidth(), 300);  // its picture from the data tree
     EXPECT_EQ(ItemText(physical, 2027), "11.21");
     EXPECT_TRUE(Visible(physical, 2019));
     physical->SendMessage(WM_COMMAND, 33176, 0);
