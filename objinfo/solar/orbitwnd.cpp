@@ -264,6 +264,23 @@ bool COrbitDiagramWnd::ProjectAt(const Point3D& view, double eye, int& x, int& y
     return ProjectPoint(view, eye, m_extentX, m_extentY, client, x, y);
 }
 
+void COrbitDiagramWnd::DrawOrbitLine(CDC& dc, const Point3D* points, size_t count, double eye) const
+{
+    bool open = false;
+    for (size_t j = 0; j < count; ++j) {
+        int x = 0, y = 0;
+        if (!ProjectAt(points[j], eye, x, y)) {
+            open = false;
+            continue;
+        }
+        if (open)
+            dc.LineTo(x, y);
+        else
+            dc.MoveTo(x, y);
+        open = true;
+    }
+}
+
 void COrbitDiagramWnd::CopyToWindow() { BlitToWindow(this, m_memDC); }
 
 void COrbitDiagramWnd::OnPaint() { PaintFromMemory(this, m_memDC); }
@@ -481,19 +498,7 @@ void CPlanetOrbitWnd::DrawScene()
     const int first = kFirst[m_rangeClass], last = kLast[m_rangeClass];
     for (int i = first; i <= last; ++i) {
         dc.SelectObject(i == m_highlight ? &green : &white);
-        bool open = false;
-        for (int j = 0; j < 50; ++j) {
-            int x = 0, y = 0;
-            if (!Project(m_orbitView[i][j], x, y)) {
-                open = false;
-                continue;
-            }
-            if (open)
-                dc.LineTo(x, y);
-            else
-                dc.MoveTo(x, y);
-            open = true;
-        }
+        DrawOrbitLine(dc, m_orbitView[i], 50, m_range);
     }
     for (int i = first; i <= last; ++i) {
         int x = 0, y = 0;
@@ -681,19 +686,7 @@ void CMoonOrbitWnd::DrawScene()
         if (!MoonShown(i))
             continue;
         dc.SelectObject(m_first + i == m_moonIndex ? &green : &white);
-        bool open = false;
-        for (const Point3D& q : m_orbitView[i]) {
-            int x = 0, y = 0;
-            if (!Project(q, x, y)) {
-                open = false;
-                continue;
-            }
-            if (open)
-                dc.LineTo(x, y);
-            else
-                dc.MoveTo(x, y);
-            open = true;
-        }
+        DrawOrbitLine(dc, m_orbitView[i].data(), m_orbitView[i].size(), m_viewDistance);
     }
     for (int i = 0; i < m_count && size_t(i) < m_moonView.size(); ++i) {
         int x = 0, y = 0;

@@ -76,6 +76,9 @@ protected:
     bool CreateMemory(LPCREATESTRUCT cs);
     // The projection of a view point with the eye at distance eye: false at or behind it.
     bool ProjectAt(const Point3D& view, double eye, int& x, int& y) const;
+    // A polyline through the projections of the points; a point at or behind the eye
+    // breaks it and the next one starts a new piece.
+    void DrawOrbitLine(CDC& dc, const Point3D* points, size_t count, double eye) const;
     void CopyToWindow();
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
