@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +96,9 @@ void PlanetSeeds()
     records.insert(records.end(), info.begin(), info.end());
     Seed("fuzz_records", "pl_info_records", records);
     Seed("fuzz_kepler", "KEPLTABL.DAT", kepltabl::Encode(kepltabl::Build()));
+    std::ifstream magnetic(NX_SOURCE_DIR "/data/planets/PL_INFO2.TXT", std::ios::binary);
+    Seed("fuzz_plinfo2", "PL_INFO2.TXT",
+         std::vector<uint8_t>((std::istreambuf_iterator<char>(magnetic)), std::istreambuf_iterator<char>()));
 }
 
 void SettingsSeeds()
