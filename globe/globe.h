@@ -14,6 +14,7 @@
 class CDC;
 struct OrbitEntry;
 struct GlobeDrawState;
+struct GlobeOverlayRequest;
 
 constexpr int kGlobeBodyCount = 47;  // Sun, planets and moons (0..45) and the small-body model (46)
 
@@ -125,6 +126,10 @@ private:
     }
     std::shared_ptr<GlobeDrawState> m_draw;
     uint8_t m_reportedFailure[1880] = {};
+    // What is drawn over the body's globe (grid, guides, features) from its switches.
+    const GlobeOverlayRequest& OverlayRequest(int body, int layer, double radius, const double* orientation,
+                                                     const double centre[3], double Ru, double P, int H,
+                                                     GlobeOverlayRequest& out) const;
     int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
 };
 
