@@ -307,19 +307,20 @@ TEST(FeatureBuild, NomenclatureLinesAndLetteredCraters)
 {
     const std::string text = "# comment\n"
                              "Moon\t1\t_(\"Copernicus\",\"crater\")\tAA\t9.62\t339.92\t96.07\n"
-                             "Moon\t2\t_(\"Copernicus A\",\"crater\")\tAA\t9.5\t340.0\t3\n"
+                             "Moon\t2\t_(\"Copernicus A\",\"satellite feature\")\tSF\t9.5\t340.0\t3\n"
+                             "Moon\t5\t_(\"Copernicus B\",\"crater\")\tAA\t7.5\t338.0\t7\n"
                              "Moon\t3\t_(\"Mare Imbrium\",\"mare\")\tME\t34.7\t345.1\t1146\n"
                              "Mars\t4\t_(\"Broken\"\tAA\n";
     int skipped = 0;
     const auto list = ParseNomenclature(text, &skipped);
-    ASSERT_EQ(3u, list.size());
+    ASSERT_EQ(4u, list.size());
     EXPECT_EQ(1, skipped);
     EXPECT_EQ("Copernicus", list[0].name);
     EXPECT_DOUBLE_EQ(339.92, list[0].longitude);
     EXPECT_FALSE(LetteredSatelliteCrater(list[0]));
     EXPECT_TRUE(LetteredSatelliteCrater(list[1]));
     const auto places = CollectFeaturePlaces(list, {{"Apollo 11", "Moon", 'L', 0.67, 23.47, 0}}, {});
-    ASSERT_EQ(3u, places.at("Moon").size());  // Copernicus A left out, the landing site in
+    ASSERT_EQ(3u, places.at("Moon").size());  // Copernicus A and B left out, the landing site in
     EXPECT_EQ(2, places.at("Moon")[0].featureClass);
     EXPECT_EQ(3, places.at("Moon")[1].featureClass);
     EXPECT_EQ(3, places.at("Moon")[2].featureClass);

@@ -229,7 +229,8 @@ std::map<std::string, std::vector<FeaturePlace>> CollectFeaturePlaces(const std:
     for (const NomenclatureEntry& e : gazetteer) {
         if (e.body != "Venus" && e.body != "Mars" && e.body != "Moon")
             continue;
-        if (e.type == "AA" && LetteredSatelliteCrater(e))
+        // Satellite features ("SF": the lettered craters beside a named one) are left out.
+        if (e.type == "SF" || LetteredSatelliteCrater(e))
             continue;
         out[e.body].push_back({e.latitude, e.longitude, e.type == "AA" ? 2 : 3, e.name, e.sizeKm});
     }

@@ -39,7 +39,7 @@ std::vector<BaseLocation> ParseBaseLocations(const std::vector<uint8_t>& bytes, 
 std::vector<FeaturePlace> ParseCityList(const std::string& json, std::string& why);
 
 // The places of each body ("Venus", "Earth", "Mars", "Moon"): the gazetteer's features
-// (lettered satellite craters left out; craters class 2, the rest class 3), landing sites
+// (lettered satellite craters, type SF, left out; craters class 2, the rest class 3), landing sites
 // (class 3), the cities (class 0) and observatories (class 1) on the Earth.
 std::map<std::string, std::vector<FeaturePlace>> CollectFeaturePlaces(const std::vector<NomenclatureEntry>& gazetteer,
                                                                       const std::vector<BaseLocation>& locations,

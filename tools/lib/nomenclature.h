@@ -17,5 +17,5 @@ struct NomenclatureEntry {
 // Parses the text; a line that does not hold the seven fields is skipped and counted in
 // *skipped when given.
 std::vector<NomenclatureEntry> ParseNomenclature(const std::string& text, int* skipped = nullptr);
-// A satellite crater named after its main crater with a letter ("Aristarchus A").
+// A name of a main crater with a letter ("Aristarchus A"), as satellite craters are named.
 bool LetteredSatelliteCrater(const NomenclatureEntry& e);
