@@ -56,7 +56,7 @@ std::vector<uint8_t> MoonSettings(CmdDoc& fx)
     std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * 3.14159265358979 / 180);
     Statement(doc, text);
     Statement(doc, "SET DIRECTION CENTERON 6 9;");
-    Statement(doc, "SET ZOOM VALUE 30;");
+    Statement(doc, "SET ZOOM VALUE 140;");
     SettingsByte(doc, offsetof(DisplaySettings, m_naturalSkyColor), 0);
     SettingsByte(doc, offsetof(DisplaySettings, m_bodyDisplayMode) + 9, 3);
     SettingsByte(doc, offsetof(DisplaySettings, m_moonGuidesOn), 1);
