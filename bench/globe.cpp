@@ -119,4 +119,14 @@ void BM_MoonCloseUpEveryFeatureClass(benchmark::State& state)
 }
 BENCHMARK(BM_MoonCloseUpEveryFeatureClass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The same Moon without grid or features: what the overlays add is the difference.
+void BM_MoonCloseUpPlain(benchmark::State& state)
+{
+    T_GlobeRenderer g;
+    const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
+    SunFrom(g, 9, o, 0.5, -0.3, -0.8);
+    Run(state, g, 9, o, nullptr, 700);
+}
+BENCHMARK(BM_MoonCloseUpPlain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 }  // namespace

@@ -386,13 +386,26 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
     const COLORREF oldColour = dc->GetTextColor();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+    // Names are measured once per print scale; a frame measures only names not met before.
+    const int scaleKey = psx << 16 | psy;
+    if (file.measuredScale != scaleKey || file.measured.size() != file.features.size()) {
+        file.measured.assign(file.features.size(), 0);
+        file.measuredScale = scaleKey;
+    }
     for (const FeatureLabelEntry& e : list) {
         const SurfaceFeature& f = file.features[size_t(e.record)];
         if (f.name.empty())
             continue;
-        const CSize size = dc->GetTextExtent(f.name.c_str());
-        if (size.cx <= 0 || size.cy <= 0)
-            continue;
+        uint32_t& m = file.measured[size_t(e.record)];
+        if (!m) {
+            const CSize measured = dc->GetTextExtent(f.name.c_str());
+            m = measured.cx > 0 && measured.cy > 0 ? uint32_t(std::min<LONG>(measured.cx, 0xFFFF)) << 16 |
+                                                         uint32_t(std::min<LONG>(measured.cy, 0xFFFF))
+                                                   : 0xFFFFFFFFu;
+        }
+        if (m == 0xFFFFFFFFu)
+            continue;  // could not be measured
+        const CSize size(LONG(m >> 16), LONG(m & 0xFFFF));
         const int tw = size.cx / psx, th = size.cy / psy - 4;
         const int k = f.featureClass, a = icons.width[k] / 2;
         const int rounds = FeatureLabelRounds(k, icons.width);

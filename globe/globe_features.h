@@ -37,6 +37,10 @@ struct SurfaceFeature {
 struct FeatureFile {
     int version = 0;
     std::vector<SurfaceFeature> features;
+    // The names' text sizes as the label font measured them (width << 16 | height, 0 not
+    // yet measured), kept while the print scale they were measured at stays.
+    mutable std::vector<uint32_t> measured;
+    mutable int measuredScale = 0;
 };
 
 // Reads a feature file image: 0 read; 4 refused (version other than 1, negative counts,

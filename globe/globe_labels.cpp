@@ -59,13 +59,22 @@ bool LabelMask::Reserve(int x, int y, int w, int h, uint8_t anchor)
         return true;
     if (left < 0 || int64_t(left) + w - 1 > m_width - 1 || top < 0 || int64_t(top) + h - 1 > m_height - 1)
         return false;
-    for (int c = left; c < left + w; ++c)
-        for (int r = top; r < top + h; ++r)
-            if (Taken(c, r))
+    // Each row's span is tested a byte at a time: the first and last bytes through masks
+    // of the columns they share with the rectangle.
+    const int right = left + w - 1, b0 = left / 8, b1 = right / 8;
+    const uint8_t m0 = uint8_t(0xFF >> (left & 7)), m1 = uint8_t(0xFF << (7 - (right & 7)));
+    auto spanMask = [&](int b) { return uint8_t((b == b0 ? m0 : 0xFF) & (b == b1 ? m1 : 0xFF)); };
+    for (int r = top; r < top + h; ++r) {
+        const uint8_t* row = &m_bits[size_t(r) * size_t(m_pitch)];
+        for (int b = b0; b <= b1; ++b)
+            if (row[b] & spanMask(b))
                 return false;
-    for (int r = top; r < top + h; ++r)
-        for (int c = left; c < left + w; ++c)
-            m_bits[size_t(r) * size_t(m_pitch) + size_t(c / 8)] |= uint8_t(0x80 >> (c & 7));
+    }
+    for (int r = top; r < top + h; ++r) {
+        uint8_t* row = &m_bits[size_t(r) * size_t(m_pitch)];
+        for (int b = b0; b <= b1; ++b)
+            row[b] |= spanMask(b);
+    }
     return true;
 }
 
