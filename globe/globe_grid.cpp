@@ -367,3 +367,40 @@ void DrawGlobeGuides(const TileMesh& mesh, const MeshProjection& proj, const Glo
             DrawPoleMarks(marks, false, lines);
     }
 }
+
+void DrawPoleStubs(const PoleMarks& marks, double discRadius, int cx, int cy, PoleStubs& stubs, GlobeLines& lines)
+{
+    const double R = discRadius + 1;
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 4; ++i)
+            stubs.line[k][i] = marks.line[k][i];
+        stubs.colour[k] = lines.From565(marks.colour565[k]);
+        stubs.handled[k] = false;
+        if (!marks.turnedAway[k])
+            continue;  // over the model, later
+        stubs.handled[k] = true;
+        int32_t* l = stubs.line[k];
+        double d2[2];
+        for (int e = 0; e < 2; ++e) {
+            const double dx = l[2 * e] - cx, dy = l[2 * e + 1] - cy;
+            d2[e] = dx * dx + dy * dy;
+        }
+        if (d2[0] <= R * R && d2[1] <= R * R)
+            continue;  // wholly behind the disc
+        for (int e = 0; e < 2; ++e)
+            if (d2[e] <= R * R && d2[e] > 0.0) {
+                // The end behind the disc moves out onto its rim.
+                const double f = std::sqrt(R * R / d2[e]);
+                l[2 * e] = cx + int32_t(std::floor((l[2 * e] - cx) * f + 0.5));
+                l[2 * e + 1] = cy + int32_t(std::floor((l[2 * e + 1] - cy) * f + 0.5));
+            }
+        lines.LineClipped(l[0], l[1], l[2], l[3], stubs.colour[k]);
+    }
+}
+
+void DrawDeferredPoleStubs(const PoleStubs& stubs, GlobeLines& lines)
+{
+    for (int k = 0; k < 2; ++k)
+        if (!stubs.handled[k])
+            lines.LineClipped(stubs.line[k][0], stubs.line[k][1], stubs.line[k][2], stubs.line[k][3], stubs.colour[k]);
+}

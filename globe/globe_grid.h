@@ -137,3 +137,15 @@ void DrawGlobeGuides(const TileMesh& mesh, const MeshProjection& proj, const Glo
 // The 16-bit colours of the equator (red) and zero meridian (green) for a raster format;
 // false for a format that gets no guide lines.
 bool GuideLineColours(int format, uint16_t& red, uint16_t& green);
+
+// Pole stubs over a model (levels 3 and 4): the pole marks of the globe mesh, those of
+// poles turned away drawn at once but only outside the body's disc (radius + 1 about the
+// disc centre, rows counted upwards) and marked handled, the others left to be drawn
+// over the model by DrawDeferredPoleStubs.
+struct PoleStubs {
+    int32_t line[2][4] = {};  // north, south: x0, y0, x1, y1
+    uint16_t colour[2] = {};  // in the raster's 16-bit form
+    bool handled[2] = {};
+};
+void DrawPoleStubs(const PoleMarks& marks, double discRadius, int cx, int cy, PoleStubs& stubs, GlobeLines& lines);
+void DrawDeferredPoleStubs(const PoleStubs& stubs, GlobeLines& lines);

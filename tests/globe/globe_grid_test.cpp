@@ -265,3 +265,46 @@ TEST(GlobeGrid, ShapesOfTrianglePairsGetNoGrid)
     EXPECT_GT(lit, 1000);
     EXPECT_EQ(0, lines);
 }
+
+TEST(GlobeGrid, PoleStubsOfPolesTurnedAwayShowOnlyOutsideTheDisc)
+{
+    RasterBuffer buf(64, 64, PixelFormat::Rgb555);
+    FillRaster(buf.Info(), RGB(0, 0, 0));
+    GlobeLines lines;
+    ASSERT_TRUE(lines.Bind(buf.Info(), nullptr));
+    // Disc of radius 10 about (32, 32) (rows upwards). North faces the viewer; the
+    // south stub runs from the pole, inside the disc, out past its rim.
+    PoleMarks marks;
+    marks.turnedAway[0] = false;
+    marks.turnedAway[1] = true;
+    const int32_t north[4] = {32, 40, 32, 60}, south[4] = {32, 26, 32, 10};
+    std::copy(north, north + 4, marks.line[0]);
+    std::copy(south, south + 4, marks.line[1]);
+    PoleStubs stubs;
+    DrawPoleStubs(marks, 10, 32, 32, stubs, lines);
+    EXPECT_FALSE(stubs.handled[0]);
+    EXPECT_TRUE(stubs.handled[1]);
+    EXPECT_EQ(0x001F, stubs.colour[0]);
+    EXPECT_EQ(0x7C00, stubs.colour[1]);  // red in 5-5-5
+    // The south stub starts on the rim (radius 11), not inside the disc.
+    EXPECT_EQ(21, stubs.line[1][1]);
+    auto at = [&](int x, int rowUp) { return buf.Pixel(x, 63 - rowUp); };
+    EXPECT_EQ(0x7C00u, at(32, 21));
+    EXPECT_EQ(0x7C00u, at(32, 10));
+    EXPECT_EQ(0u, at(32, 22));
+    EXPECT_EQ(0u, at(32, 45));  // the north stub waits for the model
+    DrawDeferredPoleStubs(stubs, lines);
+    EXPECT_EQ(0x001Fu, at(32, 40));
+    EXPECT_EQ(0x001Fu, at(32, 60));
+    // A turned-away stub wholly within the disc is handled and not drawn.
+    const int before = lines.pixelsWritten;
+    PoleMarks inside;
+    inside.turnedAway[0] = inside.turnedAway[1] = true;
+    const int32_t shortStub[4] = {30, 30, 31, 33};
+    std::copy(shortStub, shortStub + 4, inside.line[0]);
+    std::copy(shortStub, shortStub + 4, inside.line[1]);
+    DrawPoleStubs(inside, 10, 32, 32, stubs, lines);
+    EXPECT_TRUE(stubs.handled[0] && stubs.handled[1]);
+    DrawDeferredPoleStubs(stubs, lines);
+    EXPECT_EQ(before, lines.pixelsWritten);
+}
