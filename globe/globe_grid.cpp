@@ -187,30 +187,28 @@ void GlobeGrid::DrawFaceGrid(int face, const int32_t c[4][2], bool clipped, Glob
     };
     auto at = [&](int a, int b, double f, int axis) { return int32_t(c[a][axis] + f * (c[b][axis] - c[a][axis])); };
 
+    // The line joining the points at fraction f along the edges a0 -> a1 and b0 -> b1;
+    // false when it lies beyond the raster.
+    int x0, y0, x1, y1;
+    auto across = [&](int a0, int a1, int b0, int b1, double f) {
+        x0 = at(a0, a1, f, 0), y0 = at(a0, a1, f, 1), x1 = at(b0, b1, f, 0), y1 = at(b0, b1, f, 1);
+        if (beyond(x0, y0, x1, y1))
+            return false;
+        lines.Line(x0, y0, x1, y1, colour);
+        return true;
+    };
     int stored = 0;
     int m0, m1;
     FaceMeridians(face, m0, m1);
     for (int m = m0; m <= m1; ++m) {
-        const double f = (m * lonStep - west) / faceLonStep;
-        const int x0 = at(k.nw, k.ne, f, 0), y0 = at(k.nw, k.ne, f, 1);
-        const int x1 = at(k.sw, k.se, f, 0), y1 = at(k.sw, k.se, f, 1);
-        if (beyond(x0, y0, x1, y1))
-            continue;
-        lines.Line(x0, y0, x1, y1, colour);
         // At most 1,999 meridians of one face are kept for the crossings.
-        if (numbers && stored < kMaxFaceMeridians)
+        if (across(k.nw, k.ne, k.sw, k.se, (m * lonStep - west) / faceLonStep) && numbers && stored < kMaxFaceMeridians)
             m_meridians[stored++] = {double(x0), double(y0), double(x1), double(y1), m * lonStep};
     }
     int p0, p1;
     FaceParallels(face, p0, p1);
     for (int j = p0; j <= p1; ++j) {
-        const double g = (j * latStep - north) / faceLatStep;
-        const int x0 = at(k.nw, k.sw, g, 0), y0 = at(k.nw, k.sw, g, 1);
-        const int x1 = at(k.ne, k.se, g, 0), y1 = at(k.ne, k.se, g, 1);
-        if (beyond(x0, y0, x1, y1))
-            continue;
-        lines.Line(x0, y0, x1, y1, colour);
-        if (!numbers || !crossings)
+        if (!across(k.nw, k.sw, k.ne, k.se, (j * latStep - north) / faceLatStep) || !numbers || !crossings)
             continue;
         for (int i = 0; i < stored; ++i) {
             const Meridian& s = m_meridians[i];
