@@ -1,5 +1,6 @@
 #include "globe/globe_labels.h"
 
+#include "framework/bodylongitude.h"
 #include "platform/afx.h"
 
 #include <algorithm>
@@ -78,27 +79,6 @@ bool LabelMask::Reserve(int x, int y, int w, int h, uint8_t anchor)
     return true;
 }
 
-int LongitudeConventionOf(int body)
-{
-    switch (body) {
-    case 2:  // the Earth
-    case 9:  // the Moon
-        return 0;
-    case 1:   // Venus
-    case 6:   // Uranus
-    case 8:   // Pluto
-    case 38:  // Ariel
-    case 39:  // Umbriel
-    case 40:  // Titania
-    case 41:  // Oberon
-    case 42:  // Miranda
-    case 43:  // Triton
-        return 1;
-    default:
-        return 2;
-    }
-}
-
 namespace {
 
 // The letters of the compass: north, south, east, west.
@@ -116,11 +96,11 @@ std::string Degrees(int value, char letter)
 std::string GridLongitudeText(int lon, int convention)
 {
     switch (convention) {
-    case 0:
+    case kLongitudeEastWest:
         if (lon >= 360)
             return Degrees(0, kCompass[2]);
         return lon <= 180 ? Degrees(lon, kCompass[2]) : Degrees(360 - lon, kCompass[3]);
-    case 1:
+    case kLongitudeEast:
         return Degrees(lon >= 360 ? 0 : lon, kCompass[2]);
     default:
         return Degrees(lon == 0 ? 0 : 360 - lon, kCompass[3]);

@@ -42,10 +42,8 @@ private:
     int m_pitch = 0, m_width = 0, m_height = 0;
 };
 
-// How a body's longitudes are written: 0 east up to 180 and west beyond (the Earth and
-// the Moon), 1 east from 0 to 360, 2 west from 0 to 360.
-int LongitudeConventionOf(int body);
-// "180°E", "170°W", "0°E" ... (the degree sign as byte 176); east longitude in whole degrees.
+// "180°E", "170°W", "0°E" ... (the degree sign as byte 176); east longitude in whole
+// degrees, written in a body's longitude convention (framework/bodylongitude.h).
 std::string GridLongitudeText(int lonDeg, int convention);
 // "0°N" at the equator, "45°S" ...; colatitude in whole degrees.
 std::string GridLatitudeText(int colatDeg);

@@ -1,7 +1,8 @@
 #include "globe/globe_overlay.h"
 
-#include "globe/globe_texfile.h"
+#include "framework/bodylongitude.h"
 #include "framework/skyutil.h"
+#include "globe/globe_texfile.h"
 #include "platform/afx.h"
 
 uint16_t GlobeGridColour565(int body) { return body == 0 || body == 9 ? 0x631F : 0xE71C; }
@@ -60,7 +61,7 @@ int DrawGlobeOverlays(CDC* dc, GlobeDrawState& st, const RasterInfo& raster, con
     if (!st.labels.Prepare(raster.width, raster.height))
         return 0;
     if (numbers)
-        DrawGridNumbers(dc, raster, st.crossings, LongitudeConventionOf(r.body), GlobeGridColour565(r.body),
+        DrawGridNumbers(dc, raster, st.crossings, BodyLongitudeConvention(r.body), GlobeGridColour565(r.body),
                         st.labels);
     if (!features)
         return 0;

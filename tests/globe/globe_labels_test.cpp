@@ -1,5 +1,6 @@
 // Grid-number texts in the three longitude conventions, the label mask and the grid
 // numbers drawn through a device context.
+#include "framework/bodylongitude.h"
 #include "globe/globe_labels.h"
 #include "platform/afx.h"
 #include "tests/support/memory_canvas.h"
@@ -24,7 +25,7 @@ TEST(GlobeLabels, LongitudeAndLatitudeTexts)
                           Case{9, 30, Deg("30", 'E')}, Case{3, 0, Deg("0", 'W')}, Case{3, 90, Deg("270", 'W')},
                           Case{1, 360, Deg("0", 'E')}, Case{1, 200, Deg("200", 'E')}, Case{43, 90, Deg("90", 'E')},
                           Case{4, 330, Deg("30", 'W')}})
-        EXPECT_EQ(c.text, GridLongitudeText(c.lon, LongitudeConventionOf(c.body))) << c.body << " " << c.lon;
+        EXPECT_EQ(c.text, GridLongitudeText(c.lon, BodyLongitudeConvention(c.body))) << c.body << " " << c.lon;
     EXPECT_EQ(Deg("0", 'N'), GridLatitudeText(90));
     EXPECT_EQ(Deg("45", 'S'), GridLatitudeText(135));
     EXPECT_EQ(Deg("90", 'N'), GridLatitudeText(0));
