@@ -11,6 +11,7 @@
 #include "platform/afx.h"
 #include "platform/core_resources.h"
 #include "sky/stars.h"
+#include "tools/lib/feature_build.h"
 #include "tools/lib/figure_writer.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/milkyway_build.h"
@@ -296,6 +297,21 @@ void PanelSeeds()
         both.insert(both.end(), nms.begin(), nms.end());
         both.insert(both.end(), top.begin(), top.end());
         Seed("fuzz_features", body, both);
+    }
+    // A surface-feature file and the icon strip, made by the feature builder's writers:
+    // two bytes giving the feature file's length, the file, then the strip.
+    {
+        std::string why;
+        const std::vector<uint8_t> drawing = ReadAll(std::string(NX_SOURCE_DIR) + "/data/features/emmv_g.txt");
+        const std::vector<uint8_t> strip = IconStripFromDrawing(std::string(drawing.begin(), drawing.end()), why);
+        const std::vector<uint8_t> file = WriteFeatureFile(
+            {{0, 0, 2, "Centre", 10}, {20, -15, 3, "Mare", 300}, {-10, 30, 0, "City", 5}, {5, 5, 1, "Dome", 1}}, why);
+        if (!strip.empty() && !file.empty()) {
+            std::vector<uint8_t> both = {uint8_t(file.size()), uint8_t(file.size() >> 8)};
+            both.insert(both.end(), file.begin(), file.end());
+            both.insert(both.end(), strip.begin(), strip.end());
+            Seed("fuzz_feature_file", "four_features", both);
+        }
     }
 }
 
