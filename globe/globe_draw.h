@@ -8,6 +8,7 @@
 #pragma once
 #include "globe/globe_fixed.h"
 #include "globe/globe_mesh.h"
+#include "globe/globe_model_draw.h"
 #include "globe/globe_scan.h"
 
 #include <cstdint>
@@ -95,6 +96,7 @@ private:
 // palette's tables.
 struct GlobeDrawState {
     TextureSlotCache slots;
+    GlobeModelSet models;  // levels 3 and 4 of Venus, the Earth, Mars and the Moon
     GlobeScan scan;
     PaletteTables palette;
     const uint8_t* paletteOf = nullptr;  // the colour table the palette tables were built from

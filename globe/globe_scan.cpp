@@ -321,11 +321,14 @@ void GlobeScan::FillClippedPolygon(int n, const ScanVertex* poly)
 void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                          const double* pL, const double* pR)
 {
-    if (!m_pixels || xl > xr || y < 0 || y >= m_height || xl < 0 || xr >= m_width || !texels)
+    if (!m_pixels || xl > xr || y < 0 || y >= m_height || xl < 0 || xr >= m_width || (!texels && !shadeOver))
         return;
     // Separate loops per format and for spans with and without shadow tests, so the
     // common lit span carries no per-pixel tests it does not need.
     const bool shadows = phases && (casterCount > 0 || (ringPass == 0 && ringShadowOn));
+    // Shading over the raster: a span in full light and out of every shadow keeps its pixels.
+    if (shadeOver && !shadows && (!phases || (iL >= 4096 && iR >= 4096)))
+        return;
     switch (m_format) {
     case PixelFormat::Rgb565:
         if (shadows)
@@ -452,7 +455,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     // Everything the pixel loop reads, in locals: its stores go through a byte pointer,
     // which would otherwise make the compiler read the members again at every pixel.
     const int shift = texShift, pass = ringPass;
-    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices, lit = phases;
+    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices, lit = phases, over = shadeOver;
     const double sd0 = sunDir[0], sd1 = sunDir[1], sd2 = sunDir[2], rx = sunRatioX, ry = sunRatioY;
     double thr[kMaxSpanCasters][2] = {};
     int thrCount[kMaxSpanCasters] = {};
@@ -494,7 +497,12 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
             }
         }
         uint16_t src;
-        if (Format == PixelFormat::Indexed8)
+        if (over) {
+            if (Format == PixelFormat::Indexed8)
+                src = pal->colour555[row[x]];
+            else
+                std::memcpy(&src, row + 2 * x, 2);
+        } else if (Format == PixelFormat::Indexed8)
             src = paletteTexels ? pal->colour555[tex8[((v & 0xffff0000) >> shift) + (u >> 16)]]
                                 : tex16[((v & 0xffff0000) >> shift) + (u >> 16)];
         else

@@ -63,6 +63,9 @@ public:
     // Span state, set by the body drawer.
     int clip[4] = {0, -1, 0, -1};  // left, right, lowest row, highest row (inclusive)
     const void* texels = nullptr;      // in the raster's 16-bit form, or palette indices for 8-bit
+    // Shading over a picture already in the raster (a 3-D model): the spans light and
+    // shadow the raster's own pixels instead of texels.
+    bool shadeOver = false;
     bool texelsArePaletteIndices = false;
     int texShift = 16;                 // 16 - log2(texture width)
     bool phases = false;
