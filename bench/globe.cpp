@@ -75,8 +75,8 @@ BENCHMARK(BM_SaturnRingsTwoShadows)->Unit(benchmark::kMillisecond)->MeasureProce
 
 namespace {
 
-// The Earth at a radius of 700 px through its 3-D model (the data tree's Earth_4), lit by
-// the Sun from the side, into the full-HD 5-6-5 surface; the model is loaded before the timing.
+// The Earth at a radius of 700 px through its 3-D model (the data tree's Earth_4), unlit
+// (argument 0) and lit by the Sun from the side (1), into the full-HD 5-6-5 surface; the model is loaded before the timing.
 void BM_EarthModelRadius700(benchmark::State& state)
 {
     const std::string folder = BuildFolder() + "/MEDIA/TEXTURE/";
@@ -88,7 +88,8 @@ void BM_EarthModelRadius700(benchmark::State& state)
     g.DrawState().models.path = [&](const std::string& name) { return folder + name; };
     double o[9];
     TiltedPoleUp(0.4, o);
-    SunFrom(g, 2, o, 0.7, -0.2, -0.6);
+    if (state.range(0))
+        SunFrom(g, 2, o, 0.7, -0.2, -0.6);
     RasterBuffer buf(1920, 1080, PixelFormat::Rgb565, false);
     FillRaster(buf.Info(), RGB(0, 0, 0));
     const RasterInfo info = buf.Info();
@@ -100,6 +101,6 @@ void BM_EarthModelRadius700(benchmark::State& state)
     }
     state.counters["result"] = result;
 }
-BENCHMARK(BM_EarthModelRadius700)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_EarthModelRadius700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

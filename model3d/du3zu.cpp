@@ -175,6 +175,13 @@ void tw3dShutData(const void* modelData) { Models().erase(modelData); }
 
 namespace {
 
+// The smallest whole number not below v (|v| well inside the int range).
+inline int Ceil(double v)
+{
+    const int c = int(v);
+    return c + (v > c ? 1 : 0);
+}
+
 // Fills the triangle's rows: texel coordinates (16.16) follow planes in screen space.
 template <typename Pixel>
 void FillTriangle(const Model3DTarget& t, const Pixel* tex, int tw, int th, const double x[3], const double y[3],
@@ -190,35 +197,66 @@ void FillTriangle(const Model3DTarget& t, const Pixel* tex, int tw, int th, cons
     const double dvdx = ((v[1] - v[0]) * by - (v[2] - v[0]) * ay) / det;
     const double dvdy = ((v[2] - v[0]) * ax - (v[1] - v[0]) * bx) / det;
     int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return y[a] < y[b]; });
+    if (y[order[1]] < y[order[0]])
+        std::swap(order[0], order[1]);
+    if (y[order[2]] < y[order[1]])
+        std::swap(order[1], order[2]);
+    if (y[order[1]] < y[order[0]])
+        std::swap(order[0], order[1]);
     const double x0 = x[order[0]], y0 = y[order[0]], x1 = x[order[1]], y1 = y[order[1]], x2 = x[order[2]],
                  y2 = y[order[2]];
     if (!(y2 > y0))
         return;
-    const int rowFirst = std::max(0, int(std::ceil(y0 - 0.5))), rowEnd = std::min(t.height, int(std::ceil(y2 - 0.5)));
+    // Every edge is followed from its upper end with its own slope, computed alike in
+    // both triangles that share it: they find the same crossing on every row and leave
+    // no gap between them.
+    const double s02 = (x2 - x0) / (y2 - y0), s01 = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0,
+                 s12 = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0;
+    const int rowFirst = std::max(0, Ceil(y0 - 0.5)), rowEnd = std::min(t.height, Ceil(y2 - 0.5));
     const double maxU = (tw - 1) * 65536.0, maxV = (th - 1) * 65536.0;
-    // Every edge is followed from its upper end by the same expression, so two triangles
-    // sharing an edge find the same crossing on every row and leave no gap between them.
-    auto edgeX = [](double xu, double yu, double xd, double yd, double yc) { return xu + (yc - yu) * (xd - xu) / (yd - yu); };
+    // The planes in 16.16 texels at the screen origin.
+    const double U0 = (u[0] - dudx * x[0] - dudy * y[0]) * 65536.0, Ux = dudx * 65536.0, Uy = dudy * 65536.0;
+    const double V0 = (v[0] - dvdx * x[0] - dvdy * y[0]) * 65536.0, Vx = dvdx * 65536.0, Vy = dvdy * 65536.0;
+    const int32_t duStep = int32_t(Ux), dvStep = int32_t(Vx);
     for (int row = rowFirst; row < rowEnd; ++row) {
         const double yc = row + 0.5;
-        const double xl0 = edgeX(x0, y0, x2, y2, yc);
-        const double xs = yc < y1 ? (y1 > y0 ? edgeX(x0, y0, x1, y1, yc) : x1)
-                                  : (y2 > y1 ? edgeX(x1, y1, x2, y2, yc) : x1);
+        const double xl0 = x0 + (yc - y0) * s02;
+        const double xs = yc < y1 ? (y1 > y0 ? x0 + (yc - y0) * s01 : x1) : (y2 > y1 ? x1 + (yc - y1) * s12 : x1);
         const double xl = std::min(xl0, xs), xr = std::max(xl0, xs);
-        const int first = std::max(0, int(std::ceil(xl - 0.5))), end = std::min(t.width, int(std::ceil(xr - 0.5)));
+        const int first = std::max(0, Ceil(xl - 0.5)), end = std::min(t.width, Ceil(xr - 0.5));
         if (first >= end)
             continue;
         // The texels at the span's first and last pixel, kept inside the picture; the
         // pixels between step evenly.
-        const double cx0 = first + 0.5, cx1 = end - 0.5;
-        const double u0 = std::clamp((u[0] + dudx * (cx0 - x[0]) + dudy * (yc - y[0])) * 65536.0, 0.0, maxU);
-        const double u1 = std::clamp((u[0] + dudx * (cx1 - x[0]) + dudy * (yc - y[0])) * 65536.0, 0.0, maxU);
-        const double v0 = std::clamp((v[0] + dvdx * (cx0 - x[0]) + dvdy * (yc - y[0])) * 65536.0, 0.0, maxV);
-        const double v1 = std::clamp((v[0] + dvdx * (cx1 - x[0]) + dvdy * (yc - y[0])) * 65536.0, 0.0, maxV);
         const int n = end - first;
-        int32_t uu = int32_t(u0), vv = int32_t(v0);
-        const int32_t du = n > 1 ? int32_t((u1 - u0) / (n - 1)) : 0, dv = n > 1 ? int32_t((v1 - v0) / (n - 1)) : 0;
+        const double uRow = U0 + Uy * yc, vRow = V0 + Vy * yc;
+        const double cx0 = first + 0.5;
+        const double u0 = uRow + Ux * cx0, v0 = vRow + Vx * cx0;
+        const double u1 = u0 + Ux * (n - 1), v1 = v0 + Vx * (n - 1);
+        int32_t uu, vv, du = duStep, dv = dvStep;
+        if (u0 >= 0.0 && u0 <= maxU && u1 >= 0.0 && u1 <= maxU) {
+            uu = int32_t(u0);
+        } else {
+            const double a = std::clamp(u0, 0.0, maxU), b = std::clamp(u1, 0.0, maxU);
+            uu = int32_t(a);
+            du = n > 1 ? int32_t((b - a) / (n - 1)) : 0;
+        }
+        if (v0 >= 0.0 && v0 <= maxV && v1 >= 0.0 && v1 <= maxV) {
+            vv = int32_t(v0);
+        } else {
+            const double a = std::clamp(v0, 0.0, maxV), b = std::clamp(v1, 0.0, maxV);
+            vv = int32_t(a);
+            dv = n > 1 ? int32_t((b - a) / (n - 1)) : 0;
+        }
+        // Truncated steps never carry the last texel past the clamped end.
+        if (du > 0 && int64_t(uu) + int64_t(du) * (n - 1) > int64_t(maxU))
+            du = n > 1 ? int32_t((maxU - uu) / (n - 1)) : 0;
+        if (dv > 0 && int64_t(vv) + int64_t(dv) * (n - 1) > int64_t(maxV))
+            dv = n > 1 ? int32_t((maxV - vv) / (n - 1)) : 0;
+        if (du < 0 && int64_t(uu) + int64_t(du) * (n - 1) < 0)
+            du = n > 1 ? -int32_t(uu / (n - 1)) : 0;
+        if (dv < 0 && int64_t(vv) + int64_t(dv) * (n - 1) < 0)
+            dv = n > 1 ? -int32_t(vv / (n - 1)) : 0;
         Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(t.bits) + int64_t(row) * t.stride) + first;
         for (int i = 0; i < n; ++i) {
             out[i] = tex[size_t(vv >> 16) * size_t(tw) + size_t(uu >> 16)];
