@@ -12,6 +12,7 @@
 #include "globe/globe_draw.h"
 #include "globe/globe_model.h"
 #include "model3d/model_file.h"
+#include "tools/lib/spritefile.h"
 #include "tools/textures/surface_maps.h"
 
 #include <algorithm>
@@ -24,15 +25,6 @@
 namespace {
 
 constexpr int kMinWidth = 2048;
-
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 // The map resampled (bilinear) to width x width / 2.
 SurfaceMap Resampled(const SurfaceMap& map, int width)
@@ -138,7 +130,7 @@ int main(int argc, char** argv)
             {"_img", MakeModelPicture(uint32_t(map.width), uint32_t(map.height), To565(map))},
         };
         const std::string path = folder + "/" + name;
-        if (!Write(path, MakeModelFile({}, chunks, comment))) {
+        if (!WriteFileBytes(path, MakeModelFile({}, chunks, comment))) {
             std::fprintf(stderr, "nx_build_models: cannot write %s\n", path.c_str());
             return 1;
         }
