@@ -329,6 +329,15 @@ void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     // Shading over the raster: a span in full light and out of every shadow keeps its pixels.
     if (shadeOver && !shadows && (!phases || (iL >= 4096 && iR >= 4096)))
         return;
+    // Light alone over a picture already drawn, without the dark side's blend: the
+    // quick loop.
+    if (shadeOver && !shadows && !ambientBlend && m_format != PixelFormat::Indexed8) {
+        if (m_format == PixelFormat::Rgb565)
+            ShadeOverLoop<PixelFormat::Rgb565>(xl, xr, y, iL, iR);
+        else
+            ShadeOverLoop<PixelFormat::Rgb555>(xl, xr, y, iL, iR);
+        return;
+    }
     switch (m_format) {
     case PixelFormat::Rgb565:
         if (shadows)
@@ -346,6 +355,31 @@ void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         SpanLoop<PixelFormat::Indexed8, true>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
         break;
     default: break;
+    }
+}
+
+template <int Format>
+void GlobeScan::ShadeOverLoop(int xl, int xr, int y, int iL, int iR)
+{
+    // The three channels spread over a 32-bit word with room above each, scaled together
+    // by a light level of 0..32 that the 8 x 8 ordered dither rounds up or down.
+    constexpr uint32_t mask = Format == PixelFormat::Rgb565 ? 0x07E0F81Fu : 0x03E07C1Fu;
+    const int count = xr - xl;
+    // Intensities reach 4096: in 16.16 they stay within 32 bits.
+    int32_t A = std::clamp(iL, 0, 4096) << 16;
+    const int32_t dA = count > 0 ? ((std::clamp(iR, 0, 4096) << 16) - A) / count : 0;
+    const int16_t* bayer = kSpanBayer[y & 7];
+    uint8_t* row = m_rows[size_t(y)];
+    for (int x = xl; x <= xr; ++x) {
+        const int I = (A + 32768) >> 16;
+        const uint32_t level = uint32_t(std::min(32, (I * 32 + bayer[x & 7] * 64) >> 12));
+        uint16_t src;
+        std::memcpy(&src, row + 2 * x, 2);
+        uint32_t w = (uint32_t(src) | uint32_t(src) << 16) & mask;
+        w = ((w * level) >> 5) & mask;
+        const uint16_t c = uint16_t(w | w >> 16);
+        std::memcpy(row + 2 * x, &c, 2);
+        A += dA;
     }
 }
 

@@ -89,6 +89,8 @@ private:
     template <int Format, bool Shadows>
     void SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                   const double* pL, const double* pR);
+    template <int Format>
+    void ShadeOverLoop(int xl, int xr, int y, int iL, int iR);
     void WalkEdge(const ScanVertex& a, const ScanVertex& b, bool left);
 
     int m_width = 0, m_height = 0, m_format = 0;

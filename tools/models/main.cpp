@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     const std::string folder = std::string(argv[1]) + "/MEDIA/TEXTURE";
     std::filesystem::create_directories(folder);
     const ModelSpec specs[] = {
-        {1, 0, 3, 256, 128}, {2, 0, 3, 256, 128}, {2, 1, 3, 256, 128}, {3, 0, 3, 256, 128},
+        {1, 0, 3, 128, 64}, {2, 0, 3, 128, 64}, {2, 1, 3, 128, 64}, {3, 0, 3, 128, 64},
         {9, 0, 3, 256, 128}, {2, 0, 4, 512, 256}, {2, 1, 4, 512, 256},
     };
     for (const ModelSpec& spec : specs) {
