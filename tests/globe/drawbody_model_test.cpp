@@ -4,6 +4,7 @@
 // of the Earth at a radius of 700 px through the built Earth_4.
 #include "globe/globe.h"
 #include "globe/globe_draw.h"
+#include "globe/globe_texfile.h"
 #include "model3d/model_file.h"
 
 #include "ephemeris/kosmil32.h"
@@ -11,6 +12,7 @@
 #include "tests/support/globe_scene.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -223,4 +225,64 @@ TEST(DrawBodyModel, EarthAtRadius700Golden)
     std::string why;
     // The 5-6-5 picture exactly, but for a channel step or two of rounding.
     EXPECT_TRUE(NXCompareWithGolden(rgb, 256, 256, golden.c_str(), 8, 0.0, actual.c_str(), &why)) << why;
+}
+
+// The model and the level-2 picture show the same surface the same way round: the Moon
+// drawn just below and just above the model's threshold, from the data tree's files,
+// differs only by the pictures' detail.
+TEST(DrawBodyModel, ModelAndPictureAgree)
+{
+    const std::filesystem::path folder = std::filesystem::path(NX_BUILD_DIR) / "MEDIA/TEXTURE";
+    if (!std::filesystem::exists(folder / "Moon_4") || !std::filesystem::exists(folder / "Moon_3"))
+        GTEST_SKIP() << "the data tree has not been built";
+    T_GlobeRenderer g;
+    g.DrawState().models.path = [&](const std::string& name) { return (folder / name).string(); };
+    g.DrawState().slots.source = [&](int body, int part, int level, int layer, SlotPicture& out) {
+        std::vector<uint8_t> file;
+        FILE* f = std::fopen((folder / TextureSlotName(body, part, level, layer)).c_str(), "rb");
+        if (!f)
+            return 4;
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF)
+            file.push_back(uint8_t(ch));
+        std::fclose(f);
+        std::string why;
+        return DecodeTextureFile(file, part, out, why);
+    };
+    double o[9];
+    TiltedPoleUp(0.3, o);
+    auto draw = [&](double radius) {
+        RasterBuffer buf(160, 160, PixelFormat::Rgb565);
+        const RasterInfo info = buf.Info();
+        FillRaster(info, RGB(0, 0, 0));
+        EXPECT_EQ(0, g.DrawBody(nullptr, &info, 80, 80, GetPlanetRadius(9) * 40, 9, o, 1.0, 1, nullptr, radius));
+        // Brightness in blocks of 8 x 8 pixels: the pictures' detail aside.
+        std::vector<int> grey(20 * 20, 0);
+        for (int row = 0; row < 160; ++row)
+            for (int col = 0; col < 160; ++col) {
+                const uint32_t v = buf.Pixel(col, row);
+                grey[size_t(row / 8) * 20 + size_t(col / 8)] += int(v >> 11) * 2 + int((v >> 5) & 63) + int(v & 31) * 2;
+            }
+        return grey;
+    };
+    const std::vector<int> picture = draw(599.5), model = draw(600.5);
+    ASSERT_NE(nullptr, g.DrawState().models.Handle(9, 0, 3));
+    // Correlation of the two pictures' brightness: the same maria in the same places.
+    auto correlation = [](const std::vector<int>& a, const std::vector<int>& b) {
+        double ma = 0, mb = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            ma += a[i], mb += b[i];
+        ma /= double(a.size()), mb /= double(b.size());
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            ab += (a[i] - ma) * (b[i] - mb), aa += (a[i] - ma) * (a[i] - ma), bb += (b[i] - mb) * (b[i] - mb);
+        return ab / std::sqrt(aa * bb);
+    };
+    EXPECT_GT(correlation(picture, model), 0.9);
+    // Mirrored left to right, the model would not agree.
+    std::vector<int> mirrored(model.size());
+    for (int row = 0; row < 20; ++row)
+        for (int col = 0; col < 20; ++col)
+            mirrored[size_t(row) * 20 + size_t(col)] = model[size_t(row) * 20 + size_t(19 - col)];
+    EXPECT_LT(correlation(picture, mirrored), 0.5);
 }
