@@ -217,7 +217,8 @@ void FillTriangle(const Model3DTarget& t, const Pixel* tex, int tw, int th, cons
     // The planes in 16.16 texels at the screen origin.
     const double U0 = (u[0] - dudx * x[0] - dudy * y[0]) * 65536.0, Ux = dudx * 65536.0, Uy = dudy * 65536.0;
     const double V0 = (v[0] - dvdx * x[0] - dvdy * y[0]) * 65536.0, Vx = dvdx * 65536.0, Vy = dvdy * 65536.0;
-    const int32_t duStep = int32_t(Ux), dvStep = int32_t(Vx);
+    // The steps of a sliver triangle can be out of all proportion: kept within int32.
+    const int32_t duStep = int32_t(std::clamp(Ux, -1.0e9, 1.0e9)), dvStep = int32_t(std::clamp(Vx, -1.0e9, 1.0e9));
     for (int row = rowFirst; row < rowEnd; ++row) {
         const double yc = row + 0.5;
         const double xl0 = x0 + (yc - y0) * s02;
@@ -314,9 +315,10 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         const double X = T[0] * p[0] + T[1] * p[1] + T[2] * p[2] + T[3];
         const double Y = T[4] * p[0] + T[5] * p[1] + T[6] * p[2] + T[7];
         const double Z = T[8] * p[0] + T[9] * p[1] + T[10] * p[2] + T[11];
-        // On a grid of 1/256 px: corners that meet (a pole, the seam) meet exactly.
-        m.sx[i] = std::round((cx - scale * X / Z) * 256.0) / 256.0;
-        m.sy[i] = std::round((cy + scale * Y / Z) * 256.0) / 256.0;
+        // On a grid of 1/256 px: corners that meet (a pole, the seam) meet exactly. A
+        // point close to the eye's plane lands far off the raster: kept within 10^7 px.
+        m.sx[i] = std::round(std::clamp(cx - scale * X / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
+        m.sy[i] = std::round(std::clamp(cy + scale * Y / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
         minX = std::min(minX, m.sx[i]), maxX = std::max(maxX, m.sx[i]);
     }
     // The picture level whose texels come closest to one per pixel: the model spans

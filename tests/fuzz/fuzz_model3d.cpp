@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,8 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Model3DGetError(m) == 0) {
         std::vector<uint8_t> pixels(40 * 30 * 2);
         Model3DSetTarget(m, pixels.data(), size % 3 == 0, 40, 30, eight ? 40 : 80, eight ? 8 : 16);
-        Model3DSetScale(m, 60.0);
-        const double T[12] = {1, 0, 0, 0.1, 0, 1, 0, -0.2, 0, 0, 1, -3};
+        // The place and scale from the input's last bytes (trailing bytes past the RIFF
+        // form are not read as part of it): near the eye, far off, tiny or huge.
+        float k[4] = {0.1f, -0.2f, 3.0f, 60.0f};
+        if (size >= 16)
+            std::memcpy(k, data + size - 16, 16);
+        Model3DSetScale(m, double(k[3]));
+        const double T[12] = {1, 0, 0, double(k[0]), 0, 1, 0, double(k[1]), 0, 0, 1, -double(k[2])};
         Model3DSetTransform(m, T);
         if (eight)
             Model3DSetPalette(m, palette);

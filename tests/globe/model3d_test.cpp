@@ -299,3 +299,11 @@ TEST(Model3D, LibraryRefusals)
     Model3DDestroy(m);
     std::remove(path.c_str());
 }
+
+TEST(Model3D, ModelJustInFrontOfTheEyeStaysBounded)
+{
+    // The sphere's near side a hair in front of the eye's plane: its corners project
+    // millions of pixels away; the drawing stays within the target and succeeds.
+    const Drawn d = DrawSphere(16, false, 1.0 + 1e-6);
+    EXPECT_EQ(0, d.code);
+}
