@@ -151,18 +151,26 @@ double ProjectedRadius(double theta, double a, double P, bool& ok)
     return (std::sin(theta + a) / c1 - std::sin(theta - a) / c2) * P / 2;
 }
 
-// Level-of-detail thresholds (pixels): larger for Venus's surface, the Earth, Mars
-// and the Moon, whose pictures are finer.
-int DetailLevel(int body, int layer, double rp)
+}  // namespace
+
+int GlobeDetailLevel(int body, int layer, double rp)
 {
+    // Larger thresholds for Venus's surface, the Earth, Mars and the Moon, whose
+    // pictures are finer and which have 3-D models (level 3, and for the Earth level 4
+    // from 3000 px).
     const bool large = (body == 1 && layer == 0) || body == 2 || body == 3 || body == 9;
     const double t[3] = {large ? 125.0 : 50.0, large ? 250.0 : 150.0, large ? 600.0 : 330.0};
     for (int i = 0; i < 3; ++i)
         if (rp < t[i])
             return i;
-    // Levels 3 and 4 are 3D models, not drawn yet: the level-2 picture stands in.
-    return 2;
+    if (!large)
+        return 2;
+    if (body != 2)
+        return 3;
+    return rp < 3000.0 ? 3 : 4;
 }
+
+namespace {
 
 // Drawn as large as the model levels (3 and 4) begin: surface features are shown.
 bool CloseUpDetail(int body, int layer, double rp)
@@ -297,42 +305,99 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         const int rc = int(std::ceil(rp)), ix = int(x), iy = int(y);
         if (ix + rc < 0 || ix - rc >= W || iy + rc < 0 || iy - rc >= H)
             continue;
-        const int level = part || smallBody ? 0 : DetailLevel(body, layer, radius);
-        const int slotNumber = TextureSlotNumber(body, part, level, layer);
-        const int loaded = st.slots.Load(body, part, level, layer, raster->format);
-        if (loaded == 5 || loaded == 1) {
-            // No room for the picture: the flat disc on the globe pass.
-            if (pass == 0)
+        int level = part || smallBody ? 0 : GlobeDetailLevel(body, layer, radius);
+        // Levels 3 and 4: the body's 3-D model, then the light and shadows over it.
+        const TileMesh* mesh = nullptr;
+        bool overModel = false;
+        if (level >= 3) {
+            const uint16_t* modelPalette = palette ? palette->colour555 : nullptr;
+            int got = st.models.Load(body, layer, level, raster->format, modelPalette);
+            while (got == GlobeModelSet::kNoMemory && st.slots.RecoveryStep(-1))
+                got = st.models.Load(body, layer, level, raster->format, modelPalette);
+            if (got == GlobeModelSet::kNotInstalled) {
+                level = 2;  // no texture folder installed: the level-2 picture
+            } else if (got == GlobeModelSet::kNoMemory) {
                 fallbackDisc();
-            // The call ends after the last pass; a later pass that draws keeps the 2.
-            result = 2;
-            if (pass == n)
-                return result;
-            continue;
-        }
-        if (loaded == 3)
-            return 8;
-        if (loaded != 0) {
-            if (!m_reportedFailure[size_t(slotNumber)]) {
-                m_reportedFailure[size_t(slotNumber)] = 1;
-                std::fprintf(stderr, "nimbolux: the picture %s cannot be read\n",
-                             TextureSlotName(body, part, level, layer).c_str());
+                return 2;
+            } else if (got == GlobeModelSet::kWrongDepth) {
+                return 4;
+            } else if (got != GlobeModelSet::kLoaded) {
+                return 8;
+            } else {
+                // Freeing the texture slots makes room for the model's drawing.
+                auto unloadOthers = [&st] {
+                    const bool any = !st.slots.LoadOrder().empty();
+                    st.slots.UnloadAll();
+                    return any;
+                };
+                const int32_t code = DrawModelInRaster(st.models.Handle(body, layer, level), *raster, modelPalette, x,
+                                                       y, radius, distanceKm / bodyKm, orientation, unloadOthers);
+                if (code == kTw3dNoMemory) {
+                    st.models.Unload(body, layer, level);
+                    fallbackDisc();
+                    return 2;
+                }
+                if (code == kTw3dTooClose) {
+                    fallbackDisc();
+                    return 1;
+                }
+                if (code == -4000)
+                    result = 16;
+                else if (code != 0)
+                    return 4;
+                if (!phases)
+                    continue;
+                mesh = st.models.ShadeMesh();
+                if (!mesh) {
+                    // No memory for the shading: like every other shortage, result 2.
+                    st.models.Unload(body, layer, level);
+                    fallbackDisc();
+                    return 2;
+                }
+                overModel = true;
             }
-            return 4;
         }
-        TextureSlot& slot = st.slots.Slot(slotNumber);
-        if (phases && !slot.normalsBuilt) {
-            BuildVertexNormals(slot.mesh, ringsOn);
-            slot.normalsBuilt = true;
+        if (!overModel) {
+            const int slotNumber = TextureSlotNumber(body, part, level, layer);
+            const int loaded = st.slots.Load(body, part, level, layer, raster->format);
+            if (loaded == 5 || loaded == 1) {
+                // No room for the picture: the flat disc on the globe pass.
+                if (pass == 0)
+                    fallbackDisc();
+                // The call ends after the last pass; a later pass that draws keeps the 2.
+                result = 2;
+                if (pass == n)
+                    return result;
+                continue;
+            }
+            if (loaded == 3)
+                return 8;
+            if (loaded != 0) {
+                if (!m_reportedFailure[size_t(slotNumber)]) {
+                    m_reportedFailure[size_t(slotNumber)] = 1;
+                    std::fprintf(stderr, "nimbolux: the picture %s cannot be read\n",
+                                 TextureSlotName(body, part, level, layer).c_str());
+                }
+                return 4;
+            }
+            TextureSlot& slot = st.slots.Slot(slotNumber);
+            if (phases && !slot.normalsBuilt) {
+                BuildVertexNormals(slot.mesh, ringsOn);
+                slot.normalsBuilt = true;
+            }
+            mesh = &slot.mesh;
+            scan.texels = slot.texels.data();
+            scan.texelsArePaletteIndices = false;
+            int log2w = 0;
+            while ((1 << log2w) < slot.layout.U && log2w < 16)
+                ++log2w;
+            scan.texShift = 16 - log2w;
         }
-        const double s = RuPass * 0.005;
+        scan.shadeOver = overModel;
+        // The shading over a model is drawn a quarter per cent larger, so that its
+        // polygons cover the model's finer rim.
+        const double s = RuPass * 0.005 * (overModel ? 1.0025 : 1.0);
         const double unit = s * 819200.0;  // a body-space point's units per mesh radius
-        scan.texels = slot.texels.data();
-        scan.texelsArePaletteIndices = false;
-        int log2w = 0;
-        while ((1 << log2w) < slot.layout.U && log2w < 16)
-            ++log2w;
-        scan.texShift = 16 - log2w;
         scan.phases = phases;
         std::memcpy(scan.sunDir, sun, sizeof scan.sunDir);
         scan.sunRatioX = sun[2] != 0.0 ? sun[0] / sun[2] : 0.0;
@@ -398,12 +463,13 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         params.points = phases;
         params.pointScale = 4096.0 * s;
         GlobeOverlayRequest over;
-        const bool overlays = pass == 0 && PrepareGlobeOverlays(st, *raster, slot.mesh, top,
-                                                                OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over),
-                                                                params);
-        DrawTileMesh(scan, slot.mesh, top, params);
+        OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over);
+        over.overModel = overModel;
+        over.discRadius = radius;
+        const bool overlays = pass == 0 && PrepareGlobeOverlays(st, *raster, *mesh, top, over, params);
+        DrawTileMesh(scan, *mesh, top, params);
         if (overlays)
-            result = int16_t(std::max<int>(result, DrawGlobeOverlays(dc, st, *raster, slot.mesh, top, over)));
+            result = int16_t(std::max<int>(result, DrawGlobeOverlays(dc, st, *raster, *mesh, top, over)));
     }
     return result;
 }

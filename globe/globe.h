@@ -143,6 +143,11 @@ private:
 // count (0 for another kind).
 int CasterShadowRadii(const GlobeCaster& caster, double out[2]);
 
+// The level of detail of a body drawn at a radius of rp pixels on a layer (0 plain, 1
+// clouds): 0..2 pictures, 3 and 4 the 3-D models of Venus's surface, the Earth (level 4
+// from 3000 px), Mars and the Moon.
+int GlobeDetailLevel(int body, int layer, double rp);
+
 // The renderer of the program; created by InitSkyGraphics, deleted by the first
 // sky layer destroyed.
 extern T_GlobeRenderer* g_GlobeRenderer;
