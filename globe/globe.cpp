@@ -326,6 +326,15 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
     return result;
 }
 
+int16_t T_GlobeRenderer::DrawSmallBodyModel(CDC* dc, const RasterInfo* raster, double x, double y, double radiusKm,
+                                            double distanceKm, const double orientation[9], double doubleFieldOfView,
+                                            int16_t magnification, const void* shadowTables, double radius)
+{
+    m_smallBodyRadius = radiusKm;
+    return DrawBody(dc, raster, x, y, distanceKm, 46, orientation, doubleFieldOfView, magnification, shadowTables,
+                    radius);
+}
+
 int T_GlobeRenderer::ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out)
 {
     if (!shadowSource || body < 0 || body >= kSolarBodies)

@@ -77,6 +77,11 @@ public:
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
+    // The generic small-body model (body 46) of the given radius (km) for an asteroid,
+    // a comet's nucleus or a spacecraft: DrawBody with that body and these arguments.
+    int16_t DrawSmallBodyModel(CDC* dc, const RasterInfo* raster, double x, double y, double radiusKm,
+                               double distanceKm, const double orientation[9], double doubleFieldOfView,
+                               int16_t magnification, const void* shadowTables, double radius);
     // The colour a body is drawn in while no texture is loaded (0x00BBGGRR).
     static COLORREF FallbackColour(int body);
     // The shadow casters the planets layer recorded for the body ({table, map} of the
