@@ -379,7 +379,10 @@ void OrbitPipeline::DrawConeRuns(OrbitVertex* v, int n)
 {
     const double limitAngle = kPiR - fieldOfView;
     auto angle = [](const OrbitVertex& p) { return std::fabs(std::atan2(std::sqrt(p.x * p.x + p.y * p.y), -p.z)); };
-    auto inside = [&](const OrbitVertex& p) { return limitAngle <= 0.0 || angle(p) >= limitAngle; };
+    // Inside: at most the field of view off the +z axis (angle(p) >= limitAngle), tested
+    // by the cosine.
+    const double cosLimit = -std::cos(limitAngle);
+    auto inside = [&](const OrbitVertex& p) { return limitAngle <= 0.0 || p.z >= cosLimit * p.distance; };
     // A vertex just outside the cone between an inside and an outside one, on the conic.
     auto boundary = [&](const OrbitVertex& in, const OrbitVertex& out) {
         const double ai = angle(in), ao = angle(out);
@@ -663,12 +666,17 @@ void OrbitPipeline::DrawProjectedRun(int n, const double* px, const double* py, 
 // One step of the refinement: bisects the anomaly between `from` (the current point)
 // and `to` for a conic point 7 to 9 pixels (Manhattan) from (x, y). Strict: points on
 // the raster's outermost columns and rows count as off it.
-OrbitPipeline::Step OrbitPipeline::NextChainPoint(int32_t x, int32_t y, double from, double to, bool strict) const
+OrbitPipeline::Step OrbitPipeline::NextChainPoint(int32_t x, int32_t y, double from, double to, int32_t toX,
+                                                  int32_t toY, bool strict) const
 {
     Step r;
     double nearA = from, farA = to, previous = HUGE_VAL;
+    // The first trial where the chord says the next point lies (8 pixels along it), then
+    // halving: the refinement costs a conic point or two per step instead of a dozen.
+    const double remaining = std::abs(toX - x) + std::abs(toY - y);
+    const double guess = remaining > 16.0 ? from + (to - from) * (8.0 / remaining) : 0.5 * (from + to);
     for (int trial = 0; trial < kMaxTrials; ++trial) {
-        const double mid = 0.5 * (nearA + farA);
+        const double mid = trial == 0 ? guess : 0.5 * (nearA + farA);
         if (mid == previous)
             break;
         previous = mid;
@@ -730,7 +738,7 @@ void OrbitPipeline::DrawRunPiece(int n, const int32_t* xs, const int32_t* ys, co
                 chain.Push(b.x, b.y, b.d, b.a);
                 break;
             }
-            const Step s = NextChainPoint(c.x, c.y, c.a, b.a, false);
+            const Step s = NextChainPoint(c.x, c.y, c.a, b.a, b.x, b.y, false);
             if (s.kind == Step::Found) {
                 chain.Push(s.x, s.y, s.d, s.a);
                 continue;
@@ -748,7 +756,7 @@ void OrbitPipeline::DrawRunPiece(int n, const int32_t* xs, const int32_t* ys, co
                     const ChainPoint& cc = chain.Last();
                     if (std::abs(exitPoint.x - cc.x) + std::abs(exitPoint.y - cc.y) <= 9)
                         break;
-                    const Step t = NextChainPoint(cc.x, cc.y, cc.a, exitPoint.a, true);
+                    const Step t = NextChainPoint(cc.x, cc.y, cc.a, exitPoint.a, exitPoint.x, exitPoint.y, true);
                     if (t.kind != Step::Found)
                         break;
                     chain.Push(t.x, t.y, t.d, t.a);
@@ -792,7 +800,11 @@ void OrbitPipeline::DrawChain(int n, const int32_t* x, const int32_t* y, const d
         trace->offset = m_offset;
         trace->farthest = farthest;
         trace->colour = colour;
+        if (trace->points.empty())
+            trace->box[0] = trace->box[2] = x[0], trace->box[1] = trace->box[3] = y[0];
         for (int i = 0; i < n; ++i) {
+            trace->box[0] = std::min(trace->box[0], x[i]), trace->box[1] = std::min(trace->box[1], y[i]);
+            trace->box[2] = std::max(trace->box[2], x[i]), trace->box[3] = std::max(trace->box[3], y[i]);
             const size_t k = trace->points.size();
             trace->points.push_back({x[i], y[i], d[i], uint8_t(i + 1 < n)});
             if (k % 16 == 0)

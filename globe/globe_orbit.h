@@ -64,6 +64,7 @@ struct OrbitTrace {
     std::vector<OrbitTracePoint> points;
     // Bounding boxes of the segments starting at points 16 k .. 16 k + 15.
     std::vector<int32_t> boxes;  // 4 per block: left, top, right, bottom
+    int32_t box[4] = {0, 0, -1, -1};  // of every point
     double scale = 0;            // s of the drawing
     bool shaded = false;
     double width = 0, offset = 0, farthest = 0;  // W, B and the range's farthest distance
@@ -132,7 +133,7 @@ private:
         int32_t x = 0, y = 0;
         double d = 0, a = 0;
     };
-    Step NextChainPoint(int32_t x, int32_t y, double from, double to, bool strict) const;
+    Step NextChainPoint(int32_t x, int32_t y, double from, double to, int32_t toX, int32_t toY, bool strict) const;
     void DrawPiece(const OrbitVertex* v, int n, bool hide, double limit);
     void DrawConeRuns(OrbitVertex* v, int n);
     void DrawRun(const OrbitVertex* v, int n);
@@ -166,6 +167,8 @@ double OrbitIntensity(const OrbitLineStyle& style, double distance);
 void DrawOrbitSegment(const OrbitLineStyle& style, int x0, int y0, int x1, int y1, double d0, double d1);
 void DrawOrbitPolyline(const OrbitLineStyle& style, int n, const int32_t* x, const int32_t* y, const double* d);
 
+// Whether anything of a trace lies in the box (left, top, right, bottom, inclusive).
+bool OrbitTraceMeets(const OrbitTrace& trace, const int box[4]);
 // Paints the part of a traced orbit nearer than `limit` (scaled units) inside the
 // clip rectangle of the style; the number of segments drawn.
 int RedrawOrbitTrace(const OrbitTrace& trace, const OrbitLineStyle& style, double limit);

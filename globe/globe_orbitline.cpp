@@ -77,28 +77,19 @@ double OrbitIntensity(const OrbitLineStyle& s, double distance)
     return std::isfinite(f) ? std::clamp(f, 0.25, 1.0) : 1.0;
 }
 
-void DrawOrbitSegment(const OrbitLineStyle& s, int x0, int y0, int x1, int y1, double d0, double d1)
+namespace {
+
+// The pixels of a line from (x0, y0) to (x1, y1), both ends included: plot(x, y, i)
+// with i counting the steps along the major axis.
+template <class Plot>
+inline void Walk(int x0, int y0, int x1, int y1, Plot plot)
 {
-    if (!s.raster)
-        return;
-    Writer w(s);
-    if (!w.Usable())
-        return;
-    double f0 = s.shaded ? OrbitIntensity(s, d0) : 1.0, f1 = s.shaded ? OrbitIntensity(s, d1) : 1.0;
-    // From the end lower on the screen (the smaller row counted from the bottom).
-    if (y1 > y0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        std::swap(f0, f1);
-    }
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
     const int steps = std::max(dx, dy);
-    const double df = steps ? (f1 - f0) / steps : 0.0;
     int x = x0, y = y0, err = 0;
     for (int i = 0; i <= steps; ++i) {
-        if (w.Inside(x, y))
-            w.Put(x, y, f0 + df * i);
+        plot(x, y, i);
         if (dx >= dy) {
             x += sx;
             err += 2 * dy;
@@ -117,10 +108,65 @@ void DrawOrbitSegment(const OrbitLineStyle& s, int x0, int y0, int x1, int y1, d
     }
 }
 
+void Segment(Writer& w, const OrbitLineStyle& s, int x0, int y0, int x1, int y1, double d0, double d1)
+{
+    double f0 = s.shaded ? OrbitIntensity(s, d0) : 1.0, f1 = s.shaded ? OrbitIntensity(s, d1) : 1.0;
+    // From the end lower on the screen (the smaller row counted from the bottom).
+    if (y1 > y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        std::swap(f0, f1);
+    }
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    const double df = steps ? (f1 - f0) / steps : 0.0;
+    const bool whole = w.Inside(x0, y0) && w.Inside(x1, y1);
+    if (s.shaded && w.format != PixelFormat::Indexed8) {
+        // 16-bit shading in 16.16 fixed point: level x f + 0.5, truncated.
+        const int32_t F0 = int32_t(std::lround(f0 * 65536.0)), dF = int32_t(std::lround(df * 65536.0));
+        const int shift = w.format == PixelFormat::Rgb565 ? 11 : 10;
+        const int red = w.red, green = w.green, blue = w.blue;
+        uint8_t* const pixels = w.pixels;
+        const int32_t pitch = w.pitch;
+        Walk(x0, y0, x1, y1, [&](int x, int y, int i) {
+            if (!whole && !w.Inside(x, y))
+                return;
+            const int32_t f = F0 + dF * i;
+            const int r = (red * f + 32768) >> 16, g = (green * f + 32768) >> 16, b = (blue * f + 32768) >> 16;
+            reinterpret_cast<uint16_t*>(pixels + ptrdiff_t(y) * pitch)[x] = uint16_t((r << shift) | (g << 5) | b);
+        });
+        return;
+    }
+    Walk(x0, y0, x1, y1, [&](int x, int y, int i) {
+        if (whole || w.Inside(x, y))
+            w.Put(x, y, f0 + df * i);
+    });
+}
+
+}  // namespace
+
+void DrawOrbitSegment(const OrbitLineStyle& s, int x0, int y0, int x1, int y1, double d0, double d1)
+{
+    if (!s.raster)
+        return;
+    Writer w(s);
+    if (w.Usable())
+        Segment(w, s, x0, y0, x1, y1, d0, d1);
+}
+
 void DrawOrbitPolyline(const OrbitLineStyle& s, int n, const int32_t* x, const int32_t* y, const double* d)
 {
+    if (!s.raster || n < 2)
+        return;
+    Writer w(s);
+    if (!w.Usable())
+        return;
     for (int k = 0; k + 1 < n; ++k)
-        DrawOrbitSegment(s, x[k], y[k], x[k + 1], y[k + 1], d ? d[k] : 0.0, d ? d[k + 1] : 0.0);
+        Segment(w, s, x[k], y[k], x[k + 1], y[k + 1], d ? d[k] : 0.0, d ? d[k + 1] : 0.0);
+}
+
+bool OrbitTraceMeets(const OrbitTrace& t, const int box[4])
+{
+    return t.valid && t.box[0] <= box[2] && t.box[2] >= box[0] && t.box[1] <= box[3] && t.box[3] >= box[1];
 }
 
 int RedrawOrbitTrace(const OrbitTrace& trace, const OrbitLineStyle& style, double limit)

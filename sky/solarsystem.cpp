@@ -312,11 +312,23 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
                         int(std::floor(std::clamp(item.m_y - reach, -1.0e9, 1.0e9))),
                         int(std::ceil(std::clamp(item.m_x + reach, -1.0e9, 1.0e9))),
                         int(std::ceil(std::clamp(item.m_y + reach, -1.0e9, 1.0e9)))};
+    const bool fromTraces = traces && g_GlobeRenderer && g_pfnDrawOrbitCurve == DrawWithRenderer;
+    auto trace = fromTraces ? traces->begin() : OrbitTraces::iterator{};
     int drawn = 0;
     for (auto& [key, entry] : orbits) {
         const bool own = key == ownKey && ownInMode3;
         if (own)
             entry.m_drawn = 1;  // the near-body switch, kept for the redraws over nearer bodies
+        // The frame's trace of this orbit (the traces hold the map's keys in its order).
+        const OrbitTrace* traced = nullptr;
+        if (fromTraces) {
+            while (trace != traces->end() && trace->first < key)
+                ++trace;
+            if (trace != traces->end() && trace->first == key)
+                traced = &trace->second;
+        }
+        if (traced && !own && !OrbitTraceMeets(*traced, box))
+            continue;  // nothing of it over the body
         OrbitEntry copy = entry;
         copy.m_record.occluderPosition[0] = P.x;
         copy.m_record.occluderPosition[1] = P.y;
@@ -324,9 +336,8 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
         copy.m_record.occluderDistance = double(item.m_distance) * kAuKm;
         copy.m_record.centralRadius = r;
         copy.m_record.occluderMultiplier = magnification;
-        const auto trace = traces && !own ? traces->find(key) : OrbitTraces::iterator{};
-        if (traces && !own && trace != traces->end() && g_GlobeRenderer && g_pfnDrawOrbitCurve == DrawWithRenderer) {
-            drawn += g_GlobeRenderer->RedrawOrbitInFront(&raster, copy, trace->second, box) ? 1 : 0;
+        if (traced && !own) {
+            drawn += g_GlobeRenderer->RedrawOrbitInFront(&raster, copy, *traced, box) ? 1 : 0;
             continue;
         }
         drawn += g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, &raster, &copy, OrbitColour(entry)) ? 1 : 0;
