@@ -380,6 +380,36 @@ TEST(OrbitRuns, EndJustOutsideTheViewCone)
     }
 }
 
+// A polyline that enters and leaves the cone again and again is drawn for its first 5
+// runs only (a sample table made by hand: a conic meets the cone at most 4 times).
+TEST(OrbitRuns, AtMostFiveRuns)
+{
+    RasterBuffer r(100, 100, PixelFormat::Rgb565);
+    const RasterInfo info = r.Info();
+    OrbitPipeline o;
+    OrbitDebugLog log;
+    o.log = &log;
+    o.raster = &info;
+    o.clip[2] = 99, o.clip[3] = 99;
+    o.cx = o.cy = 50;
+    o.projectionScale = 100;
+    o.fieldOfView = 0.3;
+    o.rangeTracking = false;
+    o.colour = RGB(255, 255, 255);
+    // Plane x to eye x, plane y to eye z: a zigzag 10 ahead, on the axis and 45 degrees off.
+    std::fill(o.m, o.m + 9, 0.0);
+    o.m[0] = 1.0, o.m[5] = 1.0;
+    o.samples.p = 10.0, o.samples.e = 0.0;
+    o.samples.last = 15;
+    for (int i = 0; i <= 15; ++i) {
+        o.samples.x[i] = i % 2 ? 10.0 : 0.0;
+        o.samples.y[i] = 10.0;
+        o.samples.a[i] = -1.0 + 0.1 * i;
+    }
+    o.Draw(false, 0.0, 0.0, 0.0);
+    EXPECT_EQ(5u, log.runs.size());
+}
+
 // Without a fixed-point unit a point behind the eye goes 2^31 / 3 pixels out along its
 // direction from the centre; with one, every point projects stereographically.
 TEST(OrbitProjection, PointsBehindTheEyeGoToTheFarPoint)
