@@ -12,6 +12,7 @@
 #include "framework/skyviewstate.h"
 #include "platform/winuser.h"
 #include "tests/support/globe_scene.h"
+#include "tests/support/golden565.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -141,29 +142,9 @@ double DistanceToCurve(const std::vector<std::pair<double, double>>& curve, doub
     return best;
 }
 
-std::vector<DWORD> ToRgb(const RasterBuffer& buf)
-{
-    const RasterInfo info = buf.Info();
-    std::vector<DWORD> out;
-    for (int row = 0; row < info.height; ++row)
-        for (int col = 0; col < info.width; ++col) {
-            const uint32_t v = buf.Pixel(col, row);
-            out.push_back(DWORD((((v >> 8) & 0xF8) << 16) | (((v >> 3) & 0xFC) << 8) | ((v << 3) & 0xF8)));
-        }
-    return out;
-}
-
-void ExpectGolden(const RasterBuffer& buf, const char* name)
-{
-    const RasterInfo info = buf.Info();
-    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/" + name + ".png";
-    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/" + name + "_actual.png";
-    std::string why;
-    // The 5-6-5 picture, a channel step or two of rounding aside, and at most 2 % of the
-    // drawn pixels elsewhere (a curve moved by a pixel in places).
-    EXPECT_TRUE(NXCompareWithGolden(ToRgb(buf), info.width, info.height, golden.c_str(), 8, 0.02, actual.c_str(), &why))
-        << why;
-}
+// The 5-6-5 picture, a channel step or two of rounding aside, and at most 2 % of the
+// drawn pixels elsewhere (a curve moved by a pixel in places).
+void ExpectGolden(const RasterBuffer& buf, const char* name) { ExpectGolden565(buf, name, 0.02); }
 
 double Radius(const OrbitSamples& s, int i) { return std::hypot(s.x[i], s.y[i]); }
 

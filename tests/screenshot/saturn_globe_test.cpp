@@ -6,6 +6,7 @@
 #include "framework/calendar.h"
 #include "framework/displaysettings.h"
 #include "tests/app/cmd_fixture.h"
+#include "tests/screenshot/settings_statements.h"
 #include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
 
@@ -31,20 +32,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Run(CNX3Doc& doc, const std::string& statement)
-{
-    SetAbsoluteMode(1);
-    ExecuteString(&doc, statement.c_str());
-}
-
-// Sets one byte of the display settings through the FILTER statement, which adds.
-void SetSettingsByte(CNX3Doc& doc, size_t offset, int value)
-{
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(&doc.GetDisplaySettings());
-    char text[64];
-    std::snprintf(text, sizeof text, "FILTER\n%d %d\n;", int(offset), (value - int(block[offset])) & 0xFF);
-    Run(doc, text);
-}
+void Run(CNX3Doc& doc, const std::string& statement) { RunAbsolute(doc, statement); }
 
 std::vector<uint8_t> SaturnSettings(CmdDoc& fx)
 {
