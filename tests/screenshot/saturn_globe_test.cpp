@@ -84,17 +84,11 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
         CmdDoc fx;
         const std::vector<uint8_t> bytes = SaturnSettings(fx);
         ASSERT_FALSE(bytes.empty());
-        std::ofstream(settings, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteBytes(settings, bytes);
     }
-    Child server;
-    const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.log");
-    const std::string display = ":" + number;
-    Child program;
-    program.pid = Start({NX_PROGRAM, settings.string()},
-                        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config").string()},
-                        dir.string(), (dir / "program.log").string());
+    Child server, program;
+    const std::string display = StartProgramOnXvfb(xvfb, dir, settings, server, program);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.log");
     ASSERT_GT(program.pid, 0);
     Display x(display);
     ASSERT_TRUE(x.Ok());

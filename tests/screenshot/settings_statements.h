@@ -3,10 +3,13 @@
 #pragma once
 #include "framework/displaysettings.h"
 #include "tests/app/cmd_fixture.h"
+#include "tests/screenshot/xvfb_session.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace nxshot {
 
@@ -23,6 +26,27 @@ inline void SetSettingsByte(CNX3Doc& doc, size_t offset, int value)
     char text[64];
     std::snprintf(text, sizeof text, "FILTER\n%d %d\n;", int(offset), (value - int(block[offset])) & 0xFF);
     RunAbsolute(doc, text);
+}
+
+inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Starts Xvfb and the program on a settings file, its configuration and logs in `dir`;
+// the display name (":n"), empty when Xvfb did not start (xvfb.log says why).
+inline std::string StartProgramOnXvfb(const std::string& xvfb, const fs::path& dir, const fs::path& settings,
+                                      Child& server, Child& program)
+{
+    const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
+    if (number.empty())
+        return {};
+    const std::string display = ":" + number;
+    program.pid = Start({NX_PROGRAM, settings.string()},
+                        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config").string()},
+                        dir.string(), (dir / "program.log").string());
+    return display;
 }
 
 }  // namespace nxshot
