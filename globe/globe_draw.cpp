@@ -346,7 +346,9 @@ int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& 
     if (part == 0 && IrregularBody(body))
         l.kind = 3;  // drawn on its shape
     rgb.assign(size_t(l.U) * size_t(l.H) * 3, 0);
-    const COLORREF base = GlobeFallbackColour(body);
+    // The small-body model's fallback colour is black (it never draws a disc): its
+    // picture is tinted a rock grey instead, or the model would not show at all.
+    const COLORREF base = body == 46 ? RGB(150, 145, 135) : GlobeFallbackColour(body);
     const double br = GetRValue(base), bg = GetGValue(base), bb = GetBValue(base);
     for (int v = 0; v < l.H; ++v)
         for (int u = 0; u < l.U; ++u) {
