@@ -275,7 +275,11 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
                     result = 16;
                 else if (code != 0)
                     return 4;
-                if (!phases)
+                // The shading pass also lays the grid, guides and features over the
+                // model; without phases it is needed for those alone.
+                const bool overlaysWanted = m_grid[body] || m_equator[body] || m_zeroMeridian[body] ||
+                                            m_poles[body] || m_features[body];
+                if (!phases && !overlaysWanted)
                     continue;
                 mesh = st.models.ShadeMesh();
                 if (!mesh) {
