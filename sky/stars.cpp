@@ -93,8 +93,17 @@ T_Stars::T_Stars()
     m_deep[kSourceHip].name = "ST_HIP.SPH";
 }
 
+namespace {
+// The layer registered as the source of star names.
+T_Stars* g_starNameSource = nullptr;
+}  // namespace
+
 T_Stars::~T_Stars()
 {
+    if (g_starNameSource == this) {
+        RegisterObjectNameSource(OBJ_STAR, nullptr);
+        g_starNameSource = nullptr;
+    }
     for (int s = 0; s < 3; ++s)
         CloseDeep(s);
 }
@@ -104,6 +113,25 @@ void T_Stars::Init(const int16_t* zones, SearchSpace* space)
     m_zoneTable = zones;
     m_space = space;
     m_initialised = 1;
+    m_nameSource.stars = this;
+    RegisterObjectNameSource(OBJ_STAR, &m_nameSource);
+    g_starNameSource = this;
+}
+
+int T_Stars::NameSource::GetName(int32_t id, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = 0;
+    if (!stars)
+        return 0;
+    CString designation;
+    stars->GetDesignation(id, designation);
+    const char* text = designation;
+    const size_t n = std::min(size - 1, std::strlen(text));
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+    return n > 0;
 }
 
 void T_Stars::SetCatalogueFolder(const std::string& folder)

@@ -4,6 +4,7 @@
 // motion, parallax and aberration, draws them as sprites and places their labels; it
 // also answers picking, designation, name, magnitude and apparent-place queries.
 #pragma once
+#include "framework/objectnames.h"
 #include "framework/codes.h"
 #include "sky/skylayer.h"
 #include "sky/stardesc.h"
@@ -228,6 +229,11 @@ private:
     uint8_t m_info[kStarDescRecordSize] = {};
     int32_t m_infoId = -1;
     bool m_reportedBright = false, m_reportedNames = false;
+    // The layer answers the program's questions for star names (their designations).
+    struct NameSource : ObjectNameSource {
+        T_Stars* stars = nullptr;
+        int GetName(int32_t id, char* buffer, size_t size) override;
+    } m_nameSource;
     SpriteSet* m_starSprites = nullptr;
     SpriteSet* m_symbolSprites = nullptr;
     std::unique_ptr<SpriteSet> m_ownStarSprites, m_ownSymbolSprites;

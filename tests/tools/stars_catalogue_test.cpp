@@ -8,6 +8,7 @@
 #include "platform/afx.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
+#include "framework/objectnames.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <set>
@@ -169,6 +170,11 @@ TEST_F(StarCatalogue, SiriusAndPolarisRoundTrip)
     CString text;
     layer->GetDesignation(sirius->number, text);
     EXPECT_STREQ(LPCSTR(text), "Sirius");
+    // Once in a scene, the layer answers the program's questions for star names.
+    layer->Init(nullptr, nullptr);
+    char name[32];
+    EXPECT_EQ(GetObjectName(OBJ_STAR, sirius->number, name, sizeof name), 1);
+    EXPECT_STREQ(name, "Sirius");
     layer->GetFullDesignation(*polaris, text);
     EXPECT_STREQ(LPCSTR(text), "Star:Polaris");
     EXPECT_DOUBLE_EQ(layer->GetMagnitude(sirius->number), -1.46);
@@ -181,6 +187,10 @@ TEST_F(StarCatalogue, SiriusAndPolarisRoundTrip)
     EXPECT_EQ(layer->DescReader()->FormatCatalogueNumber(number, sizeof number, 16), 16);
     EXPECT_STREQ(number, "8890");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info + 66)), "F7:Ib-IIv SB");
+    // A layer that goes takes its registration with it.
+    const int32_t siriusId = sirius->number;
+    layer.reset();
+    EXPECT_EQ(GetObjectName(OBJ_STAR, siriusId, name, sizeof name), 0);
 }
 
 TEST_F(StarCatalogue, DesignationsWithoutNames)
