@@ -1,0 +1,128 @@
+// The nine deep-sky information windows: open and globular clusters, galaxies,
+// planetary, bright and dark nebulae, radio sources, QSOs and BL Lac objects, X-ray
+// sources. They share the strip (position of date, dimensions, designation,
+// constellation; Center, Lock, Report) and the POSITION IN SPACE page; each adds its
+// own fields and pages, built from the object's description record.
+#pragma once
+#include "objinfo/deepsky/deepskypages.h"
+#include "objinfo/deepsky/deepskystrip.h"
+#include "objinfo/objectinfo.h"
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDropDownField;
+
+// Shows the fields in the window's controls: texts (a kKeepText field only shows or
+// hides its control) and fonts.
+void ShowDeepSkyFields(CWnd* window, const StripFields& fields, CFont* const* fonts);
+
+// A page of a deep-sky window: its template's controls filled from a view model, bold
+// values, and whatever its paint function draws.
+class CDeepSkyPage : public CScaledPropertyPage {
+public:
+    CDeepSkyPage(UINT templateId, StripFields fields, std::vector<int> bold = {}, std::vector<int> medium = {});
+    BOOL OnInitDialog() override;
+    // The information window's fonts 0-3 (null before the page is created).
+    CFont* Font(int i) const { return i >= 0 && i < 4 ? m_fonts[i] : nullptr; }
+    // A control's rectangle in the page's client coordinates (empty when it is missing).
+    CRect ControlRect(int id) const;
+
+    StripFields m_fields;
+    std::vector<int> m_bold, m_medium;
+    std::function<void(CDeepSkyPage&, CDC&)> m_paint;
+    CFont* m_fonts[4] = {};
+
+protected:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+// The POSITION IN SPACE page: the catalogue position, the type's distance, velocity or
+// area, and the view distance menu (33197 "1 kpc", 33198 "10 kpc").
+class CDeepSkyPositionPage : public CDeepSkyPage {
+public:
+    explicit CDeepSkyPositionPage(UINT templateId, DeepSkyPositionModel model);
+    BOOL OnInitDialog() override;
+    // The landmark view of a size in parsecs: range 0 up to 1000, 1 up to 10000.
+    void SetScale(double size);
+    // As if a distance of the menu were chosen (0 "1 kpc", 1 "10 kpc").
+    void ChooseDistance(int index);
+
+    DeepSkyPositionModel m_model;
+    int m_distanceIndex = 0;
+    int m_range = 0;
+    double m_size = 1000;
+    bool m_showAxes = true, m_showLabels = true;
+    int m_labelDensity = 5;
+    CDropDownField* m_pDistanceField = nullptr;
+
+protected:
+    afx_msg void OnDistance(UINT id);
+    afx_msg void OnAxes();
+    afx_msg void OnLabels();
+    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    LRESULT OnPopupMenu(WPARAM menuId, LPARAM where);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDeepSkyInfoDialog : public CObjectInfoDialog {
+public:
+    CDeepSkyInfoDialog(UINT templateId, CWnd* parent);
+    ~CDeepSkyInfoDialog() override;
+    BOOL OnInitDialog() override;
+    // Reads the description record (every field at its missing mark first).
+    void SetObject(int16_t listIndex, int32_t objectId, BOOL refresh) override;
+    // The marker's place: the J2000 direction with aberration.
+    int16_t GetRaDec(double& a, double& b) override;
+    void UpdateFields() override;
+    void AddPages(CScaledPropertySheet& sheet) override;
+    void PagesDeleted() override;
+
+    // The strip's fields for the record read and the position of date.
+    virtual StripFields StripFor(const DeepSkyStripInput& in) const = 0;
+    // The pages of the record, in their order.
+    virtual void MakePages(std::vector<std::unique_ptr<CPropertyPage>>& pages) = 0;
+    virtual DeepSkyDescClass DescClass() const = 0;
+
+    uint8_t m_buffer[kDeepSkyDescMaxSize] = {};
+    bool m_hasRecord = false;
+    std::vector<std::unique_ptr<CPropertyPage>> m_pages;
+};
+
+template <class R> class CDeepSkyRecordDialog : public CDeepSkyInfoDialog {
+public:
+    using CDeepSkyInfoDialog::CDeepSkyInfoDialog;
+    void SetObject(int16_t listIndex, int32_t objectId, BOOL refresh) override
+    {
+        m_record = MissingDeepSkyRecord<R>();
+        CDeepSkyInfoDialog::SetObject(listIndex, objectId, FALSE);
+        m_record = DeepSkyRecordFrom<R>(m_buffer);
+        if (refresh)
+            UpdateFields();
+    }
+    DeepSkyDescClass DescClass() const override { return DescClassOf<R>(); }
+    R m_record = MissingDeepSkyRecord<R>();
+};
+
+#define NX_DEEPSKY_DIALOG(Name, Record)                                                     \
+    class Name : public CDeepSkyRecordDialog<Record> {                                     \
+    public:                                                                                \
+        explicit Name(CWnd* parent = nullptr);                                             \
+        StripFields StripFor(const DeepSkyStripInput& in) const override;                  \
+        void MakePages(std::vector<std::unique_ptr<CPropertyPage>>& pages) override;       \
+    }
+
+NX_DEEPSKY_DIALOG(COpenClusterInfoDialog, OpenClusterDescRecord);
+NX_DEEPSKY_DIALOG(CGlobularClusterInfoDialog, GlobularClusterDescRecord);
+NX_DEEPSKY_DIALOG(CGalaxyInfoDialog, GalaxyDescRecord);
+NX_DEEPSKY_DIALOG(CPlanetaryNebulaInfoDialog, PlanetaryNebulaDescRecord);
+NX_DEEPSKY_DIALOG(CBrightNebulaInfoDialog, BrightNebulaDescRecord);
+NX_DEEPSKY_DIALOG(CDarkNebulaInfoDialog, DarkNebulaDescRecord);
+NX_DEEPSKY_DIALOG(CRadioSourceInfoDialog, RadioSourceDescRecord);
+NX_DEEPSKY_DIALOG(CQSOInfoDialog, QSODescRecord);
+NX_DEEPSKY_DIALOG(CXRaySourceInfoDialog, XRaySourceDescRecord);
+#undef NX_DEEPSKY_DIALOG
+
+// The window of a deep-sky object id (subtype in bits 16-23), null for an unknown kind.
+CDeepSkyInfoDialog* NewDeepSkyInfoDialog(int32_t id, CWnd* parent);
