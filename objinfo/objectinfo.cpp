@@ -1,6 +1,8 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/infotext.h"
 #include "app/cmdtargets.h"
+#include "app/framestandins.h"
+#include "app/mediapaths.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -61,6 +63,7 @@ void MoveControl(CWnd* dialog, int id, int dy)
 
 BEGIN_MESSAGE_MAP(CObjectInfoDialog, CNXDialog)
     ON_WM_ACTIVATE()
+    ON_WM_SETCURSOR()
     ON_CBN_SELENDOK(IDC_INFO_OBJECT, OnSelendokObject)
     ON_BN_CLICKED(IDC_INFO_MORE, OnMore)
     ON_BN_CLICKED(IDC_INFO_CENTER, OnCenter)
@@ -258,10 +261,76 @@ void CObjectInfoDialog::OnLock()
 
 void CObjectInfoDialog::OnReport()
 {
-    if (m_listIndex == -1)
+    if (m_listIndex == -1) {
         OnOK();
-    else
-        g_pfnObjectCommand(32919, m_objectType, m_objectId);
+        return;
+    }
+    ReportObjectRecord record;
+    if (FillReportDescriptor(m_objectType, m_objectId, record))
+        g_pfnRunVisibilityReport(MainFrame(), record);
+}
+
+bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObjectRecord& record)
+{
+    record = ReportObjectRecord{};
+    record.m_type = type;
+    record.m_id = id;
+    if (type == 0) {
+        CString text;
+        text.LoadString(61459);
+        AfxMessageBox(text, MB_OK);
+        return false;
+    }
+    CMainFrame* f = MainFrame();
+    CNX3Doc* doc = ActiveDoc();
+    if (!f || !doc)
+        return false;
+    record = f->FillReportRecord(doc, type, id);
+    return true;
+}
+
+BOOL CObjectInfoDialog::HelpModeCommand(UINT id)
+{
+    CMainFrame* f = MainFrame();
+    if (!f || !f->m_helpMode)
+        return FALSE;
+    char page[128] = "";
+    GetHelpTopicPath(int(id), page, 0);
+    if (page[0]) {
+        f->m_helpMode = 0;
+        char url[600];
+        std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
+        MakeFileUrl(url);
+        g_pfnShowBrowser(5, url);
+        if (CNX3Doc* doc = ActiveDoc())
+            doc->Refresh(nullptr, 0, nullptr);
+    }
+    return TRUE;
+}
+
+BOOL CObjectInfoDialog::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_COMMAND && HelpModeCommand(LOWORD(msg->wParam)))
+        return TRUE;
+    return CNXDialog::PreTranslateMessage(msg);
+}
+
+BOOL CObjectInfoDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Buttons send their commands directly: the mode applies to them as well.
+    if (lParam != 0 && HIWORD(wParam) == BN_CLICKED && HelpModeCommand(LOWORD(wParam)))
+        return TRUE;
+    return CNXDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CObjectInfoDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CMainFrame* f = MainFrame();
+    if (f && f->m_helpMode) {
+        ::SetCursor(f->m_hHelpCursor);
+        return TRUE;
+    }
+    return CNXDialog::OnSetCursor(wnd, hitTest, message);
 }
 
 void CObjectInfoDialog::OnEphemerides()

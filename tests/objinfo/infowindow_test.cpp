@@ -6,6 +6,8 @@
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "app/cmdtargets.h"
+#include "app/texttable.h"
+#include "app/framestandins.h"
 #include "tests/app/view_fixture.h"
 
 namespace {
@@ -69,13 +71,16 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 1);
 
-    // Report and Ephemerides ask for the object's report and table.
+    // Report runs the visibility report on the record the window fills; Ephemerides
+    // asks for the object's table.
     g_CommandServiceLog.clear();
+    g_FrameServiceLog.clear();
     dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
     dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
-    ASSERT_EQ(g_CommandServiceLog.size(), 2u);
-    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32919,6,4)");
-    EXPECT_EQ(g_CommandServiceLog[1], "ObjectCommand(32918,6,4)");
+    ASSERT_EQ(g_FrameServiceLog.size(), 1u);
+    EXPECT_EQ(g_FrameServiceLog[0].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[0];
+    ASSERT_EQ(g_CommandServiceLog.size(), 1u);
+    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32918,6,4)");
     // The Earth's window has neither.
     CObjectInfoDialog* earth = Open("LOAD DIALOG INFO 6 2;");
     ASSERT_NE(earth, nullptr);
@@ -222,6 +227,42 @@ TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
     double a = 0, b = 0;
     EXPECT_EQ(dialog->GetRaDec(a, b), 1);
     EXPECT_NEAR(a / deg, 101.28, 0.05);
+}
+
+TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
+{
+    CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(dialog, nullptr);
+    TextTable table;
+    table.Parse("6\tMore\t0\tmore.htm\n");
+    TextTable* saved = g_pToolTipTable;
+    g_pToolTipTable = &table;
+    g_FrameServiceLog.clear();
+    frame->m_helpMode = 1;
+    // Center has no page: swallowed, the view does not move, the mode goes on.
+    int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;
+    doc->GetCenterOn(type0, id0, 0);
+    MSG msg{};
+    msg.hwnd = dialog->GetSafeHwnd();
+    msg.message = WM_COMMAND;
+    msg.wParam = IDC_INFO_CENTER;
+    EXPECT_TRUE(dialog->PreTranslateMessage(&msg));
+    doc->GetCenterOn(type1, id1, 0);
+    EXPECT_EQ(type1, type0);
+    EXPECT_EQ(id1, id0);
+    EXPECT_EQ(frame->m_helpMode, 1);
+    // More... has one: the Help Manual opens on it, the mode ends, the sheet stays folded.
+    CWnd* more = dialog->GetDlgItem(IDC_INFO_MORE);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
+    EXPECT_FALSE(dialog->m_expanded);
+    EXPECT_EQ(frame->m_helpMode, 0);
+    ASSERT_EQ(g_FrameServiceLog.size(), 1u);
+    EXPECT_EQ(g_FrameServiceLog[0].rfind("ShowBrowser(5,file://", 0), 0u) << g_FrameServiceLog[0];
+    EXPECT_NE(g_FrameServiceLog[0].find("HELP_MANUAL/more.htm"), std::string::npos);
+    // Out of the mode the button works again.
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
+    EXPECT_TRUE(dialog->m_expanded);
+    g_pToolTipTable = saved;
 }
 
 }  // namespace
