@@ -6,7 +6,10 @@
 #pragma once
 #include "objinfo/deepsky/deepskypages.h"
 #include "objinfo/deepsky/deepskystrip.h"
+#include "objinfo/hotlink.h"
+#include "objinfo/markpictures.h"
 #include "objinfo/objectinfo.h"
+#include "objinfo/spacewnd.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +19,52 @@ class CDropDownField;
 // Shows the fields in the window's controls: texts (a kKeepText field only shows or
 // hides its control) and fonts.
 void ShowDeepSkyFields(CWnd* window, const StripFields& fields, CFont* const* fonts);
+
+// The 3-D window of the POSITION IN SPACE pages: the landmarks of DS_Sky.txt at 1 kpc
+// (range 0) or 10 kpc (range 1), the object's direction, and the object at its
+// distance when the record gives one.
+class CDeepSkySpaceWnd : public CSpacePositionWnd {
+public:
+    explicit CDeepSkySpaceWnd(const DeepSkyPositionModel& model);
+    // Seen from a distance equal to the size; range 0 up to 1000 pc, 1 up to 10000.
+    void SetScale(float size, BOOL redraw) override;
+    void SetObjectName() override;
+    void SetObjectPosition() override;
+    void LoadLandmarks() override;
+
+    DeepSkyPositionModel m_model;
+    // Where a landmark file that does not read whole is reported, once a session.
+    static void (*s_report)(const char* text);
+};
+
+// A marked-row table of a page: its rows from the string table, its marks, its fonts
+// (font, alternate font by the dialog's font numbers), the control it is drawn over and
+// whether its rows are spread over it.
+struct PageTable {
+    unsigned firstString = 0;
+    int rows = 0;
+    std::vector<int> marks;
+    int font = 1, altFont = 2;
+    int control = 0;  // 0: the page's paint function draws it
+    bool spread = true;
+    // A picture drawn at its own size with its right edge on the control's left edge,
+    // 10 pixels below its top, in a sunken frame ("" none).
+    const char* picture = "";
+};
+// A mark picture of a page, created over a frame control shrunk by 2 pixels.
+struct PagePicture {
+    int frame = 0;
+    std::function<CMarkPicture*()> make;
+};
+// A hot link of a page over a hidden label.
+struct PageLink {
+    int label = 0;
+    const char* key = "";
+    int index = 0;
+    int font = 0;
+    UINT format = 36;
+    bool shown = true;
+};
 
 // A page of a deep-sky window: its template's controls filled from a view model, bold
 // values, and whatever its paint function draws.
@@ -28,10 +77,22 @@ public:
     // A control's rectangle in the page's client coordinates (empty when it is missing).
     CRect ControlRect(int id) const;
 
+    ~CDeepSkyPage() override;
+
     StripFields m_fields;
     std::vector<int> m_bold, m_medium;
+    std::vector<PageTable> m_tableSpecs;
+    std::vector<PagePicture> m_pictureSpecs;
+    std::vector<PageLink> m_linkSpecs;
     std::function<void(CDeepSkyPage&, CDC&)> m_paint;
+    // Run at the end of OnInitDialog: windows the page makes beyond its template.
+    std::function<void(CDeepSkyPage&)> m_init;
+    std::vector<std::unique_ptr<CWnd>> m_extra;
     CFont* m_fonts[4] = {};
+    std::vector<std::unique_ptr<InfoTextTable>> m_tables;
+    std::vector<CachedBitmap*> m_tablePictures;
+    std::vector<std::unique_ptr<CMarkPicture>> m_pictures;
+    std::vector<std::unique_ptr<CHotLinkLabel>> m_links;
 
 protected:
     afx_msg void OnPaint();
@@ -42,7 +103,8 @@ protected:
 // area, and the view distance menu (33197 "1 kpc", 33198 "10 kpc").
 class CDeepSkyPositionPage : public CDeepSkyPage {
 public:
-    explicit CDeepSkyPositionPage(UINT templateId, DeepSkyPositionModel model);
+    CDeepSkyPositionPage(UINT templateId, DeepSkyPositionModel model, const char* key);
+    ~CDeepSkyPositionPage() override;
     BOOL OnInitDialog() override;
     // The landmark view of a size in parsecs: range 0 up to 1000, 1 up to 10000.
     void SetScale(double size);
@@ -50,6 +112,8 @@ public:
     void ChooseDistance(int index);
 
     DeepSkyPositionModel m_model;
+    const char* m_key;
+    std::unique_ptr<CDeepSkySpaceWnd> m_pSpaceWnd;
     int m_distanceIndex = 0;
     int m_range = 0;
     double m_size = 1000;
@@ -81,12 +145,17 @@ public:
 
     // The strip's fields for the record read and the position of date.
     virtual StripFields StripFor(const DeepSkyStripInput& in) const = 0;
+    // The section of the dictionary index its labels lead to ("OPEN STAR CLUSTER:").
+    virtual const char* LinkKey() const = 0;
+    // The object's magnitude, 9999 when it has none.
+    virtual float Magnitude() const = 0;
     // The pages of the record, in their order.
     virtual void MakePages(std::vector<std::unique_ptr<CPropertyPage>>& pages) = 0;
     virtual DeepSkyDescClass DescClass() const = 0;
 
     uint8_t m_buffer[kDeepSkyDescMaxSize] = {};
     bool m_hasRecord = false;
+    CHotLinkLabel m_raLink, m_decLink, m_magLink;
     std::vector<std::unique_ptr<CPropertyPage>> m_pages;
 };
 
@@ -110,6 +179,8 @@ public:
     public:                                                                                \
         explicit Name(CWnd* parent = nullptr);                                             \
         StripFields StripFor(const DeepSkyStripInput& in) const override;                  \
+        const char* LinkKey() const override;                                              \
+        float Magnitude() const override;                                                  \
         void MakePages(std::vector<std::unique_ptr<CPropertyPage>>& pages) override;       \
     }
 

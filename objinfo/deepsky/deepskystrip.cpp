@@ -33,12 +33,10 @@ std::string OneSize(double v, bool degrees, bool wholeMinutes)
     return Format("%.1f'", v);
 }
 
-// Position of date, its constellation and the plain labels every strip has.
+// Position of date and its constellation.
 StripFields CommonFields(const DeepSkyStripInput& in)
 {
     StripFields f;
-    f.push_back({IDC_DS_RA_LABEL, kKeepText, true});
-    f.push_back({IDC_DS_DEC_LABEL, kKeepText, true});
     f.push_back({IDC_DS_RA, FormatRightAscension(in.ra)});
     f.push_back({IDC_DS_DEC, FormatDeclination(in.dec)});
     std::string constellation;
@@ -51,7 +49,6 @@ StripFields CommonFields(const DeepSkyStripInput& in)
 
 void AddMagnitude(StripFields& f, float magnitude)
 {
-    f.push_back({IDC_DS_MAG_LABEL, kKeepText, magnitude < kDsMissingFrom});
     f.push_back({IDC_DS_MAG, StripMagnitude(magnitude)});
 }
 

@@ -65,7 +65,6 @@ TEST(DeepSkyStrip, SharedFieldsPositionConstellationAndLabels)
     EXPECT_EQ(Text(f, 1020), "+24\u00b0 06' 00\"");
     EXPECT_EQ(Text(f, 2075), "(Tau)");
     EXPECT_EQ(Text(f, 2011), "1.20");
-    EXPECT_TRUE(Shown(f, 2010));
     EXPECT_EQ(Text(f, 2005), "1.8\u00b0");
     EXPECT_EQ(Text(f, 2007), "443 l.y.");
     EXPECT_EQ(Text(f, 2008), "M 45, Mel 22");
@@ -105,7 +104,6 @@ TEST(DeepSkyStrip, DesignationFromTheCatalogueTable)
     EXPECT_FALSE(Shown(f, 1915));
     EXPECT_FALSE(Shown(f, 2006));
     EXPECT_FALSE(Shown(f, 2004));
-    EXPECT_FALSE(Shown(f, 2010));
     EXPECT_EQ(Text(f, 2011), "");
     EXPECT_EQ(Text(GalaxyStrip(MissingDeepSkyRecord<GalaxyDescRecord>(), Input()), 2008), "User's object");
     EXPECT_EQ(Text(DarkNebulaStrip(MissingDeepSkyRecord<DarkNebulaDescRecord>(), Input()), 2008), "User's object");
