@@ -139,6 +139,11 @@ CRect CDeepSkyPage::ControlRect(int id) const
 void CDeepSkyPage::OnPaint()
 {
     CPaintDC dc(this);
+    PaintTo(dc);
+}
+
+void CDeepSkyPage::PaintTo(CDC& dc)
+{
     dc.SetBkMode(TRANSPARENT);
     for (size_t i = 0; i < m_tables.size() && i < m_tableSpecs.size(); ++i) {
         const PageTable& spec = m_tableSpecs[i];

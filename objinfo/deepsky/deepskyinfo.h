@@ -76,6 +76,8 @@ public:
     CFont* Font(int i) const { return i >= 0 && i < 4 ? m_fonts[i] : nullptr; }
     // A control's rectangle in the page's client coordinates (empty when it is missing).
     CRect ControlRect(int id) const;
+    // What the page draws itself (tables, their pictures, ticks, rows, the tuning fork).
+    void PaintTo(CDC& dc);
 
     ~CDeepSkyPage() override;
 
