@@ -6,6 +6,7 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "platform/doc_menu.h"
 #include "framework/objectnames.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
@@ -391,17 +392,58 @@ void CObjectInfoDialog::ToggleMore()
     }
 }
 
-void CObjectInfoDialog::ShowFields(const StripFields& fields)
+void CObjectInfoDialog::ShowFields(const StripFields& fields) { ApplyStripFields(this, fields, m_fonts); }
+
+void ApplyStripFields(CWnd* wnd, const StripFields& fields, CFont* const fonts[4])
 {
     for (const StripField& f : fields) {
-        SetDlgItemText(f.id, f.text.c_str());
-        CWnd* c = GetDlgItem(f.id);
+        wnd->SetDlgItemText(f.id, f.text.c_str());
+        CWnd* c = wnd->GetDlgItem(f.id);
         if (!c)
             continue;
         c->ShowWindow(f.shown ? SW_SHOW : SW_HIDE);
-        if (f.font >= 0 && f.font < 4)
-            c->SetFont(m_fonts[f.font], TRUE);
+        if (f.font >= 0 && f.font < 4 && fonts[f.font])
+            c->SetFont(fonts[f.font], TRUE);
     }
+}
+
+bool TrackInfoMenu(CWnd* owner, UINT menuId, LPARAM point, int checked, bool (*greyed)(UINT, const void*),
+                   const void* context)
+{
+    if (menuId == 0)
+        return false;
+    HMENU menu = NXLoadMenu(menuId);
+    if (!menu)
+        return false;
+    HMENU popup = GetSubMenu(menu, 0);
+    if (popup) {
+        CheckMenuItem(popup, UINT(checked), MF_BYPOSITION | MF_CHECKED);
+        const int n = GetMenuItemCount(popup);
+        for (int i = 0; greyed && i < n; ++i) {
+            const UINT id = GetMenuItemID(popup, i);
+            if (greyed(id, context))
+                EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+        }
+        TrackPopupMenu(popup, TPM_RIGHTALIGN, short(LOWORD(point)), short(HIWORD(point)), 0, owner->GetSafeHwnd(),
+                       nullptr);
+    }
+    DestroyMenu(menu);
+    return popup != nullptr;
+}
+
+CString InfoMenuItemText(UINT menuId, int position)
+{
+    CString text;
+    HMENU menu = NXLoadMenu(menuId);
+    if (!menu)
+        return text;
+    if (HMENU popup = GetSubMenu(menu, 0)) {
+        char buffer[64] = "";
+        GetMenuString(popup, UINT(position), buffer, sizeof buffer, MF_BYPOSITION);
+        text = buffer;
+    }
+    DestroyMenu(menu);
+    return text;
 }
 
 namespace {

@@ -125,6 +125,18 @@ private:
     void DeleteSheet();
 };
 
+// Puts a view model's texts, visibility and fonts (of the four given) into the
+// controls of a window (a strip or a page).
+void ApplyStripFields(CWnd* wnd, const StripFields& fields, CFont* const fonts[4]);
+// Shows menu resource menuId's first popup at the screen point packed in point (x low,
+// y high; UM_POPUP_MENU's lParam), right-aligned, with a check mark on position
+// checked and the items whose commands greyed() answers true greyed; the chosen
+// command goes to owner. False when the menu is missing.
+bool TrackInfoMenu(CWnd* owner, UINT menuId, LPARAM point, int checked, bool (*greyed)(UINT, const void*) = nullptr,
+                   const void* context = nullptr);
+// The text of item position of menu resource menuId's first popup.
+CString InfoMenuItemText(UINT menuId, int position);
+
 // The dialog of an object, not yet created; null when its type has none.
 CObjectInfoDialog* NewObjectInfoDialog(int32_t type, int32_t id, CWnd* parent);
 

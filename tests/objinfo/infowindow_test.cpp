@@ -3,6 +3,8 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/solarinfo.h"
 #include "objinfo/stars/starinfo.h"
+#include "objinfo/stars/starpages.h"
+#include "panels/controls.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "app/cmdtargets.h"
@@ -263,6 +265,120 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
     EXPECT_TRUE(dialog->m_expanded);
     g_pToolTipTable = saved;
+}
+
+TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
+{
+    ASSERT_NE(doc->m_pSky, nullptr);
+    T_Stars* stars = doc->m_pSky->GetStarsLayer();
+    ASSERT_NE(stars, nullptr);
+    const double deg = 3.14159265358979 / 180;
+    ObjectRefArray near;
+    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
+    int32_t sirius = -1;
+    double brightest = 99;
+    for (INT_PTR i = 0; i < near.GetSize(); ++i)
+        if (stars->GetMagnitude(near[i].m_id) < brightest) {
+            brightest = stars->GetMagnitude(near[i].m_id);
+            sirius = near[i].m_id;
+        }
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+    char statement[64];
+    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
+    auto* star = dynamic_cast<CStarInfoDialog*>(Open(statement));
+    ASSERT_NE(star, nullptr);
+
+    // The catalogue field opens on Hipparcos; Tycho hides the word "number".
+    ASSERT_NE(star->m_pCatalogField, nullptr);
+    EXPECT_EQ(ItemText(star, 10000), "Hipparcos");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "32349");
+    // A catalogue the star lacks cannot be chosen; HD can.
+    ASSERT_EQ(star->m_info.catalogues & (kStarInHipparcos | kStarInHd | kStarInBsc), kStarInHipparcos | kStarInHd | kStarInBsc) << int(star->m_info.catalogues);
+    star->SendMessage(WM_COMMAND, 34108, 0);
+    EXPECT_EQ(ItemText(star, 10000), star->HasCatalogue(34108) ? "Tycho" : "Hipparcos");
+    star->SendMessage(WM_COMMAND, 34109, 0);
+    EXPECT_EQ(ItemText(star, 10000), "HD");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "48915");
+    // The field's menu: the star's catalogues enabled, the chosen one sent back.
+    static std::vector<std::pair<UINT, UINT>> states;
+    states.clear();
+    NXPopupMenuTestHook old = NXSetPopupMenuTestHook([](HMENU menu, int, int) -> UINT {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            states.emplace_back(GetMenuItemID(menu, i), GetMenuState(menu, UINT(i), MF_BYPOSITION));
+        return 34111;
+    });
+    star->m_pCatalogField->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    NXPumpMessages(5);
+    NXSetPopupMenuTestHook(old);
+    ASSERT_EQ(states.size(), 5u);
+    EXPECT_TRUE(states[2].second & MF_CHECKED);  // HD, the one shown
+    EXPECT_EQ((states[1].second & MF_GRAYED) != 0, !star->HasCatalogue(34108));
+    EXPECT_FALSE(states[0].second & MF_GRAYED);
+    EXPECT_EQ(ItemText(star, 10000), "BSC");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "2491");
+    EXPECT_TRUE(star->GetDlgItem(IDC_STAR_NUMBER_WORD)->IsWindowVisible());
+
+    // Blue labels stand over RA, Dec and Mag.
+    EXPECT_TRUE(star->m_raLink.GetSafeHwnd());
+    EXPECT_TRUE(star->m_magLink.GetSafeHwnd());
+    EXPECT_STREQ((LPCSTR)star->m_magLink.m_caption, "Mag:");
+    EXPECT_EQ(star->m_componentsLink.GetSafeHwnd() != nullptr, !star->m_components.empty());
+
+    // More...: the sheet's pages; the eight controls and the frame follow it down.
+    constexpr int kMoved[] = {1533, 5, 4, 1534, 3, 1535, 6, 1};
+    std::vector<int> tops0;
+    for (int id : kMoved) {
+        CRect r;
+        star->GetDlgItem(id)->GetWindowRect(&r);
+        tops0.push_back(r.top);
+    }
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    ASSERT_TRUE(star->m_expanded);
+    ASSERT_NE(star->m_pPositionPage, nullptr);
+    ASSERT_NE(star->m_pColorPage, nullptr);
+    EXPECT_EQ(star->m_pSheet->GetPageCount(), star->m_components.empty() ? 2 : 3);
+    const int h = star->m_sheetRect.Height() - 10;
+    for (size_t i = 0; i < std::size(kMoved); ++i) {
+        CRect r;
+        star->GetDlgItem(kMoved[i])->GetWindowRect(&r);
+        EXPECT_EQ(r.top, tops0[i] + h) << kMoved[i];
+    }
+    // POSITION IN SPACE: Sirius at 2.64 pc opens on 10 pc with its neighbourhood window.
+    CStarPositionPage* position = star->m_pPositionPage;
+    ASSERT_TRUE(position->GetSafeHwnd());
+    EXPECT_EQ(position->m_distance, 0);
+    EXPECT_EQ(ItemText(position, 10000), "10 pc");
+    ASSERT_TRUE(position->m_pWnd->GetSafeHwnd());
+    EXPECT_TRUE(position->m_pWnd->m_objectPlaced);
+    EXPECT_STREQ(position->m_pWnd->m_objectName, "Sirius");
+    EXPECT_EQ(ItemText(position, IDC_SPOS_DISTANCE), "2.64 pc");
+    position->SendMessage(WM_COMMAND, 32863, 0);
+    EXPECT_EQ(position->m_pWnd->m_range, 2);
+    EXPECT_DOUBLE_EQ(position->m_pWnd->m_eyeDistance, 1000);
+    // COLOR & LUMINOSITY.
+    ASSERT_TRUE(star->m_pSheet->SetActivePage(1));
+    NXPumpMessages(5);
+    CStarColorPage* colour = star->m_pColorPage;
+    ASSERT_TRUE(colour->GetSafeHwnd());
+    EXPECT_EQ(ItemText(colour, IDC_SCOL_SPECTRUM).substr(0, 3), "A1V");
+    EXPECT_EQ(ItemText(colour, IDC_SCOL_COLOUR), "White");
+    EXPECT_TRUE(colour->m_pHRPicture->GetSafeHwnd());
+
+    // Folding forgets the page: the next unfolding opens on the first.
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    EXPECT_FALSE(star->m_expanded);
+    EXPECT_EQ(star->m_pPositionPage, nullptr);
+    EXPECT_EQ(g_infoDialogPage, 0);
+    for (size_t i = 0; i < std::size(kMoved); ++i) {
+        CRect r;
+        star->GetDlgItem(kMoved[i])->GetWindowRect(&r);
+        EXPECT_EQ(r.top, tops0[i]) << kMoved[i];
+    }
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    EXPECT_EQ(star->m_pSheet->GetActiveIndex(), 0);
+    star->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+    NXPumpMessages(5);
+    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
 }
 
 }  // namespace
