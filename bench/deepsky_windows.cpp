@@ -3,6 +3,7 @@
 // (target: under 150 ms).
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "sky/nonstellars.h"
+#include "app/mediapaths.h"
 #include "bench/build_folder.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -35,9 +36,13 @@ void BM_DeepSkyMarkerPosition(benchmark::State& state)
 }
 BENCHMARK(BM_DeepSkyMarkerPosition)->Unit(benchmark::kMicrosecond);
 
-// Unfolding and folding the open cluster window with its three pages.
+// Unfolding and folding the open cluster window with its three pages: the space window
+// with its landmarks, the mark pictures and the structure page (data from the build).
 void BM_DeepSkyUnfold(benchmark::State& state)
 {
+    const std::string data = BuildFolder() + "/";
+    SetProgramFolder(data.c_str(), data.size());
+    SetCDFolder(data.c_str(), data.size());
     auto* dialog = new COpenClusterInfoDialog(nullptr);
     dialog->SetObject(-2000, 0, FALSE);
     auto& r = dialog->m_record;

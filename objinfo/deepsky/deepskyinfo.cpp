@@ -3,7 +3,7 @@
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "framework/byteorder.h"
-#include "objinfo/deepsky/landmarks.h"
+#include "objinfo/deepsky/ds_landmarks.h"
 #include "objinfo/framepaint.h"
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
@@ -293,16 +293,16 @@ void CDeepSkySpaceWnd::LoadLandmarks()
     bool found = false;
     const char* path = ResolveMediaPath("CATALOGS:DS_Sky.txt");
     const std::vector<uint8_t> bytes = path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
-    const LandmarkSet set = ReadLandmarks(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const DeepSkyLandmarkSet set = ReadDeepSkyLandmarks(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     static bool reported = false;
     if (found && set.skipped > 0 && !reported && s_report) {
         reported = true;
         s_report("'DS_Sky.txt'\nFile reading error");
     }
-    for (int r = 0; r < kLandmarkRanges; ++r) {
+    for (int r = 0; r < kDeepSkyLandmarkRanges; ++r) {
         std::vector<std::string> names;
         std::vector<Point3D> positions;
-        for (const Landmark& l : set.range[r]) {
+        for (const DeepSkyLandmark& l : set.range[r]) {
             names.push_back(l.name);
             positions.emplace_back(l.position[0], l.position[1], l.position[2]);
         }
@@ -392,7 +392,14 @@ void CDeepSkyInfoDialog::UpdateFields()
     in.cataloguePrefix = [layer](const char* section, int code) {
         return layer ? layer->GetCatalogueName(section, code) : std::string();
     };
-    ShowDeepSkyFields(this, StripFor(in), m_fonts);
+    StripFields fields = StripFor(in);
+    // A record that could not be read names nothing (its marks would read as a user's
+    // object).
+    if (!m_hasRecord)
+        for (StripField& f : fields)
+            if (f.id == IDC_DS_DESIGNATION || f.id == IDC_DS_RADIO_DESIGNATION || f.id == IDC_DS_XRAY_NAME)
+                f.text.clear();
+    ShowDeepSkyFields(this, fields, m_fonts);
 }
 
 void CDeepSkyInfoDialog::AddPages(CScaledPropertySheet& sheet)

@@ -3,7 +3,7 @@
 // turned into strip and page texts; everything must stay inside what was read.
 #include "objinfo/deepsky/deepskypages.h"
 #include "objinfo/deepsky/deepskystrip.h"
-#include "objinfo/deepsky/landmarks.h"
+#include "objinfo/deepsky/ds_landmarks.h"
 #include "sky/deepsky_file.h"
 #include <algorithm>
 #include <cstdint>
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* text = reinterpret_cast<const char*>(data + 2);
     const size_t n = size - 2;
     if (mode == 0) {
-        const LandmarkSet set = ReadLandmarks(text, n);
+        const DeepSkyLandmarkSet set = ReadDeepSkyLandmarks(text, n);
         for (const auto& range : set.range)
-            if (range.size() > size_t(kMaxLandmarks))
+            if (range.size() > size_t(kMaxDeepSkyLandmarks))
                 __builtin_trap();
         return 0;
     }

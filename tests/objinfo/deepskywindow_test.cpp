@@ -161,6 +161,23 @@ TEST_F(DeepSkyWindows, AWindowReplacingAnUnfoldedOneUnfoldsOnTheRememberedPage)
     EXPECT_EQ(ItemText(galaxy, 2075), "(And)");
 }
 
+TEST_F(DeepSkyWindows, ARecordThatCannotBeReadShowsNothingOfThePreviousObject)
+{
+    const int32_t m45 = Messier(45);
+    ASSERT_GE(m45, 0);
+    CDeepSkyInfoDialog* first = Open(m45);
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(ItemText(first, IDC_DS_MAG).empty());
+    // An open cluster beyond the end of its description file.
+    CDeepSkyInfoDialog* missing = Open(int32_t((uint32_t(kDsOpenCluster) << 16) | 32000u));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->m_hasRecord);
+    EXPECT_EQ(ItemText(missing, IDC_DS_MAG), "");
+    EXPECT_EQ(ItemText(missing, IDC_DS_DESIGNATION), "");
+    EXPECT_EQ(ItemText(missing, IDC_DS_DISTANCE), "");
+    EXPECT_FALSE(missing->m_magLink.GetSafeHwnd());
+}
+
 TEST_F(DeepSkyWindows, EveryClassOpensItsWindowAndUnfolds)
 {
     T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;

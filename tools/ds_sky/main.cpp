@@ -2,7 +2,7 @@
 // public nebula catalogue (decompressed), its name list and the authored list of
 // clouds and associations; checks that the file reads back whole.
 //   nx_build_ds_sky <catalogue> <names> <authored list> <output file>
-#include "objinfo/deepsky/landmarks.h"
+#include "objinfo/deepsky/ds_landmarks.h"
 #include "tools/lib/ds_sky_build.h"
 #include "tools/lib/spritefile.h"
 #include <cstdio>
@@ -40,12 +40,12 @@ int main(int argc, char** argv)
     std::string why;
     if (!DecodeNebulaCatalogue(std::vector<uint8_t>(raw.begin(), raw.end()), sources, &why))
         return Die(why);
-    std::vector<LandmarkSource> all = CatalogueLandmarks(sources, ReadNebulaNames(ReadAll(argv[2])));
+    std::vector<DeepSkyLandmarkSource> all = CatalogueLandmarks(sources, ReadNebulaNames(ReadAll(argv[2])));
     const size_t fromCatalogue = all.size();
     if (!ReadAuthoredLandmarks(ReadAll(argv[3]), all, &why))
         return Die(why);
     const std::string text = WriteLandmarkFile(all, kNear, kFar, kNearCount, kFarCount);
-    const LandmarkSet check = ReadLandmarks(text.data(), text.size());
+    const DeepSkyLandmarkSet check = ReadDeepSkyLandmarks(text.data(), text.size());
     if (check.skipped != 0 || check.range[0].empty() || check.range[1].empty())
         return Die("DS_Sky.txt does not read back whole");
     if (!WriteFileBytes(argv[4], std::vector<uint8_t>(text.begin(), text.end())))

@@ -26,7 +26,7 @@ bool TwoNumbers(const std::string& t, double& a, double& b)
 }
 }  // namespace
 
-bool ReadAuthoredLandmarks(const std::string& text, std::vector<LandmarkSource>& out, std::string* why)
+bool ReadAuthoredLandmarks(const std::string& text, std::vector<DeepSkyLandmarkSource>& out, std::string* why)
 {
     std::istringstream in(text);
     std::string line;
@@ -42,7 +42,7 @@ bool ReadAuthoredLandmarks(const std::string& text, std::vector<LandmarkSource>&
         for (std::string c; std::getline(cs, c, '\t');)
             cells.push_back(c);
         double h = 0, m = 0, d = 0, dm = 0;
-        LandmarkSource l;
+        DeepSkyLandmarkSource l;
         if (cells.size() != 4 || cells[0].empty() || !TwoNumbers(cells[1], h, m) || !TwoNumbers(cells[2], d, dm)) {
             if (why)
                 *why = "landmarks line " + std::to_string(n) + " does not read";
@@ -63,14 +63,14 @@ bool ReadAuthoredLandmarks(const std::string& text, std::vector<LandmarkSource>&
     return true;
 }
 
-std::vector<LandmarkSource> CatalogueLandmarks(const std::vector<NebulaSource>& sources,
+std::vector<DeepSkyLandmarkSource> CatalogueLandmarks(const std::vector<NebulaSource>& sources,
                                                const std::map<std::string, std::vector<std::string>>& names)
 {
-    std::vector<LandmarkSource> out;
+    std::vector<DeepSkyLandmarkSource> out;
     for (const NebulaSource& s : sources) {
         if (!(s.distance > 0))
             continue;
-        LandmarkSource l;
+        DeepSkyLandmarkSource l;
         l.ra = s.ra * kRadToDeg;
         l.dec = s.dec * kRadToDeg;
         l.parsecs = s.distance * 1000;
@@ -95,10 +95,10 @@ std::vector<LandmarkSource> CatalogueLandmarks(const std::vector<NebulaSource>& 
     return out;
 }
 
-std::string WriteLandmarkFile(std::vector<LandmarkSource> all, double nearLimit, double farLimit, size_t nearCount,
+std::string WriteLandmarkFile(std::vector<DeepSkyLandmarkSource> all, double nearLimit, double farLimit, size_t nearCount,
                               size_t farCount)
 {
-    std::stable_sort(all.begin(), all.end(), [](const LandmarkSource& a, const LandmarkSource& b) {
+    std::stable_sort(all.begin(), all.end(), [](const DeepSkyLandmarkSource& a, const DeepSkyLandmarkSource& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.parsecs < b.parsecs;
     });
     std::string text;
@@ -107,7 +107,7 @@ std::string WriteLandmarkFile(std::vector<LandmarkSource> all, double nearLimit,
     for (int range = 0; range < 2; ++range) {
         std::vector<std::string> lines;
         std::set<std::string> seen;
-        for (const LandmarkSource& l : all) {
+        for (const DeepSkyLandmarkSource& l : all) {
             if (lines.size() >= count[range])
                 break;
             if (!(l.parsecs > lower[range] && l.parsecs <= upper[range]) || !seen.insert(l.name).second)

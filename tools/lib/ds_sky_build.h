@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct LandmarkSource {
+struct DeepSkyLandmarkSource {
     std::string name;
     double ra = 0, dec = 0;   // degrees, J2000
     double parsecs = 0;
@@ -15,11 +15,11 @@ struct LandmarkSource {
 };
 
 // Reads the authored list (name, "h m", "d m", parsecs; tab-separated, '#' comments).
-bool ReadAuthoredLandmarks(const std::string& text, std::vector<LandmarkSource>& out, std::string* why);
+bool ReadAuthoredLandmarks(const std::string& text, std::vector<DeepSkyLandmarkSource>& out, std::string* why);
 // The catalogue's objects with a distance, named by their proper name or designation.
-std::vector<LandmarkSource> CatalogueLandmarks(const std::vector<NebulaSource>& sources,
+std::vector<DeepSkyLandmarkSource> CatalogueLandmarks(const std::vector<NebulaSource>& sources,
                                                const std::map<std::string, std::vector<std::string>>& names);
 // The file: range 0 the landmarks within nearLimit parsecs, range 1 those beyond it
 // and within farLimit, each ordered by rank then distance and cut to its count.
-std::string WriteLandmarkFile(std::vector<LandmarkSource> all, double nearLimit, double farLimit, size_t nearCount,
+std::string WriteLandmarkFile(std::vector<DeepSkyLandmarkSource> all, double nearLimit, double farLimit, size_t nearCount,
                               size_t farCount);

@@ -10,25 +10,25 @@
 #include <string>
 #include <vector>
 
-constexpr int kLandmarkRanges = 2;
+constexpr int kDeepSkyLandmarkRanges = 2;
 // Landmarks kept of one section at most; a larger count is read but not kept.
-constexpr int kMaxLandmarks = 4000;
+constexpr int kMaxDeepSkyLandmarks = 4000;
 
-struct Landmark {
+struct DeepSkyLandmark {
     std::string name;
     double ra = 0, dec = 0;     // degrees
     double distance = 0;        // parsecs
     double position[3] = {};    // parsecs, equatorial J2000
 };
 
-struct LandmarkSet {
-    std::vector<Landmark> range[kLandmarkRanges];
+struct DeepSkyLandmarkSet {
+    std::vector<DeepSkyLandmark> range[kDeepSkyLandmarkRanges];
     int skipped = 0;            // lines or counts that did not read
 };
 
 // Reads one landmark line; false when its five numbers do not read.
-bool ParseLandmarkLine(const std::string& line, Landmark& out);
+bool ParseDeepSkyLandmarkLine(const std::string& line, DeepSkyLandmark& out);
 // Reads the whole text; lines that do not read are skipped and counted, a count
-// beyond kMaxLandmarks keeps the first kMaxLandmarks, a missing or negative count
+// beyond kMaxDeepSkyLandmarks keeps the first kMaxDeepSkyLandmarks, a missing or negative count
 // ends the section. Lines end LF or CR LF.
-LandmarkSet ReadLandmarks(const char* text, size_t size);
+DeepSkyLandmarkSet ReadDeepSkyLandmarks(const char* text, size_t size);

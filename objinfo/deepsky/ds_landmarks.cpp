@@ -1,4 +1,4 @@
-#include "objinfo/deepsky/landmarks.h"
+#include "objinfo/deepsky/ds_landmarks.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -50,7 +50,7 @@ bool Real(const char*& p, double& out)
 }
 }  // namespace
 
-bool ParseLandmarkLine(const std::string& line, Landmark& out)
+bool ParseDeepSkyLandmarkLine(const std::string& line, DeepSkyLandmark& out)
 {
     const char* p = line.c_str();
     long hours = 0, degrees = 0, minutes = 0;
@@ -82,14 +82,14 @@ bool ParseLandmarkLine(const std::string& line, Landmark& out)
     return true;
 }
 
-LandmarkSet ReadLandmarks(const char* text, size_t size)
+DeepSkyLandmarkSet ReadDeepSkyLandmarks(const char* text, size_t size)
 {
-    LandmarkSet set;
+    DeepSkyLandmarkSet set;
     if (!text)
         return set;
     Lines lines(text, size);
     std::string line;
-    for (int range = 0; range < kLandmarkRanges; ++range) {
+    for (int range = 0; range < kDeepSkyLandmarkRanges; ++range) {
         if (!lines.Next(line))
             break;
         const char* p = line.c_str();
@@ -99,12 +99,12 @@ LandmarkSet ReadLandmarks(const char* text, size_t size)
             break;
         }
         for (long i = 0; i < count && lines.Next(line); ++i) {
-            Landmark l;
-            if (!ParseLandmarkLine(line, l)) {
+            DeepSkyLandmark l;
+            if (!ParseDeepSkyLandmarkLine(line, l)) {
                 ++set.skipped;
                 continue;
             }
-            if (set.range[range].size() < size_t(kMaxLandmarks))
+            if (set.range[range].size() < size_t(kMaxDeepSkyLandmarks))
                 set.range[range].push_back(std::move(l));
             else
                 ++set.skipped;
