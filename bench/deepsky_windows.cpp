@@ -36,8 +36,9 @@ void BM_DeepSkyMarkerPosition(benchmark::State& state)
 }
 BENCHMARK(BM_DeepSkyMarkerPosition)->Unit(benchmark::kMicrosecond);
 
-// Unfolding and folding the open cluster window with its three pages: the space window
-// with its landmarks, the mark pictures and the structure page (data from the build).
+// Unfolding and folding the open cluster window: the sheet of its three pages, the first
+// shown (the space window with its landmarks; a page is made when first shown), data
+// from the build.
 void BM_DeepSkyUnfold(benchmark::State& state)
 {
     const std::string data = BuildFolder() + "/";
