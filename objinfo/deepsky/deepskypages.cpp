@@ -506,6 +506,19 @@ bool QSOHasEmissionPage(const QSODescRecord& r)
 }
 
 namespace {
+// A code's text and the one or two rows of its page's list it marks (0 none).
+struct CodeRows {
+    const char* text;
+    int row1, row2;
+};
+template <size_t N> void SetCode(EmissionModel& m, const CodeRows (&table)[N], unsigned code)
+{
+    const bool known = code < N;
+    Text(m.fields, 2148, known ? table[code].text : "");
+    m.markedRow1 = known ? table[code].row1 : 0;
+    m.markedRow2 = known ? table[code].row2 : 0;
+}
+
 void RedShift(StripFields& f, float z)
 {
     Show(f, 2131, z >= 0);
@@ -551,11 +564,8 @@ EmissionModel QSOEmission(const QSODescRecord& r)
 
 EmissionModel RadioSourceType(const RadioSourceDescRecord& r)
 {
-    struct Id {
-        const char* text;
-        int identified, unidentified;
-    };
-    static const Id kIds[] = {{"G", 1, 0},    {"D", 3, 0},    {"cD", 4, 0},   {"D", 3, 0},    {"D", 3, 0},
+    // The identified row, and the row of the list of no positive identification.
+    static const CodeRows kIds[] = {{"G", 1, 0},    {"D", 3, 0},    {"cD", 4, 0},   {"D", 3, 0},    {"D", 3, 0},
                               {"N", 8, 0},    {"Neb", 9, 0},  {"PSR", 10, 0}, {"QSR", 11, 0}, {"Seyf", 12, 0},
                               {"SNR", 13, 0}, {"?B", 0, 1},   {"?C", 0, 2},   {"?G", 0, 3},   {"?O", 0, 4},
                               {"?S", 0, 5},   {"E", 2, 0},    {"S", 5, 0},    {"SB", 6, 0},   {"Ir", 7, 0}};
@@ -574,10 +584,9 @@ EmissionModel RadioSourceType(const RadioSourceDescRecord& r)
     for (int id : {2151, 2155, 2156, 2157, 2158})
         Show(m.fields, id, anyFlux);
     RedShift(m.fields, r.m_zShift);
-    const bool known = r.m_opticalId < std::size(kIds);
-    Text(m.fields, 2148, known ? kIds[r.m_opticalId].text : "");
-    m.markedRow1 = known ? kIds[r.m_opticalId].identified : 0;
-    m.unidentifiedRow = known ? kIds[r.m_opticalId].unidentified : 0;
+    SetCode(m, kIds, r.m_opticalId);
+    m.unidentifiedRow = m.markedRow2;
+    m.markedRow2 = 0;
     return m;
 }
 
@@ -596,11 +605,7 @@ LuminosityParts SplitLuminosity(const std::string& text)
 
 EmissionModel XRaySourceType(const XRaySourceDescRecord& r)
 {
-    struct Type {
-        const char* text;
-        int row1, row2;
-    };
-    static const Type kTypes[] = {{"B", 1, 0},   {"E", 2, 0},   {"B NS", 1, 4}, {"B WD", 1, 5}, {"E NS", 2, 4},
+    static const CodeRows kTypes[] = {{"B", 1, 0},   {"E", 2, 0},   {"B NS", 1, 4}, {"B WD", 1, 5}, {"E NS", 2, 4},
                                   {"E WD", 2, 5}, {"BH", 6, 0},  {"Bu", 7, 0},   {"G", 8, 0},    {"N", 9, 0},
                                   {"Nr", 10, 0},  {"PSR", 11, 0}, {"QSO", 12, 0}, {"SNR", 13, 0}, {"T", 14, 0}};
     EmissionModel m;
@@ -640,9 +645,6 @@ EmissionModel XRaySourceType(const XRaySourceDescRecord& r)
     for (int id : {2151, 2153, 2154, 2155, 2156, 2157, 2158})
         Show(m.fields, id, radio);
     Text(m.fields, 2152, radio ? Format("%.1f", r.m_radioFlux) : std::string());
-    const bool known = r.m_type < std::size(kTypes);
-    Text(m.fields, 2148, known ? kTypes[r.m_type].text : "");
-    m.markedRow1 = known ? kTypes[r.m_type].row1 : 0;
-    m.markedRow2 = known ? kTypes[r.m_type].row2 : 0;
+    SetCode(m, kTypes, r.m_type);
     return m;
 }

@@ -85,6 +85,26 @@ void AddDesignation(StripFields& f, bool user, const std::string& designation, i
     f.push_back({labelId, kKeepText, !user});
     f.push_back({valueId, user ? DeepSkyString(kUserObject) : designation});
 }
+
+// "M 44, NGC 2632": the Messier number of a named object, then its catalogue line and
+// number.
+template <class R> std::string NamedDesignation(const DeepSkyStripInput& in, const char* section, const R& r)
+{
+    return MessierPrefix(r.m_messier, FieldText(r.m_name)) +
+           NumberDesignation(in, section, r.m_catalog, r.m_number, r.m_numberSuffix);
+}
+
+// The strips of the classes designated by a text (QSOs, radio sources): magnitude,
+// then the catalogue line followed by the text.
+template <class R>
+StripFields TextDesignatedStrip(const R& r, const DeepSkyStripInput& in, const char* section, int valueId)
+{
+    StripFields f = CommonFields(in);
+    AddMagnitude(f, r.m_magnitude);
+    AddDesignation(f, r.m_catalog == kDsNoCode, Prefix(in, section, r.m_catalog) + FieldText(r.m_designation),
+                   IDC_DS_DESIGNATION_LABEL, valueId);
+    return f;
+}
 }  // namespace
 
 std::string DeepSkySizePair(double a, bool hasA, double b, bool hasB, bool wholeMinutes)
@@ -128,8 +148,7 @@ StripFields OpenClusterStrip(const OpenClusterDescRecord& r, const DeepSkyStripI
     AddSize(f, r.m_diameter == -1.0f ? std::string() : OneSize(r.m_diameter, r.m_diameter >= 60, false));
     AddDistance(f, r.m_distance != -1, r.m_distance);
     AddDesignation(f, r.m_number == -1,
-                   MessierPrefix(r.m_messier, FieldText(r.m_name)) +
-                       NumberDesignation(in, "OCL", r.m_catalog, r.m_number, r.m_numberSuffix));
+                   NamedDesignation(in, "OCL", r));
     return f;
 }
 
@@ -140,8 +159,7 @@ StripFields GlobularClusterStrip(const GlobularClusterDescRecord& r, const DeepS
     AddSize(f, r.m_diameter == -1.0f ? std::string() : OneSize(r.m_diameter, r.m_diameter >= 60, false));
     AddDistance(f, r.m_distance >= 0, double(r.m_distance) * 1000.0);
     AddDesignation(f, r.m_number == -1,
-                   MessierPrefix(r.m_messier, FieldText(r.m_name)) +
-                       NumberDesignation(in, "GCL", r.m_catalog, r.m_number, r.m_numberSuffix));
+                   NamedDesignation(in, "GCL", r));
     return f;
 }
 
@@ -151,8 +169,7 @@ StripFields GalaxyStrip(const GalaxyDescRecord& r, const DeepSkyStripInput& in)
     AddMagnitude(f, r.m_magnitude);
     AddSize(f, DeepSkySizePair(r.m_size1, r.m_size1 != -1.0f, r.m_size2, r.m_size2 != -1.0f, false));
     AddDesignation(f, r.m_number == -1,
-                   MessierPrefix(r.m_messier, FieldText(r.m_name)) +
-                       NumberDesignation(in, "GAL", r.m_catalog, r.m_number, r.m_numberSuffix));
+                   NamedDesignation(in, "GAL", r));
     return f;
 }
 
@@ -197,8 +214,7 @@ StripFields BrightNebulaStrip(const BrightNebulaDescRecord& r, const DeepSkyStri
     AddMagnitude(f, r.m_magnitude);
     AddSize(f, DeepSkySizePair(r.m_size1, r.m_size1 >= 0, r.m_size2, r.m_size2 >= 0, false));
     AddDesignation(f, r.m_catalog == kDsNoCode,
-                   MessierPrefix(r.m_messier, FieldText(r.m_name)) +
-                       NumberDesignation(in, "LBN", r.m_catalog, r.m_number, r.m_numberSuffix));
+                   NamedDesignation(in, "LBN", r));
     return f;
 }
 
@@ -213,20 +229,12 @@ StripFields DarkNebulaStrip(const DarkNebulaDescRecord& r, const DeepSkyStripInp
 
 StripFields RadioSourceStrip(const RadioSourceDescRecord& r, const DeepSkyStripInput& in)
 {
-    StripFields f = CommonFields(in);
-    AddMagnitude(f, r.m_magnitude);
-    AddDesignation(f, r.m_catalog == kDsNoCode, Prefix(in, "RS", r.m_catalog) + FieldText(r.m_designation),
-                   IDC_DS_DESIGNATION_LABEL, IDC_DS_RADIO_DESIGNATION);
-    return f;
+    return TextDesignatedStrip(r, in, "RS", IDC_DS_RADIO_DESIGNATION);
 }
 
 StripFields QSOStrip(const QSODescRecord& r, const DeepSkyStripInput& in)
 {
-    StripFields f = CommonFields(in);
-    AddMagnitude(f, r.m_magnitude);
-    AddDesignation(f, r.m_catalog == kDsNoCode, Prefix(in, "QSO", r.m_catalog) + FieldText(r.m_designation),
-                   IDC_DS_DESIGNATION_LABEL, IDC_DS_DESIGNATION);
-    return f;
+    return TextDesignatedStrip(r, in, "QSO", IDC_DS_DESIGNATION);
 }
 
 StripFields XRaySourceStrip(const XRaySourceDescRecord& r, const DeepSkyStripInput& in)
