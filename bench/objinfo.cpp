@@ -29,16 +29,20 @@ void BM_ConstellationAt(benchmark::State& state)
         const double z = 1 - 2 * (i + 0.5) / kPoints;
         points[size_t(i)] = {std::fmod(i * golden, 2 * 3.14159265358979), std::asin(z)};
     }
+    // The plain lookup builds each polygon at every call; the windows use the one
+    // built once.
+    const bool plain = state.range(0) == 0;
+    const ConstellationLookup lookup(index, records);
     int64_t found = 0;
     for (auto _ : state) {
         for (const auto& [ra, dec] : points)
-            found += ConstellationAt(index, records, ra, dec) >= 0;
+            found += (plain ? ConstellationAt(index, records, ra, dec) : lookup.At(ra, dec)) >= 0;
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["us_per_point"] = benchmark::Counter(double(state.iterations()) * kPoints / 1e6,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ConstellationAt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstellationAt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

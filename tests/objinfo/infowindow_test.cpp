@@ -352,6 +352,29 @@ TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
     EXPECT_TRUE(position->m_pWnd->m_objectPlaced);
     EXPECT_STREQ(position->m_pWnd->m_objectName, "Sirius");
     EXPECT_EQ(ItemText(position, IDC_SPOS_DISTANCE), "2.64 pc");
+    // The built landmark file's first group: the named stars within 6.5 pc.
+    EXPECT_GT(position->m_pWnd->LandmarkCount(), 5);
+    EXPECT_EQ(position->m_pWnd->m_landmarkNames[0][0], "Sirius");
+    // Ctrl-drag turns the scene 0.9 degrees a pixel; a drag from a landmark measures.
+    CStarNeighbourhoodWnd* wnd = position->m_pWnd;
+    const double azimuth = wnd->m_azimuth;
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(50, 50));
+    wnd->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(60, 50));
+    EXPECT_NEAR(wnd->m_azimuth - azimuth, 10 * 3.14159265359 / 200, 1e-9);
+    wnd->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 50));
+    EXPECT_FALSE(wnd->m_rotating);
+    int from = -1;
+    for (int i = 0; i < wnd->LandmarkCount() && from < 0; ++i)
+        if (const Point3D& q = wnd->m_landmarksScreen[size_t(i)];
+            q.z > 0 && (std::fabs(q.x - wnd->m_objectScreen.x) >= 4 || std::fabs(q.y - wnd->m_objectScreen.y) >= 4))
+            from = i;  // away from the star itself, which a press there would take
+    ASSERT_GE(from, 0);
+    const Point3D at = wnd->m_landmarksScreen[size_t(from)];
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(at.x) + 1, int(at.y)));
+    EXPECT_TRUE(wnd->m_measuring);
+    EXPECT_EQ(wnd->m_measureFrom, from);
+    wnd->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(int(at.x), int(at.y)));
+    EXPECT_FALSE(wnd->m_measuring);
     position->SendMessage(WM_COMMAND, 32863, 0);
     EXPECT_EQ(position->m_pWnd->m_range, 2);
     EXPECT_DOUBLE_EQ(position->m_pWnd->m_eyeDistance, 1000);

@@ -278,3 +278,33 @@ TEST(SpacePositionWindow, ObjectNearTheEyeOrWithoutDistance)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MarkPictures, TheBuiltScalePicturesHaveTheSizesTheMarksAssume)
+{
+    const std::string folder = std::string(NX_BUILD_DIR) + "/MEDIA/ObjInfo/Star/";
+    const struct {
+        const char* name;
+        int w, h;
+    } pictures[] = {{"stari_01.pic", 62, 210}, {"stari_02.pic", 62, 210}, {"stari_03.pic", 181, 209}};
+    for (const auto& p : pictures) {
+        CachedBitmap picture;
+        picture.SetPath((folder + p.name).c_str());
+        ASSERT_EQ(picture.Load(), kMediaOk) << p.name << ": build the data first (nx_data)";
+        EXPECT_EQ(picture.GetWidth(), p.w) << p.name;
+        EXPECT_EQ(picture.GetHeight(), p.h) << p.name;
+    }
+    // The magnitude scale's tick at 0 stands where the mark of magnitude 0 falls.
+    CachedBitmap scale;
+    scale.SetPath((folder + "stari_01.pic").c_str());
+    ASSERT_EQ(scale.Load(), kMediaOk);
+    MemoryCanvas canvas(62, 210);
+    EXPECT_EQ(scale.Draw(CDC::FromHandle(canvas.dc), 0, 0, 62, 210, 0, 0), kMediaOk);
+    const COLORREF tick = canvas.px(2, int(MagnitudeMarkY(0))), beside = canvas.px(30, int(MagnitudeMarkY(0)));
+    EXPECT_LT(GetRValue(tick) + GetGValue(tick), GetRValue(beside) + GetGValue(beside) - 60);
+    CachedBitmap none;
+    EXPECT_EQ(none.Draw(CDC::FromHandle(canvas.dc), 0, 0, 1, 1, 0, 0), kMediaNotLoaded);
+}
+
+}  // namespace

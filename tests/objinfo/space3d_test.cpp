@@ -102,3 +102,35 @@ TEST(SunkenFrame, RingsAroundTheRectangleAndNothingInside)
 }
 
 }  // namespace
+
+#include "framework/constellationfiles.h"
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The lookup over polygons built once answers as the plain lookup does, over the whole
+// sky of the built boundary file.
+TEST(ConstellationLookup, AnswersAsThePlainLookupOverTheSky)
+{
+    std::ifstream in(std::string(NX_BUILD_DIR) + "/CATALOGS/CS_BOUN.DAT", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ConstellationIndex88 index{};
+    std::vector<BoundaryRecord> records;
+    ASSERT_TRUE(ParseBoundaryFile(bytes.data(), bytes.size(), index, records, nullptr)) << "build the data first";
+    const ConstellationLookup lookup(index, records);
+    const double deg = 3.14159265358979 / 180;
+    int found = 0;
+    for (double dec = -89.75; dec < 90; dec += 0.5)
+        for (double ra = 0.1; ra < 360; ra += 0.7) {
+            const int plain = ConstellationAt(index, records, ra * deg, dec * deg);
+            ASSERT_EQ(lookup.At(ra * deg, dec * deg), plain) << ra << "," << dec;
+            found += plain >= 0;
+        }
+    EXPECT_GT(found, 170000);
+    EXPECT_EQ(lookup.At(10 * deg, 89.5 * deg), 83);
+    EXPECT_EQ(lookup.At(200 * deg, -87 * deg), 57);
+    EXPECT_EQ(lookup.At(0.5 * deg, 40 * deg), 0);  // Andromeda across 0h
+}
+
+}  // namespace
