@@ -126,6 +126,25 @@ BOOL CDeepSkyPage::OnInitDialog()
     return TRUE;
 }
 
+LRESULT CDeepSkyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CScaledPropertyPage::WindowProc(message, wParam, lParam);
+    if (message != WM_CTLCOLORSTATIC)
+        return result;
+    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    if (auto t = m_textColours.find(id); t != m_textColours.end())
+        ::SetTextColor(dc, t->second);
+    auto b = m_backColours.find(id);
+    if (b == m_backColours.end())
+        return result;
+    ::SetBkColor(dc, b->second);
+    std::unique_ptr<CBrush>& brush = m_brushes[b->second];
+    if (!brush)
+        brush = std::make_unique<CBrush>(b->second);
+    return reinterpret_cast<LRESULT>(brush->GetSafeHandle());
+}
+
 CRect CDeepSkyPage::ControlRect(int id) const
 {
     CRect r(0, 0, 0, 0);
@@ -416,6 +435,14 @@ void CDeepSkyInfoDialog::PagesDeleted() { m_pages.clear(); }
 namespace {
 using Pages = std::vector<std::unique_ptr<CPropertyPage>>;
 constexpr UINT kLeft = 36, kCentred = 37, kRight = 38;
+
+CString Res(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
 const char kStarScale[] = "Media:ObjInfo:Star:stari_01.pic";
 
 std::unique_ptr<CDeepSkyPage> Page(UINT id, StripFields fields, std::vector<int> bold = {}, std::vector<int> medium = {})
@@ -438,6 +465,22 @@ PagePicture SpectralScale(int frame, int value, bool arrow, const char* picture)
     return {frame, [=] { return new CSpectralMarkPicture(value, arrow ? TRUE : FALSE, picture); }};
 }
 
+// Blue scale labels (ids first..last) and the values and labels on their rows.
+void BlueLabels(CDeepSkyPage& page, int first, int last)
+{
+    for (int id = first; id <= last; ++id)
+        page.m_textColours[id] = RGB(0, 0, 255);
+}
+void RowGrounds(CDeepSkyPage& page)
+{
+    for (int id : {1684, 1565})
+        page.m_backColours[id] = RGB(255, 255, 200);
+    for (int id : {1680, 1566})
+        page.m_backColours[id] = RGB(200, 200, 255);
+    for (int id : {1682, 1568, 1683, 1569, 1690})
+        page.m_backColours[id] = RGB(255, 255, 255);
+}
+
 // The ticks of the magnitude scales, one per label -25 ... +25, on an edge of a frame.
 void MagnitudeTicks(CDeepSkyPage& page, CDC& dc, int frame, bool rightEdge)
 {
@@ -450,6 +493,52 @@ void MagnitudeTicks(CDeepSkyPage& page, CDC& dc, int frame, bool rightEdge)
         dc.MoveTo(x, y);
         dc.LineTo(rightEdge ? x + 4 : x - 4, y);
     }
+}
+
+// The HR diagram's surroundings: the vertical captions "Absolute visual magnitude" and
+// "(relative Sun)", ticks on its absolute-magnitude, spectral and luminosity axes and
+// under the temperature labels. absTicks: 9 (every 2 magnitudes) or 7; lumTicks: 3 or 5.
+void DecorateHRDiagram(CDeepSkyPage& page, CDC& dc, CFont* vertical, int absTicks, int lumTicks)
+{
+    const CRect hr = page.ControlRect(1562);
+    if (hr.IsRectEmpty())
+        return;
+    CFont* old = dc.SelectObject(vertical);
+    const CRect v = page.ControlRect(1599);
+    dc.TextOut(v.left, v.bottom, Res(118));
+    CRect relative = page.ControlRect(1640);
+    dc.DrawText(Res(119), relative, DT_BOTTOM | DT_SINGLELINE);
+    dc.SelectObject(old);
+    auto tick = [&](int x0, int y0, int x1, int y1) {
+        dc.MoveTo(x0, y0);
+        dc.LineTo(x1, y1);
+    };
+    const int l = hr.left, t = hr.top, r = hr.right, b = hr.bottom;
+    for (int i = 0; i < absTicks; ++i) {
+        const int y = t + i * 209 / (absTicks - 1) + 2;
+        tick(l, y, l - 4, y);
+    }
+    for (int i = 0; i <= 6; ++i) {
+        const int x = l + i * 181 / 7 + 2;
+        tick(x, b, x, b + 4);
+    }
+    for (int i = 0; i < lumTicks; ++i) {
+        const int y = lumTicks == 3 ? t + i * 209 / 3 + 34 : t + 20 + (b - t - 40) * i / 4;
+        tick(r, y, r + 4, y);
+    }
+    for (int id = 1612; id <= 1616; ++id) {
+        const CRect label = page.ControlRect(id);
+        const int x = (label.left + label.right) / 2;
+        tick(x, label.bottom + 2, x, label.bottom + 6);
+    }
+}
+
+std::shared_ptr<CFont> VerticalFont()
+{
+    auto font = std::make_shared<CFont>();
+    font->CreateFont(-12, 0, 900, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
+    return font;
 }
 
 // The light-transmission rows under "Light transmission through UBV filters": the
@@ -511,12 +600,6 @@ void RedLine(CDC& dc, int x0, int x1, int y)
     dc.SelectObject(old);
 }
 
-CString Res(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 }  // namespace
 
 // ---- open clusters
@@ -532,11 +615,14 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
         auto page = Page(331, m.fields, {1563, 1564, 1570}, {1594, 1595, 1596, 1597});
         page->m_pictureSpecs = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second),
                                 SpectralScale(1562, m.spectral, true, nullptr)};
+        BlueLabels(*page, 1601, 1641);
+        BlueLabels(*page, 2188, 2190);
         page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight}};
-        page->m_paint = [](CDeepSkyPage& p, CDC& dc) {
+        page->m_paint = [vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
             MagnitudeTicks(p, dc, 1561, false);
+            DecorateHRDiagram(p, dc, vertical.get(), 9, 3);
         };
         pages.push_back(std::move(page));
     }
@@ -606,6 +692,8 @@ void CGlobularClusterInfoDialog::MakePages(Pages& pages)
         const ClusterColourModel m = GlobularClusterColour(m_record);
         auto page = Page(335, m.fields, {1563, 1564, 1570, 1565, 1566, 1568, 1569}, {1594, 1595, 1596, 1597});
         page->m_pictureSpecs = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second)};
+        BlueLabels(*page, 1601, 1611);
+        RowGrounds(*page);
         page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft}, {1688, LinkKey(), 8, 0, kLeft}};
         const bool rows = m.rows;
         page->m_paint = [rows](CDeepSkyPage& p, CDC& dc) {
@@ -667,6 +755,13 @@ void CGalaxyInfoDialog::MakePages(Pages& pages)
     auto page = Page(352, m.fields, {1563, 1565, 1566, 1568, 1943, 1944, 1945, 1949}, {1594, 1595, 1946, 1712, 1952, 1950});
     page->m_pictureSpecs = {MagnitudeColumn(1560, m_record.m_magnitude)};
     page->m_tableSpecs = {{61536, 4, m.size, 1, 2, 1953, false}, {61540, 5, m.brightness, 1, 2, 1955, true}};
+    BlueLabels(*page, 1601, 1611);
+    RowGrounds(*page);
+    // The notes of the nuclear class are grey unless the class has a D or a '*'.
+    if (m.diffuseGrey)
+        page->m_textColours[1949] = page->m_textColours[1950] = RGB(128, 128, 128);
+    if (m.seyfertGrey)
+        page->m_textColours[1952] = RGB(128, 128, 128);
     page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2127, LinkKey(), 6, 2, kLeft}};
     // The tuning fork: the galaxy's own class highlighted.
     static const char* const kFork[] = {"GalE0", "GalE4", "GalE7", "GalS_a", "GalS_b", "GalS_c",
@@ -731,13 +826,16 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
         page->m_pictureSpecs = {MagnitudeColumn(1560, m_record.m_magnitude),
                                 OptionalColumn(1561, "Media:ObjInfo:DeepSky:PNMagn.pic", m_record.m_centralStarMagnitude),
                                 SpectralScale(1562, m.spectral, false, "Media:ObjInfo:Star:stari_03.pic")};
+        BlueLabels(*page, 1601, 1639);
+        RowGrounds(*page);
         page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
                              {2076, LinkKey(), 9, 2, kCentred}};
         const bool swatch = m.swatch;
-        page->m_paint = [swatch](CDeepSkyPage& p, CDC& dc) {
+        page->m_paint = [swatch, vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
             MagnitudeTicks(p, dc, 1561, false);
+            DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
             const CRect first = SwatchRows(p, {{1684, 1565}});
             if (swatch)
                 PaintSwatches(dc, first, {kPaleYellow});
@@ -790,12 +888,15 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
         auto page = Page(343, m.fields, {1563, 1570, 1565, 2077, 2078}, {1595, 1597});
         page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude),
                                 SpectralScale(1562, m.spectral, false, "Media:ObjInfo:Star:stari_03.pic")};
+        BlueLabels(*page, 1601, 1639);
+        RowGrounds(*page);
         page->m_linkSpecs = {{1595, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
                              {2076, LinkKey(), 9, 2, kCentred}};
         const bool swatch = m.swatch;
-        page->m_paint = [swatch](CDeepSkyPage& p, CDC& dc) {
+        page->m_paint = [swatch, vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
+            DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
             const CRect first = SwatchRows(p, {{1684, 1565}});
             if (swatch)
                 PaintSwatches(dc, first, {kPaleYellow});
@@ -832,6 +933,7 @@ void CRadioSourceInfoDialog::MakePages(Pages& pages)
     const EmissionModel m = RadioSourceType(m_record);
     auto page = Page(358, m.fields, {1563, 2148, 2132});
     page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude)};
+    BlueLabels(*page, 1601, 1611);
     page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kLeft}, {2131, LinkKey(), 16, 2, kLeft}};
     // Rows 3 and 4 of the identification list are a table; the second list too.
     std::vector<int> identified, unidentified;
@@ -884,6 +986,8 @@ void CQSOInfoDialog::MakePages(Pages& pages)
     const EmissionModel m = QSOEmission(m_record);
     auto page = Page(349, m.fields, {1563, 1565, 1566, 1568, 1569, 1976, 2132}, {1594});
     page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude)};
+    BlueLabels(*page, 1601, 1611);
+    RowGrounds(*page);
     page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2131, LinkKey(), 6, 2, kLeft}};
     const bool bars = m.bars;
     page->m_paint = [bars](CDeepSkyPage& p, CDC& dc) {
@@ -908,6 +1012,7 @@ void CXRaySourceInfoDialog::MakePages(Pages& pages)
                      {1563, 2151, 2152, 2154, 2159, 2160, 2161, 2162, 2171, 2172, 2164, 2165, 2173, 2174, 2167, 2147, 2148},
                      {1594});
     page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude)};
+    BlueLabels(*page, 1601, 1611);
     page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred},
                          {2129, LinkKey(), 17, 0, kLeft},
                          {2170, LinkKey(), 18, 2, kLeft},

@@ -11,6 +11,7 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/spacewnd.h"
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     // Run at the end of OnInitDialog: windows the page makes beyond its template.
     std::function<void(CDeepSkyPage&)> m_init;
     std::vector<std::unique_ptr<CWnd>> m_extra;
+    // Static controls drawn in their own text colour or on a coloured ground (the
+    // scales in blue, values on their light-transmission rows, notes in grey).
+    std::map<int, COLORREF> m_textColours, m_backColours;
     CFont* m_fonts[4] = {};
     std::vector<std::unique_ptr<InfoTextTable>> m_tables;
     std::vector<CachedBitmap*> m_tablePictures;
@@ -97,8 +101,12 @@ public:
     std::vector<std::unique_ptr<CHotLinkLabel>> m_links;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+private:
+    std::map<COLORREF, std::unique_ptr<CBrush>> m_brushes;
 };
 
 // The POSITION IN SPACE page: the catalogue position, the type's distance, velocity or

@@ -1,5 +1,5 @@
 // Writes the scale pictures and pictograms of the deep-sky information pages into
-// MEDIA/OBJINFO/DEEPSKY of the data tree.
+// MEDIA/ObjInfo/DeepSky of the data tree.
 //   nx_build_deepsky_info_pictures <folder>
 #include "tools/lib/deepsky_info_pictures.h"
 #include "tools/lib/jpegwriter.h"
