@@ -77,48 +77,48 @@ BOOL CDeepSkyPage::OnInitDialog()
             c->SetFont(m_fonts[2], FALSE);
     ShowDeepSkyFields(this, m_fields, m_fonts);
     // Mark pictures keep their picture's pixel size inside their frames.
-    for (const PagePicture& spec : m_pictureSpecs) {
+    for (const PagePicture& item : m_pictureLayout) {
         // The frames keep their pictures' pixel sizes: the magnitude columns 62 x 210,
         // the HR diagram 181 x 209.
-        if (CWnd* frame = GetDlgItem(spec.frame))
-            frame->SetWindowPos(nullptr, 0, 0, spec.frame == 1562 ? 181 : 62, spec.frame == 1562 ? 209 : 210,
+        if (CWnd* frame = GetDlgItem(item.frame))
+            frame->SetWindowPos(nullptr, 0, 0, item.frame == 1562 ? 181 : 62, item.frame == 1562 ? 209 : 210,
                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        CRect r = ControlRect(spec.frame);
-        if (r.IsRectEmpty() || !spec.make)
+        CRect r = ControlRect(item.frame);
+        if (r.IsRectEmpty() || !item.make)
             continue;
         r.DeflateRect(2, 2);
-        std::unique_ptr<CMarkPicture> picture(spec.make());
+        std::unique_ptr<CMarkPicture> picture(item.make());
         if (picture && CreateMarkPicture(picture.get(), this, r))
             m_pictures.push_back(std::move(picture));
     }
-    for (const PageTable& spec : m_tableSpecs) {
+    for (const PageTable& item : m_tableLayout) {
         auto table = std::make_unique<InfoTextTable>();
-        std::vector<CString> rows(size_t(std::clamp(spec.rows, 0, InfoTextTable::kMaxRows)));
+        std::vector<CString> rows(size_t(std::clamp(item.rows, 0, InfoTextTable::kMaxRows)));
         for (size_t i = 0; i < rows.size(); ++i)
-            rows[i].LoadString(spec.firstString + unsigned(i));
+            rows[i].LoadString(item.firstString + unsigned(i));
         table->SetRows(rows.data(), int(rows.size()));
-        for (int mark : spec.marks)
+        for (int mark : item.marks)
             table->AddMark(mark);
-        table->SetFonts(Font(spec.font), Font(spec.altFont));
+        table->SetFonts(Font(item.font), Font(item.altFont));
         m_tables.push_back(std::move(table));
         CachedBitmap* picture = nullptr;
-        if (spec.picture && *spec.picture) {
+        if (item.picture && *item.picture) {
             picture = new CachedBitmap;
-            picture->SetPath(ResolveMediaPath(spec.picture));
+            picture->SetPath(ResolveMediaPath(item.picture));
             picture->Load();
         }
         m_tablePictures.push_back(picture);
     }
     // Field labels become links to the dictionary; a label the view model hides has none.
-    for (const PageLink& spec : m_linkSpecs) {
-        const StripField* field = FindField(m_fields, spec.label);
-        const bool shown = field ? field->shown : spec.shown;
-        if (CWnd* label = GetDlgItem(spec.label))
+    for (const PageLink& item : m_linkLayout) {
+        const StripField* field = FindField(m_fields, item.label);
+        const bool shown = field ? field->shown : item.shown;
+        if (CWnd* label = GetDlgItem(item.label))
             label->ShowWindow(SW_HIDE);
         if (!shown)
             continue;
         auto link = std::make_unique<CHotLinkLabel>();
-        if (CreateHotLinkOver(*link, this, spec.label, spec.key, spec.index, Font(spec.font), spec.format))
+        if (CreateHotLinkOver(*link, this, item.label, item.key, item.index, Font(item.font), item.format))
             m_links.push_back(std::move(link));
     }
     if (m_init)
@@ -164,17 +164,17 @@ void CDeepSkyPage::OnPaint()
 void CDeepSkyPage::PaintTo(CDC& dc)
 {
     dc.SetBkMode(TRANSPARENT);
-    for (size_t i = 0; i < m_tables.size() && i < m_tableSpecs.size(); ++i) {
-        const PageTable& spec = m_tableSpecs[i];
-        if (spec.control == 0)
+    for (size_t i = 0; i < m_tables.size() && i < m_tableLayout.size(); ++i) {
+        const PageTable& item = m_tableLayout[i];
+        if (item.control == 0)
             continue;
-        const CRect r = ControlRect(spec.control);
+        const CRect r = ControlRect(item.control);
         if (CachedBitmap* picture = m_tablePictures[i]; picture && picture->IsLoaded()) {
             const CRect p(r.left - picture->GetWidth(), r.top + 10, r.left, r.top + 10 + picture->GetHeight());
             DrawSunkenFrame(&dc, p);
             picture->Draw(&dc, p.left, p.top, p.Width(), p.Height(), 0, 0);
         }
-        m_tables[i]->Draw(&dc, r, spec.spread ? TRUE : FALSE);
+        m_tables[i]->Draw(&dc, r, item.spread ? TRUE : FALSE);
     }
     if (m_paint)
         m_paint(*this, dc);
@@ -194,7 +194,7 @@ CDeepSkyPositionPage::CDeepSkyPositionPage(UINT templateId, DeepSkyPositionModel
 {
     // The dark nebula's section has no magnitude line: its axes are line 3.
     const int axes = std::strcmp(key, "DARK NEBULA:") == 0 ? 3 : 4;
-    m_linkSpecs = {{1017, key, 1, 0, 36}, {1010, key, 2, 0, 36}, {2097, key, axes, 2, 36}};
+    m_linkLayout = {{1017, key, 1, 0, 36}, {1010, key, 2, 0, 36}, {2097, key, axes, 2, 36}};
     m_paint = [](CDeepSkyPage& page, CDC& dc) { DrawSunkenFrame(&dc, page.ControlRect(1540)); };
 }
 
@@ -613,11 +613,11 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
     if (OpenClusterHasColourPage(m_record)) {
         const ClusterColourModel m = OpenClusterColour(m_record);
         auto page = Page(331, m.fields, {1563, 1564, 1570}, {1594, 1595, 1596, 1597});
-        page->m_pictureSpecs = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second),
+        page->m_pictureLayout = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second),
                                 SpectralScale(1562, m.spectral, true, nullptr)};
         BlueLabels(*page, 1601, 1641);
         BlueLabels(*page, 2188, 2190);
-        page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
+        page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight}};
         page->m_paint = [vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
@@ -691,10 +691,10 @@ void CGlobularClusterInfoDialog::MakePages(Pages& pages)
     if (GlobularClusterHasColourPage(m_record)) {
         const ClusterColourModel m = GlobularClusterColour(m_record);
         auto page = Page(335, m.fields, {1563, 1564, 1570, 1565, 1566, 1568, 1569}, {1594, 1595, 1596, 1597});
-        page->m_pictureSpecs = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second)};
+        page->m_pictureLayout = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second)};
         BlueLabels(*page, 1601, 1611);
         RowGrounds(*page);
-        page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft}, {1688, LinkKey(), 8, 0, kLeft}};
+        page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft}, {1688, LinkKey(), 8, 0, kLeft}};
         const bool rows = m.rows;
         page->m_paint = [rows](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
@@ -753,8 +753,8 @@ void CGalaxyInfoDialog::MakePages(Pages& pages)
         return;
     const GalaxyTypeModel m = GalaxyType(m_record);
     auto page = Page(352, m.fields, {1563, 1565, 1566, 1568, 1943, 1944, 1945, 1949}, {1594, 1595, 1946, 1712, 1952, 1950});
-    page->m_pictureSpecs = {MagnitudeColumn(1560, m_record.m_magnitude)};
-    page->m_tableSpecs = {{61536, 4, m.size, 1, 2, 1953, false}, {61540, 5, m.brightness, 1, 2, 1955, true}};
+    page->m_pictureLayout = {MagnitudeColumn(1560, m_record.m_magnitude)};
+    page->m_tableLayout = {{61536, 4, m.size, 1, 2, 1953, false}, {61540, 5, m.brightness, 1, 2, 1955, true}};
     BlueLabels(*page, 1601, 1611);
     RowGrounds(*page);
     // The notes of the nuclear class are grey unless the class has a D or a '*'.
@@ -762,7 +762,7 @@ void CGalaxyInfoDialog::MakePages(Pages& pages)
         page->m_textColours[1949] = page->m_textColours[1950] = RGB(128, 128, 128);
     if (m.seyfertGrey)
         page->m_textColours[1952] = RGB(128, 128, 128);
-    page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2127, LinkKey(), 6, 2, kLeft}};
+    page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2127, LinkKey(), 6, 2, kLeft}};
     // The tuning fork: the galaxy's own class highlighted.
     static const char* const kFork[] = {"GalE0", "GalE4", "GalE7", "GalS_a", "GalS_b", "GalS_c",
                                         "GalSB_a", "GalSB_b", "GalSB_c", "GalIr", "GalS0"};
@@ -823,12 +823,12 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
     if (PlanetaryHasVisibilityPage(m_record)) {
         const IlluminatingStarModel m = PlanetaryVisibility(m_record);
         auto page = Page(339, m.fields, {1563, 1564, 1570, 1565, 2077, 2078}, {1594, 1595, 1596, 1597});
-        page->m_pictureSpecs = {MagnitudeColumn(1560, m_record.m_magnitude),
+        page->m_pictureLayout = {MagnitudeColumn(1560, m_record.m_magnitude),
                                 OptionalColumn(1561, "Media:ObjInfo:DeepSky:PNMagn.pic", m_record.m_centralStarMagnitude),
                                 SpectralScale(1562, m.spectral, false, "Media:ObjInfo:Star:stari_03.pic")};
         BlueLabels(*page, 1601, 1639);
         RowGrounds(*page);
-        page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
+        page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
                              {2076, LinkKey(), 9, 2, kCentred}};
         const bool swatch = m.swatch;
@@ -875,7 +875,7 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
     if (BrightNebulaHasTypePage(m_record)) {
         const BrightNebulaTypeModel m = BrightNebulaType(m_record);
         auto page = Page(341, m.fields, {1943, 1944, 1945}, {1942, 1534, 1712, 1536, 1537, 1538});
-        page->m_tableSpecs = {{62486, 8, m.visibility, 1, 2, 2119, false, "Media:ObjInfo:DeepSky:BrNebVis.pic"},
+        page->m_tableLayout = {{62486, 8, m.visibility, 1, 2, 2119, false, "Media:ObjInfo:DeepSky:BrNebVis.pic"},
                               {62494, 3, m.type, 1, 2, 2120, false},
                               {62497, 6, m.brightness, 1, 2, 2121, true, "Media:ObjInfo:DeepSky:BrNebBrt.pic"},
                               {62503, 7, m.colour, 1, 2, 2122, true, "Media:ObjInfo:DeepSky:BrNebCol.pic"},
@@ -886,11 +886,11 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
     if (BrightNebulaHasStarPage(m_record)) {
         const IlluminatingStarModel m = IlluminatingStar(m_record);
         auto page = Page(343, m.fields, {1563, 1570, 1565, 2077, 2078}, {1595, 1597});
-        page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude),
+        page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude),
                                 SpectralScale(1562, m.spectral, false, "Media:ObjInfo:Star:stari_03.pic")};
         BlueLabels(*page, 1601, 1639);
         RowGrounds(*page);
-        page->m_linkSpecs = {{1595, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
+        page->m_linkLayout = {{1595, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
                              {2076, LinkKey(), 9, 2, kCentred}};
         const bool swatch = m.swatch;
@@ -917,7 +917,7 @@ void CDarkNebulaInfoDialog::MakePages(Pages& pages)
         return;
     const DarkNebulaTypeModel m = DarkNebulaType(m_record);
     auto page = Page(345, m.fields, {1944, 1945}, {2120, 1537, 1538});
-    page->m_tableSpecs = {{61516, 6, m.opacity, 1, 2, 2125, true, "Media:ObjInfo:DeepSky:BrNebBrt.pic"},
+    page->m_tableLayout = {{61516, 6, m.opacity, 1, 2, 2125, true, "Media:ObjInfo:DeepSky:BrNebBrt.pic"},
                           {61522, 6, m.shape, 1, 2, 2123, true}};
     pages.push_back(std::move(page));
 }
@@ -932,16 +932,16 @@ void CRadioSourceInfoDialog::MakePages(Pages& pages)
     pages.push_back(std::make_unique<CDeepSkyPositionPage>(357, RadioSourcePosition(m_record), LinkKey()));
     const EmissionModel m = RadioSourceType(m_record);
     auto page = Page(358, m.fields, {1563, 2148, 2132});
-    page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude)};
+    page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude)};
     BlueLabels(*page, 1601, 1611);
-    page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kLeft}, {2131, LinkKey(), 16, 2, kLeft}};
+    page->m_linkLayout = {{1594, LinkKey(), 3, 1, kLeft}, {2131, LinkKey(), 16, 2, kLeft}};
     // Rows 3 and 4 of the identification list are a table; the second list too.
     std::vector<int> identified, unidentified;
     if (m.markedRow1 == 3 || m.markedRow1 == 4)
         identified.push_back(m.markedRow1 - 2);
     if (m.unidentifiedRow)
         unidentified.push_back(m.unidentifiedRow);
-    page->m_tableSpecs = {{61569, 2, identified, 0, 2, 0, true}, {61580, 5, unidentified, 0, 2, 2150, true}};
+    page->m_tableLayout = {{61569, 2, identified, 0, 2, 0, true}, {61580, 5, unidentified, 0, 2, 2150, true}};
     const int row = m.markedRow1;
     page->m_init = [row, key = LinkKey()](CDeepSkyPage& p) {
         // The thirteen rows of the identification list: links but for rows 3 and 4.
@@ -985,10 +985,10 @@ void CQSOInfoDialog::MakePages(Pages& pages)
         return;
     const EmissionModel m = QSOEmission(m_record);
     auto page = Page(349, m.fields, {1563, 1565, 1566, 1568, 1569, 1976, 2132}, {1594});
-    page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude)};
+    page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude)};
     BlueLabels(*page, 1601, 1611);
     RowGrounds(*page);
-    page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2131, LinkKey(), 6, 2, kLeft}};
+    page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2131, LinkKey(), 6, 2, kLeft}};
     const bool bars = m.bars;
     page->m_paint = [bars](CDeepSkyPage& p, CDC& dc) {
         MagnitudeTicks(p, dc, 1560, true);
@@ -1011,13 +1011,13 @@ void CXRaySourceInfoDialog::MakePages(Pages& pages)
     auto page = Page(355, m.fields,
                      {1563, 2151, 2152, 2154, 2159, 2160, 2161, 2162, 2171, 2172, 2164, 2165, 2173, 2174, 2167, 2147, 2148},
                      {1594});
-    page->m_pictureSpecs = {MagnitudeColumn(1560, m.magnitude)};
+    page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude)};
     BlueLabels(*page, 1601, 1611);
-    page->m_linkSpecs = {{1594, LinkKey(), 3, 1, kCentred},
+    page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred},
                          {2129, LinkKey(), 17, 0, kLeft},
                          {2170, LinkKey(), 18, 2, kLeft},
                          {2166, LinkKey(), 19, 2, kLeft}};
-    page->m_tableSpecs = {{61562, 1, m.markedRow1 == 10 ? std::vector<int>{1} : std::vector<int>{}, 1, 2, 0, true}};
+    page->m_tableLayout = {{61562, 1, m.markedRow1 == 10 ? std::vector<int>{1} : std::vector<int>{}, 1, 2, 0, true}};
     const int row1 = m.markedRow1, row2 = m.markedRow2;
     page->m_init = [row1, row2, key = LinkKey()](CDeepSkyPage& p) {
         // The fourteen rows of the type table: links, the word "with" on row 3, and the

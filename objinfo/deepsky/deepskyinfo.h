@@ -84,9 +84,9 @@ public:
 
     StripFields m_fields;
     std::vector<int> m_bold, m_medium;
-    std::vector<PageTable> m_tableSpecs;
-    std::vector<PagePicture> m_pictureSpecs;
-    std::vector<PageLink> m_linkSpecs;
+    std::vector<PageTable> m_tableLayout;
+    std::vector<PagePicture> m_pictureLayout;
+    std::vector<PageLink> m_linkLayout;
     std::function<void(CDeepSkyPage&, CDC&)> m_paint;
     // Run at the end of OnInitDialog: windows the page makes beyond its template.
     std::function<void(CDeepSkyPage&)> m_init;
