@@ -3,32 +3,8 @@
 #include "app/framestandins.h"
 #include "app/mediapaths.h"
 #include "objinfo/infofiles.h"
+#include "objinfo/textcells.h"
 #include <string>
-#include <vector>
-
-namespace {
-
-// Splits at '|', dropping empty cells.
-std::vector<CString> Cells(const CString& text)
-{
-    std::vector<CString> cells;
-    const char* p = text;
-    std::string cell;
-    for (;; ++p) {
-        if (*p == '|' || *p == 0) {
-            if (!cell.empty())
-                cells.emplace_back(cell.c_str());
-            cell.clear();
-            if (*p == 0)
-                break;
-        } else {
-            cell += *p;
-        }
-    }
-    return cells;
-}
-
-}  // namespace
 
 bool FollowRefDicLink(const char* key, int index)
 {
@@ -84,23 +60,7 @@ void CHotLinkLabel::Draw(CDC* dc, const CRect& r)
         if (old)
             dc->SelectObject(old);
     } else {
-        CFont* old = nullptr;
-        int x = r.left;
-        const std::vector<CString> cells = Cells(m_caption);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            CFont* f = k % 2 == 0 ? m_pAltFont : m_pFont;
-            CFont* was = f ? dc->SelectObject(f) : nullptr;
-            if (!old)
-                old = was;
-            CRect cell(x, r.top, r.right, r.bottom);
-            dc->DrawText(cells[k], &cell, DT_CALCRECT | DT_SINGLELINE | DT_BOTTOM);
-            const int w = cell.Width();
-            cell = CRect(x, r.top, x + w, r.bottom);
-            dc->DrawText(cells[k], &cell, DT_SINGLELINE | DT_BOTTOM);
-            x += w;
-        }
-        if (old)
-            dc->SelectObject(old);
+        DrawTextCells(dc, m_caption, r.left, r.top, r.right, r.bottom, m_pFont, m_pAltFont);
     }
     if (m_underline) {
         CPen red(PS_SOLID, 1, RGB(255, 0, 0));

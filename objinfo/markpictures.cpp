@@ -1,30 +1,9 @@
 #include "objinfo/markpictures.h"
 #include "app/mediapaths.h"
 #include "objinfo/framepaint.h"
+#include "objinfo/textcells.h"
 #include <cmath>
 #include <vector>
-
-namespace {
-
-std::vector<CString> SplitCells(const CString& text)
-{
-    std::vector<CString> cells;
-    std::string cell;
-    for (const char* p = text;; ++p) {
-        if (*p == '|' || *p == 0) {
-            if (!cell.empty())
-                cells.emplace_back(cell.c_str());
-            cell.clear();
-            if (*p == 0)
-                break;
-        } else {
-            cell += *p;
-        }
-    }
-    return cells;
-}
-
-}  // namespace
 
 void InfoTextTable::SetRows(const CString* rows, int count)
 {
@@ -51,18 +30,7 @@ void InfoTextTable::Draw(CDC* dc, const RECT& r, BOOL spread)
     for (int i = 0; i < m_rowCount; ++i) {
         const int top = spread ? r.top + (r.bottom - r.top) * i / m_rowCount : bottom + 1;
         bottom = top + h;
-        int x = r.left + 10;
-        const std::vector<CString> cells = SplitCells(m_rows[i]);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            CFont* f = k % 2 == 0 ? m_pAltFont : m_pFont;
-            if (f)
-                dc->SelectObject(f);
-            CRect cell(x, top, r.right, bottom);
-            dc->DrawText(cells[k], &cell, DT_CALCRECT | DT_SINGLELINE | DT_BOTTOM);
-            cell = CRect(x, top, x + cell.Width(), bottom);
-            dc->DrawText(cells[k], &cell, DT_SINGLELINE | DT_BOTTOM);
-            x = cell.right;
-        }
+        const int x = DrawTextCells(dc, m_rows[i], r.left + 10, top, r.right, bottom, m_pFont, m_pAltFont);
         for (int k = 0; k < m_markCount; ++k) {
             if (m_marks[k] == i + 1) {
                 dc->MoveTo(r.left + 10, bottom);

@@ -37,14 +37,6 @@ CFont* NewFont(int height, int weight, BYTE charset, LPCSTR face)
     return font;
 }
 
-void SetFontDeep(CWnd* parent, CFont* font)
-{
-    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-        child->SetFont(font, FALSE);
-        SetFontDeep(child, font);
-    }
-}
-
 // Controls that follow the sheet down and up.
 constexpr int kMovedControls[] = {IDC_INFO_CENTER_LABEL, IDC_INFO_CENTER, IDC_INFO_LOCK, IDC_INFO_REPORT_LABEL,
                                   IDC_INFO_REPORT, IDC_INFO_MORE_LABEL, IDC_INFO_MORE, IDC_INFO_CLOSE};
@@ -163,7 +155,7 @@ BOOL CObjectInfoDialog::OnInitDialog()
             combo->SetCurSel(m_listIndex);
         }
     }
-    SetFontDeep(this, m_fonts[0]);
+    SetFontOnDescendants(this, m_fonts[0]);
     if (!m_modal)
         if (CNX3View* view = ActiveView())
             view->DrawInfoObjectMarker();
@@ -393,6 +385,14 @@ void CObjectInfoDialog::ToggleMore()
 }
 
 void CObjectInfoDialog::ShowFields(const StripFields& fields) { ApplyStripFields(this, fields, m_fonts); }
+
+void SetFontOnDescendants(CWnd* parent, CFont* font)
+{
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        child->SetFont(font, FALSE);
+        SetFontOnDescendants(child, font);
+    }
+}
 
 void ApplyStripFields(CWnd* wnd, const StripFields& fields, CFont* const fonts[4])
 {

@@ -125,6 +125,8 @@ private:
     void DeleteSheet();
 };
 
+// Sets font on every descendant of parent, without redrawing.
+void SetFontOnDescendants(CWnd* parent, CFont* font);
 // Puts a view model's texts, visibility and fonts (of the four given) into the
 // controls of a window (a strip or a page).
 void ApplyStripFields(CWnd* wnd, const StripFields& fields, CFont* const fonts[4]);

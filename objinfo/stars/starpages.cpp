@@ -32,14 +32,6 @@ void SetFontOn(CWnd* parent, std::initializer_list<int> ids, CFont* font)
             c->SetFont(font, FALSE);
 }
 
-void SetFontDeep(CWnd* parent, CFont* font)
-{
-    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-        child->SetFont(font, FALSE);
-        SetFontDeep(child, font);
-    }
-}
-
 }  // namespace
 
 void CopyInfoFonts(CWnd* page, CFont* fonts[4])
@@ -100,7 +92,7 @@ BOOL CStarPositionPage::OnInitDialog()
     if (StarDistanceParsecs(m_pInfo->parallax) > 0)
         CreateHotLinkOver(m_parallaxLink, this, IDC_SPOS_PARALLAX_LABEL, "STARS:", 4, m_fonts[0], 36);
     CreateHotLinkOver(m_axesLink, this, IDC_SPOS_AXES_LABEL, "STARS:", 5, m_fonts[2], 36);
-    SetFontDeep(this, m_fonts[0]);
+    SetFontOnDescendants(this, m_fonts[0]);
     SetFontOn(this, {IDC_SPOS_CAPTION}, m_fonts[1]);
     SetFontOn(this,
               {IDC_SPOS_RA, IDC_SPOS_PM_RA, IDC_SPOS_DEC, IDC_SPOS_PM_DEC, IDC_SPOS_PARALLAX, IDC_SPOS_DISTANCE,
@@ -221,7 +213,7 @@ BOOL CStarColorPage::OnInitDialog()
     CreateHotLinkOver(m_links[3], this, 2098, "STARS:", 9, m_fonts[0], 38);
     CreateHotLinkOver(m_links[4], this, 1600, "STARS:", 10, &m_verticalFont, 40, nullptr, luminosity);
     CreateHotLinkOver(m_links[5], this, 1688, "STARS:", 8, m_fonts[0], 36);
-    SetFontDeep(this, m_fonts[0]);
+    SetFontOnDescendants(this, m_fonts[0]);
     SetFontOn(this, {1595, 1563, 1564, 1565, 1566, 1568, 1570, 1572}, m_fonts[2]);
     ApplyStripFields(this, StarColorFields(*m_pInfo, ReadInfoTextFile("Catalogs:VarTypes.doc")), m_fonts);
     // The three colour rows under "through UBV filters".
@@ -318,7 +310,7 @@ BOOL CStarStructurePage::OnInitDialog()
     CopyInfoFonts(this, m_fonts);
     CreateHotLinkOver(m_angleLink, this, 2081, "STARS:", 11, m_fonts[1], 37);
     CreateHotLinkOver(m_separationLink, this, 2082, "STARS:", 12, m_fonts[1], 36);
-    SetFontDeep(this, m_fonts[0]);
+    SetFontOnDescendants(this, m_fonts[0]);
     SetFontOn(this, {2080, 2081, 2082, 2091, 2092, 2093, 2094, 2095, 2096}, m_fonts[1]);
     SetFontOn(this, {2089, 2090, 2099, 2100, 2101, 2105, 2106, 2107, 2108, 2109, 2110, 2111, 2112, 2113}, m_fonts[2]);
     UpdateFields();

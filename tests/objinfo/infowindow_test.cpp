@@ -43,6 +43,29 @@ protected:
         NXPumpMessages(10);
         return frame->m_pObjectInfoDialog;
     }
+    // Sirius' window: the brightest star within a degree of its catalogue place; null
+    // without a star catalogue.
+    CObjectInfoDialog* OpenSirius()
+    {
+        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
+        if (!stars)
+            return nullptr;
+        const double deg = 3.14159265358979323846 / 180;
+        ObjectRefArray near;
+        stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
+        int32_t sirius = -1;
+        double brightest = 99;
+        for (INT_PTR i = 0; i < near.GetSize(); ++i)
+            if (stars->GetMagnitude(near[i].m_id) < brightest) {
+                brightest = stars->GetMagnitude(near[i].m_id);
+                sirius = near[i].m_id;
+            }
+        if (sirius < 0)
+            return nullptr;
+        char statement[64];
+        std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
+        return Open(statement);
+    }
 };
 
 TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
@@ -197,25 +220,8 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
 
 TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
 {
-    ASSERT_NE(doc->m_pSky, nullptr);
-    T_Stars* stars = doc->m_pSky->GetStarsLayer();
-    ASSERT_NE(stars, nullptr);
-    // Sirius, the brightest star within a degree of its catalogue place.
     const double deg = 3.14159265358979323846 / 180;
-    ObjectRefArray near;
-    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
-    int32_t sirius = -1;
-    double brightest = 99;
-    for (INT_PTR i = 0; i < near.GetSize(); ++i)
-        if (stars->GetMagnitude(near[i].m_id) < brightest) {
-            brightest = stars->GetMagnitude(near[i].m_id);
-            sirius = near[i].m_id;
-        }
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-
-    char statement[64];
-    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
-    CObjectInfoDialog* dialog = Open(statement);
+    CObjectInfoDialog* dialog = OpenSirius();
     ASSERT_NE(dialog, nullptr);
     auto* star = dynamic_cast<CStarInfoDialog*>(dialog);
     ASSERT_NE(star, nullptr);
@@ -269,23 +275,7 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
 
 TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
 {
-    ASSERT_NE(doc->m_pSky, nullptr);
-    T_Stars* stars = doc->m_pSky->GetStarsLayer();
-    ASSERT_NE(stars, nullptr);
-    const double deg = 3.14159265358979 / 180;
-    ObjectRefArray near;
-    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
-    int32_t sirius = -1;
-    double brightest = 99;
-    for (INT_PTR i = 0; i < near.GetSize(); ++i)
-        if (stars->GetMagnitude(near[i].m_id) < brightest) {
-            brightest = stars->GetMagnitude(near[i].m_id);
-            sirius = near[i].m_id;
-        }
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-    char statement[64];
-    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
-    auto* star = dynamic_cast<CStarInfoDialog*>(Open(statement));
+    auto* star = dynamic_cast<CStarInfoDialog*>(OpenSirius());
     ASSERT_NE(star, nullptr);
 
     // The catalogue field opens on Hipparcos; Tycho hides the word "number".
