@@ -22,11 +22,6 @@ T_NonStellars* DeepSkyLayer()
     return doc && doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
 }
 
-void SetChildFonts(CWnd* parent, CFont* font)
-{
-    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
-        child->SetFont(font, FALSE);
-}
 }  // namespace
 
 void ShowDeepSkyFields(CWnd* window, const StripFields& fields, CFont* const* fonts)
@@ -68,7 +63,7 @@ BOOL CDeepSkyPage::OnInitDialog()
     if (auto* dialog = dynamic_cast<CObjectInfoDialog*>(sheet ? sheet->GetParent() : nullptr))
         std::memcpy(m_fonts, dialog->m_fonts, sizeof m_fonts);
     if (m_fonts[0])
-        SetChildFonts(this, m_fonts[0]);
+        SetFontOnDescendants(this, m_fonts[0]);
     for (int id : m_medium)
         if (CWnd* c = GetDlgItem(id); c && m_fonts[1])
             c->SetFont(m_fonts[1], FALSE);
