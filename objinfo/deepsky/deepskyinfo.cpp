@@ -113,7 +113,8 @@ BOOL CDeepSkyPage::OnInitDialog()
         if (!shown)
             continue;
         auto link = std::make_unique<CHotLinkLabel>();
-        if (CreateHotLinkOver(*link, this, item.label, item.key, item.index, Font(item.font), item.format))
+        if (CreateHotLinkOver(*link, this, item.label, item.key, item.index, Font(item.font), item.format,
+                              Font(item.altFont)))
             m_links.push_back(std::move(link));
     }
     if (m_init)
@@ -757,7 +758,9 @@ void CGalaxyInfoDialog::MakePages(Pages& pages)
         page->m_textColours[1949] = page->m_textColours[1950] = RGB(128, 128, 128);
     if (m.seyfertGrey)
         page->m_textColours[1952] = RGB(128, 128, 128);
-    page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2127, LinkKey(), 6, 2, kLeft}};
+    page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2127, LinkKey(), 6, 2, kLeft},
+                          {1725, LinkKey(), 8, 1, kLeft, true, 2},    {1726, LinkKey(), 9, 1, kLeft, true, 2},
+                          {1728, LinkKey(), 10, 1, kLeft, true, 2}};
     // The tuning fork: the galaxy's own class highlighted.
     static const char* const kFork[] = {"GalE0", "GalE4", "GalE7", "GalS_a", "GalS_b", "GalS_c",
                                         "GalSB_a", "GalSB_b", "GalSB_c", "GalIr", "GalS0"};

@@ -65,6 +65,7 @@ struct PageLink {
     int font = 0;
     UINT format = 36;
     bool shown = true;
+    int altFont = -1;  // the code letters' font of a caption of '|'-separated cells
 };
 
 // A page of a deep-sky window: its template's controls filled from a view model, bold
