@@ -1,11 +1,14 @@
 // The window class of each kind of object.
 #include "objinfo/objectinfo.h"
+#include "objinfo/deepsky/deepskyinfo.h"
 #include "objinfo/small/smalldialogs.h"
 #include "objinfo/solar/solarinfo.h"
 #include "objinfo/stars/starinfo.h"
 
 CObjectInfoDialog* NewObjectInfoDialog(int32_t type, int32_t id, CWnd* parent)
 {
+    if (type == 1)
+        return NewDeepSkyInfoDialog(id, parent);
     if (type == 2)
         return new CStarInfoDialog(parent);
     if (type == 6 && id >= 0 && id <= 8)
