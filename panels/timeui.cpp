@@ -106,6 +106,7 @@ void NXTimeUI::BuildControls()
     m_pWnd->BuildControls(2);
     m_dateOrder = int16_t(g_Preferences.m_dateFormat + 1);
     LayoutDateFields();
+    m_shownUtcOffset = -1000.0f;   // the label was made anew, empty
     const int mode = m_pDocument ? m_pDocument->GetTimeDisplayMode() : 1;
     ShowUtcOffset(mode);
     ApplyDisplayMode(mode);
