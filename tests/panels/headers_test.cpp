@@ -164,3 +164,40 @@ TEST_F(HeaderPanels, ThePreviewFollowsTheTypesAndDoesNotRestartOnOtherRefreshes)
     EXPECT_FALSE(pm->IsPreviewOpen());
     EXPECT_FALSE(static_cast<CBevelButton*>(track->GetControl(38032))->GetCheck());
 }
+
+TEST_F(HeaderPanels, TheTooltipIsRelayedAndItsTextFollowsWhatTheControlPanelDrives)
+{
+    ShowSection(kPanelControl);
+    PanelWnd* w = pm->GetPanelUI(kPanelControl)->GetPanelWnd();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(g_PanelToolTip, nullptr);
+    struct Case {
+        int quantity, coordSys;
+        const char* text;
+    } cases[] = {
+        {2, 1, "Turn the view up one step"},   // variant 12
+        {2, 2, "Turn the view up on the screen one step"},
+        {4, 1, "Zoom in one step"},            // variant 4
+        {1, 1, "Come nearer one step"},
+    };
+    for (const Case& c : cases) {
+        doc->SetControlledQuantity(c.quantity);
+        doc->SetDirectionCoordSys(c.coordSys);
+        Refresh();
+        CWnd* up = w->GetControl(38081);
+        ASSERT_NE(up, nullptr);
+        // The pointer over the button: the panel passes the move on to the tooltip.
+        MSG m{};
+        m.hwnd = up->m_hWnd;
+        m.message = WM_MOUSEMOVE;
+        m.lParam = MAKELPARAM(5, 5);
+        w->PreTranslateMessage(&m);
+        g_PanelToolTip->SendMessage(TTM_POPUP);
+        CString text;
+        g_PanelToolTip->GetWindowText(text);
+        EXPECT_EQ(std::string(text), c.text) << c.quantity << " " << c.coordSys;
+        MSG away = m;
+        away.hwnd = w->m_hWnd;
+        w->PreTranslateMessage(&away);
+    }
+}
