@@ -334,10 +334,7 @@ int PanelManager::Initialize()
         return 0;
     for (int i = 0; i < kPanelCount; ++i)
         m_controllers[i] = CreatePanelController(this, i);
-    if (auto* combined = dynamic_cast<NXDblHdrUI*>(m_controllers[kPanelCombinedHeader])) {
-        combined->SetCondHdr(dynamic_cast<NXCondHdrUI*>(m_controllers[kPanelSettingsHeader]));
-        combined->SetVarHdr(dynamic_cast<NXVarHdrUI*>(m_controllers[kPanelActivitiesHeader]));
-    }
+    LinkCombinedHeader();
     if (!m_menus.BuildSolarSystemMenu())
         return 0;
     return m_menus.LoadObjectMenuFile();
@@ -355,6 +352,16 @@ void PanelManager::ReplacePanelUI(int index, PanelUI* ui)
         ui->SetDocument(m_pDocument);
         if (wnd)
             ui->AttachWindow(wnd);
+    }
+    LinkCombinedHeader();
+}
+
+void PanelManager::LinkCombinedHeader()
+{
+    // The combined header hands its work to the two headers; it never keeps one that is gone.
+    if (auto* combined = dynamic_cast<NXDblHdrUI*>(m_controllers[kPanelCombinedHeader])) {
+        combined->SetCondHdr(dynamic_cast<NXCondHdrUI*>(m_controllers[kPanelSettingsHeader]));
+        combined->SetVarHdr(dynamic_cast<NXVarHdrUI*>(m_controllers[kPanelActivitiesHeader]));
     }
 }
 

@@ -215,6 +215,7 @@ protected:
 
 private:
     void DestroyColumns();
+    void LinkCombinedHeader();
     void TellViewColumns(PanelColumnWnd* left, PanelColumnWnd* right);
     void ClampPosition(int which);
     PanelColumnWnd* ColumnOf(int index) const;

@@ -175,8 +175,13 @@ TEST_F(ControlPanel, ChoosingAnotherQuantityStopsEveryMotionAndShowsItsButtons)
     const double zoom = doc->GetZoomValue();
     Command(w, 38081);
     EXPECT_NEAR(doc->GetZoomValue(), zoom * doc->GetZoomStep(), 1e-9);
-    frame->SendMessage(WM_COMMAND, 32841);
+    ASSERT_TRUE(NXPressAccelerator(frame->m_hWnd, "Num+-"));
+    NXPumpMessages(10);
     EXPECT_NEAR(doc->GetZoomValue(), zoom, 1e-9);
+    // The arrow keys step the controlled quantity: Up zooms in.
+    ASSERT_TRUE(NXPressAccelerator(frame->m_hWnd, "Up"));
+    NXPumpMessages(10);
+    EXPECT_NEAR(doc->GetZoomValue(), zoom * doc->GetZoomStep(), 1e-9);
 }
 
 TEST_F(ControlPanel, AStepOfThePositionReleasesTheCentreOnObjectUnlessItTracksTheOwner)
