@@ -71,15 +71,6 @@ NXActivityUI::~NXActivityUI()
             m.DestroyMenu();
 }
 
-std::string NXActivityUI::FieldText(int id) const
-{
-    char buf[64];
-    if (!m_pWnd)
-        return {};
-    m_pWnd->GetControlText(id, buf, sizeof buf);
-    return buf;
-}
-
 void NXActivityUI::BuildControls()
 {
     if (!IsReady())
@@ -500,10 +491,10 @@ void NXActivityUI::ShowStep()
 
 bool NXActivityUI::ValidateAngleField(int id, std::string& entered, std::string& corrected)
 {
-    entered = FieldText(id);
+    entered = GetFieldText(id);
     if (entered.empty())
         return true;
-    const std::string degreeText = FieldText(kDegrees), minuteText = FieldText(kMinutes);
+    const std::string degreeText = GetFieldText(kDegrees), minuteText = GetFieldText(kMinutes);
     const long degrees = degreeText.empty() ? m_shownDegrees : ReadNumber(degreeText.c_str());
     const long minutes = m_quantity == 3 ? 0 : minuteText.empty() ? m_shownMinutes : ReadNumber(minuteText.c_str());
     const int32_t tracking = g_PanelEditTracking;
@@ -555,7 +546,7 @@ void NXActivityUI::ApplyStep(int report)
                 g_PanelEditTracking = tracking;
             }
         }
-        const std::string d = FieldText(kDegrees), m = FieldText(kMinutes);
+        const std::string d = GetFieldText(kDegrees), m = GetFieldText(kMinutes);
         const long degrees = d.empty() ? m_shownDegrees : ReadNumber(d.c_str());
         const long minutes = m_quantity == 3 ? 0 : m.empty() ? m_shownMinutes : ReadNumber(m.c_str());
         const double step = DegreesToAngleStep(degrees, minutes);
@@ -567,7 +558,7 @@ void NXActivityUI::ApplyStep(int report)
             m_pDocument->SetRollStep(step);
         return;
     }
-    const std::string text = FieldText(kValue);
+    const std::string text = GetFieldText(kValue);
     double value = text.empty() ? m_shownValue : std::atof(text.c_str());
     if (!std::isfinite(value) || value < 0)
         value = 0;

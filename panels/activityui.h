@@ -73,5 +73,4 @@ private:
     int MaxDegrees() const { return m_quantity == 3 ? 180 : 90; }
     void SetAngleStep(int quantity, double step);
     void MultiplyAngleStep(int quantity, double factor);
-    std::string FieldText(int id) const;
 };

@@ -87,16 +87,7 @@ bool NXTimeUI::OnEarthSurface() const
     return m_onEarth == 1 && m_pDocument && m_pDocument->GetPositionType() == 0;
 }
 
-std::string NXTimeUI::FieldText(int id) const
-{
-    char buf[64];
-    if (!m_pWnd)
-        return {};
-    m_pWnd->GetControlText(id, buf, sizeof buf);
-    return buf;
-}
-
-long NXTimeUI::FieldNumber(int id) const { return fieldrules::ReadNumber(FieldText(id).c_str()); }
+long NXTimeUI::FieldNumber(int id) const { return fieldrules::ReadNumber(GetFieldText(id).c_str()); }
 
 void NXTimeUI::BuildControls()
 {
@@ -281,7 +272,7 @@ void NXTimeUI::ShowUtcOffset(int mode)
 
 bool NXTimeUI::ValidateField(int id, std::string& entered, std::string& corrected)
 {
-    entered = FieldText(id);
+    entered = GetFieldText(id);
     if (entered.empty())
         return true;
     const long v = fieldrules::ReadNumber(entered.c_str());
@@ -294,7 +285,7 @@ bool NXTimeUI::ValidateField(int id, std::string& entered, std::string& correcte
         c = fieldrules::CheckMonth(v);
         // A day beyond the corrected month's end follows it without a message.
         const long month = c.valid ? v : c.value;
-        const std::string dayText = FieldText(kDay);
+        const std::string dayText = GetFieldText(kDay);
         const int days = fieldrules::SafeDaysInMonth(FieldNumber(kYear), month);
         if (!dayText.empty() && fieldrules::ReadNumber(dayText.c_str()) > days) {
             char buf[16];
@@ -328,7 +319,7 @@ bool NXTimeUI::ValidateField(int id, std::string& entered, std::string& correcte
 
 void NXTimeUI::ReadJulianFields(int32_t& day, double& fraction)
 {
-    const std::string d = FieldText(kJdDay), f = FieldText(kJdFraction);
+    const std::string d = GetFieldText(kJdDay), f = GetFieldText(kJdFraction);
     day = d.empty() ? m_shownUtJd : int32_t(fieldrules::ReadNumber(d.c_str()));
     fraction = f.empty() ? m_shownUtFraction : fieldrules::JulianFraction(f.c_str());
 }
@@ -352,7 +343,7 @@ void NXTimeUI::ReadCalendarFields(int report, long& year, long& month, long& day
         }
     }
     auto read = [&](int i, long shown) {
-        const std::string text = isHeld[i] ? held[i] : FieldText(kChecked[i]);
+        const std::string text = isHeld[i] ? held[i] : GetFieldText(kChecked[i]);
         return text.empty() ? shown : fieldrules::ReadNumber(text.c_str());
     };
     day = read(0, m_shownDay);

@@ -63,7 +63,6 @@ private:
     void ReadCalendarFields(int report, long& year, long& month, long& day, double& hour, long& minute);
     // Validates one field: false with the entered and the corrected text when it was wrong.
     bool ValidateField(int id, std::string& entered, std::string& corrected);
-    std::string FieldText(int id) const;
     long FieldNumber(int id) const;
     // Stores a universal time (Julian day and fraction) as the document time and refreshes.
     void StoreUniversal(int32_t day, double fraction);
