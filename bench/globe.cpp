@@ -1,8 +1,10 @@
 // Speed of DrawBody: the Earth at a radius of 300 px (level 2), Saturn with its rings
-// and two moons' shadows, and the Moon close up (radius 700 px) with its grid and every
-// class of surface feature, each into a full-HD 5-6-5 surface. The pictures are loaded
-// and the meshes built before the timing, as they are after the first frame.
+// and two moons' shadows, the Moon close up (radius 700 px) with its grid and every class
+// of surface feature, and the Earth at 700 px through its 3-D model, each into a full-HD
+// 5-6-5 surface. The pictures are loaded and the meshes built before the timing, as they
+// are after the first frame.
 #include "bench/build_folder.h"
+#include "ephemeris/kosmil32.h"
 #include "globe/globe.h"
 #include "globe/globe_draw.h"
 #include "globe/globe_records.h"
@@ -11,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -128,5 +132,37 @@ void BM_MoonCloseUpPlain(benchmark::State& state)
     Run(state, g, 9, o, nullptr, 700);
 }
 BENCHMARK(BM_MoonCloseUpPlain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
+
+namespace {
+
+// The Earth at a radius of 700 px through its 3-D model (the data tree's Earth_4), unlit
+// (argument 0) and lit by the Sun from the side (1), into the full-HD 5-6-5 surface; the model is loaded before the timing.
+void BM_EarthModelRadius700(benchmark::State& state)
+{
+    const std::string folder = BuildFolder() + "/MEDIA/TEXTURE/";
+    if (!std::filesystem::exists(folder + "Earth_4")) {
+        state.SkipWithError("the data tree has not been built");
+        return;
+    }
+    T_GlobeRenderer g;
+    g.DrawState().models.path = [&](const std::string& name) { return folder + name; };
+    double o[9];
+    TiltedPoleUp(0.4, o);
+    if (state.range(0))
+        SunFrom(g, 2, o, 0.7, -0.2, -0.6);
+    RasterBuffer buf(1920, 1080, PixelFormat::Rgb565, false);
+    FillRaster(buf.Info(), RGB(0, 0, 0));
+    const RasterInfo info = buf.Info();
+    const double d = GetPlanetRadius(2) * 12;
+    int16_t result = g.DrawBody(nullptr, &info, 960, 540, d, 2, o, 1.0, 1, nullptr, 700);
+    for (auto _ : state) {
+        result = g.DrawBody(nullptr, &info, 960, 540, d, 2, o, 1.0, 1, nullptr, 700);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["result"] = result;
+}
+BENCHMARK(BM_EarthModelRadius700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "globe/globe_draw.h"
 #include "globe/globe_overlay.h"
 #include "globe/globe_records.h"
+#include "platform/afxwin.h"
+#include "platform/winuser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,89 +21,6 @@
 
 T_GlobeRenderer* g_GlobeRenderer = nullptr;
 
-namespace {
-
-// Points nearer the viewing plane than this (km, along the direction of view) are cut
-// off: the conic is drawn only in front of the observer.
-constexpr double kNearPlaneKm = 1.0;
-
-struct Vec {
-    double x, y, z;
-};
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(double k, Vec a) { return {k * a.x, k * a.y, k * a.z}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Len(Vec a) { return std::sqrt(Dot(a, a)); }
-
-// Screen point of a position relative to the observer in view coordinates (km).
-struct Projector {
-    double scale;
-    int32_t cx, cy, unit;
-    bool Project(Vec p, double& sx, double& sy) const
-    {
-        const double l = Len(p);
-        if (!(l > 0.0))
-            return false;
-        const ProjPointD q = ProjectVectorGuarded(p.x / l, p.y / l, p.z / l, scale, cx, cy, unit);
-        sx = q.x;
-        sy = q.y;
-        return std::isfinite(sx) && std::isfinite(sy);
-    }
-};
-
-// The conic of a record in view coordinates relative to the observer (km): the
-// central body's position and the orbit plane's axes (periapsis, 90 degrees on).
-struct Conic {
-    Vec centre, axisP, axisQ;
-    double p, e;
-    Vec At(double nu) const
-    {
-        const double r = p / (1.0 + e * std::cos(nu));
-        return centre + (r * std::cos(nu)) * axisP + (r * std::sin(nu)) * axisQ;
-    }
-};
-
-Conic ConicOf(const OrbitRecord& r)
-{
-    Conic c;
-    // The record holds the observer seen from the centre; the orbit matrix's rows are
-    // the orbit's axes in the flipped view frame (x and y turned round).
-    c.centre = {-r.observerFromCentre[0], -r.observerFromCentre[1], -r.observerFromCentre[2]};
-    c.axisP = {-r.orbitMatrix[0], -r.orbitMatrix[1], r.orbitMatrix[2]};
-    c.axisQ = {-r.orbitMatrix[3], -r.orbitMatrix[4], r.orbitMatrix[5]};
-    c.p = r.semiLatusRectum;
-    c.e = r.eccentricity;
-    return c;
-}
-
-// The occluding body of a drawing copy: screen disc and distance.
-struct Occluder {
-    double x = 0, y = 0, radius = 0, distance = 0;
-    bool present = false;
-};
-
-// The parameter interval of the segment a + t (b - a), t in [0, 1], inside the
-// circle; false when it does not meet it.
-bool SegmentInCircle(double ax, double ay, double bx, double by, const Occluder& o, double& t0, double& t1)
-{
-    const double dx = bx - ax, dy = by - ay, fx = ax - o.x, fy = ay - o.y;
-    const double A = dx * dx + dy * dy, B = 2 * (fx * dx + fy * dy), C = fx * fx + fy * fy - o.radius * o.radius;
-    if (A <= 0.0) {
-        t0 = 0;
-        t1 = 1;
-        return C < 0.0;
-    }
-    const double disc = B * B - 4 * A * C;
-    if (disc <= 0.0)
-        return false;
-    const double s = std::sqrt(disc);
-    t0 = std::max(0.0, (-B - s) / (2 * A));
-    t1 = std::min(1.0, (-B + s) / (2 * A));
-    return t0 < t1;
-}
-
-}  // namespace
 
 T_GlobeRenderer::T_GlobeRenderer()
 {
@@ -151,18 +70,26 @@ double ProjectedRadius(double theta, double a, double P, bool& ok)
     return (std::sin(theta + a) / c1 - std::sin(theta - a) / c2) * P / 2;
 }
 
-// Level-of-detail thresholds (pixels): larger for Venus's surface, the Earth, Mars
-// and the Moon, whose pictures are finer.
-int DetailLevel(int body, int layer, double rp)
+}  // namespace
+
+int GlobeDetailLevel(int body, int layer, double rp)
 {
+    // Larger thresholds for Venus's surface, the Earth, Mars and the Moon, whose
+    // pictures are finer and which have 3-D models (level 3, and for the Earth level 4
+    // from 3000 px).
     const bool large = (body == 1 && layer == 0) || body == 2 || body == 3 || body == 9;
     const double t[3] = {large ? 125.0 : 50.0, large ? 250.0 : 150.0, large ? 600.0 : 330.0};
     for (int i = 0; i < 3; ++i)
         if (rp < t[i])
             return i;
-    // Levels 3 and 4 are 3D models, not drawn yet: the level-2 picture stands in.
-    return 2;
+    if (!large)
+        return 2;
+    if (body != 2)
+        return 3;
+    return rp < 3000.0 ? 3 : 4;
 }
+
+namespace {
 
 // Drawn as large as the model levels (3 and 4) begin: surface features are shown.
 bool CloseUpDetail(int body, int layer, double rp)
@@ -199,7 +126,8 @@ int CasterShadowRadii(const GlobeCaster& c, double out[2])
 }
 
 int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
-                                  const double* orientation, double, int, const void* shadowSource, double radius)
+                                  const double* orientation, double viewAngle, int, const void* shadowSource,
+                                  double radius)
 {
     if (!raster || body < 0 || body >= kGlobeBodyCount || !orientation)
         return 4;
@@ -220,7 +148,8 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         return 0;
     }
     // Nothing of the body or its rings on the raster: nothing to do.
-    const double reach = radius * (m_rings[body] && body == 5 ? kSaturnRingKm[2][1] / bodyKm : 1.0);
+    const double ringKm = body == 5 ? kSaturnRingKm[2][1] : CurveRingReach(body);
+    const double reach = radius * (m_rings[body] && ringKm > 0.0 ? ringKm / bodyKm : 1.0);
     if (x + reach < 0 || x - reach > W || y + reach < 0 || y - reach > H)
         return 0;
     GlobeDrawState& st = DrawState();
@@ -278,7 +207,16 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
 
     // Passes: the far halves of the rings, outermost first, the globe, the near halves.
     const bool ringsOn = m_rings[body] != 0;
-    const int n = ringsOn && body == 5 ? 3 : 0;  // rings drawn as curves come later
+    const int n = ringsOn && body == 5 ? 3 : 0;
+    // The thin rings are circles: their far halves before the globe, the near halves
+    // after it with the part behind the planet hidden.
+    const bool ringCurves = ringsOn && CurveRingReach(body) > 0.0;
+    double magnification = 1.0;
+    if (ringCurves) {
+        const double r0 = ProjectedRadius(theta, std::asin(std::min(1.0, bodyKm / distanceKm)), P, ok);
+        magnification = ok && r0 > 0.0 ? std::max(1.0, radius / r0) : 1.0;
+        DrawRingCurves(dc, raster, dir, distanceKm, body, orientation, viewAngle, magnification, false);
+    }
     const bool phases = m_phases[body] != 0;
     const double* sun = m_sunDirection[body];
     int32_t sunInt[3];
@@ -297,42 +235,99 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         const int rc = int(std::ceil(rp)), ix = int(x), iy = int(y);
         if (ix + rc < 0 || ix - rc >= W || iy + rc < 0 || iy - rc >= H)
             continue;
-        const int level = part || smallBody ? 0 : DetailLevel(body, layer, radius);
-        const int slotNumber = TextureSlotNumber(body, part, level, layer);
-        const int loaded = st.slots.Load(body, part, level, layer, raster->format);
-        if (loaded == 5 || loaded == 1) {
-            // No room for the picture: the flat disc on the globe pass.
-            if (pass == 0)
+        int level = part || smallBody ? 0 : GlobeDetailLevel(body, layer, radius);
+        // Levels 3 and 4: the body's 3-D model, then the light and shadows over it.
+        const TileMesh* mesh = nullptr;
+        bool overModel = false;
+        if (level >= 3) {
+            const uint16_t* modelPalette = palette ? palette->colour555 : nullptr;
+            int got = st.models.Load(body, layer, level, raster->format, modelPalette);
+            while (got == GlobeModelSet::kNoMemory && st.slots.RecoveryStep(-1))
+                got = st.models.Load(body, layer, level, raster->format, modelPalette);
+            if (got == GlobeModelSet::kNotInstalled) {
+                level = 2;  // no texture folder installed: the level-2 picture
+            } else if (got == GlobeModelSet::kNoMemory) {
                 fallbackDisc();
-            // The call ends after the last pass; a later pass that draws keeps the 2.
-            result = 2;
-            if (pass == n)
-                return result;
-            continue;
-        }
-        if (loaded == 3)
-            return 8;
-        if (loaded != 0) {
-            if (!m_reportedFailure[size_t(slotNumber)]) {
-                m_reportedFailure[size_t(slotNumber)] = 1;
-                std::fprintf(stderr, "nimbolux: the picture %s cannot be read\n",
-                             TextureSlotName(body, part, level, layer).c_str());
+                return 2;
+            } else if (got == GlobeModelSet::kWrongDepth) {
+                return 4;
+            } else if (got != GlobeModelSet::kLoaded) {
+                return 8;
+            } else {
+                // Freeing the texture slots makes room for the model's drawing.
+                auto unloadOthers = [&st] {
+                    const bool any = !st.slots.LoadOrder().empty();
+                    st.slots.UnloadAll();
+                    return any;
+                };
+                const int32_t code = DrawModelInRaster(st.models.Handle(body, layer, level), *raster, modelPalette, x,
+                                                       y, radius, distanceKm / bodyKm, orientation, unloadOthers);
+                if (code == kTw3dNoMemory) {
+                    st.models.Unload(body, layer, level);
+                    fallbackDisc();
+                    return 2;
+                }
+                if (code == kTw3dTooClose) {
+                    fallbackDisc();
+                    return 1;
+                }
+                if (code == -4000)
+                    result = 16;
+                else if (code != 0)
+                    return 4;
+                if (!phases)
+                    continue;
+                mesh = st.models.ShadeMesh();
+                if (!mesh) {
+                    // No memory for the shading: like every other shortage, result 2.
+                    st.models.Unload(body, layer, level);
+                    fallbackDisc();
+                    return 2;
+                }
+                overModel = true;
             }
-            return 4;
         }
-        TextureSlot& slot = st.slots.Slot(slotNumber);
-        if (phases && !slot.normalsBuilt) {
-            BuildVertexNormals(slot.mesh, ringsOn);
-            slot.normalsBuilt = true;
+        if (!overModel) {
+            const int slotNumber = TextureSlotNumber(body, part, level, layer);
+            const int loaded = st.slots.Load(body, part, level, layer, raster->format);
+            if (loaded == 5 || loaded == 1) {
+                // No room for the picture: the flat disc on the globe pass.
+                if (pass == 0)
+                    fallbackDisc();
+                // The call ends after the last pass; a later pass that draws keeps the 2.
+                result = 2;
+                if (pass == n)
+                    return result;
+                continue;
+            }
+            if (loaded == 3)
+                return 8;
+            if (loaded != 0) {
+                if (!m_reportedFailure[size_t(slotNumber)]) {
+                    m_reportedFailure[size_t(slotNumber)] = 1;
+                    std::fprintf(stderr, "nimbolux: the picture %s cannot be read\n",
+                                 TextureSlotName(body, part, level, layer).c_str());
+                }
+                return 4;
+            }
+            TextureSlot& slot = st.slots.Slot(slotNumber);
+            if (phases && !slot.normalsBuilt) {
+                BuildVertexNormals(slot.mesh, ringsOn);
+                slot.normalsBuilt = true;
+            }
+            mesh = &slot.mesh;
+            scan.texels = slot.texels.data();
+            scan.texelsArePaletteIndices = false;
+            int log2w = 0;
+            while ((1 << log2w) < slot.layout.U && log2w < 16)
+                ++log2w;
+            scan.texShift = 16 - log2w;
         }
-        const double s = RuPass * 0.005;
+        scan.shadeOver = overModel;
+        // The shading over a model is drawn a quarter per cent larger, so that its
+        // polygons cover the model's finer rim.
+        const double s = RuPass * 0.005 * (overModel ? 1.0025 : 1.0);
         const double unit = s * 819200.0;  // a body-space point's units per mesh radius
-        scan.texels = slot.texels.data();
-        scan.texelsArePaletteIndices = false;
-        int log2w = 0;
-        while ((1 << log2w) < slot.layout.U && log2w < 16)
-            ++log2w;
-        scan.texShift = 16 - log2w;
         scan.phases = phases;
         std::memcpy(scan.sunDir, sun, sizeof scan.sunDir);
         scan.sunRatioX = sun[2] != 0.0 ? sun[0] / sun[2] : 0.0;
@@ -398,13 +393,16 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         params.points = phases;
         params.pointScale = 4096.0 * s;
         GlobeOverlayRequest over;
-        const bool overlays = pass == 0 && PrepareGlobeOverlays(st, *raster, slot.mesh, top,
-                                                                OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over),
-                                                                params);
-        DrawTileMesh(scan, slot.mesh, top, params);
+        OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over);
+        over.overModel = overModel;
+        over.discRadius = radius;
+        const bool overlays = pass == 0 && PrepareGlobeOverlays(st, *raster, *mesh, top, over, params);
+        DrawTileMesh(scan, *mesh, top, params);
         if (overlays)
-            result = int16_t(std::max<int>(result, DrawGlobeOverlays(dc, st, *raster, slot.mesh, top, over)));
+            result = int16_t(std::max<int>(result, DrawGlobeOverlays(dc, st, *raster, *mesh, top, over)));
     }
+    if (ringCurves)
+        DrawRingCurves(dc, raster, dir, distanceKm, body, orientation, viewAngle, magnification, true);
     return result;
 }
 
@@ -431,6 +429,15 @@ const GlobeOverlayRequest& T_GlobeRenderer::OverlayRequest(int body, int layer, 
     v.P = P;
     v.H = H;
     return r;
+}
+
+int16_t T_GlobeRenderer::DrawSmallBodyModel(CDC* dc, const RasterInfo* raster, double x, double y, double radiusKm,
+                                            double distanceKm, const double orientation[9], double doubleFieldOfView,
+                                            int16_t magnification, const void* shadowTables, double radius)
+{
+    m_smallBodyRadius = radiusKm;
+    return DrawBody(dc, raster, x, y, distanceKm, 46, orientation, doubleFieldOfView, magnification, shadowTables,
+                    radius);
 }
 
 int T_GlobeRenderer::ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out)
@@ -475,151 +482,262 @@ void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius,
     FillScreenDisc(raster, x, y, radius, colour);
 }
 
-int DrawClippedSegment(const RasterInfo& raster, double x1, double y1, double x2, double y2)
-{
-    if (!raster.pixels || raster.width <= 0 || raster.height <= 0)
-        return 0;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return 0;
-    // Liang-Barsky against [0, w - 1] x [0, h - 1].
-    const double xmax = raster.width - 1, ymax = raster.height - 1;
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1, xmax - x1, y1, ymax - y1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return 0;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return 0;
-    }
-    auto clampRound = [](double v, double hi) { return int(std::lround(std::clamp(v, 0.0, hi))); };
-    DrawRasterLine(clampRound(x1 + t0 * dx, xmax), clampRound(y1 + t0 * dy, ymax), clampRound(x1 + t1 * dx, xmax),
-                   clampRound(y1 + t1 * dy, ymax));
-    return 1;
-}
+namespace {
 
-int T_GlobeRenderer::DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded,
-                               bool writeRange)
+double Norm3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+}  // namespace
+
+bool T_GlobeRenderer::OrbitLimit(const OrbitEntry& entry, OrbitKind kind, double s, double& limit)
 {
+    const OrbitRecord& r = entry.m_record;
     const SkyViewState* view = g_pSkyViewState;
-    if (!entry || !view)
-        return 0;
-    OrbitRecord& r = entry->m_record;
-    const Conic c = ConicOf(r);
-    if (!(c.p > 0.0) || !(c.e >= 0.0) || !std::isfinite(c.p) || !std::isfinite(c.e) || !(Len(c.axisP) > 0.0))
-        return 0;
-    const Projector proj{view->m_projectionScale, view->m_screenSize[0] / 2, view->m_screenSize[1] / 2,
-                         view->m_fixedUnit};
+    const bool unit = view && view->m_fixedUnit != 0;
+    const double bodyDistance = Norm3(r.observerFromBody);
+    double occluderDistance = unit ? Norm3(r.occluderPosition) : r.occluderDistance;
+    if (kind == OrbitKind::WithGap)
+        occluderDistance = bodyDistance;
+    // The eye inside the occluding sphere: nothing is in front of it.
+    const double Q = double(r.occluderMultiplier) * r.centralRadius;
+    if (!(Q < occluderDistance))
+        return false;
+    limit = std::sqrt(occluderDistance * occluderDistance - Q * Q) * s;
+    if (kind == OrbitKind::InFront && entry.m_drawn) {
+        // Hidden beyond the body too.
+        const double P = double(r.magnification) * r.bodyRadius;
+        if (!(P < bodyDistance))
+            return false;
+        limit = std::min(limit, (bodyDistance - P) * s);
+    }
+    return std::isfinite(limit);
+}
 
-    // 64 points of the conic from the body's own place: the whole ellipse, or the part
-    // of an open orbit between its asymptotes.
-    Vec pts[kOrbitPoints + 1];
-    int count;
-    if (c.e < 1.0) {
-        for (int k = 0; k <= kOrbitPoints; ++k)
-            pts[k] = c.At(r.trueAnomaly + 2.0 * kPi * k / kOrbitPoints);
-        count = kOrbitPoints + 1;  // closed
-    } else {
-        const double limit = (c.e > 1.0 ? std::acos(-1.0 / c.e) : kPi) * 0.97;
-        for (int k = 0; k < kOrbitPoints; ++k)
-            pts[k] = c.At(-limit + 2.0 * limit * k / (kOrbitPoints - 1));
-        count = kOrbitPoints;
-    }
-    double nearest = HUGE_VAL, farthest = 0.0;
-    for (int k = 0; k < count; ++k) {
-        if (pts[k].z <= kNearPlaneKm)
-            continue;
-        const double l = Len(pts[k]);
-        nearest = std::min(nearest, l);
-        farthest = std::max(farthest, l);
-    }
-    if (!(farthest > 0.0))
-        nearest = farthest = -1.0;  // nothing in front of the observer
-    if (writeRange) {
-        r.nearestDistance = nearest;
-        r.farthestDistance = farthest;
-    }
-
-    Occluder occ;
-    if (occluded && r.occluderDistance > 0.0 && r.centralRadius > 0.0) {
-        const Vec at = {-r.occluderPosition[0], -r.occluderPosition[1], -r.occluderPosition[2]};
-        if (at.z > kNearPlaneKm && proj.Project(at, occ.x, occ.y)) {
-            const double magnification = entry->m_drawn > 1 ? entry->m_drawn : 1;
-            occ.radius = view->m_projectionScale / 2.0 * r.centralRadius / r.occluderDistance * magnification;
-            occ.distance = r.occluderDistance;
-            occ.present = true;
-        }
-    }
-    if (!raster || !raster->pixels)
-        return 0;
-    SetLineRaster(*raster);
-    SetLineColour(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-
-    int drawn = 0;
-    for (int k = 0; k + 1 < count; ++k) {
-        Vec a = pts[k], b = pts[k + 1];
-        // Cut at the near plane.
-        if (a.z <= kNearPlaneKm && b.z <= kNearPlaneKm)
-            continue;
-        if (a.z <= kNearPlaneKm)
-            a = a + ((kNearPlaneKm - a.z) / (b.z - a.z)) * (b - a);
-        else if (b.z <= kNearPlaneKm)
-            b = a + ((kNearPlaneKm - a.z) / (b.z - a.z)) * (b - a);
-        double ax, ay, bx, by;
-        if (!proj.Project(a, ax, ay) || !proj.Project(b, bx, by))
-            continue;
-        double t0, t1;
-        if (occ.present && SegmentInCircle(ax, ay, bx, by, occ, t0, t1)) {
-            const Vec mid = a + (0.5 * (t0 + t1)) * (b - a);
-            if (Len(mid) > occ.distance) {
-                // Behind the body inside its disc: only the pieces outside the disc.
-                if (t0 > 0.0)
-                    drawn += DrawClippedSegment(*raster, ax, ay, ax + t0 * (bx - ax), ay + t0 * (by - ay));
-                if (t1 < 1.0)
-                    drawn += DrawClippedSegment(*raster, ax + t1 * (bx - ax), ay + t1 * (by - ay), bx, by);
-                continue;
+bool T_GlobeRenderer::BindOrbitRaster(const RasterInfo* raster, OrbitPipeline& o)
+{
+    if (!raster || !raster->pixels || raster->width <= 0 || raster->height <= 0)
+        return false;
+    const int f = raster->format;
+    if (f != PixelFormat::Indexed8 && f != PixelFormat::Rgb555 && f != PixelFormat::Rgb565)
+        return false;
+    o.raster = raster;
+    o.clip[0] = 0, o.clip[1] = 0, o.clip[2] = raster->width - 1, o.clip[3] = raster->height - 1;
+    o.ditherCounter = &m_lineDitherIndex;
+    if (f == PixelFormat::Indexed8) {
+        GlobeDrawState& st = DrawState();
+        if (raster->colourTable && g_PaletteIndexTable) {
+            if (st.paletteOf != raster->colourTable) {
+                BuildPaletteTables(raster->colourTable, st.palette);
+                st.paletteOf = raster->colourTable;
             }
+            o.palette = &st.palette;
+            o.paletteIndex = g_PaletteIndexTable;
         }
-        drawn += DrawClippedSegment(*raster, ax, ay, bx, by);
     }
-    return drawn;
+    return true;
 }
 
-int T_GlobeRenderer::DrawOrbitFromMap(CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+int T_GlobeRenderer::DrawOrbitCurve(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour,
+                                    OrbitKind kind, OrbitTrace* trace)
 {
-    return DrawConic(raster, entry, colour, false, true);
-}
-
-int T_GlobeRenderer::DrawOrbit(CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
-{
-    // A conic found wholly behind the observer by the first drawing is not tried again.
-    if (!entry || entry->m_record.farthestDistance < 0.0)
-        return 0;
-    return DrawConic(raster, entry, colour, true, false);
-}
-
-int T_GlobeRenderer::DrawOrbitArc(CDC*, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
-{
+    if (trace)
+        *trace = OrbitTrace{};
     if (!entry)
         return 0;
-    const OrbitRecord& r = entry->m_record;
-    const Conic c = ConicOf(r);
-    if (!(c.p > 0.0) || !std::isfinite(c.p) || !std::isfinite(c.e))
+    OrbitRecord& r = entry->m_record;
+    const SkyViewState* view = g_pSkyViewState;
+    // Printing: no depth cue, the range neither read nor written.
+    const bool printing = dc ? dc->m_bPrinting != 0
+                             : raster && raster->pixels && (raster->printScaleX > 1 || raster->printScaleY > 1);
+    struct Restore {
+        int32_t& flag;
+        int32_t saved;
+        ~Restore() { flag = saved; }
+    } restore{m_orbitRangeTracking, m_orbitRangeTracking};
+    if (printing)
+        m_orbitRangeTracking = 0;
+
+    OrbitPipeline o;
+    o.rangeTracking = m_orbitRangeTracking != 0;
+    o.fromMap = kind == OrbitKind::FromMap;
+    o.colour = colour;
+    o.trace = trace;
+    o.log = m_orbitLog;
+    if (kind != OrbitKind::FromMap && o.rangeTracking) {
+        o.nearest = r.nearestDistance;
+        o.farthest = r.farthestDistance;
+    }
+    const bool unit = view && view->m_fixedUnit != 0;
+    const double viewAngle =
+        unit ? 2.0 * std::atan2(std::sin(view->m_fieldOfView) * 32767.0, view->m_visibilityLimit) : r.viewWidth;
+    const double focusDistance = unit ? Norm3(r.observerFromCentre) : r.centreDistance;
+    const double e = r.eccentricity, v = r.trueAnomaly;
+    if (kind == OrbitKind::WithGap) {
+        // The body's anomaly must lie on the conic.
+        if (!(e >= 0.0))
+            return 0;
+        if (e < 1.0 && !(std::fabs(v) <= 3.14159265358979))
+            return 0;
+        if (e > 1.0 && !(std::fabs(v) < std::acos(-1.0 / e)))
+            return 0;
+    }
+    const double margin = kind == OrbitKind::FromMap ? r.bodyRadius : double(r.magnification) * r.bodyRadius;
+    if (!SampleConic(r.semiLatusRectum, e, v, r.orbitRadius, margin, o.samples))
         return 0;
-    // The body's place from the record against the conic's point at its true anomaly.
-    const Vec body = {-r.observerFromBody[0], -r.observerFromBody[1], -r.observerFromBody[2]};
-    const Vec onConic = c.At(r.trueAnomaly);
-    const double tolerance = 1e-6 * std::max(r.orbitRadius, Len(body - c.centre)) + 1e-3;
-    if (!(Len(onConic - body) <= tolerance))
+    if (!BindOrbitRaster(raster, o))
         return 0;
-    return DrawConic(raster, entry, colour, true, false);
+    const double t = std::tan(viewAngle / 2);
+    if (!(t > 0.0))
+        return 0;
+    double S;
+    if (unit) {
+        S = view->m_projectionScale;
+    } else {
+        const double W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
+        if (W <= 0 || H <= 0)
+            return 0;
+        S = std::sqrt(W * W + H * H) / (2 * t);
+    }
+    const double s = S / std::max(focusDistance, 0.5);
+    if (!std::isfinite(s) || !(s > 0.0))
+        return 0;
+    o.cx = raster->width * 0.5;
+    o.cy = raster->height * 0.5;
+    o.fixedUnit = unit;
+    o.projectionScale = S;
+    o.nearValue = unit ? kOrbitNearValue : 0.0;
+    o.fieldOfView = view ? view->m_fieldOfView : viewAngle / 2;
+    for (int i = 0; i < 9; ++i)
+        o.m[i] = s * r.orbitMatrix[i];
+    // The focus in the eye frame: the record stores its third component negated.
+    o.t[0] = s * r.observerFromCentre[0];
+    o.t[1] = s * r.observerFromCentre[1];
+    o.t[2] = -s * r.observerFromCentre[2];
+    o.orbitSize = o.samples.extent * s;
+    double limit = 0.0;
+    if (kind != OrbitKind::FromMap && !OrbitLimit(*entry, kind, s, limit))
+        return 0;
+    const double gap = kind == OrbitKind::WithGap ? double(r.magnification) * r.bodyRadius * s : 0.0;
+    if (trace)
+        trace->scale = s;
+    o.Draw(kind != OrbitKind::FromMap, limit, gap, v);
+    if (kind == OrbitKind::FromMap && o.rangeTracking) {
+        if (!(o.farthest > o.nearest))
+            o.farthest = o.nearest + 1.0;
+        r.nearestDistance = o.nearest;
+        r.farthestDistance = o.farthest;
+    }
+    return o.drawnPieces;
+}
+
+int T_GlobeRenderer::DrawOrbitFromMap(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour,
+                                      OrbitTrace* trace)
+{
+    return DrawOrbitCurve(dc, raster, entry, colour, OrbitKind::FromMap, trace);
+}
+
+int T_GlobeRenderer::DrawOrbit(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    return DrawOrbitCurve(dc, raster, entry, colour, OrbitKind::InFront, nullptr);
+}
+
+int T_GlobeRenderer::DrawOrbitWithGap(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+{
+    return DrawOrbitCurve(dc, raster, entry, colour, OrbitKind::WithGap, nullptr);
+}
+
+int T_GlobeRenderer::RedrawOrbitInFront(const RasterInfo* raster, const OrbitEntry& entry, const OrbitTrace& trace,
+                                        const int box[4])
+{
+    if (!trace.valid)
+        return 0;
+    double limit;
+    if (!OrbitLimit(entry, OrbitKind::InFront, trace.scale, limit))
+        return 0;
+    OrbitPipeline o;
+    if (!BindOrbitRaster(raster, o))
+        return 0;
+    OrbitLineStyle style;
+    style.raster = raster;
+    style.palette = o.palette;
+    style.paletteIndex = o.paletteIndex;
+    style.ditherCounter = o.ditherCounter;
+    style.clip[0] = std::max(o.clip[0], box[0]);
+    style.clip[1] = std::max(o.clip[1], box[1]);
+    style.clip[2] = std::min(o.clip[2], box[2]);
+    style.clip[3] = std::min(o.clip[3], box[3]);
+    style.colour = trace.colour;
+    style.shaded = trace.shaded;
+    style.width = trace.width;
+    style.offset = trace.offset;
+    style.farthest = trace.farthest;
+    return RedrawOrbitTrace(trace, style, limit);
+}
+
+namespace {
+
+// The thin rings of Jupiter, Uranus and Neptune (km), drawn as circles.
+constexpr double kJupiterRingsKm[] = {111400, 126000, 171700};
+constexpr double kUranusRingsKm[] = {41840, 42230, 42580, 44720, 45670, 47190, 47630, 48290, 51140};
+constexpr double kNeptuneRingsKm[] = {41900, 53200, 56150, 62930};
+
+int CurveRings(int body, const double*& radii)
+{
+    switch (body) {
+    case 4: radii = kJupiterRingsKm; return int(std::size(kJupiterRingsKm));
+    case 6: radii = kUranusRingsKm; return int(std::size(kUranusRingsKm));
+    case 7: radii = kNeptuneRingsKm; return int(std::size(kNeptuneRingsKm));
+    default: radii = nullptr; return 0;
+    }
+}
+
+}  // namespace
+
+double T_GlobeRenderer::CurveRingReach(int body)
+{
+    const double* radii;
+    const int n = CurveRings(body, radii);
+    return n ? radii[n - 1] : 0.0;
+}
+
+void T_GlobeRenderer::DrawRingCurves(CDC* dc, const RasterInfo* raster, const double direction[3], double distanceKm,
+                                     int body, const double orientation[9], double viewAngle, double magnification,
+                                     bool nearHalves)
+{
+    const double* radii;
+    const int n = CurveRings(body, radii);
+    const double bodyKm = GetPlanetRadius(body);
+    // Flat grey circles in the body's equatorial plane, not depth cued.
+    const int32_t savedTracking = m_orbitRangeTracking;
+    m_orbitRangeTracking = 0;
+    // Far halves outermost first, near halves innermost first.
+    for (int i = 0; i < n; ++i) {
+        const int k = nearHalves ? i : n - 1 - i;
+        if (distanceKm < radii[k])
+            continue;
+        OrbitEntry entry;
+        OrbitRecord& r = entry.m_record;
+        for (int c = 0; c < 3; ++c) {
+            r.observerFromCentre[c] = direction[c] * distanceKm;
+            r.observerFromBody[c] = r.occluderPosition[c] = r.observerFromCentre[c];
+        }
+        // The focus's third component is stored negated.
+        r.observerFromCentre[2] = -r.observerFromCentre[2];
+        r.centreDistance = r.orbitRadius = r.occluderDistance = distanceKm;
+        r.semiLatusRectum = radii[k] * magnification;
+        r.eccentricity = 0.0;
+        r.trueAnomaly = 0.0;
+        r.viewWidth = viewAngle;
+        r.bodyRadius = 0.0;
+        std::memcpy(r.orbitMatrix, orientation, sizeof r.orbitMatrix);
+        r.colour = int32_t(kRingCurveColour);
+        r.magnification = 1;
+        // The planet hides the far side of the near half (its radius magnified too).
+        r.centralRadius = bodyKm * magnification;
+        r.occluderMultiplier = 1;
+        if (nearHalves)
+            DrawOrbit(dc, raster, &entry, kRingCurveColour);
+        else
+            DrawOrbitFromMap(dc, raster, &entry, kRingCurveColour);
+    }
+    m_orbitRangeTracking = savedTracking;
 }

@@ -3,11 +3,12 @@
 // terminator, Jupiter and Saturn oblate, Saturn's rings in halves behind and in front
 // of the globe, the shadows of moons and of the rings, the irregular moons on their
 // shapes. The pictures come from the data tree's texture files (built-in stand-ins when
-// none are installed). The orbit conics are drawn as polylines with the raster line
-// drawer.
+// none are installed). Orbit conics and the thin rings of Jupiter, Uranus and Neptune
+// are drawn through the orbit pipeline (globe/globe_orbit.h).
 #pragma once
 #include "framework/raster.h"
 #include "globe/globe_body.h"
+#include "globe/globe_orbit.h"
 #include <cstdint>
 #include <memory>
 
@@ -16,10 +17,9 @@ struct OrbitEntry;
 struct GlobeDrawState;
 struct GlobeOverlayRequest;
 
-constexpr int kGlobeBodyCount = 47;  // Sun, planets and moons (0..45) and the small-body model (46)
+constexpr int kGlobeBodyCount = 47;
+constexpr COLORREF kRingCurveColour = 0x808080;  // thin rings drawn as grey circles  // Sun, planets and moons (0..45) and the small-body model (46)
 
-// Points of an orbit polyline.
-constexpr int kOrbitPoints = 64;
 
 class T_GlobeRenderer {
 public:
@@ -60,6 +60,8 @@ public:
     // is ignored.
     void SetSunDirection(int body, double x, double y, double z);
     static bool HasRingData(int body) { return body >= 4 && body <= 7; }
+    // The outer radius (km) of the rings drawn as circles (Jupiter, Uranus, Neptune), else 0.
+    static double CurveRingReach(int body);
 
     // Draws the body as a globe of the drawn radius (magnification included) centred on
     // the screen position, clipped to the raster; the orientation's rows are the body's
@@ -80,6 +82,11 @@ public:
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
+    // The generic small-body model (body 46) of the given radius (km) for an asteroid,
+    // a comet's nucleus or a spacecraft: DrawBody with that body and these arguments.
+    int16_t DrawSmallBodyModel(CDC* dc, const RasterInfo* raster, double x, double y, double radiusKm,
+                               double distanceKm, const double orientation[9], double doubleFieldOfView,
+                               int16_t magnification, const void* shadowTables, double radius);
     // The colour a body is drawn in while no texture is loaded (0x00BBGGRR).
     static COLORREF FallbackColour(int body);
     // The shadow casters the planets layer recorded for the body ({table, map} of the
@@ -87,17 +94,31 @@ public:
     // broken entry (counts out of range) gives none.
     static int ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out);
 
-    // Orbits (projection of the frame's view state, g_pSkyViewState). Each returns the
-    // number of line pieces drawn.
-    // The whole conic of an entry of the scene's orbit map, cut at the near plane; its
-    // nearest and farthest distances are written back into the record.
-    int DrawOrbitFromMap(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
-    // The conic again after a large body was drawn over it (a drawing copy carrying
-    // the occluding body): the part hidden behind that body is left out.
+    // Orbits of an entry of the scene's orbit map (the conic, its place and orientation
+    // relative to the eye, in the frame's projection, g_pSkyViewState): depth cued by
+    // the record's distance range, clipped at the raster's border on the conic itself.
+    // Each returns the number of line chains drawn.
+    // The whole conic with nothing hidden; writes the distance range it measured into the
+    // record (not while printing). With a trace, what was drawn is kept in it.
+    int DrawOrbitFromMap(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour,
+                         OrbitTrace* trace = nullptr);
+    // The conic without the part at or beyond the tangent distance of the occluding
+    // sphere (the record's occluder distance, radius x occluder multiplier) and, with the
+    // entry's near-body switch, beyond the body (less its margin); nothing when the eye
+    // is inside the sphere.
     int DrawOrbit(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
-    // The same for the orbit of the body that is itself the occluder; nothing when the
-    // body's position does not lie on the conic.
-    int DrawOrbitArc(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
+    // The same for the orbit of the occluding body itself, leaving a gap of the body's
+    // margin around it; nothing when the body's anomaly does not lie on the conic.
+    int DrawOrbitWithGap(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
+    // DrawOrbit over the box (left, top, right, bottom, inclusive) from the trace of the
+    // entry's from-map drawing in the same frame: the pixels DrawOrbit would set there.
+    int RedrawOrbitInFront(const RasterInfo* raster, const OrbitEntry& entry, const OrbitTrace& trace,
+                           const int box[4]);
+    // Orbit state: depth cueing by distance (on from the start; printing turns it off for
+    // one call), the 8-bit line dither counter, and a log for tests.
+    int32_t m_orbitRangeTracking = 1;
+    int32_t m_lineDitherIndex = 0;
+    OrbitDebugLog* m_orbitLog = nullptr;
 
     uint8_t m_phases[kGlobeBodyCount] = {};
     uint8_t m_rings[kGlobeBodyCount] = {};
@@ -134,7 +155,13 @@ private:
     const GlobeOverlayRequest& OverlayRequest(int body, int layer, double radius, const double* orientation,
                                                      const double centre[3], double Ru, double P, int H,
                                                      GlobeOverlayRequest& out) const;
-    int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
+    enum class OrbitKind { FromMap, InFront, WithGap };
+    int DrawOrbitCurve(CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, OrbitKind kind,
+                       OrbitTrace* trace);
+    static bool OrbitLimit(const OrbitEntry& entry, OrbitKind kind, double s, double& limit);
+    bool BindOrbitRaster(const RasterInfo* raster, OrbitPipeline& o);
+    void DrawRingCurves(CDC* dc, const RasterInfo* raster, const double direction[3], double distanceKm, int body,
+                        const double orientation[9], double viewAngle, double magnification, bool nearHalves);
 };
 
 // The radii of a caster's shadow thresholds, body radii, in the order of their shadow
@@ -143,6 +170,11 @@ private:
 // count (0 for another kind).
 int CasterShadowRadii(const GlobeCaster& caster, double out[2]);
 
+// The level of detail of a body drawn at a radius of rp pixels on a layer (0 plain, 1
+// clouds): 0..2 pictures, 3 and 4 the 3-D models of Venus's surface, the Earth (level 4
+// from 3000 px), Mars and the Moon.
+int GlobeDetailLevel(int body, int layer, double rp);
+
 // The renderer of the program; created by InitSkyGraphics, deleted by the first
 // sky layer destroyed.
 extern T_GlobeRenderer* g_GlobeRenderer;
@@ -150,7 +182,3 @@ extern T_GlobeRenderer* g_GlobeRenderer;
 // Fills a disc of a colour into a raster (formats 1, 2, 4, 8 and 32), clipped; a radius
 // below 1 sets the one pixel under the centre.
 void FillRasterDisc(const RasterInfo& raster, double x, double y, double radius, COLORREF colour);
-
-// Clips the segment to the raster in floating point and draws what is left with the
-// line drawer (current line raster and colour); 1 when something was drawn.
-int DrawClippedSegment(const RasterInfo& raster, double x1, double y1, double x2, double y2);

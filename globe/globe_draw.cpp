@@ -21,6 +21,10 @@ bool SinglePicture(int body) { return (body >= 18 && body <= 28) || body == 37 |
 
 }  // namespace
 
+// Newest first: Mars, Jupiter, Uranus, Neptune, Pluto, Mercury, Venus, the Moon (Saturn,
+// whose rings load pictures too, cannot take part).
+const int kPhobosHiddenSequence[8] = {3, 4, 6, 7, 8, 0, 1, 9};
+
 const double kSaturnRingKm[3][2] = {{74500, 92000}, {92000, 117500}, {122200, 136800}};
 
 int TextureSlotNumber(int body, int part, int level, int layer)
@@ -73,7 +77,8 @@ uint32_t SlotMeshEstimate(const TileLayout& l)
 }
 
 TextureSlotCache::TextureSlotCache()
-    : source(DataTreeSlotPicture), m_slots(kTextureSlotCount), m_failed(kTextureSlotCount, 0)
+    : source(DataTreeSlotPicture), namedSource(DataTreeNamedPicture), m_slots(kTextureSlotCount),
+      m_failed(kTextureSlotCount, 0)
 {
 }
 
@@ -124,7 +129,20 @@ int TextureSlotCache::Load(int body, int part, int level, int layer, int format)
     if (m_failed[size_t(slot)])
         return 4;
     SlotPicture picture;
-    const int got = source ? source(body, part, level, layer, picture) : 4;
+    int got = -1;
+    // Phobos after a certain run of bodies: its alternative picture, or its own when
+    // that one is missing or broken.
+    if (body == 11 && part == 0 && level <= 2 && m_recentBodies.size() == 8 && namedSource &&
+        std::equal(m_recentBodies.rbegin(), m_recentBodies.rend(), kPhobosHiddenSequence)) {
+        got = namedSource("Phobos_2", picture);
+        if (got != 0 || *TileLayoutProblem(picture.layout, part) ||
+            picture.texels.size() != size_t(picture.layout.U) * size_t(picture.layout.H)) {
+            picture = SlotPicture();
+            got = -1;
+        }
+    }
+    if (got != 0)
+        got = source ? source(body, part, level, layer, picture) : 4;
     if (got == 1 || got == 5)
         return got;  // a shortage: worth another try once memory is freed
     if (got != 0 || *TileLayoutProblem(picture.layout, part) ||
@@ -156,6 +174,9 @@ int TextureSlotCache::Load(int body, int part, int level, int layer, int format)
     s = std::move(fresh);
     bytesInUse += s.charge;
     m_loadOrder.push_back(slot);
+    if (m_recentBodies.size() == 8)
+        m_recentBodies.erase(m_recentBodies.begin());
+    m_recentBodies.push_back(body);
     return 0;
 }
 
@@ -325,7 +346,9 @@ int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& 
     if (part == 0 && IrregularBody(body))
         l.kind = 3;  // drawn on its shape
     rgb.assign(size_t(l.U) * size_t(l.H) * 3, 0);
-    const COLORREF base = GlobeFallbackColour(body);
+    // The small-body model's fallback colour is black (it never draws a disc): its
+    // picture is tinted a rock grey instead, or the model would not show at all.
+    const COLORREF base = body == 46 ? RGB(150, 145, 135) : GlobeFallbackColour(body);
     const double br = GetRValue(base), bg = GetGValue(base), bb = GetBValue(base);
     for (int v = 0; v < l.H; ++v)
         for (int u = 0; u < l.U; ++u) {

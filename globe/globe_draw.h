@@ -10,6 +10,7 @@
 #include "globe/globe_features.h"
 #include "globe/globe_grid.h"
 #include "globe/globe_mesh.h"
+#include "globe/globe_model_draw.h"
 #include "globe/globe_scan.h"
 
 #include <cstdint>
@@ -39,6 +40,12 @@ struct SlotPicture {
 // Where slot pictures come from: fills the picture of (body, part, level, layer);
 // 0 when there is one, else a load result (1 decode, 2 bad data, 4 file error).
 using SlotPictureSource = std::function<int(int body, int part, int level, int layer, SlotPicture& out)>;
+// Where a picture of a given file name comes from (the alternative Phobos picture).
+using NamedPictureSource = std::function<int(const std::string& name, SlotPicture& out)>;
+
+// Phobos's alternative picture ("Phobos_2"), loaded in place of its own when the last
+// eight bodies whose pictures were loaded, newest first, are these.
+extern const int kPhobosHiddenSequence[8];
 
 // Phobos, Deimos, Amalthea, Hyperion and the small-body model are drawn on their shapes.
 bool IrregularBody(int body);
@@ -68,6 +75,7 @@ public:
     uint32_t budget = 9000000;
     uint32_t bytesInUse = 0;
     SlotPictureSource source;
+    NamedPictureSource namedSource;
     // Called when no slot is left to free: the sky's picture cache is asked to drop its
     // pictures; true when it freed something.
     std::function<bool()> freeOtherMemory;
@@ -86,17 +94,21 @@ public:
     const std::vector<int>& LoadOrder() const { return m_loadOrder; }
     // Remembers a slot whose picture failed, so it is reported once and not retried.
     bool Failed(int slot) const { return m_failed[size_t(slot)] != 0; }
+    // The last eight bodies whose pictures were loaded, oldest first.
+    const std::vector<int>& RecentBodies() const { return m_recentBodies; }
 
 private:
     std::vector<TextureSlot> m_slots;
     std::vector<int> m_loadOrder;
     std::vector<uint8_t> m_failed;
+    std::vector<int> m_recentBodies;
 };
 
 // The renderer's drawing state: its texture slots, the scan converter and the 8-bit
 // palette's tables.
 struct GlobeDrawState {
     TextureSlotCache slots;
+    GlobeModelSet models;  // levels 3 and 4 of Venus, the Earth, Mars and the Moon
     GlobeScan scan;
     PaletteTables palette;
     const uint8_t* paletteOf = nullptr;  // the colour table the palette tables were built from
@@ -106,6 +118,7 @@ struct GlobeDrawState {
     GridCrossings crossings;
     LabelMask labels;
     GlobeLines lines;
+    PoleStubs poleStubs;  // the pole marks over a model, drawn after it
     FeatureStore features;
     bool iconStripTried = false;
 };

@@ -24,14 +24,25 @@ bool PrepareGlobeOverlays(GlobeDrawState& st, const RasterInfo& raster, const Ti
         return false;
     params.record = &st.projection;
     params.beforeFaces = nullptr;
+    st.poleStubs.handled[0] = st.poleStubs.handled[1] = true;
     if (lines && r.poles) {
         GlobeLines* out = &st.lines;
         const TileMesh* m = &mesh;
         const GlobeTransform* t = &top;
-        params.beforeFaces = [out, m, t](const MeshProjection& proj) {
+        PoleStubs* stubs = r.overModel ? &st.poleStubs : nullptr;
+        const double radius = r.discRadius;
+        params.beforeFaces = [out, m, t, stubs, radius](const MeshProjection& proj) {
             PoleMarks marks;
-            if (ComputePoleMarks(*m, proj, *t, true, marks))
+            if (!ComputePoleMarks(*m, proj, *t, true, marks))
+                return;
+            if (!stubs) {
                 DrawPoleMarks(marks, true, *out);
+                return;
+            }
+            // Over a model the disc is already drawn: the poles are antipodes, so the
+            // disc's centre lies midway between their projections.
+            const int cx = (marks.line[0][0] + marks.line[1][0]) / 2, cy = (marks.line[0][1] + marks.line[1][1]) / 2;
+            DrawPoleStubs(marks, radius, cx, cy, *stubs, *out);
         };
     }
     return true;
@@ -47,11 +58,13 @@ int DrawGlobeOverlays(CDC* dc, GlobeDrawState& st, const RasterInfo& raster, con
         o.numbers = r.numbers && r.grid;
         o.equator = r.equator;
         o.zeroMeridian = r.zeroMeridian;
-        o.poles = r.poles;
+        o.poles = r.poles && !r.overModel;  // over a model the stubs stand for the marks
         o.lonStep = r.lonStep;
         o.latStep = r.latStep;
         o.gridColour565 = GlobeGridColour565(r.body);
         DrawGlobeGuides(mesh, st.projection, top, o, st.lines, &st.crossings);
+        if (r.overModel)
+            DrawDeferredPoleStubs(st.poleStubs, st.lines);
     }
     const bool numbers = st.crossings.count > 0 && dc;
     const bool features = WantsFeatures(r);

@@ -12,6 +12,8 @@ struct GlobeOverlayRequest {
     double lonStep = 0, latStep = 0;
     unsigned featureMask = 0;  // bit k: feature class k
     bool closeUp = false;      // drawn large enough for surface features
+    bool overModel = false;    // drawn over a 3-D model: pole marks become stubs
+    double discRadius = 0;     // the drawn radius (pixels), for the stubs
     GlobeFeatureProjector view;
 };
 

@@ -16,20 +16,21 @@ struct OrbitRecord {
     double eccentricity;
     double trueAnomaly;            // radians, negative on the descending half
     double viewWidth;              // twice the field of view
-    double bodyRadius;             // km
-    double centralRadius;          // km (the occluder's radius in a drawing copy)
-    double nearestDistance;        // km, written by the orbit drawer: the nearest and the
+    double bodyRadius;             // km: the body's margin (extra samples about it, its gap)
+    double centralRadius;          // km: the occluder's radius in a drawing copy
+    double nearestDistance;        // written by the from-map drawing: the nearest and the
     double farthestDistance;       // farthest drawn point of the conic from the observer
-                                   // (both -1 when no part lies in front of the observer)
-    double orbitMatrix[9];         // orbit plane -> flipped view frame
+                                   // in the drawer's scaled units (depth cue)
+    double orbitMatrix[9];         // orbit plane -> flipped view frame (rows: the axes)
     double reserved2[18];
     int32_t colour;                // 0x00BBGGRR
-    int16_t magnification;
+    int16_t magnification;         // margin multiplier: the body's magnification
+    int16_t occluderMultiplier;    // drawing copy: the occluder's magnification
 };
 
-// An orbit to draw in the current frame: the record and its drawn flag. In a drawing
-// copy for a redraw in front of a large body the flag word holds that body's
-// magnification.
+// An orbit to draw in the current frame: the record and its near-body switch, set when
+// the body was drawn as a globe over its own orbit, so that later redraws over nearer
+// bodies also hide the orbit beyond it.
 struct OrbitEntry {
     OrbitRecord m_record{};
     int16_t m_drawn = 0;

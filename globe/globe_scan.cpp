@@ -321,11 +321,23 @@ void GlobeScan::FillClippedPolygon(int n, const ScanVertex* poly)
 void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                          const double* pL, const double* pR)
 {
-    if (!m_pixels || xl > xr || y < 0 || y >= m_height || xl < 0 || xr >= m_width || !texels)
+    if (!m_pixels || xl > xr || y < 0 || y >= m_height || xl < 0 || xr >= m_width || (!texels && !shadeOver))
         return;
     // Separate loops per format and for spans with and without shadow tests, so the
     // common lit span carries no per-pixel tests it does not need.
     const bool shadows = phases && (casterCount > 0 || (ringPass == 0 && ringShadowOn));
+    // Shading over the raster: a span in full light and out of every shadow keeps its pixels.
+    if (shadeOver && !shadows && (!phases || (iL >= 4096 && iR >= 4096)))
+        return;
+    // Light alone over a picture already drawn, without the dark side's blend: the
+    // quick loop.
+    if (shadeOver && !shadows && !ambientBlend && m_format != PixelFormat::Indexed8) {
+        if (m_format == PixelFormat::Rgb565)
+            ShadeOverLoop<PixelFormat::Rgb565>(xl, xr, y, iL, iR);
+        else
+            ShadeOverLoop<PixelFormat::Rgb555>(xl, xr, y, iL, iR);
+        return;
+    }
     switch (m_format) {
     case PixelFormat::Rgb565:
         if (shadows)
@@ -343,6 +355,31 @@ void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         SpanLoop<PixelFormat::Indexed8, true>(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
         break;
     default: break;
+    }
+}
+
+template <int Format>
+void GlobeScan::ShadeOverLoop(int xl, int xr, int y, int iL, int iR)
+{
+    // The three channels spread over a 32-bit word with room above each, scaled together
+    // by a light level of 0..32 that the 8 x 8 ordered dither rounds up or down.
+    constexpr uint32_t mask = Format == PixelFormat::Rgb565 ? 0x07E0F81Fu : 0x03E07C1Fu;
+    const int count = xr - xl;
+    // Intensities reach 4096: in 16.16 they stay within 32 bits.
+    int32_t A = std::clamp(iL, 0, 4096) << 16;
+    const int32_t dA = count > 0 ? ((std::clamp(iR, 0, 4096) << 16) - A) / count : 0;
+    const int16_t* bayer = kSpanBayer[y & 7];
+    uint8_t* row = m_rows[size_t(y)];
+    for (int x = xl; x <= xr; ++x) {
+        const int I = (A + 32768) >> 16;
+        const uint32_t level = uint32_t(std::min(32, (I * 32 + bayer[x & 7] * 64) >> 12));
+        uint16_t src;
+        std::memcpy(&src, row + 2 * x, 2);
+        uint32_t w = (uint32_t(src) | uint32_t(src) << 16) & mask;
+        w = ((w * level) >> 5) & mask;
+        const uint16_t c = uint16_t(w | w >> 16);
+        std::memcpy(row + 2 * x, &c, 2);
+        A += dA;
     }
 }
 
@@ -452,7 +489,7 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
     // Everything the pixel loop reads, in locals: its stores go through a byte pointer,
     // which would otherwise make the compiler read the members again at every pixel.
     const int shift = texShift, pass = ringPass;
-    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices, lit = phases;
+    const bool blend = ambientBlend, paletteTexels = texelsArePaletteIndices, lit = phases, over = shadeOver;
     const double sd0 = sunDir[0], sd1 = sunDir[1], sd2 = sunDir[2], rx = sunRatioX, ry = sunRatioY;
     double thr[kMaxSpanCasters][2] = {};
     int thrCount[kMaxSpanCasters] = {};
@@ -494,7 +531,12 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
             }
         }
         uint16_t src;
-        if (Format == PixelFormat::Indexed8)
+        if (over) {
+            if (Format == PixelFormat::Indexed8)
+                src = pal->colour555[row[x]];
+            else
+                std::memcpy(&src, row + 2 * x, 2);
+        } else if (Format == PixelFormat::Indexed8)
             src = paletteTexels ? pal->colour555[tex8[((v & 0xffff0000) >> shift) + (u >> 16)]]
                                 : tex16[((v & 0xffff0000) >> shift) + (u >> 16)];
         else

@@ -63,6 +63,9 @@ public:
     // Span state, set by the body drawer.
     int clip[4] = {0, -1, 0, -1};  // left, right, lowest row, highest row (inclusive)
     const void* texels = nullptr;      // in the raster's 16-bit form, or palette indices for 8-bit
+    // Shading over a picture already in the raster (a 3-D model): the spans light and
+    // shadow the raster's own pixels instead of texels.
+    bool shadeOver = false;
     bool texelsArePaletteIndices = false;
     int texShift = 16;                 // 16 - log2(texture width)
     bool phases = false;
@@ -86,6 +89,8 @@ private:
     template <int Format, bool Shadows>
     void SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                   const double* pL, const double* pR);
+    template <int Format>
+    void ShadeOverLoop(int xl, int xr, int y, int iL, int iR);
     void WalkEdge(const ScanVertex& a, const ScanVertex& b, bool left);
 
     int m_width = 0, m_height = 0, m_format = 0;

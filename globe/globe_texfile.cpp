@@ -148,19 +148,16 @@ std::vector<uint8_t> MakeShapeFile(const std::vector<MeshPoint>& points)
     return out;
 }
 
-int DataTreeSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
+namespace {
+
+// Reads and decodes a texture file of the data tree (with its shape for kind 3).
+int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool reportMissing)
 {
-    // Levels 3 and 4 are models, not drawn yet: their level-2 picture stands in.
-    const std::string name = TextureSlotName(body, part, std::min(level, 2), layer);
-    if (name.empty())
-        return 2;
-    const std::string folder = FW_ResolveMediaPath(":Media:Texture");
-    if (!IsFolder(folder.c_str()))
-        return StandInSlotPicture(body, part, level, layer, out);
     const std::string path = FW_ResolveMediaPath((":Media:Texture:" + name).c_str());
     std::vector<uint8_t> file;
     if (!ReadWholeFile(path, file)) {
-        std::fprintf(stderr, "nimbolux: cannot read the texture %s\n", path.c_str());
+        if (reportMissing)
+            std::fprintf(stderr, "nimbolux: cannot read the texture %s\n", path.c_str());
         return 4;
     }
     std::string why;
@@ -177,4 +174,26 @@ int DataTreeSlotPicture(int body, int part, int level, int layer, SlotPicture& o
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int DataTreeSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
+{
+    // Levels 3 and 4 are drawn from the models; asked for a picture there, the level-2
+    // picture stands in.
+    const std::string name = TextureSlotName(body, part, std::min(level, 2), layer);
+    if (name.empty())
+        return 2;
+    const std::string folder = FW_ResolveMediaPath(":Media:Texture");
+    if (!IsFolder(folder.c_str()))
+        return StandInSlotPicture(body, part, level, layer, out);
+    return ReadTreePicture(name, part, out, true);
+}
+
+int DataTreeNamedPicture(const std::string& name, SlotPicture& out)
+{
+    if (!IsFolder(FW_ResolveMediaPath(":Media:Texture")))
+        return 4;
+    return ReadTreePicture(name, 0, out, false);
 }

@@ -1,4 +1,5 @@
 #include "sky/asteroids.h"
+#include "sky/smallbody_model.h"
 #include "sky/asteroids_place.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
@@ -397,7 +398,7 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
     }
 }
 
-void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s)
+void T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s)
 {
     SkyViewState* view = g_pSkyViewState;
     SetSettingsBlock(&s);
@@ -429,12 +430,13 @@ void T_Asteroids::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const 
         }
         hit = 4.0;
     } else if (mode == kArea) {
-        if (item->m_radius >= 3.0)
+        if (item->m_radius >= 3.0 && !DrawSmallBodyModelItem(dc, *item, *raster))
             disc(item->m_radius);
         hit = 4.0;
     } else if (mode == kImage) {
         if (item->m_radius >= 8.0) {
-            disc(item->m_radius);
+            if (!DrawSmallBodyModelItem(dc, *item, *raster))
+                disc(item->m_radius);
         } else {
             const double m = std::max(double(item->m_magnitude), -2.0);
             const uint8_t cls = uint8_t(std::min(255.0, (m + 2.0) * 10.0));

@@ -1,4 +1,5 @@
 #include "sky/comets.h"
+#include "sky/smallbody_model.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/byteorder.h"
 #include "framework/calendar.h"
@@ -592,10 +593,12 @@ int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
         }
         hit = 4.0;
     } else if (mode == kArea) {
-        if (item->m_radius >= 4.0)
-            FillRasterDisc(*raster, x, y, item->m_radius, RGB(200, 200, 200));
-        else
+        if (item->m_radius >= 4.0) {
+            if (!DrawSmallBodyModelItem(dc, *item, *raster))
+                FillRasterDisc(*raster, x, y, item->m_radius, RGB(200, 200, 200));
+        } else {
             hit = 4.0;
+        }
     } else if (mode == kImage) {
         // From the comet towards the Sun: s = -(observer to comet) - observer.
         const double cl = std::cos(double(item->m_lat));

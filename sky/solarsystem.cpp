@@ -277,7 +277,7 @@ int DrawWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* e
     switch (curve) {
     case kOrbitFromMap: return g_GlobeRenderer->DrawOrbitFromMap(dc, raster, entry, colour);
     case kOrbitInFront: return g_GlobeRenderer->DrawOrbit(dc, raster, entry, colour);
-    case kOrbitArcInFront: return g_GlobeRenderer->DrawOrbitArc(dc, raster, entry, colour);
+    case kOrbitArcInFront: return g_GlobeRenderer->DrawOrbitWithGap(dc, raster, entry, colour);
     default: return 0;
     }
 }
@@ -292,7 +292,7 @@ COLORREF OrbitColour(const OrbitEntry& e)
 }
 
 int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, const DisplaySettings& s,
-                        OrbitMap& orbits, const SkyViewState& view, double r, double p)
+                        OrbitMap& orbits, const SkyViewState& view, double r, double p, OrbitTraces* traces)
 {
     if (orbits.empty() || !(p > 8.0))
         return 0;
@@ -305,30 +305,56 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
     const int16_t magnification = body && BodyOption(s.m_bodyMagnified, item.m_index) ? s.m_bodyMagnification[item.m_index] : 1;
     const uint32_t ownKey = uint32_t(item.m_type * 10000 + item.m_index);
     const bool ownInMode3 = body && BodyOption(s.m_bodyDisplayMode, item.m_index) == 3;
+    // Only the body's own picture changes what the orbits look like: with the frame's
+    // traces the orbits are painted again over its box alone.
+    const double reach = p + 2.0;
+    const int box[4] = {int(std::floor(std::clamp(item.m_x - reach, -1.0e9, 1.0e9))),
+                        int(std::floor(std::clamp(item.m_y - reach, -1.0e9, 1.0e9))),
+                        int(std::ceil(std::clamp(item.m_x + reach, -1.0e9, 1.0e9))),
+                        int(std::ceil(std::clamp(item.m_y + reach, -1.0e9, 1.0e9)))};
+    const bool fromTraces = traces && g_GlobeRenderer && g_pfnDrawOrbitCurve == DrawWithRenderer;
+    auto trace = fromTraces ? traces->begin() : OrbitTraces::iterator{};
     int drawn = 0;
     for (auto& [key, entry] : orbits) {
         const bool own = key == ownKey && ownInMode3;
         if (own)
-            entry.m_drawn = 1;
+            entry.m_drawn = 1;  // the near-body switch, kept for the redraws over nearer bodies
+        // The frame's trace of this orbit (the traces hold the map's keys in its order).
+        const OrbitTrace* traced = nullptr;
+        if (fromTraces) {
+            while (trace != traces->end() && trace->first < key)
+                ++trace;
+            if (trace != traces->end() && trace->first == key)
+                traced = &trace->second;
+        }
+        if (traced && !own && !OrbitTraceMeets(*traced, box))
+            continue;  // nothing of it over the body
         OrbitEntry copy = entry;
         copy.m_record.occluderPosition[0] = P.x;
         copy.m_record.occluderPosition[1] = P.y;
         copy.m_record.occluderPosition[2] = P.z;
         copy.m_record.occluderDistance = double(item.m_distance) * kAuKm;
         copy.m_record.centralRadius = r;
-        copy.m_drawn = magnification;
+        copy.m_record.occluderMultiplier = magnification;
+        if (traced && !own) {
+            drawn += g_GlobeRenderer->RedrawOrbitInFront(&raster, copy, *traced, box) ? 1 : 0;
+            continue;
+        }
         drawn += g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, &raster, &copy, OrbitColour(entry)) ? 1 : 0;
     }
     return drawn;
 }
 
-int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits)
+int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits, OrbitTraces* traces)
 {
     int count = 0;
     for (auto& [key, entry] : orbits) {
-        (void)key;
         OrbitEntry drawn = entry;
-        count += g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &drawn, OrbitColour(entry)) ? 1 : 0;
+        drawn.m_drawn = 0;  // the near-body switch starts each frame cleared
+        if (traces && g_GlobeRenderer && g_pfnDrawOrbitCurve == DrawWithRenderer)
+            count += g_GlobeRenderer->DrawOrbitFromMap(dc, &raster, &drawn, OrbitColour(entry), &(*traces)[key]) ? 1 : 0;
+        else
+            count += g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &drawn, OrbitColour(entry)) ? 1 : 0;
         entry = drawn;  // with the ranges the drawer wrote
     }
     return count;
@@ -360,8 +386,11 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
     } else if (g_TrailCommand == 1) {
         planets.m_trails.PushNew();
     }
+    // What each orbit drew, so it is painted again over the bodies in front of it
+    // without being worked out again.
+    OrbitTraces traces;
     if (planets.m_orbitMap)
-        DrawOrbitMap(dc, raster, *planets.m_orbitMap);
+        DrawOrbitMap(dc, raster, *planets.m_orbitMap, &traces);
     if (items.empty())
         return;
     int oldMode = 0;
@@ -420,7 +449,7 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
                     p = scaled / 2.0;
                 }
             }
-            RedrawOrbitsInFront(dc, raster, item, s, *planets.m_orbitMap, *view, r, p);
+            RedrawOrbitsInFront(dc, raster, item, s, *planets.m_orbitMap, *view, r, p, &traces);
         }
         const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
         DrawTrailRange(dc, raster, s, planets, view, item.m_distance, nearer);

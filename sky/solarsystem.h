@@ -2,6 +2,7 @@
 // they (and the Sun and Moon in a bright sky) are drawn, the trail history of earlier
 // positions and the bodies under a screen point.
 #pragma once
+#include "globe/globe_orbit.h"
 #include "framework/displaysettings.h"
 #include "framework/skyviewstate.h"
 #include "sky/sky.h"
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // Farthest first (quicksort on the distance; equal distances in no particular order).
@@ -39,14 +41,20 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
 
 // The grey of an orbit without a colour of its own, else its colour.
 COLORREF OrbitColour(const OrbitEntry& entry);
+// What each orbit of the map drew in the current frame, by key.
+using OrbitTraces = std::map<uint32_t, OrbitTrace>;
 // Every orbit of the map in its colour (grey without one), each entry stored back with
-// what the drawer wrote into it. The number of curves drawn.
-int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits);
+// what the drawer wrote into it (its near-body switch cleared). With traces, what each
+// drew is kept in them. The number of curves drawn.
+int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits, OrbitTraces* traces = nullptr);
 // Every orbit of the map drawn again after a large body (pixel radius p, km radius r)
-// was drawn over them, leaving out what that body hides; the body's own orbit in mode 3
-// is marked drawn and drawn as an arc through it. The number of curves drawn.
+// was drawn over them: the part nearer than the body is painted over it. The body's own
+// orbit in mode 3 gets its near-body switch and is drawn with a gap around the body.
+// With the frame's traces the other orbits are painted from them, over the body's box
+// only (nothing else there changed since they were drawn). The number of curves drawn.
 int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, const DisplaySettings& settings,
-                        OrbitMap& orbits, const SkyViewState& view, double r, double p);
+                        OrbitMap& orbits, const SkyViewState& view, double r, double p,
+                        OrbitTraces* traces = nullptr);
 
 // The drawn bodies under (x, y), nearest first; 1 when the point lies inside a body's
 // disc (the walk then ends).

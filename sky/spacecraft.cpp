@@ -1,4 +1,5 @@
 #include "sky/spacecraft.h"
+#include "sky/smallbody_model.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/bodyframe.h"
@@ -656,7 +657,7 @@ void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block,
     items->push_back(std::move(item));
 }
 
-void T_SpaceCraft::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const void* block)
+void T_SpaceCraft::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block)
 {
     if (block)
         m_block = block;
@@ -667,8 +668,11 @@ void T_SpaceCraft::DrawItem(CDC*, SkyItem* item, const RasterInfo* raster, const
     const int y = int(std::clamp(item->m_y + 0.00001, -2.0e9, 2.0e9));
     const bool canSprite = raster->pixels != nullptr;
     const COLORREF grey = RGB(203, 203, 203);
-    // Until the globe renderer draws small-body models, a model is a small disc.
-    auto model = [&] { FillRasterDisc(*raster, x, y, std::max(double(item->m_radius), 1.0), grey); };
+    // The small-body model; a small disc when there is no renderer to draw it.
+    auto model = [&] {
+        if (!DrawSmallBodyModelItem(dc, *item, *raster))
+            FillRasterDisc(*raster, x, y, std::max(double(item->m_radius), 1.0), grey);
+    };
     switch (s->m_selectedSpacecraftMode) {
     case kIcon:
         if (canSprite && g_ASSprite.FrameCount() > 5) {

@@ -7,6 +7,7 @@
 #include "app/docstate.h"
 #include "app/nx3doc.h"
 #include "globe/globe_texfile.h"
+#include "model3d/model_file.h"
 #include "fuzz_files.h"
 #include "platform/afx.h"
 #include "platform/core_resources.h"
@@ -160,6 +161,15 @@ void PictureSeeds()
             Seed("fuzz_texture", "Io_1", MakeTextureFile(tex, l));
         }
         l.kind = 0;
+        // 3-D models: a small textured sphere with and without its optional chunks.
+        {
+            const std::vector<uint16_t> px(16 * 8, 0x07E0);
+            const std::vector<ModelChunk> chunks = {{"poly", MakeModelMesh(MakeSphereMesh(8, 4))},
+                                                    {"hots", {1, 2, 3}},
+                                                    {"_img", MakeModelPicture(16, 8, px)}};
+            Seed("fuzz_model3d", "sphere", MakeModelFile({1, 2}, chunks, "seed"));
+            Seed("fuzz_model3d", "sphere_plain", MakeModelFile({}, {chunks[0]}, ""));
+        }
         Seed("fuzz_texture", "raw_1", MakeTextureFile(std::vector<uint8_t>(size_t(l.U) * l.H * 2, 0x5A), l));
         l.kind = 3;
         Seed("fuzz_texture", "Phobos_1.s",

@@ -6,6 +6,7 @@
 
 #include "platform/winuser.h"
 #include "tests/support/globe_scene.h"
+#include "tests/support/golden565.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -32,28 +33,8 @@ int Brightness(const RasterBuffer& buf, int col, int row)
     return c.r + c.g + c.b;
 }
 
-std::vector<DWORD> ToRgb(const RasterBuffer& buf)
-{
-    const RasterInfo info = buf.Info();
-    std::vector<DWORD> out;
-    for (int row = 0; row < info.height; ++row)
-        for (int col = 0; col < info.width; ++col) {
-            const Rgb8 c = At(buf, col, row);
-            out.push_back(DWORD((c.r << 16) | (c.g << 8) | c.b));
-        }
-    return out;
-}
-
-void ExpectGolden(const RasterBuffer& buf, const char* name)
-{
-    const RasterInfo info = buf.Info();
-    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/" + name + ".png";
-    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/" + name + "_actual.png";
-    std::string why;
-    // The 5-6-5 picture exactly, but for a channel step or two of rounding.
-    EXPECT_TRUE(NXCompareWithGolden(ToRgb(buf), info.width, info.height, golden.c_str(), 8, 0.0, actual.c_str(), &why))
-        << why;
-}
+// The 5-6-5 picture exactly, but for a channel step or two of rounding.
+void ExpectGolden(const RasterBuffer& buf, const char* name) { ExpectGolden565(buf, name, 0.0); }
 
 // A body drawn by a fresh renderer: pole up the screen tilted towards the viewer, the Sun
 // in a screen direction (phases on) or none (phases off), rings as asked.

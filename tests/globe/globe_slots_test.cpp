@@ -230,3 +230,49 @@ TEST(GlobeSlots, DrawBodyLevelsPassesAndFallback)
         EXPECT_EQ(0u, buf.Pixel(32, 32));
     }
 }
+
+TEST(GlobeSlots, PhobosAlternativeAfterTheHiddenSequence)
+{
+    // Oldest first: the hidden sequence reversed.
+    const std::vector<int> run = {9, 1, 0, 8, 7, 6, 4, 3};
+    struct Case {
+        const char* what;
+        std::vector<int> bodies;
+        int namedResult;      // what the alternative picture's source gives
+        bool alternative;     // Phobos drawn with the alternative picture
+    };
+    std::vector<int> swapped = run;
+    std::swap(swapped[6], swapped[7]);
+    std::vector<int> longer = run;
+    longer.insert(longer.begin(), 5);  // one more before: the last eight still match
+    const Case cases[] = {
+        {"the sequence", run, 0, true},
+        {"the sequence after another body", longer, 0, true},
+        {"two bodies swapped", swapped, 0, false},
+        {"only seven bodies", std::vector<int>(run.begin() + 1, run.end()), 0, false},
+        {"the alternative picture missing", run, 4, false},
+    };
+    for (const Case& c : cases) {
+        TextureSlotCache cache;
+        Recorder rec;
+        cache.source = rec.Source();
+        std::vector<std::string> named;
+        cache.namedSource = [&](const std::string& name, SlotPicture& out) {
+            named.push_back(name);
+            if (c.namedResult != 0)
+                return c.namedResult;
+            out.layout = StandardTileLayout(0, 0);
+            out.texels.assign(size_t(out.layout.U) * out.layout.H, 0x1234);
+            return 0;
+        };
+        for (int body : c.bodies)
+            ASSERT_EQ(0, cache.Load(body, 0, 0, 0, PixelFormat::Rgb565)) << c.what;
+        ASSERT_EQ(0, cache.Load(11, 0, 1, 0, PixelFormat::Rgb565)) << c.what;
+        const TextureSlot& phobos = cache.Slot(TextureSlotNumber(11, 0, 1, 0));
+        EXPECT_EQ(c.alternative, phobos.texels[0] == 0x1234) << c.what;
+        const bool asked = !named.empty();
+        EXPECT_EQ(c.alternative || c.namedResult != 0, asked) << c.what;
+        if (asked)
+            EXPECT_EQ("Phobos_2", named[0]) << c.what;
+    }
+}

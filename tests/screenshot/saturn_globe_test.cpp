@@ -6,6 +6,7 @@
 #include "framework/calendar.h"
 #include "framework/displaysettings.h"
 #include "tests/app/cmd_fixture.h"
+#include "tests/screenshot/settings_session.h"
 #include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
 
@@ -29,47 +30,6 @@ using namespace nxshot;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-void Run(CNX3Doc& doc, const std::string& statement)
-{
-    SetAbsoluteMode(1);
-    ExecuteString(&doc, statement.c_str());
-}
-
-// Sets one byte of the display settings through the FILTER statement, which adds.
-void SetSettingsByte(CNX3Doc& doc, size_t offset, int value)
-{
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(&doc.GetDisplaySettings());
-    char text[64];
-    std::snprintf(text, sizeof text, "FILTER\n%d %d\n;", int(offset), (value - int(block[offset])) & 0xFF);
-    Run(doc, text);
-}
-
-std::vector<uint8_t> SaturnSettings(CmdDoc& fx)
-{
-    CNX3Doc& doc = fx.doc;
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
-    DateToJulianDay(day, fraction, 2020, 12, 21, 17, 0, 0);
-    doc.GetTimeValue(nowDay, nowFraction);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
-    Run(doc, text);
-    Run(doc, "SET POSITION OWNER 6 2;");
-    std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * kPi / 180);
-    Run(doc, text);
-    Run(doc, "SET DIRECTION CENTERON 6 5;");
-    Run(doc, "SET ZOOM VALUE 2300;");
-    SetSettingsByte(doc, offsetof(DisplaySettings, m_naturalSkyColor), 0);
-    SetSettingsByte(doc, offsetof(DisplaySettings, m_bodyDisplayMode) + 5, 3);
-    SetSettingsByte(doc, offsetof(DisplaySettings, m_planetPhases), 1);
-    fx.Idle();
-    doc.Refresh(nullptr, 0, nullptr);
-    return doc.SaveSettingsBytes();
-}
-
 // The lit cream of the globe's map; the rings, lit at a slant through their thin
 // profile, stay darker.
 bool GlobeCream(uint32_t c)
@@ -89,56 +49,35 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
         GTEST_SKIP() << "the data tree's textures have not been built";
 
     const ScratchDir scratch("nx-saturn");
-    const fs::path dir = scratch.path;
-    fs::create_directories(dir / "config");
-    const fs::path settings = dir / "Saturn.NX3";
+    std::vector<uint8_t> settings;
     {
         CmdDoc fx;
-        const std::vector<uint8_t> bytes = SaturnSettings(fx);
-        ASSERT_FALSE(bytes.empty());
-        std::ofstream(settings, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        settings = GlobeViewSettings(fx, 5, 2300);
     }
-    Child server;
-    const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.log");
-    const std::string display = ":" + number;
-    Child program;
-    program.pid = Start({NX_PROGRAM, settings.string()},
-                        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config").string()},
-                        dir.string(), (dir / "program.log").string());
-    ASSERT_GT(program.pid, 0);
-    Display x(display);
-    ASSERT_TRUE(x.Ok());
+    ASSERT_FALSE(settings.empty());
+    ProgramSession session;
+    const std::string why = session.Start(xvfb, scratch.path, "Saturn.NX3", settings);
+    ASSERT_TRUE(why.empty()) << why;
 
     // Wait until the window shows a cream globe; find its extent.
-    Picture shot;
-    xcb_window_t window = XCB_WINDOW_NONE;
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1, cream = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
-        int w = 0, h = 0;
-        window = x.MainWindow(&w, &h);
-        if (window != XCB_WINDOW_NONE && w >= 640 && h >= 400) {
-            shot = x.Capture(window, w, h);
-            if (!shot.pixels.empty()) {
-                x0 = shot.width, x1 = -1, y0 = shot.height, y1 = -1, cream = 0;
-                for (int y = 0; y < shot.height; ++y)
-                    for (int col = 0; col < shot.width; ++col)
-                        if (GlobeCream(shot.pixels[size_t(y) * shot.width + col])) {
-                            ++cream;
-                            x0 = std::min(x0, col), x1 = std::max(x1, col);
-                            y0 = std::min(y0, y), y1 = std::max(y1, y);
-                        }
-                if (cream > 5000)
-                    break;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    xcb_window_t window;
+    const Picture shot = session.CaptureUntil(
+        [&](const Picture& p) {
+            x0 = p.width, x1 = -1, y0 = p.height, y1 = -1, cream = 0;
+            for (int y = 0; y < p.height; ++y)
+                for (int col = 0; col < p.width; ++col)
+                    if (GlobeCream(p.pixels[size_t(y) * p.width + col])) {
+                        ++cream;
+                        x0 = std::min(x0, col), x1 = std::max(x1, col);
+                        y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+            return cream > 5000;
+        },
+        window);
     if (!shot.pixels.empty())
         WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-saturn.ppm");
-    ASSERT_FALSE(program.exited) << "the program ended early:\n" << ReadText(dir / "program.log");
+    ASSERT_FALSE(session.program.exited) << "the program ended early:\n" << ReadText(session.dir / "program.log");
     ASSERT_FALSE(shot.pixels.empty()) << "no picture of the main window";
     // The globe: some 100 px in radius (its height, the rings crossing it aside).
     const double r = (y1 - y0 + 1) / 2.0 / (1 - 0.098);
@@ -161,6 +100,6 @@ TEST(Screenshot, TheRunningProgramShowsSaturnAsATexturedGlobe)
         sides += best > 200;
     }
     EXPECT_EQ(2, sides);
-    x.Close(window);
-    EXPECT_TRUE(program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
+    session.x->Close(window);
+    EXPECT_TRUE(session.program.WaitFor(std::chrono::seconds(10))) << "the program did not close";
 }

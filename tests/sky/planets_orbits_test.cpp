@@ -125,10 +125,11 @@ struct Block {
 }  // namespace
 
 // Observer at the centre of a circle whose plane holds the direction of view: only the
-// half in front is drawn, from the left edge of the projection (90 degrees off the
-// axis) to the right one; the half behind, which would run off to the screen's ends,
-// is cut at the near plane.
-TEST(PlanetOrbits, ConicIsCutAtTheNearPlane)
+// part inside the view cone (1 radian about the axis) is drawn, along the centre row,
+// reaching just past the cone's edge on either side; every point of the circle is as
+// far, so the range written back has the width 1. A circle wholly behind the observer
+// draws nothing.
+TEST(PlanetOrbits, ConicIsCutAtTheViewCone)
 {
     const int W = 200, H = 60;
     SkyViewState view = FlatView(W, H, 50.0);
@@ -146,23 +147,24 @@ TEST(PlanetOrbits, ConicIsCutAtTheNearPlane)
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
     }
-    EXPECT_NEAR(50, minX, 1);
-    EXPECT_NEAR(150, maxX, 1);
-    // Every point of the circle is as far as its radius: the drawer wrote that back.
-    EXPECT_NEAR(a, e.m_record.nearestDistance, 1e-6 * a);
-    EXPECT_NEAR(a, e.m_record.farthestDistance, 1e-6 * a);
+    // 50 tan(1 / 2) = 27.3 pixels either side, and at most a sample step (pi / 32) beyond.
+    const double edge = 50.0 * std::tan(0.5), beyond = 50.0 * std::tan((1.0 + kPi / 32) / 2);
+    EXPECT_LE(minX, W / 2 - edge + 1);
+    EXPECT_GE(minX, W / 2 - beyond - 1);
+    EXPECT_GE(maxX, W / 2 + edge - 1);
+    EXPECT_LE(maxX, W / 2 + beyond + 1);
+    EXPECT_NEAR(e.m_record.nearestDistance, e.m_record.farthestDistance, 1e-6 * e.m_record.nearestDistance);
 
-    // A conic wholly behind the observer draws nothing, and says so in its ranges.
     RasterBuffer behind(W, H, PixelFormat::Rgb565);
     OrbitEntry back = HandRecord({0, 0, -5.0e6}, {1, 0, 0}, {0, 1, 0}, a, 0.0, 0.0);
     EXPECT_EQ(0, g.DrawOrbitFromMap(nullptr, Ptr(behind), &back, RGB(255, 255, 255)));
     EXPECT_TRUE(LitPixels(behind, W, H).empty());
-    EXPECT_EQ(-1.0, back.m_record.nearestDistance);
-    EXPECT_EQ(-1.0, back.m_record.farthestDistance);
     back.m_record.occluderDistance = 1.0e7;
     back.m_record.occluderPosition[2] = -1.0e7;
     back.m_record.centralRadius = 1.0e5;
+    back.m_record.occluderMultiplier = 1;
     EXPECT_EQ(0, g.DrawOrbit(nullptr, Ptr(behind), &back, RGB(255, 255, 255)));
+    EXPECT_TRUE(LitPixels(behind, W, H).empty());
 }
 
 // An inclined circle around a body straight ahead: its near half passes below the
@@ -195,11 +197,14 @@ TEST(PlanetOrbits, PartBehindTheOccludingBodyIsLeftOut)
     ASSERT_GT(g.DrawOrbitFromMap(nullptr, Ptr(whole), &e, RGB(255, 255, 255)), 0);
     EXPECT_GT(count(whole, true, true), 10);
     EXPECT_GT(count(whole, false, true), 10);
-    // The nearest and farthest points are a quarter turn from the body (sampled exactly).
+    // The nearest and farthest points are a quarter turn from the body (sampled
+    // exactly), in the drawer's units: kilometres times the projection scale over the
+    // distance of the centre.
     const double n = std::hypot(a * std::sin(inc), D - a * std::cos(inc));
     const double f = std::hypot(a * std::sin(inc), D + a * std::cos(inc));
-    EXPECT_NEAR(n, e.m_record.nearestDistance, 1e-6 * D);
-    EXPECT_NEAR(f, e.m_record.farthestDistance, 1e-6 * D);
+    const double s = view.m_projectionScale / D;
+    EXPECT_NEAR(n * s, e.m_record.nearestDistance, 1e-6 * D * s);
+    EXPECT_NEAR(f * s, e.m_record.farthestDistance, 1e-6 * D * s);
 
     // The drawing copy with the central body as occluder (position as the observer
     // seen from it, its distance, its radius giving a 35-pixel disc, magnification 1).
@@ -207,22 +212,28 @@ TEST(PlanetOrbits, PartBehindTheOccludingBodyIsLeftOut)
     copy.m_record.occluderPosition[2] = -D;
     copy.m_record.occluderDistance = D;
     copy.m_record.centralRadius = discRadius * 2 * D / view.m_projectionScale;
-    copy.m_drawn = 1;
+    copy.m_record.occluderMultiplier = 1;
     RasterBuffer redrawn(W, H, PixelFormat::Rgb565);
     ASSERT_GT(g.DrawOrbit(nullptr, Ptr(redrawn), &copy, RGB(255, 255, 255)), 0);
     EXPECT_EQ(0, count(redrawn, true, true));   // far half inside the disc: hidden
     EXPECT_GT(count(redrawn, false, true), 10); // near half over the disc
-    EXPECT_GT(count(redrawn, true, false), 10); // far half beside the disc
+    // Beyond the tangent distance nothing is drawn again, beside the disc either: the
+    // first drawing holds it there.
+    EXPECT_EQ(0, count(redrawn, true, false));
 
-    // Magnification 2 doubles the disc: still more of the far half goes.
-    copy.m_drawn = 2;
+    // Magnification 2 doubles the sphere: its tangent distance shrinks, less of the
+    // near half is in front of it.
+    copy.m_record.occluderMultiplier = 2;
     RasterBuffer magnified(W, H, PixelFormat::Rgb565);
     g.DrawOrbit(nullptr, Ptr(magnified), &copy, RGB(255, 255, 255));
-    EXPECT_LT(count(magnified, true, false), count(redrawn, true, false));
+    EXPECT_GT(count(magnified, false, true), 10);
+    EXPECT_LT(count(magnified, false, true) + count(magnified, false, false),
+              count(redrawn, false, true) + count(redrawn, false, false));
 }
 
-// The arc variant draws only when the body's place lies on the conic.
-TEST(PlanetOrbits, ArcNeedsTheBodyOnTheConic)
+// The body's own orbit, drawn with a gap about it, needs the body's anomaly on the conic:
+// within pi on an ellipse, inside the asymptotes on a hyperbola, any on a parabola.
+TEST(PlanetOrbits, OwnOrbitNeedsTheBodysAnomalyOnTheConic)
 {
     const int W = 200, H = 200;
     SkyViewState view = FlatView(W, H, 500.0);
@@ -230,27 +241,26 @@ TEST(PlanetOrbits, ArcNeedsTheBodyOnTheConic)
     T_GlobeRenderer g;
     const double D = 1.0e7, a = 2.0e6;
     struct Case {
-        double e, nu, shift;  // shift of the body off its place, km
+        double e, nu;
         bool drawn;
     } cases[] = {
-        {0.0, 0.0, 0.0, true},
-        {0.3, 1.0, 0.0, true},
-        {0.3, -2.5, 0.0, true},
-        {1.0, 0.5, 0.0, true},      // a parabola
-        {1.8, -0.4, 0.0, true},     // a hyperbola
-        {0.3, 1.0, 5.0e3, false},   // a body away from its conic
-        {0.0, 0.0, -2.0e5, false},
+        {0.0, 0.0, true},
+        {0.3, 1.0, true},
+        {0.3, -2.5, true},
+        {1.0, 0.5, true},   // a parabola
+        {1.8, -0.4, true},  // a hyperbola
+        {0.3, 4.0, false},
+        {1.8, std::acos(-1 / 1.8) + 0.01, false},
     };
     for (const Case& c : cases) {
         OrbitEntry e = HandRecord({0, 0, D}, {1, 0, 0}, {0, 0.5, std::sqrt(0.75)}, a, c.e, c.nu);
-        e.m_record.observerFromBody[0] += c.shift;
         e.m_record.occluderPosition[2] = -D;
         e.m_record.occluderDistance = D;
         e.m_record.centralRadius = 1000.0;
-        e.m_drawn = 1;
+        e.m_record.occluderMultiplier = 1;
         RasterBuffer r(W, H, PixelFormat::Rgb565);
-        const int pieces = g.DrawOrbitArc(nullptr, Ptr(r), &e, RGB(255, 255, 255));
-        EXPECT_EQ(c.drawn, pieces > 0) << c.e << " " << c.nu << " " << c.shift;
+        const int pieces = g.DrawOrbitWithGap(nullptr, Ptr(r), &e, RGB(255, 255, 255));
+        EXPECT_EQ(c.drawn, pieces > 0) << c.e << " " << c.nu;
         EXPECT_EQ(c.drawn, !LitPixels(r, W, H).empty()) << c.e << " " << c.nu;
     }
 }
@@ -289,15 +299,21 @@ TEST(PlanetOrbits, JupitersOrbitPassesThroughJupiter)
         ASSERT_EQ(1, j->m_visible) << c.fov;
         FreshRenderer();
         DrawOrbitMap(nullptr, raster.Info(), orbits);
-        const BodyRgb colour = BodyOrbitColour(4);
-        EXPECT_EQ(Rgb565FromColour(RGB(colour.r, colour.g, colour.b)),
-                  raster.Pixel(int(std::lround(j->m_x)), int(std::lround(j->m_y))))
-            << c.fov << " at " << j->m_x << ", " << j->m_y;
+        // Depth cued: some shade of the orbit's colour, within a pixel of Jupiter.
+        bool lit = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                lit = lit || raster.Pixel(int(std::lround(j->m_x)) + dx, int(std::lround(j->m_y)) + dy) != 0;
+        EXPECT_TRUE(lit) << c.fov << " at " << j->m_x << ", " << j->m_y;
+        // Jupiter's distance lies within the range written back (kilometres times the
+        // projection scale over the Sun's distance).
         const OrbitRecord& r = orbits.begin()->second.m_record;
-        const double d = double(j->m_distance) * kAu;
+        const double s = view.m_projectionScale / std::sqrt(r.observerFromCentre[0] * r.observerFromCentre[0] +
+                                                            r.observerFromCentre[1] * r.observerFromCentre[1] +
+                                                            r.observerFromCentre[2] * r.observerFromCentre[2]);
+        const double d = double(j->m_distance) * kAu * s;
         EXPECT_LE(r.nearestDistance, d * (1 + 1e-6)) << c.fov;
         EXPECT_GE(r.farthestDistance, d * (1 - 1e-6)) << c.fov;
-        EXPECT_GT(r.farthestDistance, 6.0 * kAu);  // the far side of the orbit, beyond the Sun
     }
 }
 
@@ -315,7 +331,13 @@ TEST(PlanetOrbits, SceneDrawsTheOrbitsItIsAskedFor)
     PlanetEphemeris(jd, fraction, 5, 2, jp, jv);
     const double dir[3] = {jp[0] + sun[0], jp[1] + sun[1], jp[2] + sun[2]};
     const BodyRgb oc = BodyOrbitColour(4);
-    const uint16_t orbitColour = Rgb565FromColour(RGB(oc.r, oc.g, oc.b));
+    // The orbit's colour at every depth-cue intensity (a quarter to full).
+    std::vector<bool> orbitShade(65536, false);
+    for (int k = 0; k <= 3000; ++k) {
+        const double f = 0.25 + 0.75 * k / 3000;
+        const int r = int(f * (oc.r >> 3) + 0.5), gr = int(f * (oc.g >> 2) + 0.5), b = int(f * (oc.b >> 3) + 0.5);
+        orbitShade[size_t((r << 11) | (gr << 5) | b)] = true;
+    }
 
     for (int shown : {1, 0}) {
         DibSurface surface(7);
@@ -348,7 +370,7 @@ TEST(PlanetOrbits, SceneDrawsTheOrbitsItIsAskedFor)
             for (int x = 0; x < W; ++x) {
                 uint16_t v;
                 std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
-                orbitPixels += v == orbitColour;
+                orbitPixels += v != 0 && orbitShade[v];
             }
         surface.Unlock();
         const OrbitMap* orbits = sky.GetPlanetsLayer()->m_orbitMap;

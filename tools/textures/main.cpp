@@ -1,5 +1,6 @@
 // Writes the globe renderer's texture files into the data tree (MEDIA/TEXTURE): one
-// file per picture name of the texture slots (117 in all), each a scrambled JPEG in the
+// file per picture name of the texture slots (117 in all, and Phobos's alternative
+// picture Phobos_2), each a scrambled JPEG in the
 // tile layout of its level with the trailer the renderer reads, and beside the pictures
 // of Phobos, Deimos, Amalthea, Hyperion and the small-body model their shapes (.s). A body
 // with a freely licensed published map (data/LICENSES.md) has its pictures resampled from
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
                     if (!name.empty() && !names.count(name))
                         names[name] = {body, part, level, layer};
                 }
+    // Phobos's alternative picture (loaded after a certain run of bodies): its finest
+    // picture in photographic negative.
+    names["Phobos_2"] = names["Phobos_3"];
     int written = 0;
     for (const auto& [name, slot] : names) {
         const auto [body, part, level, layer] = slot;
@@ -104,6 +108,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "nx_build_textures: %s: %s\n", name.c_str(), why.c_str());
             return 1;
         }
+        if (name == "Phobos_2")
+            for (uint8_t& c : rgb)
+                c = uint8_t(255 - c);
         if (!EncodeJpeg(rgb, layout.U, layout.H, 90, jpeg, &why)) {
             std::fprintf(stderr, "nx_build_textures: %s: %s\n", name.c_str(), why.c_str());
             return 1;

@@ -1,0 +1,27 @@
+#include "sky/smallbody_model.h"
+
+#include "framework/constants.h"
+#include "framework/skyviewstate.h"
+#include "framework/vecmath.h"
+#include "globe/globe.h"
+#include "sky/sky.h"
+
+bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& raster)
+{
+    const SkyViewState* view = g_pSkyViewState;
+    if (!g_GlobeRenderer || !view)
+        return false;
+    // A small body has no rotation model: its frame is the equator of the view time,
+    // turned so that it faces the observer, rolled with the view.
+    const Matrix3 A = Matrix3FromArray(&view->m_reductionMatrix[0][0]);
+    double yaw, pitch, roll;
+    Matrix3ToAngles(Matrix3FromArray(&view->m_directionMatrix[0][0]), yaw, pitch, roll);
+    const Matrix3 B = Matrix3FromAngles(double(item.m_lon) + kPi, -(double(item.m_lat) + kPi), roll);
+    double o[9];
+    Matrix3ToArray(Matrix3Transpose(Matrix3Mul(B, A)), o);
+    g_GlobeRenderer->ClearSmallBodyPhases();
+    g_GlobeRenderer->DrawSmallBodyModel(dc, &raster, item.m_x, item.m_y, double(item.m_diameter) * 0.5,
+                                        double(item.m_distance) * kAuKm, o, 2.0 * view->m_fieldOfView, 1, nullptr,
+                                        double(item.m_radius));
+    return true;
+}

@@ -1,0 +1,12 @@
+// The 3-D model display mode of asteroids, comets and spacecraft: the renderer's
+// generic small-body model at the item's place, turned to face the observer.
+#pragma once
+#include "framework/raster.h"
+
+class CDC;
+struct SkyItem;
+
+// Draws the item as the small-body model of radius m_diameter / 2 km at its distance,
+// phases off, drawn radius m_radius (frame's view state, g_pSkyViewState). False when
+// no renderer or view is there to draw it (the caller then draws its stand-in disc).
+bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& raster);

@@ -1,0 +1,116 @@
+// The program started from a settings file on a virtual X server, for the screenshot
+// tests: the settings written through the command language, the server, the program and
+// its main window captured until a picture shows what the test waits for.
+#pragma once
+#include "framework/calendar.h"
+#include "framework/displaysettings.h"
+#include "tests/app/cmd_fixture.h"
+#include "tests/screenshot/xvfb_session.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nxshot {
+
+inline void Run(CNX3Doc& doc, const std::string& statement)
+{
+    SetAbsoluteMode(1);
+    ExecuteString(&doc, statement.c_str());
+}
+
+// Sets one byte of the display settings through the FILTER statement, which adds.
+inline void SetSettingsByte(CNX3Doc& doc, size_t offset, int value)
+{
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(&doc.GetDisplaySettings());
+    char text[64];
+    std::snprintf(text, sizeof text, "FILTER\n%d %d\n;", int(offset), (value - int(block[offset])) & 0xFF);
+    Run(doc, text);
+}
+
+// Settings of a view from Greenwich on 2020 December 21 at 17:00 UT centred on a body
+// (BodyIndex) at a zoom value, the body drawn as a globe with phases on, the night sky black.
+inline std::vector<uint8_t> GlobeViewSettings(CmdDoc& fx, int body, int zoom)
+{
+    CNX3Doc& doc = fx.doc;
+    int32_t day = 0, nowDay = 0;
+    double fraction = 0, nowFraction = 0;
+    DateToJulianDay(day, fraction, 2020, 12, 21, 17, 0, 0);
+    doc.GetTimeValue(nowDay, nowFraction);
+    char text[512];
+    std::snprintf(text, sizeof text, "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
+    Run(doc, text);
+    Run(doc, "SET POSITION OWNER 6 2;");
+    std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * 3.14159265358979323846 / 180);
+    Run(doc, text);
+    std::snprintf(text, sizeof text, "SET DIRECTION CENTERON 6 %d;", body);
+    Run(doc, text);
+    std::snprintf(text, sizeof text, "SET ZOOM VALUE %d;", zoom);
+    Run(doc, text);
+    SetSettingsByte(doc, offsetof(DisplaySettings, m_naturalSkyColor), 0);
+    SetSettingsByte(doc, offsetof(DisplaySettings, m_bodyDisplayMode) + size_t(body), 3);
+    SetSettingsByte(doc, offsetof(DisplaySettings, m_planetPhases), 1);
+    fx.Idle();
+    doc.Refresh(nullptr, 0, nullptr);
+    return doc.SaveSettingsBytes();
+}
+
+// The program on its own X server with a settings file in a scratch folder.
+struct ProgramSession {
+    Child server, program;
+    std::unique_ptr<Display> x;
+    fs::path dir;
+
+    // Writes the settings, starts the server and the program; an empty string when all
+    // is up, else why not.
+    std::string Start(const std::string& xvfb, const fs::path& scratch, const std::string& name,
+                      const std::vector<uint8_t>& settingsBytes)
+    {
+        dir = scratch;
+        fs::create_directories(dir / "config");
+        const fs::path settings = dir / name;
+        std::ofstream(settings, std::ios::binary)
+            .write(reinterpret_cast<const char*>(settingsBytes.data()), std::streamsize(settingsBytes.size()));
+        const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
+        if (number.empty())
+            return "Xvfb did not start: " + ReadText(dir / "xvfb.log");
+        const std::string display = ":" + number;
+        program.pid = nxshot::Start({NX_PROGRAM, settings.string()},
+                                    {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                     "XDG_CONFIG_HOME=" + (dir / "config").string()},
+                                    dir.string(), (dir / "program.log").string());
+        if (program.pid <= 0)
+            return "the program did not start";
+        x = std::make_unique<Display>(display);
+        return x->Ok() ? std::string() : "no connection to the X server";
+    }
+
+    // Captures the main window (at least 640 x 400) every quarter second until `done`
+    // accepts the picture, the program ends or 20 seconds pass; the last picture.
+    Picture CaptureUntil(const std::function<bool(const Picture&)>& done, xcb_window_t& window)
+    {
+        Picture shot;
+        window = XCB_WINDOW_NONE;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
+            int w = 0, h = 0;
+            window = x->MainWindow(&w, &h);
+            if (window != XCB_WINDOW_NONE && w >= 640 && h >= 400) {
+                shot = x->Capture(window, w, h);
+                if (!shot.pixels.empty() && done(shot))
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return shot;
+    }
+};
+
+}  // namespace nxshot

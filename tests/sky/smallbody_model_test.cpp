@@ -1,0 +1,128 @@
+// The model display modes of asteroids, comets and spacecraft: the renderer's generic
+// small-body model at the item's place, with the item's radius in km, phases off; the
+// flat disc only where no renderer is there.
+#include "globe/globe.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
+#include "sky/spacecraft.h"
+
+#include "framework/settingsblocks.h"
+#include "framework/skyviewstate.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+SkyViewState View(int w, int h)
+{
+    SkyViewState v{};
+    for (int i = 0; i < 3; ++i)
+        v.m_directionMatrix[i][i] = v.m_viewMatrix[i][i] = v.m_reductionMatrix[i][i] = 1.0;
+    v.m_screenSize[0] = w;
+    v.m_screenSize[1] = h;
+    v.m_fixedUnit = 32767;
+    v.m_projectionScale = 400.0;
+    v.m_fieldOfView = 0.5;
+    v.m_visibilityLimit = (std::cos(0.5) + 1.0) * 32767.0;
+    v.m_halfScreenDiagonal = 0.5 * std::hypot(w, h);
+    return v;
+}
+
+SkyItem Item(int type, float diameterKm)
+{
+    SkyItem item{};
+    item.m_type = int16_t(type);
+    item.m_index = 3;
+    item.m_x = 40;
+    item.m_y = 30;
+    item.m_radius = 18.0f;
+    item.m_visible = 1;
+    item.m_distance = 0.001f;
+    item.m_diameter = diameterKm;
+    return item;
+}
+
+// Colours of the lit pixels inside the item's disc, and how many are lit.
+std::set<uint32_t> DiscColours(const RasterBuffer& r, const SkyItem& item, int* lit = nullptr)
+{
+    std::set<uint32_t> out;
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (std::hypot(x + 0.5 - item.m_x, y + 0.5 - item.m_y) < item.m_radius - 2 && r.Pixel(x, y)) {
+                out.insert(r.Pixel(x, y));
+                ++n;
+            }
+    if (lit)
+        *lit = n;
+    return out;
+}
+
+}  // namespace
+
+TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
+{
+    SkyViewState view = View(80, 60);
+    SkyViewState* saved = g_pSkyViewState;
+    g_pSkyViewState = &view;
+    // The layers first: the first layer destroyed deletes the program's renderer.
+    T_Asteroids asteroids;
+    T_Comets comets;
+    T_SpaceCraft spacecraft;
+
+    struct Case {
+        int type;
+        float diameter;
+    } cases[] = {{OBJ_ASTEROID, 120.0f}, {OBJ_COMET, 1.0f}, {OBJ_SPACECRAFT, 0.01f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        delete g_GlobeRenderer;
+        g_GlobeRenderer = new T_GlobeRenderer;
+        g_GlobeRenderer->m_phases[46] = 1;
+        RasterBuffer r(80, 60, PixelFormat::Rgb565);
+        const RasterInfo info = r.Info();
+        SkyItem item = Item(c.type, c.diameter);
+        if (c.type == OBJ_ASTEROID) {
+            AsteroidsBlock s{};
+            s.m_asteroidsOn = 1;
+            s.m_asteroidDisplayMode = int16_t(SmallBodyDisplayMode::Area);
+            asteroids.DrawItem(nullptr, &item, &info, s);
+        } else if (c.type == OBJ_COMET) {
+            CometsBlock s{};
+            s.m_cometsOn = 1;
+            s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Area);
+            comets.DrawItem(nullptr, &item, &info, s);
+        } else {
+            SpacecraftBlock s{};
+            s.m_spacecraftOn = 1;
+            s.m_selectedSpacecraftMode = int16_t(SmallBodyDisplayMode::Area);
+            spacecraft.DrawItem(nullptr, &item, &info, &s);
+        }
+        // The model's surface (an irregular shape in the disc), not one flat colour;
+        // phases switched off for it.
+        int lit = 0;
+        const std::set<uint32_t> colours = DiscColours(r, item, &lit);
+        EXPECT_GT(colours.size(), 3u);
+        EXPECT_GT(lit, 300);
+        EXPECT_DOUBLE_EQ(c.diameter * 0.5, g_GlobeRenderer->m_smallBodyRadius);
+        EXPECT_EQ(0, g_GlobeRenderer->m_phases[46]);
+    }
+
+    // No renderer: the stand-in disc in one colour.
+    delete g_GlobeRenderer;
+    g_GlobeRenderer = nullptr;
+    RasterBuffer r(80, 60, PixelFormat::Rgb565);
+    const RasterInfo info = r.Info();
+    SkyItem item = Item(OBJ_COMET, 1.0f);
+    CometsBlock s{};
+    s.m_cometsOn = 1;
+    s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Area);
+    comets.DrawItem(nullptr, &item, &info, s);
+    EXPECT_EQ(1u, DiscColours(r, item).size());
+    g_pSkyViewState = saved;
+}
+
