@@ -17,6 +17,11 @@ public:
     // an empty text when there is no such row.
     void LookupByTwoKeys(int key1, int col1, int key2, int col2, char* out, int size, int field) const;
     size_t RowCount() const { return m_rows.size(); }
+    // Field `field` of row `row` in file order; empty when there is no such field.
+    std::string GetField(size_t row, size_t field) const
+    {
+        return row < m_rows.size() && field < m_rows[row].size() ? m_rows[row][field] : std::string();
+    }
 
 private:
     std::string m_path;

@@ -1,11 +1,23 @@
 // The control panels: building the first start's layout (mode 2: one floating column of
-// seven panels and their controls; target under 30 ms) and bringing the panels up to date
-// when nothing changed (target under 0.1 ms).
+// seven panels and their controls; target under 30 ms), bringing the panels up to date
+// when nothing changed (target under 0.1 ms), and, in the running program with every
+// panel shown, bringing them up to date after a one-minute time step (target under 1 ms).
+#include "app/mainfrm.h"
+#include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "ephemeris/kosmil32.h"
 #include "panels/objectmenus.h"
 #include "panels/panelmanager.h"
+#include "platform/winuser.h"
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 struct Offscreen {
@@ -44,5 +56,65 @@ void BM_UpdatePanelsWithNothingChanged(benchmark::State& state)
         pm.UpdatePanels();
 }
 BENCHMARK(BM_UpdatePanelsWithNothingChanged)->Unit(benchmark::kMicrosecond);
+
+// The program as built: its folder is the build folder with the data tree beside it.
+struct BenchApp : CNX3App {
+    int ScreenBitsPerPixel() override { return 32; }
+    DWORD ProgramFileName(char* buffer, DWORD size) override
+    {
+        std::snprintf(buffer, size, "%s/nimbolux", NX_BUILD_DIR);
+        return DWORD(std::strlen(buffer));
+    }
+};
+
+int NoBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
+
+// Every panel of the two-column arrangement shown (both headers, Time, Location, Aim,
+// Control Time, Track Aim, Control); each pass moves the document time on by one minute
+// (a stored setter, as a running clock does) and brings the panels up to date.
+void BM_UpdatePanelsAfterAOneMinuteTimeStep(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("nx_bench_panels_" + std::to_string(::getpid()));
+    fs::create_directories(base / "config");
+    fs::create_directories(base / "run");
+    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
+    NXSetMessageBoxTestHook(NoBox);
+    {
+        BenchApp app;
+        if (!app.InitInstance()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        PanelManager* pm = frame ? frame->GetPanelManager() : nullptr;
+        auto* view = frame ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
+        CNX3Doc* doc = view ? view->GetDocument() : nullptr;
+        if (!pm || !doc) {
+            state.SkipWithError("no panels or document");
+        } else {
+            frame->SendMessage(WM_COMMAND, 37828 + 1);   // one column of all eight panels
+            for (int i = 1; i <= 8; ++i)
+                pm->SetSectionShown(i, TRUE);
+            pm->RelayoutColumns();
+            pm->UpdatePanels();
+            for (auto _ : state) {
+                int32_t day;
+                double fraction;
+                doc->GetTimeValue(day, fraction);
+                doc->SetTimeValue(day, fraction + 1.0 / 1440, 0);
+                pm->UpdatePanels();
+            }
+        }
+        if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd())
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+    }
+    NXSetMessageBoxTestHook(nullptr);
+    fs::remove_all(base);
+}
+BENCHMARK(BM_UpdatePanelsAfterAOneMinuteTimeStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace

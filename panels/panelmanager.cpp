@@ -2,8 +2,14 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/calendar.h"
+#include "panels/activityui.h"
+#include "panels/fieldrules.h"
+#include "panels/headerui.h"
 #include "panels/panelui.h"
 #include "panels/panelwnd.h"
+#include "panels/timeui.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -327,7 +333,8 @@ int PanelManager::Initialize()
     if (!m_resources.Load())
         return 0;
     for (int i = 0; i < kPanelCount; ++i)
-        m_controllers[i] = new PlainPanelUI(this, i);
+        m_controllers[i] = CreatePanelController(this, i);
+    LinkCombinedHeader();
     if (!m_menus.BuildSolarSystemMenu())
         return 0;
     return m_menus.LoadObjectMenuFile();
@@ -345,6 +352,16 @@ void PanelManager::ReplacePanelUI(int index, PanelUI* ui)
         ui->SetDocument(m_pDocument);
         if (wnd)
             ui->AttachWindow(wnd);
+    }
+    LinkCombinedHeader();
+}
+
+void PanelManager::LinkCombinedHeader()
+{
+    // The combined header hands its work to the two headers; it never keeps one that is gone.
+    if (auto* combined = dynamic_cast<NXDblHdrUI*>(m_controllers[kPanelCombinedHeader])) {
+        combined->SetCondHdr(dynamic_cast<NXCondHdrUI*>(m_controllers[kPanelSettingsHeader]));
+        combined->SetVarHdr(dynamic_cast<NXVarHdrUI*>(m_controllers[kPanelActivitiesHeader]));
     }
 }
 
@@ -766,9 +783,104 @@ void PanelManager::OnAlignment(UINT id)
 
 void PanelManager::OnUpdateAlignment(CCmdUI* ui) { ui->SetCheck(int(ui->m_nID) - 38912 == m_alignment); }
 
-void PanelManager::OnKeyCommand(UINT)
+void PanelManager::OnKeyCommand(UINT id)
 {
-    // The Control panel's own controller steps its quantity with these keys.
+    if (auto* control = dynamic_cast<NXActivityUI*>(m_controllers[kPanelControl]))
+        control->OnKeyCommand(id);
+}
+
+void PanelManager::UpdateHomeButton()
+{
+    if (auto* settings = dynamic_cast<NXCondHdrUI*>(m_controllers[kPanelSettingsHeader]))
+        settings->UpdateHomeButton();
+}
+
+// ---- Services ---------------------------------------------------------------------------
+
+void PanelManager::FormatSignificant(const double* value, int16_t digits, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    const std::string text = fieldrules::FormatSignificant(value ? *value : 0.0, digits);
+    std::snprintf(buffer, size, "%s", text.c_str());
+}
+
+void PanelManager::GetUnitName(int16_t unit, CString& out)
+{
+    static const UINT kIds[5] = {2, 3, 3192, 3193, 3038};
+    if (unit >= 0 && unit < 5)
+        out.LoadString(kIds[unit]);
+}
+
+void PanelManager::GetDistanceUnitRange(int16_t& first, int16_t& last) const
+{
+    if (!m_pDocument)
+        return;
+    switch (m_pDocument->GetPositionType()) {
+    case 0: first = 0; last = 1; break;
+    case 1:
+    case 2: first = 1; last = 3; break;
+    case 3: first = 3; last = 4; break;
+    default: break;
+    }
+}
+
+void PanelManager::ChooseDistanceUnit(double distance, int16_t& unit)
+{
+    if (!m_pDocument)
+        return;
+    const int16_t u = m_pDocument->GetDistanceUnit();
+    unit = u;
+    int16_t first = 0, last = 4;
+    GetDistanceUnitRange(first, last);
+    auto fits = [distance](int v) {
+        const double d = distance * fieldrules::DistanceUnitFactor(v);
+        return d >= 1 && d <= 99999;
+    };
+    if (u >= first && u <= last && fits(u))
+        return;
+    for (int v = last; v >= first; --v)
+        if (fits(v)) {
+            m_pDocument->SetDistanceUnit(int16_t(v));
+            unit = int16_t(v);
+            return;
+        }
+    unit = first;
+}
+
+int PanelManager::IsOnBodySurface() const
+{
+    if (!m_pDocument || m_pDocument->GetPositionType() != 0)
+        return 0;
+    int32_t type, index;
+    m_pDocument->GetPositionOwner(type, index);
+    return IsSolarSystemBody(type) ? 1 : 0;
+}
+
+int PanelManager::GetEarliestYear()
+{
+    int16_t year = -4713;
+    jd(0, 0.0, &year, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return year;
+}
+
+void PanelManager::GetLocalTimeText(CString& time, CString& date)
+{
+    if (auto* t = dynamic_cast<NXTimeUI*>(m_controllers[kPanelTime]))
+        t->FormatTime(time, date, 2);
+}
+
+void PanelManager::GetUniversalTimeText(CString& time, CString& date)
+{
+    if (auto* t = dynamic_cast<NXTimeUI*>(m_controllers[kPanelTime]))
+        t->FormatTime(time, date, 1);
+}
+
+void PanelManager::GetLocationFeatureText(CString& text)
+{
+    PanelUI* location = m_controllers[kPanelLocation];
+    if (PanelWnd* wnd = location ? location->GetPanelWnd() : nullptr)
+        wnd->GetControlString(37730, text);
 }
 
 void PanelManager::ActivateColumns()

@@ -147,7 +147,7 @@ public:
     void RedrawPanels();
     void ReloadBitmap();
     void RealizePalette() { RedrawPanels(); }
-    void UpdateHomeButton() {}
+    void UpdateHomeButton();
     CMenu* GetAimTargetMenu();
 
     // Expanded flags: 1 tall, 0 short.
@@ -180,6 +180,25 @@ public:
     // The three settings keys, as they are written.
     void FormatSettings(CString& alignment, CString& position, CString& sections) const;
 
+    // ---- Services for the panels and other subsystems.
+    // A value with n significant digits (see fieldrules::FormatSignificant).
+    static void FormatSignificant(const double* value, int16_t digits, char* buffer, size_t size);
+    // Name of a distance unit: m, km, thousand km, million km, au; another unit leaves out.
+    static void GetUnitName(int16_t unit, CString& out);
+    // The distance units offered for the document's position type (first to last).
+    void GetDistanceUnitRange(int16_t& first, int16_t& last) const;
+    // The unit in which a distance (au) reads 1 to 99999, kept in the document when found.
+    void ChooseDistanceUnit(double distance, int16_t& unit);
+    // 1 when the observer stands on the surface of the Sun, a planet or a moon.
+    int IsOnBodySurface() const;
+    // The calendar year of Julian day 0 (4713 BC as -4713).
+    static int GetEarliestYear();
+    // The Time panel's texts of the document time (movie recorder lines, sky diary).
+    void GetLocalTimeText(CString& time, CString& date);
+    void GetUniversalTimeText(CString& time, CString& date);
+    // The text of the Location panel's feature field.
+    void GetLocationFeatureText(CString& text);
+
     afx_msg void OnObserver();
     afx_msg void OnMotionPreview();
     afx_msg void OnAlignment(UINT id);
@@ -196,6 +215,7 @@ protected:
 
 private:
     void DestroyColumns();
+    void LinkCombinedHeader();
     void TellViewColumns(PanelColumnWnd* left, PanelColumnWnd* right);
     void ClampPosition(int which);
     PanelColumnWnd* ColumnOf(int index) const;
@@ -224,3 +244,6 @@ private:
 // takes its default. Returns how many numbers were read from the text.
 int ParseSettingNumbers(const char* text, long* values, int count, const long* defaults, const long* lo,
                         const long* hi);
+
+// The controller of a panel index (a plain one where the panel has no controller of its own).
+PanelUI* CreatePanelController(PanelManager* manager, int index);

@@ -129,6 +129,15 @@ void PanelUI::GetListFieldText(int id, CString& out)
         out = out.Left(cr);
 }
 
+std::string PanelUI::GetFieldText(int id) const
+{
+    char buf[64];
+    if (!m_pWnd)
+        return {};
+    m_pWnd->GetControlText(id, buf, sizeof buf);
+    return buf;
+}
+
 void PanelUI::ReportBadValue(LPCSTR entered, LPCSTR corrected, int id)
 {
     CString a, b, caption;

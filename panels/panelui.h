@@ -5,6 +5,7 @@
 #include "platform/afx.h"
 #include "platform/afxctrl.h"
 #include <cstdint>
+#include <string>
 
 class CNX3Doc;
 class PanelManager;
@@ -50,6 +51,8 @@ public:
     PanelWnd* GetPanelWnd() const { return m_pWnd; }
     // The shown line of a list-mode field.
     void GetListFieldText(int id, CString& out);
+    // The text of a field (at most 63 characters); empty without a window.
+    std::string GetFieldText(int id) const;
     // Tells the user that an entry was wrong and puts the corrected text in the field.
     void ReportBadValue(LPCSTR entered, LPCSTR corrected, int id);
     // Answers the panels' tooltip; 1 when a text was given.

@@ -111,29 +111,6 @@ T* Make(MakeWindow make)
     return c;
 }
 
-// Loads a menu resource (text form) as a menu whose submenus are its popups.
-BOOL LoadMenuResource(CMenu& menu, UINT id)
-{
-    HMODULE module = AfxGetResourceHandle();
-    HRSRC res = FindResource(module, MAKEINTRESOURCE(id), RT_MENU);
-    if (!res) {
-        module = GetModuleHandle(nullptr);
-        res = FindResource(module, MAKEINTRESOURCE(id), RT_MENU);
-    }
-    const char* data = res ? static_cast<const char*>(LockResource(LoadResource(module, res))) : nullptr;
-    if (!data || !menu.CreateMenu())
-        return FALSE;
-    for (const NXMenuPopup& p : NXParseMenuText(std::string(data, SizeofResource(module, res)))) {
-        CMenu popup;
-        if (!popup.CreatePopupMenu())
-            continue;
-        for (const NXMenuItem& item : p.items)
-            popup.AppendMenu(item.id ? MF_STRING : MF_SEPARATOR, item.id, item.id ? item.text.c_str() : nullptr);
-        menu.AppendMenu(MF_POPUP, UINT_PTR(popup.Detach()), p.text.c_str());
-    }
-    return TRUE;
-}
-
 // Makes a control as Make does, then shows and enables it as the record says and, when
 // asked, gives it a tooltip.
 template <class T, class MakeWindow>
@@ -456,14 +433,18 @@ LRESULT PanelWnd::OnPopupMenu(WPARAM menuId, LPARAM point)
     CWnd* main = AfxGetMainWnd();
     if (m_pController) {
         if (CMenu* m = m_pController->GetPopupMenu(UINT(menuId))) {
-            if (CMenu* sub = m->GetSubMenu(0))
+            if (CMenu* sub = m->GetSubMenu(0)) {
+                NXUpdateMenuItems(this, sub->GetSafeHmenu());
                 sub->TrackPopupMenu(TPM_RIGHTALIGN, x, y, main);
+            }
             return 0;
         }
     }
     CMenu menu;
-    if (menuId && LoadMenuResource(menu, UINT(menuId))) {
+    if (menuId && menu.Attach(NXLoadMenu(UINT(menuId)))) {
         if (CMenu* sub = menu.GetSubMenu(0)) {
+            // The items' update handlers grey and check them (the panel's controller first).
+            NXUpdateMenuItems(this, sub->GetSafeHmenu());
             if (m_pController)
                 m_pController->PrepareMenu(UINT(menuId), sub);
             sub->TrackPopupMenu(TPM_RIGHTALIGN, x, y, main);

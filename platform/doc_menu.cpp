@@ -297,6 +297,12 @@ void NXUpdateFrameMenu(HWND frame, int position)
                 UpdateItems(wnd, sub, 1);
 }
 
+void NXUpdateMenuItems(CWnd* target, HMENU menu)
+{
+    if (target && menu)
+        UpdateItems(target, menu, 1);
+}
+
 BOOL NXIsCommandEnabled(HWND frame, UINT id)
 {
     CWnd* wnd = FrameWnd(frame);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CWnd;
+
 struct NXMenuItem {
     UINT id = 0;            // 0: separator
     std::string text;
@@ -48,6 +50,8 @@ void NXDrawMenuBar(HWND frame);
 // What opening popup `position` of the bar runs (WM_INITMENU, then the update handlers
 // of its items, submenus included); -1 runs it for every popup.
 void NXUpdateFrameMenu(HWND frame, int position);
+// Runs the update handlers of a popup's items (submenus too) through a command target.
+void NXUpdateMenuItems(CWnd* target, HMENU menu);
 // Runs the update handler of one command through the frame; FALSE when it greys it
 // (or nobody handles it).
 BOOL NXIsCommandEnabled(HWND frame, UINT id);

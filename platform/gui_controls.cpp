@@ -51,6 +51,7 @@ struct Ctl {
     bool modified = false;
     int marginLeft = 0, marginRight = 0;
     int firstLine = 0;
+    bool applyingLine = false;   // the program scrolls to firstLine: the view follows it
     bool hasRect = false;
     RECT rect{};
     int settingText = 0;     // the program is changing the text: no user notifications
@@ -660,8 +661,11 @@ void applyFirstLine(HWND h)
     auto* pe = widgetAs<QPlainTextEdit>(h);
     if (!c || !pe)
         return;
-    QSignalBlocker block(pe->verticalScrollBar());
+    // The scroll bar's signal moves the view (a blocked signal left the view on its first
+    // line while the control reported another).
+    c->applyingLine = true;
     pe->verticalScrollBar()->setValue(c->firstLine);
+    c->applyingLine = false;
 }
 
 void setEditText(HWND h, const std::string& text)
@@ -943,8 +947,15 @@ QWidget* editFactory(NXWindowHandle* w, QWidget* parent)
         pe->setVerticalScrollBarPolicy((st & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         QObject::connect(pe, &QPlainTextEdit::textChanged, pe, [h]() { userEdited(h); });
         QObject::connect(pe->verticalScrollBar(), &QScrollBar::valueChanged, pe, [h](int v) {
-            if (Ctl* c = ctl(h))
+            if (Ctl* c = ctl(h); c && !c->applyingLine)
                 c->firstLine = v;
+        });
+        // A line chosen before the control had its size (the scroll range still empty)
+        // is shown once the range allows it.
+        QObject::connect(pe->verticalScrollBar(), &QScrollBar::rangeChanged, pe, [h](int, int maximum) {
+            if (Ctl* c = ctl(h))
+                if (c->firstLine > 0 && c->firstLine <= maximum)
+                    applyFirstLine(h);
         });
         widget = pe;
     } else {

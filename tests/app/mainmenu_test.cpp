@@ -101,14 +101,13 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
     EXPECT_EQ(GetMenuItemID(GetSubMenu(Menu(), kWindowMenuPosition), kWindowHomePosition), UINT(ID_WINDOW_HOME));
     EXPECT_EQ(GetMenuItemID(GetSubMenu(Menu(), kHelpMenuPosition), kBalloonHelpPosition), UINT(ID_HELP_BALLOON));
     // The keys without menu items are accelerators.
-    for (const char* key : {"Esc", "Ctrl+Alt+Shift+R", "Alt+Backspace", "Ctrl+D", "F4", "Home"})
+    for (const char* key : {"Esc", "Ctrl+Alt+Shift+R", "Alt+Backspace", "Ctrl+D", "F4", "Home", "Left", "Num++"})
         EXPECT_TRUE(NXPressAccelerator(frame->m_hWnd, key)) << key;
 
-    // Every item of the menu is handled; only the items of subsystems still to come
-    // (the panels') are greyed.
+    // Every item of the menu is handled (the panels' items by their controllers); only
+    // Undo, Redo and the two event reports wait for their state.
     OpenMenus();
-    const std::vector<UINT> toCome = {38094, 38095, 38096, 38097, 38098, 38032,
-                                      37824, 37825, 37826, 37888, 37889, 37890, 37893};
+    const std::vector<UINT> toCome = {};
     std::vector<UINT> greyed;
     std::vector<HMENU> menus = {Menu()};
     for (size_t m = 0; m < menus.size(); ++m)

@@ -425,7 +425,10 @@ TEST_F(Panels, AFieldMenuPausesTheDocumentsActivitiesWhileItIsOpen)
     CWnd* field = time->GetControl(37632);
     ASSERT_NE(field, nullptr);
     doc->m_timeActivity = 5;
+    // The menu resource exists: it is tracked by a hook that chooses nothing.
+    const NXPopupMenuTestHook saved = NXSetPopupMenuTestHook([](HMENU, int, int) -> UINT { return 0; });
     field->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    NXSetPopupMenuTestHook(saved);
     ASSERT_EQ(ui->asked.size(), 1u);
     EXPECT_EQ(ui->asked[0].first, 768u);
     EXPECT_EQ(ui->asked[0].second, 0);   // paused while the menu was open

@@ -1,8 +1,11 @@
 // The control panels of the running program on a virtual X server: at the first start one
 // floating column of panels at the top left (compared with its golden picture); with the
 // panels docked on both sides (alignment mode 3 in TOLVAR.INI) two columns at the left and
-// right edges of the sky.
+// right edges of the sky; a settings file whose time was set with "SET TIME VALUE" shows
+// that date in the Time panel.
+#include "framework/calendar.h"
 #include "platform/afx.h"
+#include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
 
@@ -65,9 +68,11 @@ Picture CaptureScreen(const std::string& display)
     return p;
 }
 
-// Starts the program with a configuration folder holding `ini` (empty: none) and waits until
-// its main window is up and two captures of the screen agree; the last capture.
-Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& failure)
+// Starts the program with a configuration folder holding `ini` (empty: none), and a settings
+// file to open when one is given, and waits until its main window is up and two captures of
+// the screen agree; the last capture.
+Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& failure,
+                      const fs::path& settings = {})
 {
     fs::create_directories(dir / "config" / "nimbolux");
     if (!ini.empty())
@@ -80,7 +85,10 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
     }
     const std::string display = ":" + number;
     Child program;
-    program.pid = Start({NX_PROGRAM},
+    std::vector<std::string> args{NX_PROGRAM};
+    if (!settings.empty())
+        args.push_back(settings.string());
+    program.pid = Start(args,
                         {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config").string()},
                         NX_BUILD_DIR, (dir / "program.log").string());
     Display x(display);
@@ -131,10 +139,15 @@ TEST(Screenshot, TheFirstStartShowsOneFloatingColumnOfPanels)
     EXPECT_EQ(b.Height(), 85 + 64 + 64 + 97 + 68 + 6);
     // Right of it the sky.
     EXPECT_NE(shot.pixels[size_t(b.y0 + 100) * shot.width + 140], kFace);
+    // The Time panel's date and time rows show the clock of the day the test runs: they
+    // are blanked here (the Time panel's own test sets a date).
     std::vector<DWORD> column;
     for (int y = b.y0; y <= b.y1; ++y)
-        for (int x = b.x0; x <= b.x1; ++x)
-            column.push_back(shot.pixels[size_t(y) * shot.width + x]);
+        for (int x = b.x0; x <= b.x1; ++x) {
+            const int panelY = y - b.y0 - 3 - 85;
+            const bool clock = panelY >= 20 && panelY < 62;
+            column.push_back(clock ? kFace : shot.pixels[size_t(y) * shot.width + x]);
+        }
     std::string why;
     const std::string golden = std::string(NX_SOURCE_DIR) + "/tests/golden/panels_first_start.png";
     const std::string actual = std::string(NX_BUILD_DIR) + "/tests/panels_first_start.actual.png";
@@ -173,4 +186,65 @@ TEST(Screenshot, AlignmentThreeDocksTwoColumnsAtTheEdgesOfTheSky)
     EXPECT_GT(rightRows, h / 2);
     // Between them the sky.
     EXPECT_NE(shot.pixels[size_t(h / 2) * shot.width + shot.width / 2], kFace);
+}
+
+namespace {
+
+// A settings file whose time is set through the command language to a universal date.
+fs::path TimeSettings(const fs::path& dir, int year, int month, int day, int hour, int minute)
+{
+    CmdDoc fx;
+    int32_t target = 0, now = 0;
+    double targetFraction = 0, nowFraction = 0;
+    DateToJulianDay(target, targetFraction, year, month, day, hour, minute, 0);
+    fx.doc.GetTimeValue(now, nowFraction);
+    char text[160];
+    std::snprintf(text, sizeof text, "SET TIME VALUE %ld %.14f;", long(target) - long(now), targetFraction - nowFraction);
+    SetAbsoluteMode(0);
+    ExecuteString(&fx.doc, text);
+    const std::vector<uint8_t> bytes = fx.doc.SaveSettingsBytes();
+    const fs::path path = dir / "Time.NX3";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// The Time panel of the first start's column: the second panel, under the 85-pixel header.
+std::vector<DWORD> TimePanelPixels(const Picture& shot, std::string& failure)
+{
+    const Box b = FaceBox(shot, 0, 0, 130, shot.height - 40);
+    if (b.Empty() || b.Width() != 126) {
+        failure = "no panel column";
+        return {};
+    }
+    std::vector<DWORD> panel;
+    for (int y = b.y0 + 3 + 85; y < b.y0 + 3 + 85 + 64; ++y)
+        for (int x = b.x0 + 3; x < b.x0 + 3 + 120; ++x)
+            panel.push_back(shot.pixels[size_t(y) * shot.width + x]);
+    return panel;
+}
+
+}  // namespace
+
+TEST(Screenshot, TheTimePanelShowsTheDateTheTimeStatementSet)
+{
+    if (FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    std::vector<DWORD> panels[2];
+    const int days[2] = {24, 25};
+    for (int i = 0; i < 2; ++i) {
+        const ScratchDir scratch(i == 0 ? "nx-panels-time-a" : "nx-panels-time-b");
+        std::string failure;
+        const fs::path settings = TimeSettings(scratch.path, 1999, 12, days[i], 18, 30);
+        const Picture shot = RunAndCapture(scratch.path, "", failure, settings);
+        ASSERT_TRUE(failure.empty()) << failure;
+        panels[i] = TimePanelPixels(shot, failure);
+        ASSERT_TRUE(failure.empty()) << failure;
+    }
+    // 24 December 1999, 18:30 universal time, as the panel writes it.
+    std::string why;
+    const std::string golden = std::string(NX_SOURCE_DIR) + "/tests/golden/panels_time_1999_12_24.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/panels_time_1999_12_24.actual.png";
+    EXPECT_TRUE(NXCompareWithGolden(panels[0], 120, 64, golden.c_str(), 8, 0.0005, actual.c_str(), &why)) << why;
+    // A day later the panel shows another picture (the day field).
+    EXPECT_NE(panels[0], panels[1]);
 }

@@ -1,0 +1,297 @@
+// The Time panel in the running program: dates and times typed with corrections, the
+// Julian date, local time, the date jumps and the time-of-day menu.
+#include "app/preferences.h"
+#include "ephemeris/kosmil32.h"
+#include "panels/timeui.h"
+#include "tests/panels/running_panels.h"
+
+using namespace paneltest;
+
+namespace {
+
+enum { kDay = 37638, kMonth = 37640, kYear = 37642, kEra = 37643, kHour = 37644, kMinute = 37646, kAmPm = 37647,
+       kJdDay = 37648, kJdFraction = 37649, kOffset = 39376 };
+
+class TimePanel : public RunningPanels {
+protected:
+    void SetUp() override
+    {
+        m_savedPreferences = g_Preferences;
+        g_Preferences.m_dateFormat = 1;   // day/month/year
+        g_Preferences.m_timeFormat = 0;
+        Start();
+        time = Controller<NXTimeUI>(kPanelTime);
+        ASSERT_NE(time, nullptr);
+        w = time->GetPanelWnd();
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        RunningPanels::TearDown();
+        g_Preferences = m_savedPreferences;
+    }
+    // Types the calendar fields (empty texts leave a field alone) and presses Enter.
+    void EnterDate(const char* day, const char* month, const char* year, const char* hour = "", const char* minute = "")
+    {
+        for (auto [id, text] : {std::pair{kDay, day}, {kMonth, month}, {kYear, year}, {kHour, hour}, {kMinute, minute}})
+            if (*text)
+                Type(w, id, text);
+        Command(w, IDOK);
+    }
+    void SetMode(int mode) { Command(w, UINT(37655 - mode)); }
+    void SetZone(float hours)
+    {
+        TimeZoneRecord zone{};
+        zone.m_zoneHours = hours;
+        doc->SetTimeZone(2, &zone);
+        Refresh();
+    }
+
+    NXTimeUI* time = nullptr;
+    PanelWnd* w = nullptr;
+
+private:
+    PreferencesRecord m_savedPreferences{};
+};
+
+}  // namespace
+
+TEST_F(TimePanel, EnteredDatesAreCorrectedBeforeTheDocumentTakesThem)
+{
+    struct Case {
+        const char *day, *month, *year;
+        bool bc;
+        int wantYear, wantMonth, wantDay;   // universal date stored (historical year)
+        const char* shownDay;
+        const char* shownYear;
+        size_t boxes;
+    } cases[] = {
+        {"31", "02", "2001", false, 2001, 2, 28, "28", "2001", 1},
+        {"31", "02", "2000", false, 2000, 2, 29, "29", "2000", 1},
+        {"10", "13", "2001", false, 2001, 12, 10, "10", "2001", 1},
+        {"10", "06", "0", false, 1, 6, 10, "10", "1", 1},
+        {"10", "06", "5000", true, -4713, 6, 10, "10", "4713", 1},
+        {"10", "06", "12000", false, 9999, 6, 10, "10", "9999", 1},
+        {"15", "03", "1", true, -1, 3, 15, "15", "1", 0},   // 1 BC
+        {"15", "03", "1", false, 1, 3, 15, "15", "1", 0},   // AD 1
+    };
+    for (const Case& c : cases) {
+        SetUniversal(2001, 5, 20, 12, 0, 0);
+        PanelBoxes().clear();
+        w->ScrollListField(kEra, c.bc ? 1 : 0);
+        EnterDate(c.day, c.month, c.year);
+        const Civil u = Universal();
+        EXPECT_EQ(u.year, c.wantYear) << c.day << "/" << c.month << "/" << c.year;
+        EXPECT_EQ(u.month, c.wantMonth) << c.year;
+        EXPECT_EQ(u.day, c.wantDay) << c.year;
+        EXPECT_EQ(u.hour, 12) << c.year;
+        EXPECT_EQ(Text(w, kDay), c.shownDay) << c.year;
+        EXPECT_EQ(Text(w, kYear), c.shownYear) << c.year;
+        EXPECT_EQ(w->GetListFieldLine(kEra), c.wantYear < 0 ? 1 : 0) << c.year;
+        EXPECT_EQ(PanelBoxes().size(), c.boxes) << c.year;
+    }
+}
+
+TEST_F(TimePanel, TheMessageQuotesBothValuesAndTheCorrectionIsNoEdit)
+{
+    SetUniversal(2001, 5, 20, 12);
+    EnterDate("", "13", "");
+    ASSERT_EQ(PanelBoxes().size(), 1u);
+    EXPECT_NE(PanelBoxes()[0].find("'13'"), std::string::npos);
+    EXPECT_NE(PanelBoxes()[0].find("corrected to '12'"), std::string::npos);
+    EXPECT_EQ(Text(w, kMonth), "12");
+    EXPECT_EQ(time->m_edited, 0);
+}
+
+TEST_F(TimePanel, MinutesAreCheckedWhileTypingAndLeavingAFieldCorrectsSilently)
+{
+    SetUniversal(2001, 5, 20, 10, 0);
+    Type(w, kMinute, "75");
+    ASSERT_EQ(PanelBoxes().size(), 1u);   // at once, while typing
+    EXPECT_EQ(Text(w, kMinute), "59");
+    Command(w, IDOK);
+    EXPECT_EQ(Universal().minute, 59);
+    EXPECT_EQ(Universal().hour, 10);
+    // A month of 4 under a day of 31, left without Enter: the day follows the month quietly.
+    SetUniversal(2001, 3, 31, 10, 0);
+    PanelBoxes().clear();
+    Type(w, kMonth, "4");
+    LeaveField(w, kMonth);
+    EXPECT_TRUE(PanelBoxes().empty());
+    EXPECT_EQ(Universal().month, 4);
+    EXPECT_EQ(Universal().day, 30);
+    EXPECT_EQ(Text(w, kDay), "30");
+}
+
+TEST_F(TimePanel, AnEmptiedFieldTakesTheValueLastShown)
+{
+    SetUniversal(2001, 5, 20, 10, 15);
+    EnterDate("", "", "1999");
+    Type(w, kDay, "");
+    Command(w, IDOK);
+    const Civil u = Universal();
+    EXPECT_EQ(u.year, 1999);
+    EXPECT_EQ(u.month, 5);
+    EXPECT_EQ(u.day, 20);
+    EXPECT_EQ(u.hour, 10);
+    EXPECT_EQ(u.minute, 15);
+}
+
+TEST_F(TimePanel, HalfAMinuteShowsAsTheNextMinuteInBothForms)
+{
+    SetUniversal(2001, 5, 20, 10, 29, 30);
+    EXPECT_EQ(Text(w, kHour), "10");
+    EXPECT_EQ(Text(w, kMinute), "30");
+    SetUniversal(2001, 5, 20, 10, 29, 29);
+    EXPECT_EQ(Text(w, kMinute), "29");
+    SetMode(0);
+    SetUniversal(2001, 5, 20, 10, 29, 30);
+    EXPECT_TRUE(Visible(w, kJdDay));
+    EXPECT_FALSE(Visible(w, kDay));
+    // 10:30 is 22.5 hours after noon: JD 2452049.9375, four truncated digits.
+    EXPECT_EQ(Text(w, kJdDay), "2452049");
+    EXPECT_EQ(Text(w, kJdFraction), "9375");
+}
+
+TEST_F(TimePanel, TheJulianFractionReadsItsDigitsAfterThePoint)
+{
+    SetMode(0);
+    Type(w, kJdDay, "2451545");
+    Type(w, kJdFraction, "5");
+    Command(w, IDOK);
+    int32_t day;
+    double fraction;
+    doc->GetTimeValue(day, fraction);
+    const double ut = day + fraction - ET_UT(day, fraction) / 86400.0;
+    EXPECT_NEAR(ut, 2451545.5, 1e-9);
+    Type(w, kJdFraction, "25");
+    Command(w, IDOK);
+    doc->GetTimeValue(day, fraction);
+    EXPECT_NEAR(day + fraction - ET_UT(day, fraction) / 86400.0, 2451545.25, 1e-9);
+}
+
+TEST_F(TimePanel, LocalTimeTakesTheZoneOffAndPutsItBack)
+{
+    SetZone(5.5f);
+    SetMode(2);
+    SetUniversal(2001, 5, 20, 0, 0);
+    EXPECT_TRUE(Visible(w, kOffset));
+    EXPECT_EQ(Text(w, kOffset), "+5.5 h");
+    EnterDate("", "", "", "12", "30");
+    const Civil u = Universal();
+    EXPECT_EQ(u.hour, 7);
+    EXPECT_EQ(u.minute, 0);
+    EXPECT_EQ(Text(w, kHour), "12");
+    EXPECT_EQ(Text(w, kMinute), "30");
+    // Away from the Earth's surface local time gives way to universal time.
+    doc->SetPositionType(PositionType::TrackSurface);
+    Refresh();
+    EXPECT_EQ(doc->GetTimeDisplayMode(), 1);
+    EXPECT_FALSE(Visible(w, kOffset));
+    EXPECT_EQ(Text(w, kHour), "07");
+    CCmdUI ui;
+    ui.m_nID = 37653;
+    ui.DoUpdate(w, TRUE);
+    EXPECT_TRUE(ui.m_bEnableChanged && !ui.m_bEnabled);
+}
+
+TEST_F(TimePanel, TheTwelveHourClockReadsTwelveAmAsMidnight)
+{
+    g_Preferences.m_timeFormat = 1;
+    SetZone(0);
+    SetMode(2);
+    SetUniversal(2001, 5, 20, 15, 0);
+    EXPECT_TRUE(Visible(w, kAmPm));
+    EXPECT_EQ(Text(w, kHour), "03");
+    EXPECT_EQ(w->GetListFieldLine(kAmPm), 1);
+    struct Case {
+        const char* hour;
+        int pm;
+        int wantHour;
+        size_t boxes;
+    } cases[] = {{"12", 0, 0, 0}, {"12", 1, 12, 0}, {"00", 0, 1, 1}, {"11", 1, 23, 0}};
+    for (const Case& c : cases) {
+        PanelBoxes().clear();
+        w->ScrollListField(kAmPm, c.pm);
+        EnterDate("", "", "", c.hour, "00");
+        EXPECT_EQ(Universal().hour, c.wantHour) << c.hour << " " << c.pm;
+        EXPECT_EQ(PanelBoxes().size(), c.boxes) << c.hour;
+    }
+}
+
+TEST_F(TimePanel, DateJumpsAndTimesOfDay)
+{
+    struct Case {
+        int start[5];   // y m d h mi (universal)
+        UINT command;
+        int want[5];
+    } cases[] = {
+        {{2000, 2, 29, 6, 0}, 37670, {1999, 3, 1, 6, 0}},     // -1 year from 29 February
+        {{2000, 12, 30, 6, 0}, 37665, {2001, 1, 2, 6, 0}},    // +3 days over the year's end
+        {{2000, 1, 1, 6, 0}, 37659, {1999, 12, 29, 6, 0}},    // -3 days
+        {{2000, 6, 1, 6, 0}, 37676, {2005, 6, 1, 6, 0}},      // +5 years
+        {{2, 6, 1, 6, 0}, 37668, {-2, 6, 1, 6, 0}},          // -3 years from AD 2: 2 BC (no year 0)
+        {{2000, 6, 1, 6, 0}, 37678, {1, 1, 1, 0, 0}},         // "1 AD"
+        {{2000, 6, 1, 6, 0}, 37679, {9999, 12, 31, 12, 0}},   // "9999 AD"
+    };
+    for (const Case& c : cases) {
+        SetUniversal(c.start[0], c.start[1], c.start[2], c.start[3], c.start[4]);
+        Command(w, c.command);
+        const Civil u = Universal();
+        EXPECT_EQ((std::vector<int>{u.year, u.month, u.day, u.hour, u.minute}),
+                  (std::vector<int>(c.want, c.want + 5)))
+            << c.command;
+    }
+    // "4713 BC": universal Julian date 0.
+    Command(w, 37677);
+    int32_t day;
+    double fraction;
+    doc->GetTimeValue(day, fraction);
+    EXPECT_NEAR(day + fraction - ET_UT(day, fraction) / 86400.0, 0.0, 1e-5);   // ET-UT is hours there
+    // "Midnight" on 31 December: 00:00 of 1 January of the next year, local time.
+    SetZone(2);
+    SetMode(2);
+    SetUniversal(2001, 12, 31, 8, 0);   // 10:00 local
+    Command(w, 37689);
+    Civil u = Universal();
+    EXPECT_EQ((std::vector<int>{u.year, u.month, u.day, u.hour, u.minute}), (std::vector<int>{2001, 12, 31, 22, 0}));
+    EXPECT_EQ(Text(w, kDay), "01");
+    EXPECT_EQ(Text(w, kMonth), "01");
+    EXPECT_EQ(Text(w, kYear), "2002");
+    EXPECT_EQ(Text(w, kHour), "00");
+    // "Midday" of that local day.
+    Command(w, 37685);
+    u = Universal();
+    EXPECT_EQ((std::vector<int>{u.year, u.month, u.day, u.hour}), (std::vector<int>{2002, 1, 1, 10}));
+}
+
+TEST_F(TimePanel, TheDateOrderFollowsThePreferencesAndTheStatementMovesTheFields)
+{
+    g_Preferences.m_dateFormat = 2;
+    Refresh();
+    CRect year, day;
+    w->GetControl(kYear)->GetWindowRect(&year);
+    w->GetControl(kDay)->GetWindowRect(&day);
+    EXPECT_LT(year.left, day.left);
+    ExecuteString(doc, "SET TIME VALUE 1 0.25;");
+    Refresh();
+    const Civil u = Universal();
+    char want[8];
+    std::snprintf(want, sizeof want, "%02d", u.day);
+    EXPECT_EQ(Text(w, kDay), want);
+}
+
+TEST_F(TimePanel, TheTimeTextsOfTheManagerComeFromThePanel)
+{
+    SetZone(-5);
+    SetUniversal(1999, 12, 31, 23, 45);
+    CString t, d;
+    pm->GetUniversalTimeText(t, d);
+    EXPECT_EQ(std::string(t), "23:45");
+    EXPECT_EQ(std::string(d), "31/12/1999AD");
+    pm->GetLocalTimeText(t, d);
+    EXPECT_EQ(std::string(t), "18:45");
+    SetUniversal(-43, 3, 15, 12, 0);
+    pm->GetUniversalTimeText(t, d);
+    EXPECT_EQ(std::string(d), "15/03/43BC");
+}
