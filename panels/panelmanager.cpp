@@ -3,6 +3,7 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "panels/panelui.h"
+#include "panels/placepanels.h"
 #include "panels/panelwnd.h"
 #include <cerrno>
 #include <cstdio>
@@ -328,6 +329,7 @@ int PanelManager::Initialize()
         return 0;
     for (int i = 0; i < kPanelCount; ++i)
         m_controllers[i] = new PlainPanelUI(this, i);
+    InstallPlaceControllers(this);
     if (!m_menus.BuildSolarSystemMenu())
         return 0;
     return m_menus.LoadObjectMenuFile();

@@ -1,6 +1,9 @@
 #include "panels/panelwnd.h"
 #include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "framework/skyviewstate.h"
 #include "panels/controls.h"
+#include "panels/navview.h"
 #include "panels/panelmanager.h"
 #include "panels/panelui.h"
 #include "platform/doc_menu.h"
@@ -114,24 +117,8 @@ T* Make(MakeWindow make)
 // Loads a menu resource (text form) as a menu whose submenus are its popups.
 BOOL LoadMenuResource(CMenu& menu, UINT id)
 {
-    HMODULE module = AfxGetResourceHandle();
-    HRSRC res = FindResource(module, MAKEINTRESOURCE(id), RT_MENU);
-    if (!res) {
-        module = GetModuleHandle(nullptr);
-        res = FindResource(module, MAKEINTRESOURCE(id), RT_MENU);
-    }
-    const char* data = res ? static_cast<const char*>(LockResource(LoadResource(module, res))) : nullptr;
-    if (!data || !menu.CreateMenu())
-        return FALSE;
-    for (const NXMenuPopup& p : NXParseMenuText(std::string(data, SizeofResource(module, res)))) {
-        CMenu popup;
-        if (!popup.CreatePopupMenu())
-            continue;
-        for (const NXMenuItem& item : p.items)
-            popup.AppendMenu(item.id ? MF_STRING : MF_SEPARATOR, item.id, item.id ? item.text.c_str() : nullptr);
-        menu.AppendMenu(MF_POPUP, UINT_PTR(popup.Detach()), p.text.c_str());
-    }
-    return TRUE;
+    // Nested popups (the Location panel's relative positions) are kept.
+    return menu.Attach(NXLoadMenu(id));
 }
 
 // Makes a control as Make does, then shows and enables it as the record says and, when
@@ -267,10 +254,23 @@ int PanelWnd::CreateControl(const ControlRecord& r)
                    ? 1
                    : 0;
     }
-    case kNavView:
+    case kNavView: {
+        // A new private document for the view; making a document points the scene's
+        // view state at it, which is put back.
+        SkyViewState* const saved = g_pSkyViewState;
+        auto* doc = new CNX3Doc;
+        g_pSkyViewState = saved;
+        auto* v = new NX3NavView;
+        if (!v->Create(UINT(id), this, x, y, w, h, doc)) {
+            delete v;   // takes the document with it
+            return 0;
+        }
+        v->SetFont(res->GetNormalFont());
+        return 1;
+    }
     case kMediaView:
-        // The navigation view and the media view come with their own subsystems; until
-        // then the panel keeps their place empty.
+        // The media view comes with its own subsystem; until then the panel keeps its
+        // place empty.
         return 1;
     default:
         return 1;
