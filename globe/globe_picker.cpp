@@ -106,9 +106,12 @@ int PickerProjection::Candidate(double xi, double eta, double zeta, double* long
     const double theta = std::acos(u[2]);
     *coLatitude = theta;
     if (std::fabs(u[2]) == 1) {
-        *longitude = 0;  // a pole
-        *faces = 1;
-        return 2;
+        // A pole: longitude 0. It ends the search only when it faces the eye; the far
+        // intersection of a line of sight through a pole is the other pole, which is not
+        // the place under the pixel.
+        *longitude = 0;
+        *faces = m_p[2][2] * u[2] > m_threshold ? 1 : 0;
+        return 1;
     }
     const double st = std::sin(theta);
     if (!(std::fabs(u[0] / st) <= 1)) return 0;
@@ -134,7 +137,6 @@ int PickerProjection::ScreenToLonLat(int16_t x, int16_t y, double* longitude, do
         int faces = 0;
         const int r = Candidate(xi, eta, zeta, longitude, coLatitude, &faces);
         if (r == 0) return 0;
-        if (r == 2) return 1;  // a pole ends the search
         if (faces) return 1;
     }
     return 0;

@@ -26,12 +26,12 @@ struct ScaleScope {
 
 TEST(PickerProjection, ForwardAndInverseAgreeOnVisiblePoints)
 {
-    ScaleScope scope(400);  // h = 200 px
+    ScaleScope scope(4000);  // h = 2000 px
     PickerProjection p;
     int16_t rad = -1;
     ASSERT_EQ(p.SetGlobeProjectionForRadius(1000, 3000, kOverEquator, 1.0, &rad), 1);
     const double q = 1.0 / 3;
-    EXPECT_EQ(rad, int16_t(200 * q * std::sqrt(1 - q * q)));
+    EXPECT_EQ(rad, int16_t(2000 * q * std::sqrt(1 - q * q)));
 
     // The sub-eye point is the centre.
     int16_t x = 99, y = 99;
@@ -49,8 +49,8 @@ TEST(PickerProjection, ForwardAndInverseAgreeOnVisiblePoints)
     for (const auto& c : cases) {
         ASSERT_EQ(p.ProjectLonLat(c.lon, c.colat, &x, &y), 1) << c.lon;
         ASSERT_EQ(p.ScreenToLonLat(x, y, &lon, &colat), 1) << c.lon;
-        EXPECT_NEAR(lon, c.lon, 0.03) << c.lon;
-        EXPECT_NEAR(colat, c.colat, 0.03) << c.lon;
+        EXPECT_NEAR(lon, c.lon, 0.01) << c.lon;
+        EXPECT_NEAR(colat, c.colat, 0.01) << c.lon;
     }
     // Longitude moves the point along x, latitude along y.
     p.ProjectLonLat(0.3, M_PI / 2, &x, &y);
@@ -80,7 +80,8 @@ TEST(PickerProjection, HorizonOutlineAndPoles)
     EXPECT_EQ(p.ScreenToLonLat(0, int16_t(-outline - 2), &lon, &colat), 0);
     EXPECT_EQ(p.ScreenToLonLat(int16_t(rad), 0, &lon, &colat), 1);
 
-    // Seen from over a pole, the centre pixel is the pole: longitude 0.
+    // Seen from over a pole, the centre pixel is that pole (not the one behind it):
+    // longitude 0.
     ASSERT_EQ(p.SetGlobeProjectionForRadius(1, 4, kIdentity, 1.0, &rad), 1);
     EXPECT_EQ(p.ProjectLonLat(1.0, M_PI, &x, &y), 1);
     EXPECT_EQ(x, 0);
@@ -132,7 +133,7 @@ TEST(PickerProjection, SetUpsThatFailKeepThePreviousProjection)
 TEST(PickerProjection, SolverPivotsAndRefusesSingularSystems)
 {
     double a[9] = {0, 2, 1, 1, 1, 1, 2, 1, 0};
-    double b[3] = {5, 6, 4};
+    double b[3] = {7, 6, 4};
     double x[3];
     ASSERT_EQ(PickerProjection::SolveLinearSystem(3, a, b, x), 1);
     EXPECT_NEAR(x[0], 1, 1e-12);
