@@ -294,6 +294,8 @@ void NXObserverUI::BuildControls()
         m_pPicture->Create(m_pWnd);
     m_pPicture->SetPicture(oi, type);
     m_pWnd->BuildControls(10);
+    // The picture lies under the panel's controls (the height scale crosses it).
+    ::SetWindowPos(m_pPicture->GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     NX3NavView* nav = GetNavView();
     CNX3Doc* priv = nav ? nav->GetPrivateDocument() : nullptr;
     if (priv) {
