@@ -1,5 +1,6 @@
 #include "panels/navview.h"
 #include "app/nx3doc.h"
+#include "app/nx3view.h"
 #include "app/viewdoc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
@@ -243,7 +244,7 @@ void NX3NavView::Render()
     m_pPrivate->SetPositionValue(m_viewLon, m_viewLat, m_viewDistance, 1);
     const int w = m_width > 0 ? m_width : 200, h = m_height > 0 ? m_height : 200;
     SkyViewState& v = m_pPrivate->m_view;
-    T_Sky* sky = GetSky();
+    T_Sky* sky = GetSkyScene();   // the scene the main view draws with
     const int16_t body = ViewDocSetupProjection(*m_pPrivate, v, w, h);
     m_pPrivate->RecomputeState();
     if (sky && m_surface.IsValid()) {
@@ -260,6 +261,26 @@ void NX3NavView::Render()
     int16_t x = 0, y = 0;
     m_markHidden = GetPickerProjection().ProjectLonLat(m_markLon, m_markColat, &x, &y) ? 0 : 1;
     m_markPos = CPoint(x + w / 2, h / 2 - y);
+}
+
+int NX3NavView::CountLitPixels()
+{
+    RasterInfo r;
+    if (!m_surface.IsValid() || !m_surface.Lock(0, r) || !r.pixels)
+        return 0;
+    const int bytes = r.format == PixelFormat::Indexed8 ? 1 : 2;
+    int lit = 0;
+    for (int y = 0; y < r.height; ++y) {
+        const uint8_t* row = r.pixels + ptrdiff_t(y) * r.pitch;
+        for (int x = 0; x < r.width; ++x) {
+            bool any = false;
+            for (int b = 0; b < bytes; ++b)
+                any |= row[x * bytes + b] != 0;
+            lit += any;
+        }
+    }
+    m_surface.Unlock();
+    return lit;
 }
 
 // ---- Painting ---------------------------------------------------------------------------

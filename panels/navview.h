@@ -49,6 +49,8 @@ public:
     int IsMarkHidden() const { return m_markHidden; }
     double GetViewDistance() const { return m_viewDistance; }
     int GetRenders() const { return m_renders; }
+    // Pixels of the last frame that are not black (the globe and what the scene drew).
+    int CountLitPixels();
 
     // Mouse handlers (client pixels), public so that tests can drive them.
     void ButtonDown(CPoint point);
