@@ -5,14 +5,18 @@
 #include "app/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
+#include "framework/constellationtable.h"
 #include "framework/objectnames.h"
 #include "panels/aimui.h"
 #include "panels/locationui.h"
+#include "panels/objectmenus.h"
 #include "panels/panelmanager.h"
 #include "panels/panelunits.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -502,4 +506,28 @@ TEST(PanelUnits, MoonsBelongToTheirPlanets)
         EXPECT_EQ(PlanetOfMoon(c.moon), c.planet) << c.moon;
     EXPECT_EQ(PlanetOfMoon(10), -1);
     EXPECT_EQ(PlanetOfMoon(3), -1);
+}
+
+TEST(PanelMenus, TheConstellationMenuNamesWhatItsIdsAre)
+{
+    // The menu file of the build's data tree: each constellation entry's id is the
+    // constellation of that name.
+    std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/panels/Pop_menu.dat", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "the data tree has not been built";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ObjectMenus menus;
+    menus.Initialize();
+    ASSERT_EQ(menus.LoadObjectMenus(bytes.data(), bytes.size()), 1);
+    CMenu* menu = menus.GetCatalogueMenu(kConstellations);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->GetMenuItemCount(), 10u);
+    for (int i = 0; i < int(menu->GetMenuItemCount()); ++i) {
+        CString shown;
+        menu->GetMenuString(UINT(i), shown, MF_BYPOSITION);
+        const int32_t id = menus.GetObjectIds(kConstellations)[size_t(i)];
+        ASSERT_GE(id, 0);
+        ASSERT_LT(id, kConstellationTotal);
+        EXPECT_STREQ(shown, kConstellationNames[id].latin) << id;
+    }
 }
