@@ -675,21 +675,6 @@ void NXViewUI::OnUpdateRecentTarget(CCmdUI* ui)
 
 // ---- Editing ----------------------------------------------------------------------------
 
-int NXViewUI::FieldNumber(int id, int shown)
-{
-    char text[32] = "";
-    m_pWnd->GetControlText(id, text, sizeof text);
-    return text[0] ? std::atoi(text) : shown;
-}
-
-void NXViewUI::SetFieldQuietly(int id, LPCSTR text)
-{
-    const int32_t tracking = g_PanelEditTracking;
-    g_PanelEditTracking = 0;
-    m_pWnd->SetControlText(id, text);
-    g_PanelEditTracking = tracking;
-}
-
 void NXViewUI::ValidateDirectionField(int id)
 {
     char text[32] = "";
@@ -706,7 +691,7 @@ void NXViewUI::ValidateDirectionField(int id)
     if (id == kHours || id == kAzimuth || id == kLatDeg) {
         const int maximum = id == kHours ? 24 : id == kAzimuth ? 360 : 90;
         const int minuteId = id == kLatDeg ? kLatMin : kFirstMinutes;
-        const int minutes = FieldNumber(minuteId, id == kLatDeg ? m_shownSecondMinutes : m_shownFirstMinutes);
+        const int minutes = FieldNumber(m_pWnd, minuteId, id == kLatDeg ? m_shownSecondMinutes : m_shownFirstMinutes);
         if (value < 0) {
             std::snprintf(corrected, sizeof corrected, "%d", 0);
             ReportBadValue(text, corrected, id);
@@ -715,7 +700,7 @@ void NXViewUI::ValidateDirectionField(int id)
         if (minutes != 0) {
             if (value < maximum)
                 return;
-            SetFieldQuietly(minuteId, "00");
+            SetFieldQuietly(m_pWnd, minuteId, "00");
             if (value == maximum)
                 return;
         } else if (value <= maximum) {
@@ -736,9 +721,9 @@ void NXViewUI::ValidateDirectionField(int id)
         const bool azm = m_pDocument->IsAzmAltMode() != 0;
         const int unitId = first ? (azm ? kAzimuth : kHours) : kLatDeg;
         const int maximum = first ? (azm ? 360 : 24) : 90;
-        if (FieldNumber(unitId, first ? m_shownFirst : m_shownSecond) >= maximum) {
+        if (FieldNumber(m_pWnd, unitId, first ? m_shownFirst : m_shownSecond) >= maximum) {
             std::snprintf(corrected, sizeof corrected, unitId == kAzimuth ? "%03d" : "%02d", maximum - 1);
-            SetFieldQuietly(unitId, corrected);
+            SetFieldQuietly(m_pWnd, unitId, corrected);
         }
     }
 }
@@ -785,11 +770,11 @@ void NXViewUI::ApplyZoomField(int report)
 void NXViewUI::ApplyDirectionFields()
 {
     const bool azm = m_pDocument->IsAzmAltMode() != 0;
-    const int first = FieldNumber(azm ? kAzimuth : kHours, m_shownFirst);
-    const int firstMinutes = FieldNumber(kFirstMinutes, m_shownFirstMinutes);
+    const int first = FieldNumber(m_pWnd, azm ? kAzimuth : kHours, m_shownFirst);
+    const int firstMinutes = FieldNumber(m_pWnd, kFirstMinutes, m_shownFirstMinutes);
     const double lon = azm ? (first * 60.0 + firstMinutes) * kPanelPi / 180 / 60
                            : (first * 60.0 + firstMinutes) * kPanelPi / 12 / 60;
-    double lat = (FieldNumber(kLatDeg, m_shownSecond) * 60.0 + FieldNumber(kLatMin, m_shownSecondMinutes)) * kPanelPi /
+    double lat = (FieldNumber(m_pWnd, kLatDeg, m_shownSecond) * 60.0 + FieldNumber(m_pWnd, kLatMin, m_shownSecondMinutes)) * kPanelPi /
                  180 / 60;
     if (lat > kHalfPi)
         lat = kHalfPi;
@@ -800,7 +785,7 @@ void NXViewUI::ApplyDirectionFields()
 
 void NXViewUI::ApplyRollField()
 {
-    int roll = FieldNumber(kRoll, m_shownRoll < 0 ? -m_shownRoll : m_shownRoll);
+    int roll = FieldNumber(m_pWnd, kRoll, m_shownRoll < 0 ? -m_shownRoll : m_shownRoll);
     if (roll > 180)
         roll = 180;
     if (roll < 0)

@@ -86,8 +86,6 @@ private:
     void ApplyDirectionFields();
     void ApplyRollField();
     void ValidateDirectionField(int id);
-    int FieldNumber(int id, int shown);
-    void SetFieldQuietly(int id, LPCSTR text);
     void FillPrevious(CMenu* popup, const CRecentCommands* list, UINT firstId);
     void GetAstronomicalPole(double z, double& ra, double& dec);
 

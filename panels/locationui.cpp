@@ -206,10 +206,11 @@ void NXLocationUI::ShowOwnerText()
             text = name.c_str();
     } else {
         char name[128] = "";
-        if (!GetObjectName(ot, oi, name, sizeof name) && ot != 0 && oi != -1) {
-            // The owner has no name any more (a user body that went away): the observer
-            // goes home. Sending it home here, inside the update, would start a refresh
-            // within this one; it is posted and the refresh follows it.
+        // An owner that its layer no longer names (a user body that went away) sends the
+        // observer home. Only a layer that names its objects can say so: kinds without a
+        // name source keep their owner. Sending the observer home here, inside the update,
+        // would start a refresh within this one; it is posted and the refresh follows it.
+        if (!GetObjectName(ot, oi, name, sizeof name) && ot != 0 && oi != -1 && HasObjectNameSource(ot)) {
             if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
                 main->PostMessage(WM_COMMAND, 38580);
             else {
@@ -812,23 +813,6 @@ void NXLocationUI::OnDistanceCommand(UINT id)
 
 // ---- Editing ---------------------------------------------------------------------------
 
-int NXLocationUI::FieldNumber(int id, int shownIndex)
-{
-    char text[32] = "";
-    m_pWnd->GetControlText(id, text, sizeof text);
-    if (!text[0])
-        return m_shownAngles[shownIndex];
-    return std::atoi(text);
-}
-
-void NXLocationUI::SetFieldQuietly(int id, LPCSTR text)
-{
-    const int32_t tracking = g_PanelEditTracking;
-    g_PanelEditTracking = 0;
-    m_pWnd->SetControlText(id, text);
-    g_PanelEditTracking = tracking;
-}
-
 void NXLocationUI::ValidateField(int id)
 {
     char text[32] = "";
@@ -845,18 +829,18 @@ void NXLocationUI::ValidateField(int id)
         const bool lonField = id == kLonDeg;
         const int limit = lonField ? lonLimit : 90;
         const int minId = lonField ? kLonMin : kLatMin, secId = lonField ? kLonSec : kLatSec;
-        const int zero = FieldNumber(minId, lonField ? 1 : 4) == 0 && (surface || FieldNumber(secId, lonField ? 2 : 5) == 0);
+        const int zero = FieldNumber(m_pWnd, minId, m_shownAngles[lonField ? 1 : 4]) == 0 && (surface || FieldNumber(m_pWnd, secId, m_shownAngles[lonField ? 2 : 5]) == 0);
         if ((value < limit && value >= 0) || (zero && value == limit))
             return;
         if (value == limit) {
-            SetFieldQuietly(minId, "00");
+            SetFieldQuietly(m_pWnd, minId, "00");
             if (!surface)
-                SetFieldQuietly(secId, "00");
+                SetFieldQuietly(m_pWnd, secId, "00");
             return;
         }
-        SetFieldQuietly(minId, "00");
+        SetFieldQuietly(m_pWnd, minId, "00");
         if (!surface)
-            SetFieldQuietly(secId, "00");
+            SetFieldQuietly(m_pWnd, secId, "00");
         std::snprintf(corrected, sizeof corrected, "%d", lonField && surface ? limit : lonField ? 360 : 90);
         ReportBadValue(text, corrected, id);
         return;
@@ -871,9 +855,9 @@ void NXLocationUI::ValidateField(int id)
         const bool lonField = id == kLonMin || id == kLonSec;
         const int degId = lonField ? kLonDeg : kLatDeg;
         const int limit = lonField ? lonLimit : 90;
-        if (FieldNumber(degId, lonField ? 0 : 3) == limit) {
+        if (FieldNumber(m_pWnd, degId, m_shownAngles[lonField ? 0 : 3]) == limit) {
             std::snprintf(corrected, sizeof corrected, lonField ? "%03d" : "%02d", limit - 1);
-            SetFieldQuietly(degId, corrected);
+            SetFieldQuietly(m_pWnd, degId, corrected);
         }
     }
 }
@@ -910,7 +894,7 @@ void NXLocationUI::ReadCoordinates(int warn)
     m_pDocument->GetPositionOwner(ot, oi);
     double lon = 0, lat = 0;
     if (IsSurfaceMode()) {
-        int value = FieldNumber(kLonDeg, 0) * 60 + FieldNumber(kLonMin, 1);
+        int value = FieldNumber(m_pWnd, kLonDeg, m_shownAngles[0]) * 60 + FieldNumber(m_pWnd, kLonMin, m_shownAngles[1]);
         switch (GetLongitudeConvention(oi)) {
         case kLongitudeEastWest:
             if (m_pWnd->GetListFieldLine(kLonLetter) == 1 && value > 0)
@@ -923,13 +907,13 @@ void NXLocationUI::ReadCoordinates(int warn)
         case kLongitudeEast: break;
         }
         lon = value * kPanelPi / 180 / 60;
-        lat = (FieldNumber(kLatDeg, 3) * 60 + FieldNumber(kLatMin, 4)) * kPanelPi / 180 / 60;
+        lat = (FieldNumber(m_pWnd, kLatDeg, m_shownAngles[3]) * 60 + FieldNumber(m_pWnd, kLatMin, m_shownAngles[4])) * kPanelPi / 180 / 60;
         if (m_pWnd->GetListFieldLine(kLatLetter) == 1)
             lat = -lat;
     } else {
-        lon = (FieldNumber(kLonDeg, 0) * 3600.0 + FieldNumber(kLonMin, 1) * 60 + FieldNumber(kLonSec, 2)) * kPanelPi /
+        lon = (FieldNumber(m_pWnd, kLonDeg, m_shownAngles[0]) * 3600.0 + FieldNumber(m_pWnd, kLonMin, m_shownAngles[1]) * 60 + FieldNumber(m_pWnd, kLonSec, m_shownAngles[2])) * kPanelPi /
               180 / 3600;
-        lat = (FieldNumber(kLatDeg, 3) * 3600.0 + FieldNumber(kLatMin, 4) * 60 + FieldNumber(kLatSec, 5)) * kPanelPi /
+        lat = (FieldNumber(m_pWnd, kLatDeg, m_shownAngles[3]) * 3600.0 + FieldNumber(m_pWnd, kLatMin, m_shownAngles[4]) * 60 + FieldNumber(m_pWnd, kLatSec, m_shownAngles[5])) * kPanelPi /
               180 / 3600;
         if (m_pWnd->GetListFieldLine(kLatSign) == 1)
             lat = -lat;

@@ -89,8 +89,6 @@ private:
     void RecordOwner();
     int16_t GetUnitFromField();
     void ValidateField(int id);
-    int FieldNumber(int id, int shownIndex);
-    void SetFieldQuietly(int id, LPCSTR text);
     void BuildOwnerMenu();
     void BuildDistanceMenu();
     void PrepareSiteMenu();

@@ -3,6 +3,8 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "panels/objectmenus.h"
+#include "panels/panelui.h"
+#include "panels/panelwnd.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include <cmath>
@@ -124,4 +126,21 @@ void ReleaseBorrowedPopups(CMenu* popup, const ObjectMenus& menus)
     for (int i = int(popup->GetMenuItemCount()) - 1; i >= 0; --i)
         if (menus.OwnsMenu(::GetSubMenu(popup->GetSafeHmenu(), i)))
             popup->RemoveMenu(UINT(i), MF_BYPOSITION);
+}
+
+int FieldNumber(PanelWnd* wnd, int id, int shown)
+{
+    char text[32] = "";
+    if (wnd)
+        wnd->GetControlText(id, text, sizeof text);
+    return text[0] ? std::atoi(text) : shown;
+}
+
+void SetFieldQuietly(PanelWnd* wnd, int id, const char* text)
+{
+    const int32_t tracking = g_PanelEditTracking;
+    g_PanelEditTracking = 0;
+    if (wnd)
+        wnd->SetControlText(id, text);
+    g_PanelEditTracking = tracking;
 }

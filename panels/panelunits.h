@@ -40,3 +40,9 @@ class ObjectMenus;
 // Takes the manager's object and site menus out of a panel's popup without destroying
 // them, before the panel rebuilds or destroys its own menu.
 void ReleaseBorrowedPopups(CMenu* popup, const ObjectMenus& menus);
+
+class PanelWnd;
+// The whole number typed in a field; `shown` (the value last written there) when it is empty.
+int FieldNumber(PanelWnd* wnd, int id, int shown);
+// Writes a field's text without the write counting as the user's typing.
+void SetFieldQuietly(PanelWnd* wnd, int id, const char* text);

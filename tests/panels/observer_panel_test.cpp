@@ -141,6 +141,10 @@ TEST_F(Observer, PicturesAndSwitchesFollowThePositionType)
     ui.OnGrid();
     EXPECT_NE(nav->GetPrivateDocument()->GetDisplaySettings().m_eclipticPlane, before);
     EXPECT_DOUBLE_EQ(nav->GetViewDistance(), 30);
+    // Without its picture the heliocentric panel writes the scale in au on its face.
+    CString helioScale;
+    ui.GetPicture()->GetScaleText(helioScale);
+    EXPECT_STREQ(helioScale, "150 au");
     // A body without a picture of its own gets the generic one with the scale written on it.
     Place(OBJ_BODY, 30, PositionType::TrackSurface, 0, 0, 50000);
     ui.GetPicture()->SetPicture(30, PositionType::TrackSurface);

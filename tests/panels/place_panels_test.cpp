@@ -355,6 +355,34 @@ TEST_F(Location, ThePreviousOwnersNewestFirst)
     EXPECT_EQ(oi, 1);
 }
 
+TEST_F(Location, AnOwnerWithoutANameSendsTheObserverHomeAfterTheUpdate)
+{
+    static CWinApp* app = AfxGetApp() ? AfxGetApp() : new CWinApp("place panels test");
+    app->m_pMainWnd = &parent;
+    ui.BuildControls();
+    struct NoAsteroids : ObjectNameSource {
+        int GetName(int32_t, char* buffer, size_t) override
+        {
+            buffer[0] = 0;
+            return 0;
+        }
+    } none;
+    RegisterObjectNameSource(OBJ_ASTEROID, &none);
+    doc.SetPositionOwner(OBJ_ASTEROID, 12345, 1);   // the asteroid layer does not know it
+    doc.SetPositionType(PositionType::TrackBody, 1);
+    parent.commands.clear();
+    ui.UpdateFromDocument();
+    // Nothing happened inside the update; "User's home" is posted and comes afterwards.
+    int32_t ot, oi;
+    doc.GetPositionOwner(ot, oi);
+    EXPECT_EQ(ot, OBJ_ASTEROID);
+    NXPumpMessages(5);
+    app->m_pMainWnd = nullptr;
+    RegisterObjectNameSource(OBJ_ASTEROID, nullptr);
+    ASSERT_EQ(parent.commands.size(), 1u);
+    EXPECT_EQ(parent.commands[0].id, 38580u);
+}
+
 // ---- Aim ----------------------------------------------------------------------------------
 
 TEST_F(Aim, DirectionsAreShownRoundedToTheMinute)
