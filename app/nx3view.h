@@ -134,6 +134,8 @@ public:
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    // Fills the print legend's boxes, magnitude range and symbol states from the document.
+    void DrawPrintCaption();
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     // File, Print: the print dialog, then the chart.
     virtual void PrintSkyView();
@@ -221,6 +223,8 @@ public:
     int m_renders = 0;
     // The printer choice of Print Setup (orientation, paper), given to each print.
     DEVMODE* m_pPrintSetup = nullptr;
+    // The place and target names of the last printed legend.
+    std::string m_placeName, m_targetName;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

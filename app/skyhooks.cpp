@@ -6,6 +6,7 @@
 #include "app/objectinfo.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
+#include "framework/integrationstep.h"
 #include "framework/settingsblocks.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
@@ -13,6 +14,7 @@
 #include "framework/objectnames.h"
 #include <cstdio>
 #include "sky/sky.h"
+#include "sky/smallbody_integration.h"
 #include "sky/spacecraft.h"
 
 namespace {
@@ -28,10 +30,38 @@ void ShowString(UINT id)
     AfxMessageBox(text, MB_OK);
 }
 
+// The program's side of a running orbit integration: the S key held down (or a
+// cancel asked for) ends it at the time it has reached, with the clock stopped there
+// and the main window told; every step turns the status bar's busy indicator.
+class ProgramIntegrationHost : public IntegrationHost {
+public:
+    bool CancelRequested() override { return (GetAsyncKeyState('S') & 0x8000) != 0 || TakeIntegrationCancel(); }
+    void StopTimeAt(int32_t day, double fraction) override
+    {
+        if (auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument())) {
+            doc->SetTimeActivity(0);
+            doc->SetTimeValue(day, fraction, 0);
+        }
+    }
+    void PostTerminated() override
+    {
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(UM_INTEGRATION_TERMINATED, 0, 0);
+    }
+    void StepBusyIndicator() override
+    {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->AdvanceBusyIndicator();
+    }
+};
+
+ProgramIntegrationHost g_integrationHost;
+
 }  // namespace
 
 void InstallSmallBodyIntegration()
 {
+    SetSmallBodyIntegrationHost(&g_integrationHost);
     T_Sky::s_pfnInitIntegration = [] { return static_cast<void*>(InitIntegration()); };
     T_Sky::s_pfnCloseIntegration = [](void* record) { IntegrationShuts(static_cast<IntegrationRecord*>(record)); };
 }

@@ -4,6 +4,7 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "app/printcaption.h"
 #include "platform/doc_print.h"
 #include "reports/printlegend.h"
 #include <cmath>
@@ -26,6 +27,28 @@ void CNX3View::PrintMagnitudeRange(const DisplaySettings& s, double zoom, double
         if (limit < faintest)
             faintest = limit;
     }
+}
+
+void CNX3View::DrawPrintCaption()
+{
+    CNX3Doc* doc = GetDocument();
+    PrintLegend* legend = doc ? doc->GetPrintLegend() : nullptr;
+    if (!legend)
+        return;
+    const SkyViewState& v = doc->m_view;
+    CString fov;
+    FormatFieldOfView(fov, v.m_screenSize[0], v.m_screenSize[1], TRUE);
+    const PrintCaptionTexts t = ComposePrintCaption(*doc, std::string(static_cast<const char*>(fov)));
+    m_placeName = t.placeName;
+    m_targetName = t.targetName;
+    legend->SetTimeText(t.timeKind.c_str(), t.date.c_str(), t.time.c_str());
+    legend->SetLocationText(m_placeName.c_str(), t.longitude.c_str(), t.latitude.c_str(), t.distance.c_str());
+    legend->SetViewText(m_targetName.c_str(), t.viewLine1.c_str(), t.viewLine2.c_str(), t.viewLine3.c_str());
+    legend->SetGuidesText(t.grids.c_str(), t.fieldOfView.c_str());
+    double brightest = 0, faintest = 0;
+    PrintMagnitudeRange(doc->GetDisplaySettings(), doc->GetZoomValue(), brightest, faintest);
+    legend->SetMagnitudeRange(brightest, faintest);
+    legend->SetSymbolStates(&doc->GetDisplaySettings());
 }
 
 void CNX3View::PrintSkyView()
@@ -126,9 +149,7 @@ void CNX3View::OnPrint(CDC* pDC, CPrintInfo*)
         pDC->RealizePalette();
     }
     legend->ResetBorderLabels();
-    double brightest = 0, faintest = 0;
-    PrintMagnitudeRange(doc->GetDisplaySettings(), doc->GetZoomValue(), brightest, faintest);
-    legend->SetMagnitudeRange(brightest, faintest);
+    DrawPrintCaption();
     legend->DrawPage(pDC, 0, 1.0);
 
     RECT chart;

@@ -301,7 +301,7 @@ void NXLocationUI::ShowCoordinates(int surface)
         const int latMin = int(lat / kPanelPi * 180 * 60 + 0.5);
         int letter = 0;
         auto* letterEdit = dynamic_cast<CPanelEdit*>(m_pWnd->GetControl(kLonLetter));
-        switch (GetLongitudeConvention(oi)) {
+        switch (BodyLongitudeConvention(oi)) {
         case kLongitudeEastWest:
             if (lonMin >= 10801) {
                 letter = 1;
@@ -823,7 +823,7 @@ void NXLocationUI::ValidateField(int id)
     const bool surface = IsSurfaceMode() != 0;
     int32_t ot = 0, oi = -1;
     m_pDocument->GetPositionOwner(ot, oi);
-    const int lonLimit = !surface ? 360 : GetLongitudeConvention(oi) == kLongitudeEastWest ? 180 : 360;
+    const int lonLimit = !surface ? 360 : BodyLongitudeConvention(oi) == kLongitudeEastWest ? 180 : 360;
     char corrected[16];
     if (id == kLonDeg || id == kLatDeg) {
         const bool lonField = id == kLonDeg;
@@ -895,7 +895,7 @@ void NXLocationUI::ReadCoordinates(int warn)
     double lon = 0, lat = 0;
     if (IsSurfaceMode()) {
         int value = FieldNumber(m_pWnd, kLonDeg, m_shownAngles[0]) * 60 + FieldNumber(m_pWnd, kLonMin, m_shownAngles[1]);
-        switch (GetLongitudeConvention(oi)) {
+        switch (BodyLongitudeConvention(oi)) {
         case kLongitudeEastWest:
             if (m_pWnd->GetListFieldLine(kLonLetter) == 1 && value > 0)
                 value = 21600 - value;

@@ -437,7 +437,7 @@ void NX3NavView::DrawCoordinateLabels(CDC* dc)
         lat -= std::floor((lat + kPanelPi) / (2 * kPanelPi)) * 2 * kPanelPi;
         int lonDeg = int(std::lround(lon / kPanelPi * 180)), latDeg = int(std::lround(lat / kPanelPi * 180));
         UINT letter = 804;
-        switch (GetLongitudeConvention(m_ownerIndex)) {
+        switch (BodyLongitudeConvention(m_ownerIndex)) {
         case kLongitudeEastWest:
             if (lonDeg > 180) {
                 lonDeg = 360 - lonDeg;

@@ -82,17 +82,6 @@ int IsOnBodySurface(CNX3Doc* doc)
     return type == OBJ_BODY ? 1 : 0;
 }
 
-LongitudeConvention GetLongitudeConvention(int body)
-{
-    switch (body) {
-    case 2: case 9: return kLongitudeEastWest;                   // the Earth, the Moon
-    case 1: case 6: case 8:                                      // Venus, Uranus, Pluto
-    case 38: case 39: case 40: case 41: case 42: case 43:        // Uranus's moons, Triton
-        return kLongitudeEast;
-    default: return kLongitudeWest;
-    }
-}
-
 int PlanetOfMoon(int body)
 {
     if (body <= 8 || body == 10)

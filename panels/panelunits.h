@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/bodylongitude.h"
+
 class CNX3Doc;
 
 constexpr double kKmPerAu = 149597870.66;
@@ -23,10 +25,6 @@ int16_t ChooseDistanceUnit(CNX3Doc* doc, double distance);
 // 1 when the observer stands on a Sun, planet or moon.
 int IsOnBodySurface(CNX3Doc* doc);
 
-// How a body's longitudes are shown: 0 east and west up to 180 degrees, 1 east 0-360,
-// 2 west 0-360. The document always holds east longitudes.
-enum LongitudeConvention : int { kLongitudeEastWest = 0, kLongitudeEast = 1, kLongitudeWest = 2 };
-LongitudeConvention GetLongitudeConvention(int bodyIndex);
 
 // The planet (2-8) a moon belongs to, -1 when the index is no moon of theirs.
 int PlanetOfMoon(int bodyIndex);

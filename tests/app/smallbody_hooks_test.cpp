@@ -15,6 +15,7 @@
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
 #include "framework/fixedproj.h"
+#include "framework/integrationstep.h"
 #include "framework/objectref.h"
 #include "framework/settingsblocks.h"
 #include "sky/asteroids.h"
@@ -23,6 +24,7 @@
 #include "sky/sky.h"
 #include "sky/smallbody_file.h"
 #include "sky/smallbody_integration.h"
+#include "panels/statusbar.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -55,6 +57,8 @@ protected:
     // Applies the settings through a FILTER statement and draws a frame.
     void Apply(const DisplaySettings& wanted)
     {
+        // Forwards: an undo in an earlier test leaves the replay direction backwards.
+        SetReplayDirection(1);
         ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), wanted).c_str());
         ASSERT_EQ(std::memcmp(&doc->GetDisplaySettings(), &wanted, sizeof wanted), 0);
         doc->Refresh(nullptr, 0, nullptr);
@@ -351,3 +355,49 @@ TEST_F(SmallBodyHooks, MissingUserAsteroidIsSwitchedOffByAnUndoableStatement)
 }
 
 }  // namespace
+
+// Holding S (here: the cancel request the key sets) while Ceres's precise orbit is
+// being integrated for an observer standing on it ends the integration where it has got to: the clock stops there,
+// the main window says " Integration was terminated ", and each step of a running
+// integration turns the status bar's busy indicator.
+TEST_F(SmallBodyHooks, CancelledIntegrationStopsTheClockWhereItGot)
+{
+    ASSERT_NE(GetSmallBodyIntegrationHost(), nullptr);
+    const int16_t ceres = AsteroidNamed("Ceres");
+    ASSERT_GE(ceres, 0);
+    DisplaySettings s = doc->GetDisplaySettings();
+    s.m_asteroidsOn = 1;
+    s.m_showSelectedAsteroid = 1;
+    s.m_asteroidPreciseOrbit = 1;
+    s.m_selectedAsteroid.SetCatalogueIndex(ceres);
+    Apply(s);
+    SetTime(2460000.5);
+    char text[64];
+    std::snprintf(text, sizeof text, "SET POSITION OWNER 4 %d;", int(ceres));
+    Statement(text);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    CMainStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+
+    // A month on, uncancelled: the indicator has moved on from its resting picture.
+    SetTime(2460030.5);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    EXPECT_GT(bar->GetPaneState(1), 1);
+
+    viewtest::RecordedBoxes().clear();
+    NXSetMessageBoxTestHook(viewtest::RecordBox);
+    doc->SetTimeActivity(1);
+    RequestIntegrationCancel();
+    SetTime(2460365.75);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(20);
+    EXPECT_EQ(doc->GetTimeActivity(), 0);
+    const double now = double(doc->m_jd) + doc->m_dayFraction;
+    EXPECT_GT(now, 2460030.5);
+    EXPECT_LT(now, 2460100.0) << "stopped at the first step, not at the year's end";
+    ASSERT_EQ(viewtest::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(viewtest::RecordedBoxes()[0], " Integration was terminated ");
+    EXPECT_FALSE(TakeIntegrationCancel());  // the request was used up
+}

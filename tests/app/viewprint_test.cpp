@@ -169,6 +169,13 @@ TEST_F(ChartPrint, StarsPrintAsBlackMarksOnWhitePaperInsideTheChart)
     EXPECT_GT(page.DarkIn(kChart[0], kChart[1], cx, cy), 20);
     EXPECT_GT(page.DarkIn(cx, cy, kChart[2], kChart[3]), 20);
 
+    // The legend above the chart: the time, place and view written into their boxes, and
+    // the magnitude scale's row of discs.
+    EXPECT_GT(page.DarkIn(510, 110, 1150, 390), 15) << "time";
+    EXPECT_GT(page.DarkIn(1168, 110, 1810, 390), 15) << "place";
+    EXPECT_GT(page.DarkIn(1826, 110, 2470, 390), 15) << "view";
+    EXPECT_GT(page.DarkIn(31, 484, 1521, 694), 50) << "magnitude scale";
+
     // The page as a whole against its golden: every star in its place.
     const std::string golden = std::string(NX_TEST_DATA) + "/../golden/chart_orion_stars.png";
     std::string why;
@@ -235,7 +242,7 @@ TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
     const fs::path pdf = PrintWith("landscape", [](DisplaySettings& s) { s.m_starsOn = 1; });
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(RunCommand("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
-    EXPECT_EQ(doc->GetPrintLegend()->m_orientation, 2);
+    EXPECT_EQ(doc->GetPrintLegend()->Orientation(), 2);
 }
 
 TEST(ChartPrintMapping, ThePageKeepsTheDevicesAspectAndFitsItsNarrowerDirection)
