@@ -1,8 +1,12 @@
-// Speed of DrawBody: the Earth at a radius of 300 px (level 2) and Saturn with its rings
-// and two moons' shadows, each into a full-HD 5-6-5 surface. The pictures are loaded
+// Speed of DrawBody: the Earth at a radius of 300 px (level 2), Saturn with its rings
+// and two moons' shadows, and the Moon close up (radius 700 px) with its grid and every
+// class of surface feature, each into a full-HD 5-6-5 surface. The pictures are loaded
 // and the meshes built before the timing, as they are after the first frame.
+#include "bench/build_folder.h"
 #include "globe/globe.h"
+#include "globe/globe_draw.h"
 #include "globe/globe_records.h"
+#include "platform/afx.h"
 #include "tests/support/globe_scene.h"
 
 #include <benchmark/benchmark.h>
@@ -10,14 +14,15 @@
 
 namespace {
 
-void Run(benchmark::State& state, T_GlobeRenderer& g, int body, const double o[9], const void* shadows, double radius)
+void Run(benchmark::State& state, T_GlobeRenderer& g, int body, const double o[9], const void* shadows, double radius,
+         CDC* dc = nullptr, const RasterInfo* surface = nullptr)
 {
     RasterBuffer buf(1920, 1080, PixelFormat::Rgb565, false);
     FillRaster(buf.Info(), RGB(0, 0, 0));
-    const RasterInfo info = buf.Info();
-    int16_t result = g.DrawBody(nullptr, &info, 960, 540, 1e9, body, o, 1.0, 1, shadows, radius);
+    const RasterInfo info = surface ? *surface : buf.Info();
+    int16_t result = g.DrawBody(dc, &info, 960, 540, 1e9, body, o, 1.0, 1, shadows, radius);
     for (auto _ : state) {
-        result = g.DrawBody(nullptr, &info, 960, 540, 1e9, body, o, 1.0, 1, shadows, radius);
+        result = g.DrawBody(dc, &info, 960, 540, 1e9, body, o, 1.0, 1, shadows, radius);
         benchmark::DoNotOptimize(result);
     }
     state.counters["result"] = result;
@@ -64,5 +69,64 @@ void BM_SaturnRingsTwoShadows(benchmark::State& state)
     Run(state, g, 5, o, store, 200);
 }
 BENCHMARK(BM_SaturnRingsTwoShadows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The Moon's real feature file and icon strip from the data tree (skipped without them),
+// its grid with numbers, names drawn through a memory DC over a DIB section.
+void BM_MoonCloseUpEveryFeatureClass(benchmark::State& state)
+{
+    T_GlobeRenderer g;
+    GlobeDrawState& st = g.DrawState();
+    const std::string folder = BuildFolder() + "/MEDIA/TEXTURE/";
+    if (st.features.LoadIconStripFrom(folder + "emmv_g") != 0 ||
+        st.features.LoadBodyDataFrom(9, folder + "Moon_g1", st.slots) != 0) {
+        state.SkipWithError("the data tree's feature files have not been built");
+        return;
+    }
+    st.iconStripTried = true;
+    g.SetGridOn(9);
+    g.SetGridNumbersOn(9);
+    g.SetEquatorOn(9);
+    g.SetZeroMeridianOn(9);
+    g.SetPolesOn(9);
+    g.SetFeatureClass1On(9);
+    g.SetFeatureClass2On(9);
+    g.SetFeatureClass3On(9);
+    g.SetFeatureClass4On(9);
+    struct {
+        BITMAPINFOHEADER h;
+        DWORD masks[3];
+    } bmi{};
+    bmi.h.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.h.biWidth = 1920;
+    bmi.h.biHeight = -1080;
+    bmi.h.biPlanes = 1;
+    bmi.h.biBitCount = 16;
+    bmi.h.biCompression = BI_BITFIELDS;
+    bmi.masks[0] = 0xF800, bmi.masks[1] = 0x07E0, bmi.masks[2] = 0x001F;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RasterInfo info;
+    info.width = 1920, info.height = 1080, info.pitch = 3840, info.format = PixelFormat::Rgb565;
+    info.pixels = static_cast<uint8_t*>(bits);
+    const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};  // the near side's middle towards the viewer
+    SunFrom(g, 9, o, 0.5, -0.3, -0.8);
+    Run(state, g, 9, o, nullptr, 700, CDC::FromHandle(dc), &info);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}
+BENCHMARK(BM_MoonCloseUpEveryFeatureClass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same Moon without grid or features: what the overlays add is the difference.
+void BM_MoonCloseUpPlain(benchmark::State& state)
+{
+    T_GlobeRenderer g;
+    const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
+    SunFrom(g, 9, o, 0.5, -0.3, -0.8);
+    Run(state, g, 9, o, nullptr, 700);
+}
+BENCHMARK(BM_MoonCloseUpPlain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "framework/constellationfiles.h"
+#include <algorithm>
 #include "framework/constants.h"
 
 #include "framework/byteorder.h"
@@ -156,9 +157,7 @@ std::vector<uint8_t> EncodeInfoFile(const std::vector<ConstellationInfoRecord>& 
 
 namespace {
 
-struct MilliPoint {
-    int32_t x, y;
-};
+using MilliPoint = ConstellationLookup::Point;
 
 // Even-odd test of a closed polygon (the last point joins the first).
 bool InsidePolygon(const MilliPoint* p, int n, int32_t x, int32_t y)
@@ -175,54 +174,106 @@ bool InsidePolygon(const MilliPoint* p, int n, int32_t x, int32_t y)
     return inside;
 }
 
+constexpr int32_t kUnwrap = int32_t(kTwoPiRounded * 1000.0);  // 6283
+
+// The polygon of constellation c in whole milliradians, its vertices from the last to
+// the first; Octans' ring closed around the pole, the 0h straddlers unwrapped past
+// 2 pi. 0 points when the constellation has too few or too many.
+int BuildPolygon(int c, const ConstellationIndex88& index, const std::vector<BoundaryRecord>& records,
+                 MilliPoint* poly)
+{
+    const ConstellationIndexEntry& e = index.entry[c];
+    if (e.count < 3 || size_t(e.first) + size_t(e.count) > records.size())
+        return 0;
+    const bool octans = c == int(ConstellationIndex::Octans);
+    const bool straddles = ConstellationStraddlesZeroHours(c);
+    if (e.count > (octans ? kMaxOctansBoundaryPoints : kMaxBoundaryPoints))
+        return 0;
+    int n = 0;
+    for (int k = e.first + e.count - 1; k >= e.first; --k) {
+        double ra, dec;
+        AnglesFromFixedVector(records[size_t(k)].dir, ra, dec);
+        if (ra < 0)
+            ra += kTwoPiRounded;
+        if (straddles && ra < kPiRounded)
+            ra += kTwoPiRounded;
+        poly[n++] = {int32_t(ra * 1000.0), int32_t(dec * 1000.0)};
+        if (octans && n == 2) {
+            // Close the ring along 0h and 2 pi down to the pole.
+            double r2, d2;
+            AnglesFromFixedVector(records[size_t(k - 1)].dir, r2, d2);
+            const int32_t m = (poly[1].y + int32_t(d2 * 1000.0)) / 2;
+            poly[n++] = {0, m};
+            poly[n++] = {0, -1570};
+            poly[n++] = {kUnwrap, -1570};
+            poly[n++] = {kUnwrap, m};
+        }
+    }
+    return n;
+}
+
+// The test point in milliradians; -1 in `cap` unless a polar cap answers.
+void TestPoint(double rightAscension, double declination, int32_t& x, int32_t& y, int& cap)
+{
+    const double degrees = declination * 180.0 / kPiRounded;
+    cap = degrees > 89.0 ? int(ConstellationIndex::UrsaMinor) : degrees < -86.0 ? int(ConstellationIndex::Octans) : -1;
+    x = int32_t(rightAscension * 1000.0);
+    y = int32_t(declination * 1000.0);
+}
+
+int32_t ShiftedX(int32_t x, bool straddles) { return straddles && double(x) < kPiRounded * 1000.0 ? x + kUnwrap : x; }
+
 }  // namespace
 
 int ConstellationAt(const ConstellationIndex88& index, const std::vector<BoundaryRecord>& records,
                     double rightAscension, double declination)
 {
-    const double degrees = declination * 180.0 / kPiRounded;
-    if (degrees > 89.0)
-        return int(ConstellationIndex::UrsaMinor);
-    if (degrees < -86.0)
-        return int(ConstellationIndex::Octans);
-    const int32_t x = int32_t(rightAscension * 1000.0);
-    const int32_t y = int32_t(declination * 1000.0);
-    const int32_t unwrap = int32_t(kTwoPiRounded * 1000.0);  // 6283
+    int32_t x, y;
+    int cap;
+    TestPoint(rightAscension, declination, x, y, cap);
+    if (cap >= 0)
+        return cap;
     MilliPoint poly[kMaxBoundaryPoints + 4];
     for (int c = 0; c < kConstellationTotal; ++c) {
-        const ConstellationIndexEntry& e = index.entry[c];
-        if (e.count < 3 || size_t(e.first) + size_t(e.count) > records.size())
-            continue;
-        const bool octans = c == int(ConstellationIndex::Octans);
-        const bool straddles = ConstellationStraddlesZeroHours(c);
-        if (e.count > (octans ? kMaxOctansBoundaryPoints : kMaxBoundaryPoints))
-            continue;
-        int n = 0;
-        for (int k = e.first + e.count - 1; k >= e.first; --k) {
-            double ra, dec;
-            AnglesFromFixedVector(records[size_t(k)].dir, ra, dec);
-            if (ra < 0)
-                ra += kTwoPiRounded;
-            if (straddles && ra < kPiRounded)
-                ra += kTwoPiRounded;
-            poly[n++] = {int32_t(ra * 1000.0), int32_t(dec * 1000.0)};
-            if (octans && n == 2) {
-                // Close the ring along 0h and 2 pi down to the pole.
-                const int32_t next = [&] {
-                    double r2, d2;
-                    AnglesFromFixedVector(records[size_t(k - 1)].dir, r2, d2);
-                    return int32_t(d2 * 1000.0);
-                }();
-                const int32_t m = (poly[1].y + next) / 2;
-                poly[n++] = {0, m};
-                poly[n++] = {0, -1570};
-                poly[n++] = {unwrap, -1570};
-                poly[n++] = {unwrap, m};
-            }
-        }
-        const int32_t tx = straddles && double(x) < kPiRounded * 1000.0 ? x + unwrap : x;
-        if (InsidePolygon(poly, n, tx, y))
+        const int n = BuildPolygon(c, index, records, poly);
+        if (n > 0 && InsidePolygon(poly, n, ShiftedX(x, ConstellationStraddlesZeroHours(c)), y))
             return c;
+    }
+    return -1;
+}
+
+ConstellationLookup::ConstellationLookup(const ConstellationIndex88& index, const std::vector<BoundaryRecord>& records)
+{
+    MilliPoint poly[kMaxBoundaryPoints + 4];
+    for (int c = 0; c < kConstellationTotal; ++c) {
+        const int n = BuildPolygon(c, index, records, poly);
+        if (n == 0)
+            continue;
+        Polygon p{c, ConstellationStraddlesZeroHours(c), poly[0].x, poly[0].x, poly[0].y, poly[0].y,
+                  std::vector<MilliPoint>(poly, poly + n)};
+        for (const MilliPoint& q : p.points) {
+            p.minX = std::min(p.minX, q.x);
+            p.maxX = std::max(p.maxX, q.x);
+            p.minY = std::min(p.minY, q.y);
+            p.maxY = std::max(p.maxY, q.y);
+        }
+        m_polygons.push_back(std::move(p));
+    }
+}
+
+int ConstellationLookup::At(double rightAscension, double declination) const
+{
+    int32_t x, y;
+    int cap;
+    TestPoint(rightAscension, declination, x, y, cap);
+    if (cap >= 0)
+        return cap;
+    for (const Polygon& p : m_polygons) {
+        const int32_t tx = ShiftedX(x, p.straddles);
+        if (tx < p.minX || tx > p.maxX || y < p.minY || y > p.maxY)
+            continue;
+        if (InsidePolygon(p.points.data(), int(p.points.size()), tx, y))
+            return p.constellation;
     }
     return -1;
 }

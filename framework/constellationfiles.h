@@ -88,3 +88,28 @@ std::vector<uint8_t> EncodeInfoFile(const std::vector<ConstellationInfoRecord>& 
 // 2 pi. A constellation with more points than its polygon may hold is passed over.
 int ConstellationAt(const ConstellationIndex88& index, const std::vector<BoundaryRecord>& records,
                     double rightAscension, double declination);
+
+// The same lookup over polygons built once: each constellation's points in whole
+// milliradians and their bounding box, so that a direction is tested only against the
+// few polygons whose box holds it. Answers as ConstellationAt does.
+class ConstellationLookup {
+public:
+    ConstellationLookup() = default;
+    ConstellationLookup(const ConstellationIndex88& index, const std::vector<BoundaryRecord>& records);
+    int At(double rightAscension, double declination) const;
+    bool Empty() const { return m_polygons.empty(); }
+
+    struct Point {
+        int32_t x, y;
+    };
+
+private:
+    struct Polygon {
+        int constellation;
+        bool straddles;
+        int32_t minX, maxX, minY, maxY;
+        std::vector<Point> points;
+    };
+    std::vector<Polygon> m_polygons;
+};
+

@@ -9,6 +9,7 @@
 #include "globe/globe_body.h"
 #include "globe/globe_disc.h"
 #include "globe/globe_draw.h"
+#include "globe/globe_overlay.h"
 #include "globe/globe_records.h"
 
 #include <algorithm>
@@ -163,6 +164,13 @@ int DetailLevel(int body, int layer, double rp)
     return 2;
 }
 
+// Drawn as large as the model levels (3 and 4) begin: surface features are shown.
+bool CloseUpDetail(int body, int layer, double rp)
+{
+    const bool large = (body == 1 && layer == 0) || body == 2 || body == 3 || body == 9;
+    return rp >= (large ? 600.0 : 330.0);
+}
+
 void SetQuadric(double q[10], const double d[3], const double p[3])
 {
     const double pd = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
@@ -190,7 +198,7 @@ int CasterShadowRadii(const GlobeCaster& c, double out[2])
     return 0;
 }
 
-int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, double y, double distanceKm, int body,
+int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                                   const double* orientation, double, int, const void* shadowSource, double radius)
 {
     if (!raster || body < 0 || body >= kGlobeBodyCount || !orientation)
@@ -389,9 +397,40 @@ int16_t T_GlobeRenderer::DrawBody(CDC*, const RasterInfo* raster, double x, doub
         std::memcpy(params.sun, sunInt, sizeof params.sun);
         params.points = phases;
         params.pointScale = 4096.0 * s;
+        GlobeOverlayRequest over;
+        const bool overlays = pass == 0 && PrepareGlobeOverlays(st, *raster, slot.mesh, top,
+                                                                OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over),
+                                                                params);
         DrawTileMesh(scan, slot.mesh, top, params);
+        if (overlays)
+            result = int16_t(std::max<int>(result, DrawGlobeOverlays(dc, st, *raster, slot.mesh, top, over)));
     }
     return result;
+}
+
+const GlobeOverlayRequest& T_GlobeRenderer::OverlayRequest(int body, int layer, double radius, const double* orientation,
+                                                           const double centre[3], double Ru, double P, int H,
+                                                           GlobeOverlayRequest& r) const
+{
+    r.body = body;
+    r.grid = m_grid[body] != 0;
+    r.numbers = m_gridNumbers[body] != 0;
+    r.equator = m_equator[body] != 0;
+    r.zeroMeridian = m_zeroMeridian[body] != 0;
+    r.poles = m_poles[body] != 0;
+    r.lonStep = m_gridSpacing[body][0];
+    r.latStep = m_gridSpacing[body][1];
+    r.featureMask = m_features[body];
+    r.closeUp = CloseUpDetail(body, layer, radius);
+    GlobeFeatureProjector& v = r.view;
+    for (int i = 0; i < 9; ++i)
+        v.rotation[i] = orientation[i];
+    for (int i = 0; i < 3; ++i)
+        v.centre[i] = centre[i];
+    v.radius = Ru;
+    v.P = P;
+    v.H = H;
+    return r;
 }
 
 int T_GlobeRenderer::ReadShadowCasters(const void* shadowSource, int body, GlobeCaster* out)

@@ -14,6 +14,7 @@
 class CDC;
 struct OrbitEntry;
 struct GlobeDrawState;
+struct GlobeOverlayRequest;
 
 constexpr int kGlobeBodyCount = 47;  // Sun, planets and moons (0..45) and the small-body model (46)
 
@@ -65,13 +66,17 @@ public:
     // axes in the screen-aligned view frame (x right, y down, z away). With phases on
     // it is lit from the Sun direction and darkened by the casters of the shadow source
     // ({BodyShadowEntry table, ShadowMap}); with rings on Saturn shows its rings. The
-    // detail (level 0..2) rises with the radius. A radius below 1.5 px draws a 3 x 3
-    // yellow dot. Returns 0 when drawn; 1 when the eye is inside the body (nothing
-    // drawn) or too close to draw it as a globe (its flat disc is drawn); 2 when no room
-    // was left for its picture within the texture budget (the flat disc in its colour,
-    // never for the small-body model); 4 for a bad body or raster or a picture that
-    // cannot be read (reported once per picture); 8 for a raster format the pictures
-    // cannot be drawn in (formats 1 with a palette, 2 and 4 are).
+    // detail (level 0..2) rises with the radius. Over the globe go its grid with the
+    // numbers, equator, zero meridian and pole marks that are on, and close up (where the
+    // model levels begin) the surface features of Venus, the Earth, Mars and the Moon of
+    // the classes that are on, named through the device context. A radius below 1.5 px
+    // draws a 3 x 3 yellow dot. Returns 0 when drawn; 1 when the eye is inside the body
+    // (nothing drawn) or too close to draw it as a globe (its flat disc is drawn); 2 when
+    // no room was left for its picture (the flat disc in its colour, never for the
+    // small-body model) or its feature file within the texture budget; 4 for a bad body or
+    // raster or a picture or feature file that cannot be read (reported once per file);
+    // 8 for a raster format the pictures cannot be drawn in (formats 1 with a palette, 2
+    // and 4 are).
     int16_t DrawBody(CDC* dc, const RasterInfo* raster, double x, double y, double distanceKm, int body,
                      const double orientation[9], double doubleFieldOfView, int magnification,
                      const void* shadowTables, double radius);
@@ -125,6 +130,10 @@ private:
     }
     std::shared_ptr<GlobeDrawState> m_draw;
     uint8_t m_reportedFailure[1880] = {};
+    // What is drawn over the body's globe (grid, guides, features) from its switches.
+    const GlobeOverlayRequest& OverlayRequest(int body, int layer, double radius, const double* orientation,
+                                                     const double centre[3], double Ru, double P, int H,
+                                                     GlobeOverlayRequest& out) const;
     int DrawConic(const RasterInfo* raster, OrbitEntry* entry, COLORREF colour, bool occluded, bool writeRange);
 };
 

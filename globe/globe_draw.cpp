@@ -162,9 +162,8 @@ int TextureSlotCache::Load(int body, int part, int level, int layer, int format)
 int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& top, const MeshDrawParams& q)
 {
     const size_t n = mesh.vertices.size();
-    struct Projected {
-        int32_t X, Y, Z, sx, sy;
-        bool outside, nearSide;
+    struct Projected : ProjectedVertex {
+        bool nearSide;
         double distance;
     };
     thread_local std::vector<Projected> proj;
@@ -198,6 +197,13 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
     // Faces turned toward the camera; a shape's faces farthest first.
     thread_local std::vector<std::pair<double, int>> order;
     order.clear();
+    MeshProjection* record = q.record;
+    if (record) {
+        record->vertices.assign(proj.begin(), proj.end());
+        record->facing.assign(mesh.faces.size(), 0);
+        record->drawnFaces.clear();
+        record->drawnClipped.clear();
+    }
     for (size_t i = 0; i < mesh.faces.size(); ++i) {
         const MeshFace& f = mesh.faces[i];
         if (f.count < 3)
@@ -208,6 +214,8 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
         const int64_t dot = int64_t(a.X >> 10) * nr[0] + int64_t(a.Y >> 10) * nr[1] + int64_t(a.Z >> 10) * nr[2];
         if (dot >= 0)
             continue;
+        if (record)
+            record->facing[i] = 1;
         if (split) {
             bool wanted = false;
             for (int k = 0; k < f.count; ++k)
@@ -223,6 +231,8 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
     }
     if (mesh.layout.kind == 3)
         std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (record && q.beforeFaces)
+        q.beforeFaces(*record);
     int filled = 0;
     for (const auto& entry : order) {
         const MeshFace& f = mesh.faces[size_t(entry.second)];
@@ -243,6 +253,10 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
             scan.FillClippedPolygon(f.count, poly);
         else
             scan.FillPolygon(f.count, poly);
+        if (record) {
+            record->drawnFaces.push_back(entry.second);
+            record->drawnClipped.push_back(outside ? 1 : 0);
+        }
         ++filled;
     }
     return filled;

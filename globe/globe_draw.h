@@ -7,6 +7,8 @@
 // longest ago goes first, whether or not it was drawn since.
 #pragma once
 #include "globe/globe_fixed.h"
+#include "globe/globe_features.h"
+#include "globe/globe_grid.h"
 #include "globe/globe_mesh.h"
 #include "globe/globe_scan.h"
 
@@ -98,6 +100,14 @@ struct GlobeDrawState {
     GlobeScan scan;
     PaletteTables palette;
     const uint8_t* paletteOf = nullptr;  // the colour table the palette tables were built from
+    // What is drawn over a globe: its projection, the grid's crossings, the label mask
+    // and the surface features.
+    MeshProjection projection;
+    GridCrossings crossings;
+    LabelMask labels;
+    GlobeLines lines;
+    FeatureStore features;
+    bool iconStripTried = false;
 };
 
 // What a mesh is drawn with: the projection centre, the projection scale P of the
@@ -112,6 +122,10 @@ struct MeshDrawParams {
     int32_t sun[3] = {0, 0, 4096};
     bool points = false;   // body-space points for the shadow tests
     double pointScale = 0; // 4096 x mesh scale
+    // Filled with the projection and the faces filled, for the lines drawn over the mesh;
+    // beforeFaces is called once the mesh is projected, before any face is filled.
+    MeshProjection* record = nullptr;
+    std::function<void(const MeshProjection&)> beforeFaces;
 };
 
 // Projects the mesh under the transform (stereographic), lights its vertices and fills

@@ -35,6 +35,8 @@ bool IsFolder(const char* path)
 
 }  // namespace
 
+bool DataTreeHasTextures() { return IsFolder(FW_ResolveMediaPath(":Media:Texture")); }
+
 void ScrambleTextureJpeg(std::vector<uint8_t>& bytes)
 {
     const size_t n = std::min(bytes.size(), kTextureScrambledBytes);

@@ -46,3 +46,5 @@ std::vector<uint8_t> MakeShapeFile(const std::vector<MeshPoint>& points);
 // stand-in pictures are used; a missing or broken file in an installed folder is 4 (a
 // file error) or 2 (bad data). Files over kMaxTextureFileBytes are refused.
 int DataTreeSlotPicture(int body, int part, int level, int layer, SlotPicture& out);
+// Whether the data tree has its texture folder (pictures drawn without one use stand-ins).
+bool DataTreeHasTextures();

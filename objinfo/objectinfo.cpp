@@ -1,9 +1,12 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/infotext.h"
 #include "app/cmdtargets.h"
+#include "app/framestandins.h"
+#include "app/mediapaths.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "platform/doc_menu.h"
 #include "framework/objectnames.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
@@ -34,14 +37,6 @@ CFont* NewFont(int height, int weight, BYTE charset, LPCSTR face)
     return font;
 }
 
-void SetFontDeep(CWnd* parent, CFont* font)
-{
-    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-        child->SetFont(font, FALSE);
-        SetFontDeep(child, font);
-    }
-}
-
 // Controls that follow the sheet down and up.
 constexpr int kMovedControls[] = {IDC_INFO_CENTER_LABEL, IDC_INFO_CENTER, IDC_INFO_LOCK, IDC_INFO_REPORT_LABEL,
                                   IDC_INFO_REPORT, IDC_INFO_MORE_LABEL, IDC_INFO_MORE, IDC_INFO_CLOSE};
@@ -61,6 +56,7 @@ void MoveControl(CWnd* dialog, int id, int dy)
 
 BEGIN_MESSAGE_MAP(CObjectInfoDialog, CNXDialog)
     ON_WM_ACTIVATE()
+    ON_WM_SETCURSOR()
     ON_CBN_SELENDOK(IDC_INFO_OBJECT, OnSelendokObject)
     ON_BN_CLICKED(IDC_INFO_MORE, OnMore)
     ON_BN_CLICKED(IDC_INFO_CENTER, OnCenter)
@@ -159,7 +155,7 @@ BOOL CObjectInfoDialog::OnInitDialog()
             combo->SetCurSel(m_listIndex);
         }
     }
-    SetFontDeep(this, m_fonts[0]);
+    SetFontOnDescendants(this, m_fonts[0]);
     if (!m_modal)
         if (CNX3View* view = ActiveView())
             view->DrawInfoObjectMarker();
@@ -258,10 +254,76 @@ void CObjectInfoDialog::OnLock()
 
 void CObjectInfoDialog::OnReport()
 {
-    if (m_listIndex == -1)
+    if (m_listIndex == -1) {
         OnOK();
-    else
-        g_pfnObjectCommand(32919, m_objectType, m_objectId);
+        return;
+    }
+    ReportObjectRecord record;
+    if (FillReportDescriptor(m_objectType, m_objectId, record))
+        g_pfnRunVisibilityReport(MainFrame(), record);
+}
+
+bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObjectRecord& record)
+{
+    record = ReportObjectRecord{};
+    record.m_type = type;
+    record.m_id = id;
+    if (type == 0) {
+        CString text;
+        text.LoadString(61459);
+        AfxMessageBox(text, MB_OK);
+        return false;
+    }
+    CMainFrame* f = MainFrame();
+    CNX3Doc* doc = ActiveDoc();
+    if (!f || !doc)
+        return false;
+    record = f->FillReportRecord(doc, type, id);
+    return true;
+}
+
+BOOL CObjectInfoDialog::HelpModeCommand(UINT id)
+{
+    CMainFrame* f = MainFrame();
+    if (!f || !f->m_helpMode)
+        return FALSE;
+    char page[128] = "";
+    GetHelpTopicPath(int(id), page, 0);
+    if (page[0]) {
+        f->m_helpMode = 0;
+        char url[600];
+        std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
+        MakeFileUrl(url);
+        g_pfnShowBrowser(5, url);
+        if (CNX3Doc* doc = ActiveDoc())
+            doc->Refresh(nullptr, 0, nullptr);
+    }
+    return TRUE;
+}
+
+BOOL CObjectInfoDialog::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_COMMAND && HelpModeCommand(LOWORD(msg->wParam)))
+        return TRUE;
+    return CNXDialog::PreTranslateMessage(msg);
+}
+
+BOOL CObjectInfoDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Buttons send their commands directly: the mode applies to them as well.
+    if (lParam != 0 && HIWORD(wParam) == BN_CLICKED && HelpModeCommand(LOWORD(wParam)))
+        return TRUE;
+    return CNXDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CObjectInfoDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CMainFrame* f = MainFrame();
+    if (f && f->m_helpMode) {
+        ::SetCursor(f->m_hHelpCursor);
+        return TRUE;
+    }
+    return CNXDialog::OnSetCursor(wnd, hitTest, message);
 }
 
 void CObjectInfoDialog::OnEphemerides()
@@ -322,17 +384,66 @@ void CObjectInfoDialog::ToggleMore()
     }
 }
 
-void CObjectInfoDialog::ShowFields(const StripFields& fields)
+void CObjectInfoDialog::ShowFields(const StripFields& fields) { ApplyStripFields(this, fields, m_fonts); }
+
+void SetFontOnDescendants(CWnd* parent, CFont* font)
+{
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        child->SetFont(font, FALSE);
+        SetFontOnDescendants(child, font);
+    }
+}
+
+void ApplyStripFields(CWnd* wnd, const StripFields& fields, CFont* const fonts[4])
 {
     for (const StripField& f : fields) {
-        SetDlgItemText(f.id, f.text.c_str());
-        CWnd* c = GetDlgItem(f.id);
+        wnd->SetDlgItemText(f.id, f.text.c_str());
+        CWnd* c = wnd->GetDlgItem(f.id);
         if (!c)
             continue;
         c->ShowWindow(f.shown ? SW_SHOW : SW_HIDE);
-        if (f.font >= 0 && f.font < 4)
-            c->SetFont(m_fonts[f.font], TRUE);
+        if (f.font >= 0 && f.font < 4 && fonts[f.font])
+            c->SetFont(fonts[f.font], TRUE);
     }
+}
+
+bool TrackInfoMenu(CWnd* owner, UINT menuId, LPARAM point, int checked, bool (*greyed)(UINT, const void*),
+                   const void* context)
+{
+    if (menuId == 0)
+        return false;
+    HMENU menu = NXLoadMenu(menuId);
+    if (!menu)
+        return false;
+    HMENU popup = GetSubMenu(menu, 0);
+    if (popup) {
+        CheckMenuItem(popup, UINT(checked), MF_BYPOSITION | MF_CHECKED);
+        const int n = GetMenuItemCount(popup);
+        for (int i = 0; greyed && i < n; ++i) {
+            const UINT id = GetMenuItemID(popup, i);
+            if (greyed(id, context))
+                EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+        }
+        TrackPopupMenu(popup, TPM_RIGHTALIGN, short(LOWORD(point)), short(HIWORD(point)), 0, owner->GetSafeHwnd(),
+                       nullptr);
+    }
+    DestroyMenu(menu);
+    return popup != nullptr;
+}
+
+CString InfoMenuItemText(UINT menuId, int position)
+{
+    CString text;
+    HMENU menu = NXLoadMenu(menuId);
+    if (!menu)
+        return text;
+    if (HMENU popup = GetSubMenu(menu, 0)) {
+        char buffer[64] = "";
+        GetMenuString(popup, UINT(position), buffer, sizeof buffer, MF_BYPOSITION);
+        text = buffer;
+    }
+    DestroyMenu(menu);
+    return text;
 }
 
 namespace {

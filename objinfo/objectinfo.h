@@ -11,6 +11,7 @@
 #include <vector>
 
 class CNX3Doc;
+struct ReportObjectRecord;
 
 // Controls common to every strip template.
 enum StripControl : int {
@@ -49,6 +50,11 @@ public:
     void PostNcDestroy() override;
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
+    // While the main window's help-cursor mode is on, a command is not run: it opens
+    // the Help Manual page of its control (and ends the mode), or is swallowed when
+    // the control has none.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     void OnCancel() override;
 
@@ -62,6 +68,9 @@ public:
     virtual void OnDocumentRefresh() {}
     // Fills the strip's fields from the object.
     virtual void UpdateFields() {}
+    // The visibility report's record of an object, from a zero-filled start: false
+    // (after the message "No object is currently selected") for type 0.
+    virtual bool FillReportDescriptor(int32_t type, int32_t id, ReportObjectRecord& record);
     // The pages of the unfolded sheet, added in their order; none by default.
     virtual void AddPages(CScaledPropertySheet& /*sheet*/) {}
     // The pages are gone (folding): forget the pointers to them.
@@ -98,6 +107,7 @@ public:
 
 protected:
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     afx_msg void OnSelendokObject();
     afx_msg void OnMore();
     afx_msg void OnCenter();
@@ -109,9 +119,25 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The help-cursor mode's handling of a command id: TRUE when the mode took it.
+    BOOL HelpModeCommand(UINT id);
     void Forget();
     void DeleteSheet();
 };
+
+// Sets font on every descendant of parent, without redrawing.
+void SetFontOnDescendants(CWnd* parent, CFont* font);
+// Puts a view model's texts, visibility and fonts (of the four given) into the
+// controls of a window (a strip or a page).
+void ApplyStripFields(CWnd* wnd, const StripFields& fields, CFont* const fonts[4]);
+// Shows menu resource menuId's first popup at the screen point packed in point (x low,
+// y high; UM_POPUP_MENU's lParam), right-aligned, with a check mark on position
+// checked and the items whose commands greyed() answers true greyed; the chosen
+// command goes to owner. False when the menu is missing.
+bool TrackInfoMenu(CWnd* owner, UINT menuId, LPARAM point, int checked, bool (*greyed)(UINT, const void*) = nullptr,
+                   const void* context = nullptr);
+// The text of item position of menu resource menuId's first popup.
+CString InfoMenuItemText(UINT menuId, int position);
 
 // The dialog of an object, not yet created; null when its type has none.
 CObjectInfoDialog* NewObjectInfoDialog(int32_t type, int32_t id, CWnd* parent);

@@ -1,5 +1,6 @@
 #include "panels/controls.h"
 #include "app/nx3doc.h"
+#include "platform/doc_menu.h"
 #include <algorithm>
 #include <cstring>
 
@@ -889,6 +890,48 @@ void CDropDownField::Draw(CDC* dc, int W, int H)
 void CDropDownField::OnPaint()
 {
     PaintBuffered(this, [this](CDC* dc, int w, int h) { Draw(dc, w, h); });
+}
+
+BEGIN_MESSAGE_MAP(CMenuChoiceField, CDropDownField)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CMenuChoiceField::SetCurrentItem(int position)
+{
+    m_current = position;
+    CString text;
+    CMenu menu;
+    if (m_menuId && menu.Attach(NXLoadMenu(UINT(m_menuId)))) {
+        if (CMenu* sub = menu.GetSubMenu(0)) {
+            char buffer[100] = "";
+            sub->GetMenuString(UINT(position), buffer, sizeof buffer, MF_BYPOSITION);
+            text = buffer;
+        }
+        menu.DestroyMenu();
+    }
+    SetWindowText(text);
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CMenuChoiceField::OnLButtonDown(UINT, CPoint)
+{
+    m_pressed = 1;
+    Invalidate(FALSE);
+    UpdateWindow();
+    CMenu menu;
+    if (m_menuId && menu.Attach(NXLoadMenu(UINT(m_menuId)))) {
+        if (CMenu* sub = menu.GetSubMenu(0)) {
+            sub->CheckMenuItem(UINT(m_current), MF_BYPOSITION | MF_CHECKED);
+            CRect r;
+            GetWindowRect(&r);
+            sub->TrackPopupMenu(TPM_RIGHTALIGN, r.right, r.bottom, GetParent());
+        }
+        menu.DestroyMenu();
+    }
+    m_pressed = 0;
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
 }
 
 void CDropDownField::OnLButtonDown(UINT, CPoint)

@@ -288,6 +288,23 @@ protected:
     CFont* m_pFont = nullptr;
 };
 
+// The field that shows the chosen item of submenu 0 of its own menu; a click tracks that
+// menu (the current item checked) and sends the chosen command to the parent, which
+// calls SetCurrentItem to show it.
+class CMenuChoiceField : public CDropDownField {
+public:
+    // Shows the text of item `position` of submenu 0 (empty when there is none).
+    void SetCurrentItem(int position);
+    int GetCurrentItem() const { return m_current; }
+
+protected:
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_current = 0;
+};
+
 // The entry field of the panels: filters characters by its flags and, in list mode, is a
 // one-line picker over a multi-line list of choices.
 class CPanelEdit : public CEdit {

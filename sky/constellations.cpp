@@ -77,7 +77,9 @@ int T_Constellations::ConstellationAt(double rightAscension, double declination)
 {
     if (!m_catalogue.HasBoundaries())
         return -1;
-    return ::ConstellationAt(m_catalogue.boundaryIndex, m_catalogue.boundaries, rightAscension, declination);
+    if (m_lookup.Empty())
+        m_lookup = ConstellationLookup(m_catalogue.boundaryIndex, m_catalogue.boundaries);
+    return m_lookup.At(rightAscension, declination);
 }
 
 long T_Constellations::FreePictures(int, long)

@@ -27,6 +27,8 @@ public:
     ConstellationCatalogue m_catalogue;
     ConstellationPictureSet m_pictures;
     ConstellationDrawCounts m_lastCounts;
+    // The boundaries as polygons, built at the first lookup.
+    mutable ConstellationLookup m_lookup;
     SearchSpace* m_space = nullptr;
     int m_initialised = 0;
     int m_pictureLoads = 0;

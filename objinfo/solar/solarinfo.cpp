@@ -2,18 +2,25 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "objinfo/solar/planetpages.h"
+#include "objinfo/solar/solarpages.h"
 #include "sky/sky.h"
 #include <cstring>
 
-namespace {
-// Values of the strip in the bold font.
-constexpr int kBoldControls[] = {1589, 1527, 5, 4, 3, 7, 6, 1, 1019, 1020, 2005, 2011, 2007, 2009, 2075};
-}  // namespace
-
-CSolarInfoDialog::CSolarInfoDialog(UINT templateId, CWnd* parent) : CObjectInfoDialog(templateId, parent)
+CSolarInfoDialog::CSolarInfoDialog(UINT templateId, CWnd* parent, const char* linkKey)
+    : CObjectInfoDialog(templateId, parent), m_linkKey(linkKey)
 {
     m_objectType = 6;
 }
+
+CSolarInfoDialog::~CSolarInfoDialog()
+{
+    // The sheet (the base's) goes first: its pages' windows die with it.
+    if (m_pSheet && m_pSheet->GetSafeHwnd())
+        m_pSheet->DestroyWindow();
+}
+
+void CSolarInfoDialog::PagesDeleted() { m_pages.clear(); }
 
 SolarStripInput CSolarInfoDialog::InputOf(const CNX3Doc* doc)
 {
@@ -32,13 +39,8 @@ SolarStripInput CSolarInfoDialog::InputOf(const CNX3Doc* doc)
 BOOL CSolarInfoDialog::OnInitDialog()
 {
     CObjectInfoDialog::OnInitDialog();
-    // The RA, Dec and Mag labels stand as plain labels until they lead somewhere.
-    for (int id : {int(IDC_INFO_RA_LABEL), int(IDC_INFO_DEC_LABEL), int(IDC_SOLAR_MAG_LABEL)})
-        if (CWnd* label = GetDlgItem(id))
-            label->ShowWindow(SW_SHOW);
-    for (int id : kBoldControls)
-        if (CWnd* c = GetDlgItem(id))
-            c->SetFont(m_fonts[2], FALSE);
+    AddStripLinks(*this, m_links, m_linkKey, IDC_SOLAR_MAG_LABEL,
+                  {1589, 1527, 5, 4, 3, 7, 6, 1, 1019, 1020, 2005, 2011, 2007, 2009, 2075});
     if (g_infoDialogExpanded)
         ToggleMore();
     return FALSE;
@@ -51,14 +53,35 @@ void CSolarInfoDialog::UpdateFields()
     ShowFields(Fields(InputOf(ActiveDoc())));
 }
 
-int16_t CSolarInfoDialog::GetRaDec(double& a, double& b)
+int16_t CSolarInfoDialog::GetRaDec(double& a, double& b) { return DrawnPlace(6, m_objectId, a, b); }
+
+void AddStripLinks(CObjectInfoDialog& dialog, CHotLinkLabel links[3], const char* key, int magLabel,
+                   std::initializer_list<int> boldIds)
+{
+    const UINT right = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
+    const struct {
+        int label;
+        UINT format;
+        const char* text;
+    } rows[3] = {{IDC_INFO_RA_LABEL, right, "RA:"},
+                 {IDC_INFO_DEC_LABEL, right, "Dec:"},
+                 {magLabel, DT_SINGLELINE | DT_VCENTER, "Mag:"}};
+    for (int k = 0; k < 3; ++k)
+        if (!CreateHotLinkOver(links[k], &dialog, rows[k].label, key, k + 1, dialog.m_fonts[0], rows[k].format))
+            dialog.ShowFields({{rows[k].label, rows[k].text}});
+    for (int id : boldIds)
+        if (CWnd* c = dialog.GetDlgItem(id))
+            c->SetFont(dialog.m_fonts[2], FALSE);
+}
+
+int16_t DrawnPlace(int type, int32_t id, double& a, double& b)
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     auto* view = frame ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
     if (!view)
         return 0;
     for (const SkyItem& item : view->GetHitList())
-        if (item.m_type == 6 && item.m_index == m_objectId) {
+        if (item.m_type == type && item.m_index == id) {
             a = item.m_x;
             b = item.m_y;
             return 2;
@@ -66,7 +89,9 @@ int16_t CSolarInfoDialog::GetRaDec(double& a, double& b)
     return 0;
 }
 
-CPlanetInfoDialog::CPlanetInfoDialog(CWnd* parent) : CSolarInfoDialog(302, parent) {}
+// ------------------------------------------------------------------ planet --
+
+CPlanetInfoDialog::CPlanetInfoDialog(CWnd* parent) : CSolarInfoDialog(302, parent, "PLANETS:") {}
 
 BOOL CPlanetInfoDialog::OnInitDialog()
 {
@@ -79,4 +104,64 @@ BOOL CPlanetInfoDialog::OnInitDialog()
     return FALSE;
 }
 
-CSunInfoDialog::CSunInfoDialog(CWnd* parent) : CSolarInfoDialog(363, parent) {}
+void CPlanetInfoDialog::AddPages(CScaledPropertySheet& sheet)
+{
+    m_pMotionPage = Own(sheet, new CPlanetMotionPage(m_objectId));
+    Own(sheet, new CPlanetPhysicalPage(m_objectId));
+    if (m_objectId > 1)
+        Own(sheet, new CPlanetRingsMoonsPage(m_objectId));
+}
+
+void CPlanetInfoDialog::PagesDeleted()
+{
+    m_pMotionPage = nullptr;
+    CSolarInfoDialog::PagesDeleted();
+}
+
+void CPlanetInfoDialog::OnDocumentRefresh()
+{
+    UpdateFields();
+    if (m_pMotionPage && m_pMotionPage->GetSafeHwnd())
+        m_pMotionPage->Refresh();
+}
+
+// --------------------------------------------------------------------- Sun --
+
+CSunInfoDialog::CSunInfoDialog(CWnd* parent) : CSolarInfoDialog(363, parent, "SUN:") {}
+
+void CSunInfoDialog::AddPages(CScaledPropertySheet& sheet)
+{
+    Own(sheet, new CSunPositionPage);
+    Own(sheet, new CSunColorPage);
+    Own(sheet, new CSunPhysicalPage);
+}
+
+// ------------------------------------------------------------------- moons --
+
+CMoonInfoDialog::CMoonInfoDialog(CWnd* parent) : CSolarInfoDialog(318, parent, "MOONS:") {}
+
+StripFields CMoonInfoDialog::Fields(const SolarStripInput& in)
+{
+    m_planetIndex = PlanetOfMoon(m_objectId);
+    return MoonStripFields(m_objectId, m_planetIndex, in);
+}
+
+void CMoonInfoDialog::AddPages(CScaledPropertySheet& sheet)
+{
+    m_planetIndex = PlanetOfMoon(m_objectId);
+    m_pMotionPage = Own(sheet, new CMoonMotionPage(m_objectId, m_planetIndex));
+    Own(sheet, new CMoonPhysicalPage(m_objectId, m_planetIndex));
+}
+
+void CMoonInfoDialog::PagesDeleted()
+{
+    m_pMotionPage = nullptr;
+    CSolarInfoDialog::PagesDeleted();
+}
+
+void CMoonInfoDialog::OnDocumentRefresh()
+{
+    UpdateFields();
+    if (m_pMotionPage && m_pMotionPage->GetSafeHwnd())
+        m_pMotionPage->Refresh();
+}

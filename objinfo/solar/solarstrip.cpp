@@ -1,7 +1,10 @@
 #include "objinfo/solar/solarstrip.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
+#include "framework/objectnames.h"
 #include "framework/vecmath.h"
+#include "sky/planets.h"
+#include "platform/afx.h"
 #include <cmath>
 #include <cstdio>
 
@@ -17,28 +20,33 @@ std::string Magnitude(double m)
     return text;
 }
 
-// The position rows shared by every solar strip: RA, Dec and constellation of a
-// direction of the true equator of the date.
+void ToDate(const SolarStripInput& in, const double v[3], double out[3]) { J2000ToDate(in.jd, in.fraction, v, out); }
+
 void AddPlace(StripFields& f, const double e[3], const SolarStripInput& in, ApparentPlace* place)
+{
+    AddApparentPlace(f, e, in.constellation, place);
+}
+
+}  // namespace
+
+void AddApparentPlace(StripFields& f, const double e[3], const std::function<std::string(double, double)>& constellation,
+                      ApparentPlace* place)
 {
     double ra = 0, dec = 0;
     AnglesFromVector(e[0], e[1], e[2], ra, dec);
     f.push_back({1019, FormatRightAscension(ra)});
     f.push_back({1020, FormatDeclination(dec)});
-    f.push_back({2075, in.constellation ? in.constellation(ra, dec) : std::string()});
+    f.push_back({2075, constellation ? constellation(ra, dec) : std::string()});
     if (place)
         *place = {ra, dec};
 }
 
-void ToDate(const SolarStripInput& in, const double v[3], double out[3])
+void J2000ToDate(int32_t jd, double fraction, const double v[3], double out[3])
 {
     double R[9];
-    reduction_matrix(0, 3, 2451545, 0.0, in.jd, in.fraction, nullptr, nullptr, R, nullptr, nullptr, nullptr,
-                     nullptr);
+    reduction_matrix(0, 3, 2451545, 0.0, jd, fraction, nullptr, nullptr, R, nullptr, nullptr, nullptr, nullptr);
     mprod(R, v, out, 3, 3, 1);
 }
-
-}  // namespace
 
 StripFields PlanetStripFields(int n, const SolarStripInput& in, ApparentPlace* place)
 {
@@ -88,4 +96,67 @@ StripFields SunStripFields(const SolarStripInput& in, ApparentPlace* place)
     const double towardSun[3] = {-p[0], -p[1], -p[2]};
     AddPlace(f, towardSun, in, place);
     return f;
+}
+
+namespace {
+// The moon's heliocentric position at a time (the Moon's is geocentric in the library).
+void MoonHeliocentric(int moon, int32_t jd, double fraction, double out[3])
+{
+    double v[3];
+    PlanetEphemeris(jd, fraction, moon + 1, 2, out, v);
+    if (moon == 9) {
+        double s[3], sv[3];
+        PlanetEphemeris(jd, fraction, 11, 2, s, sv);
+        for (int k = 0; k < 3; ++k)
+            out[k] -= s[k];
+    }
+}
+}  // namespace
+
+StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, ApparentPlace* place)
+{
+    StripFields f;
+    const double* o = in.observer;
+    double P[3], M[3], v[3];
+    if (planet == 2) {
+        double s[3];
+        PlanetEphemeris(in.jd, in.fraction, 11, 2, s, v);
+        for (int k = 0; k < 3; ++k)
+            P[k] = -s[k];
+    } else {
+        PlanetEphemeris(in.jd, in.fraction, planet + 1, 2, P, v);
+    }
+    MoonHeliocentric(moon, in.jd, in.fraction, M);
+    double d[3], fromPlanet[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = M[k] - o[k];
+        fromPlanet[k] = M[k] - P[k];
+    }
+    const double distance = vmod(d);
+    CString from;
+    from.LoadString(3129);
+    f.push_back({IDC_SOLAR_SUN_LABEL, std::string((LPCSTR)from) + " " + SolarBodyName(planet) + ":"});
+    f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
+    f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(fromPlanet))});
+    const double D = 2 * GetPlanetRadius(moon) / kKmPerAu;
+    f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
+    f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(moon + 1, d, distance, M, vmod(M), nullptr, nullptr))});
+    MoonHeliocentric(moon, in.jd, in.fraction - distance * kLightDaysPerAu, M);
+    for (int k = 0; k < 3; ++k)
+        d[k] = M[k] - o[k];
+    double e[3];
+    ToDate(in, d, e);
+    AddPlace(f, e, in, place);
+    return f;
+}
+
+std::string SolarBodyName(int body)
+{
+    char name[64] = "";
+    GetObjectName(6, body, name, sizeof name);
+    if (name[0])
+        return name;
+    // Without a document the layer's built-in names serve.
+    static T_Planets builtIn;
+    return builtIn.BodyName(body);
 }

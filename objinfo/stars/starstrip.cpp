@@ -115,6 +115,7 @@ StripFields StarStripFields(const StarInfoRecord& r, const StarStripInput& in)
     bool word = false;
     f.push_back({IDC_STAR_NUMBER, StarCatalogueNumber(r, catalogue, &word)});
     f.push_back({IDC_STAR_NUMBER_WORD, "number", word});
-    f.push_back({IDC_STAR_CATALOGUE, catalogue >= 0 ? kCatalogueNames[catalogue] : ""});
+    // The place of the catalogue field, which shows the name.
+    f.push_back({IDC_STAR_CATALOGUE, catalogue >= 0 ? kCatalogueNames[catalogue] : "", false});
     return f;
 }

@@ -65,7 +65,7 @@ TEST(SplashPicture, AFileThatIsNoPictureLoadsNothingAndDrawsNothing)
         std::ofstream(file, std::ios::binary) << bytes;
         CachedBitmap picture;
         picture.SetPath(file.c_str());
-        EXPECT_EQ(picture.Load(), 1) << bytes.size();
+        EXPECT_EQ(picture.Load(), kMediaNoPicture) << bytes.size();
         EXPECT_EQ(picture.GetWidth(), 0);
         MemoryCanvas canvas(20, 20);
         picture.Draw(CDC::FromHandle(canvas.dc), 0, 0, 20, 20, 0, 0);
@@ -73,6 +73,6 @@ TEST(SplashPicture, AFileThatIsNoPictureLoadsNothingAndDrawsNothing)
     }
     CachedBitmap missing;
     missing.SetPath((fs::path(folder) / "none.pic").c_str());
-    EXPECT_EQ(missing.Load(), 1);
+    EXPECT_EQ(missing.Load(), kMediaNoPicture);
     fs::remove_all(folder);
 }

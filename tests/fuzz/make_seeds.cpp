@@ -11,6 +11,7 @@
 #include "platform/afx.h"
 #include "platform/core_resources.h"
 #include "sky/stars.h"
+#include "tools/lib/feature_build.h"
 #include "tools/lib/figure_writer.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/milkyway_build.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -95,6 +97,9 @@ void PlanetSeeds()
     records.insert(records.end(), info.begin(), info.end());
     Seed("fuzz_records", "pl_info_records", records);
     Seed("fuzz_kepler", "KEPLTABL.DAT", kepltabl::Encode(kepltabl::Build()));
+    std::ifstream magnetic(NX_SOURCE_DIR "/data/planets/PL_INFO2.TXT", std::ios::binary);
+    Seed("fuzz_plinfo2", "PL_INFO2.TXT",
+         std::vector<uint8_t>((std::istreambuf_iterator<char>(magnetic)), std::istreambuf_iterator<char>()));
 }
 
 void SettingsSeeds()
@@ -292,6 +297,21 @@ void PanelSeeds()
         both.insert(both.end(), nms.begin(), nms.end());
         both.insert(both.end(), top.begin(), top.end());
         Seed("fuzz_features", body, both);
+    }
+    // A surface-feature file and the icon strip, made by the feature builder's writers:
+    // two bytes giving the feature file's length, the file, then the strip.
+    {
+        std::string why;
+        const std::vector<uint8_t> drawing = ReadAll(std::string(NX_SOURCE_DIR) + "/data/features/emmv_g.txt");
+        const std::vector<uint8_t> strip = IconStripFromDrawing(std::string(drawing.begin(), drawing.end()), why);
+        const std::vector<uint8_t> file = WriteFeatureFile(
+            {{0, 0, 2, "Centre", 10}, {20, -15, 3, "Mare", 300}, {-10, 30, 0, "City", 5}, {5, 5, 1, "Dome", 1}}, why);
+        if (!strip.empty() && !file.empty()) {
+            std::vector<uint8_t> both = {uint8_t(file.size()), uint8_t(file.size() >> 8)};
+            both.insert(both.end(), file.begin(), file.end());
+            both.insert(both.end(), strip.begin(), strip.end());
+            Seed("fuzz_feature_file", "four_features", both);
+        }
     }
 }
 

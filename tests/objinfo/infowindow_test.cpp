@@ -3,9 +3,13 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/solar/solarinfo.h"
 #include "objinfo/stars/starinfo.h"
+#include "objinfo/stars/starpages.h"
+#include "panels/controls.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "app/cmdtargets.h"
+#include "app/texttable.h"
+#include "app/framestandins.h"
 #include "tests/app/view_fixture.h"
 
 namespace {
@@ -39,6 +43,29 @@ protected:
         NXPumpMessages(10);
         return frame->m_pObjectInfoDialog;
     }
+    // Sirius' window: the brightest star within a degree of its catalogue place; null
+    // without a star catalogue.
+    CObjectInfoDialog* OpenSirius()
+    {
+        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
+        if (!stars)
+            return nullptr;
+        const double deg = 3.14159265358979323846 / 180;
+        ObjectRefArray near;
+        stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
+        int32_t sirius = -1;
+        double brightest = 99;
+        for (INT_PTR i = 0; i < near.GetSize(); ++i)
+            if (stars->GetMagnitude(near[i].m_id) < brightest) {
+                brightest = stars->GetMagnitude(near[i].m_id);
+                sirius = near[i].m_id;
+            }
+        if (sirius < 0)
+            return nullptr;
+        char statement[64];
+        std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
+        return Open(statement);
+    }
 };
 
 TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
@@ -69,13 +96,16 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 1);
 
-    // Report and Ephemerides ask for the object's report and table.
+    // Report runs the visibility report on the record the window fills; Ephemerides
+    // asks for the object's table.
     g_CommandServiceLog.clear();
+    g_FrameServiceLog.clear();
     dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
     dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
-    ASSERT_EQ(g_CommandServiceLog.size(), 2u);
-    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32919,6,4)");
-    EXPECT_EQ(g_CommandServiceLog[1], "ObjectCommand(32918,6,4)");
+    ASSERT_EQ(g_FrameServiceLog.size(), 1u);
+    EXPECT_EQ(g_FrameServiceLog[0].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[0];
+    ASSERT_EQ(g_CommandServiceLog.size(), 1u);
+    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32918,6,4)");
     // The Earth's window has neither.
     CObjectInfoDialog* earth = Open("LOAD DIALOG INFO 6 2;");
     ASSERT_NE(earth, nullptr);
@@ -190,25 +220,8 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
 
 TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
 {
-    ASSERT_NE(doc->m_pSky, nullptr);
-    T_Stars* stars = doc->m_pSky->GetStarsLayer();
-    ASSERT_NE(stars, nullptr);
-    // Sirius, the brightest star within a degree of its catalogue place.
     const double deg = 3.14159265358979323846 / 180;
-    ObjectRefArray near;
-    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
-    int32_t sirius = -1;
-    double brightest = 99;
-    for (INT_PTR i = 0; i < near.GetSize(); ++i)
-        if (stars->GetMagnitude(near[i].m_id) < brightest) {
-            brightest = stars->GetMagnitude(near[i].m_id);
-            sirius = near[i].m_id;
-        }
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-
-    char statement[64];
-    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
-    CObjectInfoDialog* dialog = Open(statement);
+    CObjectInfoDialog* dialog = OpenSirius();
     ASSERT_NE(dialog, nullptr);
     auto* star = dynamic_cast<CStarInfoDialog*>(dialog);
     ASSERT_NE(star, nullptr);
@@ -222,6 +235,163 @@ TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
     double a = 0, b = 0;
     EXPECT_EQ(dialog->GetRaDec(a, b), 1);
     EXPECT_NEAR(a / deg, 101.28, 0.05);
+}
+
+TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
+{
+    CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(dialog, nullptr);
+    TextTable table;
+    table.Parse("6\tMore\t0\tmore.htm\n");
+    TextTable* saved = g_pToolTipTable;
+    g_pToolTipTable = &table;
+    g_FrameServiceLog.clear();
+    frame->m_helpMode = 1;
+    // Center has no page: swallowed, the view does not move, the mode goes on.
+    int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;
+    doc->GetCenterOn(type0, id0, 0);
+    MSG msg{};
+    msg.hwnd = dialog->GetSafeHwnd();
+    msg.message = WM_COMMAND;
+    msg.wParam = IDC_INFO_CENTER;
+    EXPECT_TRUE(dialog->PreTranslateMessage(&msg));
+    doc->GetCenterOn(type1, id1, 0);
+    EXPECT_EQ(type1, type0);
+    EXPECT_EQ(id1, id0);
+    EXPECT_EQ(frame->m_helpMode, 1);
+    // More... has one: the Help Manual opens on it, the mode ends, the sheet stays folded.
+    CWnd* more = dialog->GetDlgItem(IDC_INFO_MORE);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
+    EXPECT_FALSE(dialog->m_expanded);
+    EXPECT_EQ(frame->m_helpMode, 0);
+    ASSERT_EQ(g_FrameServiceLog.size(), 1u);
+    EXPECT_EQ(g_FrameServiceLog[0].rfind("ShowBrowser(5,file://", 0), 0u) << g_FrameServiceLog[0];
+    EXPECT_NE(g_FrameServiceLog[0].find("HELP_MANUAL/more.htm"), std::string::npos);
+    // Out of the mode the button works again.
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
+    EXPECT_TRUE(dialog->m_expanded);
+    g_pToolTipTable = saved;
+}
+
+TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
+{
+    auto* star = dynamic_cast<CStarInfoDialog*>(OpenSirius());
+    ASSERT_NE(star, nullptr);
+
+    // The catalogue field opens on Hipparcos; Tycho hides the word "number".
+    ASSERT_NE(star->m_pCatalogField, nullptr);
+    EXPECT_EQ(ItemText(star, 10000), "Hipparcos");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "32349");
+    // A catalogue the star lacks cannot be chosen; HD can.
+    ASSERT_EQ(star->m_info.catalogues & (kStarInHipparcos | kStarInHd | kStarInBsc), kStarInHipparcos | kStarInHd | kStarInBsc) << int(star->m_info.catalogues);
+    star->SendMessage(WM_COMMAND, 34108, 0);
+    EXPECT_EQ(ItemText(star, 10000), star->HasCatalogue(34108) ? "Tycho" : "Hipparcos");
+    star->SendMessage(WM_COMMAND, 34109, 0);
+    EXPECT_EQ(ItemText(star, 10000), "HD");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "48915");
+    // The field's menu: the star's catalogues enabled, the chosen one sent back.
+    static std::vector<std::pair<UINT, UINT>> states;
+    states.clear();
+    NXPopupMenuTestHook old = NXSetPopupMenuTestHook([](HMENU menu, int, int) -> UINT {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            states.emplace_back(GetMenuItemID(menu, i), GetMenuState(menu, UINT(i), MF_BYPOSITION));
+        return 34111;
+    });
+    star->m_pCatalogField->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    NXPumpMessages(5);
+    NXSetPopupMenuTestHook(old);
+    ASSERT_EQ(states.size(), 5u);
+    EXPECT_TRUE(states[2].second & MF_CHECKED);  // HD, the one shown
+    EXPECT_EQ((states[1].second & MF_GRAYED) != 0, !star->HasCatalogue(34108));
+    EXPECT_FALSE(states[0].second & MF_GRAYED);
+    EXPECT_EQ(ItemText(star, 10000), "BSC");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "2491");
+    EXPECT_TRUE(star->GetDlgItem(IDC_STAR_NUMBER_WORD)->IsWindowVisible());
+
+    // Blue labels stand over RA, Dec and Mag.
+    EXPECT_TRUE(star->m_raLink.GetSafeHwnd());
+    EXPECT_TRUE(star->m_magLink.GetSafeHwnd());
+    EXPECT_STREQ((LPCSTR)star->m_magLink.m_caption, "Mag:");
+    EXPECT_EQ(star->m_componentsLink.GetSafeHwnd() != nullptr, !star->m_components.empty());
+
+    // More...: the sheet's pages; the eight controls and the frame follow it down.
+    constexpr int kMoved[] = {1533, 5, 4, 1534, 3, 1535, 6, 1};
+    std::vector<int> tops0;
+    for (int id : kMoved) {
+        CRect r;
+        star->GetDlgItem(id)->GetWindowRect(&r);
+        tops0.push_back(r.top);
+    }
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    ASSERT_TRUE(star->m_expanded);
+    ASSERT_NE(star->m_pPositionPage, nullptr);
+    ASSERT_NE(star->m_pColorPage, nullptr);
+    EXPECT_EQ(star->m_pSheet->GetPageCount(), star->m_components.empty() ? 2 : 3);
+    const int h = star->m_sheetRect.Height() - 10;
+    for (size_t i = 0; i < std::size(kMoved); ++i) {
+        CRect r;
+        star->GetDlgItem(kMoved[i])->GetWindowRect(&r);
+        EXPECT_EQ(r.top, tops0[i] + h) << kMoved[i];
+    }
+    // POSITION IN SPACE: Sirius at 2.64 pc opens on 10 pc with its neighbourhood window.
+    CStarPositionPage* position = star->m_pPositionPage;
+    ASSERT_TRUE(position->GetSafeHwnd());
+    EXPECT_EQ(position->m_distance, 0);
+    EXPECT_EQ(ItemText(position, 10000), "10 pc");
+    ASSERT_TRUE(position->m_pWnd->GetSafeHwnd());
+    EXPECT_TRUE(position->m_pWnd->m_objectPlaced);
+    EXPECT_STREQ(position->m_pWnd->m_objectName, "Sirius");
+    EXPECT_EQ(ItemText(position, IDC_SPOS_DISTANCE), "2.64 pc");
+    // The built landmark file's first group: the named stars within 6.5 pc.
+    EXPECT_GT(position->m_pWnd->LandmarkCount(), 5);
+    EXPECT_EQ(position->m_pWnd->m_landmarkNames[0][0], "Sirius");
+    // Ctrl-drag turns the scene 0.9 degrees a pixel; a drag from a landmark measures.
+    CStarNeighbourhoodWnd* wnd = position->m_pWnd;
+    const double azimuth = wnd->m_azimuth;
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(50, 50));
+    wnd->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(60, 50));
+    EXPECT_NEAR(wnd->m_azimuth - azimuth, 10 * 3.14159265359 / 200, 1e-9);
+    wnd->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 50));
+    EXPECT_FALSE(wnd->m_rotating);
+    int from = -1;
+    for (int i = 0; i < wnd->LandmarkCount() && from < 0; ++i)
+        if (const Point3D& q = wnd->m_landmarksScreen[size_t(i)];
+            q.z > 0 && (std::fabs(q.x - wnd->m_objectScreen.x) >= 4 || std::fabs(q.y - wnd->m_objectScreen.y) >= 4))
+            from = i;  // away from the star itself, which a press there would take
+    ASSERT_GE(from, 0);
+    const Point3D at = wnd->m_landmarksScreen[size_t(from)];
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(at.x) + 1, int(at.y)));
+    EXPECT_TRUE(wnd->m_measuring);
+    EXPECT_EQ(wnd->m_measureFrom, from);
+    wnd->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(int(at.x), int(at.y)));
+    EXPECT_FALSE(wnd->m_measuring);
+    position->SendMessage(WM_COMMAND, 32863, 0);
+    EXPECT_EQ(position->m_pWnd->m_range, 2);
+    EXPECT_DOUBLE_EQ(position->m_pWnd->m_eyeDistance, 1000);
+    // COLOR & LUMINOSITY.
+    ASSERT_TRUE(star->m_pSheet->SetActivePage(1));
+    NXPumpMessages(5);
+    CStarColorPage* colour = star->m_pColorPage;
+    ASSERT_TRUE(colour->GetSafeHwnd());
+    EXPECT_EQ(ItemText(colour, IDC_SCOL_SPECTRUM).substr(0, 3), "A1V");
+    EXPECT_EQ(ItemText(colour, IDC_SCOL_COLOUR), "White");
+    EXPECT_TRUE(colour->m_pHRPicture->GetSafeHwnd());
+
+    // Folding forgets the page: the next unfolding opens on the first.
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    EXPECT_FALSE(star->m_expanded);
+    EXPECT_EQ(star->m_pPositionPage, nullptr);
+    EXPECT_EQ(g_infoDialogPage, 0);
+    for (size_t i = 0; i < std::size(kMoved); ++i) {
+        CRect r;
+        star->GetDlgItem(kMoved[i])->GetWindowRect(&r);
+        EXPECT_EQ(r.top, tops0[i]) << kMoved[i];
+    }
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    EXPECT_EQ(star->m_pSheet->GetActiveIndex(), 0);
+    star->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+    NXPumpMessages(5);
+    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ TEST(StarStrip, DesignationsAndCatalogueNumbers)
     StripFields f = StarStripFields(r, Input());
     EXPECT_EQ(Text(f, IDC_STAR_FLAMSTEED), "21;");
     EXPECT_EQ(Text(f, IDC_STAR_DESIGNATION), "1  AqrA");
+    // No superscript, component B: two spaces, the abbreviation, then the letter.
+    r.superscript = 0x20;
+    EXPECT_EQ(Text(StarStripFields(r, Input()), IDC_STAR_DESIGNATION), "  AqrB");
     r.superscript = 255;
     r.flamsteed = 255;
     r.constellation = 255;

@@ -447,10 +447,10 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
         PutBigAt(b + 24, FloatBits(float(pmRa)), 4);
         PutBigAt(b + 28, FloatBits(float(s->pmDec * kMasToRad)), 4);
         PutBigAt(b + 32, FloatBits(float(s->parallax > 0 ? s->parallax * kMasToRad : 0.0)), 4);
-        // B-V, then the two limits of a variable's range (not known here).
+        // B-V, then the two limits of a variable's range.
         PutBigAt(b + 36, uint16_t(s->bv < 9000 ? Clamp16(s->bv * 100.0) : 9999), 2);
-        for (int i = 1; i < 3; ++i)
-            PutBigAt(b + 36 + 2 * i, 9999, 2);
+        PutBigAt(b + 38, uint16_t(s->rangeBright < 9000 ? Clamp16(s->rangeBright * 100.0) : 9999), 2);
+        PutBigAt(b + 40, uint16_t(s->rangeFaint < 9000 ? Clamp16(s->rangeFaint * 100.0) : 9999), 2);
         // The extension: spectral text, BSC, HD, Bayer/Flamsteed and name when known.
         std::vector<uint8_t> ext;
         int mask = 0;
@@ -462,6 +462,11 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
             uint8_t v[2];
             PutBigAt(v, uint16_t(s->multiple), 2);
             field(0, v);
+        }
+        if (s->variability != 255) {
+            field(1, &s->variability);
+            if (s->variabilityType != 255)
+                field(2, &s->variabilityType);
         }
         if (!s->spectrum.empty()) {
             uint8_t text[13] = {};

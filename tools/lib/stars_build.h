@@ -24,6 +24,9 @@ struct StarSource {
     std::string spectrum;       // spectral type text
     int kind = 0;               // 0 single, 1 multiple, 2 variable
     int16_t multiple = -1;      // multiple-star block (1-based), -1 none
+    uint8_t variability = 255;  // 0 range in V, 1 in another band, 255 not variable
+    uint8_t variabilityType = 255;  // row of the variability type table, 255 none
+    double rangeBright = 9999, rangeFaint = 9999;  // a variable's range, 9999 unknown
     uint8_t bayer[4] = {255, 255, 255, 255};
     std::string name;           // proper name, empty none
 };

@@ -18,6 +18,7 @@
 // found again.
 #include "sky/stars_file.h"
 #include "tools/lib/star_zones.h"
+#include "tools/lib/star_tables.h"
 #include "tools/lib/stars_build.h"
 #include <algorithm>
 #include <array>
@@ -487,9 +488,17 @@ int main(int argc, char** argv)
     for (const std::string& line : Lines(ReadText(starsDir + "/gcvs_hip_part.dat"))) {
         if (line.empty() || line[0] == '#')
             continue;
-        auto it = stars.find(std::atoi(line.c_str()));
-        if (it != stars.end())
-            it->second.kind = 2;
+        VariableEntry v;
+        if (!ParseVariableLine(line, v))
+            continue;
+        auto it = stars.find(v.hip);
+        if (it == stars.end())
+            continue;
+        it->second.kind = 2;
+        it->second.variability = v.code;
+        it->second.variabilityType = v.type;
+        it->second.rangeBright = v.brightest;
+        it->second.rangeFaint = v.faintest;
     }
     std::vector<DoubleStarEntry> doubles;
     for (const std::string& line : Lines(ReadText(starsDir + "/wds_hip_part.dat"))) {
@@ -617,6 +626,13 @@ int main(int argc, char** argv)
             return Fail("Hipparcos star " + std::to_string(s->hip) + " is in two files");
     if (!WriteBytes(outDir + "/NAMES.BIN", BuildNamesFile(names)))
         return Fail("cannot write NAMES.BIN");
+    // The information windows' tables: the variability types and the landmark stars.
+    {
+        const std::string types = VariabilityTypesText(), landmarks = BuildLandmarkFile(all);
+        if (!WriteBytes(outDir + "/VarTypes.doc", std::vector<uint8_t>(types.begin(), types.end())) ||
+            !WriteBytes(outDir + "/stars.txt", std::vector<uint8_t>(landmarks.begin(), landmarks.end())))
+            return Fail("cannot write VarTypes.doc and stars.txt");
+    }
     const StarDescFiles desc = BuildStarDescriptions(ordered, multiples);
     if (!WriteBytes(outDir + "/st_desc.bas", desc.base) || !WriteBytes(outDir + "/st_desc.add", desc.add) ||
         !WriteBytes(outDir + "/st_desc.dms", desc.dms))

@@ -1,0 +1,535 @@
+#include "objinfo/solar/planetpages.h"
+#include "app/mainfrm.h"
+#include "app/nx3doc.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
+#include "framework/objectnames.h"
+#include "objinfo/framepaint.h"
+#include "objinfo/objectinfo.h"
+#include "objinfo/solar/solarstrip.h"
+#include "objinfo/stars/starspace.h"
+#include "panels/controls.h"
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr UINT kLeftVCentre = DT_SINGLELINE | DT_VCENTER;
+
+void DocumentTime(int32_t& jd, double& fraction)
+{
+    jd = 2451545;
+    fraction = 0;
+    if (CNX3Doc* doc = CObjectInfoDialog::ActiveDoc())
+        doc->GetTimeValue(jd, fraction);
+}
+
+std::string PictureName(const char* format, int n)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, format, n);
+    return path;
+}
+
+}  // namespace
+
+void DrawSizeDisc(CDC* dc, CFont* font, int cx, int cy, int radius, const char* name)
+{
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+    CBrush brush(PALETTERGB(128, 128, 128));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    dc->Ellipse(cx - radius, cy - radius, cx + radius, cy + radius);
+    CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    dc->SetTextColor(PALETTERGB(250, 247, 166));
+    dc->SetBkMode(TRANSPARENT);
+    CRect r(cx - 100, cy + radius, cx + 100, cy + radius + 2 * tm.tmHeight);
+    dc->DrawText(name, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (font)
+        dc->SelectObject(oldFont);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+// ------------------------------------------------------------------ planet --
+
+CPlanetMotionPage::CPlanetMotionPage(int body)
+    : COrbitMotionPage(303, new CPlanetOrbitWnd(body), PlanetRangeItem(body)), m_objectId(body)
+{
+}
+
+void CPlanetMotionPage::AddLinks()
+{
+    static constexpr struct {
+        int label, index, font;
+        UINT format;
+    } kLinks[] = {{2099, 4, 0, kLeftVCentre},    {2100, 5, 0, DT_SINGLELINE}, {1869, 6, 0, DT_SINGLELINE},
+                  {2101, 7, 0, kLeftVCentre},    {2102, 8, 0, kLeftVCentre},  {2103, 9, 0, kLeftVCentre},
+                  {2104, 10, 0, kLeftVCentre},   {2105, 11, 0, kLeftVCentre}, {2106, 12, 2, DT_SINGLELINE}};
+    for (const auto& l : kLinks)
+        AddLink(l.label, "PLANETS:", l.index, l.font, l.format);
+}
+
+void CPlanetMotionPage::UpdateOrbitFields()
+{
+    int32_t jd = 0;
+    double fraction = 0;
+    DocumentTime(jd, fraction);
+    ApplyFields(PlanetMotionFields(m_objectId, jd, fraction, InfoRecord(m_objectId)));
+}
+
+BEGIN_MESSAGE_MAP(CPlanetPhysicalPage, CInfoPage)
+    ON_WM_PAINT()
+    ON_COMMAND_RANGE(33175, 33176, OnValueMode)
+END_MESSAGE_MAP()
+
+CPlanetPhysicalPage::CPlanetPhysicalPage(int body) : CInfoPage(309), m_objectId(body)
+{
+    m_pPicture = LoadPicture(PictureName("Media:ObjInfo:Planets:Plnt_2_%d.pic", body).c_str());
+}
+
+CPlanetPhysicalPage::~CPlanetPhysicalPage()
+{
+    m_pPicture->Unload();
+    m_pPicture->Release();
+}
+
+BOOL CPlanetPhysicalPage::OnInitDialog()
+{
+    CInfoPage::OnInitDialog();
+    m_pModeField = MakeChoiceField(300, 2024, m_valueMode);
+    AddLink(2107, "PLANETS:", 13, 0, kLeftVCentre);
+    AddLink(2109, "PLANETS:", 14, 0, kLeftVCentre);
+    AddLink(2111, "PLANETS:", 15, 0, kLeftVCentre);
+    AddLink(2064, "PLANETS:", 16, 0, kLeftVCentre);
+    AddLink(2184, "PLANETS:", 17, 0, kLeftVCentre);
+    UpdateFields();
+    SetFonts(2, {2032, 2034, 2062, 2063, 2036, 2038, 2044, 2027, 2033, 2045, 2037, 2043, 2040, 2041, 2017, 2019, 2020,
+                 2021, 2022, 2018});
+    return TRUE;
+}
+
+void CPlanetPhysicalPage::UpdateFields()
+{
+    const PlanetInfoRecord* P = InfoRecord(m_objectId);
+    const PlanetInfoRecord* E = InfoRecord(2);
+    if (!P || !E)
+        return;  // the planets layer has said once that the file cannot be read
+    PlanetInfo2Block lines;
+    const bool haveLines = ReadPlanetInfo2(m_objectId, lines);
+    ApplyFields(PlanetPhysicalFields(m_valueMode, *P, *E, haveLines ? &lines : nullptr));
+}
+
+void CPlanetPhysicalPage::OnValueMode(UINT id)
+{
+    m_valueMode = int(id) - 33175;
+    if (m_pModeField)
+        m_pModeField->SetCurrentItem(m_valueMode);
+    UpdateFields();
+}
+
+void CPlanetPhysicalPage::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawPictureBeside(&dc, m_pPicture, 2024, nullptr);
+}
+
+BEGIN_MESSAGE_MAP(CPlanetRingsMoonsPage, CInfoPage)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CPlanetRingsMoonsPage::CPlanetRingsMoonsPage(int body) : CInfoPage(310), m_objectId(body)
+{
+    m_pPicture = LoadPicture(PictureName("Media:ObjInfo:Planets:Plnt_3_%d.pic", body).c_str());
+}
+
+CPlanetRingsMoonsPage::~CPlanetRingsMoonsPage()
+{
+    m_pPicture->Unload();
+    m_pPicture->Release();
+}
+
+void CPlanetRingsMoonsPage::OnPaint()
+{
+    CPaintDC dc(this);
+    const int w = m_pPicture->GetWidth(), h = m_pPicture->GetHeight();
+    m_pPicture->Draw(&dc, 12, 15, w, h, 0, 0);
+    DrawSunkenFrame(&dc, CRect(12, 15, 12 + w, 15 + h));
+}
+
+// --------------------------------------------------------------------- Sun --
+
+BEGIN_MESSAGE_MAP(CSunPositionPage, CInfoPage)
+    ON_WM_PAINT()
+    ON_WM_HSCROLL()
+    ON_BN_CLICKED(1541, OnShowAxes)
+    ON_BN_CLICKED(1542, OnShowLabels)
+    ON_COMMAND_RANGE(32861, 32863, OnDistanceChoice)
+    ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
+END_MESSAGE_MAP()
+
+// The neighbourhood window of a null star record shows the Sun.
+CSunPositionPage::CSunPositionPage() : CInfoPage(361), m_pSpaceWnd(new CStarNeighbourhoodWnd(nullptr)) {}
+
+CSunPositionPage::~CSunPositionPage()
+{
+    if (m_pSpaceWnd->GetSafeHwnd())
+        m_pSpaceWnd->DestroyWindow();
+    delete m_pSpaceWnd;
+}
+
+BOOL CSunPositionPage::OnInitDialog()
+{
+    CInfoPage::OnInitDialog();
+    CreateSpaceWindow(m_pSpaceWnd, this, ControlRect(1540));
+    const CRect field = ControlRect(1011);
+    m_pDistanceField = new CDropDownField;
+    m_pDistanceField->SetMenuId(192);
+    m_pDistanceField->CreateStyled(10000, this, field.left, field.top, field.Width(), field.Height(), TRUE);
+    m_pDistanceField->SetFieldFont(m_pageFonts[0]);
+    ChooseDistance(0);
+    m_pDistanceField->ShowWindow(SW_SHOW);
+    m_pDistanceField->EnableWindow(TRUE);
+    CheckDlgButton(1541, 1);
+    CheckDlgButton(1542, 1);
+    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543))) {
+        slider->SetRange(5, 30);
+        slider->SetPos(5);
+        m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    }
+    AddLink(2097, "SUN:", 4, 2, kLeftVCentre);
+    AddLink(1975, "SUN:", 9, 2, kLeftVCentre);
+    SetFonts(2, {1593, 1541, 1542, 1883, 1885, 1887, 1889, 1893, 1974});
+    return TRUE;
+}
+
+void CSunPositionPage::ChooseDistance(int position)
+{
+    m_distanceItem = position < 0 ? 0 : position > 2 ? 2 : position;
+    if (m_pDistanceField)
+        m_pDistanceField->SetWindowText(InfoMenuItemText(192, m_distanceItem));
+    static constexpr float kSizes[3] = {10, 100, 1000};
+    if (m_pSpaceWnd->GetSafeHwnd()) {
+        m_pSpaceWnd->SetScale(kSizes[m_distanceItem], TRUE);
+        if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
+            m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    }
+}
+
+void CSunPositionPage::OnDistanceChoice(UINT id) { ChooseDistance(int(id) - 32861); }
+
+LRESULT CSunPositionPage::OnPopupMenu(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam)
+        TrackInfoMenu(this, UINT(wParam), lParam, m_distanceItem);
+    return 0;
+}
+
+void CSunPositionPage::OnShowAxes() { m_pSpaceWnd->ShowAxes(IsDlgButtonChecked(1541) != 0, TRUE); }
+
+void CSunPositionPage::OnShowLabels() { m_pSpaceWnd->ShowLabels(IsDlgButtonChecked(1542) != 0, TRUE); }
+
+void CSunPositionPage::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
+        m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+}
+
+void CSunPositionPage::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawSunkenFrame(&dc, ControlRect(1540));
+}
+
+BEGIN_MESSAGE_MAP(CSunColorPage, CInfoPage)
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorStatic)
+END_MESSAGE_MAP()
+
+CSunColorPage::CSunColorPage() : CInfoPage(362)
+{
+    m_verticalFont.CreateFont(11, 0, 900, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
+    m_pMagPicture1 = LoadPicture("Media:ObjInfo:Sun:SunMag1.pic");
+    m_pMagPicture2 = LoadPicture("Media:ObjInfo:Sun:SunMag2.pic");
+    m_pDiagramPicture = LoadPicture("Media:ObjInfo:Sun:Sun2DPlt.pic");
+}
+
+CSunColorPage::~CSunColorPage()
+{
+    for (CachedBitmap* p : {m_pMagPicture1, m_pMagPicture2, m_pDiagramPicture}) {
+        p->Unload();
+        p->Release();
+    }
+}
+
+BOOL CSunColorPage::OnInitDialog()
+{
+    CInfoPage::OnInitDialog();
+    for (int id : {1560, 1561, 1562})
+        if (CWnd* frame = GetDlgItem(id)) {
+            CRect r = ControlRect(id);
+            frame->SetWindowPos(nullptr, 0, 0, r.Width() * m_baseUnitX / m_designUnitX,
+                                r.Height() * m_baseUnitY / m_designUnitY, SWP_NOMOVE | SWP_NOZORDER);
+        }
+    SetFonts(1, {1594, 1595, 1596, 1597});
+    SetFonts(2, {1563, 1564, 1570, 1572});
+    AddLink(1594, "SUN:", 3, 1, kLeftVCentre);
+    AddLink(1596, "SUN:", 5, 1, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    AddLink(1597, "SUN:", 6, 1, kLeftVCentre);
+    AddLink(2098, "SUN:", 7, 0, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    AddLink(2173, "SUN:", 10, 2, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    return TRUE;
+}
+
+LRESULT CSunColorPage::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
+{
+    auto dc = HDC(wParam);
+    const int id = ::GetDlgCtrlID(HWND(lParam));
+    ::SetTextColor(dc, id >= 1601 && id <= 1639 ? RGB(0, 0, 255) : ::GetSysColor(COLOR_BTNTEXT));
+    return LRESULT(::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void CSunColorPage::OnPaint()
+{
+    CPaintDC dc(this);
+    MainPaletteScope paletteScope(&dc);
+    dc.SetBkMode(TRANSPARENT);
+    CFont* oldFont = dc.SelectObject(&m_verticalFont);
+    CString text;
+    const CRect left = ControlRect(1599);
+    text.LoadString(118);
+    dc.TextOut(left.left, left.bottom, text);
+    text.LoadString(119);
+    CRect right = ControlRect(1640);
+    dc.DrawText(text, -1, &right, DT_SINGLELINE | DT_BOTTOM);
+    const CRect d = ControlRect(1562);
+    auto line = [&dc](int x0, int y0, int x1, int y1) {
+        dc.MoveTo(x0, y0);
+        dc.LineTo(x1, y1);
+    };
+    for (int i = 0; i <= 6; ++i)
+        line(d.left, d.top + 2 + 209 * i / 6, d.left - 4, d.top + 2 + 209 * i / 6);
+    for (int i = 0; i <= 6; ++i)
+        line(d.left + 2 + 181 * i / 7, d.bottom, d.left + 2 + 181 * i / 7, d.bottom + 4);
+    for (int i = 0; i <= 4; ++i)
+        line(d.right, d.top + 20 + (d.bottom - d.top - 40) * i / 4, d.right + 4, d.top + 20 + (d.bottom - d.top - 40) * i / 4);
+    for (int id = 1612; id <= 1616; ++id) {
+        const CRect t = ControlRect(id);
+        line((t.left + t.right) / 2, d.bottom + 2, (t.left + t.right) / 2, d.bottom + 6);
+    }
+    for (int id : {1560, 1561}) {
+        const CRect f = ControlRect(id);
+        for (int i = -5; i <= 5; ++i) {
+            const int y = int(std::trunc((f.top + f.bottom) / 2 - 2 + i * ((f.bottom - f.top) / 12.0 + 0.3)));
+            if (id == 1560)
+                line(f.right, y, f.right + 4, y);
+            else
+                line(f.left, y, f.left - 4, y);
+        }
+    }
+    const CRect e = ControlRect(2173);
+    line(e.left, e.bottom + 5, e.right, e.bottom + 5);
+    line(e.right - 5, e.bottom, e.right, e.bottom + 5);
+    dc.LineTo(e.right - 6, e.bottom + 11);
+    const struct {
+        int id;
+        CachedBitmap* picture;
+    } pictures[] = {{1560, m_pMagPicture1}, {1561, m_pMagPicture2}, {1562, m_pDiagramPicture}};
+    for (const auto& p : pictures) {
+        CRect r = ControlRect(p.id);
+        r.DeflateRect(3, 3);
+        p.picture->Draw(&dc, r.left, r.top, p.picture->GetWidth(), p.picture->GetHeight(), 0, 0);
+        DrawSunkenFrame(&dc, r);
+    }
+    dc.SelectObject(oldFont);
+}
+
+BEGIN_MESSAGE_MAP(CSunPhysicalPage, CInfoPage)
+    ON_WM_PAINT()
+    ON_COMMAND_RANGE(33175, 33176, OnValueMode)
+END_MESSAGE_MAP()
+
+CSunPhysicalPage::CSunPhysicalPage() : CInfoPage(360) { m_pPicture = LoadPicture("Media:ObjInfo:Sun:SunData.pic"); }
+
+CSunPhysicalPage::~CSunPhysicalPage()
+{
+    m_pPicture->Unload();
+    m_pPicture->Release();
+}
+
+BOOL CSunPhysicalPage::OnInitDialog()
+{
+    CInfoPage::OnInitDialog();
+    m_pModeField = MakeChoiceField(300, 2024, m_valueMode);
+    AddLink(1551, "SUN:", 8, 0, kLeftVCentre);
+    SetFonts(2, {2027, 2032, 2033, 2034, 2174, 2177, 2178, 2179, 2046, 2062, 2063, 2048});
+    UpdateFields();
+    return TRUE;
+}
+
+void CSunPhysicalPage::UpdateFields()
+{
+    const PlanetInfoRecord* S = InfoRecord(10);
+    const PlanetInfoRecord* E = InfoRecord(2);
+    if (S && E)
+        ApplyFields(SunPhysicalFields(m_valueMode, *S, *E));
+}
+
+void CSunPhysicalPage::OnValueMode(UINT id)
+{
+    m_valueMode = int(id) - 33175;
+    if (m_pModeField)
+        m_pModeField->SetCurrentItem(m_valueMode);
+    UpdateFields();
+}
+
+void CSunPhysicalPage::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawPictureBeside(&dc, m_pPicture, 2024, nullptr);
+}
+
+// ------------------------------------------------------------------- moons --
+
+BEGIN_MESSAGE_MAP(CMoonMotionPage, CInfoPage)
+    ON_WM_PAINT()
+    ON_BN_CLICKED(IDC_MOTION_LABELS, OnShowLabels)
+    ON_COMMAND_RANGE(33178, 33180, OnDistanceChoice)
+END_MESSAGE_MAP()
+
+CMoonMotionPage::CMoonMotionPage(int moon, int planet)
+    : CInfoPage(316), m_pOrbitWnd(new CMoonOrbitWnd(moon, planet)), m_moonIndex(moon), m_planetIndex(planet)
+{
+}
+
+CMoonMotionPage::~CMoonMotionPage() { delete m_pOrbitWnd; }
+
+BOOL CMoonMotionPage::OnInitDialog()
+{
+    CInfoPage::OnInitDialog();
+    CreateOverControl(m_pOrbitWnd, this, IDC_MOTION_FRAME);
+    const int ordinal = MoonOrdinal(m_moonIndex, m_planetIndex);
+    const double radiusAu = GetPlanetRadius(m_planetIndex) / kAuKm;
+    const double d = ordinal >= 0 && ordinal < CMoonOrbitWnd::kMaxMoons && radiusAu > 0
+                         ? float(m_pOrbitWnd->m_maxDistance[ordinal] / radiusAu)
+                         : 0;
+    m_distanceItem = MoonDistanceItem(d);
+    static constexpr int kRadii[3] = {50, 250, 1000};
+    if (m_pOrbitWnd->GetSafeHwnd())
+        m_pOrbitWnd->SetViewDistance(kRadii[m_distanceItem], TRUE);
+    m_pDistanceField = MakeChoiceField(301, IDC_MOTION_RANGE_PLACE, m_distanceItem);
+    static constexpr struct {
+        int label, index;
+        UINT format;
+    } kLinks[] = {{2099, 4, kLeftVCentre}, {2100, 5, DT_SINGLELINE}, {1869, 6, DT_SINGLELINE},
+                  {2101, 7, kLeftVCentre}, {2102, 8, kLeftVCentre},  {2103, 9, kLeftVCentre},
+                  {2104, 10, kLeftVCentre}};
+    for (const auto& l : kLinks)
+        AddLink(l.label, "MOONS:", l.index, 0, l.format);
+    SetFonts(2, {1542, 1011, 1987, 1988, 1991, 1992, 1994, 1995, 1996, 1997, 1998, 1999, 2000, 2002});
+    SetFonts(1, {2078, 2033});
+    SetFonts(3, {1989, 1990});
+    CheckDlgButton(IDC_MOTION_LABELS, 1);
+    UpdateOrbitFields();
+    return TRUE;
+}
+
+void CMoonMotionPage::UpdateOrbitFields()
+{
+    int32_t jd = 0;
+    double fraction = 0;
+    DocumentTime(jd, fraction);
+    ApplyFields(MoonMotionFields(m_moonIndex, m_planetIndex, jd, fraction, InfoRecord(m_moonIndex)));
+}
+
+void CMoonMotionPage::Refresh()
+{
+    UpdateOrbitFields();
+    if (m_pOrbitWnd->GetSafeHwnd())
+        m_pOrbitWnd->UpdatePositions();
+}
+
+void CMoonMotionPage::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawSunkenFrame(&dc, ControlRect(IDC_MOTION_FRAME));
+}
+
+void CMoonMotionPage::OnShowLabels()
+{
+    m_pOrbitWnd->SetShowLabels(IsDlgButtonChecked(IDC_MOTION_LABELS) ? TRUE : FALSE, TRUE);
+}
+
+void CMoonMotionPage::OnDistanceChoice(UINT id)
+{
+    static constexpr int kRadii[3] = {50, 250, 1000};
+    m_distanceItem = int(id) - 33178;
+    if (m_pDistanceField)
+        m_pDistanceField->SetCurrentItem(m_distanceItem);
+    m_pOrbitWnd->SetViewDistance(kRadii[m_distanceItem], TRUE);
+}
+
+BEGIN_MESSAGE_MAP(CMoonPhysicalPage, CInfoPage)
+    ON_WM_PAINT()
+    ON_COMMAND_RANGE(33175, 33176, OnValueMode)
+END_MESSAGE_MAP()
+
+CMoonPhysicalPage::CMoonPhysicalPage(int moon, int planet) : CInfoPage(317), m_moonIndex(moon), m_planetIndex(planet)
+{
+    m_nameFont.CreateFont(13, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          PROOF_QUALITY, DEFAULT_PITCH, "Arial");
+    m_pPicture = LoadPicture(MoonPicture(moon, &m_pictureKind).c_str());
+}
+
+CMoonPhysicalPage::~CMoonPhysicalPage()
+{
+    m_pPicture->Unload();
+    m_pPicture->Release();
+}
+
+BOOL CMoonPhysicalPage::OnInitDialog()
+{
+    CInfoPage::OnInitDialog();
+    m_pModeField = MakeChoiceField(300, 2024, m_valueMode);
+    AddLink(2109, "MOONS:", 11, 0, kLeftVCentre);
+    AddLink(2111, "MOONS:", 12, 0, kLeftVCentre);
+    UpdateFields();
+    SetFonts(2, {2032, 2034, 2062, 2063, 2038, 2027, 2194, 2035, 2036, 2037, 2040, 2041, 2017});
+    return TRUE;
+}
+
+void CMoonPhysicalPage::UpdateFields()
+{
+    const PlanetInfoRecord* m = InfoRecord(m_moonIndex);
+    const PlanetInfoRecord* lunar = InfoRecord(9);
+    const PlanetInfoRecord* planet = InfoRecord(m_planetIndex);
+    const PlanetInfoRecord* earth = InfoRecord(2);
+    if (m && lunar && planet && earth)
+        ApplyFields(MoonPhysicalFields(m_valueMode, m_moonIndex, *m, *lunar, *planet, *earth));
+}
+
+void CMoonPhysicalPage::OnValueMode(UINT id)
+{
+    m_valueMode = int(id) - 33175;
+    if (m_pModeField)
+        m_pModeField->SetCurrentItem(m_valueMode);
+    UpdateFields();
+}
+
+void CMoonPhysicalPage::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect r;
+    DrawPictureBeside(&dc, m_pPicture, 2024, &r);
+    if (m_pictureKind == 0)
+        return;
+    const double R = GetPlanetRadius(m_moonIndex);
+    const std::string name = SolarBodyName(m_moonIndex);
+    if (m_pictureKind == 1)
+        DrawSizeDisc(&dc, &m_nameFont, r.left + 139, r.top + 139, int(std::trunc(R * 37 / 500 + 1)), name.c_str());
+    else
+        DrawSizeDisc(&dc, &m_nameFont, r.left + 141, r.top + 130, int(std::trunc(R * 20 / 100 + 1)), name.c_str());
+}
