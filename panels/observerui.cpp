@@ -352,7 +352,7 @@ double NXObserverUI::ScrollMaximumFor(int32_t type, int32_t ownerType, int32_t o
                                       45000000.0, 2000000.0, 25000000.0, 65000.0};
         int planet = ownerType == OBJ_BODY ? ownerIndex : 2;
         if (planet > 8)
-            planet = PlanetOfMoon(planet);
+            planet = PlanetCarryingMoon(planet);
         return planet >= 0 && planet <= 8 ? kKm[planet] / kKmPerAu : 0;
     }
     case PositionType::Heliocentric: return 150;

@@ -82,7 +82,7 @@ int IsOnBodySurface(CNX3Doc* doc)
     return type == OBJ_BODY ? 1 : 0;
 }
 
-int PlanetOfMoon(int body)
+int PlanetCarryingMoon(int body)
 {
     if (body <= 8 || body == 10)
         return -1;

@@ -27,7 +27,7 @@ int IsOnBodySurface(CNX3Doc* doc);
 
 
 // The planet (2-8) a moon belongs to, -1 when the index is no moon of theirs.
-int PlanetOfMoon(int bodyIndex);
+int PlanetCarryingMoon(int bodyIndex);
 
 // The element set of a catalogue comet nearest the time being shown (the id itself for a
 // user comet or without a comet layer).

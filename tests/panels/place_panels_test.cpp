@@ -531,9 +531,9 @@ TEST(PanelUnits, MoonsBelongToTheirPlanets)
     const struct { int moon, planet; } cases[] = {{9, 2}, {11, 3}, {12, 3}, {13, 4}, {28, 4}, {29, 5},
                                                   {37, 5}, {38, 6}, {42, 6}, {43, 7}, {44, 7}, {45, 8}};
     for (const auto& c : cases)
-        EXPECT_EQ(PlanetOfMoon(c.moon), c.planet) << c.moon;
-    EXPECT_EQ(PlanetOfMoon(10), -1);
-    EXPECT_EQ(PlanetOfMoon(3), -1);
+        EXPECT_EQ(PlanetCarryingMoon(c.moon), c.planet) << c.moon;
+    EXPECT_EQ(PlanetCarryingMoon(10), -1);
+    EXPECT_EQ(PlanetCarryingMoon(3), -1);
 }
 
 TEST(PanelMenus, TheConstellationMenuNamesWhatItsIdsAre)
