@@ -115,7 +115,7 @@ void CObserverPicture::SetPicture(int ownerIndex, int positionType)
     std::snprintf(name, sizeof name, "Media:Panels:Observer:Observ%d%d.pic",
                   positionType == PositionType::Heliocentric ? 0 : ownerIndex, positionType);
     const char* resolved = ResolveMediaPath(name);
-    m_pBitmap.Release();
+    m_pBitmap.Unload();   // the picture is a member: its references are not counted
     if (FileExists(resolved)) {
         m_pBitmap.SetPath(resolved);
         m_pBitmap.Load();

@@ -18,7 +18,7 @@ public:
     void SetPicture(int ownerIndex, int positionType);
     const CString& GetPicturePath() const { return m_name; }
     int UsesFallback() const { return m_useFallback; }
-    int HasPicture() const { return m_pBitmap.GetWidth() > 0; }
+    int HasPicture() const { return m_pBitmap.IsLoaded() ? 1 : 0; }
     // The text drawn over a generic picture ("1,200,000 km").
     void GetScaleText(CString& out) const;
 
