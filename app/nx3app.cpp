@@ -285,6 +285,7 @@ BOOL CNX3App::InitInstance()
     delete m_pOwnSky;
     m_pOwnSky = m_pSky = new T_Sky;
     InstallSmallBodyIntegration();
+    InstallSolarSystemNames(m_pSky);
     m_pSky->Init();
     InstallSceneHooks();
     // 13.
@@ -418,6 +419,7 @@ int CNX3App::ExitInstance()
     WritePrivateProfileString("Nimbolux 3", "ShowTooltips", text, "TOLVAR.INI");
     if (m_pSky == m_pOwnSky)
         m_pSky = nullptr;
+    InstallSolarSystemNames(nullptr);
     delete m_pOwnSky;
     m_pOwnSky = nullptr;
     if (g_pToolTipTable == m_pToolTipTable)

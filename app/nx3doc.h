@@ -85,6 +85,13 @@ public:
     int32_t* GetMovieOptions() { return m_movieOptions; }
     DisplaySettings& GetDisplaySettings() { return m_display; }
     CCommandHistory* GetHistory() { return m_pHistory; }
+    // The individually selected comet (3), asteroid (4) or spacecraft (7) of the display
+    // settings: its id (-1 for other types) when asked for, and its name when its layer
+    // shows it (else empty).
+    void GetSelectedBodyName(std::string& name, int32_t type, int32_t* id) const;
+    // Takes the other document's whole viewing-state block (view state, direction, roll
+    // and display settings), as a private document showing the same sky does.
+    void CopyViewingState(const CNX3Doc& from) { static_cast<ViewingState&>(*this) = from; }
 
     // Sets the time activity and tells the main frame (its status-bar clock).
     void SetTimeActivity(int16_t activity);

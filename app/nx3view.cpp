@@ -149,6 +149,7 @@ T_Sky* GetSkyScene()
         InitSkyGraphics();
         s_scene = new T_Sky;
         InstallSmallBodyIntegration();
+        InstallSolarSystemNames(s_scene);
         s_scene->Init();
         InstallSceneHooks();
     }

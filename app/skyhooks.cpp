@@ -10,6 +10,9 @@
 #include "framework/settingsblocks.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
+#include "sky/planets.h"
+#include "framework/objectnames.h"
+#include <cstdio>
 #include "sky/sky.h"
 #include "sky/smallbody_integration.h"
 #include "sky/spacecraft.h"
@@ -159,4 +162,33 @@ void SkyUserBodyMissing(int32_t type, const void* settingsBlock)
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         if (frame->m_pObjectInfoDialog && frame->m_pObjectInfoDialog->GetSafeHwnd())
             frame->m_pObjectInfoDialog->PostMessage(WM_CLOSE);
+}
+
+namespace {
+
+class SolarSystemNames : public ObjectNameSource {
+public:
+    T_Sky* m_pSky = nullptr;
+    int GetName(int32_t index, char* buffer, size_t size) override
+    {
+        if (size)
+            buffer[0] = 0;
+        T_Planets* planets = m_pSky ? m_pSky->GetPlanetsLayer() : nullptr;
+        if (!planets || index < 0 || index > 45 || !size)
+            return 0;
+        const char* name = planets->BodyName(index);
+        if (!name || !name[0])
+            return 0;
+        std::snprintf(buffer, size, "%s", name);
+        return 1;
+    }
+};
+
+}  // namespace
+
+void InstallSolarSystemNames(T_Sky* sky)
+{
+    static SolarSystemNames source;
+    source.m_pSky = sky;
+    RegisterObjectNameSource(OBJ_BODY, sky ? &source : nullptr);
 }

@@ -36,3 +36,8 @@ void SkyLimitTimeStep(int32_t type, const DisplaySettings& settings, int32_t& jd
 void SkyUserBodyMissing(int32_t type, const void* settingsBlock);
 // The same for a given document (without the message and the dialog).
 void SwitchOffSelectedBody(DocumentState& doc, int32_t type);
+
+// Registers the planets layer of the scene as the source of the names of the Sun, the
+// planets and the moons (object type 6), so that menus and labels can name them.
+class T_Sky;
+void InstallSolarSystemNames(T_Sky* sky);

@@ -39,6 +39,8 @@ void RegisterObjectNameSource(int type, ObjectNameSource* source)
     if (type >= 1 && type <= 7) g_sources[type] = source;
 }
 
+int HasObjectNameSource(int type) { return SourceOf(type) ? 1 : 0; }
+
 int GetObjectName(int type, int32_t index, char* buffer, size_t size)
 {
     if (!buffer || size == 0) return 0;

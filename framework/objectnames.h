@@ -28,6 +28,8 @@ public:
 // Null unregisters the type's source.
 void RegisterObjectNameSource(int type, ObjectNameSource* source);
 
+// 1 when a layer names objects of this type.
+int HasObjectNameSource(int type);
 // 1 when a name was found, else 0 with an empty text.
 int GetObjectName(int type, int32_t index, char* buffer, size_t size);
 // The kind of object and a colon, then the name ("Moon:Io"); the Sun and

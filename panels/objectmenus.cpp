@@ -212,16 +212,42 @@ int ObjectMenus::GetSelectedObject(UINT commandId) const
     }
 }
 
-void ObjectMenus::UpdateSelectedObjectEntries(CNX3Doc*)
+void ObjectMenus::UpdateSelectedObjectEntries(CNX3Doc* doc)
 {
-    // The document does not yet report individually selected asteroids, comets or
-    // spacecraft: the entries keep their texts and name nothing.
-    CString text;
-    if (m_catalogue[0].GetSafeHmenu() && text.LoadString(3187))
-        m_catalogue[0].ModifyMenu(kSelectedAsteroid, MF_BYCOMMAND | MF_STRING, kSelectedAsteroid, text);
-    if (m_catalogue[1].GetSafeHmenu() && text.LoadString(3188))
-        m_catalogue[1].ModifyMenu(kSelectedComet, MF_BYCOMMAND | MF_STRING, kSelectedComet, text);
-    m_selected[0] = m_selected[1] = m_selected[2] = -1;
+    // The individually selected asteroid and comet name their entries; without one the
+    // entries read "Selected asteroid" and "Selected comet" and choose nothing.
+    const struct { int32_t type; UINT command; UINT fallback; int slot; } kinds[3] = {
+        {4, kSelectedAsteroid, 3187, 0}, {3, kSelectedComet, 3188, 1}, {7, 0, 0, 2}};
+    for (const auto& k : kinds) {
+        std::string name;
+        int32_t id = -1;
+        if (doc)
+            doc->GetSelectedBodyName(name, k.type, &id);
+        m_selected[k.slot] = name.empty() ? -1 : id;
+        if (!k.command || !m_catalogue[k.slot].GetSafeHmenu())
+            continue;
+        CString text;
+        if (name.empty())
+            text.LoadString(k.fallback);
+        else
+            text = name.c_str();
+        m_catalogue[k.slot].ModifyMenu(k.command, MF_BYCOMMAND | MF_STRING, k.command, text);
+    }
+}
+
+int ObjectMenus::OwnsMenu(HMENU menu) const
+{
+    if (!menu)
+        return 0;
+    if (menu == m_solarSystem.GetSafeHmenu())
+        return 1;
+    for (const CMenu& m : m_catalogue)
+        if (menu == m.GetSafeHmenu())
+            return 1;
+    for (const CMenu& m : m_siteMenus)
+        if (menu == m.GetSafeHmenu())
+            return 1;
+    return 0;
 }
 
 void ObjectMenus::GetSurfaceFeatureName(CNX3Doc* doc, CString& out)

@@ -1,6 +1,9 @@
 #include "panels/panelwnd.h"
 #include "app/nx3app.h"
+#include "app/nx3doc.h"
+#include "framework/skyviewstate.h"
 #include "panels/controls.h"
+#include "panels/navview.h"
 #include "panels/panelmanager.h"
 #include "panels/panelui.h"
 #include "platform/doc_menu.h"
@@ -244,10 +247,23 @@ int PanelWnd::CreateControl(const ControlRecord& r)
                    ? 1
                    : 0;
     }
-    case kNavView:
+    case kNavView: {
+        // A new private document for the view; making a document points the scene's
+        // view state at it, which is put back.
+        SkyViewState* const saved = g_pSkyViewState;
+        auto* doc = new CNX3Doc;
+        g_pSkyViewState = saved;
+        auto* v = new NX3NavView;
+        if (!v->Create(UINT(id), this, x, y, w, h, doc)) {
+            delete v;   // takes the document with it
+            return 0;
+        }
+        v->SetFont(res->GetNormalFont());
+        return 1;
+    }
     case kMediaView:
-        // The navigation view and the media view come with their own subsystems; until
-        // then the panel keeps their place empty.
+        // The media view comes with its own subsystem; until then the panel keeps its
+        // place empty.
         return 1;
     default:
         return 1;

@@ -131,6 +131,14 @@ int main(int argc, char** argv)
         {"venus-feature", 0}, {"venus-landing", 1}, {"city", 2},         {"observatory", 3},
         {"moon-feature", 4},  {"moon-landing", 5},  {"mars-feature", 6}, {"mars-landing", 7}};
     std::vector<Site> lists[8];
+    // Catalogue menus (kinds 8-12): name and object id. Only the constellations are
+    // authored so far.
+    struct CatalogueEntry {
+        std::string name;
+        uint32_t id;
+    };
+    static const std::map<std::string, int> catalogues = {{"constellation", 10}};
+    std::map<int, std::vector<CatalogueEntry>> catalogueLists;
     std::ifstream in(argv[1]);
     if (!in)
         Fail(std::string("cannot read ") + argv[1]);
@@ -144,6 +152,15 @@ int main(int argc, char** argv)
         std::stringstream ss(text);
         for (std::string t; std::getline(ss, t, '\t');)
             f.push_back(t);
+        if (const auto c = catalogues.find(f[0]); c != catalogues.end()) {
+            if (f.size() < 3)
+                Fail("line " + std::to_string(line) + ": kind, name, object id");
+            CatalogueEntry e{ToWindows1252(f[1], line), uint32_t(std::strtoul(f[2].c_str(), nullptr, 10))};
+            if (e.name.empty() || e.name.size() > 27)
+                Fail("line " + std::to_string(line) + ": a name of 1 to 27 characters");
+            catalogueLists[c->second].push_back(e);
+            continue;
+        }
         if (f.size() < 4)
             Fail("line " + std::to_string(line) + ": kind, name, latitude, longitude");
         const auto kind = kinds.find(f[0]);
@@ -160,11 +177,15 @@ int main(int argc, char** argv)
     for (int k = 0; k < 8; ++k)
         if (lists[k].size() > 31)
             Fail("more than 31 places of one kind");
+    for (const auto& [kind, entries] : catalogueLists)
+        if (entries.size() > 32)
+            Fail("more than 32 entries in a catalogue menu");
 
-    // The menu file: the eight site blocks (no catalogue blocks yet).
+    // The menu file: the eight site blocks, then the catalogue blocks.
     std::string dir, blocks;
-    PutBE16(dir, 8);
-    const uint32_t base = 2 + 8 * 8;
+    const unsigned count = 8 + unsigned(catalogueLists.size());
+    PutBE16(dir, count);
+    const uint32_t base = 2 + 8 * count;
     for (int k = 0; k < 8; ++k) {
         PutBE16(dir, unsigned(k));
         PutBE32(dir, base + uint32_t(blocks.size()));
@@ -176,6 +197,15 @@ int main(int argc, char** argv)
             PutBEFloat(blocks, float(East(s.lon) * kPi / 180));
             if (height)
                 PutBEFloat(blocks, float(s.height));
+        }
+    }
+    for (const auto& [kind, entries] : catalogueLists) {
+        PutBE16(dir, unsigned(kind));
+        PutBE32(dir, base + uint32_t(blocks.size()));
+        PutBE16(dir, unsigned(entries.size()));
+        for (const CatalogueEntry& e : entries) {
+            PutName(blocks, e.name, 28);
+            PutBE32(blocks, e.id);
         }
     }
     const fs::path tree = argv[2];

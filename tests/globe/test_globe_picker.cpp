@@ -1,0 +1,147 @@
+// The pickers' globe projection: forward and back agree, the horizon and the poles, and
+// the set-ups that must fail.
+#include "globe/globe_picker.h"
+#include "framework/skyviewstate.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The point under the eye is the u for which P2.u = -(M2, M5, M8).u is largest.
+// Identity frame: the eye over the south pole, u = (0, 0, -1).
+const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+// The eye over latitude 0, longitude 0: (M2, M5, M8) = (-1, 0, 0).
+const double kOverEquator[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
+
+struct ScaleScope {
+    SkyViewState view{};
+    SkyViewState* saved;
+    explicit ScaleScope(double scale) : saved(g_pSkyViewState)
+    {
+        view.m_projectionScale = scale;
+        g_pSkyViewState = &view;
+    }
+    ~ScaleScope() { g_pSkyViewState = saved; }
+};
+
+TEST(PickerProjection, ForwardAndInverseAgreeOnVisiblePoints)
+{
+    ScaleScope scope(4000);  // h = 2000 px
+    PickerProjection p;
+    int16_t rad = -1;
+    ASSERT_EQ(p.SetGlobeProjectionForRadius(1000, 3000, kOverEquator, 1.0, &rad), 1);
+    const double q = 1.0 / 3;
+    EXPECT_EQ(rad, int16_t(2000 * q * std::sqrt(1 - q * q)));
+
+    // The sub-eye point is the centre.
+    int16_t x = 99, y = 99;
+    EXPECT_EQ(p.ProjectLonLat(0, M_PI / 2, &x, &y), 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    double lon = -1, colat = -1;
+    ASSERT_EQ(p.ScreenToLonLat(0, 0, &lon, &colat), 1);
+    EXPECT_NEAR(colat, M_PI / 2, 1e-9);
+    // u_y = 0 with u_x > 0: the longitude is 2 pi, not 0.
+    EXPECT_NEAR(lon, 2 * M_PI, 1e-9);
+
+    // Points around the sub-eye point go forward and come back within a pixel's worth.
+    const struct { double lon, colat; } cases[] = {{0.3, 1.2}, {2 * M_PI - 0.4, 1.9}, {0.5, 0.9}, {5.9, 2.1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(p.ProjectLonLat(c.lon, c.colat, &x, &y), 1) << c.lon;
+        ASSERT_EQ(p.ScreenToLonLat(x, y, &lon, &colat), 1) << c.lon;
+        EXPECT_NEAR(lon, c.lon, 0.01) << c.lon;
+        EXPECT_NEAR(colat, c.colat, 0.01) << c.lon;
+    }
+    // Longitude moves the point along x, latitude along y.
+    p.ProjectLonLat(0.3, M_PI / 2, &x, &y);
+    EXPECT_NE(x, 0);
+    EXPECT_EQ(y, 0);
+    p.ProjectLonLat(0, 1.2, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_NE(y, 0);
+    // The far side is reported as not facing the eye.
+    EXPECT_EQ(p.ProjectLonLat(M_PI, M_PI / 2, &x, &y), 0);
+}
+
+TEST(PickerProjection, HorizonOutlineAndPoles)
+{
+    ScaleScope scope(400);
+    PickerProjection p;
+    int16_t rad = 0;
+    ASSERT_EQ(p.SetGlobeProjectionForRadius(1, 2, kOverEquator, 1.0, &rad), 1);
+    // On the horizon zeta = 1/k exactly: cos(angle from sub-eye point) = 1/2 at 60 degrees.
+    int16_t x, y;
+    EXPECT_EQ(p.ProjectLonLat(M_PI / 3 + 1e-9, M_PI / 2, &x, &y), 0);
+    EXPECT_EQ(p.ProjectLonLat(M_PI / 3 - 1e-6, M_PI / 2, &x, &y), 1);
+    // Just outside the outline radius h tan(alpha) nothing is found.
+    const double outline = 200 * std::tan(std::asin(0.5));
+    double lon, colat;
+    EXPECT_EQ(p.ScreenToLonLat(int16_t(outline + 2), 0, &lon, &colat), 0);
+    EXPECT_EQ(p.ScreenToLonLat(0, int16_t(-outline - 2), &lon, &colat), 0);
+    EXPECT_EQ(p.ScreenToLonLat(int16_t(rad), 0, &lon, &colat), 1);
+
+    // Seen from over a pole, the centre pixel is that pole (not the one behind it):
+    // longitude 0.
+    ASSERT_EQ(p.SetGlobeProjectionForRadius(1, 4, kIdentity, 1.0, &rad), 1);
+    EXPECT_EQ(p.ProjectLonLat(1.0, M_PI, &x, &y), 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    ASSERT_EQ(p.ScreenToLonLat(0, 0, &lon, &colat), 1);
+    EXPECT_EQ(lon, 0);
+    EXPECT_NEAR(colat, M_PI, 1e-12);
+}
+
+TEST(PickerProjection, SetUpsThatFailKeepThePreviousProjection)
+{
+    ScaleScope scope(400);
+    PickerProjection p;
+    int16_t rad = 0;
+    ASSERT_EQ(p.SetGlobeProjectionForRadius(1, 3, kOverEquator, 1.0, &rad), 1);
+    const double k = p.EyeDistance();
+
+    int16_t untouched = 1234;
+    const struct { const char* what; double radius, distance, angle, scale; } failing[] = {
+        {"radius 0", 0, 3, 1.0, 400},
+        {"negative radius", -1, 3, 1.0, 400},
+        {"eye inside the body", 2, 1.5, 1.0, 400},
+        {"angle 0", 1, 3, 0.0, 400},
+        {"angle pi", 1, 3, M_PI, 400},
+        {"negative angle", 1, 3, -0.5, 400},
+        // rad = h q sqrt(1 - q^2) with q = 1/2: 32768 exactly does not fit 16 bits.
+        {"screen radius 32768", 1, 2, 1.0, 2 * 32768 / (0.5 * std::sqrt(0.75))},
+        {"screen radius far above", 1, 2, 1.0, 1e7},
+    };
+    for (const auto& f : failing) {
+        ScaleScope inner(f.scale);
+        EXPECT_EQ(p.SetGlobeProjectionForRadius(f.radius, f.distance, kOverEquator, f.angle, &untouched), 0) << f.what;
+        EXPECT_EQ(untouched, 1234) << f.what;
+        EXPECT_EQ(p.EyeDistance(), k) << f.what;
+    }
+    {
+        // Just below the limit still succeeds.
+        ScaleScope inner(2 * 32767.5 / (0.5 * std::sqrt(0.75)));
+        EXPECT_EQ(p.SetGlobeProjectionForRadius(1, 2, kOverEquator, 1.0, &rad), 1);
+        EXPECT_EQ(rad, 32767);
+    }
+    // Eye at one radius: screen radius 0, and no point faces the eye.
+    ASSERT_EQ(p.SetGlobeProjectionForRadius(1, 1, kOverEquator, 1.0, &rad), 1);
+    EXPECT_EQ(rad, 0);
+    int16_t x, y;
+    EXPECT_EQ(p.ProjectLonLat(0, M_PI / 2, &x, &y), 0);
+}
+
+TEST(PickerProjection, SolverPivotsAndRefusesSingularSystems)
+{
+    double a[9] = {0, 2, 1, 1, 1, 1, 2, 1, 0};
+    double b[3] = {7, 6, 4};
+    double x[3];
+    ASSERT_EQ(PickerProjection::SolveLinearSystem(3, a, b, x), 1);
+    EXPECT_NEAR(x[0], 1, 1e-12);
+    EXPECT_NEAR(x[1], 2, 1e-12);
+    EXPECT_NEAR(x[2], 3, 1e-12);
+    double s[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+    double sb[3] = {1, 2, 3};
+    EXPECT_EQ(PickerProjection::SolveLinearSystem(3, s, sb, x), 0);
+}
+
+}  // namespace
