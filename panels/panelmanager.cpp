@@ -1,4 +1,5 @@
 #include "panels/panelmanager.h"
+#include "panels/panelunits.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -814,15 +815,8 @@ void PanelManager::GetUnitName(int16_t unit, CString& out)
 
 void PanelManager::GetDistanceUnitRange(int16_t& first, int16_t& last) const
 {
-    if (!m_pDocument)
-        return;
-    switch (m_pDocument->GetPositionType()) {
-    case 0: first = 0; last = 1; break;
-    case 1:
-    case 2: first = 1; last = 3; break;
-    case 3: first = 3; last = 4; break;
-    default: break;
-    }
+    if (m_pDocument)
+        ::GetDistanceUnitRange(m_pDocument->GetPositionType(), first, last);
 }
 
 void PanelManager::ChooseDistanceUnit(double distance, int16_t& unit)
@@ -848,14 +842,7 @@ void PanelManager::ChooseDistanceUnit(double distance, int16_t& unit)
     unit = first;
 }
 
-int PanelManager::IsOnBodySurface() const
-{
-    if (!m_pDocument || m_pDocument->GetPositionType() != 0)
-        return 0;
-    int32_t type, index;
-    m_pDocument->GetPositionOwner(type, index);
-    return IsSolarSystemBody(type) ? 1 : 0;
-}
+int PanelManager::IsOnBodySurface() const { return ::IsOnBodySurface(m_pDocument); }
 
 int PanelManager::GetEarliestYear()
 {

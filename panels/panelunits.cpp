@@ -1,4 +1,5 @@
 #include "panels/panelunits.h"
+#include "panels/fieldrules.h"
 #include "app/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
@@ -15,30 +16,10 @@ const double g_DistanceUnitFactor[5] = {kKmPerAu * 1000, kKmPerAu, kKmPerAu / 10
 
 void FormatSignificant(double value, int digits, char* buffer, size_t size)
 {
-    if (!buffer || !size)
+    if (!buffer || size == 0)
         return;
-    if (digits < 1)
-        digits = 1;
-    if (digits > 15)
-        digits = 15;
-    char format[16];
-    if (value > 1) {
-        char power[16];
-        std::snprintf(power, sizeof power, "1E%d", digits - 1);
-        double scale = std::atof(power);
-        int decimals = digits - 1;
-        for (int i = 0; i < digits; ++i) {
-            if (value / scale >= 1) {
-                decimals = i;
-                break;
-            }
-            scale /= 10;
-        }
-        std::snprintf(format, sizeof format, "%%0%d.%df", digits, decimals);
-    } else {
-        std::snprintf(format, sizeof format, "%%.%df", digits - 1);
-    }
-    std::snprintf(buffer, size, format, value);
+    const std::string text = fieldrules::FormatSignificant(value, digits);
+    std::snprintf(buffer, size, "%s", text.c_str());
 }
 
 void GetDistanceUnitRange(int32_t positionType, int16_t& first, int16_t& last)
