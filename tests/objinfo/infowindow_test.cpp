@@ -47,9 +47,18 @@ protected:
     // without a star catalogue.
     CObjectInfoDialog* OpenSirius()
     {
+        const int32_t sirius = SiriusId();
+        if (sirius < 0)
+            return nullptr;
+        char statement[64];
+        std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
+        return Open(statement);
+    }
+    int32_t SiriusId()
+    {
         T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
         if (!stars)
-            return nullptr;
+            return -1;
         const double deg = 3.14159265358979323846 / 180;
         ObjectRefArray near;
         stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
@@ -60,13 +69,15 @@ protected:
                 brightest = stars->GetMagnitude(near[i].m_id);
                 sirius = near[i].m_id;
             }
-        if (sirius < 0)
-            return nullptr;
-        char statement[64];
-        std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(sirius));
-        return Open(statement);
+        return sirius;
     }
 };
+
+// The view's popup of picked objects answered with its first entry.
+UINT ChooseFirstEntry(const std::vector<ViewMenuItem>& items, CPoint, CWnd*)
+{
+    return items.empty() ? 0 : items.front().id;
+}
 
 TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
 {
@@ -217,6 +228,51 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
     EXPECT_EQ(next->m_listIndex, 0);
 }
 
+
+// With Jupiter's window open, a click on Sirius aimed at the middle of the view and the
+// first entry of the popup replace the window in place by the star's.
+TEST_F(InfoWindows, AClickOnABrightStarAndItsFirstEntryReplaceTheWindowInPlace)
+{
+    CObjectInfoDialog* jupiter = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(jupiter, nullptr);
+    CRect before;
+    jupiter->GetWindowRect(&before);
+    const int32_t sirius = SiriusId();
+    ASSERT_GE(sirius, 0);
+    char statement[64];
+    std::snprintf(statement, sizeof statement, "SET DIRECTION CENTERON 2 %d;", int(sirius));
+    for (const char* s : {"SET DIRECTION TYPE 1;", static_cast<const char*>(statement)}) {
+        SetAbsoluteMode(1);
+        ExecuteString(doc, s);
+    }
+    SetAbsoluteMode(0);
+    doc->GetDisplaySettings().m_starsOn = 1;  // the stars shown, so that a click can pick them
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    auto* const oldHook = g_pfnTrackViewMenu;
+    g_pfnTrackViewMenu = ChooseFirstEntry;
+    CWnd* sky = view->GetSkyWnd();
+    ASSERT_NE(sky, nullptr);
+    CRect client;
+    sky->GetClientRect(&client);
+    const LPARAM at = MAKELPARAM(client.Width() / 2, client.Height() / 2);
+    sky->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    sky->SendMessage(WM_LBUTTONUP, 0, at);
+    const DWORD until = GetTickCount() + GetDoubleClickTime() + 1000;
+    while (frame->m_pObjectInfoDialog == jupiter && GetTickCount() < until)
+        NXPumpMessages(20);
+    g_pfnTrackViewMenu = oldHook;
+    CObjectInfoDialog* next = frame->m_pObjectInfoDialog;
+    ASSERT_NE(next, jupiter);
+    auto* star = dynamic_cast<CStarInfoDialog*>(next);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(next->m_objectId, sirius);
+    EXPECT_NE(ItemText(next, IDC_STAR_DESIGNATION).find("CMa"), std::string::npos);
+    EXPECT_EQ(ItemText(next, IDC_STAR_MAG), "-1.44");
+    CRect after;
+    next->GetWindowRect(&after);
+    EXPECT_EQ(after.TopLeft(), before.TopLeft());
+}
 
 TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
 {
