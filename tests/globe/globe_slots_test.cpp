@@ -272,7 +272,8 @@ TEST(GlobeSlots, PhobosAlternativeAfterTheHiddenSequence)
         EXPECT_EQ(c.alternative, phobos.texels[0] == 0x1234) << c.what;
         const bool asked = !named.empty();
         EXPECT_EQ(c.alternative || c.namedResult != 0, asked) << c.what;
-        if (asked)
+        if (asked) {
             EXPECT_EQ("Phobos_2", named[0]) << c.what;
+        }
     }
 }

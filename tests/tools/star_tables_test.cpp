@@ -39,10 +39,10 @@ TEST(StarTables, VariableLinesGiveTheRangeAndBand)
         {"2355\tGN And\tDSCTC\t5.23\t1\t0.05\t\tHp", true, 2355, 1, 5, 5.23, 5.28},
         {"40351\tTV Cnc\tM\t9.5\t2\t14.5\t\tV", true, 40351, 0, 7, 9.5, 14.5},
         {"5\tX\tQQQ\t\t0\t", true, 5, 0, 255, 9999, 9999},
-        {"# comment", false},
-        {"", false},
-        {"abc\tX\tM", false},
-        {"12\tX", false},
+        {"# comment", false, 0, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0, 0},
+        {"abc\tX\tM", false, 0, 0, 0, 0, 0},
+        {"12\tX", false, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         VariableEntry v;
