@@ -139,14 +139,17 @@ TEST(Screenshot, TheFirstStartShowsOneFloatingColumnOfPanels)
     EXPECT_EQ(b.Height(), 85 + 64 + 64 + 97 + 68 + 6);
     // Right of it the sky.
     EXPECT_NE(shot.pixels[size_t(b.y0 + 100) * shot.width + 140], kFace);
-    // The Time panel's date and time rows show the clock of the day the test runs: they
-    // are blanked here (the Time panel's own test sets a date).
+    // The Time panel's date and time rows show the clock of the day the test runs, and the
+    // Aim panel's target row the object nearest the middle of that moment's sky: they are
+    // blanked here (the Time panel's own test sets a date).
     std::vector<DWORD> column;
     for (int y = b.y0; y <= b.y1; ++y)
         for (int x = b.x0; x <= b.x1; ++x) {
             const int panelY = y - b.y0 - 3 - 85;
+            const int aimY = y - b.y0 - 3 - (85 + 64 + 64 + 97);
             const bool clock = panelY >= 20 && panelY < 62;
-            column.push_back(clock ? kFace : shot.pixels[size_t(y) * shot.width + x]);
+            const bool target = aimY >= 18 && aimY < 42;
+            column.push_back(clock || target ? kFace : shot.pixels[size_t(y) * shot.width + x]);
         }
     std::string why;
     const std::string golden = std::string(NX_SOURCE_DIR) + "/tests/golden/panels_first_start.png";
