@@ -105,10 +105,12 @@ CMenuChoiceField* CInfoPage::MakeChoiceField(int menuId, int placeId, int curren
     return field;
 }
 
-void CInfoPage::AddLink(int labelId, const char* key, int index, int font, UINT format)
+void CInfoPage::AddLink(int labelId, const char* key, int index, int font, UINT format, CFont* ownFont,
+                        const char* caption)
 {
     auto link = std::make_unique<CHotLinkLabel>();
-    if (CreateHotLinkOver(*link, this, labelId, key, index, m_pageFonts[font < 0 || font > 3 ? 0 : font], format))
+    CFont* f = ownFont ? ownFont : m_pageFonts[font < 0 || font > 3 ? 0 : font];
+    if (CreateHotLinkOver(*link, this, labelId, key, index, f, format, nullptr, caption))
         m_links.push_back({labelId, std::move(link)});
     else if (CWnd* label = GetDlgItem(labelId))
         label->ShowWindow(SW_SHOW);

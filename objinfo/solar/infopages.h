@@ -30,8 +30,10 @@ public:
     // A choice field of menu menuId over the (hidden) control placeId showing item
     // `current`.
     CMenuChoiceField* MakeChoiceField(int menuId, int placeId, int current);
-    // A hot link of the dictionary section key over the hidden label labelId.
-    void AddLink(int labelId, const char* key, int index, int font, UINT format);
+    // A hot link of the dictionary section key over the hidden label labelId; a font and
+    // caption given replace the page font and the label's own text.
+    void AddLink(int labelId, const char* key, int index, int font, UINT format, CFont* ownFont = nullptr,
+                 const char* caption = nullptr);
     // A picture of Media:ObjInfo, loaded now (nothing drawn when it cannot be read).
     static CachedBitmap* LoadPicture(const char* virtualPath);
     // Draws the picture centred in the page right of control placeId with the sunken

@@ -280,6 +280,10 @@ BOOL CSunColorPage::OnInitDialog()
     AddLink(1596, "SUN:", 5, 1, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     AddLink(1597, "SUN:", 6, 1, kLeftVCentre);
     AddLink(2098, "SUN:", 7, 0, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    // The luminosity scale's caption, written upwards beside the diagram.
+    CString luminosity;
+    luminosity.LoadString(3126);
+    AddLink(1600, "SUN:", 8, 0, DT_SINGLELINE | DT_BOTTOM, &m_verticalFont, luminosity);
     AddLink(2173, "SUN:", 10, 2, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     return TRUE;
 }

@@ -173,6 +173,14 @@ TEST_F(SolarWindows, TheSunUnfoldsToThreePages)
     EXPECT_STREQ(distance, "1000 pc");
     EXPECT_EQ(position->m_distanceItem, 2);
     EXPECT_DOUBLE_EQ(position->m_pSpaceWnd->m_eyeDistance, 1000);
+    // COLOR & LUMINOSITY: the upright "Luminosity" beside the diagram is a link too.
+    dialog->m_pSheet->SetActivePage(1);
+    auto* colour = dynamic_cast<CInfoPage*>(dialog->m_pSheet->GetActivePage());
+    ASSERT_NE(colour, nullptr);
+    bool luminosityLink = false;
+    for (const CInfoPage::PageLink& l : colour->m_links)
+        luminosityLink |= l.labelId == 1600 && l.link && l.link->GetSafeHwnd();
+    EXPECT_TRUE(luminosityLink);
     dialog->m_pSheet->SetActivePage(2);
     CWnd* data = dialog->m_pSheet->GetActivePage();
     ASSERT_NE(data, nullptr);
