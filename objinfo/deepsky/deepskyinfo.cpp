@@ -113,8 +113,12 @@ BOOL CDeepSkyPage::OnInitDialog()
         if (!shown)
             continue;
         auto link = std::make_unique<CHotLinkLabel>();
-        if (CreateHotLinkOver(*link, this, item.label, item.key, item.index, Font(item.font), item.format,
-                              Font(item.altFont)))
+        CFont* font = item.upright && m_verticalFont ? m_verticalFont.get() : Font(item.font);
+        CString caption;
+        if (item.caption)
+            caption.LoadString(item.caption);
+        if (CreateHotLinkOver(*link, this, item.label, item.key, item.index, font, item.format, Font(item.altFont),
+                              item.caption ? static_cast<const char*>(caption) : nullptr))
             m_links.push_back(std::move(link));
     }
     if (m_init)
@@ -529,6 +533,19 @@ void DecorateHRDiagram(CDeepSkyPage& page, CDC& dc, CFont* vertical, int absTick
     }
 }
 
+// The upright "Luminosity" beside an HR diagram: line 7 of the type's dictionary section.
+PageLink LuminosityLink(const char* key)
+{
+    PageLink l;
+    l.label = 1600;
+    l.key = key;
+    l.index = 7;
+    l.format = DT_SINGLELINE | DT_BOTTOM;
+    l.caption = 3126;
+    l.upright = true;
+    return l;
+}
+
 std::shared_ptr<CFont> VerticalFont()
 {
     auto font = std::make_shared<CFont>();
@@ -614,8 +631,9 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
         BlueLabels(*page, 1601, 1641);
         BlueLabels(*page, 2188, 2190);
         page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
-                             {2098, LinkKey(), 6, 0, kRight}};
-        page->m_paint = [vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
+                             {2098, LinkKey(), 6, 0, kRight}, LuminosityLink(LinkKey())};
+        page->m_verticalFont = VerticalFont();
+        page->m_paint = [vertical = page->m_verticalFont](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
             MagnitudeTicks(p, dc, 1561, false);
             DecorateHRDiagram(p, dc, vertical.get(), 9, 3);
@@ -828,9 +846,10 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
         RowGrounds(*page);
         page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
-                             {2076, LinkKey(), 9, 2, kCentred}};
+                             {2076, LinkKey(), 9, 2, kCentred}, LuminosityLink(LinkKey())};
         const bool swatch = m.swatch;
-        page->m_paint = [swatch, vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
+        page->m_verticalFont = VerticalFont();
+        page->m_paint = [swatch, vertical = page->m_verticalFont](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
             MagnitudeTicks(p, dc, 1561, false);
             DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
@@ -890,9 +909,10 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
         RowGrounds(*page);
         page->m_linkLayout = {{1595, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
-                             {2076, LinkKey(), 9, 2, kCentred}};
+                             {2076, LinkKey(), 9, 2, kCentred}, LuminosityLink(LinkKey())};
         const bool swatch = m.swatch;
-        page->m_paint = [swatch, vertical = VerticalFont()](CDeepSkyPage& p, CDC& dc) {
+        page->m_verticalFont = VerticalFont();
+        page->m_paint = [swatch, vertical = page->m_verticalFont](CDeepSkyPage& p, CDC& dc) {
             MagnitudeTicks(p, dc, 1560, true);
             DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
             const CRect first = SwatchRows(p, {{1684, 1565}});

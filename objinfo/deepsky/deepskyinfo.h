@@ -66,6 +66,8 @@ struct PageLink {
     UINT format = 36;
     bool shown = true;
     int altFont = -1;  // the code letters' font of a caption of '|'-separated cells
+    UINT caption = 0;      // a string of its own instead of the label's text
+    bool upright = false;  // written upwards in the page's vertical font
 };
 
 // A page of a deep-sky window: its template's controls filled from a view model, bold
@@ -89,6 +91,7 @@ public:
     std::vector<PagePicture> m_pictureLayout;
     std::vector<PageLink> m_linkLayout;
     std::function<void(CDeepSkyPage&, CDC&)> m_paint;
+    std::shared_ptr<CFont> m_verticalFont;  // upright captions and links, when the page has them
     // Run at the end of OnInitDialog: windows the page makes beyond its template.
     std::function<void(CDeepSkyPage&)> m_init;
     std::vector<std::unique_ptr<CWnd>> m_extra;

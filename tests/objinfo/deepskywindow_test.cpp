@@ -118,6 +118,17 @@ TEST_F(DeepSkyWindows, ThePleiadesOpenTheOpenClusterWindow)
     position->SendMessage(WM_COMMAND, 33197, 0);
     EXPECT_EQ(position->m_range, 0);
     EXPECT_DOUBLE_EQ(space->m_axisEnds[1].x, 500);
+    // The colour page's upright "Luminosity" beside the HR diagram is a dictionary link.
+    if (dialog->m_pages.size() > 1 && dialog->m_pSheet) {
+        dialog->m_pSheet->SetActivePage(1);
+        NXPumpMessages(5);
+        auto* colour = dynamic_cast<CDeepSkyPage*>(dialog->m_pages[1].get());
+        ASSERT_NE(colour, nullptr);
+        bool luminosity = false;
+        for (const auto& link : colour->m_links)
+            luminosity |= link->GetSafeHwnd() && link->m_caption == "Luminosity";
+        EXPECT_TRUE(luminosity);
+    }
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), 0);
     NXPumpMessages(5);
     EXPECT_FALSE(dialog->m_expanded);
