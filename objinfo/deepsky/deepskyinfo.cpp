@@ -691,6 +691,27 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
     }
 }
 
+namespace {
+
+// The star page of a planetary's central star or a bright nebula's illuminating star:
+// the magnitude column's ticks (and the second column's, when there is one), the HR
+// diagram's captions and the light-transmission row with its swatch.
+void StarPagePaint(CDeepSkyPage& page, bool secondColumn, bool swatch)
+{
+    page.m_verticalFont = VerticalFont();
+    page.m_paint = [secondColumn, swatch, vertical = page.m_verticalFont](CDeepSkyPage& p, CDC& dc) {
+        MagnitudeTicks(p, dc, 1560, true);
+        if (secondColumn)
+            MagnitudeTicks(p, dc, 1561, false);
+        DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
+        const CRect first = SwatchRows(p, {{1684, 1565}});
+        if (swatch)
+            PaintSwatches(dc, first, {kPaleYellow});
+    };
+}
+
+}  // namespace
+
 // ---- globular clusters
 CGlobularClusterInfoDialog::CGlobularClusterInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(336, parent) {}
 const char* CGlobularClusterInfoDialog::LinkKey() const { return "GLOBULAR STAR CLUSTER:"; }
@@ -847,16 +868,7 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
         page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
                              {2076, LinkKey(), 9, 2, kCentred}, LuminosityLink(LinkKey())};
-        const bool swatch = m.swatch;
-        page->m_verticalFont = VerticalFont();
-        page->m_paint = [swatch, vertical = page->m_verticalFont](CDeepSkyPage& p, CDC& dc) {
-            MagnitudeTicks(p, dc, 1560, true);
-            MagnitudeTicks(p, dc, 1561, false);
-            DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
-            const CRect first = SwatchRows(p, {{1684, 1565}});
-            if (swatch)
-                PaintSwatches(dc, first, {kPaleYellow});
-        };
+        StarPagePaint(*page, true, m.swatch);
         pages.push_back(std::move(page));
     }
     if (PlanetaryHasTypePage(m_record)) {
@@ -910,15 +922,7 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
         page->m_linkLayout = {{1595, LinkKey(), 3, 1, kCentred}, {1597, LinkKey(), 5, 1, kLeft},
                              {2098, LinkKey(), 6, 0, kRight},   {1688, LinkKey(), 8, 0, kLeft},
                              {2076, LinkKey(), 9, 2, kCentred}, LuminosityLink(LinkKey())};
-        const bool swatch = m.swatch;
-        page->m_verticalFont = VerticalFont();
-        page->m_paint = [swatch, vertical = page->m_verticalFont](CDeepSkyPage& p, CDC& dc) {
-            MagnitudeTicks(p, dc, 1560, true);
-            DecorateHRDiagram(p, dc, vertical.get(), 7, 5);
-            const CRect first = SwatchRows(p, {{1684, 1565}});
-            if (swatch)
-                PaintSwatches(dc, first, {kPaleYellow});
-        };
+        StarPagePaint(*page, false, m.swatch);
         pages.push_back(std::move(page));
     }
 }

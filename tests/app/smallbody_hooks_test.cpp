@@ -81,6 +81,23 @@ protected:
         ExecuteString(doc, text);
     }
 
+    // The asteroid's precise orbit on and the observer standing on it, on 2023 February 24.
+    void StandOnWithPreciseOrbit(int16_t asteroid)
+    {
+        DisplaySettings s = doc->GetDisplaySettings();
+        s.m_asteroidsOn = 1;
+        s.m_showSelectedAsteroid = 1;
+        s.m_asteroidPreciseOrbit = 1;
+        s.m_selectedAsteroid.SetCatalogueIndex(asteroid);
+        Apply(s);
+        SetTime(2460000.5);
+        char text[64];
+        std::snprintf(text, sizeof text, "SET POSITION OWNER 4 %d;", int(asteroid));
+        Statement(text);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+    }
+
     T_Asteroids* Asteroids() { return GetSky() ? GetSky()->GetAsteroidsLayer() : nullptr; }
     T_Comets* Comets() { return GetSky() ? GetSky()->GetCometsLayer() : nullptr; }
 
@@ -122,18 +139,7 @@ TEST_F(SmallBodyHooks, ObserverOnAnAsteroidFollowsItsIntegratedPosition)
 {
     const int16_t ceres = AsteroidNamed("Ceres");
     ASSERT_GE(ceres, 0);
-    DisplaySettings s = doc->GetDisplaySettings();
-    s.m_asteroidsOn = 1;
-    s.m_showSelectedAsteroid = 1;
-    s.m_asteroidPreciseOrbit = 1;
-    s.m_selectedAsteroid.SetCatalogueIndex(ceres);
-    Apply(s);
-    SetTime(2460000.5);
-    char text[64];
-    std::snprintf(text, sizeof text, "SET POSITION OWNER 4 %d;", int(ceres));
-    Statement(text);
-    doc->Refresh(nullptr, 0, nullptr);
-    NXPumpMessages(10);
+    StandOnWithPreciseOrbit(ceres);
     ASSERT_EQ(doc->m_positionOwner[0], OBJ_ASTEROID);
     ASSERT_EQ(doc->m_positionOwner[1], ceres);
 
@@ -357,26 +363,15 @@ TEST_F(SmallBodyHooks, MissingUserAsteroidIsSwitchedOffByAnUndoableStatement)
 }  // namespace
 
 // Holding S (here: the cancel request the key sets) while Ceres's precise orbit is
-// being integrated for an observer standing on it ends the integration where it has got to: the clock stops there,
-// the main window says " Integration was terminated ", and each step of a running
+// being integrated for an observer standing on it ends the integration where it has got
+// to: the clock stops there, the main window says " Integration was terminated ", and each step of a running
 // integration turns the status bar's busy indicator.
 TEST_F(SmallBodyHooks, CancelledIntegrationStopsTheClockWhereItGot)
 {
     ASSERT_NE(GetSmallBodyIntegrationHost(), nullptr);
     const int16_t ceres = AsteroidNamed("Ceres");
     ASSERT_GE(ceres, 0);
-    DisplaySettings s = doc->GetDisplaySettings();
-    s.m_asteroidsOn = 1;
-    s.m_showSelectedAsteroid = 1;
-    s.m_asteroidPreciseOrbit = 1;
-    s.m_selectedAsteroid.SetCatalogueIndex(ceres);
-    Apply(s);
-    SetTime(2460000.5);
-    char text[64];
-    std::snprintf(text, sizeof text, "SET POSITION OWNER 4 %d;", int(ceres));
-    Statement(text);
-    doc->Refresh(nullptr, 0, nullptr);
-    NXPumpMessages(10);
+    StandOnWithPreciseOrbit(ceres);
     CMainStatusBar* bar = frame->GetStatusBar();
     ASSERT_NE(bar, nullptr);
 
