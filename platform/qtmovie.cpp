@@ -226,7 +226,8 @@ struct NXMovie {
 
     bool ShowFrom(int64_t target)
     {
-        for (size_t guard = 0; guard <= packets.size() + 2; ++guard) {
+        // Each round takes a frame or gives a packet: twice the packets and the drain bound it.
+        for (size_t guard = 0; guard <= 2 * packets.size() + 8; ++guard) {
             int r = avcodec_receive_frame(decoder, decoded);
             if (r == 0) {
                 const int64_t t = decoded->pts != AV_NOPTS_VALUE ? decoded->pts : decoded->best_effort_timestamp;
@@ -243,9 +244,8 @@ struct NXMovie {
                 break;   // drained or failed
             if (nextPacket < packets.size()) {
                 const int s = avcodec_send_packet(decoder, packets[nextPacket].packet.get());
-                ++nextPacket;
-                if (s < 0 && s != AVERROR(EAGAIN))
-                    continue;   // a broken packet: go on with the next
+                if (s != AVERROR(EAGAIN))
+                    ++nextPacket;   // taken, or broken: go on with the next
             } else {
                 avcodec_send_packet(decoder, nullptr);   // drain what the decoder holds
                 nextPacket = packets.size() + 1;
@@ -274,7 +274,9 @@ struct NXMovieController {
             return time;
         const DWORD now = Now();
         const int64_t elapsedMs = int64_t(DWORD(now - startTick));
-        int64_t t = time + av_rescale(elapsedMs * rate, movie->scale, int64_t(1000) * kQTFixedOne);
+        const int64_t step =
+            av_rescale(elapsedMs, (rate < 0 ? -int64_t(rate) : int64_t(rate)) * movie->scale, int64_t(1000) * kQTFixedOne);
+        int64_t t = time + (rate < 0 ? -step : step);
         const int64_t d = movie->duration;
         if (t >= d || t < 0) {
             if (loop && d > 0) {
