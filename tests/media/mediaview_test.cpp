@@ -132,6 +132,30 @@ TEST_F(MediaViews, MovingFromOneViewToAnotherReportsLeaveAndEnter)
     EXPECT_EQ(g_HotMediaView, nullptr);
 }
 
+TEST_F(MediaViews, HoverEndsWhenThePointerHasLeftAndTheViewStaysHot)
+{
+    CTWView* view = MakeView(712, 0, kMediaNotifyEnter | kMediaTrackHover);
+    const auto pointerAt = [&](int x, int y) {
+        POINT p{x, y};
+        ::ClientToScreen(view->m_hWnd, &p);
+        ::SetCursorPos(p.x, p.y);
+    };
+    pointerAt(5, 5);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(view->IsHoverRunning());
+    Tick(view, CTWView::kHoverTimer);   // still inside: nothing
+    EXPECT_EQ(parent.Count(UN_MEDIA_LEAVE), 0u);
+    EXPECT_TRUE(view->IsHoverRunning());
+    pointerAt(150, 5);
+    Tick(view, CTWView::kHoverTimer);
+    EXPECT_EQ(parent.Count(UN_MEDIA_LEAVE), 1u);
+    EXPECT_FALSE(view->IsHoverRunning());
+    EXPECT_EQ(g_HotMediaView, view);
+    pointerAt(5, 5);   // back in: still the hot view, so no second entry
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(parent.Count(UN_MEDIA_ENTER), 1u);
+}
+
 namespace {
 
 class MovieInView : public MediaViews {
