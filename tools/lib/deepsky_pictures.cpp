@@ -35,7 +35,7 @@ double Noise(uint32_t seed, double x, double y)
         tx = tx * tx * (3 - 2 * tx);
         ty = ty * ty * (3 - 2 * ty);
         auto at = [&](int i, int j) {
-            return Random(seed + uint32_t(octave) * 7919u, uint32_t(i * 73856093) ^ uint32_t(j * 19349663));
+            return Random(seed + uint32_t(octave) * 7919u, uint32_t(i) * 73856093u ^ uint32_t(j) * 19349663u);
         };
         const double v = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
                          (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
