@@ -248,8 +248,8 @@ TEST(Rising, BadInputGivesTheErrorStatusAndAWholeRecord)
         EXPECT_EQ(rec.dusk.hour, kRisingNoEvent) << c.what;
         EXPECT_EQ(rec.transitFraction, kRisingNoTransitFraction) << c.what;
         EXPECT_EQ(rec.transitAzimuth, kRisingNoTransitAzimuth) << c.what;
-        EXPECT_EQ(rec.magnitude, 99.0) << c.what;
-        EXPECT_EQ(rec.distance, 0.0) << c.what;
+        EXPECT_EQ(double(rec.magnitude), 99.0) << c.what;
+        EXPECT_EQ(double(rec.distance), 0.0) << c.what;
         EXPECT_EQ(rec.reserved170, 0.0) << c.what;
     }
 }
@@ -288,7 +288,7 @@ TEST(Rising, FixedPositionsAndSmallBodies)
     ASSERT_LT(rec.riseFraction, rec.transitFraction);
     EXPECT_NEAR((rec.transitFraction - rec.riseFraction) * 24.0, 5.063, 0.01);
     EXPECT_NEAR(rec.transitAltitude, (90 - 40 - 16.743) * kDeg, 0.005 * kDeg);
-    EXPECT_EQ(rec.magnitude, 99.0);  // a catalogue's business
+    EXPECT_EQ(double(rec.magnitude), 99.0);  // a catalogue's business
     // An asteroid on Mars's osculating orbit of the day rises and sets with Mars.
     double p[3], v[3], pe[3], ve[3], el[7], toEcliptic[9];
     PlanetEphemeris(2460900, 0.5, 4, 2, p, v);

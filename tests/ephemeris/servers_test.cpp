@@ -180,11 +180,11 @@ TEST(Servers, FlagsChooseTheRowsAndTheMoonAlwaysComes)
             bool flagged = std::find(c.flagged.begin(), c.flagged.end(), i) != c.flagged.end();
             SCOPED_TRACE(testing::Message() << "flagged " << c.flagged[0] << " row " << i);
             if (i == 9 || (flagged && i != 2)) {
-                EXPECT_GT(rows[i].distance, 0.0);
-                EXPECT_LT(rows[i].magnitude, 99.0);
+                EXPECT_GT(double(rows[i].distance), 0.0);
+                EXPECT_LT(double(rows[i].magnitude), 99.0);
             } else if (!flagged) {
-                EXPECT_EQ(rows[i].distance, 0.0);
-                EXPECT_EQ(rows[i].magnitude, 99.0);
+                EXPECT_EQ(double(rows[i].distance), 0.0);
+                EXPECT_EQ(double(rows[i].magnitude), 99.0);
             }
         }
         // The Moon's phase is what the Sun, the Earth and the Moon make it.
