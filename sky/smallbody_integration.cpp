@@ -15,25 +15,12 @@
 
 namespace {
 IntegrationHost* s_host = nullptr;
-
-template <class T>
-void Put(T& field, T value)
-{
-    std::memcpy(&field, &value, sizeof value);
-}
-template <class T>
-T Get(const T& field)
-{
-    T value;
-    std::memcpy(&value, &field, sizeof value);
-    return value;
-}
 }  // namespace
 
 void SetSmallBodyIntegrationHost(IntegrationHost* host) { s_host = host; }
 IntegrationHost* GetSmallBodyIntegrationHost() { return s_host; }
 
-double RecordStep(const IntegrationRecord* record) { return Get(record->m_step); }
+double RecordStep(const IntegrationRecord* record) { return record->m_step; }
 
 int SmallBodyIntegrationStep(IntegrationRecord* r)
 {
@@ -44,18 +31,18 @@ int SmallBodyIntegrationStep(IntegrationRecord* r)
     std::memcpy(position, r->m_position, sizeof position);
     std::memcpy(s.position, position, sizeof position);
     s.targetDay = r->m_targetDay;
-    s.targetFraction = Get(r->m_targetFraction);
+    s.targetFraction = r->m_targetFraction;
     // The running time counts from the start day (its fraction included).
-    const double now = Get(r->m_time);
+    const double now = r->m_time;
     const double whole = std::floor(now);
     s.currentDay = r->m_startDay + int32_t(whole);
     s.currentFraction = now - whole;
-    s.step = Get(r->m_step);
-    s.direction = Get(r->m_direction);
+    s.step = r->m_step;
+    s.direction = r->m_direction;
     const int stop = OrbitIntegrationCallback(s, s_host);
-    Put(r->m_direction, s.direction);
-    Put(r->m_targetDay, s.targetDay);
-    Put(r->m_targetFraction, s.targetFraction);
+    r->m_direction = s.direction;
+    r->m_targetDay = s.targetDay;
+    r->m_targetFraction = s.targetFraction;
     return stop;
 }
 
@@ -71,20 +58,20 @@ int StartSmallBodyIntegration(IntegrationRecord* r, int16_t kind, const OrbitEle
     const double start[3] = {P.x, P.y, P.z}, speed[3] = {V.x, V.y, V.z};
     std::memcpy(r->m_startPosition, start, sizeof start);
     std::memcpy(r->m_startVelocity, speed, sizeof speed);
-    Put(r->m_startDay, el.epochDay);
-    Put(r->m_startFraction, el.epochFraction);
-    Put(r->m_targetDay, el.epochDay);
-    Put(r->m_targetFraction, el.epochFraction);
-    Put(r->m_centralBody, int16_t(0));
-    Put(r->m_mu, mu);
+    r->m_startDay = el.epochDay;
+    r->m_startFraction = el.epochFraction;
+    r->m_targetDay = el.epochDay;
+    r->m_targetFraction = el.epochFraction;
+    r->m_centralBody = int16_t(0);
+    r->m_mu = mu;
     const double rr = std::sqrt(P.x * P.x + P.y * P.y + P.z * P.z);
     const double vv = std::sqrt(V.x * V.x + V.y * V.y + V.z * V.z);
-    Put(r->m_step, mu > 0.0 ? 0.25 * vv * rr * rr / mu : 1.0);
+    r->m_step = mu > 0.0 ? 0.25 * vv * rr * rr / mu : 1.0;
     r->m_optionA = r->m_optionB = r->m_optionC = r->m_optionD = r->m_optionE = 0;
     r->m_optionF = r->m_optionFCopy = 0;
-    Put(r->m_optionG, 0.0);
-    Put(r->m_optionH, 0.0);
-    Put(r->m_optionJ, 0.0);
+    r->m_optionG = 0.0;
+    r->m_optionH = 0.0;
+    r->m_optionJ = 0.0;
     r->m_optionK = 0;
     r->m_optionI = 1;
     for (int16_t& s : r->m_perturbers)
@@ -102,8 +89,8 @@ int StartSmallBodyIntegration(IntegrationRecord* r, int16_t kind, const OrbitEle
 
 int IntegrateSmallBodyTo(IntegrationRecord* r, int32_t day, double fraction, double position[3], double velocity[3])
 {
-    Put(r->m_targetDay, day);
-    Put(r->m_targetFraction, fraction);
+    r->m_targetDay = day;
+    r->m_targetFraction = fraction;
     const int result = Integr(r);
     std::memcpy(position, r->m_position, 3 * sizeof(double));
     std::memcpy(velocity, r->m_velocity, 3 * sizeof(double));

@@ -604,7 +604,7 @@ void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block,
         x /= delta;
 
     const int mode = s->m_selectedSpacecraftMode;
-    const double magnitudeClass = std::clamp(m_held.magnitudeClass, 0.0, 1e9);
+    const double magnitudeClass = std::clamp(double(m_held.magnitudeClass), 0.0, 1e9);
     double m = (double(int64_t(magnitudeClass) % 256) - 20.0) * 0.1;
     if (mode == kImage) {
         m += 5.0 * std::log10(delta * r);

@@ -375,8 +375,11 @@ TEST_F(Startup, IdlePassesRunOnlyWhileSomethingMoves)
     const double fraction = doc->m_dayFraction;
     doc->SetTimeActivity(1);
     EXPECT_TRUE(app.WantsIdlePasses());
+    // Passes keep coming: more than twenty, waited for up to ten seconds since a
+    // slow (sanitized) build takes tens of milliseconds over each step.
     before = NXIdlePassCount();
-    NXPumpMessages(500);
+    for (int waited = 0; waited < 10000 && NXIdlePassCount() - before <= 20u; waited += 100)
+        NXPumpMessages(100);
     EXPECT_GT(NXIdlePassCount() - before, 20u);
     EXPECT_NE(double(doc->m_jd) + doc->m_dayFraction, double(jd) + fraction);
     doc->SetTimeActivity(0);
