@@ -192,11 +192,11 @@ TEST(UserSmallBodies, UserAsteroidIsPlacedAsTheSameOrbitInTheCatalogue)
         AsteroidDescription d;
         ASSERT_EQ(user.GetDescription(int32_t(USER_OBJECT_FLAG | uint32_t(id)), &d), 1);
         EXPECT_STREQ(d.name, "My Ceres");
-        EXPECT_EQ(d.word, id);
-        EXPECT_EQ(d.group, kAsteroidNoGroup);
+        EXPECT_EQ(decltype(d.word)(d.word), id);
+        EXPECT_EQ(decltype(d.group)(d.group), kAsteroidNoGroup);
         EXPECT_FLOAT_EQ(d.H, 3.33f);
         EXPECT_FLOAT_EQ(d.G, 0.12f);
-        EXPECT_LT(d.albedo, 0.0f);
+        EXPECT_LT(float(d.albedo), 0.0f);
     }
 
     // In a frame: the user asteroid's item carries its id and name, and in icon mode its

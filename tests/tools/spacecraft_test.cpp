@@ -337,11 +337,11 @@ TEST_F(SpacecraftFiles_, DescriptionsComeOnlyFromRecordsThatExist)
     }
     block.m_selectedSpacecraftIndex = 2;
     ASSERT_TRUE(layer.GetDescription(kVoyager2, &d));
-    EXPECT_EQ(d.id, 2);
-    EXPECT_EQ(d.hasPrevious, 1);
-    EXPECT_EQ(d.hasNext, 0);
-    EXPECT_EQ(d.centralBody, 10);
-    EXPECT_EQ(d.magnitudeClass, 0.0);
+    EXPECT_EQ(int(d.id), 2);
+    EXPECT_EQ(int(d.hasPrevious), 1);
+    EXPECT_EQ(int(d.hasNext), 0);
+    EXPECT_EQ(int(d.centralBody), 10);
+    EXPECT_EQ(double(d.magnitudeClass), 0.0);
     EXPECT_NEAR(d.validTo, Jd(1988, 1, 1), 1e-3) << "the last segment runs to its \"until\"";
 
     // A craft file cut inside its last record, and a missing segment file.
