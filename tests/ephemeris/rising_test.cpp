@@ -246,11 +246,11 @@ TEST(Rising, BadInputGivesTheErrorStatusAndAWholeRecord)
         EXPECT_EQ(rising(c.in, nullptr, &rec), kRiseSetError) << c.what;
         EXPECT_EQ(rec.rise.hour, kRisingNoEvent) << c.what;
         EXPECT_EQ(rec.dusk.hour, kRisingNoEvent) << c.what;
-        EXPECT_EQ(rec.transitFraction, kRisingNoTransitFraction) << c.what;
-        EXPECT_EQ(rec.transitAzimuth, kRisingNoTransitAzimuth) << c.what;
+        EXPECT_EQ(double(rec.transitFraction), kRisingNoTransitFraction) << c.what;
+        EXPECT_EQ(double(rec.transitAzimuth), kRisingNoTransitAzimuth) << c.what;
         EXPECT_EQ(double(rec.magnitude), 99.0) << c.what;
         EXPECT_EQ(double(rec.distance), 0.0) << c.what;
-        EXPECT_EQ(rec.reserved170, 0.0) << c.what;
+        EXPECT_EQ(double(rec.reserved170), 0.0) << c.what;
     }
 }
 
