@@ -425,15 +425,26 @@ bool ShadowAt(double tTT, const Track& R, Shadow* sh)
 
 double DeltaT(double t) { return ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0; }
 
+// The Greenwich apparent sidereal angle near one instant: evaluated once at
+// TT t0 and carried at the Earth's rate (over the hours of an eclipse the
+// change of the equation of the equinoxes stays under a millisecond of arc).
+struct SiderealNear {
+    double t0 = 0, gast0 = 0;
+    explicit SiderealNear(double tTT) : t0(tTT)
+    {
+        double R[9];
+        FastDateFrame(tTT, DeltaT(tTT), R, &gast0);
+    }
+    double At(double tTT) const { return gast0 + kTwoPi * 1.00273781191135448 * (tTT - t0); }
+};
+
 // Geodetic latitude and east longitude of a point of the Earth given in the
 // date frame (Earth radii) at TT t.
-void Geographic(const double p[3], double tTT, double* lat, double* lon)
+void Geographic(const double p[3], double tTT, const SiderealNear& sidereal, double* lat, double* lon)
 {
     double h = std::hypot(p[0], p[1]);
     *lat = std::atan2(p[2], (1.0 - kFlattening) * (1.0 - kFlattening) * h);
-    double R[9], gast;
-    FastDateFrame(tTT, DeltaT(tTT), R, &gast);
-    double l = std::atan2(p[1], p[0]) - gast;
+    double l = std::atan2(p[1], p[0]) - sidereal.At(tTT);
     *lon = std::remainder(l, kTwoPi);
 }
 
@@ -576,7 +587,8 @@ bool SolarNear(double tMean, SolarEclipseRecord* rec)
             rec->magnitude = (sh.l1 - dmin) / (sh.l1 + sh.l2);
         }
     }
-    Geographic(point, tg, &rec->greatestLatitude, &rec->greatestLongitude);
+    const SiderealNear sidereal(tg);
+    Geographic(point, tg, sidereal, &rec->greatestLatitude, &rec->greatestLongitude);
     // First and last contact of the penumbra with the Earth.
     auto touch = [&](double t) {
         Shadow q;
@@ -591,10 +603,10 @@ bool SolarNear(double tMean, SolarEclipseRecord* rec)
         Shadow q;
         ShadowAt(t1, R, &q);
         LimbPoint(q, point);
-        Geographic(point, t1, &rec->beginLatitude, &rec->beginLongitude);
+        Geographic(point, t1, sidereal, &rec->beginLatitude, &rec->beginLongitude);
         ShadowAt(t4, R, &q);
         LimbPoint(q, point);
-        Geographic(point, t4, &rec->endLatitude, &rec->endLongitude);
+        Geographic(point, t4, sidereal, &rec->endLatitude, &rec->endLongitude);
         PutTime(t1 - dT, &rec->begin);
         PutTime(t4 - dT, &rec->end);
     }
@@ -761,6 +773,7 @@ int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord 
         double dist, L1, L2, sinAlt, dx, dy;
     };
     bool ok = true;
+    const SiderealNear sidereal(tt);
     auto at = [&](double t) {
         Shadow sh;
         Local l{1e9, 0, 0, -1, 1e9, 0};
@@ -768,8 +781,7 @@ int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord 
             ok = false;
             return l;
         }
-        double th, Rd[9];
-        FastDateFrame(t, dT, Rd, &th);
+        const double th = sidereal.At(t);
         double c = std::cos(th), s = std::sin(th);
         double o[3] = {c * oe[0] - s * oe[1], s * oe[0] + c * oe[1], oe[2]};
         double z[3] = {c * zen[0] - s * zen[1], s * zen[0] + c * zen[1], zen[2]};
