@@ -221,13 +221,13 @@ void SunOutline(double tTT, double out[3])
 // costs far more than an eclipse's search (and a cached fit of the Moon
 // covers a month, more still): the Moon comes from the outline above plus
 // what the full theory adds to it in longitude, latitude and distance,
-// evaluated at two instants (three before AD 500 and after 3500, where the
+// evaluated at two instants (three before AD 950 and after 3050, where the
 // outline's mean arguments drift from the theory's) and interpolated; the
 // Earth from one evaluation of its theory, moved by the outline Sun's motion
-// and by the Moon's pull on the Earth about their common centre. Against the
-// Moon interpolated between four evaluations of its theory, the Moon's
-// direction within 0.2 day of the centre differs by at most 0.05" over
-// AD 1000-2100 (about 0.1 s of an eclipse contact).
+// and by the Moon's pull on the Earth about their common centre. Within 0.2
+// day of the centre the Moon's direction so interpolated stays within 0.07"
+// of the full theory's over AD 950-3050 (about 0.1 s of an eclipse contact)
+// and within 0.02" with three evaluations in the 15th century BC.
 struct Track {
     static constexpr int kMoonNodes = 10, kEarthNodes = 5, kMaxTheoryNodes = 3;
     static constexpr double kHalfSpan = 0.3;  // days each side of the centre
@@ -241,7 +241,7 @@ struct Track {
     // near a centre (TT days from J2000).
     static int TheoryNodes(double centreTT, double* halfSpan)
     {
-        const bool nearNow = std::fabs(centreTT) < 15.0 * 36525.0;
+        const bool nearNow = std::fabs(centreTT) < 10.5 * 36525.0;
         *halfSpan = nearNow ? 0.25 : 0.3;
         return nearNow ? 2 : 3;
     }
@@ -706,6 +706,15 @@ Searched& Search(int type, double k, double tEst)
 }
 
 }  // namespace
+
+bool k32::EclipseTrackMoon(double centreTT, double t, double pos[3])
+{
+    Track tr;
+    if (!tr.Build(centreTT) || !(std::fabs(t - centreTT) <= Track::kHalfSpan)) return false;
+    double v[3];
+    tr.moon.At(t, pos, v);
+    return true;
+}
 
 int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecord* solar, LunarEclipseRecord* lunar)
 {
