@@ -82,7 +82,9 @@ struct FittedTerm {
 };
 #include "ephemeris/moon_outline_terms.inc"
 
-void MoonOutline(double tTT, double out[3])
+}  // namespace
+
+void k32::MoonOutline(double tTT, bool withFitted, double out[3])
 {
     constexpr double d = kPi / 180.0;
     const double T = tTT / 36525.0;
@@ -166,6 +168,12 @@ void MoonOutline(double tTT, double out[3])
         sb += eFactor(t.M) * t.b * s;
     }
     double fl = 0, fb = 0, fr = 0;
+    if (!withFitted) {
+        out[0] = Lp + sl * 1e-6 * d;
+        out[1] = sb * 1e-6 * d;
+        out[2] = (385000.56 + sr * 1e-3) / kAuKm;
+        return;
+    }
     for (const FittedTerm& t : kFittedLongitude) {
         arg(t.D, t.M, t.Mp, t.F, &c, &s);
         fl += t.a * s;
@@ -182,6 +190,8 @@ void MoonOutline(double tTT, double out[3])
     out[1] = sb * 1e-6 * d + fb / 3600.0 * d;
     out[2] = (385000.56 + sr * 1e-3 + fr) / kAuKm;
 }
+
+namespace {
 
 // Spherical (longitude, latitude, distance) to rectangular and back.
 void FromSpherical(const double s[3], double out[3])
@@ -276,7 +286,7 @@ struct Track {
             if (!TheoryPosition(10, kJ2000Day + fullT[i], full)) return false;
             mprod(Ct, full, date, 3, 3, 1);
             ToSpherical(date, sf);
-            MoonOutline(fullT[i], so);
+            MoonOutline(fullT[i], true, so);
             extra[i][0] = std::remainder(sf[0] - so[0], kTwoPi);
             extra[i][1] = sf[1] - so[1];
             extra[i][2] = sf[2] - so[2];
@@ -285,7 +295,7 @@ struct Track {
         for (int j = 0; j < kMoonNodes; ++j) {
             const double t = centreTT + kHalfSpan * moon.Node(j);
             double add[3], sm[3], date[3];
-            MoonOutline(t, sm);
+            MoonOutline(t, true, sm);
             Interpolate(theoryNodes, fullT, extra, t, add);
             for (int k = 0; k < 3; ++k) sm[k] += add[k];
             FromSpherical(sm, date);
