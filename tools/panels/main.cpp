@@ -122,6 +122,29 @@ std::string FieldText(const uint8_t* p, size_t size)
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
+// A named object and its brightness class (smaller is brighter).
+struct Ranked {
+    int rank;
+    std::string name;
+    uint32_t id;
+};
+
+// The brightest of the objects, brightest first (ties by id), one a name: components of a
+// system sharing a name are stood for by the brightest.
+std::vector<CatalogueEntry> BrightestDistinct(std::vector<Ranked> named)
+{
+    std::sort(named.begin(), named.end(),
+              [](const Ranked& a, const Ranked& b) { return a.rank != b.rank ? a.rank < b.rank : a.id < b.id; });
+    std::vector<CatalogueEntry> out;
+    for (const Ranked& r : named) {
+        if (out.size() == kMenuEntries)
+            break;
+        if (std::none_of(out.begin(), out.end(), [&](const CatalogueEntry& e) { return e.name == r.name; }))
+            out.push_back({r.name, r.id});
+    }
+    return out;
+}
+
 // The brightest stars with a proper name, brightest first; the id is the star's record
 // in the star descriptions, the number the star layer is asked with.
 std::vector<CatalogueEntry> BrightestNamedStars(const fs::path& catalogs)
@@ -132,12 +155,7 @@ std::vector<CatalogueEntry> BrightestNamedStars(const fs::path& catalogs)
     if (stars.size() < size_t(kStarIndexSize) || names.empty() || names.size() % kNameRecord)
         return {};
     const size_t nameCount = names.size() / kNameRecord;
-    struct Star {
-        int magClass;
-        std::string name;
-        int32_t number;
-    };
-    std::vector<Star> named;
+    std::vector<Ranked> named;
     for (size_t at = kStarIndexSize; at + kStarRecordSize <= stars.size(); at += kStarRecordSize) {
         StarRecord r;
         DecodeStarRecord(stars.data() + at, kStarRecordSize, r);
@@ -145,20 +163,9 @@ std::vector<CatalogueEntry> BrightestNamedStars(const fs::path& catalogs)
             continue;
         std::string name = FieldText(names.data() + size_t(r.nameIndex) * kNameRecord, kNameRecord);
         if (!name.empty() && name.size() <= kCatalogueNameMax)
-            named.push_back({r.magClass, std::move(name), r.number});
+            named.push_back({r.magClass, std::move(name), uint32_t(r.number)});
     }
-    std::stable_sort(named.begin(), named.end(), [](const Star& a, const Star& b) {
-        return a.magClass != b.magClass ? a.magClass < b.magClass : a.number < b.number;
-    });
-    std::vector<CatalogueEntry> out;
-    for (const Star& s : named) {
-        if (out.size() == kMenuEntries)
-            break;
-        // Components of one system share a name: the brightest stands for it.
-        if (std::none_of(out.begin(), out.end(), [&](const CatalogueEntry& e) { return e.name == s.name; }))
-            out.push_back({s.name, uint32_t(s.number)});
-    }
-    return out;
+    return BrightestDistinct(std::move(named));
 }
 
 // The brightest deep-sky objects with a name, brightest first; the id is the deep-sky
@@ -170,12 +177,7 @@ std::vector<CatalogueEntry> BrightestNamedDeepSky(const fs::path& catalogs)
     if (cat.size() < size_t(kDeepSkyIndexSize) || names.empty() || names.size() % kDeepSkyNameRecordSize)
         return {};
     const size_t nameCount = names.size() / kDeepSkyNameRecordSize;
-    struct Object {
-        int magnitude;
-        std::string name;
-        uint32_t id;
-    };
-    std::vector<Object> named;
+    std::vector<Ranked> named;
     for (size_t at = kDeepSkyIndexSize; at + kDeepSkyRecordSize <= cat.size(); at += kDeepSkyRecordSize) {
         DeepSkyRecord r;
         DecodeDeepSkyRecord(cat.data() + at, r);
@@ -187,16 +189,7 @@ std::vector<CatalogueEntry> BrightestNamedDeepSky(const fs::path& catalogs)
         if (!name.empty() && name.size() <= kCatalogueNameMax)
             named.push_back({r.magnitude, std::move(name), uint32_t(r.subtype) << 16 | uint16_t(r.number)});
     }
-    std::stable_sort(named.begin(), named.end(),
-                     [](const Object& a, const Object& b) { return a.magnitude < b.magnitude; });
-    std::vector<CatalogueEntry> out;
-    for (const Object& o : named) {
-        if (out.size() == kMenuEntries)
-            break;
-        if (std::none_of(out.begin(), out.end(), [&](const CatalogueEntry& e) { return e.name == o.name; }))
-            out.push_back({o.name, o.id});
-    }
-    return out;
+    return BrightestDistinct(std::move(named));
 }
 
 // The first numbered asteroids, "1 Ceres" ...; the id is the asteroid's record.
