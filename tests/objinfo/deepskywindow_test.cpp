@@ -18,17 +18,25 @@ using infotest::ItemText;
 class DeepSkyWindows : public infotest::InfoWindowFixture {
 protected:
     DeepSkyWindows() : InfoWindowFixture("nx_deepskywindows_") {}
-    // The id of the catalogue object with a Messier number, -1 when there is none.
-    int32_t Messier(int number)
+    // The id of the first catalogue object that pred accepts, -1 when there is none.
+    int32_t FirstWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
     {
         T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
         if (!layer || !layer->LoadCatalogue())
             return -1;
         const DeepSkyCatalogue& c = layer->Catalogue();
         for (int i = 0; i < c.RecordCount(); ++i)
-            if (c.Record(i).messier == number)
+            if (pred(c.Record(i)))
                 return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
         return -1;
+    }
+    int32_t Messier(int number)
+    {
+        return FirstWhere([number](const DeepSkyRecord& r) { return r.messier == number; });
+    }
+    int32_t First(int subtype)
+    {
+        return FirstWhere([subtype](const DeepSkyRecord& r) { return r.subtype == subtype; });
     }
     CDeepSkyInfoDialog* Open(int32_t id)
     {
@@ -197,13 +205,6 @@ TEST_F(DeepSkyWindows, PagePictures)
 {
     T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
     ASSERT_TRUE(layer && layer->LoadCatalogue());
-    auto first = [&](int subtype) {
-        const DeepSkyCatalogue& c = layer->Catalogue();
-        for (int i = 0; i < c.RecordCount(); ++i)
-            if (c.Record(i).subtype == subtype)
-                return int32_t((uint32_t(subtype) << 16) | uint16_t(c.Record(i).number));
-        return int32_t(-1);
-    };
     auto compare = [](const MemoryCanvas& canvas, const char* name) {
         const std::vector<uint32_t> s = canvas.snapshot();
         std::string why;
@@ -259,7 +260,7 @@ TEST_F(DeepSkyWindows, PagePictures)
     NXPumpMessages(3);
 
     // A dark nebula of opacity 6 and cometary shape.
-    auto* ldn = dynamic_cast<CDarkNebulaInfoDialog*>(Open(first(kDsDarkNebula)));
+    auto* ldn = dynamic_cast<CDarkNebulaInfoDialog*>(Open(First(kDsDarkNebula)));
     ASSERT_NE(ldn, nullptr);
     ldn->m_record.m_opacity = 6;
     ldn->m_record.m_shape = 3;
@@ -299,7 +300,7 @@ TEST_F(DeepSkyWindows, PagePictures)
     NXPumpMessages(3);
 
     // A barred spiral of type SBb: its picture highlighted in the tuning fork.
-    auto* galaxy = dynamic_cast<CGalaxyInfoDialog*>(Open(first(kDsBarredGalaxy)));
+    auto* galaxy = dynamic_cast<CGalaxyInfoDialog*>(Open(First(kDsBarredGalaxy)));
     ASSERT_NE(galaxy, nullptr);
     std::memcpy(galaxy->m_record.m_hubbleType, "SBb", 4);
     unfold(galaxy);
@@ -320,15 +321,6 @@ TEST_F(DeepSkyWindows, PagePictures)
 
 TEST_F(DeepSkyWindows, HRPowersOfTenStandBesideTheDiagramAndTheScalesAreBlue)
 {
-    T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
-    ASSERT_TRUE(layer && layer->LoadCatalogue());
-    auto first = [&](int subtype) {
-        const DeepSkyCatalogue& c = layer->Catalogue();
-        for (int i = 0; i < c.RecordCount(); ++i)
-            if (c.Record(i).subtype == subtype)
-                return int32_t((uint32_t(subtype) << 16) | uint16_t(c.Record(i).number));
-        return int32_t(-1);
-    };
     // The three pages with an HR diagram: the open cluster's colour page, the planetary
     // nebula's and the bright nebula's star pages (each given a field that makes it).
     const struct {
@@ -341,11 +333,11 @@ TEST_F(DeepSkyWindows, HRPowersOfTenStandBesideTheDiagramAndTheScalesAreBlue)
         {kDsPlanetaryNebula, [](CDeepSkyInfoDialog* d) { static_cast<CPlanetaryNebulaInfoDialog*>(d)->m_record.m_magnitude = 9.f; },
          {1624, 1625, 1626, 1627, 1628, 1629, 1630, 1631, 1632}},
         {kDsBrightNebula, [](CDeepSkyInfoDialog* d) { static_cast<CBrightNebulaInfoDialog*>(d)->m_record.m_starMagnitude = 6.f; },
-         {1624, 1625, 1626, 1627, 1628}},
+         {1624, 1625, 1626, 1627, 1628, 1629, 1630, 1631, 1632}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.subtype);
-        const int32_t id = first(c.subtype);
+        const int32_t id = First(c.subtype);
         ASSERT_GE(id, 0);
         CDeepSkyInfoDialog* dialog = Open(id);
         ASSERT_NE(dialog, nullptr);
