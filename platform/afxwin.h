@@ -967,6 +967,8 @@ public:
     int GetROP2() const { return ::GetROP2(m_hDC); }
     int SetPolyFillMode(int nPolyFillMode) { return ::SetPolyFillMode(m_hDC, nPolyFillMode); }
     int GetPolyFillMode() const { return ::GetPolyFillMode(m_hDC); }
+    int SetArcDirection(int nArcDirection) { return ::SetArcDirection(m_hDC, nArcDirection); }
+    int GetArcDirection() const { return ::GetArcDirection(m_hDC); }
     int SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
     int SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
     CPoint SetViewportOrg(int x, int y) { POINT p{}; ::SetViewportOrgEx(m_hDC, x, y, &p); return p; }

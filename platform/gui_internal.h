@@ -120,6 +120,7 @@ struct NXDCState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int rop2 = R2_COPYPEN;
     int polyFill = ALTERNATE;
+    int arcDirection = AD_COUNTERCLOCKWISE;
     int stretchMode = BLACKONWHITE;
     POINT cur{0, 0};
     // Logical -> device mapping: device = (logical - winOrg) * vpExt / winExt + vpOrg.
