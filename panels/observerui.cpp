@@ -512,7 +512,9 @@ void NXObserverUI::OnFind()
     const int set = FeatureSetOf(ownerIndex);
     double lon = 0, lat = 0, height = 0;
     CString name;
-    CWnd* parent = m_pWnd ? static_cast<CWnd*>(m_pWnd) : AfxGetMainWnd();
+    // The dialog is owned by the main window: disabling a panel window for the modal loop
+    // trips the platform over a scroll bar left from a destroyed window.
+    CWnd* parent = AfxGetMainWnd();
     if (s_pfnFindLocation(parent, set, lon, lat, height, name) != IDOK)
         return;
     double oldLon = 0, oldLat = 0, distance = 0;

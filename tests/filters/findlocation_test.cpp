@@ -65,9 +65,14 @@ protected:
         set("mars_lp", 0, {"Viking 1"}, {});
         set("cities", 2, {"Lima"}, {{-12.05f, -77.04f, 150, {"Peru", "Lima"}}});
         set("observat", 4, {"La Silla", "Mauna Kea"}, {{-29.26f, -70.73f, 2400, {"Chile"}}, {19.82f, -155.47f, 4205, {"USA", "Hawaii"}}});
-        std::strncpy(savedFolder, g_ProgramFolder, sizeof savedFolder - 1);
+        std::memcpy(savedFolder, g_ProgramFolder, sizeof savedFolder);
+        savedFolder[sizeof savedFolder - 1] = 0;
+        std::memcpy(savedCD, g_CDFolder, sizeof savedCD);
+        savedCD[sizeof savedCD - 1] = 0;
+        // Both data roots here, so that no file of the built data tree is found instead.
         const std::string folder = root + "/";
         SetProgramFolder(folder.c_str(), folder.size());
+        SetCDFolder(folder.c_str(), folder.size());
         CFindLocationDialog::s_pfnAfterInit = [](CFindLocationDialog* d) { Script()(*d); };
         hook = NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
             Boxes().push_back(text ? text : "");
@@ -82,6 +87,7 @@ protected:
         Script() = nullptr;
         NXSetMessageBoxTestHook(hook);
         SetProgramFolder(savedFolder, std::strlen(savedFolder));
+        SetCDFolder(savedCD, std::strlen(savedCD));
         std::filesystem::remove_all(root);
     }
     // Opens the dialog on a set, runs the script inside it; the dialog's result.
@@ -110,7 +116,7 @@ protected:
     }
 
     std::string root;
-    char savedFolder[512] = {};
+    char savedFolder[512] = {}, savedCD[512] = {};
     NXMessageBoxTestHook hook = nullptr;
 };
 

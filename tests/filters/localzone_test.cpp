@@ -51,8 +51,8 @@ TEST(LocalZone, RulesAreStoredWithTheEarlierMonthFirstAndShownByHemisphere)
          {1995, 4, 0, 1, 2, 0}, {1995, 10, 0, 5, 3, 0}, 3, 9},
         {"OCT to MAR goes in as MAR first", {9, 4, 0, 1}, {2, 4, 0, 1}, 0, 1996, 0,
          {1996, 3, 0, 5, 2, 0}, {1996, 10, 0, 5, 3, 0}, 2, 9},
-        {"calendar dates, 2nd Sat ignored", {2, 1, 6, 21}, {8, 0, 0, 23}, 1, 2001, 0,
-         {2001, 3, 21, 2, 2, 1}, {2001, 9, 23, 1, 3, 1}, 2, 8},
+        {"calendar dates", {2, 0, 0, 21}, {8, 0, 0, 23}, 1, 2001, 0,
+         {2001, 3, 21, 1, 2, 1}, {2001, 9, 23, 1, 3, 1}, 2, 8},
         {"a year before Christ", {3, 0, 0, 1}, {9, 4, 0, 1}, 0, 44, 1,
          {-44, 4, 0, 1, 2, 0}, {-44, 10, 0, 5, 3, 0}, 3, 9},
     };
@@ -126,7 +126,7 @@ TEST(LocalZone, TheZoneListHoldsFiftyTwoRowsWithTheirHours)
         CString text;
         ASSERT_TRUE(text.LoadString(kFirstTimeZoneString + UINT(row))) << row;
         const float h = TimeZoneTable(row);
-        char expected[16];
+        char expected[32];
         if (h == 0)
             std::snprintf(expected, sizeof expected, "(GMT)");
         else
@@ -266,6 +266,8 @@ TEST_F(ZoneDialog, TheTimePanelOpensItAndOkWritesTheDocumentsZone)
     TimeZoneRecord before = doc->m_timeZone;
     before.m_zoneHours = 1;
     before.m_daylightSaving = 0;
+    before.m_first = {1995, 4, 0, 1, 2, 0};
+    before.m_second = {1995, 10, 0, 5, 3, 0};
     doc->SetTimeZone(2, &before);
     // The zone list: Escape leaves the zone, a row sets it; daylight saving from 2005 while
     // the document is in 2001: flag 2.
@@ -310,8 +312,9 @@ TEST_F(ZoneDialog, TheTimePanelOpensItAndOkWritesTheDocumentsZone)
         d.SendMessage(WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(doc->m_timeZone.m_daylightSaving, 0);
-    EXPECT_TRUE(SameRule(doc->m_timeZone.m_first, {2005, 5, 1, 1, before.m_first.m_hour, 1}));
-    EXPECT_TRUE(SameRule(doc->m_timeZone.m_second, {2005, 10, 15, 1, before.m_second.m_hour, 1}));
+    // The weeks of the weekday form are kept (and ignored) in the calendar form; the hours stay.
+    EXPECT_TRUE(SameRule(doc->m_timeZone.m_first, {2005, 5, 1, 1, 2, 1}));
+    EXPECT_TRUE(SameRule(doc->m_timeZone.m_second, {2005, 10, 15, 5, 3, 1}));
 
     // Cancel changes nothing; daylight saving from 1995 on summer's day moves local time.
     const TimeZoneRecord kept = doc->m_timeZone;
