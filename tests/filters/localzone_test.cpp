@@ -28,11 +28,7 @@ TimeZoneRecord Zone(DstRule first, DstRule second, float hours = 1, int16_t dayl
     return z;
 }
 
-bool SameRule(const DstRule& a, const DstRule& b)
-{
-    return a.m_year == b.m_year && a.m_month == b.m_month && a.m_day == b.m_day && a.m_week == b.m_week &&
-           a.m_hour == b.m_hour && a.m_calendarDate == b.m_calendarDate;
-}
+bool SameRule(const DstRule& a, const DstRule& b) { return a == b; }
 
 }  // namespace
 
