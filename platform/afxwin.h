@@ -1133,6 +1133,12 @@ public:
 
     // A wrapper owned by the library (valid while the menu lives).
     static CMenu* FromHandle(HMENU hMenu);
+    // The object a menu is attached to (created or attached through it); null for others.
+    static CMenu* FromHandlePermanent(HMENU hMenu);
+    // Owner-drawn items: the owner window's default handling of WM_MEASUREITEM and
+    // WM_DRAWITEM (ODT_MENU) calls these on the menu object that holds the item.
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
     operator HMENU() const { return m_hMenu; }
     HMENU GetSafeHmenu() const { return m_hMenu; }
     BOOL Attach(HMENU hMenu);

@@ -287,3 +287,5 @@ std::string NXToAnsi(const QString& s);
 // (null for a bad handle), and a new 32-bit top-down DIB section holding an image.
 QImage NXBitmapToImage(HBITMAP bitmap);
 HBITMAP NXImageToBitmap(const QImage& image);
+// The menu, within the popup being shown or drawn, that holds the item with this command.
+HMENU NXMenuHoldingItem(UINT id);

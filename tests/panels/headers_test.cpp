@@ -4,6 +4,7 @@
 #include "panels/controls.h"
 #include "panels/headerui.h"
 #include "panels/mtypeui.h"
+#include "media/movieitem.h"
 #include "panels/previewui.h"
 #include "tests/panels/running_panels.h"
 
@@ -144,20 +145,22 @@ TEST_F(HeaderPanels, ThePreviewFollowsTheTypesAndDoesNotRestartOnOtherRefreshes)
     auto* preview = Controller<NXPreviewUI>(kPanelPreview);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->m_shownIndex, 7);
-    PreviewMovieStandIn* movie = preview->GetMovie();
+    QTMovie* movie = preview->GetMovie();
     ASSERT_NE(movie, nullptr);
     ASSERT_GE(preview->m_names.RowCount(), 12u);
     EXPECT_TRUE(movie->IsPlaying());
-    const int loads = movie->m_loads;
+    const std::string row7 = movie->GetPath();
+    const HMOVIE shown = movie->GetMovie();
     doc->SetZoomValue(3.0);
     Refresh();
     Refresh();
-    EXPECT_EQ(movie->m_loads, loads);
+    EXPECT_EQ(movie->GetMovie(), shown);   // not loaded again
     doc->SetDirectionType(DirectionType::Locked);
     Refresh();
     EXPECT_EQ(preview->m_shownIndex, 8);
-    EXPECT_EQ(movie->m_loads, loads + 1);
-    EXPECT_NE(movie->GetPath().find(preview->m_names.GetField(8, 0).substr(preview->m_names.GetField(8, 0).rfind(':') + 1)),
+    EXPECT_NE(movie->GetPath(), row7);
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_NE(std::string(movie->GetPath()).find(preview->m_names.GetField(8, 0).substr(preview->m_names.GetField(8, 0).rfind(':') + 1)),
               std::string::npos);
     EXPECT_TRUE(static_cast<CBevelButton*>(track->GetControl(38032))->GetCheck());
     frame->SendMessage(WM_COMMAND, 38032);   // F11 closes it again
@@ -199,5 +202,50 @@ TEST_F(HeaderPanels, TheTooltipIsRelayedAndItsTextFollowsWhatTheControlPanelDriv
         MSG away = m;
         away.hwnd = w->m_hWnd;
         w->PreTranslateMessage(&away);
+    }
+}
+
+namespace {
+std::vector<HBITMAP> g_alignmentItems;
+UINT DrawAlignmentItems(CMenu* menu, CPoint, CWnd* owner, const CChoicePopupButton*)
+{
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+        g_alignmentItems.push_back(NXDrawMenuItem(menu->m_hMenu, i, owner ? owner->GetSafeHwnd() : nullptr, 0));
+    return 0;
+}
+}  // namespace
+
+TEST_F(HeaderPanels, TheAlignmentPickersPopupShowsEachModesPictureThroughTheMainWindow)
+{
+    auto* picker = dynamic_cast<CChoicePopupButton*>(Combined()->GetControl(37827));
+    ASSERT_NE(picker, nullptr);
+    CChoicePopupButton::s_pfnTrackPopup = DrawAlignmentItems;
+    g_alignmentItems.clear();
+    picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+    // Six items as large as the button, drawn by the menu the main window found for them;
+    // no two modes look alike.
+    ASSERT_EQ(g_alignmentItems.size(), 6u);
+    CRect button;
+    picker->GetWindowRect(&button);
+    std::vector<std::vector<COLORREF>> looks;
+    for (HBITMAP item : g_alignmentItems) {
+        ASSERT_NE(item, nullptr);
+        BITMAP bm{};
+        GetObject(item, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, button.Width());
+        EXPECT_EQ(bm.bmHeight, button.Height());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, item);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < bm.bmHeight; ++y)
+            for (int x = 0; x < bm.bmWidth; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(item);
+        for (const auto& other : looks)
+            EXPECT_NE(pixels, other);
+        looks.push_back(pixels);
     }
 }
