@@ -1,8 +1,8 @@
 // Writes the object and site menu file of the panels (MEDIA/panels/Pop_menu.dat) and the
-// surface-feature files (CATALOGS/features/{venus,cities,mars,moon}.nms and .top) from the
-// authored table data/panels/sites.tsv and, for the star, deep-sky, asteroid and comet
-// menus, from the catalogues already built into the data tree (a catalogue that is not
-// there leaves its menu out).
+// location sets (CATALOGS/features/{venus,venus_lp,cities,observat,moon,moon_lp,mars,
+// mars_lp}.nms and .top) from the authored table data/panels/sites.tsv and, for the star,
+// deep-sky, asteroid and comet menus, from the catalogues already built into the data tree
+// (a catalogue that is not there leaves its menu out).
 // usage: nx_build_panel_menus <sites.tsv> <data tree>
 // The file formats are described in panels/objectmenus.h. Every limit the program's reader
 // relies on is checked here: at most 31 entries per site list, names that fit their fields,
@@ -13,6 +13,7 @@
 #include "sky/stars_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@ namespace {
 struct Site {
     std::string name;   // Windows-1252
     double lat, lon, height;
+    std::string text;   // Windows-1252: a feature's description and the origin of its name
 };
 
 [[noreturn]] void Fail(const std::string& why)
@@ -239,11 +241,27 @@ std::vector<CatalogueEntry> FirstPeriodicComets(const fs::path& index)
     return out;
 }
 
-// The names and positions of one body's features.
-void WriteFeatures(const fs::path& folder, const std::string& stem, const std::vector<Site>& sites)
+// The names of a location set sorted as the program searches them: double quotes dropped,
+// upper case, bytes compared unsigned.
+std::string SearchKey(const std::string& name)
+{
+    std::string k;
+    for (const char c : name)
+        if (c != '"')
+            k += char(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
+// One location set: the names file (u16 count, u16 record size, the sorted names) and the
+// positions file beside it (u16 kind, u16 0, u16 count, count x {u32 offset, u16 length},
+// then per place f32 latitude, f32 longitude east, f32 third value: a size in km for kind 3,
+// a height in m for kind 4, else 0; then the description, when there is one).
+void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<Site> sites, unsigned kind)
 {
     if (sites.empty() || sites.size() > 65535)
         Fail("feature count of " + stem);
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const Site& a, const Site& b) { return SearchKey(a.name) < SearchKey(b.name); });
     constexpr size_t kNameSize = 32;
     std::string nms;
     PutLE16(nms, unsigned(sites.size()));
@@ -251,18 +269,28 @@ void WriteFeatures(const fs::path& folder, const std::string& stem, const std::v
     for (const Site& s : sites)
         PutName(nms, s.name, kNameSize);
     std::string top;
-    PutLE16(top, unsigned(sites.size()));
-    PutLE16(top, 8);   // record size
+    PutLE16(top, kind);
     PutLE16(top, 0);
-    const uint32_t first = uint32_t(6 + 6 * sites.size());
-    for (size_t i = 0; i < sites.size(); ++i) {
-        PutLE32(top, first + uint32_t(8 * i));
-        PutLE16(top, 8);
-    }
+    PutLE16(top, unsigned(sites.size()));
+    // Records: the three values, then the text (when there is one) with its zero; at most
+    // 268 bytes each.
+    std::string records;
+    uint32_t offset = uint32_t(6 + 6 * sites.size());
     for (const Site& s : sites) {
-        PutLEFloat(top, float(s.lat));
-        PutLEFloat(top, float(East(s.lon)));
+        std::string r;
+        PutLEFloat(r, float(s.lat));
+        PutLEFloat(r, float(East(s.lon)));
+        PutLEFloat(r, kind == 3 || kind == 4 ? float(s.height) : 0.0f);
+        if (!s.text.empty())
+            r += s.text + '\0';
+        if (r.size() > 268)
+            Fail("a record longer than 268 bytes in " + stem);
+        PutLE32(top, offset);
+        PutLE16(top, unsigned(r.size()));
+        offset += uint32_t(r.size());
+        records += r;
     }
+    top += records;
     WriteFile(folder / (stem + ".nms"), nms);
     WriteFile(folder / (stem + ".top"), top);
 }
@@ -311,7 +339,9 @@ int main(int argc, char** argv)
         if (kind == kinds.end())
             Fail("line " + std::to_string(line) + ": unknown kind " + f[0]);
         Site s{ToWindows1252(f[1], line), std::atof(f[2].c_str()), std::atof(f[3].c_str()),
-               f.size() > 4 ? std::atof(f[4].c_str()) : 0.0};
+               f.size() > 4 ? std::atof(f[4].c_str()) : 0.0, f.size() > 5 ? ToWindows1252(f[5], line) : std::string()};
+        if (s.text.size() > 255 || s.text.find('\0') != std::string::npos)
+            Fail("line " + std::to_string(line) + ": a description of at most 255 characters");
         if (s.name.empty() || s.name.size() > 31)
             Fail("line " + std::to_string(line) + ": a name of 1 to 31 characters");
         if (!(std::fabs(s.lat) <= 90) || !(std::fabs(s.lon) <= 360))
@@ -367,16 +397,17 @@ int main(int argc, char** argv)
     }
     WriteFile(tree / "MEDIA" / "panels" / "Pop_menu.dat", dir + blocks);
 
-    // The feature index: every feature and landing site of a body; the cities for the Earth.
+    // The location sets: features and landing sites of Venus, the Moon and Mars, the towns
+    // and observatories of the Earth (features with their diameters in km and descriptions,
+    // towns and observatories with their heights in m).
     const fs::path features = tree / "CATALOGS" / "features";
-    auto both = [&](int a, int b) {
-        std::vector<Site> v = lists[a];
-        v.insert(v.end(), lists[b].begin(), lists[b].end());
-        return v;
-    };
-    WriteFeatures(features, "venus", both(0, 1));
-    WriteFeatures(features, "cities", lists[2]);
-    WriteFeatures(features, "moon", both(4, 5));
-    WriteFeatures(features, "mars", both(6, 7));
+    const struct {
+        const char* stem;
+        int list;
+        unsigned kind;
+    } sets[] = {{"venus", 0, 3}, {"venus_lp", 1, 0}, {"cities", 2, 4}, {"observat", 3, 4},
+                {"moon", 4, 3},  {"moon_lp", 5, 0},  {"mars", 6, 3},   {"mars_lp", 7, 0}};
+    for (const auto& set : sets)
+        WriteFeatures(features, set.stem, lists[set.list], set.kind);
     return 0;
 }
