@@ -88,8 +88,10 @@ void MakeLevels(Model& m, int width, int height)
         Level l;
         l.width = w, l.height = h;
         if (m.depth == 16) {
-            l.pixels = cur;
+            l.pixels.reserve(cur.size() + 1);
+            l.pixels.assign(cur.begin(), cur.end());
         } else if (m.depth == 15) {
+            l.pixels.reserve(cur.size() + 1);
             l.pixels.resize(cur.size());
             std::transform(cur.begin(), cur.end(), l.pixels.begin(), To555);
         } else {
