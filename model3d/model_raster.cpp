@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -190,47 +191,54 @@ inline void ScalarSpan(uint16_t* out, const TrianglePicture<uint16_t>& p, const 
 }
 
 #ifdef NX_MODEL_AVX2
-// The light over a span whose texels are already in the row, eight pixels at a time:
-// widened to 32 bits, scaled in the lanes, packed back. The last pixels are taken as a
-// block of eight and blended into the row when eight pixels from there lie within the
-// row (`room` pixels from the span's start); else one by one.
-__attribute__((target("avx2"))) void LightSpan(uint16_t* out, int room, const Span& s, uint32_t channels,
-                                               const int32_t* ditherRow)
+// The light over a triangle's spans whose texels are already in the rows, eight pixels
+// at a time: widened to 32 bits, scaled in the lanes, packed back. A span's last pixels
+// are taken as a block of eight and blended into the row when eight pixels from there
+// lie within the row; else one by one.
+__attribute__((target("avx2"))) void LightSpans(const Model3DTarget& t, const Span* spans, size_t count,
+                                                uint32_t channels, const ModelDither& dither)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Lane k starts k steps on; a block is eight steps.
-    __m256i A = _mm256_add_epi32(_mm256_set1_epi32(s.a), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.da)));
-    const __m256i A8 = _mm256_set1_epi32(int32_t(uint32_t(s.da) * 8u));
-    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ditherRow + (s.first & 7)));
     const __m256i mask = _mm256_set1_epi32(int32_t(channels)), low16 = _mm256_set1_epi32(0xFFFF);
     const __m256i half = _mm256_set1_epi32(32768), top = _mm256_set1_epi32(32);
-    const int blocks = s.n / 8, rest = s.n - blocks * 8;
-    const bool lastAsBlock = rest > 0 && blocks * 8 + 8 <= room;
-    for (int b = 0; b < blocks + (lastAsBlock ? 1 : 0); ++b) {
-        __m128i* at = reinterpret_cast<__m128i*>(out + 8 * b);
-        const __m128i src = _mm_loadu_si128(at);
-        const __m256i c = _mm256_cvtepu16_epi32(src);
-        const __m256i I = _mm256_srai_epi32(_mm256_add_epi32(A, half), 16);
-        const __m256i level = _mm256_min_epi32(top, _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(I, 5), D), 12));
-        __m256i w = _mm256_and_si256(_mm256_or_si256(c, _mm256_slli_epi32(c, 16)), mask);
-        w = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(w, level), 5), mask);
-        w = _mm256_and_si256(_mm256_or_si256(w, _mm256_srli_epi32(w, 16)), low16);
-        __m128i lit = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08));
-        if (b == blocks) {
-            // The lanes past the span keep the row's pixels.
-            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane);
-            const __m128i keep = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi32(live, live), 0x08));
-            lit = _mm_blendv_epi8(src, lit, keep);
+    for (size_t k = 0; k < count; ++k) {
+        const Span& s = spans[k];
+        uint16_t* out = RowStart<uint16_t>(t, s);
+        const int32_t* ditherRow = dither.row[(t.height - 1 - s.row) & 7];
+        // Lane j starts j steps on; a block is eight steps.
+        __m256i A = _mm256_add_epi32(_mm256_set1_epi32(s.a), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.da)));
+        const __m256i A8 = _mm256_set1_epi32(int32_t(uint32_t(s.da) * 8u));
+        const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ditherRow + (s.first & 7)));
+        const int blocks = s.n / 8, rest = s.n - blocks * 8;
+        const bool lastAsBlock = rest > 0 && s.first + blocks * 8 + 8 <= t.width;
+        for (int b = 0; b < blocks + (lastAsBlock ? 1 : 0); ++b) {
+            __m128i* at = reinterpret_cast<__m128i*>(out + 8 * b);
+            const __m128i src = _mm_loadu_si128(at);
+            const __m256i c = _mm256_cvtepu16_epi32(src);
+            const __m256i I = _mm256_srai_epi32(_mm256_add_epi32(A, half), 16);
+            const __m256i level =
+                _mm256_min_epi32(top, _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(I, 5), D), 12));
+            __m256i w = _mm256_and_si256(_mm256_or_si256(c, _mm256_slli_epi32(c, 16)), mask);
+            w = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(w, level), 5), mask);
+            w = _mm256_and_si256(_mm256_or_si256(w, _mm256_srli_epi32(w, 16)), low16);
+            __m128i lit = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08));
+            if (b == blocks) {
+                // The lanes past the span keep the row's pixels.
+                const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane);
+                const __m128i keep =
+                    _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi32(live, live), 0x08));
+                lit = _mm_blendv_epi8(src, lit, keep);
+            }
+            _mm_storeu_si128(at, lit);
+            A = _mm256_add_epi32(A, A8);
         }
-        _mm_storeu_si128(at, lit);
-        A = _mm256_add_epi32(A, A8);
-    }
-    if (rest > 0 && !lastAsBlock) {
-        int32_t a = int32_t(uint32_t(s.a) + uint32_t(s.da) * uint32_t(blocks * 8));
-        for (int i = blocks * 8; i < s.n; ++i, a += s.da) {
-            const int I = (a + 32768) >> 16;
-            const int level = std::min(32, (I * 32 + ditherRow[(s.first + i) & 7]) >> 12);
-            out[i] = Scale(out[i], uint32_t(level), channels);
+        if (rest > 0 && !lastAsBlock) {
+            int32_t a = int32_t(uint32_t(s.a) + uint32_t(s.da) * uint32_t(blocks * 8));
+            for (int i = blocks * 8; i < s.n; ++i, a += s.da) {
+                const int I = (a + 32768) >> 16;
+                const int level = std::min(32, (I * 32 + ditherRow[(s.first + i) & 7]) >> 12);
+                out[i] = Scale(out[i], uint32_t(level), channels);
+            }
         }
     }
 }
@@ -285,11 +293,15 @@ void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint16_
 #ifdef NX_MODEL_AVX2
     if (light && HasAvx2()) {
         // The texels first, then the light over them while the row is at hand.
+        // The texels of the whole triangle first, then the light over its rows: the
+        // pixels are read back once their stores have gone, while they are still at hand.
+        thread_local std::vector<Span> spans;
+        spans.clear();
         WalkTriangle(t, p.width, p.height, x, y, u, v, light->corner, [&](const Span& s) {
-            uint16_t* out = RowStart<uint16_t>(t, s);
-            ScalarSpan<false>(out, p, s, channels, nullptr);
-            LightSpan(out, t.width - s.first, s, channels, DitherRow(t, light, s.row));
+            ScalarSpan<false>(RowStart<uint16_t>(t, s), p, s, channels, nullptr);
+            spans.push_back(s);
         });
+        LightSpans(t, spans.data(), spans.size(), channels, *light->dither);
         return;
     }
 #endif
