@@ -1765,24 +1765,20 @@ QPoint dev(NXDCHandle* d, int x, int y)
 }
 } // namespace
 
-void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
-                const std::function<void(QPainter&)>& paint)
+namespace {
+
+// Writes `colour` where the mask (its pixel 0, 0 at device point `origin`) is set, within
+// the visible region `vis`.
+void blitCoverage(NXDCHandle* d, NXSurface* s, const QRegion& vis, const QPoint& origin, const QImage& mask,
+                  COLORREF colour, int rop)
 {
-    NXSurface* s = d->surface();
-    if (!s)
-        return;
-    QRegion vis = d->visible() & deviceBox;
-    if (vis.isEmpty())
-        return;
-    QRect box = vis.boundingRect();
-    const QImage mask = coverageMask(box, paint);
     uint32_t pix = devicePixel(d, s, colour);
     uint32_t fm = formatMask(s->fmt);
     if (rop == R2_COPYPEN && s->fmt != NXFmt::Bgr24) {
         // Plain copies: one row pointer, no per-pixel format dispatch.
         for (const QRect& r : vis) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+                const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - origin.y())) - origin.x();
                 uint8_t* row = s->row(y);
                 if (s->fmt == NXFmt::Bgrx32) {
                     uint32_t* p = reinterpret_cast<uint32_t*>(row);
@@ -1802,12 +1798,11 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
                 }
             }
         }
-        d->touched(box);
         return;
     }
     for (const QRect& r : vis) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - origin.y())) - origin.x();
             for (int x = r.left(); x <= r.right(); ++x) {
                 if (!(m[x] & 0x00800000))
                     continue;
@@ -1818,7 +1813,39 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
             }
         }
     }
+}
+
+} // namespace
+
+void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
+                const std::function<void(QPainter&)>& paint)
+{
+    NXSurface* s = d->surface();
+    if (!s)
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    QRect box = vis.boundingRect();
+    blitCoverage(d, s, vis, box.topLeft(), coverageMask(box, paint), colour, rop);
     d->touched(box);
+}
+
+void NXDrawMaskImage(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask)
+{
+    NXSurface* s = d->surface();
+    if (!s || mask.size() != deviceBox.size())
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    blitCoverage(d, s, vis, deviceBox.topLeft(), mask, colour, rop);
+    d->touched(vis.boundingRect());
+}
+
+QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint)
+{
+    return coverageMask(QRect(QPoint(0, 0), size), paint);
 }
 
 void NXFillDeviceRect(NXDCHandle* d, const QRect& rect, COLORREF colour, int rop)

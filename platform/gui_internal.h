@@ -278,6 +278,10 @@ void NXFreePrintJob(NXDCHandle* d);
 // and writes `colour` with the DC's raster operation where the mask is set.
 void NXDrawMask(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop,
                 const std::function<void(QPainter&)>& paint);
+// The same with a mask painted before (NXCoverageMask): its pixel 0, 0 at the box's
+// top-left corner, its size the box's.
+void NXDrawMaskImage(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask);
+QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint);
 void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
 
 // Text helpers shared by the drawing code.
