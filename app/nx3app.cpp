@@ -8,6 +8,7 @@
 #include "app/nx3view.h"
 #include "app/splash.h"
 #include "app/standins.h"
+#include "filters/finders.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -288,6 +289,7 @@ BOOL CNX3App::InitInstance()
     InstallSolarSystemNames(m_pSky);
     m_pSky->Init();
     InstallSceneHooks();
+    InstallFinderDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.

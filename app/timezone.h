@@ -17,6 +17,7 @@ struct DstRule {
     int16_t m_week;
     int16_t m_hour;
     int16_t m_calendarDate;
+    bool operator==(const DstRule&) const = default;
 };
 
 // The document's zone: hours east of Greenwich, daylight saving (0 none,

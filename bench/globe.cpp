@@ -74,8 +74,9 @@ void BM_SaturnRingsTwoShadows(benchmark::State& state)
 }
 BENCHMARK(BM_SaturnRingsTwoShadows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The Moon's real feature file and icon strip from the data tree (skipped without them),
-// its grid with numbers, names drawn through a memory DC over a DIB section.
+// The Moon close up (radius 700 px: level 3, its model Moon_4) with the real feature file
+// and icon strip from the data tree (skipped without them), its grid with numbers, names
+// drawn through a memory DC over a DIB section.
 void BM_MoonCloseUpEveryFeatureClass(benchmark::State& state)
 {
     T_GlobeRenderer g;
@@ -87,6 +88,7 @@ void BM_MoonCloseUpEveryFeatureClass(benchmark::State& state)
         return;
     }
     st.iconStripTried = true;
+    st.models.path = [folder](const std::string& name) { return folder + name; };
     g.SetGridOn(9);
     g.SetGridNumbersOn(9);
     g.SetEquatorOn(9);
@@ -126,7 +128,13 @@ BENCHMARK(BM_MoonCloseUpEveryFeatureClass)->Unit(benchmark::kMillisecond)->Measu
 // The same Moon without grid or features: what the overlays add is the difference.
 void BM_MoonCloseUpPlain(benchmark::State& state)
 {
+    const std::string folder = BuildFolder() + "/MEDIA/TEXTURE/";
+    if (!std::filesystem::exists(folder + "Moon_4")) {
+        state.SkipWithError("the data tree has not been built");
+        return;
+    }
     T_GlobeRenderer g;
+    g.DrawState().models.path = [folder](const std::string& name) { return folder + name; };
     const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
     SunFrom(g, 9, o, 0.5, -0.3, -0.8);
     Run(state, g, 9, o, nullptr, 700);

@@ -238,7 +238,7 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         int level = part || smallBody ? 0 : GlobeDetailLevel(body, layer, radius);
         // Levels 3 and 4: the body's 3-D model, then the light and shadows over it.
         const TileMesh* mesh = nullptr;
-        bool overModel = false;
+        bool overModel = false, lightInModel = false;
         if (level >= 3) {
             const uint16_t* modelPalette = palette ? palette->colour555 : nullptr;
             int got = st.models.Load(body, layer, level, raster->format, modelPalette);
@@ -260,8 +260,14 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
                     st.slots.UnloadAll();
                     return any;
                 };
-                const int32_t code = DrawModelInRaster(st.models.Handle(body, layer, level), *raster, modelPalette, x,
-                                                       y, radius, distanceKm / bodyKm, orientation, unloadOthers);
+                // The light alone is laid over the model as it is drawn; shadows, the
+                // blend with the background and 8 bits are left to the shading pass.
+                lightInModel = phases && st.models.lightInModel && casterCount == 0 && raster->clearColour == 0 &&
+                               raster->format != PixelFormat::Indexed8;
+                const Tw3dLight light = lightInModel ? ModelSunLight(sun) : Tw3dLight();
+                const int32_t code =
+                    DrawModelInRaster(st.models.Handle(body, layer, level), *raster, modelPalette, x, y, radius,
+                                      distanceKm / bodyKm, orientation, lightInModel ? &light : nullptr, unloadOthers);
                 if (code == kTw3dNoMemory) {
                     st.models.Unload(body, layer, level);
                     fallbackDisc();
@@ -276,10 +282,11 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
                 else if (code != 0)
                     return 4;
                 // The shading pass also lays the grid, guides and features over the
-                // model; without phases it is needed for those alone.
+                // model; without phases, or with the light already laid, it is needed
+                // for those alone (and then fills nothing).
                 const bool overlaysWanted = m_grid[body] || m_equator[body] || m_zeroMeridian[body] ||
                                             m_poles[body] || m_features[body];
-                if (!phases && !overlaysWanted)
+                if ((!phases || lightInModel) && !overlaysWanted)
                     continue;
                 mesh = st.models.ShadeMesh();
                 if (!mesh) {
@@ -328,6 +335,8 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
             scan.texShift = 16 - log2w;
         }
         scan.shadeOver = overModel;
+        if (overModel && !lightInModel)
+            scan.BeginShadeOver();
         // The shading over a model is drawn a quarter per cent larger, so that its
         // polygons cover the model's finer rim.
         const double s = RuPass * 0.005 * (overModel ? 1.0025 : 1.0);
@@ -396,6 +405,7 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         std::memcpy(params.sun, sunInt, sizeof params.sun);
         params.points = phases;
         params.pointScale = 4096.0 * s;
+        params.fill = !lightInModel;
         GlobeOverlayRequest over;
         OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over);
         over.overModel = overModel;

@@ -110,7 +110,15 @@ bool TextureSlotCache::RecoveryStep(int protectedSlot)
             Unload(slot);
             return true;
         }
+    if (freeFeatureData && freeFeatureData())
+        return true;
     return freeOtherMemory && freeOtherMemory();
+}
+
+GlobeDrawState::GlobeDrawState()
+{
+    slots.freeFeatureData = [this] { return features.UnloadOne(slots); };
+    models.unloaded = [this](int body) { features.Unload(body, slots); };
 }
 
 int TextureSlotCache::Load(int body, int part, int level, int layer, int format)
@@ -193,7 +201,7 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
     proj.resize(n);
     intensity.assign(n, 4096);
     points.resize(n);
-    const bool lit = q.phases && mesh.normals.size() == n;
+    const bool lit = q.fill && q.phases && mesh.normals.size() == n;
     const bool split = q.ringSplit && q.pass != 0;
     const double hScale = q.projectionScale * 16777216.0;
     for (size_t j = 0; j < n; ++j) {
@@ -270,9 +278,9 @@ int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& to
             poly[k].p[0] = pt[0], poly[k].p[1] = pt[1], poly[k].p[2] = pt[2];
             outside |= p.outside;
         }
-        if (outside)
+        if (q.fill && outside)
             scan.FillClippedPolygon(f.count, poly);
-        else
+        else if (q.fill)
             scan.FillPolygon(f.count, poly);
         if (record) {
             record->drawnFaces.push_back(entry.second);

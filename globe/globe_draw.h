@@ -79,6 +79,9 @@ public:
     // Called when no slot is left to free: the sky's picture cache is asked to drop its
     // pictures; true when it freed something.
     std::function<bool()> freeOtherMemory;
+    // Called when no slot is left to free, before the other memory: frees a body's
+    // surface-feature data; true when it freed some.
+    std::function<bool()> freeFeatureData;
 
     // Makes the slot ready for the raster format: 0 loaded (or already), 2 bad data or
     // arguments, 3 format not supported, 4 file error, 5 no room within the budget.
@@ -87,8 +90,8 @@ public:
     int Load(int body, int part, int level, int layer, int format);
     void Unload(int slot);
     void UnloadAll();
-    // Frees the slot loaded longest ago that is not the protected one, else asks for
-    // other memory; false when nothing could be freed.
+    // Frees the slot loaded longest ago that is not the protected one, else feature
+    // data, else asks for other memory; false when nothing could be freed.
     bool RecoveryStep(int protectedSlot);
     TextureSlot& Slot(int slot) { return m_slots[size_t(slot)]; }
     const std::vector<int>& LoadOrder() const { return m_loadOrder; }
@@ -107,6 +110,11 @@ private:
 // The renderer's drawing state: its texture slots, the scan converter and the 8-bit
 // palette's tables.
 struct GlobeDrawState {
+    // Ties the parts together: a body's surface-feature data goes with its model, and
+    // the budget's recovery can free it when no texture slot is left to free.
+    GlobeDrawState();
+    GlobeDrawState(const GlobeDrawState&) = delete;
+    GlobeDrawState& operator=(const GlobeDrawState&) = delete;
     TextureSlotCache slots;
     GlobeModelSet models;  // levels 3 and 4 of Venus, the Earth, Mars and the Moon
     GlobeScan scan;
@@ -139,6 +147,9 @@ struct MeshDrawParams {
     // beforeFaces is called once the mesh is projected, before any face is filled.
     MeshProjection* record = nullptr;
     std::function<void(const MeshProjection&)> beforeFaces;
+    // False: the mesh is projected and recorded for the lines over it, its faces are not
+    // filled (a model drawn with its light needs no shading pass).
+    bool fill = true;
 };
 
 // Projects the mesh under the transform (stereographic), lights its vertices and fills

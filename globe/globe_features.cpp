@@ -171,6 +171,16 @@ void FeatureStore::Unload(int body, TextureSlotCache& slots)
     m_entries[e].loaded = false;
 }
 
+bool FeatureStore::UnloadOne(TextureSlotCache& slots)
+{
+    for (const int body : {1, 2, 3, 9})
+        if (File(body)) {
+            Unload(body, slots);
+            return true;
+        }
+    return false;
+}
+
 const FeatureFile* FeatureStore::File(int body) const
 {
     const int e = EntryIndex(body);

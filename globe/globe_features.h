@@ -77,6 +77,8 @@ public:
     int LoadBodyDataFrom(int body, const std::string& path, TextureSlotCache& slots);
     // Frees a body's file and credits exactly what its load charged.
     void Unload(int body, TextureSlotCache& slots);
+    // Frees the first body's file that is loaded; false when none is.
+    bool UnloadOne(TextureSlotCache& slots);
     const FeatureFile* File(int body) const;
     uint32_t Charge(int body) const;
 

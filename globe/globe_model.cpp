@@ -251,6 +251,13 @@ void Model3DSetTransform(Model3D m, const double transform[12])
     m->error = 0;
 }
 
+void Model3DSetLight(Model3D m, const Tw3dLight* light)
+{
+    if (!m || m->model.empty())
+        return;
+    tw3dSetLight(m->model.data(), light);
+}
+
 void Model3DSetScale(Model3D m, double scale)
 {
     if (!m)

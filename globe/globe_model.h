@@ -36,6 +36,8 @@ void Model3DSetTarget(Model3D handle, void* bits, int32_t bottomUp, int32_t widt
                       int32_t depth);
 void Model3DSetPalette(Model3D handle, const uint16_t* palette);
 void Model3DMarkAllDirty(Model3D handle);
+// The light laid over the model as it is drawn (see tw3dSetLight); nullptr: unlit.
+void Model3DSetLight(Model3D handle, const Tw3dLight* light);
 // 1 when drawn; 0 with the code -7000 (no model data), -8000 (target depth differs from
 // the model's) or the library's result.
 int16_t Model3DDraw(Model3D handle, int32_t flags);

@@ -2,9 +2,12 @@
 
 #include "framework/fw.h"
 #include "globe/globe_draw.h"
+#include "globe/globe_fixed.h"
+#include "globe/globe_scan.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -33,7 +36,11 @@ std::string ModelSlotName(int body, int layer, int level)
 
 GlobeModelSet::GlobeModelSet() : path(DataTreeModelPath) {}
 
-GlobeModelSet::~GlobeModelSet() { UnloadAll(); }
+GlobeModelSet::~GlobeModelSet()
+{
+    unloaded = nullptr;  // what it reaches may be gone already
+    UnloadAll();
+}
 
 int GlobeModelSet::Index(int body, int layer, int level)
 {
@@ -56,16 +63,15 @@ void GlobeModelSet::Unload(int body, int layer, int level)
     Model3DDestroy(m_handle[i]);
     m_handle[i] = nullptr;
     m_format[i] = 0;
+    if (unloaded)
+        unloaded(body);
 }
 
 void GlobeModelSet::UnloadAll()
 {
     for (int i = 0; i < 47 * 2 * 2; ++i)
-        if (m_handle[i]) {
-            Model3DDestroy(m_handle[i]);
-            m_handle[i] = nullptr;
-            m_format[i] = 0;
-        }
+        if (m_handle[i])
+            Unload(i / 4, (i / 2) % 2, 3 + i % 2);
 }
 
 int GlobeModelSet::Load(int body, int layer, int level, int format, const uint16_t* palette)
@@ -122,8 +128,21 @@ const TileMesh* GlobeModelSet::ShadeMesh()
     return &m_shadeMesh;
 }
 
+Tw3dLight ModelSunLight(const double sun[3])
+{
+    Tw3dLight light;
+    const double r = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+    for (int k = 0; k < 3; ++k)
+        light.direction[k] = r > 0.0 ? sun[k] / r : (k == 2 ? 1.0 : 0.0);
+    for (int i = 0; i <= 80; ++i)
+        light.curve[i] = LightIntensity(-1.0 + i / 40.0);
+    std::memcpy(light.dither, kSpanBayer, sizeof light.dither);
+    return light;
+}
+
 int32_t DrawModelInRaster(Model3D h, const RasterInfo& raster, const uint16_t* palette, double x, double y,
-                          double radius, double D, const double b[9], const std::function<bool()>& unloadOthers)
+                          double radius, double D, const double b[9], const Tw3dLight* light,
+                          const std::function<bool()>& unloadOthers)
 {
     int depth;
     switch (raster.format) {
@@ -144,6 +163,7 @@ int32_t DrawModelInRaster(Model3D h, const RasterInfo& raster, const uint16_t* p
         Model3DSetScale(h, s);
         Model3DSetTransform(h, T);
         Model3DMarkAllDirty(h);
+        Model3DSetLight(h, light);
         if (depth == 8)
             Model3DSetPalette(h, palette);
         Model3DDraw(h, 0);

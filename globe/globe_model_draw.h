@@ -24,6 +24,8 @@ public:
     // installed (the models then give way to the level-2 pictures). The data tree's
     // ":Media:Texture:" folder at first.
     std::function<std::string(const std::string& name)> path;
+    // Called with the body whose model has just been unloaded.
+    std::function<void(int body)> unloaded;
 
     // Load results.
     static constexpr int kLoaded = 0;
@@ -38,6 +40,10 @@ public:
     Model3D Handle(int body, int layer, int level) const;
     void Unload(int body, int layer, int level);
     void UnloadAll();
+    // Whether the Sun's light alone (no shadows, no blend with the background, 15 or 16
+    // bits) is laid over a model by the model library as it draws it; false: by the
+    // shading pass after it, as with shadows.
+    bool lightInModel = true;
     // The mesh the shading over a model is drawn with (built on first use); null when
     // it cannot be built.
     const TileMesh* ShadeMesh();
@@ -51,13 +57,17 @@ private:
     bool m_shadeMeshBuilt = false;
 };
 
+// The light of the Sun from `sun` (unit vector in the body's frame) for the model library:
+// the shading pass's brightness curve and ordered dither.
+Tw3dLight ModelSunLight(const double sun[3]);
+
 // Draws the loaded model of (body, layer, level) at the caller's screen point (pixel
 // centres at whole numbers) and radius in pixels, the body `distance` body radii away,
 // turned by the orientation (rows: the body's axes in the screen frame, x right, y down,
-// z away). `unloadOthers` frees the texture slots and says whether it freed any.
+// z away), lit when `light` is given. `unloadOthers` frees the texture slots and says whether it freed any.
 // Returns the model's code after the retries: 0 drawn; -2000 still no memory; -4000
 // drawn without the memory it wanted and nothing freed; -3000 too close; another
 // code an error.
 int32_t DrawModelInRaster(Model3D handle, const RasterInfo& raster, const uint16_t* palette, double x, double y,
-                          double radius, double distance, const double orientation[9],
+                          double radius, double distance, const double orientation[9], const Tw3dLight* light,
                           const std::function<bool()>& unloadOthers);

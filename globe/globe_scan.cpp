@@ -318,11 +318,57 @@ void GlobeScan::FillClippedPolygon(int n, const ScanVertex* poly)
         FillPolygon(k, second);
 }
 
+void GlobeScan::BeginShadeOver()
+{
+    m_shadedWords = (size_t(std::max(m_width, 0)) + 63) / 64;
+    m_shaded.assign(m_shadedWords * size_t(std::max(m_height, 0)), 0);
+}
+
 void GlobeScan::FillSpan(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                          const double* pL, const double* pR)
 {
     if (!m_pixels || xl > xr || y < 0 || y >= m_height || xl < 0 || xr >= m_width || (!texels && !shadeOver))
         return;
+    if (!shadeOver || m_shaded.size() < m_shadedWords * size_t(m_height) || m_shadedWords == 0) {
+        FillSpanOnce(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+        return;
+    }
+    // Shading changes the pixels it reads: the pixels a face's neighbour has shaded
+    // already are left out, the runs between them shaded with their attributes.
+    uint64_t* bits = &m_shaded[size_t(y) * m_shadedWords];
+    auto done = [bits](int x) { return (bits[x >> 6] >> (x & 63)) & 1; };
+    const int count = xr - xl;
+    for (int x = xl; x <= xr;) {
+        while (x <= xr && done(x))
+            ++x;
+        if (x > xr)
+            break;
+        const int a = x;
+        while (x <= xr && !done(x)) {
+            bits[x >> 6] |= uint64_t(1) << (x & 63);
+            ++x;
+        }
+        const int b = x - 1;
+        if (a == xl && b == xr) {
+            FillSpanOnce(xl, xr, y, uL, uR, vL, vR, iL, iR, pL, pR);
+            return;
+        }
+        auto at = [&](int32_t l, int32_t r, int px) {
+            return count > 0 ? int32_t(l + (int64_t(r) - l) * (px - xl) / count) : l;
+        };
+        double pa[3], pb[3];
+        for (int k = 0; k < 3; ++k) {
+            pa[k] = count > 0 ? pL[k] + (pR[k] - pL[k]) * (a - xl) / count : pL[k];
+            pb[k] = count > 0 ? pL[k] + (pR[k] - pL[k]) * (b - xl) / count : pL[k];
+        }
+        FillSpanOnce(a, b, y, at(uL, uR, a), at(uL, uR, b), at(vL, vR, a), at(vL, vR, b), at(iL, iR, a), at(iL, iR, b),
+                     pa, pb);
+    }
+}
+
+void GlobeScan::FillSpanOnce(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
+                             const double* pL, const double* pR)
+{
     // Separate loops per format and for spans with and without shadow tests, so the
     // common lit span carries no per-pixel tests it does not need.
     const bool shadows = phases && (casterCount > 0 || (ringPass == 0 && ringShadowOn));

@@ -64,8 +64,12 @@ public:
     int clip[4] = {0, -1, 0, -1};  // left, right, lowest row, highest row (inclusive)
     const void* texels = nullptr;      // in the raster's 16-bit form, or palette indices for 8-bit
     // Shading over a picture already in the raster (a 3-D model): the spans light and
-    // shadow the raster's own pixels instead of texels.
+    // shadow the raster's own pixels instead of texels, each pixel once (where faces
+    // meet, the pixels their spans share keep the first face's shading).
     bool shadeOver = false;
+    // Forgets which pixels the shading over the raster has done: called before each
+    // shading pass.
+    void BeginShadeOver();
     bool texelsArePaletteIndices = false;
     int texShift = 16;                 // 16 - log2(texture width)
     bool phases = false;
@@ -91,6 +95,8 @@ private:
                   const double* pL, const double* pR);
     template <int Format>
     void ShadeOverLoop(int xl, int xr, int y, int iL, int iR);
+    void FillSpanOnce(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
+                      const double* pL, const double* pR);
     void WalkEdge(const ScanVertex& a, const ScanVertex& b, bool left);
 
     int m_width = 0, m_height = 0, m_format = 0;
@@ -102,6 +108,9 @@ private:
     std::vector<int32_t> m_lx, m_rx, m_lu, m_ru, m_lv, m_rv;
     std::vector<int16_t> m_li, m_ri;
     std::vector<std::array<double, 3>> m_lp, m_rp;
+    // The pixels the shading over the raster has done: one bit a pixel, row after row.
+    std::vector<uint64_t> m_shaded;
+    size_t m_shadedWords = 0;  // words a row
 };
 
 // The ordered-dither tables: 8 x 8 Bayer (0..63), the 4 x 4 palette thresholds.

@@ -1,6 +1,7 @@
 #include "model3d/du3zu.h"
 
 #include "model3d/model_file.h"
+#include "model3d/model_raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +28,11 @@ struct Model {
     std::vector<Level> levels;     // the picture, then halved while wider than 64
     uint16_t palette[256] = {};         // the palette the indexes were made for
     std::vector<uint16_t> pixels565;    // the picture as read, kept for another palette
+    bool lit = false;
+    Tw3dLight light;
+    ModelDither dither;
     // Work buffers of the drawing.
-    std::vector<double> sx, sy;
-    std::vector<uint8_t> front;
+    std::vector<double> sx, sy, brightness;
 };
 
 std::map<const void*, std::unique_ptr<Model>>& Models()
@@ -85,8 +88,10 @@ void MakeLevels(Model& m, int width, int height)
         Level l;
         l.width = w, l.height = h;
         if (m.depth == 16) {
-            l.pixels = cur;
+            l.pixels.reserve(cur.size() + 1);
+            l.pixels.assign(cur.begin(), cur.end());
         } else if (m.depth == 15) {
+            l.pixels.reserve(cur.size() + 1);
             l.pixels.resize(cur.size());
             std::transform(cur.begin(), cur.end(), l.pixels.begin(), To555);
         } else {
@@ -98,6 +103,9 @@ void MakeLevels(Model& m, int width, int height)
                 l.indexes[i] = uint8_t(nearest[c]);
             }
         }
+        // One pixel more than the picture shows: the fast filler reads whole words.
+        if (!l.pixels.empty())
+            l.pixels.push_back(0);
         m.levels.push_back(std::move(l));
         if (w <= 64 || h <= 2)
             break;
@@ -126,6 +134,20 @@ bool ReadPicture(RiffFile* file, uint32_t position, std::vector<uint16_t>& out, 
         out[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
     width = int(w), height = int(h);
     return true;
+}
+
+// The brightness at a model point: from the cosine between its direction from the
+// model's origin and the light's, through the light's curve (straight between its
+// values), rounded.
+double Brightness(const Tw3dLight& light, const float* p)
+{
+    const double r = std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]);
+    const double* d = light.direction;
+    const double g = r > 0.0 ? std::clamp((p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / r, -1.0, 1.0) : 0.0;
+    const double at = (g + 1.0) * 40.0;
+    const int i = std::min(79, int(at));
+    const double f = light.curve[i] + (light.curve[i + 1] - light.curve[i]) * (at - i);
+    return std::floor(std::clamp(f, 0.0, 4096.0) + 0.5);
 }
 
 }  // namespace
@@ -171,103 +193,21 @@ int tw3dInitData(const void* modelData, uint32_t, RiffFile* file, uint32_t image
 
 void tw3dMarkAllDirty(const void*) {}
 
-void tw3dShutData(const void* modelData) { Models().erase(modelData); }
-
-namespace {
-
-// The smallest whole number not below v (|v| well inside the int range).
-inline int Ceil(double v)
+void tw3dSetLight(const void* modelData, const Tw3dLight* light)
 {
-    const int c = int(v);
-    return c + (v > c ? 1 : 0);
-}
-
-// Fills the triangle's rows: texel coordinates (16.16) follow planes in screen space.
-template <typename Pixel>
-void FillTriangle(const Model3DTarget& t, const Pixel* tex, int tw, int th, const double x[3], const double y[3],
-                  const double u[3], const double v[3])
-{
-    // The texel planes u(x, y) and v(x, y) through the three corners.
-    const double ax = x[1] - x[0], ay = y[1] - y[0], bx = x[2] - x[0], by = y[2] - y[0];
-    const double det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-12)
+    const auto it = Models().find(modelData);
+    if (!modelData || it == Models().end())
         return;
-    const double dudx = ((u[1] - u[0]) * by - (u[2] - u[0]) * ay) / det;
-    const double dudy = ((u[2] - u[0]) * ax - (u[1] - u[0]) * bx) / det;
-    const double dvdx = ((v[1] - v[0]) * by - (v[2] - v[0]) * ay) / det;
-    const double dvdy = ((v[2] - v[0]) * ax - (v[1] - v[0]) * bx) / det;
-    int order[3] = {0, 1, 2};
-    if (y[order[1]] < y[order[0]])
-        std::swap(order[0], order[1]);
-    if (y[order[2]] < y[order[1]])
-        std::swap(order[1], order[2]);
-    if (y[order[1]] < y[order[0]])
-        std::swap(order[0], order[1]);
-    const double x0 = x[order[0]], y0 = y[order[0]], x1 = x[order[1]], y1 = y[order[1]], x2 = x[order[2]],
-                 y2 = y[order[2]];
-    if (!(y2 > y0))
-        return;
-    // Every edge is followed from its upper end with its own slope, computed alike in
-    // both triangles that share it: they find the same crossing on every row and leave
-    // no gap between them.
-    const double s02 = (x2 - x0) / (y2 - y0), s01 = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0,
-                 s12 = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0;
-    const int rowFirst = std::max(0, Ceil(y0 - 0.5)), rowEnd = std::min(t.height, Ceil(y2 - 0.5));
-    const double maxU = (tw - 1) * 65536.0, maxV = (th - 1) * 65536.0;
-    // The planes in 16.16 texels at the screen origin.
-    const double U0 = (u[0] - dudx * x[0] - dudy * y[0]) * 65536.0, Ux = dudx * 65536.0, Uy = dudy * 65536.0;
-    const double V0 = (v[0] - dvdx * x[0] - dvdy * y[0]) * 65536.0, Vx = dvdx * 65536.0, Vy = dvdy * 65536.0;
-    // The steps of a sliver triangle can be out of all proportion: kept within int32.
-    const int32_t duStep = int32_t(std::clamp(Ux, -1.0e9, 1.0e9)), dvStep = int32_t(std::clamp(Vx, -1.0e9, 1.0e9));
-    for (int row = rowFirst; row < rowEnd; ++row) {
-        const double yc = row + 0.5;
-        const double xl0 = x0 + (yc - y0) * s02;
-        const double xs = yc < y1 ? (y1 > y0 ? x0 + (yc - y0) * s01 : x1) : (y2 > y1 ? x1 + (yc - y1) * s12 : x1);
-        const double xl = std::min(xl0, xs), xr = std::max(xl0, xs);
-        const int first = std::max(0, Ceil(xl - 0.5)), end = std::min(t.width, Ceil(xr - 0.5));
-        if (first >= end)
-            continue;
-        // The texels at the span's first and last pixel, kept inside the picture; the
-        // pixels between step evenly.
-        const int n = end - first;
-        const double uRow = U0 + Uy * yc, vRow = V0 + Vy * yc;
-        const double cx0 = first + 0.5;
-        const double u0 = uRow + Ux * cx0, v0 = vRow + Vx * cx0;
-        const double u1 = u0 + Ux * (n - 1), v1 = v0 + Vx * (n - 1);
-        int32_t uu, vv, du = duStep, dv = dvStep;
-        if (u0 >= 0.0 && u0 <= maxU && u1 >= 0.0 && u1 <= maxU) {
-            uu = int32_t(u0);
-        } else {
-            const double a = std::clamp(u0, 0.0, maxU), b = std::clamp(u1, 0.0, maxU);
-            uu = int32_t(a);
-            du = n > 1 ? int32_t((b - a) / (n - 1)) : 0;
-        }
-        if (v0 >= 0.0 && v0 <= maxV && v1 >= 0.0 && v1 <= maxV) {
-            vv = int32_t(v0);
-        } else {
-            const double a = std::clamp(v0, 0.0, maxV), b = std::clamp(v1, 0.0, maxV);
-            vv = int32_t(a);
-            dv = n > 1 ? int32_t((b - a) / (n - 1)) : 0;
-        }
-        // Truncated steps never carry the last texel past the clamped end.
-        if (du > 0 && int64_t(uu) + int64_t(du) * (n - 1) > int64_t(maxU))
-            du = n > 1 ? int32_t((maxU - uu) / (n - 1)) : 0;
-        if (dv > 0 && int64_t(vv) + int64_t(dv) * (n - 1) > int64_t(maxV))
-            dv = n > 1 ? int32_t((maxV - vv) / (n - 1)) : 0;
-        if (du < 0 && int64_t(uu) + int64_t(du) * (n - 1) < 0)
-            du = n > 1 ? -int32_t(uu / (n - 1)) : 0;
-        if (dv < 0 && int64_t(vv) + int64_t(dv) * (n - 1) < 0)
-            dv = n > 1 ? -int32_t(vv / (n - 1)) : 0;
-        Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(t.bits) + int64_t(row) * t.stride) + first;
-        for (int i = 0; i < n; ++i) {
-            out[i] = tex[size_t(vv >> 16) * size_t(tw) + size_t(uu >> 16)];
-            uu += du;
-            vv += dv;
-        }
+    it->second->lit = light != nullptr;
+    if (light) {
+        it->second->light = *light;
+        PrepareModelDither(light->dither, it->second->dither);
     }
 }
 
-}  // namespace
+bool g_modelFillPlain = false;
+
+void tw3dShutData(const void* modelData) { Models().erase(modelData); }
 
 int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const double T[12], double scale, int32_t,
                   int32_t, int32_t)
@@ -302,9 +242,11 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         }
     }
     const size_t nv = m.mesh.vertices.size() / 5;
+    const bool lit = m.lit && m.depth != 8;
     try {
         m.sx.resize(nv);
         m.sy.resize(nv);
+        m.brightness.resize(lit ? nv : 0);
     } catch (const std::bad_alloc&) {
         return kTw3dNoMemory;
     }
@@ -320,12 +262,14 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         m.sx[i] = std::round(std::clamp(cx - scale * X / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
         m.sy[i] = std::round(std::clamp(cy + scale * Y / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
         minX = std::min(minX, m.sx[i]), maxX = std::max(maxX, m.sx[i]);
+        if (lit)
+            m.brightness[i] = Brightness(m.light, p);
     }
     // The picture level whose texels come closest to one per pixel: the model spans
     // about (maxX - minX) pixels across half its picture's width.
     size_t level = 0;
     const double across = std::max(1.0, maxX - minX);
-    while (level + 1 < m.levels.size() && m.levels[level].width / 2.0 > 1.5 * across)
+    while (level + 1 < m.levels.size() && m.levels[level].width / 2.0 > std::sqrt(2.0) * across)
         ++level;
     const Level& L = m.levels[level];
     Model3DTarget t = *target;
@@ -345,10 +289,21 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         const float* pc = &m.mesh.vertices[5 * c];
         const double u[3] = {pa[3] * (L.width - 1.0), pb[3] * (L.width - 1.0), pc[3] * (L.width - 1.0)};
         const double v[3] = {pa[4] * (L.height - 1.0), pb[4] * (L.height - 1.0), pc[4] * (L.height - 1.0)};
-        if (m.depth == 8)
-            FillTriangle<uint8_t>(t, L.indexes.data(), L.width, L.height, x, y, u, v);
+        if (m.depth == 8) {
+            FillModelTrianglePlain(t, TrianglePicture<uint8_t>{L.indexes.data(), L.width, L.height}, x, y, u, v);
+            continue;
+        }
+        const TrianglePicture<uint16_t> picture{L.pixels.data(), L.width, L.height};
+        TriangleLight light;
+        if (lit) {
+            light.corner[0] = m.brightness[a], light.corner[1] = m.brightness[b], light.corner[2] = m.brightness[c];
+            light.dither = &m.dither;
+            light.rgb565 = m.depth == 16;
+        }
+        if (g_modelFillPlain)
+            FillModelTrianglePlain(t, picture, x, y, u, v, lit ? &light : nullptr);
         else
-            FillTriangle<uint16_t>(t, L.pixels.data(), L.width, L.height, x, y, u, v);
+            FillModelTriangleFast(t, picture, x, y, u, v, lit ? &light : nullptr);
     }
     return 0;
 }

@@ -41,6 +41,21 @@ int tw3dInitData(const void* modelData, uint32_t ticks, RiffFile* file, uint32_t
 // Draws the model; flags, variant and kind are accepted and not used. 0 on success.
 int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const double transform[12], double scale,
                   int32_t flags, int32_t variant, int32_t kind);
+// Light laid over the picture as the model is drawn in 15 or 16 bits (8 bits are drawn
+// unlit): each corner's brightness (0..4096, 4096 the picture as it is) comes from the
+// cosine between its direction from the model's origin and `direction` (model units,
+// unit length), through `curve`, the brightness at the cosines -1, -39/40, ..., 1 with
+// straight lines between. Across a triangle the brightness follows a plane in screen
+// space, and a pixel's channels are scaled by the level min(32, (I 32 + d 64) / 4096),
+// I its brightness and d the value of the 8 x 8 ordered `dither` (0..63) at its column
+// and its row counted from the target's last row.
+struct Tw3dLight {
+    double direction[3] = {0, 0, 1};
+    int16_t curve[81] = {};
+    int16_t dither[8][8] = {};
+};
+// Sets the light of the model's later drawings; nullptr draws them unlit again.
+void tw3dSetLight(const void* modelData, const Tw3dLight* light);
 // Forgets what the library keeps from the previous drawing (nothing is cached between
 // drawings yet, so this has no effect).
 void tw3dMarkAllDirty(const void* modelData);

@@ -307,7 +307,8 @@ bool SurfaceFeatureIndex::LoadFromBytes(int body, const std::vector<uint8_t>& nm
     const size_t count = LE16(nms.data()), recordSize = LE16(nms.data() + 2);
     if (count == 0 || recordSize == 0 || (nms.size() - 4) / recordSize < count)
         return false;
-    if (top.size() < 6 || LE16(top.data()) < count || (top.size() - 6) / 6 < count)
+    // Positions: u16 kind, u16 unused, u16 count, then the index.
+    if (top.size() < 6 || LE16(top.data() + 4) < count || (top.size() - 6) / 6 < count)
         return false;
     std::vector<std::string> names(count);
     std::vector<std::array<uint16_t, 2>> codes(count);

@@ -5,9 +5,10 @@
 // (radians, east)}, 44 bytes for kinds 2 and 3 (+ f32 height in metres); catalogue blocks
 // (kinds 8-12) of 32-byte entries {char name[28], u32 object id}.
 //
-// Feature files (little-endian): <body>.nms {u16 count, u16 record size, count records of a
-// zero-terminated name}; <body>.top {u16 count, u16, u16, count × {u32 offset, u16 length},
-// records starting with f32 latitude, f32 longitude in degrees, east, 0-360}.
+// Feature files (little-endian; filters/recordfiles.h has the whole format): <body>.nms
+// {u16 count, u16 record size, count records of a zero-terminated name}; <body>.top {u16 kind,
+// u16, u16 count, count × {u32 offset, u16 length}, records starting with f32 latitude,
+// f32 longitude in degrees, east, 0-360}.
 #pragma once
 #include "platform/afx.h"
 #include <array>

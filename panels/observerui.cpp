@@ -4,6 +4,7 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
+#include "panels/locationui.h"
 #include "panels/navview.h"
 #include "panels/panelmanager.h"
 #include "panels/panelunits.h"
@@ -67,6 +68,17 @@ static_assert(offsetof(DisplaySettings, m_ringsOn) == 902);
 namespace {
 
 enum : int { kNavViewId = 38144, kFindButton = 38145, kShadowButton = 38146, kGridButton = 38147, kScroll = 38149 };
+
+// Find works for an observer of Venus, the Earth, the Moon or Mars that is not heliocentric.
+bool FindEnabled(CNX3Doc* doc)
+{
+    if (!doc || !NXObserverUI::s_pfnFindLocation || doc->GetPositionType() == PositionType::Heliocentric)
+        return false;
+    int32_t type = 0, index = 0;
+    doc->GetPositionOwner(type, index);
+    return type == OBJ_BODY && (index == 1 || index == 2 || index == 3 || index == 9);
+}
+
 constexpr int kScrollSteps = 50;
 
 bool FileExists(const char* path)
@@ -336,8 +348,7 @@ void NXObserverUI::BuildControls()
     m_pWnd->SetControlCheck(kGridButton, m_grid);
     if (auto* bar = dynamic_cast<CScrollBar*>(m_pWnd->GetControl(kScroll)))
         bar->SetScrollRange(0, kScrollSteps, FALSE);
-    // The Find location dialog is not part of the program yet: the button stays off.
-    m_pWnd->EnableControl(kFindButton, FALSE);
+    m_pWnd->EnableControl(kFindButton, FindEnabled(m_pDocument) ? TRUE : FALSE);
     UpdateFromDocument();
 }
 
@@ -478,9 +489,48 @@ void NXObserverUI::OnGrid()
     UpdateFromDocument();
 }
 
-void NXObserverUI::OnFind()
+int (*NXObserverUI::s_pfnFindLocation)(CWnd*, int, double&, double&, double&, CString&) = nullptr;
+
+int NXObserverUI::FeatureSetOf(int32_t ownerIndex)
 {
-    // The Find location dialog is not part of the program yet; nothing to run.
+    switch (ownerIndex) {
+    case 1: return 0;   // Venus
+    case 2: return 1;   // the Earth
+    case 9: return 2;   // the Moon
+    case 3: return 3;   // Mars
+    default: return int(ownerIndex);
+    }
 }
 
-void NXObserverUI::OnUpdateFind(CCmdUI* ui) { ui->Enable(FALSE); }
+void NXObserverUI::OnFind()
+{
+    CNX3Doc* doc = m_pDocument;
+    if (!doc || !s_pfnFindLocation)
+        return;
+    int32_t ownerType = 0, ownerIndex = 0;
+    doc->GetPositionOwner(ownerType, ownerIndex);
+    const int set = FeatureSetOf(ownerIndex);
+    double lon = 0, lat = 0, height = 0;
+    CString name;
+    // The dialog is owned by the main window: disabling a panel window for the modal loop
+    // trips the platform over a scroll bar left from a destroyed window.
+    CWnd* parent = AfxGetMainWnd();
+    if (s_pfnFindLocation(parent, set, lon, lat, height, name) != IDOK)
+        return;
+    double oldLon = 0, oldLat = 0, distance = 0;
+    doc->GetPositionValue(oldLon, oldLat, distance);
+    const int32_t type = doc->GetPositionType();
+    if (type != PositionType::TrackBody) {
+        if (type == PositionType::Surface && set == 1)
+            distance = height;
+    } else if (NX3NavView* nav = GetNavView()) {
+        nav->SurfaceToOrbit(lon, lat);   // without the view the place's angles are taken as they are
+    }
+    doc->SetPositionValue(lon, lat, distance, 1);
+    if (auto* location = m_pManager ? dynamic_cast<NXLocationUI*>(m_pManager->GetPanelUI(kPanelLocation)) : nullptr)
+        location->SetFoundLocation(lon, lat, name);
+    doc->SetTimeZone(1);
+    doc->Refresh(nullptr, 0, nullptr);
+}
+
+void NXObserverUI::OnUpdateFind(CCmdUI* ui) { ui->Enable(FindEnabled(m_pDocument) ? TRUE : FALSE); }

@@ -1264,6 +1264,17 @@ int GetPolyFillMode(HDC hdc)
     return readMode(hdc, &NXDCState::polyFill);
 }
 
+int SetArcDirection(HDC hdc, int direction)
+{
+    return swapMode(hdc, &NXDCState::arcDirection, direction,
+                    direction == AD_COUNTERCLOCKWISE || direction == AD_CLOCKWISE);
+}
+
+int GetArcDirection(HDC hdc)
+{
+    return readMode(hdc, &NXDCState::arcDirection);
+}
+
 int SetStretchBltMode(HDC hdc, int mode)
 {
     return swapMode(hdc, &NXDCState::stretchMode, mode, true);
@@ -1754,24 +1765,20 @@ QPoint dev(NXDCHandle* d, int x, int y)
 }
 } // namespace
 
-void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
-                const std::function<void(QPainter&)>& paint)
+namespace {
+
+// Writes `colour` where the mask (its pixel 0, 0 at device point `origin`) is set, within
+// the visible region `vis`.
+void blitCoverage(NXDCHandle* d, NXSurface* s, const QRegion& vis, const QPoint& origin, const QImage& mask,
+                  COLORREF colour, int rop)
 {
-    NXSurface* s = d->surface();
-    if (!s)
-        return;
-    QRegion vis = d->visible() & deviceBox;
-    if (vis.isEmpty())
-        return;
-    QRect box = vis.boundingRect();
-    const QImage mask = coverageMask(box, paint);
     uint32_t pix = devicePixel(d, s, colour);
     uint32_t fm = formatMask(s->fmt);
     if (rop == R2_COPYPEN && s->fmt != NXFmt::Bgr24) {
         // Plain copies: one row pointer, no per-pixel format dispatch.
         for (const QRect& r : vis) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+                const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - origin.y())) - origin.x();
                 uint8_t* row = s->row(y);
                 if (s->fmt == NXFmt::Bgrx32) {
                     uint32_t* p = reinterpret_cast<uint32_t*>(row);
@@ -1791,12 +1798,11 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
                 }
             }
         }
-        d->touched(box);
         return;
     }
     for (const QRect& r : vis) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.top())) - box.left();
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y - origin.y())) - origin.x();
             for (int x = r.left(); x <= r.right(); ++x) {
                 if (!(m[x] & 0x00800000))
                     continue;
@@ -1807,7 +1813,39 @@ void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
             }
         }
     }
+}
+
+} // namespace
+
+void NXDrawMask(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop,
+                const std::function<void(QPainter&)>& paint)
+{
+    NXSurface* s = d->surface();
+    if (!s)
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    QRect box = vis.boundingRect();
+    blitCoverage(d, s, vis, box.topLeft(), coverageMask(box, paint), colour, rop);
     d->touched(box);
+}
+
+void NXDrawMaskImage(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask)
+{
+    NXSurface* s = d->surface();
+    if (!s || mask.size() != deviceBox.size())
+        return;
+    QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return;
+    blitCoverage(d, s, vis, deviceBox.topLeft(), mask, colour, rop);
+    d->touched(vis.boundingRect());
+}
+
+QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint)
+{
+    return coverageMask(QRect(QPoint(0, 0), size), paint);
 }
 
 void NXFillDeviceRect(NXDCHandle* d, const QRect& rect, COLORREF colour, int rop)
@@ -2030,9 +2068,16 @@ BOOL arcLike(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
     QRectF rf(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
     double a0 = angleOf(rf, ps.x(), ps.y());
     double a1 = angleOf(rf, pe.x(), pe.y());
+    // From the start radial to the end radial in the DC's arc direction (device space);
+    // equal radials give the whole ellipse.
     double span = a1 - a0;
-    while (span <= 0)
-        span += 360.0;
+    if (d->st.arcDirection == AD_CLOCKWISE) {
+        while (span >= 0)
+            span -= 360.0;
+    } else {
+        while (span <= 0)
+            span += 360.0;
+    }
     int pw = penWidth(d);
     QRect box = qrect(l, t, r, b).adjusted(-3 - pw, -3 - pw, 3 + pw, 3 + pw);
     if (pie)

@@ -120,6 +120,7 @@ struct NXDCState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int rop2 = R2_COPYPEN;
     int polyFill = ALTERNATE;
+    int arcDirection = AD_COUNTERCLOCKWISE;
     int stretchMode = BLACKONWHITE;
     POINT cur{0, 0};
     // Logical -> device mapping: device = (logical - winOrg) * vpExt / winExt + vpOrg.
@@ -277,6 +278,10 @@ void NXFreePrintJob(NXDCHandle* d);
 // and writes `colour` with the DC's raster operation where the mask is set.
 void NXDrawMask(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop,
                 const std::function<void(QPainter&)>& paint);
+// The same with a mask painted before (NXCoverageMask): its pixel 0, 0 at the box's
+// top-left corner, its size the box's.
+void NXDrawMaskImage(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask);
+QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint);
 void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
 
 // Text helpers shared by the drawing code.
@@ -287,3 +292,5 @@ std::string NXToAnsi(const QString& s);
 // (null for a bad handle), and a new 32-bit top-down DIB section holding an image.
 QImage NXBitmapToImage(HBITMAP bitmap);
 HBITMAP NXImageToBitmap(const QImage& image);
+// The menu, within the popup being shown or drawn, that holds the item with this command.
+HMENU NXMenuHoldingItem(UINT id);

@@ -3,6 +3,7 @@
 #include "platform/gui_internal.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include <algorithm>
 #include <climits>
@@ -100,6 +101,31 @@ struct TextBox {
     int width = 0;
 };
 
+// The coverage of one line of text in a box of `size` whose left edge lies `slack` pixels
+// before the line's start and whose top is the cell's: kept for the lines met lately (up
+// to about 16 MB of masks, then forgotten all at once).
+const QImage& textMask(NXFontHandle* f, const QString& s, const QSize& size, int slack)
+{
+    static QHash<QString, QImage> masks;
+    static qint64 bytes = 0;
+    const QString key = f->font.key() + QChar(0) + s;
+    const auto it = masks.constFind(key);
+    if (it != masks.constEnd() && it->size() == size)
+        return *it;
+    if (bytes > (qint64(16) << 20)) {
+        masks.clear();
+        bytes = 0;
+    }
+    const int ascent = f->ascent;
+    QImage mask = NXCoverageMask(size, [&](QPainter& p) {
+        p.setFont(f->font);
+        p.setPen(Qt::white);
+        p.drawText(QPointF(slack, ascent), s);
+    });
+    bytes += mask.sizeInBytes();
+    return *masks.insert(key, std::move(mask));
+}
+
 // Draws one line with its cell's top-left or reference point at device (x, y) as given by align.
 void drawLine(NXDCHandle* d, int x, int y, UINT align, const QString& s, const INT* dx, bool opaque,
               int* advance)
@@ -139,6 +165,12 @@ void drawLine(NXDCHandle* d, int x, int y, UINT align, const QString& s, const I
             return;
         int slack = f->ascent / 3 + 2;
         QRect box = cell.adjusted(-slack, 0, slack, 0);
+        if (!dx) {
+            // A line's pixels depend only on its font and text (drawn at whole pixels,
+            // without smoothing): painted once, then copied wherever it is drawn again.
+            NXDrawMaskImage(d, box, d->st.textColour, R2_COPYPEN, textMask(f, s, box.size(), slack));
+            return;
+        }
         NXDrawMask(d, box, d->st.textColour, R2_COPYPEN, [&](QPainter& p) {
             p.setFont(f->font);
             p.setPen(Qt::white);

@@ -201,9 +201,11 @@ protected:
     }
     void closeEvent(QCloseEvent* e) override
     {
+        // A close request of the desktop (title-bar button, Alt+F4) is the system command
+        // SC_CLOSE, whose default handling closes the window (WM_CLOSE).
         e->ignore();
         if (win)
-            NXDispatchQueued(h(), WM_CLOSE, 0, 0);
+            NXDispatchQueued(h(), WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     void timerEvent(QTimerEvent* e) override
     {
@@ -1012,6 +1014,12 @@ BOOL DestroyWindow(HWND h)
     if (QWidget* widget = w->widget) {
         if (auto* nw = dynamic_cast<NXWidget*>(widget))
             nw->win = nullptr;
+        // The window's own scroll bars live on with the widget until the event loop deletes
+        // it, but their handlers point at this handle: cut them off (an ancestor enabled or
+        // disabled in between made them call into the freed handle).
+        for (auto& bar : w->scroll)
+            if (bar.bar)
+                QObject::disconnect(bar.bar, nullptr, nullptr, nullptr);
         widget->hide();
         widget->deleteLater();
     }

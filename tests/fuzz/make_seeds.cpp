@@ -307,6 +307,7 @@ void PanelSeeds()
         both.insert(both.end(), nms.begin(), nms.end());
         both.insert(both.end(), top.begin(), top.end());
         Seed("fuzz_features", body, both);
+        Seed("fuzz_location_files", body, both);
     }
     // A surface-feature file and the icon strip, made by the feature builder's writers:
     // two bytes giving the feature file's length, the file, then the strip.

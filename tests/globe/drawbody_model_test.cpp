@@ -8,13 +8,17 @@
 #include "model3d/model_file.h"
 
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "platform/winuser.h"
 #include "tests/support/globe_scene.h"
+#include "tests/support/memory_canvas.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -128,6 +132,76 @@ TEST(DrawBodyModel, TheModelIsDrawnCloseUpAndLitOver)
     std::remove(path.c_str());
 }
 
+// The Sun's light laid over the model as the library draws it (the fast way) against the
+// shading pass over the drawn model (the way shadows still take): a sphere whose picture
+// has every channel's levels, lit from the side so that the terminator crosses it, in
+// 5-6-5 and 5-5-5. The brightness follows different meshes and projections (the
+// model's own corners; the shading mesh, a hair larger, projected as the globe is), so
+// the terminator lies a fraction of a degree apart and pixels near it differ by a
+// level or two.
+TEST(DrawBodyModel, LightLaidByTheModelMatchesTheShadingPass)
+{
+    std::vector<uint16_t> px(256 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x)
+            px[size_t(y) * 256 + size_t(x)] = uint16_t((x / 8) << 11 | (y / 2) << 5 | ((x + y) & 31));
+    const std::vector<uint8_t> file = MakeModelFile(
+        {}, {{"poly", MakeModelMesh(MakeSphereMesh(128, 64))}, {"_img", MakeModelPicture(256, 128, px)}}, "");
+    const std::string path = "/tmp/nx_drawbody_model_" + std::to_string(getpid()) + "_levels";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    double o[9], b[3];
+    TiltedPoleUp(0.3, o);
+    // The Sun beyond the body to the right: the terminator about 80 px from the left,
+    // the lit limb at 170 px.
+    ToBody(o, 0.5, -0.1, 0.86, b);
+    for (int format : {PixelFormat::Rgb565, PixelFormat::Rgb555}) {
+        auto draw = [&](bool lightInModel) {
+            T_GlobeRenderer g;
+            g.DrawState().models.path = [&](const std::string&) { return path; };
+            g.DrawState().models.lightInModel = lightInModel;
+            g.SetSunDirection(2, b[0], b[1], b[2]);
+            g.SetPhasesOn(2);
+            RasterBuffer buf(240, 240, format);
+            FillRaster(buf.Info(), RGB(0, 0, 0));
+            const RasterInfo info = buf.Info();
+            EXPECT_EQ(0, g.DrawBody(nullptr, &info, -480, 120, GetPlanetRadius(2) * 20, 2, o, 1.0, 1, nullptr, 650));
+            std::vector<uint32_t> out;
+            for (int row = 0; row < 240; ++row)
+                for (int col = 0; col < 240; ++col)
+                    out.push_back(buf.Pixel(col, row));
+            return out;
+        };
+        const std::vector<uint32_t> fast = draw(true), oracle = draw(false);
+        // Channels widened to 8 bits: the two ways differ by at most two 5-bit levels at
+        // all but a few pixels, and on average by less than one.
+        const bool is565 = format == PixelFormat::Rgb565;
+        auto rgb8 = [&](uint32_t v, int k) {
+            return k == 0 ? int(v >> (is565 ? 11 : 10) & 31) * 8 : k == 1 ? int(v >> 5 & (is565 ? 63 : 31)) * (is565 ? 4 : 8) : int(v & 31) * 8;
+        };
+        int lit = 0, beyondTwoLevels = 0, worst = 0;
+        double sum = 0;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            lit += fast[i] != 0;
+            int d = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int diff = rgb8(fast[i], k) - rgb8(oracle[i], k);
+                sum += diff;
+                d = std::max(d, std::abs(diff));
+            }
+            beyondTwoLevels += d > 16;
+            worst = std::max(worst, d);
+        }
+        const int n = int(fast.size());
+        EXPECT_GT(lit, n / 4) << format;
+        EXPECT_LE(beyondTwoLevels, n / 200) << format;
+        EXPECT_LE(worst, 48) << format;
+        EXPECT_LT(std::fabs(sum / (3.0 * n)), 8.0) << format;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(DrawBodyModel, MissingBrokenAndUninstalledModels)
 {
     RasterBuffer buf(64, 64, PixelFormat::Rgb565);
@@ -193,8 +267,9 @@ TEST(DrawBodyModel, OneModelAtATime)
 }
 
 // The Earth at a radius of 700 px through the Earth_4 the model builder wrote into the
-// data tree: a 256 x 256 window on its sunlit side, 5-6-5, with the terminator across
-// it. Drawn without grid, numbers or pole marks (those are drawn by the guides).
+// data tree: a 256 x 256 window over its north pole, 5-6-5, lit from the right, with the
+// 15-degree grid, its numbers (through a device context over the raster) and the pole
+// mark.
 TEST(DrawBodyModel, EarthAtRadius700Golden)
 {
     const std::filesystem::path model = std::filesystem::path(NX_BUILD_DIR) / "MEDIA/TEXTURE/Earth_4";
@@ -204,27 +279,44 @@ TEST(DrawBodyModel, EarthAtRadius700Golden)
     g.DrawState().models.path = [&](const std::string& name) {
         return (std::filesystem::path(NX_BUILD_DIR) / "MEDIA/TEXTURE" / name).string();
     };
-    RasterBuffer buf(256, 256, PixelFormat::Rgb565);
-    const RasterInfo info = buf.Info();
-    FillRaster(info, RGB(0, 0, 0));
+    MemoryCanvas canvas(256, 256, 16, true);
+    RECT all{0, 0, 256, 256};
+    FillRect(canvas.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    RasterInfo info;
+    info.width = info.height = 256;
+    info.pitch = 512;
+    info.format = PixelFormat::Rgb565;
+    info.pixels = reinterpret_cast<uint8_t*>(canvas.bits);
     double o[9], b[3];
     TiltedPoleUp(0.5, o);
     ToBody(o, 0.8, -0.1, -0.4, b);
     g.SetSunDirection(2, b[0], b[1], b[2]);
     g.SetPhasesOn(2);
-    // The centre 500 px left of and 300 px below the window's centre.
-    EXPECT_EQ(0, g.DrawBody(nullptr, &info, 128 - 500, 128 + 300, GetPlanetRadius(2) * 12, 2, o, 1.0, 1, nullptr, 700));
-    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/globe_earth_model_700.png";
-    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/globe_earth_model_700_actual.png";
+    g.SetGridOn(2);
+    g.SetGridSpacing(2, kPi / 12, kPi / 12);
+    g.SetGridNumbersOn(2);
+    g.SetPolesOn(2);
+    // The centre 60 px left of and 560 px below the window's centre: the north pole,
+    // tilted towards the eye, 74 px from the window's top.
+    EXPECT_EQ(0, g.DrawBody(CDC::FromHandle(canvas.dc), &info, 128 - 60, 128 + 560, GetPlanetRadius(2) * 12, 2, o, 1.0, 1,
+                            nullptr, 700));
+    std::map<uint32_t, int> n;
     std::vector<DWORD> rgb;
     for (int row = 0; row < 256; ++row)
         for (int col = 0; col < 256; ++col) {
-            const uint32_t v = buf.Pixel(col, row);
+            const uint32_t v = reinterpret_cast<const uint16_t*>(canvas.bits)[row * 256 + col];
+            ++n[v];
             rgb.push_back(DWORD(((v >> 8) & 0xF8) << 16 | ((v >> 3) & 0xFC) << 8 | ((v << 3) & 0xF8)));
         }
+    // The grid's lines and numbers in the grid colour, the north pole's mark in blue.
+    EXPECT_GT(n[0xE71C], 300);
+    EXPECT_GT(n[0x001F], 4);
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/globe_earth_model_700.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/globe_earth_model_700_actual.png";
     std::string why;
-    // The 5-6-5 picture exactly, but for a channel step or two of rounding.
-    EXPECT_TRUE(NXCompareWithGolden(rgb, 256, 256, golden.c_str(), 8, 0.0, actual.c_str(), &why)) << why;
+    // The numbers are drawn by the platform's font engine: a few pixels may differ
+    // between machines.
+    EXPECT_TRUE(NXCompareWithGolden(rgb, 256, 256, golden.c_str(), 8, 0.002, actual.c_str(), &why)) << why;
 }
 
 // The model and the level-2 picture show the same surface the same way round: the Moon

@@ -3,6 +3,7 @@
 #include "framework/byteorder.h"
 #include "globe/globe_draw.h"
 #include "globe/globe_features.h"
+#include "model3d/model_file.h"
 #include "platform/afx.h"
 #include "tests/support/memory_canvas.h"
 #include "tools/lib/feature_build.h"
@@ -324,4 +325,53 @@ TEST(FeatureBuild, NomenclatureLinesAndLetteredCraters)
     EXPECT_EQ(2, places.at("Moon")[0].featureClass);
     EXPECT_EQ(3, places.at("Moon")[1].featureClass);
     EXPECT_EQ(3, places.at("Moon")[2].featureClass);
+}
+
+// A body's feature data goes when its model is unloaded (another body's model replacing
+// it, or the model freed for memory), and the budget's recovery frees it when no texture
+// slot is left to free, for a slot or another body's file.
+TEST(FeatureFiles, ReleasedWithTheModelAndByTheBudgetsRecovery)
+{
+    GlobeDrawState st;
+    st.slots.source = StandInSlotPicture;
+    st.slots.budget = 10000000;
+    const std::string path = WriteTemp("released", FeatureBytes(1, 10, 60, 3));
+    std::vector<uint16_t> grey(16 * 8, 0x8410);
+    const std::string model = WriteTemp(
+        "model", MakeModelFile({}, {{"poly", MakeModelMesh(MakeSphereMesh(8, 4))}, {"_img", MakeModelPicture(16, 8, grey)}}, ""));
+    st.models.path = [&](const std::string&) { return model; };
+
+    ASSERT_EQ(GlobeModelSet::kLoaded, st.models.Load(9, 0, 3, PixelFormat::Rgb565, nullptr));
+    ASSERT_EQ(0, st.features.LoadBodyDataFrom(9, path, st.slots));
+    const uint32_t charge = st.slots.bytesInUse;
+    ASSERT_GT(charge, 0u);
+    st.models.Unload(9, 0, 3);
+    EXPECT_EQ(nullptr, st.features.File(9));
+    EXPECT_EQ(0u, st.slots.bytesInUse);
+    // The Earth's model replaces the Moon's: the Moon's features go with it.
+    ASSERT_EQ(GlobeModelSet::kLoaded, st.models.Load(9, 0, 3, PixelFormat::Rgb565, nullptr));
+    ASSERT_EQ(0, st.features.LoadBodyDataFrom(9, path, st.slots));
+    ASSERT_EQ(GlobeModelSet::kLoaded, st.models.Load(2, 0, 3, PixelFormat::Rgb565, nullptr));
+    EXPECT_EQ(nullptr, st.features.File(9));
+    EXPECT_EQ(0u, st.slots.bytesInUse);
+
+    // Room for one file: Mars's file makes the recovery free the Moon's.
+    st.slots.budget = charge + charge / 2;
+    ASSERT_EQ(0, st.features.LoadBodyDataFrom(9, path, st.slots));
+    EXPECT_EQ(0, st.features.LoadBodyDataFrom(3, path, st.slots));
+    EXPECT_EQ(nullptr, st.features.File(9));
+    EXPECT_NE(nullptr, st.features.File(3));
+    EXPECT_EQ(charge, st.slots.bytesInUse);
+
+    // A texture slot that fits only without the feature data: the data goes, the slot loads.
+    st.slots.budget = 10000000;
+    ASSERT_EQ(0, st.slots.Load(4, 0, 0, 0, PixelFormat::Rgb565));
+    const uint32_t slotCharge = st.slots.bytesInUse - charge;
+    st.slots.UnloadAll();
+    st.slots.budget = slotCharge + charge / 2;
+    EXPECT_EQ(0, st.slots.Load(4, 0, 0, 0, PixelFormat::Rgb565));
+    EXPECT_EQ(nullptr, st.features.File(3));
+    EXPECT_EQ(slotCharge, st.slots.bytesInUse);
+    fs::remove(path);
+    fs::remove(model);
 }

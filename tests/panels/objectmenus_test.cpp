@@ -182,9 +182,9 @@ void FeatureFiles(const std::vector<std::pair<std::string, std::pair<float, floa
     LE16(nms, 16);
     for (const auto& [name, pos] : f)
         Name(nms, name, 16);
-    LE16(top, unsigned(f.size()));
-    LE16(top, 8);
+    LE16(top, 3);   // kind
     LE16(top, 0);
+    LE16(top, unsigned(f.size()));
     for (size_t i = 0; i < f.size(); ++i) {
         LE32(top, uint32_t(6 + 6 * f.size() + 8 * i));
         LE16(top, 8);

@@ -763,3 +763,49 @@ TEST(GuiGdi, FrameworkRectangleHelpers)
     EXPECT_EQ(c.px(0, 0), kBlack);
     AfxDeleteTempObjects();
 }
+
+// A line of text drawn again (its painted coverage kept) writes the same pixels as the
+// first time wherever it lands: moved, in another colour, half outside a clip region;
+// and the same text in another font is not taken for it.
+TEST(GuiGdi, TextDrawnAgainLandsPixelForPixel)
+{
+    auto draw = [](MemoryCanvas& c, int x, int y, int height, COLORREF colour, HRGN clip, BYTE underline = 0) {
+        HFONT font = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, underline, 0, DEFAULT_CHARSET, 0, 0, 0, VARIABLE_PITCH, "Arial");
+        HGDIOBJ old = SelectObject(c.dc, font);
+        SetBkMode(c.dc, TRANSPARENT);
+        SetTextColor(c.dc, colour);
+        SelectClipRgn(c.dc, clip);
+        TextOut(c.dc, x, y, "Sinus Medii", 11);
+        SelectClipRgn(c.dc, nullptr);
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+    };
+    // Text pixels of a canvas, as offsets from (x, y).
+    auto ink = [](const MemoryCanvas& c, int x, int y) {
+        std::vector<std::pair<int, int>> out;
+        for (int row = 0; row < c.h; ++row)
+            for (int col = 0; col < c.w; ++col)
+                if (c.px(col, row) != RGB(255, 255, 255))
+                    out.push_back({col - x, row - y});
+        return out;
+    };
+    MemoryCanvas first(200, 60), moved(200, 60), clipped(200, 60), underlined(200, 60);
+    draw(first, 10, 10, -13, RGB(0, 0, 0), nullptr);
+    const auto shape = ink(first, 10, 10);
+    ASSERT_GT(shape.size(), 50u);
+    draw(moved, 37, 23, -13, RGB(200, 0, 0), nullptr);
+    EXPECT_EQ(shape, ink(moved, 37, 23));
+    EXPECT_EQ(RGB(200, 0, 0), moved.px(37 + shape[0].first, 23 + shape[0].second));
+    // Clipped to the columns left of 60: exactly the first drawing's pixels there.
+    HRGN left = CreateRectRgn(0, 0, 60, 60);
+    draw(clipped, 10, 10, -13, RGB(0, 0, 0), left);
+    DeleteObject(left);
+    std::vector<std::pair<int, int>> leftPart;
+    for (const auto& p : shape)
+        if (10 + p.first < 60)
+            leftPart.push_back(p);
+    EXPECT_EQ(leftPart, ink(clipped, 10, 10));
+    // The same text underlined (a box of the same size) is its own line.
+    draw(underlined, 10, 10, -13, RGB(0, 0, 0), nullptr, 1);
+    EXPECT_GT(ink(underlined, 10, 10).size(), shape.size());
+}

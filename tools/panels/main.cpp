@@ -1,11 +1,19 @@
 // Writes the object and site menu file of the panels (MEDIA/panels/Pop_menu.dat) and the
-// surface-feature files (CATALOGS/features/{venus,cities,mars,moon}.nms and .top) from the
-// authored table data/panels/sites.tsv.
+// location sets (CATALOGS/features/{venus,venus_lp,cities,observat,moon,moon_lp,mars,
+// mars_lp}.nms and .top) from the authored table data/panels/sites.tsv and, for the star,
+// deep-sky, asteroid and comet menus, from the catalogues already built into the data tree
+// (a catalogue that is not there leaves its menu out).
 // usage: nx_build_panel_menus <sites.tsv> <data tree>
 // The file formats are described in panels/objectmenus.h. Every limit the program's reader
 // relies on is checked here: at most 31 entries per site list, names that fit their fields,
 // latitudes within ±90°, longitudes within ±360°. Longitudes are written east, folded into
 // 0-360° for every body.
+#include "sky/deepsky_file.h"
+#include "sky/smallbody_file.h"
+#include "sky/stars_file.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Site {
     std::string name;   // Windows-1252
     double lat, lon, height;
+    std::string text;   // Windows-1252: a feature's description and the origin of its name
 };
 
 [[noreturn]] void Fail(const std::string& why)
@@ -91,11 +99,169 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     fs::rename(tmp, path);
 }
 
-// The names and positions of one body's features.
-void WriteFeatures(const fs::path& folder, const std::string& stem, const std::vector<Site>& sites)
+struct CatalogueEntry {
+    std::string name;
+    uint32_t id;
+};
+
+constexpr size_t kCatalogueNameMax = 27;   // the entry's 28-byte field, zero-terminated
+constexpr size_t kMenuEntries = 32;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return {};
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A zero-terminated text of at most size bytes.
+std::string FieldText(const uint8_t* p, size_t size)
+{
+    size_t n = 0;
+    while (n < size && p[n])
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// A named object and its brightness class (smaller is brighter).
+struct Ranked {
+    int rank;
+    std::string name;
+    uint32_t id;
+};
+
+// The brightest of the objects, brightest first (ties by id), one a name: components of a
+// system sharing a name are stood for by the brightest.
+std::vector<CatalogueEntry> BrightestDistinct(std::vector<Ranked> named)
+{
+    std::sort(named.begin(), named.end(),
+              [](const Ranked& a, const Ranked& b) { return a.rank != b.rank ? a.rank < b.rank : a.id < b.id; });
+    std::vector<CatalogueEntry> out;
+    for (const Ranked& r : named) {
+        if (out.size() == kMenuEntries)
+            break;
+        if (std::none_of(out.begin(), out.end(), [&](const CatalogueEntry& e) { return e.name == r.name; }))
+            out.push_back({r.name, r.id});
+    }
+    return out;
+}
+
+// The brightest stars with a proper name, brightest first; the id is the star's record
+// in the star descriptions, the number the star layer is asked with.
+std::vector<CatalogueEntry> BrightestNamedStars(const fs::path& catalogs)
+{
+    const std::vector<uint8_t> stars = ReadBytes(catalogs / "ST_RAM_3.DAT");
+    const std::vector<uint8_t> names = ReadBytes(catalogs / "NAMES.BIN");
+    constexpr size_t kNameRecord = 26;
+    if (stars.size() < size_t(kStarIndexSize) || names.empty() || names.size() % kNameRecord)
+        return {};
+    const size_t nameCount = names.size() / kNameRecord;
+    std::vector<Ranked> named;
+    for (size_t at = kStarIndexSize; at + kStarRecordSize <= stars.size(); at += kStarRecordSize) {
+        StarRecord r;
+        DecodeStarRecord(stars.data() + at, kStarRecordSize, r);
+        if (r.nameIndex < 0 || size_t(r.nameIndex) >= nameCount || r.number < 0)
+            continue;
+        std::string name = FieldText(names.data() + size_t(r.nameIndex) * kNameRecord, kNameRecord);
+        if (!name.empty() && name.size() <= kCatalogueNameMax)
+            named.push_back({r.magClass, std::move(name), uint32_t(r.number)});
+    }
+    return BrightestDistinct(std::move(named));
+}
+
+// The brightest deep-sky objects with a name, brightest first; the id is the deep-sky
+// layer's: subtype in bits 16-23, the record of its description file below.
+std::vector<CatalogueEntry> BrightestNamedDeepSky(const fs::path& catalogs)
+{
+    const std::vector<uint8_t> cat = ReadBytes(catalogs / "non_st_float.sph");
+    const std::vector<uint8_t> names = ReadBytes(catalogs / "ns_names.bin");
+    if (cat.size() < size_t(kDeepSkyIndexSize) || names.empty() || names.size() % kDeepSkyNameRecordSize)
+        return {};
+    const size_t nameCount = names.size() / kDeepSkyNameRecordSize;
+    std::vector<Ranked> named;
+    for (size_t at = kDeepSkyIndexSize; at + kDeepSkyRecordSize <= cat.size(); at += kDeepSkyRecordSize) {
+        DeepSkyRecord r;
+        DecodeDeepSkyRecord(cat.data() + at, r);
+        if (r.nameIndex < 0 || size_t(r.nameIndex) >= nameCount || r.magnitude == kDeepSkyNoMagnitudeCode ||
+            r.number < 0)
+            continue;
+        std::string name =
+            FieldText(names.data() + size_t(r.nameIndex) * kDeepSkyNameRecordSize, kDeepSkyNameLength);
+        if (!name.empty() && name.size() <= kCatalogueNameMax)
+            named.push_back({r.magnitude, std::move(name), uint32_t(r.subtype) << 16 | uint16_t(r.number)});
+    }
+    return BrightestDistinct(std::move(named));
+}
+
+// The first numbered asteroids, "1 Ceres" ...; the id is the asteroid's record.
+std::vector<CatalogueEntry> FirstNumberedAsteroids(const fs::path& catalogs)
+{
+    const std::vector<uint8_t> file = ReadBytes(catalogs / "AST_ND.DAT");
+    std::map<int, CatalogueEntry> numbered;   // the first record of a number
+    for (size_t i = 0; (i + 1) * kAsteroidNameRecordSize <= file.size() && i < kSmallBodyMaxRecords; ++i) {
+        AsteroidNameRecord r;
+        DecodeAsteroidName(file.data() + i * kAsteroidNameRecordSize, r);
+        if (r.number < 1 || r.number > int(kMenuEntries) || !r.name[0] || numbered.count(r.number))
+            continue;
+        std::string name = std::to_string(r.number) + " " + r.name;
+        if (name.size() <= kCatalogueNameMax)
+            numbered[r.number] = {std::move(name), uint32_t(i)};
+    }
+    std::vector<CatalogueEntry> out;
+    for (auto& [number, e] : numbered)
+        out.push_back(std::move(e));
+    return out;
+}
+
+// The lowest-numbered periodic comets ("1P/Halley" ...), one entry a number: the comet
+// itself, not its fragments (the shortest name). The id is its first element set, from
+// which the comet layer chooses the set nearest the time.
+std::vector<CatalogueEntry> FirstPeriodicComets(const fs::path& index)
+{
+    const std::vector<uint8_t> file = ReadBytes(index / "FCOMNAM.IDX");
+    std::map<int, CatalogueEntry> byNumber;
+    for (size_t at = 0; at + kCometNameEntrySize <= file.size(); at += kCometNameEntrySize) {
+        CometNameEntry e;
+        DecodeCometNameEntry(file.data() + at, e);
+        const std::string name = e.name;
+        const size_t p = name.find("P/");
+        if (p == 0 || p == std::string::npos || name.size() > kCatalogueNameMax || e.first < 0 || e.first > e.last ||
+            name.find_first_not_of("0123456789") != p)
+            continue;
+        const int number = std::atoi(name.c_str());
+        const auto old = byNumber.find(number);
+        if (old == byNumber.end() || name.size() < old->second.name.size())
+            byNumber[number] = {name, uint32_t(e.first)};
+    }
+    std::vector<CatalogueEntry> out;
+    for (const auto& [number, e] : byNumber)
+        if (out.size() < kMenuEntries)
+            out.push_back(e);
+    return out;
+}
+
+// The names of a location set sorted as the program searches them: double quotes dropped,
+// upper case, bytes compared unsigned.
+std::string SearchKey(const std::string& name)
+{
+    std::string k;
+    for (const char c : name)
+        if (c != '"')
+            k += char(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
+// One location set: the names file (u16 count, u16 record size, the sorted names) and the
+// positions file beside it (u16 kind, u16 0, u16 count, count x {u32 offset, u16 length},
+// then per place f32 latitude, f32 longitude east, f32 third value: a size in km for kind 3,
+// a height in m for kind 4, else 0; then the description, when there is one).
+void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<Site> sites, unsigned kind)
 {
     if (sites.empty() || sites.size() > 65535)
         Fail("feature count of " + stem);
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const Site& a, const Site& b) { return SearchKey(a.name) < SearchKey(b.name); });
     constexpr size_t kNameSize = 32;
     std::string nms;
     PutLE16(nms, unsigned(sites.size()));
@@ -103,18 +269,28 @@ void WriteFeatures(const fs::path& folder, const std::string& stem, const std::v
     for (const Site& s : sites)
         PutName(nms, s.name, kNameSize);
     std::string top;
-    PutLE16(top, unsigned(sites.size()));
-    PutLE16(top, 8);   // record size
+    PutLE16(top, kind);
     PutLE16(top, 0);
-    const uint32_t first = uint32_t(6 + 6 * sites.size());
-    for (size_t i = 0; i < sites.size(); ++i) {
-        PutLE32(top, first + uint32_t(8 * i));
-        PutLE16(top, 8);
-    }
+    PutLE16(top, unsigned(sites.size()));
+    // Records: the three values, then the text (when there is one) with its zero; at most
+    // 268 bytes each.
+    std::string records;
+    uint32_t offset = uint32_t(6 + 6 * sites.size());
     for (const Site& s : sites) {
-        PutLEFloat(top, float(s.lat));
-        PutLEFloat(top, float(East(s.lon)));
+        std::string r;
+        PutLEFloat(r, float(s.lat));
+        PutLEFloat(r, float(East(s.lon)));
+        PutLEFloat(r, kind == 3 || kind == 4 ? float(s.height) : 0.0f);
+        if (!s.text.empty())
+            r += s.text + '\0';
+        if (r.size() > 268)
+            Fail("a record longer than 268 bytes in " + stem);
+        PutLE32(top, offset);
+        PutLE16(top, unsigned(r.size()));
+        offset += uint32_t(r.size());
+        records += r;
     }
+    top += records;
     WriteFile(folder / (stem + ".nms"), nms);
     WriteFile(folder / (stem + ".top"), top);
 }
@@ -131,12 +307,8 @@ int main(int argc, char** argv)
         {"venus-feature", 0}, {"venus-landing", 1}, {"city", 2},         {"observatory", 3},
         {"moon-feature", 4},  {"moon-landing", 5},  {"mars-feature", 6}, {"mars-landing", 7}};
     std::vector<Site> lists[8];
-    // Catalogue menus (kinds 8-12): name and object id. Only the constellations are
-    // authored so far.
-    struct CatalogueEntry {
-        std::string name;
-        uint32_t id;
-    };
+    // Catalogue menus (kinds 8-12): name and object id. The constellations are authored;
+    // the other kinds come from the built catalogues.
     static const std::map<std::string, int> catalogues = {{"constellation", 10}};
     std::map<int, std::vector<CatalogueEntry>> catalogueLists;
     std::ifstream in(argv[1]);
@@ -167,12 +339,27 @@ int main(int argc, char** argv)
         if (kind == kinds.end())
             Fail("line " + std::to_string(line) + ": unknown kind " + f[0]);
         Site s{ToWindows1252(f[1], line), std::atof(f[2].c_str()), std::atof(f[3].c_str()),
-               f.size() > 4 ? std::atof(f[4].c_str()) : 0.0};
+               f.size() > 4 ? std::atof(f[4].c_str()) : 0.0, f.size() > 5 ? ToWindows1252(f[5], line) : std::string()};
+        if (s.text.size() > 255 || s.text.find('\0') != std::string::npos)
+            Fail("line " + std::to_string(line) + ": a description of at most 255 characters");
         if (s.name.empty() || s.name.size() > 31)
             Fail("line " + std::to_string(line) + ": a name of 1 to 31 characters");
         if (!(std::fabs(s.lat) <= 90) || !(std::fabs(s.lon) <= 360))
             Fail("line " + std::to_string(line) + ": latitude or longitude out of range");
         lists[kind->second].push_back(s);
+    }
+    const fs::path tree = argv[2];
+    const std::pair<int, std::vector<CatalogueEntry>> built[] = {
+        {8, FirstNumberedAsteroids(tree / "CATALOGS")},
+        {9, FirstPeriodicComets(tree / "INDEX")},
+        {11, BrightestNamedStars(tree / "CATALOGS")},
+        {12, BrightestNamedDeepSky(tree / "CATALOGS")},
+    };
+    for (const auto& [kind, entries] : built) {
+        if (entries.empty())
+            std::fprintf(stderr, "nx_build_panel_menus: no catalogue for menu kind %d, left out\n", kind);
+        else
+            catalogueLists[kind] = entries;
     }
     for (int k = 0; k < 8; ++k)
         if (lists[k].size() > 31)
@@ -208,19 +395,19 @@ int main(int argc, char** argv)
             PutBE32(blocks, e.id);
         }
     }
-    const fs::path tree = argv[2];
     WriteFile(tree / "MEDIA" / "panels" / "Pop_menu.dat", dir + blocks);
 
-    // The feature index: every feature and landing site of a body; the cities for the Earth.
+    // The location sets: features and landing sites of Venus, the Moon and Mars, the towns
+    // and observatories of the Earth (features with their diameters in km and descriptions,
+    // towns and observatories with their heights in m).
     const fs::path features = tree / "CATALOGS" / "features";
-    auto both = [&](int a, int b) {
-        std::vector<Site> v = lists[a];
-        v.insert(v.end(), lists[b].begin(), lists[b].end());
-        return v;
-    };
-    WriteFeatures(features, "venus", both(0, 1));
-    WriteFeatures(features, "cities", lists[2]);
-    WriteFeatures(features, "moon", both(4, 5));
-    WriteFeatures(features, "mars", both(6, 7));
+    const struct {
+        const char* stem;
+        int list;
+        unsigned kind;
+    } sets[] = {{"venus", 0, 3}, {"venus_lp", 1, 0}, {"cities", 2, 4}, {"observat", 3, 4},
+                {"moon", 4, 3},  {"moon_lp", 5, 0},  {"mars", 6, 3},   {"mars_lp", 7, 0}};
+    for (const auto& set : sets)
+        WriteFeatures(features, set.stem, lists[set.list], set.kind);
     return 0;
 }

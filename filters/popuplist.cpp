@@ -1,0 +1,141 @@
+#include "filters/popuplist.h"
+#include "app/mainfrm.h"
+
+namespace {
+
+void SetListOpen(int open)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->m_popupListOpen = open;
+}
+
+}  // namespace
+
+float TimeZoneTable(int row)
+{
+    static const float kHours[kTimeZoneRows] = {
+        -12, -11, -10, -9, -8, -7, -7, -6, -6, -6, -5, -5, -5, -4, -4, -3.5f, -3, -3, -2, -1, 0, 0, 1, 1, 1, 1,
+        2, 2, 2, 2, 2, 3, 3, 3.5f, 4, 4.5f, 5, 5.5f, 6, 7, 8, 8, 9, 9.5f, 9.5f, 10, 10, 10, 10, 11, 12, 12};
+    return row >= 0 && row < kTimeZoneRows ? kHours[row] : 0.0f;
+}
+
+CPopupListWnd* CPopupListWnd::s_pOpen = nullptr;
+
+BOOL CPopupListWnd::Create(CWnd* owner, RECT* rect)
+{
+    m_pOwner = owner;
+    m_pFrame = new CFrameWnd;
+    if (!m_pFrame->Create(nullptr, "", WS_POPUP | WS_VISIBLE | WS_BORDER, *rect, owner)) {
+        delete m_pFrame;
+        m_pFrame = nullptr;
+        return FALSE;
+    }
+    CRect client;
+    m_pFrame->GetClientRect(&client);
+    if (!CListBox::Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, client, m_pFrame, 0xFFFF)) {
+        m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        return FALSE;
+    }
+    SendMessage(WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    // The list keeps whole rows: the frame follows the height it took.
+    const int row = GetItemHeight(0);
+    if (row > 0 && client.Height() > row) {
+        const int whole = client.Height() / row * row;
+        rect->bottom -= client.Height() - whole;
+        m_pFrame->MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        MoveWindow(0, 0, client.Width(), whole);
+    }
+    SetFocus();
+    ::SetCapture(m_hWnd);
+    s_pOpen = this;
+    SetListOpen(1);
+    return TRUE;
+}
+
+void CPopupListWnd::Close()
+{
+    ::ReleaseCapture();
+    CFrameWnd* frame = m_pFrame;
+    m_pFrame = nullptr;
+    if (frame && frame->GetSafeHwnd())
+        frame->DestroyWindow();   // destroys the list, which deletes itself
+}
+
+void CPopupListWnd::PostNcDestroy()
+{
+    if (s_pOpen == this)
+        s_pOpen = nullptr;
+    SetListOpen(0);
+    delete this;
+}
+
+void CPopupListWnd::Report(int row)
+{
+    if (m_pOwner && m_pOwner->GetSafeHwnd())
+        m_pOwner->PostMessage(UM_POPUP_LIST_RESULT, WPARAM(row), 0);
+}
+
+int CPopupListWnd::RowAt(CPoint point)
+{
+    const int n = GetCount();
+    for (int i = GetTopIndex(); i >= 0 && i < n; ++i) {
+        CRect r;
+        if (GetItemRect(i, &r) == LB_ERR)
+            break;
+        if (r.PtInRect(point))
+            return i;
+        if (r.top > point.y)
+            break;
+    }
+    return -1;
+}
+
+BOOL CPopupListWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_GETDLGCODE:
+        if (result)
+            *result = DLGC_WANTALLKEYS;
+        return TRUE;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+            Report(wParam == VK_RETURN ? GetCurSel() : -1);
+            Close();
+            return TRUE;
+        }
+        break;
+    case WM_MOUSEMOVE: {
+        // The selection follows the mouse over the rows.
+        const CPoint p(short(LOWORD(lParam)), short(HIWORD(lParam)));
+        const int row = RowAt(p);
+        if (row >= 0 && row != GetCurSel())
+            SetCurSel(row);
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+        const CPoint p(short(LOWORD(lParam)), short(HIWORD(lParam)));
+        CRect client, window;
+        GetClientRect(&client);
+        GetWindowRect(&window);
+        CPoint screen = p;
+        ClientToScreen(&screen);
+        if (client.PtInRect(p)) {
+            const int row = RowAt(p);
+            if (row >= 0)
+                SetCurSel(row);
+            Report(GetCurSel());
+            Close();
+            return TRUE;
+        }
+        if (!window.PtInRect(screen)) {
+            Close();   // a click outside: nothing is reported
+            return TRUE;
+        }
+        break;   // the scroll bar scrolls; the list stays open
+    }
+    default:
+        break;
+    }
+    return CListBox::OnWndMsg(message, wParam, lParam, result);
+}

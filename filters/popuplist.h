@@ -1,0 +1,36 @@
+// The drop-down list of the time-zone fields: a bordered popup below a field; the selection
+// follows the mouse, a click on a row or Enter reports the row to the owner with
+// UM_POPUP_LIST_RESULT (wParam the row, -1 for Escape or no selection), a click outside
+// closes it without a word. It deletes itself when it closes.
+#pragma once
+#include "platform/afx.h"
+#include "platform/afxctrl.h"
+
+#define UM_POPUP_LIST_RESULT 0x5F4
+
+// The zone hours of the 52 rows of the time-zone list (strings 61585 + row).
+constexpr int kTimeZoneRows = 52;
+constexpr UINT kFirstTimeZoneString = 61585;
+float TimeZoneTable(int row);
+
+class CPopupListWnd : public CListBox {
+public:
+    // rect: screen coordinates; its bottom is changed to the height the list took.
+    BOOL Create(CWnd* owner, RECT* rect);
+    // Closes the list (the frame and the list go; the object deletes itself).
+    void Close();
+
+    // The list open now, if any (tests, and the frame's command lock).
+    static CPopupListWnd* s_pOpen;
+
+protected:
+    void PostNcDestroy() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    void Report(int row);
+    int RowAt(CPoint point);
+
+    CWnd* m_pOwner = nullptr;
+    CFrameWnd* m_pFrame = nullptr;
+};
