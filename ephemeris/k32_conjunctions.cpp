@@ -174,8 +174,11 @@ int GetConjunctionPlanetCoords(int16_t ownerNumber, int16_t ownerCode, int16_t b
         }
     }
     std::memcpy(observer->position, op, sizeof op);
-    observer->day = static_cast<int32_t>(kJ2000Day);
-    observer->fraction = t;
-    adjust_JD(&observer->day, &observer->fraction);
+    // The record is packed: its fields are normalised through locals, never addressed.
+    int32_t day = static_cast<int32_t>(kJ2000Day);
+    double fraction = t;
+    adjust_JD(&day, &fraction);
+    observer->day = day;
+    observer->fraction = fraction;
     return 1;
 }

@@ -503,9 +503,12 @@ bool DecimalYear(double y, double* t)
 
 void PutTime(double tUT, K32Time* k)
 {
-    k->day = static_cast<int32_t>(kJ2000Day);
-    k->fraction = tUT;
-    adjust_JD(&k->day, &k->fraction);
+    // The record is packed: its fields are normalised through locals, never addressed.
+    int32_t day = static_cast<int32_t>(kJ2000Day);
+    double fraction = tUT;
+    adjust_JD(&day, &fraction);
+    k->day = day;
+    k->fraction = fraction;
 }
 
 

@@ -339,15 +339,20 @@ int16_t rising(RisingInput in, const void* orbitData, RisingRecord* out)
                                                  in.declination, orbitData, &tg) ||
         !LocalMidnight(in.year, in.month, in.day, in.zoneHours, &t0))
         return kRiseSetError;
-    Place place = MakePlace(std::clamp(in.latitude, -kPi / 2, kPi / 2), in.longitude, in.height);
+    Place place = MakePlace(std::clamp(double(in.latitude), -kPi / 2, kPi / 2), in.longitude, in.height);
     DayTrack tr;
     DayFrame frame;
     if (!MakeFrame(t0, &frame) || !MakeTrack(tg, place, frame, &tr)) return kRiseSetError;
     const bool sun = tg.kind == 0 && tg.code == 11;
     Events ev = DayEvents(tr, sun);
     out->dayUT = static_cast<int32_t>(kJ2000Day);
-    out->fractionUT = t0;
-    adjust_JD(&out->dayUT, &out->fractionUT);
+    {
+        int32_t day = out->dayUT;
+        double fraction = t0;
+        adjust_JD(&day, &fraction);
+        out->dayUT = day;
+        out->fractionUT = fraction;
+    }
     out->horizonAltitude = ev.h0;
     auto frac = [&](double t) { return std::isnan(t) ? -1.0 : t - t0; };
     out->riseFraction = frac(ev.rise);
@@ -395,7 +400,7 @@ int visibility(VisibilityRequest rq, int, VisibilityResult* out)
     double local = (static_cast<double>(jday) - kJ2000Day) + frac + rq.zoneHours / 24.0 + 0.5;
     double t0 = std::floor(local) - 0.5 - rq.zoneHours / 24.0;
     if (!(std::fabs(t0) < kMaxEventDays - 2)) return 0;
-    Place place = MakePlace(std::clamp(rq.latitude, -kPi / 2, kPi / 2), rq.longitude, rq.height);
+    Place place = MakePlace(std::clamp(double(rq.latitude), -kPi / 2, kPi / 2), rq.longitude, rq.height);
     DayTrack sunTrack, objTrack;
     Target sunT;
     sunT.code = 11;
@@ -406,9 +411,12 @@ int visibility(VisibilityRequest rq, int, VisibilityResult* out)
     Events obj = DayEvents(objTrack, false);
     auto put = [](double t, K32Time* k) {
         if (std::isnan(t)) return;
-        k->day = static_cast<int32_t>(kJ2000Day);
-        k->fraction = t;
-        adjust_JD(&k->day, &k->fraction);
+        // The record is packed: its fields are normalised through locals, never addressed.
+        int32_t day = static_cast<int32_t>(kJ2000Day);
+        double fraction = t;
+        adjust_JD(&day, &fraction);
+        k->day = day;
+        k->fraction = fraction;
     };
     // Darkness: does the Sun go below -18 degrees, or ever come above it?
     double hLow = std::min(sunTrack.Altitude(t0), sunTrack.Altitude(t0 + 1.0));

@@ -229,7 +229,9 @@ int asteroids_server(int kind, EphemerisRequest request, const void* description
         std::memcpy(&f, bytes + offset, 4);
         return static_cast<double>(f);
     };
-    const double delta = out->distance, r = vmod(out->helioRetarded, 3);
+    double helio[3];  // the row is packed: its vector is read through a copy
+    std::memcpy(helio, out->helioRetarded, sizeof helio);
+    const double delta = out->distance, r = vmod(helio, 3);
     double magnitude = 99.0;
     if (kind == 2) {
         const double H = f32(42), G = f32(46), D = f32(50);

@@ -137,22 +137,24 @@ BOOL CObjectInfoDialog::OnInitDialog()
         SetWindowPos(nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     UpdateFields();
-    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_INFO_OBJECT))) {
-        combo->ResetContent();
+    // The object field is the template's combo box: it is driven by its messages, since the
+    // window behind the id is not a CComboBox object.
+    if (GetDlgItem(IDC_INFO_OBJECT)) {
+        SendDlgItemMessage(IDC_INFO_OBJECT, CB_RESETCONTENT);
         if (m_listIndex < 0) {
             char title[128];
             FormatObjectTitle(m_objectType, m_objectId, title, sizeof title);
-            combo->AddString(title);
-            combo->SetCurSel(0);
+            SendDlgItemMessage(IDC_INFO_OBJECT, CB_ADDSTRING, 0, LPARAM(title));
+            SendDlgItemMessage(IDC_INFO_OBJECT, CB_SETCURSEL, 0);
         } else if (CNX3View* view = ActiveView()) {
             const ObjectRefArray& picked = view->GetPickedObjects();
             m_objects.RemoveAll();
             for (INT_PTR i = 0; i < picked.GetSize(); ++i) {
                 ObjectRef entry = picked[i];
-                combo->AddString(entry.m_name);
+                SendDlgItemMessage(IDC_INFO_OBJECT, CB_ADDSTRING, 0, LPARAM(LPCSTR(entry.m_name)));
                 m_objects.Add(entry);
             }
-            combo->SetCurSel(m_listIndex);
+            SendDlgItemMessage(IDC_INFO_OBJECT, CB_SETCURSEL, WPARAM(m_listIndex));
         }
     }
     SetFontOnDescendants(this, m_fonts[0]);
@@ -215,8 +217,7 @@ void CObjectInfoDialog::OnSelendokObject()
 {
     if (m_listIndex < 0)
         return;
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_INFO_OBJECT));
-    const int chosen = combo ? combo->GetCurSel() : -1;
+    const int chosen = GetDlgItem(IDC_INFO_OBJECT) ? int(SendDlgItemMessage(IDC_INFO_OBJECT, CB_GETCURSEL)) : -1;
     if (chosen < 0 || chosen >= m_objects.GetSize())
         return;
     g_infoDialogExpanded = m_expanded;

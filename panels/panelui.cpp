@@ -42,9 +42,17 @@ PanelUI::~PanelUI()
 
 void PanelUI::AttachWindow(PanelWnd* wnd)
 {
-    m_pWnd = wnd;
-    if (wnd)
+    // A window serves one controller and a controller one window: whichever pairing this
+    // replaces is undone on both sides, so neither keeps a pointer the other outlives.
+    if (m_pWnd && m_pWnd != wnd && m_pWnd->GetPanelUI() == this)
+        m_pWnd->SetPanelUI(nullptr);
+    if (wnd) {
+        PanelUI* previous = wnd->GetPanelUI();
+        if (previous && previous != this && previous->m_pWnd == wnd)
+            previous->m_pWnd = nullptr;
         wnd->SetPanelUI(this);
+    }
+    m_pWnd = wnd;
 }
 
 void PanelUI::DetachWindow(PanelWnd* wnd)

@@ -28,7 +28,7 @@ void ToEcliptic(const double in[3], double out[3])
 }
 }  // namespace
 
-void DrawSmallBodyGlyph(const IconStrip* glyphs, int frame, int x, int y, CDC* dc)
+void DrawSmallBodyGlyph(const OrbitIconStrip* glyphs, int frame, int x, int y, CDC* dc)
 {
     if (!glyphs || !dc || glyphs->Width() == 0)
         return;
@@ -44,7 +44,7 @@ void DrawSmallBodyGlyph(const IconStrip* glyphs, int frame, int x, int y, CDC* d
 CSmallBodyOrbitWnd::CSmallBodyOrbitWnd(int bodyId, int objectType, int glyph)
     : CPlanetOrbitWnd(~bodyId), m_objectType(objectType), m_glyph(glyph)
 {
-    m_pGlyphs = new IconStrip;
+    m_pGlyphs = new OrbitIconStrip;
     m_pGlyphs->Load("Media:SkyObjct:Icons:Asteroid.bmp");
 }
 

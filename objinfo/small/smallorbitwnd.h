@@ -8,7 +8,7 @@
 
 // Draws glyph `frame` (9 x 9 at rows 9 frame.., columns 1-9; index 255 the glyph's
 // pixels) of the strip centred on (x, y) in (159, 255, 255).
-void DrawSmallBodyGlyph(const IconStrip* glyphs, int frame, int x, int y, CDC* dc);
+void DrawSmallBodyGlyph(const OrbitIconStrip* glyphs, int frame, int x, int y, CDC* dc);
 
 class CSmallBodyOrbitWnd : public CPlanetOrbitWnd {
 public:
@@ -34,7 +34,7 @@ public:
     std::vector<Point3D> m_bodyOrbitModel, m_bodyOrbitView;
     Point3D m_bodyModel, m_bodyView;
     double m_orbitEnergy = 0;
-    IconStrip* m_pGlyphs = nullptr;
+    OrbitIconStrip* m_pGlyphs = nullptr;
     float m_maxDistance = 0;
     OrbitalElements m_elements{};
 

@@ -138,7 +138,7 @@ void DiagramClock::Now(int32_t& day, double& dayFraction) const
         doc->GetTimeValue(day, dayFraction);
 }
 
-bool IconStrip::Load(const char* virtualPath)
+bool OrbitIconStrip::Load(const char* virtualPath)
 {
     m_width = m_height = m_rowBytes = 0;
     m_rows.clear();
@@ -174,16 +174,16 @@ bool IconStrip::Load(const char* virtualPath)
     return ok;
 }
 
-int IconStrip::Index(int column, int row) const
+int OrbitIconStrip::Index(int column, int row) const
 {
     if (column < 0 || row < 0 || column >= m_width || row >= m_height)
         return -1;
     return m_rows[size_t(m_height - 1 - row) * size_t(m_rowBytes) + size_t(column)];
 }
 
-COLORREF IconStrip::Colour(int index) const { return index >= 0 && index < 256 ? m_colours[index] : 0; }
+COLORREF OrbitIconStrip::Colour(int index) const { return index >= 0 && index < 256 ? m_colours[index] : 0; }
 
-void DrawPlanetIcon(const IconStrip* strip, int cell, int x, int y, CDC* dc)
+void DrawPlanetIcon(const OrbitIconStrip* strip, int cell, int x, int y, CDC* dc)
 {
     if (!strip || !dc || strip->Width() == 0)
         return;
@@ -236,7 +236,7 @@ END_MESSAGE_MAP()
 
 COrbitDiagramWnd::COrbitDiagramWnd()
 {
-    m_pIcons = new IconStrip;
+    m_pIcons = new OrbitIconStrip;
     m_pIcons->Load("Media:Filters:Plan256.bmp");
 }
 

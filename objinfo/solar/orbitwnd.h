@@ -15,7 +15,7 @@ extern const COLORREF g_BodyLabelColors[11];
 
 // An 8-bit picture strip read from a .bmp file: the icons of the bodies and the small-
 // body glyphs. Pixels outside the picture read as -1.
-class IconStrip {
+class OrbitIconStrip {
 public:
     // Reads the file of a virtual path; a file that is missing or not an 8-bit bitmap
     // leaves the strip empty (no message).
@@ -34,7 +34,7 @@ private:
 
 // Draws cell `cell` (14 x 13 at column 2, top 18 cell + 4) of the icon strip centred on
 // (x, y); index 255 is transparent. A strip too small for the cell draws what it has.
-void DrawPlanetIcon(const IconStrip* strip, int cell, int x, int y, CDC* dc);
+void DrawPlanetIcon(const OrbitIconStrip* strip, int cell, int x, int y, CDC* dc);
 
 // Where a diagram gets its time: the active document's, unless fixed.
 struct DiagramClock {
@@ -68,7 +68,7 @@ public:
     int m_showLabels = 1;
     CFont* m_pFont = nullptr;
     HFONT m_oldFont = nullptr;
-    IconStrip* m_pIcons = nullptr;
+    OrbitIconStrip* m_pIcons = nullptr;
 
 protected:
     COrbitDiagramWnd();

@@ -80,9 +80,8 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
     EXPECT_EQ(ItemText(dialog, 2075), "(Cap)");
     EXPECT_EQ(ItemText(dialog, 1019).substr(0, 4), "20h ");
     // Opened by the command language: one combo entry, its title.
-    auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_INFO_OBJECT));
-    ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->GetCount(), 1);
+    ASSERT_NE(dialog->GetDlgItem(IDC_INFO_OBJECT), nullptr);
+    EXPECT_EQ(dialog->SendDlgItemMessage(IDC_INFO_OBJECT, CB_GETCOUNT), 1);
 
     // Report runs the visibility report on the record the window fills; Ephemerides
     // asks for the object's table.
@@ -190,12 +189,13 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(dynamic_cast<CSunInfoDialog*>(dialog), nullptr);
     EXPECT_EQ(dialog->m_listIndex, 1);
-    auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_INFO_OBJECT));
-    EXPECT_EQ(combo->GetCount(), 2);
-    EXPECT_EQ(combo->GetCurSel(), 1);
+    CWnd* combo = dialog->GetDlgItem(IDC_INFO_OBJECT);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(dialog->SendDlgItemMessage(IDC_INFO_OBJECT, CB_GETCOUNT), 2);
+    EXPECT_EQ(dialog->SendDlgItemMessage(IDC_INFO_OBJECT, CB_GETCURSEL), 1);
 
     // Choosing Mars in the combo replaces the window in place by Mars'.
-    combo->SetCurSel(0);
+    dialog->SendDlgItemMessage(IDC_INFO_OBJECT, CB_SETCURSEL, 0);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_OBJECT, CBN_SELENDOK), LPARAM(combo->GetSafeHwnd()));
     NXPumpMessages(10);
     CObjectInfoDialog* next = frame->m_pObjectInfoDialog;

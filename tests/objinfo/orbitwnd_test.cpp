@@ -184,7 +184,7 @@ TEST(OrbitWindows, TheMoonCirclesTheEarth)
 TEST(OrbitWindows, IconsAndGlyphsStayInsideTheirStrips)
 {
     ResolverScope resolver;
-    IconStrip strip;
+    OrbitIconStrip strip;
     ASSERT_TRUE(strip.Load("Media:Filters:Plan256.bmp"));
     EXPECT_EQ(strip.Index(-1, 0), -1);
     EXPECT_EQ(strip.Index(0, strip.Height()), -1);
@@ -198,12 +198,12 @@ TEST(OrbitWindows, IconsAndGlyphsStayInsideTheirStrips)
     EXPECT_EQ(canvas.px(20, 20), RGB(255, 255, 255));
     DrawPlanetIcon(&strip, 5, 20, 20, dc);
     EXPECT_NE(canvas.px(20, 20), RGB(255, 255, 255));
-    IconStrip glyphs;
+    OrbitIconStrip glyphs;
     ASSERT_TRUE(glyphs.Load("Media:SkyObjct:Icons:Asteroid.bmp"));
     MemoryCanvas g(20, 20);
     DrawSmallBodyGlyph(&glyphs, 0, 10, 10, CDC::FromHandle(g.dc));
     EXPECT_EQ(g.px(10, 10), RGB(159, 255, 255));
-    IconStrip missing;
+    OrbitIconStrip missing;
     EXPECT_FALSE(missing.Load("Media:Filters:NoSuch.bmp"));
     DrawPlanetIcon(&missing, 1, 10, 10, CDC::FromHandle(g.dc));
 }
