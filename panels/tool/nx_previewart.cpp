@@ -1,9 +1,10 @@
 // Draws the motion preview's pictures:
 //   nx_previewart <data folder>
-// writes MEDIA/MPREVIEW/MPreview.pic (the panel's background), MP00.pic ... MP11.pic (one
+// writes MEDIA/MPREVIEW/MP00.pic ... MP11.pic (one
 // illustration for each position type and direction type: where the observer is, and where
 // the view points as the observer moves) and MPNAMES.TXT (the list the panel reads).
-// Drawn from geometry alone, deterministic.
+// Drawn from geometry alone, deterministic. The panel's background, MPreview.pic, is
+// rendered from the sky scene by tools/scene_shots.
 #include "tools/lib/jpegwriter.h"
 
 #include <algorithm>
@@ -94,24 +95,6 @@ bool Write(const Canvas& c, const std::filesystem::path& path)
     return bool(out);
 }
 
-// The background: a frame of the sky with a few stars.
-Canvas Background()
-{
-    Canvas c(232, 246, Rgb{60, 60, 70});
-    for (int y = 26; y < 234; ++y)
-        for (int x = 11; x < 219; ++x)
-            c.Put(x, y, kSky);
-    unsigned seed = 12345;
-    for (int i = 0; i < 60; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int x = 11 + int(seed >> 8) % 208;
-        seed = seed * 1103515245u + 12345u;
-        const int y = 26 + int(seed >> 8) % 208;
-        c.Put(x, y, kStar);
-    }
-    return c;
-}
-
 // One illustration: position type p (surface, track surface, track body, heliocentric),
 // direction type d (relative to the local frame, to the sky, locked on a target).
 Canvas Illustration(int p, int d)
@@ -155,8 +138,6 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "MEDIA" / "MPREVIEW";
     std::filesystem::create_directories(dir);
-    if (!Write(Background(), dir / "MPreview.pic"))
-        return 1;
     std::ofstream names(dir / "MPNAMES.TXT", std::ios::trunc);
     names << "# The motion preview's illustrations: row 3 x position type + direction type.\n";
     for (int p = 0; p < 4; ++p)
