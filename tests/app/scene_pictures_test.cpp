@@ -134,8 +134,9 @@ TEST_F(ScenePictures, EveryPictureTheObserverPanelLoadsIsARenderOfItsOwn)
         ASSERT_EQ(220, p.width);
         ASSERT_EQ(116, p.height);
         EXPECT_GT(Spread(p), 12.0);
-        if (c.type == 2)
+        if (c.type == 2) {
             EXPECT_GT(MeanAround(p, 110, 58, 8), MeanAround(p, 8, 8, 6) + 30);
+        }
     }
 }
 

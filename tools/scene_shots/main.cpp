@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     const fs::path preview = fs::path(data) / "MEDIA" / "MPREVIEW";
     const fs::path frames = argv[2];
     std::error_code ec;
+    // The folders this builder owns start empty: no picture or frame of an earlier run
+    // stands in for one this run did not write.
+    fs::remove_all(observer, ec);
+    fs::remove_all(frames, ec);
     fs::create_directories(observer, ec);
     fs::create_directories(preview, ec);
     const auto started = std::chrono::steady_clock::now();

@@ -216,7 +216,6 @@ bool RenderPreviewRow(SceneCamera& c, int row, std::vector<std::vector<uint8_t>>
         distance = 5 * RadiusAu(kEarth);
         Place(c, kEarth, 2, lon, lat, distance);
         LookAt(c, kEarth);
-        target = kEarth;
         break;
     default:
         step = 0;
@@ -236,6 +235,12 @@ bool RenderPreviewRow(SceneCamera& c, int row, std::vector<std::vector<uint8_t>>
         c.Run("SET DIRECTION TYPE 2;");
     } else {
         c.Run(Statement("SET DIRECTION TYPE %d;", direction));
+        if (type == 2) {
+            // The Earth off the middle, where the orbit frame keeps it; the locked row
+            // follows the Moon instead.
+            c.Run(Statement("SET DIRECTION STEP %.9f;", 20 * kDeg));
+            c.Run("MOVE DIRECTION RIGHT;");
+        }
     }
     // The sequence starts one step after the set-up: each frame is drawn after a change
     // of time or place, as the running program draws them.
