@@ -8,7 +8,6 @@
 #include "tools/lib/jpegwriter.h"
 #include "tools/scene_shots/scene_camera.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
