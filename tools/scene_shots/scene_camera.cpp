@@ -12,6 +12,7 @@
 #include "framework/raster.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -74,10 +75,15 @@ SceneCamera::SceneCamera(const std::string& dataFolder)
     m_doc.Refresh(nullptr, 0, nullptr);
 }
 
-void SceneCamera::Run(const std::string& statement)
+void SceneCamera::Run(const char* format, ...)
 {
+    CString statement;
+    va_list args;
+    va_start(args, format);
+    statement.FormatV(format, args);
+    va_end(args);
     SetAbsoluteMode(1);
-    ExecuteString(&m_doc, statement.c_str());
+    ExecuteString(&m_doc, statement);
     SetAbsoluteMode(0);
     m_doc.Refresh(nullptr, 0, nullptr);
 }
@@ -91,9 +97,7 @@ void SceneCamera::SetTime(double julianDay)
     m_doc.GetTimeValue(jd, fraction);
     const double delta = julianDay - (double(jd) + fraction);
     const double days = std::floor(delta);
-    char text[96];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
-    Run(text);
+    Run("SET TIME VALUE %.0f %.12f;", days, delta - days);
 }
 
 bool SceneCamera::Render(int width, int height, std::vector<uint8_t>& rgb)

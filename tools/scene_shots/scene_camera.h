@@ -22,9 +22,9 @@ public:
     CNX3Doc& Document() { return m_doc; }
     DisplaySettings& Display() { return m_doc.GetDisplaySettings(); }
 
-    // Runs one statement with its arguments taken as values (as the recent lists and links
-    // run theirs), then refreshes the document.
-    void Run(const std::string& statement);
+    // Runs one statement, printf-formatted, with its arguments taken as values (as the
+    // recent lists and links run theirs), then refreshes the document.
+    void Run(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Moves the document to a Julian day (universal time) through the time statement.
     void SetTime(double julianDay);
     // Draws a frame of width x height: rgb gets 3 bytes a pixel, rows top to bottom.

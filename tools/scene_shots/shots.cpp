@@ -8,7 +8,6 @@
 #include "tools/lib/jpegwriter.h"
 #include "tools/scene_shots/scene_camera.h"
 
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,17 +20,6 @@ constexpr double kStartJd = 2460335.3333333333;
 constexpr int kEarth = 2, kMoon = 9, kSun = 10;
 // The body of the generic pictures: a moon without a picture of its own (Ganymede).
 constexpr int kGenericBody = 15;
-
-std::string Statement(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Statement(const char* format, ...)
-{
-    char text[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 double RadiusAu(int body)
 {
@@ -77,20 +65,20 @@ void Ground(DisplaySettings& d)
 // radians, distance in au).
 void Place(SceneCamera& c, int body, int type, double lon, double lat, double distance)
 {
-    c.Run(Statement("SET POSITION OWNER 6 %d;", body));
-    c.Run(Statement("SET POSITION TYPE %d;", type));
-    c.Run(Statement("SET POSITION VALUE %.9f %.9f %.15f;", lon, lat, distance));
+    c.Run("SET POSITION OWNER 6 %d;", body);
+    c.Run("SET POSITION TYPE %d;", type);
+    c.Run("SET POSITION VALUE %.9f %.9f %.15f;", lon, lat, distance);
 }
 
 void LookAt(SceneCamera& c, int body)
 {
-    c.Run(Statement("SET DIRECTION CENTERON 6 %d;", body));
+    c.Run("SET DIRECTION CENTERON 6 %d;", body);
 }
 
 void Look(SceneCamera& c, double azimuth, double altitude)
 {
     c.Run("SET DIRECTION TYPE 0;");
-    c.Run(Statement("SET DIRECTION AZM_ALT %.9f %.9f;", azimuth, altitude));
+    c.Run("SET DIRECTION AZM_ALT %.9f %.9f;", azimuth, altitude);
 }
 
 // Looks at the body's centre, then turns the view up by an angle, held to the local
@@ -99,13 +87,13 @@ void TiltUpFrom(SceneCamera& c, int body, double angle)
 {
     LookAt(c, body);
     c.Run("SET DIRECTION TYPE 0;");
-    c.Run(Statement("SET DIRECTION STEP %.9f;", angle));
+    c.Run("SET DIRECTION STEP %.9f;", angle);
     c.Run("MOVE DIRECTION UP;");
 }
 
 void Zoom(SceneCamera& c, double zoom)
 {
-    c.Run(Statement("SET ZOOM VALUE %.6f;", zoom));
+    c.Run("SET ZOOM VALUE %.6f;", zoom);
 }
 
 constexpr double kDeg = kPi / 180;
@@ -233,11 +221,11 @@ bool RenderPreviewRow(SceneCamera& c, int row, std::vector<std::vector<uint8_t>>
         LookAt(c, target);
         c.Run("SET DIRECTION TYPE 2;");
     } else {
-        c.Run(Statement("SET DIRECTION TYPE %d;", direction));
+        c.Run("SET DIRECTION TYPE %d;", direction);
         if (type == 2) {
             // The Earth off the middle, where the orbit frame keeps it; the locked row
             // follows the Moon instead.
-            c.Run(Statement("SET DIRECTION STEP %.9f;", 20 * kDeg));
+            c.Run("SET DIRECTION STEP %.9f;", 20 * kDeg);
             c.Run("MOVE DIRECTION RIGHT;");
         }
     }
@@ -247,7 +235,7 @@ bool RenderPreviewRow(SceneCamera& c, int row, std::vector<std::vector<uint8_t>>
         if (step > 0)
             c.SetTime(kStartJd + k * step);
         if (lonStep != 0)
-            c.Run(Statement("SET POSITION VALUE %.9f %.9f %.15f;", lon + k * lonStep, lat, distance));
+            c.Run("SET POSITION VALUE %.9f %.9f %.15f;", lon + k * lonStep, lat, distance);
         std::vector<uint8_t> rgb;
         if (!c.Render(kPreviewSize, kPreviewSize, rgb))
             return false;
@@ -264,7 +252,7 @@ bool RenderPreviewBackground(SceneCamera& c, std::vector<uint8_t>& rgb)
     c.Display().m_milkyWayOn = 1;
     Place(c, kEarth, 2, 0, 0, 50 * RadiusAu(kEarth));
     c.Run("SET DIRECTION TYPE 1;");
-    c.Run(Statement("SET DIRECTION RA_DEC %.9f %.9f;", 266.4 * kDeg, -29.0 * kDeg));
+    c.Run("SET DIRECTION RA_DEC %.9f %.9f;", 266.4 * kDeg, -29.0 * kDeg);
     Zoom(c, 0.26);
     return c.Render(kPreviewBackgroundWidth, kPreviewBackgroundHeight, rgb);
 }
