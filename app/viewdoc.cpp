@@ -1,7 +1,9 @@
 // The document's operations as the view calls them.
 #include "app/viewdoc.h"
 #include "app/nx3doc.h"
+#include "app/nx3view.h"
 #include "app/recompute.h"
+#include "sky/sky.h"
 
 void ViewDocStep(CNX3Doc& doc, ViewStep step)
 {
@@ -29,6 +31,23 @@ int16_t ViewDocSetupProjection(CNX3Doc& doc, SkyViewState& s, int clientCx, int 
 {
     doc.SetupProjection(s, clientCx, clientCy);
     return int16_t(g_SurfaceBody);
+}
+
+int ViewDocRenderFrame(CNX3Doc& doc, RasterSurface& surface, SkyItemArray& hits, int w, int h)
+{
+    SkyViewState& v = doc.m_view;
+    T_Sky* sky = GetSkyScene();
+    const int16_t body = ViewDocSetupProjection(doc, v, w, h);
+    doc.RecomputeState();
+    if (!sky || !surface.IsValid())
+        return 0;
+    if (!doc.m_pSky)
+        doc.m_pSky = sky;
+    sky->SetSurfaceBody(body);
+    sky->BindSettings(&doc.GetDisplaySettings());
+    sky->SetHitList(&hits);
+    // Another view binds its own settings and hit list again when it draws next.
+    return sky->DrawFrame(&surface, &v, &doc.GetDisplaySettings());
 }
 
 void ViewDocSetCenterOn(CNX3Doc& doc, int32_t type, int32_t index)

@@ -243,19 +243,8 @@ void NX3NavView::Render()
     m_pPrivate->SetTimeValue(jd, fraction, 1);
     m_pPrivate->SetPositionValue(m_viewLon, m_viewLat, m_viewDistance, 1);
     const int w = m_width > 0 ? m_width : 200, h = m_height > 0 ? m_height : 200;
-    SkyViewState& v = m_pPrivate->m_view;
-    T_Sky* sky = GetSkyScene();   // the scene the main view draws with
-    const int16_t body = ViewDocSetupProjection(*m_pPrivate, v, w, h);
-    m_pPrivate->RecomputeState();
-    if (sky && m_surface.IsValid()) {
-        if (!m_pPrivate->m_pSky)
-            m_pPrivate->m_pSky = sky;
-        sky->SetSurfaceBody(body);
-        sky->BindSettings(&m_pPrivate->GetDisplaySettings());
-        sky->SetHitList(&m_hitList);
-        sky->DrawFrame(&m_surface, &v, &m_pPrivate->GetDisplaySettings());
-        // The main view binds its own settings and hit list again when it draws next.
-    }
+    // The scene the main view draws with.
+    ViewDocRenderFrame(*m_pPrivate, m_surface, m_hitList, w, h);
     ++m_renders;
     SetUpPicker();
     int16_t x = 0, y = 0;

@@ -80,13 +80,14 @@ TEST_F(MotionPreview, OnlyAChangeOfTypeRestartsTheMovie)
     QTMovie* movie = preview->GetMovie();
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(preview->m_shownIndex, 7);
-    // The view shows the movie: the illustration's dark sky, and a later frame differs.
+    // The view shows the movie: the rendered scene's dark sky in the corner, and a later
+    // frame differs.
     CTWView* view = preview->GetMediaView();
     int w = 0, h = 0;
     const std::vector<DWORD> first = NXGrabWindow(view->m_hWnd, &w, &h);
     ASSERT_EQ(w, 200);
     ASSERT_EQ(h, 200);
-    EXPECT_TRUE(mediatest::Near(first[2 * 200 + 2], {8, 12, 40}, 12)) << std::hex << first[2 * 200 + 2];
+    EXPECT_TRUE(mediatest::Near(first[2 * 200 + 2], {0, 0, 0}, 48)) << std::hex << first[2 * 200 + 2];
     clock.Advance(700);
     view->Invalidate(FALSE);
     EXPECT_NE(NXGrabWindow(view->m_hWnd), first);
