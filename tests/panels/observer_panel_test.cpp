@@ -184,6 +184,35 @@ TEST_F(Observer, TurningTheGlobeMovesNothingDraggingTheMarkMovesTheObserver)
     EXPECT_NEAR(lat, 0, 1e-9);
 }
 
+TEST_F(Observer, AMoveWhileAnotherWaitsIsSkippedAndTheLatestPositionTurnsTheGlobe)
+{
+    Place(OBJ_BODY, 2, PositionType::Surface, 0, 0, 0);
+    ui.BuildControls();
+    NX3NavView* nav = ui.GetNavView();
+    ASSERT_NE(nav, nullptr);
+    const double lon0 = nav->GetViewLon();
+    nav->ButtonDown(CPoint(30, 170));
+    const int renders = nav->GetRenders();
+    // Two moves queued before either is delivered: the first sees the second waiting.
+    ASSERT_TRUE(::PostMessage(nav->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30 + 125, 170)));
+    ASSERT_TRUE(::PostMessage(nav->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30 + 250, 170)));
+    MSG waiting{};
+    EXPECT_TRUE(::PeekMessage(&waiting, nav->m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_EQ(waiting.message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(waiting.lParam, MAKELPARAM(30 + 125, 170));
+    EXPECT_FALSE(::PeekMessage(&waiting, nav->m_hWnd, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+    NXPumpMessages(0);
+    EXPECT_EQ(nav->GetRenders(), renders + 1);
+    EXPECT_NEAR(lon0 - nav->GetViewLon(), 3.14159265358979, 1e-9);
+    EXPECT_FALSE(::PeekMessage(&waiting, nav->m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    // A move alone is acted on.
+    ASSERT_TRUE(::PostMessage(nav->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30 + 125, 170)));
+    NXPumpMessages(0);
+    EXPECT_EQ(nav->GetRenders(), renders + 2);
+    EXPECT_NEAR(lon0 - nav->GetViewLon(), 3.14159265358979 / 2, 1e-9);
+    nav->ButtonUp(CPoint(155, 170));
+}
+
 TEST_F(Observer, ReleasingTheMarkMovesTheWatchedObserver)
 {
     Place(OBJ_BODY, 2, PositionType::TrackSurface, 0, 0, 1000);
