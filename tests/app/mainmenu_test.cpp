@@ -110,7 +110,8 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
         EXPECT_TRUE(NXPressAccelerator(frame->m_hWnd, key)) << key;
 
     // Every item of the menu is handled (the panels' items by their controllers); only
-    // Undo, Redo and the two event reports wait for their state.
+    // Undo, Redo, the two event reports and the "Center on" list's selected asteroid,
+    // comet and spacecraft wait for their state.
     OpenMenus();
     const std::vector<UINT> toCome = {};
     std::vector<UINT> greyed;
@@ -127,7 +128,8 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
         }
     for (UINT id : greyed) {
         const bool expected = std::find(toCome.begin(), toCome.end(), id) != toCome.end() || id == 57643 ||
-                              id == 57644 || id == 32918 || id == 32919;
+                              id == 57644 || id == 32918 || id == 32919 || id == 38608 || id == 38609 ||
+                              id == 38529;
         EXPECT_TRUE(expected) << "greyed: " << id;
     }
 }
