@@ -4,17 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-void MediaObject::SetPath(const char* path)
-{
-    m_path = path && std::strlen(path) < 256 ? path : "";
-}
-
-void MediaObject::Release()
-{
-    if (--m_references <= 0)
-        delete this;
-}
-
 int CachedBitmap::Load()
 {
     Unload();

@@ -1,48 +1,24 @@
-// Pictures of the media subsystem: a reference-counted media object and the picture
-// that reads a .pic file (a JPEG stream) once and draws it at its own size.
+// The picture of the media subsystem that reads a .pic file (a JPEG stream) once and
+// draws it at its own size; as a media item it plays for the time given to SetLength.
 #pragma once
+#include "media/mediaitem.h"
 #include "platform/afx.h"
 #include <cstdint>
 #include <vector>
 
-// Results of the media objects.
-enum MediaResult : int {
-    kMediaOk = 0,
-    kMediaNotLoaded = 1001,
-    kMediaNoPicture = 1003,
-    kMediaNoBitmap = 1004,
-    kMediaNoDeviceContext = 1005,
-};
-
-class MediaObject {
-public:
-    virtual ~MediaObject() = default;
-    // A path of 256 characters or more leaves the path empty.
-    void SetPath(const char* path);
-    const char* GetPath() const { return m_path; }
-    void AddRef() { ++m_references; }
-    // Drops one reference; the object deletes itself at none (only for objects made
-    // with new).
-    void Release();
-
-protected:
-    CString m_path;
-    int m_references = 1;
-};
-
-class CachedBitmap : public MediaObject {
+class CachedBitmap : public MediaItem {
 public:
     // kMediaOk, or kMediaNoPicture when the file cannot be read or decoded (the
     // picture is then empty and draws nothing).
-    int Load();
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
+    int Load() override;
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
     bool IsLoaded() const { return !m_pixels.empty(); }
     // Draws width x height pixels from (sourceX, sourceY) of the picture at (x, y);
     // kMediaNotLoaded (and nothing drawn) without a picture.
-    int Draw(CDC* pDC, int x, int y, int width, int height, int sourceX, int sourceY);
+    int Draw(CDC* pDC, int x, int y, int width, int height, int sourceX, int sourceY) override;
     // Frees the pixels.
-    void Unload();
+    void Unload() override;
 
 private:
     int m_width = 0;

@@ -48,6 +48,59 @@ void EqToEcl(const double e[3], double out[3])
     std::memcpy(out, r, sizeof r);
 }
 
+// A body's axes as columns in the equator of the date (TT t, days from
+// J2000), from its rotation elements precessed from their epoch to the date,
+// as the program's body frames are built. false for a body without them.
+bool BodyAxesOfDate(int code, double t, double B[9])
+{
+    int32_t day = static_cast<int32_t>(kJ2000Day);
+    double fraction = t;
+    adjust_JD(&day, &fraction);
+    double axes[9], P[9];
+    if (GetBodyAxes(code, day, fraction, axes) != 1) return false;
+    const bool b1950 = code == 10 || code == 11;
+    precession(b1950 ? 2433282 : 2451545, b1950 ? 0.5 : 0.0, day, fraction, P, nullptr);
+    mprod(P, axes, B, 3, 3, 3);
+    return true;
+}
+
+// An observer vector o given in a body's frame at TT t, and its rate from
+// the body's rotation, in the ecliptic J2000 frame. The Earth's frame is the
+// true equator of the date turned by the sidereal angle; the others come
+// from their rotation elements (their rate from the frame a minute either
+// side). false for a body without a frame.
+bool FromBodyFrame(int code, double t, const double o[3], double out[3], double rate[3])
+{
+    double R[9], gast, dT = ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0;
+    FastDateFrame(t, dT, R, &gast);
+    double d[3], dv[3];
+    if (code == 3) {
+        const double c = std::cos(gast), s = std::sin(gast), w = kTwoPi * 1.00273781191135448;
+        d[0] = c * o[0] - s * o[1];
+        d[1] = s * o[0] + c * o[1];
+        d[2] = o[2];
+        dv[0] = -w * d[1];
+        dv[1] = w * d[0];
+        dv[2] = 0.0;
+    } else {
+        constexpr double h = 1.0 / 1440.0;
+        double B[9], Ba[9], Bb[9], da[3], db[3];
+        if (!BodyAxesOfDate(code, t, B) || !BodyAxesOfDate(code, t - h, Ba) || !BodyAxesOfDate(code, t + h, Bb))
+            return false;
+        mprod(B, o, d, 3, 3, 1);
+        mprod(Ba, o, da, 3, 3, 1);
+        mprod(Bb, o, db, 3, 3, 1);
+        for (int i = 0; i < 3; ++i) dv[i] = (db[i] - da[i]) / (2 * h);
+    }
+    double Rt[9], e[3], ev[3];
+    mtrans(R, Rt, 3, 3);
+    mprod(Rt, d, e, 3, 3, 1);
+    mprod(Rt, dv, ev, 3, 3, 1);
+    EqToEcl(e, out);
+    EqToEcl(ev, rate);
+    return true;
+}
+
 }  // namespace
 
 int32_t ToFract(double x)
@@ -87,25 +140,8 @@ int GetConjunctionPlanetCoords(int16_t ownerNumber, int16_t ownerCode, int16_t b
         double p[3], v[3];
         if (!Helio(ownerNumber, t, p, v)) return 0;
         double local[3], localV[3] = {0, 0, 0};
-        if (bodyFrameFlag) {
-            if (ownerNumber != 3) return 0;
-            // The Earth's frame: true equator of date turned by the sidereal angle.
-            double R[9], gast, dT = ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0;
-            FastDateFrame(t, dT, R, &gast);
-            double c = std::cos(gast), s = std::sin(gast), w = kTwoPi * 1.00273781191135448;
-            const double* o = observerVector;
-            double d[3] = {c * o[0] - s * o[1], s * o[0] + c * o[1], o[2]};
-            double dv[3] = {-w * d[1], w * d[0], 0.0};
-            double Rt[9];
-            mtrans(R, Rt, 3, 3);
-            double e[3], ev[3];
-            mprod(Rt, d, e, 3, 3, 1);
-            mprod(Rt, dv, ev, 3, 3, 1);
-            EqToEcl(e, local);
-            EqToEcl(ev, localV);
-        } else {
-            std::memcpy(local, observerVector, sizeof local);
-        }
+        if (bodyFrameFlag && !FromBodyFrame(ownerNumber, t, observerVector, local, localV)) return 0;
+        if (!bodyFrameFlag) std::memcpy(local, observerVector, sizeof local);
         EqToEcl(p, op);
         EqToEcl(v, ov);
         for (int i = 0; i < 3; ++i) {

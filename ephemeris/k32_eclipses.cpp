@@ -71,10 +71,20 @@ template <int N> struct Chebyshev {
 };
 
 // The leading terms of the Moon's motion (after Meeus, Astronomical
-// Algorithms, ch. 47): geocentric, AU, in the mean ecliptic and equinox of
-// the date. Only a base for interpolation: what it leaves out varies slowly
-// enough over a day to be carried by a few evaluations of the full theory.
-void MoonOutline(double tTT, double out[3])
+// Algorithms, ch. 47), with the fitted terms of moon_outline_terms.inc:
+// geocentric ecliptic longitude, latitude (radians) and distance (AU), mean
+// ecliptic and equinox of the date. Only a base for interpolation: what it
+// leaves out varies slowly enough over half a day to be carried by two or
+// three evaluations of the full theory.
+struct FittedTerm {
+    signed char D, M, Mp, F;
+    double a;
+};
+#include "ephemeris/moon_outline_terms.inc"
+
+}  // namespace
+
+void k32::MoonOutline(double tTT, bool withFitted, double out[3])
 {
     constexpr double d = kPi / 180.0;
     const double T = tTT / 36525.0;
@@ -113,18 +123,90 @@ void MoonOutline(double tTT, double out[3])
         {2, 0, 1, -1, 9266},   {0, 0, 2, -1, 8822},   {2, -1, 0, -1, 8216}, {2, 0, -2, -1, 4324},
         {2, 0, 1, 1, 4200},    {2, 1, 0, -1, -3359},
     };
+    // Every argument is a small multiple of the four: their sines and cosines
+    // come from products of powers of e^(iD), e^(iM), e^(iM'), e^(iF).
+    constexpr int kMax = 4;
+    struct Powers {
+        double c[2 * kMax + 1], s[2 * kMax + 1];
+        explicit Powers(double a)
+        {
+            c[kMax] = 1.0;
+            s[kMax] = 0.0;
+            const double c1 = std::cos(a), s1 = std::sin(a);
+            for (int k = 1; k <= kMax; ++k) {
+                c[kMax + k] = c[kMax + k - 1] * c1 - s[kMax + k - 1] * s1;
+                s[kMax + k] = s[kMax + k - 1] * c1 + c[kMax + k - 1] * s1;
+                c[kMax - k] = c[kMax + k];
+                s[kMax - k] = -s[kMax + k];
+            }
+        }
+    };
+    const Powers pD(D), pM(M), pMp(Mp), pF(F);
+    auto arg = [&](int a, int b, int c, int f, double* cs, double* sn) {
+        double x = pD.c[kMax + a], y = pD.s[kMax + a];
+        auto mul = [&](const Powers& p, int k) {
+            const double pc = p.c[kMax + k], ps = p.s[kMax + k], nx = x * pc - y * ps;
+            y = x * ps + y * pc;
+            x = nx;
+        };
+        mul(pM, b);
+        mul(pMp, c);
+        mul(pF, f);
+        *cs = x;
+        *sn = y;
+    };
     auto eFactor = [&](int m) { return m == 0 ? 1.0 : (m == 1 || m == -1) ? E : E * E; };
-    double sl = 0, sr = 0, sb = 0;
+    double sl = 0, sr = 0, sb = 0, c, s;
     for (const Term& t : kLR) {
-        const double a = t.D * D + t.M * M + t.Mp * Mp + t.F * F, e = eFactor(t.M);
-        sl += e * t.l * std::sin(a);
-        sr += e * t.r * std::cos(a);
+        arg(t.D, t.M, t.Mp, t.F, &c, &s);
+        const double e = eFactor(t.M);
+        sl += e * t.l * s;
+        sr += e * t.r * c;
     }
-    for (const BTerm& t : kB) sb += eFactor(t.M) * t.b * std::sin(t.D * D + t.M * M + t.Mp * Mp + t.F * F);
-    const double lon = Lp + sl * 1e-6 * d, lat = sb * 1e-6 * d, r = (385000.56 + sr * 1e-3) / kAuKm;
-    out[0] = r * std::cos(lat) * std::cos(lon);
-    out[1] = r * std::cos(lat) * std::sin(lon);
-    out[2] = r * std::sin(lat);
+    for (const BTerm& t : kB) {
+        arg(t.D, t.M, t.Mp, t.F, &c, &s);
+        sb += eFactor(t.M) * t.b * s;
+    }
+    double fl = 0, fb = 0, fr = 0;
+    if (!withFitted) {
+        out[0] = Lp + sl * 1e-6 * d;
+        out[1] = sb * 1e-6 * d;
+        out[2] = (385000.56 + sr * 1e-3) / kAuKm;
+        return;
+    }
+    for (const FittedTerm& t : kFittedLongitude) {
+        arg(t.D, t.M, t.Mp, t.F, &c, &s);
+        fl += t.a * s;
+    }
+    for (const FittedTerm& t : kFittedLatitude) {
+        arg(t.D, t.M, t.Mp, t.F, &c, &s);
+        fb += t.a * s;
+    }
+    for (const FittedTerm& t : kFittedDistance) {
+        arg(t.D, t.M, t.Mp, t.F, &c, &s);
+        fr += t.a * c;
+    }
+    out[0] = Lp + sl * 1e-6 * d + fl / 3600.0 * d;
+    out[1] = sb * 1e-6 * d + fb / 3600.0 * d;
+    out[2] = (385000.56 + sr * 1e-3 + fr) / kAuKm;
+}
+
+namespace {
+
+// Spherical (longitude, latitude, distance) to rectangular and back.
+void FromSpherical(const double s[3], double out[3])
+{
+    const double cb = std::cos(s[1]);
+    out[0] = s[2] * cb * std::cos(s[0]);
+    out[1] = s[2] * cb * std::sin(s[0]);
+    out[2] = s[2] * std::sin(s[1]);
+}
+
+void ToSpherical(const double v[3], double out[3])
+{
+    out[2] = vmod(v, 3);
+    out[0] = std::atan2(v[1], v[0]);
+    out[1] = std::asin(std::clamp(v[2] / out[2], -1.0, 1.0));
 }
 
 // The same for the Sun (after Meeus, ch. 25): geocentric, AU, mean ecliptic
@@ -148,20 +230,31 @@ void SunOutline(double tTT, double out[3])
 // The Sun and the Moon over half a day around a syzygy. Each full theory
 // costs far more than an eclipse's search (and a cached fit of the Moon
 // covers a month, more still): the Moon comes from the outline above plus
-// what the full theory adds to it, evaluated at three instants and
-// interpolated; the Earth from one evaluation of its theory, moved by the
-// outline Sun's motion and by the Moon's pull on the Earth about their
-// common centre. Against the Sun and Moon interpolated between four
-// evaluations of each theory, eclipse contacts move by at most 0.12 s over
-// AD 1000-2000 and by about a second in the 15th century BC.
+// what the full theory adds to it in longitude, latitude and distance,
+// evaluated at two instants (three before AD 950 and after 3050, where the
+// outline's mean arguments drift from the theory's) and interpolated; the
+// Earth from one evaluation of its theory, moved by the outline Sun's motion
+// and by the Moon's pull on the Earth about their common centre. Within 0.2
+// day of the centre the Moon's direction so interpolated stays within 0.07"
+// of the full theory's over AD 950-3050 (about 0.1 s of an eclipse contact)
+// and within 0.02" with three evaluations in the 15th century BC.
 struct Track {
-    static constexpr int kMoonNodes = 10, kEarthNodes = 5, kMoonTheoryNodes = 3;
+    static constexpr int kMoonNodes = 10, kEarthNodes = 5, kMaxTheoryNodes = 3;
     static constexpr double kHalfSpan = 0.3;  // days each side of the centre
     // The Earth's share of the Earth-Moon offset: the Moon's mass over both.
     static constexpr double kMoonShare = 0.0123000371 / 1.0123000371;
     double R[9];
     Chebyshev<kMoonNodes> moon;
     Chebyshev<kEarthNodes> earth;
+
+    // How many times, and over what half-span, the lunar theory is evaluated
+    // near a centre (TT days from J2000).
+    static int TheoryNodes(double centreTT, double* halfSpan)
+    {
+        const bool nearNow = std::fabs(centreTT) < 10.5 * 36525.0;
+        *halfSpan = nearNow ? 0.25 : 0.3;
+        return nearNow ? 2 : 3;
+    }
 
     bool Build(double centreTT)
     {
@@ -174,30 +267,39 @@ struct Track {
         const double eps = (84381.448 - 46.8150 * T) / 3600.0 * kPi / 180.0;
         const double ce = std::cos(eps), se = std::sin(eps);
         const double toEquator[9] = {1, 0, 0, 0, ce, -se, 0, se, ce};
-        double Rt[9], C[9];
+        double Rt[9], C[9], Ct[9];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) Rt[3 * i + j] = R[3 * j + i];
         mprod(Rt, toEquator, C, 3, 3, 3);
+        mtrans(C, Ct, 3, 3);
         auto outline = [&](void (*f)(double, double*), double t, double out[3]) {
             double v[3];
             f(t, v);
             mprod(C, v, out, 3, 3, 1);
         };
-        double fullT[kMoonTheoryNodes], extra[kMoonTheoryNodes][3];
-        for (int i = 0; i < kMoonTheoryNodes; ++i) {
-            fullT[i] = centreTT + kHalfSpan * std::cos(kPi * (i + 0.5) / kMoonTheoryNodes);
-            double full[3], base[3];
+        double theorySpan;
+        const int theoryNodes = TheoryNodes(centreTT, &theorySpan);
+        double fullT[kMaxTheoryNodes], extra[kMaxTheoryNodes][3];
+        for (int i = 0; i < theoryNodes; ++i) {
+            fullT[i] = centreTT + theorySpan * std::cos(kPi * (i + 0.5) / theoryNodes);
+            double full[3], date[3], sf[3], so[3];
             if (!TheoryPosition(10, kJ2000Day + fullT[i], full)) return false;
-            outline(MoonOutline, fullT[i], base);
-            for (int k = 0; k < 3; ++k) extra[i][k] = full[k] - base[k];
+            mprod(Ct, full, date, 3, 3, 1);
+            ToSpherical(date, sf);
+            MoonOutline(fullT[i], true, so);
+            extra[i][0] = std::remainder(sf[0] - so[0], kTwoPi);
+            extra[i][1] = sf[1] - so[1];
+            extra[i][2] = sf[2] - so[2];
         }
         double mv[kMoonNodes][3];
         for (int j = 0; j < kMoonNodes; ++j) {
             const double t = centreTT + kHalfSpan * moon.Node(j);
-            double add[3];
-            outline(MoonOutline, t, mv[j]);
-            Interpolate(kMoonTheoryNodes, fullT, extra, t, add);
-            for (int k = 0; k < 3; ++k) mv[j][k] += add[k];
+            double add[3], sm[3], date[3];
+            MoonOutline(t, true, sm);
+            Interpolate(theoryNodes, fullT, extra, t, add);
+            for (int k = 0; k < 3; ++k) sm[k] += add[k];
+            FromSpherical(sm, date);
+            mprod(C, date, mv[j], 3, 3, 1);
         }
         moon.Fit(centreTT, kHalfSpan, mv);
         double E0[3], s0[3], m0[3], v[3];
@@ -333,15 +435,26 @@ bool ShadowAt(double tTT, const Track& R, Shadow* sh)
 
 double DeltaT(double t) { return ET_UT(static_cast<int32_t>(kJ2000Day), t) / 86400.0; }
 
+// The Greenwich apparent sidereal angle near one instant: evaluated once at
+// TT t0 and carried at the Earth's rate (over the hours of an eclipse the
+// change of the equation of the equinoxes stays under a millisecond of arc).
+struct SiderealNear {
+    double t0 = 0, gast0 = 0;
+    explicit SiderealNear(double tTT) : t0(tTT)
+    {
+        double R[9];
+        FastDateFrame(tTT, DeltaT(tTT), R, &gast0);
+    }
+    double At(double tTT) const { return gast0 + kTwoPi * 1.00273781191135448 * (tTT - t0); }
+};
+
 // Geodetic latitude and east longitude of a point of the Earth given in the
 // date frame (Earth radii) at TT t.
-void Geographic(const double p[3], double tTT, double* lat, double* lon)
+void Geographic(const double p[3], double tTT, const SiderealNear& sidereal, double* lat, double* lon)
 {
     double h = std::hypot(p[0], p[1]);
     *lat = std::atan2(p[2], (1.0 - kFlattening) * (1.0 - kFlattening) * h);
-    double R[9], gast;
-    FastDateFrame(tTT, DeltaT(tTT), R, &gast);
-    double l = std::atan2(p[1], p[0]) - gast;
+    double l = std::atan2(p[1], p[0]) - sidereal.At(tTT);
     *lon = std::remainder(l, kTwoPi);
 }
 
@@ -484,7 +597,8 @@ bool SolarNear(double tMean, SolarEclipseRecord* rec)
             rec->magnitude = (sh.l1 - dmin) / (sh.l1 + sh.l2);
         }
     }
-    Geographic(point, tg, &rec->greatestLatitude, &rec->greatestLongitude);
+    const SiderealNear sidereal(tg);
+    Geographic(point, tg, sidereal, &rec->greatestLatitude, &rec->greatestLongitude);
     // First and last contact of the penumbra with the Earth.
     auto touch = [&](double t) {
         Shadow q;
@@ -499,10 +613,10 @@ bool SolarNear(double tMean, SolarEclipseRecord* rec)
         Shadow q;
         ShadowAt(t1, R, &q);
         LimbPoint(q, point);
-        Geographic(point, t1, &rec->beginLatitude, &rec->beginLongitude);
+        Geographic(point, t1, sidereal, &rec->beginLatitude, &rec->beginLongitude);
         ShadowAt(t4, R, &q);
         LimbPoint(q, point);
-        Geographic(point, t4, &rec->endLatitude, &rec->endLongitude);
+        Geographic(point, t4, sidereal, &rec->endLatitude, &rec->endLongitude);
         PutTime(t1 - dT, &rec->begin);
         PutTime(t4 - dT, &rec->end);
     }
@@ -603,6 +717,15 @@ Searched& Search(int type, double k, double tEst)
 
 }  // namespace
 
+bool k32::EclipseTrackMoon(double centreTT, double t, double pos[3])
+{
+    Track tr;
+    if (!tr.Build(centreTT) || !(std::fabs(t - centreTT) <= Track::kHalfSpan)) return false;
+    double v[3];
+    tr.moon.At(t, pos, v);
+    return true;
+}
+
 int16_t EclipseCircumstances(int16_t type, double decimalYear, SolarEclipseRecord* solar, LunarEclipseRecord* lunar)
 {
     if (type == 0 && solar) std::memset(solar, 0, sizeof *solar);
@@ -669,6 +792,7 @@ int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord 
         double dist, L1, L2, sinAlt, dx, dy;
     };
     bool ok = true;
+    const SiderealNear sidereal(tt);
     auto at = [&](double t) {
         Shadow sh;
         Local l{1e9, 0, 0, -1, 1e9, 0};
@@ -676,8 +800,7 @@ int16_t EclipseAtLocation(double latitude, double longitude, SolarEclipseRecord 
             ok = false;
             return l;
         }
-        double th, Rd[9];
-        FastDateFrame(t, dT, Rd, &th);
+        const double th = sidereal.At(t);
         double c = std::cos(th), s = std::sin(th);
         double o[3] = {c * oe[0] - s * oe[1], s * oe[0] + c * oe[1], oe[2]};
         double z[3] = {c * zen[0] - s * zen[1], s * zen[0] + c * zen[1], zen[2]};

@@ -22,6 +22,18 @@ unsigned CacheGeneration();
 // Number of fits built since the start (for tests of the cache).
 long FitsBuilt();
 
+// The eclipse search's outline of the Moon: geocentric ecliptic longitude,
+// latitude (radians) and distance (AU) in the mean ecliptic and equinox of
+// the date at TT tTT (days from J2000), from its leading terms and, with
+// withFitted, the fitted terms of moon_outline_terms.inc (false for the tool
+// that fits them).
+void MoonOutline(double tTT, bool withFitted, double out[3]);
+
+// The Moon as the eclipse search carries it over the half day around a
+// syzygy centred at TT centreTT (days from J2000): geocentric, geometric, AU,
+// equatorial J2000, at TT t within 0.3 day of the centre. false out of range.
+bool EclipseTrackMoon(double centreTT, double t, double pos[3]);
+
 // Rotation from the J2000 ecliptic of the theories to the J2000 equator.
 extern const double kEclipticToEquator[9];
 

@@ -192,6 +192,17 @@ double GetPlanetPeriod(int bodyIndex);
 // Rotation rate in rad/day, negative for retrograde rotation; 0 for an
 // unknown BodyIndex.
 double GetPlanetAngularVelocity(int bodyIndex);
+// Rotation elements of a body (code = BodyIndex + 1) at an ephemeris time
+// (Julian day and fraction): right ascension a0 and declination d0 of the
+// pole and the prime meridian angle w, radians, referred to the equator of
+// B1950 for the Moon and the Sun and of J2000 for the others. Returns 1, or 0
+// with the frame's own pole and w = 0 for a body without elements (the
+// Earth among them: its frame follows the sidereal time). Outputs may be null.
+int GetBodyRotation(int code, int32_t day, double fraction, double* a0, double* d0, double* w);
+// The body's axes from those elements, by rows with the axes as columns
+// (prime meridian on the equator, the third axis, the pole) in the equator of
+// the elements' epoch. Returns as GetBodyRotation.
+int GetBodyAxes(int code, int32_t day, double fraction, double out[9]);
 // Moons of a planet (BodyIndex 2-8): low 16 bits the library code of the
 // first moon, high 16 bits their count; 0 for any other index.
 int32_t GetSatelliteIndex(int planetIndex);

@@ -352,12 +352,14 @@ static_assert(sizeof(ConjunctionObserver) == 36);
 // Pluto, the Moon, the Sun) seen by an observer at jdET. The observer:
 // owner code 0 or 1 (a planet or a moon, ownerNumber = library code 1-46
 // but not 11): the body's heliocentric position plus observerVector (AU),
-// given in the ecliptic frame (bodyFrameFlag 0) or, for the Earth only, in
-// the Earth's frame (bodyFrameFlag 1: as equator() gives it; the Earth's
-// rotation enters the rates). Any other owner code: observerVector is the
-// observer's heliocentric ecliptic position. Entries not selected, and
-// every entry on failure, are zero. Returns 1, or 0 for bad input (an
-// unknown owner, a body frame other than the Earth's, a time out of range).
+// given in the ecliptic frame (bodyFrameFlag 0) or in the body's own frame
+// (bodyFrameFlag 1: as equator() gives it; the Earth's turns with the
+// sidereal time, the others' follow GetBodyAxes precessed to the date, as the
+// program's body frames; the rotation enters the rates). Any other owner
+// code: observerVector is the observer's heliocentric ecliptic position.
+// Entries not selected, and every entry on failure, are zero. Returns 1, or 0
+// for bad input (an unknown owner, a body frame asked of a body without
+// rotation elements, a time out of range).
 int GetConjunctionPlanetCoords(int16_t ownerNumber, int16_t ownerCode, int16_t bodyFrameFlag,
                                const int16_t selected[11], const double observerVector[3], double jdET,
                                ConjunctionObserver* observer, ConjunctionCoords coords[11]);

@@ -2,6 +2,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "framework/skyviewstate.h"
+#include "media/mediaview.h"
 #include "panels/controls.h"
 #include "panels/navview.h"
 #include "panels/panelmanager.h"
@@ -261,10 +262,17 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         v->SetFont(res->GetNormalFont());
         return 1;
     }
-    case kMediaView:
-        // The media view comes with its own subsystem; until then the panel keeps its
-        // place empty.
+    case kMediaView: {
+        // An empty media view; its controller gives it an item. The view deletes itself
+        // with its window.
+        auto* v = new CTWView;
+        if (!v->CreateView(UINT(id), this, x, y, w, h)) {
+            delete v;
+            return 0;
+        }
+        ApplyFlags(v, r);
         return 1;
+    }
     default:
         return 1;
     }

@@ -2,6 +2,8 @@
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/splash.h"
+#include "media/mediaview.h"
+#include "media/movieitem.h"
 #include "panels/layout_format.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
@@ -53,55 +55,28 @@ CPreviewPicture::~CPreviewPicture()
 
 void CPreviewPicture::OnPaint() { PaintPicture(this, m_pBitmap); }
 
-// ---- The media stand-in ------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(PreviewMovieStandIn, CWnd)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-PreviewMovieStandIn::PreviewMovieStandIn() = default;
-PreviewMovieStandIn::~PreviewMovieStandIn() = default;
-
-int PreviewMovieStandIn::Load()
-{
-    ++m_loads;
-    m_pFrame = std::make_unique<CachedBitmap>();
-    m_pFrame->SetPath(m_path.c_str());
-    m_loaded = m_pFrame->Load() == 0;
-    if (GetSafeHwnd())
-        Invalidate(FALSE);
-    return m_loaded ? 0 : 1;
-}
-
-void PreviewMovieStandIn::Unload()
-{
-    m_pFrame.reset();
-    m_loaded = m_playing = false;
-}
-
-void PreviewMovieStandIn::OnPaint() { PaintPicture(this, m_playing && m_pFrame ? m_pFrame.get() : nullptr); }
-
 // ---- Controller -----------------------------------------------------------------------------
 
-NXPreviewUI::~NXPreviewUI()
-{
-    if (m_pMovie && m_pMovie->GetSafeHwnd())
-        m_pMovie->DestroyWindow();
-    delete m_pMovie;
-    delete m_pBackground;
-}
+NXPreviewUI::~NXPreviewUI() { delete m_pBackground; }
 
 void NXPreviewUI::DetachWindow(PanelWnd* wnd)
 {
-    // The panel's windows go with it; the background object stays for the next opening.
-    if (m_pMovie && m_pMovie->GetSafeHwnd())
-        m_pMovie->DestroyWindow();
-    delete m_pMovie;
-    m_pMovie = nullptr;
+    // The panel's windows go with it (the media view takes its movie along); the
+    // background object stays for the next opening.
     if (m_pBackground && m_pBackground->GetSafeHwnd())
         m_pBackground->DestroyWindow();
     PanelUI::DetachWindow(wnd);
+}
+
+CTWView* NXPreviewUI::GetMediaView() const
+{
+    return m_pWnd ? dynamic_cast<CTWView*>(m_pWnd->GetControl(kMediaViewId)) : nullptr;
+}
+
+QTMovie* NXPreviewUI::GetMovie() const
+{
+    CTWView* view = GetMediaView();
+    return view ? dynamic_cast<QTMovie*>(view->GetItem()) : nullptr;
 }
 
 void NXPreviewUI::BuildControls()
@@ -122,22 +97,9 @@ void NXPreviewUI::BuildControls()
     if (!m_pBackground->GetSafeHwnd())
         m_pBackground->Create(nullptr, "", WS_CHILD | WS_VISIBLE, client, m_pWnd, 65535);
     m_pWnd->BuildControls(13);
-    // The media view's place from the layout; the stand-in stands there over the background.
-    std::vector<ControlRecord> records;
-    CRect view(15, 30, 215, 230);
-    if (PanelResourceSet* res = m_pWnd->GetResources(); res && res->FindControlSet(13, records))
-        for (const ControlRecord& r : records)
-            if (r.Kind() == panel_layout::kMediaView)
-                view = CRect(r.X(), r.Y(), r.X() + r.Width(), r.Y() + r.Height());
-    if (!m_pMovie) {
-        m_pMovie = new PreviewMovieStandIn;
-        if (!m_pMovie->Create(nullptr, "", WS_CHILD | WS_VISIBLE, view, m_pWnd, kMediaViewId)) {
-            delete m_pMovie;
-            m_pMovie = nullptr;
-        } else {
-            ::SetWindowPos(m_pMovie->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        }
-    }
+    CTWView* view = GetMediaView();
+    if (view)   // over the background
+        ::SetWindowPos(view->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_shownIndex = -1;
     if (!m_pDocument)
         return;
@@ -145,8 +107,12 @@ void NXPreviewUI::BuildControls()
     if (names.empty())
         return;
     m_names.SetPath(names.c_str());
-    if (m_names.Load() == 0 && m_pMovie)
-        ShowPreview(GetPreviewIndex());
+    if (m_names.Load() != 0 || !view)
+        return;
+    auto* movie = new QTMovie;
+    view->SetItem(movie, 0, 0);
+    movie->Release();   // the view holds it now
+    ShowPreview(GetPreviewIndex());
 }
 
 int NXPreviewUI::GetPreviewIndex() const
@@ -161,19 +127,24 @@ void NXPreviewUI::ShowPreview(int index)
 {
     if (index < 0 || size_t(index) >= m_names.RowCount())
         return;
-    if (m_pMovie) {
-        m_pMovie->Stop();
-        m_pMovie->Unload();
+    if (CTWView* view = GetMediaView()) {
+        view->Stop();
+        MediaItem* item = view->GetItem();
+        if (item)
+            item->Unload();
         std::string path = m_names.GetField(size_t(index), 0);
         if (path.size() > kMaxMoviePath)
             path.resize(kMaxMoviePath);
         const std::string file = ResolveMediaPath(path.c_str());
-        if (!file.empty()) {
-            m_pMovie->SetPath(file.c_str());
-            if (m_pMovie->Load() == 0) {
-                m_pMovie->SetLoop(1);
-                m_pMovie->Play();
-                ++m_pMovie->m_plays;
+        // A row whose file is missing or holds no movie leaves the view stopped.
+        if (item && !file.empty()) {
+            item->SetPath(file.c_str());
+            if (item->Load() == kMediaOk && *item->GetPath()) {
+                CRect client;
+                view->GetClientRect(&client);
+                item->Attach(view, &client);
+                item->SetLoop(1);
+                view->Play();
             }
         }
     }

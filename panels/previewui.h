@@ -8,6 +8,8 @@
 #include <string>
 
 class CachedBitmap;
+class CTWView;
+class QTMovie;
 
 // The background picture of the preview panel.
 class CPreviewPicture : public CWnd {
@@ -26,37 +28,6 @@ private:
     bool m_loaded = false;
 };
 
-// Stand-in for the media subsystem's movie item and view: it keeps their calls (set the
-// path, load, unload, loop, play, stop) and shows the first picture of the illustration,
-// a .pic file, where the movie would play.
-class PreviewMovieStandIn : public CWnd {
-public:
-    PreviewMovieStandIn();
-    ~PreviewMovieStandIn() override;
-    void SetPath(const char* path) { m_path = path ? path : ""; }
-    const std::string& GetPath() const { return m_path; }
-    int Load();
-    void Unload();
-    void SetLoop(int loop) { m_loop = loop; }
-    void Play() { m_playing = m_loaded; Invalidate(FALSE); }
-    void Stop() { m_playing = false; }
-    bool IsPlaying() const { return m_playing; }
-    // Counts of the calls, for the tests.
-    int m_loads = 0, m_plays = 0;
-
-protected:
-    afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    void PostNcDestroy() override {}
-    DECLARE_MESSAGE_MAP()
-
-private:
-    std::string m_path;
-    std::unique_ptr<CachedBitmap> m_pFrame;
-    bool m_loaded = false, m_playing = false;
-    int m_loop = 0;
-};
-
 class NXPreviewUI : public PanelUI {
 public:
     explicit NXPreviewUI(PanelManager* manager) : PanelUI(manager) {}
@@ -70,7 +41,10 @@ public:
     // 3 x position type + direction type; 0 without a document or for other types.
     int GetPreviewIndex() const;
     void ShowPreview(int index);
-    PreviewMovieStandIn* GetMovie() const { return m_pMovie; }
+    // The media view of the panel (control 38208) and the movie it plays; null when the
+    // panel is closed.
+    CTWView* GetMediaView() const;
+    QTMovie* GetMovie() const;
 
     int32_t m_shownIndex = -1;
     TextTable m_names;
@@ -80,6 +54,5 @@ public:
     static int (*s_pfnReport)(LPCSTR text);
 
 private:
-    PreviewMovieStandIn* m_pMovie = nullptr;
     bool m_backgroundTried = false;
 };

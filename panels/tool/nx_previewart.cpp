@@ -1,10 +1,13 @@
 // Draws the motion preview's pictures:
-//   nx_previewart <data folder>
-// writes MEDIA/MPREVIEW/MPreview.pic (the panel's background), MP00.pic ... MP11.pic (one
-// illustration for each position type and direction type: where the observer is, and where
-// the view points as the observer moves) and MPNAMES.TXT (the list the panel reads).
-// Drawn from geometry alone, deterministic.
+//   nx_previewart <data folder> <frames folder>
+// writes MEDIA/MPREVIEW/MPreview.pic (the panel's background) and, for each position type
+// and direction type (row 3 x position type + direction type), the frames of a short
+// illustration of how the observer and the view direction move:
+// <frames folder>/MP00/frame_0000.ppm ... MP11/frame_0035.ppm (200 x 200, 8-bit RGB),
+// which the movie encoder turns into the panel's movies. Drawn from geometry alone,
+// deterministic.
 #include "tools/lib/jpegwriter.h"
+#include "tools/movies/movie_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,28 +115,32 @@ Canvas Background()
     return c;
 }
 
-// One illustration: position type p (surface, track surface, track body, heliocentric),
-// direction type d (relative to the local frame, to the sky, locked on a target).
-Canvas Illustration(int p, int d)
+// One frame of an illustration: position type p (surface, track surface, track body,
+// heliocentric), direction type d (relative to the local frame, to the sky, locked on a
+// target), at phase t (0 .. 1) of one turn of the observer.
+Canvas Illustration(int p, int d, double t)
 {
     Canvas c(200, 200, kSky);
     const double pi = 3.14159265358979;
+    const double turn = 2 * pi * t;
     double cx = 100, cy = 110, radius = 45;
+    double up = pi / 2 + turn;   // outward from the body (or the Sun)
     if (p == 3) {
         c.Disc(100, 100, 14, kSun);
         c.Ring(100, 100, 70, 1.5, kOrbit);
-        cx = 100 + 70 * std::cos(pi / 4);
-        cy = 100 - 70 * std::sin(pi / 4);
+        const double a = pi / 4 + turn;
+        cx = 100 + 70 * std::cos(a);
+        cy = 100 - 70 * std::sin(a);
         radius = 8;
+        up = a;
     }
     c.Disc(cx, cy, radius, kGlobe);
-    const double up = p == 3 ? pi / 4 : pi / 2;   // outward from the body (or the Sun)
     const double height = p == 0 ? 0 : p == 1 ? 18 : p == 2 ? 45 : 0;
     if (p == 1 || p == 2)
         c.Ring(cx, cy, radius + height, 1.5, kOrbit);
     const double ox = cx + (radius + height) * std::cos(up), oy = cy - (radius + height) * std::sin(up);
     c.Disc(ox, oy, 5, kObserver);
-    // The view direction: along the local frame, fixed on the sky, or at a target.
+    // The view direction: turning with the local frame, fixed on the sky, or at a target.
     double angle = up + pi / 4;
     if (d == 1)
         angle = pi / 6;
@@ -145,27 +152,35 @@ Canvas Illustration(int p, int d)
     return c;
 }
 
+constexpr int kFrames = 36;
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: nx_previewart <data folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: nx_previewart <data folder> <frames folder>\n");
         return 2;
     }
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "MEDIA" / "MPREVIEW";
     std::filesystem::create_directories(dir);
     if (!Write(Background(), dir / "MPreview.pic"))
         return 1;
-    std::ofstream names(dir / "MPNAMES.TXT", std::ios::trunc);
-    names << "# The motion preview's illustrations: row 3 x position type + direction type.\n";
     for (int p = 0; p < 4; ++p)
         for (int d = 0; d < 3; ++d) {
             char name[16];
-            std::snprintf(name, sizeof name, "MP%02d.pic", 3 * p + d);
-            if (!Write(Illustration(p, d), dir / name))
-                return 1;
-            names << "Media:Mpreview:" << name << "\n";
+            std::snprintf(name, sizeof name, "MP%02d", 3 * p + d);
+            const std::filesystem::path frames = std::filesystem::path(argv[2]) / name;
+            std::filesystem::create_directories(frames);
+            for (int f = 0; f < kFrames; ++f) {
+                const Canvas c = Illustration(p, d, double(f) / kFrames);
+                char file[32];
+                std::snprintf(file, sizeof file, "frame_%04d.ppm", f);
+                if (!WritePpm((frames / file).string(), c.Pixels(), c.Width(), c.Height())) {
+                    std::fprintf(stderr, "%s: cannot be written\n", (frames / file).string().c_str());
+                    return 1;
+                }
+            }
         }
-    return names ? 0 : 1;
+    return 0;
 }

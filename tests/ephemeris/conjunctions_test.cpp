@@ -102,6 +102,86 @@ TEST(Conjunctions, ObserversAndSelection)
     EXPECT_EQ(obs.position[0], 2.0);
 }
 
+TEST(Conjunctions, ObserverVectorsInAPlanetsFrame)
+{
+    // The body frame by its definition: the pole along the rotation
+    // elements' pole; the prime meridian W along the body's equator from its
+    // ascending node on the J2000 equator; the surface carried round at the
+    // rotation rate. Mars (350.89 degrees a day) and Jupiter's System III
+    // (870.54), at J2000 and 25 years on.
+    constexpr double kDeg = 0.017453292519943295, kPi = 3.141592653589793;
+    struct Case {
+        int16_t body;
+        double jd, a0, d0, w0, rate;  // degrees, degrees a day (J2000 values)
+    };
+    const Case cases[] = {{4, 2451545.0, 317.681, 52.886, 176.901, 350.891983},
+                          {4, 2460676.5, 317.681, 52.886, 176.901, 350.891983},
+                          {5, 2451545.0, 268.05, 64.49, 284.95, 870.536},
+                          {5, 2460676.5, 268.05, 64.49, 284.95, 870.536}};
+    double toEcliptic[9];
+    EquatorToEcliptical(84381.406 / 3600.0 * kDeg, toEcliptic);
+    auto ecliptic = [&](double ra, double dec, double out[3]) {
+        const double e[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+        mprod(toEcliptic, e, out, 3, 3, 1);
+    };
+    int16_t sel[11] = {0};
+    sel[10] = 1;
+    for (const Case& c : cases) {
+        const double T = (c.jd - 2451545.0) / 36525.0, d = c.jd - 2451545.0;
+        // Secular pole motion of the elements (Mars -0.108, -0.061; Jupiter -0.009, +0.003 a century).
+        const double a0 = (c.a0 + (c.body == 4 ? -0.108 : -0.009) * T) * kDeg;
+        const double d0 = (c.d0 + (c.body == 4 ? -0.061 : 0.003) * T) * kDeg;
+        const double w = std::fmod(c.w0 + c.rate * d, 360.0) * kDeg;
+        double pole[3], node[3];
+        ecliptic(a0, d0, pole);
+        ecliptic(a0 + kPi / 2, 0.0, node);
+        // Three points of the surface: the north pole, the prime meridian and
+        // 90 degrees east of it on the equator.
+        double northPole[3], meridian[3], east[3];
+        equator(c.body, kPi / 2, 0.0, 0.0, northPole);
+        equator(c.body, 0.0, 0.0, 0.0, meridian);
+        equator(c.body, 0.0, kPi / 2, 0.0, east);
+        ConjunctionObserver centre, obs;
+        ConjunctionCoords coords[11];
+        const double zero[3] = {0, 0, 0};
+        ASSERT_EQ(GetConjunctionPlanetCoords(c.body, 0, 0, sel, zero, c.jd, &centre, coords), 1);
+        auto offset = [&](const double v[3], double out[3]) {
+            ASSERT_EQ(GetConjunctionPlanetCoords(c.body, 0, 1, sel, v, c.jd, &obs, coords), 1);
+            for (int i = 0; i < 3; ++i) out[i] = obs.position[i] - centre.position[i];
+        };
+        double up[3], m[3], e[3];
+        offset(northPole, up);
+        offset(meridian, m);
+        offset(east, e);
+        // Within 1e-4 rad: the date's nutation stands between the frames.
+        EXPECT_LT(VectorsAngle(0, up, pole), 1e-4) << c.body << " at " << c.jd;
+        EXPECT_NEAR(vmod(m, 3), vmod(meridian, 3), 1e-15);
+        // W: from the node towards the direction 90 degrees along the equator.
+        double along[3];
+        vprod(pole, node, along);
+        double x = svprod(m, node, 3), y = svprod(m, along, 3);
+        EXPECT_NEAR(std::remainder(std::atan2(y, x) - w, 2 * kPi), 0.0, 1e-4) << c.body << " at " << c.jd;
+        EXPECT_LT(VectorsAngle(0, e, along) - VectorsAngle(0, m, node), 1e-4);
+        // The prime meridian's point moves east (towards the point 90 degrees
+        // east) at the rotation rate; the rates reach the coordinates.
+        auto rate = [&](const double v[3], double out[3]) {
+            ConjunctionCoords a[11], b[11];
+            ConjunctionObserver oa, ob;
+            ASSERT_EQ(GetConjunctionPlanetCoords(c.body, 0, 1, sel, v, c.jd, &oa, a), 1);
+            ASSERT_EQ(GetConjunctionPlanetCoords(c.body, 0, 0, sel, zero, c.jd, &ob, b), 1);
+            // v = d(observer to Sun)/dt / distance: the difference is the surface's own rate.
+            const double dist = vmod(oa.position, 3);
+            for (int i = 0; i < 3; ++i) out[i] = -(a[10].v[i] - b[10].v[i]) / kTwo30 * dist;
+        };
+        double vm[3];
+        rate(meridian, vm);
+        const double speed = c.rate * kDeg * vmod(meridian, 3);
+        double dir[3] = {e[0], e[1], e[2]};
+        const double along_e = svprod(vm, dir, 3) / vmod(dir, 3);
+        EXPECT_NEAR(along_e / speed, 1.0, 2e-3) << c.body << " at " << c.jd;
+    }
+}
+
 TEST(Conjunctions, BadInputAnswersZeroAndZeroedRecords)
 {
     const double zero[3] = {0, 0, 0}, nanv[3] = {NAN, 0, 0};
@@ -111,8 +191,14 @@ TEST(Conjunctions, BadInputAnswersZeroAndZeroedRecords)
         const double* vec;
         double jd;
     };
+    // A moon of Jupiter's that has no rotation elements: its position is
+    // known, its frame is not.
+    int16_t sel[11] = {0};
+    ConjunctionObserver o;
+    ConjunctionCoords k[11];
+    ASSERT_EQ(GetConjunctionPlanetCoords(19, 1, 0, sel, zero, 2451545.0, &o, k), 1);
     const Case cases[] = {{"the Sun as a planet", 11, 0, 0, zero, 2451545.0}, {"owner 47", 47, 0, 0, zero, 2451545.0},
-                          {"Mars's frame", 4, 0, 1, zero, 2451545.0},        {"NaN vector", 3, 0, 0, nanv, 2451545.0},
+                          {"frame of a moon without rotation elements", 19, 1, 1, zero, 2451545.0},        {"NaN vector", 3, 0, 0, nanv, 2451545.0},
                           {"NaN time", 3, 0, 0, zero, NAN},                   {"far future", 3, 0, 0, zero, 1e8}};
     for (const Case& c : cases) {
         ConjunctionObserver obs;

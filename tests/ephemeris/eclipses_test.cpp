@@ -1,5 +1,6 @@
 // Solar and lunar eclipses against the reference fixture (1900-2100), the
 // "belongs to the instant" rule, and local circumstances.
+#include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 #include "events_reference.h"
 
@@ -125,6 +126,43 @@ TEST(Eclipses, ProbingEvery15DaysFindsEachEclipseOnce)
         EXPECT_EQ(next, rows.size()) << type;
         EXPECT_EQ(twice, 0) << type;
     }
+}
+
+TEST(Eclipses, TheMoonBetweenTheTheorysEvaluationsStaysWithinAFewHundredthsOfAnArcsecond)
+{
+    // The search carries the Moon over half a day from two evaluations of
+    // the lunar theory (three far from the present): within 0.2 day of each
+    // reference eclipse of 1900-2100, and near syzygies of other centuries,
+    // its direction against the theory's own. 0.05" is about 0.1 s of a
+    // contact.
+    struct Era {
+        double year;
+        int count;
+        double limitArcsec;
+    };
+    std::vector<double> centres;
+    for (const auto& r : events_ref::Rows('S')) centres.push_back(r[0] + r[7] / 86400.0 - 2451545.0);
+    for (const auto& r : events_ref::Rows('L')) centres.push_back(r[0] + r[6] / 86400.0 - 2451545.0);
+    double worst = 0;
+    auto check = [&](double centre, double limit) {
+        for (int j = -2; j <= 2; ++j) {
+            const double t = centre + 0.1 * j;
+            double mine[3], theory[3];
+            ASSERT_TRUE(k32::EclipseTrackMoon(centre, t, mine)) << centre;
+            ASSERT_TRUE(k32::TheoryPosition(10, 2451545.0 + t, theory));
+            const double arcsec = VectorsAngle(0, mine, theory) * 206264.806;
+            worst = std::max(worst, arcsec);
+            EXPECT_LT(arcsec, limit) << "centre " << centre << " offset " << 0.1 * j;
+        }
+    };
+    for (double c : centres) check(c, 0.05);
+    const double worstNow = worst;
+    // Full moons every 10 synodic months (a syzygy's phase matters little
+    // here) in four other eras: the two-evaluation span's ends and beyond.
+    const Era eras[] = {{960.0, 12, 0.08}, {3040.0, 12, 0.08}, {-1450.0, 12, 0.03}, {-500.0, 12, 0.03}};
+    for (const Era& e : eras)
+        for (int k = 0; k < e.count; ++k) check((e.year - 2000.0) * 365.25 + k * 295.30588861, e.limitArcsec);
+    std::printf("moon track: worst %.4f arcsec over 1900-2100, %.4f in all\n", worstNow, worst);
 }
 
 TEST(Eclipses, LocalCircumstancesMatchTheReference)

@@ -1,5 +1,6 @@
-// Reads tests/data/ephemeris/events_reference.txt (written once by
-// events_make_reference.sh with the Swiss Ephemeris): one kind of row per
+// Reads tests/data/ephemeris/events_reference.txt or another fixture of the
+// same shape (written once by events_make_reference.sh or
+// smallbody_make_reference.sh with the Swiss Ephemeris): one kind of row per
 // leading letter.
 #pragma once
 #include <fstream>
@@ -9,9 +10,9 @@
 
 namespace events_ref {
 
-inline std::vector<std::vector<double>> Rows(char kind)
+inline std::vector<std::vector<double>> Rows(char kind, const char* file = "events_reference.txt")
 {
-    std::ifstream in(std::string(NX_TEST_DATA) + "/ephemeris/events_reference.txt");
+    std::ifstream in(std::string(NX_TEST_DATA) + "/ephemeris/" + file);
     std::vector<std::vector<double>> rows;
     std::string line;
     while (std::getline(in, line)) {

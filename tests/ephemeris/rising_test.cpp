@@ -314,6 +314,72 @@ TEST(Rising, FixedPositionsAndSmallBodies)
     EXPECT_NEAR(rec.elongation, mars.elongation, 1e-3);
 }
 
+// The 40-byte element header of kinds 2 and 3.
+struct ElementHeader {
+    float M0, a, i, e, peri, node, n;
+    int32_t epochDay;
+    double epochFraction;
+};
+static_assert(sizeof(ElementHeader) == 40);
+
+TEST(Rising, AnAsteroidAndACometFromTheirElementsMatchTheReference)
+{
+    // Ceres from its osculating elements of the reference's epoch, a week and
+    // two weeks later; a comet with e = 0.967 a few days from perihelion, 0.6
+    // AU from the Sun, moving fast across the sky (kind 3).
+    auto ceres = events_ref::Rows('A', "smallbody_reference.txt");
+    auto comet = events_ref::Rows('C', "smallbody_reference.txt");
+    ASSERT_EQ(ceres.size(), 1u);
+    ASSERT_EQ(comet.size(), 1u);
+    const double epoch = ceres[0][0];
+    const auto epochDay = static_cast<int32_t>(std::floor(epoch));
+    double el[7];
+    ASSERT_EQ(VectorToElements(GetPlanetGravity(10), &ceres[0][1], &ceres[0][4], el), 1);
+    const ElementHeader asteroid{float(el[6]), float(el[0]), float(el[2]), float(el[1]), float(el[4]),
+                                 float(el[3]), float(el[5]), epochDay, epoch - epochDay};
+    const auto& c = comet[0];
+    const ElementHeader cometHeader{float(c[6] * kDeg), float(c[1]), float(c[3] * kDeg), float(c[2]),
+                                    float(c[4] * kDeg), float(c[5] * kDeg),
+                                    float(0.01720209895 / std::pow(c[1], 1.5)), epochDay, c[0] - epochDay};
+    struct Kind {
+        char rows;
+        int16_t kind;
+        const ElementHeader* header;
+    };
+    const Kind kinds[] = {{'a', 2, &asteroid}, {'c', 3, &cometHeader}};
+    int compared = 0;
+    double worst = 0;
+    for (const Kind& k : kinds) {
+        for (const auto& r : events_ref::Rows(k.rows, "smallbody_reference.txt")) {
+            RisingInput in = Input(0, r[0], r[1], r[2], static_cast<int>(r[3]), static_cast<int>(r[4]),
+                                   static_cast<int>(r[5]));
+            in.objectKind = k.kind;
+            RisingRecord rec;
+            const int16_t status = rising(in, k.header, &rec);
+            const bool rises = r[6] != 0.0, sets = r[8] != 0.0;
+            // Neither a rise nor a set in the reference's day: above or below all day.
+            if (rises || sets)
+                ASSERT_EQ(status, rises && sets ? kRiseSetBoth : rises ? kRiseSetRisesOnly : kRiseSetSetsOnly)
+                    << k.rows << " at " << r[0] << " on " << r[5];
+            else
+                ASSERT_TRUE(status == kRiseSetAbove || status == kRiseSetBelow) << status << " at " << r[0];
+            const double mine[3] = {rises ? EventJD(rec, rec.riseFraction) : 0.0,
+                                    rec.transitAzimuth == kRisingNoTransitAzimuth ? 0.0
+                                                                                  : EventJD(rec, rec.transitFraction),
+                                    sets ? EventJD(rec, rec.setFraction) : 0.0};
+            for (int e = 0; e < 3; ++e) {
+                if (r[6 + e] == 0.0 || mine[e] == 0.0) continue;
+                const double err = std::fabs(mine[e] - r[6 + e]) * 86400.0;
+                worst = std::max(worst, err);
+                ++compared;
+                EXPECT_LT(err, 60.0) << k.rows << " event " << e << " at " << r[0] << " on " << r[5];
+            }
+        }
+    }
+    EXPECT_GE(compared, 25);
+    std::printf("asteroid and comet: worst of %d events %.1f s\n", compared, worst);
+}
+
 TEST(Visibility, NightLimitsStatusesAndThePointNumber999)
 {
     VisibilityRequest rq = Request(11, 0.0, 2025, 1, 21);

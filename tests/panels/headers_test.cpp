@@ -4,6 +4,7 @@
 #include "panels/controls.h"
 #include "panels/headerui.h"
 #include "panels/mtypeui.h"
+#include "media/movieitem.h"
 #include "panels/previewui.h"
 #include "tests/panels/running_panels.h"
 
@@ -144,20 +145,22 @@ TEST_F(HeaderPanels, ThePreviewFollowsTheTypesAndDoesNotRestartOnOtherRefreshes)
     auto* preview = Controller<NXPreviewUI>(kPanelPreview);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->m_shownIndex, 7);
-    PreviewMovieStandIn* movie = preview->GetMovie();
+    QTMovie* movie = preview->GetMovie();
     ASSERT_NE(movie, nullptr);
     ASSERT_GE(preview->m_names.RowCount(), 12u);
     EXPECT_TRUE(movie->IsPlaying());
-    const int loads = movie->m_loads;
+    const std::string row7 = movie->GetPath();
+    const HMOVIE shown = movie->GetMovie();
     doc->SetZoomValue(3.0);
     Refresh();
     Refresh();
-    EXPECT_EQ(movie->m_loads, loads);
+    EXPECT_EQ(movie->GetMovie(), shown);   // not loaded again
     doc->SetDirectionType(DirectionType::Locked);
     Refresh();
     EXPECT_EQ(preview->m_shownIndex, 8);
-    EXPECT_EQ(movie->m_loads, loads + 1);
-    EXPECT_NE(movie->GetPath().find(preview->m_names.GetField(8, 0).substr(preview->m_names.GetField(8, 0).rfind(':') + 1)),
+    EXPECT_NE(movie->GetPath(), row7);
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_NE(std::string(movie->GetPath()).find(preview->m_names.GetField(8, 0).substr(preview->m_names.GetField(8, 0).rfind(':') + 1)),
               std::string::npos);
     EXPECT_TRUE(static_cast<CBevelButton*>(track->GetControl(38032))->GetCheck());
     frame->SendMessage(WM_COMMAND, 38032);   // F11 closes it again

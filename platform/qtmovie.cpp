@@ -1,0 +1,625 @@
+// Movie services over FFmpeg: the file is read whole into memory and demuxed once into
+// a table of the video track's packets; a frame is shown by decoding from the nearest
+// key frame before it, so going to any time and looping need no seeking in the file.
+#include "platform/qtmovie.h"
+#include "platform/winuser.h"
+#include "platform/wingdi.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Limits on what a movie may hold (outside input).
+constexpr size_t kMaxPackets = 1'000'000;
+constexpr int64_t kMaxScale = 1'000'000;
+// The controller's own repaint timer on the window (other timers are the window's).
+constexpr UINT kControllerTimer = 0x4D43;
+constexpr UINT kMinFrameIntervalMs = 10;
+
+DWORD (*g_tickCount)() = nullptr;
+DWORD Now() { return g_tickCount ? g_tickCount() : ::GetTickCount(); }
+
+void QuietLibraries()
+{
+    static const bool once = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)once;
+}
+
+// Reads the movie from memory: the demuxer never opens files or URLs itself.
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes = nullptr;
+    size_t pos = 0;
+
+    static int Read(void* opaque, uint8_t* buf, int size)
+    {
+        auto* r = static_cast<MemoryReader*>(opaque);
+        if (size <= 0)
+            return 0;
+        const size_t left = r->bytes->size() - r->pos;
+        if (left == 0)
+            return AVERROR_EOF;
+        const size_t n = std::min(left, size_t(size));
+        std::memcpy(buf, r->bytes->data() + r->pos, n);
+        r->pos += n;
+        return int(n);
+    }
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* r = static_cast<MemoryReader*>(opaque);
+        const int64_t size = int64_t(r->bytes->size());
+        if (whence & AVSEEK_SIZE)
+            return size;
+        int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = int64_t(r->pos); break;
+        case SEEK_END: base = size; break;
+        default: return AVERROR(EINVAL);
+        }
+        if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0 || base + offset > size)
+            return AVERROR(EINVAL);
+        r->pos = size_t(base + offset);
+        return int64_t(r->pos);
+    }
+};
+
+// An open demuxer over bytes in memory.
+class Demuxer {
+public:
+    explicit Demuxer(const std::vector<uint8_t>* bytes) { m_reader.bytes = bytes; }
+    ~Demuxer()
+    {
+        avformat_close_input(&m_format);
+        if (m_io) {
+            av_freep(&m_io->buffer);
+            avio_context_free(&m_io);
+        }
+    }
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+
+    // The index of the video stream, or -1 when the bytes are no usable movie.
+    int Open()
+    {
+        QuietLibraries();
+        constexpr int kBuffer = 32768;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+        if (!buffer)
+            return -1;
+        m_io = avio_alloc_context(buffer, kBuffer, 0, &m_reader, &MemoryReader::Read, nullptr, &MemoryReader::Seek);
+        if (!m_io) {
+            av_free(buffer);
+            return -1;
+        }
+        m_format = avformat_alloc_context();
+        if (!m_format)
+            return -1;
+        m_format->pb = m_io;
+        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // AVI and QuickTime (with its MPEG-4 family) only.
+        m_format->format_whitelist = av_strdup("avi,mov,mp4,m4a,3gp,3g2,mj2");
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "enable_drefs", "0", 0);
+        const int opened = avformat_open_input(&m_format, nullptr, nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0)
+            return -1;   // the context is freed by the failed open
+        if (avformat_find_stream_info(m_format, nullptr) < 0)
+            return -1;
+        const int s = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        return s < 0 ? -1 : s;
+    }
+    AVFormatContext* Format() const { return m_format; }
+
+private:
+    MemoryReader m_reader;
+    AVIOContext* m_io = nullptr;
+    AVFormatContext* m_format = nullptr;
+};
+
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+int64_t Rescale(int64_t value, int64_t from, int64_t to)
+{
+    return av_rescale_rnd(value, to, from, AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+}  // namespace
+
+struct NXMovieFile {
+    std::vector<uint8_t> bytes;
+};
+
+struct NXMovie {
+    // Packets in decoding order, with the presentation time of each (movie units).
+    struct Packet {
+        PacketPtr packet;
+        int64_t time = 0;
+        bool key = false;
+    };
+    std::vector<Packet> packets;
+    // Frames in presentation order: start time (movie units) and packet index.
+    struct Frame {
+        int64_t time;
+        size_t packet;
+    };
+    std::vector<Frame> frames;
+    int64_t duration = 0;
+    int32_t scale = 1000;
+    int width = 0, height = 0;
+
+    AVCodecContext* decoder = nullptr;
+    AVFrame* decoded = nullptr;
+    SwsContext* scaler = nullptr;
+    // Decoding state: the next packet to send and the frame whose pixels are held.
+    size_t nextPacket = 0;
+    int64_t heldTime = -1;
+    std::vector<uint32_t> pixels;   // width x height, 0x00RRGGBB
+
+    ~NXMovie()
+    {
+        sws_freeContext(scaler);
+        av_frame_free(&decoded);
+        avcodec_free_context(&decoder);
+    }
+
+    size_t FrameAt(int64_t t) const
+    {
+        auto it = std::upper_bound(frames.begin(), frames.end(), t, [](int64_t v, const Frame& f) { return v < f.time; });
+        return it == frames.begin() ? 0 : size_t(it - frames.begin()) - 1;
+    }
+
+    bool Convert(const AVFrame* f)
+    {
+        if (f->width <= 0 || f->height <= 0 || f->format < 0)
+            return false;
+        scaler = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler)
+            return false;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {width * 4, 0, 0, 0};
+        if (sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride) != height)
+            return false;
+        for (uint32_t& p : pixels)
+            p &= 0x00FFFFFFu;
+        return true;
+    }
+
+    // Decodes until the frame of presentation index i is held. False when it cannot be.
+    bool Show(size_t i)
+    {
+        if (i >= frames.size())
+            return false;
+        const int64_t target = frames[i].time;
+        if (heldTime == target)
+            return true;
+        size_t key = frames[i].packet;
+        while (key > 0 && !packets[key].key)
+            --key;
+        if (key >= nextPacket || target < heldTime || heldTime < 0) {
+            avcodec_flush_buffers(decoder);
+            nextPacket = key;
+        }
+        return ShowFrom(target);
+    }
+
+    bool ShowFrom(int64_t target)
+    {
+        // Each round takes a frame or gives a packet: twice the packets and the drain bound it.
+        for (size_t guard = 0; guard <= 2 * packets.size() + 8; ++guard) {
+            int r = avcodec_receive_frame(decoder, decoded);
+            if (r == 0) {
+                const int64_t t = decoded->pts != AV_NOPTS_VALUE ? decoded->pts : decoded->best_effort_timestamp;
+                const bool hit = t == target;
+                const bool ok = hit && Convert(decoded);
+                av_frame_unref(decoded);
+                if (hit) {
+                    heldTime = ok ? target : -1;
+                    return ok;
+                }
+                continue;
+            }
+            if (r != AVERROR(EAGAIN))
+                break;   // drained or failed
+            if (nextPacket < packets.size()) {
+                const int s = avcodec_send_packet(decoder, packets[nextPacket].packet.get());
+                if (s != AVERROR(EAGAIN))
+                    ++nextPacket;   // taken, or broken: go on with the next
+            } else {
+                avcodec_send_packet(decoder, nullptr);   // drain what the decoder holds
+                nextPacket = packets.size() + 1;
+            }
+        }
+        heldTime = -1;
+        nextPacket = packets.size() + 1;   // forces a flush before the next attempt
+        return false;
+    }
+};
+
+struct NXMovieController {
+    HMOVIE movie = nullptr;
+    HWND window = nullptr;
+    RECT rect{};
+    int32_t rate = 0;
+    int64_t time = 0;       // movie units at startTick
+    DWORD startTick = 0;
+    bool loop = false;
+    bool timer = false;
+    size_t shownFrame = SIZE_MAX;
+
+    int64_t Update()
+    {
+        if (rate == 0)
+            return time;
+        const DWORD now = Now();
+        const int64_t elapsedMs = int64_t(DWORD(now - startTick));
+        const int64_t step =
+            av_rescale(elapsedMs, (rate < 0 ? -int64_t(rate) : int64_t(rate)) * movie->scale, int64_t(1000) * kQTFixedOne);
+        int64_t t = time + (rate < 0 ? -step : step);
+        const int64_t d = movie->duration;
+        if (t >= d || t < 0) {
+            if (loop && d > 0) {
+                t %= d;
+                if (t < 0)
+                    t += d;
+            } else {
+                t = t < 0 ? 0 : d;
+                rate = 0;
+                StopTimer();
+            }
+            time = t;
+            startTick = now;
+        }
+        return t;
+    }
+    void StartTimer()
+    {
+        if (!window || !::IsWindow(window))
+            return;
+        int64_t ms = 100;
+        if (movie->frames.size() > 1)
+            ms = av_rescale(movie->duration, 1000, int64_t(movie->scale) * int64_t(movie->frames.size()));
+        ms = std::clamp<int64_t>(ms, kMinFrameIntervalMs, 1000);
+        timer = ::SetTimer(window, kControllerTimer, UINT(ms), nullptr) != 0;
+    }
+    void StopTimer()
+    {
+        if (timer && window && ::IsWindow(window))
+            ::KillTimer(window, kControllerTimer);
+        timer = false;
+    }
+    void Invalidate()
+    {
+        if (window && ::IsWindow(window))
+            ::InvalidateRect(window, &rect, FALSE);
+    }
+    void Paint(HDC dc)
+    {
+        const size_t f = movie->FrameAt(Update());
+        if (!movie->Show(f) || movie->pixels.empty())
+            return;
+        shownFrame = f;
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+        bmi.bmiHeader.biWidth = movie->width;
+        bmi.bmiHeader.biHeight = -movie->height;   // top-down
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        ::StretchDIBits(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, movie->width,
+                        movie->height, movie->pixels.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+    }
+};
+
+// ---- Files --------------------------------------------------------------------------------
+
+int QTOpenMovieBytes(const void* bytes, size_t size, HMOVIEFILE* file)
+{
+    if (!file)
+        return 1;
+    *file = nullptr;
+    if (!bytes || size == 0 || size > kQTMaxMovieFileBytes)
+        return 1;
+    auto f = std::make_unique<NXMovieFile>();
+    f->bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    Demuxer probe(&f->bytes);
+    if (probe.Open() < 0)
+        return 1;
+    *file = f.release();
+    return 0;
+}
+
+int QTOpenMovieFile(const char* path, HMOVIEFILE* file)
+{
+    if (!file)
+        return 1;
+    *file = nullptr;
+    if (!path || !*path)
+        return 1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return 1;
+    std::vector<uint8_t> bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (bytes.size() > kQTMaxMovieFileBytes)
+            return 1;
+    }
+    return QTOpenMovieBytes(bytes.data(), bytes.size(), file);
+}
+
+void QTCloseMovieFile(HMOVIEFILE file) { delete file; }
+
+// ---- Movies -------------------------------------------------------------------------------
+
+int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
+{
+    if (!out)
+        return 1;
+    *out = nullptr;
+    if (!file)
+        return 1;
+    Demuxer demuxer(&file->bytes);
+    const int s = demuxer.Open();
+    if (s < 0)
+        return 1;
+    AVFormatContext* fmt = demuxer.Format();
+    const AVStream* stream = fmt->streams[s];
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->width <= 0 || par->height <= 0 || par->width > kQTMaxMovieSide || par->height > kQTMaxMovieSide)
+        return 1;
+    const AVRational tb = stream->time_base;
+    if (tb.num <= 0 || tb.den <= 0)
+        return 1;
+    auto movie = std::make_unique<NXMovie>();
+    movie->width = par->width;
+    movie->height = par->height;
+    // The movie's units: the track's own when they are fine whole fractions of a second,
+    // else 600 a second (a frame rate of 4, 12, 24, 25 or 30 a second falls on them).
+    movie->scale = tb.num == 1 && tb.den >= 600 && tb.den <= kMaxScale ? tb.den : 600;
+    const AVRational movieTb{1, movie->scale};
+
+    // The video packets with their presentation times (track units).
+    struct Raw {
+        PacketPtr packet;
+        int64_t pts, dur;
+        bool key;
+    };
+    std::vector<Raw> raw;
+    PacketPtr pkt(av_packet_alloc());
+    if (!pkt)
+        return 1;
+    int64_t next = 0;
+    while (av_read_frame(fmt, pkt.get()) >= 0) {
+        if (pkt->stream_index == s && pkt->size > 0) {
+            if (raw.size() >= kMaxPackets)
+                return 1;
+            int64_t pts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts != AV_NOPTS_VALUE ? pkt->dts : next;
+            const int64_t dur = pkt->duration > 0 ? pkt->duration : 0;
+            if (pts < -(INT64_C(1) << 52) || pts > (INT64_C(1) << 52))
+                return 1;
+            next = pts + std::max<int64_t>(dur, 1);
+            PacketPtr copy(av_packet_clone(pkt.get()));
+            if (!copy)
+                return 1;
+            raw.push_back({std::move(copy), pts, dur, (pkt->flags & AV_PKT_FLAG_KEY) != 0});
+        }
+        av_packet_unref(pkt.get());
+    }
+    if (raw.empty())
+        return 1;
+    raw.front().key = true;   // decoding always starts somewhere
+
+    // Presentation order; equal times keep the first packet.
+    std::vector<size_t> order(raw.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return raw[a].pts < raw[b].pts; });
+    const int64_t first = raw[order.front()].pts;
+    const int64_t lastPts = raw[order.back()].pts;
+    int64_t lastDur = raw[order.back()].dur;
+    if (lastDur <= 0)
+        lastDur = order.size() > 1 ? std::max<int64_t>(1, (lastPts - first) / int64_t(order.size() - 1)) : 1;
+    const int64_t durationTb = lastPts - first + lastDur;
+    movie->duration = av_rescale_q(durationTb, tb, movieTb);
+    if (movie->duration <= 0 || movie->duration > INT32_MAX)
+        return 1;
+    for (size_t i : order) {
+        const int64_t t = av_rescale_q(raw[i].pts - first, tb, movieTb);
+        if (!movie->frames.empty() && movie->frames.back().time == t)
+            continue;
+        movie->frames.push_back({t, i});
+    }
+    movie->packets.reserve(raw.size());
+    for (Raw& r : raw) {
+        const int64_t t = av_rescale_q(r.pts - first, tb, movieTb);
+        // The decoder hands each frame back with the time of its packet.
+        r.packet->pts = t;
+        r.packet->dts = AV_NOPTS_VALUE;
+        movie->packets.push_back({std::move(r.packet), t, r.key});
+    }
+
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec)
+        return 1;
+    movie->decoder = avcodec_alloc_context3(codec);
+    movie->decoded = av_frame_alloc();
+    if (!movie->decoder || !movie->decoded || avcodec_parameters_to_context(movie->decoder, par) < 0)
+        return 1;
+    movie->decoder->thread_count = 1;
+    movie->decoder->pkt_timebase = movieTb;
+    if (avcodec_open2(movie->decoder, codec, nullptr) < 0)
+        return 1;
+    // A movie whose first frame does not decode is refused.
+    if (!movie->Show(0))
+        return 1;
+    *out = movie.release();
+    return 0;
+}
+
+void QTDisposeMovie(HMOVIE movie) { delete movie; }
+
+void QTGetMovieBox(HMOVIE movie, RECT* box)
+{
+    if (!box)
+        return;
+    *box = RECT{0, 0, movie ? movie->width : 0, movie ? movie->height : 0};
+}
+
+int32_t QTGetMovieDuration(HMOVIE movie) { return movie ? int32_t(movie->duration) : 0; }
+int32_t QTGetMovieTimeScale(HMOVIE movie) { return movie ? movie->scale : 0; }
+int32_t QTGetMoviePreferredRate(HMOVIE movie) { return movie ? kQTFixedOne : 0; }
+int32_t QTGetMovieFrameCount(HMOVIE movie) { return movie ? int32_t(movie->frames.size()) : 0; }
+
+void QTConvertTime(QTTimeRecord* time, int32_t newScale)
+{
+    if (!time || newScale <= 0 || time->scale <= 0)
+        return;
+    time->value = Rescale(time->value, time->scale, newScale);
+    time->scale = newScale;
+}
+
+int QTDecodeMovieFrame(HMOVIE movie, int32_t time, uint32_t* pixels, size_t pixelCount)
+{
+    if (!movie || !pixels || pixelCount < size_t(movie->width) * size_t(movie->height))
+        return 1;
+    const int64_t t = std::clamp<int64_t>(time, 0, movie->duration);
+    if (!movie->Show(movie->FrameAt(t)))
+        return 1;
+    std::memcpy(pixels, movie->pixels.data(), movie->pixels.size() * sizeof(uint32_t));
+    return 0;
+}
+
+// ---- Controllers --------------------------------------------------------------------------
+
+HMOVIECONTROLLER QTNewMovieController(HMOVIE movie, const RECT* rect, HWND window)
+{
+    if (!movie || !window)
+        return nullptr;
+    auto* c = new NXMovieController;
+    c->movie = movie;
+    c->window = window;
+    c->rect = rect ? *rect : RECT{0, 0, movie->width, movie->height};
+    c->startTick = Now();
+    c->Invalidate();
+    return c;
+}
+
+void QTDisposeMovieController(HMOVIECONTROLLER c)
+{
+    if (!c)
+        return;
+    c->StopTimer();
+    delete c;
+}
+
+void QTMCPlay(HMOVIECONTROLLER c, int32_t rate)
+{
+    if (!c)
+        return;
+    c->time = c->Update();
+    c->startTick = Now();
+    c->rate = rate;
+    if (rate != 0)
+        c->StartTimer();
+    else
+        c->StopTimer();
+}
+
+void QTMCGoToTime(HMOVIECONTROLLER c, const QTTimeRecord* time)
+{
+    if (!c || !time)
+        return;
+    QTTimeRecord t = *time;
+    QTConvertTime(&t, c->movie->scale);
+    c->Update();
+    c->time = std::clamp<int64_t>(t.value, 0, c->movie->duration);
+    c->startTick = Now();
+    c->Invalidate();
+}
+
+void QTMCStep(HMOVIECONTROLLER c, int frames)
+{
+    if (!c)
+        return;
+    QTMCPlay(c, 0);
+    const int64_t n = int64_t(c->movie->frames.size());
+    const int64_t i = std::clamp<int64_t>(int64_t(c->movie->FrameAt(c->time)) + frames, 0, n - 1);
+    c->time = c->movie->frames[size_t(i)].time;
+    c->Invalidate();
+}
+
+void QTMCSetLooping(HMOVIECONTROLLER c, BOOL loop)
+{
+    if (c)
+        c->loop = loop != FALSE;
+}
+
+int32_t QTMCGetPlayRate(HMOVIECONTROLLER c)
+{
+    if (!c)
+        return 0;
+    c->Update();
+    return c->rate;
+}
+
+int32_t QTMCGetCurrentTime(HMOVIECONTROLLER c) { return c ? int32_t(c->Update()) : 0; }
+
+void QTMCSetControllerBoundsRect(HMOVIECONTROLLER c, const RECT* rect)
+{
+    if (!c || !rect)
+        return;
+    c->Invalidate();
+    c->rect = *rect;
+    c->Invalidate();
+}
+
+BOOL QTMCIsPlayerEvent(HMOVIECONTROLLER c, HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    if (!c || window != c->window)
+        return FALSE;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(window, &ps);
+        if (dc)
+            c->Paint(dc);
+        ::EndPaint(window, &ps);
+        return TRUE;
+    }
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_TIMER:
+        if (wParam != kControllerTimer)
+            return FALSE;
+        if (c->movie->FrameAt(c->Update()) != c->shownFrame)
+            c->Invalidate();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void QTSetMovieClock(DWORD (*tickCount)()) { g_tickCount = tickCount; }
