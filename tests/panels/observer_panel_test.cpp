@@ -53,6 +53,14 @@ protected:
         doc.SetPositionValue(lonDeg * kDeg, latDeg * kDeg, km / kKmPerAu, 0);
         doc.RecomputeState();
     }
+    // The panel built for an observer on the Earth at 0 E 0 N, the given type and
+    // distance; its navigation view.
+    NX3NavView* BuildOnEarth(int32_t type, double km)
+    {
+        Place(OBJ_BODY, 2, type, 0, 0, km);
+        ui.BuildControls();
+        return ui.GetNavView();
+    }
     double DistanceKm()
     {
         double lon, lat, dist;
@@ -157,9 +165,7 @@ TEST_F(Observer, PicturesAndSwitchesFollowThePositionType)
 
 TEST_F(Observer, TurningTheGlobeMovesNothingDraggingTheMarkMovesTheObserver)
 {
-    Place(OBJ_BODY, 2, PositionType::Surface, 0, 0, 0);
-    ui.BuildControls();
-    NX3NavView* nav = ui.GetNavView();
+    NX3NavView* nav = BuildOnEarth(PositionType::Surface, 0);
     ASSERT_NE(nav, nullptr);
     ASSERT_GT(nav->GetDiscRadius(), 10);
     EXPECT_FALSE(nav->IsMarkHidden());
@@ -186,9 +192,7 @@ TEST_F(Observer, TurningTheGlobeMovesNothingDraggingTheMarkMovesTheObserver)
 
 TEST_F(Observer, AMoveWhileAnotherWaitsIsSkippedAndTheLatestPositionTurnsTheGlobe)
 {
-    Place(OBJ_BODY, 2, PositionType::Surface, 0, 0, 0);
-    ui.BuildControls();
-    NX3NavView* nav = ui.GetNavView();
+    NX3NavView* nav = BuildOnEarth(PositionType::Surface, 0);
     ASSERT_NE(nav, nullptr);
     const double lon0 = nav->GetViewLon();
     nav->ButtonDown(CPoint(30, 170));
@@ -215,9 +219,7 @@ TEST_F(Observer, AMoveWhileAnotherWaitsIsSkippedAndTheLatestPositionTurnsTheGlob
 
 TEST_F(Observer, ReleasingTheMarkMovesTheWatchedObserver)
 {
-    Place(OBJ_BODY, 2, PositionType::TrackSurface, 0, 0, 1000);
-    ui.BuildControls();
-    NX3NavView* nav = ui.GetNavView();
+    NX3NavView* nav = BuildOnEarth(PositionType::TrackSurface, 1000);
     ASSERT_NE(nav, nullptr);
     const CPoint mark = nav->GetMarkPos();
     const int r = nav->GetDiscRadius();
