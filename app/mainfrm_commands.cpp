@@ -516,9 +516,9 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
             deep->GetApparentPosition(id, r.m_jd, r.m_dayFraction, r.m_rightAscension, r.m_declination, 1);
         break;
     case OBJ_COMET:
-        if (d.m_cometPreciseOrbit && IsSelected(d.m_selectedComet, id)) {
+        if (d.m_cometPreciseOrbit && IsSelected(d.m_selectedComet, id))
             r.m_kind = 4;
-        } else if (T_Comets* comets = sky ? sky->GetCometsLayer() : nullptr) {
+        if (T_Comets* comets = sky ? sky->GetCometsLayer() : nullptr) {
             int32_t set = id;
             if (!(uint32_t(id) & USER_OBJECT_FLAG)) {
                 int16_t s16 = int16_t(id), last = 0;
@@ -526,9 +526,13 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
                 set = s16;
             }
             CometDescription desc{};
-            if (comets->GetDescription(set, &desc))
-                r.m_orbitRecord.assign(reinterpret_cast<const uint8_t*>(&desc),
-                                       reinterpret_cast<const uint8_t*>(&desc) + sizeof desc);
+            if (comets->GetDescription(set, &desc)) {
+                if (r.m_kind == 4)
+                    r.m_magnitude = desc.H;
+                else
+                    r.m_orbitRecord.assign(reinterpret_cast<const uint8_t*>(&desc),
+                                           reinterpret_cast<const uint8_t*>(&desc) + sizeof desc);
+            }
         }
         break;
     case OBJ_ASTEROID:
@@ -537,7 +541,9 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
             if (asteroids->GetDescription(id, &desc)) {
                 r.m_magnitude = desc.H;
                 r.m_slope = desc.G;
-                if (!(d.m_asteroidPreciseOrbit && IsSelected(d.m_selectedAsteroid, id)))
+                if (d.m_asteroidPreciseOrbit && IsSelected(d.m_selectedAsteroid, id))
+                    r.m_diameterKm = desc.diameter;
+                else
                     r.m_orbitRecord.assign(reinterpret_cast<const uint8_t*>(&desc),
                                            reinterpret_cast<const uint8_t*>(&desc) + sizeof desc);
             }

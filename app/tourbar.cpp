@@ -9,56 +9,6 @@
 #include "sky/sky.h"
 #include <vector>
 
-// ---- tabs --------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CTourTab, CWnd)
-    ON_WM_PAINT()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-BOOL CTourTab::CreateTab(int state, const RECT& rect, CWnd* parent, UINT id)
-{
-    m_state = state;
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
-}
-
-void CTourTab::SetState(int state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    if (GetSafeHwnd())
-        Invalidate(FALSE);
-}
-
-void CTourTab::OnPaint()
-{
-    CPaintDC dc(this);
-    if (!m_pBitmap || !m_pBitmap->GetSafeHandle())
-        return;
-    CDC memory;
-    if (!memory.CreateCompatibleDC(&dc))
-        return;
-    CBitmap* old = memory.SelectObject(m_pBitmap);
-    dc.BitBlt(0, 0, 19, 19, &memory, m_picX, m_picY + 19 * m_state, SRCCOPY);
-    memory.SelectObject(old);
-}
-
-void CTourTab::OnLButtonDown(UINT flags, CPoint point)
-{
-    if (m_state != kNormal)
-        return;
-    SetState(kSelected);
-    CWnd* parent = GetParent();
-    if (!parent)
-        return;
-    ClientToScreen(&point);
-    parent->ScreenToClient(&point);
-    parent->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
-}
-
 // ---- the bar -------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CTourPlayerBar, CWnd)
@@ -97,7 +47,7 @@ BOOL CTourPlayerBar::CreateBar(CWnd* parent, const RECT& rect, UINT id)
     return CreateEx(0, cls, "Macro Recorder", WS_CHILD | WS_VISIBLE, r, parent, id);
 }
 
-CTourTab* CTourPlayerBar::Tab(int code)
+CBitmapTab* CTourPlayerBar::Tab(int code)
 {
     switch (code) {
     case kPlayerStop: return &m_stopTab;
@@ -120,19 +70,20 @@ int CTourPlayerBar::OnCreate(LPCREATESTRUCT lpcs)
     const int d = m_hasPrevious ? (m_recorderMode ? 34 : 0) : -23;
     std::vector<TabPlace> tabs;
     if (m_recorderMode)
-        tabs.push_back({kPlayerRecord, 3 - d, 57, CTourTab::kNormal});
+        tabs.push_back({kPlayerRecord, 3 - d, 57, CBitmapTab::Normal});
     else
-        tabs.push_back({kPlayerRewind, 0 - d, 95, CTourTab::kDisabled});
+        tabs.push_back({kPlayerRewind, 0 - d, 95, CBitmapTab::Disabled});
     if (m_hasPrevious)
-        tabs.push_back({kPlayerPrevious, 23, 0, CTourTab::kDisabled});
-    tabs.push_back({kPlayerStop, 46, 76, CTourTab::kDisabled});
-    tabs.push_back({kPlayerNext, 69, 19, CTourTab::kDisabled});
-    tabs.push_back({kPlayerPlay, 92, 38, CTourTab::kDisabled});
+        tabs.push_back({kPlayerPrevious, 23, 0, CBitmapTab::Disabled});
+    tabs.push_back({kPlayerStop, 46, 76, CBitmapTab::Disabled});
+    tabs.push_back({kPlayerNext, 69, 19, CBitmapTab::Disabled});
+    tabs.push_back({kPlayerPlay, 92, 38, CBitmapTab::Disabled});
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
     for (const TabPlace& t : tabs) {
-        CTourTab* tab = Tab(t.code);
-        tab->SetBitmap(m_pBitmap, t.picX, 0);
+        CBitmapTab* tab = Tab(t.code);
+        tab->SetBitmap(m_pBitmap, t.picX, 0, t.state, 0);
         const int left = t.left + d;
-        if (!tab->CreateTab(t.state, CRect(left, 0, left + 19, 19), this, UINT(t.code)))
+        if (!tab->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, CRect(left, 0, left + 19, 19), this, UINT(t.code)))
             return -1;
     }
     return 0;
@@ -157,7 +108,7 @@ LRESULT CTourPlayerBar::OnSysColorChangeMsg(WPARAM, LPARAM)
         m_pBitmap->DeleteObject();
         LoadBitmapWithSysColorsId(m_pBitmap, kTourBarBitmap);
     }
-    for (CTourTab* t : {&m_playTab, &m_stopTab, &m_nextTab, &m_previousTab, &m_recordTab, &m_rewindTab})
+    for (CBitmapTab* t : {&m_playTab, &m_stopTab, &m_nextTab, &m_previousTab, &m_recordTab, &m_rewindTab})
         if (t->GetSafeHwnd())
             t->Invalidate(FALSE);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -188,24 +139,22 @@ void CTourPlayerBar::StopCommentary()
 void CTourPlayerBar::DisableRewind(bool alsoPrevious)
 {
     if (!m_recorderMode)
-        m_rewindTab.SetState(CTourTab::kDisabled);
+        m_rewindTab.Disable();
     if (alsoPrevious && m_hasPrevious)
-        m_previousTab.SetState(CTourTab::kDisabled);
+        m_previousTab.Disable();
 }
 
-void CTourPlayerBar::DeselectOthers(CTourTab* keep)
+void CTourPlayerBar::DeselectOthers(CBitmapTab* keep)
 {
-    for (int code = kPlayerStop; code <= kPlayerRewind; ++code) {
-        CTourTab* t = Tab(code);
-        if (t && t != keep && t->GetState() == CTourTab::kSelected)
-            t->SetState(CTourTab::kNormal);
-    }
+    for (int code = kPlayerStop; code <= kPlayerRewind; ++code)
+        if (CBitmapTab* t = Tab(code))
+            t->Deselect(keep);
 }
 
 void CTourPlayerBar::OnLButtonDown(UINT, CPoint point)
 {
     for (int code = kPlayerStop; code <= kPlayerRewind; ++code) {
-        CTourTab* t = Tab(code);
+        CBitmapTab* t = Tab(code);
         if (!t || !t->GetSafeHwnd())
             continue;
         CRect r;
@@ -214,7 +163,7 @@ void CTourPlayerBar::OnLButtonDown(UINT, CPoint point)
         if (!r.PtInRect(point))
             continue;
         // A handler acts only when its tab took the click.
-        if (t->GetState() != CTourTab::kSelected)
+        if (t->GetState() != CBitmapTab::Selected)
             return;
         switch (code) {
         case kPlayerStop: OnStopTab(); break;
@@ -235,8 +184,8 @@ void CTourPlayerBar::OnStopTab()
     StopCommentary();
     Send(kPlayerStop);
     DisableRewind();
-    m_nextTab.SetState(CTourTab::kDisabled);
-    m_playTab.SetState(CTourTab::kDisabled);
+    m_nextTab.Disable();
+    m_playTab.Disable();
     if (!IsMotionActive() && !IsBlockRunning())
         FrameDone();
     DeselectOthers(&m_stopTab);
@@ -247,9 +196,9 @@ void CTourPlayerBar::OnPlayTab()
     SetReplayDirection(1);
     g_AutoAdvance = 1;
     Send(kPlayerPlay);
-    m_nextTab.SetState(CTourTab::kDisabled);
+    m_nextTab.Disable();
     DisableRewind();
-    m_playTab.SetState(CTourTab::kSelected);
+    m_playTab.Select();
     DeselectOthers(&m_playTab);
     if (GetSafeHwnd())
         SetTimer(kAutoPlayTimer, kAutoPlayPeriodMs, nullptr);
@@ -262,7 +211,7 @@ void CTourPlayerBar::OnNextTab()
         return;
     StopAutoPlay();
     DisableRewind();
-    m_playTab.SetState(CTourTab::kDisabled);
+    m_playTab.Disable();
     DeselectOthers(&m_nextTab);
     StopCommentary();
     Send(kPlayerNext);
@@ -275,9 +224,9 @@ void CTourPlayerBar::OnPreviousTab()
     if (m_curFrame <= 0)
         return;
     StopAutoPlay();
-    m_nextTab.SetState(CTourTab::kDisabled);
+    m_nextTab.Disable();
     DisableRewind(false);
-    m_playTab.SetState(CTourTab::kDisabled);
+    m_playTab.Disable();
     DeselectOthers(&m_previousTab);
     StopCommentary();
     Send(kPlayerPrevious);
@@ -287,12 +236,12 @@ void CTourPlayerBar::OnPreviousTab()
 void CTourPlayerBar::OnRecordTab()
 {
     StopAutoPlay();
-    m_stopTab.SetState(CTourTab::kNormal);
+    m_stopTab.SetNormal();
     DeselectOthers(&m_recordTab);
     if (m_hasPrevious)
-        m_previousTab.SetState(CTourTab::kDisabled);
-    m_nextTab.SetState(CTourTab::kDisabled);
-    m_playTab.SetState(CTourTab::kDisabled);
+        m_previousTab.Disable();
+    m_nextTab.Disable();
+    m_playTab.Disable();
     Send(kPlayerRecord);
 }
 
@@ -302,7 +251,7 @@ void CTourPlayerBar::OnRewindTab()
     SetReplayDirection(1);
     DisableRewind();
     DeselectOthers(&m_rewindTab);
-    m_stopTab.SetState(CTourTab::kSelected);
+    m_stopTab.Select();
     Send(kPlayerRewind);
 }
 
@@ -311,26 +260,26 @@ void CTourPlayerBar::SetFrame(int32_t count, int32_t current)
     m_curFrame = current;
     m_frameCount = count;
     DisableRewind();
-    m_playTab.SetState(CTourTab::kDisabled);
-    m_stopTab.SetState(CTourTab::kNormal);
-    m_nextTab.SetState(CTourTab::kSelected);
+    m_playTab.Disable();
+    m_stopTab.SetNormal();
+    m_nextTab.Select();
 }
 
 void CTourPlayerBar::FrameDone()
 {
     if (m_hasPrevious)
-        m_previousTab.SetState(CTourTab::kNormal);
+        m_previousTab.SetNormal();
     if (!m_recorderMode)
-        m_rewindTab.SetState(CTourTab::kNormal);
-    m_nextTab.SetState(CTourTab::kNormal);
-    m_playTab.SetState(CTourTab::kNormal);
+        m_rewindTab.SetNormal();
+    m_nextTab.SetNormal();
+    m_playTab.SetNormal();
     if (m_curFrame == 0)
         DisableRewind();
     if (m_curFrame >= m_frameCount) {
-        m_nextTab.SetState(CTourTab::kDisabled);
-        m_playTab.SetState(CTourTab::kDisabled);
+        m_nextTab.Disable();
+        m_playTab.Disable();
     }
-    m_stopTab.SetState(CTourTab::kSelected);
+    m_stopTab.Select();
     DeselectOthers(&m_stopTab);
 }
 
@@ -345,16 +294,16 @@ void CTourPlayerBar::AutoPlayTick()
         return;
     }
     // The end of the tour.
-    m_nextTab.SetState(CTourTab::kDisabled);
-    m_playTab.SetState(CTourTab::kDisabled);
+    m_nextTab.Disable();
+    m_playTab.Disable();
     g_AutoAdvance = 0;
     if (GetSafeHwnd())
         KillTimer(kAutoPlayTimer);
     if (m_hasPrevious)
-        m_previousTab.SetState(CTourTab::kNormal);
+        m_previousTab.SetNormal();
     if (!m_recorderMode)
-        m_rewindTab.SetState(CTourTab::kNormal);
-    m_stopTab.SetState(CTourTab::kSelected);
+        m_rewindTab.SetNormal();
+    m_stopTab.Select();
     DeselectOthers(&m_stopTab);
 }
 

@@ -1,9 +1,11 @@
 // The tour player bar: the picture tabs of the macro recorder and guided-tour window
-// (record or rewind, previous when shown, stop, next, play) with the 55 ms timer of
-// automatic play; and the picture that LOAD PICT lays over the sky.
+// (record or rewind, previous when shown, stop, next, play; 19 x 19 cells of bitmap 769,
+// the control kit's CBitmapTab) with the 55 ms timer of automatic play; and the picture
+// that LOAD PICT lays over the sky.
 #pragma once
 #include "framework/dibfile.h"
 #include "framework/picture.h"
+#include "panels/bitmaptab.h"
 #include "platform/afx.h"
 #include <cstdint>
 
@@ -20,34 +22,6 @@ constexpr UINT kTourBarBitmap = 769;
 constexpr UINT kAutoPlayTimer = 20;
 constexpr UINT kAutoPlayPeriodMs = 55;
 
-// A three-state picture tab: one 19 x 19 cell of a shared bitmap, the row of its state.
-// A click on a tab in the normal state selects it and forwards the click to the parent;
-// selected and disabled tabs ignore clicks.
-class CTourTab : public CWnd {
-public:
-    enum State { kNormal = 0, kSelected = 1, kDisabled = 2 };
-    void SetBitmap(CBitmap* bitmap, int x, int y)
-    {
-        m_pBitmap = bitmap;
-        m_picX = x;
-        m_picY = y;
-    }
-    void SetState(int state);
-    int GetState() const { return m_state; }
-    BOOL CreateTab(int state, const RECT& rect, CWnd* parent, UINT id);
-
-protected:
-    afx_msg void OnPaint();
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    DECLARE_MESSAGE_MAP()
-
-private:
-    CBitmap* m_pBitmap = nullptr;
-    int m_picX = 0, m_picY = 0;
-    int m_state = kNormal;
-};
-
 class CTourPlayerBar : public CWnd {
 public:
     CTourPlayerBar();
@@ -59,7 +33,7 @@ public:
     void SetFrame(int32_t count, int32_t current);
     void FrameDone();
     // The tab of a command code (null when the mode has none).
-    CTourTab* Tab(int code);
+    CBitmapTab* Tab(int code);
     int32_t GetCurrentFrame() const { return m_curFrame; }
     int32_t GetFrameCount() const { return m_frameCount; }
     // Stops automatic play (timer killed); the Close of the tour window uses it.
@@ -71,7 +45,7 @@ public:
     DibFile m_dibFile;
     int32_t m_recorderMode = 0;
     int32_t m_hasPrevious = 0;
-    CTourTab m_playTab, m_stopTab, m_nextTab, m_previousTab, m_recordTab, m_rewindTab;
+    CBitmapTab m_playTab, m_stopTab, m_nextTab, m_previousTab, m_recordTab, m_rewindTab;
     int32_t m_curFrame = 0;
     int32_t m_frameCount = 0;
 
@@ -87,7 +61,7 @@ protected:
 private:
     void Send(int code);
     void DisableRewind(bool alsoPrevious = true);
-    void DeselectOthers(CTourTab* keep);
+    void DeselectOthers(CBitmapTab* keep);
     void StopCommentary();
     void OnStopTab();
     void OnPlayTab();

@@ -185,3 +185,22 @@ BOOL CreateMarkPicture(CMarkPicture* picture, CWnd* parent, const RECT& rect)
 {
     return picture->Create("", WS_CHILD | WS_VISIBLE, rect, parent, 0xFFFF);
 }
+
+void PlaceLuminosityLabels(CWnd* page)
+{
+    CWnd* top = page->GetDlgItem(1624);
+    CWnd* diagram = page->GetDlgItem(1562);
+    if (!top || !diagram)
+        return;
+    CRect label, frame;
+    top->GetWindowRect(&label);
+    diagram->GetWindowRect(&frame);
+    const int d = label.left - frame.right - 5;
+    for (int id = 1624; id <= 1632; ++id)
+        if (CWnd* c = page->GetDlgItem(id)) {
+            CRect r;
+            c->GetWindowRect(&r);
+            page->ScreenToClient(&r);
+            c->SetWindowPos(nullptr, r.left - d, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+}

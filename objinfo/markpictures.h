@@ -111,3 +111,8 @@ protected:
 // Creates a mark picture as a visible child of parent over rect (parent client
 // coordinates), id 0xFFFF.
 BOOL CreateMarkPicture(CMarkPicture* picture, CWnd* parent, const RECT& rect);
+
+// The powers of ten beside an HR diagram (labels 1624-1632 of a page) move together,
+// sizes and heights kept, so that the "10" of the top label (1624) starts 5 pixels right
+// of the diagram's frame 1562. Labels a page lacks are skipped.
+void PlaceLuminosityLabels(CWnd* page);

@@ -468,13 +468,3 @@ std::string CObjectInfoDialog::ConstellationAbbreviation(int index)
         return std::string();
     return std::string(record.abbreviation, strnlen(record.abbreviation, sizeof record.abbreviation));
 }
-
-double InfoTimeZone(double longitude)
-{
-    constexpr double kHalfZone = 0.1308996938995746;
-    const double magnitude = std::fabs(longitude);
-    if (magnitude <= kHalfZone)
-        return 0;
-    const auto hours = int16_t(std::trunc((magnitude + kHalfZone) * 57.29577951308238 / 15));
-    return sign(1.0, longitude) * hours;
-}

@@ -141,7 +141,3 @@ CString InfoMenuItemText(UINT menuId, int position);
 
 // The dialog of an object, not yet created; null when its type has none.
 CObjectInfoDialog* NewObjectInfoDialog(int32_t type, int32_t id, CWnd* parent);
-
-// Time zone in hours of a longitude (radians, east positive): 0 within 7.5 degrees of
-// Greenwich, else whole hours toward the nearer zone.
-double InfoTimeZone(double longitude);

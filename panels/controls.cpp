@@ -724,6 +724,60 @@ BOOL CChoiceButton::DrawFace(CDC* dc, CBitmap* face)
                                       m_spriteW ? m_pBitmap : nullptr, pic, true, 0);
 }
 
+OwnerDrawChoiceMenu::OwnerDrawChoiceMenu(UINT firstId, int count, int itemWidth, int itemHeight,
+                                         const std::string* choices, CFont* font, CBitmap* picture, int stripX,
+                                         int stripY, int pictureWidth, int pictureHeight, int disabledX,
+                                         int disabledY)
+    : m_firstId(firstId), m_count(count), m_itemWidth(itemWidth), m_itemHeight(itemHeight), m_choices(choices),
+      m_pFont(font), m_pPicture(picture), m_strip(stripX, stripY), m_disabledStrip(disabledX, disabledY),
+      m_pictureWidth(pictureWidth), m_pictureHeight(pictureHeight)
+{
+}
+
+bool OwnerDrawChoiceMenu::CreateItems()
+{
+    if (!CreatePopupMenu())
+        return false;
+    for (int i = 0; i < m_count; ++i)
+        if (!AppendMenu(MF_OWNERDRAW, m_firstId + UINT(i)))
+            return false;
+    return true;
+}
+
+void OwnerDrawChoiceMenu::MeasureItem(LPMEASUREITEMSTRUCT mis)
+{
+    mis->itemWidth = UINT(std::max(0, m_popupWidth ? m_popupWidth : m_itemWidth));
+    mis->itemHeight = UINT(std::max(0, m_itemHeight));
+}
+
+void OwnerDrawChoiceMenu::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    const int index = int(dis->itemID) - int(m_firstId);
+    if (index < 0 || index >= m_count || !m_choices)
+        return;
+    const std::string text = CChoiceButton::Item(*m_choices, index);
+    const bool inactive = (dis->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    const bool ownDisabled = m_disabledStrip.x != -1 && m_disabledStrip.y != -1;
+    const CPoint origin = ownDisabled && inactive ? m_disabledStrip : m_strip;
+    const int x = (m_pictureWidth + 1) * index + origin.x;
+    const RECT pic{x, origin.y, x + m_pictureWidth, origin.y + m_pictureHeight};
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    const int w = dis->rcItem.right - dis->rcItem.left, h = dis->rcItem.bottom - dis->rcItem.top;
+    CBitmap face;
+    if (!dc || w <= 0 || h <= 0 || !face.CreateCompatibleBitmap(dc, w, h))
+        return;
+    const bool wide = m_popupWidth != 0;
+    if (!ChoiceFacePainter().Render(dc, &face, w, h, m_pFont, text, m_pictureWidth ? m_pPicture : nullptr, pic,
+                                    !wide, wide ? m_itemWidth : 0))
+        return;
+    int look = 0;
+    if (inactive)
+        look = ownDisabled ? BitmapStateRenderer::OwnDisabledPicture : BitmapStateRenderer::Disabled;
+    if (dis->itemState & ODS_SELECTED)
+        look |= BitmapStateRenderer::Selected;
+    BitmapStateRenderer(&face, 0, 0, w, h).Draw(dc, dis->rcItem.left, dis->rcItem.top, look);
+}
+
 namespace {
 UINT TrackChoicePopup(CMenu* menu, CPoint at, CWnd* owner, const CChoicePopupButton*)
 {
@@ -750,28 +804,17 @@ void CChoicePopupButton::OpenPopup()
     Redraw();
     CRect r;
     GetWindowRect(&r);
-    CMenu menu;
-    const UINT first = UINT(GetDlgCtrlID()) + 1;
-    if (m_count > 0 && menu.CreatePopupMenu()) {
-        // Items show their label parts; the pictures of owner-drawn items are drawn by the
-        // popup when the platform's menus draw items themselves.
-        for (int i = 0; i < m_count; ++i) {
-            std::string text = Item(m_choices, i);
-            std::replace(text.begin(), text.end(), '\n', ' ');
-            if (m_popupWidth == 0) {
-                // Items as wide as the button show their label parts only.
-                const size_t bar = text.find('|');
-                if (bar != std::string::npos)
-                    text = text.substr(0, bar);
-            }
-            if (text.find_first_not_of(' ') == std::string::npos)
-                text = std::to_string(i + 1);
-            menu.AppendMenu(MF_STRING, first + UINT(i), text.c_str());
-        }
+    CRect window = r;
+    OwnerDrawChoiceMenu menu(UINT(GetDlgCtrlID()) + 1, m_count, window.Width(), window.Height(), &m_choices,
+                             m_pFont, m_pBitmap, m_spriteX, m_spriteY, m_spriteW, m_spriteH, m_disabledSprite.x,
+                             m_disabledSprite.y);
+    if (m_count > 0 && menu.CreateItems()) {
         CNX3Doc* doc = ActiveNX3Doc();
         ActivityState saved{};
         if (doc)
             doc->SuspendActivities(saved);
+        if (m_popupWidth)
+            menu.SetPopupWidth(m_popupWidth);
         const UINT chosen = s_pfnTrackPopup(&menu, CPoint(r.right, r.bottom), main, this);
         if (doc)
             doc->RestoreActivities(saved);

@@ -235,6 +235,33 @@ protected:
     CFont* m_pFont = nullptr;
 };
 
+// The popup of a choice button: one owner-drawn item per choice, each drawn as the button's
+// face (label and picture) with the looks of a bevel button; built for one popup.
+class OwnerDrawChoiceMenu : public CMenu {
+public:
+    OwnerDrawChoiceMenu(UINT firstId, int count, int itemWidth, int itemHeight, const std::string* choices,
+                        CFont* font, CBitmap* picture, int stripX, int stripY, int pictureWidth, int pictureHeight,
+                        int disabledX, int disabledY);
+    // Makes the popup menu with item i as command first id + i.
+    bool CreateItems();
+    // Items of this width show the description parts after a label column as wide as the
+    // button; 0 keeps the button's width and the label parts only.
+    void SetPopupWidth(int width) { m_popupWidth = width; }
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
+private:
+    UINT m_firstId;
+    int m_count;
+    int m_itemWidth, m_itemHeight;
+    const std::string* m_choices;
+    CFont* m_pFont;
+    CBitmap* m_pPicture;
+    CPoint m_strip, m_disabledStrip;
+    int m_pictureWidth, m_pictureHeight;
+    int m_popupWidth = 0;
+};
+
 // A choice button that opens a popup of its choices; item i sends command id + 1 + i to the
 // main window.
 class CChoicePopupButton : public CChoiceButton {

@@ -179,7 +179,76 @@ BOOL PanelColumnWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                 top->SendMessage(WM_SYSCHAR, wParam, lParam);
         return TRUE;
     }
+    if (message == WM_SYSCOMMAND && !m_docked && OnColumnSysCommand(UINT(wParam), lParam)) {
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
+    if (message == WM_QUERYNEWPALETTE) {
+        const LRESULT answer = OnQueryNewPalette();
+        if (result)
+            *result = answer;
+        return TRUE;
+    }
+    if (message == WM_SETCURSOR) {
+        auto* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+        if (frame && frame->m_helpMode) {
+            ::SetCursor(frame->m_hHelpCursor);
+            if (result)
+                *result = TRUE;
+            return TRUE;
+        }
+    }
     return CWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+bool PanelColumnWnd::OnColumnSysCommand(UINT id, LPARAM lParam)
+{
+    // The main window: the column's owner (a floating column is a top-level window).
+    CWnd* main = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+    if (!main || main == this || !main->GetSafeHwnd())
+        return false;
+    const UINT command = id & 0xFFF0;
+    if ((command == SC_NEXTWINDOW || command == SC_PREVWINDOW) && LOWORD(lParam) == VK_F6) {
+        main->SetFocus();
+        return true;
+    }
+    // A close request over the column is the program's: the column never closes itself
+    // (its panels and the manager's record of it would go with it); it goes to the main
+    // window as Alt+F4 does. So does the keyboard menu (Alt, F10) of the main window.
+    if (command == SC_CLOSE || (command == SC_KEYMENU && lParam != 0)) {
+        const HWND column = GetSafeHwnd();
+        CWnd* focus = GetFocus();
+        const HWND focusHwnd = focus ? focus->GetSafeHwnd() : nullptr;
+        main->SetActiveWindow();
+        main->SendMessage(WM_SYSCOMMAND, id, lParam);
+        // The column and the focused window may be gone by now (the program closing).
+        if (::IsWindow(column)) {
+            SetActiveWindow();
+            if (focusHwnd && ::IsWindow(focusHwnd))
+                ::SetFocus(focusHwnd);
+        }
+        return true;
+    }
+    return false;
+}
+
+LRESULT PanelColumnWnd::OnQueryNewPalette()
+{
+    CMainFrame* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+    CPalette* palette = frame ? frame->GetPalette() : nullptr;
+    if (!palette)
+        return 0;
+    CClientDC dc(this);
+    CPalette* old = dc.SelectPalette(palette, FALSE);
+    if (dc.RealizePalette() > 0) {
+        m_pManager->RedrawPanels();
+        if (CView* view = frame->GetActiveView())
+            view->Invalidate(TRUE);
+    }
+    if (old)
+        dc.SelectPalette(old, FALSE);
+    return 1;
 }
 
 // ---- Frames ---------------------------------------------------------------------------------

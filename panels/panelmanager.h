@@ -76,6 +76,10 @@ protected:
     afx_msg void OnLButtonDblClk(UINT, CPoint) {}
     afx_msg void OnMove(int x, int y);
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // A floating column's system commands: the window keys act on the main window.
+    bool OnColumnSysCommand(UINT id, LPARAM lParam);
+    // 8-bit displays: realizes the main window's palette; 1 when it had one.
+    LRESULT OnQueryNewPalette();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -967,6 +967,8 @@ public:
     int GetROP2() const { return ::GetROP2(m_hDC); }
     int SetPolyFillMode(int nPolyFillMode) { return ::SetPolyFillMode(m_hDC, nPolyFillMode); }
     int GetPolyFillMode() const { return ::GetPolyFillMode(m_hDC); }
+    int SetArcDirection(int nArcDirection) { return ::SetArcDirection(m_hDC, nArcDirection); }
+    int GetArcDirection() const { return ::GetArcDirection(m_hDC); }
     int SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
     int SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
     CPoint SetViewportOrg(int x, int y) { POINT p{}; ::SetViewportOrgEx(m_hDC, x, y, &p); return p; }
@@ -1133,6 +1135,12 @@ public:
 
     // A wrapper owned by the library (valid while the menu lives).
     static CMenu* FromHandle(HMENU hMenu);
+    // The object a menu is attached to (created or attached through it); null for others.
+    static CMenu* FromHandlePermanent(HMENU hMenu);
+    // Owner-drawn items: the owner window's default handling of WM_MEASUREITEM and
+    // WM_DRAWITEM (ODT_MENU) calls these on the menu object that holds the item.
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
     operator HMENU() const { return m_hMenu; }
     HMENU GetSafeHmenu() const { return m_hMenu; }
     BOOL Attach(HMENU hMenu);

@@ -276,6 +276,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             *pResult = c.result;
         return TRUE;
     }
+    if (message == WM_MEASUREITEM && lParam) {
+        // An owner-drawn menu item is measured by the menu object that holds it.
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (mis->CtlType == ODT_MENU)
+            if (CMenu* menu = CMenu::FromHandlePermanent(NXMenuHoldingItem(mis->itemID))) {
+                menu->MeasureItem(mis);
+                if (pResult)
+                    *pResult = TRUE;
+                return TRUE;
+            }
+    }
+    if (message == WM_DRAWITEM && lParam && reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlType == ODT_MENU) {
+        // An owner-drawn menu item is drawn by its menu object (hwndItem holds the menu).
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem))) {
+            menu->DrawItem(dis);
+            if (pResult)
+                *pResult = TRUE;
+            return TRUE;
+        }
+        return FALSE;
+    }
     if (message == WM_DRAWITEM && lParam) {
         // An owner-drawn control whose parent does not draw it draws itself (DrawItem).
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);

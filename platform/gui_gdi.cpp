@@ -1264,6 +1264,17 @@ int GetPolyFillMode(HDC hdc)
     return readMode(hdc, &NXDCState::polyFill);
 }
 
+int SetArcDirection(HDC hdc, int direction)
+{
+    return swapMode(hdc, &NXDCState::arcDirection, direction,
+                    direction == AD_COUNTERCLOCKWISE || direction == AD_CLOCKWISE);
+}
+
+int GetArcDirection(HDC hdc)
+{
+    return readMode(hdc, &NXDCState::arcDirection);
+}
+
 int SetStretchBltMode(HDC hdc, int mode)
 {
     return swapMode(hdc, &NXDCState::stretchMode, mode, true);
@@ -2030,9 +2041,16 @@ BOOL arcLike(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
     QRectF rf(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
     double a0 = angleOf(rf, ps.x(), ps.y());
     double a1 = angleOf(rf, pe.x(), pe.y());
+    // From the start radial to the end radial in the DC's arc direction (device space);
+    // equal radials give the whole ellipse.
     double span = a1 - a0;
-    while (span <= 0)
-        span += 360.0;
+    if (d->st.arcDirection == AD_CLOCKWISE) {
+        while (span >= 0)
+            span -= 360.0;
+    } else {
+        while (span <= 0)
+            span += 360.0;
+    }
     int pw = penWidth(d);
     QRect box = qrect(l, t, r, b).adjusted(-3 - pw, -3 - pw, 3 + pw, 3 + pw);
     if (pie)

@@ -120,6 +120,7 @@ struct NXDCState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int rop2 = R2_COPYPEN;
     int polyFill = ALTERNATE;
+    int arcDirection = AD_COUNTERCLOCKWISE;
     int stretchMode = BLACKONWHITE;
     POINT cur{0, 0};
     // Logical -> device mapping: device = (logical - winOrg) * vpExt / winExt + vpOrg.
@@ -287,3 +288,5 @@ std::string NXToAnsi(const QString& s);
 // (null for a bad handle), and a new 32-bit top-down DIB section holding an image.
 QImage NXBitmapToImage(HBITMAP bitmap);
 HBITMAP NXImageToBitmap(const QImage& image);
+// The menu, within the popup being shown or drawn, that holds the item with this command.
+HMENU NXMenuHoldingItem(UINT id);

@@ -1,10 +1,17 @@
 // Menus: handles with items, check marks and submenus, and popup menus over the toolkit.
+// Owner-drawn items are measured and drawn by the menu's owner window, as the program's
+// own drawing code does it, and shown in the toolkit's popup as pictures of that size.
 #include "platform/gui_internal.h"
 #include "platform/afxstr.h"
 #include "platform/windows.h"
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidgetAction>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -14,6 +21,7 @@ struct NXMenuHandle {
         UINT id = 0;
         std::string text;
         HMENU sub = nullptr;
+        ULONG_PTR data = 0;   // owner-drawn items: the item data
     };
     bool popup = true;
     std::vector<Item> items;
@@ -33,8 +41,11 @@ NXMenuHandle* MenuOf(HMENU h)
 }
 
 NXPopupMenuTestHook g_popupHook = nullptr;
+// The popup being shown or drawn: the owner's measuring finds an item's menu in it.
+HMENU g_activeMenu = nullptr;
 
-constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK | MF_MENUBREAK | MF_DEFAULT;
+constexpr UINT kStateBits =
+    MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK | MF_MENUBREAK | MF_DEFAULT | MF_OWNERDRAW;
 
 // Finds an item by position or (searching submenus too) by command.
 bool FindItem(HMENU h, UINT item, UINT flags, HMENU& owner, size_t& index, int depth = 0)
@@ -76,7 +87,10 @@ bool MakeItem(UINT flags, UINT_PTR newItem, LPCSTR text, NXMenuHandle::Item& out
     } else {
         out.id = UINT(newItem & 0xFFFF);
     }
-    out.text = text ? text : "";
+    if (flags & MF_OWNERDRAW)
+        out.data = reinterpret_cast<ULONG_PTR>(text);   // a value of the owner's, not a text
+    else
+        out.text = text ? text : "";
     return true;
 }
 
@@ -93,7 +107,114 @@ void DestroyRecursive(HMENU h, int depth)
     delete m;
 }
 
-void FillQMenu(QMenu* q, HMENU h, UINT* chosen, int depth)
+// The item's size as its owner measures it (WM_MEASUREITEM); 0 x 0 without an owner.
+SIZE MeasureOwnerItem(HMENU h, const NXMenuHandle::Item& it, HWND owner)
+{
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_MENU;
+    mis.itemID = it.id;
+    mis.itemData = it.data;
+    const HMENU saved = g_activeMenu;
+    if (!g_activeMenu)
+        g_activeMenu = h;
+    if (NXWin(owner))
+        ::SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    g_activeMenu = saved;
+    return SIZE{LONG(std::min<UINT>(mis.itemWidth, 4096)), LONG(std::min<UINT>(mis.itemHeight, 4096))};
+}
+
+// Draws an owner-drawn item of the given size into a new bitmap (WM_DRAWITEM to the owner).
+HBITMAP DrawOwnerItem(HMENU h, const NXMenuHandle::Item& it, HWND owner, SIZE size, UINT state)
+{
+    if (size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    QImage image(int(size.cx), int(size.cy), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    HBITMAP bitmap = NXImageToBitmap(image);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!bitmap || !dc) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (dc)
+            DeleteDC(dc);
+        return nullptr;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, size.cx, size.cy};
+    HBRUSH menuBrush = CreateSolidBrush(GetSysColor(COLOR_MENU));
+    FillRect(dc, &all, menuBrush);
+    DeleteObject(menuBrush);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = it.id;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = reinterpret_cast<HWND>(h);
+    dis.hDC = dc;
+    dis.rcItem = all;
+    dis.itemData = it.data;
+    if (NXWin(owner))
+        ::SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+// The toolkit's stand for an owner-drawn item: a picture of the measured size, drawn by the
+// owner each time it is painted, selected while the pointer is over it; a click chooses it.
+class OwnerDrawnItem : public QWidget {
+public:
+    OwnerDrawnItem(HMENU menu, size_t index, HWND owner, SIZE size, UINT* chosen)
+        : m_menu(menu), m_index(index), m_owner(owner), m_size(size), m_chosen(chosen)
+    {
+        setFixedSize(int(size.cx), int(size.cy));
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        NXMenuHandle* m = MenuOf(m_menu);
+        if (!m || m_index >= m->items.size())
+            return;
+        const NXMenuHandle::Item& it = m->items[m_index];
+        const bool enabled = !(it.flags & (MF_GRAYED | MF_DISABLED));
+        UINT state = (it.flags & MF_GRAYED ? ODS_GRAYED : 0) | (it.flags & MF_DISABLED ? ODS_DISABLED : 0) |
+                     (it.flags & MF_CHECKED ? ODS_CHECKED : 0);
+        if (enabled && underMouse())
+            state |= ODS_SELECTED;
+        HBITMAP bitmap = DrawOwnerItem(m_menu, it, m_owner, m_size, state);
+        if (!bitmap)
+            return;
+        QPainter p(this);
+        p.drawImage(0, 0, NXBitmapToImage(bitmap));
+        DeleteObject(bitmap);
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        NXMenuHandle* m = MenuOf(m_menu);
+        if (e->button() != Qt::LeftButton || !m || m_index >= m->items.size() || !rect().contains(e->pos()))
+            return;
+        const NXMenuHandle::Item& it = m->items[m_index];
+        if (it.flags & (MF_GRAYED | MF_DISABLED))
+            return;
+        *m_chosen = it.id;
+        // The whole chain of popups closes, as after a chosen text item.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+private:
+    HMENU m_menu;
+    size_t m_index;
+    HWND m_owner;
+    SIZE m_size;
+    UINT* m_chosen;
+};
+
+void FillQMenu(QMenu* q, HMENU h, UINT* chosen, int depth, HWND owner)
 {
     NXMenuHandle* m = MenuOf(h);
     if (!m || depth > 32)
@@ -108,7 +229,16 @@ void FillQMenu(QMenu* q, HMENU h, UINT* chosen, int depth)
         if (it.sub) {
             QMenu* sub = q->addMenu(label);
             sub->setEnabled(enabled);
-            FillQMenu(sub, it.sub, chosen, depth + 1);
+            FillQMenu(sub, it.sub, chosen, depth + 1, owner);
+            continue;
+        }
+        if (it.flags & MF_OWNERDRAW) {
+            const SIZE size = MeasureOwnerItem(h, it, owner);
+            auto* action = new QWidgetAction(q);
+            action->setDefaultWidget(
+                new OwnerDrawnItem(h, size_t(&it - m->items.data()), owner, size, chosen));
+            action->setEnabled(enabled);
+            q->addAction(action);
             continue;
         }
         QAction* a = q->addAction(label);
@@ -292,6 +422,26 @@ HMENU GetSubMenu(HMENU hMenu, int position)
     return m->items[size_t(position)].sub;
 }
 
+HMENU NXMenuHoldingItem(UINT id)
+{
+    HMENU owner = nullptr;
+    size_t index = 0;
+    return FindItem(g_activeMenu, id, MF_BYCOMMAND, owner, index) ? owner : nullptr;
+}
+
+HBITMAP NXDrawMenuItem(HMENU hMenu, UINT position, HWND owner, UINT state)
+{
+    NXMenuHandle* m = MenuOf(hMenu);
+    if (!m || position >= m->items.size() || !(m->items[position].flags & MF_OWNERDRAW))
+        return nullptr;
+    const HMENU saved = g_activeMenu;
+    g_activeMenu = hMenu;
+    const NXMenuHandle::Item item = m->items[position];
+    HBITMAP bitmap = DrawOwnerItem(hMenu, item, owner, MeasureOwnerItem(hMenu, item, owner), state);
+    g_activeMenu = saved;
+    return bitmap;
+}
+
 NXPopupMenuTestHook NXSetPopupMenuTestHook(NXPopupMenuTestHook hook)
 {
     const NXPopupMenuTestHook old = g_popupHook;
@@ -304,6 +454,8 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, cons
     if (!MenuOf(hMenu))
         return FALSE;
     UINT chosen = 0;
+    const HMENU saved = g_activeMenu;
+    g_activeMenu = hMenu;
     if (g_popupHook) {
         chosen = g_popupHook(hMenu, x, y);
     } else {
@@ -312,7 +464,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, cons
         if (NXWindowHandle* w = NXWin(owner))
             parent = w->widget;
         QMenu menu(parent);
-        FillQMenu(&menu, hMenu, &chosen, 0);
+        FillQMenu(&menu, hMenu, &chosen, 0, owner);
         QPoint at(x, y);
         const QSize size = menu.sizeHint();
         if (flags & TPM_RIGHTALIGN)
@@ -325,6 +477,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, cons
             at.ry() -= size.height() / 2;
         menu.exec(at);
     }
+    g_activeMenu = saved;
     if (flags & TPM_RETURNCMD)
         return BOOL(chosen);
     if (!chosen)
@@ -354,6 +507,12 @@ std::map<HMENU, TempMenu>& TempMenus()
 }
 }  // namespace
 
+static std::map<HMENU, CMenu*>& PermanentMenus()
+{
+    static std::map<HMENU, CMenu*> menus;
+    return menus;
+}
+
 CMenu::~CMenu()
 {
     if (m_hMenu)
@@ -376,11 +535,18 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
     return slot.get();
 }
 
+CMenu* CMenu::FromHandlePermanent(HMENU hMenu)
+{
+    const auto it = PermanentMenus().find(hMenu);
+    return it != PermanentMenus().end() && IsMenu(hMenu) && it->second->m_hMenu == hMenu ? it->second : nullptr;
+}
+
 BOOL CMenu::Attach(HMENU hMenu)
 {
     if (m_hMenu || !IsMenu(hMenu))
         return FALSE;
     m_hMenu = hMenu;
+    PermanentMenus()[hMenu] = this;
     return TRUE;
 }
 
@@ -388,6 +554,9 @@ HMENU CMenu::Detach()
 {
     const HMENU h = m_hMenu;
     m_hMenu = nullptr;
+    const auto it = PermanentMenus().find(h);
+    if (it != PermanentMenus().end() && it->second == this)
+        PermanentMenus().erase(it);
     return h;
 }
 

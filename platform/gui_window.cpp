@@ -202,9 +202,11 @@ protected:
     }
     void closeEvent(QCloseEvent* e) override
     {
+        // A close request of the desktop (title-bar button, Alt+F4) is the system command
+        // SC_CLOSE, whose default handling closes the window (WM_CLOSE).
         e->ignore();
         if (win)
-            NXDispatchQueued(h(), WM_CLOSE, 0, 0);
+            NXDispatchQueued(h(), WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     void timerEvent(QTimerEvent* e) override
     {

@@ -230,6 +230,7 @@
 #define PBM_GETPOS (0x0400 + 8)
 
 // ---- owner drawing -------------------------------------------------------------------------
+#define ODT_MENU 1
 #define ODT_LISTBOX 2
 #define ODT_COMBOBOX 3
 #define ODT_BUTTON 4

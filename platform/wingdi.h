@@ -89,6 +89,9 @@ struct LOGBRUSH {
 
 #define ALTERNATE 1
 #define WINDING 2
+// Arc direction of Arc and Pie (counter-clockwise on the screen by default).
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
 
 #define BLACKONWHITE 1
 #define WHITEONBLACK 2
@@ -437,6 +440,8 @@ int SetROP2(HDC hdc, int rop);
 int GetROP2(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
+int SetArcDirection(HDC hdc, int direction);
+int GetArcDirection(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 // Mapping modes: MM_TEXT (pixels, origins translate), MM_ISOTROPIC and MM_ANISOTROPIC
 // (origins and extents: device = (logical - window origin) x viewport extent / window

@@ -129,6 +129,9 @@
 #define SB_ENDSCROLL 8
 
 #define SC_CLOSE 0xF060
+#define SC_NEXTWINDOW 0xF040
+#define SC_PREVWINDOW 0xF050
+#define SC_KEYMENU 0xF100
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030
 #define SC_RESTORE 0xF120
@@ -737,6 +740,7 @@ BOOL NXTestDropFiles(HWND hWnd, const char* const* paths, int x, int y);
 #define MF_MENUBREAK 0x0040
 #define MF_SEPARATOR 0x0800
 #define MF_DEFAULT 0x1000
+#define MF_OWNERDRAW 0x0100   // the item is measured and drawn by the menu's owner window
 
 #define TPM_LEFTBUTTON 0x0000
 #define TPM_RIGHTBUTTON 0x0002
@@ -774,6 +778,12 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int reserved, HWND ow
 // point and returns the chosen command (0: none). Returns the previous hook.
 typedef UINT (*NXPopupMenuTestHook)(HMENU hMenu, int x, int y);
 NXPopupMenuTestHook NXSetPopupMenuTestHook(NXPopupMenuTestHook hook);
+
+// An owner-drawn item (MF_OWNERDRAW; the text argument of AppendMenu is its item data) as
+// a popup shows it: the owner measures it (WM_MEASUREITEM) and draws it (WM_DRAWITEM, ODT_MENU,
+// hwndItem the menu's handle, itemState the ODS_ bits in state) into a new bitmap of the
+// measured size, which the caller deletes. Null when the item is not owner-drawn or has no size.
+HBITMAP NXDrawMenuItem(HMENU hMenu, UINT position, HWND owner, UINT state);
 
 #define CF_TEXT 1
 #define CF_BITMAP 2

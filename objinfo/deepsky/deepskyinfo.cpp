@@ -39,12 +39,12 @@ void ShowDeepSkyFields(CWnd* window, const StripFields& fields, CFont* const* fo
 }
 
 // ---------------------------------------------------------------- pages
-BEGIN_MESSAGE_MAP(CDeepSkyPage, CScaledPropertyPage)
+BEGIN_MESSAGE_MAP(CDeepSkyPage, CColouredStaticsPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CDeepSkyPage::CDeepSkyPage(UINT templateId, StripFields fields, std::vector<int> bold, std::vector<int> medium)
-    : CScaledPropertyPage(templateId), m_fields(std::move(fields)), m_bold(std::move(bold)), m_medium(std::move(medium))
+    : CColouredStaticsPage(templateId), m_fields(std::move(fields)), m_bold(std::move(bold)), m_medium(std::move(medium))
 {
 }
 
@@ -57,7 +57,7 @@ CDeepSkyPage::~CDeepSkyPage()
 
 BOOL CDeepSkyPage::OnInitDialog()
 {
-    CScaledPropertyPage::OnInitDialog();
+    CColouredStaticsPage::OnInitDialog();
     // The page's parent is the sheet, whose parent is the information window.
     CWnd* sheet = GetParent();
     if (auto* dialog = dynamic_cast<CObjectInfoDialog*>(sheet ? sheet->GetParent() : nullptr))
@@ -86,6 +86,7 @@ BOOL CDeepSkyPage::OnInitDialog()
         if (picture && CreateMarkPicture(picture.get(), this, r))
             m_pictures.push_back(std::move(picture));
     }
+    PlaceLuminosityLabels(this);
     for (const PageTable& item : m_tableLayout) {
         auto table = std::make_unique<InfoTextTable>();
         std::vector<CString> rows(size_t(std::clamp(item.rows, 0, InfoTextTable::kMaxRows)));
@@ -124,25 +125,6 @@ BOOL CDeepSkyPage::OnInitDialog()
     if (m_init)
         m_init(*this);
     return TRUE;
-}
-
-LRESULT CDeepSkyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const LRESULT result = CScaledPropertyPage::WindowProc(message, wParam, lParam);
-    if (message != WM_CTLCOLORSTATIC)
-        return result;
-    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    if (auto t = m_textColours.find(id); t != m_textColours.end())
-        ::SetTextColor(dc, t->second);
-    auto b = m_backColours.find(id);
-    if (b == m_backColours.end())
-        return result;
-    ::SetBkColor(dc, b->second);
-    std::unique_ptr<CBrush>& brush = m_brushes[b->second];
-    if (!brush)
-        brush = std::make_unique<CBrush>(b->second);
-    return reinterpret_cast<LRESULT>(brush->GetSafeHandle());
 }
 
 CRect CDeepSkyPage::ControlRect(int id) const
@@ -466,20 +448,8 @@ PagePicture SpectralScale(int frame, int value, bool arrow, const char* picture)
 }
 
 // Blue scale labels (ids first..last) and the values and labels on their rows.
-void BlueLabels(CDeepSkyPage& page, int first, int last)
-{
-    for (int id = first; id <= last; ++id)
-        page.m_textColours[id] = RGB(0, 0, 255);
-}
-void RowGrounds(CDeepSkyPage& page)
-{
-    for (int id : {1684, 1565})
-        page.m_backColours[id] = RGB(255, 255, 200);
-    for (int id : {1680, 1566})
-        page.m_backColours[id] = RGB(200, 200, 255);
-    for (int id : {1682, 1568, 1683, 1569, 1690})
-        page.m_backColours[id] = RGB(255, 255, 255);
-}
+void BlueLabels(CDeepSkyPage& page, int first, int last) { page.m_colours.SetText(first, last, RGB(0, 0, 255)); }
+void RowGrounds(CDeepSkyPage& page) { SetUbvRowGrounds(page.m_colours); }
 
 // The ticks of the magnitude scales, one per label -25 ... +25, on an edge of a frame.
 void MagnitudeTicks(CDeepSkyPage& page, CDC& dc, int frame, bool rightEdge)
@@ -794,9 +764,9 @@ void CGalaxyInfoDialog::MakePages(Pages& pages)
     RowGrounds(*page);
     // The notes of the nuclear class are grey unless the class has a D or a '*'.
     if (m.diffuseGrey)
-        page->m_textColours[1949] = page->m_textColours[1950] = RGB(128, 128, 128);
+        page->m_colours.SetText(1949, 1950, RGB(128, 128, 128));
     if (m.seyfertGrey)
-        page->m_textColours[1952] = RGB(128, 128, 128);
+        page->m_colours.SetText(1952, RGB(128, 128, 128));
     page->m_linkLayout = {{1594, LinkKey(), 3, 1, kCentred}, {1688, LinkKey(), 5, 0, kLeft}, {2127, LinkKey(), 6, 2, kLeft},
                           {1725, LinkKey(), 8, 1, kLeft, true, 2},    {1726, LinkKey(), 9, 1, kLeft, true, 2},
                           {1728, LinkKey(), 10, 1, kLeft, true, 2}};

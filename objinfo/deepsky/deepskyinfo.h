@@ -10,6 +10,7 @@
 #include "objinfo/markpictures.h"
 #include "objinfo/objectinfo.h"
 #include "objinfo/spacewnd.h"
+#include "objinfo/staticcolours.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,7 +73,7 @@ struct PageLink {
 
 // A page of a deep-sky window: its template's controls filled from a view model, bold
 // values, and whatever its paint function draws.
-class CDeepSkyPage : public CScaledPropertyPage {
+class CDeepSkyPage : public CColouredStaticsPage {
 public:
     CDeepSkyPage(UINT templateId, StripFields fields, std::vector<int> bold = {}, std::vector<int> medium = {});
     BOOL OnInitDialog() override;
@@ -95,9 +96,8 @@ public:
     // Run at the end of OnInitDialog: windows the page makes beyond its template.
     std::function<void(CDeepSkyPage&)> m_init;
     std::vector<std::unique_ptr<CWnd>> m_extra;
-    // Static controls drawn in their own text colour or on a coloured ground (the
-    // scales in blue, values on their light-transmission rows, notes in grey).
-    std::map<int, COLORREF> m_textColours, m_backColours;
+    // m_colours (the base's): the scales in blue, values on their light-transmission
+    // rows, notes in grey.
     CFont* m_fonts[4] = {};
     std::vector<std::unique_ptr<InfoTextTable>> m_tables;
     std::vector<CachedBitmap*> m_tablePictures;
@@ -105,12 +105,8 @@ public:
     std::vector<std::unique_ptr<CHotLinkLabel>> m_links;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
-
-private:
-    std::map<COLORREF, std::unique_ptr<CBrush>> m_brushes;
 };
 
 // The POSITION IN SPACE page: the catalogue position, the type's distance, velocity or

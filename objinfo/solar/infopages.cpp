@@ -25,10 +25,10 @@ const PlanetInfoRecord* InfoRecord(int body)
     return planets ? planets->Info(body) : nullptr;
 }
 
-BEGIN_MESSAGE_MAP(CInfoPage, CScaledPropertyPage)
+BEGIN_MESSAGE_MAP(CInfoPage, CColouredStaticsPage)
 END_MESSAGE_MAP()
 
-CInfoPage::CInfoPage(UINT templateId) : CScaledPropertyPage(templateId) {}
+CInfoPage::CInfoPage(UINT templateId) : CColouredStaticsPage(templateId) {}
 
 CInfoPage::~CInfoPage() = default;
 
@@ -43,7 +43,7 @@ CObjectInfoDialog* CInfoPage::Dialog() const
 
 BOOL CInfoPage::OnInitDialog()
 {
-    CScaledPropertyPage::OnInitDialog();
+    CColouredStaticsPage::OnInitDialog();
     if (CObjectInfoDialog* d = Dialog())
         for (int k = 0; k < 4; ++k)
             m_pageFonts[k] = d->m_fonts[k];

@@ -6,6 +6,7 @@
 #include "app/dialogbases.h"
 #include "objinfo/hotlink.h"
 #include "objinfo/infotext.h"
+#include "objinfo/staticcolours.h"
 #include "objinfo/solar/orbitwnd.h"
 #include "sky/planets.h"
 #include <initializer_list>
@@ -15,7 +16,7 @@
 class CObjectInfoDialog;
 class CMenuChoiceField;
 
-class CInfoPage : public CScaledPropertyPage {
+class CInfoPage : public CColouredStaticsPage {
 public:
     explicit CInfoPage(UINT templateId);
     ~CInfoPage() override;

@@ -245,11 +245,11 @@ void CSunPositionPage::OnPaint()
 
 BEGIN_MESSAGE_MAP(CSunColorPage, CInfoPage)
     ON_WM_PAINT()
-    ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorStatic)
 END_MESSAGE_MAP()
 
 CSunColorPage::CSunColorPage() : CInfoPage(362)
 {
+    m_colours.SetText(1601, 1639, RGB(0, 0, 255));  // the scales
     m_verticalFont.CreateFont(11, 0, 900, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
                               CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
     m_pMagPicture1 = LoadPicture("Media:ObjInfo:Sun:SunMag1.pic");
@@ -286,14 +286,6 @@ BOOL CSunColorPage::OnInitDialog()
     AddLink(1600, "SUN:", 8, 0, DT_SINGLELINE | DT_BOTTOM, &m_verticalFont, luminosity);
     AddLink(2173, "SUN:", 10, 2, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     return TRUE;
-}
-
-LRESULT CSunColorPage::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
-{
-    auto dc = HDC(wParam);
-    const int id = ::GetDlgCtrlID(HWND(lParam));
-    ::SetTextColor(dc, id >= 1601 && id <= 1639 ? RGB(0, 0, 255) : ::GetSysColor(COLOR_BTNTEXT));
-    return LRESULT(::GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void CSunColorPage::OnPaint()

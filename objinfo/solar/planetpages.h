@@ -86,7 +86,6 @@ public:
 
 protected:
     afx_msg void OnPaint();
-    afx_msg LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

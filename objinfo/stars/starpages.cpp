@@ -143,11 +143,11 @@ void CStarPositionPage::OnPaint()
 
 // ---- COLOR & LUMINOSITY --------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CStarColorPage, CScaledPropertyPage)
+BEGIN_MESSAGE_MAP(CStarColorPage, CColouredStaticsPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CScaledPropertyPage(191), m_pInfo(record)
+CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CColouredStaticsPage(191), m_pInfo(record)
 {
     const StarInfoRecord& r = *record;
     const double d = StarDistanceParsecs(r.parallax);
@@ -169,6 +169,8 @@ CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CScaledPropertyPa
     }
     const int k = StarSpectralCode(r.spectralType);
     m_pHRPicture = new CHRMarkPicture(hr.c_str(), placed, StarAbsoluteMagnitude(r.magnitude, d), StarHRCode(k) + 10);
+    m_colours.SetText(1601, 1639, RGB(0, 0, 255));
+    SetUbvRowGrounds(m_colours);
     m_brushes[0].CreateSolidBrush(RGB(255, 255, 200));
     m_brushes[1].CreateSolidBrush(RGB(200, 200, 255));
     m_brushes[2].CreateSolidBrush(RGB(255, 255, 255));
@@ -187,7 +189,7 @@ CStarColorPage::~CStarColorPage()
 
 BOOL CStarColorPage::OnInitDialog()
 {
-    CScaledPropertyPage::OnInitDialog();
+    CColouredStaticsPage::OnInitDialog();
     CopyInfoFonts(this, m_fonts);
     // The picture places take the pictures' pixel size at any base units.
     for (int id : {1560, 1561, 1562})
@@ -231,13 +233,7 @@ BOOL CStarColorPage::OnInitDialog()
         const CRect lr = ChildRect(this, rows[i][0]);
         value->SetWindowPos(nullptr, lr.right, lr.top - 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // The luminosity scale starts 5 pixels right of the diagram.
-    const int D = ChildRect(this, 1624).left - ChildRect(this, 1562).right - 5;
-    for (int id : {1624, 1627, 1625, 1626, 1629, 1630, 1631, 1632, 1628}) {
-        const CRect r = ChildRect(this, id);
-        if (CWnd* c = GetDlgItem(id))
-            c->SetWindowPos(nullptr, r.left - D, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    PlaceLuminosityLabels(this);
     return TRUE;
 }
 
@@ -295,18 +291,21 @@ void CStarColorPage::OnPaint()
 
 // ---- STRUCTURE -----------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CStarStructurePage, CScaledPropertyPage)
+BEGIN_MESSAGE_MAP(CStarStructurePage, CColouredStaticsPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CStarStructurePage::CStarStructurePage(const StarInfoRecord* record, std::vector<StarComponent> components)
-    : CScaledPropertyPage(193), m_pInfo(record), m_components(std::move(components))
+    : CColouredStaticsPage(193), m_pInfo(record), m_components(std::move(components))
 {
+    m_colours.SetText(2090, RGB(255, 0, 0));
+    m_colours.SetText(2105, 2107, RGB(255, 0, 0));
+    m_colours.SetText(2111, 2113, RGB(255, 0, 0));
 }
 
 BOOL CStarStructurePage::OnInitDialog()
 {
-    CScaledPropertyPage::OnInitDialog();
+    CColouredStaticsPage::OnInitDialog();
     CopyInfoFonts(this, m_fonts);
     CreateHotLinkOver(m_angleLink, this, 2081, "STARS:", 11, m_fonts[1], 37);
     CreateHotLinkOver(m_separationLink, this, 2082, "STARS:", 12, m_fonts[1], 36);
@@ -346,6 +345,8 @@ void CStarStructurePage::DrawDiagram(CDC* dc, int frameId, bool current)
     dc->SelectClipRgn(&clip);
     dc->FillSolidRect(&R, RGB(0, 0, 0));
     dc->SetBkMode(TRANSPARENT);
+    // Each position-angle arc runs clockwise from the companion round to north.
+    const int oldDirection = dc->SetArcDirection(AD_CLOCKWISE);
     CFont* oldFont = dc->SelectObject(m_fonts[0]);
     const int cx = (R.left + R.right) / 2, cy = (R.top + R.bottom) / 2;
     const auto points = StructureDiagramPoints(m_components, current, m_year, W, m_scale, cx, cy);
@@ -410,11 +411,17 @@ void CStarStructurePage::DrawDiagram(CDC* dc, int frameId, bool current)
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldFont);
+    dc->SetArcDirection(oldDirection);
+}
+
+void CStarStructurePage::PaintTo(CDC* dc)
+{
+    DrawDiagram(dc, 2083, false);
+    DrawDiagram(dc, 2084, true);
 }
 
 void CStarStructurePage::OnPaint()
 {
     CPaintDC dc(this);
-    DrawDiagram(&dc, 2083, false);
-    DrawDiagram(&dc, 2084, true);
+    PaintTo(&dc);
 }

@@ -7,6 +7,7 @@
 #include "objinfo/markpictures.h"
 #include "objinfo/stars/starpagesmodel.h"
 #include "objinfo/stars/starspace.h"
+#include "objinfo/staticcolours.h"
 
 class CDropDownField;
 
@@ -39,7 +40,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CStarColorPage : public CScaledPropertyPage {
+class CStarColorPage : public CColouredStaticsPage {
 public:
     explicit CStarColorPage(const StarInfoRecord* record);
     ~CStarColorPage() override;
@@ -54,13 +55,14 @@ public:
     CFont m_verticalFont;
     CBrush m_brushes[3];
     RECT m_colorBox{0, 0, 0, 0};
+    // m_colours: the scale labels in blue, the UBV rows on their grounds.
 
 protected:
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 };
 
-class CStarStructurePage : public CScaledPropertyPage {
+class CStarStructurePage : public CColouredStaticsPage {
 public:
     // components: the star's multiple-star block as read (at least the primary).
     CStarStructurePage(const StarInfoRecord* record, std::vector<StarComponent> components);
@@ -75,6 +77,9 @@ public:
     int16_t m_year = 2000;
     int32_t m_current = -1;
     CHotLinkLabel m_angleLink, m_separationLink;
+    // The two diagrams (1991.25 on the left, the current year on the right).
+    void PaintTo(CDC* dc);
+    // m_colours: the values of the current year in red.
 
 protected:
     void DrawDiagram(CDC* dc, int frameId, bool current);

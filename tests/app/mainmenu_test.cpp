@@ -347,7 +347,8 @@ TEST(ReportZone, HoursFromLongitude)
         double degrees;
         double hours;
     };
-    const Row rows[] = {{0, 0}, {7.4, 0}, {-7.4, 0}, {7.6, 1}, {22.4, 1}, {22.6, 2}, {-100, -7}, {179, 12}};
+    const Row rows[] = {{0, 0},    {7.4, 0},   {-7.4, 0},  {7.6, 1},    {22.4, 1},  {22.6, 2},   {-100, -7},
+                        {179, 12}, {5, 0},     {10, 1},    {-22.5, -2}, {-7.6, -1}, {180, 12},   {-180, -12}};
     for (const Row& r : rows)
         EXPECT_EQ(ReportZoneHours(r.degrees * M_PI / 180), r.hours) << r.degrees;
 }

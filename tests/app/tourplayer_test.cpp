@@ -71,8 +71,8 @@ protected:
     // Clicks a tab of the bar as the user would; false when the tab took no click.
     bool Click(int code)
     {
-        CTourTab* tab = Bar()->Tab(code);
-        if (!tab || tab->GetState() != CTourTab::kNormal)
+        CBitmapTab* tab = Bar()->Tab(code);
+        if (!tab || tab->GetState() != CBitmapTab::Normal)
             return false;
         tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         return true;
@@ -166,9 +166,9 @@ TEST_F(TourPlayer, EachSampleTourPlaysFrameByFrameToItsEnd)
             EXPECT_FALSE(caption.empty());
         EXPECT_NE(shown.back().find("Press rewind"), std::string::npos);
         // At the end only rewind can start again.
-        EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
-        EXPECT_EQ(State(kPlayerPlay), CTourTab::kDisabled);
-        EXPECT_EQ(State(kPlayerRewind), CTourTab::kNormal);
+        EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
+        EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Disabled);
+        EXPECT_EQ(State(kPlayerRewind), CBitmapTab::Normal);
         EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
         w->SendMessage(WM_COMMAND, 18);  // Close
         EXPECT_EQ(frame->m_pRecorderWnd, nullptr);
@@ -235,9 +235,9 @@ TEST_F(TourPlayer, CounterAndAutomaticPlayThatWaitsForBlocks)
     // The end: automatic play stops and only rewind is offered.
     Bar()->AutoPlayTick();
     EXPECT_EQ(g_AutoAdvance, 0);
-    EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
-    EXPECT_EQ(State(kPlayerRewind), CTourTab::kNormal);
-    EXPECT_EQ(State(kPlayerStop), CTourTab::kSelected);
+    EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
+    EXPECT_EQ(State(kPlayerRewind), CBitmapTab::Normal);
+    EXPECT_EQ(State(kPlayerStop), CBitmapTab::Selected);
 }
 
 TEST_F(TourPlayer, CloseEndsARunningFrameWithItsEndWork)
@@ -274,8 +274,8 @@ TEST_F(TourPlayer, OddToursAndRequests)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetFrameCount(), 0);
     EXPECT_EQ(std::string(w->GetCaptionText()), "");
-    EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
-    EXPECT_EQ(State(kPlayerPlay), CTourTab::kDisabled);
+    EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
+    EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Disabled);
     EXPECT_FALSE(Click(kPlayerNext));
     // A second window is refused while one is open.
     EXPECT_EQ(CreateRecorderWindow(frame, doc, view, nullptr, "MEDIA:Tours:Solar.gtr;Solar;0;", false), nullptr);
@@ -318,8 +318,8 @@ TEST_F(TourPlayer, ARecordedMacroSavesWithCaptionsAndOpensToTheSameStatements)
     EXPECT_TRUE(w->IsRecorder());
     EXPECT_FALSE(frame->IsTourMode());
     CCommandHistory& h = *doc->GetHistory();
-    EXPECT_EQ(State(kPlayerRecord), CTourTab::kNormal);
-    EXPECT_EQ(State(kPlayerNext), CTourTab::kDisabled);
+    EXPECT_EQ(State(kPlayerRecord), CBitmapTab::Normal);
+    EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
 
     // Stopping right after starting records nothing, and Save writes nothing.
     ASSERT_TRUE(Click(kPlayerRecord));
@@ -331,7 +331,7 @@ TEST_F(TourPlayer, ARecordedMacroSavesWithCaptionsAndOpensToTheSameStatements)
     EXPECT_FALSE(fs::exists(macro));
 
     // Two changes of the view, each one group.
-    Bar()->Tab(kPlayerRecord)->SetState(CTourTab::kNormal);
+    Bar()->Tab(kPlayerRecord)->SetNormal();
     ASSERT_TRUE(Click(kPlayerRecord));
     EXPECT_EQ(h.m_recording, 1);
     doc->SetZoomValue(doc->GetZoomValue() * 2);

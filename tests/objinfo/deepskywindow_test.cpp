@@ -5,63 +5,44 @@
 #include "sky/deepsky_catalogue.h"
 #include "sky/nonstellars.h"
 #include "sky/sky.h"
-#include "app/cmdtargets.h"
-#include "tests/app/view_fixture.h"
+#include "tests/objinfo/infowindow_fixture.h"
 #include "tests/support/memory_canvas.h"
 #include "panels/controls.h"
 #include <cmath>
+#include <functional>
 
 namespace {
 
-std::string ItemText(CWnd* dialog, int id)
-{
-    char text[256] = "";
-    dialog->GetDlgItemText(id, text, sizeof text);
-    return text;
-}
+using infotest::ItemText;
 
-class DeepSkyWindows : public viewtest::DataTreeFixture {
+class DeepSkyWindows : public infotest::InfoWindowFixture {
 protected:
-    void SetUp() override
-    {
-        g_infoDialogRect.right = 0;
-        g_infoDialogExpanded = FALSE;
-        g_infoDialogPage = 0;
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_deepskywindows_", d);
-        if (HasFatalFailure())
-            return;
-        FillScreenAndSetTime(2459205.0);  // 2020 December 21, noon
-        doc->Refresh(nullptr, 0, nullptr);
-        NXPumpMessages(10);
-    }
-    void TearDown() override
-    {
-        g_infoDialogExpanded = FALSE;
-        g_infoDialogPage = 0;
-        g_infoDialogRect.right = 0;
-        viewtest::DataTreeFixture::TearDown();
-    }
-    // The id of the catalogue object with a Messier number, -1 when there is none.
-    int32_t Messier(int number)
+    DeepSkyWindows() : InfoWindowFixture("nx_deepskywindows_") {}
+    // The id of the first catalogue object that pred accepts, -1 when there is none.
+    int32_t FirstWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
     {
         T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
         if (!layer || !layer->LoadCatalogue())
             return -1;
         const DeepSkyCatalogue& c = layer->Catalogue();
         for (int i = 0; i < c.RecordCount(); ++i)
-            if (c.Record(i).messier == number)
+            if (pred(c.Record(i)))
                 return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
         return -1;
+    }
+    int32_t Messier(int number)
+    {
+        return FirstWhere([number](const DeepSkyRecord& r) { return r.messier == number; });
+    }
+    int32_t First(int subtype)
+    {
+        return FirstWhere([subtype](const DeepSkyRecord& r) { return r.subtype == subtype; });
     }
     CDeepSkyInfoDialog* Open(int32_t id)
     {
         char statement[64];
         std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 1 %d;", int(id));
-        ExecuteString(doc, statement);
-        NXPumpMessages(10);
-        return dynamic_cast<CDeepSkyInfoDialog*>(frame->m_pObjectInfoDialog);
+        return dynamic_cast<CDeepSkyInfoDialog*>(InfoWindowFixture::Open(statement));
     }
 };
 
@@ -224,13 +205,6 @@ TEST_F(DeepSkyWindows, PagePictures)
 {
     T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
     ASSERT_TRUE(layer && layer->LoadCatalogue());
-    auto first = [&](int subtype) {
-        const DeepSkyCatalogue& c = layer->Catalogue();
-        for (int i = 0; i < c.RecordCount(); ++i)
-            if (c.Record(i).subtype == subtype)
-                return int32_t((uint32_t(subtype) << 16) | uint16_t(c.Record(i).number));
-        return int32_t(-1);
-    };
     auto compare = [](const MemoryCanvas& canvas, const char* name) {
         const std::vector<uint32_t> s = canvas.snapshot();
         std::string why;
@@ -286,7 +260,7 @@ TEST_F(DeepSkyWindows, PagePictures)
     NXPumpMessages(3);
 
     // A dark nebula of opacity 6 and cometary shape.
-    auto* ldn = dynamic_cast<CDarkNebulaInfoDialog*>(Open(first(kDsDarkNebula)));
+    auto* ldn = dynamic_cast<CDarkNebulaInfoDialog*>(Open(First(kDsDarkNebula)));
     ASSERT_NE(ldn, nullptr);
     ldn->m_record.m_opacity = 6;
     ldn->m_record.m_shape = 3;
@@ -326,7 +300,7 @@ TEST_F(DeepSkyWindows, PagePictures)
     NXPumpMessages(3);
 
     // A barred spiral of type SBb: its picture highlighted in the tuning fork.
-    auto* galaxy = dynamic_cast<CGalaxyInfoDialog*>(Open(first(kDsBarredGalaxy)));
+    auto* galaxy = dynamic_cast<CGalaxyInfoDialog*>(Open(First(kDsBarredGalaxy)));
     ASSERT_NE(galaxy, nullptr);
     std::memcpy(galaxy->m_record.m_hubbleType, "SBb", 4);
     unfold(galaxy);
@@ -342,6 +316,65 @@ TEST_F(DeepSkyWindows, PagePictures)
         type->PaintTo(*CDC::FromHandle(canvas.dc));
         SetViewportOrgEx(canvas.dc, 0, 0, nullptr);
         compare(canvas, "deepsky_tuning_fork.png");
+    }
+}
+
+TEST_F(DeepSkyWindows, HRPowersOfTenStandBesideTheDiagramAndTheScalesAreBlue)
+{
+    // The three pages with an HR diagram: the open cluster's colour page, the planetary
+    // nebula's and the bright nebula's star pages (each given a field that makes it).
+    const struct {
+        int subtype;
+        std::function<void(CDeepSkyInfoDialog*)> fill;
+        std::vector<int> labels;  // the powers of ten the page has
+    } cases[] = {
+        {kDsOpenCluster, [](CDeepSkyInfoDialog* d) { static_cast<COpenClusterInfoDialog*>(d)->m_record.m_totalMagnitude = 4.f; },
+         {1624, 1625, 1626, 1627, 1628}},
+        {kDsPlanetaryNebula, [](CDeepSkyInfoDialog* d) { static_cast<CPlanetaryNebulaInfoDialog*>(d)->m_record.m_magnitude = 9.f; },
+         {1624, 1625, 1626, 1627, 1628, 1629, 1630, 1631, 1632}},
+        {kDsBrightNebula, [](CDeepSkyInfoDialog* d) { static_cast<CBrightNebulaInfoDialog*>(d)->m_record.m_starMagnitude = 6.f; },
+         {1624, 1625, 1626, 1627, 1628, 1629, 1630, 1631, 1632}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtype);
+        const int32_t id = First(c.subtype);
+        ASSERT_GE(id, 0);
+        CDeepSkyInfoDialog* dialog = Open(id);
+        ASSERT_NE(dialog, nullptr);
+        c.fill(dialog);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), 0);
+        NXPumpMessages(3);
+        ASSERT_NE(dialog->m_pSheet, nullptr);
+        CDeepSkyPage* page = nullptr;
+        for (size_t k = 0; k < dialog->m_pages.size() && !page; ++k) {
+            dialog->m_pSheet->SetActivePage(int(k));
+            NXPumpMessages(3);
+            auto* p = dynamic_cast<CDeepSkyPage*>(dialog->m_pages[k].get());
+            if (p && p->GetSafeHwnd() && p->GetDlgItem(1562) && p->GetDlgItem(1624))
+                page = p;
+        }
+        ASSERT_NE(page, nullptr);
+        // The "10" of 10^4 starts 5 pixels right of the diagram; the others keep their
+        // places relative to it.
+        const CRect diagram = page->ControlRect(1562);
+        EXPECT_EQ(diagram.Width(), 181);
+        EXPECT_EQ(page->ControlRect(1624).left, diagram.right + 5);
+        for (int label : c.labels) {
+            ASSERT_NE(page->GetDlgItem(label), nullptr) << label;
+            EXPECT_GT(page->ControlRect(label).left, diagram.right) << label;
+            EXPECT_LT(page->ControlRect(label).left, diagram.right + 40) << label;
+        }
+        // The scale labels answer blue text with a ground to draw it on.
+        MemoryCanvas canvas(4, 4);
+        for (int label : {1601, 1624, 1633}) {
+            SetTextColor(canvas.dc, RGB(0, 0, 0));
+            const LRESULT brush = page->SendMessage(WM_CTLCOLORSTATIC, WPARAM(canvas.dc),
+                                                    LPARAM(page->GetDlgItem(label)->GetSafeHwnd()));
+            EXPECT_NE(brush, 0) << label;
+            EXPECT_EQ(GetTextColor(canvas.dc), RGB(0, 0, 255)) << label;
+        }
+        dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+        NXPumpMessages(3);
     }
 }
 

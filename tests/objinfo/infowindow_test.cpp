@@ -7,42 +7,19 @@
 #include "panels/controls.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
-#include "app/cmdtargets.h"
 #include "app/texttable.h"
 #include "app/framestandins.h"
-#include "tests/app/view_fixture.h"
+#include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/memory_canvas.h"
+#include <cmath>
 
 namespace {
 
-std::string ItemText(CWnd* dialog, int id)
-{
-    char text[256] = "";
-    dialog->GetDlgItemText(id, text, sizeof text);
-    return text;
-}
+using infotest::ItemText;
 
-class InfoWindows : public viewtest::DataTreeFixture {
+class InfoWindows : public infotest::InfoWindowFixture {
 protected:
-    void SetUp() override
-    {
-        g_infoDialogRect.right = 0;
-        g_infoDialogExpanded = FALSE;
-        g_infoDialogPage = 0;
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_infowindows_", d);
-        if (HasFatalFailure())
-            return;
-        FillScreenAndSetTime(2459205.0);  // 2020 December 21, noon
-        doc->Refresh(nullptr, 0, nullptr);
-        NXPumpMessages(10);
-    }
-    CObjectInfoDialog* Open(const char* statement)
-    {
-        ExecuteString(doc, statement);
-        NXPumpMessages(10);
-        return frame->m_pObjectInfoDialog;
-    }
+    InfoWindows() : InfoWindowFixture("nx_infowindows_") {}
     // Sirius' window: the brightest star within a degree of its catalogue place; null
     // without a star catalogue.
     CObjectInfoDialog* OpenSirius()
@@ -448,6 +425,92 @@ TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
     star->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
     NXPumpMessages(5);
     EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+}
+
+TEST_F(InfoWindows, StarPagesColourTheirScalesAndMarkPositionAnglesClockwise)
+{
+    auto* star = dynamic_cast<CStarInfoDialog*>(OpenSirius());
+    ASSERT_NE(star, nullptr);
+    // One companion, B, 5" due east of A (to the right in the diagrams), measured from A.
+    StarComponent a, b;
+    a.hipparcos = star->m_info.hipparcos;
+    a.count = 2;
+    a.letter = 'A';
+    b.hipparcos = -2;
+    b.letter = 'B';
+    b.reference = 'A';
+    b.angle = 90;
+    b.separation = 5;
+    star->m_components = {a, b};
+    star->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+    NXPumpMessages(5);
+    ASSERT_NE(star->m_pStructurePage, nullptr);
+    MemoryCanvas dcHolder(4, 4);
+    auto answer = [&](CWnd* page, int id, COLORREF& text) {
+        SetTextColor(dcHolder.dc, RGB(1, 2, 3));
+        const LRESULT brush =
+            page->SendMessage(WM_CTLCOLORSTATIC, WPARAM(dcHolder.dc), LPARAM(page->GetDlgItem(id)->GetSafeHwnd()));
+        text = GetTextColor(dcHolder.dc);
+        return brush;
+    };
+
+    // COLOR & LUMINOSITY: blue scales, the V row on light yellow, the powers of ten 5
+    // pixels right of the HR diagram.
+    ASSERT_TRUE(star->m_pSheet->SetActivePage(1));
+    NXPumpMessages(5);
+    CStarColorPage* colour = star->m_pColorPage;
+    ASSERT_TRUE(colour->GetSafeHwnd());
+    COLORREF text = 0;
+    for (int id : {1601, 1611, 1617, 1624, 1633, 1639}) {
+        EXPECT_NE(answer(colour, id, text), 0) << id;
+        EXPECT_EQ(text, RGB(0, 0, 255)) << id;
+    }
+    const LRESULT ground = answer(colour, 1565, text);
+    LOGBRUSH lb{};
+    ASSERT_TRUE(GetObject(HGDIOBJ(ground), sizeof lb, &lb));
+    EXPECT_EQ(lb.lbColor, RGB(255, 255, 200));
+    EXPECT_EQ(answer(colour, 1685, text), LRESULT(0));  // other statics keep the default
+    EXPECT_EQ(text, RGB(1, 2, 3));
+    CRect diagram, power;
+    colour->GetDlgItem(1562)->GetWindowRect(&diagram);
+    colour->GetDlgItem(1624)->GetWindowRect(&power);
+    EXPECT_EQ(power.left, diagram.right + 5);
+
+    // STRUCTURE: the current year's values in red.
+    ASSERT_TRUE(star->m_pSheet->SetActivePage(2));
+    NXPumpMessages(5);
+    CStarStructurePage* structure = star->m_pStructurePage;
+    ASSERT_TRUE(structure->GetSafeHwnd());
+    for (int id : {2090, 2105, 2111}) {
+        EXPECT_NE(answer(structure, id, text), 0) << id;
+        EXPECT_EQ(text, RGB(255, 0, 0)) << id;
+    }
+    EXPECT_EQ(structure->m_scale, 20.f);  // 5" > 10/3"
+    // The position-angle arc around A (radius 5/2 x W / 20) runs clockwise from B, due
+    // east, round to north: it covers every quarter but the north-east one.
+    CRect client;
+    structure->GetClientRect(&client);
+    MemoryCanvas canvas(client.Width(), client.Height());
+    structure->PaintTo(CDC::FromHandle(canvas.dc));
+    CRect r;
+    structure->GetDlgItem(2083)->GetWindowRect(&r);
+    structure->ScreenToClient(&r);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const double radius = std::trunc(5.0 / 2 * r.Width() / 20);
+    ASSERT_GT(radius, 8);
+    auto whiteNear = [&](double degrees) {  // clockwise from east on the screen
+        const double t = degrees * 3.14159265358979 / 180;
+        const int x = cx + int(std::lround(radius * std::cos(t))), y = cy + int(std::lround(radius * std::sin(t)));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (canvas.px(x + dx, y + dy) == RGB(255, 255, 255))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(whiteNear(45));    // south-east
+    EXPECT_TRUE(whiteNear(135));   // south-west
+    EXPECT_TRUE(whiteNear(225));   // north-west
+    EXPECT_FALSE(whiteNear(315));  // north-east
 }
 
 }  // namespace

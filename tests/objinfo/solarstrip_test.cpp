@@ -113,15 +113,6 @@ TEST(InfoText, DistancesChangeUnitAtStrictBounds)
     EXPECT_EQ(unit, "km");
 }
 
-TEST(InfoText, TimeZoneOfALongitude)
-{
-    const struct {
-        double degrees, zone;
-    } cases[] = {{5, 0}, {10, 1}, {-22.5, -2}, {-7.6, -1}, {-7.4, 0}, {180, 12}, {-180, -12}};
-    for (const auto& c : cases)
-        EXPECT_EQ(InfoTimeZone(c.degrees * kDeg), c.zone) << c.degrees;
-}
-
 TEST(InfoText, RightAscensionAndDeclination)
 {
     EXPECT_EQ(FormatRightAscension((5 + 35 / 60.0 + 17.5 / 3600) * 15 * kDeg), "05h 35m 17s");

@@ -6,57 +6,22 @@
 #include "objinfo/solar/planetpages.h"
 #include "objinfo/solar/solarinfo.h"
 #include "objinfo/stars/starspace.h"
-#include "app/cmdtargets.h"
+#include "app/framestandins.h"
 #include "panels/controls.h"
 #include "sky/asteroids.h"
-#include "tests/app/view_fixture.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
+#include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/memory_canvas.h"
 
 namespace {
 
-std::string ItemText(CWnd* wnd, int id)
-{
-    char text[256] = "";
-    wnd->GetDlgItemText(id, text, sizeof text);
-    return text;
-}
+using infotest::ItemText;
+using infotest::Visible;
 
-bool Visible(CWnd* wnd, int id)
-{
-    CWnd* c = wnd->GetDlgItem(id);
-    return c && (c->GetStyle() & WS_VISIBLE);
-}
-
-class SolarWindows : public viewtest::DataTreeFixture {
+class SolarWindows : public infotest::InfoWindowFixture {
 protected:
-    void SetUp() override
-    {
-        g_infoDialogRect.right = 0;
-        g_infoDialogExpanded = FALSE;
-        g_infoDialogPage = 0;
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_solarwindows_", d);
-        if (HasFatalFailure())
-            return;
-        FillScreenAndSetTime(2459205.0);  // 2020 December 21, noon
-        doc->Refresh(nullptr, 0, nullptr);
-        NXPumpMessages(10);
-    }
-    CObjectInfoDialog* Open(const char* statement)
-    {
-        ExecuteString(doc, statement);
-        NXPumpMessages(10);
-        return frame->m_pObjectInfoDialog;
-    }
-    CObjectInfoDialog* Unfold(const char* statement)
-    {
-        CObjectInfoDialog* d = Open(statement);
-        if (d) {
-            d->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
-            NXPumpMessages(10);
-        }
-        return d;
-    }
+    SolarWindows() : InfoWindowFixture("nx_solarwindows_") {}
 };
 
 }  // namespace
@@ -181,6 +146,10 @@ TEST_F(SolarWindows, TheSunUnfoldsToThreePages)
     for (const CInfoPage::PageLink& l : colour->m_links)
         luminosityLink |= l.labelId == 1600 && l.link && l.link->GetSafeHwnd();
     EXPECT_TRUE(luminosityLink);
+    // Its scale labels are blue.
+    MemoryCanvas canvas(4, 4);
+    EXPECT_NE(colour->SendMessage(WM_CTLCOLORSTATIC, WPARAM(canvas.dc), LPARAM(colour->GetDlgItem(1624)->GetSafeHwnd())), 0);
+    EXPECT_EQ(GetTextColor(canvas.dc), RGB(0, 0, 255));
     dialog->m_pSheet->SetActivePage(2);
     CWnd* data = dialog->m_pSheet->GetActivePage();
     ASSERT_NE(data, nullptr);
@@ -231,4 +200,76 @@ TEST_F(SolarWindows, AnAsteroidThatCannotBeComputedGivesUpItsPageSafely)
     EXPECT_TRUE(orbit->m_bodyOrbitModel.empty());
     dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
     EXPECT_TRUE(asteroid->m_pages.empty());
+}
+
+namespace {
+ReportObjectRecord g_reported;
+// Keeps the record the visibility report would be opened with while it lives.
+struct ReportCatcher {
+    decltype(g_pfnRunVisibilityReport) old = g_pfnRunVisibilityReport;
+    ReportCatcher()
+    {
+        g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) { g_reported = r; };
+    }
+    ~ReportCatcher() { g_pfnRunVisibilityReport = old; }
+};
+}  // namespace
+
+TEST_F(SolarWindows, ReportOfAnAsteroidUnderPreciseOrbitCarriesHGAndItsDiameter)
+{
+    T_Asteroids* asteroids = AsteroidsLayer();
+    ASSERT_NE(asteroids, nullptr);
+    AsteroidDescription ceres{};
+    if (!asteroids->GetDescription(0, &ceres))
+        GTEST_SKIP() << "no asteroid catalogue in the data tree";
+    ASSERT_GT(ceres.diameter, 0);
+    ReportCatcher catcher;
+    CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 4 0;");
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        bool precise;
+        int16_t kind;
+        float diameter;
+        size_t orbitRecord;
+    } cases[] = {
+        {false, 2, 0, sizeof(AsteroidDescription)},  // from its elements: no diameter
+        {true, 4, ceres.diameter, 0},                 // integrated: H, G and the diameter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.precise);
+        DisplaySettings& s = doc->GetDisplaySettings();
+        s.m_asteroidPreciseOrbit = c.precise ? 1 : 0;
+        s.m_selectedAsteroid.SetCatalogueIndex(0);
+        g_reported = ReportObjectRecord{};
+        dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
+        NXPumpMessages(3);
+        EXPECT_EQ(g_reported.m_type, 4);
+        EXPECT_EQ(g_reported.m_kind, c.kind);
+        EXPECT_FLOAT_EQ(float(g_reported.m_magnitude), ceres.H);
+        EXPECT_FLOAT_EQ(float(g_reported.m_slope), ceres.G);
+        EXPECT_FLOAT_EQ(g_reported.m_diameterKm, c.diameter);
+        EXPECT_EQ(g_reported.m_orbitRecord.size(), c.orbitRecord);
+    }
+
+    // A comet under integration carries its absolute magnitude, no diameter.
+    T_Comets* comets = doc->m_pSky ? doc->m_pSky->GetCometsLayer() : nullptr;
+    ASSERT_NE(comets, nullptr);
+    int16_t set = 0, last = 0;
+    comets->ChooseElementSet(&set, &last);
+    CometDescription comet{};
+    if (comets->GetDescription(set, &comet)) {
+        DisplaySettings& s = doc->GetDisplaySettings();
+        s.m_cometPreciseOrbit = 1;
+        s.m_selectedComet.SetCatalogueIndex(0);
+        dialog = Open("LOAD DIALOG INFO 3 0;");
+        ASSERT_NE(dialog, nullptr);
+        g_reported = ReportObjectRecord{};
+        dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
+        NXPumpMessages(3);
+        EXPECT_EQ(g_reported.m_type, 3);
+        EXPECT_EQ(g_reported.m_kind, 4);
+        EXPECT_FLOAT_EQ(float(g_reported.m_magnitude), comet.H);
+        EXPECT_FLOAT_EQ(g_reported.m_diameterKm, 0);
+        EXPECT_TRUE(g_reported.m_orbitRecord.empty());
+    }
 }

@@ -194,6 +194,151 @@ TEST_F(Controls, AChoicePopupSendsTheButtonsIdPlusOnePlusTheItem)
     CChoicePopupButton::s_pfnTrackPopup = nullptr;
 }
 
+namespace {
+// The popup's items as the platform shows them: each drawn by the menu through the owner.
+UINT g_itemState = 0;
+std::vector<HBITMAP> g_pictures;
+UINT DrawPopupItems(CMenu* menu, CPoint, CWnd* owner, const CChoicePopupButton*)
+{
+    for (int i = 0; i < int(menu->GetMenuItemCount()); ++i) {
+        EXPECT_EQ(menu->GetMenuState(UINT(i), MF_BYPOSITION) & MF_OWNERDRAW, UINT(MF_OWNERDRAW));
+        g_pictures.push_back(NXDrawMenuItem(menu->m_hMenu, UINT(i), owner->GetSafeHwnd(), g_itemState));
+    }
+    return 0;
+}
+// Draws the popup of a button (width w, height h) with its items in the given state.
+std::vector<HBITMAP> PopupPictures(CChoicePopupButton* b, UINT state)
+{
+    for (HBITMAP p : g_pictures)
+        DeleteObject(p);
+    g_pictures.clear();
+    g_itemState = state;
+    CChoicePopupButton::s_pfnTrackPopup = DrawPopupItems;
+    b->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+    return g_pictures;
+}
+struct Picture {
+    HBITMAP bitmap;
+    HDC dc;
+    HGDIOBJ old;
+    explicit Picture(HBITMAP b) : bitmap(b), dc(CreateCompatibleDC(nullptr)), old(SelectObject(dc, b)) {}
+    ~Picture()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+    SIZE Size() const
+    {
+        BITMAP bm{};
+        GetObject(bitmap, sizeof bm, &bm);
+        return SIZE{bm.bmWidth, bm.bmHeight};
+    }
+    // Pixels of one colour in the columns [x0, x1).
+    int Count(COLORREF c, int x0, int x1) const
+    {
+        int n = 0;
+        for (int y = 0; y < Size().cy; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += At(x, y) == c;
+        return n;
+    }
+    // The first column from x0 on holding the colour, -1 none.
+    int FirstColumn(COLORREF c, int x0) const
+    {
+        for (int x = x0; x < Size().cx; ++x)
+            for (int y = 0; y < Size().cy; ++y)
+                if (At(x, y) == c)
+                    return x;
+        return -1;
+    }
+};
+}  // namespace
+
+TEST_F(Controls, ChoicePopupItemsAreTheButtonFacesAtThePopupWidth)
+{
+    auto* b = new CChoicePopupButton;
+    b->SetChoices("Ra| Relative\nDec| cel. sphere;Azm| Relative\nAlt| horizon");
+    CFont* font = Resources().GetNormalFont();
+    b->SetFont(font);
+    ASSERT_TRUE(b->Create(38200, &parent, 0, 0, 32, 30));
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT), face = GetSysColor(COLOR_BTNFACE);
+    HDC probe = CreateCompatibleDC(nullptr);
+    SelectObject(probe, font->GetSafeHandle());
+    TEXTMETRIC tm{};
+    GetTextMetrics(probe, &tm);
+    DeleteDC(probe);
+    const int labelX = tm.tmAveCharWidth / 2;
+
+    // Items as wide as the button show the label parts only.
+    std::vector<HBITMAP> narrow = PopupPictures(b, 0);
+    ASSERT_EQ(narrow.size(), 2u);
+    ASSERT_NE(narrow[0], nullptr);
+    const Picture n(narrow[0]);
+    EXPECT_EQ(n.Size().cx, 32);
+    EXPECT_EQ(n.Size().cy, 30);
+    const int labelInk = n.Count(ink, 0, 32);
+    EXPECT_GT(labelInk, 0);
+
+    // A popup width of 80: the same labels, and the descriptions from the button's width on.
+    b->SetPopupWidth(80);
+    std::vector<HBITMAP> wide = PopupPictures(b, 0);
+    ASSERT_EQ(wide.size(), 2u);
+    const Picture w(wide[0]);
+    EXPECT_EQ(w.Size().cx, 80);
+    EXPECT_EQ(w.Size().cy, 30);
+    EXPECT_EQ(w.Count(ink, 0, 32), labelInk);
+    const int bar = w.FirstColumn(ink, 32);
+    EXPECT_GE(bar, 32 + labelX);
+    EXPECT_LE(bar, 32 + labelX + 2);
+
+    // The selected item is highlighted; a grayed one, without a disabled strip, embossed.
+    std::vector<HBITMAP> selected = PopupPictures(b, ODS_SELECTED);
+    const Picture sel(selected[0]);
+    EXPECT_EQ(w.At(79, 0), face);
+    EXPECT_EQ(sel.At(79, 0), GetSysColor(COLOR_HIGHLIGHT));
+    std::vector<HBITMAP> grayed = PopupPictures(b, ODS_GRAYED);
+    const Picture g(grayed[0]);
+    EXPECT_EQ(g.Count(ink, 0, 80), 0);
+    EXPECT_GT(g.Count(GetSysColor(COLOR_BTNSHADOW), 0, 80), 0);
+    EXPECT_GT(g.Count(GetSysColor(COLOR_BTNHIGHLIGHT), 0, 80), 0);
+    PopupPictures(b, 0);
+}
+
+TEST_F(Controls, ChoicePopupItemsShowTheirOwnPictureOrItsDisabledOne)
+{
+    auto* b = new CChoicePopupButton;
+    b->SetChoices(";;;;;;");   // six items, pictures only
+    CBitmap* strip = Resources().GetBitmap();
+    constexpr int kX = 118, kY = 33, kW = 10, kH = 10, kDisabledY = 60;
+    b->SetSprite(strip, kX, kY, kW, kH);
+    ASSERT_TRUE(b->Create(38201, &parent, 0, 0, 32, 20));
+    // The item's picture block at the right edge, vertically centred, against the strip.
+    auto same = [&](const Picture& item, int sx, int sy) {
+        const Picture source(HBITMAP(strip->GetSafeHandle()));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (item.At(32 - kW + x, (20 - kH) / 2 + y) != source.At(sx + x, sy + y))
+                    return false;
+        return true;
+    };
+    std::vector<HBITMAP> items = PopupPictures(b, 0);
+    ASSERT_EQ(items.size(), 6u);
+    const int third = (kW + 1) * 2 + kX;
+    ASSERT_FALSE(same(Picture(items[2]), kX, kY)) << "the strip's pictures must differ for this test";
+    EXPECT_TRUE(same(Picture(items[2]), third, kY));
+    // The separator left of the picture.
+    EXPECT_EQ(Picture(items[2]).At(32 - kW - 1, 0), GetSysColor(COLOR_BTNSHADOW));
+    // A grayed item takes the disabled strip unaltered once the button has one.
+    b->SetDisabledSprite(CPoint(kX, kDisabledY));
+    items = PopupPictures(b, ODS_GRAYED);
+    EXPECT_TRUE(same(Picture(items[2]), third, kDisabledY));
+    items = PopupPictures(b, 0);
+    EXPECT_TRUE(same(Picture(items[2]), third, kY));
+    PopupPictures(b, 0);
+}
+
 TEST_F(Controls, ListFieldsJumpToTheLineOfATypedLetterAndReportTheChangeOnce)
 {
     auto* ampm = new CPanelEdit;

@@ -204,3 +204,48 @@ TEST_F(HeaderPanels, TheTooltipIsRelayedAndItsTextFollowsWhatTheControlPanelDriv
         w->PreTranslateMessage(&away);
     }
 }
+
+namespace {
+std::vector<HBITMAP> g_alignmentItems;
+UINT DrawAlignmentItems(CMenu* menu, CPoint, CWnd* owner, const CChoicePopupButton*)
+{
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+        g_alignmentItems.push_back(NXDrawMenuItem(menu->m_hMenu, i, owner ? owner->GetSafeHwnd() : nullptr, 0));
+    return 0;
+}
+}  // namespace
+
+TEST_F(HeaderPanels, TheAlignmentPickersPopupShowsEachModesPictureThroughTheMainWindow)
+{
+    auto* picker = dynamic_cast<CChoicePopupButton*>(Combined()->GetControl(37827));
+    ASSERT_NE(picker, nullptr);
+    CChoicePopupButton::s_pfnTrackPopup = DrawAlignmentItems;
+    g_alignmentItems.clear();
+    picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+    // Six items as large as the button, drawn by the menu the main window found for them;
+    // no two modes look alike.
+    ASSERT_EQ(g_alignmentItems.size(), 6u);
+    CRect button;
+    picker->GetWindowRect(&button);
+    std::vector<std::vector<COLORREF>> looks;
+    for (HBITMAP item : g_alignmentItems) {
+        ASSERT_NE(item, nullptr);
+        BITMAP bm{};
+        GetObject(item, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, button.Width());
+        EXPECT_EQ(bm.bmHeight, button.Height());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, item);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < bm.bmHeight; ++y)
+            for (int x = 0; x < bm.bmWidth; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(item);
+        for (const auto& other : looks)
+            EXPECT_NE(pixels, other);
+        looks.push_back(pixels);
+    }
+}

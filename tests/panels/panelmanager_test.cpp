@@ -456,3 +456,34 @@ TEST_F(Panels, TheObserverButtonOpensAndClosesThePanelsOwnFrame)
     EXPECT_FALSE(pm->IsObserverOpen());
     EXPECT_EQ(pm->GetPosition(3), CPoint(40, 50));
 }
+
+TEST_F(Panels, AFloatingColumnPassesTheWindowKeysToTheMainWindowAndNeverClosesItself)
+{
+    Start();
+    PanelColumnWnd* column = pm->GetSingleColumn();
+    ASSERT_NE(column, nullptr);
+    ASSERT_FALSE(column->IsDocked());
+    // F6 gives the focus to the main window (which hands it to its view).
+    column->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), column);
+    column->SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW, VK_F6);
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus == frame || frame->IsChild(focus));
+    // Without a palette (a display of more than 256 colours) the column realizes none.
+    EXPECT_EQ(column->SendMessage(WM_QUERYNEWPALETTE), 0);
+    CPalette palette;
+    LOGPALETTE lp{0x300, 1, {{0, 0, 0, 0}}};
+    ASSERT_TRUE(palette.CreatePalette(&lp));
+    CPalette* old = frame->SetPalette(&palette);
+    EXPECT_EQ(column->SendMessage(WM_QUERYNEWPALETTE), 1);
+    frame->SetPalette(old);
+    // In help mode the column shows the help cursor.
+    frame->m_helpMode = 1;
+    EXPECT_EQ(column->SendMessage(WM_SETCURSOR, WPARAM(column->m_hWnd), 1 /* client area */), TRUE);
+    frame->m_helpMode = 0;
+    // A close request over the column (the desktop's, or Alt+F4) closes the program, not
+    // the column alone: the main window goes, and the manager with its columns.
+    column->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    NXPumpMessages(5);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}

@@ -187,36 +187,62 @@ TEST(GuiGdiRules, InsideFramePensStayInsideAndThickDotsDrawSolid)
     }
 }
 
-TEST(GuiGdiRules, ArcsRunCounterClockwiseFromStartToEnd)
+TEST(GuiGdiRules, ArcsRunFromStartToEndInTheArcDirection)
 {
     struct Case {
         const char* name;
+        int direction;
         POINT start, end;
         bool topRight, topLeft, bottomLeft, bottomRight;
     };
     // Box (10,10)-(51,51): centre (30,30); quarters probed at 45 degrees.
     const Case cases[] = {
-        {"right to top", {60, 30}, {30, 0}, true, false, false, false},
-        {"top to right", {30, 0}, {60, 30}, false, true, true, true},
-        {"left to right", {0, 30}, {60, 30}, false, false, true, true},
+        {"right to top", AD_COUNTERCLOCKWISE, {60, 30}, {30, 0}, true, false, false, false},
+        {"top to right", AD_COUNTERCLOCKWISE, {30, 0}, {60, 30}, false, true, true, true},
+        {"left to right", AD_COUNTERCLOCKWISE, {0, 30}, {60, 30}, false, false, true, true},
+        {"right to top, clockwise", AD_CLOCKWISE, {60, 30}, {30, 0}, false, true, true, true},
+        {"top to right, clockwise", AD_CLOCKWISE, {30, 0}, {60, 30}, true, false, false, false},
+        {"left to right, clockwise", AD_CLOCKWISE, {0, 30}, {60, 30}, true, true, false, false},
+        {"start on end, clockwise", AD_CLOCKWISE, {60, 30}, {60, 30}, true, true, true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        MemoryCanvas c(62, 62);
-        Arc(c.dc, 10, 10, 51, 51, k.start.x, k.start.y, k.end.x, k.end.y);
-        auto inkNear = [&](int x, int y) {
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    if (c.px(x + dx, y + dy) == kBlack)
-                        return true;
-            return false;
-        };
-        // Points of the circle of radius 20 at 45, 135, 225 and 315 degrees.
-        EXPECT_EQ(inkNear(44, 16), k.topRight);
-        EXPECT_EQ(inkNear(16, 16), k.topLeft);
-        EXPECT_EQ(inkNear(16, 44), k.bottomLeft);
-        EXPECT_EQ(inkNear(44, 44), k.bottomRight);
+        for (bool pie : {false, true}) {
+            SCOPED_TRACE(pie ? "Pie" : "Arc");
+            MemoryCanvas c(62, 62);
+            EXPECT_EQ(SetArcDirection(c.dc, k.direction), AD_COUNTERCLOCKWISE);
+            EXPECT_EQ(GetArcDirection(c.dc), k.direction);
+            SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+            if (pie)
+                Pie(c.dc, 10, 10, 51, 51, k.start.x, k.start.y, k.end.x, k.end.y);
+            else
+                Arc(c.dc, 10, 10, 51, 51, k.start.x, k.start.y, k.end.x, k.end.y);
+            auto inkNear = [&](int x, int y) {
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (c.px(x + dx, y + dy) == kBlack)
+                            return true;
+                return false;
+            };
+            // Points of the circle of radius 20 at 45, 135, 225 and 315 degrees.
+            EXPECT_EQ(inkNear(44, 16), k.topRight);
+            EXPECT_EQ(inkNear(16, 16), k.topLeft);
+            EXPECT_EQ(inkNear(16, 44), k.bottomLeft);
+            EXPECT_EQ(inkNear(44, 44), k.bottomRight);
+        }
     }
+}
+
+TEST(GuiGdiRules, ArcDirectionIsSavedWithTheDcAndRefusesOtherValues)
+{
+    MemoryCanvas c(8, 8);
+    EXPECT_EQ(GetArcDirection(c.dc), AD_COUNTERCLOCKWISE);
+    EXPECT_EQ(SetArcDirection(c.dc, 3), 0);
+    EXPECT_EQ(GetArcDirection(c.dc), AD_COUNTERCLOCKWISE);
+    const int saved = SaveDC(c.dc);
+    SetArcDirection(c.dc, AD_CLOCKWISE);
+    RestoreDC(c.dc, saved);
+    EXPECT_EQ(GetArcDirection(c.dc), AD_COUNTERCLOCKWISE);
 }
 
 TEST(GuiGdiRules, DeviceCapsOfMemoryAndScreenDcs)

@@ -169,3 +169,127 @@ TEST(Menus, TrackingReturnsOrPostsTheChosenCommand)
     NXSetPopupMenuTestHook(old);
     owner.DestroyWindow();
 }
+
+// ---- Owner-drawn items ----------------------------------------------------------------------
+
+namespace {
+
+// A menu whose items are measured w x h and filled with one colour, recording what the
+// owner window passed on.
+class PaintedMenu : public CMenu {
+public:
+    UINT width = 30, height = 12;
+    COLORREF colour = RGB(255, 0, 0);
+    std::vector<MEASUREITEMSTRUCT> measured;
+    std::vector<DRAWITEMSTRUCT> drawn;
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override
+    {
+        measured.push_back(*mis);
+        mis->itemWidth = width;
+        mis->itemHeight = height;
+    }
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        drawn.push_back(*dis);
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT r = dis->rcItem;
+        r.right = r.left + 5;   // the left five columns only
+        FillRect(dis->hDC, &r, brush);
+        DeleteObject(brush);
+    }
+};
+
+COLORREF PixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+SIZE SizeOf(HBITMAP bitmap)
+{
+    BITMAP bm{};
+    GetObject(bitmap, sizeof bm, &bm);
+    return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+}  // namespace
+
+TEST(Menus, OwnerDrawnItemsAreMeasuredAndDrawnByTheMenuThroughTheOwnerWindow)
+{
+    MenuWnd owner;
+    LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    ASSERT_TRUE(owner.CreateEx(0, cls, "owner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    PaintedMenu menu, inner;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(inner.CreatePopupMenu());
+    inner.width = 44;
+    ASSERT_TRUE(menu.AppendMenu(MF_OWNERDRAW, 40, reinterpret_cast<LPCSTR>(UINT_PTR(0x1234))));
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, 41, "Text"));
+    ASSERT_TRUE(inner.AppendMenu(MF_OWNERDRAW | MF_GRAYED, 50, nullptr));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, UINT_PTR(inner.m_hMenu), "Inner"));
+    EXPECT_EQ(menu.GetMenuState(0, MF_BYPOSITION) & MF_OWNERDRAW, UINT(MF_OWNERDRAW));
+
+    HBITMAP item = NXDrawMenuItem(menu, 0, owner.GetSafeHwnd(), ODS_SELECTED);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(SizeOf(item).cx, 30);
+    EXPECT_EQ(SizeOf(item).cy, 12);
+    ASSERT_EQ(menu.measured.size(), 1u);
+    EXPECT_EQ(menu.measured[0].CtlType, UINT(ODT_MENU));
+    EXPECT_EQ(menu.measured[0].itemID, 40u);
+    EXPECT_EQ(menu.measured[0].itemData, ULONG_PTR(0x1234));
+    ASSERT_EQ(menu.drawn.size(), 1u);
+    const DRAWITEMSTRUCT& d = menu.drawn[0];
+    EXPECT_EQ(d.CtlType, UINT(ODT_MENU));
+    EXPECT_EQ(d.itemID, 40u);
+    EXPECT_EQ(d.itemState, UINT(ODS_SELECTED));
+    EXPECT_EQ(reinterpret_cast<HMENU>(d.hwndItem), menu.m_hMenu);
+    EXPECT_EQ(d.rcItem.right, 30);
+    EXPECT_EQ(d.rcItem.bottom, 12);
+    EXPECT_EQ(d.itemData, ULONG_PTR(0x1234));
+    // What the menu drew is the item's picture; the rest keeps the menu colour.
+    EXPECT_EQ(PixelOf(item, 4, 6), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(item, 5, 6), GetSysColor(COLOR_MENU));
+    DeleteObject(item);
+
+    // An item of a submenu is measured and drawn by the submenu's own object.
+    item = NXDrawMenuItem(inner, 0, owner.GetSafeHwnd(), ODS_GRAYED);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(SizeOf(item).cx, 44);
+    EXPECT_EQ(inner.measured.size(), 1u);
+    ASSERT_EQ(inner.drawn.size(), 1u);
+    EXPECT_EQ(inner.drawn[0].itemState, UINT(ODS_GRAYED));
+    EXPECT_EQ(menu.measured.size(), 1u);
+    DeleteObject(item);
+
+    // Text items, positions past the end, items nobody measures: no picture.
+    EXPECT_EQ(NXDrawMenuItem(menu, 1, owner.GetSafeHwnd(), 0), nullptr);
+    EXPECT_EQ(NXDrawMenuItem(menu, 9, owner.GetSafeHwnd(), 0), nullptr);
+    EXPECT_EQ(NXDrawMenuItem(menu, 0, nullptr, 0), nullptr);
+    menu.width = 0;
+    EXPECT_EQ(NXDrawMenuItem(menu, 0, owner.GetSafeHwnd(), 0), nullptr);
+    // A menu without an object of its own draws nothing.
+    HMENU bare = CreatePopupMenu();
+    AppendMenu(bare, MF_OWNERDRAW, 60, nullptr);
+    EXPECT_EQ(NXDrawMenuItem(bare, 0, owner.GetSafeHwnd(), 0), nullptr);
+    DestroyMenu(bare);
+    menu.RemoveMenu(2, MF_BYPOSITION);   // the inner menu is destroyed by its own object
+    owner.DestroyWindow();
+}
+
+TEST(Menus, APermanentMenuObjectIsFoundByItsHandleOnlyWhileAttached)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    const HMENU h = menu.m_hMenu;
+    EXPECT_EQ(CMenu::FromHandlePermanent(h), &menu);
+    EXPECT_NE(CMenu::FromHandle(h), nullptr);   // a temporary wrapper does not replace it
+    EXPECT_EQ(CMenu::FromHandlePermanent(h), &menu);
+    menu.Detach();
+    EXPECT_EQ(CMenu::FromHandlePermanent(h), nullptr);
+    DestroyMenu(h);
+    EXPECT_EQ(CMenu::FromHandlePermanent(nullptr), nullptr);
+}

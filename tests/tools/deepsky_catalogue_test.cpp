@@ -118,6 +118,15 @@ TEST_F(DeepSkyCatalogueTest, RecordsCarryTheSourceValues)
     EXPECT_EQ(d[22], 2);
     EXPECT_FLOAT_EQ(DescFloat(d, 26), 5.3f);
     EXPECT_FLOAT_EQ(DescFloat(d, 30), 9999.0f);  // not in the source: its mark
+    EXPECT_EQ(DescShort(d, 37), 9999);  // radial velocity beyond a cluster's: its mark
+    ASSERT_TRUE(cat.GetDescription(IdOf(6720), d));
+    EXPECT_EQ(DescShort(d, 29), -19);  // radial velocity from the red shift -6.4e-5
+    // The Orion Nebula, "EN+RN; 3, 2, 3": emission and reflection, irregular, its
+    // conventional structure unmarked.
+    ASSERT_TRUE(cat.GetDescription(IdOf(1976), d));
+    EXPECT_EQ(d[51], 2);
+    EXPECT_EQ(d[56], 0);
+    EXPECT_EQ(d[57], 255);
     ASSERT_TRUE(cat.GetDescription(IdOf(224), d));
     EXPECT_FLOAT_EQ(DescFloat(d, 22), -1.0f);  // galaxy B-V missing at -1, not 9999
     EXPECT_EQ(DescText(d, 34, 15), "SA(s)b");
@@ -125,6 +134,64 @@ TEST_F(DeepSkyCatalogueTest, RecordsCarryTheSourceValues)
     EXPECT_EQ(DescShort(d, 13), 120);
     EXPECT_EQ(DescShort(d, 15), 90);
     EXPECT_FLOAT_EQ(DescFloat(d, 17), -1.0f);  // area missing at -1
+}
+
+TEST(DeepSkyFurtherData, FromTheMorphologicalTypeAndTheRedShift)
+{
+    // The fixture and one object more: that object's class record (native order).
+    auto built = [](NebulaSource s) {
+        s.ngc = 7999;
+        std::vector<NebulaSource> sources = Fixture();
+        sources.push_back(s);
+        DeepSkyBuild b;
+        std::string why;
+        std::vector<ActiveSource> active;
+        EXPECT_TRUE(BuildDeepSky(sources, FixtureNames(), active, b, &why)) << why;
+        for (const DeepSkyObject& o : b.objects)
+            if (o.record.ngc == 7999)
+                return o.description;
+        return std::vector<uint8_t>{};
+    };
+    const struct {
+        const char* what;
+        uint32_t type;
+        const char* morph;
+        uint8_t emission, shape, structure;  // bright nebula bytes 51, 56, 57
+    } nebulae[] = {
+        {"supernova remnant, F; 2, 3, 3", 18, "F; 2, 3, 3", 255, 1, 1},
+        {"H II region 1, 1, 1", 17, "1, 1, 1", 0, 2, 0},
+        {"reflection", 13, "I, M", 1, 255, 255},
+        {"nebula called RN", 10, "RN", 1, 255, 255},
+        {"nebula called EN", 10, "EN; 3, 3, 3", 0, 0, 1},
+        {"class 4 is no Sharpless class", 17, "3, 2, 4", 0, 255, 255},
+        {"no comma list", 17, "3 2 3", 0, 255, 255},
+    };
+    for (const auto& n : nebulae) {
+        SCOPED_TRACE(n.what);
+        const std::vector<uint8_t> d = built(Neb(n.type, 10, 10, 8, n.morph));
+        ASSERT_GE(d.size(), 58u);
+        EXPECT_EQ(d[51], n.emission);
+        EXPECT_EQ(d[56], n.shape);
+        EXPECT_EQ(d[57], n.structure);
+    }
+    // Radial velocities of a globular and an open cluster from the red shift; beyond
+    // 1000 km/s the mark stays.
+    const struct {
+        uint32_t type;
+        double redshift;
+        int offset;
+        int16_t kms;
+    } velocities[] = {
+        {7, -8.22e-4, 31, -246}, {7, 0.02, 31, 9999}, {6, 1.12e-4, 37, 34}, {6, 99, 37, 9999},
+    };
+    for (const auto& v : velocities) {
+        SCOPED_TRACE(v.redshift);
+        NebulaSource s = Neb(v.type, 10, 10, 6);
+        s.redshift = v.redshift;
+        const std::vector<uint8_t> d = built(s);
+        ASSERT_GE(d.size(), size_t(v.offset + 2));
+        EXPECT_EQ(DescShort(d.data(), v.offset), v.kms);
+    }
 }
 
 TEST_F(DeepSkyCatalogueTest, DamagedCatalogueFilesLoadNothing)

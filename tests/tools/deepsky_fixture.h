@@ -32,14 +32,15 @@ inline std::vector<NebulaSource> Fixture()
     NebulaSource m31 = Neb(0, 10.6847, 41.2690, 3.44, "SA(s)b");
     m31.ngc = 224, m31.messier = 31, m31.major = 3.17, m31.minor = 1.0, m31.positionAngle = 35;
     v.push_back(m31);
-    NebulaSource m42 = Neb(17, 83.8221, -5.3911, 4.0);
+    NebulaSource m42 = Neb(17, 83.8221, -5.3911, 4.0, "EN+RN; 3, 2, 3");
     m42.ngc = 1976, m42.messier = 42, m42.lbn = 974, m42.major = 1.5, m42.minor = 1.0;
     v.push_back(m42);
     NebulaSource m57 = Neb(11, 283.3963, 33.0292, 8.8);
-    m57.ngc = 6720, m57.messier = 57, m57.pk = "063+13.1", m57.major = 0.0383;
+    m57.ngc = 6720, m57.messier = 57, m57.pk = "063+13.1", m57.major = 0.0383, m57.redshift = -6.4e-5;
     v.push_back(m57);
     NebulaSource h = Neb(6, 34.7417, 57.1339, 5.3, "I3r");
     h.ngc = 869, h.major = 0.5, h.distance = 2.079;
+    h.redshift = 0.0231;  // a galaxy's red shift on a cluster's line: no radial velocity
     v.push_back(h);
     NebulaSource ldn = Neb(12, 85.2458, -1.9, 99);
     ldn.ldn = 1630, ldn.major = 2.0, ldn.minor = 1.5;

@@ -335,6 +335,38 @@ int RomanNumber(const std::string& m)
     return -1;
 }
 
+// The Sharpless classes at the end of a morphological text ("3, 2, 3", "EN+RN; 3, 2, 3",
+// "F; 2, 3, 3"): form (1 circular, 2 elliptical, 3 irregular), structure (1 amorphous,
+// 2 conventional, 3 filamentary), brightness (1 faint ... 3 bright); false when the
+// text does not end in three such classes.
+bool SharplessClasses(const std::string& m, int& form, int& structure, int& brightness)
+{
+    const size_t semicolon = m.rfind(';');
+    const std::string tail = semicolon == std::string::npos ? m : m.substr(semicolon + 1);
+    int used = 0;
+    if (std::sscanf(tail.c_str(), " %d , %d , %d %n", &form, &structure, &brightness, &used) != 3 ||
+        size_t(used) != tail.size())
+        return false;
+    for (int v : {form, structure, brightness})
+        if (v < 1 || v > 3)
+            return false;
+    return true;
+}
+
+// The radial velocity (km/s) of an object of the Galaxy from the catalogue's red shift;
+// false when none is given or it is beyond what a star cluster or nebula of the Galaxy
+// can have (1000 km/s: catalogue lines that carry a galaxy's red shift).
+bool GalacticRadialVelocity(const NebulaSource& s, int16_t& kms)
+{
+    if (!(s.redshift > -0.01 && s.redshift < 0.01))
+        return false;
+    const long v = std::lround(s.redshift * 299792.458);
+    if (v <= -1000 || v >= 1000)
+        return false;
+    kms = int16_t(v);
+    return true;
+}
+
 std::vector<std::string> SourceDesignations(const NebulaSource& s)
 {
     std::vector<std::string> out;
@@ -444,6 +476,8 @@ void FillFurtherData(DeepSkyDescClass c, const NebulaSource& s, uint8_t* d)
         }
         d[23] = (s.type == 16 || s.morph.find('n') != std::string::npos) ? 1 : 0;
         PutDescFloat(d, 26, Known(v) ? float(v) : kDeepSkyNoMagnitude);
+        if (int16_t rv = 0; GalacticRadialVelocity(s, rv))
+            PutDescShort(d, 37, rv);
         break;
     }
     case kDdGlobularCluster: {
@@ -456,6 +490,8 @@ void FillFurtherData(DeepSkyDescClass c, const NebulaSource& s, uint8_t* d)
         const int conc = RomanNumber(s.morph);
         if (conc > 0)
             d[41] = uint8_t(conc);
+        if (int16_t rv = 0; GalacticRadialVelocity(s, rv))
+            PutDescShort(d, 31, rv);
         break;
     }
     case kDdGalaxy: {
@@ -475,13 +511,29 @@ void FillFurtherData(DeepSkyDescClass c, const NebulaSource& s, uint8_t* d)
         PutDescFloat(d, 25, Known(v) ? float(v) : Known(b) ? float(b) : kDeepSkyNoMagnitude);
         if (s.distance > 0)
             PutDescFloat(d, 64, float(s.distance));
+        if (int16_t rv = 0; GalacticRadialVelocity(s, rv))
+            PutDescShort(d, 29, rv);
         break;
     }
     case kDdBrightNebula: {
         PutDescFloat(d, 14, Arcmin(s.major));
         PutDescFloat(d, 18, Arcmin(s.minor > 0 ? s.minor : s.major));
         PutDescFloat(d, 22, Known(v) ? float(v) : kDeepSkyNoMagnitude);
+        // Emission, reflection or both: the catalogue's type, or its "EN", "RN", "EN+RN".
         d[51] = s.type == 13 ? 1 : (s.type == 15 || s.type == 17) ? 0 : 255;
+        if (s.morph.rfind("EN+RN", 0) == 0)
+            d[51] = 2;
+        else if (s.morph.rfind("EN", 0) == 0)
+            d[51] = 0;
+        else if (s.morph.rfind("RN", 0) == 0)
+            d[51] = 1;
+        // Shape and structure from the Sharpless classes; a "conventional" structure,
+        // neither amorphous nor filamentary, has no row of its own and stays unmarked.
+        if (int form = 0, structure = 0, brightness = 0; SharplessClasses(s.morph, form, structure, brightness)) {
+            d[56] = uint8_t(3 - form);  // 0 irregular, 1 elliptical, 2 circular
+            if (structure != 2)
+                d[57] = structure == 1 ? 0 : 1;  // 0 amorphous, 1 filamentary
+        }
         break;
     }
     case kDdDarkNebula: {

@@ -1,11 +1,18 @@
 // Writes the object and site menu file of the panels (MEDIA/panels/Pop_menu.dat) and the
 // surface-feature files (CATALOGS/features/{venus,cities,mars,moon}.nms and .top) from the
-// authored table data/panels/sites.tsv.
+// authored table data/panels/sites.tsv and, for the star, deep-sky, asteroid and comet
+// menus, from the catalogues already built into the data tree (a catalogue that is not
+// there leaves its menu out).
 // usage: nx_build_panel_menus <sites.tsv> <data tree>
 // The file formats are described in panels/objectmenus.h. Every limit the program's reader
 // relies on is checked here: at most 31 entries per site list, names that fit their fields,
 // latitudes within ±90°, longitudes within ±360°. Longitudes are written east, folded into
 // 0-360° for every body.
+#include "sky/deepsky_file.h"
+#include "sky/smallbody_file.h"
+#include "sky/stars_file.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Site {
     std::string name;   // Windows-1252
@@ -91,6 +97,148 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     fs::rename(tmp, path);
 }
 
+struct CatalogueEntry {
+    std::string name;
+    uint32_t id;
+};
+
+constexpr size_t kCatalogueNameMax = 27;   // the entry's 28-byte field, zero-terminated
+constexpr size_t kMenuEntries = 32;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return {};
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A zero-terminated text of at most size bytes.
+std::string FieldText(const uint8_t* p, size_t size)
+{
+    size_t n = 0;
+    while (n < size && p[n])
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// A named object and its brightness class (smaller is brighter).
+struct Ranked {
+    int rank;
+    std::string name;
+    uint32_t id;
+};
+
+// The brightest of the objects, brightest first (ties by id), one a name: components of a
+// system sharing a name are stood for by the brightest.
+std::vector<CatalogueEntry> BrightestDistinct(std::vector<Ranked> named)
+{
+    std::sort(named.begin(), named.end(),
+              [](const Ranked& a, const Ranked& b) { return a.rank != b.rank ? a.rank < b.rank : a.id < b.id; });
+    std::vector<CatalogueEntry> out;
+    for (const Ranked& r : named) {
+        if (out.size() == kMenuEntries)
+            break;
+        if (std::none_of(out.begin(), out.end(), [&](const CatalogueEntry& e) { return e.name == r.name; }))
+            out.push_back({r.name, r.id});
+    }
+    return out;
+}
+
+// The brightest stars with a proper name, brightest first; the id is the star's record
+// in the star descriptions, the number the star layer is asked with.
+std::vector<CatalogueEntry> BrightestNamedStars(const fs::path& catalogs)
+{
+    const std::vector<uint8_t> stars = ReadBytes(catalogs / "ST_RAM_3.DAT");
+    const std::vector<uint8_t> names = ReadBytes(catalogs / "NAMES.BIN");
+    constexpr size_t kNameRecord = 26;
+    if (stars.size() < size_t(kStarIndexSize) || names.empty() || names.size() % kNameRecord)
+        return {};
+    const size_t nameCount = names.size() / kNameRecord;
+    std::vector<Ranked> named;
+    for (size_t at = kStarIndexSize; at + kStarRecordSize <= stars.size(); at += kStarRecordSize) {
+        StarRecord r;
+        DecodeStarRecord(stars.data() + at, kStarRecordSize, r);
+        if (r.nameIndex < 0 || size_t(r.nameIndex) >= nameCount || r.number < 0)
+            continue;
+        std::string name = FieldText(names.data() + size_t(r.nameIndex) * kNameRecord, kNameRecord);
+        if (!name.empty() && name.size() <= kCatalogueNameMax)
+            named.push_back({r.magClass, std::move(name), uint32_t(r.number)});
+    }
+    return BrightestDistinct(std::move(named));
+}
+
+// The brightest deep-sky objects with a name, brightest first; the id is the deep-sky
+// layer's: subtype in bits 16-23, the record of its description file below.
+std::vector<CatalogueEntry> BrightestNamedDeepSky(const fs::path& catalogs)
+{
+    const std::vector<uint8_t> cat = ReadBytes(catalogs / "non_st_float.sph");
+    const std::vector<uint8_t> names = ReadBytes(catalogs / "ns_names.bin");
+    if (cat.size() < size_t(kDeepSkyIndexSize) || names.empty() || names.size() % kDeepSkyNameRecordSize)
+        return {};
+    const size_t nameCount = names.size() / kDeepSkyNameRecordSize;
+    std::vector<Ranked> named;
+    for (size_t at = kDeepSkyIndexSize; at + kDeepSkyRecordSize <= cat.size(); at += kDeepSkyRecordSize) {
+        DeepSkyRecord r;
+        DecodeDeepSkyRecord(cat.data() + at, r);
+        if (r.nameIndex < 0 || size_t(r.nameIndex) >= nameCount || r.magnitude == kDeepSkyNoMagnitudeCode ||
+            r.number < 0)
+            continue;
+        std::string name =
+            FieldText(names.data() + size_t(r.nameIndex) * kDeepSkyNameRecordSize, kDeepSkyNameLength);
+        if (!name.empty() && name.size() <= kCatalogueNameMax)
+            named.push_back({r.magnitude, std::move(name), uint32_t(r.subtype) << 16 | uint16_t(r.number)});
+    }
+    return BrightestDistinct(std::move(named));
+}
+
+// The first numbered asteroids, "1 Ceres" ...; the id is the asteroid's record.
+std::vector<CatalogueEntry> FirstNumberedAsteroids(const fs::path& catalogs)
+{
+    const std::vector<uint8_t> file = ReadBytes(catalogs / "AST_ND.DAT");
+    std::map<int, CatalogueEntry> numbered;   // the first record of a number
+    for (size_t i = 0; (i + 1) * kAsteroidNameRecordSize <= file.size() && i < kSmallBodyMaxRecords; ++i) {
+        AsteroidNameRecord r;
+        DecodeAsteroidName(file.data() + i * kAsteroidNameRecordSize, r);
+        if (r.number < 1 || r.number > int(kMenuEntries) || !r.name[0] || numbered.count(r.number))
+            continue;
+        std::string name = std::to_string(r.number) + " " + r.name;
+        if (name.size() <= kCatalogueNameMax)
+            numbered[r.number] = {std::move(name), uint32_t(i)};
+    }
+    std::vector<CatalogueEntry> out;
+    for (auto& [number, e] : numbered)
+        out.push_back(std::move(e));
+    return out;
+}
+
+// The lowest-numbered periodic comets ("1P/Halley" ...), one entry a number: the comet
+// itself, not its fragments (the shortest name). The id is its first element set, from
+// which the comet layer chooses the set nearest the time.
+std::vector<CatalogueEntry> FirstPeriodicComets(const fs::path& index)
+{
+    const std::vector<uint8_t> file = ReadBytes(index / "FCOMNAM.IDX");
+    std::map<int, CatalogueEntry> byNumber;
+    for (size_t at = 0; at + kCometNameEntrySize <= file.size(); at += kCometNameEntrySize) {
+        CometNameEntry e;
+        DecodeCometNameEntry(file.data() + at, e);
+        const std::string name = e.name;
+        const size_t p = name.find("P/");
+        if (p == 0 || p == std::string::npos || name.size() > kCatalogueNameMax || e.first < 0 || e.first > e.last ||
+            name.find_first_not_of("0123456789") != p)
+            continue;
+        const int number = std::atoi(name.c_str());
+        const auto old = byNumber.find(number);
+        if (old == byNumber.end() || name.size() < old->second.name.size())
+            byNumber[number] = {name, uint32_t(e.first)};
+    }
+    std::vector<CatalogueEntry> out;
+    for (const auto& [number, e] : byNumber)
+        if (out.size() < kMenuEntries)
+            out.push_back(e);
+    return out;
+}
+
 // The names and positions of one body's features.
 void WriteFeatures(const fs::path& folder, const std::string& stem, const std::vector<Site>& sites)
 {
@@ -131,12 +279,8 @@ int main(int argc, char** argv)
         {"venus-feature", 0}, {"venus-landing", 1}, {"city", 2},         {"observatory", 3},
         {"moon-feature", 4},  {"moon-landing", 5},  {"mars-feature", 6}, {"mars-landing", 7}};
     std::vector<Site> lists[8];
-    // Catalogue menus (kinds 8-12): name and object id. Only the constellations are
-    // authored so far.
-    struct CatalogueEntry {
-        std::string name;
-        uint32_t id;
-    };
+    // Catalogue menus (kinds 8-12): name and object id. The constellations are authored;
+    // the other kinds come from the built catalogues.
     static const std::map<std::string, int> catalogues = {{"constellation", 10}};
     std::map<int, std::vector<CatalogueEntry>> catalogueLists;
     std::ifstream in(argv[1]);
@@ -174,6 +318,19 @@ int main(int argc, char** argv)
             Fail("line " + std::to_string(line) + ": latitude or longitude out of range");
         lists[kind->second].push_back(s);
     }
+    const fs::path tree = argv[2];
+    const std::pair<int, std::vector<CatalogueEntry>> built[] = {
+        {8, FirstNumberedAsteroids(tree / "CATALOGS")},
+        {9, FirstPeriodicComets(tree / "INDEX")},
+        {11, BrightestNamedStars(tree / "CATALOGS")},
+        {12, BrightestNamedDeepSky(tree / "CATALOGS")},
+    };
+    for (const auto& [kind, entries] : built) {
+        if (entries.empty())
+            std::fprintf(stderr, "nx_build_panel_menus: no catalogue for menu kind %d, left out\n", kind);
+        else
+            catalogueLists[kind] = entries;
+    }
     for (int k = 0; k < 8; ++k)
         if (lists[k].size() > 31)
             Fail("more than 31 places of one kind");
@@ -208,7 +365,6 @@ int main(int argc, char** argv)
             PutBE32(blocks, e.id);
         }
     }
-    const fs::path tree = argv[2];
     WriteFile(tree / "MEDIA" / "panels" / "Pop_menu.dat", dir + blocks);
 
     // The feature index: every feature and landing site of a body; the cities for the Earth.

@@ -1,0 +1,74 @@
+// The running program (offscreen) in the built data tree on 2020 December 21, noon, for
+// the information windows: opened by the command language, unfolded, their controls read.
+// The windows' remembered place, page and unfolding are cleared before and after.
+#pragma once
+#include "objinfo/objectinfo.h"
+#include "app/cmdtargets.h"
+#include "tests/app/view_fixture.h"
+#include <string>
+
+namespace infotest {
+
+inline std::string ItemText(CWnd* wnd, int id)
+{
+    char text[256] = "";
+    wnd->GetDlgItemText(id, text, sizeof text);
+    return text;
+}
+
+inline bool Visible(CWnd* wnd, int id)
+{
+    CWnd* c = wnd->GetDlgItem(id);
+    return c && (c->GetStyle() & WS_VISIBLE);
+}
+
+class InfoWindowFixture : public viewtest::DataTreeFixture {
+protected:
+    // prefix names the test's folders.
+    explicit InfoWindowFixture(const char* prefix) : m_prefix(prefix) {}
+    void SetUp() override
+    {
+        ForgetPlace();
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree(m_prefix, d);
+        if (HasFatalFailure())
+            return;
+        FillScreenAndSetTime(2459205.0);  // 2020 December 21, noon
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+    }
+    void TearDown() override
+    {
+        ForgetPlace();
+        viewtest::DataTreeFixture::TearDown();
+    }
+    // The window a statement such as "LOAD DIALOG INFO 6 4;" opens (null: none).
+    CObjectInfoDialog* Open(const char* statement)
+    {
+        ExecuteString(doc, statement);
+        NXPumpMessages(10);
+        return frame->m_pObjectInfoDialog;
+    }
+    // The same, unfolded by More...
+    CObjectInfoDialog* Unfold(const char* statement)
+    {
+        CObjectInfoDialog* d = Open(statement);
+        if (d) {
+            d->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+            NXPumpMessages(10);
+        }
+        return d;
+    }
+
+private:
+    static void ForgetPlace()
+    {
+        g_infoDialogRect.right = 0;
+        g_infoDialogExpanded = FALSE;
+        g_infoDialogPage = 0;
+    }
+    const char* m_prefix;
+};
+
+}  // namespace infotest
