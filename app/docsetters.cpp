@@ -152,7 +152,11 @@ void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
     FromAzmToRA(0, h, b, &m_view.m_reductionMatrix[0][0], azimuth, altitude, &ra, &dec);
     if (dec == kPi / 2)
         dec -= 1e-6;
-    Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);
+    // Only a change is recorded: the recomputation keeps a horizon-fixed direction by
+    // setting the same azimuth and altitude on every refresh, which must not open an undo
+    // group (that would drop what redo could bring back).
+    if (azimuth != m_azimuth || altitude != m_altitude)
+        Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);
     m_azimuth = azimuth;
     m_altitude = altitude;
     m_directionLon = ra;
@@ -529,7 +533,9 @@ void DocumentState::SetPositionStep(double step)
 
 void DocumentState::SetDistanceStep(double step)
 {
-    SetRecorded("SET DISTANCE STEP\t%.12f;", m_distanceStep, step);
+    // Seventeen significant digits: the difference reads back exactly (twelve decimals of
+    // an au rounded it to 0.15 m, so a 1 m step came back as 1.05 m).
+    SetRecorded("SET DISTANCE STEP\t%.17g;", m_distanceStep, step);
 }
 
 void DocumentState::SetPositionCoordSys(int32_t c)

@@ -218,6 +218,7 @@ int CMainFrame::InitAfterCreate()
         return 0;
     }
     m_panelManagerReady = 1;
+    TakeAimTargetMenu();
     ShowWindow(SW_SHOWMAXIMIZED);
     m_pPanelManager->ShowColumns(1);
 
@@ -489,6 +490,9 @@ BOOL CMainFrame::DestroyWindow()
         m_pRecorderWnd->DestroyWindow();
     m_pRecorderWnd = nullptr;
     if (m_pPanelManager) {
+        // The target list goes with the panels: the menu gives its place back first.
+        DetachAimTargetMenu(NXGetFrameMenu(m_hWnd));
+        m_pAimTargetMenu = nullptr;
         if (m_tourMode)
             m_pPanelManager->SetLayoutState(m_savedLayout);
         m_pPanelManager->SaveColumnPositions();

@@ -106,8 +106,17 @@ public:
     // Opens the guided-tour player; fromFileDialog: the tour's file field was chosen by
     // the user in a file dialog and may name any file.
     void OpenTour(LPCSTR tourParameters, bool fromFileDialog);
-    // The Aim panel's target list shown as the Control menu's "Center on" submenu.
+    // The Aim panel's target list shown as the Control menu's "Center on" submenu; the
+    // panel owns it, the frame's menu only lends it a place.
     HMENU m_pAimTargetMenu = nullptr;
+    // Takes the Aim panel's target list from the panel manager and puts it in the menu.
+    void TakeAimTargetMenu();
+    // Puts the target list at its place in a menu (replacing the entry there) or takes
+    // it out again before that menu is destroyed.
+    void InsertAimTargetMenu(HMENU menu);
+    void DetachAimTargetMenu(HMENU menu);
+    // Fills the target list for the menu that is about to open.
+    void PrepareAimTargetMenu();
     int m_lectureRect[4] = {-1, -1, -1, -1};
     // The object the last OnObjectInfo opened and its dialog template; the dialogs
     // themselves come with their own subsystem.

@@ -14,6 +14,8 @@
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"
 #include "framework/skyutil.h"
+#include "panels/panelmanager.h"
+#include "panels/panelui.h"
 #include "platform/doc_menu.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
@@ -591,9 +593,7 @@ void CMainFrame::OnFullScreen()
     if (menu) {
         NXSetFrameMenu(m_hWnd, nullptr);
         // The "Center on" submenu is shared with the Aim panel: it outlives the menu.
-        if (m_pAimTargetMenu)
-            if (HMENU control = GetSubMenu(menu, kControlMenuPosition))
-                RemoveMenu(control, kCenterOnPosition, MF_BYPOSITION);
+        DetachAimTargetMenu(menu);
         DestroyMenu(menu);
         if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
             m_pStatusBar->ShowWindow(SW_HIDE);
@@ -625,17 +625,52 @@ void CMainFrame::AttachMainMenu()
     const int n = GetMenuString(menu, ID_TIMER_ITEM, text, sizeof text, MF_BYCOMMAND);
     if (n > 0)
         ModifyMenu(menu, ID_TIMER_ITEM, MF_BYCOMMAND | MF_STRING, ID_RUN_TIMER, text);
-    // The Aim panel's target list, when the panels offer one, stands in the Control menu.
-    if (m_pAimTargetMenu)
-        if (HMENU control = GetSubMenu(menu, kControlMenuPosition)) {
-            CString caption;
-            caption.LoadString(3096);
-            DeleteMenu(control, kCenterOnPosition, MF_BYPOSITION);
-            InsertMenu(control, kCenterOnPosition, MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(m_pAimTargetMenu),
-                       caption + "...");
-        }
+    InsertAimTargetMenu(menu);
     NXSetFrameMenu(m_hWnd, menu);
     NXDrawMenuBar(m_hWnd);
+}
+
+void CMainFrame::TakeAimTargetMenu()
+{
+    CMenu* aim = m_pPanelManager ? m_pPanelManager->GetAimTargetMenu() : nullptr;
+    CMenu* targets = aim ? aim->GetSubMenu(0) : nullptr;
+    m_pAimTargetMenu = targets ? targets->GetSafeHmenu() : nullptr;
+    if (HMENU menu = NXGetFrameMenu(m_hWnd)) {
+        InsertAimTargetMenu(menu);
+        NXDrawMenuBar(m_hWnd);
+    }
+}
+
+void CMainFrame::InsertAimTargetMenu(HMENU menu)
+{
+    // The Aim panel's target list, when the panels offer one, takes the place of the
+    // Control menu's "Center on" entry.
+    HMENU control = m_pAimTargetMenu && menu ? GetSubMenu(menu, kControlMenuPosition) : nullptr;
+    if (!control || GetSubMenu(control, kCenterOnPosition) == m_pAimTargetMenu)
+        return;
+    CString caption;
+    caption.LoadString(3096);
+    DeleteMenu(control, kCenterOnPosition, MF_BYPOSITION);
+    InsertMenu(control, kCenterOnPosition, MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(m_pAimTargetMenu),
+               caption + "...");
+}
+
+void CMainFrame::DetachAimTargetMenu(HMENU menu)
+{
+    HMENU control = m_pAimTargetMenu && menu ? GetSubMenu(menu, kControlMenuPosition) : nullptr;
+    if (control && GetSubMenu(control, kCenterOnPosition) == m_pAimTargetMenu)
+        RemoveMenu(control, kCenterOnPosition, MF_BYPOSITION);
+}
+
+void CMainFrame::PrepareAimTargetMenu()
+{
+    if (!m_pAimTargetMenu || !m_pPanelManager)
+        return;
+    // As the Aim panel fills its own before it opens: the selected objects, the
+    // spacecraft, the recent targets and the owner's entry; a choice goes to the Aim panel.
+    m_pPanelManager->GetAimTargetMenu();
+    if (PanelUI* aim = m_pPanelManager->GetPanelUI(kPanelAim))
+        aim->PrepareMenu(774, CMenu::FromHandle(m_pAimTargetMenu));
 }
 
 void CMainFrame::OnHome()
@@ -719,6 +754,7 @@ LRESULT CMainFrame::OnInitMenu(WPARAM wParam, LPARAM)
     CNX3Doc* doc = ActiveDoc();
     if (!menu || !doc)
         return 0;
+    PrepareAimTargetMenu();
     const DisplaySettings& d = doc->GetDisplaySettings();
     auto check = [menu](UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
     for (UINT id : kCategoryIds)

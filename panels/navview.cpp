@@ -497,6 +497,14 @@ void NX3NavView::ButtonDown(CPoint point)
     }
 }
 
+void NX3NavView::OnMouseMove(UINT, CPoint point)
+{
+    MSG waiting;
+    if (::PeekMessage(&waiting, m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
+        return;
+    MouseMoved(point);
+}
+
 void NX3NavView::MouseMoved(CPoint point)
 {
     if (HitTest(point))

@@ -65,7 +65,8 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT, CPoint point) { ButtonDown(point); }
     afx_msg void OnLButtonDblClk(UINT, CPoint point) { ButtonDown(point); }
-    afx_msg void OnMouseMove(UINT, CPoint point) { MouseMoved(point); }
+    // A move is skipped while another mouse message waits: only the latest position counts.
+    afx_msg void OnMouseMove(UINT, CPoint point);
     afx_msg void OnLButtonUp(UINT, CPoint point) { ButtonUp(point); }
     afx_msg void OnSize(UINT, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }

@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +99,53 @@ template <class T> T* widgetAs(HWND h)
     NXWindowHandle* w = NXWin(h);
     return w ? dynamic_cast<T*>(w->widget) : nullptr;
 }
+
+// A multi-line edit control. Without a border style its lines start at the control's
+// own edges (no frame, no margin around the text), and when it is one line high (a
+// panel's list field shows one line of several) that line stands where a single-line
+// control of the same height puts its text: centred in the height.
+class NXMultiLineEdit : public QPlainTextEdit {
+public:
+    NXMultiLineEdit(QWidget* parent, bool bordered) : QPlainTextEdit(parent), m_bordered(bordered)
+    {
+        if (!bordered) {
+            setFrameShape(QFrame::NoFrame);
+            document()->setDocumentMargin(0);
+        }
+    }
+    // Left and right margins of the text (EM_SETMARGINS); the top one is the control's.
+    void setSideMargins(int left, int right)
+    {
+        m_left = left;
+        m_right = right;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        place();
+        QPlainTextEdit::resizeEvent(e);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange)
+            place();
+        QPlainTextEdit::changeEvent(e);
+    }
+
+private:
+    void place()
+    {
+        const int line = fontMetrics().height();
+        const int top = !m_bordered && height() < 2 * line ? std::max(0, (height() - line + 1) / 2) : 0;
+        const QMargins m(m_left, top, m_right, 0);
+        if (viewportMargins() != m)
+            setViewportMargins(m);
+    }
+    bool m_bordered;
+    int m_left = 0, m_right = 0;
+};
 
 DWORD styleOf(HWND h)
 {
@@ -832,8 +881,8 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             c->marginRight = (SHORT)HIWORD(lp);
         if (auto* le = widgetAs<QLineEdit>(h))
             le->setTextMargins(c->marginLeft, 0, c->marginRight, 0);
-        if (auto* pe = widgetAs<QPlainTextEdit>(h))
-            pe->setContentsMargins(c->marginLeft, 0, c->marginRight, 0);
+        if (auto* pe = widgetAs<NXMultiLineEdit>(h))
+            pe->setSideMargins(c->marginLeft, c->marginRight);
         return 0;
     case EM_GETMARGINS: return MAKELONG(c->marginLeft, c->marginRight);
     case EM_SETRECT:
@@ -937,7 +986,7 @@ QWidget* editFactory(NXWindowHandle* w, QWidget* parent)
     QWidget* widget;
     const DWORD st = w->style;
     if (st & ES_MULTILINE) {
-        auto* pe = new QPlainTextEdit(parent);
+        auto* pe = new NXMultiLineEdit(parent, (st & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE));
         // Lines are the text's own lines: the control does not wrap words.
         pe->setLineWrapMode(QPlainTextEdit::NoWrap);
         pe->setPlainText(fromAnsi(w->text));

@@ -27,6 +27,7 @@
 #include <string>
 #include <chrono>
 #include <deque>
+#include <list>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -360,6 +361,15 @@ namespace {
 // ---- posted messages ------------------------------------------------------------
 const QEvent::Type kPostedType = QEvent::Type(QEvent::User + 0x4E58);
 
+struct NXPostedEvent;
+// Posted messages still waiting in the toolkit's queue, oldest first (what PeekMessage
+// without PM_REMOVE looks through); one leaves the list as its delivery begins.
+std::list<NXPostedEvent*>& waitingPosts()
+{
+    static std::list<NXPostedEvent*> list;
+    return list;
+}
+
 struct NXPostedEvent : QEvent {
     HWND h;
     uint64_t serial;
@@ -369,7 +379,11 @@ struct NXPostedEvent : QEvent {
     NXPostedEvent(HWND h_, uint64_t s, UINT m, WPARAM w, LPARAM l)
         : QEvent(kPostedType), h(h_), serial(s), msg(m), wp(w), lp(l)
     {
+        waitingPosts().push_back(this);
     }
+    ~NXPostedEvent() override { waitingPosts().remove(this); }
+    NXPostedEvent(const NXPostedEvent&) = delete;
+    NXPostedEvent& operator=(const NXPostedEvent&) = delete;
 };
 
 class NXPoster : public QObject {
@@ -379,6 +393,7 @@ public:
         if (e->type() != kPostedType)
             return;
         auto* p = static_cast<NXPostedEvent*>(e);
+        waitingPosts().remove(p);
         if (p->msg == WM_QUIT) {
             g_quit = true;
             g_exitCode = (int)p->wp;
@@ -690,8 +705,23 @@ BOOL PeekMessage(MSG* msg, HWND h, UINT lo, UINT hi, UINT remove)
     bool rm = remove & PM_REMOVE;
     if (takePeeked(msg, h, lo, hi, rm))
         return TRUE;
-    if (!rm)
+    if (!rm) {
+        // Messages posted to the program's windows that the toolkit has not delivered yet.
+        for (const NXPostedEvent* p : waitingPosts()) {
+            if (p->h) {
+                auto it = liveWindows().find(reinterpret_cast<NXWindowHandle*>(p->h));
+                if (it == liveWindows().end() || it->second != p->serial)
+                    continue;
+            }
+            MSG m{p->h, p->msg, p->wp, p->lp, nowMs(), {0, 0}};
+            if (!matches(m, h, lo, hi))
+                continue;
+            if (msg)
+                *msg = m;
+            return TRUE;
+        }
         return FALSE;
+    }
     NXEnsureApplication();
     poster();
     bool was = g_divertToPeek;
@@ -2236,12 +2266,19 @@ std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
     NXWindowHandle* w = NXWin(h);
     if (!w || !w->widget)
         return {};
-    w->ensureBacking();
-    if (w->widget->isVisible())
-        w->paintNow();
-    if (!NXWin(h))
-        return {};
-    const QImage& img = w->backing;
+    // A standard control is drawn by the toolkit, not into the window's own image.
+    const bool control = !dynamic_cast<NXWidget*>(w->widget);
+    QImage drawn;
+    if (control) {
+        drawn = w->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    } else {
+        w->ensureBacking();
+        if (w->widget->isVisible())
+            w->paintNow();
+        if (!NXWin(h))
+            return {};
+    }
+    const QImage& img = control ? drawn : w->backing;
     if (width)
         *width = img.width();
     if (height)

@@ -522,8 +522,10 @@ struct WINDOWPOS {
 #define PM_NOYIELD 0x0002
 // Own message pumps: PeekMessage with PM_REMOVE runs the toolkit's pending events and
 // hands back the queued messages (input, timers, posted messages) one by one instead of
-// dispatching them; DispatchMessage sends one to its window. PM_NOREMOVE only sees
-// messages already taken from the toolkit this way (mouse moves are merged by the toolkit).
+// dispatching them; DispatchMessage sends one to its window. PM_NOREMOVE sees messages
+// already taken from the toolkit this way and messages posted with PostMessage that the
+// toolkit has not delivered yet; input still inside the toolkit is not seen (the toolkit
+// merges consecutive mouse moves itself).
 BOOL PeekMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remove);
 BOOL GetMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax);   // FALSE once a quit was requested
 BOOL TranslateMessage(const MSG* msg);   // characters are already queued as WM_CHAR: nothing to do

@@ -1,7 +1,9 @@
 // Undo, redo, the capacity of the history, display-settings groups and recent lists.
 #include "cmd_fixture.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 using namespace cmdtest;
@@ -204,6 +206,49 @@ TEST(CommandHistory, GroupsGrowAndRefreshAloneRecordsAnEmptyGroup)
     CNX3Doc d;
     d.SetZoomValue(2);
     EXPECT_EQ(d.GetHistory()->GetSize(), 0);
+}
+
+TEST(CommandHistory, DistanceStepsReplayExactlyAndOlderStatementsStillReplay)
+{
+    constexpr double kAuPerKm = 1 / 149597870.66;
+    struct Row {
+        const char* what;
+        double from, to;   // au
+    };
+    const Row rows[] = {
+        {"10 km to 1 m", 10 * kAuPerKm, 0.001 * kAuPerKm},
+        {"1 m to 1.3 m", 0.001 * kAuPerKm, 0.0013 * kAuPerKm},
+        {"1 m to 12345.678 km", 0.001 * kAuPerKm, 12345.678 * kAuPerKm},
+        {"1 au to 0.1 m", 1.0, 0.0001 * kAuPerKm},
+        {"9999 au to 1234.5678 au", 9999.0, 1234.5678},
+    };
+    for (const Row& r : rows) {
+        CmdDoc f;
+        CCommandHistory& h = f.History();
+        f.doc.SetDistanceStep(r.from);
+        f.doc.Refresh(nullptr, 0, nullptr);
+        f.doc.SetDistanceStep(r.to);
+        // The statement holds the difference, and its text reads back to the same number.
+        const std::string g = f.CurrentGroup();
+        const size_t tab = g.find('\t');
+        ASSERT_EQ(g.compare(0, tab, "{SET DISTANCE STEP"), 0) << r.what;
+        EXPECT_EQ(std::strtod(g.c_str() + tab + 1, nullptr), r.to - r.from) << r.what;
+        f.doc.Refresh(nullptr, 0, nullptr);
+        // Undo and redo add the difference back: exact to the last bits of the larger step.
+        const double tolerance = 4e-16 * std::max(r.from, r.to);
+        h.Undo(&f.doc);
+        f.Idle();
+        EXPECT_NEAR(f.doc.GetDistanceStep(), r.from, tolerance) << r.what;
+        h.Redo(&f.doc);
+        f.Idle();
+        EXPECT_NEAR(f.doc.GetDistanceStep(), r.to, tolerance) << r.what;
+    }
+    // A statement written with twelve decimals, as files and tours stored them, still runs.
+    CmdDoc f;
+    f.doc.SetDistanceStep(0.001 * kAuPerKm);
+    ExecuteString(&f.doc, "SET DISTANCE STEP\t0.000000000007;");
+    f.Idle();
+    EXPECT_DOUBLE_EQ(f.doc.GetDistanceStep(), 0.001 * kAuPerKm + 7e-12);
 }
 
 TEST(CommandHistory, FilterGroupsUndoExactlyAcrossTheByteWrap)

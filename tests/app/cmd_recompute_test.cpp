@@ -129,6 +129,43 @@ TEST(Recompute, DirectionTypesAsTimeRuns)
     }
 }
 
+TEST(Recompute, AHorizonFixedDirectionIsRecordedOnlyWhenItChanges)
+{
+    CmdDoc f;
+    CCommandHistory& h = f.History();
+    f.doc.SetDirectionType(0);
+    PlaceOnEarth(f, 10, 45);
+    auto statements = [&](const char* word) {
+        const std::string g = f.CurrentGroup();
+        size_t n = 0;
+        for (size_t at = g.find(word); at != std::string::npos; at = g.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    // A real change is one statement, and the refresh that follows adds none.
+    f.doc.SetDirectionAzmAlt(1.0, 0.5);
+    f.doc.Refresh(nullptr, 0, nullptr);
+    EXPECT_EQ(statements("AZM_ALT"), 1u);
+    const int groups = h.GetSize();
+    // Recomputing keeps the azimuth and altitude and records nothing.
+    for (int i = 0; i < 3; ++i)
+        f.doc.RecomputeState();
+    EXPECT_EQ(h.GetSize(), groups);
+    EXPECT_EQ(h.m_groupOpen, 0);
+    // Undone, the change can be redone after the view was recomputed.
+    h.Undo(&f.doc);
+    f.Idle();
+    ASSERT_TRUE(h.CanRedo());
+    for (int i = 0; i < 3; ++i)
+        f.doc.RecomputeState();
+    EXPECT_TRUE(h.CanRedo());
+    h.Redo(&f.doc);
+    f.Idle();
+    // The statement keeps six decimals.
+    EXPECT_NEAR(f.doc.m_azimuth, 1.0, 1e-6);
+    EXPECT_NEAR(f.doc.m_altitude, 0.5, 1e-6);
+}
+
 TEST(Recompute, TheMoonAsOwner)
 {
     CmdDoc f;

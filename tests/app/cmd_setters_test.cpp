@@ -50,7 +50,7 @@ TEST(DocumentSetters, RecordedTextAndNewState)
          [](CNX3Doc& d) { return d.m_positionValue[0]; }, kTwoPi - 0.1},
         {"position step", [](CNX3Doc& d) { d.SetPositionStep(0.25); }, "{SET POSITION STEP\t0.075467074801;\n", none, 0},
         {"position coordsys", [](CNX3Doc& d) { d.SetPositionCoordSys(6); }, "{SET POSITION COORDSYS\t2;\n", none, 0},
-        {"distance step", [](CNX3Doc& d) { d.SetDistanceStep(1.0); }, "{SET DISTANCE STEP\t0.999999933154;\n", none, 0},
+        {"distance step", [](CNX3Doc& d) { d.SetDistanceStep(1.0); }, "{SET DISTANCE STEP\t0.99999993315412872;\n", none, 0},
         {"time value", [](CNX3Doc& d) { d.SetTimeValue(2451546, 0.25, 1); }, "{SET TIME VALUE\t1 0.25000000000000;\nSET DIRECTION RA_DEC\t0.000000 0.000000;\n",
          [](CNX3Doc& d) { return d.m_view.m_dayFraction; }, 0.25},
         {"time step", [](CNX3Doc& d) { d.SetTimeStep(0.5); }, "{SET TIME STEP\t0.458333333333;\n", none, 0},

@@ -10,6 +10,11 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "framework/displaysettings.h"
+#include "framework/objectnames.h"
+#include "panels/panelmanager.h"
+#include "panels/aimui.h"
+#include "panels/panelui.h"
+#include "framework/codes.h"
 #include "platform/doc_menu.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
@@ -105,7 +110,8 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
         EXPECT_TRUE(NXPressAccelerator(frame->m_hWnd, key)) << key;
 
     // Every item of the menu is handled (the panels' items by their controllers); only
-    // Undo, Redo and the two event reports wait for their state.
+    // Undo, Redo, the two event reports and the "Center on" list's selected asteroid,
+    // comet and spacecraft wait for their state.
     OpenMenus();
     const std::vector<UINT> toCome = {};
     std::vector<UINT> greyed;
@@ -122,7 +128,8 @@ TEST_F(MainMenu, EveryCommandOfTheTableHasItsHandlerAndItsMenuItemOrKey)
         }
     for (UINT id : greyed) {
         const bool expected = std::find(toCome.begin(), toCome.end(), id) != toCome.end() || id == 57643 ||
-                              id == 57644 || id == 32918 || id == 32919;
+                              id == 57644 || id == 32918 || id == 32919 || id == 38608 || id == 38609 ||
+                              id == 38529;
         EXPECT_TRUE(expected) << "greyed: " << id;
     }
 }
@@ -360,6 +367,86 @@ TEST_F(MainMenu, FullScreenTakesTheMenuAwayAndEscBringsItBack)
     // The menu came back whole, with the timer item as command 1129.
     EXPECT_NE(State(ID_RUN_TIMER), UINT(-1));
     EXPECT_EQ(State(ID_TIMER_ITEM), UINT(-1));
+}
+
+namespace {
+
+// The command of the first item (submenus searched) whose text is `text`; 0 when none.
+UINT FindItem(HMENU menu, const std::string& text, int depth = 0)
+{
+    for (int i = 0; menu && depth < 8 && i < GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            if (UINT id = FindItem(sub, text, depth + 1))
+                return id;
+            continue;
+        }
+        char buffer[128];
+        const int n = GetMenuString(menu, UINT(i), buffer, sizeof buffer, MF_BYPOSITION);
+        if (n > 0 && text == std::string(buffer, size_t(n)))
+            return GetMenuItemID(menu, i);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(MainMenu, CenterOnIsTheAimPanelsTargetListAndAChoiceAimsTheViewLikeThePanel)
+{
+    PanelManager* panels = frame->GetPanelManager();
+    ASSERT_NE(panels, nullptr);
+    auto control = [&] { return GetSubMenu(Menu(), kControlMenuPosition); };
+    auto centerOn = [&] { return GetSubMenu(control(), kCenterOnPosition); };
+    ASSERT_NE(frame->m_pAimTargetMenu, nullptr);
+    EXPECT_EQ(centerOn(), frame->m_pAimTargetMenu);
+    EXPECT_EQ(centerOn(), panels->GetAimTargetMenu()->GetSubMenu(0)->GetSafeHmenu());
+    char caption[64];
+    const int n = GetMenuString(control(), kCenterOnPosition, caption, sizeof caption, MF_BYPOSITION);
+    EXPECT_EQ(std::string(caption, size_t(std::max(n, 0))), "Center on...");
+
+    auto choose = [&](const char* name) {
+        // Another panel's object menu was opened last and dismissed: opening the main
+        // menu hands the choice back to the Aim panel.
+        g_ObjectMenuTarget = panels->GetPanelUI(kPanelLocation);
+        NXUpdateFrameMenu(frame->m_hWnd, int(kControlMenuPosition));
+        const UINT id = FindItem(centerOn(), name);
+        ASSERT_NE(id, 0u) << name;
+        EXPECT_FALSE(GetMenuState(centerOn(), id, MF_BYCOMMAND) & MF_GRAYED) << name;
+        Command(id);
+        RunBlocks();
+        int32_t type = 0, index = -1;
+        doc->GetCenterOn(type, index, 1);
+        EXPECT_EQ(type, OBJ_BODY) << name;
+        char shown[64] = "";
+        GetObjectName(type, index, shown, sizeof shown);
+        EXPECT_STREQ(shown, name);
+        CString target;
+        auto* aim = dynamic_cast<NXViewUI*>(panels->GetPanelUI(kPanelAim));
+        ASSERT_NE(aim, nullptr);
+        aim->GetTargetText(target);
+        EXPECT_STREQ((LPCSTR)target, name);
+    };
+    int32_t ot = 0, oi = -1;
+    doc->GetPositionOwner(ot, oi);
+    choose("Mars");
+    // The owner's entry heads the list as in the panel's own menu.
+    NXUpdateFrameMenu(frame->m_hWnd, int(kControlMenuPosition));
+    char owner[64] = "", first[64] = "";
+    GetObjectName(ot, oi, owner, sizeof owner);
+    GetMenuString(centerOn(), 0, first, sizeof first, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(centerOn(), 0), 38602u);
+    EXPECT_STREQ(first, owner);
+
+    // Full screen takes the menu away and the way back puts the same list in again.
+    const HMENU list = centerOn();
+    const int items = GetMenuItemCount(list);
+    Command(ID_FULL_SCREEN);
+    EXPECT_EQ(Menu(), nullptr);
+    EXPECT_GT(GetMenuItemCount(list), 0);   // the list outlived the menu
+    Command(ID_ESCAPE);
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_EQ(centerOn(), list);
+    EXPECT_EQ(GetMenuItemCount(centerOn()), items);
+    choose("Jupiter");
 }
 
 TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)

@@ -364,6 +364,53 @@ TEST_F(Controls, ListFieldsJumpToTheLineOfATypedLetterAndReportTheChangeOnce)
     EXPECT_EQ(ampm->GetFirstVisibleLine(), 0);
 }
 
+namespace {
+
+// First and last rows of a window's client image that hold dark (text) pixels; -1, -1
+// when none do.
+std::pair<int, int> InkRows(CWnd* w)
+{
+    int width = 0, height = 0;
+    const std::vector<DWORD> px = NXGrabWindow(w->m_hWnd, &width, &height);
+    int first = -1, last = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD c = px[size_t(y * width + x)];
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 96) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+}  // namespace
+
+TEST_F(Controls, AListFieldShowsItsLineAtTheHeightOfAnEntryFieldsText)
+{
+    // Two fields of the panels' size side by side, in the panels' entry font: the list
+    // field's visible line stands where the entry field's text stands, whichever line
+    // is shown.
+    auto* entry = new CPanelEdit;
+    ASSERT_TRUE(entry->Create(1, &parent, 40, 40, 30, 14, CPanelEdit::Digits));
+    auto* list = new CPanelEdit;
+    ASSERT_TRUE(list->Create(2, &parent, 80, 40, 30, 14, CPanelEdit::ListMode));
+    for (CPanelEdit* e : {entry, list}) {
+        e->SetFont(Resources().GetEditFont(), TRUE);
+        e->ShowWindow(SW_SHOW);
+    }
+    entry->SetWindowText("10");
+    list->SetWindowText("10\r\n10");
+    const std::pair<int, int> expected = InkRows(entry);
+    ASSERT_GE(expected.first, 0);
+    EXPECT_EQ(InkRows(list), expected);
+    list->SendMessage(EM_LINESCROLL, 0, 1);
+    ASSERT_EQ(list->GetFirstVisibleLine(), 1);
+    EXPECT_EQ(InkRows(list), expected);
+}
+
 TEST_F(Controls, NumberFieldsFilterTheirCharacters)
 {
     auto* digits = new CPanelEdit;

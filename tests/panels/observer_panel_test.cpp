@@ -53,6 +53,14 @@ protected:
         doc.SetPositionValue(lonDeg * kDeg, latDeg * kDeg, km / kKmPerAu, 0);
         doc.RecomputeState();
     }
+    // The panel built for an observer on the Earth at 0 E 0 N, the given type and
+    // distance; its navigation view.
+    NX3NavView* BuildOnEarth(int32_t type, double km)
+    {
+        Place(OBJ_BODY, 2, type, 0, 0, km);
+        ui.BuildControls();
+        return ui.GetNavView();
+    }
     double DistanceKm()
     {
         double lon, lat, dist;
@@ -157,9 +165,7 @@ TEST_F(Observer, PicturesAndSwitchesFollowThePositionType)
 
 TEST_F(Observer, TurningTheGlobeMovesNothingDraggingTheMarkMovesTheObserver)
 {
-    Place(OBJ_BODY, 2, PositionType::Surface, 0, 0, 0);
-    ui.BuildControls();
-    NX3NavView* nav = ui.GetNavView();
+    NX3NavView* nav = BuildOnEarth(PositionType::Surface, 0);
     ASSERT_NE(nav, nullptr);
     ASSERT_GT(nav->GetDiscRadius(), 10);
     EXPECT_FALSE(nav->IsMarkHidden());
@@ -184,11 +190,36 @@ TEST_F(Observer, TurningTheGlobeMovesNothingDraggingTheMarkMovesTheObserver)
     EXPECT_NEAR(lat, 0, 1e-9);
 }
 
+TEST_F(Observer, AMoveWhileAnotherWaitsIsSkippedAndTheLatestPositionTurnsTheGlobe)
+{
+    NX3NavView* nav = BuildOnEarth(PositionType::Surface, 0);
+    ASSERT_NE(nav, nullptr);
+    const double lon0 = nav->GetViewLon();
+    nav->ButtonDown(CPoint(30, 170));
+    const int renders = nav->GetRenders();
+    // Two moves queued before either is delivered: the first sees the second waiting.
+    ASSERT_TRUE(::PostMessage(nav->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30 + 125, 170)));
+    ASSERT_TRUE(::PostMessage(nav->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30 + 250, 170)));
+    MSG waiting{};
+    EXPECT_TRUE(::PeekMessage(&waiting, nav->m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_EQ(waiting.message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(waiting.lParam, MAKELPARAM(30 + 125, 170));
+    EXPECT_FALSE(::PeekMessage(&waiting, nav->m_hWnd, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+    NXPumpMessages(0);
+    EXPECT_EQ(nav->GetRenders(), renders + 1);
+    EXPECT_NEAR(lon0 - nav->GetViewLon(), 3.14159265358979, 1e-9);
+    EXPECT_FALSE(::PeekMessage(&waiting, nav->m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    // A move alone is acted on.
+    ASSERT_TRUE(::PostMessage(nav->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30 + 125, 170)));
+    NXPumpMessages(0);
+    EXPECT_EQ(nav->GetRenders(), renders + 2);
+    EXPECT_NEAR(lon0 - nav->GetViewLon(), 3.14159265358979 / 2, 1e-9);
+    nav->ButtonUp(CPoint(155, 170));
+}
+
 TEST_F(Observer, ReleasingTheMarkMovesTheWatchedObserver)
 {
-    Place(OBJ_BODY, 2, PositionType::TrackSurface, 0, 0, 1000);
-    ui.BuildControls();
-    NX3NavView* nav = ui.GetNavView();
+    NX3NavView* nav = BuildOnEarth(PositionType::TrackSurface, 1000);
     ASSERT_NE(nav, nullptr);
     const CPoint mark = nav->GetMarkPos();
     const int r = nav->GetDiscRadius();
