@@ -1,4 +1,6 @@
 #include "panels/panelui.h"
+#include <algorithm>
+#include <vector>
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "panels/panelmanager.h"
@@ -32,27 +34,43 @@ BEGIN_MESSAGE_MAP(PanelUI, CCmdTarget)
     ON_UPDATE_COMMAND_UI(kSpacecraftCommand, OnUpdateSelectedObject)
 END_MESSAGE_MAP()
 
+namespace {
+// Every controller alive, so that a panel window being destroyed can be forgotten by each
+// controller that still points at it (the combined header's controllers share one window).
+std::vector<PanelUI*>& LiveControllers()
+{
+    static std::vector<PanelUI*> live;
+    return live;
+}
+}  // namespace
+
+PanelUI::PanelUI(PanelManager* manager) : m_pManager(manager)
+{
+    LiveControllers().push_back(this);
+}
+
 PanelUI::~PanelUI()
 {
-    if (m_pWnd)
+    auto& live = LiveControllers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (m_pWnd && m_pWnd->GetPanelUI() == this)
         m_pWnd->SetPanelUI(nullptr);
     if (g_ObjectMenuTarget == this)
         g_ObjectMenuTarget = nullptr;
 }
 
+void PanelUI::ForgetWindow(PanelWnd* wnd)
+{
+    for (PanelUI* ui : LiveControllers())
+        if (ui->m_pWnd == wnd)
+            ui->m_pWnd = nullptr;
+}
+
 void PanelUI::AttachWindow(PanelWnd* wnd)
 {
-    // A window serves one controller and a controller one window: whichever pairing this
-    // replaces is undone on both sides, so neither keeps a pointer the other outlives.
-    if (m_pWnd && m_pWnd != wnd && m_pWnd->GetPanelUI() == this)
-        m_pWnd->SetPanelUI(nullptr);
-    if (wnd) {
-        PanelUI* previous = wnd->GetPanelUI();
-        if (previous && previous != this && previous->m_pWnd == wnd)
-            previous->m_pWnd = nullptr;
-        wnd->SetPanelUI(this);
-    }
     m_pWnd = wnd;
+    if (wnd)
+        wnd->SetPanelUI(this);
 }
 
 void PanelUI::DetachWindow(PanelWnd* wnd)

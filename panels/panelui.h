@@ -22,8 +22,10 @@ constexpr UINT kSelectedAsteroidCommand = 38608, kSelectedCometCommand = 38609, 
 
 class PanelUI : public CCmdTarget {
 public:
-    explicit PanelUI(PanelManager* manager) : m_pManager(manager) {}
+    explicit PanelUI(PanelManager* manager);
     ~PanelUI() override;
+    // Called by a panel window as it is destroyed: no controller keeps pointing at it.
+    static void ForgetWindow(PanelWnd* wnd);
 
     virtual void BuildControls() = 0;
     virtual void AttachWindow(PanelWnd* wnd);

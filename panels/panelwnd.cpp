@@ -30,6 +30,7 @@ PanelWnd::~PanelWnd()
 {
     if (m_pController)
         m_pController->DetachWindow(this);
+    PanelUI::ForgetWindow(this);
 }
 
 BOOL PanelWnd::Create(CWnd* parent, int windowId, PanelResourceSet* resources)
