@@ -76,8 +76,9 @@ TEST(RecordFiles, NamesFilesThatDoNotHoldWhatTheyPromiseAreEmpty)
         FixedRecordFile file;
         file.Assign(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(file.GetCount(), c.count) << c.what;
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(std::strlen(file.GetRecord(0)), 7u) << c.what;   // ended inside its record
+        }
     }
 }
 
