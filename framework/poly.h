@@ -69,7 +69,7 @@ public:
     // Paints the points to paint with the fill colour (each component raised by
     // 8, at most 255) under a null pen.
     void PaintPolygon(HDC dc, RasterSurface* target);
-    // A WINDING polygon region of every vertex, attached to the holder.
+    // A WINDING polygon region of every vertex, attached to the holder, which owns it.
     void MakeRegion(RegionHolder& holder);
 
     // Makes the temporary point buffer hold `count` points; 0 (reported once)

@@ -192,8 +192,12 @@ void NXPoly::MakeRegion(RegionHolder& holder)
     for (int i = 0; i < m_count; ++i)
         m_temp[i] = {LONG(m_vertices[i].x), LONG(m_vertices[i].y)};
     HRGN rgn = CreatePolygonRgn(m_temp, m_count, WINDING);
-    if (rgn)
+    if (rgn) {
         holder.Attach(rgn);
+        // The region is made here for the holder alone: it owns it, so a combine, a fill or
+        // the holder's end deletes it (regions were left behind at every figure drawn).
+        holder.SetOwned(1);
+    }
 }
 
 void HorizonPolygon::FillOutside(CDC* cdc, RasterSurface* target, int left, int top, int right, int bottom, int flags)

@@ -113,8 +113,7 @@ TEST(RasterPolyFill, PolygonsFillAlternateRegionsFillWinding)
     RegionHolder holder;
     q.MakeRegion(holder);
     ASSERT_NE(holder.Region(), nullptr);
-    EXPECT_EQ(holder.Owned(), 0);  // attached, not owned
-    holder.SetOwned(1);
+    EXPECT_EQ(holder.Owned(), 1);  // made for the holder: a fill or the holder's end deletes it
     holder.FillAndDelete(RedGreen(120, 120), 120, nullptr, &wind.s);
     EXPECT_EQ(holder.Region(), nullptr);
     EXPECT_EQ(wind.At(20, 15), C565(120, 120, 120));
