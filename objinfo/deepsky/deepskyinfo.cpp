@@ -198,9 +198,9 @@ BOOL CDeepSkyPositionPage::OnInitDialog()
     m_pDistanceField->SetFieldFont(m_fonts[0]);
     CheckDlgButton(1541, BST_CHECKED);
     CheckDlgButton(1542, BST_CHECKED);
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543))) {
-        slider->SetRange(5, 30, FALSE);
-        slider->SetPos(5);
+    if (GetDlgItem(1543)) {
+        SendDlgItemMessage(1543, TBM_SETRANGE, FALSE, MAKELONG(5, 30));
+        SendDlgItemMessage(1543, TBM_SETPOS, TRUE, 5);
     }
     ChooseDistance(m_model.distanceIndex);
     return TRUE;
@@ -247,8 +247,8 @@ void CDeepSkyPositionPage::OnLabels()
 
 void CDeepSkyPositionPage::OnHScroll(UINT, UINT, CScrollBar*)
 {
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
-        m_labelDensity = slider->GetPos();
+    if (GetDlgItem(1543))
+        m_labelDensity = int(SendDlgItemMessage(1543, TBM_GETPOS));
     if (m_pSpaceWnd->GetSafeHwnd())
         m_pSpaceWnd->SetLabelDensity(m_labelDensity, TRUE);
 }

@@ -194,10 +194,10 @@ BOOL CSunPositionPage::OnInitDialog()
     m_pDistanceField->EnableWindow(TRUE);
     CheckDlgButton(1541, 1);
     CheckDlgButton(1542, 1);
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543))) {
-        slider->SetRange(5, 30);
-        slider->SetPos(5);
-        m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    if (GetDlgItem(1543)) {
+        SendDlgItemMessage(1543, TBM_SETRANGE, FALSE, MAKELONG(5, 30));
+        SendDlgItemMessage(1543, TBM_SETPOS, TRUE, 5);
+        m_pSpaceWnd->SetLabelDensity(int(SendDlgItemMessage(1543, TBM_GETPOS)), TRUE);
     }
     AddLink(2097, "SUN:", 4, 2, kLeftVCentre);
     AddLink(1975, "SUN:", 9, 2, kLeftVCentre);
@@ -213,8 +213,8 @@ void CSunPositionPage::ChooseDistance(int position)
     static constexpr float kSizes[3] = {10, 100, 1000};
     if (m_pSpaceWnd->GetSafeHwnd()) {
         m_pSpaceWnd->SetScale(kSizes[m_distanceItem], TRUE);
-        if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
-            m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+        if (GetDlgItem(1543))
+            m_pSpaceWnd->SetLabelDensity(int(SendDlgItemMessage(1543, TBM_GETPOS)), TRUE);
     }
 }
 
@@ -233,8 +233,8 @@ void CSunPositionPage::OnShowLabels() { m_pSpaceWnd->ShowLabels(IsDlgButtonCheck
 
 void CSunPositionPage::OnHScroll(UINT, UINT, CScrollBar*)
 {
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(1543)))
-        m_pSpaceWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    if (GetDlgItem(1543))
+        m_pSpaceWnd->SetLabelDensity(int(SendDlgItemMessage(1543, TBM_GETPOS)), TRUE);
 }
 
 void CSunPositionPage::OnPaint()

@@ -82,10 +82,10 @@ BOOL CStarPositionPage::OnInitDialog()
     m_pDistanceField->EnableWindow(TRUE);
     CheckDlgButton(IDC_SPOS_AXES, 1);
     CheckDlgButton(IDC_SPOS_LABELS, 1);
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_SPOS_DENSITY))) {
-        slider->SetRange(5, 30);
-        slider->SetPos(5);
-        m_pWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    if (GetDlgItem(IDC_SPOS_DENSITY)) {
+        SendDlgItemMessage(IDC_SPOS_DENSITY, TBM_SETRANGE, FALSE, MAKELONG(5, 30));
+        SendDlgItemMessage(IDC_SPOS_DENSITY, TBM_SETPOS, TRUE, 5);
+        m_pWnd->SetLabelDensity(int(SendDlgItemMessage(IDC_SPOS_DENSITY, TBM_GETPOS)), TRUE);
     }
     CreateHotLinkOver(m_raLink, this, IDC_SPOS_RA_LABEL, "STARS:", 1, m_fonts[0], 36);
     CreateHotLinkOver(m_decLink, this, IDC_SPOS_DEC_LABEL, "STARS:", 2, m_fonts[0], 36);
@@ -112,8 +112,8 @@ void CStarPositionPage::ChooseDistance(int position)
     const float sizes[3] = {10, 100, 1000};
     if (m_pWnd->GetSafeHwnd()) {
         m_pWnd->SetScale(sizes[m_distance], TRUE);
-        if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_SPOS_DENSITY)))
-            m_pWnd->SetLabelDensity(slider->GetPos(), TRUE);
+        if (GetDlgItem(IDC_SPOS_DENSITY))
+            m_pWnd->SetLabelDensity(int(SendDlgItemMessage(IDC_SPOS_DENSITY, TBM_GETPOS)), TRUE);
     }
 }
 
@@ -131,8 +131,8 @@ void CStarPositionPage::OnLabels() { m_pWnd->ShowLabels(IsDlgButtonChecked(IDC_S
 
 void CStarPositionPage::OnHScroll(UINT, UINT, CScrollBar*)
 {
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_SPOS_DENSITY)))
-        m_pWnd->SetLabelDensity(slider->GetPos(), TRUE);
+    if (GetDlgItem(IDC_SPOS_DENSITY))
+        m_pWnd->SetLabelDensity(int(SendDlgItemMessage(IDC_SPOS_DENSITY, TBM_GETPOS)), TRUE);
 }
 
 void CStarPositionPage::OnPaint()
