@@ -1,0 +1,73 @@
+// The filter box's first page, "Sun & Planets": for the Sun and the nine planets how
+// each is drawn (hidden, icon, disk or image), its magnification and whether it is drawn
+// magnified, its label, orbit and trail; for all planets phases, atmosphere, rings and the
+// surface guides. Loaded from the document, stored into the box's working copy.
+#pragma once
+#include "filters/filterbox.h"
+#include "framework/dibfile.h"
+#include "panels/fieldedits.h"
+
+class CPictureWnd;
+class CRangeSlider;
+
+// A magnification field: digits only.
+class CDigitsEdit : public CNumberEdit {
+public:
+    CDigitsEdit() : CNumberEdit(1) {}
+};
+
+class CPlanetsFilterPage : public CFilterPage {
+public:
+    static constexpr int kRows = 10;      // Sun, Mercury .. Pluto
+    static constexpr int kColumns = 7;    // hidden, icon, disk, image, label, orbit, trail
+    static constexpr int kFirstButton = 10000, kFirstHeader = 10500, kFirstMagnified = 12000;
+    static constexpr int kFirstEdit = 1818, kSliderId = 1658;
+    static constexpr COLORREF kGreyScale = 0x02A0A0A0;
+
+    explicit CPlanetsFilterPage(CNX3Doc* doc);
+    ~CPlanetsFilterPage() override;
+
+    // The BodyIndex a row shows: the Sun first, then Mercury .. Pluto.
+    static int RowBody(int row) { return row == 0 ? 10 : row - 1; }
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // What the page shows (tests).
+    CPictureWnd* GetOptionButton(int column, int row) const { return m_optionButtons[column][row]; }
+    CPictureWnd* GetHeader(int q) const { return m_headers[q]; }
+    CButton* GetMagnifiedCheck(int row) const { return m_magnifiedChecks[row]; }
+    CRangeSlider* GetSlider() const { return m_pMagnificationSlider; }
+    COLORREF GetScaleColor() const { return m_scaleColor; }
+    // The edit of a row loses the focus or takes Enter: its value is corrected and stored.
+    void CommitEdit(int row);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void UpdateHeaders();
+    void UpdateGuides();
+    void SetScaleColor(COLORREF colour);
+    void SelectMode(int row, int column);
+    void WriteFeatures();
+
+    CPictureWnd* m_headers[8] = {};
+    CPictureWnd* m_optionButtons[kColumns][kRows] = {};
+    DibFile m_symbols;
+    DibFile m_pictures;
+    CRangeSlider* m_pMagnificationSlider;
+    CDigitsEdit m_magnificationEdits[kRows];
+    CButton* m_magnifiedChecks[kRows] = {};
+    COLORREF m_scaleColor = kGreyScale;
+    int m_updating = 0;
+    int m_editChanged = 0;
+    // Exchange values: the ten check boxes of the template, the option buttons' states
+    // (0 disabled, 1 disabled and checked, 2 enabled, 3 enabled and checked), the
+    // magnified checks' states and the magnifications (negative: edit disabled).
+    int m_checks[10] = {};
+    int m_state[kColumns][kRows] = {};
+    int m_magnifiedState[kRows] = {};
+    int m_magnification[kRows] = {};
+};
