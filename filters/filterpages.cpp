@@ -1,13 +1,18 @@
 #include "filters/filterpages.h"
 #include "filters/guidespage.h"
 #include "filters/planetspage.h"
+#include "filters/starspage.h"
 
 std::vector<std::unique_ptr<CVertPropertyPage>> MakeFilterPages(CNX3Doc* doc)
 {
     std::vector<std::unique_ptr<CVertPropertyPage>> pages;
-    pages.push_back(std::make_unique<CPlanetsFilterPage>(doc));
-    for (int i = 1; i < 8; ++i)
-        pages.push_back(std::make_unique<CFilterStandInPage>(UINT(198 + i), doc, i));
-    pages.push_back(std::make_unique<CGuidesFilterPage>(doc));
+    for (int i = 0; i < 9; ++i) {
+        switch (i) {
+        case 0: pages.push_back(std::make_unique<CPlanetsFilterPage>(doc)); break;
+        case 5: pages.push_back(std::make_unique<CStarsFilterPage>(doc)); break;
+        case 8: pages.push_back(std::make_unique<CGuidesFilterPage>(doc)); break;
+        default: pages.push_back(std::make_unique<CFilterStandInPage>(UINT(198 + i), doc, i)); break;
+        }
+    }
     return pages;
 }
