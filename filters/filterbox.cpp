@@ -1,11 +1,14 @@
 #include "filters/filterbox.h"
+#include "app/cachedbitmap.h"
 #include "app/history.h"
+#include "app/mediapaths.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/viewdoc.h"
 #include "sky/sky.h"
 #include "filters/filterpages.h"
 #include "filters/rangeslider.h"
+#include "panels/controls.h"
 
 #include <cmath>
 #include <vector>
@@ -585,6 +588,42 @@ BOOL CFilterPage::OnInitDialog()
         m_pWorkDoc = sheet->GetWorkDoc();
     }
     return CVertPropertyPage::OnInitDialog();
+}
+
+CRect CFilterPage::ChildRect(int id) const
+{
+    CRect r(0, 0, 0, 0);
+    if (CWnd* c = GetDlgItem(id)) {
+        c->GetWindowRect(&r);
+        ScreenToClient(&r);
+    }
+    return r;
+}
+
+CMenuChoiceField* CFilterPage::MakeChoiceField(int placeId, int menu, CFont* font, int item)
+{
+    const CRect r = ChildRect(placeId);
+    auto* f = new CMenuChoiceField;
+    f->SetMenuId(menu);
+    f->CreateStyled(10000, this, r.left, r.top, r.Width(), r.Height(), TRUE);
+    f->SetFieldFont(font);
+    f->SetCurrentItem(item);
+    f->ShowWindow(SW_SHOW);
+    return f;
+}
+
+CachedBitmap* CFilterPage::LoadPicture(const char* virtualPath)
+{
+    auto* b = new CachedBitmap;
+    b->SetPath(ResolveMediaPath(virtualPath));
+    b->Load();
+    return b;
+}
+
+void CFilterPage::PostCancelToSheet()
+{
+    if (CWnd* sheet = GetParent())
+        sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 void CFilterPage::PostChanged()

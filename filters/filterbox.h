@@ -12,6 +12,8 @@
 class CNX3Doc;
 class CRangeSlider;
 class CMainFrame;
+class CMenuChoiceField;
+class CachedBitmap;
 
 // Posted by a page to the sheet after it stored its controls in the working copy;
 // wParam = the page's index (0 Sun & Planets .. 8 Guides).
@@ -124,6 +126,15 @@ protected:
     // Tells the sheet that the working copy changed.
     void PostChanged();
     CFiltersSheet* FilterSheet() const;
+    // A child's rectangle in the page's client pixels (empty when there is none).
+    CRect ChildRect(int id) const;
+    // A menu choice field (id 10000, with arrow) over a placeholder, showing an item.
+    CMenuChoiceField* MakeChoiceField(int placeId, int menu, CFont* font, int item);
+    // A scale picture of the installation (a .pic file), loaded; it draws nothing when
+    // the file cannot be read.
+    static CachedBitmap* LoadPicture(const char* virtualPath);
+    // Closes the box as its Cancel button does (Esc inside a page).
+    void PostCancelToSheet();
 
     CNX3Doc* m_pDoc;
     CNX3Doc* m_pWorkDoc = nullptr;

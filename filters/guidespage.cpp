@@ -51,17 +51,7 @@ const Group kGroups[4] = {
 BOOL CGuidesFilterPage::OnInitDialog()
 {
     CFilterPage::OnInitDialog();
-    if (CWnd* place = GetDlgItem(kStylePlace)) {
-        CRect r;
-        place->GetWindowRect(&r);
-        ScreenToClient(&r);
-        m_pHorizonField = new CMenuChoiceField;
-        m_pHorizonField->SetMenuId(248);
-        m_pHorizonField->CreateStyled(kStyleField, this, r.left, r.top, r.Width(), r.Height(), TRUE);
-        m_pHorizonField->SetFieldFont(m_pSmallFont);
-        m_pHorizonField->SetCurrentItem(m_horizonStyle);
-        m_pHorizonField->ShowWindow(SW_SHOW);
-    }
+    m_pHorizonField = MakeChoiceField(kStylePlace, 248, m_pSmallFont, m_horizonStyle);
     EnableGroups();
     for (const Switch& s : kSwitches)
         if (CWnd* c = GetDlgItem(s.id))
@@ -121,8 +111,7 @@ BOOL CGuidesFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
             UpdateData(TRUE);
         return TRUE;
     } else if (id == IDCANCEL) {
-        if (CWnd* sheet = GetParent())
-            sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        PostCancelToSheet();
         return TRUE;
     } else if (id == kLocal || id == kCelestial || id == kEcliptic || id == kGalactic || id == kHorizon) {
         EnableGroups();

@@ -7,7 +7,6 @@ class CMenuChoiceField;
 
 class CGuidesFilterPage : public CFilterPage {
 public:
-    static constexpr int kStyleField = 10000;
     static constexpr UINT kFirstStyleItem = 33009;   // Line, Transparent, Opaque
 
     explicit CGuidesFilterPage(CNX3Doc* doc) : CFilterPage(206, doc, 8) {}

@@ -37,16 +37,6 @@ const char* const kColumnText[7] = {"", "ic", "dk", "im", "lb", "or", "tr"};
 // The option column under header q (the magnified checks sit under header 4).
 int HeaderColumn(int q) { return q <= 3 ? q : q - 1; }
 
-CRect ChildRect(CWnd* parent, int id)
-{
-    CRect r(0, 0, 0, 0);
-    if (CWnd* c = parent->GetDlgItem(id)) {
-        c->GetWindowRect(&r);
-        parent->ScreenToClient(&r);
-    }
-    return r;
-}
-
 bool Covers(const DibFile& picture, int x, int y, int w, int h)
 {
     BmpInfoHeader header{};
@@ -81,7 +71,7 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     BmpInfoHeader sh{};
     const int symbolHeight = symbols && GetBmpHeader(m_symbols.GetPacked(), sh) ? std::abs(sh.height) - 5 : 0;
     for (int q = 0; q < 8; ++q) {
-        const CRect r = ChildRect(this, kFirstPlace + q);
+        const CRect r = ChildRect(kFirstPlace + q);
         auto* h = new CPictureWnd;
         h->CreateStyled(kFirstHeader + q, this, r.left, r.top, r.Width(), r.Height(), WS_CHILD);
         if (q >= 4)
@@ -99,9 +89,9 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     // The option buttons, one row per body.
     m_pictures.Load();
     for (int q = 0; q < kColumns; ++q) {
-        const CRect place = ChildRect(this, q <= 3 ? kFirstPlace + q : kFirstPlace + 1 + q);
+        const CRect place = ChildRect(q <= 3 ? kFirstPlace + q : kFirstPlace + 1 + q);
         for (int r = 0; r < kRows; ++r) {
-            const int y = ChildRect(this, kFirstRowLabel + r).top;
+            const int y = ChildRect(kFirstRowLabel + r).top;
             auto* b = new CPictureWnd;
             b->CreateStyled(kFirstButton + 10 * q + r, this, place.left, y, place.Width(), place.Width(), WS_CHILD);
             if (q >= 1) {
@@ -124,10 +114,10 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     }
 
     // Magnified checks and magnification edits.
-    const CRect magnifiedPlace = ChildRect(this, kFirstPlace + 4);
-    const CRect group = ChildRect(this, kMagnificationGroup);
+    const CRect magnifiedPlace = ChildRect(kFirstPlace + 4);
+    const CRect group = ChildRect(kMagnificationGroup);
     for (int r = 0; r < kRows; ++r) {
-        const int y = ChildRect(this, kFirstRowLabel + r).top;
+        const int y = ChildRect(kFirstRowLabel + r).top;
         auto* c = new CButton;
         c->Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
                   CRect(magnifiedPlace.left + 5, y, magnifiedPlace.left + 20, y + 21), this, UINT(kFirstMagnified + r));
@@ -149,7 +139,7 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     }
 
     // The magnification slider: 1, 100 and 10000 times.
-    const CRect sliderPlace = ChildRect(this, kSliderPlace);
+    const CRect sliderPlace = ChildRect(kSliderPlace);
     m_pMagnificationSlider->Create(SLS_THINTRACK | SLS_TICKS | SLS_NOLOWTHUMB | SLS_ENDMARGINS | SLS_VERTICAL, sliderPlace,
                                    this, kSliderId);
     m_pMagnificationSlider->SetStep(2);
@@ -325,8 +315,7 @@ BOOL CPlanetsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == IDCANCEL) {
-        if (CWnd* sheet = GetParent())
-            sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        PostCancelToSheet();
         return TRUE;
     }
     if (id >= kFirstEdit && id < kFirstEdit + kRows) {
@@ -402,10 +391,7 @@ LRESULT CPlanetsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (int(wParam) >= kFirstEdit && int(wParam) < kFirstEdit + kRows)
             CommitEdit(int(wParam) - kFirstEdit);
         return 0;
-    case UM_FIELD_ESCAPE:
-        if (CWnd* sheet = GetParent())
-            sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
-        return 0;
+    case UM_FIELD_ESCAPE: PostCancelToSheet(); return 0;
     case UM_FIELD_PREV:
     case UM_FIELD_NEXT: SendMessage(WM_NEXTDLGCTL, message == UM_FIELD_PREV ? 1 : 0, 0); return 0;
     case WM_CTLCOLORSTATIC: {

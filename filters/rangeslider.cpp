@@ -478,3 +478,17 @@ LRESULT CRangeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
+
+void CoupleLimitSlider(CRangeSlider& range, CRangeSlider& limit, bool rangeMoved, int low, int high)
+{
+    if (rangeMoved) {
+        int ll = 0, lh = 0;
+        limit.GetValues(ll, lh);
+        limit.SetValues(low, std::clamp(lh, low, high), TRUE);
+        return;
+    }
+    int rl = 0, rh = 0;
+    range.GetValues(rl, rh);
+    if (high > rh)
+        limit.SetValues(low, rh, TRUE);
+}

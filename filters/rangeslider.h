@@ -98,3 +98,10 @@ private:
     HGDIOBJ m_hOldBitmap = nullptr;
     int m_width = 0, m_height = 0;
 };
+
+// A single-thumb slider of a limit (the magnitude or size down to which objects are
+// labelled) kept inside a range slider: after the range slider moved to (low, high), the
+// limit slider's hidden low end follows low and its value stays within low .. high; after
+// the limit slider itself moved to (low, high), a value beyond the range's high end is
+// pulled back to it. Both redraw.
+void CoupleLimitSlider(CRangeSlider& range, CRangeSlider& limit, bool rangeMoved, int low, int high);

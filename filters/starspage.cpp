@@ -1,6 +1,5 @@
 #include "filters/starspage.h"
 #include "app/cachedbitmap.h"
-#include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
@@ -15,23 +14,15 @@ namespace {
 enum : int {
     kCataloguePlace = 1667, kShowPlace = 1668, kLabelPlace = 1741, kMagnitudeHeight = 1658, kLabelHeight = 1659,
     kSpectralHeight = 1653, kLuminosityPlace = 1654, kSaturationPlace = 1655, kMagnitudePicture = 1560,
-    kSpectralPicture = 1561, kFirstSmallLabel = 1692, kLastSmallLabel = 1703, kFieldId = 10000,
+    kSpectralPicture = 1561, kFirstSmallLabel = 1692, kLastSmallLabel = 1703,
 };
-
-CachedBitmap* LoadScale(const char* virtualPath)
-{
-    auto* b = new CachedBitmap;
-    b->SetPath(ResolveMediaPath(virtualPath));
-    b->Load();
-    return b;
-}
 
 }  // namespace
 
 CStarsFilterPage::CStarsFilterPage(CNX3Doc* doc)
     : CFilterPage(203, doc, 5), m_pSpectral(new CRangeSlider), m_pLuminosity(new CRangeSlider),
       m_pSaturation(new CRangeSlider), m_pMagnitudes(new CRangeSlider), m_pLabelled(new CRangeSlider),
-      m_pMagnitudeScale(LoadScale("Media:Dialogs:Magnf_01.PIC")), m_pSpectralScale(LoadScale("Media:Dialogs:starf_02.PIC"))
+      m_pMagnitudeScale(LoadPicture("Media:Dialogs:Magnf_01.PIC")), m_pSpectralScale(LoadPicture("Media:Dialogs:starf_02.PIC"))
 {
     m_pSpectral->SetRange(10, 80, FALSE);
     m_pLuminosity->SetRange(0, 7, FALSE);
@@ -60,28 +51,6 @@ CRangeSlider* CStarsFilterPage::GetSlider(int id) const
     case kSaturationSlider: return m_pSaturation;
     default: return nullptr;
     }
-}
-
-CRect CStarsFilterPage::ChildRect(int id)
-{
-    CRect r(0, 0, 0, 0);
-    if (CWnd* c = GetDlgItem(id)) {
-        c->GetWindowRect(&r);
-        ScreenToClient(&r);
-    }
-    return r;
-}
-
-CMenuChoiceField* CStarsFilterPage::MakeField(int placeId, int menu, CFont* font, int item)
-{
-    const CRect r = ChildRect(placeId);
-    auto* f = new CMenuChoiceField;
-    f->SetMenuId(menu);
-    f->CreateStyled(kFieldId, this, r.left, r.top, r.Width(), r.Height(), TRUE);
-    f->SetFieldFont(font);
-    f->SetCurrentItem(item);
-    f->ShowWindow(SW_SHOW);
-    return f;
 }
 
 BOOL CStarsFilterPage::OnInitDialog()
@@ -114,9 +83,9 @@ BOOL CStarsFilterPage::OnInitDialog()
     m_pSpectral->SetValues(m_spectralLow, m_spectralHigh, TRUE);
     m_pSaturation->SetValues(0, m_saturation, TRUE);
 
-    m_pCatalogueField = MakeField(kCataloguePlace, 208, m_pBoldFont, m_catalogue);
-    m_pShowField = MakeField(kShowPlace, 209, m_pSmallFont, m_show);
-    m_pLabelField = MakeField(kLabelPlace, 210, m_pSmallFont, m_labelKind);
+    m_pCatalogueField = MakeChoiceField(kCataloguePlace, 208, m_pBoldFont, m_catalogue);
+    m_pShowField = MakeChoiceField(kShowPlace, 209, m_pSmallFont, m_show);
+    m_pLabelField = MakeChoiceField(kLabelPlace, 210, m_pSmallFont, m_labelKind);
     m_pLabelField->EnableWindow(m_labelsOn);
 
     for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
@@ -232,8 +201,7 @@ BOOL CStarsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
             UpdateData(TRUE);
         return TRUE;
     } else if (id == IDCANCEL) {
-        if (CWnd* sheet = GetParent())
-            sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        PostCancelToSheet();
         return TRUE;
     } else if (id == kSaturationField) {
         // Typing does not store; leaving the field does.
@@ -254,17 +222,8 @@ LRESULT CStarsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case UM_SLIDER_MOVED: {
         const int low = LOWORD(lParam), high = HIWORD(lParam);
-        if (int(wParam) == kMagnitudeSlider) {
-            // The labelled limit starts at the bright end and stays inside the range.
-            int ll = 0, lh = 0;
-            m_pLabelled->GetValues(ll, lh);
-            lh = std::clamp(lh, low, high);
-            m_pLabelled->SetValues(low, lh, TRUE);
-        } else if (int(wParam) == kLabelSlider) {
-            int ml = 0, mh = 0;
-            m_pMagnitudes->GetValues(ml, mh);
-            if (high > mh)
-                m_pLabelled->SetValues(low, mh, TRUE);
+        if (int(wParam) == kMagnitudeSlider || int(wParam) == kLabelSlider) {
+            CoupleLimitSlider(*m_pMagnitudes, *m_pLabelled, int(wParam) == kMagnitudeSlider, low, high);
         } else if (int(wParam) == kSaturationSlider) {
             char text[16];
             std::snprintf(text, sizeof text, "%d", high);

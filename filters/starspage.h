@@ -37,9 +37,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CMenuChoiceField* MakeField(int placeId, int menu, CFont* font, int item);
-    CRect ChildRect(int id);
-
     CRangeSlider* m_pSpectral;
     CRangeSlider* m_pLuminosity;
     CRangeSlider* m_pSaturation;
