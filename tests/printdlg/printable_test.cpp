@@ -132,3 +132,22 @@ TEST_F(PrintableDialog, ACancelledPrintDialogPrintsNothing)
 }
 
 }  // namespace
+
+#include "reports/print/reportdates.h"
+
+TEST(ReportDates, MonthLengthsAndAbbreviations)
+{
+    struct Case {
+        int month;
+        int16_t year;
+        int days;
+    } cases[] = {{2, 2000, 29}, {2, 1900, 28}, {2, 1500, 29}, {2, 2024, 29}, {12, 1999, 31},
+                 {10, 1582, 31}, {4, -1, 30}, {2, -1, 29}, {1, 1, 31}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LastDayOfMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
+    char out[4];
+    MonthAbbreviation(1, out);
+    EXPECT_STREQ(out, "Jan");
+    MonthAbbreviation(12, out);
+    EXPECT_STREQ(out, "Dec");
+}
