@@ -2,6 +2,7 @@
 #include "app/mainfrm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -191,4 +192,12 @@ BOOL CPictureWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         Invalidate(TRUE);
     }
     return CBevelButton::OnWndMsg(message, wParam, lParam, result);
+}
+
+bool PictureCovers(const DibFile& picture, int x, int y, int w, int h)
+{
+    BmpInfoHeader header{};
+    if (!GetBmpHeader(picture.GetPacked(), header))
+        return false;
+    return x >= 0 && y >= 0 && x + w <= header.width && y + h <= std::abs(header.height);
 }

@@ -51,3 +51,6 @@ private:
     CBitmap m_bitmap;
     HGDIOBJ m_hOldBitmap = nullptr;
 };
+
+// True when the picture holds the whole part (x, y from its top, w x h).
+bool PictureCovers(const DibFile& picture, int x, int y, int w, int h);

@@ -37,15 +37,27 @@ const char* const kColumnText[7] = {"", "ic", "dk", "im", "lb", "or", "tr"};
 // The option column under header q (the magnified checks sit under header 4).
 int HeaderColumn(int q) { return q <= 3 ? q : q - 1; }
 
-bool Covers(const DibFile& picture, int x, int y, int w, int h)
+}  // namespace
+
+int CPlanetsFilterPage::SliderMagnification(int v)
 {
-    BmpInfoHeader header{};
-    if (!GetBmpHeader(picture.GetPacked(), header))
-        return false;
-    return x >= 0 && y >= 0 && x + w <= header.width && y + h <= std::abs(header.height);
+    return int(std::ceil(std::pow(10.0, v / 10.0) - 0.5));
 }
 
-}  // namespace
+int CPlanetsFilterPage::SliderValue(int magnification)
+{
+    return int(std::log10(std::max(1, std::abs(magnification))) * 10 + 0.5);
+}
+
+const char* CPlanetsFilterPage::HeaderText(int header)
+{
+    return header >= 0 && header < 8 ? kHeaderText[header] : "";
+}
+
+const char* CPlanetsFilterPage::ColumnText(int column)
+{
+    return column >= 0 && column < kColumns ? kColumnText[column] : "";
+}
 
 CPlanetsFilterPage::CPlanetsFilterPage(CNX3Doc* doc)
     : CFilterPage(198, doc, 0), m_pMagnificationSlider(new CRangeSlider)
@@ -76,7 +88,7 @@ BOOL CPlanetsFilterPage::OnInitDialog()
         h->CreateStyled(kFirstHeader + q, this, r.left, r.top, r.Width(), r.Height(), WS_CHILD);
         if (q >= 4)
             h->SetToggleMode(true);
-        if (symbolHeight > 0 && Covers(m_symbols, 14 * q + 1, 1, 13, symbolHeight)) {
+        if (symbolHeight > 0 && PictureCovers(m_symbols, 14 * q + 1, 1, 13, symbolHeight)) {
             h->SetPicture(&m_symbols, 14 * q + 1, 1, 13, symbolHeight);
             h->SetKeyColors(255, 0, CPictureWnd::kButtonText);
         } else {
@@ -96,7 +108,7 @@ BOOL CPlanetsFilterPage::OnInitDialog()
             b->CreateStyled(kFirstButton + 10 * q + r, this, place.left, y, place.Width(), place.Width(), WS_CHILD);
             if (q >= 1) {
                 const int sx = 19 * (q - 1) + 2, sy = 18 * r + 2;
-                if (Covers(m_pictures, sx, sy, 18, 17)) {
+                if (PictureCovers(m_pictures, sx, sy, 18, 17)) {
                     b->SetPicture(&m_pictures, sx, sy, 18, 17);
                     b->SetKeyColors(255, 1, CPictureWnd::kButtonText);
                 } else {
@@ -148,7 +160,7 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     int value = 40;
     for (int r = 0; r < kRows; ++r)
         if (m_magnifiedState[r] & 1)
-            value = std::min(value, int(std::log10(std::max(1, std::abs(m_magnification[r]))) * 10 + 0.5));
+            value = std::min(value, SliderValue(m_magnification[r]));
     m_pMagnificationSlider->SetValues(0, value, FALSE);
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     m_pMagnificationSlider->SetColors(0x808080, face, 0x808080, face, m_scaleColor, TRUE);
@@ -373,9 +385,7 @@ LRESULT CPlanetsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case UM_SLIDER_MOVED: {
         SetScaleColor(0);
-        const double v = HIWORD(lParam);
-        // The nearest whole magnification; a fraction of exactly .5 rounds down.
-        const int m = int(std::ceil(std::pow(10.0, v / 10) - 0.5));
+        const int m = SliderMagnification(HIWORD(lParam));
         ++m_updating;
         for (int r = 0; r < kRows; ++r)
             if (m_magnifiedChecks[r] && m_magnifiedChecks[r]->GetCheck() == BST_CHECKED)

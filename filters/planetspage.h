@@ -27,6 +27,15 @@ public:
     explicit CPlanetsFilterPage(CNX3Doc* doc);
     ~CPlanetsFilterPage() override;
 
+    // The magnification a slider value v (0 .. 40) stands for: 10^(v / 10) to the nearest
+    // whole number (an exact .5 rounds down); and the slider value of a magnification.
+    static int SliderMagnification(int v);
+    static int SliderValue(int magnification);
+    // Faces of the option buttons of a column, and of the column headers, when the
+    // pictures lack their part.
+    static const char* ColumnText(int column);
+    static const char* HeaderText(int header);
+
     // The BodyIndex a row shows: the Sun first, then Mercury .. Pluto.
     static int RowBody(int row) { return row == 0 ? 10 : row - 1; }
 
