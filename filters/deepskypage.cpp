@@ -185,15 +185,8 @@ BOOL CDeepSkyFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
                 m_fields[m.field]->SetCurrentItem(*m.value);
         }
     }
-    if (id == IDOK) {
-        if (m_initialised)
-            UpdateData(TRUE);
+    if (OnOkOrCancel(id))
         return TRUE;
-    }
-    if (id == IDCANCEL) {
-        PostCancelToSheet();
-        return TRUE;
-    }
     if (id == kLabelsCheck && m_fields[0])
         m_fields[0]->EnableWindow(IsDlgButtonChecked(kLabelsCheck) == BST_CHECKED);
     if (id >= kClusters && id <= kGalaxies)

@@ -626,6 +626,20 @@ void CFilterPage::PostCancelToSheet()
         sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
+bool CFilterPage::OnOkOrCancel(int id)
+{
+    if (id == IDOK) {
+        if (m_initialised)
+            UpdateData(TRUE);
+        return true;
+    }
+    if (id == IDCANCEL) {
+        PostCancelToSheet();
+        return true;
+    }
+    return false;
+}
+
 void CFilterPage::PostChanged()
 {
     if (CWnd* parent = GetParent())

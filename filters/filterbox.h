@@ -135,6 +135,9 @@ protected:
     static CachedBitmap* LoadPicture(const char* virtualPath);
     // Closes the box as its Cancel button does (Esc inside a page).
     void PostCancelToSheet();
+    // Enter inside a page stores the page (once it is set up) and closes nothing; Esc
+    // closes the box. True when the command was one of the two.
+    bool OnOkOrCancel(int id);
 
     CNX3Doc* m_pDoc;
     CNX3Doc* m_pWorkDoc = nullptr;

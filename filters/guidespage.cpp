@@ -106,12 +106,7 @@ BOOL CGuidesFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         m_horizonStyle = id - int(kFirstStyleItem);
         if (m_pHorizonField)
             m_pHorizonField->SetCurrentItem(m_horizonStyle);
-    } else if (id == IDOK) {
-        if (m_initialised)
-            UpdateData(TRUE);
-        return TRUE;
-    } else if (id == IDCANCEL) {
-        PostCancelToSheet();
+    } else if (OnOkOrCancel(id)) {
         return TRUE;
     } else if (id == kLocal || id == kCelestial || id == kEcliptic || id == kGalactic || id == kHorizon) {
         EnableGroups();

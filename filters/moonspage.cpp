@@ -88,7 +88,7 @@ void CMoonsSelectorWnd::UpdateHeaders()
     for (int q = 0; q < 8; ++q) {
         bool all = count > 0;
         for (int i = 0; i < count; ++i)
-            all = all && ((q == 4 ? m_magnified[m_planet][i] : m_state[m_planet][i][HeaderColumn(q)]) & 1);
+            all = all && ((q == 4 ? m_rows[m_planet][i].magnified : m_rows[m_planet][i].state[HeaderColumn(q)]) & 1);
         if (CPictureWnd* h = m_pPage->GetHeader(q))
             h->SetCheck(all);
     }
@@ -121,8 +121,8 @@ void CMoonsSelectorWnd::SetPlanet(int planet)
     if (m_pPage && m_pPage->m_pMagnificationSlider->GetSafeHwnd()) {
         int value = 40;
         for (int i = 0; i < count; ++i)
-            if (m_magnified[m_planet][i] & 1)
-                value = std::min(value, CPlanetsFilterPage::SliderValue(m_magnification[m_planet][i]));
+            if (m_rows[m_planet][i].magnified & 1)
+                value = std::min(value, CPlanetsFilterPage::SliderValue(m_rows[m_planet][i].magnification));
         m_pPage->m_pMagnificationSlider->SetValues(0, value, TRUE);
     }
     if (GetSafeHwnd())
@@ -153,16 +153,16 @@ void CMoonsSelectorWnd::ShowRows()
                     b->SetText(CPlanetsFilterPage::ColumnText(d), 2, CPictureWnd::kButtonText, m_pSmallFont, 17, 14);
                 }
             }
-            const int state = m_state[m_planet][i][d];
+            const int state = m_rows[m_planet][i].state[d];
             b->SetCheck((state & 1) != 0);
             b->EnableWindow(state >= 2);
             b->ShowWindow(SW_SHOW);
         }
-        const int magnification = shown ? m_magnification[m_planet][i] : 0;
+        const int magnification = shown ? m_rows[m_planet][i].magnification : 0;
         m_edits[r].EnableWindow(magnification > 0);
         SetDlgItemInt(kFirstEdit + r, UINT(std::abs(magnification)), FALSE);
         m_edits[r].ShowWindow(shown ? SW_SHOW : SW_HIDE);
-        const int magnified = shown ? m_magnified[m_planet][i] : 0;
+        const int magnified = shown ? m_rows[m_planet][i].magnified : 0;
         m_checks[r]->SetCheck((magnified < 2 ? magnified : magnified - 2) ? BST_CHECKED : BST_UNCHECKED);
         m_checks[r]->EnableWindow(magnified >= 2);
         m_checks[r]->ShowWindow(shown ? SW_SHOW : SW_HIDE);
@@ -173,9 +173,9 @@ void CMoonsSelectorWnd::ShowRows()
 
 void CMoonsSelectorWnd::SetMode(int column, int moon)
 {
-    int* s = m_state[m_planet][moon];
-    int& magnification = m_magnification[m_planet][moon];
-    int& magnified = m_magnified[m_planet][moon];
+    int* s = m_rows[m_planet][moon].state;
+    int& magnification = m_rows[m_planet][moon].magnification;
+    int& magnified = m_rows[m_planet][moon].magnified;
     for (int c = 0; c < 4; ++c)
         s[c] = c == column ? 3 : 2;
     const bool sized = column >= 2, shown = column != 0;
@@ -199,7 +199,7 @@ void CMoonsSelectorWnd::OnButton(int column, int row)
     const int i = row + m_top;
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows || i >= Count())
         return;
-    m_state[m_planet][i][column] = (m_buttons[column][row]->GetCheck() ? 1 : 0) + 2;
+    m_rows[m_planet][i].state[column] = (m_buttons[column][row]->GetCheck() ? 1 : 0) + 2;
     if (column <= 3) {
         for (int c = 0; c < 4; ++c)
             m_buttons[c][row]->SetCheck(c == column);
@@ -216,7 +216,7 @@ void CMoonsSelectorWnd::OnCheck(int row)
     const int i = row + m_top;
     if (row < 0 || row >= kRows || i >= Count())
         return;
-    m_magnified[m_planet][i] = (m_checks[row]->GetCheck() == BST_CHECKED ? 1 : 0) + 2;
+    m_rows[m_planet][i].magnified = (m_checks[row]->GetCheck() == BST_CHECKED ? 1 : 0) + 2;
     UpdateHeaders();
     if (m_pPage) {
         m_pPage->PostMessage(UM_MOONS_MAGNIFICATION_EDITED, 0, 0);
@@ -234,14 +234,14 @@ void CMoonsSelectorWnd::SetColumn(int header, int value)
         for (int r = 0; r < kRows; ++r)
             m_buttons[column][r]->SetCheck(value != 0);
         for (int i = 0; i < kSlots; ++i) {
-            int& s = m_state[m_planet][i][column];
+            int& s = m_rows[m_planet][i].state[column];
             s = (value ? 1 : 0) + (s >= 2 ? 2 : 0);
         }
     } else if (header == 4) {
         for (int r = 0; r < kRows; ++r)
             m_checks[r]->SetCheck(value ? BST_CHECKED : BST_UNCHECKED);
         for (int i = 0; i < kSlots; ++i) {
-            int& s = m_magnified[m_planet][i];
+            int& s = m_rows[m_planet][i].magnified;
             s = (value ? 1 : 0) + (s >= 2 ? 2 : 0);
         }
     } else if (header >= 0 && header <= 3) {
@@ -264,8 +264,8 @@ void CMoonsSelectorWnd::SliderMoved(LPARAM values)
         if (r + m_top < Count() && m_checks[r]->GetCheck() == BST_CHECKED)
             SetDlgItemInt(kFirstEdit + r, UINT(m), FALSE);
     for (int i = 0; i < Count(); ++i)
-        if (m_magnified[m_planet][i] & 1)
-            m_magnification[m_planet][i] = m_magnification[m_planet][i] < 0 ? -m : m;
+        if (m_rows[m_planet][i].magnified & 1)
+            m_rows[m_planet][i].magnification = m_rows[m_planet][i].magnification < 0 ? -m : m;
     --m_updating;
 }
 
@@ -274,12 +274,7 @@ void CMoonsSelectorWnd::CommitEdit(int row)
     if (!m_editChanged || row < 0 || row >= kRows)
         return;
     ++m_updating;
-    BOOL ok = FALSE;
-    const UINT v = GetDlgItemInt(kFirstEdit + row, &ok, FALSE);
-    if (!ok || v == 0)
-        SetDlgItemText(kFirstEdit + row, "1");
-    else if (v > 10000)
-        SetDlgItemText(kFirstEdit + row, "10000");
+    ClampMagnificationText(*this, kFirstEdit + row);
     --m_updating;
     if (m_pPage)
         m_pPage->UpdateData(TRUE);
@@ -344,7 +339,7 @@ LRESULT CMoonsSelectorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             const int r = id - kFirstEdit, i = r + m_top;
             if (code == EN_CHANGE && i < Count()) {
                 const int v = int(GetDlgItemInt(id, nullptr, FALSE));
-                m_magnification[m_planet][i] = m_edits[r].IsWindowEnabled() ? v : -v;
+                m_rows[m_planet][i].magnification = m_edits[r].IsWindowEnabled() ? v : -v;
                 if (!m_updating) {
                     m_editChanged = 1;
                     if (m_checks[r]->GetCheck() == BST_CHECKED && m_pPage)
@@ -475,7 +470,7 @@ BOOL CMoonsFilterPage::OnInitDialog()
         m_headers[q] = h;
     }
     m_pSelector->Create(place, this, kSelectorId, m_pBoldFont, m_pSmallFont, g_MoonsPlanet);
-    UpdateGuides();
+    EnableSurfaceGuides(*this);
     for (int id : {kShowGroup, kPlanetLabel, kAllLabel, kPhases, kGuides, kPoles, kEquator, kZeroMeridian, kGrid,
                    kNumbering, kFeatures})
         if (CWnd* c = GetDlgItem(id))
@@ -483,17 +478,6 @@ BOOL CMoonsFilterPage::OnInitDialog()
     m_pMagnificationBox->SendMessage(WM_SETFONT, WPARAM(m_pSmallFont ? m_pSmallFont->GetSafeHandle() : nullptr), FALSE);
     m_initialised = 1;
     return TRUE;
-}
-
-void CMoonsFilterPage::UpdateGuides()
-{
-    const bool guides = IsDlgButtonChecked(kGuides) == BST_CHECKED;
-    const bool grid = IsDlgButtonChecked(kGrid) == BST_CHECKED;
-    for (int id : {kPoles, kEquator, kZeroMeridian, kGrid, kFeatures})
-        if (CWnd* c = GetDlgItem(id))
-            c->EnableWindow(guides);
-    if (CWnd* c = GetDlgItem(kNumbering))
-        c->EnableWindow(guides && grid);
 }
 
 void CMoonsFilterPage::SetScaleColor(COLORREF colour)
@@ -516,21 +500,8 @@ void CMoonsFilterPage::DoDataExchange(CDataExchange* pDX)
         for (int k = 0; k < 8; ++k)
             m_checks[k] = d.*kSwitches[k].field ? 1 : 0;
         for (int g = 0; g < 7; ++g) {
-            for (int m = 0; m < m_counts[g]; ++m) {
-                const int b = MoonBody(g, m);
-                int mode = d.m_bodyDisplayMode[b];
-                if (mode > 3)
-                    mode = 0;
-                const bool shown = mode != 0, sized = mode >= 2;
-                int* st = s.m_state[g][m];
-                for (int q = 0; q < 4; ++q)
-                    st[q] = q == mode ? 3 : 2;
-                s.m_magnification[g][m] = sized ? d.m_bodyMagnification[b] : -std::abs(int(d.m_bodyMagnification[b]));
-                s.m_magnified[g][m] = (d.m_bodyMagnified[b] ? 1 : 0) + (sized ? 2 : 0);
-                st[5] = (d.m_bodyOrbit[b] ? 1 : 0) + 2;
-                st[4] = (d.m_bodyLabel[b] ? 1 : 0) + (shown ? 2 : 0);
-                st[6] = (d.m_bodyTrail[b] ? 1 : 0) + (shown ? 2 : 0);
-            }
+            for (int m = 0; m < m_counts[g]; ++m)
+                s.m_rows[g][m] = LoadBodyRow(d, MoonBody(g, m));
         }
     }
     for (int k = 0; k < 8; ++k)
@@ -540,18 +511,9 @@ void CMoonsFilterPage::DoDataExchange(CDataExchange* pDX)
     DisplaySettings& d = m_pWorkDoc->GetDisplaySettings();
     for (int k = 0; k < 8; ++k)
         d.*kSwitches[k].field = int16_t(m_checks[k]);
-    for (int g = 0; g < 7; ++g) {
-        for (int m = 0; m < m_counts[g]; ++m) {
-            const int b = MoonBody(g, m);
-            const int* st = s.m_state[g][m];
-            d.m_bodyMagnification[b] = int16_t(std::abs(s.m_magnification[g][m]));
-            d.m_bodyMagnified[b] = uint8_t(s.m_magnified[g][m] & 1);
-            d.m_bodyOrbit[b] = uint8_t(st[5] & 1);
-            d.m_bodyLabel[b] = uint8_t(st[4] & 1);
-            d.m_bodyTrail[b] = uint8_t(st[6] & 1);
-            d.m_bodyDisplayMode[b] = (st[0] & 1) ? 0 : (st[1] & 1) ? 1 : (st[2] & 1) ? 2 : 3;
-        }
-    }
+    for (int g = 0; g < 7; ++g)
+        for (int m = 0; m < m_counts[g]; ++m)
+            StoreBodyRow(d, MoonBody(g, m), s.m_rows[g][m]);
     PostChanged();
 }
 
@@ -570,7 +532,7 @@ BOOL CMoonsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         return CFilterPage::OnCommand(wParam, lParam);
     }
     if (id == kGuides || id == kGrid) {
-        UpdateGuides();
+        EnableSurfaceGuides(*this);
     } else if (id == kFeatures) {
         if (m_pWorkDoc)
             m_pWorkDoc->GetDisplaySettings().m_bodyFeatures[9] = IsDlgButtonChecked(kFeatures) == BST_CHECKED ? 12 : 0;

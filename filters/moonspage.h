@@ -36,11 +36,8 @@ public:
     CPictureWnd* GetButton(int column, int row) const { return m_buttons[column][row]; }
     CButton* GetCheck(int row) const { return m_checks[row]; }
 
-    // States of every moon: per column 0 .. 3 (bit 0 checked, 2 and up enabled), the
-    // magnification (negative while the moon is hidden or an icon) and the magnified state.
-    int m_state[kGroups][kSlots][kColumns] = {};
-    int m_magnification[kGroups][kSlots] = {};
-    int m_magnified[kGroups][kSlots] = {};
+    // Every moon of every planet.
+    BodyRow m_rows[kGroups][kSlots] = {};
 
     // Input, public for the page and the tests.
     void OnButton(int column, int row);
@@ -104,7 +101,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void UpdateGuides();
     void SetScaleColor(COLORREF colour);
 
     CMoonsSelectorWnd* m_pSelector;

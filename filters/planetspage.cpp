@@ -39,6 +39,54 @@ int HeaderColumn(int q) { return q <= 3 ? q : q - 1; }
 
 }  // namespace
 
+BodyRow LoadBodyRow(const DisplaySettings& d, int body)
+{
+    BodyRow row{};
+    int mode = d.m_bodyDisplayMode[body];
+    if (mode > 3)
+        mode = 0;
+    const bool shown = mode != 0, sized = mode >= 2;
+    for (int q = 0; q < 4; ++q)
+        row.state[q] = q == mode ? 3 : 2;
+    row.magnification = sized ? d.m_bodyMagnification[body] : -std::abs(int(d.m_bodyMagnification[body]));
+    row.magnified = (d.m_bodyMagnified[body] ? 1 : 0) + (sized ? 2 : 0);
+    row.state[4] = (d.m_bodyLabel[body] ? 1 : 0) + (shown ? 2 : 0);
+    row.state[5] = (d.m_bodyOrbit[body] ? 1 : 0) + 2;
+    row.state[6] = (d.m_bodyTrail[body] ? 1 : 0) + (shown ? 2 : 0);
+    return row;
+}
+
+void StoreBodyRow(DisplaySettings& d, int body, const BodyRow& row)
+{
+    d.m_bodyMagnification[body] = int16_t(std::abs(row.magnification));
+    d.m_bodyMagnified[body] = uint8_t(row.magnified & 1);
+    d.m_bodyLabel[body] = uint8_t(row.state[4] & 1);
+    d.m_bodyOrbit[body] = uint8_t(row.state[5] & 1);
+    d.m_bodyTrail[body] = uint8_t(row.state[6] & 1);
+    d.m_bodyDisplayMode[body] = (row.state[0] & 1) ? 0 : (row.state[1] & 1) ? 1 : (row.state[2] & 1) ? 2 : 3;
+}
+
+void EnableSurfaceGuides(CWnd& page)
+{
+    const bool guides = page.IsDlgButtonChecked(kGuides) == BST_CHECKED;
+    const bool grid = page.IsDlgButtonChecked(kGrid) == BST_CHECKED;
+    for (int id : {kPoles, kEquator, kZeroMeridian, kGrid, kFeatures})
+        if (CWnd* c = page.GetDlgItem(id))
+            c->EnableWindow(guides);
+    if (CWnd* c = page.GetDlgItem(kNumbering))
+        c->EnableWindow(guides && grid);
+}
+
+void ClampMagnificationText(CWnd& parent, int editId)
+{
+    BOOL ok = FALSE;
+    const UINT v = parent.GetDlgItemInt(editId, &ok, FALSE);
+    if (!ok || v == 0)
+        parent.SetDlgItemText(editId, "1");
+    else if (v > 10000)
+        parent.SetDlgItemText(editId, "10000");
+}
+
 int CPlanetsFilterPage::SliderMagnification(int v)
 {
     return int(std::ceil(std::pow(10.0, v / 10.0) - 0.5));
@@ -117,8 +165,8 @@ BOOL CPlanetsFilterPage::OnInitDialog()
             }
             if (q >= 4)
                 b->SetToggleMode(true);
-            b->EnableWindow(m_state[q][r] > 1);
-            b->SetCheck((m_state[q][r] & 1) != 0);
+            b->EnableWindow(m_rows[r].state[q] > 1);
+            b->SetCheck((m_rows[r].state[q] & 1) != 0);
             if (!(q == 5 && r == 0))   // the Sun has no orbit
                 b->ShowWindow(SW_SHOW);
             m_optionButtons[q][r] = b;
@@ -133,8 +181,8 @@ BOOL CPlanetsFilterPage::OnInitDialog()
         auto* c = new CButton;
         c->Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
                   CRect(magnifiedPlace.left + 5, y, magnifiedPlace.left + 20, y + 21), this, UINT(kFirstMagnified + r));
-        c->EnableWindow(m_magnifiedState[r] > 1);
-        c->SetCheck((m_magnifiedState[r] & 1) ? BST_CHECKED : BST_UNCHECKED);
+        c->EnableWindow(m_rows[r].magnified > 1);
+        c->SetCheck((m_rows[r].magnified & 1) ? BST_CHECKED : BST_UNCHECKED);
         m_magnifiedChecks[r] = c;
 
         // The template's edit gives way to a digits-only field at the row.
@@ -144,9 +192,9 @@ BOOL CPlanetsFilterPage::OnInitDialog()
         e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
                  CRect(group.left + 5, y, group.left + 65, y + 21), this, UINT(kFirstEdit + r));
         e.SetLimitText(5);
-        e.EnableWindow(m_magnification[r] >= 0);
+        e.EnableWindow(m_rows[r].magnification >= 0);
         ++m_updating;
-        SetDlgItemInt(kFirstEdit + r, UINT(std::abs(m_magnification[r])), FALSE);
+        SetDlgItemInt(kFirstEdit + r, UINT(std::abs(m_rows[r].magnification)), FALSE);
         --m_updating;
     }
 
@@ -159,13 +207,13 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     m_pMagnificationSlider->SetBands(4, 1, FALSE);
     int value = 40;
     for (int r = 0; r < kRows; ++r)
-        if (m_magnifiedState[r] & 1)
-            value = std::min(value, SliderValue(m_magnification[r]));
+        if (m_rows[r].magnified & 1)
+            value = std::min(value, SliderValue(m_rows[r].magnification));
     m_pMagnificationSlider->SetValues(0, value, FALSE);
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     m_pMagnificationSlider->SetColors(0x808080, face, 0x808080, face, m_scaleColor, TRUE);
 
-    UpdateGuides();
+    EnableSurfaceGuides(*this);
     UpdateHeaders();
 
     for (int id : {kMagnificationGroup, kExponent4, kExponent2})
@@ -192,20 +240,8 @@ void CPlanetsFilterPage::DoDataExchange(CDataExchange* pDX)
         const DisplaySettings& d = m_pDoc->GetDisplaySettings();
         for (int i = 0; i < 10; ++i)
             m_checks[i] = d.*kSwitches[i].field ? 1 : 0;
-        for (int r = 0; r < kRows; ++r) {
-            const int b = RowBody(r);
-            int mode = d.m_bodyDisplayMode[b];
-            if (mode > 3)
-                mode = 0;
-            const bool shown = mode != 0, sized = mode >= 2;
-            for (int q = 0; q < 4; ++q)
-                m_state[q][r] = q == mode ? 3 : 2;
-            m_magnification[r] = sized ? d.m_bodyMagnification[b] : -std::abs(int(d.m_bodyMagnification[b]));
-            m_magnifiedState[r] = (d.m_bodyMagnified[b] ? 1 : 0) + (sized ? 2 : 0);
-            m_state[5][r] = (d.m_bodyOrbit[b] ? 1 : 0) + 2;
-            m_state[4][r] = (d.m_bodyLabel[b] ? 1 : 0) + (shown ? 2 : 0);
-            m_state[6][r] = (d.m_bodyTrail[b] ? 1 : 0) + (shown ? 2 : 0);
-        }
+        for (int r = 0; r < kRows; ++r)
+            m_rows[r] = LoadBodyRow(d, RowBody(r));
     }
     for (int i = 0; i < 10; ++i)
         DDX_Check(pDX, kSwitches[i].id, m_checks[i]);
@@ -214,36 +250,18 @@ void CPlanetsFilterPage::DoDataExchange(CDataExchange* pDX)
     for (int q = 0; q < kColumns; ++q)
         for (int r = 0; r < kRows; ++r)
             if (m_optionButtons[q][r])
-                m_state[q][r] = m_optionButtons[q][r]->GetCheck() ? 1 : 0;
+                m_rows[r].state[q] = m_optionButtons[q][r]->GetCheck() ? 1 : 0;
     for (int r = 0; r < kRows; ++r) {
-        m_magnification[r] = int(GetDlgItemInt(kFirstEdit + r, nullptr, FALSE));
+        m_rows[r].magnification = int(GetDlgItemInt(kFirstEdit + r, nullptr, FALSE));
         if (m_magnifiedChecks[r])
-            m_magnifiedState[r] = m_magnifiedChecks[r]->GetCheck() == BST_CHECKED ? 1 : 0;
+            m_rows[r].magnified = m_magnifiedChecks[r]->GetCheck() == BST_CHECKED ? 1 : 0;
     }
     DisplaySettings& d = m_pWorkDoc->GetDisplaySettings();
     for (int i = 0; i < 10; ++i)
         d.*kSwitches[i].field = int16_t(m_checks[i]);
-    for (int r = 0; r < kRows; ++r) {
-        const int b = RowBody(r);
-        d.m_bodyMagnification[b] = int16_t(m_magnification[r]);
-        d.m_bodyMagnified[b] = uint8_t(m_magnifiedState[r]);
-        d.m_bodyOrbit[b] = uint8_t(m_state[5][r]);
-        d.m_bodyLabel[b] = uint8_t(m_state[4][r]);
-        d.m_bodyTrail[b] = uint8_t(m_state[6][r]);
-        d.m_bodyDisplayMode[b] = m_state[0][r] ? 0 : m_state[1][r] ? 1 : m_state[2][r] ? 2 : 3;
-    }
+    for (int r = 0; r < kRows; ++r)
+        StoreBodyRow(d, RowBody(r), m_rows[r]);
     PostChanged();
-}
-
-void CPlanetsFilterPage::UpdateGuides()
-{
-    const bool guides = IsDlgButtonChecked(kGuides) == BST_CHECKED;
-    const bool grid = IsDlgButtonChecked(kGrid) == BST_CHECKED;
-    for (int id : {kPoles, kEquator, kZeroMeridian, kGrid, kFeatures})
-        if (CWnd* c = GetDlgItem(id))
-            c->EnableWindow(guides);
-    if (CWnd* c = GetDlgItem(kNumbering))
-        c->EnableWindow(guides && grid);
 }
 
 void CPlanetsFilterPage::UpdateHeaders()
@@ -307,12 +325,7 @@ void CPlanetsFilterPage::CommitEdit(int row)
     if (!m_editChanged || row < 0 || row >= kRows)
         return;
     ++m_updating;
-    BOOL ok = FALSE;
-    const UINT v = GetDlgItemInt(kFirstEdit + row, &ok, FALSE);
-    if (!ok || v == 0)
-        SetDlgItemText(kFirstEdit + row, "1");
-    else if (v > 10000)
-        SetDlgItemText(kFirstEdit + row, "10000");
+    ClampMagnificationText(*this, kFirstEdit + row);
     --m_updating;
     UpdateData(TRUE);
     m_editChanged = 0;
@@ -321,15 +334,8 @@ void CPlanetsFilterPage::CommitEdit(int row)
 BOOL CPlanetsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
-    if (id == IDOK) {
-        if (m_initialised)
-            UpdateData(TRUE);
+    if (OnOkOrCancel(id))
         return TRUE;
-    }
-    if (id == IDCANCEL) {
-        PostCancelToSheet();
-        return TRUE;
-    }
     if (id >= kFirstEdit && id < kFirstEdit + kRows) {
         const int row = id - kFirstEdit;
         if (code == EN_CHANGE && !m_updating) {
@@ -342,7 +348,7 @@ BOOL CPlanetsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         return CFilterPage::OnCommand(wParam, lParam);
     }
     if (id == kGuides || id == kGrid) {
-        UpdateGuides();
+        EnableSurfaceGuides(*this);
     } else if (id == kFeatures) {
         WriteFeatures();
     } else if (id >= kFirstHeader && id < kFirstHeader + 4) {

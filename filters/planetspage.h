@@ -5,10 +5,30 @@
 #pragma once
 #include "filters/filterbox.h"
 #include "framework/dibfile.h"
+#include "framework/displaysettings.h"
 #include "panels/fieldedits.h"
 
 class CPictureWnd;
 class CRangeSlider;
+
+// One body's row of the Sun & Planets and Moons pages. States of the seven option columns
+// (hidden, icon, disk, image, label, orbit, trail) and of the magnified check: bit 0
+// checked, 2 and up enabled. The magnification is negative while the body is hidden or an
+// icon (its edit disabled).
+struct BodyRow {
+    int state[7];
+    int magnified;
+    int magnification;
+};
+BodyRow LoadBodyRow(const DisplaySettings& d, int body);
+// Stores a row: the mode of the first checked mode column, the checks of the others and
+// the magnification's size.
+void StoreBodyRow(DisplaySettings& d, int body, const BodyRow& row);
+// The surface guides' boxes of a page (1648 "Guides:", 1650 .. 1655, "Numbering" under
+// "Grid" 1653) enabled as their switches are.
+void EnableSurfaceGuides(CWnd& page);
+// A magnification edit's text kept within 1 .. 10000 (no number reads as 1).
+void ClampMagnificationText(CWnd& parent, int editId);
 
 // A magnification field: digits only.
 class CDigitsEdit : public CNumberEdit {
@@ -57,7 +77,6 @@ protected:
 
 private:
     void UpdateHeaders();
-    void UpdateGuides();
     void SetScaleColor(COLORREF colour);
     void SelectMode(int row, int column);
     void WriteFeatures();
@@ -72,11 +91,7 @@ private:
     COLORREF m_scaleColor = kGreyScale;
     int m_updating = 0;
     int m_editChanged = 0;
-    // Exchange values: the ten check boxes of the template, the option buttons' states
-    // (0 disabled, 1 disabled and checked, 2 enabled, 3 enabled and checked), the
-    // magnified checks' states and the magnifications (negative: edit disabled).
+    // Exchange values: the ten check boxes of the template and the rows.
     int m_checks[10] = {};
-    int m_state[kColumns][kRows] = {};
-    int m_magnifiedState[kRows] = {};
-    int m_magnification[kRows] = {};
+    BodyRow m_rows[kRows] = {};
 };
