@@ -6,6 +6,7 @@
 #pragma once
 #include "filters/vertsheet.h"
 #include "framework/dibsurface.h"
+#include "framework/displaysettings.h"
 #include "platform/doc_document.h"
 #include <cstdint>
 
@@ -109,6 +110,12 @@ private:
     CFont* m_pNormalFont;
     CNX3Doc* m_pWorkDoc;
     int m_filtering = 0;
+};
+
+// A check box of a page and the int16 switch of the display settings it stands for.
+struct SettingSwitch {
+    int id;
+    int16_t DisplaySettings::*field;
 };
 
 // The pages' common part: the real document they load from, the working copy they store

@@ -10,10 +10,7 @@ enum : int { kLocal = 1787, kCelestial = 1788, kGalactic = 1789, kEcliptic = 179
 
 // The check boxes and their switches: local, celestial, ecliptic, galactic, each group's
 // switch first. The horizon's word also holds its style.
-struct Switch {
-    int id;
-    int16_t DisplaySettings::*field;
-};
+using Switch = SettingSwitch;
 const Switch kSwitches[30] = {
     {kLocal, &DisplaySettings::m_localGuidesOn}, {1791, &DisplaySettings::m_localZenithNadir},
     {kHorizon, &DisplaySettings::m_horizonSetting}, {1793, &DisplaySettings::m_localMeridian},

@@ -23,10 +23,7 @@ enum : int {
     kFirstButton = 10000, kFirstEdit = 1818, kFirstCheck = 12000,
 };
 
-struct Switch {
-    int id;
-    int16_t DisplaySettings::*field;
-};
+using Switch = SettingSwitch;
 const Switch kSwitches[8] = {
     {kPhases, &DisplaySettings::m_moonPhases},       {kGuides, &DisplaySettings::m_moonGuidesOn},
     {kPoles, &DisplaySettings::m_moonPoles},         {kEquator, &DisplaySettings::m_moonEquator},
@@ -450,24 +447,11 @@ BOOL CMoonsFilterPage::OnInitDialog()
     m_pMagnificationBox->Create(caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(170, S + 9, 252, place.bottom + 2), this,
                                 kMagnificationBox);
 
-    const bool symbols = m_symbols.Load() != 0;
-    BmpInfoHeader sh{};
-    const int symbolHeight = symbols && GetBmpHeader(m_symbols.GetPacked(), sh) ? std::abs(sh.height) - 5 : 0;
+    m_symbols.Load();
     const int L = place.left;
     for (int q = 0; q < 8; ++q) {
         const int x = q < 4 ? L + 81 + 21 * q : q == 4 ? L + 225 : L + 147 + 21 * q;
-        auto* h = new CPictureWnd;
-        h->CreateStyled(kFirstHeader + q, this, x, S + 22, 21, 55, WS_CHILD);
-        if (q >= 4)
-            h->SetToggleMode(true);
-        if (symbolHeight > 0 && PictureCovers(m_symbols, 14 * q + 1, 1, 13, symbolHeight)) {
-            h->SetPicture(&m_symbols, 14 * q + 1, 1, 13, symbolHeight);
-            h->SetKeyColors(255, 0, CPictureWnd::kButtonText);
-        } else {
-            h->SetText(CPlanetsFilterPage::HeaderText(q), 3, CPictureWnd::kButtonText, m_pSmallFont, 17, 14);
-        }
-        h->ShowWindow(SW_SHOW);
-        m_headers[q] = h;
+        m_headers[q] = MakeColumnHeader(this, q, m_symbols, m_pSmallFont, x, S + 22, 21, 55);
     }
     m_pSelector->Create(place, this, kSelectorId, m_pBoldFont, m_pSmallFont, g_MoonsPlanet);
     EnableSurfaceGuides(*this);

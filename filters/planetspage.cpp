@@ -18,10 +18,7 @@ enum : int {
 };
 
 // The template's check boxes and the switches they stand for, in exchange order.
-struct Switch {
-    int id;
-    int16_t DisplaySettings::*field;
-};
+using Switch = SettingSwitch;
 const Switch kSwitches[10] = {
     {kPhases, &DisplaySettings::m_planetPhases},      {kAtmosphere, &DisplaySettings::m_atmosphereOn},
     {kRings, &DisplaySettings::m_ringsOn},            {kGuides, &DisplaySettings::m_planetGuidesOn},
@@ -77,6 +74,24 @@ void EnableSurfaceGuides(CWnd& page)
         c->EnableWindow(guides && grid);
 }
 
+CPictureWnd* MakeColumnHeader(CWnd* page, int q, const DibFile& symbols, CFont* font, int x, int y, int w, int h)
+{
+    auto* header = new CPictureWnd;
+    header->CreateStyled(CPlanetsFilterPage::kFirstHeader + q, page, x, y, w, h, WS_CHILD);
+    if (q >= 4)
+        header->SetToggleMode(true);
+    BmpInfoHeader sh{};
+    const int glyphHeight = GetBmpHeader(symbols.GetPacked(), sh) ? std::abs(sh.height) - 5 : 0;
+    if (glyphHeight > 0 && PictureCovers(symbols, 14 * q + 1, 1, 13, glyphHeight)) {
+        header->SetPicture(&symbols, 14 * q + 1, 1, 13, glyphHeight);
+        header->SetKeyColors(255, 0, CPictureWnd::kButtonText);
+    } else {
+        header->SetText(kHeaderText[q], 3, CPictureWnd::kButtonText, font, w - 4, 14);
+    }
+    header->ShowWindow(SW_SHOW);
+    return header;
+}
+
 void ClampMagnificationText(CWnd& parent, int editId)
 {
     BOOL ok = FALSE;
@@ -95,11 +110,6 @@ int CPlanetsFilterPage::SliderMagnification(int v)
 int CPlanetsFilterPage::SliderValue(int magnification)
 {
     return int(std::log10(std::max(1, std::abs(magnification))) * 10 + 0.5);
-}
-
-const char* CPlanetsFilterPage::HeaderText(int header)
-{
-    return header >= 0 && header < 8 ? kHeaderText[header] : "";
 }
 
 const char* CPlanetsFilterPage::ColumnText(int column)
@@ -127,23 +137,10 @@ BOOL CPlanetsFilterPage::OnInitDialog()
     CFilterPage::OnInitDialog();
 
     // Column headers.
-    const bool symbols = m_symbols.Load() != 0;
-    BmpInfoHeader sh{};
-    const int symbolHeight = symbols && GetBmpHeader(m_symbols.GetPacked(), sh) ? std::abs(sh.height) - 5 : 0;
+    m_symbols.Load();
     for (int q = 0; q < 8; ++q) {
         const CRect r = ChildRect(kFirstPlace + q);
-        auto* h = new CPictureWnd;
-        h->CreateStyled(kFirstHeader + q, this, r.left, r.top, r.Width(), r.Height(), WS_CHILD);
-        if (q >= 4)
-            h->SetToggleMode(true);
-        if (symbolHeight > 0 && PictureCovers(m_symbols, 14 * q + 1, 1, 13, symbolHeight)) {
-            h->SetPicture(&m_symbols, 14 * q + 1, 1, 13, symbolHeight);
-            h->SetKeyColors(255, 0, CPictureWnd::kButtonText);
-        } else {
-            h->SetText(kHeaderText[q], 3, CPictureWnd::kButtonText, m_pSmallFont, r.Width() - 4, 14);
-        }
-        h->ShowWindow(SW_SHOW);
-        m_headers[q] = h;
+        m_headers[q] = MakeColumnHeader(this, q, m_symbols, m_pSmallFont, r.left, r.top, r.Width(), r.Height());
     }
 
     // The option buttons, one row per body.

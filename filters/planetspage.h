@@ -27,6 +27,9 @@ void StoreBodyRow(DisplaySettings& d, int body, const BodyRow& row);
 // The surface guides' boxes of a page (1648 "Guides:", 1650 .. 1655, "Numbering" under
 // "Grid" 1653) enabled as their switches are.
 void EnableSurfaceGuides(CWnd& page);
+// A column header of the Sun & Planets and Moons pages (q 0 .. 7; 4 .. 7 toggles) at
+// (x, y), w x h, with its glyph from the symbols picture or, without it, a short word.
+CPictureWnd* MakeColumnHeader(CWnd* page, int q, const DibFile& symbols, CFont* font, int x, int y, int w, int h);
 // A magnification edit's text kept within 1 .. 10000 (no number reads as 1).
 void ClampMagnificationText(CWnd& parent, int editId);
 
@@ -51,10 +54,8 @@ public:
     // whole number (an exact .5 rounds down); and the slider value of a magnification.
     static int SliderMagnification(int v);
     static int SliderValue(int magnification);
-    // Faces of the option buttons of a column, and of the column headers, when the
-    // pictures lack their part.
+    // Faces of the option buttons of a column when the pictures lack their part.
     static const char* ColumnText(int column);
-    static const char* HeaderText(int header);
 
     // The BodyIndex a row shows: the Sun first, then Mercury .. Pluto.
     static int RowBody(int row) { return row == 0 ? 10 : row - 1; }
