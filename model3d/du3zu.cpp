@@ -33,6 +33,7 @@ struct Model {
     ModelDither dither;
     // Work buffers of the drawing.
     std::vector<double> sx, sy, brightness;
+    std::vector<double> length;    // each vertex's distance from the model's origin
 };
 
 std::map<const void*, std::unique_ptr<Model>>& Models()
@@ -139,15 +140,22 @@ bool ReadPicture(RiffFile* file, uint32_t position, std::vector<uint16_t>& out, 
 // The brightness at a model point: from the cosine between its direction from the
 // model's origin and the light's, through the light's curve (straight between its
 // values), rounded.
-double Brightness(const Tw3dLight& light, const float* p)
+double Brightness(const Tw3dLight& light, const float* p, double r)
 {
-    const double r = std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]);
     const double* d = light.direction;
     const double g = r > 0.0 ? std::clamp((p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / r, -1.0, 1.0) : 0.0;
     const double at = (g + 1.0) * 40.0;
     const int i = std::min(79, int(at));
     const double f = light.curve[i] + (light.curve[i + 1] - light.curve[i]) * (at - i);
-    return std::floor(std::clamp(f, 0.0, 4096.0) + 0.5);
+    return double(int(std::clamp(f, 0.0, 4096.0) + 0.5));  // rounded (never below 0.5 here)
+}
+
+// The nearest point of the 1/256 px grid, halves away from zero (|v| <= 10^7).
+inline double OnGrid(double v)
+{
+    const double t = v * 256.0;
+    const int64_t n = t >= 0.0 ? int64_t(t + 0.5) : -int64_t(-t + 0.5);
+    return double(n) / 256.0;
 }
 
 }  // namespace
@@ -171,7 +179,8 @@ int tw3dInitData(const void* modelData, uint32_t, RiffFile* file, uint32_t image
             return kTw3dBadData;
         for (size_t i = 0; i < m->mesh.vertices.size(); i += 5) {
             const double x = m->mesh.vertices[i], y = m->mesh.vertices[i + 1], z = m->mesh.vertices[i + 2];
-            m->reach = std::max(m->reach, std::sqrt(x * x + y * y + z * z));
+            m->length.push_back(std::sqrt(x * x + y * y + z * z));
+            m->reach = std::max(m->reach, m->length.back());
         }
         m->depth = depth;
         if (depth == 8)
@@ -259,11 +268,11 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         const double Z = T[8] * p[0] + T[9] * p[1] + T[10] * p[2] + T[11];
         // On a grid of 1/256 px: corners that meet (a pole, the seam) meet exactly. A
         // point close to the eye's plane lands far off the raster: kept within 10^7 px.
-        m.sx[i] = std::round(std::clamp(cx - scale * X / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
-        m.sy[i] = std::round(std::clamp(cy + scale * Y / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
+        m.sx[i] = OnGrid(std::clamp(cx - scale * X / Z, -1.0e7, 1.0e7));
+        m.sy[i] = OnGrid(std::clamp(cy + scale * Y / Z, -1.0e7, 1.0e7));
         minX = std::min(minX, m.sx[i]), maxX = std::max(maxX, m.sx[i]);
         if (lit)
-            m.brightness[i] = Brightness(m.light, p);
+            m.brightness[i] = Brightness(m.light, p, m.length[i]);
     }
     // The picture level whose texels come closest to one per pixel: the model spans
     // about (maxX - minX) pixels across half its picture's width.
@@ -290,7 +299,11 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         const double u[3] = {pa[3] * (L.width - 1.0), pb[3] * (L.width - 1.0), pc[3] * (L.width - 1.0)};
         const double v[3] = {pa[4] * (L.height - 1.0), pb[4] * (L.height - 1.0), pc[4] * (L.height - 1.0)};
         if (m.depth == 8) {
-            FillModelTrianglePlain(t, TrianglePicture<uint8_t>{L.indexes.data(), L.width, L.height}, x, y, u, v);
+            const TrianglePicture<uint8_t> indexes{L.indexes.data(), L.width, L.height};
+            if (g_modelFillPlain)
+                FillModelTrianglePlain(t, indexes, x, y, u, v);
+            else
+                FillModelTriangleFast(t, indexes, x, y, u, v);
             continue;
         }
         const TrianglePicture<uint16_t> picture{L.pixels.data(), L.width, L.height};
