@@ -207,38 +207,47 @@ struct EdgeWalk {
         FloorDivMod(n, den, q, r);
         FloorDivMod(dx * kSub, den, sq, sr);
     }
-    void Next()
-    {
-        q += sq, r += sr;
-        if (r >= den)
-            r -= den, ++q;
-    }
-    int Column(int width) const { return q < 0 ? 0 : q > I(width) ? width : int(q); }
 };
 
-// Hands each non-empty row of the triangle within the target to `emit(row, first, n)`.
+// The next row of an edge (without a branch: the carry is as likely as not).
+template <typename I>
+inline void Step(I& q, I& r, I den, I sq, I sr)
+{
+    q += sq, r += sr;
+    const I carry = I(r >= den);
+    q += carry;
+    r -= den & -carry;
+}
+
+template <typename I>
+inline int Clamped(I q, int width) { return q < 0 ? 0 : q > I(width) ? width : int(q); }
+
+// Hands each non-empty row of the triangle within the target to `emit(row, first, n)`:
+// between the long edge (top corner to bottom corner) and the edge from the top corner
+// to the middle one, then the edge from the middle corner to the bottom one.
 template <typename I, typename Emit>
 void WalkRows(const Triangle& T, int width, Emit&& emit)
 {
     EdgeWalk<I> along, side;
     along.Start(T.X[0], T.Y[0], T.X[2], T.Y[2], T.rowFirst);
-    auto rows = [&](int from, int to) {
+    I aq = along.q, ar = along.r;
+    const I aden = along.den, asq = along.sq, asr = along.sr;
+    const bool longIsLeft = T.longIsLeft;
+    for (int part = 0; part < 2; ++part) {
+        const int from = part ? T.rowMid : T.rowFirst, to = part ? T.rowEnd : T.rowMid;
+        if (from >= to)
+            continue;
+        side.Start(T.X[part], T.Y[part], T.X[part + 1], T.Y[part + 1], from);
+        I sq = side.q, sr = side.r;
+        const I sden = side.den, ssq = side.sq, ssr = side.sr;
         for (int row = from; row < to; ++row) {
-            const int a = along.Column(width), b = side.Column(width);
-            const int first = T.longIsLeft ? a : b, end = T.longIsLeft ? b : a;
+            const int a = Clamped(aq, width), b = Clamped(sq, width);
+            const int first = longIsLeft ? a : b, end = longIsLeft ? b : a;
             if (first < end)
                 emit(row, first, end - first);
-            along.Next();
-            side.Next();
+            Step(aq, ar, aden, asq, asr);
+            Step(sq, sr, sden, ssq, ssr);
         }
-    };
-    if (T.rowFirst < T.rowMid) {
-        side.Start(T.X[0], T.Y[0], T.X[1], T.Y[1], T.rowFirst);
-        rows(T.rowFirst, T.rowMid);
-    }
-    if (T.rowMid < T.rowEnd) {
-        side.Start(T.X[1], T.Y[1], T.X[2], T.Y[2], T.rowMid);
-        rows(T.rowMid, T.rowEnd);
     }
 }
 
