@@ -370,3 +370,68 @@ TEST(Model3D, FastDrawingMatchesThePlainOne)
             }
     std::remove(path.c_str());
 }
+
+// A mesh may carry coarser versions of its surface, each for drawings up to a width: they
+// survive the file, malformed ones are refused, and a drawing uses the coarsest version
+// that serves its width.
+TEST(Model3D, CoarserVersionsServeNarrowerDrawings)
+{
+    ModelMesh mesh = MakeSphereMesh(64, 32);
+    ModelMesh coarse = MakeSphereMesh(16, 8);
+    // The coarse version reads only the picture's first texel (red): where it is drawn, the
+    // whole disc is red.
+    for (size_t i = 0; i < coarse.vertices.size(); i += 5)
+        coarse.vertices[i + 3] = coarse.vertices[i + 4] = 0.0f;
+    mesh.coarser.push_back({60, coarse.vertices, coarse.triangles});
+    const std::vector<uint8_t> block = MakeModelMesh(mesh);
+    ModelMesh back;
+    std::string why;
+    ASSERT_TRUE(ParseModelMesh(block.data(), uint32_t(block.size()), back, why)) << why;
+    ASSERT_EQ(1u, back.coarser.size());
+    EXPECT_EQ(60u, back.coarser[0].widest);
+    EXPECT_EQ(coarse.triangles, back.coarser[0].triangles);
+    EXPECT_EQ(mesh.vertices, back.vertices);
+    // Malformed: a version cut short, trailing bytes that are no version, a width of 0, a
+    // width not above the one before, more versions than allowed.
+    auto refused = [&](const ModelMesh& m, size_t cut, const std::vector<uint8_t>& extra, const char* what) {
+        std::vector<uint8_t> b = MakeModelMesh(m);
+        b.resize(b.size() - cut);
+        b.insert(b.end(), extra.begin(), extra.end());
+        ModelMesh out;
+        std::string w;
+        EXPECT_FALSE(ParseModelMesh(b.data(), uint32_t(b.size()), out, w)) << what;
+        EXPECT_FALSE(w.empty()) << what;
+        EXPECT_TRUE(out.vertices.empty() && out.coarser.empty()) << what;
+    };
+    refused(mesh, 4, {}, "cut short");
+    refused(mesh, 0, {'l', 'o', 'd'}, "trailing bytes");
+    ModelMesh bad = mesh;
+    bad.coarser[0].widest = 0;
+    refused(bad, 0, {}, "width 0");
+    bad = mesh;
+    bad.coarser.push_back(bad.coarser[0]);
+    refused(bad, 0, {}, "width not growing");
+    bad = mesh;
+    for (uint32_t k = 1; k <= kModelMaxCoarser; ++k)
+        bad.coarser.push_back({60 + k, coarse.vertices, coarse.triangles});
+    refused(bad, 0, {}, "too many versions");
+
+    // Drawn 40 px wide the coarse version serves (all red); 80 px wide the model's own
+    // mesh (red west, blue east).
+    const std::string path = WriteTemp("coarser", MakeModelFile({}, {{"poly", block}, {"_img", TwoHalves(64, 32)}}, ""));
+    Model3D m = Model3DCreate(path.c_str(), 5, nullptr);
+    ASSERT_EQ(0, Model3DGetError(m));
+    for (double radius : {20.0, 40.0}) {
+        std::vector<uint16_t> px(100 * 90, 0);
+        Model3DSetTarget(m, px.data(), 0, 100, 90, 200, 16);
+        Model3DSetScale(m, radius * std::sqrt(24.0));
+        const double T[12] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, -5};
+        Model3DSetTransform(m, T);
+        ASSERT_EQ(1, Model3DDraw(m, 0));
+        const uint16_t east = px[45 * 100 + 50 + int(radius / 2)];
+        EXPECT_EQ(radius < 30 ? 0xF800 : 0x001F, east) << radius;
+        EXPECT_EQ(0xF800, px[45 * 100 + 50 - int(radius / 2)]) << radius;
+    }
+    Model3DDestroy(m);
+    std::remove(path.c_str());
+}
