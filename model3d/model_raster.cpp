@@ -406,6 +406,19 @@ void PrepareModelDither(const int16_t dither[8][8], ModelDither& out)
             out.row[r][c] = dither[r][c & 7] * 64;
 }
 
+namespace {
+
+// The texel at pixel i of a span: the first pixel's coordinates and i steps.
+template <typename Pixel>
+Pixel TexelAt(const TrianglePicture<Pixel>& p, const Span& s, int i)
+{
+    const int32_t uu = int32_t(uint32_t(s.u) + uint32_t(s.du) * uint32_t(i));
+    const int32_t vv = int32_t(uint32_t(s.v) + uint32_t(s.dv) * uint32_t(i));
+    return p.texels[size_t(vv >> 16) * size_t(p.width) + size_t(uu >> 16)];
+}
+
+}  // namespace
+
 void FillModelTrianglePlain(const Model3DTarget& t, const TrianglePicture<uint16_t>& p, const double x[3],
                             const double y[3], const double u[3], const double v[3], const TriangleLight* light)
 {
@@ -418,12 +431,9 @@ void FillModelTrianglePlain(const Model3DTarget& t, const TrianglePicture<uint16
         SpanValues(T, row, first, n, s);
         uint16_t* out = RowStart<uint16_t>(t, row, first);
         for (int i = 0; i < n; ++i) {
-            // The texel and brightness at pixel i of the span: the first pixel's values
-            // and i steps.
-            const int32_t uu = int32_t(uint32_t(s.u) + uint32_t(s.du) * uint32_t(i));
-            const int32_t vv = int32_t(uint32_t(s.v) + uint32_t(s.dv) * uint32_t(i));
-            uint16_t c = p.texels[size_t(vv >> 16) * size_t(p.width) + size_t(uu >> 16)];
+            uint16_t c = TexelAt(p, s, i);
             if (light) {
+                // The brightness at pixel i: the first pixel's and i steps.
                 const int32_t a = int32_t(uint32_t(s.a) + uint32_t(s.da) * uint32_t(i));
                 c = Scale(c, Level(a, DitherRow(t, *light->dither, row)[(first + i) & 7]), mask);
             }
@@ -442,11 +452,8 @@ void FillModelTrianglePlain(const Model3DTarget& t, const TrianglePicture<uint8_
         Span s;
         SpanValues(T, row, first, n, s);
         uint8_t* out = RowStart<uint8_t>(t, row, first);
-        for (int i = 0; i < n; ++i) {
-            const int32_t uu = int32_t(uint32_t(s.u) + uint32_t(s.du) * uint32_t(i));
-            const int32_t vv = int32_t(uint32_t(s.v) + uint32_t(s.dv) * uint32_t(i));
-            out[i] = p.texels[size_t(vv >> 16) * size_t(p.width) + size_t(uu >> 16)];
-        }
+        for (int i = 0; i < n; ++i)
+            out[i] = TexelAt(p, s, i);
     });
 }
 
