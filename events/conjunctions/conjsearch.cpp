@@ -26,6 +26,12 @@ int32_t Saturate(int64_t v)
     return int32_t(v);
 }
 
+// The rate of the body examined is positive (closing in) at a and not at b.
+bool FallsThroughZero(double a, double b)
+{
+    return ZeroConjunctionFunction(a) > 0 && ZeroConjunctionFunction(b) <= 0;
+}
+
 double CurrentTime() { return double(g_ConjunctionSearch.m_julianDay) + g_ConjunctionSearch.m_dayFraction; }
 
 void SetCurrentTime(double t)
@@ -103,8 +109,11 @@ int16_t CConjunctionsDialog::ClassifyStep(const double times[2], int32_t rates[2
         const int32_t a = rates[i], b = rates[11 + i];
         const bool smallA = std::llabs(int64_t(a)) < kSmallConjunctionRate;
         const bool smallB = std::llabs(int64_t(b)) < kSmallConjunctionRate;
-        const bool still = g.m_allStationaryLatch == 0 ? (SignsDiffer(a, b) || smallA || smallB)
-                                                       : (SignsDiffer(a, b) && !smallA && !smallB);
+        // After a conjunction found in the step before, a change of sign at a small rate
+        // is that conjunction's own unless it was found before this step began.
+        const bool still = g.m_allStationaryLatch == 0
+                               ? (SignsDiffer(a, b) || smallA || smallB)
+                               : (SignsDiffer(a, b) && ((!smallA && !smallB) || g.m_lastFound < times[0]));
         if (still) {
             ++stationary;
             if (i < 9)
@@ -164,7 +173,9 @@ int16_t CConjunctionsDialog::RefineConjunction(const double times[2], double* ti
     const int r = g.m_referenceBody;
     for (int i = r + 1; i <= 10; ++i)
         g.m_bodySelected[i] = 0;
-    int n = 0;
+    int n = 0, bodies = 0;
+    for (int i = r + 1; i <= 10; ++i)
+        bodies += saved[i] ? 1 : 0;
     const double L = std::cos(g.m_separationLimit / kDegreesPerRadian);
     double root[11] = {}, sep[11] = {}, half[11] = {};
     for (int i = r + 1; i <= 10 && ok; ++i) {
@@ -173,7 +184,29 @@ int16_t CConjunctionsDialog::RefineConjunction(const double times[2], double* ti
         ++n;
         g.m_currentBody = int16_t(i);
         g.m_bodySelected[i] = 1;
-        root[i] = double(Zeroin(t0, t1, ZeroConjunctionFunction, 1e-7L));
+        // A minimum is where the rate falls through zero. The root finder is given a
+        // stretch where it does: the step itself, or its first sixteenth-part that
+        // brackets such a fall (a step whose ends both close in, or both draw apart, may
+        // hold a minimum and a maximum; the root finder would hand back an end of it).
+        // Of several bodies, one whose rate stays small over the step is taken at the end
+        // where it is smallest: its window around that time decides.
+        double a = t0, b = t1;
+        bool bracketed = FallsThroughZero(a, b);
+        const double part = (t1 - t0) / 16.0;
+        for (int k = 0; k < 16 && !bracketed; ++k) {
+            a = t0 + k * part;
+            b = k == 15 ? t1 : a + part;
+            bracketed = FallsThroughZero(a, b);
+        }
+        if (!bracketed) {
+            if (bodies == 1) {
+                ok = 0;
+                break;
+            }
+            a = t0;
+            b = t1;
+        }
+        root[i] = double(Zeroin(a, b, ZeroConjunctionFunction, 1e-7L));
         if (!(root[i] >= t0 - g.m_baseStep && root[i] <= t1 + g.m_baseStep)) {
             ok = 0;
             break;
@@ -192,10 +225,15 @@ int16_t CConjunctionsDialog::RefineConjunction(const double times[2], double* ti
         const double dt = GetPlanetPeriod(i) * 0.0001;
         ConjunctionSeparationRates(root[i] + dt, rates, coords);
         int32_t after = rates[i];
+        // Still closing in after the root: a greatest separation, not a conjunction.
+        if (bracketed && after > 10) {
+            ok = 0;
+            break;
+        }
         if (std::llabs(int64_t(after)) < 10)
             after = 10;
-        const double a = (after / kTwo30) / dt;
-        half[i] = std::sqrt(std::fabs(x - L) * 2.0 / std::fabs(a));
+        const double curvature = (after / kTwo30) / dt;
+        half[i] = std::sqrt(std::fabs(x - L) * 2.0 / std::fabs(curvature));
         g.m_bodySelected[i] = 0;
     }
     std::memcpy(g.m_bodySelected, saved, sizeof saved);

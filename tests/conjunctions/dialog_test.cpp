@@ -322,3 +322,49 @@ TEST_F(ConjunctionsDialogTest, TheListPrintsSixtyLinesAColumnAndTwoColumnsAPage)
     EXPECT_EQ(dark(2, 0.55, 0.15, 0.95, 0.95), 0);
     EXPECT_EQ(dark(2, 0.05, 0.6, 0.45, 0.95), 0);
 }
+
+TEST_F(ConjunctionsDialogTest, TheSearchSeesTheSkyFromTheDocumentsPlaceOnTheEarth)
+{
+    // The observer handed to the library is the document's own place on the turning
+    // Earth: the same offset from the Earth's centre at the document's time and, half a
+    // sidereal day later, turned half way round the axis.
+    ConjunctionSearchCopy copy;
+    int own = -1;
+    CConjunctionsDialog::DeriveObserver(*doc, copy, &own);
+    EXPECT_EQ(own, 2);
+    EXPECT_EQ(copy.m_ownerCode, 0);
+    EXPECT_EQ(copy.m_ownerNumber, 3);
+    ASSERT_EQ(copy.m_observerInBodyFrame, 1);
+    double toEcliptic[9], expected[3];
+    EquatorToEcliptical(84381.406 / 3600.0 * 3.14159265358979323846 / 180.0, toEcliptic);
+    mprod(toEcliptic, doc->m_relativeState, expected, 3, 3, 1);
+    EXPECT_NEAR(vmod(expected, 3), 6371.0 / 1.495978707e8, 2e-7);   // on the surface
+    // The library's offset: the observer less the Earth's centre.
+    auto offset = [&](double jd, double out[3]) {
+        const int16_t none[11] = {};
+        const double zero[3] = {0, 0, 0};
+        ConjunctionObserver centre, place;
+        ConjunctionCoords c[11];
+        ASSERT_EQ(GetConjunctionPlanetCoords(3, 0, 0, none, zero, jd, &centre, c), 1);
+        ASSERT_EQ(GetConjunctionPlanetCoords(3, 0, 1, none, copy.m_observerVector, jd, &place, c), 1);
+        for (int i = 0; i < 3; ++i) out[i] = place.position[i] - centre.position[i];
+    };
+    double now[3], later[3];
+    offset(DocTime(), now);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(now[i], expected[i], 1e-9) << i;   // 150 m
+    offset(DocTime() + 0.4986, later);
+    // The equator's plane in ecliptic coordinates: the component along the pole is kept,
+    // the rest points the other way.
+    double pole[3];
+    const double z[3] = {0, 0, 1};
+    mprod(toEcliptic, z, pole, 3, 3, 1);
+    const double alongNow = svprod(now, pole, 3), alongLater = svprod(later, pole, 3);
+    EXPECT_NEAR(alongLater, alongNow, 1e-8);
+    double a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = now[i] - alongNow * pole[i];
+        b[i] = later[i] - alongLater * pole[i];
+    }
+    EXPECT_LT(svprod(a, b, 3), -0.99 * vmod(a, 3) * vmod(b, 3));
+}

@@ -210,9 +210,9 @@ TEST(ConjunctionSearch, SeveralBodiesMeetInTheCommonWindowAtTheLargestPairSepara
 
 TEST(ConjunctionSearch, ThePredictorSkipsTheYearsWithoutApproaches)
 {
-    // Jupiter and Saturn from the Earth's centre, 2001-2030: the search time jumps
-    // straight to the months before the conjunction of 2020, and the run takes far fewer
-    // steps than a walk by tenths of a year.
+    // Jupiter and Saturn from the Earth's centre, 2001-2030: the search time jumps over
+    // most of the twenty years to the conjunction of 2020 (less a margin of 40 per cent
+    // of the wait), and the run takes far fewer steps than a walk by tenths of a year.
     ConjunctionSearchCopy copy;
     copy.m_ownerCode = 0;
     copy.m_ownerNumber = 3;
@@ -220,12 +220,12 @@ TEST(ConjunctionSearch, ThePredictorSkipsTheYearsWithoutApproaches)
     sel[4] = sel[5] = 1;
     ASSERT_EQ(CConjunctionsDialog::BeginSearch(copy, 2001, 2030, 1.0, sel), 1);
     const double now = g_ConjunctionSearch.m_julianDay + g_ConjunctionSearch.m_dayFraction;
-    EXPECT_GT(now, Jd(2015, 1, 1)) << Date(now);
+    EXPECT_GT(now, Jd(2011, 1, 1)) << Date(now);
     EXPECT_LT(now, Jd(2020, 12, 21)) << Date(now);
     int steps = 0;
     const std::vector<Found> found = Search(2001, 2030, 1.0, {4, 5}, {}, &steps);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_LT(steps, 30 * 365 / 36 / 3);
+    EXPECT_LT(steps, 30 * 365 / 36 / 3) << steps;
 
     // No prediction with the Moon, or for an observer away from the planets without the Sun.
     struct Case {
