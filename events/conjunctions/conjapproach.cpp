@@ -187,7 +187,10 @@ bool JumpAmongPlanets(int pass, int q, int s, int o)
         g.m_restart = 1;
         const double t = kTwoPi * (Po - Ps) / (Ps * Po);
         if (pass == 0) {
-            const double wait = std::fabs((F - d) / t);
+            // d runs at the rate t: downwards (the observer's planet overtaking the
+            // outer one) it enters the window at F, upwards at E.
+            const double ahead = t < 0 ? std::fmod(d - F + kTwoPi, kTwoPi) : std::fmod(E - d + kTwoPi, kTwoPi);
+            const double wait = std::fabs(ahead / t);
             if (wait < step) {
                 g.m_windowEnd = now + 2 * step;
                 return false;

@@ -150,7 +150,8 @@ TEST(ConjunctionSearch, FindsKnownConjunctionsOnTheirDaysWithTheLibrarysSeparati
 TEST(ConjunctionSearch, MissesNoApproachThatADenseScanFinds)
 {
     // Pairs that take each branch of the approach predictor for an observer at the
-    // Earth's centre (inner pair, inner-outer, outer pair, with the Sun) and the Moon.
+    // Earth's centre (inner pair, inner-outer, outer pair, with the Sun) and the Moon,
+    // with a scan fine enough for each pair's fastest approaches.
     struct Case {
         int r, b;
         int from, to;
@@ -163,7 +164,14 @@ TEST(ConjunctionSearch, MissesNoApproachThatADenseScanFinds)
         {4, 5, 1995, 2024, 2.0, 2.0},   // Jupiter-Saturn
         {0, 10, 2000, 2004, 3.0, 0.5},  // Mercury-Sun
         {4, 10, 2000, 2009, 2.0, 1.0},  // Jupiter-Sun
+        {0, 3, 2000, 2009, 3.0, 0.5},   // Mercury-Mars
+        {0, 4, 2000, 2009, 3.0, 0.5},   // Mercury-Jupiter
+        {1, 5, 2000, 2009, 3.0, 0.5},   // Venus-Saturn
+        {1, 10, 2000, 2009, 3.0, 0.5},  // Venus-Sun
+        {3, 10, 2000, 2009, 3.0, 0.5},  // Mars-Sun
         {4, 9, 2020, 2022, 5.0, 0.1},   // Jupiter-Moon
+        {0, 9, 2000, 2002, 5.0, 0.1},   // Mercury-Moon
+        {9, 10, 2000, 2002, 5.0, 0.1},  // Moon-Sun
     };
     for (const Case& c : cases) {
         const std::vector<Found> found = Search(c.from, c.to, c.limit, {c.r, c.b});
