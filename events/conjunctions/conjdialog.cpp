@@ -525,29 +525,25 @@ void CConjunctionsDialog::OnApply()
         m_pDoc->Refresh(nullptr, 0, nullptr);
 }
 
-void CConjunctionsDialog::OnOK()
-{
-    // The list runs the search's own loop: the dialog cannot close under it.
-    if (m_running)
-        return;
-    if (auto* list = static_cast<CListBox*>(GetDlgItem(kList)))
-        g_ConjunctionSettings.m_selectedLine = list->GetCurSel();
-    ShowConjunction();
-    if (m_pDoc)
-        m_pDoc->Refresh(nullptr, 0, nullptr);
-    EndDialog(IDOK);
-}
+void CConjunctionsDialog::OnOK() { Close(true); }
 
-void CConjunctionsDialog::OnCancel()
+void CConjunctionsDialog::OnCancel() { Close(false); }
+
+void CConjunctionsDialog::Close(bool keep)
 {
+    // A running search dispatches the dialog's messages from inside its own loop: the
+    // dialog cannot close under it.
     if (m_running)
         return;
     if (auto* list = static_cast<CListBox*>(GetDlgItem(kList)))
         g_ConjunctionSettings.m_selectedLine = list->GetCurSel();
-    RestoreDocumentView();
+    if (keep)
+        ShowConjunction();
+    else
+        RestoreDocumentView();
     if (m_pDoc)
         m_pDoc->Refresh(nullptr, 0, nullptr);
-    EndDialog(IDCANCEL);
+    EndDialog(keep ? IDOK : IDCANCEL);
 }
 
 BOOL CConjunctionsDialog::OnCommand(WPARAM wParam, LPARAM lParam)

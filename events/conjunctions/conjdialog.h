@@ -121,6 +121,8 @@ private:
     void SetButtons(bool results);
     int CheckedBodies() const;
     void ClearUnlessRunning();
+    // OK (the chosen conjunction kept) or Cancel (the sky of the opening put back).
+    void Close(bool keep);
 
     CNumberEdit* m_pStartYear = nullptr;
     CNumberEdit* m_pEndYear = nullptr;
