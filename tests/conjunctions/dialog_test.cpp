@@ -155,7 +155,11 @@ TEST_F(ConjunctionsDialogTest, SearchListsTheGreatConjunctionAndApplyMovesTheSky
         Type(d, CConjunctionsDialog::kStartYear, "2019");
         Type(d, CConjunctionsDialog::kEndYear, "2021");
         d.SendMessage(WM_COMMAND, 33067, 0);   // 2.00 degrees
+        // Esc in a field and Cancel reach the dialog while the search runs: both wait.
+        d.PostMessage(UM_FIELD_ESCAPE, CConjunctionsDialog::kStartYear, 0);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
         Click(d, CConjunctionsDialog::kSearch);
+        EXPECT_TRUE(d.m_bInModal);
         EXPECT_FALSE(d.IsRunning());
         EXPECT_EQ(Text(d, CConjunctionsDialog::kSearch), "Search");
         ASSERT_EQ(Lines(d), 1);
