@@ -8,6 +8,7 @@
 #include "app/nx3view.h"
 #include "app/splash.h"
 #include "app/standins.h"
+#include "events/conjunctions/conjdialog.h"
 #include "filters/finders.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
@@ -290,6 +291,7 @@ BOOL CNX3App::InitInstance()
     m_pSky->Init();
     InstallSceneHooks();
     InstallFinderDialogs();
+    InstallConjunctionDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.
