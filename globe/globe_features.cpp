@@ -336,7 +336,7 @@ bool PrepareIcons(const IconStrip& strip, int format, bool oneBit, PreparedIcons
 
 int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& file, const IconStrip& strip,
                        unsigned classMask, const FeatureProjector& projector, LabelMask& mask,
-                       const uint8_t* paletteIndex, FeatureDrawCounts* counts)
+                       const uint8_t* paletteIndex, FeatureDrawCounts* counts, LabelTextCache* cache)
 {
     if (strip.Empty())
         return 0;  // no icons: the body goes on without markers
@@ -388,14 +388,20 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
     if (!dc)
         return 0;
     const int psx = std::max(1, raster.printScaleX), psy = std::max(1, raster.printScaleY);
-    CFont font;
-    if (!font.CreateFont(-13 * psy, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
-                         "Arial"))
+    // Names go through the renderer's line cache: copied into the raster when the context
+    // draws there, otherwise drawn by the context, in either case without a new font.
+    LabelTextCache local;
+    LabelTextCache& text = cache ? *cache : local;
+    text.SetFont(-13 * psy, VARIABLE_PITCH);
+    const HFONT font = text.Font();
+    if (!font)
         return 4;
-    CFont* oldFont = dc->SelectObject(&font);
+    const HDC hdc = dc->GetSafeHdc();
+    const HGDIOBJ oldFont = SelectObject(hdc, font);
     const COLORREF oldColour = dc->GetTextColor();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+    text.Begin(dc, raster, cache != nullptr);
     // Names are measured once per print scale; a frame measures only names not met before.
     const int scaleKey = psx << 16 | psy;
     if (file.measuredScale != scaleKey || file.measured.size() != file.features.size()) {
@@ -434,8 +440,8 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
                 continue;
             const int left = place < 2 ? px[place] : px[place] - tw + 1;
             const int bottom = place == 0 || place == 3 ? py[place] + 2 : py[place] - 2 + size.cy / psy;
-            dc->SetTextColor(oneBit && k == 1 ? RGB(255, 255, 255) : icons.colour[k]);
-            dc->TextOut(left * psx, bottom * psy, f.name.c_str());
+            text.Draw(left * psx, bottom * psy, TA_LEFT | TA_BOTTOM, f.name,
+                      oneBit && k == 1 ? RGB(255, 255, 255) : icons.colour[k]);
             if (counts)
                 ++counts->names;
             break;
@@ -444,6 +450,6 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
     dc->SetTextAlign(oldAlign);
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldColour);
-    dc->SelectObject(oldFont);
+    SelectObject(hdc, oldFont);
     return 0;
 }
