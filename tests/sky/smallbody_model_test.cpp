@@ -4,9 +4,13 @@
 #include "globe/globe.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
+#include "sky/planets.h"
 #include "sky/sky.h"
+#include "sky/solarsystem.h"
 #include "sky/spacecraft.h"
 
+#include "framework/constants.h"
+#include "framework/displaysettings.h"
 #include "framework/settingsblocks.h"
 #include "framework/skyviewstate.h"
 
@@ -126,3 +130,69 @@ TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
     g_pSkyViewState = saved;
 }
 
+
+// The label pass: a small body drawn as a model hides the orbits behind it as a planet
+// does, so every orbit is drawn again with it as the occluder; drawn as an icon, or too
+// small on the screen, it hides nothing.
+TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
+{
+    SkyViewState view = View(80, 60);
+    SkyViewState* saved = g_pSkyViewState;
+    g_pSkyViewState = &view;
+    T_Asteroids asteroids;
+    T_Comets comets;
+    T_SpaceCraft spacecraft;
+    delete g_GlobeRenderer;
+    g_GlobeRenderer = new T_GlobeRenderer;
+    static std::vector<std::pair<int, OrbitRecord>> calls;
+    auto* const savedCurve = g_pfnDrawOrbitCurve;
+    g_pfnDrawOrbitCurve = [](int curve, CDC*, const RasterInfo*, OrbitEntry* e, COLORREF) {
+        calls.push_back({curve, e->m_record});
+        return 1;
+    };
+    OrbitMap orbits;
+    orbits[uint32_t(OBJ_ASTEROID * 10000 + 7)] = OrbitEntry{};
+    orbits[uint32_t(OBJ_COMET * 10000 + 2)] = OrbitEntry{};
+    T_Planets planets;
+    planets.m_orbitMap = &orbits;
+    DisplaySettings s;
+    std::memset(&s, 0, sizeof s);
+    s.m_asteroidsOn = s.m_cometsOn = s.m_spacecraftOn = 1;
+    LabelMap labels;
+    RasterBuffer r(80, 60, PixelFormat::Rgb565);
+    struct Case {
+        int type;
+        SmallBodyDisplayMode mode;
+        float radius;
+        size_t redrawn;
+    };
+    const Case cases[] = {
+        {OBJ_ASTEROID, SmallBodyDisplayMode::Area, 18.0f, 2}, {OBJ_COMET, SmallBodyDisplayMode::Area, 18.0f, 2},
+        {OBJ_SPACECRAFT, SmallBodyDisplayMode::Area, 18.0f, 2}, {OBJ_ASTEROID, SmallBodyDisplayMode::Image, 18.0f, 2},
+        {OBJ_ASTEROID, SmallBodyDisplayMode::Icon, 18.0f, 0},  {OBJ_ASTEROID, SmallBodyDisplayMode::Area, 6.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(int(c.mode)) + " " + std::to_string(c.radius));
+        const int16_t mode = int16_t(c.mode);
+        const_cast<AsteroidsBlock*>(SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn))->m_asteroidDisplayMode = mode;
+        const_cast<CometsBlock*>(SettingsBlockView<CometsBlock>(&s.m_cometsOn))->m_cometDisplayMode = mode;
+        const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&s.m_spacecraftOn))->m_selectedSpacecraftMode = mode;
+        SkyItemArray items = {Item(c.type, 120.0f)};
+        items[0].m_radius = c.radius;
+        calls.clear();
+        DrawSolarSystem(nullptr, r.Info(), items, s, planets, labels, &view, -1, &asteroids, &comets, &spacecraft);
+        size_t inFront = 0;
+        for (const auto& [curve, record] : calls) {
+            if (curve == kOrbitFromMap)
+                continue;
+            ++inFront;
+            EXPECT_EQ(kOrbitInFront, curve);
+            EXPECT_DOUBLE_EQ(60.0, record.centralRadius);
+            EXPECT_DOUBLE_EQ(double(0.001f) * kAuKm, record.occluderDistance);
+            EXPECT_EQ(1, record.occluderMultiplier);
+        }
+        EXPECT_EQ(c.redrawn, inFront);
+    }
+    g_pfnDrawOrbitCurve = savedCurve;
+    g_pSkyViewState = saved;
+}
