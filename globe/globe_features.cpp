@@ -275,6 +275,35 @@ void InsertFeatureLabel(std::vector<FeatureLabelEntry>& list, const FeatureLabel
     list.insert(at, e);
 }
 
+void OrderFeatureLabels(std::vector<FeatureLabelEntry>& list)
+{
+    // One at a time, an entry goes to the front of the entries of its key when, on its
+    // arrival, its key was the smallest but not the largest; otherwise to their back. So
+    // the entries of a key are those sent to the front, latest first, then the others in
+    // their order.
+    struct Ranked {
+        int32_t key;
+        int32_t rank;  // negative: sent to the front
+        FeatureLabelEntry entry;
+    };
+    thread_local std::vector<Ranked> ranked;
+    ranked.clear();
+    ranked.reserve(list.size());
+    int32_t lo = 0, hi = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int32_t key = list[i].key;
+        const bool front = i > 0 && key < hi && key <= lo;
+        ranked.push_back({key, front ? -int32_t(i) - 1 : int32_t(i), list[i]});
+        lo = i == 0 ? key : std::min(lo, key);
+        hi = i == 0 ? key : std::max(hi, key);
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+    });
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = ranked[i].entry;
+}
+
 int FeatureLabelRounds(int featureClass, const int iconWidth[kMaxFeatureClasses])
 {
     if (featureClass != 1)
@@ -380,13 +409,15 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
         }
         mask.Mark(x - icons.width[k] / 2, y - icons.height[k] / 2, icons.width[k], icons.height[k]);
         const int32_t dx = x - W / 2, dy = y - H / 2;
-        InsertFeatureLabel(list, {int32_t(std::min<int64_t>(int64_t(dx) * dx + int64_t(dy) * dy, INT32_MAX)),
-                                  int16_t(i), int16_t(x), int16_t(y)});
+        list.push_back({int32_t(std::min<int64_t>(int64_t(dx) * dx + int64_t(dy) * dy, INT32_MAX)), int16_t(i),
+                        int16_t(x), int16_t(y)});
         if (counts)
             ++counts->icons;
     }
     if (!dc)
         return 0;
+    // Nearest the middle first, in the order inserting them one by one gives.
+    OrderFeatureLabels(list);
     const int psx = std::max(1, raster.printScaleX), psy = std::max(1, raster.printScaleY);
     // Names go through the renderer's line cache: copied into the raster when the context
     // draws there, otherwise drawn by the context, in either case without a new font.

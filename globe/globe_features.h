@@ -142,6 +142,9 @@ struct FeatureLabelEntry {
 // not above the smallest goes first, any other after the last entry with a key not
 // larger.
 void InsertFeatureLabel(std::vector<FeatureLabelEntry>& list, const FeatureLabelEntry& entry);
+// Puts entries, given in the order they were found, in the order InsertFeatureLabel one
+// at a time would have left them, in n log n.
+void OrderFeatureLabels(std::vector<FeatureLabelEntry>& list);
 
 // The number of placement rounds a label of the class gets: 1, and for class 1 as many
 // as the icons' size difference allows (at least 1).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 bool LabelMask::Prepare(int width, int height)
@@ -35,13 +36,64 @@ bool LabelMask::Taken(int x, int y) const
     return (m_bits[size_t(y) * size_t(m_pitch) + size_t(x / 8)] & (0x80 >> (x & 7))) != 0;
 }
 
+namespace {
+
+// The bits of columns [left, right] of a row, a 64-bit word at a time: the first and last
+// words through masks of the columns they share with the span. The bits are most
+// significant first within each byte, so words are read big-endian.
+template <typename F>
+void ForEachSpanWord(int left, int right, F&& f)
+{
+    const int b0 = left / 8, b1 = right / 8;
+    for (int b = b0; b <= b1; b += 8) {
+        const int n = std::min(8, b1 - b + 1);
+        uint64_t m = ~uint64_t(0);
+        if (b == b0)
+            m &= ~uint64_t(0) >> (left & 7);
+        // The span ends at bit (right & 7) of byte b1, which is byte b1 - b of the word.
+        const int endBit = (b1 - b) * 8 + (right & 7);
+        if (b + 7 >= b1)
+            m &= endBit >= 63 ? ~uint64_t(0) : ~(~uint64_t(0) >> (endBit + 1));
+        f(b, n, m);
+    }
+}
+
+uint64_t LoadBig(const uint8_t* p, int n)
+{
+    if (n == 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | (i < n ? p[i] : 0);
+    return v;
+}
+
+void StoreBig(uint8_t* p, int n, uint64_t v)
+{
+    if (n == 8) {
+        v = __builtin_bswap64(v);
+        std::memcpy(p, &v, 8);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        p[i] = uint8_t(v >> (56 - 8 * i));
+}
+
+}  // namespace
+
 void LabelMask::Mark(int left, int top, int w, int h)
 {
     const int x0 = std::max(0, left), x1 = std::min(m_width, left + std::max(0, w));
     const int y0 = std::max(0, top), y1 = std::min(m_height, top + std::max(0, h));
-    for (int r = y0; r < y1; ++r)
-        for (int c = x0; c < x1; ++c)
-            m_bits[size_t(r) * size_t(m_pitch) + size_t(c / 8)] |= uint8_t(0x80 >> (c & 7));
+    if (x0 >= x1)
+        return;
+    for (int r = y0; r < y1; ++r) {
+        uint8_t* row = &m_bits[size_t(r) * size_t(m_pitch)];
+        ForEachSpanWord(x0, x1 - 1, [&](int b, int n, uint64_t m) { StoreBig(row + b, n, LoadBig(row + b, n) | m); });
+    }
 }
 
 bool LabelMask::Reserve(int x, int y, int w, int h, uint8_t anchor)
@@ -60,22 +112,15 @@ bool LabelMask::Reserve(int x, int y, int w, int h, uint8_t anchor)
         return true;
     if (left < 0 || int64_t(left) + w - 1 > m_width - 1 || top < 0 || int64_t(top) + h - 1 > m_height - 1)
         return false;
-    // Each row's span is tested a byte at a time: the first and last bytes through masks
-    // of the columns they share with the rectangle.
-    const int right = left + w - 1, b0 = left / 8, b1 = right / 8;
-    const uint8_t m0 = uint8_t(0xFF >> (left & 7)), m1 = uint8_t(0xFF << (7 - (right & 7)));
-    auto spanMask = [&](int b) { return uint8_t((b == b0 ? m0 : 0xFF) & (b == b1 ? m1 : 0xFF)); };
+    const int right = left + w - 1;
     for (int r = top; r < top + h; ++r) {
         const uint8_t* row = &m_bits[size_t(r) * size_t(m_pitch)];
-        for (int b = b0; b <= b1; ++b)
-            if (row[b] & spanMask(b))
-                return false;
+        bool taken = false;
+        ForEachSpanWord(left, right, [&](int b, int n, uint64_t m) { taken = taken || (LoadBig(row + b, n) & m); });
+        if (taken)
+            return false;
     }
-    for (int r = top; r < top + h; ++r) {
-        uint8_t* row = &m_bits[size_t(r) * size_t(m_pitch)];
-        for (int b = b0; b <= b1; ++b)
-            row[b] |= spanMask(b);
-    }
+    Mark(left, top, w, h);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,23 @@ TEST(FeatureMarkers, LabelListKeepsKeyOrderWithItsTies)
     InsertFeatureLabel(list, {7, 5, 0, 0});  // ties in between: after the equal key
     InsertFeatureLabel(list, {1, 6, 0, 0});
     EXPECT_EQ("1:6 5:3 5:0 7:4 7:5 9:1 9:2 ", keys());
+    // The frame orders its whole list at once: the same order as one at a time, over
+    // lists full of ties, runs down and up and keys equal to the ends.
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = 1 + int(rng() % 60), range = 1 + int(rng() % 8);
+        std::vector<FeatureLabelEntry> found, inserted;
+        for (int i = 0; i < n; ++i) {
+            const int32_t key = trial % 3 == 0 ? int32_t(n - i) / 3 : int32_t(rng() % uint32_t(range));
+            found.push_back({key, int16_t(i), 0, 0});
+            InsertFeatureLabel(inserted, found.back());
+        }
+        OrderFeatureLabels(found);
+        list = inserted;
+        const std::string expected = keys();
+        list = found;
+        ASSERT_EQ(expected, keys()) << trial;
+    }
 }
 
 TEST(FeatureMarkers, FeaturesNearTheLimbAreLeftOut)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,45 @@ TEST(GlobeLabels, MaskRefusesWhatLeavesTheRasterOrOverlaps)
     // Clearing again frees everything.
     ASSERT_TRUE(mask.Prepare(20, 10));
     EXPECT_TRUE(mask.Reserve(5, 5, 4, 3, 2));
+}
+
+// Spans of every length and start, across byte and word borders, against a pixel-by-pixel
+// model of the mask.
+TEST(GlobeLabels, MaskAgreesWithAPixelModelAcrossWordBorders)
+{
+    constexpr int W = 203, H = 9;
+    LabelMask mask;
+    ASSERT_TRUE(mask.Prepare(W, H));
+    std::vector<bool> model(W * H, false);
+    std::mt19937 rng(5);
+    int reserved = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const int w = 1 + int(rng() % 90), h = 1 + int(rng() % 3);
+        const int x = int(rng() % (W + 20)) - 10, y = int(rng() % (H + 2)) - 1;
+        bool free = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
+        for (int r = y; free && r < y + h; ++r)
+            for (int c = x; free && c < x + w; ++c)
+                free = !model[r * W + c];
+        const bool markOnly = i % 97 == 0;
+        if (markOnly)
+            mask.Mark(x, y, w, h);
+        else
+            ASSERT_EQ(free, mask.Reserve(x, y, w, h, uint8_t(LabelAnchor::TopLeft))) << i;
+        if (free || markOnly) {
+            reserved += free;
+            for (int r = std::max(0, y); r < std::min(H, y + h); ++r)
+                for (int c = std::max(0, x); c < std::min(W, x + w); ++c)
+                    model[r * W + c] = true;
+        }
+        if (i % 500 == 499) {
+            for (int r = 0; r < H; ++r)
+                for (int c = 0; c < W; ++c)
+                    ASSERT_EQ(bool(model[r * W + c]), mask.Taken(c, r)) << c << "," << r;
+            mask.Prepare(W, H);
+            model.assign(W * H, false);
+        }
+    }
+    EXPECT_GT(reserved, 50);
 }
 
 TEST(GlobeLabels, OverlappingCrossingsAreNumberedOnce)
