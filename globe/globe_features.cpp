@@ -317,7 +317,12 @@ namespace {
 // Icons in the raster's form and the symmetric box of each icon's non-black pixels.
 struct PreparedIcons {
     int w = 0, count = 0;
-    std::vector<uint16_t> pixels;  // raster-form values, 0 transparent
+    // Each icon's shown pixels: row, column and value, so a marker writes only those.
+    struct Shown {
+        int16_t row, column;
+        uint16_t value;
+    };
+    std::vector<Shown> shown[kMaxFeatureClasses];
     int width[kMaxFeatureClasses] = {}, height[kMaxFeatureClasses] = {};
     COLORREF colour[kMaxFeatureClasses] = {};
 };
@@ -326,9 +331,9 @@ bool PrepareIcons(const IconStrip& strip, int format, bool oneBit, PreparedIcons
 {
     out.w = strip.width;
     out.count = strip.Icons();
-    out.pixels.assign(size_t(strip.width) * size_t(strip.height), 0);
     const int w = strip.width;
     for (int k = 0; k < out.count; ++k) {
+        out.shown[k].clear();
         int left = w, right = -1, top = w, bottom = -1;
         bool first = true;
         for (int y = 0; y < w; ++y)
@@ -348,7 +353,7 @@ bool PrepareIcons(const IconStrip& strip, int format, bool oneBit, PreparedIcons
                     v = format == PixelFormat::Rgb565 ? 0xFFFF : 0x7FFF;
                 if (v == 0)
                     v = 1;  // a nearly black pixel still shows
-                out.pixels[i] = v;
+                out.shown[k].push_back({int16_t(y), int16_t(x), v});
                 if (first) {
                     out.colour[k] = RGB(R, G, B);
                     first = false;
@@ -393,19 +398,14 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
         const int x = int(sx), y = int(sy);
         if (x < half || x >= W - half - 1 || y < half || y >= H - half - 1)
             continue;
-        const uint16_t* icon = &icons.pixels[size_t(k) * size_t(w) * size_t(w)];
-        for (int r = 0; r < w; ++r) {
-            uint8_t* row = raster.pixels + ptrdiff_t(y - half + r) * raster.pitch;
-            for (int c = 0; c < w; ++c) {
-                const uint16_t v = icon[size_t(r) * size_t(w) + size_t(c)];
-                if (!v)
-                    continue;
-                const int px = x - half + c;
-                if (format == PixelFormat::Indexed8)
-                    row[px] = paletteIndex[uint16_t(((v & 0x7FE0) << 1) | (v & 0x1F))];
-                else
-                    reinterpret_cast<uint16_t*>(row)[px] = v;
-            }
+        uint8_t* const corner = raster.pixels + ptrdiff_t(y - half) * raster.pitch;
+        const int left = x - half;
+        for (const PreparedIcons::Shown& p : icons.shown[k]) {
+            uint8_t* row = corner + ptrdiff_t(p.row) * raster.pitch;
+            if (format == PixelFormat::Indexed8)
+                row[left + p.column] = paletteIndex[uint16_t(((p.value & 0x7FE0) << 1) | (p.value & 0x1F))];
+            else
+                reinterpret_cast<uint16_t*>(row)[left + p.column] = p.value;
         }
         mask.Mark(x - icons.width[k] / 2, y - icons.height[k] / 2, icons.width[k], icons.height[k]);
         const int32_t dx = x - W / 2, dy = y - H / 2;
