@@ -10,6 +10,7 @@
 #include "globe/globe_records.h"
 #include "platform/afx.h"
 #include "tests/support/globe_scene.h"
+#include "tests/support/memory_canvas.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -17,6 +18,20 @@
 #include <string>
 
 namespace {
+
+// A memory DC over a full-HD 5-6-5 DIB section, cleared to black, and the raster of its
+// pixels: where the names are drawn through the device context.
+struct FullHdDib {
+    MemoryCanvas canvas{1920, 1080, 16, true};
+    HDC dc = canvas.dc;
+    RasterInfo info;
+    FullHdDib()
+    {
+        info.width = 1920, info.height = 1080, info.pitch = 3840, info.format = PixelFormat::Rgb565;
+        info.pixels = reinterpret_cast<uint8_t*>(canvas.bits);
+        FillRaster(info, RGB(0, 0, 0));
+    }
+};
 
 void Run(benchmark::State& state, T_GlobeRenderer& g, int body, const double o[9], const void* shadows, double radius,
          CDC* dc = nullptr, const RasterInfo* surface = nullptr)
@@ -98,30 +113,11 @@ void BM_MoonCloseUpEveryFeatureClass(benchmark::State& state)
     g.SetFeatureClass2On(9);
     g.SetFeatureClass3On(9);
     g.SetFeatureClass4On(9);
-    struct {
-        BITMAPINFOHEADER h;
-        DWORD masks[3];
-    } bmi{};
-    bmi.h.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.h.biWidth = 1920;
-    bmi.h.biHeight = -1080;
-    bmi.h.biPlanes = 1;
-    bmi.h.biBitCount = 16;
-    bmi.h.biCompression = BI_BITFIELDS;
-    bmi.masks[0] = 0xF800, bmi.masks[1] = 0x07E0, bmi.masks[2] = 0x001F;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RasterInfo info;
-    info.width = 1920, info.height = 1080, info.pitch = 3840, info.format = PixelFormat::Rgb565;
-    info.pixels = static_cast<uint8_t*>(bits);
+    FullHdDib dib;
+    const RasterInfo& info = dib.info;
     const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};  // the near side's middle towards the viewer
     SunFrom(g, 9, o, 0.5, -0.3, -0.8);
-    Run(state, g, 9, o, nullptr, 700, CDC::FromHandle(dc), &info);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
+    Run(state, g, 9, o, nullptr, 700, CDC::FromHandle(dib.dc), &info);
 }
 BENCHMARK(BM_MoonCloseUpEveryFeatureClass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -137,24 +133,8 @@ void BM_MoonFeatureMarkers(benchmark::State& state)
         state.SkipWithError("the data tree's feature files have not been built");
         return;
     }
-    struct {
-        BITMAPINFOHEADER h;
-        DWORD masks[3];
-    } bmi{};
-    bmi.h.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.h.biWidth = 1920;
-    bmi.h.biHeight = -1080;
-    bmi.h.biPlanes = 1;
-    bmi.h.biBitCount = 16;
-    bmi.h.biCompression = BI_BITFIELDS;
-    bmi.masks[0] = 0xF800, bmi.masks[1] = 0x07E0, bmi.masks[2] = 0x001F;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RasterInfo info;
-    info.width = 1920, info.height = 1080, info.pitch = 3840, info.format = PixelFormat::Rgb565;
-    info.pixels = static_cast<uint8_t*>(bits);
+    FullHdDib dib;
+    const RasterInfo& info = dib.info;
     FillRaster(info, RGB(60, 60, 60));
     const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
     ModelFeatureProjector view;
@@ -171,7 +151,7 @@ void BM_MoonFeatureMarkers(benchmark::State& state)
     auto frame = [&] {
         mask.Prepare(1920, 1080);
         n = FeatureDrawCounts{};
-        return DrawFeatureMarkers(CDC::FromHandle(dc), info, *store.File(9), store.icons, 0xF, view, mask, nullptr, &n,
+        return DrawFeatureMarkers(CDC::FromHandle(dib.dc), info, *store.File(9), store.icons, 0xF, view, mask, nullptr, &n,
                                   &text);
     };
     frame();  // names measured and their lines kept, as after the first frame
@@ -179,9 +159,6 @@ void BM_MoonFeatureMarkers(benchmark::State& state)
         benchmark::DoNotOptimize(frame());
     state.counters["icons"] = n.icons;
     state.counters["names"] = n.names;
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
 }
 BENCHMARK(BM_MoonFeatureMarkers)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

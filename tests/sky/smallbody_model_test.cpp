@@ -66,17 +66,28 @@ std::set<uint32_t> DiscColours(const RasterBuffer& r, const SkyItem& item, int* 
     return out;
 }
 
+// The frame's view state, set for a test and put back after it, and the three layers
+// (made first: the first layer destroyed deletes the program's renderer).
+struct SmallBodyLayers {
+    SkyViewState view = View(80, 60);
+    SkyViewState* saved = g_pSkyViewState;
+    T_Asteroids asteroids;
+    T_Comets comets;
+    T_SpaceCraft spacecraft;
+    SmallBodyLayers() { g_pSkyViewState = &view; }
+    ~SmallBodyLayers() { g_pSkyViewState = saved; }
+    SmallBodyLayers(const SmallBodyLayers&) = delete;
+    SmallBodyLayers& operator=(const SmallBodyLayers&) = delete;
+};
+
 }  // namespace
 
 TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
 {
-    SkyViewState view = View(80, 60);
-    SkyViewState* saved = g_pSkyViewState;
-    g_pSkyViewState = &view;
-    // The layers first: the first layer destroyed deletes the program's renderer.
-    T_Asteroids asteroids;
-    T_Comets comets;
-    T_SpaceCraft spacecraft;
+    SmallBodyLayers layers;
+    T_Asteroids& asteroids = layers.asteroids;
+    T_Comets& comets = layers.comets;
+    T_SpaceCraft& spacecraft = layers.spacecraft;
 
     struct Case {
         int type;
@@ -127,7 +138,6 @@ TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
     s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Area);
     comets.DrawItem(nullptr, &item, &info, s);
     EXPECT_EQ(1u, DiscColours(r, item).size());
-    g_pSkyViewState = saved;
 }
 
 
@@ -136,12 +146,7 @@ TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
 // small on the screen, it hides nothing.
 TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
 {
-    SkyViewState view = View(80, 60);
-    SkyViewState* saved = g_pSkyViewState;
-    g_pSkyViewState = &view;
-    T_Asteroids asteroids;
-    T_Comets comets;
-    T_SpaceCraft spacecraft;
+    SmallBodyLayers layers;
     delete g_GlobeRenderer;
     g_GlobeRenderer = new T_GlobeRenderer;
     static std::vector<std::pair<int, OrbitRecord>> calls;
@@ -180,7 +185,8 @@ TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
         SkyItemArray items = {Item(c.type, 120.0f)};
         items[0].m_radius = c.radius;
         calls.clear();
-        DrawSolarSystem(nullptr, r.Info(), items, s, planets, labels, &view, -1, &asteroids, &comets, &spacecraft);
+        DrawSolarSystem(nullptr, r.Info(), items, s, planets, labels, &layers.view, -1, &layers.asteroids,
+                        &layers.comets, &layers.spacecraft);
         size_t inFront = 0;
         for (const auto& [curve, record] : calls) {
             if (curve == kOrbitFromMap)
@@ -194,5 +200,4 @@ TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
         EXPECT_EQ(c.redrawn, inFront);
     }
     g_pfnDrawOrbitCurve = savedCurve;
-    g_pSkyViewState = saved;
 }
