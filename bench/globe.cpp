@@ -1,7 +1,7 @@
 // Speed of DrawBody: the Earth at a radius of 300 px (level 2), Saturn with its rings
 // and two moons' shadows, the Moon close up (radius 700 px) with its grid and every class
-// of surface feature, and the Earth at 700 px through its 3-D model, each into a full-HD
-// 5-6-5 surface. The pictures are loaded and the meshes built before the timing, as they
+// of surface feature (and its feature markers alone), and the Earth at 700 px through its
+// 3-D model, each into a full-HD 5-6-5 surface. The pictures are loaded and the meshes built before the timing, as they
 // are after the first frame.
 #include "bench/build_folder.h"
 #include "ephemeris/kosmil32.h"
@@ -10,6 +10,7 @@
 #include "globe/globe_records.h"
 #include "platform/afx.h"
 #include "tests/support/globe_scene.h"
+#include "tests/support/memory_canvas.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -17,6 +18,20 @@
 #include <string>
 
 namespace {
+
+// A memory DC over a full-HD 5-6-5 DIB section, cleared to black, and the raster of its
+// pixels: where the names are drawn through the device context.
+struct FullHdDib {
+    MemoryCanvas canvas{1920, 1080, 16, true};
+    HDC dc = canvas.dc;
+    RasterInfo info;
+    FullHdDib()
+    {
+        info.width = 1920, info.height = 1080, info.pitch = 3840, info.format = PixelFormat::Rgb565;
+        info.pixels = reinterpret_cast<uint8_t*>(canvas.bits);
+        FillRaster(info, RGB(0, 0, 0));
+    }
+};
 
 void Run(benchmark::State& state, T_GlobeRenderer& g, int body, const double o[9], const void* shadows, double radius,
          CDC* dc = nullptr, const RasterInfo* surface = nullptr)
@@ -98,32 +113,54 @@ void BM_MoonCloseUpEveryFeatureClass(benchmark::State& state)
     g.SetFeatureClass2On(9);
     g.SetFeatureClass3On(9);
     g.SetFeatureClass4On(9);
-    struct {
-        BITMAPINFOHEADER h;
-        DWORD masks[3];
-    } bmi{};
-    bmi.h.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.h.biWidth = 1920;
-    bmi.h.biHeight = -1080;
-    bmi.h.biPlanes = 1;
-    bmi.h.biBitCount = 16;
-    bmi.h.biCompression = BI_BITFIELDS;
-    bmi.masks[0] = 0xF800, bmi.masks[1] = 0x07E0, bmi.masks[2] = 0x001F;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RasterInfo info;
-    info.width = 1920, info.height = 1080, info.pitch = 3840, info.format = PixelFormat::Rgb565;
-    info.pixels = static_cast<uint8_t*>(bits);
+    FullHdDib dib;
+    const RasterInfo& info = dib.info;
     const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};  // the near side's middle towards the viewer
     SunFrom(g, 9, o, 0.5, -0.3, -0.8);
-    Run(state, g, 9, o, nullptr, 700, CDC::FromHandle(dc), &info);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
+    Run(state, g, 9, o, nullptr, 700, CDC::FromHandle(dib.dc), &info);
 }
 BENCHMARK(BM_MoonCloseUpEveryFeatureClass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The Moon's feature markers alone, as the close-up above places them (radius 700 px,
+// seen from afar): every class's icons, the names through the renderer's line cache into
+// the DIB section the device context draws in, the label mask cleared each frame.
+void BM_MoonFeatureMarkers(benchmark::State& state)
+{
+    const std::string folder = BuildFolder() + "/MEDIA/TEXTURE/";
+    FeatureStore store;
+    TextureSlotCache slots;
+    if (store.LoadIconStripFrom(folder + "emmv_g") != 0 || store.LoadBodyDataFrom(9, folder + "Moon_g1", slots) != 0) {
+        state.SkipWithError("the data tree's feature files have not been built");
+        return;
+    }
+    FullHdDib dib;
+    const RasterInfo& info = dib.info;
+    FillRaster(info, RGB(60, 60, 60));
+    const double o[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
+    ModelFeatureProjector view;
+    view.D = 1e6, view.f = 700e6, view.W = 1920, view.H = 1080;
+    for (int k = 0; k < 3; ++k) {
+        view.T[0][k] = o[3 * k];
+        view.T[1][k] = -o[3 * k + 1];
+        view.T[2][k] = -o[3 * k + 2];
+    }
+    view.T[2][3] = -view.D;
+    LabelMask mask;
+    LabelTextCache text;
+    FeatureDrawCounts n;
+    auto frame = [&] {
+        mask.Prepare(1920, 1080);
+        n = FeatureDrawCounts{};
+        return DrawFeatureMarkers(CDC::FromHandle(dib.dc), info, *store.File(9), store.icons, 0xF, view, mask, nullptr, &n,
+                                  &text);
+    };
+    frame();  // names measured and their lines kept, as after the first frame
+    for (auto _ : state)
+        benchmark::DoNotOptimize(frame());
+    state.counters["icons"] = n.icons;
+    state.counters["names"] = n.names;
+}
+BENCHMARK(BM_MoonFeatureMarkers)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same Moon without grid or features: what the overlays add is the difference.
 void BM_MoonCloseUpPlain(benchmark::State& state)

@@ -125,6 +125,7 @@ struct GlobeDrawState {
     MeshProjection projection;
     GridCrossings crossings;
     LabelMask labels;
+    LabelTextCache gridText, featureText;  // the grid numbers' and feature names' lines
     GlobeLines lines;
     PoleStubs poleStubs;  // the pole marks over a model, drawn after it
     FeatureStore features;

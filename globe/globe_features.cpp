@@ -275,6 +275,35 @@ void InsertFeatureLabel(std::vector<FeatureLabelEntry>& list, const FeatureLabel
     list.insert(at, e);
 }
 
+void OrderFeatureLabels(std::vector<FeatureLabelEntry>& list)
+{
+    // One at a time, an entry goes to the front of the entries of its key when, on its
+    // arrival, its key was the smallest but not the largest; otherwise to their back. So
+    // the entries of a key are those sent to the front, latest first, then the others in
+    // their order.
+    struct Ranked {
+        int32_t key;
+        int32_t rank;  // negative: sent to the front
+        FeatureLabelEntry entry;
+    };
+    thread_local std::vector<Ranked> ranked;
+    ranked.clear();
+    ranked.reserve(list.size());
+    int32_t lo = 0, hi = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int32_t key = list[i].key;
+        const bool front = i > 0 && key < hi && key <= lo;
+        ranked.push_back({key, front ? -int32_t(i) - 1 : int32_t(i), list[i]});
+        lo = i == 0 ? key : std::min(lo, key);
+        hi = i == 0 ? key : std::max(hi, key);
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+    });
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = ranked[i].entry;
+}
+
 int FeatureLabelRounds(int featureClass, const int iconWidth[kMaxFeatureClasses])
 {
     if (featureClass != 1)
@@ -288,7 +317,12 @@ namespace {
 // Icons in the raster's form and the symmetric box of each icon's non-black pixels.
 struct PreparedIcons {
     int w = 0, count = 0;
-    std::vector<uint16_t> pixels;  // raster-form values, 0 transparent
+    // Each icon's shown pixels: row, column and value, so a marker writes only those.
+    struct Shown {
+        int16_t row, column;
+        uint16_t value;
+    };
+    std::vector<Shown> shown[kMaxFeatureClasses];
     int width[kMaxFeatureClasses] = {}, height[kMaxFeatureClasses] = {};
     COLORREF colour[kMaxFeatureClasses] = {};
 };
@@ -297,9 +331,9 @@ bool PrepareIcons(const IconStrip& strip, int format, bool oneBit, PreparedIcons
 {
     out.w = strip.width;
     out.count = strip.Icons();
-    out.pixels.assign(size_t(strip.width) * size_t(strip.height), 0);
     const int w = strip.width;
     for (int k = 0; k < out.count; ++k) {
+        out.shown[k].clear();
         int left = w, right = -1, top = w, bottom = -1;
         bool first = true;
         for (int y = 0; y < w; ++y)
@@ -319,7 +353,7 @@ bool PrepareIcons(const IconStrip& strip, int format, bool oneBit, PreparedIcons
                     v = format == PixelFormat::Rgb565 ? 0xFFFF : 0x7FFF;
                 if (v == 0)
                     v = 1;  // a nearly black pixel still shows
-                out.pixels[i] = v;
+                out.shown[k].push_back({int16_t(y), int16_t(x), v});
                 if (first) {
                     out.colour[k] = RGB(R, G, B);
                     first = false;
@@ -336,7 +370,7 @@ bool PrepareIcons(const IconStrip& strip, int format, bool oneBit, PreparedIcons
 
 int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& file, const IconStrip& strip,
                        unsigned classMask, const FeatureProjector& projector, LabelMask& mask,
-                       const uint8_t* paletteIndex, FeatureDrawCounts* counts)
+                       const uint8_t* paletteIndex, FeatureDrawCounts* counts, LabelTextCache* cache)
 {
     if (strip.Empty())
         return 0;  // no icons: the body goes on without markers
@@ -364,38 +398,41 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
         const int x = int(sx), y = int(sy);
         if (x < half || x >= W - half - 1 || y < half || y >= H - half - 1)
             continue;
-        const uint16_t* icon = &icons.pixels[size_t(k) * size_t(w) * size_t(w)];
-        for (int r = 0; r < w; ++r) {
-            uint8_t* row = raster.pixels + ptrdiff_t(y - half + r) * raster.pitch;
-            for (int c = 0; c < w; ++c) {
-                const uint16_t v = icon[size_t(r) * size_t(w) + size_t(c)];
-                if (!v)
-                    continue;
-                const int px = x - half + c;
-                if (format == PixelFormat::Indexed8)
-                    row[px] = paletteIndex[uint16_t(((v & 0x7FE0) << 1) | (v & 0x1F))];
-                else
-                    reinterpret_cast<uint16_t*>(row)[px] = v;
-            }
+        uint8_t* const corner = raster.pixels + ptrdiff_t(y - half) * raster.pitch;
+        const int left = x - half;
+        for (const PreparedIcons::Shown& p : icons.shown[k]) {
+            uint8_t* row = corner + ptrdiff_t(p.row) * raster.pitch;
+            if (format == PixelFormat::Indexed8)
+                row[left + p.column] = paletteIndex[uint16_t(((p.value & 0x7FE0) << 1) | (p.value & 0x1F))];
+            else
+                reinterpret_cast<uint16_t*>(row)[left + p.column] = p.value;
         }
         mask.Mark(x - icons.width[k] / 2, y - icons.height[k] / 2, icons.width[k], icons.height[k]);
         const int32_t dx = x - W / 2, dy = y - H / 2;
-        InsertFeatureLabel(list, {int32_t(std::min<int64_t>(int64_t(dx) * dx + int64_t(dy) * dy, INT32_MAX)),
-                                  int16_t(i), int16_t(x), int16_t(y)});
+        list.push_back({int32_t(std::min<int64_t>(int64_t(dx) * dx + int64_t(dy) * dy, INT32_MAX)), int16_t(i),
+                        int16_t(x), int16_t(y)});
         if (counts)
             ++counts->icons;
     }
     if (!dc)
         return 0;
+    // Nearest the middle first, in the order inserting them one by one gives.
+    OrderFeatureLabels(list);
     const int psx = std::max(1, raster.printScaleX), psy = std::max(1, raster.printScaleY);
-    CFont font;
-    if (!font.CreateFont(-13 * psy, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
-                         "Arial"))
+    // Names go through the renderer's line cache: copied into the raster when the context
+    // draws there, otherwise drawn by the context, in either case without a new font.
+    LabelTextCache local;
+    LabelTextCache& text = cache ? *cache : local;
+    text.SetFont(-13 * psy, VARIABLE_PITCH);
+    const HFONT font = text.Font();
+    if (!font)
         return 4;
-    CFont* oldFont = dc->SelectObject(&font);
+    const HDC hdc = dc->GetSafeHdc();
+    const HGDIOBJ oldFont = SelectObject(hdc, font);
     const COLORREF oldColour = dc->GetTextColor();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+    text.Begin(dc, raster, cache != nullptr);
     // Names are measured once per print scale; a frame measures only names not met before.
     const int scaleKey = psx << 16 | psy;
     if (file.measuredScale != scaleKey || file.measured.size() != file.features.size()) {
@@ -434,8 +471,8 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
                 continue;
             const int left = place < 2 ? px[place] : px[place] - tw + 1;
             const int bottom = place == 0 || place == 3 ? py[place] + 2 : py[place] - 2 + size.cy / psy;
-            dc->SetTextColor(oneBit && k == 1 ? RGB(255, 255, 255) : icons.colour[k]);
-            dc->TextOut(left * psx, bottom * psy, f.name.c_str());
+            text.Draw(left * psx, bottom * psy, TA_LEFT | TA_BOTTOM, f.name,
+                      oneBit && k == 1 ? RGB(255, 255, 255) : icons.colour[k]);
             if (counts)
                 ++counts->names;
             break;
@@ -444,6 +481,6 @@ int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& fil
     dc->SetTextAlign(oldAlign);
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldColour);
-    dc->SelectObject(oldFont);
+    SelectObject(hdc, oldFont);
     return 0;
 }

@@ -142,6 +142,9 @@ struct FeatureLabelEntry {
 // not above the smallest goes first, any other after the last entry with a key not
 // larger.
 void InsertFeatureLabel(std::vector<FeatureLabelEntry>& list, const FeatureLabelEntry& entry);
+// Puts entries, given in the order they were found, in the order InsertFeatureLabel one
+// at a time would have left them, in n log n.
+void OrderFeatureLabels(std::vector<FeatureLabelEntry>& list);
 
 // The number of placement rounds a label of the class gets: 1, and for class 1 as many
 // as the icons' size difference allows (at least 1).
@@ -149,11 +152,12 @@ int FeatureLabelRounds(int featureClass, const int iconWidth[kMaxFeatureClasses]
 
 // Draws the markers of the classes whose bits are set (bit k: class k) into the raster,
 // their names through the device context (none without one), every icon and name taken
-// in the mask. 0 done; 4 a strip of more than four icons; 8 a format icons cannot be
+// in the mask. Names go through the line cache when there is one. 0 done; 4 a strip of more than four icons; 8 a format icons cannot be
 // drawn in (nothing drawn). The number of icons and names drawn go to the counters.
 struct FeatureDrawCounts {
     int icons = 0, names = 0;
 };
 int DrawFeatureMarkers(CDC* dc, const RasterInfo& raster, const FeatureFile& file, const IconStrip& strip,
                        unsigned classMask, const FeatureProjector& projector, LabelMask& mask,
-                       const uint8_t* paletteIndex, FeatureDrawCounts* counts = nullptr);
+                       const uint8_t* paletteIndex, FeatureDrawCounts* counts = nullptr,
+                       LabelTextCache* text = nullptr);

@@ -75,7 +75,7 @@ int DrawGlobeOverlays(CDC* dc, GlobeDrawState& st, const RasterInfo& raster, con
         return 0;
     if (numbers)
         DrawGridNumbers(dc, raster, st.crossings, BodyLongitudeConvention(r.body), GlobeGridColour565(r.body),
-                        st.labels);
+                        st.labels, &st.gridText);
     if (!features)
         return 0;
     const FeatureFile* file = st.features.File(r.body);
@@ -102,6 +102,6 @@ int DrawGlobeOverlays(CDC* dc, GlobeDrawState& st, const RasterInfo& raster, con
     view.cyRows = raster.height / 2;
     view.H = raster.height;
     const int drawn = DrawFeatureMarkers(dc, raster, *file, st.features.icons, r.featureMask, view, st.labels,
-                                         g_PaletteIndexTable);
+                                         g_PaletteIndexTable, nullptr, &st.featureText);
     return drawn == 4 ? 4 : 0;
 }

@@ -6,6 +6,12 @@
 #include "globe/globe.h"
 #include "sky/sky.h"
 
+namespace {
+unsigned g_modelsDrawn = 0;
+}  // namespace
+
+unsigned SmallBodyModelsDrawn() { return g_modelsDrawn; }
+
 bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& raster)
 {
     const SkyViewState* view = g_pSkyViewState;
@@ -23,5 +29,6 @@ bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& rast
     g_GlobeRenderer->DrawSmallBodyModel(dc, &raster, item.m_x, item.m_y, double(item.m_diameter) * 0.5,
                                         double(item.m_distance) * kAuKm, o, 2.0 * view->m_fieldOfView, 1, nullptr,
                                         double(item.m_radius));
+    ++g_modelsDrawn;
     return true;
 }

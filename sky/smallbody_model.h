@@ -10,3 +10,8 @@ struct SkyItem;
 // phases off, drawn radius m_radius (frame's view state, g_pSkyViewState). False when
 // no renderer or view is there to draw it (the caller then draws its stand-in disc).
 bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& raster);
+
+// How many items have been drawn as models since the program started: the label pass
+// compares the count around an item's drawing to know that it left a body that hides the
+// orbits behind it.
+unsigned SmallBodyModelsDrawn();

@@ -7,6 +7,7 @@
 #include "sky/spacecraft.h"
 #include "globe/globe.h"
 #include "sky/planets.h"
+#include "sky/smallbody_model.h"
 
 #include "framework/fixedproj.h"
 #include "platform/afx.h"
@@ -411,6 +412,8 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
             drawn = 1;
             bodyDrawn = true;
         }
+        // A small body drawn as a model hides the orbits behind it as a planet does.
+        const unsigned modelsBefore = SmallBodyModelsDrawn();
         if (item.m_type == OBJ_ASTEROID && asteroids && s.m_asteroidsOn) {
             asteroids->DrawItem(dc, &item, &raster, *SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn));
             DrawItemLabel(dc, labels, item);
@@ -423,6 +426,8 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
             spaceCraft->DrawItem(dc, &item, &raster, &s.m_spacecraftOn);
             DrawItemLabel(dc, labels, item);
         }
+        if (SmallBodyModelsDrawn() != modelsBefore)
+            bodyDrawn = true;
         if (item.m_type == OBJ_BODY && item.m_index >= 0 && item.m_index < kBodyCount &&
             (PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn)) {
             if (g_TrailCommand == 1 && s.m_bodyTrail[item.m_index])

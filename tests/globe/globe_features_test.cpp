@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,31 @@ std::vector<uint8_t> StripBytes(int w, int h, int bits = 24, uint32_t sizeField 
             p[0] = top ? 1 : 10, p[1] = top ? 2 : 20, p[2] = top ? 3 : 30;
         }
     return b;
+}
+
+// The program's icon strip, drawn from its source in data/.
+bool ProgramIconStrip(IconStrip& strip)
+{
+    std::string why;
+    std::ifstream in(std::string(NX_TEST_DATA) + "/../../data/features/emmv_g.txt");
+    const std::string drawing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseIconStrip(IconStripFromDrawing(drawing, why), strip) == 0;
+}
+
+// A row of craters 12 px apart through the middle of a 200 x 100 view: every icon fits,
+// their long names cannot all be placed beside them.
+void RowOfCraters(FeatureFile& file, ModelFeatureProjector& view)
+{
+    view.D = 20, view.f = 2000, view.W = 200, view.H = 100;
+    view.T[0][0] = 1, view.T[1][1] = -1, view.T[2][2] = 1, view.T[2][3] = -20;
+    for (int i = 0; i < 12; ++i) {
+        SurfaceFeature f;
+        const double a = (i - 5.5) * 12.0 / 2000.0 * 19.0;
+        f.p[0] = -std::sin(a), f.p[2] = std::cos(a);
+        f.featureClass = 2;
+        f.name = "Crater number " + std::to_string(i);
+        file.features.push_back(f);
+    }
 }
 
 }  // namespace
@@ -197,6 +223,23 @@ TEST(FeatureMarkers, LabelListKeepsKeyOrderWithItsTies)
     InsertFeatureLabel(list, {7, 5, 0, 0});  // ties in between: after the equal key
     InsertFeatureLabel(list, {1, 6, 0, 0});
     EXPECT_EQ("1:6 5:3 5:0 7:4 7:5 9:1 9:2 ", keys());
+    // The frame orders its whole list at once: the same order as one at a time, over
+    // lists full of ties, runs down and up and keys equal to the ends.
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = 1 + int(rng() % 60), range = 1 + int(rng() % 8);
+        std::vector<FeatureLabelEntry> found, inserted;
+        for (int i = 0; i < n; ++i) {
+            const int32_t key = trial % 3 == 0 ? int32_t(n - i) / 3 : int32_t(rng() % uint32_t(range));
+            found.push_back({key, int16_t(i), 0, 0});
+            InsertFeatureLabel(inserted, found.back());
+        }
+        OrderFeatureLabels(found);
+        list = inserted;
+        const std::string expected = keys();
+        list = found;
+        ASSERT_EQ(expected, keys()) << trial;
+    }
 }
 
 TEST(FeatureMarkers, FeaturesNearTheLimbAreLeftOut)
@@ -234,25 +277,11 @@ TEST(FeatureMarkers, LabelRoundsAreAtLeastOne)
 
 TEST(FeatureMarkers, IconsWithoutDeviceContextAndNamesThatDoNotOverlap)
 {
-    std::string why;
-    std::ifstream in(std::string(NX_TEST_DATA) + "/../../data/features/emmv_g.txt");
-    const std::string drawing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     IconStrip strip;
-    ASSERT_EQ(0, ParseIconStrip(IconStripFromDrawing(drawing, why), strip)) << why;
-    // A row of craters 12 px apart through the middle: every icon fits, their long names
-    // cannot all be placed beside them.
+    ASSERT_TRUE(ProgramIconStrip(strip));
     FeatureFile file;
     ModelFeatureProjector view;
-    view.D = 20, view.f = 2000, view.W = 200, view.H = 100;
-    view.T[0][0] = 1, view.T[1][1] = -1, view.T[2][2] = 1, view.T[2][3] = -20;
-    for (int i = 0; i < 12; ++i) {
-        SurfaceFeature f;
-        const double a = (i - 5.5) * 12.0 / 2000.0 * 19.0;
-        f.p[0] = -std::sin(a), f.p[2] = std::cos(a);
-        f.featureClass = 2;
-        f.name = "Crater number " + std::to_string(i);
-        file.features.push_back(f);
-    }
+    RowOfCraters(file, view);
     {
         RasterBuffer buf(200, 100, PixelFormat::Rgb565);
         FillRaster(buf.Info(), 0);
@@ -283,6 +312,42 @@ TEST(FeatureMarkers, IconsWithoutDeviceContextAndNamesThatDoNotOverlap)
     five.height = 5 * five.width;
     five.bgr.resize(size_t(five.width) * five.height * 3);
     EXPECT_EQ(4, DrawFeatureMarkers(nullptr, info, file, five, 0xF, view, mask, nullptr));
+}
+
+// Names copied from the renderer's line cache into the context's own pixels are the
+// pixels the context draws, frame after frame.
+TEST(FeatureMarkers, NamesFromTheLineCacheAreThoseTheContextDraws)
+{
+    IconStrip strip;
+    ASSERT_TRUE(ProgramIconStrip(strip));
+    FeatureFile file;
+    ModelFeatureProjector view;
+    RowOfCraters(file, view);
+    file.features[3].name = "M\xF6sting";
+    auto draw = [&](LabelTextCache* cache, int frames) {
+        MemoryCanvas canvas(200, 100, 16, true);
+        RasterInfo info;
+        info.width = 200, info.height = 100, info.pitch = 400, info.format = PixelFormat::Rgb565;
+        info.pixels = reinterpret_cast<uint8_t*>(canvas.bits);
+        FeatureDrawCounts n;
+        for (int frame = 0; frame < frames; ++frame) {
+            FillRaster(info, RGB(0, 0, 40));
+            LabelMask mask;
+            mask.Prepare(200, 100);
+            n = FeatureDrawCounts{};
+            EXPECT_EQ(0, DrawFeatureMarkers(CDC::FromHandle(canvas.dc), info, file, strip, 0xF, view, mask, nullptr, &n,
+                                            cache));
+        }
+        std::vector<uint16_t> out(reinterpret_cast<const uint16_t*>(canvas.bits),
+                                  reinterpret_cast<const uint16_t*>(canvas.bits) + 200 * 100);
+        return std::make_pair(out, n.names);
+    };
+    LabelTextCache cache;
+    const auto cached = draw(&cache, 2), drawn = draw(nullptr, 1);
+    EXPECT_GE(drawn.second, 2);
+    EXPECT_EQ(drawn.second, cached.second);
+    EXPECT_EQ(size_t(drawn.second), cache.Lines());
+    EXPECT_TRUE(cached.first == drawn.first);
 }
 
 TEST(FeatureBuild, FileAndStripReadBackThroughTheProgramsReaders)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,45 @@ TEST(GlobeLabels, MaskRefusesWhatLeavesTheRasterOrOverlaps)
     EXPECT_TRUE(mask.Reserve(5, 5, 4, 3, 2));
 }
 
+// Spans of every length and start, across byte and word borders, against a pixel-by-pixel
+// model of the mask.
+TEST(GlobeLabels, MaskAgreesWithAPixelModelAcrossWordBorders)
+{
+    constexpr int W = 203, H = 9;
+    LabelMask mask;
+    ASSERT_TRUE(mask.Prepare(W, H));
+    std::vector<bool> model(W * H, false);
+    std::mt19937 rng(5);
+    int reserved = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const int w = 1 + int(rng() % 90), h = 1 + int(rng() % 3);
+        const int x = int(rng() % (W + 20)) - 10, y = int(rng() % (H + 2)) - 1;
+        bool free = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
+        for (int r = y; free && r < y + h; ++r)
+            for (int c = x; free && c < x + w; ++c)
+                free = !model[r * W + c];
+        const bool markOnly = i % 97 == 0;
+        if (markOnly)
+            mask.Mark(x, y, w, h);
+        else
+            ASSERT_EQ(free, mask.Reserve(x, y, w, h, uint8_t(LabelAnchor::TopLeft))) << i;
+        if (free || markOnly) {
+            reserved += free;
+            for (int r = std::max(0, y); r < std::min(H, y + h); ++r)
+                for (int c = std::max(0, x); c < std::min(W, x + w); ++c)
+                    model[r * W + c] = true;
+        }
+        if (i % 500 == 499) {
+            for (int r = 0; r < H; ++r)
+                for (int c = 0; c < W; ++c)
+                    ASSERT_EQ(bool(model[r * W + c]), mask.Taken(c, r)) << c << "," << r;
+            mask.Prepare(W, H);
+            model.assign(W * H, false);
+        }
+    }
+    EXPECT_GT(reserved, 50);
+}
+
 TEST(GlobeLabels, OverlappingCrossingsAreNumberedOnce)
 {
     // Text pixels the numbers leave on a black 5-6-5 canvas.
@@ -97,4 +138,154 @@ TEST(GlobeLabels, OverlappingCrossingsAreNumberedOnce)
     mask.Prepare(10, 10);
     RasterInfo none;
     EXPECT_EQ(1, DrawGridNumbers(nullptr, none, one, 0, 0xE71C, mask));
+}
+
+namespace {
+
+// A 16-bit memory DC (5-6-5 or 5-5-5) over a patterned background, and the raster of its
+// pixels.
+struct PatternCanvas {
+    MemoryCanvas canvas;
+    RasterInfo info;
+    explicit PatternCanvas(bool rgb565, int w = 120, int h = 60) : canvas(w, h, 16, rgb565)
+    {
+        info.width = w, info.height = h, info.pitch = ((w * 2 + 3) & ~3), info.format =
+            rgb565 ? PixelFormat::Rgb565 : PixelFormat::Rgb555;
+        info.pixels = reinterpret_cast<uint8_t*>(canvas.bits);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<uint16_t*>(info.pixels + y * info.pitch)[x] = uint16_t((x * 37 + y * 101) & 0x7BEF);
+    }
+    std::vector<uint16_t> Pixels() const
+    {
+        std::vector<uint16_t> out;
+        for (int y = 0; y < info.height; ++y) {
+            const uint16_t* row = reinterpret_cast<const uint16_t*>(info.pixels + y * info.pitch);
+            out.insert(out.end(), row, row + info.width);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(LabelText, CopiedLinesAreThePixelsTheContextDraws)
+{
+    struct Line {
+        int x, y;
+        unsigned align;
+        std::string text;
+        COLORREF colour;
+    };
+    // Whole lines, lines cut by each border, a Windows-1252 letter and the degree sign,
+    // an empty line; each drawn twice, the second time from what the first kept.
+    const std::vector<Line> lines = {
+        {10, 20, TA_LEFT | TA_BOTTOM, "Triesnecker", RGB(255, 150, 60)},
+        {10, 21, TA_LEFT | TA_TOP, Deg("30", 'W'), RGB(99, 99, 255)},
+        {-12, 40, TA_LEFT | TA_BOTTOM, "R\xE9" "aumur", RGB(90, 220, 255)},
+        {95, 58, TA_LEFT | TA_TOP, "Sinus Medii", RGB(255, 255, 255)},
+        {40, 4, TA_LEFT | TA_BOTTOM, "Oppolzer", RGB(1, 2, 3)},
+        {60, 30, TA_LEFT | TA_BOTTOM, "", RGB(255, 0, 0)},
+    };
+    for (const bool rgb565 : {true, false}) {
+        PatternCanvas copied(rgb565), drawn(rgb565);
+        const std::vector<uint16_t> background = copied.Pixels();
+        LabelTextCache a, b;
+        for (LabelTextCache* c : {&a, &b})
+            c->SetFont(-13, VARIABLE_PITCH);
+        CDC* dcA = CDC::FromHandle(copied.canvas.dc);
+        CDC* dcB = CDC::FromHandle(drawn.canvas.dc);
+        SelectObject(copied.canvas.dc, a.Font());
+        SelectObject(drawn.canvas.dc, b.Font());
+        SetBkMode(copied.canvas.dc, TRANSPARENT);
+        SetBkMode(drawn.canvas.dc, TRANSPARENT);
+        EXPECT_TRUE(a.Begin(dcA, copied.info));
+        EXPECT_FALSE(b.Begin(dcB, drawn.info, false));
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Line& l : lines) {
+                a.Draw(l.x + 7 * pass, l.y + 3 * pass, l.align, l.text, l.colour);
+                b.Draw(l.x + 7 * pass, l.y + 3 * pass, l.align, l.text, l.colour);
+            }
+        EXPECT_EQ(5u, a.Lines());
+        EXPECT_EQ(0u, b.Lines());
+        const std::vector<uint16_t> pa = copied.Pixels(), pb = drawn.Pixels();
+        int changed = 0, differ = 0;
+        for (size_t i = 0; i < pa.size(); ++i)
+            changed += pb[i] != background[i], differ += pa[i] != pb[i];
+        EXPECT_GT(changed, 300) << rgb565;
+        EXPECT_EQ(0, differ) << rgb565;
+        SelectObject(copied.canvas.dc, GetStockObject(SYSTEM_FONT));
+        SelectObject(drawn.canvas.dc, GetStockObject(SYSTEM_FONT));
+    }
+    // The grid numbers through a cache, twice, and through the context alone.
+    GridCrossings crossings;
+    crossings.Add(30, 60, 20, 40);
+    crossings.Add(200, 135, 70, 30);
+    PatternCanvas copied(true), drawn(true);
+    LabelTextCache cache;
+    for (int frame = 0; frame < 2; ++frame) {
+        LabelMask mask;
+        mask.Prepare(120, 60);
+        EXPECT_EQ(1, DrawGridNumbers(CDC::FromHandle(copied.canvas.dc), copied.info, crossings, 0, 0xE71C, mask, &cache));
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        LabelMask mask;
+        mask.Prepare(120, 60);
+        EXPECT_EQ(1, DrawGridNumbers(CDC::FromHandle(drawn.canvas.dc), drawn.info, crossings, 0, 0xE71C, mask));
+    }
+    EXPECT_EQ(4u, cache.Lines());
+    EXPECT_TRUE(copied.Pixels() == drawn.Pixels());
+}
+
+TEST(LabelText, LinesAreCopiedOnlyIntoTheContextsOwnUnclippedPixels)
+{
+    PatternCanvas c(true);
+    CDC* dc = CDC::FromHandle(c.canvas.dc);
+    EXPECT_TRUE(LabelTextCache::SharesPixels(dc, c.info));
+    EXPECT_FALSE(LabelTextCache::SharesPixels(nullptr, c.info));
+    struct Case {
+        const char* what;
+        RasterInfo info;
+    };
+    RasterInfo narrower = c.info, shifted = c.info, other555 = c.info, eight = c.info;
+    narrower.width -= 1;
+    shifted.pixels += c.info.pitch;
+    other555.format = PixelFormat::Rgb555;
+    eight.format = PixelFormat::Indexed8;
+    for (const Case& k : {Case{"narrower", narrower}, Case{"a row down", shifted}, Case{"5-5-5", other555},
+                          Case{"8 bits", eight}})
+        EXPECT_FALSE(LabelTextCache::SharesPixels(dc, k.info)) << k.what;
+    // A clip region or a moved origin: the context decides where text lands.
+    const HRGN clip = CreateRectRgn(0, 0, 50, 50);
+    SelectClipRgn(c.canvas.dc, clip);
+    EXPECT_FALSE(LabelTextCache::SharesPixels(dc, c.info));
+    SelectClipRgn(c.canvas.dc, nullptr);
+    DeleteObject(clip);
+    EXPECT_TRUE(LabelTextCache::SharesPixels(dc, c.info));
+    SetViewportOrgEx(c.canvas.dc, 3, 0, nullptr);
+    EXPECT_FALSE(LabelTextCache::SharesPixels(dc, c.info));
+    SetViewportOrgEx(c.canvas.dc, 0, 0, nullptr);
+    // A bottom-up bitmap: its last row in memory is the raster's first.
+    struct {
+        BITMAPINFOHEADER h;
+        DWORD masks[3];
+    } bmi{};
+    bmi.h.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.h.biWidth = 40, bmi.h.biHeight = 10, bmi.h.biPlanes = 1, bmi.h.biBitCount = 16;
+    bmi.h.biCompression = BI_BITFIELDS;
+    bmi.masks[0] = 0xF800, bmi.masks[1] = 0x07E0, bmi.masks[2] = 0x001F;
+    void* bits = nullptr;
+    const HBITMAP up = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(up && bits);
+    const HDC mem = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(mem, up);
+    RasterInfo r;
+    r.width = 40, r.height = 10, r.pitch = -80, r.format = PixelFormat::Rgb565;
+    r.pixels = static_cast<uint8_t*>(bits) + 9 * 80;
+    EXPECT_TRUE(LabelTextCache::SharesPixels(CDC::FromHandle(mem), r));
+    r.pitch = 80, r.pixels = static_cast<uint8_t*>(bits);
+    EXPECT_FALSE(LabelTextCache::SharesPixels(CDC::FromHandle(mem), r));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(up);
 }

@@ -4,9 +4,13 @@
 #include "globe/globe.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
+#include "sky/planets.h"
 #include "sky/sky.h"
+#include "sky/solarsystem.h"
 #include "sky/spacecraft.h"
 
+#include "framework/constants.h"
+#include "framework/displaysettings.h"
 #include "framework/settingsblocks.h"
 #include "framework/skyviewstate.h"
 
@@ -62,17 +66,28 @@ std::set<uint32_t> DiscColours(const RasterBuffer& r, const SkyItem& item, int* 
     return out;
 }
 
+// The frame's view state, set for a test and put back after it, and the three layers
+// (made first: the first layer destroyed deletes the program's renderer).
+struct SmallBodyLayers {
+    SkyViewState view = View(80, 60);
+    SkyViewState* saved = g_pSkyViewState;
+    T_Asteroids asteroids;
+    T_Comets comets;
+    T_SpaceCraft spacecraft;
+    SmallBodyLayers() { g_pSkyViewState = &view; }
+    ~SmallBodyLayers() { g_pSkyViewState = saved; }
+    SmallBodyLayers(const SmallBodyLayers&) = delete;
+    SmallBodyLayers& operator=(const SmallBodyLayers&) = delete;
+};
+
 }  // namespace
 
 TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
 {
-    SkyViewState view = View(80, 60);
-    SkyViewState* saved = g_pSkyViewState;
-    g_pSkyViewState = &view;
-    // The layers first: the first layer destroyed deletes the program's renderer.
-    T_Asteroids asteroids;
-    T_Comets comets;
-    T_SpaceCraft spacecraft;
+    SmallBodyLayers layers;
+    T_Asteroids& asteroids = layers.asteroids;
+    T_Comets& comets = layers.comets;
+    T_SpaceCraft& spacecraft = layers.spacecraft;
 
     struct Case {
         int type;
@@ -123,6 +138,66 @@ TEST(SmallBodyModel, ModelModesDrawTheShadedModelWithTheBodysRadius)
     s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Area);
     comets.DrawItem(nullptr, &item, &info, s);
     EXPECT_EQ(1u, DiscColours(r, item).size());
-    g_pSkyViewState = saved;
 }
 
+
+// The label pass: a small body drawn as a model hides the orbits behind it as a planet
+// does, so every orbit is drawn again with it as the occluder; drawn as an icon, or too
+// small on the screen, it hides nothing.
+TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
+{
+    SmallBodyLayers layers;
+    delete g_GlobeRenderer;
+    g_GlobeRenderer = new T_GlobeRenderer;
+    static std::vector<std::pair<int, OrbitRecord>> calls;
+    auto* const savedCurve = g_pfnDrawOrbitCurve;
+    g_pfnDrawOrbitCurve = [](int curve, CDC*, const RasterInfo*, OrbitEntry* e, COLORREF) {
+        calls.push_back({curve, e->m_record});
+        return 1;
+    };
+    OrbitMap orbits;
+    orbits[uint32_t(OBJ_ASTEROID * 10000 + 7)] = OrbitEntry{};
+    orbits[uint32_t(OBJ_COMET * 10000 + 2)] = OrbitEntry{};
+    T_Planets planets;
+    planets.m_orbitMap = &orbits;
+    DisplaySettings s;
+    std::memset(&s, 0, sizeof s);
+    s.m_asteroidsOn = s.m_cometsOn = s.m_spacecraftOn = 1;
+    LabelMap labels;
+    RasterBuffer r(80, 60, PixelFormat::Rgb565);
+    struct Case {
+        int type;
+        SmallBodyDisplayMode mode;
+        float radius;
+        size_t redrawn;
+    };
+    const Case cases[] = {
+        {OBJ_ASTEROID, SmallBodyDisplayMode::Area, 18.0f, 2}, {OBJ_COMET, SmallBodyDisplayMode::Area, 18.0f, 2},
+        {OBJ_SPACECRAFT, SmallBodyDisplayMode::Area, 18.0f, 2}, {OBJ_ASTEROID, SmallBodyDisplayMode::Image, 18.0f, 2},
+        {OBJ_ASTEROID, SmallBodyDisplayMode::Icon, 18.0f, 0},  {OBJ_ASTEROID, SmallBodyDisplayMode::Area, 6.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(int(c.mode)) + " " + std::to_string(c.radius));
+        const int16_t mode = int16_t(c.mode);
+        const_cast<AsteroidsBlock*>(SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn))->m_asteroidDisplayMode = mode;
+        const_cast<CometsBlock*>(SettingsBlockView<CometsBlock>(&s.m_cometsOn))->m_cometDisplayMode = mode;
+        const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&s.m_spacecraftOn))->m_selectedSpacecraftMode = mode;
+        SkyItemArray items = {Item(c.type, 120.0f)};
+        items[0].m_radius = c.radius;
+        calls.clear();
+        DrawSolarSystem(nullptr, r.Info(), items, s, planets, labels, &layers.view, -1, &layers.asteroids,
+                        &layers.comets, &layers.spacecraft);
+        size_t inFront = 0;
+        for (const auto& [curve, record] : calls) {
+            if (curve == kOrbitFromMap)
+                continue;
+            ++inFront;
+            EXPECT_EQ(kOrbitInFront, curve);
+            EXPECT_DOUBLE_EQ(60.0, record.centralRadius);
+            EXPECT_DOUBLE_EQ(double(0.001f) * kAuKm, record.occluderDistance);
+            EXPECT_EQ(1, record.occluderMultiplier);
+        }
+        EXPECT_EQ(c.redrawn, inFront);
+    }
+    g_pfnDrawOrbitCurve = savedCurve;
+}
