@@ -62,6 +62,27 @@ int CachedBitmap::Draw(CDC* pDC, int x, int y, int width, int height, int source
     return kMediaOk;
 }
 
+int CachedBitmap::DrawStretched(CDC* pDC, int x, int y, int width, int height)
+{
+    if (m_pixels.empty())
+        return kMediaNotLoaded;
+    if (!pDC || !pDC->GetSafeHdc())
+        return kMediaNoDeviceContext;
+    if (width <= 0 || height <= 0)
+        return kMediaOk;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = m_width;
+    bmi.bmiHeader.biHeight = -m_height;  // top-down
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    ::SetStretchBltMode(pDC->GetSafeHdc(), COLORONCOLOR);
+    ::StretchDIBits(pDC->GetSafeHdc(), x, y, width, height, 0, 0, m_width, m_height, m_pixels.data(), &bmi,
+                    DIB_RGB_COLORS, SRCCOPY);
+    return kMediaOk;
+}
+
 void CachedBitmap::Unload()
 {
     m_pixels.clear();

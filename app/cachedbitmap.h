@@ -17,6 +17,8 @@ public:
     // Draws width x height pixels from (sourceX, sourceY) of the picture at (x, y);
     // kMediaNotLoaded (and nothing drawn) without a picture.
     int Draw(CDC* pDC, int x, int y, int width, int height, int sourceX, int sourceY) override;
+    // The whole picture scaled into width x height at (x, y).
+    int DrawStretched(CDC* pDC, int x, int y, int width, int height);
     // Frees the pixels.
     void Unload() override;
 
