@@ -1,6 +1,7 @@
 #include "events/skydiary/diarydetails.h"
 #include "events/skydiary/monthbuilder.h"
 #include "reports/print/reportdates.h"
+#include "framework/bodyframe.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -75,6 +76,9 @@ private:
     void MoonPhase();
     void Season();
     void Eclipse(bool lunar);
+    void InnerPlanet();
+    void Conjunction();
+    void Opposition();
     VisibilityResult Moon(int32_t day, double fraction, double ra, double dec);
     std::string RiseSetLine(const VisibilityResult& r);
 
@@ -146,11 +150,203 @@ void Composer::Run()
         Season();
         break;
     }
+    case kInnerPlanetEvent:
+        InnerPlanet();
+        break;
+    case kPlanetConjunction:
+        d.picture = "8.pic";
+        d.block = e.m_detail == 9 ? 81 : 80;
+        Conjunction();
+        break;
+    case kCloseApproach:
+        d.picture = "9.pic";
+        d.block = e.m_detail == 9 ? 91 : 90;
+        Conjunction();
+        break;
+    case kOpposition:
+        d.picture = "5_1.pic";
+        d.block = 70;
+        Opposition();
+        break;
     default:
         d.picture = "4_2.pic";
         d.block = 0;
         break;
     }
+}
+
+void Composer::InnerPlanet()
+{
+    const int planet = e.m_detail;
+    const int16_t code = int16_t(planet + 1);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    double S[3], VS[3], P[3], VP[3];
+    EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
+    EclipticPositionOfDate(day, fraction, code, 2, P, VP);
+    for (int i = 0; i < 3; ++i) {
+        P[i] += S[i];
+        VP[i] += VS[i];
+    }
+    const double rs = Length(S), rp = Length(P);
+    const double cosE = rs > 0 && rp > 0 ? (P[0] * S[0] + P[1] * S[1] + P[2] * S[2]) / (rs * rp) : 1.0;
+    auto apparent = [](const double p[3], const double v[3]) {
+        const double l = std::atan2(p[1], p[0]);
+        return l + (std::sin(l) * v[0] - std::cos(l) * v[1]) / kLightSpeedAuPerDay;
+    };
+    const double x = std::sin(apparent(S, VS) - apparent(P, VP));
+    if (cosE > 0.97) {
+        d.picture = "5.pic";
+        d.block = 52;
+        if (rp < 1.0) {
+            const double sunRadius = std::atan(GetPlanetRadius(10) / kKilometresPerAu / rs);
+            const double planetRadius = std::atan(GetPlanetRadius(planet) / kKilometresPerAu / rp);
+            if (sunRadius + planetRadius >= std::acos(std::fmin(1.0, cosE)))
+                d.texts[2] = DiaryString(3019);
+        }
+    } else {
+        d.picture = "5_2.pic";
+        d.block = 50 + planet;
+        d.texts[3] = DiaryString(x < 0 ? 3020 : 3021);
+        double H[3];
+        for (int i = 0; i < 3; ++i)
+            H[i] = P[i] - S[i];
+        d.texts[4] = FormatString(3022, star_magnitude(code, P, rp, H, Length(H), nullptr, nullptr));
+    }
+    ApparentPlace(day, fraction, c.observer, code, d.target.rightAscension, d.target.declination);
+    d.target.index = planet;
+    d.target.jd = day;
+    d.target.fraction = fraction;
+}
+
+// The magnitude of a body (BodyIndex) at an ephemeris time, and with it the Moon's
+// illuminated fraction when the body is the Moon.
+double BodyMagnitude(int body, int32_t day, double fraction, double* illuminated = nullptr)
+{
+    double S[3], VS[3], G[3], VG[3], H[3];
+    EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
+    if (body < 9) {
+        EclipticPositionOfDate(day, fraction, int16_t(body + 1), 2, H, VG);
+        for (int i = 0; i < 3; ++i)
+            G[i] = H[i] + S[i];
+    } else {
+        EclipticPositionOfDate(day, fraction, 10, 2, G, VG);
+        for (int i = 0; i < 3; ++i)
+            H[i] = G[i] - S[i];
+    }
+    return star_magnitude(body < 9 ? body + 1 : 10, G, Length(G), H, Length(H), nullptr, illuminated);
+}
+
+void Composer::Conjunction()
+{
+    const bool approach = e.m_kind == kCloseApproach;
+    const int main = approach ? (e.m_detail < 0 ? e.m_detail + 100 : e.m_detail) : e.m_param;
+    const int16_t code = int16_t(main == 9 ? 10 : main + 1);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+
+    std::string secondName;
+    double secondMagnitude = 9999;
+    if (approach) {
+        double ora = 0, odec = 0;
+        if (c.objectInfo)
+            c.objectInfo(e.m_detail < 0 ? 1 : 0, e.m_param, day, fraction, ora, odec, secondName, secondMagnitude);
+    } else
+        secondName = GetBodyName(e.m_detail);
+
+    double S[3], SV[3], P[3], PV[3], s[3], p[3];
+    TopocentricPosition(day, fraction, c.observer, 11, 2, S, SV);
+    TopocentricPosition(day, fraction, c.observer, code, 2, P, PV);
+    psf(S, Length(S), s);
+    psf(P, Length(P), p);
+    d.target.index = main;
+    d.target.rightAscension = p[1];
+    d.target.declination = p[2];
+    d.target.jd = day;
+    d.target.fraction = fraction;
+    d.texts[4] = FormatString(3027, c.constellationName(c.constellationAt(p[1], p[2])).c_str());
+    const std::string mainName = GetBodyName(main);
+    if (main < 2) {
+        const double lengths = Length(P) * Length(S);
+        const double cosE = lengths > 0 ? (P[0] * S[0] + P[1] * S[1] + P[2] * S[2]) / lengths : 1.0;
+        d.texts[8] = FormatString(3028, mainName.c_str(), DiaryString(std::sin(s[1] - p[1]) < 0 ? 71 : 72).c_str(),
+                                  std::acos(std::fmax(-1.0, std::fmin(1.0, cosE))) * kDegreesPerRadian);
+    }
+
+    // Altitude and azimuth at the event's time.
+    double horizon[9], unused[9], identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, frame[9];
+    HorizonToPlanetographical(c.latitude, c.longitude, horizon, unused);
+    Matrix3 earth;
+    BodyFrameMatrix(0, 3, e.m_jd, e.m_dayFraction, earth);  // the frame takes universal time
+    Matrix3ToArray(earth, frame);
+    double azimuth = 0, altitude = 0;
+    FromRAToAzm(0, horizon, frame, identity, p[1], p[2], &azimuth, &altitude);
+    if (altitude > 0) {
+        d.texts[3] = FormatString(3029, altitude * kDegreesPerRadian, azimuth * kDegreesPerRadian);
+        double sunAzimuth = 0, sunAltitude = 0;
+        FromRAToAzm(0, horizon, frame, identity, s[1], s[2], &sunAzimuth, &sunAltitude);
+        if (sunAltitude < 0)
+            d.texts[2] = DiaryString(3024) + " " + DiaryString(3026);
+        else
+            d.texts[2] = DiaryString(3025) + " " + DiaryString(3026) + " " + DiaryString(3030);
+    } else
+        d.texts[2] = DiaryString(3025) + " " + DiaryString(3026);
+
+    const double mainMagnitude = BodyMagnitude(main, day, fraction);
+    if (approach) {
+        d.texts[5] = FormatString(3031, secondName.c_str(), secondMagnitude);
+        d.texts[6] = FormatString(3031, mainName.c_str(), mainMagnitude);
+    } else {
+        d.texts[5] = FormatString(3031, mainName.c_str(), mainMagnitude);
+        d.texts[6] = FormatString(3031, secondName.c_str(), BodyMagnitude(e.m_detail, day, fraction));
+    }
+    double lit = 0;
+    BodyMagnitude(9, day, fraction, &lit);
+    d.texts[7] = FormatString(3032, 100 * lit) + "%";
+}
+
+void Composer::Opposition()
+{
+    const int planet = e.m_detail;
+    const int16_t code = int16_t(planet + 1);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    double ra, dec;
+    ApparentPlace(day, fraction, c.observer, code, ra, dec);
+    d.target.index = planet;
+    d.target.rightAscension = ra;
+    d.target.declination = dec;
+    d.target.jd = day;
+    d.target.fraction = fraction;
+    d.texts[3] = FormatString(3023, GetBodyName(planet).c_str(), c.constellationName(c.constellationAt(ra, dec)).c_str());
+
+    VisibilityResult r{};
+    visibility(MakeVisibilityRequest(0, code, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec), 0, &r);
+    bool visible;
+    if (r.darknessStatus == 1 || r.objectStatus == -1)
+        visible = false;
+    else if (r.objectStatus == 1)
+        visible = true;
+    else {
+        auto local = [&](K32Time t) {
+            t.fraction += d.utcOffset;
+            adjust_JD(&t.day, &t.fraction);
+            return t.fraction;
+        };
+        visible = local(r.rise) < local(r.morningLimit) || local(r.set) > local(r.eveningLimit) ||
+                  r.darknessStatus == -1;
+    }
+    d.texts[2] = DiaryString(visible ? 3024 : 3025) + " " + DiaryString(3026);
+
+    double S[3], VS[3], P[3], VP[3], G[3];
+    EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
+    EclipticPositionOfDate(day, fraction, code, 2, P, VP);
+    for (int i = 0; i < 3; ++i)
+        G[i] = P[i] + S[i];
+    d.texts[4] = FormatString(3022, star_magnitude(code, G, Length(G), P, Length(P), nullptr, nullptr));
 }
 
 VisibilityResult Composer::Moon(int32_t day, double fraction, double ra, double dec)

@@ -28,6 +28,10 @@ struct DiaryDetailContext {
     std::function<double(int32_t, double)> utcOffsetHours = [](int32_t, double) { return 0.0; };
     std::string meteorPath;
     bool monthFirst = false;  // the date line puts the month before the day
+    // The constellation 0-87 holding a direction (radians), -1 when none; and its name.
+    std::function<int(double, double)> constellationAt = [](double, double) { return -1; };
+    std::function<std::string(int)> constellationName = [](int) { return std::string(); };
+    DiaryObjectLookup objectInfo;  // stars and deep-sky objects of close approaches
 };
 
 struct DiaryEventDetails {

@@ -188,7 +188,8 @@ CalendarParts CalendarOf(int32_t day, double fraction)
 
 void RoundToMinute(CalendarParts& p, bool carryDate)
 {
-    if (p.second <= 30.0)
+    // Above 30 seconds (exactly 30, within the calendar conversion's rounding, is not).
+    if (p.second <= 30.0 + 1e-3)
         return;
     if (++p.minute <= 59)
         return;

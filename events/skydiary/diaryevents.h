@@ -3,6 +3,7 @@
 // position helpers every search and detail routine shares.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ void EclipticPositionOfDate(int32_t jd, double fraction, int16_t code, int16_t f
 // the Earth's frame, AU), in the true equator of the date, light time applied.
 void TopocentricPosition(int32_t jd, double fraction, const double observer[3], int16_t code, int16_t frame,
                          double position[3], double velocity[3]);
+
+// The apparent place (radians, equator of date at an ephemeris time), name and catalogue
+// magnitude (9999 when none) of a close-approach object: a star (isDeepSky 0) or a
+// deep-sky object, by its layer id. False when the object is unknown.
+using DiaryObjectLookup = std::function<bool(int isDeepSky, int32_t id, int32_t jd, double fraction, double& ra,
+                                             double& dec, std::string& name, double& magnitude)>;
 
 // One 64-character record of the meteor-shower file.
 struct MeteorShowerRecord {

@@ -2,6 +2,12 @@
 #include "platform/doc_print.h"
 #include "app/mediapaths.h"
 #include "events/skydiary/skydiary.h"
+#include "events/skydiary/constellationsofmonth.h"
+#include "app/nx3doc.h"
+#include "framework/fixedproj.h"
+#include "framework/objectnames.h"
+#include "sky/constellations.h"
+#include "sky/sky.h"
 #include "objinfo/framepaint.h"
 #include <algorithm>
 #include <cstring>
@@ -171,8 +177,62 @@ void CSkyDiaryEventsPage::ShowEventDetails(BOOL printing)
     ShowPicture(details.picture.c_str(), printing);
     if (details.block > 0)
         m_texts[9] += ReadDiaryText(ResolveMediaPath("CATALOGS:SkyDiary.txt"), details.block).c_str();
-    if (constellations)
+    if (constellations) {
+        if (!m_constellationsDone)
+            FillConstellationsOfMonth(e, printing);
         m_constellationsDone = 1;
+    }
+}
+
+void CSkyDiaryEventsPage::FillConstellationsOfMonth(const SkyDiaryEvent& e, BOOL printing)
+{
+    if (!printing)
+        UpdateData(FALSE);
+    CSkyDiaryDialog* diary = Diary();
+    ConstellationsOfMonthRequest q;
+    q.path = ResolveMediaPath("CATALOGS:constellations.ctl");
+    const CalendarParts month = CalendarOf(e.m_jd, e.m_dayFraction + ET_UT(e.m_jd, e.m_dayFraction) / 86400.0);
+    q.year = month.year;
+    q.month = month.month;
+    if (diary)
+        q.place = diary->DetailContext();
+    q.utcOffset = m_utcOffset;
+    q.boundary = [](int k, std::string& name, std::vector<std::pair<double, double>>& vertices) {
+        T_Sky* sky = GetSky();
+        T_Constellations* layer = sky ? sky->GetConstellationsLayer() : nullptr;
+        if (!layer || !layer->m_catalogue.HasBoundaries())
+            return false;
+        const ConstellationIndexEntry entry = layer->m_catalogue.boundaryIndex.entry[k];
+        const std::vector<BoundaryRecord>& records = layer->m_catalogue.boundaries;
+        if (entry.count < 0 || size_t(entry.first) + size_t(entry.count) > records.size())
+            return false;
+        for (int j = 0; j < entry.count; ++j) {
+            double ra = 0, dec = 0;
+            AnglesFromFixedVector(records[size_t(entry.first) + size_t(j)].dir, ra, dec);
+            vertices.emplace_back(ra, dec);
+        }
+        char text[64] = "";
+        double ra = 0, dec = 0;
+        GetConstellationNameAndCenter(k, text, sizeof text, ra, dec);
+        name = text;
+        return true;
+    };
+    if (!printing && diary)
+        q.progress = [diary](const char* format, int percent) {
+            CString text;
+            text.Format(format, percent);
+            diary->SetDlgItemText(1984, text);
+            if (diary->m_progress.GetSafeHwnd())
+                diary->m_progress.SetPos(percent);
+        };
+    q.onName = [this, printing](const std::string& name) {
+        if (!m_constellationList.GetSafeHwnd())
+            return;
+        m_constellationList.AddString(name.c_str());
+        if (!printing)
+            m_constellationList.UpdateWindow();
+    };
+    FindConstellationsOfMonth(q);
 }
 
 void CSkyDiaryEventsPage::OnEventSelChange()

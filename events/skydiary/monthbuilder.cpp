@@ -2,7 +2,9 @@
 #include "framework/calendar.h"
 #include <cmath>
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -138,6 +140,8 @@ void SkyDiaryMonthBuilder::Build()
     AddSeasons();
     AddSunConjunctions();
     AddOppositions();
+    AddPlanetConjunctions();
+    AddCloseApproaches();
     AddConstellationsOfMonth();
     Progress(100);
 }
@@ -394,6 +398,184 @@ void SkyDiaryMonthBuilder::AddOppositions()
             s = sk;
         }
         Progress(3 * a + 11);
+    }
+}
+
+void SkyDiaryMonthBuilder::BodyPlace(int body, int32_t day, double fraction, double& ra, double& dec) const
+{
+    double p[3], v[3], out[3];
+    TopocentricPosition(day, fraction, m_observerVector, int16_t(body == 9 ? 10 : body + 1), 2, p, v);
+    psf(p, Length(p), out);
+    ra = out[1];
+    dec = out[2];
+}
+
+void SkyDiaryMonthBuilder::RefineConjunction(const std::function<double(int32_t, double)>& sinDifference,
+                                             int32_t& day, double& fraction)
+{
+    const int32_t d0 = day;
+    const double f0 = fraction;
+    double s = sinDifference(d0, f0);
+    int h = 30, k = 1;
+    while (k < kUnitsPerDay + 15) {
+        const double r = sinDifference(d0, f0 + double(k) / kUnitsPerDay);
+        if (s * r < 0) {
+            if (h == 1) {
+                const double f = std::fabs(s) / (std::fabs(r) + std::fabs(s));
+                Split(double(d0) + f0 + double(k) / kUnitsPerDay - (1 - f) / kUnitsPerDay, day, fraction);
+                return;
+            }
+            k -= h;
+            h = std::max(1, h / 2);
+        } else
+            s = r;
+        k += h;
+    }
+}
+
+namespace {
+
+std::string Separation(double d)
+{
+    const double a = std::fabs(d);
+    const char* format = a >= 0.1 ? "%3.1f\xB0" : (a >= 0.01 ? "%4.2f\xB0" : "%5.3f\xB0");
+    char text[32];
+    std::snprintf(text, sizeof text, format, a);
+    return text;
+}
+
+}  // namespace
+
+void SkyDiaryMonthBuilder::AddPlanetConjunctions()
+{
+    int32_t d0;
+    double f0;
+    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    static const int firsts[5] = {0, 1, 3, 4, 5};
+    static const int seconds[5] = {1, 3, 4, 5, 9};
+    for (int i = 0; i < 5; ++i) {
+        const int A = firsts[i];
+        for (int B : seconds) {
+            if (B <= A)
+                continue;
+            auto sinDifference = [&](int32_t day, double fraction) {
+                double ra, rb, da, db;
+                BodyPlace(A, day, fraction, ra, da);
+                BodyPlace(B, day, fraction, rb, db);
+                return std::sin(ra - rb);
+            };
+            auto cosDifference = [&](int32_t day, double fraction) {
+                double ra, rb, da, db;
+                BodyPlace(A, day, fraction, ra, da);
+                BodyPlace(B, day, fraction, rb, db);
+                return std::cos(ra - rb);
+            };
+            double s = sinDifference(d0, f0);
+            for (int k = 1; k <= 31; ++k) {
+                const double r = sinDifference(d0 + k, f0);
+                if (s * r < 0 && cosDifference(d0 + k, f0) > 0) {
+                    int32_t day = d0 + k - 1;
+                    double fraction = f0;
+                    RefineConjunction(sinDifference, day, fraction);
+                    const CalendarParts date = FinishInstant(day, fraction);
+                    if (date.month == m_month) {
+                        const double et = fraction + ET_UT(day, fraction) / 86400.0;
+                        double ra, rb, da, db;
+                        BodyPlace(A, day, et, ra, da);
+                        BodyPlace(B, day, et, rb, db);
+                        const double d = (da - db) * kDegreesPerRadian;
+                        if (B != 9 || std::fabs(d) <= 5) {
+                            SkyDiaryEvent e;
+                            e.m_jd = day;
+                            e.m_dayFraction = fraction;
+                            e.m_value = d;
+                            e.m_param = A;
+                            e.m_kind = kPlanetConjunction;
+                            e.m_detail = B;
+                            e.m_text = DayPrefix(date.day) + GetBodyName(A) + "  " + Separation(d) +
+                                       GetLatitudeSide(d >= 0 ? 0 : 1) + DiaryString(3000) + "  " +
+                                       GetShortBodyName(B);
+                            Add(e);
+                        }
+                    }
+                }
+                s = r;
+            }
+        }
+        Progress(32 + 5 * i);
+    }
+}
+
+void SkyDiaryMonthBuilder::AddCloseApproaches()
+{
+    FILE* f = m_starsPath.empty() ? nullptr : std::fopen(m_starsPath.c_str(), "rb");
+    if (!f)
+        return;
+    int n = 0;
+    for (int isDeepSky = 0; isDeepSky <= 1; ++isDeepSky) {
+        char field[8] = {};
+        while (std::fread(field, 1, 7, f) == 7) {
+            const int32_t id = std::atoi(field);
+            if (id < 0)
+                break;
+            double ra = 0, dec = 0;
+            std::string name;
+            double magnitude = 0;
+            if (m_objectPlace &&
+                m_objectPlace(isDeepSky, id, m_monthStartJd, m_monthStartFraction, ra, dec, name, magnitude))
+                AddApproachesToObject(isDeepSky, id, ra, dec, name);
+            Progress(58 + 5 * n);
+            ++n;
+        }
+    }
+    std::fclose(f);
+}
+
+void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, double ra, double dec,
+                                                 const std::string& name)
+{
+    int32_t d0;
+    double f0;
+    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    static const int bodies[6] = {0, 1, 3, 4, 5, 9};
+    for (int b : bodies) {
+        auto difference = [&](int32_t day, double fraction, double* cosine, double* bodyDec) {
+            double rb, db;
+            BodyPlace(b, day, fraction, rb, db);
+            if (cosine)
+                *cosine = std::cos(ra - rb);
+            if (bodyDec)
+                *bodyDec = db;
+            return std::sin(ra - rb);
+        };
+        auto sinDifference = [&](int32_t day, double fraction) { return difference(day, fraction, nullptr, nullptr); };
+        double s = sinDifference(d0, f0);
+        for (int k = 1; k <= 31; ++k) {
+            double c = 0;
+            const double r = difference(d0 + k, f0, &c, nullptr);
+            if (s * r < 0 && c > 0 && CalendarOf(d0 + k - 1, f0).month == m_month) {
+                int32_t day = d0 + k - 1;
+                double fraction = f0;
+                RefineConjunction(sinDifference, day, fraction);
+                double bodyDec = 0;
+                difference(day, fraction, nullptr, &bodyDec);
+                const double d = (dec - bodyDec) * kDegreesPerRadian;
+                if (std::fabs(d) <= 5) {
+                    const CalendarParts date = FinishInstant(day, fraction);
+                    SkyDiaryEvent e;
+                    e.m_jd = day;
+                    e.m_dayFraction = fraction;
+                    e.m_value = d;
+                    e.m_param = id;
+                    e.m_kind = kCloseApproach;
+                    e.m_detail = isDeepSky ? b - 100 : b;
+                    e.m_text = DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +
+                               GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(3000) + "  " + name;
+                    Add(e);
+                }
+            }
+            s = r;
+        }
     }
 }
 

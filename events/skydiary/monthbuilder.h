@@ -26,6 +26,8 @@ public:
     std::function<void(const SkyDiaryEvent&)> m_onEvent;
     // The percentage done.
     std::function<void(int)> m_onProgress;
+    // The close-approach objects of the stars file.
+    DiaryObjectLookup m_objectPlace;
 
     // Outputs.
     int16_t m_monthYear = 0, m_month = 0;
@@ -41,7 +43,19 @@ public:
     void AddSeasons();
     void AddSunConjunctions();
     void AddOppositions();
+    void AddPlanetConjunctions();
+    void AddCloseApproaches();
+    void AddApproachesToObject(int isDeepSky, int32_t id, double ra, double dec, const std::string& name);
     void AddConstellationsOfMonth();
+
+    // Right ascension and declination of a body (BodyIndex) seen from the observer at
+    // an ephemeris time.
+    void BodyPlace(int body, int32_t day, double fraction, double& ra, double& dec) const;
+    // Refines the instant within a day after the bracket start (ephemeris time) at which
+    // sinDifference changes sign, stepping an hour and halving; it stays at the bracket
+    // start when there is none.
+    static void RefineConjunction(const std::function<double(int32_t, double)>& sinDifference, int32_t& day,
+                                  double& fraction);
 
     // Refines a conjunction with the Sun, a quarter or a greatest elongation of a body
     // (9 the Moon, 0 Mercury, 1 Venus) that lies within a day after the bracket start

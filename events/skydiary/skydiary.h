@@ -31,6 +31,9 @@ public:
     // becomes the index of the event in m_events). With printing set no control is
     // touched.
     void ShowEventDetails(BOOL printing);
+    // Lists the constellations of the month of the constellations entry; with printing
+    // set the progress controls are left alone.
+    void FillConstellationsOfMonth(const SkyDiaryEvent& event, BOOL printing);
     // One printed page of five events.
     void PrintEvents(CDC* dc, CPrintInfo* info, int* body);
 

@@ -4,6 +4,11 @@
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
+#include "framework/objectnames.h"
+#include "sky/constellations.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
+#include "sky/nonstellars.h"
 #include "panels/controls.h"
 #include "panels/panelmanager.h"
 #include "platform/doc_menu.h"
@@ -40,6 +45,33 @@ CWnd* CreateSkyDiary(const char* name, CMainFrame* frame)
         return nullptr;
     }
     return diary;
+}
+
+// Close-approach objects from the scene's star and deep-sky layers.
+bool LookUpObject(int isDeepSky, int32_t id, int32_t jd, double fraction, double& ra, double& dec, std::string& name,
+                  double& magnitude)
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return false;
+    char text[128] = "";
+    if (!isDeepSky) {
+        T_Stars* stars = sky->GetStarsLayer();
+        if (!stars || !stars->GetApparentPosition(id, jd, fraction, ra, dec, 1))
+            return false;
+        stars->GetName(id, text, sizeof text);
+        magnitude = stars->GetMagnitude(id);
+    } else {
+        T_NonStellars* deepSky = sky->GetNonStellarsLayer();
+        bool known = false;
+        if (!deepSky)
+            return false;
+        magnitude = deepSky->GetApparentPosition(id, jd, fraction, ra, dec, 1, text, sizeof text, &known);
+        if (!known)
+            return false;
+    }
+    name = text;
+    return true;
 }
 
 CString AngleText(double angle, const std::string& side)
@@ -136,6 +168,19 @@ DiaryDetailContext CSkyDiaryDialog::DetailContext() const
     c.utcOffsetHours = UtcOffsetHours;
     c.meteorPath = ResolveMediaPath("CATALOGS:meteor.ctl");
     c.monthFirst = DiaryString(3293) == "Russian";
+    c.constellationAt = [](double ra, double dec) {
+        T_Sky* sky = GetSky();
+        T_Constellations* layer = sky ? sky->GetConstellationsLayer() : nullptr;
+        return layer ? layer->ConstellationAt(ra, dec) : -1;
+    };
+    c.constellationName = [](int index) {
+        char name[64] = "";
+        double ra = 0, dec = 0;
+        if (index >= 0)
+            GetConstellationNameAndCenter(index, name, sizeof name, ra, dec);
+        return std::string(name);
+    };
+    c.objectInfo = LookUpObject;
     return c;
 }
 
@@ -328,6 +373,7 @@ bool CSkyDiaryDialog::BuildMonthEvents()
     builder.m_meteorPath = ResolveMediaPath("CATALOGS:meteor.ctl");
     builder.m_starsPath = ResolveMediaPath("CATALOGS:stars.ctl");
     builder.m_utcOffsetHours = UtcOffsetHours;
+    builder.m_objectPlace = LookUpObject;
     builder.m_onEvent = [&page](const SkyDiaryEvent& e) {
         page.m_eventList.AddString(e.m_text.c_str());
         page.m_events.push_back(e);

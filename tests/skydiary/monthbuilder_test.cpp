@@ -214,6 +214,69 @@ TEST(SkyDiaryMonth, TheSearchesRunInOrderWithTheirProgressAndEndWithTheConstella
     EXPECT_EQ(f.events.back().m_kind, kConstellationsOfMonth);
     EXPECT_EQ(f.events.back().m_text, "Constellations of the month");
     // meteors 1, eclipses 2 3, five phases 4-8, seasons 8-13, Mercury and Venus 16 18,
-    // Mars Jupiter Saturn 20 23 26, then done.
-    EXPECT_EQ(f.progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13, 16, 18, 20, 23, 26, 100}));
+    // Mars Jupiter Saturn 20 23 26, the planet pairs 32-52, no stars file, then done.
+    EXPECT_EQ(f.progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13, 16, 18, 20, 23, 26, 32, 37,
+                                            42, 47, 52, 100}));
+}
+
+TEST(SkyDiaryMonth, ConjunctionsInRightAscensionOfPlanetPairsAndOfTheMoonWithCatalogueObjects)
+{
+    // The great conjunction of Jupiter and Saturn, 2020 December 21, Jupiter south.
+    Found f = BuildMonth(2020, 12);
+    const SkyDiaryEvent* great = nullptr;
+    for (const SkyDiaryEvent& e : f.events)
+        if (e.m_kind == kPlanetConjunction && e.m_param == 4 && e.m_detail == 5)
+            great = &e;
+    ASSERT_NE(great, nullptr);
+    EXPECT_EQ(great->m_text.substr(0, 19), "21st    Jupiter  0.") << great->m_text;
+    EXPECT_EQ(great->m_text.substr(great->m_text.size() - 13), "S  of  Saturn") << great->m_text;
+    EXPECT_LT(great->m_value, 0);
+    EXPECT_GT(great->m_value, -0.2);
+    // Every Moon pair listed is within 5 degrees.
+    for (const SkyDiaryEvent& e : f.events)
+        if (e.m_kind == kPlanetConjunction && e.m_detail == 9)
+            EXPECT_LE(std::fabs(e.m_value), 5.0) << e.m_text;
+
+    // A star and a deep-sky object at Regulus' place: the Moon passed it within a degree
+    // every month of 2024.
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / "skydiary_stars_test.ctl";
+    std::ofstream(file, std::ios::binary) << "    123     -1    456     -1";
+    SkyDiaryMonthBuilder b;
+    dj(&b.m_monthStartJd, &b.m_monthStartFraction, 2024, 5, 1, 0, 0, 0.0);
+    b.m_starsPath = file.string();
+    std::vector<int> asked;
+    b.m_objectPlace = [&](int deep, int32_t id, int32_t, double, double& ra, double& dec, std::string& name,
+                          double& magnitude) {
+        asked.push_back(deep ? -id : id);
+        ra = (10 + 8.0 / 60 + 22.3 / 3600) * 15 * M_PI / 180;
+        dec = (11 + 58.0 / 60) * M_PI / 180;
+        name = deep ? "Cluster" : "Regulus";
+        magnitude = 1.4;
+        return true;
+    };
+    std::vector<int> progress;
+    b.m_onProgress = [&](int p) { progress.push_back(p); };
+    b.Build();
+    fs::remove(file);
+    EXPECT_EQ(asked, (std::vector<int>{123, -456}));
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 58), progress.end());
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 63), progress.end());
+    int star = 0, cluster = 0;
+    for (const SkyDiaryEvent& e : b.m_events) {
+        if (e.m_kind != kCloseApproach)
+            continue;
+        EXPECT_LE(std::fabs(e.m_value), 5.0);
+        if (e.m_detail == 9 && e.m_param == 123) {
+            ++star;
+            EXPECT_NE(e.m_text.find("Moon  "), std::string::npos) << e.m_text;
+            EXPECT_EQ(e.m_text.substr(e.m_text.size() - 13), "  of  Regulus") << e.m_text;
+            // N when the body is north of the object.
+            EXPECT_EQ(e.m_text[e.m_text.size() - 14], e.m_value < 0 ? 'N' : 'S') << e.m_text;
+        }
+        if (e.m_detail == 9 - 100 && e.m_param == 456)
+            ++cluster;
+    }
+    EXPECT_EQ(star, 1);
+    EXPECT_EQ(cluster, 1);
 }

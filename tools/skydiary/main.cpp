@@ -2,8 +2,14 @@
 //   nx_build_skydiary <data folder> <source folder>
 // writes CATALOGS/meteor.ctl (64-character shower records) from meteor_showers.tsv,
 // CATALOGS/SkyDiary.txt (the descriptions, checked block by block) and the event
-// pictures MEDIA/SkyDiary/*.pic, drawn here.
+// pictures MEDIA/SkyDiary/*.pic, drawn here, and CATALOGS/constellations.ctl (the
+// candidate constellations of the month, checked);
+//   nx_build_skydiary --stars <data folder> <source folder>
+// writes CATALOGS/stars.ctl: the star-layer ids of the stars of close_approach_stars.tsv
+// found by Hipparcos number in the built bright-star file, then an empty deep-sky section.
+#include "sky/stars_file.h"
 #include "tools/lib/jpegwriter.h"
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +94,54 @@ bool CheckDescriptions(const std::string& source, const std::string& target)
     std::string text;
     for (const std::string& l : lines)
         text += l + "\n";
+    return WriteFile(target, text) || Fail("cannot write " + target);
+}
+
+bool BuildStarsFile(const std::string& data, const std::string& source)
+{
+    std::ifstream list(source + "/close_approach_stars.tsv");
+    if (!list)
+        return Fail("cannot read the close-approach stars");
+    std::map<int32_t, std::string> wanted;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty() && line[0] != '#')
+            wanted[std::atoi(line.c_str())] = line.substr(line.find('\t') + 1);
+    std::ifstream in(data + "/CATALOGS/ST_RAM_3.DAT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<StarRecord> records;
+    StarZoneEntry index[kStarZoneCount];
+    std::string why;
+    SalvageStarFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kStarRecordSize, records, index, &why);
+    if (!why.empty())
+        return Fail("ST_RAM_3.DAT: " + why);
+    std::map<int32_t, int32_t> ids;
+    for (const StarRecord& r : records)
+        if ((r.flags & kStarHasHip) && wanted.count(r.hip))
+            ids[r.hip] = r.number;
+    std::string fields;
+    for (const auto& [hip, name] : wanted) {
+        if (!ids.count(hip))
+            return Fail("HIP " + std::to_string(hip) + " (" + name + ") is not in the bright-star file");
+        char field[16];
+        std::snprintf(field, sizeof field, "%7d", ids[hip]);
+        fields += field;
+    }
+    fields += "     -1     -1";  // the end of the stars, an empty deep-sky section
+    return WriteFile(data + "/CATALOGS/stars.ctl", fields) || Fail("cannot write stars.ctl");
+}
+
+// constellations.ctl: three-character constellation numbers 0-87.
+bool CheckConstellations(const std::string& source, const std::string& target)
+{
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty() || text.size() % 3 != 0)
+        return Fail(source + ": not a whole number of three-character fields");
+    for (size_t at = 0; at < text.size(); at += 3) {
+        const int k = std::atoi(text.substr(at, 3).c_str());
+        if (k < 0 || k > 87 || text.substr(at, 3).find_first_not_of(" 0123456789") != std::string::npos)
+            return Fail(source + ": field " + std::to_string(at / 3) + " is not a constellation number");
+    }
     return WriteFile(target, text) || Fail("cannot write " + target);
 }
 
@@ -285,13 +339,16 @@ Canvas ConstellationsPicture()
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--stars")
+        return BuildStarsFile(argv[2], argv[3]) ? 0 : 1;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: nx_build_skydiary <data folder> <source folder>\n");
+        std::fprintf(stderr, "usage: nx_build_skydiary [--stars] <data folder> <source folder>\n");
         return 2;
     }
     const std::string data = argv[1], source = argv[2];
     if (!BuildMeteorFile(source + "/meteor_showers.tsv", data + "/CATALOGS/meteor.ctl") ||
-        !CheckDescriptions(source + "/SkyDiary.txt", data + "/CATALOGS/SkyDiary.txt"))
+        !CheckDescriptions(source + "/SkyDiary.txt", data + "/CATALOGS/SkyDiary.txt") ||
+        !CheckConstellations(source + "/constellations.ctl", data + "/CATALOGS/constellations.ctl"))
         return 1;
     const struct {
         const char* name;
