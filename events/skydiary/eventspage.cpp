@@ -5,7 +5,6 @@
 #include "events/skydiary/constellationsofmonth.h"
 #include "app/nx3doc.h"
 #include "framework/fixedproj.h"
-#include "framework/objectnames.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
 #include "objinfo/framepaint.h"
@@ -211,10 +210,7 @@ void CSkyDiaryEventsPage::FillConstellationsOfMonth(const SkyDiaryEvent& e, BOOL
             AnglesFromFixedVector(records[size_t(entry.first) + size_t(j)].dir, ra, dec);
             vertices.emplace_back(ra, dec);
         }
-        char text[64] = "";
-        double ra = 0, dec = 0;
-        GetConstellationNameAndCenter(k, text, sizeof text, ra, dec);
-        name = text;
+        name = DiaryConstellationName(k);
         return true;
     };
     if (!printing && diary)

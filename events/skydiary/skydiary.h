@@ -4,6 +4,7 @@
 #pragma once
 #include "events/skydiary/diarydetails.h"
 #include "events/skydiary/monthbuilder.h"
+#include "events/skydiary/overviewtable.h"
 #include "reports/print/printable.h"
 #include <memory>
 #include <string>
@@ -68,19 +69,27 @@ private:
     CachedBitmap* m_pPicture = nullptr;
 };
 
-// The second page: the overview of the month.
+// The second page: the overview of the month, the table of the Sun and the planets on
+// the 15th.
 class CSkyDiaryOverviewPage : public CPropertyPage {
 public:
     CSkyDiaryOverviewPage();
+    ~CSkyDiaryOverviewPage() override;
     void ComputePlanetTable(int32_t monthStartJd, double monthStartFraction);
+    // The table on the screen (body null) or on a printed page below the chart.
     void DrawTable(CDC* dc, const SIZE* body);
     afx_msg void OnShowWindow(BOOL show, UINT status);
+    afx_msg void OnPaint();
 
     int32_t m_monthStartJd = 0;
     double m_monthStartFraction = 0;
+    OverviewRow m_rows[kOverviewRows];
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    CFont* m_pFontSmall = nullptr;
 };
 
 class CSkyDiaryDialog : public CPrintableDialog {
@@ -146,6 +155,9 @@ private:
     int m_closePending = 0;   // Close came while building
     int m_deletePending = 0;  // the window was destroyed while building
 };
+
+// The Latin name of constellation 0-87; empty for any other number.
+std::string DiaryConstellationName(int index);
 
 // Puts the Sky Diary behind the main frame's "SkyDiary" window.
 void InstallSkyDiaryDialogs();

@@ -4,7 +4,7 @@
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
-#include "framework/objectnames.h"
+#include "framework/constellationtable.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
@@ -84,6 +84,11 @@ CString AngleText(double angle, const std::string& side)
 }
 
 }  // namespace
+
+std::string DiaryConstellationName(int index)
+{
+    return index >= 0 && index < kConstellationTotal ? kConstellationNames[index].latin : "";
+}
 
 void InstallSkyDiaryDialogs()
 {
@@ -173,13 +178,7 @@ DiaryDetailContext CSkyDiaryDialog::DetailContext() const
         T_Constellations* layer = sky ? sky->GetConstellationsLayer() : nullptr;
         return layer ? layer->ConstellationAt(ra, dec) : -1;
     };
-    c.constellationName = [](int index) {
-        char name[64] = "";
-        double ra = 0, dec = 0;
-        if (index >= 0)
-            GetConstellationNameAndCenter(index, name, sizeof name, ra, dec);
-        return std::string(name);
-    };
+    c.constellationName = DiaryConstellationName;
     c.objectInfo = LookUpObject;
     return c;
 }

@@ -154,6 +154,15 @@ TEST_F(SkyDiaryWindow, AnEventShowsItsDetailsAndApplyMovesTheSkyToIt)
     EXPECT_FALSE(diary->GetDlgItem(3)->IsWindowEnabled());
     EXPECT_TRUE(page->GetDlgItem(2187)->IsWindowVisible());
     EXPECT_FALSE(page->GetDlgItem(1975)->IsWindowVisible());
+    EXPECT_EQ(Text(page, 1985), "Constellations of the month:");
+    // December evenings: the autumn and winter constellations, not the summer ones.
+    const std::vector<std::string> names = Lines(page->m_constellationList);
+    std::string all;
+    for (const std::string& n : names)
+        all += n + ", ";
+    EXPECT_NE(std::find(names.begin(), names.end(), "Perseus"), names.end()) << all;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Scorpius"), names.end()) << all;
+    EXPECT_EQ(Text(diary, 1984), "100 %");
 }
 
 TEST_F(SkyDiaryWindow, TheMonthMenuBeginsWithTheCurrentMonthAndALaterMonthIsOfNextYear)
@@ -205,6 +214,19 @@ TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindo
     NXSetPrintDialogHook(old);
     EXPECT_EQ(PdfPages(g_pdf), (lines + 4) / 5);
     EXPECT_EQ(diary->m_pEventsPage->m_eventList.GetCurSel(), selected);
+
+    // The Overview page prints its table on one page; Apply has nothing to do there.
+    diary->m_pSheet->SetActivePage(1);
+    NXPumpMessages(10);
+    EXPECT_FALSE(diary->GetDlgItem(3)->IsWindowEnabled());
+    EXPECT_EQ(diary->GetPageCount(body), 1);
+    g_pdf = (dir / "overview.pdf").string();
+    fs::remove(g_pdf);
+    old = NXSetPrintDialogHook(AnswerPrintDialog);
+    diary->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintableDialog::kPrintButton, BN_CLICKED), 0);
+    NXSetPrintDialogHook(old);
+    EXPECT_EQ(PdfPages(g_pdf), 1);
+    EXPECT_EQ(OverviewCell(diary->m_pOverviewPage->m_rows[0], 3), "0\xB0");
 
     diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
     NXPumpMessages(10);
