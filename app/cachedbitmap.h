@@ -24,6 +24,11 @@ public:
     void Unload() override;
 
 private:
+    // kMediaReadyToDraw, or what Draw answers without drawing.
+    static constexpr int kMediaReadyToDraw = -1;
+    int ReadyToDraw(CDC* pDC, int width, int height) const;
+    // The 32-bit top-down header of the pixels.
+    BITMAPINFO BitmapHeader() const;
     int m_width = 0;
     int m_height = 0;
     std::vector<uint32_t> m_pixels;  // rows top to bottom, 0x00RRGGBB

@@ -9,17 +9,6 @@
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 // The format is a string-table entry.
 std::string FormatString(unsigned id, ...)
 {
@@ -80,6 +69,15 @@ private:
     void Conjunction();
     void Opposition();
     VisibilityResult Moon(int32_t day, double fraction, double ra, double dec);
+    // Apply moves the sky to this body (type 6) or direction at this ephemeris time.
+    void Target(int index, double ra, double dec, int32_t day, double fraction)
+    {
+        d.target.index = index;
+        d.target.rightAscension = ra;
+        d.target.declination = dec;
+        d.target.jd = day;
+        d.target.fraction = fraction;
+    }
     std::string RiseSetLine(const VisibilityResult& r);
 
     const SkyDiaryEvent& e;
@@ -99,10 +97,10 @@ void Composer::Run()
     const std::string label = DiaryString(3001);
     const std::string monthName = GetMonthName(date.month);
     if (c.monthFirst)
-        d.texts[0] = Format("%s   %2.2d      %2.2d:%2.2d (%s)", monthName.c_str(), date.day, date.hour, date.minute,
+        d.texts[0] = DiaryFormat("%s   %2.2d      %2.2d:%2.2d (%s)", monthName.c_str(), date.day, date.hour, date.minute,
                             label.c_str());
     else
-        d.texts[0] = Format("%2.2d  %s     %2.2d:%2.2d (%s)", date.day, monthName.c_str(), date.hour, date.minute,
+        d.texts[0] = DiaryFormat("%2.2d  %s     %2.2d:%2.2d (%s)", date.day, monthName.c_str(), date.hour, date.minute,
                             label.c_str());
     d.target = DiaryApplyTarget{};
     d.target.type = 6;
@@ -215,9 +213,7 @@ void Composer::InnerPlanet()
         d.texts[4] = FormatString(3022, star_magnitude(code, P, rp, H, Length(H), nullptr, nullptr));
     }
     ApparentPlace(day, fraction, c.observer, code, d.target.rightAscension, d.target.declination);
-    d.target.index = planet;
-    d.target.jd = day;
-    d.target.fraction = fraction;
+    Target(planet, d.target.rightAscension, d.target.declination, day, fraction);
 }
 
 // The magnitude of a body (BodyIndex) at an ephemeris time, and with it the Moon's
@@ -261,11 +257,7 @@ void Composer::Conjunction()
     TopocentricPosition(day, fraction, c.observer, code, 2, P, PV);
     psf(S, Length(S), s);
     psf(P, Length(P), p);
-    d.target.index = main;
-    d.target.rightAscension = p[1];
-    d.target.declination = p[2];
-    d.target.jd = day;
-    d.target.fraction = fraction;
+    Target(main, p[1], p[2], day, fraction);
     d.texts[4] = FormatString(3027, c.constellationName(c.constellationAt(p[1], p[2])).c_str());
     const std::string mainName = GetBodyName(main);
     if (main < 2) {
@@ -316,11 +308,7 @@ void Composer::Opposition()
     EventET(e, day, fraction);
     double ra, dec;
     ApparentPlace(day, fraction, c.observer, code, ra, dec);
-    d.target.index = planet;
-    d.target.rightAscension = ra;
-    d.target.declination = dec;
-    d.target.jd = day;
-    d.target.fraction = fraction;
+    Target(planet, ra, dec, day, fraction);
     d.texts[3] = FormatString(3023, GetBodyName(planet).c_str(), c.constellationName(c.constellationAt(ra, dec)).c_str());
 
     VisibilityResult r{};
@@ -370,16 +358,16 @@ void Composer::MeteorShower()
     for (const MeteorShowerRecord& m : ReadMeteorShowers(c.meteorPath.c_str())) {
         if (m.maxMonth != date.month || m.maxDay != e.m_detail)
             continue;
-        d.texts[0] = Format("%2.2d  %s", date.day, monthName.c_str());
+        d.texts[0] = DiaryFormat("%2.2d  %s", date.day, monthName.c_str());
         const std::string active = DiaryString(3002);
         if (m.firstMonth == m.lastMonth)
-            d.texts[5] = Format("%s      %d - %d  %s", active.c_str(), m.firstDay, m.lastDay, monthName.c_str());
+            d.texts[5] = DiaryFormat("%s      %d - %d  %s", active.c_str(), m.firstDay, m.lastDay, monthName.c_str());
         else
-            d.texts[5] = Format("%s     %2.2d %s - %2.2d  %s", active.c_str(), m.firstDay,
+            d.texts[5] = DiaryFormat("%s     %2.2d %s - %2.2d  %s", active.c_str(), m.firstDay,
                                 Abbreviation(m.firstMonth).c_str(), m.lastDay, Abbreviation(m.lastMonth).c_str());
         const std::string rate = DiaryString(3003);
         if (m.rate >= 0)
-            d.texts[6] = Format("%s  %3d", rate.c_str(), m.rate);
+            d.texts[6] = DiaryFormat("%s  %3d", rate.c_str(), m.rate);
         else
             d.texts[6] = rate + "  -  " + DiaryString(3004);
         d.texts[2] = FormatString(m.decDegrees >= 0 ? 3005 : 3006, m.raHours, m.raMinutes, m.decDegrees);
@@ -407,11 +395,7 @@ void Composer::MeteorShower()
 
         ShowerNight(ra, dec);
 
-        d.target.index = -1;
-        d.target.rightAscension = ra;
-        d.target.declination = dec;
-        d.target.jd = e.m_jd;
-        d.target.fraction = 0.5 - d.utcOffset + ET_UT(e.m_jd, e.m_dayFraction) / 86400.0;
+        Target(-1, ra, dec, e.m_jd, 0.5 - d.utcOffset + ET_UT(e.m_jd, e.m_dayFraction) / 86400.0);
         return;
     }
 }
@@ -449,11 +433,7 @@ void Composer::MoonPhase()
     int16_t deg, min, sec;
     rad_to_degree(r.angularSize, 0, &deg, &min, &sec);
     d.texts[6] = FormatString(3015, min, sec);
-    d.target.index = 9;
-    d.target.rightAscension = ra;
-    d.target.declination = dec;
-    d.target.jd = day;
-    d.target.fraction = fraction;
+    Target(9, ra, dec, day, fraction);
 }
 
 void Composer::Season()
@@ -468,9 +448,7 @@ void Composer::Season()
     double fraction;
     EventET(e, day, fraction);
     ApparentPlace(day, fraction, c.observer, 11, d.target.rightAscension, d.target.declination);
-    d.target.index = 10;
-    d.target.jd = day;
-    d.target.fraction = fraction;
+    Target(10, d.target.rightAscension, d.target.declination, day, fraction);
 }
 
 void Composer::Eclipse(bool lunar)
@@ -498,12 +476,12 @@ void Composer::Eclipse(bool lunar)
             if (round)
                 RoundToMinute(p, false);
             if (local)
-                return Format("                     %2d %s  %2d:%2d  (%s)", p.day, Abbreviation(p.month).c_str(), p.hour,
+                return DiaryFormat("                     %2d %s  %2d:%2d  (%s)", p.day, Abbreviation(p.month).c_str(), p.hour,
                               p.minute, localTime.c_str());
             int16_t latD, latM, latS, lonD, lonM, lonS;
             rad_to_degree(std::fabs(latitude), 0, &latD, &latM, &latS);
             rad_to_degree(std::fabs(longitude), 0, &lonD, &lonM, &lonS);
-            return Format("%2d %s %2d:%2d (%s)    %2d\xB0%2d'%s  %3d\xB0%2d'%s", p.day, Abbreviation(p.month).c_str(),
+            return DiaryFormat("%2d %s %2d:%2d (%s)    %2d\xB0%2d'%s  %3d\xB0%2d'%s", p.day, Abbreviation(p.month).c_str(),
                           p.hour, p.minute, DiaryString(3018).c_str(), latD, latM,
                           DiaryString(latitude < 0 ? 70 : 69).c_str(), lonD, lonM,
                           DiaryString(longitude < 0 ? 72 : 71).c_str());
@@ -524,7 +502,7 @@ void Composer::Eclipse(bool lunar)
             d.texts[2] += " " + DiaryString(68);
         auto when = [&](const K32Time& t, const char* lead) {
             const CalendarParts p = Local(t, d.utcOffset);
-            return Format("%s%2.2d %s %2.2d:%2.2d (%s)", lead, p.day, Abbreviation(p.month).c_str(), p.hour, p.minute,
+            return DiaryFormat("%s%2.2d %s %2.2d:%2.2d (%s)", lead, p.day, Abbreviation(p.month).c_str(), p.hour, p.minute,
                           localTime.c_str());
         };
         if (moon.type != 0)
@@ -541,9 +519,7 @@ void Composer::Eclipse(bool lunar)
     double fraction;
     EventET(e, day, fraction);
     ApparentPlace(day, fraction, c.observer, lunar ? 10 : 11, d.target.rightAscension, d.target.declination);
-    d.target.index = lunar ? 9 : 10;
-    d.target.jd = day;
-    d.target.fraction = fraction;
+    Target(lunar ? 9 : 10, d.target.rightAscension, d.target.declination, day, fraction);
 }
 
 }  // namespace

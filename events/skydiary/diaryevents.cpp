@@ -5,6 +5,7 @@
 #include "platform/afx.h"
 #include "platform/doc_menu.h"
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,16 @@ std::string DiaryString(unsigned id)
     CString s;
     s.LoadString(id);
     return std::string(LPCSTR(s));
+}
+
+std::string DiaryFormat(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
 }
 
 std::string GetMonthName(int month)

@@ -69,6 +69,8 @@ std::string GetLatitudeSide(int position);
 
 // The text of a string-table entry (empty when missing).
 std::string DiaryString(unsigned id);
+// printf into a string (up to 511 characters).
+std::string DiaryFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Position and velocity of a body (library code, frame 2) at an ephemeris time, in the
 // ecliptic and equinox of the date. Planets stay heliocentric, the Moon and the Sun

@@ -41,12 +41,9 @@ END_MESSAGE_MAP()
 
 CSkyDiaryEventsPage::CSkyDiaryEventsPage() : CPropertyPage(kTemplate)
 {
-    m_pFontText = new CFont;
-    m_pFontText->CreatePointFont(80, "MS Sans Serif");
-    m_pFontHeading = new CFont;
-    m_pFontHeading->CreatePointFont(90, "Arial bold");
-    m_pFontLine = new CFont;
-    m_pFontLine->CreatePointFont(80, "MS Sans Serif");
+    m_pFontText = NewPointFont(80, "MS Sans Serif");
+    m_pFontHeading = NewPointFont(90, "Arial bold");
+    m_pFontLine = NewPointFont(80, "MS Sans Serif");
     m_pFontFixed = new CFont;
     m_pFontFixed->CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH, nullptr);
@@ -56,11 +53,7 @@ CSkyDiaryEventsPage::CSkyDiaryEventsPage() : CPropertyPage(kTemplate)
 
 CSkyDiaryEventsPage::~CSkyDiaryEventsPage()
 {
-    for (CFont* f : {m_pFontText, m_pFontHeading, m_pFontLine, m_pFontFixed}) {
-        if (f)
-            f->DeleteObject();
-        delete f;
-    }
+    DeleteFonts({m_pFontText, m_pFontHeading, m_pFontLine, m_pFontFixed});
     if (m_pPicture) {
         m_pPicture->Unload();
         m_pPicture->Release();

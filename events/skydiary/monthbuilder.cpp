@@ -30,15 +30,18 @@ void Split(double julianDate, int32_t& day, double& fraction)
     fraction = julianDate - whole;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
+SkyDiaryEvent MakeEvent(int32_t day, double fraction, int32_t kind, std::string text, double value = 0,
+                        int32_t param = 0, int32_t detail = 0)
 {
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
+    SkyDiaryEvent e;
+    e.m_jd = day;
+    e.m_dayFraction = fraction;
+    e.m_value = value;
+    e.m_param = param;
+    e.m_text = std::move(text);
+    e.m_kind = kind;
+    e.m_detail = detail;
+    return e;
 }
 
 }  // namespace
@@ -124,7 +127,12 @@ CalendarParts SkyDiaryMonthBuilder::FinishInstant(int32_t& day, double& fraction
 
 std::string SkyDiaryMonthBuilder::DayPrefix(int day) const
 {
-    return Format("%2.2d%s   ", day, GetOrdinalSuffix(day).c_str());
+    return DiaryFormat("%2.2d%s   ", day, GetOrdinalSuffix(day).c_str());
+}
+
+void SkyDiaryMonthBuilder::MonthStart(int32_t& day, double& fraction) const
+{
+    dj(&day, &fraction, m_monthYear, m_month, 1, 0, 0, 0.0);
 }
 
 void SkyDiaryMonthBuilder::Build()
@@ -182,15 +190,9 @@ void SkyDiaryMonthBuilder::AddEclipses()
                 const K32Time instant = type == 0 ? m_solar.greatest : m_lunar.middle;
                 const CalendarParts date = LocalDate(instant.day, instant.fraction);
                 if (date.month == m_month && date.day != lastDay) {
-                    SkyDiaryEvent e;
-                    e.m_jd = instant.day;
-                    e.m_dayFraction = instant.fraction;
-                    e.m_value = t;
-                    e.m_param = type == 0 ? m_solar.central : m_lunar.type;
-                    e.m_text = DayPrefix(date.day) + DiaryString(type == 0 ? 3267 : 46);
-                    e.m_kind = type == 0 ? kSolarEclipse : kLunarEclipse;
-                    e.m_detail = local;
-                    Add(e);
+                    Add(MakeEvent(instant.day, instant.fraction, type == 0 ? kSolarEclipse : kLunarEclipse,
+                                  DayPrefix(date.day) + DiaryString(type == 0 ? 3267 : 46), t,
+                                  type == 0 ? m_solar.central : m_lunar.type, local));
                     lastDay = date.day;
                     t += 2 * step;
                 }
@@ -205,7 +207,7 @@ void SkyDiaryMonthBuilder::AddMoonPhases()
 {
     int32_t d0;
     double f0;
-    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    MonthStart(d0, f0);
     double D = SunReferredAt(9, d0, f0, true).D;
     double s = std::sin(D), q = std::sin(D - kPi / 2);
     int n = 0;
@@ -226,12 +228,7 @@ void SkyDiaryMonthBuilder::AddMoonPhases()
         const CalendarParts date = FinishInstant(day, fraction);
         if (date.month == m_month) {
             static const unsigned names[4] = {47, 50, 48, 49};
-            SkyDiaryEvent e;
-            e.m_jd = day;
-            e.m_dayFraction = fraction;
-            e.m_kind = kind;
-            e.m_text = DayPrefix(date.day) + DiaryString(names[kind - kNewMoon]);
-            Add(e);
+            Add(MakeEvent(day, fraction, kind, DayPrefix(date.day) + DiaryString(names[kind - kNewMoon])));
             if (n < kMoonPhaseRows) {
                 MoonPhaseEntry& row = m_moonPhases[n];
                 row.m_jd = day;
@@ -302,13 +299,7 @@ void SkyDiaryMonthBuilder::AddSeasons()
         Split(d, day, fraction);
         const CalendarParts date = FinishInstant(day, fraction);
         if (date.month == m_month) {
-            SkyDiaryEvent e;
-            e.m_jd = day;
-            e.m_dayFraction = fraction;
-            e.m_value = r0;
-            e.m_kind = a;
-            e.m_text = DayPrefix(date.day) + DiaryString(names[a - kMarchEquinox]);
-            Add(e);
+            Add(MakeEvent(day, fraction, a, DayPrefix(date.day) + DiaryString(names[a - kMarchEquinox]), r0));
         }
         Progress(a - 33);
     }
@@ -318,7 +309,7 @@ void SkyDiaryMonthBuilder::AddSunConjunctions()
 {
     int32_t d0;
     double f0;
-    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    MonthStart(d0, f0);
     for (int b = 0; b <= 1; ++b) {
         double cp = SunReferredAt(b, d0 - 1, f0, true).cosE;
         const SunReferred first = SunReferredAt(b, d0, f0, true);
@@ -339,20 +330,12 @@ void SkyDiaryMonthBuilder::AddSunConjunctions()
                 const CalendarParts date = FinishInstant(day, fraction);
                 if (date.month != m_month)
                     continue;
-                SkyDiaryEvent ev;
-                ev.m_jd = day;
-                ev.m_dayFraction = fraction;
-                ev.m_value = rk;
-                ev.m_kind = kInnerPlanetEvent;
-                ev.m_detail = b;
-                if (which == 0)
-                    ev.m_text = DayPrefix(date.day) + GetBodyName(b) + " " + DiaryString(rk > 1 ? 56 : 57);
-                else
-                    ev.m_text = DayPrefix(date.day) +
-                                Format("%s %s %s.(%2.0f\xB0)", GetBodyName(b).c_str(), DiaryString(58).c_str(),
-                                       GetLongitudeSide(s >= 0 ? 0 : 1).c_str(),
-                                       std::acos(std::fmax(-1.0, std::fmin(1.0, cp))) * kDegreesPerRadian);
-                Add(ev);
+                const std::string what =
+                    which == 0 ? GetBodyName(b) + " " + DiaryString(rk > 1 ? 56 : 57)
+                               : DiaryFormat("%s %s %s.(%2.0f\xB0)", GetBodyName(b).c_str(), DiaryString(58).c_str(),
+                                             GetLongitudeSide(s >= 0 ? 0 : 1).c_str(),
+                                             std::acos(std::fmax(-1.0, std::fmin(1.0, cp))) * kDegreesPerRadian);
+                Add(MakeEvent(day, fraction, kInnerPlanetEvent, DayPrefix(date.day) + what, rk, 0, b));
             }
             e = cp - ck;
             cp = ck;
@@ -366,7 +349,7 @@ void SkyDiaryMonthBuilder::AddOppositions()
 {
     int32_t d0;
     double f0;
-    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    MonthStart(d0, f0);
     for (int a = 3; a <= 5; ++a) {
         // The first sample is the 1st itself, so an opposition on the last day of the
         // previous month is not found again, and every bracket spans one day.
@@ -385,14 +368,8 @@ void SkyDiaryMonthBuilder::AddOppositions()
                 adjust_JD(&day, &fraction);
                 const CalendarParts date = LocalDate(day, fraction);
                 if (date.month == m_month) {
-                    SkyDiaryEvent e;
-                    e.m_jd = day;
-                    e.m_dayFraction = fraction;
-                    e.m_value = Rp;
-                    e.m_kind = kOpposition;
-                    e.m_detail = a;
-                    e.m_text = DayPrefix(date.day) + GetBodyName(a) + " " + DiaryString(59);
-                    Add(e);
+                    Add(MakeEvent(day, fraction, kOpposition, DayPrefix(date.day) + GetBodyName(a) + " " + DiaryString(59),
+                                  Rp, 0, a));
                 }
             }
             s = sk;
@@ -450,7 +427,7 @@ void SkyDiaryMonthBuilder::AddPlanetConjunctions()
 {
     int32_t d0;
     double f0;
-    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    MonthStart(d0, f0);
     static const int firsts[5] = {0, 1, 3, 4, 5};
     static const int seconds[5] = {1, 3, 4, 5, 9};
     for (int i = 0; i < 5; ++i) {
@@ -485,17 +462,11 @@ void SkyDiaryMonthBuilder::AddPlanetConjunctions()
                         BodyPlace(B, day, et, rb, db);
                         const double d = (da - db) * kDegreesPerRadian;
                         if (B != 9 || std::fabs(d) <= 5) {
-                            SkyDiaryEvent e;
-                            e.m_jd = day;
-                            e.m_dayFraction = fraction;
-                            e.m_value = d;
-                            e.m_param = A;
-                            e.m_kind = kPlanetConjunction;
-                            e.m_detail = B;
-                            e.m_text = DayPrefix(date.day) + GetBodyName(A) + "  " + Separation(d) +
-                                       GetLatitudeSide(d >= 0 ? 0 : 1) + DiaryString(3000) + "  " +
-                                       GetShortBodyName(B);
-                            Add(e);
+                            Add(MakeEvent(day, fraction, kPlanetConjunction,
+                                          DayPrefix(date.day) + GetBodyName(A) + "  " + Separation(d) +
+                                              GetLatitudeSide(d >= 0 ? 0 : 1) + DiaryString(3000) + "  " +
+                                              GetShortBodyName(B),
+                                          d, A, B));
                         }
                     }
                 }
@@ -536,7 +507,7 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
 {
     int32_t d0;
     double f0;
-    dj(&d0, &f0, m_monthYear, m_month, 1, 0, 0, 0.0);
+    MonthStart(d0, f0);
     static const int bodies[6] = {0, 1, 3, 4, 5, 9};
     for (int b : bodies) {
         auto difference = [&](int32_t day, double fraction, double* cosine, double* bodyDec) {
@@ -562,16 +533,10 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
                 const double d = (dec - bodyDec) * kDegreesPerRadian;
                 if (std::fabs(d) <= 5) {
                     const CalendarParts date = FinishInstant(day, fraction);
-                    SkyDiaryEvent e;
-                    e.m_jd = day;
-                    e.m_dayFraction = fraction;
-                    e.m_value = d;
-                    e.m_param = id;
-                    e.m_kind = kCloseApproach;
-                    e.m_detail = isDeepSky ? b - 100 : b;
-                    e.m_text = DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +
-                               GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(3000) + "  " + name;
-                    Add(e);
+                    Add(MakeEvent(day, fraction, kCloseApproach,
+                                  DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +
+                                      GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(3000) + "  " + name,
+                                  d, id, isDeepSky ? b - 100 : b));
                 }
             }
             s = r;
@@ -581,10 +546,5 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
 
 void SkyDiaryMonthBuilder::AddConstellationsOfMonth()
 {
-    SkyDiaryEvent e;
-    e.m_jd = m_monthStartJd;
-    e.m_dayFraction = m_monthStartFraction;
-    e.m_text = DiaryString(60);
-    e.m_kind = kConstellationsOfMonth;
-    Add(e);
+    Add(MakeEvent(m_monthStartJd, m_monthStartFraction, kConstellationsOfMonth, DiaryString(60)));
 }

@@ -81,6 +81,8 @@ private:
     // Turns a refined ephemeris-time instant into UT and its local date.
     CalendarParts FinishInstant(int32_t& day, double& fraction);
     std::string DayPrefix(int day) const;
+    // The 1st of the month at 0:00, taken as ephemeris time.
+    void MonthStart(int32_t& day, double& fraction) const;
 
     double m_utcOffset = 0;  // days
     SolarEclipseRecord m_solar{};

@@ -36,15 +36,12 @@ END_MESSAGE_MAP()
 
 CSkyDiaryOverviewPage::CSkyDiaryOverviewPage() : CPropertyPage(306)
 {
-    m_pFontSmall = new CFont;
-    m_pFontSmall->CreatePointFont(80, "MS Sans Serif");
+    m_pFontSmall = NewPointFont(80, "MS Sans Serif");
 }
 
 CSkyDiaryOverviewPage::~CSkyDiaryOverviewPage()
 {
-    if (m_pFontSmall)
-        m_pFontSmall->DeleteObject();
-    delete m_pFontSmall;
+    DeleteFonts({m_pFontSmall});
 }
 
 void CSkyDiaryOverviewPage::ComputePlanetTable(int32_t monthStartJd, double monthStartFraction)

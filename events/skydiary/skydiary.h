@@ -6,6 +6,7 @@
 #include "events/skydiary/monthbuilder.h"
 #include "events/skydiary/overviewtable.h"
 #include "reports/print/printable.h"
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,11 @@ private:
     int m_closePending = 0;   // Close came while building
     int m_deletePending = 0;  // the window was destroyed while building
 };
+
+// A font of a point size (in tenths) made with new.
+CFont* NewPointFont(int tenthsOfPoint, const char* face);
+// Deletes fonts the diary made with new (their GDI objects first).
+void DeleteFonts(std::initializer_list<CFont*> fonts);
 
 // The Latin name of constellation 0-87; empty for any other number.
 std::string DiaryConstellationName(int index);

@@ -90,6 +90,22 @@ std::string DiaryConstellationName(int index)
     return index >= 0 && index < kConstellationTotal ? kConstellationNames[index].latin : "";
 }
 
+CFont* NewPointFont(int tenthsOfPoint, const char* face)
+{
+    auto* font = new CFont;
+    font->CreatePointFont(tenthsOfPoint, face);
+    return font;
+}
+
+void DeleteFonts(std::initializer_list<CFont*> fonts)
+{
+    for (CFont* f : fonts) {
+        if (f)
+            f->DeleteObject();
+        delete f;
+    }
+}
+
 void InstallSkyDiaryDialogs()
 {
     if (g_pfnCreateFrameWindow == CreateSkyDiary)
@@ -107,12 +123,9 @@ END_MESSAGE_MAP()
 
 CSkyDiaryDialog::CSkyDiaryDialog(CWnd* parent) : CPrintableDialog(kTemplate, parent)
 {
-    m_pFontBold = new CFont;
-    m_pFontBold->CreatePointFont(100, "Arial bold");
-    m_pFontArial = new CFont;
-    m_pFontArial->CreatePointFont(100, "Arial");
-    m_pFontSmall = new CFont;
-    m_pFontSmall->CreatePointFont(80, "MS Sans Serif");
+    m_pFontBold = NewPointFont(100, "Arial bold");
+    m_pFontArial = NewPointFont(100, "Arial");
+    m_pFontSmall = NewPointFont(80, "MS Sans Serif");
 }
 
 CSkyDiaryDialog::~CSkyDiaryDialog()
@@ -120,11 +133,7 @@ CSkyDiaryDialog::~CSkyDiaryDialog()
     delete m_pSheet;
     delete m_pEventsPage;
     delete m_pOverviewPage;
-    for (CFont* f : {m_pFontBold, m_pFontArial, m_pFontSmall}) {
-        if (f)
-            f->DeleteObject();
-        delete f;
-    }
+    DeleteFonts({m_pFontBold, m_pFontArial, m_pFontSmall});
 }
 
 CNX3Doc* CSkyDiaryDialog::Document() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }

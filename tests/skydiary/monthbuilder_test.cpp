@@ -233,9 +233,11 @@ TEST(SkyDiaryMonth, ConjunctionsInRightAscensionOfPlanetPairsAndOfTheMoonWithCat
     EXPECT_LT(great->m_value, 0);
     EXPECT_GT(great->m_value, -0.2);
     // Every Moon pair listed is within 5 degrees.
-    for (const SkyDiaryEvent& e : f.events)
-        if (e.m_kind == kPlanetConjunction && e.m_detail == 9)
+    for (const SkyDiaryEvent& e : f.events) {
+        if (e.m_kind == kPlanetConjunction && e.m_detail == 9) {
             EXPECT_LE(std::fabs(e.m_value), 5.0) << e.m_text;
+        }
+    }
 
     // A star and a deep-sky object at Regulus' place: the Moon passed it within a degree
     // every month of 2024.
