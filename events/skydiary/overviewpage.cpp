@@ -2,8 +2,8 @@
 #include "events/skydiary/skydiary.h"
 #include "platform/doc_print.h"
 
-// The overview page: the table of the Sun and the planets for the 15th of the month.
-// The night diagram above it is still to come; its place stays empty.
+// The overview page: the night diagram of the month and, below it, the table of the Sun
+// and the planets for the 15th.
 
 namespace {
 
@@ -42,6 +42,18 @@ CSkyDiaryOverviewPage::CSkyDiaryOverviewPage() : CPropertyPage(306)
 CSkyDiaryOverviewPage::~CSkyDiaryOverviewPage()
 {
     DeleteFonts({m_pFontSmall});
+}
+
+BOOL CSkyDiaryOverviewPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    if (CWnd* place = GetDlgItem(1540)) {
+        CRect r;
+        place->GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_diagram.CreateIn(this, r);
+    }
+    return TRUE;
 }
 
 void CSkyDiaryOverviewPage::ComputePlanetTable(int32_t monthStartJd, double monthStartFraction)

@@ -2,6 +2,7 @@
 // observer's place, describes the selected one, moves the sky to it (Apply) and prints
 // the active page. Information > Sky Diary opens it; the main frame keeps its pointer.
 #pragma once
+#include "events/skydiary/diagram.h"
 #include "events/skydiary/diarydetails.h"
 #include "events/skydiary/monthbuilder.h"
 #include "events/skydiary/overviewtable.h"
@@ -76,6 +77,7 @@ class CSkyDiaryOverviewPage : public CPropertyPage {
 public:
     CSkyDiaryOverviewPage();
     ~CSkyDiaryOverviewPage() override;
+    BOOL OnInitDialog() override;
     void ComputePlanetTable(int32_t monthStartJd, double monthStartFraction);
     // The table on the screen (body null) or on a printed page below the chart.
     void DrawTable(CDC* dc, const SIZE* body);
@@ -85,6 +87,7 @@ public:
     int32_t m_monthStartJd = 0;
     double m_monthStartFraction = 0;
     OverviewRow m_rows[kOverviewRows];
+    CSkyDiaryDiagramWnd m_diagram;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -349,6 +349,11 @@ void CSkyDiaryDialog::OnMonth(UINT id)
         m_pOverviewPage->ComputePlanetTable(m_monthStartJd, m_monthStartFraction);
         if (m_pSheet && m_pSheet->GetActivePage() == m_pOverviewPage)
             m_pOverviewPage->Invalidate();
+        CSkyDiaryDiagramWnd& diagram = m_pOverviewPage->m_diagram;
+        diagram.m_monthStartJd = m_monthStartJd;
+        diagram.m_monthStartFraction = m_monthStartFraction;
+        diagram.m_moonPhases = m_moonPhases;
+        diagram.Redraw();
     }
     if (CPrintView* view = GetPrintView()) {
         CString title, text;
@@ -522,6 +527,7 @@ int CSkyDiaryDialog::PrintPage(CDC* dc, CPrintInfo* info, int* body)
         m_pEventsPage->PrintEvents(dc, info, body);
     else if (m_pOverviewPage) {
         const SIZE size{body[0], body[1]};
+        m_pOverviewPage->m_diagram.PrintDiagram(dc, &size);
         m_pOverviewPage->DrawTable(dc, &size);
     }
     return 0;

@@ -477,9 +477,11 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
         "CreateFrameWindow(Home)",         "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)",
         "AddUserObjectsFromFile()",        "RunFrameDialog(Conjunctions)", "RunFrameDialog(Eclipses)",
         "RunFrameDialog(About)",           "RunFrameDialog(FilterBox)",   "RunFindDialog()",
-        "CreateFrameWindow(SkyDiary)",     "ShowBrowser(0,)",             "ShowBrowser(5,)",
+        "ShowBrowser(0,)",                 "ShowBrowser(5,)",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);
+    // Information > Sky Diary opens the diary itself.
+    EXPECT_NE(frame->m_pSkyDiary, nullptr);
 }
 
 namespace {

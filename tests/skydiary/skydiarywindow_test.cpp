@@ -228,6 +228,41 @@ TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindo
     EXPECT_EQ(PdfPages(g_pdf), 1);
     EXPECT_EQ(OverviewCell(diary->m_pOverviewPage->m_rows[0], 3), "0\xB0");
 
+    // The night diagram: the Sun's path in its colour and the constellation figures in
+    // grey over the dark background, and the Moon's phase pictures.
+    CSkyDiaryDiagramWnd& diagram = diary->m_pOverviewPage->m_diagram;
+    ASSERT_TRUE(diagram.GetSafeHwnd());
+    CRect r;
+    diagram.GetClientRect(&r);
+    ASSERT_GT(r.Width(), 100);
+    CClientDC screen(&diagram);
+    CDC canvas;
+    canvas.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, r.Width(), r.Height());
+    CBitmap* previous = canvas.SelectObject(&bitmap);
+    diagram.DrawChart(&canvas, r.Width(), r.Height(), false);
+    int background = 0, sun = 0, grey = 0, moonLit = 0;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+            const COLORREF c = canvas.GetPixel(x, y) & 0xFFFFFF;
+            background += c == RGB(0, 0, 51);
+            sun += c == RGB(255, 153, 0);
+            grey += c == RGB(200, 200, 200);
+            moonLit += c == RGB(240, 235, 235);
+        }
+    canvas.SelectObject(previous);
+    EXPECT_GT(background, r.Width() * r.Height() / 2);
+    EXPECT_GT(sun, r.Width() / 2);  // the year's path runs across the whole chart
+    EXPECT_GT(grey, 200);
+    EXPECT_GT(moonLit, 50);
+    // 0 h is the right edge, 12 h the middle, +50 degrees the top.
+    const double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double east[3] = {1, 0, 0}, west[3] = {-1, 0, 0}, north50[3] = {-0.6427876, 0, 0.7660444};
+    EXPECT_EQ(CSkyDiaryDiagramWnd::MapDirection(east, R, 480, 200), CPoint(480, 100));
+    EXPECT_NEAR(CSkyDiaryDiagramWnd::MapDirection(west, R, 480, 200).x, 240, 1);  // truncated
+    EXPECT_EQ(CSkyDiaryDiagramWnd::MapDirection(north50, R, 480, 200).y, 0);
+
     diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
     NXPumpMessages(10);
     EXPECT_EQ(frame->m_pSkyDiary, nullptr);

@@ -2,7 +2,8 @@
 //   nx_build_skydiary <data folder> <source folder>
 // writes CATALOGS/meteor.ctl (64-character shower records) from meteor_showers.tsv,
 // CATALOGS/SkyDiary.txt (the descriptions, checked block by block) and the event
-// pictures MEDIA/SkyDiary/*.pic, drawn here, and CATALOGS/constellations.ctl (the
+// pictures MEDIA/SkyDiary/*.pic and the night diagram's Moon0.bmp to Moon3.bmp, drawn
+// here, and CATALOGS/constellations.ctl (the
 // candidate constellations of the month, checked);
 //   nx_build_skydiary --stars <data folder> <source folder>
 // writes CATALOGS/stars.ctl: the star-layer ids of the stars of close_approach_stars.tsv
@@ -214,6 +215,44 @@ struct Canvas {
 
 constexpr int kWidth = 328, kHeight = 150;  // the picture place of the Events page
 
+// The Moon at a phase (0 new, 1 first quarter, 2 full, 3 last quarter) for the night
+// diagram: a small disc on black (black is left out when drawn), as a 24-bit bitmap.
+std::string MoonPhaseBitmap(int phase)
+{
+    const int size = 15, row = (size * 3 + 3) / 4 * 4;
+    std::string bmp(size_t(54 + row * size), '\0');
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[size_t(at + i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(size));
+    put32(22, uint32_t(size));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, uint32_t(row * size));
+    const double c = (size - 1) / 2.0, r = size / 2.0 - 0.5;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x - c) / r, dy = (y - c) / r;
+            if (dx * dx + dy * dy > 1)
+                continue;
+            // The lit part: none at New Moon, the right half at First Quarter, all at Full
+            // Moon, the left half at Last Quarter; the dark part a dim grey.
+            const bool lit = phase == 2 || (phase == 1 && dx >= 0) || (phase == 3 && dx <= 0);
+            const uint8_t v = lit ? 235 : 70;
+            const size_t at = size_t(54 + row * (size - 1 - y) + x * 3);
+            bmp[at] = char(v);
+            bmp[at + 1] = char(v);
+            bmp[at + 2] = char(lit ? 240 : 70);
+        }
+    return bmp;
+}
+
 Canvas MeteorPicture()
 {
     Canvas c(kWidth, kHeight);
@@ -365,6 +404,11 @@ int main(int argc, char** argv)
                     {"8.pic", ConjunctionPicture(false)},
                     {"9.pic", ConjunctionPicture(true)},
                     {"10.pic", ConstellationsPicture()}};
+    for (int phase = 0; phase < 4; ++phase)
+        if (!WriteFile(data + "/MEDIA/SkyDiary/Moon" + std::to_string(phase) + ".bmp", MoonPhaseBitmap(phase))) {
+            std::fprintf(stderr, "nx_build_skydiary: cannot write the Moon pictures\n");
+            return 1;
+        }
     for (const auto& p : pictures) {
         std::vector<uint8_t> jpeg;
         std::string why;
