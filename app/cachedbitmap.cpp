@@ -44,14 +44,8 @@ int CachedBitmap::Load()
     return kMediaOk;
 }
 
-int CachedBitmap::Draw(CDC* pDC, int x, int y, int width, int height, int sourceX, int sourceY)
+BITMAPINFO CachedBitmap::BitmapHeader() const
 {
-    if (m_pixels.empty())
-        return kMediaNotLoaded;
-    if (!pDC || !pDC->GetSafeHdc())
-        return kMediaNoDeviceContext;
-    if (width <= 0 || height <= 0)
-        return kMediaOk;
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
     bmi.bmiHeader.biWidth = m_width;
@@ -59,8 +53,40 @@ int CachedBitmap::Draw(CDC* pDC, int x, int y, int width, int height, int source
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
+    return bmi;
+}
+
+int CachedBitmap::ReadyToDraw(CDC* pDC, int width, int height) const
+{
+    if (m_pixels.empty())
+        return kMediaNotLoaded;
+    if (!pDC || !pDC->GetSafeHdc())
+        return kMediaNoDeviceContext;
+    if (width <= 0 || height <= 0)
+        return kMediaOk;  // nothing to draw
+    return kMediaReadyToDraw;
+}
+
+int CachedBitmap::Draw(CDC* pDC, int x, int y, int width, int height, int sourceX, int sourceY)
+{
+    const int ready = ReadyToDraw(pDC, width, height);
+    if (ready != kMediaReadyToDraw)
+        return ready;
+    const BITMAPINFO bmi = BitmapHeader();
     ::SetDIBitsToDevice(pDC->GetSafeHdc(), x, y, DWORD(width), DWORD(height), sourceX, sourceY, 0, UINT(m_height),
                         m_pixels.data(), &bmi, DIB_RGB_COLORS);
+    return kMediaOk;
+}
+
+int CachedBitmap::DrawStretched(CDC* pDC, int x, int y, int width, int height)
+{
+    const int ready = ReadyToDraw(pDC, width, height);
+    if (ready != kMediaReadyToDraw)
+        return ready;
+    const BITMAPINFO bmi = BitmapHeader();
+    ::SetStretchBltMode(pDC->GetSafeHdc(), COLORONCOLOR);
+    ::StretchDIBits(pDC->GetSafeHdc(), x, y, width, height, 0, 0, m_width, m_height, m_pixels.data(), &bmi,
+                    DIB_RGB_COLORS, SRCCOPY);
     return kMediaOk;
 }
 

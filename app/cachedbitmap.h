@@ -18,10 +18,17 @@ public:
     // Draws width x height pixels from (sourceX, sourceY) of the picture at (x, y);
     // kMediaNotLoaded (and nothing drawn) without a picture.
     int Draw(CDC* pDC, int x, int y, int width, int height, int sourceX, int sourceY) override;
+    // The whole picture scaled into width x height at (x, y).
+    int DrawStretched(CDC* pDC, int x, int y, int width, int height);
     // Frees the pixels.
     void Unload() override;
 
 private:
+    // kMediaReadyToDraw, or what Draw answers without drawing.
+    static constexpr int kMediaReadyToDraw = -1;
+    int ReadyToDraw(CDC* pDC, int width, int height) const;
+    // The 32-bit top-down header of the pixels.
+    BITMAPINFO BitmapHeader() const;
     int m_width = 0;
     int m_height = 0;
     std::vector<uint32_t> m_pixels;  // rows top to bottom, 0x00RRGGBB

@@ -10,6 +10,7 @@
 #include "app/standins.h"
 #include "events/conjunctions/conjdialog.h"
 #include "filters/finders.h"
+#include "events/skydiary/skydiary.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -292,6 +293,7 @@ BOOL CNX3App::InitInstance()
     InstallSceneHooks();
     InstallFinderDialogs();
     InstallConjunctionDialogs();
+    InstallSkyDiaryDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.

@@ -1,0 +1,586 @@
+#include "events/skydiary/diarydetails.h"
+#include "events/skydiary/monthbuilder.h"
+#include "reports/print/reportdates.h"
+#include "framework/bodyframe.h"
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The format is a string-table entry.
+std::string FormatString(unsigned id, ...)
+{
+    const std::string format = DiaryString(id);
+    char buffer[512];
+    va_list args;
+    va_start(args, id);
+    std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    va_end(args);
+    return buffer;
+}
+
+std::string Abbreviation(int month)
+{
+    char out[4] = "";
+    if (month >= 1 && month <= 12)
+        MonthAbbreviation(month, out);
+    return out;
+}
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The event's instant in ephemeris time.
+void EventET(const SkyDiaryEvent& e, int32_t& day, double& fraction)
+{
+    day = e.m_jd;
+    fraction = e.m_dayFraction + ET_UT(e.m_jd, e.m_dayFraction) / 86400.0;
+}
+
+// Right ascension and declination of a body as the observer sees it.
+void ApparentPlace(int32_t day, double fraction, const double observer[3], int16_t code, double& ra, double& dec,
+                   double* distance = nullptr)
+{
+    double p[3], v[3], s[3];
+    TopocentricPosition(day, fraction, observer, code, 2, p, v);
+    psf(p, Length(p), s);
+    ra = s[1];
+    dec = s[2];
+    if (distance)
+        *distance = s[0];
+}
+
+CalendarParts Local(const K32Time& t, double offsetDays) { return CalendarOf(t.day, t.fraction + offsetDays); }
+
+class Composer {
+public:
+    Composer(const SkyDiaryEvent& e, const DiaryDetailContext& c, DiaryEventDetails& out) : e(e), c(c), d(out) {}
+
+    void Run();
+
+private:
+    void MeteorShower();
+    void ShowerNight(double ra, double dec);
+    void MoonPhase();
+    void Season();
+    void Eclipse(bool lunar);
+    void InnerPlanet();
+    void Conjunction();
+    void Opposition();
+    VisibilityResult Moon(int32_t day, double fraction, double ra, double dec);
+    // Apply moves the sky to this body (type 6) or direction at this ephemeris time.
+    void Target(int index, double ra, double dec, int32_t day, double fraction)
+    {
+        d.target.index = index;
+        d.target.rightAscension = ra;
+        d.target.declination = dec;
+        d.target.jd = day;
+        d.target.fraction = fraction;
+    }
+    std::string RiseSetLine(const VisibilityResult& r);
+
+    const SkyDiaryEvent& e;
+    const DiaryDetailContext& c;
+    DiaryEventDetails& d;
+    CalendarParts date;
+};
+
+void Composer::Run()
+{
+    for (std::string& t : d.texts)
+        t.clear();
+    d.caption = e.m_text;
+    d.utcOffset = c.utcOffsetHours(e.m_jd, e.m_dayFraction) / 24.0;
+    date = CalendarOf(e.m_jd, e.m_dayFraction + (e.m_kind == kMeteorShower ? 0.0 : d.utcOffset));
+    RoundToMinute(date, true);
+    const std::string label = DiaryString(3001);
+    const std::string monthName = GetMonthName(date.month);
+    if (c.monthFirst)
+        d.texts[0] = DiaryFormat("%s   %2.2d      %2.2d:%2.2d (%s)", monthName.c_str(), date.day, date.hour, date.minute,
+                            label.c_str());
+    else
+        d.texts[0] = DiaryFormat("%2.2d  %s     %2.2d:%2.2d (%s)", date.day, monthName.c_str(), date.hour, date.minute,
+                            label.c_str());
+    d.target = DiaryApplyTarget{};
+    d.target.type = 6;
+    if (e.m_kind == kConstellationsOfMonth) {
+        d.picture = "10.pic";
+        d.block = 100;
+        d.caption += ":";
+        return;
+    }
+    // The caption is the line without its day.
+    const size_t word = d.caption.find_first_of(" \t");
+    const size_t rest = word == std::string::npos ? std::string::npos : d.caption.find_first_not_of(" \t", word);
+    d.caption = rest == std::string::npos ? std::string() : d.caption.substr(rest);
+
+    switch (e.m_kind) {
+    case kMeteorShower:
+        d.picture = "1.pic";
+        d.block = 10;
+        d.target.type = -1;
+        MeteorShower();
+        break;
+    case kSolarEclipse:
+    case kLunarEclipse:
+        d.picture = e.m_kind == kSolarEclipse ? "2_1.pic" : "2_2.pic";
+        d.block = e.m_kind;
+        Eclipse(e.m_kind == kLunarEclipse);
+        break;
+    case kNewMoon:
+    case kFirstQuarter:
+    case kFullMoon:
+    case kLastQuarter:
+        d.picture = "3_1.pic";
+        d.block = 30;
+        MoonPhase();
+        break;
+    case kMarchEquinox:
+    case kJuneSolstice:
+    case kSeptemberEquinox:
+    case kDecemberSolstice:
+    case kPerihelion:
+    case kAphelion: {
+        static const int blocks[6] = {41, 42, 41, 42, 45, 46};
+        d.picture = e.m_kind >= kPerihelion ? "4_2.pic" : "4_1.pic";
+        d.block = blocks[e.m_kind - kMarchEquinox];
+        Season();
+        break;
+    }
+    case kInnerPlanetEvent:
+        InnerPlanet();
+        break;
+    case kPlanetConjunction:
+        d.picture = "8.pic";
+        d.block = e.m_detail == 9 ? 81 : 80;
+        Conjunction();
+        break;
+    case kCloseApproach:
+        d.picture = "9.pic";
+        d.block = e.m_detail == 9 ? 91 : 90;
+        Conjunction();
+        break;
+    case kOpposition:
+        d.picture = "5_1.pic";
+        d.block = 70;
+        Opposition();
+        break;
+    default:
+        d.picture = "4_2.pic";
+        d.block = 0;
+        break;
+    }
+}
+
+void Composer::InnerPlanet()
+{
+    const int planet = e.m_detail;
+    const int16_t code = int16_t(planet + 1);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    double S[3], VS[3], P[3], VP[3];
+    EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
+    EclipticPositionOfDate(day, fraction, code, 2, P, VP);
+    for (int i = 0; i < 3; ++i) {
+        P[i] += S[i];
+        VP[i] += VS[i];
+    }
+    const double rs = Length(S), rp = Length(P);
+    const double cosE = rs > 0 && rp > 0 ? (P[0] * S[0] + P[1] * S[1] + P[2] * S[2]) / (rs * rp) : 1.0;
+    auto apparent = [](const double p[3], const double v[3]) {
+        const double l = std::atan2(p[1], p[0]);
+        return l + (std::sin(l) * v[0] - std::cos(l) * v[1]) / kLightSpeedAuPerDay;
+    };
+    const double x = std::sin(apparent(S, VS) - apparent(P, VP));
+    if (cosE > 0.97) {
+        d.picture = "5.pic";
+        d.block = 52;
+        if (rp < 1.0) {
+            const double sunRadius = std::atan(GetPlanetRadius(10) / kKilometresPerAu / rs);
+            const double planetRadius = std::atan(GetPlanetRadius(planet) / kKilometresPerAu / rp);
+            if (sunRadius + planetRadius >= std::acos(std::fmin(1.0, cosE)))
+                d.texts[2] = DiaryString(3019);
+        }
+    } else {
+        d.picture = "5_2.pic";
+        d.block = 50 + planet;
+        d.texts[3] = DiaryString(x < 0 ? 3020 : 3021);
+        double H[3];
+        for (int i = 0; i < 3; ++i)
+            H[i] = P[i] - S[i];
+        d.texts[4] = FormatString(3022, star_magnitude(code, P, rp, H, Length(H), nullptr, nullptr));
+    }
+    ApparentPlace(day, fraction, c.observer, code, d.target.rightAscension, d.target.declination);
+    Target(planet, d.target.rightAscension, d.target.declination, day, fraction);
+}
+
+// The magnitude of a body (BodyIndex) at an ephemeris time, and with it the Moon's
+// illuminated fraction when the body is the Moon.
+double BodyMagnitude(int body, int32_t day, double fraction, double* illuminated = nullptr)
+{
+    double S[3], VS[3], G[3], VG[3], H[3];
+    EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
+    if (body < 9) {
+        EclipticPositionOfDate(day, fraction, int16_t(body + 1), 2, H, VG);
+        for (int i = 0; i < 3; ++i)
+            G[i] = H[i] + S[i];
+    } else {
+        EclipticPositionOfDate(day, fraction, 10, 2, G, VG);
+        for (int i = 0; i < 3; ++i)
+            H[i] = G[i] - S[i];
+    }
+    return star_magnitude(body < 9 ? body + 1 : 10, G, Length(G), H, Length(H), nullptr, illuminated);
+}
+
+void Composer::Conjunction()
+{
+    const bool approach = e.m_kind == kCloseApproach;
+    const int main = approach ? (e.m_detail < 0 ? e.m_detail + 100 : e.m_detail) : e.m_param;
+    const int16_t code = int16_t(main == 9 ? 10 : main + 1);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+
+    std::string secondName;
+    double secondMagnitude = 9999;
+    if (approach) {
+        double ora = 0, odec = 0;
+        if (c.objectInfo)
+            c.objectInfo(e.m_detail < 0 ? 1 : 0, e.m_param, day, fraction, ora, odec, secondName, secondMagnitude);
+    } else
+        secondName = GetBodyName(e.m_detail);
+
+    double S[3], SV[3], P[3], PV[3], s[3], p[3];
+    TopocentricPosition(day, fraction, c.observer, 11, 2, S, SV);
+    TopocentricPosition(day, fraction, c.observer, code, 2, P, PV);
+    psf(S, Length(S), s);
+    psf(P, Length(P), p);
+    Target(main, p[1], p[2], day, fraction);
+    d.texts[4] = FormatString(3027, c.constellationName(c.constellationAt(p[1], p[2])).c_str());
+    const std::string mainName = GetBodyName(main);
+    if (main < 2) {
+        const double lengths = Length(P) * Length(S);
+        const double cosE = lengths > 0 ? (P[0] * S[0] + P[1] * S[1] + P[2] * S[2]) / lengths : 1.0;
+        d.texts[8] = FormatString(3028, mainName.c_str(), DiaryString(std::sin(s[1] - p[1]) < 0 ? 71 : 72).c_str(),
+                                  std::acos(std::fmax(-1.0, std::fmin(1.0, cosE))) * kDegreesPerRadian);
+    }
+
+    // Altitude and azimuth at the event's time.
+    double horizon[9], unused[9], identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, frame[9];
+    HorizonToPlanetographical(c.latitude, c.longitude, horizon, unused);
+    Matrix3 earth;
+    BodyFrameMatrix(0, 3, e.m_jd, e.m_dayFraction, earth);  // the frame takes universal time
+    Matrix3ToArray(earth, frame);
+    double azimuth = 0, altitude = 0;
+    FromRAToAzm(0, horizon, frame, identity, p[1], p[2], &azimuth, &altitude);
+    if (altitude > 0) {
+        d.texts[3] = FormatString(3029, altitude * kDegreesPerRadian, azimuth * kDegreesPerRadian);
+        double sunAzimuth = 0, sunAltitude = 0;
+        FromRAToAzm(0, horizon, frame, identity, s[1], s[2], &sunAzimuth, &sunAltitude);
+        if (sunAltitude < 0)
+            d.texts[2] = DiaryString(3024) + " " + DiaryString(3026);
+        else
+            d.texts[2] = DiaryString(3025) + " " + DiaryString(3026) + " " + DiaryString(3030);
+    } else
+        d.texts[2] = DiaryString(3025) + " " + DiaryString(3026);
+
+    const double mainMagnitude = BodyMagnitude(main, day, fraction);
+    if (approach) {
+        d.texts[5] = FormatString(3031, secondName.c_str(), secondMagnitude);
+        d.texts[6] = FormatString(3031, mainName.c_str(), mainMagnitude);
+    } else {
+        d.texts[5] = FormatString(3031, mainName.c_str(), mainMagnitude);
+        d.texts[6] = FormatString(3031, secondName.c_str(), BodyMagnitude(e.m_detail, day, fraction));
+    }
+    double lit = 0;
+    BodyMagnitude(9, day, fraction, &lit);
+    d.texts[7] = FormatString(3032, 100 * lit) + "%";
+}
+
+void Composer::Opposition()
+{
+    const int planet = e.m_detail;
+    const int16_t code = int16_t(planet + 1);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    double ra, dec;
+    ApparentPlace(day, fraction, c.observer, code, ra, dec);
+    Target(planet, ra, dec, day, fraction);
+    d.texts[3] = FormatString(3023, GetBodyName(planet).c_str(), c.constellationName(c.constellationAt(ra, dec)).c_str());
+
+    VisibilityResult r{};
+    visibility(MakeVisibilityRequest(0, code, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec), 0, &r);
+    bool visible;
+    if (r.darknessStatus == 1 || r.objectStatus == -1)
+        visible = false;
+    else if (r.objectStatus == 1)
+        visible = true;
+    else {
+        auto local = [&](K32Time t) {
+            t.fraction += d.utcOffset;
+            adjust_JD(&t.day, &t.fraction);
+            return t.fraction;
+        };
+        visible = local(r.rise) < local(r.morningLimit) || local(r.set) > local(r.eveningLimit) ||
+                  r.darknessStatus == -1;
+    }
+    d.texts[2] = DiaryString(visible ? 3024 : 3025) + " " + DiaryString(3026);
+
+    double S[3], VS[3], P[3], VP[3], G[3];
+    EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
+    EclipticPositionOfDate(day, fraction, code, 2, P, VP);
+    for (int i = 0; i < 3; ++i)
+        G[i] = P[i] + S[i];
+    d.texts[4] = FormatString(3022, star_magnitude(code, G, Length(G), P, Length(P), nullptr, nullptr));
+}
+
+VisibilityResult Composer::Moon(int32_t day, double fraction, double ra, double dec)
+{
+    VisibilityResult r{};
+    visibility(MakeVisibilityRequest(0, 10, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec), 0, &r);
+    return r;
+}
+
+std::string Composer::RiseSetLine(const VisibilityResult& r)
+{
+    CalendarParts rise = Local(r.rise, d.utcOffset), set = Local(r.set, d.utcOffset);
+    RoundToMinute(rise, false);
+    RoundToMinute(set, false);
+    return FormatString(3011, rise.hour, rise.minute, set.hour, set.minute);
+}
+
+void Composer::MeteorShower()
+{
+    const std::string monthName = GetMonthName(date.month);
+    for (const MeteorShowerRecord& m : ReadMeteorShowers(c.meteorPath.c_str())) {
+        if (m.maxMonth != date.month || m.maxDay != e.m_detail)
+            continue;
+        d.texts[0] = DiaryFormat("%2.2d  %s", date.day, monthName.c_str());
+        const std::string active = DiaryString(3002);
+        if (m.firstMonth == m.lastMonth)
+            d.texts[5] = DiaryFormat("%s      %d - %d  %s", active.c_str(), m.firstDay, m.lastDay, monthName.c_str());
+        else
+            d.texts[5] = DiaryFormat("%s     %2.2d %s - %2.2d  %s", active.c_str(), m.firstDay,
+                                Abbreviation(m.firstMonth).c_str(), m.lastDay, Abbreviation(m.lastMonth).c_str());
+        const std::string rate = DiaryString(3003);
+        if (m.rate >= 0)
+            d.texts[6] = DiaryFormat("%s  %3d", rate.c_str(), m.rate);
+        else
+            d.texts[6] = rate + "  -  " + DiaryString(3004);
+        d.texts[2] = FormatString(m.decDegrees >= 0 ? 3005 : 3006, m.raHours, m.raMinutes, m.decDegrees);
+        d.texts[1] = FormatString(3008, m.parentBody.c_str());
+        d.texts[3] = DiaryString(3009);
+        const double ra = hour_to_rad(int16_t(m.raHours), int16_t(m.raMinutes), 0, 0);
+        const double dec = m.decDegrees / kDegreesPerRadian;
+
+        // The Moon's illumination on the day of maximum.
+        int32_t day;
+        double fraction;
+        EventET(e, day, fraction);
+        const CalendarParts et = CalendarOf(day, fraction);
+        int32_t wd;
+        double wf;
+        dj(&wd, &wf, et.year, et.month, int16_t(m.maxDay), 0, 0, 0.0);
+        double S[3], SV[3], M[3], MV[3], H[3];
+        EclipticPositionOfDate(wd, wf, 11, 2, S, SV);
+        EclipticPositionOfDate(wd, wf, 10, 2, M, MV);
+        for (int i = 0; i < 3; ++i)
+            H[i] = M[i] - S[i];
+        double lit = 0;
+        star_magnitude(10, M, Length(M), H, Length(H), nullptr, &lit);
+        d.texts[7] = FormatString(3010, 100 * lit) + "%";
+
+        ShowerNight(ra, dec);
+
+        Target(-1, ra, dec, e.m_jd, 0.5 - d.utcOffset + ET_UT(e.m_jd, e.m_dayFraction) / 86400.0);
+        return;
+    }
+}
+
+void Composer::ShowerNight(double ra, double dec)
+{
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    double mra, mdec;
+    ApparentPlace(day, fraction, c.observer, 10, mra, mdec);
+    d.texts[8] = RiseSetLine(Moon(day, fraction, mra, mdec));
+
+    VisibilityRequest q = MakeVisibilityRequest(1, -1, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec);
+    q.copyNumber = 10;
+    VisibilityResult r{};
+    visibility(q, 0, &r);
+    const CalendarParts transit = Local(r.transit, d.utcOffset);
+    // The time shown is local time, so the line says so.
+    d.texts[4] = FormatString(3013, transit.hour, transit.minute, r.transitAltitude * kDegreesPerRadian);
+}
+
+void Composer::MoonPhase()
+{
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    double ra, dec, distance;
+    ApparentPlace(day, fraction, c.observer, 10, ra, dec, &distance);
+    const VisibilityResult r = Moon(day, fraction, ra, dec);
+    const CalendarParts transit = Local(r.transit, d.utcOffset);
+    d.texts[2] = FormatString(3013, transit.hour, transit.minute, r.transitAltitude * kDegreesPerRadian);
+    d.texts[3] = RiseSetLine(r);
+    d.texts[5] = FormatString(3014, int(distance * kKilometresPerAu));
+    int16_t deg, min, sec;
+    rad_to_degree(r.angularSize, 0, &deg, &min, &sec);
+    d.texts[6] = FormatString(3015, min, sec);
+    Target(9, ra, dec, day, fraction);
+}
+
+void Composer::Season()
+{
+    const double r = e.m_value;
+    d.texts[2] = FormatString(3016, int(r * kKilometresPerAu));
+    const double diameter = 2 * GetPlanetRadius(10) / kKilometresPerAu;
+    int16_t deg, min, sec;
+    rad_to_degree(r > 0 ? std::atan(diameter / r) : 0.0, 0, &deg, &min, &sec);
+    d.texts[3] = FormatString(3017, min, sec);
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    ApparentPlace(day, fraction, c.observer, 11, d.target.rightAscension, d.target.declination);
+    Target(10, d.target.rightAscension, d.target.declination, day, fraction);
+}
+
+void Composer::Eclipse(bool lunar)
+{
+    SolarEclipseRecord solar{};
+    LunarEclipseRecord moon{};
+    EclipseCircumstances(lunar ? 1 : 0, e.m_value, &solar, &moon);
+    const std::string localTime = DiaryString(3001);
+    if (!lunar) {
+        static const unsigned typeNames[4] = {65, 66, 67, 68};
+        d.texts[2] = DiaryString(76);
+        if (solar.type >= 0 && solar.type <= 3)
+            d.texts[2] += " " + DiaryString(typeNames[solar.type]);
+        d.texts[2] += ",  " + DiaryString(solar.central == 0 ? 63 : 64);
+        LocalEclipseRecord here{};
+        const int16_t local = EclipseAtLocation(c.latitude, c.longitude, solar, &here);
+        if (local == 1) {
+            solar.greatest = here.maximum;
+            solar.begin = here.begin;
+            solar.end = here.end;
+        }
+        d.texts[1] = DiaryString(local == 1 ? 3024 : 3025) + " " + DiaryString(3026);
+        auto phase = [&](const K32Time& t, double latitude, double longitude, bool round) {
+            CalendarParts p = local ? Local(t, d.utcOffset) : CalendarOf(t.day, t.fraction);
+            if (round)
+                RoundToMinute(p, false);
+            if (local)
+                return DiaryFormat("                     %2d %s  %2d:%2d  (%s)", p.day, Abbreviation(p.month).c_str(), p.hour,
+                              p.minute, localTime.c_str());
+            int16_t latD, latM, latS, lonD, lonM, lonS;
+            rad_to_degree(std::fabs(latitude), 0, &latD, &latM, &latS);
+            rad_to_degree(std::fabs(longitude), 0, &lonD, &lonM, &lonS);
+            return DiaryFormat("%2d %s %2d:%2d (%s)    %2d\xB0%2d'%s  %3d\xB0%2d'%s", p.day, Abbreviation(p.month).c_str(),
+                          p.hour, p.minute, DiaryString(3018).c_str(), latD, latM,
+                          DiaryString(latitude < 0 ? 70 : 69).c_str(), lonD, lonM,
+                          DiaryString(longitude < 0 ? 72 : 71).c_str());
+        };
+        d.texts[3] = DiaryString(73);
+        d.texts[4] = phase(solar.begin, solar.beginLatitude, solar.beginLongitude, false);
+        d.texts[5] = DiaryString(74);
+        d.texts[6] = phase(solar.greatest, solar.greatestLatitude, solar.greatestLongitude, true);
+        d.texts[7] = DiaryString(75);
+        d.texts[8] = phase(solar.end, solar.endLatitude, solar.endLongitude, false);
+    } else {
+        d.texts[2] = DiaryString(86);
+        if (moon.type == 0)
+            d.texts[2] += " " + DiaryString(91);
+        else if (moon.type == 1)
+            d.texts[2] += " " + DiaryString(90);
+        else if (moon.type == 3)
+            d.texts[2] += " " + DiaryString(68);
+        auto when = [&](const K32Time& t, const char* lead) {
+            const CalendarParts p = Local(t, d.utcOffset);
+            return DiaryFormat("%s%2.2d %s %2.2d:%2.2d (%s)", lead, p.day, Abbreviation(p.month).c_str(), p.hour, p.minute,
+                          localTime.c_str());
+        };
+        if (moon.type != 0)
+            d.texts[3] = DiaryString(81) + when(moon.umbraBegin, " ");
+        if (moon.type == 1)
+            d.texts[4] = DiaryString(82) + when(moon.totalBegin, " ");
+        d.texts[5] = DiaryString(83) + when(moon.middle, "   ");
+        if (moon.type == 1)
+            d.texts[6] = DiaryString(84) + when(moon.totalEnd, " ");
+        if (moon.type != 0)
+            d.texts[7] = DiaryString(85) + when(moon.umbraEnd, " ");
+    }
+    int32_t day;
+    double fraction;
+    EventET(e, day, fraction);
+    ApparentPlace(day, fraction, c.observer, lunar ? 10 : 11, d.target.rightAscension, d.target.declination);
+    Target(lunar ? 9 : 10, d.target.rightAscension, d.target.declination, day, fraction);
+}
+
+}  // namespace
+
+void ComposeEventDetails(const SkyDiaryEvent& event, const DiaryDetailContext& context, DiaryEventDetails& out)
+{
+    Composer(event, context, out).Run();
+}
+
+std::string ReadDiaryText(const char* path, int block)
+{
+    std::string text;
+    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    if (!f)
+        return text;
+    char line[1024];
+    auto readLine = [&]() {
+        if (!std::fgets(line, sizeof line, f))
+            return false;
+        line[std::strcspn(line, "\r\n")] = 0;
+        return true;
+    };
+    while (readLine()) {
+        int number = 0;
+        if (std::sscanf(line, "%d", &number) != 1 || number <= 0)
+            break;
+        const bool wanted = number == block;
+        for (int i = 0; i < 9 && readLine(); ++i)
+            if (wanted)
+                text += std::string(line) + " ";
+        if (wanted)
+            break;
+    }
+    std::fclose(f);
+    return text;
+}
+
+VisibilityRequest MakeVisibilityRequest(int16_t objectClass, int16_t number, const CalendarParts& date,
+                                        double longitude, double latitude, double rightAscension,
+                                        double declination)
+{
+    VisibilityRequest q{};
+    q.reserved0 = 0;
+    q.observerBody = 3;
+    q.objectClass = objectClass;
+    q.objectNumber = number;
+    q.year = date.year;
+    q.month = date.month;
+    q.day = date.day;
+    q.hour = date.hour;
+    q.minute = date.minute;
+    q.zoneHours = NominalZoneHours(longitude);
+    q.latitude = std::fmax(-1.570796326794895, std::fmin(1.570796326794895, latitude));
+    q.longitude = longitude;
+    q.height = 0.0;
+    q.rightAscension = rightAscension;
+    q.declination = declination;
+    q.copyNumber = number;
+    q.copy70 = 10;
+    q.copyClass = objectClass;
+    q.copyRightAscension = rightAscension;
+    q.copyDeclination = declination;
+    return q;
+}

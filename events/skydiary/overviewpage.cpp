@@ -1,0 +1,175 @@
+#include "app/mainfrm.h"
+#include "events/skydiary/skydiary.h"
+#include "platform/doc_print.h"
+
+// The overview page: the night diagram of the month and, below it, the table of the Sun
+// and the planets for the 15th.
+
+namespace {
+
+constexpr int IDC_TABLE_PLACE = 1541;
+const unsigned kRowLabels[kOverviewRows] = {3161, 3225, 3226, 3227, 3228, 3229};
+const unsigned kColumnHeads[kOverviewColumns] = {3268, 3269, 3220, 3221, 3222, 3223, 3224, 3164};
+const COLORREF kBands[kOverviewRows] = {PALETTERGB(252, 244, 219), PALETTERGB(247, 237, 222), PALETTERGB(253, 249, 239),
+                                        PALETTERGB(254, 222, 231), PALETTERGB(246, 226, 225), PALETTERGB(244, 244, 218)};
+
+CSkyDiaryDialog* DiaryOf(CWnd* page)
+{
+    for (CWnd* w = page->GetParent(); w; w = w->GetParent())
+        if (auto* diary = dynamic_cast<CSkyDiaryDialog*>(w))
+            return diary;
+    return nullptr;
+}
+
+void Line(CDC* dc, int x0, int y0, int x1, int y1)
+{
+    dc->MoveTo(x0, y0);
+    dc->LineTo(x1, y1);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSkyDiaryOverviewPage, CPropertyPage)
+    ON_WM_SHOWWINDOW()
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CSkyDiaryOverviewPage::CSkyDiaryOverviewPage() : CPropertyPage(306)
+{
+    m_pFontSmall = NewPointFont(80, "MS Sans Serif");
+}
+
+CSkyDiaryOverviewPage::~CSkyDiaryOverviewPage()
+{
+    DeleteFonts({m_pFontSmall});
+}
+
+BOOL CSkyDiaryOverviewPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    if (CWnd* place = GetDlgItem(1540)) {
+        CRect r;
+        place->GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_diagram.CreateIn(this, r);
+    }
+    return TRUE;
+}
+
+void CSkyDiaryOverviewPage::ComputePlanetTable(int32_t monthStartJd, double monthStartFraction)
+{
+    m_monthStartJd = monthStartJd;
+    m_monthStartFraction = monthStartFraction;
+    CSkyDiaryDialog* diary = DiaryOf(this);
+    const DiaryDetailContext c = diary ? diary->DetailContext() : DiaryDetailContext{};
+    ComputeOverviewTable(monthStartJd, monthStartFraction, c.constellationAt, c.constellationName, m_rows);
+}
+
+void CSkyDiaryOverviewPage::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawTable(&dc, nullptr);
+}
+
+void CSkyDiaryOverviewPage::DrawTable(CDC* dc, const SIZE* body)
+{
+    CRect R(0, 0, 0, 0);
+    if (CWnd* place = GetDlgItem(IDC_TABLE_PLACE)) {
+        place->GetWindowRect(&R);
+        ScreenToClient(&R);
+    }
+    CFont printFont;
+    CFont* oldFont = nullptr;
+    const bool printing = body != nullptr;
+    int labelLeft = 5;
+    if (printing) {
+        CRect client(0, 0, 0, 0);
+        if (CSkyDiaryDialog* diary = DiaryOf(this))
+            diary->GetClientRect(&client);
+        const float f = client.Width() > 0 ? float(body->cx) / float(client.Width()) : 1.0f;
+        R = CRect(int(R.left * f), int(R.top * f), int(R.right * f), int(R.bottom * f));
+        R.OffsetRect(0, R.Height() / 2);
+        printFont.CreatePointFont(int(f * 80), "MS Sans Serif");
+        oldFont = dc->SelectObject(&printFont);
+        dc->SetTextColor(RGB(0, 0, 0));
+        labelLeft = int(5 * f);
+    } else
+        oldFont = dc->SelectObject(m_pFontSmall);
+    const int W = R.Width(), H = R.Height();
+    if (W <= 0 || H <= 0) {
+        dc->SelectObject(oldFont);
+        return;
+    }
+
+    CPen grey(PS_SOLID, 1, RGB(119, 119, 119));
+    CPen* oldPen = dc->SelectObject(&grey);
+    CBrush* oldBrush = nullptr;
+    for (int k = 0; k < kOverviewRows; ++k) {
+        CBrush band(kBands[k]);
+        CBrush* previous = dc->SelectObject(&band);
+        if (!oldBrush)
+            oldBrush = previous;
+        dc->Rectangle(R.left, R.top + H * k / 6, R.right, R.top + H * (k + 1) / 6);
+        dc->SelectObject(previous);
+    }
+    for (int j = 1; j <= 7; ++j) {
+        Line(dc, R.left + W * j / 8 - 1, R.top, R.left + W * j / 8 - 1, R.bottom);
+        Line(dc, R.left + W * j / 8 + 1, R.top, R.left + W * j / 8 + 1, R.bottom);
+    }
+    CPen light(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)), shadow(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)),
+        black(PS_SOLID, 1, RGB(0, 0, 0));
+    dc->SelectObject(&light);
+    Line(dc, R.left, R.bottom, R.right, R.bottom);
+    dc->LineTo(R.right, R.top);
+    Line(dc, R.left + 1, R.bottom - 1, R.right - 1, R.bottom - 1);
+    dc->LineTo(R.right - 1, R.top + 1);
+    dc->SelectObject(&shadow);
+    Line(dc, R.left, R.bottom, R.left, R.top);
+    dc->LineTo(R.right, R.top);
+    Line(dc, R.left + 1, R.bottom - 1, R.left + 1, R.top + 1);
+    dc->LineTo(R.right - 1, R.top + 1);
+    dc->SelectObject(&black);
+    Line(dc, R.left + 2, R.bottom - 2, R.right - 2, R.bottom - 2);
+    dc->LineTo(R.right - 2, R.top + 2);
+    dc->LineTo(R.left + 2, R.top + 2);
+    dc->LineTo(R.left + 2, R.bottom - 2);
+
+    for (int i = 0; i < kOverviewColumns; ++i) {
+        const int left = R.left + W * i / 8 + 1, right = R.left + W * (i + 1) / 8 - 1;
+        Line(dc, left, R.top - 2, left, R.top - H / 6);
+        dc->LineTo(right, R.top - H / 6);
+        dc->LineTo(right, R.top - 1);
+        CRect head(left, R.top - H / 6, right, R.top - 2);
+        const std::string text = DiaryString(kColumnHeads[i]);
+        dc->DrawText(text.c_str(), int(text.size()), &head, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    for (int k = 0; k < kOverviewRows; ++k) {
+        CRect label(labelLeft, R.top + H * k / 6, R.left, R.top + H * (k + 1) / 6);
+        const std::string text = DiaryString(kRowLabels[k]);
+        dc->DrawText(text.c_str(), int(text.size()), &label, DT_VCENTER | DT_SINGLELINE);
+    }
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    for (int k = 0; k < kOverviewRows; ++k)
+        for (int i = 0; i < kOverviewColumns; ++i) {
+            const int from = R.left + W * i / 8 + 1, to = i < 2 ? R.left + W * (i + 1) / 8 - 1 : R.left + W * (i + 1) / 8 + 1;
+            CRect cell(from, R.top + H * k / 6, to, R.top + H * (k + 1) / 6);
+            const std::string text = OverviewCell(m_rows[k], i);
+            dc->DrawText(text.c_str(), int(text.size()), &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+    dc->SetBkMode(oldMode);
+    dc->SelectObject(oldPen);
+    if (oldBrush)
+        dc->SelectObject(oldBrush);
+    dc->SelectObject(oldFont);
+}
+
+void CSkyDiaryOverviewPage::OnShowWindow(BOOL show, UINT status)
+{
+    CPropertyPage::OnShowWindow(show, status);
+    if (!show)
+        return;
+    // The overview has no event to apply.
+    if (CSkyDiaryDialog* diary = DiaryOf(this))
+        if (CWnd* apply = diary->GetDlgItem(3))
+            apply->EnableWindow(FALSE);
+}

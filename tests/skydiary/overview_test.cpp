@@ -1,0 +1,94 @@
+// The constellations of the month and the overview table of the Sky Diary.
+#include "events/skydiary/constellationsofmonth.h"
+#include "events/skydiary/overviewtable.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+constexpr double kDeg = M_PI / 180;
+}
+
+TEST(SkyDiaryConstellations, ListedWhenEveryOtherVertexIsUpAtNightOnTheFifthAndTheTwentyFifth)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / "skydiary_constellations.ctl";
+    std::ofstream(file, std::ios::binary) << "  1  2 99  3  4";
+    ConstellationsOfMonthRequest q;
+    q.path = file.string();
+    q.year = 2024;
+    q.month = 12;
+    q.place.latitude = 50 * kDeg;
+    q.place.longitude = 14 * kDeg;
+    std::vector<int> tested;
+    q.boundary = [&](int k, std::string& name, std::vector<std::pair<double, double>>& v) {
+        tested.push_back(k);
+        name = "C" + std::to_string(k);
+        switch (k) {
+        case 1:  // near the pole: up all night
+            for (int i = 0; i < 7; ++i)
+                v.emplace_back(i * 0.5, 85 * kDeg);
+            break;
+        case 2:  // far south: never up
+            v.assign(3, {1.0, -80 * kDeg});
+            break;
+        case 3:  // no vertices: listed without a test
+            break;
+        case 4:  // one good point, then one that never rises, at an odd vertex skipped, then at an even one
+            v = {{1.0, 85 * kDeg}, {1.0, -80 * kDeg}, {1.0, -80 * kDeg}};
+            break;
+        }
+        return true;
+    };
+    std::vector<std::string> progress, names;
+    q.progress = [&](const char* format, int percent) {
+        char text[16];
+        std::snprintf(text, sizeof text, format, percent);
+        progress.push_back(text);
+    };
+    q.onName = [&](const std::string& name) { names.push_back(name); };
+    EXPECT_EQ(FindConstellationsOfMonth(q), (std::vector<std::string>{"C1", "C3"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"C1", "C3"}));
+    EXPECT_EQ(tested, (std::vector<int>{1, 2, 3, 4}));  // 99 is skipped
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), "100 %");
+    EXPECT_EQ(progress.front(), "0 %");
+    fs::remove(file);
+
+    q.path = "/nonexistent/constellations.ctl";
+    EXPECT_TRUE(FindConstellationsOfMonth(q).empty());
+}
+
+TEST(SkyDiaryOverview, TheTableOfTheFifteenthAndItsCellTexts)
+{
+    OverviewRow rows[kOverviewRows];
+    int32_t jd;
+    double fraction;
+    dj(&jd, &fraction, 2024, 12, 1, 0, 0, 0.0);
+    ComputeOverviewTable(jd, fraction, [](double, double dec) { return dec < 0 ? 5 : -1; },
+                         [](int i) { return i == 5 ? std::string("Sagittarius") : std::string(); }, rows);
+    // The Sun on 2024 December 15 (its row keeps the J2000 direction): RA 17h 30m,
+    // Dec -23.2 degrees.
+    EXPECT_EQ(OverviewCell(rows[0], 0).substr(0, 6), "17h30m");
+    EXPECT_EQ(OverviewCell(rows[0], 1).substr(0, 4), "-23\xB0");
+    EXPECT_EQ(OverviewCell(rows[0], 2), "Sagittarius");
+    EXPECT_EQ(OverviewCell(rows[0], 3), "0\xB0");
+    EXPECT_EQ(OverviewCell(rows[0], 7), "1.00");
+    EXPECT_EQ(OverviewCell(rows[0], 4).substr(0, 4), "0.98");
+    // Venus in the evening sky, about 46 degrees from the Sun, bright.
+    EXPECT_NEAR(rows[2].elongation, 46, 3);
+    EXPECT_LT(rows[2].magnitude, -4.0);
+    EXPECT_GT(rows[2].phase, 0.5);
+    // Jupiter at opposition: about 180 degrees.
+    EXPECT_GT(rows[4].elongation, 170);
+
+    OverviewRow south;
+    south.declination = -0.5 * kDeg;
+    south.diameter = (32.0 / 60 + 31.0 / 3600) * kDeg;
+    south.rightAscension = 0;
+    EXPECT_EQ(OverviewCell(south, 1), "-00\xB0 30' 00\"");
+    EXPECT_EQ(OverviewCell(south, 6), "32' 31\"");
+    EXPECT_EQ(OverviewCell(south, 0), "00h00m00s");
+    EXPECT_EQ(OverviewCell(south, 2), "");
+}

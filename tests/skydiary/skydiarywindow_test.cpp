@@ -1,0 +1,271 @@
+// The Sky Diary in the running program: opened from Information > Sky Diary, its
+// header, the month's list, the details of a chosen event, Apply, the month menu,
+// printing and closing.
+#include "events/skydiary/skydiary.h"
+#include "platform/doc_print.h"
+#include "tests/app/view_fixture.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr UINT ID_SKY_DIARY = 33174;
+
+std::string Text(CWnd* w, int id)
+{
+    char text[256] = "";
+    w->GetDlgItemText(id, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> Lines(CListBox& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CString s;
+        list.GetText(i, s);
+        lines.push_back(LPCSTR(s));
+    }
+    return lines;
+}
+
+// The month menu as the test hook sees it, and the command it answers with.
+std::vector<std::string> g_menuItems;
+UINT g_menuChecked = 0;
+UINT g_menuAnswer = 0;
+UINT AnswerMenu(HMENU menu, int, int)
+{
+    g_menuItems.clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[64] = "";
+        GetMenuString(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        g_menuItems.push_back(text);
+        if (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_CHECKED)
+            g_menuChecked = GetMenuItemID(menu, i);
+    }
+    return g_menuAnswer;
+}
+
+std::string g_pdf;
+int AnswerPrintDialog(CPrintDialog* dialog)
+{
+    dialog->NXSetOutputFile(g_pdf.c_str());
+    dialog->NXSetResolution(36);
+    return IDOK;
+}
+
+int PdfPages(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t at = 0; (at = data.find("/Type /Page", at)) != std::string::npos; at += 11)
+        n += data.compare(at, 12, "/Type /Pages") != 0;
+    return n;
+}
+
+class SkyDiaryWindow : public viewtest::DataTreeFixture {
+protected:
+    void Start(const char* statements = nullptr)
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("skydiary", d);
+        if (HasFatalFailure())
+            return;
+        FillScreenAndSetTime(2460660.0);  // 2024 December 15, noon
+        if (statements)
+            ExecuteString(doc, statements);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+    }
+    CSkyDiaryDialog* Open()
+    {
+        frame->SendMessage(WM_COMMAND, ID_SKY_DIARY, 0);
+        NXPumpMessages(50);
+        return dynamic_cast<CSkyDiaryDialog*>(frame->m_pSkyDiary);
+    }
+    void Select(CSkyDiaryDialog* diary, const std::string& line)
+    {
+        CListBox& list = diary->m_pEventsPage->m_eventList;
+        const int at = list.FindStringExact(-1, line.c_str());
+        ASSERT_GE(at, 0) << line;
+        list.SetCurSel(at);
+        diary->m_pEventsPage->SendMessage(WM_COMMAND, MAKEWPARAM(1838, LBN_SELCHANGE), LPARAM(list.GetSafeHwnd()));
+    }
+};
+
+TEST_F(SkyDiaryWindow, OpensOnceWithThePlaceAndTheCurrentMonthListed)
+{
+    Start();
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    EXPECT_TRUE(diary->IsWindowVisible());
+    // A second command leaves the one window.
+    frame->SendMessage(WM_COMMAND, ID_SKY_DIARY, 0);
+    NXPumpMessages(10);
+    EXPECT_EQ(frame->m_pSkyDiary, diary);
+
+    EXPECT_EQ(Text(diary, 1015).substr(0, 5), "Earth");
+    EXPECT_EQ(Text(diary, 2117), "2024 AD");
+    char month[32] = "";
+    diary->GetDlgItem(10000)->GetWindowText(month, sizeof month);
+    EXPECT_STREQ(month, "December");
+    EXPECT_EQ(Text(diary, 1984), "100 %");
+
+    const std::vector<std::string> lines = Lines(diary->m_pEventsPage->m_eventList);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines.back(), "Constellations of the month");
+    EXPECT_EQ(diary->m_pEventsPage->m_events.size(), lines.size());
+    for (const char* line : {"14th    Meteor shower Geminids       ", "21st    Winter solstice", "15th    Full Moon"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    // The first line is shown.
+    EXPECT_EQ(diary->m_pEventsPage->m_eventList.GetCurSel(), 0);
+    EXPECT_FALSE(Text(diary->m_pEventsPage, 1974).empty());
+}
+
+TEST_F(SkyDiaryWindow, AnEventShowsItsDetailsAndApplyMovesTheSkyToIt)
+{
+    Start();
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    Select(diary, "21st    Winter solstice");
+    CSkyDiaryEventsPage* page = diary->m_pEventsPage;
+    EXPECT_EQ(Text(page, 1985), "Winter solstice");
+    EXPECT_EQ(Text(page, 1974).substr(0, 14), "21  December  ");
+    EXPECT_EQ(Text(page, 1976).substr(0, 18), "Earth-Sun distance");
+    EXPECT_NE(Text(page, 1983).find("solstice"), std::string::npos);  // the description block
+    EXPECT_TRUE(diary->GetDlgItem(3)->IsWindowEnabled());
+
+    diary->SendMessage(WM_COMMAND, 3, 0);
+    NXPumpMessages(10);
+    EXPECT_EQ(doc->m_jd, page->m_target.jd);
+    EXPECT_NEAR(doc->m_dayFraction, page->m_target.fraction, 1e-9);
+    int32_t type = 0, index = 0;
+    doc->GetCenterOn(type, index, 0);
+    EXPECT_EQ(type, 6);
+    EXPECT_EQ(index, 10);
+    EXPECT_EQ(doc->GetDisplaySettings().m_bodyOptions[0][10], 3);
+
+    // The constellations entry has nothing to apply.
+    Select(diary, "Constellations of the month");
+    EXPECT_FALSE(diary->GetDlgItem(3)->IsWindowEnabled());
+    EXPECT_TRUE(page->GetDlgItem(2187)->IsWindowVisible());
+    EXPECT_FALSE(page->GetDlgItem(1975)->IsWindowVisible());
+    EXPECT_EQ(Text(page, 1985), "Constellations of the month:");
+    // December evenings: the autumn and winter constellations, not the summer ones.
+    const std::vector<std::string> names = Lines(page->m_constellationList);
+    std::string all;
+    for (const std::string& n : names)
+        all += n + ", ";
+    EXPECT_NE(std::find(names.begin(), names.end(), "Perseus"), names.end()) << all;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Scorpius"), names.end()) << all;
+    EXPECT_EQ(Text(diary, 1984), "100 %");
+}
+
+TEST_F(SkyDiaryWindow, TheMonthMenuBeginsWithTheCurrentMonthAndALaterMonthIsOfNextYear)
+{
+    Start();
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    NXPopupMenuTestHook old = NXSetPopupMenuTestHook(AnswerMenu);
+    g_menuAnswer = 33112;  // January
+    diary->SendMessage(UM_POPUP_MENU, 336, MAKELPARAM(400, 300));
+    NXPumpMessages(50);
+    NXSetPopupMenuTestHook(old);
+    ASSERT_EQ(g_menuItems.size(), 12u);
+    EXPECT_EQ(g_menuItems.front(), "December");
+    EXPECT_EQ(g_menuItems[1], "January");
+    EXPECT_EQ(g_menuItems.back(), "November");
+    EXPECT_EQ(g_menuChecked, 33123u);
+
+    EXPECT_EQ(Text(diary, 2117), "2025 AD");
+    const std::vector<std::string> lines = Lines(diary->m_pEventsPage->m_eventList);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "04th    Earth at perihelion"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "04th    Meteor shower Quadrantids    "), lines.end());
+}
+
+TEST_F(SkyDiaryWindow, ObservingFromMarsTheDiaryUsesTheHomePlace)
+{
+    Start("SET POSITION OWNER\t6 3;");
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    EXPECT_EQ(Text(diary, 1015), "Earth (Home)");
+    EXPECT_EQ(diary->m_latitude, diary->m_latitudeCopy);
+}
+
+TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindow)
+{
+    Start();
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    const fs::path dir = fs::path(NX_BUILD_DIR) / "tests" / "skydiary";
+    fs::create_directories(dir);
+    g_pdf = (dir / "events.pdf").string();
+    fs::remove(g_pdf);
+    NXPrintDialogHook old = NXSetPrintDialogHook(AnswerPrintDialog);
+    const int lines = diary->m_pEventsPage->m_eventList.GetCount();
+    int body[2] = {3980, 5007};
+    EXPECT_EQ(diary->GetPageCount(body), (lines + 4) / 5);
+    const int selected = diary->m_pEventsPage->m_eventList.GetCurSel();
+    diary->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintableDialog::kPrintButton, BN_CLICKED), 0);
+    NXSetPrintDialogHook(old);
+    EXPECT_EQ(PdfPages(g_pdf), (lines + 4) / 5);
+    EXPECT_EQ(diary->m_pEventsPage->m_eventList.GetCurSel(), selected);
+
+    // The Overview page prints its table on one page; Apply has nothing to do there.
+    diary->m_pSheet->SetActivePage(1);
+    NXPumpMessages(10);
+    EXPECT_FALSE(diary->GetDlgItem(3)->IsWindowEnabled());
+    EXPECT_EQ(diary->GetPageCount(body), 1);
+    g_pdf = (dir / "overview.pdf").string();
+    fs::remove(g_pdf);
+    old = NXSetPrintDialogHook(AnswerPrintDialog);
+    diary->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintableDialog::kPrintButton, BN_CLICKED), 0);
+    NXSetPrintDialogHook(old);
+    EXPECT_EQ(PdfPages(g_pdf), 1);
+    EXPECT_EQ(OverviewCell(diary->m_pOverviewPage->m_rows[0], 3), "0\xB0");
+
+    // The night diagram: the Sun's path in its colour and the constellation figures in
+    // grey over the dark background, and the Moon's phase pictures.
+    CSkyDiaryDiagramWnd& diagram = diary->m_pOverviewPage->m_diagram;
+    ASSERT_TRUE(diagram.GetSafeHwnd());
+    CRect r;
+    diagram.GetClientRect(&r);
+    ASSERT_GT(r.Width(), 100);
+    CClientDC screen(&diagram);
+    CDC canvas;
+    canvas.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, r.Width(), r.Height());
+    CBitmap* previous = canvas.SelectObject(&bitmap);
+    diagram.DrawChart(&canvas, r.Width(), r.Height(), false);
+    int background = 0, sun = 0, grey = 0, moonLit = 0;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+            const COLORREF c = canvas.GetPixel(x, y) & 0xFFFFFF;
+            background += c == RGB(0, 0, 51);
+            sun += c == RGB(255, 153, 0);
+            grey += c == RGB(200, 200, 200);
+            moonLit += c == RGB(240, 235, 235);
+        }
+    canvas.SelectObject(previous);
+    EXPECT_GT(background, r.Width() * r.Height() / 2);
+    EXPECT_GT(sun, r.Width() / 2);  // the year's path runs across the whole chart
+    EXPECT_GT(grey, 200);
+    EXPECT_GT(moonLit, 50);
+    // 0 h is the right edge, 12 h the middle, +50 degrees the top.
+    const double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double east[3] = {1, 0, 0}, west[3] = {-1, 0, 0}, north50[3] = {-0.6427876, 0, 0.7660444};
+    EXPECT_EQ(CSkyDiaryDiagramWnd::MapDirection(east, R, 480, 200), CPoint(480, 100));
+    EXPECT_NEAR(CSkyDiaryDiagramWnd::MapDirection(west, R, 480, 200).x, 240, 1);  // truncated
+    EXPECT_EQ(CSkyDiaryDiagramWnd::MapDirection(north50, R, 480, 200).y, 0);
+
+    diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    NXPumpMessages(10);
+    EXPECT_EQ(frame->m_pSkyDiary, nullptr);
+}
+
+}  // namespace
