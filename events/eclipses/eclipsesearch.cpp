@@ -96,7 +96,10 @@ bool EclipseSearch::Step(const std::string& lastLine, std::string& line, Eclipse
     SolarEclipseRecord solar{};
     LunarEclipseRecord lunar{};
     const int16_t kind = int16_t(m_type);
-    const double instant = m_instant;
+    // The library's decimal years hold 1 BC twice, as -1 to 0 and as 0 to 1; the walk asks
+    // for its last 15 days in the second form, so that a probe reaching into AD 1 is
+    // continuous.
+    const double instant = m_instant >= -1 && m_instant < 0 ? m_instant + 1 : m_instant;
     bool found = EclipseCircumstances(kind, instant, &solar, &lunar) != 0;
     if (found && m_atPlace) {
         LocalEclipseRecord local{};
@@ -117,11 +120,11 @@ bool EclipseSearch::Step(const std::string& lastLine, std::string& line, Eclipse
             listed = line != lastLine;
         }
     }
+    // From 1 BC the walk goes on in AD 1: the year 0 of the scale is 1 BC again.
+    const bool beforeChrist = m_instant < 0;
     m_instant += kStep;
-    // The decimal years 0 to 1 are 1 BC again in the library's scale: a walk from before
-    // Christ goes on at AD 1.
-    if (m_start < 0 && m_instant >= 0 && m_instant < 1)
-        m_instant = 1;
+    if (beforeChrist && m_instant >= 0)
+        m_instant += 1;
     return listed;
 }
 

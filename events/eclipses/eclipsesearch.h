@@ -17,7 +17,7 @@ enum class EclipseSearchType : int32_t { Solar = 0, Lunar = 1 };
 struct EclipseResult {
     int32_t day;        // UT day number: solar greatest eclipse (or the local maximum), lunar middle
     double fraction;    // UT day fraction
-    double instant;     // the decimal year of the probe that found it; the circumstances come from it
+    double instant;     // the library's decimal year of the probe that found it; the circumstances come from it
     int16_t code;       // solar: 0 central, else non-central; lunar: the eclipse type
 };
 #pragma pack(pop)

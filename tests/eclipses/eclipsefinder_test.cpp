@@ -177,6 +177,14 @@ TEST_F(EclipseFinder, ApplyPutsTheObserverAtHomeBeforeTheLocalMaximumAndCancelPu
         Click(d, 1045);
         // 30 minutes before the maximum at Dallas (18:42 UT), on the Earth, at the Sun.
         EXPECT_LT(std::fabs(MinutesFrom(2024, 4, 8, 18, 12)), 3.0);
+        {
+            // The document runs on ephemeris time: exactly half an hour before the listed maximum.
+            const EclipseResult& r = g_EclipseResults.at(0);
+            int32_t day = 0;
+            double fraction = 0;
+            doc->GetTimeValue(day, fraction);
+            EXPECT_NEAR(((day - r.day) + (fraction - ET_UT(day, fraction) / 86400 - r.fraction)) * 86400, -1800, 0.5);
+        }
         int32_t type = 0, index = 0;
         doc->GetPositionOwner(type, index);
         EXPECT_EQ(type, 6);

@@ -210,6 +210,9 @@ TEST(EclipseSearch, YearsErasAndTheWalkAcrossTheBirthOfChrist)
     EXPECT_EQ(both.lines, joined);
     for (const std::string& l : bc.lines)
         EXPECT_NE(l.find("1BC"), std::string::npos) << l;
+    // The partial eclipse of 29 December 1 BC lies in the probe that reaches into AD 1.
+    ASSERT_EQ(bc.lines.size(), 3u);
+    EXPECT_EQ(bc.lines[2].substr(0, 15), " Dec  29,  1BC ");
 }
 
 TEST(EclipseSearch, TheSameEclipseFoundAgainIsNotListedTwice)
