@@ -374,3 +374,67 @@ TEST_F(EclipseFinder, TwentyFiveEclipsesPrintOnThreePagesInRowsOfTwo)
     NXSetPrintDialogHook(old);
     EXPECT_EQ(PdfPages(g_pdf), 3);
 }
+
+TEST_F(EclipseFinder, ChangeLocationPutsTheObserverWhereTheLocationMenuSays)
+{
+    const double km = 1 / 149597870.66;
+    const struct {
+        const char* what;
+        int change, choice;
+        int32_t owner, positionType, centre;
+        bool atGreatest;       // longitude and latitude of greatest eclipse, else 0 0 (or Dallas when unmoved)
+        double distance;       // AU
+        double zoom;
+    } cases[] = {
+        {"Earth surface", 1, 0, 2, 0, 10, true, 0, 10},
+        {"Space: track Earth surface", 1, 1, 2, 1, 2, true, 10000 * km, 1},
+        {"Space: track Earth", 1, 2, 2, 2, 2, false, (6378.137 + 10000) * km, 1},
+        {"Moon surface", 1, 3, 9, 0, 2, false, 0, 10},
+        {"unchanged", 0, 0, 2, 0, 2, false, 0, 0},
+    };
+    Open([&](CEclipseFinderDialog& d) {
+        d.CheckDlgButton(1885, BST_UNCHECKED);
+        Click(d, 1885);
+        Years(d, "2024", "2024");
+        Click(d, 1042);
+        ASSERT_EQ(Lines(d), 2);
+        d.SendDlgItemMessage(1020, LB_SETCURSEL, 0, 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(1020, LBN_SELCHANGE), 0);
+        for (const auto& c : cases) {
+            // Start each case from Dallas, on the Earth's surface.
+            doc->SetPositionOwner(6, 2, 0);
+            doc->SetPositionType(0);
+            doc->SetPositionValue(-96.80 * kDeg, 32.78 * kDeg, 0, 0);
+            doc->SetZoomValue(3);
+            Refresh();
+            d.CheckDlgButton(1886, c.change ? BST_CHECKED : BST_UNCHECKED);
+            Click(d, 1886);
+            d.SendMessage(WM_COMMAND, 33051 + UINT(c.choice), 0);
+            Click(d, 1045);
+            // Half an hour before greatest eclipse (18:17 UT).
+            EXPECT_LT(std::fabs(MinutesFrom(2024, 4, 8, 17, 47)), 3.0) << c.what;
+            int32_t type = 0, index = 0;
+            doc->GetPositionOwner(type, index);
+            EXPECT_EQ(index, c.owner) << c.what;
+            EXPECT_EQ(doc->GetPositionType(), c.positionType) << c.what;
+            double lon = 0, lat = 0, dist = 0;
+            doc->GetPositionValue(lon, lat, dist);
+            if (c.atGreatest) {
+                EXPECT_NEAR(lat / kDeg, 25.29, 0.1) << c.what;
+                EXPECT_NEAR(lon / kDeg, 360 - 104.13, 0.1) << c.what;
+            } else if (c.change) {
+                EXPECT_NEAR(lat, 0, 1e-12) << c.what;
+                EXPECT_NEAR(lon, 0, 1e-12) << c.what;
+            } else {
+                EXPECT_NEAR(lat / kDeg, 32.78, 1e-9) << c.what;
+            }
+            EXPECT_NEAR(dist, c.distance, 0.01 * km) << c.what;
+            doc->GetCenterOn(type, index, 0);
+            EXPECT_EQ(index, c.centre) << c.what;
+            EXPECT_NEAR(doc->GetZoomValue(), c.zoom ? c.zoom : 3.0, 1e-9) << c.what;
+            if (c.change && c.choice == 0)
+                EXPECT_EQ(doc->GetRollRefPlane(), 0) << c.what;
+        }
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+}
