@@ -11,6 +11,7 @@
 #include "events/conjunctions/conjdialog.h"
 #include "filters/finders.h"
 #include "events/skydiary/skydiary.h"
+#include "events/eclipses/eclipsefinder.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -294,6 +295,7 @@ BOOL CNX3App::InitInstance()
     InstallFinderDialogs();
     InstallConjunctionDialogs();
     InstallSkyDiaryDialogs();
+    InstallEclipseDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.
