@@ -9,6 +9,7 @@
 #include "app/splash.h"
 #include "app/standins.h"
 #include "filters/finders.h"
+#include "reports/visibility/visibilitydialog.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -290,6 +291,7 @@ BOOL CNX3App::InitInstance()
     m_pSky->Init();
     InstallSceneHooks();
     InstallFinderDialogs();
+    InstallVisibilityDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.
