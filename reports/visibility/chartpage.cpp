@@ -1,5 +1,5 @@
 #include "reports/visibility/chartpage.h"
-#include "app/preferences.h"
+#include "reports/print/reportframe.h"
 #include "ephemeris/kosmil32.h"
 #include "objinfo/framepaint.h"
 #include "reports/print/reportdates.h"
@@ -77,9 +77,7 @@ void CReportChartPage::ShowReadoutDate(int days)
     m_source->StartDate(start, fraction);
     int16_t y, m, d;
     DateAfter(start, fraction, days, y, m, d);
-    char text[16];
-    FormatReportDate(g_Preferences.m_dateFormat, y, m, d, text);
-    SetDlgItemText(kReadoutDate, text);
+    SetDlgItemText(kReadoutDate, FormatReportDate(y, m, d, PreferredDateFormat()).c_str());
 }
 
 void CReportChartPage::DrawDateAxis(CDC* dc, const CRect& r)
@@ -180,13 +178,11 @@ void CReportChartPage::OnMouseMove(UINT flags, CPoint point)
     if (InsideChart(r, point.x, point.y)) {
         if (flags != 0xFFFF)
             SetCapture();
-        if (::ShowCursor(FALSE) < -1)
-            ::ShowCursor(TRUE);
+        HideCursorOnce();
         DrawCrossHair(&dc, r, point);
         ShowReadout(r, point.x, point.y);
     } else {
-        if (::ShowCursor(TRUE) > 0)
-            ::ShowCursor(FALSE);
+        ShowCursorOnce();
         ClearReadout();
         if (flags != 0xFFFF)
             ::ReleaseCapture();
@@ -204,7 +200,7 @@ void CReportChartPage::OnShowWindow(BOOL show, UINT status)
 
 LRESULT CReportChartPage::OnCursorReadout(WPARAM state, LPARAM)
 {
-    if (state == 0 && ::ShowCursor(TRUE) > 0)
-        ::ShowCursor(FALSE);
+    if (state == 0)
+        ShowCursorOnce();
     return 0;
 }

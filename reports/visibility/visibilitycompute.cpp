@@ -1,10 +1,10 @@
 #include "reports/visibility/visibilitycompute.h"
 #include "ephemeris/kosmil32_integr.h"
+#include "reports/print/reportframe.h"
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -273,9 +273,8 @@ void ComputeVisibilityRows(const ReportObjectDescriptor& req, int n, const Visib
             RepairWithPreviousDay(current, previous, rows);
         rows.push_back(current);
         previous = current;
-        const int percent = std::min(100, int(double(i) / (n - 1 > 0 ? n - 1 : 1) * 100.0 + 0.5));
         if (hooks.rowAdded)
-            hooks.rowAdded(i, percent);
+            hooks.rowAdded(i, ReportProgressPercent(i, n));
     }
 }
 
@@ -283,15 +282,4 @@ void ReportDayDate(int32_t day, double fraction, int i, int16_t& year, int16_t& 
 {
     year = month = dayOfMonth = 0;
     jd(day + i, fraction, &year, &month, &dayOfMonth, nullptr, nullptr, nullptr, nullptr);
-}
-
-void FormatReportDate(int dateFormat, int year, int month, int day, char out[16])
-{
-    const int yy = std::abs(year) % 100;
-    if (dateFormat == 0)
-        std::snprintf(out, 16, "%02d.%02d.%02d", month, day, yy);
-    else if (dateFormat == 2)
-        std::snprintf(out, 16, "%02d.%02d.%02d", yy, month, day);
-    else
-        std::snprintf(out, 16, "%02d.%02d.%02d", day, month, yy);
 }

@@ -114,6 +114,3 @@ void ComputeVisibilityRows(const ReportObjectDescriptor& req, int n, const Visib
 
 // The calendar date at 0:00 of the report's day index i from (jd, fraction).
 void ReportDayDate(int32_t jd, double fraction, int i, int16_t& year, int16_t& month, int16_t& day);
-// "%02d.%02d.%02d" in the preferences' date order (0 m.d.y, 1 d.m.y, 2 y.m.d) with the
-// year's last two digits (its absolute value modulo 100).
-void FormatReportDate(int dateFormat, int year, int month, int day, char out[16]);

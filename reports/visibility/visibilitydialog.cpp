@@ -13,11 +13,12 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ReportFrame;
+
 namespace {
 
 constexpr int kObjectName = 1820, kPlaceName = 1822, kLongitude = 1823, kLatitude = 1824;
-constexpr int kPeriodPlace = 1827, kDatePlace = 1000, kSheetPlace = 1966;
-constexpr int kTable = 1838, kProgressBar = 1829, kProgressText = 1830, kInfoButton = 1832;
+constexpr int kSheetPlace = 1966, kTable = 1838;
 
 void MakeFont(CFont& font, int pointTenths, int weight, const char* face)
 {
@@ -55,10 +56,10 @@ BEGIN_MESSAGE_MAP(CVisibilityReportDialog, CPrintableDialog)
     ON_WM_PAINT()
     ON_WM_ACTIVATE()
     ON_COMMAND(kInfoButton, OnInfo)
-    ON_COMMAND_RANGE(kFirstPeriodCommand, kFirstPeriodCommand + 3, OnPeriodCommand)
-    ON_COMMAND_RANGE(kFirstEraCommand, kFirstEraCommand + 1, OnEraCommand)
-    ON_CONTROL_RANGE(EN_CHANGE, kDayFieldId, kYearFieldId, OnDateFieldChange)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, kDayFieldId, kYearFieldId, OnDateFieldKillFocus)
+    ON_COMMAND_RANGE(kFirstPeriodCommand, kLastPeriodCommand, OnPeriodCommand)
+    ON_COMMAND_RANGE(kEraAD, kEraBC, OnEraCommand)
+    ON_CONTROL_RANGE(EN_CHANGE, kDayField, kYearField, OnDateFieldChange)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, kDayField, kYearField, OnDateFieldKillFocus)
     ON_MESSAGE(UM_FIELD_UP, OnFieldUp)
     ON_MESSAGE(UM_FIELD_DOWN, OnFieldDown)
     ON_MESSAGE(UM_FIELD_ENTER, OnFieldEnter)
@@ -106,15 +107,8 @@ BOOL CVisibilityReportDialog::OnInitDialog()
     const CRect corner = ControlRect(this, kSheetPlace);
     m_pSheet->SetWindowPos(nullptr, corner.left, corner.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const CRect period = ControlRect(this, kPeriodPlace);
-    m_pPeriodField = new CMenuChoiceField;
-    m_pPeriodField->SetMenuId(int(kPeriodMenu));
-    m_pPeriodField->CreateStyled(kPeriodFieldId, this, period.left, period.top, period.Width(), period.Height(), TRUE);
-    m_pPeriodField->SetFieldFont(&m_smallFont);
-    m_pPeriodField->SetCurrentItem(m_period);
-    m_pPeriodField->ShowWindow(SW_SHOW);
-
-    m_fields.Create(this, ControlRect(this, kDatePlace), g_Preferences.m_dateFormat, &m_smallFont);
+    m_pPeriodField = CreateReportPeriodField(this, m_period, &m_smallFont);
+    m_fields.Create(this, PreferredDateFormat(), &m_smallFont);
     ShowTypedDate();
 
     // The place: the Earth, and the home place when the observer is elsewhere.
@@ -187,7 +181,7 @@ void CVisibilityReportDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, kProgressBar, m_progress);
     DDX_Text(pDX, kProgressText, m_progressText);
     if (pDX->m_bSaveAndValidate) {
-        m_fields.Read(m_day, m_month, m_year);
+        m_fields.ReadDate(&m_year, &m_month, &m_day);
         ValidateTypedDate();
         ShowTypedDate();
     }
@@ -195,16 +189,21 @@ void CVisibilityReportDialog::DoDataExchange(CDataExchange* pDX)
 
 void CVisibilityReportDialog::ShowTypedDate()
 {
-    m_fields.Show(this, m_typedJD, m_typedFraction);
-    int16_t y = 0;
-    jd(m_typedJD, m_typedFraction, &y, &m_month, &m_day, nullptr, nullptr, nullptr, nullptr);
-    m_year = int16_t(y <= 0 ? -y : y);
+    m_updatingFields = 1;
+    int year, month, day, era;
+    CReportDateFields::SplitDate(m_typedJD, m_typedFraction, &year, &month, &day, &era);
+    OnEraCommand(era ? kEraBC : kEraAD);
+    m_fields.ShowDate(year, month, day);
+    m_year = int16_t(year);
+    m_month = int16_t(month);
+    m_day = int16_t(day);
+    m_updatingFields = 0;
 }
 
 void CVisibilityReportDialog::ValidateTypedDate()
 {
-    if (!TypedDateToJulian(m_day, m_month, m_year, m_era, m_typedJD, m_typedFraction)) {
-        ShowReportMessage(3395);
+    if (!CReportDateFields::TypedDateToJulian(m_year, m_month, m_day, m_era, &m_typedJD, &m_typedFraction)) {
+        ShowBadDateMessage();
         m_typedJD = m_startJD;
         m_typedFraction = m_startFraction;
     }
@@ -274,7 +273,7 @@ void CVisibilityReportDialog::Compute()
     hooks.rowAdded = [this](int i, int percent) {
         if (m_list.GetSafeHwnd())
             m_list.AddString(reinterpret_cast<LPCSTR>(intptr_t(i)));
-        m_progressText.Format("%d %%", percent);
+        m_progressText = FormatReportProgress(percent).c_str();
         SetDlgItemText(kProgressText, m_progressText);
         if (m_progress.GetSafeHwnd())
             m_progress.SetPos(percent);
@@ -306,15 +305,15 @@ void CVisibilityReportDialog::OnPeriodCommand(UINT id)
 
 void CVisibilityReportDialog::OnEraCommand(UINT id)
 {
-    m_era = int(id - kFirstEraCommand);
+    m_era = int(id - kEraAD);
     m_fields.ShowEra(m_era);
-    if (!m_fields.m_updating)
+    if (!m_updatingFields)
         m_dirty = 1;
 }
 
 void CVisibilityReportDialog::OnDateFieldChange(UINT)
 {
-    if (!m_fields.m_updating)
+    if (!m_updatingFields)
         m_dirty = 1;
 }
 
@@ -322,13 +321,13 @@ void CVisibilityReportDialog::OnDateFieldKillFocus(UINT) { UpdateData(TRUE); }
 
 LRESULT CVisibilityReportDialog::OnFieldUp(WPARAM, LPARAM)
 {
-    OnEraCommand(kFirstEraCommand);
+    OnEraCommand(kEraAD);
     return 0;
 }
 
 LRESULT CVisibilityReportDialog::OnFieldDown(WPARAM, LPARAM)
 {
-    OnEraCommand(kFirstEraCommand + 1);
+    OnEraCommand(kEraBC);
     return 0;
 }
 
@@ -358,8 +357,7 @@ LRESULT CVisibilityReportDialog::OnFieldNext(WPARAM, LPARAM)
 
 LRESULT CVisibilityReportDialog::OnPopupMenu(WPARAM menuId, LPARAM point)
 {
-    if (menuId != 0)
-        TrackInfoMenu(this, UINT(menuId), point, -1);
+    TrackReportPopup(this, UINT(menuId), point);
     return 0;
 }
 
@@ -412,7 +410,7 @@ void CVisibilityReportDialog::OnPaint()
 LRESULT CVisibilityReportDialog::OnCtlColorMessage(WPARAM wParam, LPARAM lParam)
 {
     const int id = ::GetDlgCtrlID(HWND(lParam));
-    if (id == kFirstSlashId || id == kSecondSlashId) {
+    if (id == kFirstSeparator || id == kSecondSeparator) {
         ::SetBkColor(HDC(wParam), ::GetSysColor(COLOR_WINDOW));
         return LRESULT(HBRUSH(m_windowBrush));
     }
@@ -429,8 +427,7 @@ LRESULT CVisibilityReportDialog::OnSysColorChangeMessage(WPARAM, LPARAM)
 void CVisibilityReportDialog::OnCancel()
 {
     CPrintableDialog::OnCancel();
-    if (::ShowCursor(TRUE) > 0)
-        ::ShowCursor(FALSE);
+    ShowCursorOnce();
 }
 
 // ---- opening the report -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the day-by-day table below them, and progress, Info, Print and Close at the bottom.
 #pragma once
 #include "reports/print/printable.h"
+#include "reports/print/reportframe.h"
 #include "reports/visibility/reportfields.h"
 #include "reports/visibility/visibilitycompute.h"
 #include <memory>
@@ -71,6 +72,7 @@ public:
     CProgressCtrl m_progress;
     CString m_progressText;
     int m_dirty = 1;
+    int m_updatingFields = 0;
     int m_era = 0;
     int16_t m_day = 0, m_month = 0, m_year = 0;
     int32_t m_typedJD = 0;
@@ -113,7 +115,7 @@ private:
     CVisibilityReportSheet* m_pSheet = nullptr;
     std::vector<std::unique_ptr<CPropertyPage>> m_pages;
     CMenuChoiceField* m_pPeriodField = nullptr;
-    ReportDateFields m_fields;
+    CReportDateFields m_fields;
     CBrush m_windowBrush;
     CFont m_boldFont, m_textFont, m_smallFont;
     // The report's own copy of an integrated orbit, kept until the dialog ends.

@@ -1,5 +1,5 @@
 #include "reports/visibility/visibilitytable.h"
-#include "app/preferences.h"
+#include "reports/print/reportframe.h"
 #include "platform/doc_print.h"
 #include "reports/visibility/visibilitydialog.h"
 #include <algorithm>
@@ -247,9 +247,8 @@ void CVisibilityListBox::DrawItem(LPDRAWITEMSTRUCT dis)
     if (int(dis->itemID) >= 0 && index < dialog->m_rows.size()) {
         int16_t y, m, d;
         ReportDayDate(dialog->m_startJD, dialog->m_startFraction, int(index), y, m, d);
-        char date[16];
-        FormatReportDate(g_Preferences.m_dateFormat, y, m, d, date);
-        const auto cells = VisibilityTableLine(dialog->m_rows[index], dialog->m_objectType, date);
+        const std::string date = FormatReportDate(y, m, d, PreferredDateFormat());
+        const auto cells = VisibilityTableLine(dialog->m_rows[index], dialog->m_objectType, date.c_str());
         dc->SetBkMode(TRANSPARENT);
         for (int k = 0; k < 16; ++k) {
             const VisibilityTableCell& c = cells[size_t(k)];

@@ -221,17 +221,4 @@ TEST(VisibilityCompute, TheSunsPolarDayIsMendedAndRiseAfterTransitShowsAt2359)
     EXPECT_EQ(Minutes(cur.object.set), 23 * 60 + 59);
 }
 
-TEST(VisibilityCompute, DatesAreWrittenInThePreferencesOrderWithoutTheYearsSign)
-{
-    char out[16];
-    FormatReportDate(0, 2025, 3, 7, out);
-    EXPECT_STREQ(out, "03.07.25");
-    FormatReportDate(1, 2025, 3, 7, out);
-    EXPECT_STREQ(out, "07.03.25");
-    FormatReportDate(2, -45, 3, 7, out);
-    EXPECT_STREQ(out, "45.03.07");
-    FormatReportDate(1, -44, 12, 31, out);
-    EXPECT_STREQ(out, "31.12.44");
-}
-
 }  // namespace
