@@ -4,6 +4,7 @@
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/visibility/visibilitypage.h"
 #include "app/framestandins.h"
+#include "objinfo/objectinfo.h"
 #include "app/preferences.h"
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
@@ -129,7 +130,7 @@ TEST_F(VisibilityReport, BCYearsWestLongitudesSouthLatitudesAndTheHomePlace)
     g_Preferences.m_dateFormat = 0;
     request = Body(3, -44, 3, 15, -33.51, 0);
     request.longitude = 2 * 3.14159265358979 - 118.26 * kDeg;
-    ExecuteString(doc, "SET POSITION OWNER 6 3;");
+    doc->SetPositionOwner(6, 3, 0);   // on Mars
     doc->Refresh(nullptr, 0, nullptr);
     NXPumpMessages(5);
     Open("Mars");
@@ -202,6 +203,39 @@ TEST_F(VisibilityReport, InfoClosesAReportFromAnInformationWindowAndTellsWhenThe
     NXPumpMessages(3);
     EXPECT_FALSE(dialog->GetSafeHwnd() && dialog->IsWindowVisible());
     EXPECT_EQ(viewtest::RecordedBoxes().size(), 1u);
+}
+
+struct InfoSeen {
+    int listIndex = 0, objectType = 0, objectId = -1, ticks = 0;
+};
+InfoSeen g_info;
+
+// Ends the modal information window the report opened, noting what it shows.
+void CloseInfoWindow(HWND hwnd, UINT, UINT id, DWORD)
+{
+    if (++g_info.ticks > 50)
+        KillTimer(hwnd, id);
+    auto* info = dynamic_cast<CObjectInfoDialog*>(CWnd::GetActiveWindow());
+    if (!info)
+        return;
+    KillTimer(hwnd, id);
+    g_info.listIndex = info->m_listIndex;
+    g_info.objectType = info->m_objectType;
+    g_info.objectId = info->m_objectId;
+    info->PostMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(VisibilityReport, InfoOpensTheObjectsInformationWindowOverTheReport)
+{
+    request = Body(4, 2025, 1, 1);
+    Open("Jupiter");
+    g_info = InfoSeen{};
+    SetTimer(dialog->GetSafeHwnd(), 77, 20, CloseInfoWindow);
+    dialog->SendMessage(WM_COMMAND, 1832, 0);
+    EXPECT_EQ(g_info.listIndex, -1);
+    EXPECT_EQ(g_info.objectId, 4);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_TRUE(viewtest::RecordedBoxes().empty());
 }
 
 // ---- the chart pages ----------------------------------------------------------------------
