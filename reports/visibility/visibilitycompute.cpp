@@ -1,6 +1,5 @@
 #include "reports/visibility/visibilitycompute.h"
 #include "ephemeris/kosmil32_integr.h"
-#include "reports/print/reportframe.h"
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -274,7 +273,7 @@ void ComputeVisibilityRows(const ReportObjectDescriptor& req, int n, const Visib
         rows.push_back(current);
         previous = current;
         if (hooks.rowAdded)
-            hooks.rowAdded(i, ReportProgressPercent(i, n));
+            hooks.rowAdded(i, n);
     }
 }
 

@@ -103,8 +103,8 @@ struct VisibilityHooks {
     std::function<void()> beforeDay;
     // The observer's heliocentric position.
     std::function<void(double out[3])> observerPosition;
-    // Row i has been appended; progress in percent.
-    std::function<void(int row, int percent)> rowAdded;
+    // Row i of n has been appended.
+    std::function<void(int row, int count)> rowAdded;
 };
 
 // The rows of n days from the request's date (already normalised to 0:00 of the

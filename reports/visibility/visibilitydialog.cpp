@@ -270,7 +270,8 @@ void CVisibilityReportDialog::Compute()
         for (int k = 0; k < 3; ++k)
             out[k] = doc ? doc->m_view.m_observerState[k] : 0.0;
     };
-    hooks.rowAdded = [this](int i, int percent) {
+    hooks.rowAdded = [this](int i, int count) {
+        const int percent = ReportProgressPercent(i, count);
         if (m_list.GetSafeHwnd())
             m_list.AddString(reinterpret_cast<LPCSTR>(intptr_t(i)));
         m_progressText = FormatReportProgress(percent).c_str();

@@ -118,7 +118,7 @@ TEST(VisibilityCompute, ACometsMagnitudeComesFromItsDistancesAndH)
     }
 }
 
-TEST(VisibilityCompute, HooksSeeEveryDayAndProgressEndsAtAHundred)
+TEST(VisibilityCompute, HooksSeeEveryDayInOrder)
 {
     const ReportObjectDescriptor r = Body(3, 50, 14, 2025, 7, 1);
     VisibilityHooks hooks;
@@ -131,12 +131,16 @@ TEST(VisibilityCompute, HooksSeeEveryDayAndProgressEndsAtAHundred)
         fractions.push_back(f);
         return 2.0;
     };
-    hooks.rowAdded = [&](int, int p) { last = p; };
+    hooks.rowAdded = [&](int i, int n) {
+        EXPECT_EQ(i, last + 1);
+        EXPECT_EQ(n, 92);
+        last = i;
+    };
     std::vector<VisibilityRow> rows;
     ComputeVisibilityRows(r, VisibilityRowCount(1), hooks, rows);
     ASSERT_EQ(rows.size(), 92u);
     EXPECT_EQ(before, 92);
-    EXPECT_EQ(last, 100);
+    EXPECT_EQ(last, 91);
     ASSERT_EQ(days.size(), 92u);
     EXPECT_EQ(days.front(), r.timeJD);
     EXPECT_EQ(days.back(), r.timeJD + 91);
