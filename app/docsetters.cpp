@@ -880,7 +880,9 @@ void DocumentState::SetTimeZone(int mode, const TimeZoneRecord* zone)
     m_dstYear[0] = m_dstYear[1] = 0;
 }
 
-float DocumentState::GetUtcOffset()
+float DocumentState::GetUtcOffset() { return GetUtcOffsetAt(m_jd, m_dayFraction); }
+
+float DocumentState::GetUtcOffsetAt(int32_t jd, double fraction)
 {
     ZonePlace place;
     place.observerLongitude = m_positionValue[0];
@@ -888,7 +890,7 @@ float DocumentState::GetUtcOffset()
     place.observerOnEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
     place.homeLongitude = g_Preferences.m_homeLongitude;
     place.homeLatitude = g_Preferences.m_homeLatitude;
-    return GetUtcOffsetAt(m_timeZone, m_dstYear, m_dstSpan, place, m_jd, m_dayFraction);
+    return ::GetUtcOffsetAt(m_timeZone, m_dstYear, m_dstSpan, place, jd, fraction);
 }
 
 

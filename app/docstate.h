@@ -151,6 +151,8 @@ struct DocumentState : ViewingState {
     void SetTimeZone(int mode, const TimeZoneRecord* zone = nullptr);
     // Hours to add to universal time for local time at the document's time.
     float GetUtcOffset();
+    // The same at another instant.
+    float GetUtcOffsetAt(int32_t jd, double fraction);
     void UpdateFrameMatrices();
     void UpdateHorizonFrame();
     void UpdateAllFrames();

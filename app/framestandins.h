@@ -35,6 +35,7 @@ struct ReportObjectRecord {
     double m_zoneHours = 0;
     double m_rightAscension = 0;  // apparent, fixed objects
     double m_declination = 0;
+    int16_t m_fromObjectInfo = 0; // 1: an object-information dialog's Report button
 };
 
 // Modal dialogs of the frame that take only the frame: "Preferences", "ChooseLocation",

@@ -12,6 +12,7 @@
 #include "filters/finders.h"
 #include "events/skydiary/skydiary.h"
 #include "events/eclipses/eclipsefinder.h"
+#include "reports/visibility/visibilitydialog.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -296,6 +297,7 @@ BOOL CNX3App::InitInstance()
     InstallConjunctionDialogs();
     InstallSkyDiaryDialogs();
     InstallEclipseDialogs();
+    InstallVisibilityDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.

@@ -169,6 +169,7 @@ public:
     // Entry i of the last click's objects; 0 when there is no such entry.
     BOOL GetPickedObject(int index, ObjectRef& out) const;
     const ObjectRefArray& GetPickedObjects() const { return *m_pPicked; }
+    void ClearPickedObjects() { m_pPicked->RemoveAll(); }
     const SkyItemArray& GetHitList() const { return m_hitList; }
     // The direction (unit vector) under a point of the sky window.
     Vector3 DirectionAt(CPoint point) const;

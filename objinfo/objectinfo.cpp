@@ -260,8 +260,10 @@ void CObjectInfoDialog::OnReport()
         return;
     }
     ReportObjectRecord record;
-    if (FillReportDescriptor(m_objectType, m_objectId, record))
+    if (FillReportDescriptor(m_objectType, m_objectId, record)) {
+        record.m_fromObjectInfo = 1;
         g_pfnRunVisibilityReport(MainFrame(), record);
+    }
 }
 
 bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObjectRecord& record)

@@ -137,6 +137,15 @@ public:
     T_Comets* GetCometsLayer() const { return m_comets.get(); }
     T_Planets* GetPlanetsLayer() const { return m_planets.get(); }
     T_SpaceCraft* GetSpaceCraftLayer() const { return m_spaceCraft.get(); }
+    // The orbit-integration context of the layer of an object type (3 comets, 4 asteroids,
+    // 7 spacecraft); null for other types or when none was made.
+    void* GetIntegrationData(int32_t objectType) const
+    {
+        return objectType == 3 ? m_CometIntegrDataPtr
+               : objectType == 4 ? m_AsterIntegrDataPtr
+               : objectType == 7 ? m_SC_IntegrDataPtr
+                                 : nullptr;
+    }
     SearchSpace& GetSearchSpace() { return m_SearchSpace; }
     const LabelMap& GetScreenLabels() const { return m_ScreenLabels; }
 

@@ -301,6 +301,12 @@ TEST_F(MainMenu, CommandsAreRefusedWhileAPopupListIsOpen)
 
 TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
 {
+    // The report itself is a modal dialog: here only the record it is opened with.
+    const auto runReport = g_pfnRunVisibilityReport;
+    g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
+        g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
+                                    "," + r.m_name + ")");
+    };
     // Nothing centred and nothing recorded.
     doc->m_centerOn[0] = OBJ_NONE;
     doc->m_centerOn[1] = -1;
@@ -339,6 +345,7 @@ TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
     ASSERT_EQ(g_FrameServiceLog.size(), 2u);
     EXPECT_EQ(g_FrameServiceLog[0].rfind("RunEphemerides(6,4,", 0), 0u) << g_FrameServiceLog[0];
     EXPECT_EQ(g_FrameServiceLog[1].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[1];
+    g_pfnRunVisibilityReport = runReport;
 }
 
 TEST(ReportZone, HoursFromLongitude)

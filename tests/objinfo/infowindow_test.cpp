@@ -85,9 +85,16 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
 
     // Report runs the visibility report on the record the window fills; Ephemerides
     // asks for the object's table.
+    // The report itself is a modal dialog: here only the record it is opened with.
+    const auto runReport = g_pfnRunVisibilityReport;
+    g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
+        g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
+                                    "," + r.m_name + ")");
+    };
     g_CommandServiceLog.clear();
     g_FrameServiceLog.clear();
     dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
+    g_pfnRunVisibilityReport = runReport;
     dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
     ASSERT_EQ(g_FrameServiceLog.size(), 1u);
     EXPECT_EQ(g_FrameServiceLog[0].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[0];
