@@ -9,6 +9,7 @@
 #include "app/splash.h"
 #include "app/standins.h"
 #include "filters/finders.h"
+#include "reports/ephemerides/ephemdialog.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -290,6 +291,7 @@ BOOL CNX3App::InitInstance()
     m_pSky->Init();
     InstallSceneHooks();
     InstallFinderDialogs();
+    InstallEphemeridesDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.
