@@ -47,9 +47,12 @@ bool IsSelectedObject(const SelectionRef& selected, int32_t id)
                                               : selected.m_kind == 0 && selected.m_index == id;
 }
 
-// Degrees and minutes, minutes without their sign; a minus sign before 0 degrees
-// when the minutes are negative.
-std::string SignedDegrees(int degrees, int minutes)
+// Separators after the columns: 2 double, 1 single, 0 none.
+constexpr int kSeparator[15] = {2, 1, 2, 1, 2, 1, 1, 1, 2, 1, 2, 2, 2, 1, 0};
+
+}  // namespace
+
+std::string FormatSignedDegrees(int degrees, int minutes)
 {
     char text[32];
     if (degrees == 0 && minutes < 0)
@@ -59,10 +62,7 @@ std::string SignedDegrees(int degrees, int minutes)
     return text;
 }
 
-// Separators after the columns: 2 double, 1 single, 0 none.
-constexpr int kSeparator[15] = {2, 1, 2, 1, 2, 1, 1, 1, 2, 1, 2, 2, 2, 1, 0};
-
-}  // namespace
+CNX3Doc* (*CEphemeridesDialog::s_pfnDocument)() = [] { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); };
 
 int (*CEphemeridesDialog::s_pfnRunInformationDialog)(CEphemeridesDialog*, int, int) =
     [](CEphemeridesDialog* dialog, int type, int index) -> int {
@@ -140,7 +140,7 @@ BOOL CEphemeridesDialog::OnInitDialog()
     m_pSheet = new CEphemeridesSheet(this);
     m_pMotionPage = new CMotionDiagramPage(this);
     m_pOrbitPage = new COrbitPointsPage(this);
-    m_pDoc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    m_pDoc = s_pfnDocument();
     m_pSky = GetSky();
     m_pSheet->AddPage(m_pMotionPage);
     m_pSheet->AddPage(m_pOrbitPage);
@@ -618,11 +618,11 @@ std::string CEphemeridesDialog::CellText(int item, int column) const
         std::snprintf(text, sizeof text, "%02d%s%4.1f%s", b.rightAscension[0], LoadText(5).c_str(),
                       b.rightAscension[1] + b.rightAscension[2] / 60.0, LoadText(2).c_str());
         return text;
-    case 2: return SignedDegrees(b.declination[0], b.declination[1]);
+    case 2: return FormatSignedDegrees(b.declination[0], b.declination[1]);
     case 3:
         std::snprintf(text, sizeof text, "%03d\xB0%02d'", b.helioLongitude[0], b.helioLongitude[1]);
         return text;
-    case 4: return SignedDegrees(b.helioLatitude[0], b.helioLatitude[1]);
+    case 4: return FormatSignedDegrees(b.helioLatitude[0], b.helioLatitude[1]);
     case 5:
         std::snprintf(text, sizeof text, "%02d\xB0", int(b.phaseAngle * kRadToDegRounded));
         return text;

@@ -84,6 +84,9 @@ public:
     // Information dialogs opened by Info (tests replace it): runs the dialog of the
     // object modally with this dialog as parent; 0 when the object has none.
     static int (*s_pfnRunInformationDialog)(CEphemeridesDialog* dialog, int objectType, int objectIndex);
+    // The document the dialog computes for: the main window's active document (tests
+    // replace it).
+    static CNX3Doc* (*s_pfnDocument)();
 
 protected:
     afx_msg LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
@@ -148,6 +151,10 @@ private:
     std::vector<uint8_t> m_description;
     IntegrationRecord* m_pIntegrationCopy = nullptr;
 };
+
+// Degrees and minutes with the minutes' sign dropped; a minus sign before 0 degrees
+// when the minutes are negative ("%02d°%02d'").
+std::string FormatSignedDegrees(int degrees, int minutes);
 
 // Replaces the main window's Ephemerides stand-in with this dialog.
 void InstallEphemeridesDialogs();

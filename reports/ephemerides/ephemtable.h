@@ -73,7 +73,12 @@ public:
     static int ElongationSide(const EphemerisRow& row);
 
     const std::vector<EphemerisRow>& Rows() const { return m_rows; }
-    const std::vector<OrbitEvent>& Events(int group) const { return m_events[group - 1]; }
+    // The events of group 1 to 3; none for another group.
+    const std::vector<OrbitEvent>& Events(int group) const
+    {
+        static const std::vector<OrbitEvent> kNone;
+        return group >= 1 && group <= 3 ? m_events[group - 1] : kNone;
+    }
     int32_t StartJD() const { return m_startJD; }
     double StartFraction() const { return m_startFraction; }
     void Clear();
