@@ -408,6 +408,9 @@ bool CEphemeridesDialog::PrepareSubject(EphemerisSubject& s)
             s.source = EphemerisSource::Integrated;
             s.context = m_pIntegrationCopy;
         } else {
+            // Without its elements there is nothing to compute.
+            if (!s.description)
+                return false;
             s.source = EphemerisSource::Comet;
         }
         break;
@@ -424,6 +427,8 @@ bool CEphemeridesDialog::PrepareSubject(EphemerisSubject& s)
             s.source = EphemerisSource::Integrated;
             s.context = m_pIntegrationCopy;
         } else {
+            if (!s.description)
+                return false;
             s.source = EphemerisSource::Asteroid;
         }
         break;

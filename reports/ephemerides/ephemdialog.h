@@ -114,7 +114,8 @@ private:
 
     void ValidateTypedDate();
     void ShowTypedDate();
-    // Chooses how the rows are obtained; false when the integration copy cannot be made.
+    // Chooses how the rows are obtained; false when the integration copy cannot be made
+    // or a comet's or asteroid's description cannot be read (the table stays empty).
     bool PrepareSubject(EphemerisSubject& subject);
     void ReleaseIntegrationCopy();
     std::string PeriodText() const;

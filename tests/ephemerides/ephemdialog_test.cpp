@@ -245,6 +245,18 @@ TEST_F(EphemeridesDialogTest, TheMoonAndTheSunHaveTheOuterBodiesCaptions)
     EXPECT_TRUE(side == "W." || side == "E.") << side;
 }
 
+TEST_F(EphemeridesDialogTest, ACometWithoutElementsLeavesTheTableEmptyAndStillToCompute)
+{
+    // No scene here: the comet's description cannot be read.
+    Open(OBJ_COMET, 5, "Comet");
+    EXPECT_TRUE(dialog->Table().Rows().empty());
+    EXPECT_EQ(dialog->List().GetCount(), 0);
+    EXPECT_TRUE(dialog->IsDirty());
+    EXPECT_FALSE(dialog->IsComputing());
+    EXPECT_EQ(Text(1971, dialog->OrbitPage()), "Perihelion:");
+    EXPECT_EQ(Text(1972, dialog->OrbitPage()), "Aphelion:");
+}
+
 TEST_F(EphemeridesDialogTest, InfoOpensTheInformationDialogOrClosesBackToIt)
 {
     Open(OBJ_BODY, 3, "Mars");
