@@ -7,9 +7,11 @@
 int CachedBitmap::Load()
 {
     Unload();
+    if (m_path.IsEmpty())
+        return kMediaOk;
     std::ifstream in(NXResolvePath(m_path), std::ios::binary);
     if (!in)
-        return kMediaNoPicture;
+        return kMediaPictureNotOpened;
     // A .pic file is a JPEG stream; the largest picture the decoder takes is far
     // below this.
     constexpr size_t kMaxFileBytes = 64u << 20;

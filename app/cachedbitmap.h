@@ -8,8 +8,9 @@
 
 class CachedBitmap : public MediaItem {
 public:
-    // kMediaOk, or kMediaNoPicture when the file cannot be read or decoded (the
-    // picture is then empty and draws nothing).
+    // kMediaOk; kMediaPictureNotOpened when the file cannot be opened, kMediaNoPicture
+    // when it holds no picture that can be decoded (the picture is then empty and
+    // draws nothing). An empty path loads nothing and answers kMediaOk.
     int Load() override;
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }

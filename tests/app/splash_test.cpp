@@ -73,6 +73,7 @@ TEST(SplashPicture, AFileThatIsNoPictureLoadsNothingAndDrawsNothing)
     }
     CachedBitmap missing;
     missing.SetPath((fs::path(folder) / "none.pic").c_str());
-    EXPECT_EQ(missing.Load(), kMediaNoPicture);
+    EXPECT_EQ(missing.Load(), kMediaPictureNotOpened);
+    EXPECT_EQ(missing.Draw(nullptr, 0, 0, 20, 20, 0, 0), kMediaNotLoaded);
     fs::remove_all(folder);
 }

@@ -5,6 +5,8 @@
 // zone centres.
 #include "tools/lib/star_zones.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -386,9 +388,13 @@ TEST(ZoneFiles, ChecksSeeStarsOutsideOrSqueezed)
     // Stars read with twice the unit land outside: the three quarters beyond half way
     // to a side.
     ZoneFile doubled = EvenFile(g, 60, 1.0, 0.0);
+    auto twice = [](auto v) {
+        using T = decltype(v);
+        return T(std::clamp<int64_t>(int64_t(v) * 2, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    };
     for (ZoneFileStar& s : doubled.stars) {
-        s.x0 *= 2;
-        s.x1 *= 2;
+        s.x0 = twice(s.x0);
+        s.x1 = twice(s.x1);
     }
     const double spilled = double(CheckZoneFile(g, doubled, tolerance).outside) / double(doubled.stars.size());
     EXPECT_NEAR(spilled, 0.75, 0.03);
