@@ -388,6 +388,26 @@ bool CEphemeridesDialog::PrepareSubject(EphemerisSubject& s)
         std::memcpy(static_cast<void*>(m_pIntegrationCopy), context, sizeof(IntegrationRecord));
         return true;
     };
+    // A comet or asteroid: its description (kept for the brightness and the orbit
+    // points), and either the integration or the elements. Without the elements there
+    // is nothing to compute.
+    auto take = [&](const void* description, size_t size, bool integrated, void* context,
+                    EphemerisSource plain) {
+        if (description) {
+            const auto* bytes = static_cast<const uint8_t*>(description);
+            m_description.assign(bytes, bytes + size);
+        }
+        s.description = m_description.empty() ? nullptr : m_description.data();
+        if (integrated) {
+            if (!copyContext(context))
+                return false;
+            s.source = EphemerisSource::Integrated;
+            s.context = m_pIntegrationCopy;
+            return true;
+        }
+        s.source = plain;
+        return s.description != nullptr;
+    };
     DisplaySettings* d = m_pDoc ? &m_pDoc->GetDisplaySettings() : nullptr;
     switch (m_objectType) {
     case OBJ_COMET: {
@@ -399,38 +419,22 @@ bool CEphemeridesDialog::PrepareSubject(EphemerisSubject& s)
             id = set;
         }
         CometDescription desc{};
-        if (comets && comets->GetDescription(id, &desc))
-            m_description.assign(reinterpret_cast<uint8_t*>(&desc), reinterpret_cast<uint8_t*>(&desc) + sizeof desc);
-        s.description = m_description.empty() ? nullptr : m_description.data();
-        if (d && d->m_cometPreciseOrbit && IsSelectedObject(d->m_selectedComet, id)) {
-            if (!copyContext(comets ? comets->m_integration : nullptr))
-                return false;
-            s.source = EphemerisSource::Integrated;
-            s.context = m_pIntegrationCopy;
-        } else {
-            // Without its elements there is nothing to compute.
-            if (!s.description)
-                return false;
-            s.source = EphemerisSource::Comet;
-        }
+        const bool read = comets && comets->GetDescription(id, &desc);
+        const bool integrated = d && d->m_cometPreciseOrbit && IsSelectedObject(d->m_selectedComet, id);
+        if (!take(read ? &desc : nullptr, sizeof desc, integrated, comets ? comets->m_integration : nullptr,
+                  EphemerisSource::Comet))
+            return false;
         break;
     }
     case OBJ_ASTEROID: {
         T_Asteroids* asteroids = m_pSky ? m_pSky->GetAsteroidsLayer() : nullptr;
         AsteroidDescription desc{};
-        if (asteroids && asteroids->GetDescription(m_objectIndex, &desc))
-            m_description.assign(reinterpret_cast<uint8_t*>(&desc), reinterpret_cast<uint8_t*>(&desc) + sizeof desc);
-        s.description = m_description.empty() ? nullptr : m_description.data();
-        if (d && d->m_asteroidPreciseOrbit && IsSelectedObject(d->m_selectedAsteroid, m_objectIndex)) {
-            if (!copyContext(asteroids ? asteroids->m_integration : nullptr))
-                return false;
-            s.source = EphemerisSource::Integrated;
-            s.context = m_pIntegrationCopy;
-        } else {
-            if (!s.description)
-                return false;
-            s.source = EphemerisSource::Asteroid;
-        }
+        const bool read = asteroids && asteroids->GetDescription(m_objectIndex, &desc);
+        const bool integrated =
+            d && d->m_asteroidPreciseOrbit && IsSelectedObject(d->m_selectedAsteroid, m_objectIndex);
+        if (!take(read ? &desc : nullptr, sizeof desc, integrated, asteroids ? asteroids->m_integration : nullptr,
+                  EphemerisSource::Asteroid))
+            return false;
         break;
     }
     case OBJ_SPACECRAFT: {

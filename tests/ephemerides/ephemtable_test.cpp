@@ -203,15 +203,22 @@ D Describe(double m0, double size, double i, double e, double peri, double node,
     return d;
 }
 
+// An asteroid on Ceres's orbit, its elements at the epoch given.
+AsteroidDescription CeresLike(int32_t epochDay, double epochFraction)
+{
+    auto d = Describe<AsteroidDescription>(1.05, 2.767, 0.1849, 0.0785, 1.283, 1.4011, epochDay, epochFraction);
+    d.H = 3.34f;
+    d.G = 0.12f;
+    d.diameter = 939.4f;
+    return d;
+}
+
 TEST(EphemerisTable, AsteroidRowsAreHeliocentricPlacesLessTheEarths)
 {
     int32_t start;
     double fraction;
     Midnight(2023, 3, 1, &start, &fraction);
-    auto d = Describe<AsteroidDescription>(1.05, 2.767, 0.1849, 0.0785, 1.283, 1.4011, start, fraction);
-    d.H = 3.34f;
-    d.G = 0.12f;
-    d.diameter = 939.4f;
+    const AsteroidDescription d = CeresLike(start, fraction);
     EphemerisSubject s;
     s.objectType = OBJ_ASTEROID;
     s.source = EphemerisSource::Asteroid;
@@ -244,10 +251,7 @@ TEST(EphemerisTable, AnIntegratedAsteroidGetsTheHGMagnitudeOfItsDescription)
     int32_t start;
     double fraction;
     Midnight(2023, 3, 1, &start, &fraction);
-    auto d = Describe<AsteroidDescription>(1.05, 2.767, 0.1849, 0.0785, 1.283, 1.4011, start, fraction);
-    d.H = 3.34f;
-    d.G = 0.12f;
-    d.diameter = 939.4f;
+    const AsteroidDescription d = CeresLike(start, fraction);
     EphemerisSubject plain;
     plain.objectType = OBJ_ASTEROID;
     plain.source = EphemerisSource::Asteroid;
