@@ -157,7 +157,7 @@ TEST_F(Controls, ChoiceListsCountTheirItemsAndIgnoreValuesOutside)
         b->DestroyWindow();
     }
     auto* missing = new CChoicePopupButton;
-    missing->LoadChoices(65000);   // no such string
+    missing->LoadChoices(64999);   // no such string
     EXPECT_EQ(missing->GetCount(), 0);
     EXPECT_EQ(missing->GetLabel(), "***");
     delete missing;
