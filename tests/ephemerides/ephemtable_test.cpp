@@ -213,16 +213,23 @@ AsteroidDescription CeresLike(int32_t epochDay, double epochFraction)
     return d;
 }
 
+// An asteroid computed from its description.
+EphemerisSubject AsteroidFromElements(const AsteroidDescription& d)
+{
+    EphemerisSubject s;
+    s.objectType = OBJ_ASTEROID;
+    s.source = EphemerisSource::Asteroid;
+    s.description = &d;
+    return s;
+}
+
 TEST(EphemerisTable, AsteroidRowsAreHeliocentricPlacesLessTheEarths)
 {
     int32_t start;
     double fraction;
     Midnight(2023, 3, 1, &start, &fraction);
     const AsteroidDescription d = CeresLike(start, fraction);
-    EphemerisSubject s;
-    s.objectType = OBJ_ASTEROID;
-    s.source = EphemerisSource::Asteroid;
-    s.description = &d;
+    const EphemerisSubject s = AsteroidFromElements(d);
     EphemerisTable table;
     table.Compute(s, start, fraction, 10);
     ASSERT_EQ(table.Rows().size(), 10u);
@@ -252,10 +259,7 @@ TEST(EphemerisTable, AnIntegratedAsteroidGetsTheHGMagnitudeOfItsDescription)
     double fraction;
     Midnight(2023, 3, 1, &start, &fraction);
     const AsteroidDescription d = CeresLike(start, fraction);
-    EphemerisSubject plain;
-    plain.objectType = OBJ_ASTEROID;
-    plain.source = EphemerisSource::Asteroid;
-    plain.description = &d;
+    const EphemerisSubject plain = AsteroidFromElements(d);
     EphemerisTable reference;
     reference.Compute(plain, start, fraction, 10);
 
