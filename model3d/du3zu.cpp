@@ -33,6 +33,15 @@ struct Model {
     ModelDither dither;
     // Work buffers of the drawing.
     std::vector<double> sx, sy, brightness;
+    // The meshes to draw: the model's own, then its coarser versions, each with the
+    // widest drawing (px across) it serves and its vertices' distances from the origin.
+    struct Version {
+        uint32_t widest = 0;
+        const std::vector<float>* vertices = nullptr;
+        const std::vector<uint32_t>* triangles = nullptr;
+        std::vector<double> length;
+    };
+    std::vector<Version> versions;
 };
 
 std::map<const void*, std::unique_ptr<Model>>& Models()
@@ -139,15 +148,22 @@ bool ReadPicture(RiffFile* file, uint32_t position, std::vector<uint16_t>& out, 
 // The brightness at a model point: from the cosine between its direction from the
 // model's origin and the light's, through the light's curve (straight between its
 // values), rounded.
-double Brightness(const Tw3dLight& light, const float* p)
+double Brightness(const Tw3dLight& light, const float* p, double r)
 {
-    const double r = std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]);
     const double* d = light.direction;
     const double g = r > 0.0 ? std::clamp((p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / r, -1.0, 1.0) : 0.0;
     const double at = (g + 1.0) * 40.0;
     const int i = std::min(79, int(at));
     const double f = light.curve[i] + (light.curve[i + 1] - light.curve[i]) * (at - i);
-    return std::floor(std::clamp(f, 0.0, 4096.0) + 0.5);
+    return double(int(std::clamp(f, 0.0, 4096.0) + 0.5));  // rounded (never below 0.5 here)
+}
+
+// The nearest point of the 1/256 px grid, halves away from zero (|v| <= 10^7).
+inline double OnGrid(double v)
+{
+    const double t = v * 256.0;
+    const int64_t n = t >= 0.0 ? int64_t(t + 0.5) : -int64_t(-t + 0.5);
+    return double(n) / 256.0;
 }
 
 }  // namespace
@@ -169,10 +185,15 @@ int tw3dInitData(const void* modelData, uint32_t, RiffFile* file, uint32_t image
         std::string why;
         if (!ParseModelMesh(static_cast<const uint8_t*>(modelData) + 4, size, m->mesh, why))
             return kTw3dBadData;
-        for (size_t i = 0; i < m->mesh.vertices.size(); i += 5) {
-            const double x = m->mesh.vertices[i], y = m->mesh.vertices[i + 1], z = m->mesh.vertices[i + 2];
-            m->reach = std::max(m->reach, std::sqrt(x * x + y * y + z * z));
-        }
+        m->versions.push_back({UINT32_MAX, &m->mesh.vertices, &m->mesh.triangles, {}});
+        for (const ModelMesh::Coarser& c : m->mesh.coarser)
+            m->versions.push_back({c.widest, &c.vertices, &c.triangles, {}});
+        for (Model::Version& v : m->versions)
+            for (size_t i = 0; i < v.vertices->size(); i += 5) {
+                const double x = (*v.vertices)[i], y = (*v.vertices)[i + 1], z = (*v.vertices)[i + 2];
+                v.length.push_back(std::sqrt(x * x + y * y + z * z));
+                m->reach = std::max(m->reach, v.length.back());
+            }
         m->depth = depth;
         if (depth == 8)
             std::memcpy(m->palette, palette, sizeof m->palette);
@@ -241,7 +262,19 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
             return kTw3dNoMemory;
         }
     }
-    const size_t nv = m.mesh.vertices.size() / 5;
+    // The coarsest version of the mesh that serves a drawing this wide: the bounding
+    // sphere's width on the screen.
+    const double bound = m.reach * norm;
+    const double wide = 2.0 * scale * bound / std::sqrt(std::max(T[11] * T[11] - bound * bound, 1e-300));
+    const Model::Version* version = &m.versions.front();
+    for (auto v = m.versions.rbegin(); v != m.versions.rend(); ++v)
+        if (wide <= double(v->widest)) {
+            version = &*v;
+            break;
+        }
+    const std::vector<float>& vertices = *version->vertices;
+    const std::vector<uint32_t>& triangles = *version->triangles;
+    const size_t nv = vertices.size() / 5;
     const bool lit = m.lit && m.depth != 8;
     try {
         m.sx.resize(nv);
@@ -253,17 +286,17 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
     const double cx = (target->width + 1) / 2.0, cy = (target->height + 1) / 2.0;
     double minX = 1e300, maxX = -1e300;
     for (size_t i = 0; i < nv; ++i) {
-        const float* p = &m.mesh.vertices[5 * i];
+        const float* p = &vertices[5 * i];
         const double X = T[0] * p[0] + T[1] * p[1] + T[2] * p[2] + T[3];
         const double Y = T[4] * p[0] + T[5] * p[1] + T[6] * p[2] + T[7];
         const double Z = T[8] * p[0] + T[9] * p[1] + T[10] * p[2] + T[11];
         // On a grid of 1/256 px: corners that meet (a pole, the seam) meet exactly. A
         // point close to the eye's plane lands far off the raster: kept within 10^7 px.
-        m.sx[i] = std::round(std::clamp(cx - scale * X / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
-        m.sy[i] = std::round(std::clamp(cy + scale * Y / Z, -1.0e7, 1.0e7) * 256.0) / 256.0;
+        m.sx[i] = OnGrid(std::clamp(cx - scale * X / Z, -1.0e7, 1.0e7));
+        m.sy[i] = OnGrid(std::clamp(cy + scale * Y / Z, -1.0e7, 1.0e7));
         minX = std::min(minX, m.sx[i]), maxX = std::max(maxX, m.sx[i]);
         if (lit)
-            m.brightness[i] = Brightness(m.light, p);
+            m.brightness[i] = Brightness(m.light, p, version->length[i]);
     }
     // The picture level whose texels come closest to one per pixel: the model spans
     // about (maxX - minX) pixels across half its picture's width.
@@ -273,8 +306,8 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         ++level;
     const Level& L = m.levels[level];
     Model3DTarget t = *target;
-    const uint32_t* tri = m.mesh.triangles.data();
-    for (size_t k = 0; k + 2 < m.mesh.triangles.size(); k += 3) {
+    const uint32_t* tri = triangles.data();
+    for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
         const uint32_t a = tri[k], b = tri[k + 1], c = tri[k + 2];
         const double x[3] = {m.sx[a], m.sx[b], m.sx[c]}, y[3] = {m.sy[a], m.sy[b], m.sy[c]};
         // Counter-clockwise seen from outside is clockwise on the screen (rows downwards).
@@ -284,13 +317,17 @@ int tw3dDrawModel(const void* modelData, const Model3DTarget* target, const doub
         if (std::max({x[0], x[1], x[2]}) < 0 || std::min({x[0], x[1], x[2]}) > t.width ||
             std::max({y[0], y[1], y[2]}) < 0 || std::min({y[0], y[1], y[2]}) > t.height)
             continue;
-        const float* pa = &m.mesh.vertices[5 * a];
-        const float* pb = &m.mesh.vertices[5 * b];
-        const float* pc = &m.mesh.vertices[5 * c];
+        const float* pa = &vertices[5 * a];
+        const float* pb = &vertices[5 * b];
+        const float* pc = &vertices[5 * c];
         const double u[3] = {pa[3] * (L.width - 1.0), pb[3] * (L.width - 1.0), pc[3] * (L.width - 1.0)};
         const double v[3] = {pa[4] * (L.height - 1.0), pb[4] * (L.height - 1.0), pc[4] * (L.height - 1.0)};
         if (m.depth == 8) {
-            FillModelTrianglePlain(t, TrianglePicture<uint8_t>{L.indexes.data(), L.width, L.height}, x, y, u, v);
+            const TrianglePicture<uint8_t> indexes{L.indexes.data(), L.width, L.height};
+            if (g_modelFillPlain)
+                FillModelTrianglePlain(t, indexes, x, y, u, v);
+            else
+                FillModelTriangleFast(t, indexes, x, y, u, v);
             continue;
         }
         const TrianglePicture<uint16_t> picture{L.pixels.data(), L.width, L.height};

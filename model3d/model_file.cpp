@@ -30,9 +30,13 @@ void PutChunk(std::vector<uint8_t>& out, const std::string& id, const std::vecto
 
 }  // namespace
 
-bool ParseModelMesh(const uint8_t* data, uint32_t size, ModelMesh& out, std::string& why)
+namespace {
+
+// One "msh1" block at the start of `data` (at most `size` bytes): false (why set) when
+// malformed; `used` its length.
+bool ParseOneMesh(const uint8_t* data, uint32_t size, std::vector<float>& vertices, std::vector<uint32_t>& triangles,
+                  uint32_t& used, std::string& why)
 {
-    out = ModelMesh();
     if (!data || size < 12 || std::memcmp(data, "msh1", 4) != 0) {
         why = "not a mesh";
         return false;
@@ -42,44 +46,85 @@ bool ParseModelMesh(const uint8_t* data, uint32_t size, ModelMesh& out, std::str
         why = "mesh counts out of range";
         return false;
     }
-    if (uint64_t(size) != 12 + uint64_t(nv) * 20 + uint64_t(nt) * 12) {
+    const uint64_t length = 12 + uint64_t(nv) * 20 + uint64_t(nt) * 12;
+    if (length > size) {
         why = "mesh size does not match its counts";
         return false;
     }
-    out.vertices.resize(size_t(nv) * 5);
-    std::memcpy(out.vertices.data(), data + 12, size_t(nv) * 20);
-    for (size_t i = 0; i < out.vertices.size(); ++i) {
-        const float f = out.vertices[i];
+    vertices.resize(size_t(nv) * 5);
+    std::memcpy(vertices.data(), data + 12, size_t(nv) * 20);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const float f = vertices[i];
         const bool texel = i % 5 >= 3;
         if (!std::isfinite(f) || (texel && (f < 0.0f || f > 1.0f)) || (!texel && std::fabs(f) > kModelMaxCoordinate)) {
             why = "mesh vertex out of range";
-            out = ModelMesh();
             return false;
         }
     }
-    out.triangles.resize(size_t(nt) * 3);
+    triangles.resize(size_t(nt) * 3);
     const uint8_t* t = data + 12 + size_t(nv) * 20;
-    for (size_t i = 0; i < out.triangles.size(); ++i) {
-        out.triangles[i] = Word(t + 4 * i);
-        if (out.triangles[i] >= nv) {
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        triangles[i] = Word(t + 4 * i);
+        if (triangles[i] >= nv) {
             why = "mesh index out of range";
+            return false;
+        }
+    }
+    used = uint32_t(length);
+    return true;
+}
+
+void PutMesh(std::vector<uint8_t>& out, const std::vector<float>& vertices, const std::vector<uint32_t>& triangles)
+{
+    out.insert(out.end(), {'m', 's', 'h', '1'});
+    PutWord(out, uint32_t(vertices.size() / 5));
+    PutWord(out, uint32_t(triangles.size() / 3));
+    const size_t at = out.size();
+    out.resize(at + (vertices.size() / 5) * 20);
+    std::memcpy(out.data() + at, vertices.data(), (vertices.size() / 5) * 20);
+    for (uint32_t i : triangles)
+        PutWord(out, i);
+}
+
+}  // namespace
+
+bool ParseModelMesh(const uint8_t* data, uint32_t size, ModelMesh& out, std::string& why)
+{
+    out = ModelMesh();
+    uint32_t used = 0;
+    if (!ParseOneMesh(data, size, out.vertices, out.triangles, used, why)) {
+        out = ModelMesh();
+        return false;
+    }
+    // The coarser versions, each "lod " with the widest drawing it serves and its mesh.
+    uint32_t at = used;
+    while (at < size) {
+        ModelMesh::Coarser c;
+        if (out.coarser.size() >= kModelMaxCoarser || size - at < 8 || std::memcmp(data + at, "lod ", 4) != 0 ||
+            (c.widest = Word(data + at + 4)) == 0 || (!out.coarser.empty() && c.widest <= out.coarser.back().widest)) {
+            why = "mesh size does not match its counts";
             out = ModelMesh();
             return false;
         }
+        if (!ParseOneMesh(data + at + 8, size - at - 8, c.vertices, c.triangles, used, why)) {
+            out = ModelMesh();
+            return false;
+        }
+        out.coarser.push_back(std::move(c));
+        at += 8 + used;
     }
     return true;
 }
 
 std::vector<uint8_t> MakeModelMesh(const ModelMesh& mesh)
 {
-    std::vector<uint8_t> out = {'m', 's', 'h', '1'};
-    PutWord(out, uint32_t(mesh.vertices.size() / 5));
-    PutWord(out, uint32_t(mesh.triangles.size() / 3));
-    const size_t at = out.size();
-    out.resize(at + (mesh.vertices.size() / 5) * 20);
-    std::memcpy(out.data() + at, mesh.vertices.data(), (mesh.vertices.size() / 5) * 20);
-    for (uint32_t i : mesh.triangles)
-        PutWord(out, i);
+    std::vector<uint8_t> out;
+    PutMesh(out, mesh.vertices, mesh.triangles);
+    for (const ModelMesh::Coarser& c : mesh.coarser) {
+        out.insert(out.end(), {'l', 'o', 'd', ' '});
+        PutWord(out, c.widest);
+        PutMesh(out, c.vertices, c.triangles);
+    }
     return out;
 }
 

@@ -9,6 +9,9 @@
 // "poly": the mesh, little-endian: "msh1", vertex count, triangle count (uint32 each),
 // then per vertex five float32 (x, y, z in model units, u and v in 0..1 of the picture),
 // then per triangle three uint32 vertex indexes, counter-clockwise seen from outside.
+// Optionally followed by coarser versions of the same surface (at most
+// kModelMaxCoarser), each "lod ", the widest drawing in pixels across it serves (uint32,
+// growing from one to the next) and its own "msh1" block.
 // "_img": the picture, little-endian: width, height (uint32), then width x height 5-6-5
 // pixels row after row, row 0 at v = 0.
 #pragma once
@@ -21,14 +24,24 @@ constexpr uint32_t kModelMaxTriangles = 1u << 22;
 constexpr uint32_t kModelMaxPictureSide = 8192;
 constexpr double kModelMaxCoordinate = 1.0e6;
 
+constexpr size_t kModelMaxCoarser = 4;
+
 struct ModelMesh {
     std::vector<float> vertices;     // 5 per vertex: x, y, z, u, v
     std::vector<uint32_t> triangles; // 3 per triangle
+    // Coarser versions: drawn instead while the drawing spans at most `widest` px across.
+    struct Coarser {
+        uint32_t widest = 0;
+        std::vector<float> vertices;
+        std::vector<uint32_t> triangles;
+    };
+    std::vector<Coarser> coarser;
 };
 
 // Parses a "poly" block: false (why set) for a wrong magic, counts out of range or not
 // matching the size, coordinates not finite or beyond kModelMaxCoordinate, u or v outside
-// 0..1, or an index beyond the vertices.
+// 0..1, an index beyond the vertices, or coarser versions malformed, too many or out of
+// order.
 bool ParseModelMesh(const uint8_t* data, uint32_t size, ModelMesh& out, std::string& why);
 std::vector<uint8_t> MakeModelMesh(const ModelMesh& mesh);
 // A unit sphere (z the north pole) of `columns` steps in longitude and `rows` in

@@ -13,11 +13,134 @@
 
 namespace {
 
-// The smallest whole number not below v (|v| well inside the int range).
-inline int Ceil(double v)
+// Corners are kept within this many pixels of the origin and lie on a grid of 1/256 px.
+constexpr double kMaxCorner = 1.0e7;
+constexpr int kSub = 256;
+// Within this many grid steps of the origin every edge product fits 64 bits; beyond it
+// the edges are followed in 128 bits.
+constexpr int64_t kNarrow = int64_t(1) << 29;
+
+using Wide = __int128;
+
+// Nearest whole number, halves away from zero (|v| well inside 2^62).
+inline int64_t RoundToInt(double v) { return v >= 0.0 ? int64_t(v + 0.5) : -int64_t(-v + 0.5); }
+
+// Floor division with its remainder (0 <= r < d, d > 0). 64 bits: the quotient is
+// estimated in double precision and corrected.
+inline void FloorDivMod(int64_t n, int64_t d, int64_t& q, int64_t& r)
 {
-    const int c = int(v);
-    return c + (v > c ? 1 : 0);
+    q = int64_t(double(n) / double(d));
+    r = n - q * d;
+    while (r < 0)
+        --q, r += d;
+    while (r >= d)
+        ++q, r -= d;
+}
+inline void FloorDivMod(Wide n, Wide d, Wide& q, Wide& r)
+{
+    q = n / d;
+    r = n % d;
+    if (r < 0)
+        --q, r += d;
+}
+
+// Quantities that follow a plane across the triangle: texel column, texel row and the
+// brightness when lit.
+constexpr int kU = 0, kV = 1, kL = 2;
+
+// A triangle ready for filling. Its corners (in 1/256 px, sorted downwards) decide which
+// pixels it covers: those whose centres lie inside it, or on its top or left edges (a
+// pixel on the edge two triangles share belongs to one of them).
+struct Triangle {
+    int64_t X[3], Y[3];
+    bool longIsLeft = false;  // the edge from the top corner to the bottom one is on the left
+    bool wide = false;        // a corner beyond kNarrow
+    int rowFirst = 0, rowMid = 0, rowEnd = 0;
+    int quantities = 2;
+    // Safe triangles (their values stay inside the picture and the brightness range with
+    // room to spare): each plane in 32.32 at pixel (0, 0)'s centre and its steps per
+    // column and row. Otherwise the planes in 16.16 doubles at the screen's origin, the
+    // span's ends kept within range.
+    bool fixed = false;
+    int64_t P[3] = {}, PX[3] = {}, PY[3] = {};
+    double D0[3] = {}, DX[3] = {}, DY[3] = {}, max[3] = {};
+    int32_t step[3] = {};
+};
+
+// The first row whose centre (256 row + 128) is not above y.
+inline int64_t RowAtOrBelow(int64_t y) { return -((128 - y) >> 8); }
+
+bool Prepare(const Model3DTarget& t, int tw, int th, const double x[3], const double y[3], const double u[3],
+             const double v[3], const double* light, Triangle& T)
+{
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k]))
+            return false;
+        X[k] = RoundToInt(std::clamp(x[k], -kMaxCorner, kMaxCorner) * kSub);
+        Y[k] = RoundToInt(std::clamp(y[k], -kMaxCorner, kMaxCorner) * kSub);
+    }
+    const Wide det = Wide(X[1] - X[0]) * (Y[2] - Y[0]) - Wide(Y[1] - Y[0]) * (X[2] - X[0]);
+    if (det == 0)
+        return false;
+    int order[3] = {0, 1, 2};
+    if (Y[order[1]] < Y[order[0]])
+        std::swap(order[0], order[1]);
+    if (Y[order[2]] < Y[order[1]])
+        std::swap(order[1], order[2]);
+    if (Y[order[1]] < Y[order[0]])
+        std::swap(order[0], order[1]);
+    for (int k = 0; k < 3; ++k) {
+        T.X[k] = X[order[k]], T.Y[k] = Y[order[k]];
+        T.wide |= std::max(std::abs(T.X[k]), std::abs(T.Y[k])) > kNarrow;
+    }
+    T.longIsLeft = Wide(T.X[1] - T.X[0]) * (T.Y[2] - T.Y[0]) - Wide(T.Y[1] - T.Y[0]) * (T.X[2] - T.X[0]) > 0;
+    const int64_t h = t.height;
+    T.rowFirst = int(std::clamp<int64_t>(RowAtOrBelow(T.Y[0]), 0, h));
+    T.rowEnd = int(std::clamp<int64_t>(RowAtOrBelow(T.Y[2]), T.rowFirst, h));
+    T.rowMid = int(std::clamp<int64_t>(RowAtOrBelow(T.Y[1]), T.rowFirst, T.rowEnd));
+    if (T.rowFirst >= T.rowEnd)
+        return false;
+
+    // The planes through the corners, in texels (and brightness) per pixel.
+    double sx[3], sy[3];
+    for (int k = 0; k < 3; ++k)
+        sx[k] = double(X[k]) / kSub, sy[k] = double(Y[k]) / kSub;
+    const double ax = sx[1] - sx[0], ay = sy[1] - sy[0], bx = sx[2] - sx[0], by = sy[2] - sy[0];
+    const double d = ax * by - ay * bx;
+    const double* f[3] = {u, v, light};
+    T.quantities = light ? 3 : 2;
+    const double hi[3] = {tw - 1.0, th - 1.0, 4096.0};
+    // Corners a texel (and a brightness step) inside the range, and planes of sane slopes:
+    // every pixel centre inside the triangle then reads within range, the truncated steps
+    // drifting less than half a texel over a row.
+    bool safe = true;
+    double dfdx[3], dfdy[3];
+    for (int q = 0; q < T.quantities; ++q) {
+        dfdx[q] = ((f[q][1] - f[q][0]) * by - (f[q][2] - f[q][0]) * ay) / d;
+        dfdy[q] = ((f[q][2] - f[q][0]) * ax - (f[q][1] - f[q][0]) * bx) / d;
+        safe = safe && std::fabs(dfdx[q]) < 1.0e4 && std::fabs(dfdy[q]) < 1.0e4 &&
+               std::min({f[q][0], f[q][1], f[q][2]}) >= 1.0 && std::max({f[q][0], f[q][1], f[q][2]}) <= hi[q] - 1.0;
+    }
+    for (int q = 0; q < T.quantities; ++q) {
+        const double at0 = f[q][0] - dfdx[q] * sx[0] - dfdy[q] * sy[0];
+        T.D0[q] = at0 * 65536.0, T.DX[q] = dfdx[q] * 65536.0, T.DY[q] = dfdy[q] * 65536.0;
+        T.max[q] = hi[q] * 65536.0;
+        // The steps of a sliver triangle can be out of all proportion: kept within int32.
+        T.step[q] = int32_t(std::clamp(T.DX[q], -1.0e9, 1.0e9));
+        // 32.32 at pixel (0, 0)'s centre: within 2^30, so that any pixel of the target
+        // adds at most 2^61.3 to it.
+        const double atPixel = at0 + (dfdx[q] + dfdy[q]) * 0.5;
+        safe = safe && std::fabs(atPixel) < 1073741824.0;
+    }
+    T.fixed = safe;
+    if (safe)
+        for (int q = 0; q < T.quantities; ++q) {
+            T.P[q] = RoundToInt((T.D0[q] + (T.DX[q] + T.DY[q]) * 0.5) * 65536.0);
+            T.PX[q] = RoundToInt(T.DX[q] * 65536.0);
+            T.PY[q] = RoundToInt(T.DY[q] * 65536.0);
+        }
+    return true;
 }
 
 // One row of a triangle: `n` pixels from column `first`, the texel coordinates (16.16) of
@@ -49,91 +172,134 @@ inline void Follow(double start, double step, int n, double max, int32_t fullSte
         perPixel = n > 1 ? -int32_t(value / (n - 1)) : 0;
 }
 
-// Walks the triangle's rows and hands each non-empty span to `fill`. Texel coordinates
-// (and the brightness when lit) follow planes in screen space through the corners.
-template <typename Fill>
-void WalkTriangle(const Model3DTarget& t, int tw, int th, const double x[3], const double y[3], const double u[3],
-                  const double v[3], const double* light, Fill&& fill)
+// The values at a span's first pixel and their steps.
+inline void SpanValues(const Triangle& T, int row, int first, int n, Span& s)
 {
-    const double ax = x[1] - x[0], ay = y[1] - y[0], bx = x[2] - x[0], by = y[2] - y[0];
-    const double det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-12)
-        return;
-    auto plane = [&](const double* f, double& dfdx, double& dfdy) {
-        dfdx = ((f[1] - f[0]) * by - (f[2] - f[0]) * ay) / det;
-        dfdy = ((f[2] - f[0]) * ax - (f[1] - f[0]) * bx) / det;
-    };
-    double dudx, dudy, dvdx, dvdy, dldx = 0, dldy = 0;
-    plane(u, dudx, dudy);
-    plane(v, dvdx, dvdy);
-    if (light)
-        plane(light, dldx, dldy);
-    int order[3] = {0, 1, 2};
-    if (y[order[1]] < y[order[0]])
-        std::swap(order[0], order[1]);
-    if (y[order[2]] < y[order[1]])
-        std::swap(order[1], order[2]);
-    if (y[order[1]] < y[order[0]])
-        std::swap(order[0], order[1]);
-    const double x0 = x[order[0]], y0 = y[order[0]], x1 = x[order[1]], y1 = y[order[1]], x2 = x[order[2]],
-                 y2 = y[order[2]];
-    if (!(y2 > y0))
-        return;
-    // Every edge is followed from its upper end with its own slope, computed alike in
-    // both triangles that share it: they find the same crossing on every row and leave
-    // no gap between them.
-    const double s02 = (x2 - x0) / (y2 - y0), s01 = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0,
-                 s12 = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0;
-    const int rowFirst = std::max(0, Ceil(y0 - 0.5)), rowEnd = std::min(t.height, Ceil(y2 - 0.5));
-    const double maxU = (tw - 1) * 65536.0, maxV = (th - 1) * 65536.0, maxL = 4096.0 * 65536.0;
-    // The planes in 16.16 at the screen origin.
-    const double U0 = (u[0] - dudx * x[0] - dudy * y[0]) * 65536.0, Ux = dudx * 65536.0, Uy = dudy * 65536.0;
-    const double V0 = (v[0] - dvdx * x[0] - dvdy * y[0]) * 65536.0, Vx = dvdx * 65536.0, Vy = dvdy * 65536.0;
-    const double L0 = light ? (light[0] - dldx * x[0] - dldy * y[0]) * 65536.0 : 0.0, Lx = dldx * 65536.0,
-                 Ly = dldy * 65536.0;
-    // The steps of a sliver triangle can be out of all proportion: kept within int32.
-    const int32_t duStep = int32_t(std::clamp(Ux, -1.0e9, 1.0e9)), dvStep = int32_t(std::clamp(Vx, -1.0e9, 1.0e9)),
-                  dlStep = int32_t(std::clamp(Lx, -1.0e9, 1.0e9));
-    // Corners a texel (and a brightness step) inside the picture, and planes of sane
-    // slopes: every pixel centre inside the triangle then reads within the picture, the
-    // truncated steps drifting less than half a texel over a row; the clamps below would
-    // change nothing.
-    auto within = [](const double* f, double hi) {
-        return std::min({f[0], f[1], f[2]}) >= 1.0 && std::max({f[0], f[1], f[2]}) <= hi - 1.0;
-    };
-    const bool tame = std::max({std::fabs(dudx), std::fabs(dudy), std::fabs(dvdx), std::fabs(dvdy), std::fabs(dldx),
-                                std::fabs(dldy)}) < 1.0e4;
-    const bool safe = tame && within(u, tw - 1.0) && within(v, th - 1.0) && (!light || within(light, 4096.0));
-    Span s;
-    for (int row = rowFirst; row < rowEnd; ++row) {
-        const double yc = row + 0.5;
-        const double xl0 = x0 + (yc - y0) * s02;
-        const double xs = yc < y1 ? (y1 > y0 ? x0 + (yc - y0) * s01 : x1) : (y2 > y1 ? x1 + (yc - y1) * s12 : x1);
-        const double xl = std::min(xl0, xs), xr = std::max(xl0, xs);
-        const int first = std::max(0, Ceil(xl - 0.5)), end = std::min(t.width, Ceil(xr - 0.5));
-        if (first >= end)
-            continue;
-        s.row = row, s.first = first, s.n = end - first;
-        const double cx0 = first + 0.5;
-        if (safe) {
-            s.u = int32_t(U0 + Uy * yc + Ux * cx0), s.du = duStep;
-            s.v = int32_t(V0 + Vy * yc + Vx * cx0), s.dv = dvStep;
-            if (light)
-                s.a = int32_t(L0 + Ly * yc + Lx * cx0), s.da = dlStep;
-        } else {
-            Follow(U0 + Uy * yc + Ux * cx0, Ux, s.n, maxU, duStep, s.u, s.du);
-            Follow(V0 + Vy * yc + Vx * cx0, Vx, s.n, maxV, dvStep, s.v, s.dv);
-            if (light)
-                Follow(L0 + Ly * yc + Lx * cx0, Lx, s.n, maxL, dlStep, s.a, s.da);
+    s.row = row, s.first = first, s.n = n;
+    int32_t value[3] = {}, step[3] = {};
+    if (T.fixed) {
+        for (int q = 0; q < T.quantities; ++q) {
+            value[q] = int32_t((T.P[q] + T.PX[q] * first + T.PY[q] * row) >> 16);
+            step[q] = T.step[q];
         }
-        fill(s);
+    } else {
+        const double yc = row + 0.5, xc = first + 0.5;
+        for (int q = 0; q < T.quantities; ++q)
+            Follow(T.D0[q] + T.DY[q] * yc + T.DX[q] * xc, T.DX[q], n, T.max[q], T.step[q], value[q], step[q]);
+    }
+    s.u = value[kU], s.du = step[kU];
+    s.v = value[kV], s.dv = step[kV];
+    s.a = value[kL], s.da = step[kL];
+}
+
+// An edge followed down the rows: the first column whose centre is not left of it, as
+// the quotient and remainder of an exact division, stepped by whole rows.
+template <typename I>
+struct EdgeWalk {
+    I q = 0, r = 0, den = 1, sq = 0, sr = 0;
+    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int row)
+    {
+        const I dx = I(xb) - I(xa), dy = I(yb) - I(ya);
+        den = dy * kSub;
+        // The centre 256 c + 128 is not left of the edge when (256 c + 128 - xa) dy >=
+        // (yc - ya) dx: c >= ceil(((xa - 128) dy + (yc - ya) dx) / (256 dy)).
+        const I n = (I(xa) - 128) * dy + (I(row) * kSub + 128 - I(ya)) * dx + den - 1;
+        FloorDivMod(n, den, q, r);
+        FloorDivMod(dx * kSub, den, sq, sr);
+    }
+};
+
+// The next row of an edge (without a branch: the carry is as likely as not).
+template <typename I>
+inline void Step(I& q, I& r, I den, I sq, I sr)
+{
+    q += sq, r += sr;
+    const I carry = I(r >= den);
+    q += carry;
+    r -= den & -carry;
+}
+
+template <typename I>
+inline int Clamped(I q, int width) { return q < 0 ? 0 : q > I(width) ? width : int(q); }
+
+// Hands each non-empty row of the triangle within the target to `emit(row, first, n)`:
+// between the long edge (top corner to bottom corner) and the edge from the top corner
+// to the middle one, then the edge from the middle corner to the bottom one.
+template <typename I, typename Emit>
+void WalkRows(const Triangle& T, int width, Emit&& emit)
+{
+    EdgeWalk<I> along, side;
+    along.Start(T.X[0], T.Y[0], T.X[2], T.Y[2], T.rowFirst);
+    I aq = along.q, ar = along.r;
+    const I aden = along.den, asq = along.sq, asr = along.sr;
+    const bool longIsLeft = T.longIsLeft;
+    for (int part = 0; part < 2; ++part) {
+        const int from = part ? T.rowMid : T.rowFirst, to = part ? T.rowEnd : T.rowMid;
+        if (from >= to)
+            continue;
+        side.Start(T.X[part], T.Y[part], T.X[part + 1], T.Y[part + 1], from);
+        I sq = side.q, sr = side.r;
+        const I sden = side.den, ssq = side.sq, ssr = side.sr;
+        for (int row = from; row < to; ++row) {
+            const int a = Clamped(aq, width), b = Clamped(sq, width);
+            const int first = longIsLeft ? a : b, end = longIsLeft ? b : a;
+            if (first < end)
+                emit(row, first, end - first);
+            Step(aq, ar, aden, asq, asr);
+            Step(sq, sr, sden, ssq, ssr);
+        }
+    }
+}
+
+template <typename Emit>
+void Walk(const Triangle& T, int width, Emit&& emit)
+{
+    if (T.wide)
+        WalkRows<Wide>(T, width, emit);
+    else
+        WalkRows<int64_t>(T, width, emit);
+}
+
+// Whether the triangle covers the pixel: its centre inside, or on a left or top edge.
+bool Covers(const Triangle& T, int col, int row)
+{
+    const Wide xc = Wide(col) * kSub + 128, yc = Wide(row) * kSub + 128;
+    if (yc < T.Y[0] || yc >= T.Y[2])
+        return false;
+    // Positive right of the edge from corner a down to corner b, zero on it.
+    auto side = [&](int a, int b) {
+        return (xc - T.X[a]) * (T.Y[b] - T.Y[a]) - (yc - T.Y[a]) * (T.X[b] - T.X[a]);
+    };
+    const Wide along = side(0, 2), other = yc < T.Y[1] ? side(0, 1) : side(1, 2);
+    const Wide left = T.longIsLeft ? along : other, right = T.longIsLeft ? other : along;
+    return left >= 0 && right < 0;
+}
+
+// The plain walk: every pixel of the triangle's box within the target asked whether it
+// is covered; each row's covered pixels (one run) handed on.
+template <typename Emit>
+void WalkPlain(const Model3DTarget& t, const Triangle& T, Emit&& emit)
+{
+    const int64_t minX = std::min({T.X[0], T.X[1], T.X[2]}), maxX = std::max({T.X[0], T.X[1], T.X[2]});
+    const int colFirst = int(std::clamp<int64_t>((minX >> 8) - 1, 0, t.width));
+    const int colEnd = int(std::clamp<int64_t>((maxX >> 8) + 2, 0, t.width));
+    for (int row = T.rowFirst; row < T.rowEnd; ++row) {
+        int first = -1, end = -1;
+        for (int col = colFirst; col < colEnd; ++col)
+            if (Covers(T, col, row)) {
+                if (first < 0)
+                    first = col;
+                end = col + 1;
+            }
+        if (first >= 0)
+            emit(row, first, end - first);
     }
 }
 
 template <typename Pixel>
-Pixel* RowStart(const Model3DTarget& t, const Span& s)
+Pixel* RowStart(const Model3DTarget& t, int row, int first)
 {
-    return reinterpret_cast<Pixel*>(static_cast<uint8_t*>(t.bits) + int64_t(s.row) * t.stride) + s.first;
+    return reinterpret_cast<Pixel*>(static_cast<uint8_t*>(t.bits) + int64_t(row) * t.stride) + first;
 }
 
 // The channels of a 5-6-5 (or 5-5-5) pixel spread over a 32-bit word with room above
@@ -147,41 +313,25 @@ inline uint16_t Scale(uint16_t c, uint32_t level, uint32_t mask)
 
 constexpr uint32_t kMask565 = 0x07E0F81Fu, kMask555 = 0x03E07C1Fu;
 
-// The plain span: one pixel after another.
-void PlainSpan(uint16_t* out, int from, int n, const TrianglePicture<uint16_t>& p, const Span& s,
-               const TriangleLight* light, const int32_t* ditherRow)
+// The light level of a pixel: its brightness I rounded from 16.16, the dither value d
+// (times 64): min(32, (32 I + d) / 4096).
+inline uint32_t Level(int32_t a, int32_t d) { return uint32_t(std::min(32, (((a + 32768) >> 16) * 32 + d) >> 12)); }
+
+const int32_t* DitherRow(const Model3DTarget& t, const ModelDither& dither, int row)
 {
-    int32_t uu = s.u + s.du * from, vv = s.v + s.dv * from, a = s.a + s.da * from;
-    const uint32_t mask = light && light->rgb565 ? kMask565 : kMask555;
-    for (int i = from; i < n; ++i) {
-        uint16_t c = p.texels[size_t(vv >> 16) * size_t(p.width) + size_t(uu >> 16)];
-        if (light) {
-            const int I = (a + 32768) >> 16;
-            const int level = std::min(32, (I * 32 + ditherRow[(s.first + i) & 7]) >> 12);
-            c = Scale(c, uint32_t(level), mask);
-            a += s.da;
-        }
-        out[i] = c;
-        uu += s.du;
-        vv += s.dv;
-    }
+    return dither.row[(t.height - 1 - row) & 7];
 }
 
-// The same one pixel after another, the light decided once for the span.
-template <bool Lit>
-inline void ScalarSpan(uint16_t* out, const TrianglePicture<uint16_t>& p, const Span& s, uint32_t mask,
-                       const int32_t* ditherRow)
+// One pixel after another, the light decided once for the span.
+template <typename Pixel, bool Lit>
+inline void ScalarSpan(Pixel* out, const Pixel* tex, size_t w, const Span& s, uint32_t mask, const int32_t* ditherRow)
 {
     int32_t uu = s.u, vv = s.v, a = s.a;
-    const uint16_t* tex = p.texels;
-    const size_t w = size_t(p.width);
     const int du = s.du, dv = s.dv, da = s.da, n = s.n, first = s.first;
     for (int i = 0; i < n; ++i) {
-        uint16_t c = tex[size_t(vv >> 16) * w + size_t(uu >> 16)];
+        Pixel c = tex[size_t(vv >> 16) * w + size_t(uu >> 16)];
         if constexpr (Lit) {
-            const int I = (a + 32768) >> 16;
-            const int level = std::min(32, (I * 32 + ditherRow[(first + i) & 7]) >> 12);
-            c = Scale(c, uint32_t(level), mask);
+            c = Scale(c, Level(a, ditherRow[(first + i) & 7]), mask);
             a += da;
         }
         out[i] = c;
@@ -203,8 +353,8 @@ __attribute__((target("avx2"))) void LightSpans(const Model3DTarget& t, const Sp
     const __m256i half = _mm256_set1_epi32(32768), top = _mm256_set1_epi32(32);
     for (size_t k = 0; k < count; ++k) {
         const Span& s = spans[k];
-        uint16_t* out = RowStart<uint16_t>(t, s);
-        const int32_t* ditherRow = dither.row[(t.height - 1 - s.row) & 7];
+        uint16_t* out = RowStart<uint16_t>(t, s.row, s.first);
+        const int32_t* ditherRow = DitherRow(t, dither, s.row);
         // Lane j starts j steps on; a block is eight steps.
         __m256i A = _mm256_add_epi32(_mm256_set1_epi32(s.a), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.da)));
         const __m256i A8 = _mm256_set1_epi32(int32_t(uint32_t(s.da) * 8u));
@@ -234,11 +384,8 @@ __attribute__((target("avx2"))) void LightSpans(const Model3DTarget& t, const Sp
         }
         if (rest > 0 && !lastAsBlock) {
             int32_t a = int32_t(uint32_t(s.a) + uint32_t(s.da) * uint32_t(blocks * 8));
-            for (int i = blocks * 8; i < s.n; ++i, a += s.da) {
-                const int I = (a + 32768) >> 16;
-                const int level = std::min(32, (I * 32 + ditherRow[(s.first + i) & 7]) >> 12);
-                out[i] = Scale(out[i], uint32_t(level), channels);
-            }
+            for (int i = blocks * 8; i < s.n; ++i, a += s.da)
+                out[i] = Scale(out[i], Level(a, ditherRow[(s.first + i) & 7]), channels);
         }
     }
 }
@@ -250,11 +397,6 @@ bool HasAvx2()
 }
 #endif
 
-const int32_t* DitherRow(const Model3DTarget& t, const TriangleLight* light, int row)
-{
-    return light ? light->dither->row[(t.height - 1 - row) & 7] : nullptr;
-}
-
 }  // namespace
 
 void PrepareModelDither(const int16_t dither[8][8], ModelDither& out)
@@ -264,55 +406,104 @@ void PrepareModelDither(const int16_t dither[8][8], ModelDither& out)
             out.row[r][c] = dither[r][c & 7] * 64;
 }
 
+namespace {
+
+// The texel at pixel i of a span: the first pixel's coordinates and i steps.
+template <typename Pixel>
+Pixel TexelAt(const TrianglePicture<Pixel>& p, const Span& s, int i)
+{
+    const int32_t uu = int32_t(uint32_t(s.u) + uint32_t(s.du) * uint32_t(i));
+    const int32_t vv = int32_t(uint32_t(s.v) + uint32_t(s.dv) * uint32_t(i));
+    return p.texels[size_t(vv >> 16) * size_t(p.width) + size_t(uu >> 16)];
+}
+
+}  // namespace
+
 void FillModelTrianglePlain(const Model3DTarget& t, const TrianglePicture<uint16_t>& p, const double x[3],
                             const double y[3], const double u[3], const double v[3], const TriangleLight* light)
 {
-    WalkTriangle(t, p.width, p.height, x, y, u, v, light ? light->corner : nullptr, [&](const Span& s) {
-        PlainSpan(RowStart<uint16_t>(t, s), 0, s.n, p, s, light, DitherRow(t, light, s.row));
+    Triangle T;
+    if (!Prepare(t, p.width, p.height, x, y, u, v, light ? light->corner : nullptr, T))
+        return;
+    const uint32_t mask = light && light->rgb565 ? kMask565 : kMask555;
+    WalkPlain(t, T, [&](int row, int first, int n) {
+        Span s;
+        SpanValues(T, row, first, n, s);
+        uint16_t* out = RowStart<uint16_t>(t, row, first);
+        for (int i = 0; i < n; ++i) {
+            uint16_t c = TexelAt(p, s, i);
+            if (light) {
+                // The brightness at pixel i: the first pixel's and i steps.
+                const int32_t a = int32_t(uint32_t(s.a) + uint32_t(s.da) * uint32_t(i));
+                c = Scale(c, Level(a, DitherRow(t, *light->dither, row)[(first + i) & 7]), mask);
+            }
+            out[i] = c;
+        }
     });
 }
 
 void FillModelTrianglePlain(const Model3DTarget& t, const TrianglePicture<uint8_t>& p, const double x[3],
                             const double y[3], const double u[3], const double v[3])
 {
-    WalkTriangle(t, p.width, p.height, x, y, u, v, nullptr, [&](const Span& s) {
-        uint8_t* out = RowStart<uint8_t>(t, s);
-        int32_t uu = s.u, vv = s.v;
-        for (int i = 0; i < s.n; ++i) {
-            out[i] = p.texels[size_t(vv >> 16) * size_t(p.width) + size_t(uu >> 16)];
-            uu += s.du;
-            vv += s.dv;
-        }
+    Triangle T;
+    if (!Prepare(t, p.width, p.height, x, y, u, v, nullptr, T))
+        return;
+    WalkPlain(t, T, [&](int row, int first, int n) {
+        Span s;
+        SpanValues(T, row, first, n, s);
+        uint8_t* out = RowStart<uint8_t>(t, row, first);
+        for (int i = 0; i < n; ++i)
+            out[i] = TexelAt(p, s, i);
     });
 }
 
 void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint16_t>& p, const double x[3],
                            const double y[3], const double u[3], const double v[3], const TriangleLight* light)
 {
-    const uint32_t channels = light && light->rgb565 ? kMask565 : kMask555;
+    Triangle T;
+    if (!Prepare(t, p.width, p.height, x, y, u, v, light ? light->corner : nullptr, T))
+        return;
+    const uint32_t mask = light && light->rgb565 ? kMask565 : kMask555;
+    const size_t w = size_t(p.width);
 #ifdef NX_MODEL_AVX2
     if (light && HasAvx2()) {
-        // The texels first, then the light over them while the row is at hand.
         // The texels of the whole triangle first, then the light over its rows: the
         // pixels are read back once their stores have gone, while they are still at hand.
         thread_local std::vector<Span> spans;
         spans.clear();
-        WalkTriangle(t, p.width, p.height, x, y, u, v, light->corner, [&](const Span& s) {
-            ScalarSpan<false>(RowStart<uint16_t>(t, s), p, s, channels, nullptr);
+        Walk(T, t.width, [&](int row, int first, int n) {
+            Span s;
+            SpanValues(T, row, first, n, s);
+            ScalarSpan<uint16_t, false>(RowStart<uint16_t>(t, row, first), p.texels, w, s, mask, nullptr);
             spans.push_back(s);
         });
-        LightSpans(t, spans.data(), spans.size(), channels, *light->dither);
+        LightSpans(t, spans.data(), spans.size(), mask, *light->dither);
         return;
     }
 #endif
-    WalkTriangle(t, p.width, p.height, x, y, u, v, light ? light->corner : nullptr, [&](const Span& s) {
+    Walk(T, t.width, [&](int row, int first, int n) {
+        Span s;
+        SpanValues(T, row, first, n, s);
+        uint16_t* out = RowStart<uint16_t>(t, row, first);
         if (light)
-            ScalarSpan<true>(RowStart<uint16_t>(t, s), p, s, channels, DitherRow(t, light, s.row));
+            ScalarSpan<uint16_t, true>(out, p.texels, w, s, mask, DitherRow(t, *light->dither, row));
         else
-            ScalarSpan<false>(RowStart<uint16_t>(t, s), p, s, channels, nullptr);
+            ScalarSpan<uint16_t, false>(out, p.texels, w, s, mask, nullptr);
     });
 }
 
+void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint8_t>& p, const double x[3],
+                           const double y[3], const double u[3], const double v[3])
+{
+    Triangle T;
+    if (!Prepare(t, p.width, p.height, x, y, u, v, nullptr, T))
+        return;
+    Walk(T, t.width, [&](int row, int first, int n) {
+        Span s;
+        SpanValues(T, row, first, n, s);
+        ScalarSpan<uint8_t, false>(RowStart<uint8_t>(t, row, first), p.texels, size_t(p.width), s, 0, nullptr);
+    });
+}
 
 bool ModelFillIsVectorised()
 {

@@ -1,11 +1,18 @@
 // The model library's triangle filler: a triangle in screen coordinates (pixel centres at
 // n + 0.5, rows downwards) filled with the texels its corners' picture coordinates span,
 // and in 15 and 16 bits optionally lit by a brightness that follows a plane across it.
+// Corners are taken to the nearest 1/256 px (within 10^7 px of the origin); a triangle
+// covers the pixels whose centres lie inside it or on its left or top edges, so that two
+// triangles sharing an edge neither overlap nor leave a gap. On each covered row the
+// texel coordinates (and brightness) start from their planes' values at the row's first
+// pixel in 16.16 and step by the planes' slopes per pixel, truncated towards zero.
 //
 // Two implementations fill exactly the same pixels with exactly the same values: the
-// plain one, which tells the story pixel by pixel, and a fast one beside it (eight pixels
-// at a time where the processor has the vector instructions, else the plain one); the
-// plain one is the fast one's test oracle.
+// plain one, which tells the story pixel by pixel (every pixel of the triangle's box asked
+// whether the triangle covers it, every value computed from the row's first pixel), and a
+// fast one beside it (the edges followed down the rows by exact integer steps, eight
+// pixels at a time where the processor has the vector instructions); the plain one is the
+// fast one's test oracle.
 #pragma once
 #include "model3d/du3zu.h"
 
@@ -42,10 +49,12 @@ void FillModelTrianglePlain(const Model3DTarget& target, const TrianglePicture<u
                             const double y[3], const double u[3], const double v[3], const TriangleLight* light);
 void FillModelTrianglePlain(const Model3DTarget& target, const TrianglePicture<uint8_t>& picture, const double x[3],
                             const double y[3], const double u[3], const double v[3]);
-// The fast fill of a 16-bit triangle: the same pixels as the plain one.
+// The fast fills: the same pixels as the plain ones.
 void FillModelTriangleFast(const Model3DTarget& target, const TrianglePicture<uint16_t>& picture, const double x[3],
                            const double y[3], const double u[3], const double v[3], const TriangleLight* light);
-// Tests: the model library draws every 16-bit triangle with the plain fill.
+void FillModelTriangleFast(const Model3DTarget& target, const TrianglePicture<uint8_t>& picture, const double x[3],
+                           const double y[3], const double u[3], const double v[3]);
+// Tests: the model library draws every triangle with the plain fill.
 extern bool g_modelFillPlain;
 // Whether the fast fill uses the vector instructions on this processor.
 bool ModelFillIsVectorised();

@@ -475,12 +475,13 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     EXPECT_TRUE(Checked(ID_WINDOW_HOME));
     EXPECT_TRUE(frame->IsHomeShown());
 
-    for (UINT id : {32943u, 32913u, 33170u, 32798u, 32799u, 57664u, 32819u, 32914u, 33174u, 32944u, 32833u})
+    // (Display > Filter box opens the real box: tests/filters covers it.)
+    for (UINT id : {32943u, 32913u, 33170u, 32798u, 32799u, 57664u, 32914u, 33174u, 32944u, 32833u})
         Command(id);
     const std::vector<std::string> expected = {
         "CreateFrameWindow(Home)",         "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)",
         "AddUserObjectsFromFile()",        "RunFrameDialog(Conjunctions)", "RunFrameDialog(Eclipses)",
-        "RunFrameDialog(About)",           "RunFrameDialog(FilterBox)",   "RunFindDialog()",
+        "RunFrameDialog(About)",           "RunFindDialog()",
         "CreateFrameWindow(SkyDiary)",     "ShowBrowser(0,)",             "ShowBrowser(5,)",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);

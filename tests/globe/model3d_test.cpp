@@ -4,6 +4,7 @@
 #include "globe/globe_model.h"
 #include "model3d/du3zu.h"
 #include "model3d/model_file.h"
+#include "model3d/model_raster.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -306,4 +307,131 @@ TEST(Model3D, ModelJustInFrontOfTheEyeStaysBounded)
     // millions of pixels away; the drawing stays within the target and succeeds.
     const Drawn d = DrawSphere(16, false, 1.0 + 1e-6);
     EXPECT_EQ(0, d.code);
+}
+
+// The model drawn with the fast fill and with the plain one gives the same bytes: lit and
+// unlit, in every depth, wholly inside the target, across its border and close to the eye.
+TEST(Model3D, FastDrawingMatchesThePlainOne)
+{
+    uint32_t seed = 5;
+    std::vector<uint16_t> noise(128 * 64);
+    for (auto& p : noise)
+        p = uint16_t((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::string path = WriteTemp(
+        "oracle", MakeModelFile({}, {{"poly", MakeModelMesh(MakeSphereMesh(48, 24))}, {"_img", MakeModelPicture(128, 64, noise)}}, ""));
+    static uint16_t palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = uint16_t(i * 0x0421 & 0x7FFF);
+    Tw3dLight light;
+    light.direction[0] = 0.6, light.direction[1] = -0.48, light.direction[2] = 0.64;
+    for (int i = 0; i <= 80; ++i)
+        light.curve[i] = int16_t(std::clamp(-400 + i * 70, 0, 4096));
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            light.dither[r][c] = int16_t((r * 8 + c) * 29 % 64);
+    struct View {
+        const char* what;
+        double distance, radius, tx, ty;
+    };
+    const View views[] = {{"inside", 6.0, 50.0, 0.0, 0.0},
+                          {"across the border", 3.0, 140.0, 0.9, -0.4},
+                          {"close to the eye", 1.0 + 1e-4, 60.0, 0.2, 0.1}};
+    const int w = 160, h = 120;
+    for (const View& view : views)
+        for (int depth : {16, 15, 8})
+            for (bool lit : {false, true}) {
+                if (depth == 8 && lit)
+                    continue;
+                const uint32_t flags = depth == 8 ? 0x80000004u : depth == 15 ? 0x40000005u : 5u;
+                Model3D m = Model3DCreate(path.c_str(), flags, depth == 8 ? palette : nullptr);
+                ASSERT_EQ(0, Model3DGetError(m));
+                const int bpp = depth == 8 ? 1 : 2;
+                auto draw = [&](bool plain) {
+                    std::vector<uint8_t> bytes(size_t(w) * h * bpp, 0);
+                    Model3DSetTarget(m, bytes.data(), 0, w, h, w * bpp, depth);
+                    Model3DSetScale(m, view.radius * std::sqrt(std::max(view.distance * view.distance - 1, 1e-12)));
+                    const double c = std::cos(0.7), s = std::sin(0.7);
+                    const double T[12] = {c, s, 0, view.tx, 0, 0, 1, view.ty, s, -c, 0, -view.distance};
+                    Model3DSetTransform(m, T);
+                    Model3DSetLight(m, lit ? &light : nullptr);
+                    if (depth == 8)
+                        Model3DSetPalette(m, palette);
+                    g_modelFillPlain = plain;
+                    Model3DDraw(m, 0);
+                    g_modelFillPlain = false;
+                    EXPECT_EQ(0, Model3DGetError(m));
+                    return bytes;
+                };
+                const std::vector<uint8_t> fast = draw(false), plain = draw(true);
+                const std::string what = std::string(view.what) + " depth " + std::to_string(depth) + (lit ? " lit" : "");
+                EXPECT_GT(std::count_if(fast.begin(), fast.end(), [](uint8_t b) { return b != 0; }), w * h / 16) << what;
+                EXPECT_TRUE(fast == plain) << what;
+                Model3DDestroy(m);
+            }
+    std::remove(path.c_str());
+}
+
+// A mesh may carry coarser versions of its surface, each for drawings up to a width: they
+// survive the file, malformed ones are refused, and a drawing uses the coarsest version
+// that serves its width.
+TEST(Model3D, CoarserVersionsServeNarrowerDrawings)
+{
+    ModelMesh mesh = MakeSphereMesh(64, 32);
+    ModelMesh coarse = MakeSphereMesh(16, 8);
+    // The coarse version reads only the picture's first texel (red): where it is drawn, the
+    // whole disc is red.
+    for (size_t i = 0; i < coarse.vertices.size(); i += 5)
+        coarse.vertices[i + 3] = coarse.vertices[i + 4] = 0.0f;
+    mesh.coarser.push_back({60, coarse.vertices, coarse.triangles});
+    const std::vector<uint8_t> block = MakeModelMesh(mesh);
+    ModelMesh back;
+    std::string why;
+    ASSERT_TRUE(ParseModelMesh(block.data(), uint32_t(block.size()), back, why)) << why;
+    ASSERT_EQ(1u, back.coarser.size());
+    EXPECT_EQ(60u, back.coarser[0].widest);
+    EXPECT_EQ(coarse.triangles, back.coarser[0].triangles);
+    EXPECT_EQ(mesh.vertices, back.vertices);
+    // Malformed: a version cut short, trailing bytes that are no version, a width of 0, a
+    // width not above the one before, more versions than allowed.
+    auto refused = [&](const ModelMesh& m, size_t cut, const std::vector<uint8_t>& extra, const char* what) {
+        std::vector<uint8_t> b = MakeModelMesh(m);
+        b.resize(b.size() - cut);
+        b.insert(b.end(), extra.begin(), extra.end());
+        ModelMesh out;
+        std::string w;
+        EXPECT_FALSE(ParseModelMesh(b.data(), uint32_t(b.size()), out, w)) << what;
+        EXPECT_FALSE(w.empty()) << what;
+        EXPECT_TRUE(out.vertices.empty() && out.coarser.empty()) << what;
+    };
+    refused(mesh, 4, {}, "cut short");
+    refused(mesh, 0, {'l', 'o', 'd'}, "trailing bytes");
+    ModelMesh bad = mesh;
+    bad.coarser[0].widest = 0;
+    refused(bad, 0, {}, "width 0");
+    bad = mesh;
+    bad.coarser.push_back(bad.coarser[0]);
+    refused(bad, 0, {}, "width not growing");
+    bad = mesh;
+    for (uint32_t k = 1; k <= kModelMaxCoarser; ++k)
+        bad.coarser.push_back({60 + k, coarse.vertices, coarse.triangles});
+    refused(bad, 0, {}, "too many versions");
+
+    // Drawn 40 px wide the coarse version serves (all red); 80 px wide the model's own
+    // mesh (red west, blue east).
+    const std::string path = WriteTemp("coarser", MakeModelFile({}, {{"poly", block}, {"_img", TwoHalves(64, 32)}}, ""));
+    Model3D m = Model3DCreate(path.c_str(), 5, nullptr);
+    ASSERT_EQ(0, Model3DGetError(m));
+    for (double radius : {20.0, 40.0}) {
+        std::vector<uint16_t> px(100 * 90, 0);
+        Model3DSetTarget(m, px.data(), 0, 100, 90, 200, 16);
+        Model3DSetScale(m, radius * std::sqrt(24.0));
+        const double T[12] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, -5};
+        Model3DSetTransform(m, T);
+        ASSERT_EQ(1, Model3DDraw(m, 0));
+        const uint16_t east = px[45 * 100 + 50 + int(radius / 2)];
+        EXPECT_EQ(radius < 30 ? 0xF800 : 0x001F, east) << radius;
+        EXPECT_EQ(0xF800, px[45 * 100 + 50 - int(radius / 2)]) << radius;
+    }
+    Model3DDestroy(m);
+    std::remove(path.c_str());
 }

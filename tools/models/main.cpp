@@ -74,6 +74,24 @@ std::vector<uint16_t> To565(const SurfaceMap& map)
     return out;
 }
 
+// The sphere with coarser versions for smaller drawings, halving down to 128 columns: a
+// version of c columns serves drawings up to c^2 / pi^2 px across, where the chords of
+// its outline stray less than a quarter pixel from the circle (chord length 2 pi r / c,
+// sagitta (2 pi r / c)^2 / 8 r).
+ModelMesh SphereWithCoarserVersions(int columns, int rows)
+{
+    ModelMesh mesh = MakeSphereMesh(columns, rows);
+    std::vector<ModelMesh::Coarser> coarser;
+    for (int c = columns / 2, r = rows / 2; c >= 128; c /= 2, r /= 2) {
+        const ModelMesh m = MakeSphereMesh(c, r);
+        const double pi = 3.14159265358979323846;
+        coarser.push_back({uint32_t(double(c) * c / (pi * pi)), m.vertices, m.triangles});
+    }
+    // The coarsest first: each serves drawings up to a greater width than the one before.
+    mesh.coarser.assign(coarser.rbegin(), coarser.rend());
+    return mesh;
+}
+
 struct ModelSpec {
     int body, layer, level;
     int columns, rows;  // the sphere's steps in longitude and latitude
@@ -126,7 +144,7 @@ int main(int argc, char** argv)
             }
         }
         const std::vector<ModelChunk> chunks = {
-            {"poly", MakeModelMesh(MakeSphereMesh(spec.columns, spec.rows))},
+            {"poly", MakeModelMesh(SphereWithCoarserVersions(spec.columns, spec.rows))},
             {"_img", MakeModelPicture(uint32_t(map.width), uint32_t(map.height), To565(map))},
         };
         const std::string path = folder + "/" + name;
