@@ -13,6 +13,7 @@
 #include "events/skydiary/skydiary.h"
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
+#include "reports/ephemerides/ephemdialog.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -298,6 +299,7 @@ BOOL CNX3App::InitInstance()
     InstallSkyDiaryDialogs();
     InstallEclipseDialogs();
     InstallVisibilityDialogs();
+    InstallEphemeridesDialogs();
     // 13.
     Enable3dControls();
     // 14. Document template.

@@ -28,6 +28,9 @@
 namespace {
 
 std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
+// The frame's recording stand-in for the Ephemerides dialog, taken before the program
+// installs the real (modal) dialog.
+void (*const g_recordEphemerides)(CMainFrame*, int32_t, int32_t, const char*) = g_pfnRunEphemerides;
 using viewtest::RecordBox;
 
 class MainMenu : public viewtest::ViewFixture {
@@ -301,6 +304,7 @@ TEST_F(MainMenu, CommandsAreRefusedWhileAPopupListIsOpen)
 
 TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
 {
+    g_pfnRunEphemerides = g_recordEphemerides;
     // The report itself is a modal dialog: here only the record it is opened with.
     const auto runReport = g_pfnRunVisibilityReport;
     g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {

@@ -1,0 +1,295 @@
+#include "reports/ephemerides/ephemtable.h"
+#include "ephemeris/kosmil32_integr.h"
+#include "framework/bodyframe.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
+#include "sky/kepler.h"
+#include "sky/smallbody_file.h"
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Julian days an orbit event may fall on; others are listed as not defined.
+constexpr double kFirstEventDay = 216;
+constexpr double kLastEventDay = 5373335;
+constexpr int kEarth = 2, kMoon = 9, kSun = 10;
+
+void Subtract(const double a[3], const double b[3], double out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] - b[i];
+}
+
+bool IsSmallBody(int32_t type)
+{
+    return type == OBJ_COMET || type == OBJ_ASTEROID || type == OBJ_SPACECRAFT;
+}
+
+// The bodies whose elongation goes through conjunctions and greatest elongations:
+// Mercury, Venus and the moons of the planets.
+bool IsInnerBody(const EphemerisSubject& s)
+{
+    return s.objectType == OBJ_BODY && (s.objectIndex < 2 || s.objectIndex > 10);
+}
+
+// Mars to Pluto, the Moon and the asteroids: conjunctions, oppositions, quadratures.
+bool IsOuterBody(const EphemerisSubject& s)
+{
+    return (s.objectType == OBJ_BODY && s.objectIndex >= 3 && s.objectIndex <= 9) || s.objectType == OBJ_ASTEROID;
+}
+
+float FloatAt(const void* record, size_t offset)
+{
+    float f;
+    std::memcpy(&f, static_cast<const uint8_t*>(record) + offset, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+void EphemerisTable::Clear()
+{
+    m_rows.clear();
+    for (auto& e : m_events)
+        e.clear();
+}
+
+int EphemerisTable::ElongationSide(const EphemerisRow& row)
+{
+    double c[3];
+    vprod(row.sunGeocentric, row.body.helioPosition, c);
+    return -c[2] >= 0 ? 1 : -1;
+}
+
+int EphemerisTable::ComputeRow(const EphemerisSubject& s, EphemerisRow* row)
+{
+    double matrix[3][3];
+    InitTransformationMatrix(0, 0, 0, 0, matrix, &m_request);
+    std::memset(m_request.compute, 0, sizeof m_request.compute);
+    std::memset(m_request.second, 0, sizeof m_request.second);
+    std::memset(row, 0, sizeof *row);
+    const bool smallBody = IsSmallBody(s.objectType);
+    if (smallBody) {
+        m_request.second[kEarth] = 1;
+        m_request.compute[kMoon] = m_request.compute[kSun] = m_request.compute[kEarth] = 1;
+        planets_server(m_request, m_bodies);
+    }
+    switch (s.source) {
+    case EphemerisSource::Comet:
+        asteroids_server(3, m_request, s.description, &row->body);
+        break;
+    case EphemerisSource::Asteroid:
+        asteroids_server(2, m_request, s.description, &row->body);
+        break;
+    case EphemerisSource::Body: {
+        const int index = s.objectIndex;
+        if (index >= 0 && index < 46) {
+            m_request.compute[index] = m_request.second[index] = 1;
+            m_request.compute[kEarth] = m_request.second[kEarth] = 1;
+            planets_server(m_request, m_bodies);
+            row->body = m_bodies[index];
+        }
+        for (int i = 0; i < 3; ++i)
+            row->body.velocity[i] -= m_bodies[kEarth].velocity[i];
+        break;
+    }
+    case EphemerisSource::Integrated:
+        if (s.context) {
+            int32_t day = m_request.day;
+            double fraction = m_request.fraction;
+            adjust_JD(&day, &fraction);
+            s.context->m_targetDay = day;
+            s.context->m_targetFraction = fraction;
+            Integr(s.context);
+            UserObjectServer(m_request, s.context, &row->body);
+        }
+        break;
+    }
+    if (smallBody) {
+        EphemerisBodyRecord& b = row->body;
+        b.moonAngle = VectorsAngle(0, m_bodies[kMoon].geocentric, b.geocentric);
+        b.elongation = VectorsAngle(0, m_bodies[kSun].geocentric, b.geocentric);
+        b.phaseAngle = VectorsAngle(0, b.helioRetarded, b.geocentric);
+        Subtract(b.helioVelocity, m_bodies[kEarth].helioVelocity, b.velocity);
+        Subtract(b.helioPosition, m_bodies[kEarth].helioPosition, b.geocentric);
+    }
+    row->moonIlluminated = m_bodies[kMoon].illuminated;
+    if (s.objectType == OBJ_BODY) {
+        Matrix3 m;
+        BodyFrameMatrix(0, s.objectIndex + 1, m_request.day, m_request.fraction, m);
+        // The body's pole (third axis) in the equatorial frame.
+        const double v2 = m.m12, v3 = m.m22;
+        const double n = std::sqrt(v2 * v2 + v3 * v3);
+        row->tilt = n > 0 ? std::asin(std::cos(row->body.tiltAngle) * v2 / n) * kRadToDegRounded : 0;
+    }
+    for (int i = 0; i < 3; ++i)
+        row->sunGeocentric[i] = -m_bodies[kEarth].helioPosition[i];
+    return 1;
+}
+
+void EphemerisTable::AddEvent(int group, double offset, double value, EphemerisTableListener* listener)
+{
+    m_events[group - 1].push_back(OrbitEvent{float(offset), float(value)});
+    if (listener)
+        listener->EventAdded(group);
+}
+
+double EphemerisTable::UndefinedOrOffset(double offset) const
+{
+    const double start = m_startJD + m_startFraction;
+    const double at = start + offset;
+    return at > kLastEventDay || at < kFirstEventDay || !std::isfinite(at) ? -start : offset;
+}
+
+void EphemerisTable::Compute(const EphemerisSubject& s, int32_t startJD, double startFraction, int days,
+                             EphemerisTableListener* listener)
+{
+    Clear();
+    m_startJD = startJD;
+    m_startFraction = startFraction;
+    std::memset(&m_request, 0, sizeof m_request);
+    m_request.epochDay = 2451545;
+    m_request.observerBody = 3;
+    m_request.longitude = s.observer[0];
+    m_request.latitude = s.observer[1];
+    m_request.distance = s.observer[2];
+    static constexpr int16_t kOptions[8] = {1, 0, 1, 1, 0, 0, 1, 1};
+    std::memcpy(m_request.options, kOptions, sizeof kOptions);
+
+    double prevElongation = 0, prevDifference = 0, prevRate = 0;
+    double smallest = 1e10;
+    int smallestOffset = 0;
+    m_rows.reserve(size_t(days > 0 ? days : 0));
+
+    for (int j = -2; j <= days - 1; ++j) {
+        EphemerisRow row;
+        m_request.day = m_startJD;
+        m_request.fraction = m_startFraction + j;
+        ComputeRow(s, &row);
+        EphemerisBodyRecord& b = row.body;
+
+        if (s.source == EphemerisSource::Integrated && s.objectType == OBJ_ASTEROID && s.context && s.description) {
+            // H-G magnitude of the integrated asteroid.
+            const double h[3] = {s.context->m_position[0], s.context->m_position[1], s.context->m_position[2]};
+            const double beta = VectorsAngle(0, b.geocentric, h);
+            const double delta = vmod(b.geocentric), r = vmod(h);
+            const double t = std::tan(beta / 2);
+            const double phi1 = std::exp(-3.33 * SafePow(t, 0.63));
+            const double phi2 = std::exp(-1.87 * SafePow(t, 1.22));
+            const double H = FloatAt(s.description, offsetof(AsteroidDescription, H));
+            const double G = FloatAt(s.description, offsetof(AsteroidDescription, G));
+            b.magnitude = H + 5 * std::log10(r * delta) - 2.5 * std::log10((1 - G) * phi1 + G * phi2);
+            b.diameter = FloatAt(s.description, offsetof(AsteroidDescription, diameter)) / (b.distance * kAuKm);
+        }
+        if (s.objectType == OBJ_COMET && s.description) {
+            const double H = FloatAt(s.description, offsetof(CometDescription, H));
+            b.magnitude = H + 5 * std::log10(b.distance * vmod(b.helioPosition));
+        }
+        const double rate = b.distance > 0 ? svprod(b.geocentric, b.velocity) / b.distance : 0;
+        const double difference = b.elongation - prevElongation;
+
+        if (j >= 0) {
+            m_rows.push_back(row);
+            if (listener)
+                listener->RowAdded(int(m_rows.size()) - 1);
+            // The distance passed a minimum since the last row: one row in between.
+            if (prevRate * rate < 0 && rate > 0) {
+                const double f = std::fabs(rate) / (std::fabs(rate) + std::fabs(prevRate));
+                EphemerisRow between;
+                m_request.day = m_startJD;
+                m_request.fraction = m_startFraction + j - f;
+                ComputeRow(s, &between);
+                if (between.body.distance < smallest) {
+                    smallest = between.body.distance;
+                    smallestOffset = j;
+                }
+            }
+            const bool turned = prevDifference * difference < 0;
+            // The elongation's turning point: where its daily change, taken at the
+            // middle of each day, passes zero.
+            const double turn = (j - 1.5) + prevDifference / (prevDifference - difference);
+            if (IsInnerBody(s) && turned) {
+                if (difference > 0)
+                    AddEvent(1, turn, b.distance > 1 ? b.elongation : -b.elongation, listener);
+                else
+                    AddEvent(2, turn, b.elongation * kRadToDegRounded * ElongationSide(row), listener);
+            }
+            if (IsOuterBody(s)) {
+                if (turned)
+                    AddEvent(1, turn, difference > 0 ? b.elongation : -b.elongation, listener);
+                if ((prevElongation < kHalfPiRounded && kHalfPiRounded < b.elongation) ||
+                    (prevElongation > kHalfPiRounded && kHalfPiRounded > b.elongation)) {
+                    const double t = (j - 1) + (kHalfPiRounded - prevElongation) / (b.elongation - prevElongation);
+                    AddEvent(2, t, b.elongation * ElongationSide(row), listener);
+                }
+            }
+        }
+        if (b.distance < smallest) {
+            smallest = b.distance;
+            smallestOffset = j;
+        }
+        prevDifference = difference;
+        prevElongation = b.elongation;
+        prevRate = rate;
+        if (listener)
+            listener->Progress(j, j < 0 ? 0 : int(std::fmin(100, std::fmax(0, double(j) / (days - 1) * 100 + 0.5))));
+    }
+    AddEvent(3, smallestOffset - 0.5, smallest, listener);
+    if (s.objectType == OBJ_COMET)
+        AddCometOrbitPoints(s, listener);
+}
+
+void EphemerisTable::AddCometOrbitPoints(const EphemerisSubject& s, EphemerisTableListener* listener)
+{
+    const double mu = GetPlanetGravity(10);
+    double position[3] = {0, 0, 0}, velocity[3] = {0, 0, 0};
+    if (s.source == EphemerisSource::Integrated) {
+        if (!s.context)
+            return;
+        s.context->m_targetDay = m_startJD;
+        s.context->m_targetFraction = m_startFraction;
+        Integr(s.context);
+        for (int i = 0; i < 3; ++i) {
+            position[i] = s.context->m_position[i];
+            velocity[i] = s.context->m_velocity[i];
+        }
+    } else {
+        if (!s.description)
+            return;
+        const auto* d = static_cast<const CometDescription*>(s.description);
+        OrbitElements el{};
+        el.size = d->size;
+        el.e = d->e;
+        el.i = d->i;
+        el.node = d->node;
+        el.peri = d->peri;
+        el.m0 = d->m0;
+        el.epochDay = d->epochDay;
+        el.epochFraction = d->epochFraction;
+        const double q = el.size, e = el.e;
+        if (std::fabs(e - 1) < 1e-6)
+            el.n = std::sqrt(mu / (2 * q * q * q));
+        else if (e < 0.999999)
+            el.n = std::sqrt(mu / (q * q * q));
+        else
+            el.n = std::sqrt(mu / std::pow(q / std::fabs(1 - e), 3));
+        PositionFromElements(2, mu, m_startJD, m_startFraction, el, position, velocity);
+    }
+    double elements[7] = {};
+    VectorToElements(mu, position, velocity, elements);
+    const double a = elements[0], e = elements[1], n = elements[5], M = elements[6];
+    if (!(n > 0))
+        return;
+    const double lastPerihelion = UndefinedOrOffset(-M / n);
+    double q = a;
+    if (e < 0.99999) {
+        q = (1 - e) * a;
+        const double Q = (1 + e) * a;
+        const double period = kTwoPiRounded / n;
+        AddEvent(2, UndefinedOrOffset(period / 2 + lastPerihelion), Q, listener);
+    }
+    AddEvent(1, lastPerihelion, q, listener);
+    if (e < 0.99999)
+        AddEvent(1, UndefinedOrOffset((kTwoPiRounded - M) / n), q, listener);
+}

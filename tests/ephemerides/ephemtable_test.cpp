@@ -1,0 +1,347 @@
+// The ephemeris table: rows against the library's own positions, the orbit events
+// against published dates, the closest approach and a comet's orbit points.
+#include "reports/ephemerides/ephemtable.h"
+#include "ephemeris/kosmil32_integr.h"
+#include "framework/codes.h"
+#include "sky/smallbody_file.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kDeg = 57.29577951308238;
+
+// 0h of a calendar date as day number and fraction.
+void Midnight(int year, int month, int day, int32_t* jdDay, double* fraction)
+{
+    ASSERT_EQ(dj(jdDay, fraction, int16_t(year), int16_t(month), int16_t(day), 0, 0, 0.0), 1);
+}
+
+double JulianDate(int year, int month, int day, double hours)
+{
+    int32_t d;
+    double f;
+    dj(&d, &f, int16_t(year), int16_t(month), int16_t(day), 0, 0, 0.0);
+    return d + f + hours / 24;
+}
+
+EphemerisSubject Body(int index)
+{
+    EphemerisSubject s;
+    s.objectType = OBJ_BODY;
+    s.objectIndex = index;
+    s.source = EphemerisSource::Body;
+    return s;
+}
+
+struct Recorder : EphemerisTableListener {
+    std::vector<int> rows, events, progressJ, percent;
+    void RowAdded(int index) override { rows.push_back(index); }
+    void EventAdded(int group) override { events.push_back(group); }
+    void Progress(int j, int p) override
+    {
+        progressJ.push_back(j);
+        percent.push_back(p);
+    }
+};
+
+TEST(EphemerisTable, PlanetRowsAreTheLibrarysGeocentricPlacesWithVelocitiesRelativeToTheEarth)
+{
+    int32_t start;
+    double fraction;
+    Midnight(2020, 10, 1, &start, &fraction);
+    EphemerisTable table;
+    Recorder rec;
+    table.Compute(Body(3), start, fraction, 10, &rec);
+    ASSERT_EQ(table.Rows().size(), 10u);
+    EXPECT_EQ(rec.rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Priming rows -2 and -1 show 0; the last row exactly 100.
+    EXPECT_EQ(rec.progressJ.front(), -2);
+    EXPECT_EQ(rec.percent[0], 0);
+    EXPECT_EQ(rec.percent[1], 0);
+    EXPECT_EQ(rec.percent.back(), 100);
+    for (size_t i = 0; i < table.Rows().size(); ++i) {
+        const EphemerisRow& row = table.Rows()[i];
+        double mars[3], marsV[3], earth[3], earthV[3];
+        ASSERT_EQ(PlanetEphemeris(start, fraction + i, 4, 2, mars, marsV), 1);
+        ASSERT_EQ(PlanetEphemeris(start, fraction + i, 3, 2, earth, earthV), 1);
+        // The row is where Mars was when its light left (light time below 3 minutes).
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(row.body.geocentric[k], mars[k] - earth[k], 2e-4) << i;
+            EXPECT_NEAR(row.body.velocity[k], marsV[k] - earthV[k], 1e-6) << i;
+            EXPECT_NEAR(row.sunGeocentric[k], -earth[k], 1e-9) << i;
+        }
+        EXPECT_NEAR(row.body.distance, std::sqrt((mars[0] - earth[0]) * (mars[0] - earth[0]) +
+                                                 (mars[1] - earth[1]) * (mars[1] - earth[1]) +
+                                                 (mars[2] - earth[2]) * (mars[2] - earth[2])),
+                    2e-4);
+        EXPECT_GT(row.moonIlluminated, 0.0);
+        EXPECT_LE(row.moonIlluminated, 1.0);
+        EXPECT_TRUE(std::isfinite(row.tilt));
+    }
+    // Mars near opposition: west of the Sun before it, so the side is +1 ("W") ...
+    EXPECT_EQ(EphemerisTable::ElongationSide(table.Rows()[0]), 1);
+    // ... and a second computation starts afresh.
+    table.Compute(Body(3), start, fraction, 30);
+    EXPECT_EQ(table.Rows().size(), 30u);
+}
+
+struct EventCase {
+    const char* what;
+    int index, year, month, day, days;
+    int group;
+    double expected;    // Julian date of the event (published, UT; the difference to TT is far below the tolerance)
+    double tolerance;   // days
+    double value;       // sign of the value, or the value itself when `exact`
+    bool exact;
+    double valueTolerance;
+};
+
+TEST(EphemerisTable, EventsFallOnTheirPublishedDates)
+{
+    const EventCase cases[] = {
+        // Venus: greatest eastern elongation 2020-03-24 22h UT (46.1 degrees), inferior
+        // conjunction 2020-06-03 17.7h UT.
+        {"Venus greatest elongation", 1, 2020, 3, 10, 90, 2, JulianDate(2020, 3, 24, 22), 0.3, -46.1, true, 0.2},
+        {"Venus inferior conjunction", 1, 2020, 3, 10, 90, 1, JulianDate(2020, 6, 3, 17.7), 0.7, -1, false, 0},
+        // The Moon, January 2024: new 11th 11:57, first quarter 18th 03:53, full 25th
+        // 17:54, last quarter 4 February 23:18 UT... the second quarter lies outside.
+        {"Moon new", 9, 2024, 1, 5, 30, 1, JulianDate(2024, 1, 11, 11.95), 0.5, 1, false, 0},
+        {"Moon full", 9, 2024, 1, 5, 30, 1, JulianDate(2024, 1, 25, 17.9), 0.5, -1, false, 0},
+        {"Moon first quarter", 9, 2024, 1, 5, 30, 2, JulianDate(2024, 1, 18, 3.9), 0.3, -1, false, 0},
+        {"Moon last quarter", 9, 2024, 1, 5, 30, 2, JulianDate(2024, 2, 2, 23.3), 0.3, 1, false, 0},
+        // Mars: opposition 2020-10-13 23h UT.
+        {"Mars opposition", 3, 2020, 9, 20, 30, 1, JulianDate(2020, 10, 13, 23), 0.5, -1, false, 0},
+        // Jupiter: conjunction with the Sun 2021-01-29 01h UT.
+        {"Jupiter conjunction", 4, 2021, 1, 10, 30, 1, JulianDate(2021, 1, 29, 1), 0.5, 1, false, 0},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t start;
+        double fraction;
+        Midnight(c.year, c.month, c.day, &start, &fraction);
+        EphemerisTable table;
+        table.Compute(Body(c.index), start, fraction, c.days);
+        const auto& events = table.Events(c.group);
+        const OrbitEvent* best = nullptr;
+        for (const OrbitEvent& e : events)
+            if (!best || std::fabs(start + fraction + e.offset - c.expected) <
+                             std::fabs(start + fraction + best->offset - c.expected))
+                best = &e;
+        ASSERT_NE(best, nullptr);
+        EXPECT_NEAR(start + fraction + best->offset, c.expected, c.tolerance);
+        if (c.exact)
+            EXPECT_NEAR(best->value, c.value, c.valueTolerance);
+        else
+            EXPECT_EQ(best->value > 0 ? 1 : -1, int(c.value));
+    }
+}
+
+TEST(EphemerisTable, WhichBodiesGetWhichEvents)
+{
+    int32_t start;
+    double fraction;
+    Midnight(2024, 1, 5, &start, &fraction);
+    EphemerisTable table;
+    // The Moon: new and full moon, and three quadratures: the last quarter of 4 January
+    // falls between the priming row -1 and row 0 and is found at row 0.
+    table.Compute(Body(9), start, fraction, 30);
+    EXPECT_EQ(table.Events(1).size(), 2u);
+    EXPECT_EQ(table.Events(2).size(), 3u);
+    EXPECT_EQ(table.Events(3).size(), 1u);
+    // The Sun: only the closest approach (early January: the perihelion).
+    table.Compute(Body(10), start, fraction, 30);
+    EXPECT_TRUE(table.Events(1).empty());
+    EXPECT_TRUE(table.Events(2).empty());
+    ASSERT_EQ(table.Events(3).size(), 1u);
+    EXPECT_NEAR(table.Events(3)[0].value, 0.98330, 1e-4);
+    EXPECT_NEAR(start + fraction + table.Events(3)[0].offset, JulianDate(2024, 1, 3, 1), 3.0);
+}
+
+TEST(EphemerisTable, ClosestApproach)
+{
+    int32_t start;
+    double fraction;
+    EphemerisTable table;
+    // Mars receding all along (after 6 October 2020): the priming row -2 is the
+    // nearest, dated half a day before it.
+    Midnight(2020, 11, 1, &start, &fraction);
+    table.Compute(Body(3), start, fraction, 10);
+    ASSERT_EQ(table.Events(3).size(), 1u);
+    EXPECT_FLOAT_EQ(table.Events(3)[0].offset, -2.5f);
+    // Mars nearest on 6 October 2020 at 0.4149 a.u.: listed half a day before the row
+    // after the minimum, with the refined (smaller) distance.
+    Midnight(2020, 9, 20, &start, &fraction);
+    table.Compute(Body(3), start, fraction, 30);
+    ASSERT_EQ(table.Events(3).size(), 1u);
+    const OrbitEvent e = table.Events(3)[0];
+    EXPECT_NEAR(e.value, 0.41492, 1e-4);
+    EXPECT_EQ(e.offset - std::floor(e.offset), 0.5f);
+    EXPECT_NEAR(start + fraction + e.offset, JulianDate(2020, 10, 6, 14.3), 1.0);
+    double nearestRow = 1e9;
+    for (const EphemerisRow& row : table.Rows())
+        nearestRow = std::fmin(nearestRow, row.body.distance);
+    EXPECT_LE(e.value, float(nearestRow));
+}
+
+// Ecliptic elements of a small body in a description record.
+template <typename D>
+D Describe(double m0, double size, double i, double e, double peri, double node, int32_t epochDay,
+           double epochFraction)
+{
+    D d{};
+    d.m0 = float(m0);
+    d.size = float(size);
+    d.i = float(i);
+    d.e = float(e);
+    d.peri = float(peri);
+    d.node = float(node);
+    d.n = float(std::sqrt(GetPlanetGravity(10) / std::pow(size, 3)));
+    d.epochDay = epochDay;
+    d.epochFraction = epochFraction;
+    return d;
+}
+
+// An asteroid on Ceres's orbit, its elements at the epoch given.
+AsteroidDescription CeresLike(int32_t epochDay, double epochFraction)
+{
+    auto d = Describe<AsteroidDescription>(1.05, 2.767, 0.1849, 0.0785, 1.283, 1.4011, epochDay, epochFraction);
+    d.H = 3.34f;
+    d.G = 0.12f;
+    d.diameter = 939.4f;
+    return d;
+}
+
+// An asteroid computed from its description.
+EphemerisSubject AsteroidFromElements(const AsteroidDescription& d)
+{
+    EphemerisSubject s;
+    s.objectType = OBJ_ASTEROID;
+    s.source = EphemerisSource::Asteroid;
+    s.description = &d;
+    return s;
+}
+
+TEST(EphemerisTable, AsteroidRowsAreHeliocentricPlacesLessTheEarths)
+{
+    int32_t start;
+    double fraction;
+    Midnight(2023, 3, 1, &start, &fraction);
+    const AsteroidDescription d = CeresLike(start, fraction);
+    const EphemerisSubject s = AsteroidFromElements(d);
+    EphemerisTable table;
+    table.Compute(s, start, fraction, 10);
+    ASSERT_EQ(table.Rows().size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        const EphemerisRow& row = table.Rows()[i];
+        double earth[3], earthV[3], sun[3];
+        ASSERT_EQ(PlanetEphemeris(start, fraction + i, 3, 2, earth, earthV), 1);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(row.body.geocentric[k], row.body.helioPosition[k] - earth[k], 1e-9);
+            EXPECT_NEAR(row.body.velocity[k], row.body.helioVelocity[k] - earthV[k], 1e-9);
+            sun[k] = -earth[k];
+        }
+        // The angles are taken between the library's vectors: here against the Sun.
+        EXPECT_NEAR(row.body.elongation, VectorsAngle(0, sun, row.body.geocentric), 1e-4);
+        EXPECT_GT(row.body.phaseAngle, 0.0);
+        EXPECT_LT(row.body.phaseAngle, 0.5);
+        // Not integrated: the library's magnitude stands.
+        EXPECT_GT(row.body.magnitude, 5.0);
+        EXPECT_LT(row.body.magnitude, 10.0);
+        EXPECT_EQ(row.tilt, 0.0);
+    }
+}
+
+TEST(EphemerisTable, AnIntegratedAsteroidGetsTheHGMagnitudeOfItsDescription)
+{
+    int32_t start;
+    double fraction;
+    Midnight(2023, 3, 1, &start, &fraction);
+    const AsteroidDescription d = CeresLike(start, fraction);
+    const EphemerisSubject plain = AsteroidFromElements(d);
+    EphemerisTable reference;
+    reference.Compute(plain, start, fraction, 10);
+
+    // The same orbit integrated from the first row's place (two-body motion).
+    IntegrationRecord* ctx = InitIntegration();
+    ctx->m_kind = kIntegrationAsteroid;
+    ctx->m_startDay = start;
+    ctx->m_startFraction = fraction;
+    ctx->m_targetDay = start;
+    ctx->m_targetFraction = fraction;
+    ctx->m_mu = GetPlanetGravity(10);
+    ctx->m_optionI = 0;
+    ctx->m_step = 5;
+    double p[3], v[3];
+    std::memcpy(p, reference.Rows()[0].body.helioPosition, sizeof p);
+    std::memcpy(v, reference.Rows()[0].body.helioVelocity, sizeof v);
+    std::memcpy(ctx->m_startPosition, p, sizeof p);
+    std::memcpy(ctx->m_startVelocity, v, sizeof v);
+    ASSERT_EQ(FillIntegrationData(ctx), 1);
+    EphemerisSubject integrated = plain;
+    integrated.source = EphemerisSource::Integrated;
+    integrated.context = ctx;
+    EphemerisTable table;
+    table.Compute(integrated, start, fraction, 10);
+    ASSERT_EQ(table.Rows().size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        const EphemerisRow& a = table.Rows()[i];
+        const EphemerisRow& b = reference.Rows()[i];
+        EXPECT_NEAR(a.body.distance, b.body.distance, 1e-3) << i;
+        EXPECT_NEAR(a.body.magnitude, b.body.magnitude, 0.02) << i;
+        EXPECT_NEAR(a.body.diameter, 939.4 / (a.body.distance * 149597870.66), 1e-12) << i;
+    }
+    IntegrationShuts(ctx);
+}
+
+TEST(EphemerisTable, CometOrbitPoints)
+{
+    int32_t start;
+    double fraction;
+    Midnight(2024, 6, 1, &start, &fraction);
+    const double mu = GetPlanetGravity(10);
+    EphemerisSubject s;
+    s.objectType = OBJ_COMET;
+    s.source = EphemerisSource::Comet;
+    EphemerisTable table;
+
+    // Elliptic: a = 3, e = 0.8, mean anomaly 0.3 at the start.
+    auto elliptic = Describe<CometDescription>(0.3, 3.0, 0.4, 0.8, 1.0, 2.0, start, fraction);
+    elliptic.H = 8.0f;
+    s.description = &elliptic;
+    table.Compute(s, start, fraction, 10);
+    const double n = std::sqrt(mu / 27.0);
+    ASSERT_EQ(table.Events(1).size(), 2u);
+    ASSERT_EQ(table.Events(2).size(), 1u);
+    ASSERT_EQ(table.Events(3).size(), 1u);
+    EXPECT_NEAR(table.Events(1)[0].offset, -0.3 / n, 0.05);
+    EXPECT_NEAR(table.Events(1)[0].value, 0.6, 1e-5);
+    EXPECT_NEAR(table.Events(1)[1].offset, (2 * M_PI - 0.3) / n, 0.1);
+    EXPECT_NEAR(table.Events(2)[0].offset, M_PI / n - 0.3 / n, 0.1);
+    EXPECT_NEAR(table.Events(2)[0].value, 5.4, 1e-4);
+    // The comet's brightness: H + 5 log10(distance x Sun distance).
+    const EphemerisRow& row = table.Rows()[0];
+    EXPECT_NEAR(row.body.magnitude, 8.0 + 5 * std::log10(row.body.distance * vmod(row.body.helioPosition)), 1e-9);
+
+    // Unbound: one perihelion at the perihelion distance, no aphelion.
+    auto unbound = Describe<CometDescription>(0.0, 1.5, 0.4, 1.2, 1.0, 2.0, start, fraction);
+    s.description = &unbound;
+    table.Compute(s, start, fraction, 10);
+    ASSERT_EQ(table.Events(1).size(), 1u);
+    EXPECT_TRUE(table.Events(2).empty());
+    EXPECT_NEAR(table.Events(1)[0].value, 1.5, 1e-4);
+    EXPECT_NEAR(table.Events(1)[0].offset, 0.0, 0.01);
+
+    // A period of 11 000 years: the next perihelion lies beyond the last Julian day
+    // an event may have and is stored at Julian day 0; the aphelion is defined.
+    auto distant = Describe<CometDescription>(0.1, 500.0, 0.4, 0.99, 1.0, 2.0, start, fraction);
+    s.description = &distant;
+    table.Compute(s, start, fraction, 10);
+    ASSERT_EQ(table.Events(1).size(), 2u);
+    EXPECT_FLOAT_EQ(table.Events(1)[1].offset, float(-(start + fraction)));
+    EXPECT_NE(table.Events(2)[0].offset, float(-(start + fraction)));
+    EXPECT_NE(table.Events(1)[0].offset, float(-(start + fraction)));
+}
+
+}  // namespace
