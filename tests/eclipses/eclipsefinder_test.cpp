@@ -432,8 +432,9 @@ TEST_F(EclipseFinder, ChangeLocationPutsTheObserverWhereTheLocationMenuSays)
             doc->GetCenterOn(type, index, 0);
             EXPECT_EQ(index, c.centre) << c.what;
             EXPECT_NEAR(doc->GetZoomValue(), c.zoom ? c.zoom : 3.0, 1e-9) << c.what;
-            if (c.change && c.choice == 0)
+            if (c.change && c.choice == 0) {
                 EXPECT_EQ(doc->GetRollRefPlane(), 0) << c.what;
+            }
         }
         d.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
