@@ -87,7 +87,7 @@ int (*CEphemeridesDialog::s_pfnRunInformationDialog)(CEphemeridesDialog*, int, i
     return 1;
 };
 
-BEGIN_MESSAGE_MAP(CEphemeridesDialog, CPrintableDialog)
+BEGIN_MESSAGE_MAP(CEphemeridesDialog, CReportFieldDialog)
     ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorStatic)
     ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMessage)
     ON_WM_PAINT()
@@ -97,18 +97,11 @@ BEGIN_MESSAGE_MAP(CEphemeridesDialog, CPrintableDialog)
     ON_COMMAND_RANGE(ReportFrame::kEraAD, ReportFrame::kEraBC, OnEraCommand)
     ON_CONTROL_RANGE(EN_CHANGE, ReportFrame::kDayField, ReportFrame::kYearField, OnDateFieldChange)
     ON_CONTROL_RANGE(EN_KILLFOCUS, ReportFrame::kDayField, ReportFrame::kYearField, OnDateFieldKillFocus)
-    ON_MESSAGE(UM_FIELD_UP, OnFieldUp)
-    ON_MESSAGE(UM_FIELD_DOWN, OnFieldDown)
-    ON_MESSAGE(UM_FIELD_ENTER, OnFieldEnter)
-    ON_MESSAGE(UM_FIELD_ESCAPE, OnFieldEscape)
-    ON_MESSAGE(UM_FIELD_PREV, OnFieldPrev)
-    ON_MESSAGE(UM_FIELD_NEXT, OnFieldNext)
-    ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
 CEphemeridesDialog::CEphemeridesDialog(CWnd* parent, int objectType, int objectIndex, const char* objectName,
                                        int fromInformationDialog)
-    : CPrintableDialog(kTemplate, parent), m_objectType(objectType), m_objectIndex(objectIndex),
+    : CReportFieldDialog(kTemplate, parent), m_objectType(objectType), m_objectIndex(objectIndex),
       m_objectName(objectName ? objectName : ""), m_fromObjectInfo(fromInformationDialog)
 {
     m_boldFont.CreatePointFont(100, "Arial bold");
@@ -296,48 +289,6 @@ void CEphemeridesDialog::OnDateFieldChange(UINT)
 void CEphemeridesDialog::OnDateFieldKillFocus(UINT)
 {
     UpdateData(TRUE);
-}
-
-LRESULT CEphemeridesDialog::OnFieldUp(WPARAM, LPARAM)
-{
-    OnEraCommand(kEraAD);
-    return 0;
-}
-
-LRESULT CEphemeridesDialog::OnFieldDown(WPARAM, LPARAM)
-{
-    OnEraCommand(kEraBC);
-    return 0;
-}
-
-LRESULT CEphemeridesDialog::OnFieldEnter(WPARAM, LPARAM)
-{
-    Compute();
-    return 0;
-}
-
-LRESULT CEphemeridesDialog::OnFieldEscape(WPARAM, LPARAM)
-{
-    PostMessage(WM_COMMAND, IDCANCEL, 0);
-    return 0;
-}
-
-LRESULT CEphemeridesDialog::OnFieldPrev(WPARAM, LPARAM)
-{
-    SendMessage(WM_NEXTDLGCTL, 1, 0);
-    return 0;
-}
-
-LRESULT CEphemeridesDialog::OnFieldNext(WPARAM, LPARAM)
-{
-    SendMessage(WM_NEXTDLGCTL, 0, 0);
-    return 0;
-}
-
-LRESULT CEphemeridesDialog::OnPopupMenu(WPARAM wParam, LPARAM lParam)
-{
-    TrackReportPopup(this, UINT(wParam), lParam);
-    return 0;
 }
 
 void CEphemeridesDialog::OnInfo()

@@ -38,7 +38,7 @@ public:
     }
 };
 
-class CEphemeridesDialog : public CPrintableDialog, private EphemerisTableListener {
+class CEphemeridesDialog : public CReportFieldDialog, private EphemerisTableListener {
 public:
     static constexpr UINT kTemplate = 299;
     // The column widths of the table in average characters.
@@ -57,7 +57,7 @@ public:
 
     // Recomputes the table and the events when something changed since the last
     // computation; otherwise only repaints the active chart page.
-    void Compute();
+    void Compute() override;
     // The two-row table header: above the list on the screen (scale 1), at the top
     // of the body on paper.
     void DrawTable(CDC* dc, float scale);
@@ -94,16 +94,9 @@ protected:
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
     afx_msg void OnInfo();
     afx_msg void OnPeriodCommand(UINT id);
-    afx_msg void OnEraCommand(UINT id);
+    void OnEraCommand(UINT id) override;
     afx_msg void OnDateFieldChange(UINT id);
     afx_msg void OnDateFieldKillFocus(UINT id);
-    afx_msg LRESULT OnFieldUp(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldDown(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldEnter(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldEscape(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldPrev(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldNext(WPARAM, LPARAM);
-    afx_msg LRESULT OnPopupMenu(WPARAM, LPARAM);
     afx_msg LRESULT OnSysColorChangeMessage(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 

@@ -248,3 +248,57 @@ bool CReportDateFields::TypedDateToJulian(int year, int month, int day, int era,
     *fraction = f;
     return true;
 }
+
+// ---- CReportFieldDialog ---------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CReportFieldDialog, CPrintableDialog)
+    ON_MESSAGE(UM_FIELD_UP, OnFieldUp)
+    ON_MESSAGE(UM_FIELD_DOWN, OnFieldDown)
+    ON_MESSAGE(UM_FIELD_ENTER, OnFieldEnter)
+    ON_MESSAGE(UM_FIELD_ESCAPE, OnFieldEscape)
+    ON_MESSAGE(UM_FIELD_PREV, OnFieldPrev)
+    ON_MESSAGE(UM_FIELD_NEXT, OnFieldNext)
+    ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
+END_MESSAGE_MAP()
+
+LRESULT CReportFieldDialog::OnFieldUp(WPARAM, LPARAM)
+{
+    OnEraCommand(ReportFrame::kEraAD);
+    return 0;
+}
+
+LRESULT CReportFieldDialog::OnFieldDown(WPARAM, LPARAM)
+{
+    OnEraCommand(ReportFrame::kEraBC);
+    return 0;
+}
+
+LRESULT CReportFieldDialog::OnFieldEnter(WPARAM, LPARAM)
+{
+    Compute();
+    return 0;
+}
+
+LRESULT CReportFieldDialog::OnFieldEscape(WPARAM, LPARAM)
+{
+    PostMessage(WM_COMMAND, IDCANCEL, 0);
+    return 0;
+}
+
+LRESULT CReportFieldDialog::OnFieldPrev(WPARAM, LPARAM)
+{
+    SendMessage(WM_NEXTDLGCTL, 1, 0);
+    return 0;
+}
+
+LRESULT CReportFieldDialog::OnFieldNext(WPARAM, LPARAM)
+{
+    SendMessage(WM_NEXTDLGCTL, 0, 0);
+    return 0;
+}
+
+LRESULT CReportFieldDialog::OnPopupMenu(WPARAM menuId, LPARAM point)
+{
+    TrackReportPopup(this, UINT(menuId), point);
+    return 0;
+}

@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/afx.h"
 #include "panels/fieldedits.h"
+#include "reports/print/printable.h"
 #include <cstdint>
 #include <string>
 
@@ -106,4 +107,25 @@ private:
     CNumberEdit m_day{1}, m_month{1}, m_year{1};
     CToggleEdit m_era;
     CStatic m_separator1, m_separator2;
+};
+
+// A report dialog with the frame's fields: their keys and the popup menus they ask for.
+// Up and Down choose the era, Enter computes, Escape cancels, Tab and Shift+Tab move on.
+class CReportFieldDialog : public CPrintableDialog {
+public:
+    using CPrintableDialog::CPrintableDialog;
+    // Recomputes what the dialog shows when something changed since the last time.
+    virtual void Compute() = 0;
+
+protected:
+    // Era AD (ReportFrame::kEraAD) or BC (kEraBC).
+    virtual void OnEraCommand(UINT id) = 0;
+    afx_msg LRESULT OnFieldUp(WPARAM, LPARAM);
+    afx_msg LRESULT OnFieldDown(WPARAM, LPARAM);
+    afx_msg LRESULT OnFieldEnter(WPARAM, LPARAM);
+    afx_msg LRESULT OnFieldEscape(WPARAM, LPARAM);
+    afx_msg LRESULT OnFieldPrev(WPARAM, LPARAM);
+    afx_msg LRESULT OnFieldNext(WPARAM, LPARAM);
+    afx_msg LRESULT OnPopupMenu(WPARAM menuId, LPARAM point);
+    DECLARE_MESSAGE_MAP()
 };

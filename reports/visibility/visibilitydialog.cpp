@@ -50,7 +50,7 @@ CString MenuWord(UINT menu, int index)
 
 void (*CVisibilityReportDialog::s_pfnAfterInit)(CVisibilityReportDialog*) = nullptr;
 
-BEGIN_MESSAGE_MAP(CVisibilityReportDialog, CPrintableDialog)
+BEGIN_MESSAGE_MAP(CVisibilityReportDialog, CReportFieldDialog)
     ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorMessage)
     ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMessage)
     ON_WM_PAINT()
@@ -60,18 +60,11 @@ BEGIN_MESSAGE_MAP(CVisibilityReportDialog, CPrintableDialog)
     ON_COMMAND_RANGE(kEraAD, kEraBC, OnEraCommand)
     ON_CONTROL_RANGE(EN_CHANGE, kDayField, kYearField, OnDateFieldChange)
     ON_CONTROL_RANGE(EN_KILLFOCUS, kDayField, kYearField, OnDateFieldKillFocus)
-    ON_MESSAGE(UM_FIELD_UP, OnFieldUp)
-    ON_MESSAGE(UM_FIELD_DOWN, OnFieldDown)
-    ON_MESSAGE(UM_FIELD_ENTER, OnFieldEnter)
-    ON_MESSAGE(UM_FIELD_ESCAPE, OnFieldEscape)
-    ON_MESSAGE(UM_FIELD_PREV, OnFieldPrev)
-    ON_MESSAGE(UM_FIELD_NEXT, OnFieldNext)
-    ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
 CVisibilityReportDialog::CVisibilityReportDialog(CWnd* parent, ReportObjectDescriptor* request, const char* name,
                                                  int fromObjectInfo)
-    : CPrintableDialog(249u, parent), m_request(request), m_objectName(name ? name : ""),
+    : CReportFieldDialog(249u, parent), m_request(request), m_objectName(name ? name : ""),
       m_fromObjectInfo(fromObjectInfo)
 {
     MakeFont(m_boldFont, 100, FW_BOLD, "Arial");
@@ -319,48 +312,6 @@ void CVisibilityReportDialog::OnDateFieldChange(UINT)
 }
 
 void CVisibilityReportDialog::OnDateFieldKillFocus(UINT) { UpdateData(TRUE); }
-
-LRESULT CVisibilityReportDialog::OnFieldUp(WPARAM, LPARAM)
-{
-    OnEraCommand(kEraAD);
-    return 0;
-}
-
-LRESULT CVisibilityReportDialog::OnFieldDown(WPARAM, LPARAM)
-{
-    OnEraCommand(kEraBC);
-    return 0;
-}
-
-LRESULT CVisibilityReportDialog::OnFieldEnter(WPARAM, LPARAM)
-{
-    Compute();
-    return 0;
-}
-
-LRESULT CVisibilityReportDialog::OnFieldEscape(WPARAM, LPARAM)
-{
-    PostMessage(WM_COMMAND, IDCANCEL, 0);
-    return 0;
-}
-
-LRESULT CVisibilityReportDialog::OnFieldPrev(WPARAM, LPARAM)
-{
-    SendMessage(WM_NEXTDLGCTL, 1, 0);
-    return 0;
-}
-
-LRESULT CVisibilityReportDialog::OnFieldNext(WPARAM, LPARAM)
-{
-    SendMessage(WM_NEXTDLGCTL, 0, 0);
-    return 0;
-}
-
-LRESULT CVisibilityReportDialog::OnPopupMenu(WPARAM menuId, LPARAM point)
-{
-    TrackReportPopup(this, UINT(menuId), point);
-    return 0;
-}
 
 void CVisibilityReportDialog::OnInfo()
 {

@@ -33,7 +33,7 @@ public:
     }
 };
 
-class CVisibilityReportDialog : public CPrintableDialog, public ReportChartSource {
+class CVisibilityReportDialog : public CReportFieldDialog, public ReportChartSource {
 public:
     // The caller owns the request and the name and keeps them until DoModal returns.
     // fromObjectInfo: 1 when an object-information dialog opened the report.
@@ -48,7 +48,7 @@ public:
     int GetPageCount(int* body) override;
 
     // Recomputes the rows when something changed since the last computation.
-    void Compute();
+    void Compute() override;
     // The table's two-line header above the list (scale 1 on the screen).
     void DrawTable(CDC* dc, float scale);
     // The table font of a scale.
@@ -99,16 +99,9 @@ protected:
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
     afx_msg void OnInfo();
     afx_msg void OnPeriodCommand(UINT id);
-    afx_msg void OnEraCommand(UINT id);
+    void OnEraCommand(UINT id) override;
     afx_msg void OnDateFieldChange(UINT id);
     afx_msg void OnDateFieldKillFocus(UINT id);
-    afx_msg LRESULT OnFieldUp(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldDown(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldEnter(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldEscape(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldPrev(WPARAM, LPARAM);
-    afx_msg LRESULT OnFieldNext(WPARAM, LPARAM);
-    afx_msg LRESULT OnPopupMenu(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
