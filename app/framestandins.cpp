@@ -4,6 +4,7 @@
 #include "platform/doc_filedialog.h"
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 std::vector<std::string> g_FrameServiceLog;
 
@@ -11,8 +12,17 @@ namespace {
 
 void Log(const std::string& s) { g_FrameServiceLog.push_back(s); }
 
-int RunFrameDialogStandIn(const char* name, CMainFrame*)
+std::map<std::string, int (*)(CMainFrame*)>& FrameDialogs()
 {
+    static std::map<std::string, int (*)(CMainFrame*)> dialogs;
+    return dialogs;
+}
+
+int RunFrameDialogStandIn(const char* name, CMainFrame* frame)
+{
+    const auto it = FrameDialogs().find(name ? name : "");
+    if (it != FrameDialogs().end())
+        return it->second(frame);
     Log(std::string("RunFrameDialog(") + name + ")");
     return IDCANCEL;
 }
@@ -76,3 +86,9 @@ CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame*, const char*, const char*, const c
 void (*g_pfnShowBrowser)(int, const char*) = ShowBrowserStandIn;
 void (*g_pfnRunEphemerides)(CMainFrame*, int32_t, int32_t, const char*) = RunEphemeridesStandIn;
 void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RunVisibilityReportStandIn;
+
+void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame))
+{
+    if (name && run)
+        FrameDialogs()[name] = run;
+}

@@ -41,6 +41,10 @@ struct ReportObjectRecord {
 // Modal dialogs of the frame that take only the frame: "Preferences", "ChooseLocation",
 // "UserObjects", "Conjunctions", "Eclipses", "About", "FilterBox". IDOK or IDCANCEL.
 extern int (*g_pfnRunFrameDialog)(const char* name, CMainFrame* frame);
+// Gives a frame dialog its runner: the frame's g_pfnRunFrameDialog runs it for that name
+// (matched exactly) instead of answering as a cancelled stand-in. A second call for a
+// name replaces its runner.
+void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame));
 // Tools / Add Object From File.
 extern void (*g_pfnAddUserObjectsFromFile)(CMainFrame* frame);
 // File / Open Movie / Tour: the movie or tour chooser.

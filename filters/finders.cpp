@@ -8,22 +8,16 @@
 #include "panels/observerui.h"
 #include "panels/timeui.h"
 
-#include <cstring>
-
 namespace {
 
-// The frame dialogs opened before this folder took its own.
-int (*s_pfnPreviousFrameDialog)(const char*, CMainFrame*) = nullptr;
-
-int RunFrameDialog(const char* name, CMainFrame* frame)
+int RunFilterBoxOfFrame(CMainFrame* frame)
 {
-    if (name && std::strcmp(name, "FilterBox") == 0 && frame) {
-        CNX3Doc* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
-        const int result = RunFilterBox(frame, doc, frame->m_filterPage);
-        frame->m_filterPage = int16_t(g_LastFilterPage);
-        return result;
-    }
-    return s_pfnPreviousFrameDialog ? s_pfnPreviousFrameDialog(name, frame) : IDCANCEL;
+    if (!frame)
+        return IDCANCEL;
+    CNX3Doc* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    const int result = RunFilterBox(frame, doc, frame->m_filterPage);
+    frame->m_filterPage = int16_t(g_LastFilterPage);
+    return result;
 }
 
 }  // namespace
@@ -32,8 +26,5 @@ void InstallFinderDialogs()
 {
     NXTimeUI::s_pfnTimeZoneDialog = OpenSetLocalZoneDialog;
     NXObserverUI::s_pfnFindLocation = RunFindLocationDialog;
-    if (g_pfnRunFrameDialog != RunFrameDialog) {
-        s_pfnPreviousFrameDialog = g_pfnRunFrameDialog;
-        g_pfnRunFrameDialog = RunFrameDialog;
-    }
+    RegisterFrameDialog("FilterBox", RunFilterBoxOfFrame);
 }

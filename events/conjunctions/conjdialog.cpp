@@ -681,21 +681,14 @@ int RunConjunctionsDialog(CWnd* parent)
 
 namespace {
 
-int (*s_previousFrameDialog)(const char*, CMainFrame*) = nullptr;
-
-int RunFrameDialog(const char* name, CMainFrame* frame)
+int RunConjunctionsOfFrame(CMainFrame*)
 {
-    if (name && std::strcmp(name, "Conjunctions") == 0)
-        return RunConjunctionsDialog(nullptr);
-    return s_previousFrameDialog ? s_previousFrameDialog(name, frame) : IDCANCEL;
+    return RunConjunctionsDialog(nullptr);
 }
 
 }  // namespace
 
 void InstallConjunctionDialogs()
 {
-    if (g_pfnRunFrameDialog == RunFrameDialog)
-        return;
-    s_previousFrameDialog = g_pfnRunFrameDialog;
-    g_pfnRunFrameDialog = RunFrameDialog;
+    RegisterFrameDialog("Conjunctions", RunConjunctionsOfFrame);
 }

@@ -815,25 +815,17 @@ int CEclipseFinderDialog::PrintPage(CDC* dc, CPrintInfo* info, int* body)
 
 namespace {
 
-int (*g_pfnPreviousFrameDialog)(const char*, CMainFrame*) = nullptr;
-
-int RunFrameDialog(const char* name, CMainFrame* frame)
+int RunEclipseFinderOfFrame(CMainFrame* frame)
 {
-    if (name && std::strcmp(name, "Eclipses") == 0) {
-        auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
-        CWnd* parent = frame ? static_cast<CWnd*>(frame) : AfxGetMainWnd();
-        CEclipseFinderDialog dialog(parent, doc);
-        return int(dialog.DoModal());
-    }
-    return g_pfnPreviousFrameDialog ? g_pfnPreviousFrameDialog(name, frame) : IDCANCEL;
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    CWnd* parent = frame ? static_cast<CWnd*>(frame) : AfxGetMainWnd();
+    CEclipseFinderDialog dialog(parent, doc);
+    return int(dialog.DoModal());
 }
 
 }  // namespace
 
 void InstallEclipseDialogs()
 {
-    if (g_pfnRunFrameDialog == RunFrameDialog)
-        return;
-    g_pfnPreviousFrameDialog = g_pfnRunFrameDialog;
-    g_pfnRunFrameDialog = RunFrameDialog;
+    RegisterFrameDialog("Eclipses", RunEclipseFinderOfFrame);
 }
