@@ -169,6 +169,13 @@ void PictureSeeds()
                                                     {"_img", MakeModelPicture(16, 8, px)}};
             Seed("fuzz_model3d", "sphere", MakeModelFile({1, 2}, chunks, "seed"));
             Seed("fuzz_model3d", "sphere_plain", MakeModelFile({}, {chunks[0]}, ""));
+            // With two coarser versions of the mesh for narrower drawings.
+            ModelMesh lod = MakeSphereMesh(16, 8);
+            for (const auto& [widest, columns] : {std::pair<uint32_t, int>{10, 4}, {40, 8}}) {
+                const ModelMesh c = MakeSphereMesh(columns, columns / 2);
+                lod.coarser.push_back({widest, c.vertices, c.triangles});
+            }
+            Seed("fuzz_model3d", "sphere_lod", MakeModelFile({1, 2}, {{"poly", MakeModelMesh(lod)}, chunks[2]}, ""));
         }
         Seed("fuzz_texture", "raw_1", MakeTextureFile(std::vector<uint8_t>(size_t(l.U) * l.H * 2, 0x5A), l));
         l.kind = 3;
