@@ -101,36 +101,27 @@ void CRangeSlider::SetMin(int value, BOOL redraw)
 void CRangeSlider::SetMax(int value, BOOL redraw)
 {
     m_max = value;
-    if (m_max < m_min)
-        m_max = m_min;
-    if (m_high > m_max)
-        m_high = m_max;
-    if (m_low > m_high)
-        m_low = m_high;
-    if (redraw)
-        Render();
+    KeepValuesInRange(redraw);
 }
 
 void CRangeSlider::SetRange(int min, int max, BOOL redraw)
 {
     m_min = min;
     m_max = max;
-    if (m_max < m_min)
-        m_max = m_min;
-    if (m_low < m_min)
-        m_low = m_min;
-    if (m_high > m_max)
-        m_high = m_max;
-    if (m_low > m_high)
-        m_low = m_high;
-    if (redraw)
-        Render();
+    KeepValuesInRange(redraw);
 }
 
 void CRangeSlider::SetValues(int low, int high, BOOL redraw)
 {
     m_low = low;
     m_high = high;
+    KeepValuesInRange(redraw);
+}
+
+void CRangeSlider::KeepValuesInRange(BOOL redraw)
+{
+    if (m_max < m_min)
+        m_max = m_min;
     if (m_low < m_min)
         m_low = m_min;
     if (m_high > m_max)

@@ -66,6 +66,8 @@ public:
     void KeyDown(UINT key, bool shift);
 
     void Render();
+    // The maximum at least the minimum, then the thumbs within them, low not above high.
+    void KeepValuesInRange(BOOL redraw);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -2,6 +2,7 @@
 // and the printed list.
 #include "events/conjunctions/conjdialog.h"
 #include "app/framestandins.h"
+#include "reports/print/reportframe.h"
 #include "app/nx3doc.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"
@@ -138,21 +139,7 @@ void CConjunctionsDialog::FilterText(int id, bool separation)
     char text[64] = "";
     GetDlgItemText(id, text, sizeof text);
     std::string s = text;
-    bool changed = false;
-    for (bool again = true; again;) {
-        again = false;
-        bool point = false;
-        for (size_t i = 0; i < s.size() && i < 9; ++i) {
-            const char c = s[i];
-            const bool keep = (c >= '0' && c <= '9') || (separation && c == '.' && !point);
-            point = point || c == '.';
-            if (!keep) {
-                s.erase(i, 1);
-                changed = again = true;
-                break;
-            }
-        }
-    }
+    const bool changed = FilterNumberText(s, separation);
     if (changed) {
         m_settingText = 1;
         SetDlgItemText(id, s.c_str());

@@ -1,5 +1,6 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "app/framestandins.h"
+#include "reports/print/reportframe.h"
 #include "app/history.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
@@ -458,15 +459,12 @@ void CEclipseFinderDialog::OnYearChange(int id)
     m_edited = 1;
     char text[64] = {};
     GetDlgItemText(id, text, sizeof text);
-    // One character that is not a digit goes, from the first nine; putting the text back
-    // is a change again, which takes the next one.
-    const size_t n = std::min<size_t>(std::strlen(text), 9);
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] < '0' || text[i] > '9') {
-            std::memmove(text + i, text + i + 1, std::strlen(text + i));
-            SetDlgItemText(id, text);
-            return;
-        }
+    std::string digits = text;
+    if (FilterNumberText(digits, false)) {
+        m_settingText = 1;
+        SetDlgItemText(id, digits.c_str());
+        m_settingText = 0;
+    }
 }
 
 void CEclipseFinderDialog::OnFieldKillFocus()

@@ -28,15 +28,7 @@ public:
     int m_nextRow = 0;   // the next row to print
 };
 
-class CEphemeridesSheet : public CPropertySheet {
-public:
-    explicit CEphemeridesSheet(CWnd* parent) : CPropertySheet("", parent, 0) {}
-    BOOL OnInitDialog() override
-    {
-        CPropertySheet::OnInitDialog();
-        return TRUE;
-    }
-};
+using CEphemeridesSheet = CReportSheet;
 
 class CEphemeridesDialog : public CReportFieldDialog, private EphemerisTableListener {
 public:

@@ -60,6 +60,24 @@ std::string FormatReportProgress(int percent)
     return text;
 }
 
+bool FilterNumberText(std::string& text, bool decimalPoint)
+{
+    bool changed = false;
+    bool point = false;
+    for (size_t i = 0; i < text.size() && i < 9;) {
+        const char c = text[i];
+        if ((c >= '0' && c <= '9') || (decimalPoint && c == '.' && !point)) {
+            point = point || c == '.';
+            ++i;
+            continue;
+        }
+        // A second point is dropped as well.
+        text.erase(i, 1);
+        changed = true;
+    }
+    return changed;
+}
+
 void ShowBadDateMessage()
 {
     CString text;

@@ -58,6 +58,11 @@ int ReportProgressPercent(int j, int n);
 // "%d %%".
 std::string FormatReportProgress(int percent);
 
+// Takes out of a typed number what does not belong there, within its first nine
+// characters: everything but digits, and a decimal point after the first when one is
+// allowed. True when something was taken out.
+bool FilterNumberText(std::string& text, bool decimalPoint);
+
 // The message box of a typed date that has no Julian day.
 void ShowBadDateMessage();
 // Makes the mouse cursor visible once: ShowCursor(TRUE), taken back when the count
@@ -128,4 +133,16 @@ protected:
     afx_msg LRESULT OnFieldNext(WPARAM, LPARAM);
     afx_msg LRESULT OnPopupMenu(WPARAM menuId, LPARAM point);
     DECLARE_MESSAGE_MAP()
+};
+
+// The property sheet of a report dialog's chart pages: no caption, a child of the dialog,
+// whose initialisation answers TRUE whatever its first page answers.
+class CReportSheet : public CPropertySheet {
+public:
+    explicit CReportSheet(CWnd* parent) : CPropertySheet("", parent, 0) {}
+    BOOL OnInitDialog() override
+    {
+        CPropertySheet::OnInitDialog();
+        return TRUE;
+    }
 };

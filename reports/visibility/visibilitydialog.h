@@ -23,15 +23,7 @@ public:
     int m_firstPrintRow = 0;
 };
 
-class CVisibilityReportSheet : public CPropertySheet {
-public:
-    explicit CVisibilityReportSheet(CWnd* parent) : CPropertySheet("", parent, 0) {}
-    BOOL OnInitDialog() override
-    {
-        CPropertySheet::OnInitDialog();
-        return TRUE;
-    }
-};
+using CVisibilityReportSheet = CReportSheet;
 
 class CVisibilityReportDialog : public CReportFieldDialog, public ReportChartSource {
 public:

@@ -62,3 +62,22 @@ TEST(ReportFrame, TypedDatesConvertAtMidnightAndYearZeroIsRefused)
     CReportDateFields::SplitDate(2451544, 0.5, &y, &m, &d, &era);
     EXPECT_EQ(era, 0);
 }
+
+TEST(ReportFrame, TypedNumbersKeepTheirDigitsAndOnePointWithinNineCharacters)
+{
+    struct Case {
+        const char* typed;
+        bool point;
+        const char* kept;
+        bool changed;
+    } cases[] = {
+        {"2024", false, "2024", false}, {"20a24", false, "2024", true},  {"1.5", false, "15", true},
+        {"1.5", true, "1.5", false},    {"1.2.3", true, "1.23", true},   {"x.y1", true, ".1", true},
+        {"123456789x", false, "123456789x", false},                       {"", false, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.typed;
+        EXPECT_EQ(FilterNumberText(text, c.point), c.changed) << c.typed;
+        EXPECT_EQ(text, c.kept) << c.typed;
+    }
+}
