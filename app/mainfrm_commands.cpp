@@ -39,17 +39,6 @@ void Refresh(CNX3Doc* doc)
         doc->Refresh(nullptr, 0, nullptr);
 }
 
-// The wait cursor for the life of a command that opens a dialog or window.
-class WaitCursor {
-public:
-    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};
 
 // The category word each display command switches.
 int16_t DisplaySettings::*CategoryWord(UINT id)
@@ -183,7 +172,7 @@ void CMainFrame::OnDisplayCategory(UINT id)
 
 void CMainFrame::OnFilterBox()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     CNX3Doc* doc = ActiveDoc();
     if (!doc)
         return;
@@ -224,7 +213,7 @@ void CMainFrame::OnTimeCommand(UINT id)
 
 void CMainFrame::OnChooseLocation()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     if (g_pfnRunFrameDialog("ChooseLocation", this) != IDOK)
         return;
     if (CNX3Doc* doc = ActiveDoc())
@@ -284,7 +273,7 @@ void CMainFrame::OnUpdateRollLock(CCmdUI* ui)
 
 void CMainFrame::OnFrameDialog(UINT id)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     switch (id) {
     case ID_FILE_PREFERENCES: g_pfnRunFrameDialog("Preferences", this); break;
     case ID_TOOLS_USER_OBJECTS: g_pfnRunFrameDialog("UserObjects", this); break;
@@ -325,7 +314,7 @@ void CMainFrame::OnFind()
 
 void CMainFrame::OnSkyDiary()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     if (!m_pSkyDiary)
         m_pSkyDiary = g_pfnCreateFrameWindow("SkyDiary", this);
 }
@@ -452,7 +441,7 @@ void CMainFrame::OnEphemerides()
         ShowStringMessage(61458);
         return;
     }
-    WaitCursor wait;
+    CWaitCursor wait;
     char name[128] = "";
     GetObjectName(type, id, name, sizeof name);
     g_pfnRunEphemerides(this, type, id, name);
@@ -574,7 +563,7 @@ void CMainFrame::OnReports()
     CNX3Doc* doc = ActiveDoc();
     if (!doc)
         return;
-    WaitCursor wait;
+    CWaitCursor wait;
     g_pfnRunVisibilityReport(this, FillReportRecord(doc, type, id));
 }
 
@@ -675,7 +664,7 @@ void CMainFrame::PrepareAimTargetMenu()
 
 void CMainFrame::OnHome()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     if (m_pHomeFrame || m_homeOpen) {
         if (m_pHomeFrame && m_homeCloseByFrame && m_pHomeFrame->GetSafeHwnd()) {
             m_pHomeFrame->GetWindowRect(&m_homeRect);

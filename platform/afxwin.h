@@ -334,6 +334,18 @@ protected: \
 #define ON_WM_ENABLE() NX_ENTRY(WM_ENABLE, NX_THIS->OnEnable((BOOL)NX_WP))
 #define ON_WM_DROPFILES() NX_ENTRY(WM_DROPFILES, NX_THIS->OnDropFiles((HDROP)NX_WP))
 
+// The wait cursor for the life of the object, the previous cursor back afterwards.
+class CWaitCursor {
+public:
+    CWaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~CWaitCursor() { ::SetCursor(m_old); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_old;
+};
+
 // State of a command's user-interface element, for ON_UPDATE_COMMAND_UI handlers.
 class CCmdUI {
 public:

@@ -2,7 +2,9 @@
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "ephemeris/kosmil32.h"
+#include "ephemeris/kosmil32_events.h"
 #include "events/skydiary/skydiary.h"
+#include "framework/bodyframe.h"
 #include "framework/objectnames.h"
 #include "framework/vecmath.h"
 #include "objinfo/solar/orbitwnd.h"
@@ -73,6 +75,9 @@ struct Picture24 {
 BEGIN_MESSAGE_MAP(CSkyDiaryDiagramWnd, CWnd)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CSkyDiaryDiagramWnd::CSkyDiaryDiagramWnd() : m_background(PALETTERGB(0, 0, 51))
@@ -104,9 +109,28 @@ BOOL CSkyDiaryDiagramWnd::CreateIn(CWnd* parent, const RECT& rect)
     CClientDC dc(this);
     m_memDC.CreateCompatibleDC(&dc);
     m_pOldFont = m_memDC.SelectObject(m_pFont);
-    m_bitmap.CreateCompatibleBitmap(&dc, std::max(1, m_clientRect.Width()), std::max(1, m_clientRect.Height()));
-    m_pOldBitmap = m_memDC.SelectObject(&m_bitmap);
+    SetZoom(1);
     return TRUE;
+}
+
+void CSkyDiaryDiagramWnd::SetZoom(int zoom)
+{
+    if (!GetSafeHwnd())
+        return;
+    CWaitCursor wait;
+    m_zoom = zoom == 2 ? 2 : 1;
+    if (m_pOldBitmap) {
+        m_memDC.SelectObject(m_pOldBitmap);
+        m_pOldBitmap = nullptr;
+    }
+    m_bitmap.DeleteObject();
+    const int W = std::max(1, m_clientRect.Width()), H = std::max(1, m_clientRect.Height());
+    const int bw = W * m_zoom, bh = H * m_zoom;
+    CClientDC dc(this);
+    m_bitmap.CreateCompatibleBitmap(&dc, bw, bh);
+    m_bitmapRect = CRect(0, 0, bw, bh);
+    m_viewRect = m_zoom == 2 ? CRect(CPoint((bw - W) / 2, (bh - H) / 2), CSize(W, H)) : m_bitmapRect;
+    m_pOldBitmap = m_memDC.SelectObject(&m_bitmap);
 }
 
 CPoint CSkyDiaryDiagramWnd::MapDirection(const double v[3], const double R[9], int bw, int bh)
@@ -114,6 +138,11 @@ CPoint CSkyDiaryDiagramWnd::MapDirection(const double v[3], const double R[9], i
     double w[3], a = 0, d = 0;
     mprod(R, v, w, 3, 3, 1);
     AnglesFromVector(w[0], w[1], w[2], a, d);
+    return MapAngles(a, d, bw, bh);
+}
+
+CPoint CSkyDiaryDiagramWnd::MapAngles(double a, double d, int bw, int bh)
+{
     if (a < 0)
         a += 2 * M_PI;
     return CPoint(int(bw - bw * a * kDegrees / 15 / 24), int((bh / 2) - bh * d * kDegrees / 100));
@@ -123,7 +152,8 @@ void CSkyDiaryDiagramWnd::Redraw()
 {
     if (!GetSafeHwnd())
         return;
-    DrawChart(&m_memDC, m_clientRect.Width(), m_clientRect.Height(), false);
+    CWaitCursor wait;
+    DrawChart(&m_memDC, m_bitmapRect.Width(), m_bitmapRect.Height(), false);
     Invalidate(TRUE);
     if (CWnd* page = GetParent())
         page->Invalidate(TRUE);
@@ -136,6 +166,7 @@ void CSkyDiaryDiagramWnd::DrawChart(CDC* dc, int bw, int bh, bool printing)
     dc->FillRect(&all, &background);
     double R[9];
     ReductionMatrix(m_monthStartJd, m_monthStartFraction, R);
+    DrawNightShading(dc, bw, bh);
     DrawConstellationFigures(dc, R, bw, bh, printing);
     DrawPathsAndLabels(dc, R, bw, bh, printing);
 }
@@ -143,8 +174,237 @@ void CSkyDiaryDiagramWnd::DrawChart(CDC* dc, int bw, int bh, bool printing)
 void CSkyDiaryDiagramWnd::OnPaint()
 {
     CPaintDC dc(this);
-    dc.BitBlt(0, 0, m_clientRect.Width(), m_clientRect.Height(), &m_memDC, 0, 0, SRCCOPY);
-    DrawAxisLabels(&dc, m_clientRect.Width(), m_clientRect.Height());
+    const int W = m_clientRect.Width(), H = m_clientRect.Height();
+    if (m_zoom == 1) {
+        dc.BitBlt(0, 0, W, H, &m_memDC, 0, 0, SRCCOPY);
+        DrawAxisLabels(&dc, m_bitmapRect.Width(), m_bitmapRect.Height());
+        return;
+    }
+    // The scale strips first, their labels over them, then the rest, so that the labels
+    // show only in the strips.
+    const int vx = m_viewRect.left, vy = m_viewRect.top;
+    dc.BitBlt(0, 30, 30, H - 30, &m_memDC, vx, vy + 30, SRCCOPY);
+    dc.BitBlt(0, 0, W, 30, &m_memDC, vx, vy, SRCCOPY);
+    DrawAxisLabels(&dc, m_bitmapRect.Width(), m_bitmapRect.Height());
+    dc.BitBlt(30, 30, W - 30, H - 30, &m_memDC, vx + 30, vy + 30, SRCCOPY);
+}
+
+void CSkyDiaryDiagramWnd::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_zoom != 2)
+        return;
+    m_dragging = 1;
+    SetCapture();
+    m_lastMouse = point;
+}
+
+void CSkyDiaryDiagramWnd::OnMouseMove(UINT, CPoint point)
+{
+    // Only the newest of moves queued behind each other is followed.
+    MSG waiting;
+    if (!m_dragging || ::PeekMessage(&waiting, m_hWnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_NOREMOVE))
+        return;
+    m_viewRect.OffsetRect(m_lastMouse.x - point.x, m_lastMouse.y - point.y);
+    const int W = m_clientRect.Width(), H = m_clientRect.Height();
+    const int bw = m_bitmapRect.Width(), bh = m_bitmapRect.Height();
+    if (m_viewRect.left < 0)
+        m_viewRect = CRect(0, m_viewRect.top, W, m_viewRect.bottom);
+    if (m_viewRect.top < 0)
+        m_viewRect = CRect(m_viewRect.left, 0, m_viewRect.right, H);
+    if (m_viewRect.right > bw)
+        m_viewRect = CRect(bw - W, m_viewRect.top, bw, m_viewRect.bottom);
+    if (m_viewRect.bottom > bh)
+        m_viewRect = CRect(m_viewRect.left, bh - H, m_viewRect.right, bh);
+    m_lastMouse = point;
+    Invalidate(FALSE);
+    UpdateWindow();
+    // The page's scale marks beside the window follow the view.
+    if (CWnd* page = GetParent()) {
+        CRect window;
+        GetWindowRect(&window);
+        page->ScreenToClient(&window);
+        CRect left(0, 0, window.left, window.bottom), top(0, 0, window.right, window.top);
+        page->InvalidateRect(&left, TRUE);
+        page->InvalidateRect(&top, TRUE);
+        page->UpdateWindow();
+    }
+}
+
+void CSkyDiaryDiagramWnd::OnLButtonUp(UINT, CPoint)
+{
+    m_dragging = 0;
+    ReleaseCapture();
+}
+
+void CSkyDiaryDiagramWnd::FillQuad(CDC* dc, CBrush* brush, CPoint a, CPoint b, CPoint c, CPoint d)
+{
+    const POINT corners[4] = {a, b, c, d};
+    CBrush* old = dc->SelectObject(brush);
+    CPen* oldPen = static_cast<CPen*>(dc->SelectStockObject(NULL_PEN));
+    const int oldMode = dc->SetPolyFillMode(ALTERNATE);
+    dc->Polygon(corners, 4);
+    dc->SetPolyFillMode(oldMode);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(old);
+}
+
+void CSkyDiaryDiagramWnd::DrawNightShading(CDC* dc, int bw, int bh)
+{
+    constexpr double kHalfPi = 1.570796326794895, kZoneHalfWidth = 0.1308996938995746;
+    CBrush brush(PALETTERGB(0, 102, 102));
+    auto fill = [&](CPoint a, CPoint b, CPoint c, CPoint d) { FillQuad(dc, &brush, a, b, c, d); };
+
+    // The 15th of the month, its reduction matrix and the Sun.
+    const CalendarParts start = CalendarOf(m_monthStartJd, m_monthStartFraction);
+    int32_t day15;
+    double fraction15;
+    dj(&day15, &fraction15, start.year, start.month, 15, start.hour, start.minute, start.second);
+    const CalendarParts t15 = CalendarOf(day15, fraction15);
+    double R[9];
+    ReductionMatrix(day15, fraction15, R);
+    double sun[3], velocity[3], sunDate[3];
+    PlanetEphemeris(day15, fraction15, 11, 2, sun, velocity);
+    mprod(R, sun, sunDate, 3, 3, 1);
+    double as = 0, ds = 0;
+    AnglesFromVector(sunDate[0], sunDate[1], sunDate[2], as, ds);
+    const CPoint sunPoint = MapAngles(as, ds, bw, bh);
+    const int xs = sunPoint.x, ys = sunPoint.y;
+    const double latitude = m_latitude, longitude = m_longitude;
+    double horizon[9];
+    HorizonToPlanetographical(latitude, longitude, horizon, nullptr);
+
+    // The night as a whole at the place: the fixed point number 999.
+    VisibilityRequest request{};
+    request.reserved0 = 0;
+    request.observerBody = 3;
+    request.objectClass = 1;
+    request.objectNumber = 999;
+    request.year = int16_t(t15.year);
+    request.month = int16_t(t15.month);
+    request.day = int16_t(t15.day);
+    request.hour = int16_t(t15.hour);
+    request.minute = int16_t(t15.minute);
+    request.reserved18 = 1;
+    request.zoneHours = std::fabs(longitude) <= kZoneHalfWidth
+                            ? 0.0
+                            : sign(1.0, longitude) * std::trunc((std::fabs(longitude) + kZoneHalfWidth) * kDegrees / 15);
+    request.latitude = latitude;
+    request.longitude = longitude;
+    request.height = 0.0;
+    request.rightAscension = M_PI;
+    request.declination = 0.0;
+    request.copyNumber = 999;
+    request.copy70 = 10;
+    request.copyClass = 1;
+    request.copy74 = 0;
+    request.copyRightAscension = M_PI;
+    request.copyDeclination = 0.0;
+    VisibilityResult result{};
+    visibility(request, 0, &result);
+
+    if (result.objectStatus == -1) {  // no dark period: nothing can be seen
+        fill(CPoint(0, bh), CPoint(0, 0), CPoint(bw, 0), CPoint(bw, bh));
+        return;
+    }
+    if (result.objectStatus == 1) {  // dark all day: only what never rises is hidden
+        if (latitude >= 0) {
+            const int y1 = int((bh / 2) - (latitude - kHalfPi) * bh * kDegrees / 100);
+            fill(CPoint(0, bh), CPoint(0, y1), CPoint(bw, y1), CPoint(bw, bh));
+        } else {
+            const int y1 = int((bh / 2) - (latitude + kHalfPi) * bh * kDegrees / 100);
+            fill(CPoint(0, 0), CPoint(0, y1), CPoint(bw, y1), CPoint(bw, 0));
+        }
+        return;
+    }
+
+    // The horizon at the two ends of the night, 100 points each.
+    Matrix3 morningFrame, eveningFrame;
+    BodyFrameMatrix(0, 3, result.morningLimit.day, result.morningLimit.fraction, morningFrame);
+    BodyFrameMatrix(0, 3, result.eveningLimit.day, result.eveningLimit.fraction, eveningFrame);
+    double Ma[100], Md[100], Ea[100], Ed[100];
+    for (int h = 0; h < 100; ++h) {
+        FromAzmToRA(0, horizon, &morningFrame.m00, R, h * 1.8 / kDegrees, 0.0, &Ma[h], &Md[h]);
+        FromAzmToRA(0, horizon, &eveningFrame.m00, R, (h * 1.8 + 180) / kDegrees, 0.0, &Ea[h], &Ed[h]);
+    }
+    if (latitude == 0) {
+        Ma[0] = Ma[1];
+        Ea[0] = Ea[1];
+    }
+    auto sunSide = [&](double a, double reference) { return std::sin(as - a) * std::sin(as - reference) >= 0; };
+    // The height of the curve's step at the Sun's column.
+    auto cornerY = [&](CPoint p, CPoint q, bool eveningNorth) {
+        if (xs == p.x)
+            return eveningNorth ? q.y : p.y;
+        return p.y + (q.y - p.y) / (xs - p.x);
+    };
+
+    // The evening curve.
+    bool once = false;
+    for (int h = 1; h < 100; ++h) {
+        const CPoint p = MapAngles(Ea[h - 1], Ed[h - 1], bw, bh), q = MapAngles(Ea[h], Ed[h], bw, bh);
+        if (std::abs(q.x - p.x) < 3 * bw / 4) {
+            if (latitude > 0) {
+                if (sunSide(Ea[h], Ea[0]))
+                    fill(p, q, CPoint(q.x, bh), CPoint(p.x, bh));
+                else if (!once) {
+                    once = true;
+                    fill(p, CPoint(xs, cornerY(p, q, true)), CPoint(xs, bh), CPoint(p.x, bh));
+                }
+            } else if (sunSide(Ea[h], Ea[99])) {
+                if (!once) {
+                    once = true;
+                    fill(CPoint(xs, cornerY(p, q, false)), CPoint(xs, 0), CPoint(q.x, 0), q);
+                }
+                fill(p, CPoint(p.x, 0), CPoint(q.x, 0), q);
+            }
+        } else if (latitude >= 0) {
+            if (q.y >= ys) {
+                fill(p, CPoint(bw, q.y), CPoint(bw, bh), CPoint(p.x, bh));
+                fill(CPoint(0, q.y), q, CPoint(q.x, bh), CPoint(0, bh));
+            }
+        } else if (q.y <= ys) {
+            fill(p, CPoint(0, q.y), CPoint(0, 0), CPoint(p.x, 0));
+            fill(CPoint(bw, p.y), q, CPoint(q.x, 0), CPoint(bw, 0));
+        }
+    }
+
+    // The morning curve.
+    once = false;
+    for (int h = 1; h < 100; ++h) {
+        const CPoint p = MapAngles(Ma[h - 1], Md[h - 1], bw, bh), q = MapAngles(Ma[h], Md[h], bw, bh);
+        if (std::abs(q.x - p.x) < 3 * bw / 4) {
+            if (latitude >= 0) {
+                if (sunSide(Ma[h], Ma[99]))
+                    fill(p, q, CPoint(q.x, bh), CPoint(p.x, bh));
+            } else if (sunSide(Ma[h], Ma[0])) {
+                fill(p, q, CPoint(q.x, 0), CPoint(p.x, 0));
+            } else if (!once) {
+                once = true;
+                fill(CPoint(xs, cornerY(p, q, false)), CPoint(xs, 0), CPoint(p.x, 0), p);
+            }
+        } else if (latitude >= 0) {
+            if (q.y >= ys) {
+                fill(p, CPoint(bw, q.y), CPoint(bw, bh), CPoint(p.x, bh));
+                fill(CPoint(0, p.y), q, CPoint(q.x, bh), CPoint(0, bh));
+            }
+        } else if (q.y <= ys) {
+            fill(p, CPoint(0, q.y), CPoint(0, 0), CPoint(p.x, 0));
+            fill(CPoint(bw, p.y), q, CPoint(q.x, 0), CPoint(bw, 0));
+        }
+    }
+
+    // The piece between the two curves (none on the equator).
+    if (latitude == 0)
+        return;
+    const CPoint A = latitude > 0 ? MapAngles(Ma[99], Md[99], bw, bh) : MapAngles(Ma[0], Md[0], bw, bh);
+    const CPoint B = latitude > 0 ? MapAngles(Ea[0], Ed[0], bw, bh) : MapAngles(Ea[99], Ed[99], bw, bh);
+    const int edge = latitude > 0 ? bh : 0;
+    if (B.x > A.x) {
+        fill(A, B, CPoint(B.x, edge), CPoint(A.x, edge));
+    } else {
+        fill(A, CPoint(bw, A.y), CPoint(bw, edge), CPoint(A.x, edge));
+        fill(B, CPoint(0, B.y), CPoint(0, edge), CPoint(B.x, edge));
+    }
 }
 
 void CSkyDiaryDiagramWnd::DrawConstellationFigures(CDC* dc, const double R[9], int bw, int bh, bool printing)
@@ -336,17 +596,26 @@ void CSkyDiaryDiagramWnd::DrawAxisLabels(CDC* dc, int bw, int bh)
     dc->GetTextMetrics(&tm);
     const int lh = tm.tmHeight + 2;
     char text[16];
-    for (int i = 0; i < 5; ++i) {
-        const int y = i * bh / 5 + bh / 10;
-        std::snprintf(text, sizeof text, "%+d\xB0", 40 - 20 * i);
+    auto declination = [&](int degrees, int y) {
+        std::snprintf(text, sizeof text, "%+d\xB0", degrees);
         CRect box(0, y - lh, 30, y + lh);
         dc->DrawText(text, -1, &box, DT_VCENTER | DT_SINGLELINE);
-    }
-    for (int i = 1; i <= 5; ++i) {
-        const int x = i * bw / 6;
-        std::snprintf(text, sizeof text, "%d%s", 24 - 4 * i, DiaryString(5).c_str());
+    };
+    auto hours = [&](int h, int x) {
+        std::snprintf(text, sizeof text, "%d%s", h, DiaryString(5).c_str());
         CRect box(x - 15, 0, x + 15, lh);
         dc->DrawText(text, -1, &box, DT_CENTER | DT_SINGLELINE);
+    };
+    if (m_zoom == 2) {
+        for (int j = 0; j <= 8; ++j)
+            declination(40 - 10 * j, (j + 1) * bh / 10 - m_viewRect.top);
+        for (int j = 1; j <= 11; ++j)
+            hours(24 - 2 * j, j * bw / 12 - m_viewRect.left);
+    } else {
+        for (int i = 0; i < 5; ++i)
+            declination(40 - 20 * i, i * bh / 5 + bh / 10);
+        for (int i = 1; i <= 5; ++i)
+            hours(24 - 4 * i, i * bw / 6);
     }
     dc->SetBkColor(oldBack);
     dc->SetBkMode(oldMode);
@@ -356,7 +625,7 @@ void CSkyDiaryDiagramWnd::DrawAxisLabels(CDC* dc, int bw, int bh)
 
 void CSkyDiaryDiagramWnd::PrintDiagram(CDC* dc, const SIZE*)
 {
-    const int bw = m_clientRect.Width(), bh = m_clientRect.Height();
+    const int bw = m_bitmapRect.Width(), bh = m_bitmapRect.Height();
     if (bw <= 0 || bh <= 0)
         return;
     const double Hr = dc->GetDeviceCaps(HORZRES), Vr = dc->GetDeviceCaps(VERTRES);

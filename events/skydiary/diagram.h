@@ -20,6 +20,13 @@ public:
     BOOL CreateIn(CWnd* parent, const RECT& rect);
     // Redraws the chart of the month into the bitmap and repaints.
     void Redraw();
+    // 1: the bitmap is the window's size; 2: twice as wide and high, dragged with the
+    // mouse, its middle shown first. The caller redraws.
+    void SetZoom(int zoom);
+    int GetZoom() const { return m_zoom; }
+    // The part of the bitmap the window shows (the whole bitmap at zoom 1).
+    const CRect& GetViewRect() const { return m_viewRect; }
+    const CRect& GetBitmapRect() const { return m_bitmapRect; }
     // Prints the chart at the top of a printed page at the full width.
     void PrintDiagram(CDC* dc, const SIZE* body);
     // Everything the chart shows, into a device context of bw x bh units.
@@ -29,19 +36,30 @@ public:
     double m_monthStartFraction = 0;
     // The month's phases of the Moon (the dialog's table), or null.
     const MoonPhaseEntry* m_moonPhases = nullptr;
+    // The observer's place (radians, east positive), for the sky hidden at night.
+    double m_latitude = 0, m_longitude = 0;
 
     // The chart point of a J2000 direction.
     static CPoint MapDirection(const double v[3], const double R[9], int bw, int bh);
+    // The chart point of a right ascension and declination (radians).
+    static CPoint MapAngles(double ra, double dec, int bw, int bh);
+    // Shades the sky the observer cannot see during the night of the 15th.
+    void DrawNightShading(CDC* dc, int bw, int bh);
 
 protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     void DrawConstellationFigures(CDC* dc, const double R[9], int bw, int bh, bool printing);
     void DrawPathsAndLabels(CDC* dc, const double R[9], int bw, int bh, bool printing);
     void DrawAxisLabels(CDC* dc, int bw, int bh);
+    // Fills a four-point polygon with the selected brush.
+    static void FillQuad(CDC* dc, CBrush* brush, CPoint a, CPoint b, CPoint c, CPoint d);
 
     CDC m_memDC;
     CBitmap m_bitmap;
@@ -51,4 +69,9 @@ private:
     std::unique_ptr<OrbitIconStrip> m_pPlanetIcons;
     CRect m_clientRect;
     COLORREF m_background;
+    int m_zoom = 1;
+    int m_dragging = 0;
+    CPoint m_lastMouse;
+    CRect m_bitmapRect;
+    CRect m_viewRect;
 };

@@ -1,4 +1,5 @@
 #include "app/mainfrm.h"
+#include "filters/picturewnd.h"
 #include "events/skydiary/skydiary.h"
 #include "platform/doc_print.h"
 
@@ -8,6 +9,9 @@
 namespace {
 
 constexpr int IDC_TABLE_PLACE = 1541;
+constexpr int IDC_DIAGRAM_PLACE = 1540;
+constexpr int IDC_ZOOM_PLACE = 1002;
+constexpr int IDC_ZOOM = 11000;
 const unsigned kRowLabels[kOverviewRows] = {3161, 3225, 3226, 3227, 3228, 3229};
 const unsigned kColumnHeads[kOverviewColumns] = {3268, 3269, 3220, 3221, 3222, 3223, 3224, 3164};
 const COLORREF kBands[kOverviewRows] = {PALETTERGB(252, 244, 219), PALETTERGB(247, 237, 222), PALETTERGB(253, 249, 239),
@@ -32,16 +36,20 @@ void Line(CDC* dc, int x0, int y0, int x1, int y1)
 BEGIN_MESSAGE_MAP(CSkyDiaryOverviewPage, CPropertyPage)
     ON_WM_SHOWWINDOW()
     ON_WM_PAINT()
+    ON_COMMAND(IDC_ZOOM, OnZoom)
 END_MESSAGE_MAP()
 
 CSkyDiaryOverviewPage::CSkyDiaryOverviewPage() : CPropertyPage(306)
 {
     m_pFontSmall = NewPointFont(80, "MS Sans Serif");
+    m_pZoomBitmap = new DibFile;
+    m_pZoomBitmap->SetName("Media:SkyDiary:Zoom.bmp");
 }
 
 CSkyDiaryOverviewPage::~CSkyDiaryOverviewPage()
 {
     DeleteFonts({m_pFontSmall});
+    delete m_pZoomBitmap;
 }
 
 BOOL CSkyDiaryOverviewPage::OnInitDialog()
@@ -53,7 +61,67 @@ BOOL CSkyDiaryOverviewPage::OnInitDialog()
         ScreenToClient(&r);
         m_diagram.CreateIn(this, r);
     }
+    if (CWnd* place = GetDlgItem(IDC_ZOOM_PLACE)) {
+        CRect r;
+        place->GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_pZoomBitmap->Load();
+        m_pZoomButton = new CPictureWnd;
+        if (m_pZoomButton->CreateStyled(IDC_ZOOM, this, r.left, r.top, r.Width(), r.Height(), WS_CHILD)) {
+            BmpInfoHeader h{};
+            if (GetBmpHeader(m_pZoomBitmap->GetPacked(), h))
+                m_pZoomButton->SetPicture(m_pZoomBitmap, 0, 0, h.width, std::abs(h.height));
+            m_pZoomButton->SetKeyColors(255, 1, CPictureWnd::kButtonText);
+            m_pZoomButton->SetToggleMode(true);
+            m_pZoomButton->ShowWindow(SW_SHOW);
+        } else {
+            delete m_pZoomButton;
+            m_pZoomButton = nullptr;
+        }
+    }
     return TRUE;
+}
+
+void CSkyDiaryOverviewPage::OnZoom()
+{
+    m_diagram.SetZoom(m_pZoomButton && m_pZoomButton->GetCheck() ? 2 : 1);
+    m_diagram.Redraw();
+}
+
+void CSkyDiaryOverviewPage::DrawScaleMarks(CDC* dc)
+{
+    CWnd* place = GetDlgItem(IDC_DIAGRAM_PLACE);
+    if (!place)
+        return;
+    CRect D;
+    place->GetWindowRect(&D);
+    ScreenToClient(&D);
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc->SelectObject(&red);
+    if (m_pZoomButton && m_pZoomButton->GetCheck()) {
+        const int bw = m_diagram.GetBitmapRect().Width(), bh = m_diagram.GetBitmapRect().Height();
+        const int vx = m_diagram.GetViewRect().left, vy = m_diagram.GetViewRect().top;
+        for (int d = 0; d <= 49; ++d) {
+            const int x = D.left + (bw - 1) * d / 48 - vx;
+            if (x >= D.left && x < D.right)
+                Line(dc, x, D.top - (d % 2 ? 3 : 5), x, D.top);
+        }
+        for (int k = 0; k <= 21; ++k) {
+            const int y = D.top + (bh - 1) * k / 20 - vy;
+            if (y >= D.top && y < D.bottom)
+                Line(dc, D.left - (k % 2 ? 3 : 5), y, D.left, y);
+        }
+    } else {
+        for (int b = 0; b <= 24; ++b) {
+            const int x = (D.Width() - 1) * b / 24 + D.left;
+            Line(dc, x, D.top - (b % 2 ? 3 : 5), x, D.top);
+        }
+        for (int a = 0; a <= 10; ++a) {
+            const int y = (D.Height() - 1) * a / 10 + D.top;
+            Line(dc, D.left - (a % 2 ? 5 : 3), y, D.left, y);
+        }
+    }
+    dc->SelectObject(oldPen);
 }
 
 void CSkyDiaryOverviewPage::ComputePlanetTable(int32_t monthStartJd, double monthStartFraction)
@@ -161,6 +229,8 @@ void CSkyDiaryOverviewPage::DrawTable(CDC* dc, const SIZE* body)
     if (oldBrush)
         dc->SelectObject(oldBrush);
     dc->SelectObject(oldFont);
+    if (!printing)
+        DrawScaleMarks(dc);
 }
 
 void CSkyDiaryOverviewPage::OnShowWindow(BOOL show, UINT status)

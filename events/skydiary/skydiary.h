@@ -17,6 +17,8 @@ class CMainFrame;
 class CDropDownField;
 class CachedBitmap;
 class CSkyDiaryDialog;
+class CPictureWnd;
+class DibFile;
 
 // The first page: the month's events, the selected one's details, picture and
 // description, and the constellations of the month.
@@ -83,6 +85,9 @@ public:
     void DrawTable(CDC* dc, const SIZE* body);
     afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnPaint();
+    // The zoom button (11000): the diagram at twice its size while it is down.
+    afx_msg void OnZoom();
+    CPictureWnd* GetZoomButton() const { return m_pZoomButton; }
 
     int32_t m_monthStartJd = 0;
     double m_monthStartFraction = 0;
@@ -93,7 +98,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The diagram's scale marks on the page, beside its window.
+    void DrawScaleMarks(CDC* dc);
+
     CFont* m_pFontSmall = nullptr;
+    DibFile* m_pZoomBitmap = nullptr;
+    CPictureWnd* m_pZoomButton = nullptr;
 };
 
 class CSkyDiaryDialog : public CPrintableDialog {

@@ -353,6 +353,8 @@ void CSkyDiaryDialog::OnMonth(UINT id)
         diagram.m_monthStartJd = m_monthStartJd;
         diagram.m_monthStartFraction = m_monthStartFraction;
         diagram.m_moonPhases = m_moonPhases;
+        diagram.m_latitude = m_latitudeCopy;
+        diagram.m_longitude = m_longitudeCopy;
         diagram.Redraw();
     }
     if (CPrintView* view = GetPrintView()) {

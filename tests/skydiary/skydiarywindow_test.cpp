@@ -2,6 +2,7 @@
 // header, the month's list, the details of a chosen event, Apply, the month menu,
 // printing and closing.
 #include "events/skydiary/skydiary.h"
+#include "filters/picturewnd.h"
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
 #include <gtest/gtest.h>
@@ -269,3 +270,50 @@ TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindo
 }
 
 }  // namespace
+
+TEST_F(SkyDiaryWindow, TheZoomButtonDoublesTheDiagramWhichThenDragsWithinItsEdges)
+{
+    Start();
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    diary->m_pSheet->SetActivePage(diary->m_pOverviewPage);
+    NXPumpMessages(10);
+    CSkyDiaryOverviewPage* page = diary->m_pOverviewPage;
+    CSkyDiaryDiagramWnd& diagram = page->m_diagram;
+    CRect client;
+    diagram.GetClientRect(&client);
+    const int W = client.Width(), H = client.Height();
+    ASSERT_EQ(diagram.GetZoom(), 1);
+    // At zoom 1 a drag changes nothing.
+    diagram.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    diagram.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 20));
+    diagram.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+    EXPECT_EQ(diagram.GetViewRect(), CRect(0, 0, W, H));
+
+    CPictureWnd* zoom = page->GetZoomButton();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->IsWindowVisible());
+    zoom->Fire();
+    NXPumpMessages(10);
+    ASSERT_EQ(diagram.GetZoom(), 2);
+    EXPECT_EQ(diagram.GetBitmapRect(), CRect(0, 0, 2 * W, 2 * H));
+    EXPECT_EQ(diagram.GetViewRect(), CRect(CPoint(W / 2, H / 2), CSize(W, H)));
+    // Dragging left and up shows more of the right and the bottom, up to the edges.
+    diagram.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 80));
+    diagram.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 75));
+    EXPECT_EQ(diagram.GetViewRect().TopLeft(), CPoint(W / 2 + 10, H / 2 + 5));
+    diagram.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-3000, -3000));
+    EXPECT_EQ(diagram.GetViewRect(), CRect(W, H, 2 * W, 2 * H));
+    diagram.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3000, 3000));
+    EXPECT_EQ(diagram.GetViewRect(), CRect(0, 0, W, H));
+    diagram.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3000, 3000));
+    diagram.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    EXPECT_EQ(diagram.GetViewRect(), CRect(0, 0, W, H));  // no drag after the button is up
+
+    zoom->Fire();
+    NXPumpMessages(10);
+    EXPECT_EQ(diagram.GetZoom(), 1);
+    EXPECT_EQ(diagram.GetBitmapRect(), CRect(0, 0, W, H));
+    diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    NXPumpMessages(10);
+}

@@ -215,12 +215,13 @@ struct Canvas {
 
 constexpr int kWidth = 328, kHeight = 150;  // the picture place of the Events page
 
-// The Moon at a phase (0 new, 1 first quarter, 2 full, 3 last quarter) for the night
-// diagram: a small disc on black (black is left out when drawn), as a 24-bit bitmap.
-std::string MoonPhaseBitmap(int phase)
+// A 24-bit bottom-up bitmap file of w x h pixels; pixel(x, y) gives 0xRRGGBB with y
+// counted from the top.
+template <class Pixel>
+std::string Bitmap24(int w, int h, Pixel pixel)
 {
-    const int size = 15, row = (size * 3 + 3) / 4 * 4;
-    std::string bmp(size_t(54 + row * size), '\0');
+    const int row = (w * 3 + 3) / 4 * 4;
+    std::string bmp(size_t(54 + row * h), '\0');
     auto put32 = [&](int at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             bmp[size_t(at + i)] = char((v >> (8 * i)) & 0xFF);
@@ -230,27 +231,57 @@ std::string MoonPhaseBitmap(int phase)
     put32(2, uint32_t(bmp.size()));
     put32(10, 54);
     put32(14, 40);
-    put32(18, uint32_t(size));
-    put32(22, uint32_t(size));
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
     bmp[26] = 1;
     bmp[28] = 24;
-    put32(34, uint32_t(row * size));
-    const double c = (size - 1) / 2.0, r = size / 2.0 - 0.5;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const double dx = (x - c) / r, dy = (y - c) / r;
-            if (dx * dx + dy * dy > 1)
-                continue;
-            // The lit part: none at New Moon, the right half at First Quarter, all at Full
-            // Moon, the left half at Last Quarter; the dark part a dim grey.
-            const bool lit = phase == 2 || (phase == 1 && dx >= 0) || (phase == 3 && dx <= 0);
-            const uint8_t v = lit ? 235 : 70;
-            const size_t at = size_t(54 + row * (size - 1 - y) + x * 3);
-            bmp[at] = char(v);
-            bmp[at + 1] = char(v);
-            bmp[at + 2] = char(lit ? 240 : 70);
+    put32(34, uint32_t(row * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = pixel(x, y);
+            const size_t at = size_t(54 + row * (h - 1 - y) + x * 3);
+            bmp[at] = char(c & 0xFF);
+            bmp[at + 1] = char((c >> 8) & 0xFF);
+            bmp[at + 2] = char((c >> 16) & 0xFF);
         }
     return bmp;
+}
+
+// The Moon at a phase (0 new, 1 first quarter, 2 full, 3 last quarter) for the night
+// diagram: a small disc on black (black is left out when drawn).
+std::string MoonPhaseBitmap(int phase)
+{
+    const int size = 15;
+    const double c = (size - 1) / 2.0, r = size / 2.0 - 0.5;
+    return Bitmap24(size, size, [&](int x, int y) -> uint32_t {
+        const double dx = (x - c) / r, dy = (y - c) / r;
+        if (dx * dx + dy * dy > 1)
+            return 0;
+        // The lit part: none at New Moon, the right half at First Quarter, all at Full
+        // Moon, the left half at Last Quarter; the dark part a dim grey.
+        const bool lit = phase == 2 || (phase == 1 && dx >= 0) || (phase == 3 && dx <= 0);
+        return lit ? 0xF0EBEBu : 0x464646u;
+    });
+}
+
+// The face of the night diagram's zoom button: a magnifying glass on red, the colour
+// the button leaves transparent.
+std::string ZoomButtonBitmap()
+{
+    const int w = 76, h = 22;
+    const double cx = 34, cy = 9, r = 6;
+    return Bitmap24(w, h, [&](int x, int y) -> uint32_t {
+        const double d = std::hypot(x - cx, y - cy);
+        if (d <= r - 1.5)
+            return 0xD8E8F8u;  // the lens
+        if (d <= r + 0.5)
+            return 0x202020u;  // its rim
+        // The handle, down to the right.
+        const double t = ((x - cx) + (y - cy)) / std::sqrt(2.0), n = ((x - cx) - (y - cy)) / std::sqrt(2.0);
+        if (t > r && t < r + 8 && std::fabs(n) <= 1.5)
+            return 0x202020u;
+        return 0xFF0000u;
+    });
 }
 
 Canvas MeteorPicture()
@@ -409,6 +440,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "nx_build_skydiary: cannot write the Moon pictures\n");
             return 1;
         }
+    if (!WriteFile(data + "/MEDIA/SkyDiary/Zoom.bmp", ZoomButtonBitmap())) {
+        std::fprintf(stderr, "nx_build_skydiary: cannot write the zoom button\n");
+        return 1;
+    }
     for (const auto& p : pictures) {
         std::vector<uint8_t> jpeg;
         std::string why;
