@@ -1,5 +1,5 @@
 // Records of the user's own catalogue files (user_Stars.ctl, user_Asteroids.ctl,
-// user_Comets.ctl, user_Spacecraft.ctl): a 4-byte header, then fixed-size little-endian
+// user_Comets.ctl, user_Spacecraft.ctl, user_DeepSky.ctl): a 4-byte header, then fixed-size little-endian
 // records. The catalogue subsystem writes them; the sky layers read the fields below.
 #pragma once
 #include <cstddef>
@@ -74,6 +74,22 @@ struct UserCometRecord {
 struct UserSpacecraftRecord {
     uint8_t m_bytes[314];
 };
+
+// user_DeepSky.ctl: the user's own deep-sky objects.
+struct UserDeepSkyRecord {
+    char m_name[36];             // at most 35 characters, no trailing blanks
+    int32_t m_id;
+    int32_t m_equinox;           // 0 1950.0, 1 1975.0, 2 J2000.0
+    int32_t m_subtype;           // 0 open cluster, 10 globular, 20..23 galaxies, 30 planetary,
+                                 // 40 bright, 50 dark nebula, 60 radio, 70 quasar, 71 BL Lac, 80 X-ray
+    int32_t m_positionAngle;     // degrees
+    double m_magnitude;
+    double m_largestDimension;   // arcminutes
+    double m_smallestDimension;  // arcminutes, never above the largest
+    double m_distance;           // kiloparsecs, -1 undefined
+    double m_ra;                 // J2000 in the file, radians
+    double m_dec;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(UserStarRecord) == 100);
@@ -91,3 +107,7 @@ static_assert(offsetof(UserCometRecord, m_distance) == 56);
 static_assert(offsetof(UserCometRecord, m_perihelionTimeOrAnomaly) == 96);
 static_assert(offsetof(UserCometRecord, m_H) == 128);
 static_assert(sizeof(UserSpacecraftRecord) == 314);
+static_assert(sizeof(UserDeepSkyRecord) == 100);
+static_assert(offsetof(UserDeepSkyRecord, m_positionAngle) == 48);
+static_assert(offsetof(UserDeepSkyRecord, m_distance) == 76);
+static_assert(offsetof(UserDeepSkyRecord, m_dec) == 92);
