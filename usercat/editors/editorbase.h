@@ -1,6 +1,7 @@
 // What the record editors share: the borrowed drawing objects and the dialog base.
 #pragma once
 #include "platform/afx.h"
+#include "platform/doc_dialog.h"
 
 struct UserEditorTools;
 
