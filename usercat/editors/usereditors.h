@@ -4,7 +4,8 @@
 #pragma once
 #include "app/usercatalogue.h"
 #include "platform/afx.h"
-#include "usercat/editors/editorbase.h"
+#include "usercat/editors/orbiteditor.h"
+#include "usercat/editors/skyeditor.h"
 
 // The drawing objects the editors borrow from the user-objects sheet (never freed by an
 // editor) and the screen rectangle of the user-objects dialog, whose top-left corner an
@@ -18,51 +19,66 @@ struct UserEditorTools {
     CRect dialogScreenRect;
 };
 
-class CUserAsteroidDialog : public CUserEditorDialog {
+class CUserAsteroidDialog : public COrbitEditorDialog {
 public:
     CUserAsteroidDialog(const UserEditorTools& tools, CWnd* parent, UserAsteroidRecord* record);
-    ~CUserAsteroidDialog() override;
-    INT_PTR DoModal() override;
+
+protected:
+    void WriteRecord(const std::string& name) override;
+    size_t NameLimit() const override { return 15; }
+    const char* RecordName() const override { return "asteroid"; }
 
 private:
     UserAsteroidRecord* m_record;
 };
 
-class CUserCometDialog : public CUserEditorDialog {
+class CUserCometDialog : public COrbitEditorDialog {
 public:
     CUserCometDialog(const UserEditorTools& tools, CWnd* parent, UserCometRecord* record);
-    ~CUserCometDialog() override;
-    INT_PTR DoModal() override;
+
+protected:
+    void WriteRecord(const std::string& name) override;
+    size_t NameLimit() const override { return 15; }
+    const char* RecordName() const override { return "comet"; }
 
 private:
     UserCometRecord* m_record;
 };
 
-class CUserSpacecraftDialog : public CUserEditorDialog {
+class CUserSpacecraftDialog : public COrbitEditorDialog {
 public:
     CUserSpacecraftDialog(const UserEditorTools& tools, CWnd* parent, UserSpacecraftRecord* record);
-    ~CUserSpacecraftDialog() override;
-    INT_PTR DoModal() override;
+
+protected:
+    void WriteRecord(const std::string& name) override;
+    size_t NameLimit() const override { return 99; }
+    const char* RecordName() const override { return "spacecraft"; }
 
 private:
     UserSpacecraftRecord* m_record;
 };
 
-class CUserStarDialog : public CUserEditorDialog {
+class CUserStarDialog : public CSkyObjectEditorDialog {
 public:
     CUserStarDialog(const UserEditorTools& tools, CWnd* parent, UserStarRecord* record);
-    ~CUserStarDialog() override;
-    INT_PTR DoModal() override;
+
+protected:
+    void WriteRecord(const std::string& name) override;
+    size_t NameLimit() const override { return 15; }
+    const char* RecordName() const override { return "star"; }
 
 private:
     UserStarRecord* m_record;
 };
 
-class CUserDeepSkyDialog : public CUserEditorDialog {
+class CUserDeepSkyDialog : public CSkyObjectEditorDialog {
 public:
     CUserDeepSkyDialog(const UserEditorTools& tools, CWnd* parent, UserDeepSkyRecord* record);
-    ~CUserDeepSkyDialog() override;
-    INT_PTR DoModal() override;
+
+protected:
+    void WriteRecord(const std::string& name) override;
+    size_t NameLimit() const override { return 35; }
+    const char* RecordName() const override { return "deep-sky object"; }
 
 private:
     UserDeepSkyRecord* m_record;

@@ -1,0 +1,81 @@
+// The star and deep-sky editors: their records copied into the working values and back.
+#include "usercat/editors/usereditors.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr double kMasPerRadian = editorrules::kDegreesPerRadian * 3600 * 1000;
+
+template <size_t N>
+void StoreName(char (&name)[N], const std::string& text)
+{
+    std::memset(name, 0, N);
+    std::memcpy(name, text.data(), std::min(text.size(), N - 1));
+}
+}  // namespace
+
+CUserStarDialog::CUserStarDialog(const UserEditorTools& tools, CWnd* parent, UserStarRecord* record)
+    : CSkyObjectEditorDialog(SkyObjectKind::Star, 287, tools, parent), m_record(record)
+{
+    m_v.equinox = record->m_equinox;
+    m_v.ra = record->m_ra;
+    m_v.dec = record->m_dec;
+    m_v.SplitPosition();
+    m_v.properMotionRa = record->m_properMotionRa * kMasPerRadian;
+    m_v.properMotionDec = record->m_properMotionDec * kMasPerRadian;
+    m_v.spectralClass = record->m_spectralClass / 10 - 1;
+    m_v.spectralDigit = record->m_spectralClass % 10;
+    m_v.luminosity = record->m_luminosityClass;
+    m_v.radialVelocity = record->m_radialVelocity;
+    m_v.magnitude = record->m_magnitude;
+    m_v.colourUB = record->m_colourUB;
+    m_v.colourBV = record->m_colourBV;
+    m_v.distance = record->m_distanceLy;
+}
+
+void CUserStarDialog::WriteRecord(const std::string& name)
+{
+    StoreName(m_record->m_name, name);
+    m_record->m_equinox = m_v.equinox;
+    m_record->m_ra = m_v.ra;
+    m_record->m_dec = m_v.dec;
+    m_record->m_spectralClass = 10 * (m_v.spectralClass + 1) + m_v.spectralDigit;
+    m_record->m_distanceLy = m_v.distance;
+    m_record->m_radialVelocity = m_v.radialVelocity;
+    m_record->m_magnitude = m_v.magnitude;
+    m_record->m_properMotionRa = m_v.properMotionRa / editorrules::kDegreesPerRadian / 3600 / 1000;
+    m_record->m_properMotionDec = m_v.properMotionDec / editorrules::kDegreesPerRadian / 3600 / 1000;
+    m_record->m_colourUB = m_v.colourUB;
+    m_record->m_colourBV = m_v.colourBV;
+    m_record->m_luminosityClass = m_v.luminosity;
+}
+
+CUserDeepSkyDialog::CUserDeepSkyDialog(const UserEditorTools& tools, CWnd* parent, UserDeepSkyRecord* record)
+    : CSkyObjectEditorDialog(SkyObjectKind::DeepSky, 288, tools, parent), m_record(record)
+{
+    m_v.equinox = record->m_equinox;
+    m_v.ra = record->m_ra;
+    m_v.dec = record->m_dec;
+    m_v.SplitPosition();
+    m_v.typeCode = editorrules::DeepSkyMenuCode(record->m_subtype);
+    m_v.positionAngle = record->m_positionAngle;
+    m_v.magnitude = record->m_magnitude;
+    m_v.largest = record->m_largestDimension;
+    m_v.smallest = record->m_smallestDimension;
+    m_v.distance = record->m_distance;
+}
+
+void CUserDeepSkyDialog::WriteRecord(const std::string& name)
+{
+    StoreName(m_record->m_name, name);
+    m_record->m_equinox = m_v.equinox;
+    m_record->m_ra = m_v.ra;
+    m_record->m_dec = m_v.dec;
+    m_record->m_subtype = editorrules::DeepSkySubtype(m_v.typeCode);
+    m_record->m_distance = m_v.distance;
+    m_record->m_positionAngle = m_v.positionAngle;
+    m_record->m_magnitude = m_v.magnitude;
+    m_record->m_largestDimension = m_v.largest;
+    m_record->m_smallestDimension = m_v.smallest;
+}
