@@ -47,6 +47,11 @@ protected:
         CUserEditorDialog::s_pfnAfterInit = [](CUserEditorDialog* d) {
             if (Script())
                 Script()(*d);
+            // A script that leaves the editor open would hang the test.
+            if (d->m_nModalResult == -1) {
+                ADD_FAILURE() << "the editor stayed open";
+                d->EndDialog(IDABORT);
+            }
         };
         boxHook = NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
             Boxes().push_back(text ? text : "");

@@ -134,7 +134,7 @@ TEST(EditorRules, DistanceBoundsFollowTheUnitAndTheCentralBody)
         EXPECT_DOUBLE_EQ(high, c.high) << c.unit;
     }
     // About the Earth: from its surface; the outer bound is 1.15 x its distance from the Sun
-    // x the cube root of its mass ratio, about 0.0115 AU.
+    // x the cube root of its mass ratio (3.0E-6), about 0.0166 AU.
     const double radius = GetPlanetRadius(2), gm = GetPlanetGravity(2), sunGm = GetPlanetGravity(10);
     const double period = GetPlanetPeriod(2);
     double low = 0, high = 0;
@@ -143,7 +143,7 @@ TEST(EditorRules, DistanceBoundsFollowTheUnitAndTheCentralBody)
     EXPECT_NEAR(low, 6.378, 0.01);
     double lowAU = 0, highAU = 0;
     PlanetDistanceBounds(2, radius, gm, sunGm, period, lowAU, highAU);
-    EXPECT_NEAR(highAU, 0.0115, 0.0005);
+    EXPECT_NEAR(highAU, 0.0166, 0.0002);
     EXPECT_NEAR(high, highAU * kKmPerAU / 1000, 1e-6);
 }
 

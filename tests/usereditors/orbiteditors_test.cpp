@@ -69,7 +69,7 @@ UserSpacecraftRecord Spacecraft()
     r.m_epochFraction = EpochFraction();
     r.m_firstValidDay = 2450177;
     r.m_lastValidDay = 2451653;
-    r.m_distance = 10000;
+    r.m_distance = 1000;
     r.m_i = 2.52832;
     r.m_e = 0.5;
     r.m_node = 119.196938;
@@ -98,7 +98,7 @@ TEST_F(OrbitEditors, TheAsteroidIsShownAndOkWritesBackExactlyTheEditedFields)
                       {11409, "UT"},       {11200, "2.50000"},   {11412, "a.u."},     {11201, "0.100000"},
                       {11300, "10.50000"}, {11301, "80.25000"},  {11302, "45.00000"}, {11303, "73.12500"},
                       {11304, "3.40"},     {11203, "950.00"},    {11204, "0.12"},     {11100, "1996"},
-                      {11413, "Apr"},      {11202, "19.963"},    {11416, "UT"}};
+                      {11413, "Apr"},      {11202, "19.463"},    {11416, "UT"}};
         for (const auto& f : fields)
             EXPECT_EQ(Shown(d, f.id), f.shown) << f.id;
         EXPECT_EQ(DropText(d, 273), "True anomaly");
@@ -231,7 +231,7 @@ TEST_F(OrbitEditors, ThePassageTimeStandsForElementNineAndGoesBackToAThousandthO
         EXPECT_FALSE(Visible(d, 11302));
         EXPECT_FALSE(Visible(d, 1963));
         EXPECT_EQ(Shown(d, 11100), "1996");
-        EXPECT_EQ(Shown(d, 11202), "19.963");
+        EXPECT_EQ(Shown(d, 11202), "19.463");   // 11:07 is 0.463 of the day
         Ok(d);
     }), IDOK);
     EXPECT_EQ(r.m_anomalyCode, 2);
@@ -279,7 +279,7 @@ TEST_F(OrbitEditors, AnEpochBeforeChristOpensWithItsEraAndIsStoredNegatedAgain)
         Type(d, 11002, "1996");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_epochDay, 2450158);   // 15 March 1996
+    EXPECT_EQ(r.m_epochDay, 2450157);   // 15 March 1996, 0 h
 }
 
 TEST_F(OrbitEditors, TheDateFormatOrdersTheFieldsAndTheNameRulesHold)
@@ -454,6 +454,7 @@ TEST_F(OrbitEditors, TheSpacecraftsDistanceBoundsFollowItsCentralBody)
         UserSpacecraftRecord r = Spacecraft();
         r.m_centralBody = c.body;
         r.m_distanceUnit = c.unit;
+        r.m_distance = c.unit == 2 ? 1 : 1000;
         Boxes().clear();
         Run<CUserSpacecraftDialog>(r, [&](CUserEditorDialog& d) {
             Type(d, 11200, c.typed);
@@ -486,6 +487,7 @@ TEST_F(OrbitEditors, TheSpacecraftsPlaneNamesItsCentralBodysEquator)
         Command(d, 33110);   // Ecliptic
         EXPECT_EQ(DropText(d, 286), "Ecliptic");
         Command(d, 33208);   // the Sun
+        Type(d, 11200, "20000");   // thousands of km: the Sun's lower bound is 0.1 AU
         Ok(d);
     }), IDOK);
     EXPECT_EQ(r.m_basePlane, 2);

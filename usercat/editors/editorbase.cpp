@@ -161,6 +161,14 @@ int CUserEditorDialog::MakeDateGroup(const int ids[3], const int separators[2], 
 
 // ---- showing ---------------------------------------------------------------------------------
 
+std::string CUserEditorDialog::MenuItemText(UINT menuId, int index, size_t limit)
+{
+    CString word;
+    if (index < 0 || !LoadMenuWord(menuId, index, word))
+        return std::string();
+    return std::string((LPCSTR)word).substr(0, limit);
+}
+
 void CUserEditorDialog::SetField(int id, const std::string& text)
 {
     ++m_updating;
@@ -265,6 +273,7 @@ void CUserEditorDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CUserEditorDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetDlgItemText(kName, RecordNameText().c_str());
     m_windowBrush.CreateSysColorBrush(COLOR_WINDOW);
     BuildFields();
     ApplyFonts();
@@ -335,7 +344,10 @@ BOOL CUserEditorDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    if (code == EN_KILLFOCUS && m_focusField == id)
+        m_focusField = 0;
     if (code == EN_SETFOCUS && id >= kFirstField && id <= kLastField) {
+        m_focusField = id;
         if (!m_checking) {
             OnFieldFocus(id);
             CheckFields();

@@ -56,7 +56,8 @@ protected:
     // Writes the working values and the name into the record (after a passing check).
     virtual void WriteRecord(const std::string& name) = 0;
     virtual size_t NameLimit() const = 0;
-    virtual const char* RecordName() const = 0;
+    // The record's name as it opens in the name field.
+    virtual std::string RecordNameText() const = 0;
     // A menu command or a field message of the kind; true when it was the kind's.
     virtual bool HandleCommand(UINT id) = 0;
     virtual bool HandleFieldMessage(UINT message, int id, LPARAM lParam) = 0;
@@ -90,6 +91,8 @@ protected:
     int MakeDateGroup(const int ids[3], const int separators[2], int eraId, UINT eraMenu, const CRect& well);
 
     // ---- showing ----
+    // The text of item `index` of submenu 0 of a menu, at most `limit` characters.
+    static std::string MenuItemText(UINT menuId, int index, size_t limit);
     void SetField(int id, const std::string& text);
     void ShowEra(int id, UINT menuId, int era);
     void ShowMenuChoice(int place, int current);
@@ -121,6 +124,7 @@ protected:
     CRect m_dialogScreenRect;
     CBrush m_windowBrush;
     int m_updating = 0;
+    int m_focusField = 0;   // the field that has the focus (its EN_SETFOCUS came last)
 
 private:
     void FilterField(int id);

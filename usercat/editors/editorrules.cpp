@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace editorrules {
 
@@ -175,6 +177,16 @@ std::string StoredName(const std::string& typed, size_t maxChars)
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     return name;
+}
+
+std::string NameOfField(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+void CopyRecordName(char* field, size_t size, const std::string& name)
+{
+    if (!size)
+        return;
+    std::memset(field, 0, size);
+    std::memcpy(field, name.data(), std::min(name.size(), size - 1));
 }
 
 }  // namespace editorrules

@@ -71,5 +71,9 @@ int DeepSkyMenuCodeOfCommand(unsigned command);
 
 // A name as stored: at most `maxChars` characters, trailing blanks removed.
 std::string StoredName(const std::string& typed, size_t maxChars);
+// A record's name field as text (it need not end in a NUL).
+std::string NameOfField(const char* field, size_t size);
+// Writes a name into a record's NUL-padded name field of `size` bytes.
+void CopyRecordName(char* field, size_t size, const std::string& name);
 
 }  // namespace editorrules

@@ -41,14 +41,6 @@ constexpr int kToSeparators[2] = {11407, 11408};
 constexpr char kUnitLetters[] = "TMA";
 constexpr char kMonthLetters[] = "JFMAMJJASOND";
 
-// The text of item `index` of submenu 0 of a menu, at most `limit` characters.
-std::string MenuItemText(UINT menuId, int index, size_t limit)
-{
-    CString word;
-    if (!LoadMenuWord(menuId, index, word))
-        return std::string();
-    return std::string((LPCSTR)word).substr(0, limit);
-}
 }  // namespace
 
 // ---- working values ---------------------------------------------------------------------------

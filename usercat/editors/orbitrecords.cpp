@@ -4,18 +4,6 @@
 #include <cstring>
 
 namespace {
-template <size_t N>
-std::string NameOf(const char (&name)[N])
-{
-    return std::string(name, strnlen(name, N));
-}
-
-template <size_t N>
-void StoreName(char (&name)[N], const std::string& text)
-{
-    std::memset(name, 0, N);
-    std::memcpy(name, text.data(), std::min(text.size(), N - 1));
-}
 
 // What all three records share, by their own field names.
 template <class R>
@@ -38,7 +26,7 @@ void LoadCommon(OrbitValues& v, const R& r)
 template <class R>
 void StoreCommon(const OrbitValues& v, R& r, const std::string& name)
 {
-    StoreName(r.m_name, name);
+    editorrules::CopyRecordName(r.m_name, sizeof r.m_name, name);
     r.m_basePlane = v.basePlane;
     r.m_equinox = v.equinox;
     r.m_distanceCode = v.element1;

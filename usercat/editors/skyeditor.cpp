@@ -29,13 +29,6 @@ enum : UINT {
 constexpr double kRightAngle = 1.570796326794895;
 constexpr UINT kUndefinedString = 3294;
 
-std::string MenuItemText(UINT menuId, int index, size_t limit)
-{
-    CString word;
-    if (index < 0 || !LoadMenuWord(menuId, index, word))
-        return std::string();
-    return std::string((LPCSTR)word).substr(0, limit);
-}
 
 std::string UndefinedText()
 {
@@ -175,7 +168,7 @@ void CSkyObjectEditorDialog::ShowDistance()
 {
     if (m_v.distance != -1)
         SetField(kDistance, Format("%.2f", m_v.distance));
-    else if (CWnd* field = GetDlgItem(kDistance); field && GetFocus() == field)
+    else if (m_focusField == kDistance)
         SetField(kDistance, "");
     else
         SetField(kDistance, UndefinedText());

@@ -7,12 +7,6 @@
 namespace {
 constexpr double kMasPerRadian = editorrules::kDegreesPerRadian * 3600 * 1000;
 
-template <size_t N>
-void StoreName(char (&name)[N], const std::string& text)
-{
-    std::memset(name, 0, N);
-    std::memcpy(name, text.data(), std::min(text.size(), N - 1));
-}
 }  // namespace
 
 CUserStarDialog::CUserStarDialog(const UserEditorTools& tools, CWnd* parent, UserStarRecord* record)
@@ -36,7 +30,7 @@ CUserStarDialog::CUserStarDialog(const UserEditorTools& tools, CWnd* parent, Use
 
 void CUserStarDialog::WriteRecord(const std::string& name)
 {
-    StoreName(m_record->m_name, name);
+    editorrules::CopyRecordName(m_record->m_name, sizeof m_record->m_name, name);
     m_record->m_equinox = m_v.equinox;
     m_record->m_ra = m_v.ra;
     m_record->m_dec = m_v.dec;
@@ -68,7 +62,7 @@ CUserDeepSkyDialog::CUserDeepSkyDialog(const UserEditorTools& tools, CWnd* paren
 
 void CUserDeepSkyDialog::WriteRecord(const std::string& name)
 {
-    StoreName(m_record->m_name, name);
+    editorrules::CopyRecordName(m_record->m_name, sizeof m_record->m_name, name);
     m_record->m_equinox = m_v.equinox;
     m_record->m_ra = m_v.ra;
     m_record->m_dec = m_v.dec;

@@ -26,7 +26,10 @@ public:
 protected:
     void WriteRecord(const std::string& name) override;
     size_t NameLimit() const override { return 15; }
-    const char* RecordName() const override { return "asteroid"; }
+    std::string RecordNameText() const override
+    {
+        return editorrules::NameOfField(m_record->m_name, sizeof m_record->m_name);
+    }
 
 private:
     UserAsteroidRecord* m_record;
@@ -39,7 +42,10 @@ public:
 protected:
     void WriteRecord(const std::string& name) override;
     size_t NameLimit() const override { return 15; }
-    const char* RecordName() const override { return "comet"; }
+    std::string RecordNameText() const override
+    {
+        return editorrules::NameOfField(m_record->m_name, sizeof m_record->m_name);
+    }
 
 private:
     UserCometRecord* m_record;
@@ -52,7 +58,10 @@ public:
 protected:
     void WriteRecord(const std::string& name) override;
     size_t NameLimit() const override { return 99; }
-    const char* RecordName() const override { return "spacecraft"; }
+    std::string RecordNameText() const override
+    {
+        return editorrules::NameOfField(m_record->m_name, sizeof m_record->m_name);
+    }
 
 private:
     UserSpacecraftRecord* m_record;
@@ -65,7 +74,10 @@ public:
 protected:
     void WriteRecord(const std::string& name) override;
     size_t NameLimit() const override { return 15; }
-    const char* RecordName() const override { return "star"; }
+    std::string RecordNameText() const override
+    {
+        return editorrules::NameOfField(m_record->m_name, sizeof m_record->m_name);
+    }
 
 private:
     UserStarRecord* m_record;
@@ -78,7 +90,10 @@ public:
 protected:
     void WriteRecord(const std::string& name) override;
     size_t NameLimit() const override { return 35; }
-    const char* RecordName() const override { return "deep-sky object"; }
+    std::string RecordNameText() const override
+    {
+        return editorrules::NameOfField(m_record->m_name, sizeof m_record->m_name);
+    }
 
 private:
     UserDeepSkyRecord* m_record;
