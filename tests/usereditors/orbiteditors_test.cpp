@@ -442,8 +442,8 @@ TEST_F(OrbitEditors, TheSpacecraftsDistanceBoundsFollowItsCentralBody)
         {10, 2, "80", ""},
         {10, 2, "80.5", "Enter a value from 0.100000 to 80.000000"},
         {2, 0, "7", ""},
-        {2, 0, "6", "Enter a value from " + editorrules::Format("%f", earthRadius / 1000) + " to " +
-                        editorrules::Format("%f", [] {
+        {2, 0, "6", "Enter a value from " + NXFormatString("%f", earthRadius / 1000) + " to " +
+                        NXFormatString("%f", [] {
                             double lo = 0, hi = 0;
                             editorrules::PlanetDistanceBounds(0, GetPlanetRadius(2), GetPlanetGravity(2),
                                                               GetPlanetGravity(10), GetPlanetPeriod(2), lo, hi);

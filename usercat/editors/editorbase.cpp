@@ -192,10 +192,9 @@ void CUserEditorDialog::ShowMenuChoice(int place, int current)
 
 void CUserEditorDialog::ShowDate(const int ids[3], int eraId, UINT eraMenu, const editorrules::FieldDate& date)
 {
-    using editorrules::Format;
-    SetField(ids[0], Format("%02d", date.day));
-    SetField(ids[1], Format("%02d", date.month));
-    SetField(ids[2], Format("%04d", date.year));
+    SetField(ids[0], NXFormatString("%02d", date.day));
+    SetField(ids[1], NXFormatString("%02d", date.month));
+    SetField(ids[2], NXFormatString("%04d", date.year));
     ShowEra(eraId, eraMenu, date.era);
 }
 

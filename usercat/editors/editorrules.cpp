@@ -1,8 +1,8 @@
 #include "usercat/editors/editorrules.h"
 #include "ephemeris/kosmil32.h"
+#include "platform/afxstr.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,30 +30,20 @@ bool FilterFieldText(std::string& text, TextRule rule)
     return changed;
 }
 
-std::string Format(const char* format, ...)
-{
-    char buffer[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string FormatDistance(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e15)
-        return Format("%.5f", value);
+        return NXFormatString("%.5f", value);
     const long long whole = (long long)value;
-    const size_t n = Format("%lld", whole).size();
+    const size_t n = NXFormatString("%lld", whole).size();
     switch (n) {
-    case 6: return Format("%.4f", value);
-    case 7: return Format("%.3f", value);
-    case 8: return Format("%.2f", value);
-    case 9: return Format("%.1f", value);
+    case 6: return NXFormatString("%.4f", value);
+    case 7: return NXFormatString("%.3f", value);
+    case 8: return NXFormatString("%.2f", value);
+    case 9: return NXFormatString("%.1f", value);
     case 10:
-    case 11: return Format("%lld", whole);
-    default: return Format("%.5f", value);   // up to 5 characters, or more than 11
+    case 11: return NXFormatString("%lld", whole);
+    default: return NXFormatString("%.5f", value);   // up to 5 characters, or more than 11
     }
 }
 
@@ -108,7 +98,7 @@ bool DayOfPassage(const PassageTime& passage, int32_t& day, double& fraction)
     return ok && day >= 0 && fraction >= 0;
 }
 
-std::string FormatPassageYear(int year) { return Format(year > 0 ? "%04d" : "%05d", year); }
+std::string FormatPassageYear(int year) { return NXFormatString(year > 0 ? "%04d" : "%05d", year); }
 
 void SunDistanceBounds(int unit, double& low, double& high)
 {

@@ -19,8 +19,6 @@ bool FilterFieldText(std::string& text, TextRule rule);
 
 // The distance in an 11-character field: as many decimals as fit.
 std::string FormatDistance(double value);
-// printf-style formatting into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A calendar date with its era as the fields show it (year positive, era 1 before Christ),
 // and a time of day.

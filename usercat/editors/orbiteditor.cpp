@@ -189,33 +189,33 @@ void COrbitEditorDialog::ShowFields()
 
     m_v.epoch = DateOfDay(m_v.epochDay, m_v.epochFraction);
     ShowDate(kEpochIds, kEpochEra, kEpochEraMenu, m_v.epoch);
-    SetField(kHour, Format("%02d", m_v.epoch.hour));
-    SetField(kMinute, Format("%02d", m_v.epoch.minute));
-    SetField(kSecond, Format("%02d", int(m_v.epoch.second)));
+    SetField(kHour, NXFormatString("%02d", m_v.epoch.hour));
+    SetField(kMinute, NXFormatString("%02d", m_v.epoch.minute));
+    SetField(kSecond, NXFormatString("%02d", int(m_v.epoch.second)));
     ShowEra(kScale, kScaleMenu, m_v.timeScale);
     SetField(kScaleLabel, m_v.timeScale == 1 ? "TDT" : "UT");
 
     SetField(kDistance, FormatDistance(m_v.distance));
     if (auto* unit = dynamic_cast<CChoiceEdit*>(GetDlgItem(kUnit)))
         unit->SetChoice(m_v.unit);
-    SetField(kEccentricity, Format("%.6f", m_v.e));
-    SetField(kInclination, Format("%.5f", m_v.inclination));
-    SetField(kNode, Format("%.5f", m_v.node));
-    SetField(kAngle, Format("%.5f", m_v.angle));
-    SetField(kPericentre, Format("%.5f", m_v.pericentre));
+    SetField(kEccentricity, NXFormatString("%.6f", m_v.e));
+    SetField(kInclination, NXFormatString("%.5f", m_v.inclination));
+    SetField(kNode, NXFormatString("%.5f", m_v.node));
+    SetField(kAngle, NXFormatString("%.5f", m_v.angle));
+    SetField(kPericentre, NXFormatString("%.5f", m_v.pericentre));
     m_v.passage = PassageOfDay(m_v.passageDay, m_v.passageFraction);
     SetField(kPassageYear, FormatPassageYear(m_v.passage.year));
     if (auto* month = dynamic_cast<CChoiceEdit*>(GetDlgItem(kPassageMonth)))
         month->SetChoice(m_v.passage.monthIndex);
-    SetField(kPassageDay, Format("%.3f", m_v.passage.dayWithFraction));
-    SetField(kMagnitude, Format("%.2f", m_v.H));
+    SetField(kPassageDay, NXFormatString("%.3f", m_v.passage.dayWithFraction));
+    SetField(kMagnitude, NXFormatString("%.2f", m_v.H));
     if (m_kind != OrbitKind::Comet)
-        SetField(kDiameter, Format("%.2f", m_v.diameter));
+        SetField(kDiameter, NXFormatString("%.2f", m_v.diameter));
     if (m_kind == OrbitKind::Asteroid)
-        SetField(kSlope, Format("%.2f", m_v.G));
+        SetField(kSlope, NXFormatString("%.2f", m_v.G));
     if (m_kind == OrbitKind::Comet) {
-        SetField(kRadial, Format("%.2f", m_v.radialForce));
-        SetField(kTransverse, Format("%.4f", m_v.transverseForce));
+        SetField(kRadial, NXFormatString("%.2f", m_v.radialForce));
+        SetField(kTransverse, NXFormatString("%.4f", m_v.transverseForce));
     }
     if (HasValidity()) {
         m_v.validFrom = DateOfDay(m_v.fromDay, m_v.fromFraction);

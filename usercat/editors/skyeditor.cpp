@@ -150,7 +150,7 @@ void CSkyObjectEditorDialog::BuildFields()
 void CSkyObjectEditorDialog::ShowSpectrum()
 {
     SetField(kSpectralClass, MenuItemText(kSpectrumMenu, m_v.spectralClass, 1));
-    SetField(kSpectralDigit, m_v.spectralDigit >= 0 && m_v.spectralDigit <= 9 ? Format("%d", m_v.spectralDigit) : "");
+    SetField(kSpectralDigit, m_v.spectralDigit >= 0 && m_v.spectralDigit <= 9 ? NXFormatString("%d", m_v.spectralDigit) : "");
     SetField(kLuminosity, MenuItemText(kLuminosityMenu, m_v.luminosity, 3));
 }
 
@@ -167,7 +167,7 @@ void CSkyObjectEditorDialog::ShowType()
 void CSkyObjectEditorDialog::ShowDistance()
 {
     if (m_v.distance != -1)
-        SetField(kDistance, Format("%.2f", m_v.distance));
+        SetField(kDistance, NXFormatString("%.2f", m_v.distance));
     else if (m_focusField == kDistance)
         SetField(kDistance, "");
     else
@@ -179,26 +179,26 @@ void CSkyObjectEditorDialog::ShowFields()
     ++m_updating;
     m_v.SplitPosition();
     ShowMenuChoice(kEquinoxPlace, m_v.equinox);
-    SetField(kRaHours, Format(" %02d", m_v.raHours));
-    SetField(kRaMinutes, Format("%02d", m_v.raMinutes));
-    SetField(kRaSeconds, Format("%.2f", m_v.raSeconds));
+    SetField(kRaHours, NXFormatString(" %02d", m_v.raHours));
+    SetField(kRaMinutes, NXFormatString("%02d", m_v.raMinutes));
+    SetField(kRaSeconds, NXFormatString("%.2f", m_v.raSeconds));
     SetField(kSign, m_v.negative ? "-" : "+");
-    SetField(kDecDegrees, Format("%02d", std::abs(int(m_v.decDegrees))));
-    SetField(kDecMinutes, Format("%02d", std::abs(int(m_v.decMinutes))));
-    SetField(kDecSeconds, Format("%.1f", m_v.decSeconds));
-    SetField(kMagnitude, Format("%.2f", m_v.magnitude));
+    SetField(kDecDegrees, NXFormatString("%02d", std::abs(int(m_v.decDegrees))));
+    SetField(kDecMinutes, NXFormatString("%02d", std::abs(int(m_v.decMinutes))));
+    SetField(kDecSeconds, NXFormatString("%.1f", m_v.decSeconds));
+    SetField(kMagnitude, NXFormatString("%.2f", m_v.magnitude));
     if (m_kind == SkyObjectKind::Star) {
         ShowSpectrum();
-        SetField(kMotionRa, Format("%.2f", m_v.properMotionRa));
-        SetField(kMotionDec, Format("%.2f", m_v.properMotionDec));
-        SetField(kVelocity, Format(m_v.radialVelocity < 1 ? "%04d" : "%03d", m_v.radialVelocity));
-        SetField(kColourUB, Format("%.2f", m_v.colourUB));
-        SetField(kColourBV, Format("%.2f", m_v.colourBV));
+        SetField(kMotionRa, NXFormatString("%.2f", m_v.properMotionRa));
+        SetField(kMotionDec, NXFormatString("%.2f", m_v.properMotionDec));
+        SetField(kVelocity, NXFormatString(m_v.radialVelocity < 1 ? "%04d" : "%03d", m_v.radialVelocity));
+        SetField(kColourUB, NXFormatString("%.2f", m_v.colourUB));
+        SetField(kColourBV, NXFormatString("%.2f", m_v.colourBV));
     } else {
         ShowType();
-        SetField(kLargest, Format(m_checkedOnce ? "%.2f" : "%4.1f", m_v.largest));
-        SetField(kSmallest, Format(m_checkedOnce ? "%.2f" : "%4.1f", m_v.smallest));
-        SetField(kPositionAngle, Format(m_checkedOnce ? "%03d" : "%2d", m_v.positionAngle));
+        SetField(kLargest, NXFormatString(m_checkedOnce ? "%.2f" : "%4.1f", m_v.largest));
+        SetField(kSmallest, NXFormatString(m_checkedOnce ? "%.2f" : "%4.1f", m_v.smallest));
+        SetField(kPositionAngle, NXFormatString(m_checkedOnce ? "%03d" : "%2d", m_v.positionAngle));
     }
     ShowDistance();
     --m_updating;
