@@ -50,7 +50,7 @@ void OrbitValues::LoadEpoch(int32_t storedDay, double fraction, int element9Code
     epochDay = UnsignedDay(storedDay);
     epochFraction = fraction;
     epoch = DateOfDay(epochDay, epochFraction);
-    this->element9 = element9Code >= 0 && element9Code <= 3 ? element9Code : 0;
+    this->element9 = element9Code;
     if (Element9IsTime(this->element9)) {
         angle = 0;
         const double whole = std::isfinite(element9) ? std::floor(element9) : 0;

@@ -86,10 +86,6 @@ CUserSpacecraftDialog::CUserSpacecraftDialog(const UserEditorTools& tools, CWnd*
     OrbitValues::LoadValidity(record->m_firstValidDay, m_v.fromDay, m_v.fromFraction);
     OrbitValues::LoadValidity(record->m_lastValidDay, m_v.toDay, m_v.toFraction);
     m_v.centralBody = record->m_centralBody == 10 ? 9 : record->m_centralBody;
-    if (m_v.centralBody < 0 || m_v.centralBody > 9)
-        m_v.centralBody = 2;   // a body no menu item names: the Earth
-    if (m_v.basePlane < 0 || m_v.basePlane > 2)
-        m_v.basePlane = 0;
     m_v.diameter = record->m_diameter;
 }
 
