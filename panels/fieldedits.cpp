@@ -162,7 +162,9 @@ namespace {
 bool SelectAllOnEntry(CEdit* e, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_SETFOCUS) {
-        e->CEdit::OnWndMsg(message, wParam, lParam, result);
+        // The edit's own handling tells the parent (EN_SETFOCUS).
+        if (!e->CEdit::OnWndMsg(message, wParam, lParam, result))
+            *result = e->DefWindowProc(message, wParam, lParam);
         e->SetSel(0, -1);
         return true;
     }
