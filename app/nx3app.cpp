@@ -9,6 +9,7 @@
 #include "app/splash.h"
 #include "app/standins.h"
 #include "events/conjunctions/conjdialog.h"
+#include "filters/finddialog.h"
 #include "filters/finders.h"
 #include "events/skydiary/skydiary.h"
 #include "events/eclipses/eclipsefinder.h"
@@ -300,6 +301,7 @@ BOOL CNX3App::InitInstance()
     InstallEclipseDialogs();
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
+    InstallFindDialog();
     // 13.
     Enable3dControls();
     // 14. Document template.
