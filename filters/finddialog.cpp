@@ -314,12 +314,44 @@ BOOL CFindDialog::OnInitDialog()
             w->SetFont(&m_bold, FALSE);
     if (CWnd* w = GetDlgItem(kShowLabel))
         w->SetFont(&m_small, FALSE);
+    // 9. Tooltips from the program's tooltip table.
+    AddToolTips();
     // 7. The edit takes the focus with its text selected.
     m_search.SetFocus();
     m_search.SetSel(0, -1);
     if (s_pfnAfterInit)
         PostMessage(kAfterInit);
     return FALSE;
+}
+
+void CFindDialog::AddToolTips()
+{
+    if (!m_tip.Create(this))
+        return;
+    // Each field with the table's row of its id ("List Links" has the row 1879).
+    const struct {
+        CWnd* window;
+        int row;
+    } tools[] = {{m_pList, kList}, {&m_search, kSearch}, {m_pField, kFieldPlace}, {GetDlgItem(kListLinks), kNamesGroup},
+                 {GetDlgItem(kLinks), kLinks}};
+    m_tipTexts.clear();
+    m_tipTexts.reserve(std::size(tools));
+    for (const auto& t : tools) {
+        char text[80] = "";
+        GetToolTipText(t.row, text, 0);
+        if (!t.window || !t.window->GetSafeHwnd() || !text[0])
+            continue;
+        m_tipTexts.push_back(text);
+        m_tip.AddTool(t.window, m_tipTexts.back().c_str());
+    }
+    m_tip.Activate(TRUE);
+}
+
+BOOL CFindDialog::PreTranslateMessage(MSG* msg)
+{
+    if (m_tip.GetSafeHwnd())
+        m_tip.RelayEvent(msg);
+    return CPalDialog::PreTranslateMessage(msg);
 }
 
 void CFindDialog::RestartAtFirstRow()

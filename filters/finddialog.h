@@ -10,6 +10,7 @@
 #include "filters/topicfile.h"
 #include "panels/fieldedits.h"
 #include <string>
+#include <vector>
 
 class CVirtualList;
 class CDropDownField;
@@ -48,9 +49,13 @@ public:
     // Tests: runs once the dialog is set up (posted, so the modal loop runs it).
     static void (*s_pfnAfterInit)(CFindDialog* dialog);
 
+    // The tooltip control of the dialog's fields (tests).
+    CToolTipCtrl& GetToolTip() { return m_tip; }
+
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     virtual void ReplaceList();
@@ -64,6 +69,7 @@ private:
     void TrackCatalogueMenu(LPARAM point);
     void ShowRowInEdit(int row);
     void RestartAtFirstRow();
+    void AddToolTips();
 
     KeywordIndex m_index;
     TopicList m_topics;
@@ -71,6 +77,8 @@ private:
     CDropDownField* m_pField = nullptr;
     CListSearchEdit m_search;
     CFont m_normal, m_bold, m_small;
+    CToolTipCtrl m_tip;
+    std::vector<std::string> m_tipTexts;
     std::string m_command;
     int m_updating = 0;
 };

@@ -389,6 +389,7 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
     Script() = [&](CFindDialog& dlg) {
         ran = true;
+        EXPECT_EQ(dlg.GetToolTip().GetToolCount(), 5) << "a tip for each field, from the program's table";
         dlg.GetDlgItem(1001)->SetWindowText("jupiter");
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
         char name[64] = "";
