@@ -167,9 +167,14 @@ std::vector<uint8_t> TopicFileWriter::Write(std::string* why) const
     // The records in order: topics, then lines.
     std::vector<std::vector<uint8_t>> records;
     for (const Topic& t : m_topics) {
-        if (t.kind < 0 || t.kind >= kTopicKinds || t.count == 0 || t.count > 0xFFFF ||
-            uint64_t(t.first) + t.count > m_lines.size()) {
+        if (t.kind < 0 || t.kind >= kTopicKinds || t.count == 0 || uint64_t(t.first) + t.count > m_lines.size()) {
             Fail(why, "a topic of kind " + std::to_string(t.kind) + " over lines that do not exist");
+            return {};
+        }
+        // The Find dialog keeps a link's lines in one word: the count in 8 bits, the first
+        // line in 24.
+        if (t.count > kTopicLinesMax || t.first > kTopicFirstLineMax) {
+            Fail(why, "a topic of more than 255 lines or starting past line 16777215");
             return {};
         }
         const std::string text = std::to_string(t.kind);

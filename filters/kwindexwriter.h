@@ -11,6 +11,10 @@ struct KeywordEntry {
     std::vector<uint32_t> topics;   // 1-based topic numbers, at least one
 };
 
+// A topic's lines: at most 255, the first of them at most line 16777215 (counted from 0).
+constexpr uint32_t kTopicLinesMax = 255;
+constexpr uint32_t kTopicFirstLineMax = 0xFFFFFF;
+
 // The most topics one entry may carry (its node must fit a page with the longest name).
 constexpr size_t kKeywordTopicsMax = 64;
 

@@ -236,6 +236,13 @@ TEST(FindIndex, TheWriterRefusesWhatTheReaderCannotHold)
     TopicFileWriter kinds;
     kinds.AddTopic(8, kinds.AddLine("SET", "ZOOM VALUE 1"), 1);
     EXPECT_TRUE(kinds.Write(&why).empty());
+    TopicFileWriter longTopic;   // more lines than the dialog's link can count
+    const uint32_t first = longTopic.AddLine("SET", "ZOOM VALUE 1");
+    for (int i = 0; i < 255; ++i)
+        longTopic.AddLine("SET", "ZOOM VALUE 1");
+    longTopic.AddTopic(1, first, 256);
+    EXPECT_TRUE(longTopic.Write(&why).empty());
+    EXPECT_NE(why.find("255 lines"), std::string::npos);
     TopicFileWriter many;   // more record pages than page 0 counts
     for (int i = 0; i < 2100 * 2; ++i)
         many.AddLine("LOAD DIALOG INFO", std::string(1000, 'x'));
