@@ -54,17 +54,6 @@ constexpr int kSearchLimit = 60;
 constexpr int kCaptionMax = 30;
 constexpr size_t kCommandMax = 1023;
 
-class WaitCursor {
-public:
-    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};
-
 CString Text(UINT id, const char* fallback)
 {
     CString s;
@@ -113,7 +102,14 @@ void CFindDialog::SetFindCatalogue(int code)
 
 bool CFindDialog::OpenIndex()
 {
-    WaitCursor wait;
+    const HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const bool open = OpenIndexFiles();
+    ::SetCursor(old);
+    return open;
+}
+
+bool CFindDialog::OpenIndexFiles()
+{
     m_index.Close();
     m_topics.Close();
     const FindCatalogueEntry* e = FindCatalogueOf(g_FindCatalogue);

@@ -61,7 +61,9 @@ protected:
     virtual void ReplaceList();
 
 private:
+    // Opens the catalogue's index and topic file under the wait cursor.
     bool OpenIndex();
+    bool OpenIndexFiles();
     void UpdateCaption(bool show);
     void ClearLinks();
     void ListLinks(int select);

@@ -55,13 +55,9 @@ struct Catalogue {
         std::string why;
         const auto kwd = WriteKeywordIndex(entries, UsesNaturalOrder(stem.c_str()), &why);
         ASSERT_FALSE(kwd.empty()) << why;
-        WriteFile(folder / (stem + ".kwd"), kwd);
+        WriteBytes(folder / (stem + ".kwd"), kwd);
         if (withTopics)
-            WriteFile(folder / (stem + ".idx"), topics.Write(nullptr));
-    }
-    static void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            WriteBytes(folder / (stem + ".idx"), topics.Write(nullptr));
     }
 };
 
@@ -339,8 +335,8 @@ TEST_F(FindObjects, ADictionaryPageDoesNotOfferItself)
     const uint32_t c = w.AddLine("SET DIRECTION CENTERON", "2 7");
     std::vector<KeywordEntry> entries = {{"Vega", {w.AddTopic(6, a, 1), w.AddTopic(6, b, 1), w.AddTopic(1, c, 1)}}};
     const auto index = std::filesystem::path(root) / "INDEX";
-    Catalogue::WriteFile(index / "find_dictionary.kwd", WriteKeywordIndex(entries, false, nullptr));
-    Catalogue::WriteFile(index / "find_dictionary.idx", w.Write(nullptr));
+    WriteBytes(index / "find_dictionary.kwd", WriteKeywordIndex(entries, false, nullptr));
+    WriteBytes(index / "find_dictionary.idx", w.Write(nullptr));
     static int items;
     NXSetPopupMenuTestHook([](HMENU menu, int, int) -> UINT {
         items = GetMenuItemCount(menu);

@@ -33,11 +33,16 @@ inline const std::filesystem::path& TempFolder()
     return folder;
 }
 
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 inline std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     const std::filesystem::path p = TempFolder() / name;
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteBytes(p, bytes);
     return p.string();
 }
 

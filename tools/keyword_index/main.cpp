@@ -21,6 +21,7 @@
 #include "sky/planets.h"
 #include "sky/smallbody_file.h"
 #include "sky/stars_file.h"
+#include "tools/lib/feature_build.h"
 #include "tools/lib/json_min.h"
 
 #include <algorithm>
@@ -73,26 +74,6 @@ std::string FieldText(const uint8_t* p, size_t size)
     while (n < size && p[n])
         ++n;
     return std::string(reinterpret_cast<const char*>(p), n);
-}
-
-// UTF-8 to Windows-1252 for the Latin-1 range; other characters become '?'.
-std::string ToWindows1252(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += char(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < s.size()) {
-            out += char((c == 0xC3 ? 0xC0 : 0x80) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
-            ++i;
-        } else {
-            out += '?';
-            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80)
-                ++i;
-        }
-    }
-    return out;
 }
 
 // What can be done with an object decides its topics.
