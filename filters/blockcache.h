@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+// The little-endian numbers of the pages (at any alignment).
+inline uint16_t PageLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t PageLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 class BlockCache {
 public:
     static constexpr uint32_t kBlockSize = 2048;

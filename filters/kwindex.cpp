@@ -13,11 +13,6 @@ constexpr uint32_t kPage = BlockCache::kBlockSize;
 constexpr uint32_t kLeafHead = 4;       // size, topic count
 constexpr uint32_t kInteriorHead = 12;  // size, 0, entries below, page below
 
-uint16_t LE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t LE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // One node of a list inside a page, checked against the page.
 struct Node {
@@ -26,9 +21,9 @@ struct Node {
     uint16_t size = 0;   // 0: the list has ended (or the node does not fit its page)
 
     const uint8_t* p() const { return page + at; }
-    uint16_t topics() const { return LE16(p() + 2); }
-    uint32_t below() const { return LE32(p() + 4); }
-    uint32_t childPage() const { return LE32(p() + 8); }
+    uint16_t topics() const { return PageLE16(p() + 2); }
+    uint32_t below() const { return PageLE32(p() + 4); }
+    uint32_t childPage() const { return PageLE32(p() + 8); }
     // The name, cut at the node's end when its zero is missing.
     std::string name(uint32_t from) const
     {
@@ -47,11 +42,11 @@ Node NodeAt(const uint8_t* page, uint32_t at)
     n.at = at;
     if (!page || at + 2 > kPage)
         return n;
-    const uint16_t size = LE16(page + at);
+    const uint16_t size = PageLE16(page + at);
     if (size < kLeafHead || at + size > kPage)
         return n;
     // A leaf's topics must lie inside it.
-    if (kLeafHead + 4u * LE16(page + at + 2) > size)
+    if (kLeafHead + 4u * PageLE16(page + at + 2) > size)
         return n;
     n.size = size;
     return n;
@@ -133,7 +128,7 @@ int32_t KeywordIndex::GetCount()
     const uint8_t* p0 = m_cache.GetBlock(0);
     if (!p0)
         return 0;
-    const uint32_t n = LE32(p0 + 12);
+    const uint32_t n = PageLE32(p0 + 12);
     return n > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(n);
 }
 
@@ -151,7 +146,7 @@ const uint8_t* KeywordIndex::FindEntry(int32_t pos)
     if (!p0 || pos < 0 || pos >= GetCount())
         return nullptr;
     uint32_t left = uint32_t(pos);
-    Node n = NodeAt(p0, LE32(p0 + 16));
+    Node n = NodeAt(p0, PageLE32(p0 + 16));
     for (int depth = 0; n.size && n.topics() == 0; ++depth) {
         for (n = Interior(n); n.size && left >= n.below(); n = Interior(Next(n)))
             left -= n.below();
@@ -177,7 +172,7 @@ int32_t KeywordIndex::GetText(char* buffer, int32_t size, int32_t pos)
         return 0;
     Node n;
     n.page = e;
-    n.size = LE16(e);
+    n.size = PageLE16(e);
     const std::string name = n.leafName();
     if (!buffer)
         return int32_t(name.size());
@@ -194,7 +189,7 @@ int32_t KeywordIndex::GetItemData(void* out, int32_t size, int32_t pos)
     const uint8_t* e = FindEntry(pos);
     if (!e)
         return 0;
-    const uint16_t topics = LE16(e + 2);
+    const uint16_t topics = PageLE16(e + 2);
     if (!out)
         return topics;
     if (size <= 0)
@@ -202,7 +197,7 @@ int32_t KeywordIndex::GetItemData(void* out, int32_t size, int32_t pos)
     auto* ids = static_cast<uint32_t*>(out);
     const int32_t n = std::min<int32_t>(topics, size - 1);
     for (int32_t i = 0; i < n; ++i)
-        ids[i] = LE32(e + kLeafHead + 4 * i);
+        ids[i] = PageLE32(e + kLeafHead + 4 * i);
     ids[n] = 0;
     return n;
 }
@@ -214,7 +209,7 @@ int32_t KeywordIndex::FindPrefix(const char* key)
         return 0;
     const char* k = key ? key : "";
     int64_t sum = 0;
-    Node n = NodeAt(p0, LE32(p0 + 16));
+    Node n = NodeAt(p0, PageLE32(p0 + 16));
     for (int depth = 0; n.size && n.topics() == 0; ++depth) {
         for (n = Interior(n); n.size && Compare(k, n.greatest().c_str()) > 0; n = Interior(Next(n)))
             sum += n.below();

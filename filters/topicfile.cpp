@@ -10,11 +10,6 @@ namespace {
 
 constexpr uint32_t kPage = BlockCache::kBlockSize;
 
-uint16_t LE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t LE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The zero-ended text at p, cut at the end of its room.
 std::string TextIn(const uint8_t* p, size_t room, size_t max)
@@ -98,13 +93,13 @@ bool TopicFile::Open(const char* path)
 uint32_t TopicFile::GetTopicCount()
 {
     const uint8_t* p0 = m_cache.GetBlock(0);
-    return p0 ? LE32(p0 + 4) : 0;
+    return p0 ? PageLE32(p0 + 4) : 0;
 }
 
 uint32_t TopicFile::GetLineCount()
 {
     const uint8_t* p0 = m_cache.GetBlock(0);
-    return p0 ? LE32(p0 + 8) : 0;
+    return p0 ? PageLE32(p0 + 8) : 0;
 }
 
 const uint8_t* TopicFile::Record(uint32_t r, uint16_t* size)
@@ -128,7 +123,7 @@ const uint8_t* TopicFile::Record(uint32_t r, uint16_t* size)
     for (;;) {
         if (at + 4 > kPage)
             return nullptr;
-        const uint16_t s = LE16(block + at);
+        const uint16_t s = PageLE16(block + at);
         if (s < 4 || at + s > kPage)   // the page ended (or is damaged) before the record
             return nullptr;
         if (left == 0) {
@@ -149,9 +144,9 @@ bool TopicFile::GetTopic(uint32_t n, char* title, int max, int* lines, int* firs
     if (!rec || size < 8)
         return false;
     if (lines)
-        *lines = LE16(rec + 2);
+        *lines = PageLE16(rec + 2);
     if (first)
-        *first = int(std::min<uint32_t>(LE32(rec + 4), uint32_t(INT32_MAX)));
+        *first = int(std::min<uint32_t>(PageLE32(rec + 4), uint32_t(INT32_MAX)));
     const std::string text = TextIn(rec + 8, size - 8u, kPage);
     const int c = TopicTitleFormat(title, max, text.c_str());
     if (classCode)
@@ -168,16 +163,16 @@ bool TopicFile::GetLine(uint32_t n, char* dst, int max)
     const uint8_t* rec = Record(topics + n, &size);
     if (!rec)
         return false;
-    const uint16_t verb = LE16(rec + 2);
+    const uint16_t verb = PageLE16(rec + 2);
     const std::string argument = TextIn(rec + 4, size - 4u, kTopicLineMax);
     const uint8_t* p0 = m_cache.GetBlock(0);
-    const uint8_t* verbs = p0 ? m_cache.GetBlock(LE32(p0 + 12)) : nullptr;
+    const uint8_t* verbs = p0 ? m_cache.GetBlock(PageLE32(p0 + 12)) : nullptr;
     if (!verbs)
         return false;
-    const uint32_t verbCount = LE16(verbs) / 2;
+    const uint32_t verbCount = PageLE16(verbs) / 2;
     if (verb == 0 || verb > verbCount)
         return false;
-    const uint32_t at = LE16(verbs + 2 * (verb - 1));
+    const uint32_t at = PageLE16(verbs + 2 * (verb - 1));
     if (at >= kPage)
         return false;
     const std::string head = TextIn(verbs + at, kPage - at, kPage);
