@@ -406,4 +406,23 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     EXPECT_EQ(type, OBJ_BODY);
     EXPECT_EQ(index, 4);
     EXPECT_EQ(doc->GetDirectionType(), DirectionType::Locked);
+
+    // The next opening is on Jupiter's links again; Locate on puts the observer beside it.
+    ran = false;
+    Script() = [&](CFindDialog& dlg) {
+        ran = true;
+        auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
+        EXPECT_EQ(links->GetCurSel(), 1);
+        links->SetCurSel(2);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    frame->SendMessage(WM_COMMAND, 32914, 0);
+    ASSERT_TRUE(ran);
+    doc->GetPositionOwner(type, index);
+    EXPECT_EQ(type, OBJ_BODY);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(doc->GetPositionType(), PositionType::TrackBody);
+    double lon = 1, lat = 1, distance = 0;
+    doc->GetPositionValue(lon, lat, distance);
+    EXPECT_NEAR(distance * 149597870.7, 4 * 71492, 1000) << "four radii of Jupiter, in km";
 }
