@@ -9,6 +9,7 @@
 #include "app/splash.h"
 #include "app/standins.h"
 #include "events/conjunctions/conjdialog.h"
+#include "filters/finddialog.h"
 #include "filters/finders.h"
 #include "events/skydiary/skydiary.h"
 #include "events/eclipses/eclipsefinder.h"
@@ -301,6 +302,7 @@ BOOL CNX3App::InitInstance()
     InstallEclipseDialogs();
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
+    InstallFindDialog();
     InstallMovieRecorder();
     // 13.
     Enable3dControls();

@@ -6,6 +6,7 @@
 #include "../tools/stars_fixture.h"
 #include "app/docstate.h"
 #include "app/nx3doc.h"
+#include "filters/kwindexwriter.h"
 #include "globe/globe_texfile.h"
 #include "model3d/model_file.h"
 #include "fuzz_files.h"
@@ -361,6 +362,18 @@ void DeepSkySeeds()
     Seed("fuzz_deepsky", "catalogue_only", nxfuzz::JoinFiles({file("non_st_float.sph"), {}, {}, {}, {}}));
 }
 
+// A keyword index of three names and the topic file beside it, from the writers.
+void FindSeeds()
+{
+    TopicFileWriter topics;
+    const uint32_t centre = topics.AddLine("SET DIRECTION CENTERON", "6 4");
+    topics.AddLine("SET DIRECTION TYPE", "2");
+    const std::vector<KeywordEntry> entries = {{"Jupiter", {topics.AddTopic(1, centre, 1), topics.AddTopic(2, centre, 2)}},
+                                               {"NGC 224", {1}}, {"Vega (Alpha Lyr)", {2}}};
+    Seed("fuzz_keyword_index", "three_names.kwd", WriteKeywordIndex(entries, true, nullptr));
+    Seed("fuzz_keyword_index", "topics.idx", topics.Write(nullptr));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -376,5 +389,6 @@ int main(int argc, char** argv)
     FigureSeeds();
     PanelSeeds();
     DeepSkySeeds();
+    FindSeeds();
     return 0;
 }

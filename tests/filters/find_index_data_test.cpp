@@ -1,0 +1,136 @@
+// The keyword indexes and topic files the build wrote into the data tree (INDEX beside the
+// program): every catalogue of the Find dialog opens, its names are in the reader's order,
+// every name carries readable topics, and the objects users look for are there with the
+// statements that reach them. Skipped when the data tree has not been built.
+#include "filters/finddialog.h"
+#include "filters/kwindex.h"
+#include "filters/topicfile.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kIndex = std::string(NX_BUILD_DIR) + "/INDEX/";
+
+class BuiltFindIndexes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kIndex + "find_all.kwd"))
+            GTEST_SKIP() << "the keyword indexes have not been built";
+    }
+    // The links of a name as the Find dialog lists them, with their command texts.
+    static std::vector<std::pair<std::string, std::string>> LinksOf(const char* stem, const char* name)
+    {
+        KeywordIndex index;
+        TopicList topics;
+        EXPECT_TRUE(index.Open((kIndex + stem + ".kwd").c_str(), UsesNaturalOrder(stem)));
+        EXPECT_TRUE(topics.Open((kIndex + stem + ".idx").c_str()));
+        const int row = index.FindPrefix(name);
+        char text[300] = "";
+        index.GetText(text, sizeof text, row);
+        EXPECT_EQ(std::string(text), name) << stem;
+        uint32_t ids[10];
+        topics.SetTopics(ids, index.GetItemData(ids, 10, row));
+        std::vector<std::pair<std::string, std::string>> out;
+        std::string keyword = name;
+        keyword = keyword.substr(0, keyword.find('('));
+        for (int i = 0; i < topics.GetTopicListCount(); ++i) {
+            char title[256];
+            int lines = 0, first = 0;
+            if (topics.GetSortedTopic(i, title, sizeof title, &lines, &first))
+                out.push_back({TopicTitle(title, keyword.c_str()), topics.CommandText(uint32_t(first), uint32_t(lines), 1024)});
+        }
+        return out;
+    }
+};
+
+std::vector<std::string> Commands(const std::vector<std::pair<std::string, std::string>>& links)
+{
+    std::vector<std::string> out;
+    for (const auto& l : links)
+        out.push_back(l.second);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(BuiltFindIndexes, EveryCatalogueOpensSortedWithReadableTopics)
+{
+    for (const FindCatalogueEntry& c : kFindCatalogues) {
+        SCOPED_TRACE(c.index);
+        KeywordIndex index;
+        TopicList topics;
+        ASSERT_TRUE(index.Open((kIndex + c.index + ".kwd").c_str(), UsesNaturalOrder(c.index)));
+        ASSERT_TRUE(topics.Open((kIndex + c.index + ".idx").c_str()));
+        const int count = index.GetCount();
+        std::string previous;
+        for (int row = 0; row < count; ++row) {
+            char name[300] = "";
+            ASSERT_GT(index.GetText(name, sizeof name, row), 0) << row;
+            if (row) {
+                ASSERT_LT(index.Compare(previous.c_str(), name), 0) << previous << " / " << name;
+            }
+            ASSERT_EQ(index.FindPrefix(name), row) << name;
+            previous = name;
+            if (row % 37)
+                continue;
+            uint32_t ids[10];
+            const int n = index.GetItemData(ids, 10, row);
+            ASSERT_GE(n, 2) << name;
+            for (int i = 0; i < n; ++i) {
+                int lines = 0, first = 0, classCode = -1;
+                char title[256];
+                ASSERT_TRUE(topics.GetTopic(ids[i], title, sizeof title, &lines, &first, &classCode)) << name;
+                EXPECT_GE(classCode, 0);
+                EXPECT_FALSE(topics.CommandText(uint32_t(first), uint32_t(lines), 1024).empty()) << name;
+            }
+        }
+        EXPECT_EQ(index.FindPrefix("\xFF"), count);
+    }
+}
+
+TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
+{
+    const auto jupiter = LinksOf("find_all", "Jupiter");
+    ASSERT_EQ(jupiter.size(), 6u);
+    EXPECT_EQ(jupiter[0].first, "Look at Jupiter");
+    EXPECT_EQ(jupiter[0].second, "SET DIRECTION CENTERON 6 4;");
+    EXPECT_EQ(jupiter[1].second, "SET DIRECTION CENTERON 6 4;\nSET DIRECTION TYPE 2;");
+    EXPECT_EQ(jupiter[2].first, "Locate on Jupiter");
+    EXPECT_EQ(jupiter[2].second.rfind("SET POSITION OWNER 6 4;\nSET POSITION TYPE 2;\nSET POSITION VALUE 0.000000 0.000000 0.", 0), 0u);
+    EXPECT_EQ(jupiter[3].second, "LOAD DIALOG INFO 6 4;");
+    EXPECT_EQ(jupiter[4].second, "LOAD DIALOG REPORT 6 4;");
+    EXPECT_EQ(jupiter[5].second, "LOAD DIALOG EPHEMER 6 4;");
+
+    // Fixed objects have no Locate on; constellations only Look at and Lock on.
+    const auto lyra = LinksOf("find_constellations_lat", "Lyra (Lyr)");
+    ASSERT_EQ(lyra.size(), 2u);
+    EXPECT_EQ(lyra[0].second, "SET DIRECTION CENTERON 5 51;");
+    EXPECT_EQ(LinksOf("find_constellations_english", "Lyre (Lyra)").size(), 2u);
+    const auto vega = LinksOf("find_stars", "Vega");
+    ASSERT_EQ(vega.size(), 5u);
+    EXPECT_EQ(vega[0].second.rfind("SET DIRECTION CENTERON 2 ", 0), 0u);
+    EXPECT_EQ(Commands(LinksOf("find_stars_BSC5", "HR 7001 (Vega)")), Commands(vega));
+    EXPECT_EQ(Commands(LinksOf("find_stars_BFN", "Alpha Lyr (Vega)")), Commands(vega));
+    EXPECT_EQ(LinksOf("find_deepsky_m", "M 31 (Andromeda Nebula)")[0].second,
+              LinksOf("find_deepsky_ngc_ic", "NGC 224 (M 31)")[0].second);
+    EXPECT_EQ(LinksOf("find_comets", "Halley (1P)")[2].first, "Locate on Halley ");
+    EXPECT_EQ(LinksOf("find_asteroids", "Ceres (1)").size(), 6u);
+
+    struct {
+        const char* stem;
+        int least, most;
+    } counts[] = {{"find_planets", 11, 11},   {"find_moons", 36, 36},  {"find_deepsky_m", 100, 110},
+                  {"find_constellations_lat", 88, 88}, {"find_constellations_english", 88, 88},
+                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 0, 0}};
+    for (const auto& c : counts) {
+        KeywordIndex index;
+        ASSERT_TRUE(index.Open((kIndex + c.stem + ".kwd").c_str(), UsesNaturalOrder(c.stem)));
+        EXPECT_GE(index.GetCount(), c.least) << c.stem;
+        EXPECT_LE(index.GetCount(), c.most) << c.stem;
+    }
+}
