@@ -239,7 +239,13 @@ int CMainFrame::InitAfterCreate()
     m_homeRect = CRect(int(left), int(top), int(left) + 1, int(bottom));
     m_homeOpen = int16_t(open);
     m_homePage = int32_t(page);
-    // The Home window belongs to the media subsystem; its state is kept for the next run.
+    // The Home window comes back when it was open last time.
+    if (open) {
+        m_homeOpen = 0;
+        OnHome();
+        if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
+            m_pHomeFrame->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "app/nx3app.h"
 #include "app/skyhooks.h"
 #include "app/mainfrm.h"
+#include "app/framestandins.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -14,6 +15,7 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
+#include "media/hypertext/browsers.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -300,6 +302,7 @@ BOOL CNX3App::InitInstance()
     InstallEclipseDialogs();
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
+    InstallHypertext();
     // 13.
     Enable3dControls();
     // 14. Document template.
@@ -412,8 +415,8 @@ BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
                 std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
                 MakeFileUrl(url);
                 frame->m_helpMode = 0;
-                // The Help Manual browser belongs to the hypertext windows.
                 frame->m_browserURL = url;
+                g_pfnShowBrowser(5, url);
                 if (CNX3Doc* doc = ActiveDocument())
                     doc->Refresh(nullptr, 0, nullptr);
             }
