@@ -31,6 +31,15 @@ bool PathAllowed(const std::string& path)
     return !g_pathFilter || g_pathFilter(path.c_str());
 }
 
+// The file's name as spelled on disk: names from pages and links may differ in case.
+std::string OnDisk(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || std::filesystem::exists(path, ec))
+        return path;
+    return NXResolvePath(path.c_str());
+}
+
 // The whole file when it is a regular file no larger than the limit.
 bool ReadSmallFile(const std::string& path, QByteArray& out)
 {
@@ -167,7 +176,7 @@ public:
         std::string path = HasScheme(href) ? WBFileOfURL(href.c_str()) : m_baseFolder + WBFileOfURL(href.c_str());
         if (!path.empty() && path[0] != '/')
             path = m_baseFolder + path;
-        path = std::filesystem::path(path).lexically_normal().string();
+        path = OnDisk(std::filesystem::path(path).lexically_normal().string());
         QByteArray bytes;
         if (!PathAllowed(path) || !ReadSmallFile(path, bytes))
             return QVariant();
@@ -551,7 +560,7 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
     if (!file.empty()) {
         if (file[0] != '/')
             file = view->m_baseFolder + file;
-        file = std::filesystem::path(file).lexically_normal().string();
+        file = OnDisk(std::filesystem::path(file).lexically_normal().string());
         QByteArray bytes;
         if (PathAllowed(file) && ReadSmallFile(file, bytes)) {
             html = NXFromAnsi(bytes.constData(), int(bytes.size()));

@@ -13,12 +13,8 @@ namespace {
 
 CWnd* (*g_previousCreateFrameWindow)(const char*, CMainFrame*) = nullptr;
 
-std::string Canonical(const std::string& path)
-{
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
-}
+// Compared by name, as the resolver of virtual paths does: ".." and "." taken out.
+std::string Canonical(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
 bool Under(const std::string& path, const char* folder)
 {
