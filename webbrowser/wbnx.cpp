@@ -167,12 +167,13 @@ public:
     }
     CTWWebBrowser* m_owner = nullptr;
     std::string m_baseFolder;   // ends in '/'
+    std::vector<std::string> m_pictures;   // read for the page shown
 
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type != QTextDocument::ImageResource)
             return QVariant();
-        const std::string href = name.toString(QUrl::FullyDecoded).toLocal8Bit().toStdString();
+        const std::string href = name.toString().toLocal8Bit().toStdString();
         std::string path = HasScheme(href) ? WBFileOfURL(href.c_str()) : m_baseFolder + WBFileOfURL(href.c_str());
         if (!path.empty() && path[0] != '/')
             path = m_baseFolder + path;
@@ -183,6 +184,7 @@ public:
         QImage image;
         if (!image.loadFromData(bytes))
             return QVariant();
+        m_pictures.push_back(path);
         return image;
     }
 
@@ -524,6 +526,12 @@ std::vector<std::string> CTWWebBrowser::GetLinks() const
     return links;
 }
 
+std::vector<std::string> CTWWebBrowser::GetPictures() const
+{
+    NXHtmlBrowser* view = ViewOf(m_view);
+    return view ? view->m_pictures : std::vector<std::string>();
+}
+
 CString CTWWebBrowser::GetCurrentTitle() const
 {
     NXHtmlBrowser* view = ViewOf(m_view);
@@ -598,7 +606,11 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
         }
     }
     view->m_baseFolder = base;
+    view->m_pictures.clear();
     view->setHtml(html);
+    // Laid out now, so that its pictures are read while the page is the one shown.
+    view->document()->setTextWidth(view->viewport()->width());
+    view->document()->size();
     const size_t hash = url.find('#');
     if (hash != std::string::npos && hash + 1 < url.size())
         view->scrollToAnchor(QString::fromLatin1(url.substr(hash + 1).c_str()));

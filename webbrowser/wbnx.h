@@ -148,6 +148,8 @@ public:
     const CString& GetHomePage() const { return m_homePage; }
     // The link targets of the page shown, in document order, as written.
     std::vector<std::string> GetLinks() const;
+    // The picture files the page shown has drawn, in the order they were read.
+    std::vector<std::string> GetPictures() const;
     // Follows a link of the page shown as a click on it does (tests use it too).
     BOOL FollowLink(LPCSTR href);
     CWnd* GetNotifyWnd() const { return m_parent; }

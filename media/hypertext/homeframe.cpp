@@ -88,7 +88,8 @@ BOOL CHomeFrame::CreateHome(const char* title, DWORD style, const RECT& rect, CW
     if (m_pageCount > 0)
         SelectPage(std::clamp(keep, 0, m_pageCount - 1), TRUE);
     selected = keep;
-    ShowWindow(SW_SHOW);
+    // Shown beside the main window without taking the keyboard from it.
+    ShowWindow(SW_SHOWNA);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
     return TRUE;
 }
