@@ -158,6 +158,8 @@ CHypertextWindows* CHypertextWindows::Get()
     return g_host;
 }
 
+CHypertextWindows* CHypertextWindows::Current() { return g_host && g_host->GetSafeHwnd() ? g_host : nullptr; }
+
 void CHypertextWindows::Shutdown()
 {
     if (g_host && g_host->GetSafeHwnd())

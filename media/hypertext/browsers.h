@@ -40,6 +40,8 @@ class CHypertextWindows : public CWnd {
 public:
     // The one host, made on first use (owned by the main window when there is one).
     static CHypertextWindows* Get();
+    // The host when it exists, else null (nothing is made).
+    static CHypertextWindows* Current();
     // Closes every window and the host (the program ends, tests).
     static void Shutdown();
 

@@ -76,13 +76,11 @@ BOOL CHomeFrame::CreateHome(const char* title, DWORD style, const RECT& rect, CW
         last = CRect(m_leftMargin, top, m_leftMargin + kPageWidth, top + kPageHeight);
         m_pages[i]->Create(nullptr, "", WS_CHILD, last, this, 0);
     }
-    SetWindowPos(nullptr, 0, 0, last.right + m_rightMargin + dx, last.bottom + m_bottomMargin + dy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeWindow(last.right + m_rightMargin + dx, last.bottom + m_bottomMargin + dy);
     m_frontIndex = m_pageCount - 1;
     GetWindowRect(&window);
-    m_minHeight = window.Height();
-    if (requestedBottom > window.bottom)
-        ResizeBottomTo(requestedBottom);
+    GetClientRect(&client);
+    m_minHeight = client.Height();
     int& selected = HomeSelectedPage();
     const int keep = selected;
     if (m_pageCount > 0)
@@ -90,6 +88,10 @@ BOOL CHomeFrame::CreateHome(const char* title, DWORD style, const RECT& rect, CW
     selected = keep;
     // Shown beside the main window without taking the keyboard from it.
     ShowWindow(SW_SHOWNA);
+    // A remembered bottom edge lower than the natural one, once the frame is known.
+    GetWindowRect(&window);
+    if (requestedBottom > window.bottom)
+        ResizeBottomTo(requestedBottom);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
     return TRUE;
 }
@@ -132,12 +134,33 @@ void CHomeFrame::StretchPages()
         }
 }
 
+void CHomeFrame::SizeWindow(int width, int height)
+{
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Whether the window system counts the frame in that size or not, the outer size
+    // ends as asked.
+    CRect r;
+    GetWindowRect(&r);
+    if (r.Width() != width || r.Height() != height)
+        SetWindowPos(nullptr, 0, 0, 2 * width - r.Width(), 2 * height - r.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CHomeFrame::GetMinHeight() const
+{
+    // Kept as a client height: the frame around it may change once the window shows.
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    return m_minHeight + window.Height() - client.Height();
+}
+
 void CHomeFrame::ResizeBottomTo(int y)
 {
     CRect window;
     GetWindowRect(&window);
-    const int height = std::max(y - int(window.top), m_minHeight);
-    SetWindowPos(nullptr, 0, 0, window.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int height = std::max(y - int(window.top), GetMinHeight());
+    SizeWindow(window.Width(), height);
     StretchPages();
     Invalidate(TRUE);
 }

@@ -37,7 +37,8 @@ public:
     int GetPageCount() const { return m_pageCount; }
     CWnd* GetPageAt(int position) const { return m_pages[position]; }
     const char* GetTitleAt(int position) const { return m_titles[position]; }
-    int GetMinHeight() const { return m_minHeight; }
+    // The window's natural height: the lower limit of its bottom edge.
+    int GetMinHeight() const;
     // Stretches every page to the client bottom minus the bottom margin.
     void StretchPages();
     // The window's bottom edge to y (screen), not above its natural height.
@@ -53,6 +54,7 @@ private:
     void OnKey(UINT key);
     void OnCloseHome();
     void PageArea(int& left, int& right, int& bottom) const;
+    void SizeWindow(int width, int height);   // the outer size
 
     int m_tabHeight;
     int m_leftMargin;
@@ -67,7 +69,7 @@ private:
     int m_hasFocus = 0;
     int m_overBottomEdge = 0;
     int m_resizing = 0;
-    int m_minHeight = 0;
+    int m_minHeight = 0;          // client height reached by CreateHome
     POINT m_dragStart{0, 0};
 };
 

@@ -34,7 +34,7 @@ bool DataPathAllowed(const char* file)
     const std::string path = Canonical(file ? file : "");
     if (Under(path, g_ProgramFolder) || Under(path, g_CDFolder))
         return true;
-    CHypertextWindows* host = CHypertextWindows::Get();
+    CHypertextWindows* host = CHypertextWindows::Current();
     return host && !host->JoinedPagePath().empty() && path == Canonical(host->JoinedPagePath());
 }
 

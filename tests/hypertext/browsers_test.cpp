@@ -317,6 +317,7 @@ TEST_F(Browsers, LinksShowNothingOutsideTheDataFoldersAndNothingFromTheNetwork)
     std::ofstream(fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "pictest.htm")
         << "<html><body>pictures <img src=\"../Home/News.pic\"><img src=\"" << tmp << "/outside.pic\">"
         << "<img src=\"file://" << tmp << "/outside.pic\"></body></html>";
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
     b->FollowLink("pictest.htm");
     fs::remove(fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "pictest.htm");
     EXPECT_TRUE(Shows(b, "pictures"));
