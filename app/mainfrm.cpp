@@ -239,12 +239,11 @@ int CMainFrame::InitAfterCreate()
     m_homeRect = CRect(int(left), int(top), int(left) + 1, int(bottom));
     m_homeOpen = int16_t(open);
     m_homePage = int32_t(page);
-    // The Home window comes back when it was open last time.
+    // The Home window comes back when it was open last time, through its command once
+    // the main window is up.
     if (open) {
         m_homeOpen = 0;
-        OnHome();
-        if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
-            m_pHomeFrame->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        PostMessage(WM_COMMAND, ID_WINDOW_HOME);
     }
     return 1;
 }

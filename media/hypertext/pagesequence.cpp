@@ -36,6 +36,20 @@ int CopyOut(const std::string& text, char* dst, int size)
 
 constexpr int kLineSize = 1024;
 
+// The data lines of the section ahead, as read (at most 255 characters each).
+std::vector<std::string> ReadSection(ColumnTextReader& reader)
+{
+    std::vector<std::string> lines;
+    const int count = reader.CountLines(true);
+    char line[256];
+    for (int i = 0; i < count; ++i) {
+        if (reader.ReadLine(line, 255) != 1)
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 }  // namespace
 
 PageSequence::PageSequence(const char* listPath) : m_listPath(listPath ? listPath : "") { LoadList(listPath); }
@@ -47,16 +61,12 @@ void PageSequence::LoadList(const char* listPath)
     ColumnTextReader reader(listPath, 0, '!', '}', kLineSize);
     if (!reader.IsOpen())
         return;
-    const int count = reader.CountLines(true);
-    char line[256];
-    for (int i = 0; i < count; ++i) {
-        if (reader.ReadLine(line, 255) != 1)
-            break;
-        std::string name = line;
+    for (std::string name : ReadSection(reader)) {
         TrimSpaces(name);
         m_names.push_back(Upper(name));
     }
     // The '}' line, then the prefix.
+    char line[256];
     reader.ReadLine(line, 255);
     if (reader.ReadLine(line, 255) == 1) {
         m_prefix = line;
@@ -143,17 +153,13 @@ void SubDirPageSequence::LoadSubDirs()
     ColumnTextReader reader(m_listPath.c_str(), 0, '!', '}', kLineSize, true);
     if (!reader.IsOpen() || !reader.FindLine("SubDirs", false))
         return;
-    const int count = reader.CountLines(true);
-    char line[256];
-    for (int i = 0; i < count; ++i) {
-        if (reader.ReadLine(line, 255) != 1)
-            break;
-        std::string text = line;
+    for (const std::string& text : ReadSection(reader)) {
         const size_t tab = text.find('\t');
         SubDirEntry e;
         e.folder = text.substr(0, tab);
         TrimSpaces(e.folder);
-        e.firstPage = tab == std::string::npos ? 0 : std::atoi(text.c_str() + tab + 1);
+        const long first = tab == std::string::npos ? 0 : std::strtol(text.c_str() + tab + 1, nullptr, 10);
+        e.firstPage = int(std::clamp(first, -1L, 32767L));
         m_subDirs.push_back(e);
     }
 }

@@ -68,15 +68,18 @@ Picture CaptureScreen(const std::string& display)
     return p;
 }
 
-// Starts the program with a configuration folder holding `ini` (empty: none), and a settings
-// file to open when one is given, and waits until its main window is up and two captures of
+// Starts the program with a configuration folder holding `ini` (the Home window open out of the
+// panels' way), and a settings file to open when one is given, and waits until its main window is up and two captures of
 // the screen agree; the last capture.
 Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& failure,
                       const fs::path& settings = {})
 {
     fs::create_directories(dir / "config" / "nimbolux");
-    if (!ini.empty())
-        std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << ini;
+    // The Home window, which a first start opens over the panels' column, opens in the middle.
+    const std::string home = "[Nimbolux 3]\nHome=500 60 61 1 4\n";
+    const size_t section = ini.find("[Nimbolux 3]\n");
+    std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI")
+        << (section == std::string::npos ? home + ini : ini.substr(0, section) + home + ini.substr(section + 13));
     Child server;
     const std::string number = StartServer(FindOnPath("Xvfb"), server, dir / "xvfb.log", "1024x768x24");
     if (number.empty()) {
