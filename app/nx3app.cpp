@@ -16,6 +16,7 @@
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "media/hypertext/browsers.h"
+#include "media/recorder/movierecorder.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -303,6 +304,7 @@ BOOL CNX3App::InitInstance()
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
     InstallHypertext();
+    InstallMovieRecorder();
     // 13.
     Enable3dControls();
     // 14. Document template.
