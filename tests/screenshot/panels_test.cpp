@@ -8,6 +8,7 @@
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <fstream>
@@ -105,7 +106,10 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
         if (window == XCB_WINDOW_NONE || w < 640 || h < 400)
             continue;
         shot = CaptureScreen(display);
-        if (!shot.pixels.empty() && shot.pixels == last.pixels)
+        // A screen of one colour is the program still starting (slowly on a busy machine).
+        const bool uniform = std::all_of(shot.pixels.begin(), shot.pixels.end(),
+                                         [&](uint32_t v) { return v == shot.pixels.front(); });
+        if (!shot.pixels.empty() && !uniform && shot.pixels == last.pixels)
             break;
         last = shot;
     }
