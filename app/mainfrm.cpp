@@ -239,7 +239,12 @@ int CMainFrame::InitAfterCreate()
     m_homeRect = CRect(int(left), int(top), int(left) + 1, int(bottom));
     m_homeOpen = int16_t(open);
     m_homePage = int32_t(page);
-    // The Home window belongs to the media subsystem; its state is kept for the next run.
+    // The Home window comes back when it was open last time, through its command once
+    // the main window is up.
+    if (open) {
+        m_homeOpen = 0;
+        PostMessage(WM_COMMAND, ID_WINDOW_HOME);
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "app/nx3app.h"
 #include "app/skyhooks.h"
 #include "app/mainfrm.h"
+#include "app/framestandins.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -15,6 +16,7 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
+#include "media/hypertext/browsers.h"
 #include "media/recorder/movierecorder.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
@@ -303,6 +305,7 @@ BOOL CNX3App::InitInstance()
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
     InstallFindDialog();
+    InstallHypertext();
     InstallMovieRecorder();
     // 13.
     Enable3dControls();
@@ -416,8 +419,8 @@ BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
                 std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
                 MakeFileUrl(url);
                 frame->m_helpMode = 0;
-                // The Help Manual browser belongs to the hypertext windows.
                 frame->m_browserURL = url;
+                g_pfnShowBrowser(5, url);
                 if (CNX3Doc* doc = ActiveDocument())
                     doc->Refresh(nullptr, 0, nullptr);
             }

@@ -482,15 +482,16 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     EXPECT_TRUE(Checked(ID_WINDOW_HOME));
     EXPECT_TRUE(frame->IsHomeShown());
 
-    // Display > Filter box, Events > Conjunctions, Events > Eclipses, Information > Find and
-    // Information > Sky Diary open their own windows (tests/filters, tests/conjunctions,
-    // tests/eclipses, tests/skydiary).
-    for (UINT id : {32943u, 32913u, 33170u, 57664u, 33174u, 32944u, 32833u})
+    // Display > Filter box, Events > Conjunctions, Events > Eclipses, Information > Find,
+    // Information > Sky Diary, the Home window and the hypertext windows open their own
+    // windows (tests/filters, tests/conjunctions, tests/eclipses, tests/filters, tests/skydiary,
+    // tests/hypertext).
+    EXPECT_NE(frame->m_pHomeFrame, nullptr);
+    for (UINT id : {32943u, 32913u, 33170u, 57664u, 33174u})
         Command(id);
     const std::vector<std::string> expected = {
-        "CreateFrameWindow(Home)",         "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)",
-        "AddUserObjectsFromFile()",        "RunFrameDialog(About)",
-        "ShowBrowser(0,)",                 "ShowBrowser(5,)",
+        "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)", "AddUserObjectsFromFile()",
+        "RunFrameDialog(About)",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);
     // Information > Sky Diary opens the diary itself.

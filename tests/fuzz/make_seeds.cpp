@@ -317,6 +317,9 @@ void PanelSeeds()
         Seed("fuzz_features", body, both);
         Seed("fuzz_location_files", body, both);
     }
+    // The page lists of the hypertext books as authored.
+    for (const char* book : {"ASTDICT", "PHOTOGAL", "RECORD_BREAKERS", "HELP_MANUAL"})
+        Seed("fuzz_pagelist", book, ReadAll(std::string(NX_SOURCE_DIR) + "/data/books/MEDIA/" + book + "/prev_next.dat"));
     // A surface-feature file and the icon strip, made by the feature builder's writers:
     // two bytes giving the feature file's length, the file, then the strip.
     {

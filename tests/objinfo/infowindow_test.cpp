@@ -15,6 +15,10 @@
 
 namespace {
 
+// The frame's recording stand-in for the browser windows, taken before the program
+// installs the real windows.
+void (*const g_recordBrowser)(int, const char*) = g_pfnShowBrowser;
+
 using infotest::ItemText;
 
 class InfoWindows : public infotest::InfoWindowFixture {
@@ -286,6 +290,8 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     TextTable* saved = g_pToolTipTable;
     g_pToolTipTable = &table;
     g_FrameServiceLog.clear();
+    void (*const installed)(int, const char*) = g_pfnShowBrowser;
+    g_pfnShowBrowser = g_recordBrowser;
     frame->m_helpMode = 1;
     // Center has no page: swallowed, the view does not move, the mode goes on.
     int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;
@@ -311,6 +317,7 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
     EXPECT_TRUE(dialog->m_expanded);
     g_pToolTipTable = saved;
+    g_pfnShowBrowser = installed;
 }
 
 TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)

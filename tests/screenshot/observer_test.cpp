@@ -93,7 +93,9 @@ TEST(Screenshot, TheObserverPanelShowsItsGlobeAndPicture)
         GTEST_SKIP() << "no Xvfb on this machine";
     const ScratchDir scratch("nx-observer");
     const fs::path dir = scratch.path;
-    fs::create_directories(dir / "config");
+    fs::create_directories(dir / "config" / "nimbolux");
+    // The Home window, which a first start opens over the panels, stays closed.
+    std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << "[Nimbolux 3]\nHome=0 0 0 0 4\n";
     const fs::path settings = dir / "Observer.NX3";
     {
         CmdDoc fx;

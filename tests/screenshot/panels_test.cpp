@@ -8,6 +8,7 @@
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/xvfb_session.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <fstream>
@@ -68,15 +69,18 @@ Picture CaptureScreen(const std::string& display)
     return p;
 }
 
-// Starts the program with a configuration folder holding `ini` (empty: none), and a settings
-// file to open when one is given, and waits until its main window is up and two captures of
+// Starts the program with a configuration folder holding `ini` (the Home window open out of the
+// panels' way), and a settings file to open when one is given, and waits until its main window is up and two captures of
 // the screen agree; the last capture.
 Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& failure,
                       const fs::path& settings = {})
 {
     fs::create_directories(dir / "config" / "nimbolux");
-    if (!ini.empty())
-        std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << ini;
+    // The Home window, which a first start opens over the panels' column, opens in the middle.
+    const std::string home = "[Nimbolux 3]\nHome=500 60 61 1 4\n";
+    const size_t section = ini.find("[Nimbolux 3]\n");
+    std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI")
+        << (section == std::string::npos ? home + ini : ini.substr(0, section) + home + ini.substr(section + 13));
     Child server;
     const std::string number = StartServer(FindOnPath("Xvfb"), server, dir / "xvfb.log", "1024x768x24");
     if (number.empty()) {
@@ -102,7 +106,10 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
         if (window == XCB_WINDOW_NONE || w < 640 || h < 400)
             continue;
         shot = CaptureScreen(display);
-        if (!shot.pixels.empty() && shot.pixels == last.pixels)
+        // A screen of one colour is the program still starting (slowly on a busy machine).
+        const bool uniform = std::all_of(shot.pixels.begin(), shot.pixels.end(),
+                                         [&](uint32_t v) { return v == shot.pixels.front(); });
+        if (!shot.pixels.empty() && !uniform && shot.pixels == last.pixels)
             break;
         last = shot;
     }

@@ -1,0 +1,32 @@
+#include "media/hypertext/reminder.h"
+
+namespace {
+INT_PTR RunModal(CReminderDialog& dialog) { return dialog.DoModal(); }
+}  // namespace
+
+INT_PTR (*CReminderDialog::s_pfnRun)(CReminderDialog&) = RunModal;
+
+CReminderDialog::CReminderDialog(CWnd* parent, const char* text, int* flag)
+    : CDialog(374, parent), m_text(text ? text : ""), m_flag(flag)
+{
+    m_dontShow = flag && *flag ? TRUE : FALSE;
+}
+
+CReminderDialog::~CReminderDialog()
+{
+    if (m_flag)
+        *m_flag = m_dontShow ? 1 : 0;
+}
+
+BOOL CReminderDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(1881, m_text);
+    return TRUE;
+}
+
+void CReminderDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, 1686, m_dontShow);
+}

@@ -1,0 +1,409 @@
+// The hypertext windows over the books the build wrote: opening them with their
+// buttons, history and page sequences, the link schemes handled before a page shows,
+// the joined page of a script link, and what a link may not reach.
+#include "app/mediapaths.h"
+#include "media/hypertext/browsers.h"
+#include "media/hypertext/joins.h"
+#include "media/hypertext/pagesequence.h"
+#include "media/hypertext/reminder.h"
+#include "tests/support/test_folder.h"
+#include "webbrowser/wbnx.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> g_boxes;
+int RecordBox(const char* text)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+int RecordSystemBox(LPCSTR text, LPCSTR, UINT) { return RecordBox(text); }
+std::vector<std::string> g_reminders;
+int g_tickReminder = 0;
+INT_PTR RecordReminder(CReminderDialog& d)
+{
+    g_reminders.push_back((LPCSTR)d.m_text);
+    d.m_dontShow = g_tickReminder;
+    return IDOK;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Browsers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tmp = MakeTestFolder("nx_browsers_");
+        ASSERT_FALSE(tmp.empty());
+        savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        setenv("TMPDIR", tmp.c_str(), 1);
+        UseDataFolder(std::string(NX_BUILD_DIR) + "/");
+        g_boxes.clear();
+        g_reminders.clear();
+        g_tickReminder = 0;
+        g_HypertextJoinLog.clear();
+        CHypertextWindows::s_pfnMessageBox = RecordBox;
+        NXSetMessageBoxTestHook(RecordSystemBox);
+        CReminderDialog::s_pfnRun = RecordReminder;
+        InstallHypertext();
+        host = CHypertextWindows::Get();
+        ASSERT_NE(host, nullptr);
+    }
+    void TearDown() override
+    {
+        CHypertextWindows::Shutdown();
+        NXPumpMessages(0);
+        NXSetMessageBoxTestHook(nullptr);
+        if (savedTmp.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", savedTmp.c_str(), 1);
+        fs::remove_all(tmp);
+    }
+    static void UseDataFolder(const std::string& folder)
+    {
+        SetProgramFolder(folder.c_str(), folder.size());
+        SetCDFolder(folder.c_str(), folder.size());
+    }
+    static std::string FileURL(const char* virtualPath) { return std::string("file://") + ResolveMediaPath(virtualPath); }
+    static CWnd* Button(CTWWebBrowser* b, UINT id) { return b->GetWBWindow()->GetDlgItem(int(id)); }
+    static bool Enabled(CTWWebBrowser* b, UINT id) { return Button(b, id) && Button(b, id)->IsWindowEnabled(); }
+    static void Click(CTWWebBrowser* b, UINT id)
+    {
+        b->GetWBWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(Button(b, id)->GetSafeHwnd()));
+    }
+    static bool Shows(CTWWebBrowser* b, const char* text) { return b->GetPageText().find(text) != std::string::npos; }
+    // Reports a link to the host as the library does before a page; the request's
+    // cancel flag starts at 7 so that an untouched flag shows.
+    LRESULT Report(CTWWebBrowser* b, const std::string& url, int32_t& cancel)
+    {
+        NavigateRequest r{};
+        std::snprintf(r.url, sizeof r.url, "%s", url.c_str());
+        r.cancel = 7;
+        r.browser = b;
+        const LRESULT result = host->SendMessage(UM_BROWSER_EVENT, BrowserEventBeforeNavigate, reinterpret_cast<LPARAM>(&r));
+        cancel = r.cancel;
+        return result;
+    }
+
+    std::string tmp, savedTmp;
+    CHypertextWindows* host = nullptr;
+};
+
+TEST_F(Browsers, TheDictionaryOpensOnItsStartPageAndItsButtonsFollowTheReadingOrder)
+{
+    host->ShowDictionary(FileURL("Media:AstDict:Start.htm").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserDictionary);
+    ASSERT_NE(b, nullptr);
+    CString title;
+    b->GetWBWindow()->GetWindowText(title);
+    EXPECT_EQ(std::string(title).rfind("Dictionary of Astronomy", 0), 0u) << title;
+    EXPECT_TRUE(b->GetWBWindow()->IsWindowVisible());
+    EXPECT_TRUE(Shows(b, "Absolute Magnitude"));
+    for (auto [id, caption] : {std::pair<UINT, const char*>{ID_WB_FIND, "Find"}, {ID_WB_PREVIOUS, "<<"},
+                               {ID_WB_NEXT, ">>"}, {ID_WB_CONTENT, "Content"}}) {
+        ASSERT_NE(Button(b, id), nullptr) << id;
+        CString text;
+        Button(b, id)->GetWindowText(text);
+        EXPECT_STREQ(text, caption);
+    }
+    // The start page is not in the reading order: both steps wait for a page that is.
+    EXPECT_FALSE(Enabled(b, ID_WB_PREVIOUS));
+    EXPECT_FALSE(Enabled(b, ID_WB_NEXT));
+
+    ASSERT_TRUE(b->FollowLink("A/ALBEDO.HTM"));
+    EXPECT_TRUE(Shows(b, "reflects"));
+    EXPECT_TRUE(Enabled(b, ID_WB_PREVIOUS));
+    EXPECT_TRUE(Enabled(b, ID_WB_NEXT));
+    Click(b, ID_WB_NEXT);
+    EXPECT_TRUE(Shows(b, "Angular Separation"));
+    Click(b, ID_WB_PREVIOUS);
+    Click(b, ID_WB_PREVIOUS);
+    EXPECT_TRUE(Shows(b, "Absolute Magnitude"));
+    EXPECT_FALSE(Enabled(b, ID_WB_PREVIOUS));   // the first page of the order
+    EXPECT_EQ(host->GetHistory(kBrowserDictionary)->GetCurStackSize(), 5);
+
+    // Back goes through the same report: the order follows the page shown.
+    ASSERT_TRUE(b->GoBack());
+    EXPECT_TRUE(Shows(b, "Albedo"));
+    EXPECT_EQ(host->GetBrowserPageSequence(b)->GetCurrent(), 1);
+    EXPECT_TRUE(Enabled(b, ID_WB_PREVIOUS));
+}
+
+TEST_F(Browsers, ASecondOpeningNavigatesTheOpenWindowAndAReopenedOneContinuesItsHistory)
+{
+    const std::string start = FileURL("Media:AstDict:Start.htm");
+    host->ShowDictionary(start.c_str());
+    CTWWebBrowser* first = host->GetBrowser(kBrowserDictionary);
+    PageSequence* sequence = host->GetBrowserPageSequence(first);
+    first->FollowLink("G/GALAXY.HTM");
+    host->ShowDictionary(start.c_str());
+    EXPECT_EQ(host->GetBrowser(kBrowserDictionary), first);
+    EXPECT_EQ(host->GetBrowserPageSequence(first), sequence);   // not read again
+    EXPECT_TRUE(Shows(first, "Dictionary of Astronomy"));
+    CWBHistoryStack* history = host->GetHistory(kBrowserDictionary);
+    EXPECT_EQ(history->GetCurStackSize(), 3);
+
+    first->GetWBWindow()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(host->GetBrowser(kBrowserDictionary), nullptr);
+    EXPECT_EQ(host->GetHistory(kBrowserDictionary), history);
+    EXPECT_TRUE(g_reminders.empty());   // only the Internet Browser reminds
+
+    host->ShowDictionary(FileURL("Media:AstDict:G:Galaxy.htm").c_str());
+    CTWWebBrowser* second = host->GetBrowser(kBrowserDictionary);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetHistoryStack(), history);
+    EXPECT_EQ(history->GetCurStackSize(), 4);
+    ASSERT_TRUE(second->GoBack());
+    EXPECT_TRUE(Shows(second, "Absolute Magnitude"));   // the start page the first window showed
+}
+
+TEST_F(Browsers, EveryBookOpensOnARealPage)
+{
+    struct Case {
+        int kind;
+        std::string url;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {kBrowserPhotoGallery, FileURL("Media:PHOTOGAL:START.htm"), "The planets"},
+        {kBrowserTours, FileURL("MEDIA:GUIDED_TOURS:THE_ESSENTIALS.HTM"), "Astronomy Tours"},
+        {kBrowserRecordBreakers, FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM"), "The biggest planet"},
+        {kBrowserHelpManual, FileURL("MEDIA:HELP_MANUAL:CONTENT.HTM"), "Help Manual"},
+        {kBrowserHelpManual, FileURL("MEDIA:HELP_MANUAL:OTHER:Custom.htm"), "Customizing"},
+        {kBrowserInternet, WebSiteURL(kNewsPath), "Nimbolux News"},
+    };
+    for (const Case& c : cases) {
+        switch (c.kind) {
+        case kBrowserPhotoGallery: host->ShowPhotoGallery(c.url.c_str()); break;
+        case kBrowserTours: host->ShowToursBrowser(c.url.c_str()); break;
+        case kBrowserRecordBreakers: host->ShowRecordBreakers(c.url.c_str()); break;
+        case kBrowserHelpManual: host->ShowHelpManual(c.url.c_str()); break;
+        default:
+            host->BrowserURL() = c.url.c_str();
+            host->ShowInternetBrowser();
+            break;
+        }
+        CTWWebBrowser* b = host->GetBrowser(c.kind);
+        ASSERT_NE(b, nullptr) << c.url;
+        EXPECT_TRUE(Shows(b, c.text)) << c.url << ": " << b->GetPageText();
+    }
+    // Windows without a reading order have no step buttons; the Tours window no Find.
+    EXPECT_EQ(Button(host->GetBrowser(kBrowserTours), ID_WB_NEXT), nullptr);
+    EXPECT_EQ(Button(host->GetBrowser(kBrowserRecordBreakers), ID_WB_FIND), nullptr);
+    EXPECT_NE(Button(host->GetBrowser(kBrowserPhotoGallery), ID_WB_FIND), nullptr);
+    // Pictures of the gallery come from the data tree.
+    CTWWebBrowser* gallery = host->GetBrowser(kBrowserPhotoGallery);
+    gallery->FollowLink("PLANETS/SATURN.HTM");
+    EXPECT_TRUE(Shows(gallery, "rings"));
+    const std::vector<std::string> pictures = gallery->GetPictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], ResolveMediaPath("MEDIA:ObjInfo:Planets:Plnt_3_5.pic"));
+    EXPECT_TRUE(Enabled(gallery, ID_WB_PREVIOUS));
+    EXPECT_TRUE(Enabled(gallery, ID_WB_NEXT));
+}
+
+TEST_F(Browsers, LinkSchemesAreHandledBeforeAPageShows)
+{
+    host->ShowDictionary(FileURL("Media:AstDict:A:Albedo.htm").c_str());
+    host->ShowHelpManual(FileURL("MEDIA:HELP_MANUAL:CONTENT.HTM").c_str());
+    CTWWebBrowser* dict = host->GetBrowser(kBrowserDictionary);
+    CTWWebBrowser* manual = host->GetBrowser(kBrowserHelpManual);
+    const bool before[2] = {Enabled(dict, ID_WB_PREVIOUS), Enabled(dict, ID_WB_NEXT)};
+    int32_t cancel = 0;
+
+    // center: nothing at all, not even the cancel flag or the buttons.
+    EXPECT_EQ(Report(dict, "CENTER:0 4", cancel), 1);
+    EXPECT_EQ(cancel, 7);
+    EXPECT_EQ(Enabled(dict, ID_WB_PREVIOUS), before[0]);
+    EXPECT_EQ(Enabled(dict, ID_WB_NEXT), before[1]);
+
+    // gtour, any capitals: every %20 a blank, other escapes kept.
+    EXPECT_EQ(Report(dict, "GTour:%20MEDIA:Tours:Solar.gtr;%20Solar%20%20tour%41;0;1;", cancel), 1);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_STREQ(host->LinkArgument(), " MEDIA:Tours:Solar.gtr; Solar  tour%41;0;1;");
+
+    // popup: the dictionary passes its filter and the page shown, the manual neither.
+    g_HypertextJoinLog.clear();
+    EXPECT_EQ(Report(dict, "popup:find_all:Sirius", cancel), 1);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(Report(manual, "Popup:find_all:Vega", cancel), 1);
+    const std::string dictPage = (LPCSTR)dict->GetHistoryStack()->GetHead()->GetDocumentURL();
+    const std::vector<std::string> expected = {"DeleteLinkPopup()",
+                                               "TrackLinkPopup(0," + dictPage + ",find_all:Sirius)",
+                                               "DeleteLinkPopup()", "TrackLinkPopup(-1,,find_all:Vega)"};
+    EXPECT_EQ(g_HypertextJoinLog, expected);
+
+    // load is always cancelled: without a document nothing runs.
+    EXPECT_EQ(Report(dict, "LOAD:MEDIA:Tours:Solar.nx3", cancel), 1);
+    EXPECT_EQ(cancel, 1);
+
+    // Pages pass; a content page gives the Content button its folder's list.
+    EXPECT_EQ(Report(manual, "file:///Books/Record_Breakers/CONTENT.HTM#top", cancel), 1);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_STREQ(manual->GetHomePage(), "file:///books/record_breakers/ctn.htm");
+    EXPECT_EQ(Report(manual, "http://example.org/content.htm", cancel), 1);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_STREQ(manual->GetHomePage(), "http://example.org/ctn.htm");
+
+    // A path without a colon still moves the reading order and its buttons.
+    EXPECT_EQ(Report(dict, std::string(ResolveMediaPath("MEDIA:ASTDICT:X:X_RAY_TRANSIENT.HTM")), cancel), 1);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_FALSE(Enabled(dict, ID_WB_NEXT));
+    EXPECT_TRUE(Enabled(dict, ID_WB_PREVIOUS));
+}
+
+TEST_F(Browsers, FindPreselectsTheBooksCatalogue)
+{
+    host->ShowDictionary(FileURL("Media:AstDict:Start.htm").c_str());
+    host->ShowPhotoGallery(FileURL("Media:PHOTOGAL:START.htm").c_str());
+    g_HypertextJoinLog.clear();
+    Click(host->GetBrowser(kBrowserDictionary), ID_WB_FIND);
+    Click(host->GetBrowser(kBrowserPhotoGallery), ID_WB_FIND);
+    const std::vector<std::string> expected = {"SetFindCatalogue(8)", "SetFindCatalogue(9)"};
+    EXPECT_EQ(g_HypertextJoinLog, expected);
+}
+
+TEST_F(Browsers, ClosingTheInternetBrowserRemindsUntilTheBoxIsTicked)
+{
+    host->BrowserURL() = WebSiteURL(kNewsPath).c_str();
+    host->ShowInternetBrowser();
+    host->GetBrowser(kBrowserInternet)->GetWBWindow()->SendMessage(WM_CLOSE);
+    ASSERT_EQ(g_reminders.size(), 1u);
+    EXPECT_EQ(g_reminders[0], "Don't forget to disconnect from the Internet.");
+    g_tickReminder = 1;
+    host->ShowInternetBrowser();
+    host->GetBrowser(kBrowserInternet)->GetWBWindow()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(g_reminders.size(), 2u);
+    host->ShowInternetBrowser();
+    host->GetBrowser(kBrowserInternet)->GetWBWindow()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(g_reminders.size(), 2u);   // ticked: not again while the program runs
+}
+
+TEST_F(Browsers, LinksShowNothingOutsideTheDataFoldersAndNothingFromTheNetwork)
+{
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserRecordBreakers);
+    // A link's case need not match the file's.
+    b->FollowLink("nearest_star.htm");
+    EXPECT_TRUE(Shows(b, "Proxima Centauri"));
+    const std::string outside = tmp + "/secret.htm";
+    std::ofstream(outside) << "<HTML><BODY>secret words</BODY></HTML>";
+    for (const std::string& link : {std::string("file://") + outside, std::string("../../../../../../") + outside,
+                                    outside}) {
+        b->FollowLink(link.c_str());
+        EXPECT_FALSE(Shows(b, "secret words")) << link;
+        EXPECT_TRUE(Shows(b, "Page not found")) << link;
+    }
+    // Nor pictures from outside them.
+    const std::string picture = ResolveMediaPath("MEDIA:Home:News.pic");
+    fs::copy_file(picture, tmp + "/outside.pic");
+    std::ofstream(fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "pictest.htm")
+        << "<html><body>pictures <img src=\"../Home/News.pic\"><img src=\"" << tmp << "/outside.pic\">"
+        << "<img src=\"file://" << tmp << "/outside.pic\"></body></html>";
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    b->FollowLink("pictest.htm");
+    fs::remove(fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "pictest.htm");
+    EXPECT_TRUE(Shows(b, "pictures"));
+    EXPECT_EQ(b->GetPictures(), std::vector<std::string>{picture});
+    b->FollowLink("http://example.org/news.htm");
+    EXPECT_TRUE(Shows(b, "does not open pages on the Internet"));
+}
+
+// ---- The joined page of a script link --------------------------------------------
+
+class ScriptPage : public Browsers {
+protected:
+    void SetUp() override
+    {
+        Browsers::SetUp();
+        data = tmp + "/prog/";
+        UseDataFolder(data);
+    }
+    void WriteData(const std::string& name, const std::string& text)
+    {
+        const fs::path p = fs::path(data) / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string data;
+};
+
+TEST_F(ScriptPage, JoinsTheFirstPageAndTheTablesOfTheOthersUnderOneHead)
+{
+    WriteData("MEDIA/GAL/P1.HTM", "<html><head><title>one</title></HEAD>\n<body><p>first</p></Body>\n</html>\n");
+    WriteData("MEDIA/GAL/P2.HTM", "<html><body><p>no table here</p></body></html>\n");
+    WriteData("MEDIA/GAL/P3.HTM", "<html><body><p>skip</p><table><tr><td>third</td></tr></table></BODY>END3\n");
+    WriteData("MEDIA/GAL/P4.HTM", "<html><body><p>no table either</p></BODY>\nEND4\n");
+    WriteData("MEDIA/GAL/LIST.TXT", "MEDIA\\GAL\\\nP1.HTM\nP2.HTM\nP3.HTM\nP4.HTM\n");
+    host->BuildScriptPage("MEDIA\\GAL\\LIST.TXT");
+    const std::string joined = tmp + "/tmp.htm";
+    EXPECT_STREQ(host->BrowserURL(), joined.c_str());
+    EXPECT_TRUE(g_boxes.empty());
+    const std::string expected = "<HTML>\n<HEAD>\n<TITLE>VAVU_RIRIDIR</TITLE>\n<BASE HREF=\"file:" + data +
+                                 "MEDIA/GAL/\">\n</HEAD>\n<body><p>first</p><table><tr><td>third</td></tr></table>"
+                                 "</BODY>\nEND4\n";
+    EXPECT_EQ(ReadAll(joined), expected);
+}
+
+TEST_F(ScriptPage, AMissingPageEndsTheJoinAndAMissingListWritesNothing)
+{
+    WriteData("MEDIA/GAL/P1.HTM", "<html><head></head><body>first</body>TAIL1</html>");
+    WriteData("MEDIA/GAL/LIST.TXT", "MEDIA\\GAL\\\nP1.HTM\nGONE.HTM\nP1.HTM\n");
+    host->BuildScriptPage("MEDIA:GAL:LIST.TXT");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Can't open file");
+    const std::string joined = tmp + "/tmp.htm";
+    const std::string text = ReadAll(joined);
+    EXPECT_EQ(text.rfind("<HTML>\n<HEAD>\n", 0), 0u) << text;
+    const std::string tail = "</head><body>first</body>TAIL1</html>";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+
+    fs::remove(joined);
+    host->BrowserURL() = "previous";
+    host->BuildScriptPage("MEDIA:GAL:NOLIST.TXT");
+    EXPECT_FALSE(fs::exists(joined));
+    EXPECT_STREQ(host->BrowserURL(), "previous");
+    // A list that climbs out of the data folders is not read.
+    WriteData("LIST.TXT", "MEDIA\\GAL\\\nP1.HTM\n");
+    host->BuildScriptPage("MEDIA:..:..:prog:LIST.TXT");
+    EXPECT_FALSE(fs::exists(joined));
+}
+
+TEST_F(ScriptPage, AScriptLinkShowsTheJoinedPageInThePhotoGallery)
+{
+    WriteData("MEDIA/GAL/P1.HTM", "<html><head></head><body><a href=\"P2.HTM\">next</a> first</body></html>");
+    WriteData("MEDIA/GAL/P2.HTM", "<html><body><table><tr><td>second</td></tr></table></body></html>");
+    WriteData("MEDIA/GAL/LIST.TXT", "MEDIA\\GAL\\\nP1.HTM\nP2.HTM\n");
+    WriteData("MEDIA/PHOTOGAL/START.htm", "<html><body><a href=\"script:MEDIA\\GAL\\LIST.TXT\">all</a></body></html>");
+    host->ShowPhotoGallery((data + "MEDIA/PHOTOGAL/START.htm").c_str());
+    CTWWebBrowser* gallery = host->GetBrowser(kBrowserPhotoGallery);
+    EXPECT_FALSE(gallery->FollowLink("script:MEDIA\\GAL\\LIST.TXT"));   // cancelled: the page stays
+    EXPECT_TRUE(Shows(gallery, "all"));
+    NXPumpMessages(20);
+    EXPECT_TRUE(Shows(gallery, "first"));
+    EXPECT_TRUE(Shows(gallery, "second"));
+    // Links of the joined page are taken from the pages' folder.
+    gallery->FollowLink("P2.HTM");
+    EXPECT_TRUE(Shows(gallery, "second"));
+    EXPECT_FALSE(Shows(gallery, "first"));
+}
+
+}  // namespace

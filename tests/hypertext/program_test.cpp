@@ -1,0 +1,141 @@
+// The hypertext windows and the Home window in the running program: the menu commands
+// open the books, the Home pages' buttons reach their content, and links start tours,
+// load settings and run the chosen topic of a keyword popup.
+#include "media/hypertext/browsers.h"
+#include "media/hypertext/homeframe.h"
+#include "media/hypertext/homepages.h"
+#include "media/hypertext/joins.h"
+#include "media/hypertext/reminder.h"
+#include "app/framestandins.h"
+#include "tests/app/view_fixture.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+INT_PTR QuietReminder(CReminderDialog&) { return IDOK; }
+std::string g_topicCommand;
+std::string TopicCommand(UINT) { return g_topicCommand; }
+
+class Hypertext : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        CReminderDialog::s_pfnRun = QuietReminder;
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_hypertext_", d);
+        host = CHypertextWindows::Get();
+        ASSERT_NE(host, nullptr);
+    }
+    void Command(UINT id)
+    {
+        frame->SendMessage(WM_COMMAND, id);
+        NXPumpMessages(20);
+    }
+    bool Shows(int kind, const char* text)
+    {
+        CTWWebBrowser* b = host->GetBrowser(kind);
+        return b && b->GetPageText().find(text) != std::string::npos;
+    }
+    CHomePage* Page(int index)
+    {
+        auto* home = dynamic_cast<CHomeFrame*>(frame->m_pHomeFrame);
+        const char* titles[] = {"News", "Dossier", "Zozir ov uza Rozezude", "Using Nimbolux", "Astronomy Tours"};
+        for (int i = 0; home && i < home->GetPageCount(); ++i)
+            if (std::string(home->GetTitleAt(i)) == titles[index])
+                return dynamic_cast<CHomePage*>(home->GetPageAt(i));
+        return nullptr;
+    }
+    void Press(CHomePage* page, UINT id)
+    {
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(page->GetDlgItem(int(id))->GetSafeHwnd()));
+        NXPumpMessages(20);
+    }
+    CHypertextWindows* host = nullptr;
+};
+
+TEST_F(Hypertext, TheInformationAndHelpMenusOpenTheBooks)
+{
+    struct Case {
+        UINT command;
+        int kind;
+        const char* text;
+    };
+    for (const Case& c : {Case{32791, kBrowserDictionary, "Absolute Magnitude"},
+                          Case{32792, kBrowserPhotoGallery, "The planets"},
+                          Case{32796, kBrowserTours, "Welcome to the Astronomy Tours"},
+                          Case{32917, kBrowserRecordBreakers, "The biggest planet"},
+                          Case{32944, kBrowserInternet, "Nimbolux News"},
+                          Case{32833, kBrowserHelpManual, "Nimbolux 3 Help Manual"}}) {
+        Command(c.command);
+        EXPECT_TRUE(Shows(c.kind, c.text)) << c.command;
+    }
+}
+
+TEST_F(Hypertext, TheHomeWindowOpensAtStartAndItsButtonsReachTheirContent)
+{
+    ASSERT_NE(frame->m_pHomeFrame, nullptr);
+    EXPECT_TRUE(frame->IsHomeShown());
+    ASSERT_NE(Page(1), nullptr);
+    Press(Page(1), 10001);   // Dossier: the dictionary
+    EXPECT_TRUE(Shows(kBrowserDictionary, "Absolute Magnitude"));
+    Press(Page(4), 10002);   // Astronomy Tours: The Planets
+    EXPECT_TRUE(Shows(kBrowserTours, "Five planets"));
+    Press(Page(0), 10003);   // News: objects
+    EXPECT_TRUE(Shows(kBrowserInternet, "Objects News"));
+    WritePrivateProfileString("Nimbolux 3", "UpdatePage", "http://example.org/update.htm", "TOLVAR.INI");
+    Press(Page(0), 10005);
+    EXPECT_TRUE(Shows(kBrowserInternet, "http://example.org/update.htm"));
+    Press(Page(3), 10001);   // Using Nimbolux: customizing
+    EXPECT_TRUE(Shows(kBrowserHelpManual, "Customizing Nimbolux"));
+    g_FrameServiceLog.clear();
+    Press(Page(2), 10003);   // the fourth lecture
+    ASSERT_EQ(g_FrameServiceLog.size(), 1u);
+    EXPECT_NE(g_FrameServiceLog[0].find("Lect4:Script.txt"), std::string::npos) << g_FrameServiceLog[0];
+    g_HypertextJoinLog.clear();
+    Press(Page(3), 10000);
+    EXPECT_EQ(g_HypertextJoinLog, std::vector<std::string>{"RunStartScreen()"});
+    Press(Page(3), 10004);   // the Location panel's tour
+    EXPECT_STREQ(frame->m_testCommandText, "MEDIA:GTOURS:Panels:Locat.gtr; Location panel;0;1;");
+
+    // Closed by its own close box: the frame forgets it and unchecks Window/Home.
+    frame->m_pHomeFrame->SendMessage(WM_CLOSE);
+    NXPumpMessages(20);
+    EXPECT_EQ(frame->m_pHomeFrame, nullptr);
+    EXPECT_FALSE(frame->IsHomeShown());
+    Command(32998);
+    EXPECT_NE(frame->m_pHomeFrame, nullptr);
+    EXPECT_TRUE(frame->IsHomeShown());
+}
+
+TEST_F(Hypertext, LinksStartToursLoadSettingsAndRunTheChosenTopic)
+{
+    Command(32796);
+    CTWWebBrowser* tours = host->GetBrowser(kBrowserTours);
+    ASSERT_NE(tours, nullptr);
+    tours->FollowLink("gtour:MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
+    NXPumpMessages(20);
+    EXPECT_STREQ(frame->m_testCommandText, "MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
+    frame->m_testCommandText = "";
+    if (frame->m_pRecorderWnd && frame->m_pRecorderWnd->GetSafeHwnd())
+        frame->m_pRecorderWnd->DestroyWindow();
+    NXPumpMessages(20);
+
+    // A load link runs its one statement; one that would run more runs nothing.
+    tours->FollowLink("load:MEDIA:Tours:Solar.nx3;%20QUIT");
+    EXPECT_EQ(std::string(doc->GetPathName()).find("Solar.nx3"), std::string::npos);
+    tours->FollowLink("LOAD:MEDIA:Tours:Solar.nx3");
+    EXPECT_NE(std::string(doc->GetPathName()).find("Solar.nx3"), std::string::npos) << doc->GetPathName();
+
+    // The keyword popup's choice runs its topic's statements.
+    g_topicCommand = "LOAD SETTINGS MEDIA:Tours:Winter.nx3;";
+    auto* saved = g_pfnLinkPopupCommand;
+    g_pfnLinkPopupCommand = TopicCommand;
+    EXPECT_EQ(host->SendMessage(UM_BROWSER_EVENT, BrowserEventMenuCommand, 5), 1);
+    g_pfnLinkPopupCommand = saved;
+    EXPECT_NE(std::string(doc->GetPathName()).find("Winter.nx3"), std::string::npos) << doc->GetPathName();
+}
+
+}  // namespace

@@ -1,0 +1,640 @@
+// The browser library over the toolkit's rich-text browser.
+#include "webbrowser/wbnx.h"
+#include "platform/gui_internal.h"
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+bool (*g_pathFilter)(const char*) = nullptr;
+
+const char* const kViewClass = "NXHtmlView";
+constexpr int kButtonRowHeight = 30;
+constexpr int kButtonWidth = 72;
+constexpr int kButtonHeight = 22;
+
+bool PathAllowed(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    return !g_pathFilter || g_pathFilter(path.c_str());
+}
+
+// The file's name as spelled on disk: names from pages and links may differ in case.
+std::string OnDisk(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || std::filesystem::exists(path, ec))
+        return path;
+    return NXResolvePath(path.c_str());
+}
+
+// The whole file when it is a regular file no larger than the limit.
+bool ReadSmallFile(const std::string& path, QByteArray& out)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > uintmax_t(kWBMaxFileBytes))
+        return false;
+    QFile f(QString::fromLocal8Bit(path.c_str()));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    out = f.read(kWBMaxFileBytes + 1);
+    return out.size() <= kWBMaxFileBytes;
+}
+
+// A scheme is two or more letters (digits, '+', '-', '.') before the first ':' that
+// comes before any separator.
+bool HasScheme(const std::string& href)
+{
+    size_t i = 0;
+    while (i < href.size() && (std::isalnum((unsigned char)href[i]) || href[i] == '+' || href[i] == '-' ||
+                               href[i] == '.'))
+        ++i;
+    return i >= 2 && i < href.size() && href[i] == ':' && std::isalpha((unsigned char)href[0]);
+}
+
+bool IsWebAddress(const std::string& url)
+{
+    std::string lower = url.substr(0, 8);
+    for (char& c : lower)
+        c = char(std::tolower((unsigned char)c));
+    return lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0 || lower.rfind("ftp:", 0) == 0 ||
+           lower.rfind("mailto:", 0) == 0 || lower.rfind("www.", 0) == 0;
+}
+
+QString Escaped(const std::string& text) { return NXFromAnsi(text.c_str(), int(text.size())).toHtmlEscaped(); }
+
+}  // namespace
+
+void WBSetPathFilter(bool (*allowed)(const char*)) { g_pathFilter = allowed; }
+
+std::string WBFileOfURL(const char* url)
+{
+    std::string u = url ? url : "";
+    if (u.empty())
+        return std::string();
+    std::string lower = u.substr(0, 7);
+    for (char& c : lower)
+        c = char(std::tolower((unsigned char)c));
+    if (lower == "file://")
+        u = u.substr(7);
+    else if (lower.rfind("file:", 0) == 0)
+        u = u.substr(5);
+    else if (HasScheme(u))
+        return std::string();
+    const size_t cut = u.find_first_of("#?");
+    if (cut != std::string::npos)
+        u = u.substr(0, cut);
+    for (char& c : u)
+        if (c == '\\')
+            c = '/';
+    // "file:///C:/..." style hosts are not ours: a path starts at its first '/'.
+    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(u.c_str(), int(u.size())));
+    return std::string(decoded.constData(), size_t(decoded.size()));
+}
+
+// ---------------------------------------------------------------------------
+// History
+// ---------------------------------------------------------------------------
+
+CWBHistoryObject* CWBHistoryStack::GetHead() const
+{
+    return GetAt(m_position);
+}
+
+CWBHistoryObject* CWBHistoryStack::GetAt(int index) const
+{
+    return index >= 0 && index < int(m_entries.size()) ? m_entries[size_t(index)] : nullptr;
+}
+
+void CWBHistoryStack::DeleteAll()
+{
+    for (CWBHistoryObject* e : m_entries)
+        delete e;
+    m_entries.clear();
+    m_position = -1;
+    m_curSize = 0;
+}
+
+void CWBHistoryStack::SetPosition(int position)
+{
+    if (position >= 0 && position < int(m_entries.size()))
+        m_position = position;
+}
+
+void CWBHistoryStack::Push(const CString& title, const CString& url)
+{
+    // The pages ahead of the one shown go; so does the oldest past the maximum.
+    while (int(m_entries.size()) > m_position + 1) {
+        delete m_entries.back();
+        m_entries.pop_back();
+    }
+    m_entries.push_back(new CWBHistoryObject(title, url));
+    while (int(m_entries.size()) > m_maxSize) {
+        delete m_entries.front();
+        m_entries.erase(m_entries.begin());
+    }
+    m_position = int(m_entries.size()) - 1;
+    m_curSize = int16_t(m_entries.size());
+}
+
+// ---------------------------------------------------------------------------
+// The page view: the toolkit's browser with links and pictures through the library
+// ---------------------------------------------------------------------------
+
+class NXHtmlBrowser : public QTextBrowser {
+public:
+    explicit NXHtmlBrowser(QWidget* parent) : QTextBrowser(parent)
+    {
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        document()->setDefaultFont(QFont("Liberation Sans", 10));
+        QObject::connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { Clicked(url); });
+    }
+    CTWWebBrowser* m_owner = nullptr;
+    std::string m_baseFolder;   // ends in '/'
+    std::vector<std::string> m_pictures;   // read for the page shown
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QVariant();
+        const std::string href = name.toString().toLocal8Bit().toStdString();
+        std::string path = HasScheme(href) ? WBFileOfURL(href.c_str()) : m_baseFolder + WBFileOfURL(href.c_str());
+        if (!path.empty() && path[0] != '/')
+            path = m_baseFolder + path;
+        path = OnDisk(std::filesystem::path(path).lexically_normal().string());
+        QByteArray bytes;
+        if (!PathAllowed(path) || !ReadSmallFile(path, bytes))
+            return QVariant();
+        QImage image;
+        if (!image.loadFromData(bytes))
+            return QVariant();
+        m_pictures.push_back(path);
+        return image;
+    }
+
+private:
+    void Clicked(const QUrl& url)
+    {
+        if (!m_owner)
+            return;
+        // The link as the page wrote it: the toolkit's form of it may be escaped.
+        for (const std::string& href : m_owner->GetLinks())
+            if (QUrl(QString::fromLatin1(href.c_str())) == url) {
+                m_owner->FollowLink(href.c_str());
+                return;
+            }
+        m_owner->FollowLink(url.toString().toLatin1().constData());
+    }
+};
+
+namespace {
+
+QWidget* HtmlViewFactory(NXWindowHandle*, QWidget* parent) { return new NXHtmlBrowser(parent); }
+
+void RegisterViewClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    NXWndClass c;
+    c.name = kViewClass;
+    c.factory = HtmlViewFactory;
+    NXRegisterClass(c);
+}
+
+NXHtmlBrowser* ViewOf(const CWnd* view)
+{
+    NXWindowHandle* w = view ? NXWin(view->GetSafeHwnd()) : nullptr;
+    return w ? dynamic_cast<NXHtmlBrowser*>(w->widget) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The browser's window
+// ---------------------------------------------------------------------------
+
+class CWBFrameWnd : public CWnd {
+public:
+    CTWWebBrowser* m_owner = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_SIZE:
+            if (m_owner)
+                m_owner->LayoutChildren();
+            break;
+        case WM_COMMAND:
+            if (m_owner)
+                return m_owner->OnWBEvent(LOWORD(wParam), lParam);
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow();
+            return 0;
+        default:
+            break;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    void PostNcDestroy() override
+    {
+        CTWWebBrowser* owner = m_owner;
+        m_owner = nullptr;
+        if (owner)
+            owner->OnWindowGone();
+        delete this;
+    }
+};
+
+CTWWebBrowser::CTWWebBrowser() = default;
+
+CTWWebBrowser::~CTWWebBrowser()
+{
+    if (m_window) {
+        // The object goes before its window: the window goes without reporting.
+        m_window->m_owner = nullptr;
+        if (m_window->GetSafeHwnd())
+            m_window->DestroyWindow();
+        m_window = nullptr;
+    }
+    for (Button& b : m_buttons)
+        delete b.wnd;
+    delete m_view;
+}
+
+BOOL CTWWebBrowser::Create(const RECT& rect, CWnd* parent, UINT /*id*/, LPCSTR title, int /*flags*/)
+{
+    if (m_window)
+        return FALSE;
+    RegisterViewClass();
+    std::snprintf(m_staticTitle, sizeof m_staticTitle, "%s", title ? title : "");
+    m_parent = parent;
+    auto* frame = new CWBFrameWnd;
+    frame->m_owner = this;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (!frame->CreateEx(0, nullptr, m_staticTitle, style, rect, parent, 0)) {
+        delete frame;
+        return FALSE;
+    }
+    m_window = frame;
+    // The library's own buttons, then the program's.
+    const std::pair<UINT, const char*> own[] = {
+        {ID_WB_BACK, "Back"}, {ID_WB_FORWARD, "Forward"}, {ID_WB_CONTENT, "Home"}, {ID_WB_HISTORY, "History"}};
+    std::vector<Button> added;
+    added.swap(m_buttons);
+    for (const auto& [id, caption] : own)
+        m_buttons.push_back({id, caption, nullptr});
+    for (Button& b : added)
+        m_buttons.push_back(b);
+    for (Button& b : m_buttons) {
+        auto* button = new CButton;
+        button->Create(b.caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, 10, 10), frame,
+                       b.id);
+        b.wnd = button;
+    }
+    m_view = new CWnd;
+    if (!m_view->Create(kViewClass, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, 1)) {
+        delete m_view;
+        m_view = nullptr;
+        m_window->m_owner = nullptr;
+        m_window->DestroyWindow();
+        m_window = nullptr;
+        return FALSE;
+    }
+    if (NXHtmlBrowser* v = ViewOf(m_view))
+        v->m_owner = this;
+    ChangeFont(m_fontPoints);
+    LayoutChildren();
+    return TRUE;
+}
+
+void CTWWebBrowser::LayoutChildren()
+{
+    if (!m_window || !m_window->GetSafeHwnd())
+        return;
+    CRect client;
+    m_window->GetClientRect(&client);
+    int x = 4;
+    for (Button& b : m_buttons)
+        if (b.wnd && b.wnd->GetSafeHwnd()) {
+            b.wnd->MoveWindow(x, (kButtonRowHeight - kButtonHeight) / 2, kButtonWidth, kButtonHeight);
+            x += kButtonWidth + 4;
+        }
+    if (m_view && m_view->GetSafeHwnd())
+        m_view->MoveWindow(0, kButtonRowHeight, client.Width(), std::max(0, int(client.Height()) - kButtonRowHeight));
+}
+
+void CTWWebBrowser::Destroy()
+{
+    if (m_window && m_window->GetSafeHwnd())
+        m_window->DestroyWindow();
+}
+
+void CTWWebBrowser::OnWindowGone()
+{
+    m_window = nullptr;
+    for (Button& b : m_buttons) {
+        delete b.wnd;
+        b.wnd = nullptr;
+    }
+    delete m_view;
+    m_view = nullptr;
+    // Reported once; the library then deletes the object.
+    if (m_parent && m_parent->GetSafeHwnd())
+        m_parent->SendMessage(UM_BROWSER_EVENT, BrowserEventClosed, reinterpret_cast<LPARAM>(this));
+    delete this;
+}
+
+CWnd* CTWWebBrowser::GetWBWindow() const { return m_window; }
+
+BOOL CTWWebBrowser::IsHWndCreated() const { return m_window && m_window->GetSafeHwnd(); }
+
+BOOL CTWWebBrowser::ShowWindow(int show) { return m_window ? m_window->ShowWindow(show) : FALSE; }
+
+void CTWWebBrowser::AddButton(UINT id, LPCSTR caption)
+{
+    m_buttons.push_back({id, caption ? caption : "", nullptr});
+}
+
+void CTWWebBrowser::SetButtonCaption(UINT id, LPCSTR caption)
+{
+    for (Button& b : m_buttons)
+        if (b.id == id) {
+            b.caption = caption ? caption : "";
+            if (b.wnd && b.wnd->GetSafeHwnd())
+                b.wnd->SetWindowText(b.caption);
+        }
+}
+
+void CTWWebBrowser::SetWidth(int width)
+{
+    if (!m_window)
+        return;
+    CRect r;
+    m_window->GetWindowRect(&r);
+    m_window->SetWindowPos(nullptr, 0, 0, width, r.Height(), SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CTWWebBrowser::SetHeight(int height)
+{
+    if (!m_window)
+        return;
+    CRect r;
+    m_window->GetWindowRect(&r);
+    m_window->SetWindowPos(nullptr, 0, 0, r.Width(), height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CTWWebBrowser::ChangeFont(int pointSize)
+{
+    m_fontPoints = pointSize > 4 && pointSize < 72 ? pointSize : 10;
+    if (NXHtmlBrowser* v = ViewOf(m_view))
+        v->document()->setDefaultFont(QFont("Liberation Sans", m_fontPoints));
+}
+
+LRESULT CTWWebBrowser::OnWBEvent(UINT id, LPARAM lParam)
+{
+    switch (id) {
+    case ID_WB_BACK: GoBack(); return 0;
+    case ID_WB_FORWARD: GoForward(); return 0;
+    case ID_WB_CONTENT: GoHome(); return 0;
+    case ID_WB_HISTORY: ShowHistory(); return 0;
+    default: break;
+    }
+    if (!m_parent || !m_parent->GetSafeHwnd())
+        return 0;
+    if (lParam) {
+        BrowserButtonEvent e{int32_t(id), this};
+        return m_parent->SendMessage(UM_BROWSER_EVENT, BrowserEventButtonClicked, reinterpret_cast<LPARAM>(&e));
+    }
+    // A command of a popup menu the window owns.
+    return m_parent->SendMessage(UM_BROWSER_EVENT, BrowserEventMenuCommand, LPARAM(id));
+}
+
+BOOL CTWWebBrowser::Navigate(LPCSTR url) { return NavigateTo(url ? url : "", -1); }
+
+BOOL CTWWebBrowser::GoBack()
+{
+    if (!m_history || m_history->GetPosition() <= 0)
+        return FALSE;
+    const int at = m_history->GetPosition() - 1;
+    return NavigateTo((LPCSTR)m_history->GetAt(at)->GetDocumentURL(), at);
+}
+
+BOOL CTWWebBrowser::GoForward()
+{
+    if (!m_history || !m_history->GetAt(m_history->GetPosition() + 1))
+        return FALSE;
+    const int at = m_history->GetPosition() + 1;
+    return NavigateTo((LPCSTR)m_history->GetAt(at)->GetDocumentURL(), at);
+}
+
+BOOL CTWWebBrowser::GoHome()
+{
+    if (m_homePage.IsEmpty())
+        return FALSE;
+    return Navigate(m_homePage);
+}
+
+void CTWWebBrowser::ShowHistory()
+{
+    if (!m_history || !m_window)
+        return;
+    HMENU menu = CreatePopupMenu();
+    const int count = m_history->GetCurStackSize();
+    for (int i = count - 1; i >= 0; --i)
+        if (CWBHistoryObject* e = m_history->GetAt(i)) {
+            CString text = e->GetDocumentTitle().IsEmpty() ? e->GetDocumentURL() : e->GetDocumentTitle();
+            AppendMenu(menu, MF_STRING | (i == m_history->GetPosition() ? MF_CHECKED : 0), UINT(1 + i), text);
+        }
+    CWnd* button = ButtonAt(3);
+    CRect r(0, 0, 0, 0);
+    if (button)
+        button->GetWindowRect(&r);
+    const int chosen =
+        int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, r.left, r.bottom, 0, m_window->GetSafeHwnd(), nullptr));
+    DestroyMenu(menu);
+    if (chosen > 0 && m_history->GetAt(chosen - 1))
+        NavigateTo((LPCSTR)m_history->GetAt(chosen - 1)->GetDocumentURL(), chosen - 1);
+}
+
+CWnd* CTWWebBrowser::ButtonAt(size_t i) const { return i < m_buttons.size() ? m_buttons[i].wnd : nullptr; }
+
+BOOL CTWWebBrowser::FollowLink(LPCSTR hrefText)
+{
+    std::string href = hrefText ? hrefText : "";
+    if (href.empty())
+        return FALSE;
+    NXHtmlBrowser* view = ViewOf(m_view);
+    if (href[0] == '#') {
+        if (view)
+            view->scrollToAnchor(QString::fromLatin1(href.c_str() + 1));
+        return TRUE;
+    }
+    if (HasScheme(href))
+        return Navigate(href.c_str());
+    // A path relative to the page's folder (or to its BASE reference).
+    std::string base = view ? view->m_baseFolder : std::string();
+    std::string rest = href;
+    for (char& c : rest)
+        if (c == '\\')
+            c = '/';
+    std::string anchor;
+    const size_t cut = rest.find_first_of("#?");
+    if (cut != std::string::npos) {
+        anchor = rest.substr(cut);
+        rest = rest.substr(0, cut);
+    }
+    std::string path = rest.size() && rest[0] == '/' ? rest : base + rest;
+    path = std::filesystem::path(path).lexically_normal().string();
+    return Navigate(("file://" + path + anchor).c_str());
+}
+
+std::vector<std::string> CTWWebBrowser::GetLinks() const
+{
+    std::vector<std::string> links;
+    NXHtmlBrowser* view = ViewOf(m_view);
+    if (!view)
+        return links;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+                std::string h = NXToAnsi(f.anchorHref());
+                if (links.empty() || links.back() != h)
+                    links.push_back(h);
+            }
+        }
+    return links;
+}
+
+std::vector<std::string> CTWWebBrowser::GetPictures() const
+{
+    NXHtmlBrowser* view = ViewOf(m_view);
+    return view ? view->m_pictures : std::vector<std::string>();
+}
+
+CString CTWWebBrowser::GetCurrentTitle() const
+{
+    NXHtmlBrowser* view = ViewOf(m_view);
+    return view ? CString(NXToAnsi(view->documentTitle()).c_str()) : CString();
+}
+
+std::string CTWWebBrowser::GetPageText() const
+{
+    NXHtmlBrowser* view = ViewOf(m_view);
+    return view ? NXToAnsi(view->toPlainText()) : std::string();
+}
+
+BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
+{
+    if (!m_window || !m_window->GetSafeHwnd())
+        return FALSE;
+    NavigateRequest request{};
+    std::snprintf(request.url, sizeof request.url, "%s", urlText.c_str());
+    request.cancel = 0;
+    request.browser = this;
+    if (m_parent && m_parent->GetSafeHwnd())
+        m_parent->SendMessage(UM_BROWSER_EVENT, BrowserEventBeforeNavigate, reinterpret_cast<LPARAM>(&request));
+    if (request.cancel == 1 || !m_window || !m_window->GetSafeHwnd())
+        return FALSE;
+    NXHtmlBrowser* view = ViewOf(m_view);
+    if (!view)
+        return FALSE;
+
+    const std::string url = request.url;
+    std::string file = WBFileOfURL(url.c_str());
+    QString html;
+    std::string shownURL = url;
+    m_currentFile.clear();
+    if (!file.empty()) {
+        if (file[0] != '/')
+            file = view->m_baseFolder + file;
+        file = OnDisk(std::filesystem::path(file).lexically_normal().string());
+        QByteArray bytes;
+        if (PathAllowed(file) && ReadSmallFile(file, bytes)) {
+            html = NXFromAnsi(bytes.constData(), int(bytes.size()));
+            m_currentFile = file;
+            const size_t hash = url.find('#');
+            shownURL = "file://" + file + (hash != std::string::npos ? url.substr(hash) : std::string());
+        } else {
+            html = "<html><head><title>Page not found</title></head><body><h3>Page not found</h3><p>" +
+                   Escaped(file) + "</p><p>The page is not in the program's data folders or cannot be read.</p>"
+                   "</body></html>";
+        }
+    } else if (IsWebAddress(url)) {
+        html = "<html><head><title>Internet page</title></head><body><h3>Internet page</h3><p>" + Escaped(url) +
+               "</p><p>This browser shows only the pages installed with the program; it does not open pages on "
+               "the Internet.</p></body></html>";
+    } else {
+        html = "<html><head><title>Link</title></head><body><h3>The link cannot be followed</h3><p>" + Escaped(url) +
+               "</p></body></html>";
+    }
+
+    // Relative links and pictures are taken from the page's folder, or from the folder
+    // its BASE reference names.
+    std::string base;
+    if (!m_currentFile.empty())
+        base = std::filesystem::path(m_currentFile).parent_path().string() + "/";
+    static const QRegularExpression baseRef("<BASE\\s+HREF\\s*=\\s*\"([^\"]*)\"",
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = baseRef.match(html);
+    if (m.hasMatch()) {
+        std::string folder = WBFileOfURL(NXToAnsi(m.captured(1)).c_str());
+        if (!folder.empty() && folder[0] == '/') {
+            if (folder.back() != '/')
+                folder += '/';
+            base = folder;
+        }
+    }
+    view->m_baseFolder = base;
+    view->m_pictures.clear();
+    view->setHtml(html);
+    // Laid out now, so that its pictures are read while the page is the one shown.
+    view->document()->setTextWidth(view->viewport()->width());
+    view->document()->size();
+    const size_t hash = url.find('#');
+    if (hash != std::string::npos && hash + 1 < url.size())
+        view->scrollToAnchor(QString::fromLatin1(url.substr(hash + 1).c_str()));
+    else
+        view->verticalScrollBar()->setValue(0);
+
+    m_currentURL = shownURL.c_str();
+    CString title = NXToAnsi(view->documentTitle()).c_str();
+    if (m_history) {
+        if (historyIndex >= 0)
+            m_history->SetPosition(historyIndex);
+        else
+            m_history->Push(title, m_currentURL);
+        m_curHistoryItem = int16_t(m_history->GetPosition());
+    }
+    if (CWnd* back = ButtonAt(0))
+        back->EnableWindow(m_history && m_history->GetPosition() > 0);
+    if (CWnd* forward = ButtonAt(1))
+        forward->EnableWindow(m_history && m_history->GetAt(m_history->GetPosition() + 1) != nullptr);
+    CString caption = m_staticTitle;
+    if (!title.IsEmpty())
+        caption += " - " + title;
+    m_window->SetWindowText(caption);
+    if (!m_window->IsWindowVisible())
+        m_window->ShowWindow(SW_SHOW);
+    return TRUE;
+}
