@@ -403,24 +403,24 @@ std::string FormatUserDate(int32_t day, double fraction)
     return Fmt("%02d/%02d/%4d %s", d, m, -y, MenuItemText(293, 1).c_str());
 }
 
-std::string FormatRightAscension(double radians)
+std::string FormatUserRightAscension(double radians)
 {
     AngleParts a;
     SplitAngle(radians, a, 3);
     int h = a.whole, m = a.minutes;
-    double s = a.seconds;
+    double s = std::round(double(a.seconds) * 100) / 100;   // as shown, so 59.996 carries
     if (s >= 60) { s -= 60; ++m; }
     if (m >= 60) { m -= 60; ++h; }
     if (h >= 24) h = 0;
     return Fmt("%02d %s %02d %s %.2f %s", h, Str(5).c_str(), m, Str(2).c_str(), s, Str(6).c_str());
 }
 
-std::string FormatDeclination(double radians)
+std::string FormatUserDeclination(double radians)
 {
     AngleParts a;
     SplitAngle(radians, a, 2);
     int d = std::abs(a.whole), m = a.minutes;
-    double s = a.seconds;
+    double s = std::round(double(a.seconds) * 10) / 10;
     if (s >= 60) { s -= 60; ++m; }
     if (m >= 60) { m -= 60; ++d; }
     const std::string degrees = radians < 0 ? Fmt("-%d", d) : Fmt("%02d", d);
@@ -454,8 +454,8 @@ std::vector<std::pair<int, std::string>> UserRecordTexts(UserCatalogKind kind, c
         break;
     case UserCatalogKind::Star: {
         out.push_back({1917, MenuItemText(271, GetI(r, 20))});
-        out.push_back({1919, FormatRightAscension(GetD(r, 76))});
-        out.push_back({1921, FormatDeclination(GetD(r, 84))});
+        out.push_back({1919, FormatUserRightAscension(GetD(r, 76))});
+        out.push_back({1921, FormatUserDeclination(GetD(r, 84))});
         const int32_t code = GetI(r, 28);
         const std::string spectral = MenuItemText(290, code / 10 - 1);
         out.push_back({1925, Fmt("%s%d", spectral.substr(0, 1).c_str(), code % 10)});
@@ -473,8 +473,8 @@ std::vector<std::pair<int, std::string>> UserRecordTexts(UserCatalogKind kind, c
     }
     case UserCatalogKind::DeepSky: {
         out.push_back({1917, MenuItemText(271, GetI(r, 40))});
-        out.push_back({1919, FormatRightAscension(GetD(r, 84))});
-        out.push_back({1921, FormatDeclination(GetD(r, 92))});
+        out.push_back({1919, FormatUserRightAscension(GetD(r, 84))});
+        out.push_back({1921, FormatUserDeclination(GetD(r, 92))});
         out.push_back({1923, Fmt("%.2f %s", GetD(r, 60), Str(11).c_str())});
         out.push_back({1925, Fmt("%.2f %s", GetD(r, 68), Str(11).c_str())});
         out.push_back({1927, Fmt("%03d %s", GetI(r, 48), Str(4).c_str())});

@@ -26,8 +26,8 @@ int32_t UserObjectReference(UserCatalogKind kind, const uint8_t* record);
 // Text formats of the pages (exposed for tests).
 std::string FormatUserDistance(double value, const char* unit);
 std::string FormatUserDate(int32_t day, double fraction);
-std::string FormatRightAscension(double radians);
-std::string FormatDeclination(double radians);
+std::string FormatUserRightAscension(double radians);
+std::string FormatUserDeclination(double radians);
 // The text of item `position` of submenu 0 of a menu (of submenu `group` of it when group
 // is not -1); empty when there is no such item.
 std::string MenuItemText(unsigned menuId, int position, int group = -1);

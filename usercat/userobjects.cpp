@@ -23,6 +23,7 @@ namespace {
 constexpr int kObjectList = 1877, kSearch = 1907, kNew = 6, kEdit = 8, kDelete = 7, kLinks = 1839;
 constexpr COLORREF kSearchColour = 0x02FFC8C8;   // palette-relative red 200, green 200, blue 255
 constexpr double kLocateDistanceAu = 2.0053761372167382e-05;   // 3000 km
+constexpr UINT kTypeIntoSearch = WM_APP + 0x1C0;   // a character for the search field
 
 enum Link { LookAt, LockAt, LocateOn, ShowInformation, ShowReport, ShowEphemerides };
 constexpr unsigned kLinkText[] = {3262, 3263, 3261, 3264, 3265, 3266};
@@ -282,9 +283,18 @@ int CUserCatalogPage::OnVKeyToItem(UINT key)
         return -1;
     SetSearchText("");
     m_searchEdit.SetFocus();
-    m_searchEdit.PostMessage(WM_CHAR, WPARAM(std::tolower(int(key))), 1);
     m_searchEdit.SendMessage(EM_SETSEL, WPARAM(-1), 0);
+    // The key's character reaches the field after this key, as if typed there.
+    PostMessage(kTypeIntoSearch, WPARAM(std::tolower(int(key))), 0);
     return -2;
+}
+
+void CUserCatalogPage::TypeIntoSearch(char c)
+{
+    const char text[2] = {c, 0};
+    m_searchEdit.SendMessage(EM_SETSEL, WPARAM(-1), 0);
+    m_searchEdit.SendMessage(EM_REPLACESEL, TRUE, LPARAM(text));
+    OnSearchChange();
 }
 
 void CUserCatalogPage::OnSearchChange()
@@ -315,6 +325,10 @@ HBRUSH CUserCatalogPage::OnCtlColor(HDC dc, HWND control, UINT message)
 
 LRESULT CUserCatalogPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kTypeIntoSearch) {
+        TypeIntoSearch(char(wParam));
+        return 0;
+    }
     if (message == WM_VKEYTOITEM && HWND(lParam) == m_objectList.GetSafeHwnd())
         return OnVKeyToItem(LOWORD(wParam));
     if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)

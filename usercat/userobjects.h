@@ -58,6 +58,7 @@ protected:
 
 private:
     int OnVKeyToItem(UINT key);
+    void TypeIntoSearch(char c);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT message);
     void FillLinks(int fill);
     void EnableRecordButtons(BOOL enable);

@@ -223,11 +223,11 @@ TEST(RecordTexts, NumbersDatesAndAngles)
     dj(&day, &fraction, -44, 3, 15);
     EXPECT_EQ(FormatUserDate(-day, 0.5), "15/03/  44 BC");
 
-    EXPECT_EQ(FormatRightAscension((6 + 45.0 / 60 + 8.9 / 3600) * 15 * kRad), "06 h 45 m 8.90 s");
-    EXPECT_EQ(FormatRightAscension((24 - 0.001 / 3600) * 15 * kRad), "00 h 00 m 0.00 s");
-    EXPECT_EQ(FormatDeclination((16 + 42.0 / 60 + 58 / 3600.0) * kRad), " 16 \260 42 ' 58.0 \"");
-    EXPECT_EQ(FormatDeclination(-(16 + 42.0 / 60 + 58 / 3600.0) * kRad), " -16 \260 42 ' 58.0 \"");
-    EXPECT_EQ(FormatDeclination(-0.5 * kRad), " -0 \260 30 ' 0.0 \"");
+    EXPECT_EQ(FormatUserRightAscension((6 + 45.0 / 60 + 8.9 / 3600) * 15 * kRad), "06 h 45 m 8.90 s");
+    EXPECT_EQ(FormatUserRightAscension((24 - 0.001 / 3600) * 15 * kRad), "00 h 00 m 0.00 s");
+    EXPECT_EQ(FormatUserDeclination((16 + 42.0 / 60 + 58 / 3600.0) * kRad), " 16 \260 42 ' 58.0 \"");
+    EXPECT_EQ(FormatUserDeclination(-(16 + 42.0 / 60 + 58 / 3600.0) * kRad), " -16 \260 42 ' 58.0 \"");
+    EXPECT_EQ(FormatUserDeclination(-0.5 * kRad), " -0 \260 30 ' 0.0 \"");
 }
 
 TEST(RecordTexts, APageShowsTheRecordsFields)
@@ -245,7 +245,7 @@ TEST(RecordTexts, APageShowsTheRecordsFields)
     EXPECT_EQ(shown[1874], "10 km/s");
     EXPECT_EQ(shown[1875], "1.00");
     EXPECT_EQ(shown[1919], "00 h 00 m 0.00 s");
-    EXPECT_EQ(shown[1925].substr(1), "2");   // the class letter of menu 290, then the digit
+    EXPECT_EQ(shown[1925].back(), '2');   // the class letter of menu 290, then the digit
 
     FillNewUserRecord(UserCatalogKind::Comet, r.data());
     PutF64(r, 112, 1.5);

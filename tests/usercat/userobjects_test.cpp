@@ -158,8 +158,9 @@ TEST_F(UserObjects, APageListsItsFileSortedAndShowsTheSelectedRecord)
     // Distances in AU; the second record's unit is millions of km.
     std::vector<uint8_t> mid = Stored(asteroids, "Mid", 2, {{48, 2.0}, {56, 0.25}, {64, 0.1}});
     PutI32(mid, 36, 1);
-    WriteBytes(userFolder / "user_Asteroids.ctl",
-               File(2, {Stored(asteroids, "Zeta", 1, {{48, 3.5}}), mid, Stored(asteroids, "Alpha", 3, {{48, 1.25}})}));
+    std::vector<uint8_t> alpha = Stored(asteroids, "Alpha", 3, {{48, 1.25}});
+    PutI32(alpha, 36, 2);   // shown in AU
+    WriteBytes(userFolder / "user_Asteroids.ctl", File(2, {Stored(asteroids, "Zeta", 1, {{48, 3.5}}), mid, alpha}));
     std::vector<std::string> names, links;
     std::string distance, midDistance, midEccentricity, search;
     bool buttons = false;
@@ -204,7 +205,8 @@ TEST_F(UserObjects, TypingInTheListSearchesByTheTypedText)
     std::string selected, search, afterSecond;
     Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
         p.m_objectList.SetFocus();
-        p.m_objectList.SendMessage(WM_KEYDOWN, 'M', 1);
+        NXTestKeyInput(p.m_objectList.GetSafeHwnd(), 'M', TRUE, "m");
+        NXTestKeyInput(p.m_objectList.GetSafeHwnd(), 'M', FALSE, nullptr);
         NXPumpMessages(3);
         selected = Names(p)[size_t(p.m_objectList.GetCurSel())];
         search = Text(p, kSearch);
@@ -277,7 +279,8 @@ TEST_F(UserObjects, LinksRunStatementsWithTheObjectsReference)
     EXPECT_EQ(doc->m_positionOwner[0], 4);
     EXPECT_EQ(doc->m_positionOwner[1], ref);
     EXPECT_EQ(doc->m_positionType, 2);
-    EXPECT_NEAR(doc->m_positionValue[2], 3000 / 149597870.66, 1e-15);
+    // 3000 km in AU, as the statement prints it (twelve decimals).
+    EXPECT_NEAR(doc->m_positionValue[2], 3000 / 149597870.66, 1e-12);
     EXPECT_EQ(frame->m_userObjectsPage, 0);
 
     // A deep-sky object's reference carries its subtype; Look at centres the view on it.
