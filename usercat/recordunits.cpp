@@ -7,6 +7,7 @@
 #include "platform/afx.h"
 #include "platform/doc_menu.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,15 @@ void FillSpacecraftIntegration(uint8_t* r, int32_t id)
         SetS(r, 292 + 2 * c, 0);
 }
 
+// A day number or a whole part from a file, as a 32-bit integer without undefined
+// conversions: values outside the range (and NaN) become the integer indefinite value
+// INT32_MIN, as the processor's own conversion gives them.
+int32_t WholeOf(double v)
+{
+    return std::fabs(v) < 2147483648.0 ? int32_t(v) : INT32_MIN;
+}
+int32_t Negated(int32_t day) { return day == INT32_MIN ? INT32_MAX : -day; }
+
 std::string Str(unsigned id)
 {
     CString s;
@@ -191,7 +201,7 @@ std::string FormatTimeOfDay(int32_t day, double fraction, int32_t timeScale)
 {
     int16_t h = 0, m = 0;
     double s = 0;
-    jd(std::abs(day), fraction, nullptr, nullptr, nullptr, nullptr, &h, &m, &s);
+    jd(day < 0 ? Negated(day) : day, fraction, nullptr, nullptr, nullptr, nullptr, &h, &m, &s);
     // Seconds are cut, not rounded; a hair below a whole second (the day fraction is
     // binary) still counts as that second.
     int whole = int(s + 1e-6), minutes = m, hours = h;
@@ -206,7 +216,7 @@ std::string FormatPassage(double julianDate, int32_t timeScale)
     const double whole = std::floor(julianDate);
     int16_t y = 0, mo = 1, d = 0;
     double dayFraction = 0;
-    jd(int32_t(whole), julianDate - whole, &y, &mo, &d, &dayFraction, nullptr, nullptr, nullptr);
+    jd(WholeOf(whole), julianDate - whole, &y, &mo, &d, &dayFraction, nullptr, nullptr, nullptr);
     const std::string month = MenuItemText(282, mo - 1);
     return Fmt("%d/%3s/%.3f %s", y, month.c_str(), d + dayFraction, timeScale ? "TDT" : "UT");
 }
@@ -247,9 +257,8 @@ void AddOrbitTexts(std::vector<std::pair<int, std::string>>& out, UserCatalogKin
 // A validity date of a spacecraft: the whole part of the stored double, BC when not above 0.
 std::string FormatValidity(double stored)
 {
-    const double whole = std::floor(std::fabs(stored));
-    const int32_t day = stored > 0 ? int32_t(whole) : -int32_t(whole);
-    return FormatUserDate(day, 0.5);
+    const int32_t whole = WholeOf(std::floor(std::fabs(stored)));
+    return FormatUserDate(stored > 0 ? whole : Negated(whole), 0.5);
 }
 
 }  // namespace
@@ -380,7 +389,7 @@ int32_t UserObjectReference(UserCatalogKind kind, const uint8_t* record)
 
 std::string FormatUserDistance(double value, const char* unit)
 {
-    const std::string whole = Fmt("%d", int(value));
+    const std::string whole = Fmt("%d", WholeOf(value));
     switch (whole.size()) {
     case 6: return Fmt("%.4f %s", value, unit);
     case 7: return Fmt("%.3f %s", value, unit);
@@ -399,14 +408,14 @@ std::string FormatUserDate(int32_t day, double fraction)
         jd(day, fraction, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
         return Fmt("%02d/%02d/%4d %s", d, m, y, MenuItemText(293, 0).c_str());
     }
-    jd(-day, fraction, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
+    jd(Negated(day), fraction, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
     return Fmt("%02d/%02d/%4d %s", d, m, -y, MenuItemText(293, 1).c_str());
 }
 
 std::string FormatUserRightAscension(double radians)
 {
     AngleParts a;
-    SplitAngle(radians, a, 3);
+    SplitAngle(std::isfinite(radians) ? radians : 0.0, a, 3);
     int h = a.whole, m = a.minutes;
     double s = std::round(double(a.seconds) * 100) / 100;   // as shown, so 59.996 carries
     if (s >= 60) { s -= 60; ++m; }
@@ -418,7 +427,7 @@ std::string FormatUserRightAscension(double radians)
 std::string FormatUserDeclination(double radians)
 {
     AngleParts a;
-    SplitAngle(radians, a, 2);
+    SplitAngle(std::isfinite(radians) ? radians : 0.0, a, 2);
     int d = std::abs(a.whole), m = a.minutes;
     double s = std::round(double(a.seconds) * 10) / 10;
     if (s >= 60) { s -= 60; ++m; }

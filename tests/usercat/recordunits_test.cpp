@@ -272,3 +272,26 @@ TEST(RecordTexts, APageShowsTheRecordsFields)
     EXPECT_EQ(shown[1923], "0.01 arcmin");
     EXPECT_EQ(shown[1873], "10.00 kpc");
 }
+
+// Records come from files: any bytes must show without undefined conversions (the
+// sanitizer build checks that) and give the texts of out-of-range values.
+TEST(RecordTexts, AnyBytesShowWithoutFailing)
+{
+    const double nan = std::nan(""), huge = 1e300;
+    EXPECT_EQ(FormatUserDistance(huge, "a.u."), "-2147483648");
+    EXPECT_EQ(FormatUserDistance(nan, "a.u."), "-2147483648");
+    EXPECT_EQ(FormatUserRightAscension(nan), "00 h 00 m 0.00 s");
+    EXPECT_FALSE(FormatUserDate(INT32_MIN, 0.5).empty());
+    for (UserCatalogKind kind : {UserCatalogKind::Asteroid, UserCatalogKind::Comet, UserCatalogKind::Spacecraft,
+                                 UserCatalogKind::Star, UserCatalogKind::DeepSky})
+        for (uint8_t fill : {uint8_t(0x00), uint8_t(0x80), uint8_t(0xFF), uint8_t(0x7F)}) {
+            SCOPED_TRACE(testing::Message() << int(kind) << " fill " << int(fill));
+            std::vector<uint8_t> r(kMaxUserRecordSize, fill);
+            RecordToEditingUnits(kind, r.data());
+            EXPECT_FALSE(UserRecordTexts(kind, r.data()).empty());
+            RecordToStoredUnits(kind, r.data(), 1);
+            PutF64(r, 36, nan);
+            PutI32(r, 44, INT32_MIN);
+            EXPECT_FALSE(UserRecordTexts(kind, r.data()).empty());
+        }
+}
