@@ -130,8 +130,16 @@ TEST_F(UserObjects, TheDialogOpensOnThePageLastLeftThroughItsButtons)
 {
     int shown = -1;
     bool onlyNew = false;
+    CRect sheet, window, client;
+    std::string title;
     ASSERT_TRUE(Open(-1, [&](CUserObjectsDialog& d, CUserCatalogPage& p) {
                   shown = d.m_pSheet->GetActiveIndex();
+                  d.m_pSheet->GetWindowRect(&sheet);
+                  d.GetWindowRect(&window);
+                  d.GetClientRect(&client);
+                  char text[64] = {};
+                  d.GetWindowText(text, sizeof text);
+                  title = text;
                   onlyNew = Enabled(p, kNew) && Enabled(p, IDCANCEL) && !Enabled(p, kEdit) && !Enabled(p, kDelete) &&
                             !Enabled(p, IDOK) && !Enabled(p, kSearch) && p.m_linkList.GetCount() == 0;
                   d.m_pSheet->SetActivePage(3);
@@ -139,6 +147,12 @@ TEST_F(UserObjects, TheDialogOpensOnThePageLastLeftThroughItsButtons)
               }));
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(onlyNew);
+    // The dialog is just large enough for the sheet, and centred on the screen.
+    EXPECT_EQ(title, "User's object");
+    EXPECT_EQ(client.Width(), sheet.Width());
+    EXPECT_EQ(client.Height(), sheet.Height());
+    EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - window.Width()) / 2);
+    EXPECT_EQ(window.top, (GetSystemMetrics(SM_CYSCREEN) - window.Height()) / 2);
     EXPECT_EQ(frame->m_userObjectsPage, 3);
 
     // Reopened on the Stars page; leaving through the dialog's own close box keeps it.
