@@ -64,6 +64,12 @@ std::string Str(unsigned id)
     return (LPCSTR)s;
 }
 
+// The page's conversion of its working record to the file's units.
+PrepareUserRecord PrepareOf(UserCatalogKind kind)
+{
+    return [kind](uint8_t* r, int32_t id) { RecordToStoredUnits(kind, r, id); };
+}
+
 CNX3Doc* ActiveDocumentOfFrame() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
 
 // Captions drawn in red: the orbital elements and the omega symbols.
@@ -377,18 +383,14 @@ int CUserCatalogPage::AppendRecord()
 {
     if (!EnsureUserCatalogFolder(m_paths))
         return 0;
-    const UserCatalogKind kind = Kind().kind;
-    const int written = AppendUserRecord(m_paths.target, Kind(), m_record,
-                                         [kind](uint8_t* r, int32_t id) { RecordToStoredUnits(kind, r, id); });
+    const int written = AppendUserRecord(m_paths.target, Kind(), m_record, PrepareOf(Kind().kind));
     ReloadLayer();
     return written;
 }
 
 int CUserCatalogPage::ReplaceRecord()
 {
-    const UserCatalogKind kind = Kind().kind;
-    const int written = ReplaceUserRecord(m_paths.target, Kind(), m_record,
-                                          [kind](uint8_t* r, int32_t id) { RecordToStoredUnits(kind, r, id); });
+    const int written = ReplaceUserRecord(m_paths.target, Kind(), m_record, PrepareOf(Kind().kind));
     ReloadLayer();
     return written;
 }
