@@ -101,11 +101,13 @@ void AddUserObjectsFromPath(const std::string& source)
         ReportUserFileStatus(status, target);
         return;
     }
+    // The target's kind word (the source's for a new file) and its whole records: an
+    // incomplete last record is dropped, so the added records start on a record boundary.
     std::vector<uint8_t> out;
     if (current.bytes.size() < 4)
         out.assign(probe.bytes.begin(), probe.bytes.begin() + 4);
     else
-        out.assign(current.bytes.begin(), current.bytes.end());   // an incomplete tail stays, as the file had it
+        out.assign(current.bytes.begin(), current.bytes.begin() + 4 + current.count * kind->recordSize);
     std::set<std::string> names;
     int32_t lastId = 0;
     for (size_t i = 0; i < current.count; ++i) {

@@ -72,6 +72,18 @@ TEST_F(AddFromFile, IdsGoOnFromTheLastRecordAndNamesAlreadyThereAreSkipped)
     EXPECT_NE(Boxes()[5].find("No new Stars have been added to"), std::string::npos) << Boxes()[5];
 }
 
+// A target cut inside a record: the added records follow its whole records, where a
+// reader finds them.
+TEST_F(AddFromFile, RecordsAreAddedBehindTheTargetsWholeRecords)
+{
+    MakeUserFolder();
+    std::vector<uint8_t> cut = File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Deneb", 4)});
+    cut.resize(cut.size() - 30);
+    WriteBytes(userFolder / "user_Stars.ctl", cut);
+    AddUserObjectsFromPath(Source("s.ctl", File(5, {Record(Stars(), "Mira", 1)})).string());
+    EXPECT_EQ(ReadBytes(userFolder / "user_Stars.ctl"), File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Mira", 4)}));
+}
+
 TEST_F(AddFromFile, AHeaderOnlyFileAddsNothingAndADamagedOneIsRefused)
 {
     MakeUserFolder();
