@@ -665,6 +665,14 @@ BOOL CUserObjectsDialog::OnInitDialog()
 
 void CUserObjectsDialog::OnActivate(UINT, CWnd*, BOOL) { SetFocus(); }
 
+void CUserObjectsDialog::OnOK()
+{
+    auto* page = m_pSheet ? dynamic_cast<CUserCatalogPage*>(m_pSheet->GetActivePage()) : nullptr;
+    CWnd* ok = page && page->GetSafeHwnd() ? page->GetDlgItem(IDOK) : nullptr;
+    if (ok && ok->IsWindowEnabled())
+        page->OnOK();
+}
+
 int RunUserObjectsDialog(CMainFrame* frame)
 {
     CUserObjectsDialog::s_pRememberedPage = frame ? &frame->m_userObjectsPage : &g_rememberedPageWithoutFrame;

@@ -85,6 +85,8 @@ public:
     explicit CUserObjectsDialog(CWnd* parent);
     ~CUserObjectsDialog() override;
     BOOL OnInitDialog() override;
+    // Enter: the front page's OK button, when it is enabled.
+    void OnOK() override;
 
     CUserObjectsSheet* m_pSheet = nullptr;
     CUserCatalogPage* m_pages[kUserKindCount] = {};

@@ -312,6 +312,14 @@ TEST_F(UserObjects, LinksRunStatementsWithTheObjectsReference)
     EXPECT_EQ(doc->m_centerOn[1], int32_t(0x80000000u + 40 * 65536 + 6));
     EXPECT_EQ(doc->m_display.m_deepSkyOn, 1);
     EXPECT_EQ(frame->m_userObjectsPage, 4);
+
+    // Enter in the dialog is the page's OK: Look at on the asteroid.
+    doc->m_centerOn[0] = 6;
+    Open(0, [&](CUserObjectsDialog& d, CUserCatalogPage&) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(doc->m_centerOn[0], 4);
+    EXPECT_EQ(doc->m_centerOn[1], ref);
 }
 
 // New and Edit go through the kind's editor; the page converts the record to the file's
