@@ -2,6 +2,7 @@
 // the remembered page, the pages' lists and record texts, type-ahead, delete, the links
 // run on the document, and new and edited records through the editor.
 #include "framework/skyutil.h"
+#include "platform/doc_filedialog.h"
 #include "tests/app/view_fixture.h"
 #include "tests/usercat/usercat_fixture.h"
 #include "usercat/recordunits.h"
@@ -387,4 +388,23 @@ TEST_F(UserObjects, NewAndEditedRecordsThroughTheEditor)
     EXPECT_EQ(shown, "Tempel");
     EXPECT_EQ(ReadUserRecordNames((userFolder / "user_Comets.ctl").string(), comets),
               (std::vector<std::string>{"Swift", "Tempel"}));
+}
+
+// Tools > Add Object From File in the running program: the chosen file is merged.
+TEST_F(UserObjects, TheMenuCommandMergesTheChosenFile)
+{
+    const UserKindInfo& stars = UserKindAt(3);
+    static std::string chosen;
+    chosen = (base / "friend.ctl").string();
+    WriteBytes(chosen, File(5, {Record(stars, "Mira", 40), Record(stars, "Algol", 41)}));
+    WriteBytes(userFolder / "user_Stars.ctl", File(5, {Record(stars, "Vega", 2)}));
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return IDOK;
+    });
+    frame->SendMessage(WM_COMMAND, 33170, 0);
+    NXSetFileDialogHook(old);
+    EXPECT_EQ(ReadBytes(userFolder / "user_Stars.ctl"),
+              File(5, {Record(stars, "Vega", 2), Record(stars, "Mira", 3), Record(stars, "Algol", 4)}));
+    ASSERT_EQ(Boxes().size(), 2u);   // the question and the summary
 }
