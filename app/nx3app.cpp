@@ -14,6 +14,7 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
+#include "media/recorder/movierecorder.h"
 #include "usercat/userobjects.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
@@ -301,6 +302,7 @@ BOOL CNX3App::InitInstance()
     InstallEclipseDialogs();
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
+    InstallMovieRecorder();
     InstallUserCatalog();
     // 13.
     Enable3dControls();
