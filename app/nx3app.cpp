@@ -18,6 +18,7 @@
 #include "reports/ephemerides/ephemdialog.h"
 #include "media/hypertext/browsers.h"
 #include "media/recorder/movierecorder.h"
+#include "usercat/userobjects.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -307,6 +308,7 @@ BOOL CNX3App::InitInstance()
     InstallFindDialog();
     InstallHypertext();
     InstallMovieRecorder();
+    InstallUserCatalog();
     // 13.
     Enable3dControls();
     // 14. Document template.

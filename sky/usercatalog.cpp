@@ -1,6 +1,19 @@
 #include "sky/usercatalog.h"
 #include "platform/afx.h"
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+std::string UserCatalogLocalPath(const std::string& settingsPath)
+{
+    std::string path = settingsPath;
+    if (path.size() >= 2 && std::isalpha((unsigned char)path[0]) && path[1] == ':') {
+        const char* home = std::getenv("HOME");
+        path = std::string(home && *home ? home : "") + path.substr(2);
+    }
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 std::string UserCatalogFilePath(const char* fileName)
 {
@@ -8,7 +21,5 @@ std::string UserCatalogFilePath(const char* fileName)
     GetPrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", workDir, sizeof workDir,
                             "TOLVAR.INI");
     GetPrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", user, sizeof user, "TOLVAR.INI");
-    std::string path = std::string(workDir) + user + "\\" + fileName;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    return UserCatalogLocalPath(std::string(workDir) + user + "\\" + fileName);
 }

@@ -483,14 +483,14 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     EXPECT_TRUE(frame->IsHomeShown());
 
     // Display > Filter box, Events > Conjunctions, Events > Eclipses, Information > Find,
-    // Information > Sky Diary, the Home window and the hypertext windows open their own
-    // windows (tests/filters, tests/conjunctions, tests/eclipses, tests/filters, tests/skydiary,
-    // tests/hypertext).
+    // Information > Sky Diary, Tools > Add User Object / Add Object From File, the Home window
+    // and the hypertext windows open their own windows (tests/filters, tests/conjunctions,
+    // tests/eclipses, tests/skydiary, tests/usercat, tests/hypertext).
     EXPECT_NE(frame->m_pHomeFrame, nullptr);
-    for (UINT id : {32943u, 32913u, 33170u, 57664u, 33174u})
+    for (UINT id : {32943u, 57664u, 33174u})
         Command(id);
     const std::vector<std::string> expected = {
-        "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)", "AddUserObjectsFromFile()",
+        "RunFrameDialog(Preferences)",
         "RunFrameDialog(About)",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);

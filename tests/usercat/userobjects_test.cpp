@@ -1,0 +1,410 @@
+// The user-objects dialog opened through Tools > Add User Object in the running program:
+// the remembered page, the pages' lists and record texts, type-ahead, delete, the links
+// run on the document, and new and edited records through the editor.
+#include "framework/skyutil.h"
+#include "platform/doc_filedialog.h"
+#include "tests/app/view_fixture.h"
+#include "tests/usercat/usercat_fixture.h"
+#include "usercat/recordunits.h"
+#include "usercat/userobjects.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace usercattest;
+
+namespace {
+
+constexpr UINT kAddUserObject = 32913;
+constexpr int kList = 1877, kSearch = 1907, kNew = 6, kEdit = 8, kDelete = 7, kLinks = 1839;
+
+std::function<void(CUserObjectsDialog&)>& Script()
+{
+    static std::function<void(CUserObjectsDialog&)> s;
+    return s;
+}
+
+// The editor stand-in of a test: gets the record the page hands over, answers.
+std::function<int(UserCatalogKind, uint8_t*)>& Editor()
+{
+    static std::function<int(UserCatalogKind, uint8_t*)> e;
+    return e;
+}
+
+std::string Text(CWnd& w, int id)
+{
+    char text[256] = {};
+    w.GetDlgItemText(id, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> Names(CUserCatalogPage& page)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < page.m_objectList.GetCount(); ++i) {
+        CString s;
+        page.m_objectList.GetText(i, s);
+        names.push_back((LPCSTR)s);
+    }
+    return names;
+}
+
+bool Enabled(CWnd& w, int id) { return w.GetDlgItem(id) && w.GetDlgItem(id)->IsWindowEnabled(); }
+
+void Click(CWnd& w, int id)
+{
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(w.GetDlgItem(id)->GetSafeHwnd()));
+}
+
+void Select(CUserCatalogPage& page, int row)
+{
+    page.m_objectList.SetCurSel(row);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE), LPARAM(page.m_objectList.GetSafeHwnd()));
+}
+
+// A stored record: name, then the kind's fields given as (offset, double) pairs.
+std::vector<uint8_t> Stored(const UserKindInfo& kind, const std::string& name, int32_t id,
+                            std::initializer_list<std::pair<size_t, double>> doubles = {})
+{
+    std::vector<uint8_t> r = Record(kind, name, id);
+    for (const auto& [at, v] : doubles)
+        PutF64(r, at, v);
+    return r;
+}
+
+class UserObjects : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_userobjects_", d);
+        userFolder = base / "Works" / "User_Catalog";
+        std::filesystem::create_directories(userFolder);
+        WritePrivateProfileString("Nimbolux 3", "WorkDir", (base / "Works").c_str(), "TOLVAR.INI");
+        WritePrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", "TOLVAR.INI");
+        NXSetMessageBoxTestHook(ScriptedBox);
+        Boxes().clear();
+        Answers().clear();
+        CUserObjectsDialog::s_pfnAfterInit = [](CUserObjectsDialog* d) { Script()(*d); };
+        savedEditor = g_pfnRunUserEditor;
+        g_pfnRunUserEditor = [](UserCatalogKind kind, const UserEditorTools&, CWnd*, uint8_t* record) {
+            return Editor() ? Editor()(kind, record) : IDCANCEL;
+        };
+    }
+    void TearDown() override
+    {
+        CUserObjectsDialog::s_pfnAfterInit = nullptr;
+        Script() = nullptr;
+        Editor() = nullptr;
+        g_pfnRunUserEditor = savedEditor;
+        DataTreeFixture::TearDown();
+    }
+    // Opens the dialog through its menu command and runs the script on the page shown
+    // (page -1: the page the dialog opens on). True when the script ran.
+    bool Open(int page, std::function<void(CUserObjectsDialog&, CUserCatalogPage&)> script)
+    {
+        bool ran = false;
+        Script() = [&](CUserObjectsDialog& d) {
+            if (page >= 0)
+                d.m_pSheet->SetActivePage(page);
+            auto* p = dynamic_cast<CUserCatalogPage*>(d.m_pSheet->GetActivePage());
+            if (p && p->GetSafeHwnd()) {
+                ran = true;
+                script(d, *p);
+            }
+            if (d.GetSafeHwnd() && d.m_nModalResult == -1)
+                d.EndDialog(IDCANCEL);
+        };
+        frame->SendMessage(WM_COMMAND, kAddUserObject, 0);
+        NXPumpMessages(3);
+        return ran;
+    }
+
+    std::filesystem::path userFolder;
+    int (*savedEditor)(UserCatalogKind, const UserEditorTools&, CWnd*, uint8_t*) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UserObjects, TheDialogOpensOnThePageLastLeftThroughItsButtons)
+{
+    int shown = -1;
+    bool onlyNew = false;
+    CRect sheet, window, client;
+    std::string title;
+    ASSERT_TRUE(Open(-1, [&](CUserObjectsDialog& d, CUserCatalogPage& p) {
+                  shown = d.m_pSheet->GetActiveIndex();
+                  d.m_pSheet->GetWindowRect(&sheet);
+                  d.GetWindowRect(&window);
+                  d.GetClientRect(&client);
+                  char text[64] = {};
+                  d.GetWindowText(text, sizeof text);
+                  title = text;
+                  onlyNew = Enabled(p, kNew) && Enabled(p, IDCANCEL) && !Enabled(p, kEdit) && !Enabled(p, kDelete) &&
+                            !Enabled(p, IDOK) && !Enabled(p, kSearch) && p.m_linkList.GetCount() == 0;
+                  d.m_pSheet->SetActivePage(3);
+                  Click(*d.m_pSheet->GetActivePage(), IDCANCEL);
+              }));
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(onlyNew);
+    // The dialog is just large enough for the sheet, and centred on the screen.
+    EXPECT_EQ(title, "User's object");
+    EXPECT_EQ(client.Width(), sheet.Width());
+    EXPECT_EQ(client.Height(), sheet.Height());
+    EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - window.Width()) / 2);
+    EXPECT_EQ(window.top, (GetSystemMetrics(SM_CYSCREEN) - window.Height()) / 2);
+    EXPECT_EQ(frame->m_userObjectsPage, 3);
+
+    // Reopened on the Stars page; leaving through the dialog's own close box keeps it.
+    Open(-1, [&](CUserObjectsDialog& d, CUserCatalogPage& p) {
+        shown = d.m_pSheet->GetActiveIndex();
+        EXPECT_EQ(p.Kind().kind, UserCatalogKind::Star);
+        d.m_pSheet->SetActivePage(1);
+        d.SendMessage(WM_CLOSE);
+    });
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(frame->m_userObjectsPage, 3);
+}
+
+TEST_F(UserObjects, APageListsItsFileSortedAndShowsTheSelectedRecord)
+{
+    const UserKindInfo& asteroids = UserKindAt(0);
+    // Distances in AU; the second record's unit is millions of km.
+    std::vector<uint8_t> mid = Stored(asteroids, "Mid", 2, {{48, 2.0}, {56, 0.25}, {64, 0.1}});
+    PutI32(mid, 36, 1);
+    std::vector<uint8_t> alpha = Stored(asteroids, "Alpha", 3, {{48, 1.25}});
+    PutI32(alpha, 36, 2);   // shown in AU
+    WriteBytes(userFolder / "user_Asteroids.ctl", File(2, {Stored(asteroids, "Zeta", 1, {{48, 3.5}}), mid, alpha}));
+    std::vector<std::string> names, links;
+    std::string distance, midDistance, midEccentricity, search;
+    bool buttons = false;
+    Open(0, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        names = Names(p);
+        buttons = Enabled(p, kEdit) && Enabled(p, kDelete) && Enabled(p, IDOK) && Enabled(p, kSearch);
+        for (int i = 0; i < p.m_linkList.GetCount(); ++i) {
+            CString s;
+            p.m_linkList.GetText(i, s);
+            links.push_back((LPCSTR)s);
+        }
+        distance = Text(p, 1921);
+        Select(p, 1);
+        midDistance = Text(p, 1921);
+        midEccentricity = Text(p, 1925);
+        search = Text(p, kSearch);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
+    EXPECT_TRUE(buttons);
+    EXPECT_EQ(links, (std::vector<std::string>{"Look at", "Lock at", "Locate on", "Show information", "Show report",
+                                               "Show ephemerides"}));
+    EXPECT_EQ(distance, "1.25000 " + MenuItemText(278, 2));
+    EXPECT_EQ(midDistance, "299.19574 " + MenuItemText(278, 1));
+    EXPECT_EQ(midEccentricity, "0.250000");
+    EXPECT_EQ(search, "Mid");
+
+    // The spacecraft page offers three links, the stars page four.
+    WriteBytes(userFolder / "user_Spacecraft.ctl", File(4, {Record(UserKindAt(2), "Probe", 5)}));
+    WriteBytes(userFolder / "user_Stars.ctl", File(5, {Record(UserKindAt(3), "Vega", 1)}));
+    int craftLinks = 0, starLinks = 0;
+    Open(2, [&](CUserObjectsDialog&, CUserCatalogPage& p) { craftLinks = p.m_linkList.GetCount(); });
+    Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) { starLinks = p.m_linkList.GetCount(); });
+    EXPECT_EQ(craftLinks, 3);
+    EXPECT_EQ(starLinks, 4);
+}
+
+TEST_F(UserObjects, TypingInTheListSearchesByTheTypedText)
+{
+    const UserKindInfo& stars = UserKindAt(3);
+    WriteBytes(userFolder / "user_Stars.ctl",
+               File(5, {Record(stars, "Vega", 1), Record(stars, "Mira", 2), Record(stars, "Deneb", 3), Record(stars, "Mizar", 4)}));
+    std::string selected, search, afterSecond;
+    Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        p.m_objectList.SetFocus();
+        NXTestKeyInput(p.m_objectList.GetSafeHwnd(), 'M', TRUE, "m");
+        NXTestKeyInput(p.m_objectList.GetSafeHwnd(), 'M', FALSE, nullptr);
+        NXPumpMessages(3);
+        selected = Names(p)[size_t(p.m_objectList.GetCurSel())];
+        search = Text(p, kSearch);
+        // Further typing goes on in the search field.
+        p.m_searchEdit.SetWindowText("miz");
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(kSearch, EN_CHANGE), LPARAM(p.m_searchEdit.GetSafeHwnd()));
+        afterSecond = Names(p)[size_t(p.m_objectList.GetCurSel())];
+        // A text no name begins with selects the name it would follow.
+        p.m_searchEdit.SetWindowText("Ni");
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(kSearch, EN_CHANGE), LPARAM(p.m_searchEdit.GetSafeHwnd()));
+        search += "|" + Names(p)[size_t(p.m_objectList.GetCurSel())];
+    });
+    EXPECT_EQ(selected, "Mira");
+    EXPECT_EQ(search, "m|Mizar");
+    EXPECT_EQ(afterSecond, "Mizar");
+}
+
+TEST_F(UserObjects, DeletingKeepsAnEntrySelectedUntilTheListIsEmpty)
+{
+    const UserKindInfo& stars = UserKindAt(3);
+    WriteBytes(userFolder / "user_Stars.ctl", File(5, {Record(stars, "Altair", 1), Record(stars, "Vega", 2)}));
+    std::string afterFirst;
+    bool emptyState = false;
+    Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        Select(p, 1);
+        Click(p, kDelete);
+        afterFirst = Names(p)[size_t(p.m_objectList.GetCurSel())];
+        Answers() = {IDCANCEL};
+        Click(p, kDelete);   // asked, not deleted
+        Click(p, kDelete);
+        emptyState = p.m_objectList.GetCount() == 0 && !Enabled(p, kEdit) && !Enabled(p, kDelete) &&
+                     !Enabled(p, IDOK) && !Enabled(p, kSearch) && p.m_linkList.GetCount() == 0;
+    });
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[0], "Do you want to delete the Star \"Vega\"?");
+    EXPECT_EQ(afterFirst, "Altair");
+    EXPECT_TRUE(emptyState);
+    EXPECT_EQ(ReadBytes(userFolder / "user_Stars.ctl"), File(5, {}));
+}
+
+TEST_F(UserObjects, TheAsteroidShownAsSelectedCannotBeDeleted)
+{
+    const UserKindInfo& asteroids = UserKindAt(0);
+    const int32_t id = HashObjectName("Ceres");
+    const auto file = File(2, {Record(asteroids, "Ceres", id)});
+    WriteBytes(userFolder / "user_Asteroids.ctl", file);
+    doc->m_display.m_selectedAsteroid.SetInt32(int32_t(USER_OBJECT_FLAG | uint32_t(id)));
+    doc->m_display.m_showSelectedAsteroid = 1;
+    Open(0, [&](CUserObjectsDialog&, CUserCatalogPage& p) { Click(p, kDelete); });
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You can't delete object"});
+    EXPECT_EQ(ReadBytes(userFolder / "user_Asteroids.ctl"), file);
+}
+
+// OK runs the selected link on the document: the object becomes the selected one and the
+// statements move the observer or the view.
+TEST_F(UserObjects, LinksRunStatementsWithTheObjectsReference)
+{
+    const UserKindInfo& asteroids = UserKindAt(0);
+    const int32_t id = HashObjectName("Ceres");
+    WriteBytes(userFolder / "user_Asteroids.ctl",
+               File(2, {Stored(asteroids, "Ceres", id, {{48, 2.77}, {56, 0.08}, {104, 3.3}, {120, 0.12}})}));
+    const int32_t ref = int32_t(USER_OBJECT_FLAG | uint32_t(id));
+    ASSERT_TRUE(Open(0, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        p.m_linkList.SetCurSel(2);   // Locate on
+        Click(p, IDOK);
+    }));
+    EXPECT_EQ(doc->m_display.m_selectedAsteroid.AsInt32(), ref);
+    EXPECT_EQ(doc->m_display.m_showSelectedAsteroid, 1);
+    EXPECT_EQ(doc->m_display.m_asteroidsOn, 1);
+    EXPECT_EQ(doc->m_positionOwner[0], 4);
+    EXPECT_EQ(doc->m_positionOwner[1], ref);
+    EXPECT_EQ(doc->m_positionType, 2);
+    // 3000 km in AU, as the statement prints it (twelve decimals).
+    EXPECT_NEAR(doc->m_positionValue[2], 3000 / 149597870.66, 1e-12);
+    EXPECT_EQ(frame->m_userObjectsPage, 0);
+
+    // A deep-sky object's reference carries its subtype; Look at centres the view on it.
+    const UserKindInfo& deep = UserKindAt(4);
+    std::vector<uint8_t> nebula = Record(deep, "My nebula", 6);
+    PutI32(nebula, 44, 40);
+    PutI32(nebula, 40, 2);
+    PutF64(nebula, 84, 1.2);
+    PutF64(nebula, 92, 0.4);
+    WriteBytes(userFolder / "user_DeepSky.ctl", File(6, {nebula}));
+    Open(4, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(kLinks, LBN_DBLCLK), LPARAM(p.m_linkList.GetSafeHwnd()));
+    });
+    EXPECT_EQ(doc->m_centerOn[0], 1);
+    EXPECT_EQ(doc->m_centerOn[1], int32_t(0x80000000u + 40 * 65536 + 6));
+    EXPECT_EQ(doc->m_display.m_deepSkyOn, 1);
+    EXPECT_EQ(frame->m_userObjectsPage, 4);
+
+    // Enter in the dialog is the page's OK: Look at on the asteroid.
+    doc->m_centerOn[0] = 6;
+    Open(0, [&](CUserObjectsDialog& d, CUserCatalogPage&) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(doc->m_centerOn[0], 4);
+    EXPECT_EQ(doc->m_centerOn[1], ref);
+}
+
+// New and Edit go through the kind's editor; the page converts the record to the file's
+// units, keeps the list in step, and asks before it replaces a record of the same name.
+TEST_F(UserObjects, NewAndEditedRecordsThroughTheEditor)
+{
+    std::vector<std::string> editorSaw;
+    int turn = 0;
+    Editor() = [&](UserCatalogKind kind, uint8_t* r) {
+        EXPECT_EQ(kind, UserCatalogKind::Comet);
+        editorSaw.push_back(UserRecordName(r, UserKindAt(1)) + "/" + std::to_string(GetF64(r, 56)));
+        ++turn;
+        if (turn == 1 || turn == 2) {   // New: "Swift", 1.5 AU; then the same name again
+            std::memset(r, 0, 16);
+            std::memcpy(r, "Swift", 5);
+            PutF64(r, 56, turn == 1 ? 1.5 : 2.5);
+            return IDOK;
+        }
+        if (turn == 3) {   // the replace question was cancelled: the values just entered come back
+            PutF64(r, 56, 3.5);
+            return IDOK;
+        }
+        return IDCANCEL;
+    };
+    std::vector<std::string> names;
+    std::string shown;
+    bool linksFilled = false;
+    Answers() = {IDCANCEL, IDOK};   // the replace question: first cancelled, then accepted
+    Open(1, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        Click(p, kNew);
+        linksFilled = p.m_linkList.GetCount() == 6 && Enabled(p, kEdit);
+        Click(p, kNew);
+        names = Names(p);
+        shown = Text(p, 1921);
+    });
+    EXPECT_TRUE(linksFilled);
+    EXPECT_EQ(names, std::vector<std::string>{"Swift"});
+    ASSERT_EQ(editorSaw.size(), 3u);
+    EXPECT_EQ(editorSaw[0], "/0.600000");      // the defaults of a new comet
+    EXPECT_EQ(editorSaw[2], "Swift/2.500000"); // back in the editor after Cancel
+    EXPECT_EQ(shown, "3.50000 " + MenuItemText(278, 2));
+    const UserKindInfo& comets = UserKindAt(1);
+    auto bytes = ReadBytes(userFolder / "user_Comets.ctl");
+    ASSERT_EQ(bytes.size(), 4u + comets.recordSize);
+    EXPECT_EQ(GetI32(bytes.data(), 0), 3);
+    EXPECT_EQ(GetI32(bytes.data() + 4, 16), HashObjectName("Swift"));
+    EXPECT_EQ(GetF64(bytes.data() + 4, 56), 3.5);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0], "The  Comet with name: \"Swift\"  already exists.\n\nDo you want to replace it?");
+
+    // Edit under a new name keeps the old record and adds a copy.
+    turn = 0;
+    Editor() = [&](UserCatalogKind, uint8_t* r) {
+        if (++turn > 1)
+            return IDCANCEL;
+        std::memcpy(r, "Tempel", 7);
+        return IDOK;
+    };
+    Open(1, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        Click(p, kEdit);
+        names = Names(p);
+        shown = Names(p)[size_t(p.m_objectList.GetCurSel())];
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"Swift", "Tempel"}));
+    EXPECT_EQ(shown, "Tempel");
+    EXPECT_EQ(ReadUserRecordNames((userFolder / "user_Comets.ctl").string(), comets),
+              (std::vector<std::string>{"Swift", "Tempel"}));
+}
+
+// Tools > Add Object From File in the running program: the chosen file is merged.
+TEST_F(UserObjects, TheMenuCommandMergesTheChosenFile)
+{
+    const UserKindInfo& stars = UserKindAt(3);
+    static std::string chosen;
+    chosen = (base / "friend.ctl").string();
+    WriteBytes(chosen, File(5, {Record(stars, "Mira", 40), Record(stars, "Algol", 41)}));
+    WriteBytes(userFolder / "user_Stars.ctl", File(5, {Record(stars, "Vega", 2)}));
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return IDOK;
+    });
+    frame->SendMessage(WM_COMMAND, 33170, 0);
+    NXSetFileDialogHook(old);
+    EXPECT_EQ(ReadBytes(userFolder / "user_Stars.ctl"),
+              File(5, {Record(stars, "Vega", 2), Record(stars, "Mira", 3), Record(stars, "Algol", 4)}));
+    ASSERT_EQ(Boxes().size(), 2u);   // the question and the summary
+}

@@ -1,0 +1,156 @@
+#include "usercat/addfromfile.h"
+#include "framework/skyutil.h"
+#include "platform/afx.h"
+#include "platform/doc_filedialog.h"
+#include "sky/sky.h"
+#include "sky/spacecraft.h"
+#include "usercat/usercatfiles.h"
+#include "app/nx3doc.h"
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Str(unsigned id)
+{
+    CString s;
+    s.LoadString(id);
+    return (LPCSTR)s;
+}
+
+std::string Format(unsigned id, const char* a, const char* b = "")
+{
+    CString s;
+    s.Format(id, a, b);
+    return (LPCSTR)s;
+}
+
+std::string FormatInt(unsigned id, int n)
+{
+    CString s;
+    s.Format(id, n);
+    return (LPCSTR)s;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+std::string Summary(const std::string& source, const std::string& target, const UserKindInfo& kind, size_t count,
+                    int added)
+{
+    const std::string singular = Str(kind.singularName), plural = Str(kind.pluralName);
+    std::string text;
+    if (Str(3293) == "English") {
+        text = Format(38, source.c_str()) + " ";
+        text += count ? FormatInt(36, int(count)) : Str(37);
+        text += " " + (count < 2 ? singular : plural);
+        text += "\n\n" + (added ? std::to_string(added) : Str(39)) + " " + Str(28) + " ";
+        text += (added == 1 ? singular : plural) + " " + Str(40) + "\n\n";
+        text += Format(38, target.c_str());
+    } else {
+        text = Format(3342, plural.c_str()) + "\n\n" + Format(38, source.c_str()) + "\n" + FormatInt(36, int(count)) +
+               "\n" + (added ? FormatInt(40, added) : Str(39));
+    }
+    return text;
+}
+
+}  // namespace
+
+void AddUserObjectsFromPath(const std::string& source)
+{
+    // The kind word, then whole records of that kind.
+    UserCatalogFile probe;
+    UserKindInfo anyKind = UserKindAt(0);
+    anyKind.recordSize = 1;
+    if (ReadUserCatalogFile(source, anyKind, probe) == UserFileStatus::Missing)
+        return;
+    int32_t kindWord = 0;
+    if (probe.bytes.size() >= 4)
+        std::memcpy(&kindWord, probe.bytes.data(), 4);
+    const UserKindInfo* kind = UserKindOfFile(kindWord);
+    if (!probe.exists || probe.bytes.size() < 4 || !kind || (probe.bytes.size() - 4) % kind->recordSize != 0) {
+        const std::string text = Format(38, source.c_str()) + " " + Str(41);
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const size_t sourceCount = (probe.bytes.size() - 4) / kind->recordSize;
+
+    const UserCatalogPaths paths = GetUserCatalogPaths(0);
+    const std::string target = UserFolderPath(paths) + "/" + kind->fileName;
+    if (SameFile(source, target))
+        return;   // a file is never merged into itself
+    if (!EnsureUserCatalogFolder(paths))
+        return;
+    const std::string question = Str(26) + " " + Str(27) + " " + Str(28) + " " + Str(kind->pluralName) + "?\n\n" +
+                                 Format(34, source.c_str(), target.c_str());
+    if (AfxMessageBox(question.c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+
+    UserCatalogFile current;
+    const UserFileStatus status = ReadUserCatalogFile(target, *kind, current);
+    if (status != UserFileStatus::Ok && status != UserFileStatus::Missing) {
+        ReportUserFileStatus(status, target);
+        return;
+    }
+    // The target's kind word (the source's for a new file) and its whole records: an
+    // incomplete last record is dropped, so the added records start on a record boundary.
+    std::vector<uint8_t> out;
+    if (current.bytes.size() < 4)
+        out.assign(probe.bytes.begin(), probe.bytes.begin() + 4);
+    else
+        out.assign(current.bytes.begin(), current.bytes.begin() + 4 + current.count * kind->recordSize);
+    std::set<std::string> names;
+    int32_t lastId = 0;
+    for (size_t i = 0; i < current.count; ++i) {
+        names.insert(UserRecordName(current.Record(i), *kind));
+        lastId = UserRecordId(current.Record(i), *kind);
+    }
+    int32_t id = lastId + 1;
+    int added = 0;
+    for (size_t i = 0; i < sourceCount; ++i) {
+        std::vector<uint8_t> record(probe.bytes.begin() + 4 + i * kind->recordSize,
+                                    probe.bytes.begin() + 4 + (i + 1) * kind->recordSize);
+        const std::string name = UserRecordName(record.data(), *kind);
+        if (names.count(name)) {
+            const std::string text = Format(35, Str(kind->singularName).c_str(), name.c_str());
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+            continue;
+        }
+        SetUserRecordId(record.data(), *kind, id++);
+        out.insert(out.end(), record.begin(), record.end());
+        ++added;
+    }
+    if ((added || current.bytes.size() < 4) && !WriteUserCatalogBytes(target, out))
+        return;
+    if (kind->kind == UserCatalogKind::Spacecraft && GetSky() && GetSky()->GetSpaceCraftLayer())
+        GetSky()->GetSpaceCraftLayer()->CloseUserFile();   // the layer reads the new file when it next needs it
+    const std::string summary = Summary(source, target, *kind, sourceCount, added);
+    AfxMessageBox(summary.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void AddUserObjectsFromFile()
+{
+    const std::string filter = Str(3034) + "|*.ctl||";
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+                       filter.c_str());
+    const std::string title = Str(3035);
+    char folder[256] = "";
+    GetUserDataFolder(folder, sizeof folder);
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    dialog.m_ofn.lpstrInitialDir = folder;
+    dialog.m_strInitialDir = folder;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::string source = (LPCSTR)dialog.GetPathName();
+    SetUserDataFolder(source.c_str());
+    AddUserObjectsFromPath(source);
+}

@@ -1,0 +1,276 @@
+#include "usercat/usercatfiles.h"
+#include "framework/codes.h"
+#include "framework/skyutil.h"
+#include "platform/afx.h"
+#include "platform/core_atomicfile.h"
+#include "sky/usercatalog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kSection = "Nimbolux 3";
+constexpr const char* kIni = "TOLVAR.INI";
+
+// Pages in sheet order: asteroids, comets, spacecraft, stars, deep sky.
+const UserKindInfo kKinds[kUserKindCount] = {
+    {UserCatalogKind::Asteroid, OBJ_ASTEROID, "user_Asteroids.ctl", 136, 16, 16, UserIdRule::NameHash, 29, 142},
+    {UserCatalogKind::Comet, OBJ_COMET, "user_Comets.ctl", 144, 16, 16, UserIdRule::NameHash, 42, 143},
+    {UserCatalogKind::Spacecraft, OBJ_SPACECRAFT, "user_Spacecraft.ctl", 314, 100, 100, UserIdRule::NameHash, 144, 33},
+    {UserCatalogKind::Star, OBJ_STAR, "user_Stars.ctl", 100, 16, 16, UserIdRule::Sequence, 30, 145},
+    {UserCatalogKind::DeepSky, OBJ_DEEPSKY, "user_DeepSky.ctl", 100, 36, 36, UserIdRule::Sequence, 32, 31},
+};
+
+void ReportFileError(int err, const std::string& path)
+{
+    CFileException e(CFileException::ErrnoToException(err), err, path.c_str());
+    char text[512];
+    e.GetErrorMessage(text, sizeof text);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::vector<uint8_t> KindWord(UserCatalogKind kind)
+{
+    const int32_t k = int32_t(kind);
+    std::vector<uint8_t> out(4);
+    std::memcpy(out.data(), &k, 4);
+    return out;
+}
+
+// The file's kind word and whole records (an incomplete last record dropped). A file of
+// at most 4 bytes gets the kind's own word when appended to; a rewrite keeps any 4 bytes.
+std::vector<uint8_t> WholeRecords(const UserCatalogFile& f, const UserKindInfo& kind, bool append)
+{
+    if (f.bytes.size() < 4 || (append && f.bytes.size() == 4))
+        return KindWord(kind.kind);
+    return std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 4 + f.count * kind.recordSize);
+}
+
+}  // namespace
+
+const UserKindInfo& UserKindAt(int page)
+{
+    return kKinds[page >= 0 && page < kUserKindCount ? page : 0];
+}
+
+const UserKindInfo* UserKindOfFile(int32_t kindWord)
+{
+    for (const UserKindInfo& k : kKinds)
+        if (int32_t(k.kind) == kindWord)
+            return &k;
+    return nullptr;
+}
+
+UserCatalogPaths GetUserCatalogPaths(int32_t objectType)
+{
+    char work[256] = "", user[256] = "";
+    GetPrivateProfileString(kSection, "WorkDir", "C:\\Tolvar Works\\Nimbolux", work, sizeof work, kIni);
+    GetPrivateProfileString(kSection, "USER", "\\User_Catalog", user, sizeof user, kIni);
+    UserCatalogPaths p{work, user, {}};
+    std::string target = p.workDir + p.userDir;
+    for (const UserKindInfo& k : kKinds)
+        if (k.objectType == objectType)
+            target += std::string("\\") + k.fileName;
+    p.target = UserCatalogLocalPath(target);
+    return p;
+}
+
+std::string UserFolderPath(const UserCatalogPaths& paths)
+{
+    return UserCatalogLocalPath(paths.workDir + paths.userDir);
+}
+
+bool EnsureUserCatalogFolder(const UserCatalogPaths& paths)
+{
+    const std::string work = UserCatalogLocalPath(paths.workDir);
+    const std::string userFolder = UserFolderPath(paths);
+    if (!SetCurrentDirectory(work.c_str())) {
+        CString question;
+        question.Format(24, paths.workDir.c_str());
+        if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+            const size_t slash = work.find_last_of('/');
+            if (slash != std::string::npos && slash > 0)
+                CreateDirectory(work.substr(0, slash).c_str(), nullptr);
+            if (!CreateDirectory(work.c_str(), nullptr))
+                AfxMessageBox(25, MB_OK | MB_ICONEXCLAMATION);
+            else
+                WritePrivateProfileString(kSection, "WorkDir", paths.workDir.c_str(), kIni);
+        }
+    }
+    if (SetCurrentDirectory(work.c_str()) && !SetCurrentDirectory(userFolder.c_str())) {
+        if (CreateDirectory(userFolder.c_str(), nullptr))
+            WritePrivateProfileString(kSection, "USER", paths.userDir.c_str(), kIni);
+        else
+            AfxMessageBox(25, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return SetCurrentDirectory(userFolder.c_str()) != FALSE;
+}
+
+std::string UserRecordName(const uint8_t* record, const UserKindInfo& kind)
+{
+    const char* name = reinterpret_cast<const char*>(record);
+    return std::string(name, strnlen(name, kind.nameSize));
+}
+
+int32_t UserRecordId(const uint8_t* record, const UserKindInfo& kind)
+{
+    int32_t id;
+    std::memcpy(&id, record + kind.idOffset, 4);
+    return id;
+}
+
+void SetUserRecordId(uint8_t* record, const UserKindInfo& kind, int32_t id)
+{
+    std::memcpy(record + kind.idOffset, &id, 4);
+}
+
+UserFileStatus ReadUserCatalogFile(const std::string& path, const UserKindInfo& kind, UserCatalogFile& out)
+{
+    out = UserCatalogFile{};
+    out.recordSize = kind.recordSize;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return UserFileStatus::Missing;
+    if (uint64_t(st.st_size) > kMaxUserCatalogBytes)
+        return UserFileStatus::TooLarge;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return UserFileStatus::ReadError;
+    out.bytes.resize(size_t(st.st_size));
+    const size_t got = out.bytes.empty() ? 0 : std::fread(out.bytes.data(), 1, out.bytes.size(), f);
+    std::fclose(f);
+    out.bytes.resize(got);   // a file that shrank meanwhile counts what was read
+    out.exists = true;
+    out.count = got > 4 ? (got - 4) / kind.recordSize : 0;
+    return UserFileStatus::Ok;
+}
+
+std::vector<std::string> ReadUserRecordNames(const std::string& path, const UserKindInfo& kind)
+{
+    std::vector<std::string> names;
+    UserCatalogFile f;
+    const UserFileStatus status = ReadUserCatalogFile(path, kind, f);
+    if (status != UserFileStatus::Missing)
+        ReportUserFileStatus(status, path);
+    if (status != UserFileStatus::Ok)
+        return names;
+    for (size_t i = 0; i < f.count; ++i)
+        names.push_back(UserRecordName(f.Record(i), kind));
+    return names;
+}
+
+bool FindUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name, uint8_t* record)
+{
+    UserCatalogFile f;
+    if (ReadUserCatalogFile(path, kind, f) != UserFileStatus::Ok)
+        return false;
+    for (size_t i = 0; i < f.count; ++i)
+        if (UserRecordName(f.Record(i), kind) == name) {
+            std::memcpy(record, f.Record(i), kind.recordSize);
+            return true;
+        }
+    return false;
+}
+
+int WriteUserCatalogBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const int err = NXReplaceFile(path, bytes.data(), bytes.size());
+    if (err != 0) {
+        ReportFileError(err, path);
+        return 0;
+    }
+    return 1;
+}
+
+void ReportUserFileStatus(UserFileStatus status, const std::string& path)
+{
+    switch (status) {
+    case UserFileStatus::Ok: break;
+    case UserFileStatus::Missing: ReportFileError(ENOENT, path); break;
+    case UserFileStatus::TooLarge: ReportFileError(EFBIG, path); break;
+    case UserFileStatus::ReadError: ReportFileError(errno ? errno : EIO, path); break;
+    }
+}
+
+namespace {
+
+// Reads the file for a rewrite; false (after telling the user) when it cannot be read.
+bool ReadForRewrite(const std::string& path, const UserKindInfo& kind, UserCatalogFile& f, bool missingIsEmpty)
+{
+    const UserFileStatus status = ReadUserCatalogFile(path, kind, f);
+    if (status == UserFileStatus::Ok || (status == UserFileStatus::Missing && missingIsEmpty))
+        return true;
+    ReportUserFileStatus(status, path);
+    return false;
+}
+
+void AppendPrepared(std::vector<uint8_t>& out, const UserKindInfo& kind, const uint8_t* working, int32_t id,
+                    const PrepareUserRecord& prepare)
+{
+    uint8_t record[kMaxUserRecordSize];
+    std::memcpy(record, working, kind.recordSize);
+    SetUserRecordId(record, kind, id);
+    if (prepare)
+        prepare(record, id);
+    out.insert(out.end(), record, record + kind.recordSize);
+}
+
+}  // namespace
+
+int AppendUserRecord(const std::string& path, const UserKindInfo& kind, const uint8_t* working,
+                     const PrepareUserRecord& prepare)
+{
+    UserCatalogFile f;
+    if (!ReadForRewrite(path, kind, f, true))
+        return 0;
+    int32_t id;
+    if (kind.idRule == UserIdRule::NameHash)
+        id = HashObjectName(UserRecordName(working, kind).c_str());
+    else
+        id = f.count > 0 ? UserRecordId(f.Record(f.count - 1), kind) + 1 : 1;
+    std::vector<uint8_t> out = WholeRecords(f, kind, true);
+    AppendPrepared(out, kind, working, id, prepare);
+    if (!WriteUserCatalogBytes(path, out))
+        return 0;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? 1 : 0;
+}
+
+int ReplaceUserRecord(const std::string& path, const UserKindInfo& kind, const uint8_t* working,
+                      const PrepareUserRecord& prepare)
+{
+    UserCatalogFile f;
+    if (!ReadForRewrite(path, kind, f, false))
+        return 0;
+    const std::string name = UserRecordName(working, kind);
+    std::vector<uint8_t> out = WholeRecords(f, kind, false);
+    out.resize(4);
+    for (size_t i = 0; i < f.count; ++i) {
+        const uint8_t* r = f.Record(i);
+        if (UserRecordName(r, kind) != name) {
+            out.insert(out.end(), r, r + kind.recordSize);
+            continue;
+        }
+        const int32_t id = kind.idRule == UserIdRule::NameHash ? HashObjectName(name.c_str()) : UserRecordId(r, kind);
+        AppendPrepared(out, kind, working, id, prepare);
+    }
+    return WriteUserCatalogBytes(path, out);
+}
+
+int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name)
+{
+    UserCatalogFile f;
+    if (!ReadForRewrite(path, kind, f, false))
+        return 0;
+    std::vector<uint8_t> out = WholeRecords(f, kind, false);
+    out.resize(4);
+    for (size_t i = 0; i < f.count; ++i) {
+        const uint8_t* r = f.Record(i);
+        if (UserRecordName(r, kind) != name)
+            out.insert(out.end(), r, r + kind.recordSize);
+    }
+    return WriteUserCatalogBytes(path, out);
+}
