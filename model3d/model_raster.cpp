@@ -178,7 +178,9 @@ inline void SpanValues(const Triangle& T, int row, int first, int n, Span& s)
     s.row = row, s.first = first, s.n = n;
     int32_t value[3] = {}, step[3] = {};
     if (T.fixed) {
-        for (int q = 0; q < T.quantities; ++q) {
+        // All three, lit or not (an unlit triangle's third plane is zero): a count known
+        // here keeps the values in registers.
+        for (int q = 0; q < 3; ++q) {
             value[q] = int32_t((T.P[q] + T.PX[q] * first + T.PY[q] * row) >> 16);
             step[q] = T.step[q];
         }
@@ -512,17 +514,16 @@ void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint16_
 #ifdef NX_MODEL_AVX2
     if (HasAvx2()) {
         // The triangle's rows first, then their pixels eight at a time.
-        thread_local std::vector<Span> spans;
-        spans.clear();
-        Walk(T, t.width, [&](int row, int first, int n) {
-            Span s;
-            SpanValues(T, row, first, n, s);
-            spans.push_back(s);
-        });
+        thread_local std::vector<Span> rows;
+        if (rows.size() < size_t(T.rowEnd - T.rowFirst))
+            rows.resize(size_t(t.height));
+        Span* spans = rows.data();
+        size_t count = 0;
+        Walk(T, t.width, [&](int row, int first, int n) { SpanValues(T, row, first, n, spans[count++]); });
         if (light)
-            FillSpans<true>(t, p, spans.data(), spans.size(), mask, light->dither);
+            FillSpans<true>(t, p, spans, count, mask, light->dither);
         else
-            FillSpans<false>(t, p, spans.data(), spans.size(), mask, nullptr);
+            FillSpans<false>(t, p, spans, count, mask, nullptr);
         return;
     }
 #endif
