@@ -178,7 +178,9 @@ inline void SpanValues(const Triangle& T, int row, int first, int n, Span& s)
     s.row = row, s.first = first, s.n = n;
     int32_t value[3] = {}, step[3] = {};
     if (T.fixed) {
-        for (int q = 0; q < T.quantities; ++q) {
+        // All three, lit or not (an unlit triangle's third plane is zero): a count known
+        // here keeps the values in registers.
+        for (int q = 0; q < 3; ++q) {
             value[q] = int32_t((T.P[q] + T.PX[q] * first + T.PY[q] * row) >> 16);
             step[q] = T.step[q];
         }
@@ -341,51 +343,95 @@ inline void ScalarSpan(Pixel* out, const Pixel* tex, size_t w, const Span& s, ui
 }
 
 #ifdef NX_MODEL_AVX2
-// The light over a triangle's spans whose texels are already in the rows, eight pixels
-// at a time: widened to 32 bits, scaled in the lanes, packed back. A span's last pixels
-// are taken as a block of eight and blended into the row when eight pixels from there
-// lie within the row; else one by one.
-__attribute__((target("avx2"))) void LightSpans(const Model3DTarget& t, const Span* spans, size_t count,
-                                                uint32_t channels, const ModelDither& dither)
+// Eight pixels of a span from pixel j on: their texel coordinates side by side, their
+// texels gathered as 32-bit words (the picture's extra pixel keeps the read of its last
+// texel inside it) in the lanes `live`, lit in the lanes when Lit (the widened channels
+// scaled by the level), packed back to 16 bits.
+template <bool Lit>
+__attribute__((target("avx2"))) inline __m128i EightPixels(const int* texels, __m256i texWidth, __m256i U0, __m256i V0,
+                                                           __m256i A0, const Span& s, int j, const int32_t* ditherRow,
+                                                           uint32_t channels, __m256i live, bool all)
+{
+    const __m256i U = _mm256_add_epi32(U0, _mm256_set1_epi32(int32_t(uint32_t(s.du) * uint32_t(j))));
+    const __m256i V = _mm256_add_epi32(V0, _mm256_set1_epi32(int32_t(uint32_t(s.dv) * uint32_t(j))));
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(V, 16), texWidth), _mm256_srai_epi32(U, 16));
+    __m256i c = all ? _mm256_i32gather_epi32(texels, at, 2)
+                    : _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, at, live, 2);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    c = _mm256_and_si256(c, low16);
+    if constexpr (Lit) {
+        const __m256i A = _mm256_add_epi32(A0, _mm256_set1_epi32(int32_t(uint32_t(s.da) * uint32_t(j))));
+        const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ditherRow + ((s.first + j) & 7)));
+        const __m256i I = _mm256_srai_epi32(_mm256_add_epi32(A, _mm256_set1_epi32(32768)), 16);
+        const __m256i level = _mm256_min_epi32(_mm256_set1_epi32(32),
+                                               _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(I, 5), D), 12));
+        const __m256i mask = _mm256_set1_epi32(int32_t(channels));
+        __m256i x = _mm256_and_si256(_mm256_or_si256(c, _mm256_slli_epi32(c, 16)), mask);
+        x = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(x, level), 5), mask);
+        c = _mm256_and_si256(_mm256_or_si256(x, _mm256_srli_epi32(x, 16)), low16);
+    }
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(c, c), 0x08));
+}
+
+// A triangle's spans eight pixels at a time. A span's last block ends on its last pixel
+// (overlapping the block before, whose pixels it computes alike); a span shorter than
+// eight pixels gathers only its own lanes and stores only its own pixels. No pixel
+// outside the spans is read or written.
+template <bool Lit>
+__attribute__((target("avx2"))) void FillSpans(const Model3DTarget& t, const TrianglePicture<uint16_t>& p,
+                                               const Span* spans, size_t count, uint32_t channels,
+                                               const ModelDither* dither)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i mask = _mm256_set1_epi32(int32_t(channels)), low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i half = _mm256_set1_epi32(32768), top = _mm256_set1_epi32(32);
+    const __m256i texWidth = _mm256_set1_epi32(p.width), all = _mm256_set1_epi32(-1);
+    const int* texels = reinterpret_cast<const int*>(p.texels);
+    const size_t w = size_t(p.width);
     for (size_t k = 0; k < count; ++k) {
         const Span& s = spans[k];
         uint16_t* out = RowStart<uint16_t>(t, s.row, s.first);
-        const int32_t* ditherRow = DitherRow(t, dither, s.row);
-        // Lane j starts j steps on; a block is eight steps.
-        __m256i A = _mm256_add_epi32(_mm256_set1_epi32(s.a), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.da)));
-        const __m256i A8 = _mm256_set1_epi32(int32_t(uint32_t(s.da) * 8u));
-        const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ditherRow + (s.first & 7)));
-        const int blocks = s.n / 8, rest = s.n - blocks * 8;
-        const bool lastAsBlock = rest > 0 && s.first + blocks * 8 + 8 <= t.width;
-        for (int b = 0; b < blocks + (lastAsBlock ? 1 : 0); ++b) {
-            __m128i* at = reinterpret_cast<__m128i*>(out + 8 * b);
-            const __m128i src = _mm_loadu_si128(at);
-            const __m256i c = _mm256_cvtepu16_epi32(src);
-            const __m256i I = _mm256_srai_epi32(_mm256_add_epi32(A, half), 16);
-            const __m256i level =
-                _mm256_min_epi32(top, _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(I, 5), D), 12));
-            __m256i w = _mm256_and_si256(_mm256_or_si256(c, _mm256_slli_epi32(c, 16)), mask);
-            w = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(w, level), 5), mask);
-            w = _mm256_and_si256(_mm256_or_si256(w, _mm256_srli_epi32(w, 16)), low16);
-            __m128i lit = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08));
-            if (b == blocks) {
-                // The lanes past the span keep the row's pixels.
-                const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane);
-                const __m128i keep =
-                    _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi32(live, live), 0x08));
-                lit = _mm_blendv_epi8(src, lit, keep);
-            }
-            _mm_storeu_si128(at, lit);
-            A = _mm256_add_epi32(A, A8);
+        if (k + 2 < count) {
+            // Two rows on: their pixels and first texel on their way while this row is drawn.
+            const Span& f = spans[k + 2];
+            const uint16_t* o = RowStart<uint16_t>(t, f.row, f.first);
+            _mm_prefetch(reinterpret_cast<const char*>(o), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(o + f.n - 1), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(p.texels + size_t(f.v >> 16) * w + size_t(f.u >> 16)),
+                         _MM_HINT_T0);
         }
-        if (rest > 0 && !lastAsBlock) {
-            int32_t a = int32_t(uint32_t(s.a) + uint32_t(s.da) * uint32_t(blocks * 8));
-            for (int i = blocks * 8; i < s.n; ++i, a += s.da)
-                out[i] = Scale(out[i], Level(a, ditherRow[(s.first + i) & 7]), channels);
+        // Lane j starts j steps on.
+        const __m256i U0 = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
+        const __m256i V0 = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv)));
+        __m256i A0 = _mm256_setzero_si256();
+        const int32_t* ditherRow = nullptr;
+        if constexpr (Lit) {
+            ditherRow = DitherRow(t, *dither, s.row);
+            A0 = _mm256_add_epi32(_mm256_set1_epi32(s.a), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.da)));
+        }
+        if (s.n < 8) {
+            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.n), lane);
+            __m128i px = EightPixels<Lit>(texels, texWidth, U0, V0, A0, s, 0, ditherRow, channels, live, false);
+            uint16_t* to = out;
+            if (s.n & 4) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), px);
+                px = _mm_srli_si128(px, 8), to += 4;
+            }
+            if (s.n & 2) {
+                const int32_t two = _mm_cvtsi128_si32(px);
+                std::memcpy(to, &two, 4);
+                px = _mm_srli_si128(px, 4), to += 2;
+            }
+            if (s.n & 1)
+                *to = uint16_t(_mm_cvtsi128_si32(px));
+            continue;
+        }
+        for (int j = 0;; j += 8) {
+            if (j + 8 > s.n)
+                j = s.n - 8;
+            const __m128i px = EightPixels<Lit>(texels, texWidth, U0, V0, A0, s, j, ditherRow, channels, all, true);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), px);
+            if (j + 8 == s.n)
+                break;
         }
     }
 }
@@ -466,18 +512,18 @@ void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint16_
     const uint32_t mask = light && light->rgb565 ? kMask565 : kMask555;
     const size_t w = size_t(p.width);
 #ifdef NX_MODEL_AVX2
-    if (light && HasAvx2()) {
-        // The texels of the whole triangle first, then the light over its rows: the
-        // pixels are read back once their stores have gone, while they are still at hand.
-        thread_local std::vector<Span> spans;
-        spans.clear();
-        Walk(T, t.width, [&](int row, int first, int n) {
-            Span s;
-            SpanValues(T, row, first, n, s);
-            ScalarSpan<uint16_t, false>(RowStart<uint16_t>(t, row, first), p.texels, w, s, mask, nullptr);
-            spans.push_back(s);
-        });
-        LightSpans(t, spans.data(), spans.size(), mask, *light->dither);
+    if (HasAvx2()) {
+        // The triangle's rows first, then their pixels eight at a time.
+        thread_local std::vector<Span> rows;
+        if (rows.size() < size_t(T.rowEnd - T.rowFirst))
+            rows.resize(size_t(t.height));
+        Span* spans = rows.data();
+        size_t count = 0;
+        Walk(T, t.width, [&](int row, int first, int n) { SpanValues(T, row, first, n, spans[count++]); });
+        if (light)
+            FillSpans<true>(t, p, spans, count, mask, light->dither);
+        else
+            FillSpans<false>(t, p, spans, count, mask, nullptr);
         return;
     }
 #endif
