@@ -5,13 +5,35 @@
 #include "app/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/homeframe.h"
+#include "media/hypertext/joins.h"
+#include "filters/finddialog.h"
+#include "filters/findpopup.h"
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
 
 CWnd* (*g_previousCreateFrameWindow)(const char*, CMainFrame*) = nullptr;
+
+// The keyword link popup of the finders: one at a time, made for each popup link.
+std::unique_ptr<KeywordLinkPopup> g_linkPopup;
+
+void TrackLinkPopup(CWnd* owner, int classFilter, const char* currentPage, const char* link, POINT point)
+{
+    g_linkPopup = std::make_unique<KeywordLinkPopup>(owner, classFilter, currentPage);
+    std::string text = link ? link : "";  // split in place by the popup
+    g_linkPopup->TrackMenu(text.data(), point);
+}
+
+std::string LinkPopupCommand(UINT id)
+{
+    const char* command = g_linkPopup ? g_linkPopup->GetCommand(int(id)) : nullptr;
+    return command ? command : "";
+}
+
+void DeleteLinkPopup() { g_linkPopup.reset(); }
 
 // Compared by name, as the resolver of virtual paths does: ".." and "." taken out.
 std::string Canonical(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
@@ -97,6 +119,10 @@ void InstallHypertext()
     g_pfnShowBrowser = ShowBrowser;
     g_pfnShowDictionary = ShowDictionaryFile;
     g_pfnShowPhotoGallery = ShowPhotoGalleryFile;
+    g_pfnTrackLinkPopup = TrackLinkPopup;
+    g_pfnLinkPopupCommand = LinkPopupCommand;
+    g_pfnDeleteLinkPopup = DeleteLinkPopup;
+    g_pfnSetFindCatalogue = CFindDialog::SetFindCatalogue;
     if (g_pfnCreateFrameWindow != CreateFrameWindow) {
         g_previousCreateFrameWindow = g_pfnCreateFrameWindow;
         g_pfnCreateFrameWindow = CreateFrameWindow;
