@@ -244,3 +244,121 @@ void CTWView::StopHover()
         KillTimer(kHoverTimer);
     m_hoverTimer = 0;
 }
+
+// ---------------------------------------------------------------- strip view
+
+BEGIN_MESSAGE_MAP(CTWStripView, CTWView)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CTWStripView::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_item)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    if (m_stacked)
+        m_item->Draw(&dc, 0, 0, w, h, m_originX, m_originY + (h + 1) * m_cell);
+    else
+        m_item->Draw(&dc, 0, 0, w, h, m_originX + (w + 1) * m_cell, m_originY);
+}
+
+// ---------------------------------------------------------------- slider view
+
+BEGIN_MESSAGE_MAP(CTWSliderView, CTWView)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CTWSliderView::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_item)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    const int split = (w * m_cell + 500) / 1000;
+    if (split > 0)
+        m_item->Draw(&dc, 0, 0, split, h, m_originX, m_originY + h + 1);
+    if (w - split > 0)
+        m_item->Draw(&dc, split, 0, w - split, h, m_originX + split, m_originY);
+}
+
+void CTWSliderView::OnLButtonDown(UINT, CPoint point)
+{
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width();
+    if (!client.PtInRect(point) || w < 2)
+        return;
+    m_cell = (point.x * w / (w - 1)) * 1000 / w;
+    Invalidate();
+    NMSLIDERVALUE n{};
+    n.value = m_cell;
+    NotifyParent(UN_SLIDER_CHANGED, &n.hdr);
+}
+
+// ---------------------------------------------------------------- dual view
+
+CTWDualView::~CTWDualView() { SetSecondItem(nullptr); }
+
+void CTWDualView::ReleaseItem()
+{
+    CTWView::ReleaseItem();
+    SetSecondItem(nullptr);
+}
+
+void CTWDualView::SetSecondItem(MediaItem* item)
+{
+    if (item)
+        item->AddRef();
+    MediaItem* old = m_second;
+    m_second = item;
+    if (old)
+        old->Release();
+}
+
+BOOL CTWDualView::Play()
+{
+    if (CTWView::Play() && m_second)
+        m_second->Play();
+    return TRUE;
+}
+
+void CTWDualView::Stop()
+{
+    CTWView::Stop();
+    if (m_second)
+        m_second->Stop();
+}
+
+void CTWDualView::Seek(int ms)
+{
+    CTWView::Seek(ms);
+    if (m_second)
+        m_second->Seek(ms);
+}
+
+int CTWDualView::GetLength()
+{
+    const int a = CTWView::GetLength();
+    const int b = m_second ? m_second->GetLength() : 0;
+    return a > b ? a : b;
+}
+
+BOOL CTWDualView::IsPlaying()
+{
+    if (m_second && m_second->IsPlaying())
+        return TRUE;
+    return CTWView::IsPlaying();
+}
+
+void CTWDualView::SetLoop(BOOL loop)
+{
+    CTWView::SetLoop(loop);
+    if (m_second)
+        m_second->SetLoop(loop);
+}
