@@ -3,6 +3,7 @@
 // the trackbar moving a playing movie, stop and steps, and the AVI player's own rules.
 #include "framework/skyutil.h"
 #include "media/players/movieplayer.h"
+#include "platform/doc_filedialog.h"
 #include "tests/players/players_fixture.h"
 
 using namespace playertest;
@@ -216,4 +217,31 @@ TEST_F(MoviePlayers, OpeningAFileChoosesByExtensionAndRemembersItsFolder)
     EXPECT_TRUE(HasBox("Error in File Extension"));
     GetMovieFolder(folder, sizeof folder);
     EXPECT_EQ(Folder(folder), File("other").string());
+}
+
+namespace {
+CString g_initialDir, g_filter;
+std::string g_answer;
+int AnswerFileDialog(CFileDialog* d)
+{
+    g_initialDir = d->m_strInitialDir;
+    g_filter = d->m_strFilter;
+    d->m_strPath = g_answer.c_str();
+    return IDOK;
+}
+}  // namespace
+
+TEST_F(MoviePlayers, TheOpenCommandStartsInTheRememberedFolderWithTheMovieAndTourTypes)
+{
+    SetMovieFolder(Path("movies/orbit.mov").c_str());
+    g_answer = Path("movies/orbit.mov");
+    NXFileDialogHook old = NXSetFileDialogHook(AnswerFileDialog);
+    OpenMovieOrTour(nullptr);
+    NXSetFileDialogHook(old);
+    EXPECT_EQ(Folder(std::string(g_initialDir)), File("movies").string());
+    EXPECT_NE(std::string(g_filter).find("*.AVI;*.MOV;*.GTR"), std::string::npos);
+    HWND shown = ::FindWindow(nullptr, g_answer.c_str());
+    ASSERT_NE(shown, nullptr);
+    player = dynamic_cast<CMoviePlayer*>(CWnd::FromHandlePermanent(shown));
+    ASSERT_NE(player, nullptr);
 }
