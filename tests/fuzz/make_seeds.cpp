@@ -361,6 +361,18 @@ void DeepSkySeeds()
     Seed("fuzz_deepsky", "catalogue_only", nxfuzz::JoinFiles({file("non_st_float.sph"), {}, {}, {}, {}}));
 }
 
+// A sound of each kind the players read, and a page list and a presentation script.
+void PlayerSeeds()
+{
+    for (const char* name : {"sine_ima.wav", "stereo_ima.wav", "sine_decoded16.wav"})
+        Seed("fuzz_wave", name, ReadAll(std::string(NX_SOURCE_DIR) + "/tests/data/media/" + name));
+    const std::string list = "! the pages of a book\nSubDirs\n{\npage1.htm\n! a comment\npage2.htm\n}\n";
+    Seed("fuzz_pagelist", "prev_next.dat", std::vector<uint8_t>(list.begin(), list.end()));
+    const std::string script =
+        "ENTRY\t1\t2\nPICT\tMedia:Lectures:Lect1:s1.pic\t6000\nENTRY\t2\t0\nPSND\tMedia:a.pic\tMedia:b.wav\n";
+    Seed("fuzz_pagelist", "script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -376,5 +388,6 @@ int main(int argc, char** argv)
     FigureSeeds();
     PanelSeeds();
     DeepSkySeeds();
+    PlayerSeeds();
     return 0;
 }
