@@ -2,6 +2,21 @@
 
 CTWView* g_HotMediaView = nullptr;
 
+namespace {
+
+// Puts the item in the slot: a reference on the new one (null allowed), the old one let go.
+void Hold(MediaItem*& slot, MediaItem* item)
+{
+    if (item)
+        item->AddRef();
+    MediaItem* old = slot;
+    slot = item;
+    if (old)
+        old->Release();
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CTWView, CWnd)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
@@ -21,12 +36,7 @@ CTWView::~CTWView()
 
 void CTWView::SetItem(MediaItem* item, int originX, int originY)
 {
-    if (item)
-        item->AddRef();
-    MediaItem* old = m_item;
-    m_item = item;
-    if (old)
-        old->Release();
+    Hold(m_item, item);
     m_originX = originX;
     m_originY = originY;
     if (m_item && GetSafeHwnd()) {
@@ -36,13 +46,7 @@ void CTWView::SetItem(MediaItem* item, int originX, int originY)
     }
 }
 
-void CTWView::ReleaseItem()
-{
-    MediaItem* old = m_item;
-    m_item = nullptr;
-    if (old)
-        old->Release();
-}
+void CTWView::ReleaseItem() { Hold(m_item, nullptr); }
 
 BOOL CTWView::Play()
 {
@@ -311,15 +315,7 @@ void CTWDualView::ReleaseItem()
     SetSecondItem(nullptr);
 }
 
-void CTWDualView::SetSecondItem(MediaItem* item)
-{
-    if (item)
-        item->AddRef();
-    MediaItem* old = m_second;
-    m_second = item;
-    if (old)
-        old->Release();
-}
+void CTWDualView::SetSecondItem(MediaItem* item) { Hold(m_second, item); }
 
 BOOL CTWDualView::Play()
 {

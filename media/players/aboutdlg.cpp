@@ -161,6 +161,7 @@ BEGIN_MESSAGE_MAP(CAboutDialog, CPalDialog)
     ON_WM_MOUSEMOVE()
     ON_WM_TIMER()
     ON_WM_ACTIVATE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CAboutDialog::CAboutDialog(CWnd* parent) : CPalDialog(IDD_ABOUT, parent)
@@ -286,6 +287,15 @@ void CAboutDialog::OnActivate(UINT state, CWnd* other, BOOL minimized)
 {
     CPalDialog::OnActivate(state, other, minimized);
     DestroyTip();
+}
+
+void CAboutDialog::OnDestroy()
+{
+    if (m_timer)
+        KillTimer(kTimerId);
+    m_timer = 0;
+    DestroyTip();
+    CPalDialog::OnDestroy();
 }
 
 void CAboutDialog::OnCancel()

@@ -80,6 +80,7 @@ protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnTimer(UINT id);
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
     void LoadSlide();

@@ -60,6 +60,7 @@ BEGIN_MESSAGE_MAP(CMoviePlayer, CDialog)
     ON_NOTIFY(UN_MEDIA_FINISHED, IDC_MOVIE_VIEW, OnMovieFinished)
     ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChange)
     ON_WM_CLOSE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CMoviePlayer::CMoviePlayer(CWnd* parent) : CDialog(IDD_MOVIE_PLAYER, parent)
@@ -282,6 +283,15 @@ void CMoviePlayer::OnClose()
         view->DestroyWindow();   // the view deletes itself and lets the movie go
     }
     DestroyWindow();
+}
+
+void CMoviePlayer::OnDestroy()
+{
+    // The view goes with the window (a player closed with its owner); it lets the movie
+    // go itself.
+    KillPlayTimer();
+    m_view = nullptr;
+    CDialog::OnDestroy();
 }
 
 // ---------------------------------------------------------------- QuickTime player

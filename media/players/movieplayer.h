@@ -70,6 +70,7 @@ protected:
     afx_msg void OnMovieFinished(NMHDR*, LRESULT*);
     afx_msg LRESULT OnSysColorChange(WPARAM, LPARAM);
     afx_msg void OnClose();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
     virtual void Play();

@@ -62,7 +62,6 @@ BEGIN_MESSAGE_MAP(CPresentationDialog, CPalDialog)
     ON_NOTIFY_RANGE(UN_MEDIA_BUTTON_DOWN, IDC_PLAY_AREA, IDC_PICTURE_BASE + 100, OnMediaNotify)
     ON_NOTIFY_RANGE(UN_MEDIA_FINISHED, IDC_PLAY_AREA, IDC_PICTURE_BASE + 100, OnMediaNotify)
     ON_NOTIFY_RANGE(UN_SLIDER_CHANGED, IDC_PLAY_AREA, IDC_PICTURE_BASE + 100, OnMediaNotify)
-    ON_NOTIFY(TTN_NEEDTEXT, 0, OnToolTipText)
 END_MESSAGE_MAP()
 
 CPresentationDialog::CPresentationDialog(UINT templateId, CWnd* parent, const CString& scriptPath)
@@ -193,11 +192,30 @@ void CPresentationDialog::AddToolTip(CWnd* control)
     }
     TOOLINFO ti{};
     ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.uFlags = TTF_IDISHWND;
     ti.hwnd = m_hWnd;
     ti.uId = UINT_PTR(control->GetSafeHwnd());
     ti.lpszText = LPSTR_TEXTCALLBACK;
     ::SendMessage(m_toolTip, TTM_ADDTOOL, 0, LPARAM(&ti));
+}
+
+BOOL CPresentationDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    // The tips name their tools by window, so they are answered here, not by id.
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TTN_NEEDTEXT) {
+        OnToolTipText(header, result);
+        return TRUE;
+    }
+    return CPalDialog::OnNotify(wParam, lParam, result);
+}
+
+BOOL CPresentationDialog::PreTranslateMessage(MSG* msg)
+{
+    if (m_toolTip && (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN ||
+                      msg->message == WM_LBUTTONUP) && ::IsChild(m_hWnd, msg->hwnd))
+        ::SendMessage(m_toolTip, TTM_RELAYEVENT, 0, LPARAM(msg));
+    return CPalDialog::PreTranslateMessage(msg);
 }
 
 void CPresentationDialog::OnToolTipText(NMHDR* header, LRESULT* result)

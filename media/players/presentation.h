@@ -89,7 +89,9 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnMediaNotify(UINT id, NMHDR* header, LRESULT* result);
-    afx_msg void OnToolTipText(NMHDR* header, LRESULT* result);
+    void OnToolTipText(NMHDR* header, LRESULT* result);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     DECLARE_MESSAGE_MAP()
 
     // An option was clicked (id 10005 .. 10104).

@@ -4,36 +4,24 @@
 #include "app/cachedbitmap.h"
 #include "media/players/aboutdlg.h"
 #include "tests/players/players_fixture.h"
+#include "tools/lib/solar_pictures.h"
 
 using namespace playertest;
 
 namespace {
 
-// An 8-bit bitmap file whose pixels are the values of fill(x, y), rows bottom-up.
+// An 8-bit bitmap file whose pixels are the values of fill(x, y).
 template <class Fill>
 std::vector<uint8_t> AreaBitmap(int w, int h, Fill fill)
 {
-    const int stride = (w + 3) & ~3;
-    std::vector<uint8_t> b(14 + 40 + 1024 + size_t(stride) * size_t(h), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 14 + 40 + 1024);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    b[26] = 1;
-    b[28] = 8;
-    put32(34, uint32_t(stride * h));
-    put32(46, 256);
+    solar_pictures::Indexed map;
+    map.width = w;
+    map.height = h;
+    map.pixels.resize(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b[14 + 40 + 1024 + size_t(h - 1 - y) * size_t(stride) + size_t(x)] = uint8_t(fill(x, y));
-    return b;
+            map.pixels[size_t(y) * size_t(w) + size_t(x)] = uint8_t(fill(x, y));
+    return solar_pictures::BmpBytes(map);
 }
 
 class About : public PlayerTest {

@@ -245,3 +245,15 @@ TEST_F(MoviePlayers, TheOpenCommandStartsInTheRememberedFolderWithTheMovieAndTou
     player = dynamic_cast<CMoviePlayer*>(CWnd::FromHandlePermanent(shown));
     ASSERT_NE(player, nullptr);
 }
+
+TEST_F(MoviePlayers, APlayerClosesWithItsOwnerWhilePlaying)
+{
+    QTMoviePlayer* qt = CreateQTMoviePlayer(&parent, Path("movies/orbit.mov").c_str());
+    ASSERT_NE(qt, nullptr);
+    ASSERT_TRUE(qt->OpenMovie());
+    const HWND h = qt->m_hWnd;
+    qt->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MOVIE_PLAY, BN_CLICKED), LPARAM(::GetDlgItem(h, IDC_MOVIE_PLAY)));
+    EXPECT_TRUE(qt->IsMoviePlaying());
+    parent.DestroyWindow();   // the player, its view and its movie go with it
+    EXPECT_FALSE(::IsWindow(h));
+}

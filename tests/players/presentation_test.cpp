@@ -4,6 +4,8 @@
 // closes, the start screen's check box, and a lecture opened from the frame's menu
 // entry point.
 #include "app/cachedbitmap.h"
+#include "app/framestandins.h"
+#include "app/texttable.h"
 #include "app/preferences.h"
 #include "media/movieitem.h"
 #include "media/players/presentation.h"
@@ -332,4 +334,56 @@ TEST_F(Presentations, MissingScriptsAndPicturesAreReported)
     EXPECT_TRUE(HasBox("Error loading main script file"));
     empty->DestroyWindow();
     delete empty;
+}
+
+void NXSetEventModifiers(int qtModifiers);   // the platform's modifier keys, for tests
+
+namespace {
+std::vector<std::string> g_browsers;
+void RecordBrowser(int which, const char* url) { g_browsers.push_back(std::to_string(which) + " " + url); }
+}  // namespace
+
+TEST_F(Presentations, CtrlAndAClickOnAStartScreenOptionOpensItsHelpPage)
+{
+    using Start = Recorded<CStartScreenDialog>;
+    WriteText("MEDIA/Tooltips.txt", "  10005\tWelcome\t0\tstart.htm  \n10006\t\tThe night sky\t0\tnight.htm\n");
+    WriteText("MEDIA/HELP_MANUAL/start.htm", "<html></html>");
+    WriteText("MEDIA/HELP_MANUAL/night.htm", "<html></html>");
+    Start* start = Open<Start>(kTwoEntries, true, false, kShowEscapeCloses);
+    void (*old)(int, const char*) = g_pfnShowBrowser;
+    g_pfnShowBrowser = RecordBrowser;
+    g_browsers.clear();
+    NXSetEventModifiers(0x04000000);   // Ctrl held
+    Press(start->GetOption(1));
+    Press(start->GetOption(2));   // empty fields do not count: its fourth token is the page
+    NXSetEventModifiers(0);
+    Press(start->GetOption(2));   // without Ctrl: the entry plays
+    g_pfnShowBrowser = old;
+    ASSERT_EQ(g_browsers.size(), 2u);
+    EXPECT_EQ(g_browsers[0], "5 file://" + File("MEDIA/HELP_MANUAL/start.htm").string());
+    EXPECT_EQ(g_browsers[1], "5 file://" + File("MEDIA/HELP_MANUAL/night.htm").string());
+    EXPECT_EQ(start->GetCurrentEntry(), 2);
+    EXPECT_TRUE(start->IsPlaying());
+}
+
+TEST_F(Presentations, OptionsTakeTheirTipsFromTheApplicationsTooltipTable)
+{
+    TextTable table;
+    ASSERT_EQ(table.Parse("10005\tThe first topic\t0\ta.htm\n10006\tThe second topic\t0\tb.htm\n"), kMediaOk);
+    TextTable* saved = g_pToolTipTable;
+    g_pToolTipTable = &table;
+    Show* show = Open(kTwoEntries);
+    auto ask = [&](HWND tool) {
+        TOOLTIPTEXT ttt{};
+        ttt.hdr.hwndFrom = nullptr;
+        ttt.hdr.idFrom = UINT_PTR(tool);
+        ttt.hdr.code = TTN_NEEDTEXT;
+        ttt.lpszText = LPSTR_TEXTCALLBACK;
+        show->SendMessage(WM_NOTIFY, 0, LPARAM(&ttt));
+        return std::string(ttt.lpszText == ttt.szText ? ttt.szText : "?");
+    };
+    EXPECT_EQ(ask(show->GetOption(2)->m_hWnd), "The second topic");
+    EXPECT_EQ(ask(show->GetOption(1)->m_hWnd), "The first topic");
+    EXPECT_EQ(ask(show->GetPlayView()->m_hWnd), "");   // no row for the play area
+    g_pToolTipTable = saved;
 }

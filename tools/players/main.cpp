@@ -5,6 +5,7 @@
 // sounds), MEDIA/Start (the logo and the start screen) and MEDIA/Movies (a sample movie
 // in both containers). Slides are drawn here; sounds are the committed WAVE files.
 #include "tools/lib/jpegwriter.h"
+#include "tools/lib/solar_pictures.h"
 #include "tools/movies/movie_writer.h"
 
 #include <QFont>
@@ -209,29 +210,14 @@ void WriteAreaMap(const fs::path& path, int w, int h, const std::vector<std::vec
             for (int i = x; i < x + aw && i < w; ++i)
                 pixels[size_t(j) * size_t(w) + size_t(i)] = uint8_t(n);
     }
-    const int stride = (w + 3) & ~3;
-    std::string b(14 + 40 + 1024 + size_t(stride) * size_t(h), '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 14 + 40 + 1024);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    b[26] = 1;
-    b[28] = 8;
-    put32(34, uint32_t(stride * h));
-    put32(46, 256);
-    for (int i = 0; i < 256; ++i)   // a grey ramp: the values are area numbers
-        for (int c = 0; c < 3; ++c)
-            b[54 + size_t(i) * 4 + size_t(c)] = char(uint8_t(i));
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&b[14 + 40 + 1024 + size_t(h - 1 - y) * size_t(stride)], &pixels[size_t(y) * size_t(w)], size_t(w));
-    WriteFile(path, b);
+    solar_pictures::Indexed map;
+    map.width = w;
+    map.height = h;
+    map.pixels = pixels;
+    for (uint32_t i = 0; i < 256; ++i)   // a grey ramp: the values are area numbers
+        map.palette[i] = i << 16 | i << 8 | i;
+    const std::vector<uint8_t> b = solar_pictures::BmpBytes(map);
+    WriteFile(path, std::string(b.begin(), b.end()));
 }
 
 void BuildAbout(const fs::path& src, const fs::path& media)
