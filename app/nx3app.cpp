@@ -15,6 +15,7 @@
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "media/players/players.h"
+#include "media/recorder/movierecorder.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -302,6 +303,7 @@ BOOL CNX3App::InitInstance()
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
     InstallPlayers();
+    InstallMovieRecorder();
     // 13.
     Enable3dControls();
     // 14. Document template.
