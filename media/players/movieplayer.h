@@ -10,6 +10,7 @@
 #pragma once
 #include "media/mediaview.h"
 #include "media/movieitem.h"
+#include "media/players/moviebutton.h"
 #include "platform/afx.h"
 #include "platform/doc_dialog.h"
 
@@ -24,13 +25,6 @@ enum : UINT {
     IDC_MOVIE_TRACKBAR = 2032,
     IDC_MOVIE_VIEW = 7999,
     IDD_MOVIE_PLAYER = 312,
-};
-
-class CMovieButton : public CBitmapButton {
-public:
-    // Loads the four named bitmaps with the system's colours; FALSE when the first name
-    // is null or a load fails (the rest are then not loaded).
-    BOOL LoadButtonBitmaps(const char* up, const char* down, const char* focus, const char* disabled);
 };
 
 // The controls and behaviour both players share.
