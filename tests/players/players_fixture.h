@@ -64,6 +64,11 @@ protected:
                  ("nx_players_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_root / "MEDIA");
+        // A settings folder of the test's own: tests running side by side share no TOLVAR.INI.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_savedConfig = config ? config : "";
+        std::filesystem::create_directories(m_root / "config");
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         std::snprintf(m_savedRoot, sizeof m_savedRoot, "%s", g_ProgramFolder);
         std::snprintf(g_ProgramFolder, sizeof g_ProgramFolder, "%s/", m_root.c_str());
         m_oldBox = NXSetMessageBoxTestHook(RecordBox);
@@ -81,6 +86,7 @@ protected:
         NXWaveOutSetClock(nullptr);
         NXSetMessageBoxTestHook(m_oldBox);
         std::snprintf(g_ProgramFolder, sizeof g_ProgramFolder, "%s", m_savedRoot);
+        setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
@@ -143,6 +149,7 @@ protected:
 
     std::filesystem::path m_root;
     char m_savedRoot[512] = "";
+    std::string m_savedConfig;
     NXMessageBoxTestHook m_oldBox = nullptr;
 };
 
