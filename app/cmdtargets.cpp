@@ -7,14 +7,14 @@
 #include <cstdio>
 
 std::vector<std::string> g_CommandServiceLog;
-WaveSound* g_CommentaryWave = nullptr;
+CommentarySound* g_CommentaryWave = nullptr;
 int32_t g_CommentaryOff = 0;
 
 namespace {
 
 void Log(const std::string& s) { g_CommandServiceLog.push_back(s); }
 
-WaveSound* NewWaveSound() { return new WaveSound; }
+CommentarySound* NewWaveSound() { return new CommentarySound; }
 void InitWaveOutputStandIn() { Log("InitWaveOutput()"); }
 void EndWaveOutputStandIn() {}
 void ShowDictionaryStandIn(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
@@ -110,7 +110,7 @@ std::string Resolve(const std::string& name)
 
 }  // namespace
 
-WaveSound* (*g_pfnCreateWaveSound)() = NewWaveSound;
+CommentarySound* (*g_pfnCreateWaveSound)() = NewWaveSound;
 void (*g_pfnInitWaveOutput)() = InitWaveOutputStandIn;
 void (*g_pfnEndWaveOutput)() = EndWaveOutputStandIn;
 void (*g_pfnShowDictionary)(const char*) = ShowDictionaryStandIn;
@@ -119,16 +119,16 @@ void (*g_pfnObjectCommand)(int, int32_t, int32_t) = ObjectCommandStandIn;
 void (*g_pfnObjectInfo)(int32_t, int32_t) = OpenObjectInfo;
 void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureStandIn;
 
-int WaveSound::IsPlaying() { return m_playing; }
-void WaveSound::Stop()
+int CommentarySound::IsPlaying() { return m_playing; }
+void CommentarySound::Stop()
 {
     m_playing = 0;
     Log("WaveStop()");
 }
-void WaveSound::Unload() { m_playing = 0; }
-void WaveSound::SetPath(const char* path) { m_path = path ? path : ""; }
-int WaveSound::Load() { return m_path.empty() ? 0 : 1; }
-void WaveSound::Play()
+void CommentarySound::Unload() { m_playing = 0; }
+void CommentarySound::SetPath(const char* path) { m_path = path ? path : ""; }
+int CommentarySound::Load() { return m_path.empty() ? 0 : 1; }
+void CommentarySound::Play()
 {
     m_playing = 1;
     Log("WavePlay(" + m_path + ")");

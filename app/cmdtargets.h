@@ -128,9 +128,9 @@ constexpr size_t kMaxLoadName = 255;
 // can be tested; the subsystems replace the function pointers.
 
 // The tour commentary sound.
-class WaveSound {
+class CommentarySound {
 public:
-    virtual ~WaveSound() = default;
+    virtual ~CommentarySound() = default;
     virtual int IsPlaying();
     virtual void Stop();
     virtual void Unload();
@@ -140,11 +140,11 @@ public:
     std::string m_path;
     int m_playing = 0;
 };
-extern WaveSound* g_CommentaryWave;
+extern CommentarySound* g_CommentaryWave;
 extern int32_t g_CommentaryOff;
 // Creates the commentary sound (the WAVE target's constructor) and prepares the
 // wave output; the media subsystem replaces these.
-extern WaveSound* (*g_pfnCreateWaveSound)();
+extern CommentarySound* (*g_pfnCreateWaveSound)();
 extern void (*g_pfnInitWaveOutput)();
 extern void (*g_pfnEndWaveOutput)();
 

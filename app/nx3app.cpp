@@ -17,6 +17,7 @@
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "media/hypertext/browsers.h"
+#include "media/players/players.h"
 #include "media/recorder/movierecorder.h"
 #include "usercat/userobjects.h"
 #include "ephemeris/kosmil32.h"
@@ -307,6 +308,7 @@ BOOL CNX3App::InitInstance()
     InstallEphemeridesDialogs();
     InstallFindDialog();
     InstallHypertext();
+    InstallPlayers();
     InstallMovieRecorder();
     InstallUserCatalog();
     // 13.

@@ -2,6 +2,21 @@
 
 CTWView* g_HotMediaView = nullptr;
 
+namespace {
+
+// Puts the item in the slot: a reference on the new one (null allowed), the old one let go.
+void Hold(MediaItem*& slot, MediaItem* item)
+{
+    if (item)
+        item->AddRef();
+    MediaItem* old = slot;
+    slot = item;
+    if (old)
+        old->Release();
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CTWView, CWnd)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
@@ -21,12 +36,7 @@ CTWView::~CTWView()
 
 void CTWView::SetItem(MediaItem* item, int originX, int originY)
 {
-    if (item)
-        item->AddRef();
-    MediaItem* old = m_item;
-    m_item = item;
-    if (old)
-        old->Release();
+    Hold(m_item, item);
     m_originX = originX;
     m_originY = originY;
     if (m_item && GetSafeHwnd()) {
@@ -36,13 +46,7 @@ void CTWView::SetItem(MediaItem* item, int originX, int originY)
     }
 }
 
-void CTWView::ReleaseItem()
-{
-    MediaItem* old = m_item;
-    m_item = nullptr;
-    if (old)
-        old->Release();
-}
+void CTWView::ReleaseItem() { Hold(m_item, nullptr); }
 
 BOOL CTWView::Play()
 {
@@ -243,4 +247,114 @@ void CTWView::StopHover()
     if (m_hoverTimer && GetSafeHwnd())
         KillTimer(kHoverTimer);
     m_hoverTimer = 0;
+}
+
+// ---------------------------------------------------------------- strip view
+
+BEGIN_MESSAGE_MAP(CTWStripView, CTWView)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CTWStripView::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_item)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    if (m_stacked)
+        m_item->Draw(&dc, 0, 0, w, h, m_originX, m_originY + (h + 1) * m_cell);
+    else
+        m_item->Draw(&dc, 0, 0, w, h, m_originX + (w + 1) * m_cell, m_originY);
+}
+
+// ---------------------------------------------------------------- slider view
+
+BEGIN_MESSAGE_MAP(CTWSliderView, CTWView)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CTWSliderView::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_item)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    const int split = (w * m_cell + 500) / 1000;
+    if (split > 0)
+        m_item->Draw(&dc, 0, 0, split, h, m_originX, m_originY + h + 1);
+    if (w - split > 0)
+        m_item->Draw(&dc, split, 0, w - split, h, m_originX + split, m_originY);
+}
+
+void CTWSliderView::OnLButtonDown(UINT, CPoint point)
+{
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width();
+    if (!client.PtInRect(point) || w < 2)
+        return;
+    m_cell = (point.x * w / (w - 1)) * 1000 / w;
+    Invalidate();
+    NMSLIDERVALUE n{};
+    n.value = m_cell;
+    NotifyParent(UN_SLIDER_CHANGED, &n.hdr);
+}
+
+// ---------------------------------------------------------------- dual view
+
+CTWDualView::~CTWDualView() { SetSecondItem(nullptr); }
+
+void CTWDualView::ReleaseItem()
+{
+    CTWView::ReleaseItem();
+    SetSecondItem(nullptr);
+}
+
+void CTWDualView::SetSecondItem(MediaItem* item) { Hold(m_second, item); }
+
+BOOL CTWDualView::Play()
+{
+    if (CTWView::Play() && m_second)
+        m_second->Play();
+    return TRUE;
+}
+
+void CTWDualView::Stop()
+{
+    CTWView::Stop();
+    if (m_second)
+        m_second->Stop();
+}
+
+void CTWDualView::Seek(int ms)
+{
+    CTWView::Seek(ms);
+    if (m_second)
+        m_second->Seek(ms);
+}
+
+int CTWDualView::GetLength()
+{
+    const int a = CTWView::GetLength();
+    const int b = m_second ? m_second->GetLength() : 0;
+    return a > b ? a : b;
+}
+
+BOOL CTWDualView::IsPlaying()
+{
+    if (m_second && m_second->IsPlaying())
+        return TRUE;
+    return CTWView::IsPlaying();
+}
+
+void CTWDualView::SetLoop(BOOL loop)
+{
+    CTWView::SetLoop(loop);
+    if (m_second)
+        m_second->SetLoop(loop);
 }

@@ -87,3 +87,56 @@ protected:
 
 // The view the mouse entered last (null at start and after it is destroyed).
 extern CTWView* g_HotMediaView;
+
+// A picture strip cut into cells of the view's size with one-pixel gaps, side by side
+// or stacked; m_cell chooses the cell drawn (a button with states).
+class CTWStripView : public CTWView {
+public:
+    explicit CTWStripView(BOOL stacked = FALSE) : m_stacked(stacked ? 1 : 0) {}
+    int GetCell() const { return m_cell; }
+
+protected:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
+    int32_t m_stacked;
+};
+
+// A progress bar over a picture of two rows, the empty row at the origin and the full
+// row one pixel below it; m_cell is the value 0..1000. A click sets the value and sends
+// UN_SLIDER_CHANGED with it.
+class CTWSliderView : public CTWView {
+public:
+    int GetValue() const { return m_cell; }
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The UN_SLIDER_CHANGED notification: the header and the new value.
+struct NMSLIDERVALUE {
+    NMHDR hdr;
+    int32_t value;
+};
+
+// A picture or movie paired with a sound: both play, stop, seek and loop together; the
+// view plays while the sound plays, else while the item plays.
+class CTWDualView : public CTWView {
+public:
+    ~CTWDualView() override;
+    void ReleaseItem() override;
+    BOOL Play() override;
+    void Stop() override;
+    void Seek(int ms) override;
+    int GetLength() override;
+    BOOL IsPlaying() override;
+    void SetLoop(BOOL loop) override;
+    // Takes a reference on the new second item (null allowed) and releases the old one.
+    void SetSecondItem(MediaItem* item);
+    MediaItem* GetSecondItem() const { return m_second; }
+
+protected:
+    MediaItem* m_second = nullptr;
+};

@@ -6,6 +6,7 @@
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/homeframe.h"
 #include "media/hypertext/joins.h"
+#include "media/players/presentation.h"
 #include "filters/finddialog.h"
 #include "filters/findpopup.h"
 #include <cstring>
@@ -34,6 +35,8 @@ std::string LinkPopupCommand(UINT id)
 }
 
 void DeleteLinkPopup() { g_linkPopup.reset(); }
+
+void StartScreen(CWnd* parent) { RunStartScreen(parent); }
 
 // Compared by name, as the resolver of virtual paths does: ".." and "." taken out.
 std::string Canonical(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
@@ -123,6 +126,7 @@ void InstallHypertext()
     g_pfnLinkPopupCommand = LinkPopupCommand;
     g_pfnDeleteLinkPopup = DeleteLinkPopup;
     g_pfnSetFindCatalogue = CFindDialog::SetFindCatalogue;
+    g_pfnRunStartScreen = StartScreen;
     if (g_pfnCreateFrameWindow != CreateFrameWindow) {
         g_previousCreateFrameWindow = g_pfnCreateFrameWindow;
         g_pfnCreateFrameWindow = CreateFrameWindow;

@@ -80,17 +80,6 @@ LPARAM NextCloseToken()
 
 }  // namespace
 
-BOOL CMovieButton::LoadButtonBitmaps(const char* up, const char* down, const char* focus, const char* disabled)
-{
-    m_bitmap.DeleteObject();
-    m_bitmapSel.DeleteObject();
-    m_bitmapFocus.DeleteObject();
-    m_bitmapDisabled.DeleteObject();
-    if (!up)
-        return FALSE;
-    return LoadBitmaps(up, down, focus, disabled);
-}
-
 BEGIN_MESSAGE_MAP(CMovieRecorderDialog, CDialog)
 ON_COMMAND(kRecordId, OnRecord)
 ON_BN_CLICKED(kPauseId, OnPause)

@@ -3,6 +3,7 @@
 // chosen information lines drawn in, as one key frame of an AVI file.
 #pragma once
 #include "app/nx3view.h"
+#include "media/players/moviebutton.h"
 #include "media/recorder/captureframe.h"
 #include "platform/vfw.h"
 
@@ -12,12 +13,6 @@ class DibSurface;
 extern CString g_InfoCaptions[8];
 // The folder whose free space is checked before every frame (empty: no check).
 extern CString g_MovieDrive;
-
-// The recorder's owner-drawn buttons: four pictures (up, down, focused, disabled).
-class CMovieButton : public CBitmapButton {
-public:
-    BOOL LoadButtonBitmaps(const char* up, const char* down, const char* focus, const char* disabled);
-};
 
 class CMovieRecorderDialog : public CViewRecorder {
 public:

@@ -15,6 +15,9 @@
 #include "panels/aimui.h"
 #include "panels/panelui.h"
 #include "framework/codes.h"
+#include "media/players/movieplayer.h"
+#include "media/players/presentation.h"
+#include "platform/doc_filedialog.h"
 #include "platform/doc_menu.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
@@ -460,8 +463,27 @@ TEST_F(MainMenu, CenterOnIsTheAimPanelsTargetListAndAChoiceAimsTheViewLikeThePan
     choose("Jupiter");
 }
 
+// The lecture player and the About dialog are real windows (tests/players); here a
+// recorder takes their place so that the frame's own part can be seen.
+CWnd* RecordLecture(CMainFrame*, const char* script, const char*, const char*, const char* title, const int rect[4])
+{
+    char text[96];
+    std::snprintf(text, sizeof text, ",%d,%d,%d,%d)", rect[0], rect[1], rect[2], rect[3]);
+    g_FrameServiceLog.push_back(std::string("CreateLecturePlayer(") + script + "," + title + text);
+    return nullptr;
+}
+int RecordAbout(CMainFrame*)
+{
+    g_FrameServiceLog.push_back("About()");
+    return IDOK;
+}
+
 TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
 {
+    EXPECT_EQ(g_pfnCreateLecturePlayer, &CreateLecturePlayer);   // installed at start-up
+    EXPECT_EQ(g_pfnOpenMovieOrTour, &OpenMovieOrTour);
+    g_pfnCreateLecturePlayer = RecordLecture;
+    RegisterFrameDialog("About", RecordAbout);
     Command(32980);
     Command(32983);
     ASSERT_EQ(g_FrameServiceLog.size(), 2u);
@@ -491,7 +513,7 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
         Command(id);
     const std::vector<std::string> expected = {
         "RunFrameDialog(Preferences)",
-        "RunFrameDialog(About)",
+        "About()",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);
     // Information > Sky Diary opens the diary itself.
@@ -522,4 +544,45 @@ TEST_F(MainMenuInDataTree, AStarsReportCarriesItsMagnitudeAndApparentPlace)
     // The apparent place of date is within half a degree of the J2000 place.
     EXPECT_NEAR(r.m_rightAscension, ra, 0.5 * M_PI / 180);
     EXPECT_NEAR(r.m_declination, dec, 0.5 * M_PI / 180);
+}
+
+namespace {
+std::string g_chosenFile;
+int ChooseFile(CFileDialog* d)
+{
+    d->m_strPath = g_chosenFile.c_str();
+    return IDOK;
+}
+}  // namespace
+
+TEST_F(MainMenuInDataTree, OpenMovieOrTourPlaysAMovieOrStartsATourAndALectureOpens)
+{
+    DocumentState d;
+    d.InitNewDocument();
+    StartInDataTree("nx_mainmenu_movie_", d);
+    const std::filesystem::path media = base / "prog" / "MEDIA";
+    if (!std::filesystem::exists(media / "Movies" / "Orbit.mov"))
+        GTEST_SKIP() << "the data tree is not built";
+    NXFileDialogHook old = NXSetFileDialogHook(ChooseFile);
+    g_chosenFile = (media / "Movies" / "Orbit.mov").string();
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
+    const HWND player = ::FindWindow(nullptr, g_chosenFile.c_str());
+    ASSERT_NE(player, nullptr);
+    ::SendMessage(player, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(player));
+
+    g_chosenFile = (media / "Tours" / "Solar.gtr").string();
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
+    NXSetFileDialogHook(old);
+    EXPECT_EQ(std::string(frame->m_testCommandText), g_chosenFile + ";NimboluxPlayer;0;1;");
+    EXPECT_NE(frame->m_pRecorderWnd, nullptr);
+
+    // Lectures > The Sky at Night: the lecture window, closed by Escape.
+    frame->SendMessage(WM_COMMAND, 32980);
+    ASSERT_NE(frame->m_pLecture, nullptr);
+    CString title;
+    frame->m_pLecture->GetWindowText(title);
+    EXPECT_EQ(std::string(title), "Zozir ov uza Rozezude: The Sky at Night");
+    frame->m_pLecture->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(frame->m_pLecture, nullptr);
 }

@@ -377,6 +377,18 @@ void FindSeeds()
     Seed("fuzz_keyword_index", "topics.idx", topics.Write(nullptr));
 }
 
+// A sound of each kind the players read, and a page list and a presentation script.
+void PlayerSeeds()
+{
+    for (const char* name : {"sine_ima.wav", "stereo_ima.wav", "sine_decoded16.wav"})
+        Seed("fuzz_wave", name, ReadAll(std::string(NX_SOURCE_DIR) + "/tests/data/media/" + name));
+    const std::string list = "! the pages of a book\nSubDirs\n{\npage1.htm\n! a comment\npage2.htm\n}\n";
+    Seed("fuzz_playerscripts", "prev_next.dat", std::vector<uint8_t>(list.begin(), list.end()));
+    const std::string script =
+        "ENTRY\t1\t2\nPICT\tMedia:Lectures:Lect1:s1.pic\t6000\nENTRY\t2\t0\nPSND\tMedia:a.pic\tMedia:b.wav\n";
+    Seed("fuzz_playerscripts", "script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -393,5 +405,6 @@ int main(int argc, char** argv)
     PanelSeeds();
     DeepSkySeeds();
     FindSeeds();
+    PlayerSeeds();
     return 0;
 }

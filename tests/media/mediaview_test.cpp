@@ -304,3 +304,119 @@ TEST_F(MovieInView, TheControllerStandsOnALeftEdgeOfAMultipleOfFour)
     host.DestroyWindow();
     movie->Release();
 }
+
+// ---------------------------------------------------------------- strip, slider and dual views
+
+namespace {
+
+// An item that records where it is asked to draw from.
+class DrawRecorder : public MediaItem {
+public:
+    struct Call {
+        int x, y, w, h, srcX, srcY;
+    };
+    std::vector<Call> calls;
+    int Draw(CDC*, int x, int y, int w, int h, int srcX, int srcY) override
+    {
+        calls.push_back({x, y, w, h, srcX, srcY});
+        return kMediaOk;
+    }
+};
+
+template <class View>
+View* MakeKind(NotifyRecorder& parent, View* v, UINT id, int w, int h)
+{
+    EXPECT_TRUE(v->CreateView(id, &parent, 0, 0, w, h));
+    v->ShowWindow(SW_SHOW);
+    return v;
+}
+
+void Paint(CWnd* v)
+{
+    int w = 0, h = 0;
+    NXGrabWindow(v->m_hWnd, &w, &h);
+}
+
+}  // namespace
+
+TEST_F(MediaViews, StripViewsDrawTheirCellOfAStripWithOnePixelGaps)
+{
+    auto* item = new DrawRecorder;
+    auto* stacked = MakeKind(parent, new CTWStripView(TRUE), 730, 30, 20);
+    auto* across = MakeKind(parent, new CTWStripView(FALSE), 731, 30, 20);
+    stacked->SetItem(item, 5, 7);
+    across->SetItem(item, 5, 7);
+    item->Release();
+    stacked->SetCell(1);
+    across->SetCell(2);
+    item->calls.clear();
+    Paint(stacked);
+    ASSERT_FALSE(item->calls.empty());
+    const DrawRecorder::Call s = item->calls.back();
+    EXPECT_EQ(s.w, 30);
+    EXPECT_EQ(s.h, 20);
+    EXPECT_EQ(s.srcX, 5);
+    EXPECT_EQ(s.srcY, 7 + 21);   // one cell of 20 rows and its gap down
+    Paint(across);
+    const DrawRecorder::Call a = item->calls.back();
+    EXPECT_EQ(a.srcX, 5 + 2 * 31);
+    EXPECT_EQ(a.srcY, 7);
+}
+
+TEST_F(MediaViews, ASliderTakesItsValueFromAClickAndPaintsTheFullRowUpToIt)
+{
+    auto* item = new DrawRecorder;
+    auto* slider = MakeKind(parent, new CTWSliderView, 732, 101, 16);
+    slider->SetItem(item, 17, 0);
+    item->Release();
+    struct Click {
+        int x, value;
+    } clicks[] = {{100, 1000}, {0, 0}, {50, 495}, {99, 980}, {25, 247}};
+    for (const Click& c : clicks) {
+        parent.notes.clear();
+        slider->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 5));
+        EXPECT_EQ(slider->GetValue(), c.value) << c.x;
+        ASSERT_EQ(parent.Count(UN_SLIDER_CHANGED), 1u);
+        EXPECT_EQ(parent.notes.back().id, 732u);
+    }
+    slider->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 5));   // outside: nothing
+    EXPECT_EQ(slider->GetValue(), 247);
+
+    slider->SetCell(500);
+    item->calls.clear();
+    Paint(slider);
+    ASSERT_EQ(item->calls.size(), 2u);
+    EXPECT_EQ(item->calls[0].w, 51);               // (101 x 500 + 500) / 1000 pixels
+    EXPECT_EQ(item->calls[0].srcY, 16 + 1);        // from the full row
+    EXPECT_EQ(item->calls[1].x, 51);
+    EXPECT_EQ(item->calls[1].srcX, 17 + 51);       // the rest from the empty row
+    EXPECT_EQ(item->calls[1].srcY, 0);
+    EXPECT_EQ(item->calls[1].w, 50);
+}
+
+TEST_F(MediaViews, ADualViewPlaysWhileItsSoundPlaysAndLetsBothItemsGo)
+{
+    auto* view = MakeKind(parent, new CTWDualView, 733, 50, 50);
+    view->SetFlags(kMediaPollPlayback);
+    auto* picture = new StillItem;
+    auto* sound = new StillItem;   // a second clock item stands in for the sound
+    picture->SetLength(0);
+    sound->SetLength(1500);
+    view->SetItem(picture, 0, 0);
+    view->SetSecondItem(sound);
+    EXPECT_EQ(view->GetLength(), 1500);
+    EXPECT_TRUE(view->Play());
+    clock.Advance(1000);
+    EXPECT_TRUE(view->IsPlaying());   // the picture is over, the sound is not
+    view->Seek(200);
+    EXPECT_EQ(sound->GetPosition(), 200 + 0);
+    clock.Advance(1400);
+    Tick(view, CTWView::kPollTimer);
+    EXPECT_EQ(parent.Count(UN_MEDIA_FINISHED), 1u);
+    EXPECT_EQ(picture->AddRef(), 3);   // the test's and the view's references, and this one
+    picture->Release();
+    view->ReleaseItem();
+    EXPECT_EQ(picture->Release(), 0);
+    EXPECT_EQ(sound->Release(), 0);
+    EXPECT_EQ(view->GetSecondItem(), nullptr);
+}

@@ -1,0 +1,114 @@
+// The players' content in the built data tree: every lecture, the logo and the start
+// screen load without an error message, their sounds decode, and the About dialog finds
+// its eight slides, its hot-spot map and a text for every area of the map.
+#include "app/cachedbitmap.h"
+#include "media/players/aboutdlg.h"
+#include "media/players/presentation.h"
+#include "media/wavesound.h"
+#include "tests/players/players_fixture.h"
+
+#include <set>
+
+using namespace playertest;
+
+namespace {
+
+class Content : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        if (!std::filesystem::exists(std::string(NX_BUILD_DIR) + "/MEDIA/About/Areas.bmp"))
+            GTEST_SKIP() << "the data tree is not built";
+        std::snprintf(g_ProgramFolder, sizeof g_ProgramFolder, "%s/", NX_BUILD_DIR);
+        InitWaveOutput();
+    }
+};
+
+class ClosingShow : public CPresentationDialog {
+public:
+    ClosingShow(const char* script) : CPresentationDialog(IDD_PRESENTATION, nullptr, script) {}
+
+protected:
+    void Close(int) override {}
+};
+
+}  // namespace
+
+TEST_F(Content, EveryLectureOpensWithItsOptionsAndPlays)
+{
+    for (int n = 1; n <= 10; ++n) {
+        const std::string num = std::to_string(n);
+        const int rect[4] = {0, 0, 558, 416};
+        Boxes().clear();
+        CWnd* w = CreateLecturePlayer(nullptr, ("Media:Lectures:Lect" + num + ":Script.txt").c_str(),
+                                      ("Media:Lectures:Lect_" + num + ".txt").c_str(), "Media:Lectures:Fwm_cntr.pic",
+                                      "Lecture", rect);
+        ASSERT_NE(w, nullptr) << n;
+        auto* lecture = dynamic_cast<CPresentationDialog*>(w);
+        EXPECT_TRUE(Boxes().empty()) << n << ": " << Boxes().front();
+        EXPECT_GE(lecture->GetOptionCount(), 2) << n;
+        EXPECT_TRUE(lecture->IsPlaying()) << n;
+        auto* picture = dynamic_cast<CachedBitmap*>(lecture->GetCurrentItem());
+        ASSERT_NE(picture, nullptr) << n;
+        EXPECT_EQ(picture->GetWidth(), 400);
+        // Every entry can be reached from its option.
+        for (int option = 1; option <= lecture->GetOptionCount(); ++option) {
+            lecture->GoToEntry(option);
+            EXPECT_NE(lecture->GetCurrentItem(), nullptr) << n << "/" << option;
+        }
+        EXPECT_TRUE(Boxes().empty()) << n << ": " << Boxes().front();
+        w->DestroyWindow();
+    }
+}
+
+TEST_F(Content, TheLogoAndTheStartScreenLoadAndTheirSoundsPlay)
+{
+    for (const char* script : {"Media:Start:Logo.txt", "Media:Start:Start.txt"}) {
+        Boxes().clear();
+        auto* show = new ClosingShow(script);
+        show->SetPlayViewRect(2, 75, 480, 360);
+        if (std::string(script) == "Media:Start:Start.txt") {
+            show->SetButtonScript("Media:Start:StartBut.txt", TRUE);
+            show->SetProgressPicture("Media:Start:Fwm_cntr.pic", 2, 435, 464, 16);
+            show->SetBackgroundImage("Media:Start:Main_11.pic", 0, 0);
+        }
+        ASSERT_TRUE(show->Create(IDD_PRESENTATION, nullptr));
+        EXPECT_TRUE(Boxes().empty()) << script << ": " << (Boxes().empty() ? "" : Boxes().front());
+        ASSERT_NE(show->GetCurrentSound(), nullptr) << script;   // both begin with a picture and a sound
+        EXPECT_GT(show->GetCurrentSound()->GetLength(), 1000) << script;
+        show->DestroyWindow();
+        delete show;
+    }
+}
+
+TEST_F(Content, TheAboutDialogHasEightSlidesAndATextForEveryArea)
+{
+    for (int n = 0; n < 8; ++n) {
+        CachedBitmap slide;
+        char path[64];
+        std::snprintf(path, sizeof path, "Media:About:About%d.pic", n);
+        slide.SetPath(ResolveMediaPath(path));
+        ASSERT_EQ(slide.Load(), kMediaOk) << n;
+        EXPECT_EQ(slide.GetWidth(), 640);
+        EXPECT_EQ(slide.GetHeight(), 480);
+        slide.Unload();
+    }
+    AreaMap map;
+    ASSERT_TRUE(map.Read(ResolveMediaPath("Media:About:Areas.bmp")));
+    std::set<int> areas;
+    for (int v : map.pixels)
+        if (v != 255)
+            areas.insert(v);
+    EXPECT_GE(areas.size(), 4u);
+    for (int area : areas) {
+        std::string title, text;
+        ReadAreaText(ResolveMediaPath("Media:About:About.txt"), area, &title, &text);
+        EXPECT_FALSE(title.empty()) << area;
+        EXPECT_FALSE(text.empty()) << area;
+        EXPECT_LE(area, 40);
+    }
+    // The ">>" button's place lies on the slides.
+    EXPECT_GE(map.width, 606);
+    EXPECT_GE(map.height, 448);
+}

@@ -1,0 +1,259 @@
+// The movie players: File > Open Movie / Tour's choice by extension and the folder it
+// remembers, the window laid out around the movie, play and pause, the end of a movie,
+// the trackbar moving a playing movie, stop and steps, and the AVI player's own rules.
+#include "framework/skyutil.h"
+#include "media/players/movieplayer.h"
+#include "platform/doc_filedialog.h"
+#include "tests/players/players_fixture.h"
+
+using namespace playertest;
+
+namespace {
+
+class MoviePlayers : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                    nullptr));
+        WriteMovie("movies/orbit.mov", 160, 120, 8);
+        WriteMovie("movies/orbit.avi", 160, 120, 8);
+    }
+    void TearDown() override
+    {
+        if (player && ::IsWindow(player->m_hWnd))
+            player->SendMessage(WM_CLOSE);
+        if (parent.GetSafeHwnd())
+            parent.DestroyWindow();
+        PlayerTest::TearDown();
+    }
+    void Click(UINT id) { player->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Control(id))); }
+    HWND Control(UINT id) const { return ::GetDlgItem(player->m_hWnd, int(id)); }
+    CRect Place(UINT id) const
+    {
+        CRect r;
+        ::GetWindowRect(Control(id), &r);
+        player->ScreenToClient(&r);
+        return r;
+    }
+    void Tick() { player->SendMessage(WM_TIMER, CMoviePlayer::kTimerId); }
+    void Poll() { player->GetView()->SendMessage(WM_TIMER, CTWView::kPollTimer); }
+    void Drag(int ms)
+    {
+        player->GetTrackbar().SetPos(ms);
+        player->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, ms), LPARAM(Control(IDC_MOVIE_TRACKBAR)));
+    }
+    std::string Path(const char* relative) const { return File(relative).string(); }
+    static std::string Folder(std::string f)
+    {
+        while (f.size() > 1 && f.back() == '/')
+            f.pop_back();
+        return f;
+    }
+
+    CWnd parent;
+    CMoviePlayer* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MoviePlayers, AQuickTimeMovieOpensLaidOutUnderItsTitleWithoutPlaying)
+{
+    const std::string path = Path("movies/orbit.mov");
+    QTMoviePlayer* qt = CreateQTMoviePlayer(&parent, path.c_str());
+    ASSERT_NE(qt, nullptr);
+    player = qt;
+    ASSERT_TRUE(qt->OpenMovie());
+    EXPECT_TRUE(::IsWindowVisible(qt->m_hWnd));
+    CString title;
+    qt->GetWindowText(title);
+    EXPECT_EQ(std::string(title), path);
+    CRect client;
+    qt->GetClientRect(&client);
+    EXPECT_GE(client.Width(), 160);
+    EXPECT_GE(client.Height(), 120 + 18);
+    ASSERT_NE(qt->GetView(), nullptr);
+    CRect view;
+    qt->GetView()->GetWindowRect(&view);
+    qt->ScreenToClient(&view);
+    EXPECT_EQ(view, CRect(0, 0, 160, 120));
+    // The row under the movie: buttons of their pictures' size (20 x 18) and the trackbar
+    // between them; its range is the movie's length.
+    EXPECT_EQ(Place(IDC_MOVIE_PLAY), CRect(0, 121, 20, 139));
+    EXPECT_EQ(Place(IDC_MOVIE_STOP), CRect(20, 121, 40, 139));
+    EXPECT_EQ(Place(IDC_MOVIE_TRACKBAR), CRect(40, 121, 120, 139));
+    EXPECT_EQ(Place(IDC_MOVIE_STEP_BACK), CRect(120, 121, 140, 139));
+    EXPECT_EQ(Place(IDC_MOVIE_STEP_FORWARD), CRect(140, 121, 160, 139));
+    EXPECT_EQ(qt->GetTrackbar().GetRangeMax(), 2000);
+    EXPECT_FALSE(qt->GetView()->IsPlaying());
+    EXPECT_STREQ(qt->GetPlayButtonSet(), "M_PLAY");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MoviePlayers, PlayPauseAndTheEndOfTheMovie)
+{
+    player = CreateQTMoviePlayer(&parent, Path("movies/orbit.mov").c_str());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->OpenMovie());
+    Click(IDC_MOVIE_PLAY);
+    EXPECT_TRUE(player->IsMoviePlaying());
+    EXPECT_STREQ(player->GetPlayButtonSet(), "M_PAUSE");
+    Advance(500);
+    Tick();
+    EXPECT_EQ(player->GetTrackbar().GetPos(), 500);
+    Click(IDC_MOVIE_PLAY);   // pause
+    EXPECT_FALSE(player->IsMoviePlaying());
+    EXPECT_FALSE(player->GetView()->IsPlaying());
+    EXPECT_STREQ(player->GetPlayButtonSet(), "M_PLAY");
+    Advance(700);
+    Click(IDC_MOVIE_PLAY);   // on from where it was paused
+    EXPECT_EQ(player->GetView()->GetPosition(), 500);
+    Advance(1600);
+    Poll();                  // past the end: the view reports it
+    EXPECT_FALSE(player->IsMoviePlaying());
+    EXPECT_EQ(player->GetKeptPosition(), 0);
+    EXPECT_STREQ(player->GetPlayButtonSet(), "M_PLAY");
+    Click(IDC_MOVIE_PLAY);   // plays again from the start
+    EXPECT_EQ(player->GetView()->GetPosition(), 0);
+    EXPECT_TRUE(player->GetView()->IsPlaying());
+}
+
+TEST_F(MoviePlayers, TheTrackbarMovesAPlayingMovieAndStopAndStepsHoldIt)
+{
+    player = CreateQTMoviePlayer(&parent, Path("movies/orbit.mov").c_str());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->OpenMovie());
+    Click(IDC_MOVIE_PLAY);
+    Advance(300);
+    Drag(1250);
+    EXPECT_EQ(player->GetView()->GetPosition(), 1250);
+    EXPECT_TRUE(player->GetView()->IsPlaying());   // the movie goes on playing
+    EXPECT_FALSE(player->IsMoviePlaying());        // and the button offers play
+    EXPECT_STREQ(player->GetPlayButtonSet(), "M_PLAY");
+    player->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), LPARAM(Control(IDC_MOVIE_TRACKBAR)));
+    EXPECT_EQ(player->GetKeptPosition(), 1250);
+
+    Click(IDC_MOVIE_STOP);
+    EXPECT_FALSE(player->GetView()->IsPlaying());
+    EXPECT_EQ(player->GetView()->GetPosition(), 0);
+    EXPECT_EQ(player->GetTrackbar().GetPos(), 0);
+    EXPECT_EQ(player->GetKeptPosition(), 0);
+
+    Click(IDC_MOVIE_STEP_FORWARD);
+    Click(IDC_MOVIE_STEP_FORWARD);
+    EXPECT_EQ(player->GetView()->GetPosition(), 500);
+    EXPECT_EQ(player->GetTrackbar().GetPos(), 500);
+    Click(IDC_MOVIE_STEP_BACK);
+    EXPECT_EQ(player->GetTrackbar().GetPos(), 250);
+    EXPECT_FALSE(player->IsMoviePlaying());
+}
+
+TEST_F(MoviePlayers, TheAviPlayerStartsOverAtTheEndAndPausesToStepOrDrag)
+{
+    AVIMoviePlayer* avi = CreateAVIMoviePlayer(&parent, Path("movies/orbit.avi").c_str());
+    ASSERT_NE(avi, nullptr);
+    player = avi;
+    ASSERT_TRUE(avi->OpenMovie());
+    Drag(2000);   // the trackbar at its end
+    Click(IDC_MOVIE_PLAY);
+    EXPECT_EQ(avi->GetView()->GetPosition(), 0);
+    EXPECT_TRUE(avi->IsMoviePlaying());
+    Advance(400);
+    Drag(1000);   // dragging pauses a playing movie first
+    EXPECT_FALSE(avi->IsMoviePlaying());
+    EXPECT_FALSE(avi->GetView()->IsPlaying());
+    EXPECT_EQ(avi->GetView()->GetPosition(), 1000);
+    Click(IDC_MOVIE_PLAY);
+    Click(IDC_MOVIE_STEP_FORWARD);
+    EXPECT_FALSE(avi->IsMoviePlaying());
+    EXPECT_FALSE(avi->GetView()->IsPlaying());
+}
+
+TEST_F(MoviePlayers, FilesThatCannotPlayAreReported)
+{
+    // An AVI file that is no movie: no player.
+    WriteText("movies/broken.avi", "not a movie");
+    AVIMoviePlayer* avi = CreateAVIMoviePlayer(&parent, Path("movies/broken.avi").c_str());
+    ASSERT_NE(avi, nullptr);
+    EXPECT_FALSE(avi->OpenMovie());
+    EXPECT_TRUE(HasBox("Unable to open Movie"));
+
+    // A QuickTime file that cannot be read gives an empty player without a message; an
+    // empty name is reported.
+    Boxes().clear();
+    QTMoviePlayer* empty = CreateQTMoviePlayer(&parent, Path("movies/missing.mov").c_str());
+    ASSERT_NE(empty, nullptr);
+    player = empty;
+    EXPECT_TRUE(empty->OpenMovie());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(empty->GetTrackbar().GetRangeMax(), 0);
+    QTMoviePlayer* unnamed = CreateQTMoviePlayer(&parent, "");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_FALSE(unnamed->OpenMovie());
+    EXPECT_TRUE(HasBox("File name is empty"));
+    unnamed->SendMessage(WM_CLOSE);
+}
+
+TEST_F(MoviePlayers, OpeningAFileChoosesByExtensionAndRemembersItsFolder)
+{
+    // Any case of MOV opens a QuickTime player titled with the full path.
+    const std::string upper = Path("movies/ORBIT2.MOV");
+    std::filesystem::copy_file(File("movies/orbit.mov"), upper);
+    OpenMovieOrTourFile(nullptr, upper.c_str());
+    HWND shown = ::FindWindow(nullptr, upper.c_str());
+    ASSERT_NE(shown, nullptr);
+    player = dynamic_cast<CMoviePlayer*>(CWnd::FromHandlePermanent(shown));
+    ASSERT_NE(dynamic_cast<QTMoviePlayer*>(player), nullptr);
+    char folder[512] = "";
+    GetMovieFolder(folder, sizeof folder);
+    EXPECT_EQ(Folder(folder), File("movies").string());
+    player->SendMessage(WM_CLOSE);
+    player = nullptr;
+
+    // Another extension is refused, and its folder is still remembered.
+    std::filesystem::create_directories(File("other"));
+    OpenMovieOrTourFile(nullptr, Path("other/clip.mpg").c_str());
+    EXPECT_TRUE(HasBox("Error in File Extension"));
+    GetMovieFolder(folder, sizeof folder);
+    EXPECT_EQ(Folder(folder), File("other").string());
+}
+
+namespace {
+CString g_initialDir, g_filter;
+std::string g_answer;
+int AnswerFileDialog(CFileDialog* d)
+{
+    g_initialDir = d->m_strInitialDir;
+    g_filter = d->m_strFilter;
+    d->m_strPath = g_answer.c_str();
+    return IDOK;
+}
+}  // namespace
+
+TEST_F(MoviePlayers, TheOpenCommandStartsInTheRememberedFolderWithTheMovieAndTourTypes)
+{
+    SetMovieFolder(Path("movies/orbit.mov").c_str());
+    g_answer = Path("movies/orbit.mov");
+    NXFileDialogHook old = NXSetFileDialogHook(AnswerFileDialog);
+    OpenMovieOrTour(nullptr);
+    NXSetFileDialogHook(old);
+    EXPECT_EQ(Folder(std::string(g_initialDir)), File("movies").string());
+    EXPECT_NE(std::string(g_filter).find("*.AVI;*.MOV;*.GTR"), std::string::npos);
+    HWND shown = ::FindWindow(nullptr, g_answer.c_str());
+    ASSERT_NE(shown, nullptr);
+    player = dynamic_cast<CMoviePlayer*>(CWnd::FromHandlePermanent(shown));
+    ASSERT_NE(player, nullptr);
+}
+
+TEST_F(MoviePlayers, APlayerClosesWithItsOwnerWhilePlaying)
+{
+    QTMoviePlayer* qt = CreateQTMoviePlayer(&parent, Path("movies/orbit.mov").c_str());
+    ASSERT_NE(qt, nullptr);
+    ASSERT_TRUE(qt->OpenMovie());
+    const HWND h = qt->m_hWnd;
+    qt->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MOVIE_PLAY, BN_CLICKED), LPARAM(::GetDlgItem(h, IDC_MOVIE_PLAY)));
+    EXPECT_TRUE(qt->IsMoviePlaying());
+    parent.DestroyWindow();   // the player, its view and its movie go with it
+    EXPECT_FALSE(::IsWindow(h));
+}
