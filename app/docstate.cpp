@@ -47,7 +47,7 @@ void DocumentState::InitNewDocument()
     if (p.m_followSystemZone) {
         SetTimeZone(0);
     } else {
-        TimeZoneRecord z{p.m_zoneHours, p.m_dstFlag, p.m_dstStart, p.m_dstEnd};
+        TimeZoneRecord z{p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond};
         SetTimeZone(2, &z);
     }
     m_positionValue[0] = p.m_homeLongitude;
