@@ -10,6 +10,7 @@
 #include "app/standins.h"
 #include "events/conjunctions/conjdialog.h"
 #include "filters/finders.h"
+#include "filters/prefsdialog.h"
 #include "events/skydiary/skydiary.h"
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
@@ -295,6 +296,7 @@ BOOL CNX3App::InitInstance()
     m_pSky->Init();
     InstallSceneHooks();
     InstallFinderDialogs();
+    InstallPreferencesDialogs();
     InstallConjunctionDialogs();
     InstallSkyDiaryDialogs();
     InstallEclipseDialogs();

@@ -482,13 +482,13 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     EXPECT_TRUE(Checked(ID_WINDOW_HOME));
     EXPECT_TRUE(frame->IsHomeShown());
 
-    // Display > Filter box, Events > Conjunctions, Events > Eclipses and Information > Sky
-    // Diary open their own windows (tests/filters, tests/conjunctions, tests/eclipses,
-    // tests/skydiary).
-    for (UINT id : {32943u, 32913u, 33170u, 57664u, 32914u, 33174u, 32944u, 32833u})
+    // Display > Filter box, File > Preferences, Events > Conjunctions, Events > Eclipses and
+    // Information > Sky Diary open their own windows (tests/filters, tests/conjunctions,
+    // tests/eclipses, tests/skydiary).
+    for (UINT id : {32913u, 33170u, 57664u, 32914u, 33174u, 32944u, 32833u})
         Command(id);
     const std::vector<std::string> expected = {
-        "CreateFrameWindow(Home)",         "RunFrameDialog(Preferences)", "RunFrameDialog(UserObjects)",
+        "CreateFrameWindow(Home)",         "RunFrameDialog(UserObjects)",
         "AddUserObjectsFromFile()",        "RunFrameDialog(About)",       "RunFindDialog()",
         "ShowBrowser(0,)",                 "ShowBrowser(5,)",
     };
