@@ -15,6 +15,7 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/ephemerides/ephemdialog.h"
+#include "media/recorder/movierecorder.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -302,6 +303,7 @@ BOOL CNX3App::InitInstance()
     InstallEclipseDialogs();
     InstallVisibilityDialogs();
     InstallEphemeridesDialogs();
+    InstallMovieRecorder();
     // 13.
     Enable3dControls();
     // 14. Document template.
