@@ -180,6 +180,33 @@ void CLocationGroup::Exchange(CDataExchange* pDX, LocationFields& f, int* failed
     pDX->Fail();
 }
 
+void CLocationGroup::ShowKeepingHeight(CWnd* parent, LocationFields& f, int& busy)
+{
+    if (!parent->GetSafeHwnd())
+        return;
+    const int was = busy;
+    busy = 1;   // a redisplay is no typing
+    Show(parent, f);
+    busy = was;
+}
+
+bool CLocationGroup::OnTyping(UINT id, UINT code, LocationFields& f, int busy)
+{
+    if (code != EN_CHANGE || !IsNumberField(int(id)))
+        return false;
+    if (!busy)
+        f.height = 0;
+    return true;
+}
+
+LRESULT CLocationGroup::SignBackground(WPARAM dc, LPARAM control, CBrush& window)
+{
+    if (!IsSign(::GetDlgCtrlID(HWND(control))))
+        return 0;
+    ::SetBkColor(HDC(dc), ::GetSysColor(COLOR_WINDOW));
+    return LRESULT(window.GetSafeHandle());
+}
+
 bool CLocationGroup::OnFieldMessage(CWnd* parent, UINT message, WPARAM wParam, LocationFields& f, int busy)
 {
     const int id = int(wParam);
@@ -314,25 +341,13 @@ BOOL CChooseLocationDialog::OnInitDialog()
     return FALSE;
 }
 
-void CChooseLocationDialog::ShowPickedLocation()
-{
-    if (!GetSafeHwnd())
-        return;
-    const int busy = m_busy;
-    m_busy = 1;   // a redisplay is no typing: the found height stays
-    m_group.Show(this, m_location);
-    m_busy = busy;
-}
+void CChooseLocationDialog::ShowPickedLocation() { m_group.ShowKeepingHeight(this, m_location, m_busy); }
 
 void CChooseLocationDialog::DoDataExchange(CDataExchange* pDX)
 {
     if (m_initialising)
         return;
-    ++m_guard.m_running;
-    struct Leave {
-        int& n;
-        ~Leave() { --n; }
-    } leave{m_guard.m_running};
+    ExchangeGuard::Running running(m_guard);
     if (pDX->m_bSaveAndValidate) {
         if (m_pPanel)
             for (int i = 0; i < 3; ++i)
@@ -364,27 +379,20 @@ void CChooseLocationDialog::OnOK()
         m_pDoc->SetPositionValue(m_location.longitude, m_location.latitude, dist, 1);
     }
     EndDialog(IDOK);
-    CMapPanel::RestoreHorizonBody(m_pDoc);
-    if (m_pDoc)
-        m_pDoc->Refresh(nullptr, 0, nullptr);
+    CMapPanel::ReturnToDocument(m_pDoc);
 }
 
 void CChooseLocationDialog::OnCancel()
 {
     CPalDialog::OnCancel();
-    CMapPanel::RestoreHorizonBody(m_pDoc);
-    if (m_pDoc)
-        m_pDoc->Refresh(nullptr, 0, nullptr);
+    CMapPanel::ReturnToDocument(m_pDoc);
 }
 
 BOOL CChooseLocationDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    if (code == EN_CHANGE && CLocationGroup::IsNumberField(int(id))) {
-        if (!m_busy)
-            m_location.height = 0;
+    if (CLocationGroup::OnTyping(id, code, m_location, m_busy))
         return TRUE;
-    }
     // Focus entering a field, a box, a panel button or OK (not Cancel) takes what was typed.
     const bool focus = (code == EN_SETFOCUS && CLocationGroup::IsField(int(id))) ||
                        (code == kButtonSetFocus && (id == IDOK || (id >= kShowGridBox && id <= kZoomToggle)));
@@ -412,17 +420,13 @@ LRESULT CChooseLocationDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         OnCancel();
         return 0;
     case WM_CTLCOLORSTATIC:
-        if (CLocationGroup::IsSign(::GetDlgCtrlID(HWND(lParam)))) {
-            ::SetBkColor(HDC(wParam), ::GetSysColor(COLOR_WINDOW));
-            return LRESULT(m_window.GetSafeHandle());
-        }
+        if (const LRESULT brush = CLocationGroup::SignBackground(wParam, lParam, m_window))
+            return brush;
         break;
     case WM_PAINT: {
         const LRESULT r = CPalDialog::WindowProc(message, wParam, lParam);
-        if (m_pPanel) {
-            CClientDC dc(this);
-            m_pPanel->DrawFrames(&dc);
-        }
+        if (m_pPanel)
+            m_pPanel->DrawFrames(this);
         return r;
     }
     default:

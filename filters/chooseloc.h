@@ -60,6 +60,14 @@ public:
     // Validates as the data exchange does: the range message, the focus on the field (its
     // id into failedField) and the exchange's failure.
     static void Exchange(CDataExchange* pDX, LocationFields& f, int* failedField = nullptr);
+    // Shows the place without the change notifications clearing the found height.
+    void ShowKeepingHeight(CWnd* parent, LocationFields& f, int& busy);
+    // A change typed into a degree or minute field: the found height is gone (not while
+    // the dialog itself writes them). True when `id` and `code` were such a change.
+    static bool OnTyping(UINT id, UINT code, LocationFields& f, int busy);
+    // The window-colour background of the degree and minute signs: the brush for
+    // WM_CTLCOLORSTATIC of a sign, else 0.
+    static LRESULT SignBackground(WPARAM dc, LPARAM control, CBrush& window);
     // The group's field messages (side words, Tab and Shift+Tab); true when handled.
     // A side that changes while the dialog is not busy clears the found height.
     bool OnFieldMessage(CWnd* parent, UINT message, WPARAM wParam, LocationFields& f, int busy);
@@ -78,6 +86,12 @@ private:
 class ExchangeGuard {
 public:
     bool ShouldExchange(CWnd* dialog, int id);
+    // Marks an exchange as running for its scope (its message box included).
+    struct Running {
+        explicit Running(ExchangeGuard& g) : guard(g) { ++guard.m_running; }
+        ~Running() { --guard.m_running; }
+        ExchangeGuard& guard;
+    };
     int m_running = 0;
     int m_failedField = 0;
 };

@@ -329,10 +329,12 @@ bool CMapPanel::OnCommand(UINT id, UINT code)
     }
 }
 
-void CMapPanel::DrawFrames(CDC* dc) const
+void CMapPanel::DrawFrames(CWnd* dialog) const
 {
-    if (!dc)
+    if (!dialog || !dialog->GetSafeHwnd())
         return;
+    CClientDC client(dialog);
+    CDC* dc = &client;
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
     for (const CRect& r : {m_globeRect, m_navRect}) {
         CRect outer = r;
@@ -345,7 +347,7 @@ void CMapPanel::DrawFrames(CDC* dc) const
     }
 }
 
-void CMapPanel::RestoreHorizonBody(CNX3Doc* active)
+void CMapPanel::ReturnToDocument(CNX3Doc* active)
 {
     if (!active)
         return;
@@ -353,4 +355,5 @@ void CMapPanel::RestoreHorizonBody(CNX3Doc* active)
     active->GetPositionOwner(type, index);
     if (g_SceneHooks.setMarkersBody)
         g_SceneHooks.setMarkersBody(index);
+    active->Refresh(nullptr, 0, nullptr);
 }

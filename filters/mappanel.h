@@ -59,11 +59,11 @@ public:
     // the navigation view follow.
     void RefreshGlobe();
     void RefreshNavigation();
-    // Sunken frames around the globe and the navigation view.
-    void DrawFrames(CDC* dc) const;
-    // Puts the scene's horizon body back from the active document (the private documents
-    // set the Earth there).
-    static void RestoreHorizonBody(CNX3Doc* active);
+    // Sunken frames around the globe and the navigation view, drawn into the dialog.
+    void DrawFrames(CWnd* dialog) const;
+    // When the dialog closes: the scene's horizon body back from the active document (the
+    // private documents set the Earth there), then the active document refreshed.
+    static void ReturnToDocument(CNX3Doc* active);
 
     // Map options: 0 "Show grid", 1 "Show cities", 2 "Show observatories".
     int GetOption(int which) const { return m_options[which]; }

@@ -150,25 +150,13 @@ void CPreferencesDialog::ShowAll()
     CheckDlgButton(kDaylightBox, m_fields.daylight ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CPreferencesDialog::ShowPickedLocation()
-{
-    if (!GetSafeHwnd())
-        return;
-    const int busy = m_busy;
-    m_busy = 1;   // a redisplay is no typing: the found height stays
-    m_group.Show(this, m_location);
-    m_busy = busy;
-}
+void CPreferencesDialog::ShowPickedLocation() { m_group.ShowKeepingHeight(this, m_location, m_busy); }
 
 void CPreferencesDialog::DoDataExchange(CDataExchange* pDX)
 {
     if (m_initialising)
         return;
-    ++m_guard.m_running;
-    struct Leave {
-        int& n;
-        ~Leave() { --n; }
-    } leave{m_guard.m_running};
+    ExchangeGuard::Running running(m_guard);
     DDX_Check(pDX, kFollowBox, m_follow);
     if (pDX->m_bSaveAndValidate) {
         if (m_pPanel)
@@ -314,27 +302,20 @@ void CPreferencesDialog::OnOK()
         text.LoadString(kSaveFailedText);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
-    CMapPanel::RestoreHorizonBody(m_pActive);
-    if (m_pActive)
-        m_pActive->Refresh(nullptr, 0, nullptr);
+    CMapPanel::ReturnToDocument(m_pActive);
 }
 
 void CPreferencesDialog::OnCancel()
 {
     CPalDialog::OnCancel();
-    CMapPanel::RestoreHorizonBody(m_pActive);
-    if (m_pActive)
-        m_pActive->Refresh(nullptr, 0, nullptr);
+    CMapPanel::ReturnToDocument(m_pActive);
 }
 
 BOOL CPreferencesDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    if (code == EN_CHANGE && CLocationGroup::IsNumberField(int(id))) {
-        if (!m_busy)
-            m_location.height = 0;
+    if (CLocationGroup::OnTyping(id, code, m_location, m_busy))
         return TRUE;
-    }
     // Focus entering a field, a box, a panel control, "Set on map" or OK (not Cancel)
     // takes what was typed.
     const bool focus = (code == EN_SETFOCUS && id >= 11000) ||
@@ -384,8 +365,11 @@ LRESULT CPreferencesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         OnCancel();
         return 0;
     case WM_CTLCOLORSTATIC: {
+        if (const LRESULT brush = CLocationGroup::SignBackground(wParam, lParam, m_window))
+            return brush;
+        // The rules' slashes and the zone text while their fields are enabled.
         const int id = ::GetDlgCtrlID(HWND(lParam));
-        if (CLocationGroup::IsSign(id) || ((id >= 11304 && id <= 11306) && ::IsWindowEnabled(HWND(lParam)))) {
+        if (id >= 11304 && id <= 11306 && ::IsWindowEnabled(HWND(lParam))) {
             ::SetBkColor(HDC(wParam), ::GetSysColor(COLOR_WINDOW));
             return LRESULT(m_window.GetSafeHandle());
         }
@@ -393,10 +377,8 @@ LRESULT CPreferencesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_PAINT: {
         const LRESULT r = CSetLocalZoneDialog::WindowProc(message, wParam, lParam);
-        if (m_pPanel) {
-            CClientDC dc(this);
-            m_pPanel->DrawFrames(&dc);
-        }
+        if (m_pPanel)
+            m_pPanel->DrawFrames(this);
         return r;
     }
     default:

@@ -10,6 +10,7 @@
 #include "filters/mappanel.h"
 #include "filters/prefsdialog.h"
 #include "tests/panels/running_panels.h"
+#include "tests/filters/prefs_zone_env.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,6 @@ protected:
             return IDOK;
         });
         Boxes().clear();
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz)
-            m_tz = tz;
-        setenv("TZ", "EST5EDT", 1);
-        tzset();
 
         // A home in the south, its own zone, rules of 1996 (last Sunday of March and of
         // October), formats and map options of its own.
@@ -98,11 +93,6 @@ protected:
         CMapPanel::s_pfnFindPlace = m_savedFind;
         Script() = nullptr;
         g_Preferences = m_saved;
-        if (m_hadTz)
-            setenv("TZ", m_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
         std::filesystem::remove_all(m_dir);
         RunningPanels::TearDown();
     }
@@ -133,8 +123,8 @@ protected:
     static void Click(CWnd& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
     PreferencesRecord m_saved{};
-    std::string m_dir, m_ini, m_tz;
-    bool m_hadTz = false;
+    std::string m_dir, m_ini;
+    ZoneEnvironment m_zone{"EST5EDT"};   // the system's zone five hours west
     int (*m_savedFind)(CWnd*, double&, double&, double&) = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "app/preferences.h"
 #include "filters/popuplist.h"
 #include "platform/winkernel.h"
+#include "tests/filters/prefs_zone_env.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,8 @@ protected:
         m_dir = MakeTestFolder("prefs_record_");
         ASSERT_FALSE(m_dir.empty());
         m_ini = m_dir + "/TOLVAR.INI";
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz)
-            m_tz = tz;
-        // A zone five hours west with daylight saving: the runtime's values are known.
-        setenv("TZ", "EST5EDT", 1);
-        tzset();
     }
-    void TearDown() override
-    {
-        if (m_hadTz)
-            setenv("TZ", m_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
     void Write(const char* key, const char* text)
     {
         ASSERT_TRUE(WritePrivateProfileString("Nimbolux 3", key, text, m_ini.c_str()));
@@ -56,8 +42,9 @@ protected:
         return p;
     }
 
-    std::string m_dir, m_ini, m_tz;
-    bool m_hadTz = false;
+    std::string m_dir, m_ini;
+    // A zone five hours west with daylight saving: the runtime's values are known.
+    ZoneEnvironment m_zone{"EST5EDT"};
 };
 
 void ExpectDefaults(const PreferencesRecord& p, const char* what)
@@ -94,8 +81,7 @@ TEST_F(PreferencesFile, NoFileGivesTheBuiltInPlaceAndTheSystemZone)
     ExpectDefaults(Loaded(), "no file");
     ExpectDefaults(DefaultPreferences(), "built-in values");
     // Without daylight saving in the system's zone the flag follows.
-    setenv("TZ", "IST-5:30", 1);
-    tzset();
+    ZoneEnvironment::Set("IST-5:30");
     const PreferencesRecord p = Loaded();
     EXPECT_FLOAT_EQ(p.m_zoneHours, 5.5f);
     EXPECT_EQ(p.m_daylightSaving, 0);
