@@ -548,17 +548,17 @@ void DocumentState::ReturnHome()
     const PreferencesRecord& p = g_Preferences;
     SetPositionOwner(OBJ_BODY, 2, 1);
     SetPositionType(0);
-    double lon = degree_to_rad(0, p.m_homeLonDeg, p.m_homeLonMin, 0, 0);
-    double lat = degree_to_rad(0, p.m_homeLatDeg, p.m_homeLatMin, 0, 0);
-    if (p.m_eastFlag != 1)
+    double lon = degree_to_rad(0, p.m_homeLonDegrees, p.m_homeLonMinutes, 0, 0);
+    double lat = degree_to_rad(0, p.m_homeLatDegrees, p.m_homeLatMinutes, 0, 0);
+    if (p.m_homeEast != 1)
         lon = -lon;
-    if (p.m_southFlag)
+    if (p.m_homeSouth)
         lat = -lat;
-    SetPositionValue(lon, lat, p.m_homeHeight * 6.684587124055793e-12, 1);
+    SetPositionValue(lon, lat, p.m_homeAltitude * 6.684587124055793e-12, 1);
     if (p.m_followSystemZone) {
         SetTimeZone(0);
     } else {
-        TimeZoneRecord z{p.m_zoneHours, p.m_dstFlag, p.m_dstStart, p.m_dstEnd};
+        TimeZoneRecord z{p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond};
         SetTimeZone(2, &z);
     }
 }

@@ -47,11 +47,13 @@ void DocumentState::InitNewDocument()
     if (p.m_followSystemZone) {
         SetTimeZone(0);
     } else {
-        TimeZoneRecord z{p.m_zoneHours, p.m_dstFlag, p.m_dstStart, p.m_dstEnd};
+        TimeZoneRecord z{p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond};
         SetTimeZone(2, &z);
     }
+    // The home place as the position setter keeps it (a western home in [pi, 2 pi)).
     m_positionValue[0] = p.m_homeLongitude;
     m_positionValue[1] = p.m_homeLatitude;
+    LimitPositionAngles(m_positionValue[0], m_positionValue[1]);
     m_positionValue[2] = 0;
     InitViewingState();
     std::memcpy(m_view.m_surfacePosition, m_positionValue, sizeof m_positionValue);

@@ -481,11 +481,11 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
         r.m_altitude = doc->m_positionValue[2];
     } else {
         const PreferencesRecord& p = g_Preferences;
-        r.m_longitude = degree_to_rad(0, p.m_homeLonDeg, p.m_homeLonMin, 0, 0);
-        if (p.m_eastFlag != 1)
+        r.m_longitude = degree_to_rad(0, p.m_homeLonDegrees, p.m_homeLonMinutes, 0, 0);
+        if (p.m_homeEast != 1)
             r.m_longitude = -r.m_longitude;
-        r.m_latitude = degree_to_rad(0, p.m_homeLatDeg, p.m_homeLatMin, 0, 0);
-        if (p.m_southFlag)
+        r.m_latitude = degree_to_rad(0, p.m_homeLatDegrees, p.m_homeLatMinutes, 0, 0);
+        if (p.m_homeSouth)
             r.m_latitude = -r.m_latitude;
         r.m_altitude = 0;
     }

@@ -12,6 +12,7 @@
 #include "events/conjunctions/conjdialog.h"
 #include "filters/finddialog.h"
 #include "filters/finders.h"
+#include "filters/prefsdialog.h"
 #include "events/skydiary/skydiary.h"
 #include "events/eclipses/eclipsefinder.h"
 #include "reports/visibility/visibilitydialog.h"
@@ -301,6 +302,7 @@ BOOL CNX3App::InitInstance()
     m_pSky->Init();
     InstallSceneHooks();
     InstallFinderDialogs();
+    InstallPreferencesDialogs();
     InstallConjunctionDialogs();
     InstallSkyDiaryDialogs();
     InstallEclipseDialogs();

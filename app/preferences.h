@@ -1,29 +1,47 @@
-// The user's preferences record, loaded before the first document is built. The
-// preferences dialog and its file belong to the preferences subsystem; this header
-// carries the fields the application core reads and their built-in values.
+// The user's standing preferences: home place, home time zone with its daylight-saving
+// rules, date and time formats, the location maps' options and the start screen. One
+// record, g_Preferences, filled from TOLVAR.INI before the application starts and
+// written back by the Preferences dialog (and the start screen) with Save.
 #pragma once
 #include "app/docstate.h"
 #include <cstdint>
 
 struct PreferencesRecord {
-    double m_homeLongitude;     // radians, east positive
-    double m_homeLatitude;      // radians, north positive
-    int16_t m_homeLonDeg, m_homeLonMin;
-    int16_t m_homeLatDeg, m_homeLatMin;
-    int16_t m_eastFlag;         // 1 east
-    int16_t m_southFlag;        // nonzero south
-    int16_t m_homeHeight;       // metres
-    int16_t m_followSystemZone; // the time zone follows the system's
-    float m_zoneHours;
-    int16_t m_dstFlag;
-    DstRule m_dstStart;
-    DstRule m_dstEnd;
-    int16_t m_dateFormat;       // 0 m/d/y, 1 d/m/y, 2 y/m/d
-    int16_t m_timeFormat;       // 1 twelve-hour clock
-    int16_t m_introduction;     // the start screen plays at start-up
+    int16_t m_homeLonDegrees;     // 0..180
+    int16_t m_homeLonMinutes;     // 0..59
+    int16_t m_homeEast;           // 1 east of Greenwich, 0 west
+    int16_t m_homeLatDegrees;     // 0..90
+    int16_t m_homeLatMinutes;     // 0..59
+    int16_t m_homeSouth;          // 1 south, 0 north
+    int16_t m_homeAltitude;       // metres above sea level
+    int16_t m_followSystemZone;   // 1: zone and rules come from the system
+    int16_t m_daylightSaving;     // 1: the daylight-saving rules apply
+    int16_t m_dateFormat;         // 0 m/d/y, 1 d/m/y, 2 y/m/d
+    int16_t m_timeFormat;         // 0 24 hour, 1 am/pm
+    int16_t m_showGrid;           // location maps' options
+    int16_t m_showCities;
+    int16_t m_showObservatories;
+    int16_t m_introduction;       // 1: the start screen plays at start-up
+    int16_t m_timeZoneIndex;      // row of the zone list last chosen, -1 none
+    float m_zoneHours;            // hours east of Greenwich
+    DstRule m_dstFirst;           // the switch in the earlier month
+    DstRule m_dstSecond;          // the switch in the later month
+    double m_homeLongitude;       // radians, east positive (derived)
+    double m_homeLatitude;        // radians, north positive (derived)
+
+    // Fills every field from the file's section "Nimbolux 3" (a bare name lives in the
+    // configuration folder; null: no file, the built-in values). A missing key, or one whose text is short of numbers or holds
+    // a value out of its range, gives that key's built-in values. Never fails.
+    void Load(const char* iniFile = "TOLVAR.INI");
+    // Recomputes the radians from the degree fields and writes the five keys; each key is
+    // written by replacing the whole file, so a failed write leaves the old file. False
+    // when a key could not be written.
+    bool Save(const char* iniFile = "TOLVAR.INI");
+    // The radians from the degree, minute and side fields.
+    void ComputeRadians();
 };
 
-// The built-in home place: Greenwich, the time zone of the system.
+// The record as loading finds no file: 0 deg 5' W, 51 deg 30' N, the system's time zone.
 PreferencesRecord DefaultPreferences();
 
 extern PreferencesRecord g_Preferences;

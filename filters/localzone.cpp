@@ -159,6 +159,11 @@ CSetLocalZoneDialog::CSetLocalZoneDialog(CWnd* parent, CNX3Doc* doc) : CPalDialo
     }
 }
 
+CSetLocalZoneDialog::CSetLocalZoneDialog(UINT templateId, CWnd* parent, const LocalZoneFields& fields)
+    : CPalDialog(templateId, parent), m_pDoc(nullptr), m_fields(fields)
+{
+}
+
 CSetLocalZoneDialog::~CSetLocalZoneDialog() = default;
 
 CRect CSetLocalZoneDialog::Placeholder(int id)

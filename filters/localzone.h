@@ -66,7 +66,11 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-private:
+protected:
+    // A dialog on another template with the same zone and rule groups (the Preferences
+    // dialog): the fields as given, no document.
+    CSetLocalZoneDialog(UINT templateId, CWnd* parent, const LocalZoneFields& fields);
+
     void BuildFields();
     void ShowRules();
     void ApplyForm(int form);

@@ -166,9 +166,9 @@ void CSkyDiaryDialog::UseHomeZoneAwayFromEarth()
         return;
     TimeZoneRecord home;
     home.m_zoneHours = g_Preferences.m_zoneHours;
-    home.m_daylightSaving = g_Preferences.m_dstFlag;
-    home.m_first = g_Preferences.m_dstStart;
-    home.m_second = g_Preferences.m_dstEnd;
+    home.m_daylightSaving = g_Preferences.m_daylightSaving;
+    home.m_first = g_Preferences.m_dstFirst;
+    home.m_second = g_Preferences.m_dstSecond;
     doc->SetTimeZone(2, &home);
 }
 
@@ -224,15 +224,15 @@ BOOL CSkyDiaryDialog::OnInitDialog()
         doc->GetPositionOwner(ownerType, ownerIndex);
     if (!doc || doc->GetPositionType() != 0 || ownerType != 6 || ownerIndex != 2) {
         const PreferencesRecord& p = g_Preferences;
-        m_longitudeText.Format("%d\xB0 %d' %s", p.m_homeLonDeg, p.m_homeLonMin,
-                               GetLongitudeSide(p.m_eastFlag ? 1 : 0).c_str());
-        m_latitudeText.Format("%d\xB0 %d' %s", p.m_homeLatDeg, p.m_homeLatMin,
-                              GetLatitudeSide(p.m_southFlag ? 1 : 0).c_str());
-        m_longitude = degree_to_rad(0, p.m_homeLonDeg, p.m_homeLonMin, 0, 1);
-        if (p.m_eastFlag != 1)
+        m_longitudeText.Format("%d\xB0 %d' %s", p.m_homeLonDegrees, p.m_homeLonMinutes,
+                               GetLongitudeSide(p.m_homeEast ? 1 : 0).c_str());
+        m_latitudeText.Format("%d\xB0 %d' %s", p.m_homeLatDegrees, p.m_homeLatMinutes,
+                              GetLatitudeSide(p.m_homeSouth ? 1 : 0).c_str());
+        m_longitude = degree_to_rad(0, p.m_homeLonDegrees, p.m_homeLonMinutes, 0, 1);
+        if (p.m_homeEast != 1)
             m_longitude = -m_longitude;
-        m_latitude = degree_to_rad(0, p.m_homeLatDeg, p.m_homeLatMin, 0, 1);
-        if (p.m_southFlag)
+        m_latitude = degree_to_rad(0, p.m_homeLatDegrees, p.m_homeLatMinutes, 0, 1);
+        if (p.m_homeSouth)
             m_latitude = -m_latitude;
         m_altitude = 0;
         m_placeText = DiaryString(17).c_str();

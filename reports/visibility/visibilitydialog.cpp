@@ -251,8 +251,8 @@ void CVisibilityReportDialog::Compute()
         int32_t type, index;
         doc->GetPositionOwner(type, index);
         if (type != 6 || index != 2) {
-            TimeZoneRecord zone{g_Preferences.m_zoneHours, g_Preferences.m_dstFlag, g_Preferences.m_dstStart,
-                                g_Preferences.m_dstEnd};
+            TimeZoneRecord zone{g_Preferences.m_zoneHours, g_Preferences.m_daylightSaving, g_Preferences.m_dstFirst,
+                                g_Preferences.m_dstSecond};
             doc->SetTimeZone(2, &zone);
         }
     };

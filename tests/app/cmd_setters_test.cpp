@@ -278,13 +278,13 @@ TEST(DocumentSetters, ReturnHome)
 {
     CmdDoc f;
     const PreferencesRecord saved = g_Preferences;
-    g_Preferences.m_homeLonDeg = 10;
-    g_Preferences.m_homeLonMin = 30;
-    g_Preferences.m_eastFlag = 0;   // west
-    g_Preferences.m_homeLatDeg = 45;
-    g_Preferences.m_homeLatMin = 15;
-    g_Preferences.m_southFlag = 0;
-    g_Preferences.m_homeHeight = 100;
+    g_Preferences.m_homeLonDegrees = 10;
+    g_Preferences.m_homeLonMinutes = 30;
+    g_Preferences.m_homeEast = 0;   // west
+    g_Preferences.m_homeLatDegrees = 45;
+    g_Preferences.m_homeLatMinutes = 15;
+    g_Preferences.m_homeSouth = 0;
+    g_Preferences.m_homeAltitude = 100;
     g_Preferences.m_followSystemZone = 0;
     g_Preferences.m_zoneHours = -1;
     f.doc.SetPositionType(3);

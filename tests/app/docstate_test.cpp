@@ -4,6 +4,7 @@
 #include "app/skyhooks.h"
 #include "platform/afx.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 
@@ -45,7 +46,10 @@ TEST(DocumentState, FreshDocument)
     EXPECT_EQ(d.m_dayFraction, 0.0);
     EXPECT_EQ(d.m_positionOwner[0], 6);
     EXPECT_EQ(d.m_positionOwner[1], 2);
-    EXPECT_EQ(d.m_positionValue[0], g_Preferences.m_homeLongitude);
+    // The home place, its longitude kept in [0, 2 pi) as the position setter keeps it.
+    EXPECT_GE(d.m_positionValue[0], 0.0);
+    EXPECT_LT(d.m_positionValue[0], 2 * M_PI);
+    EXPECT_NEAR(std::remainder(d.m_positionValue[0] - g_Preferences.m_homeLongitude, 2 * M_PI), 0, 1e-12);
     EXPECT_EQ(d.m_positionValue[1], g_Preferences.m_homeLatitude);
     EXPECT_EQ(d.m_centerOn[0], 6);
     EXPECT_EQ(d.m_centerOn[1], 9);
@@ -154,7 +158,7 @@ TEST(DocumentState, DefaultFileAndRealTimeStartNow)
         ASSERT_TRUE(b.LoadSettingsBytes(f.data(), f.size(), name).Ok());
         EXPECT_NEAR(b.m_jd + b.m_dayFraction, NowJd(), 0.01) << name;
         if (isDefault) {
-            EXPECT_NEAR(b.m_positionValue[1], (51 + 28 / 60.0) * 0.017453292519943295, 1e-12);
+            EXPECT_NEAR(b.m_positionValue[1], g_Preferences.m_homeLatitude, 1e-12);
             EXPECT_EQ(b.m_positionOwner[1], 2);
         } else {
             EXPECT_EQ(b.m_positionValue[0], 2.0);

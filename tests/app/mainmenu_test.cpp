@@ -504,15 +504,14 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     EXPECT_TRUE(Checked(ID_WINDOW_HOME));
     EXPECT_TRUE(frame->IsHomeShown());
 
-    // Display > Filter box, Events > Conjunctions, Events > Eclipses, Information > Find,
-    // Information > Sky Diary, Tools > Add User Object / Add Object From File, the Home window
-    // and the hypertext windows open their own windows (tests/filters, tests/conjunctions,
-    // tests/eclipses, tests/skydiary, tests/usercat, tests/hypertext).
+    // Display > Filter box, File > Preferences, Events > Conjunctions, Events > Eclipses,
+    // Information > Find, Information > Sky Diary, Tools > Add User Object / Add Object From
+    // File, the Home window and the hypertext windows open their own windows (tests/filters,
+    // tests/conjunctions, tests/eclipses, tests/skydiary, tests/usercat, tests/hypertext).
     EXPECT_NE(frame->m_pHomeFrame, nullptr);
-    for (UINT id : {32943u, 57664u, 33174u})
+    for (UINT id : {57664u, 33174u})
         Command(id);
     const std::vector<std::string> expected = {
-        "RunFrameDialog(Preferences)",
         "About()",
     };
     EXPECT_EQ(g_FrameServiceLog, expected);
