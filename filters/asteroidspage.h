@@ -1,0 +1,127 @@
+// The filter box's "Asteroids" page, and the part it shares with the Comets and Spacecraft
+// pages: the selected small body's catalogue, its display levels on picture buttons, its
+// search field and its precise (integrated) orbit, of which only one of the asteroid,
+// comet and spacecraft may be on at a time.
+#pragma once
+#include "filters/asteroidlist.h"
+#include "filters/filterbox.h"
+#include "framework/dibfile.h"
+#include "panels/fieldedits.h"
+#include <memory>
+
+class CMenuChoiceField;
+class CPictureWnd;
+class CRangeSlider;
+
+class CSmallBodyFilterPage : public CFilterPage {
+public:
+    enum Kind { Asteroid = 0, Comet = 1, Spacecraft = 2 };
+    enum : int { kPreciseOrbit = 1654, kSearch = 1001, kFirstLevel = 10500 };
+    static constexpr UINT kFirstCatalogueItem = 33018, kFirstTimeStepItem = 33218;
+
+    CSmallBodyFilterPage(UINT templateId, CNX3Doc* doc, Kind kind);
+    ~CSmallBodyFilterPage() override;
+
+    // Another page took the precise orbit over: the check is cleared here, or, before the
+    // page's window exists, the value is marked so that the page starts cleared.
+    void ClearPreciseOrbit();
+    int GetPreciseOrbitValue() const { return m_preciseOrbit; }
+    int GetCatalogue() const { return m_catalogue; }
+    CMenuChoiceField* GetTimeStepField() const { return m_pTimeStepField; }
+    CMenuChoiceField* GetCatalogueField() const { return m_pCatalogueField; }
+    CPictureWnd* GetLevelButton(int i) const { return i >= 0 && i < m_levelCount ? m_levels[i].get() : nullptr; }
+
+    // The precise-orbit flag of a kind in the display settings, and the index of its page.
+    static int16_t DisplaySettings::*PreciseFlag(Kind kind);
+    static int PageIndex(Kind kind) { return 2 + int(kind); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The precise-orbit check turned on: asks, for each other kind whose precise orbit is
+    // on in the working copy (in the page's order), whether to switch it off; Cancel
+    // clears this page's check.
+    void TakeOverPreciseOrbit();
+    // The rest of the precise-orbit command once the check is settled: the layer forgets
+    // its body when the check differs from the working copy, the time step becomes manual
+    // when it is off, the layer's integration context and the time-step field follow it.
+    void SettlePreciseOrbit();
+    // The display-level buttons over their places: picture part i at (x[i], y[i]).
+    void MakeLevelButtons(const char* picture, int firstPlace, int count, const int* x, const int* y, int keyColor);
+    // The selected body's display mode from its buttons: Image 3, Area 2, Icon 1.
+    void SetModeButtons(int mode);
+    int ModeFromButtons() const;
+    // The search field over the template's edit 1001, at most limit characters.
+    void MakeSearchField(int limit);
+    // The text of the search field set by the page (the search does not run on it).
+    void SetSearchText(const char* text);
+    // The kinds to ask about, in order, with the messages' string ids.
+    struct Other {
+        Kind kind;
+        UINT question;
+    };
+    virtual const Other* Others() const = 0;
+    // Layers of the shared scene.
+    static void ForgetLayer(Kind kind);
+    static void SetIntegrationReady(Kind kind, bool ready);
+
+    Kind m_kind;
+    CMenuChoiceField* m_pCatalogueField = nullptr;
+    CMenuChoiceField* m_pTimeStepField = nullptr;
+    CListSearchEdit m_search;
+    DibFile m_levelPicture;
+    std::unique_ptr<CPictureWnd> m_levels[6];
+    int m_levelCount = 0;
+    int m_modeButtons = 3;   // Image, Area, Icon (the spacecraft: Area, Icon)
+    CBrush m_searchBrush;
+    int m_ownText = 0;
+    int m_catalogue = 0;
+    int m_preciseOrbit = 0;   // -1: cleared by another page before this one was opened
+    int m_timeStep = 0;
+    int m_showSelected = 0;
+};
+
+class CAsteroidsFilterPage : public CSmallBodyFilterPage {
+public:
+    enum : int {
+        kFirstGroup = 1852, kNone = 1002, kAll = 1003, kLabels = 1648, kShowSelected = 1851, kList = 13001,
+        kDiameterSlider = 2866, kLabelSlider = 2867, kEccentricitySlider = 2869,
+    };
+    static constexpr UINT kFirstShowItem = 33012, kFirstLabelItem = 33015;
+
+    explicit CAsteroidsFilterPage(CNX3Doc* doc);
+    ~CAsteroidsFilterPage() override;
+
+    BOOL OnInitDialog() override;
+    void OnFirstActivate() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CAsteroidListWnd& GetList() { return m_list; }
+    CRangeSlider* GetSlider(int id) const;
+    CMenuChoiceField* GetShowField() const { return m_pShowField; }
+    CMenuChoiceField* GetLabelField() const { return m_pLabelField; }
+    // Fills the list from the chosen catalogue and selects the document's asteroid.
+    void LoadList();
+
+    // A diameter in km and its slider position (0 = 1000 km .. 30 = 1 km).
+    static int DiameterPosition(double km);
+    static double PositionDiameter(int position);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const Other* Others() const override;
+
+private:
+    void EnableSelection();
+    void PreciseOrbitCommand();
+
+    CAsteroidListWnd m_list;
+    CMenuChoiceField* m_pShowField = nullptr;
+    CMenuChoiceField* m_pLabelField = nullptr;
+    CRangeSlider* m_pDiameter;
+    CRangeSlider* m_pLabelled;
+    CRangeSlider* m_pEccentricity;
+    int m_show = 0, m_labelKind = 0, m_labelsOn = 0;
+    int m_groups[13] = {};
+    int m_diameterLow = 0, m_diameterHigh = 30, m_labelPosition = 0, m_eccentricityLow = 0, m_eccentricityHigh = 100;
+};

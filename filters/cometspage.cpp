@@ -1,0 +1,402 @@
+#include "filters/cometspage.h"
+#include "app/mediapaths.h"
+#include "app/nx3doc.h"
+#include "filters/picturewnd.h"
+#include "filters/rangeslider.h"
+#include "filters/recordfiles.h"
+#include "panels/controls.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
+#include "sky/usercatalog.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <strings.h>
+
+namespace {
+
+enum : int {
+    kShowPlace = 1891, kLabelPlace = 1834, kCataloguePlace = 1667, kTimeStepPlace = 1837,
+    kPerihelionPlace = 1844, kLabelledPlace = 1841, kPeriodPlace = 1839, kFirstLevelPlace = 1845,
+    kWithTimeStep = 2133,
+};
+
+// A name field of at most n bytes, ended at its first zero.
+std::string FieldText(const uint8_t* p, size_t n)
+{
+    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
+}
+
+int16_t BigEndian16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
+
+}  // namespace
+
+CCometsFilterPage::CCometsFilterPage(CNX3Doc* doc)
+    : CSmallBodyFilterPage(201, doc, Comet), m_pPerihelion(new CRangeSlider), m_pLabelled(new CRangeSlider),
+      m_pPeriod(new CRangeSlider)
+{
+    m_pPerihelion->SetRange(0, 100, FALSE);
+    m_pLabelled->SetRange(0, 100, FALSE);
+    m_pPeriod->SetRange(0, 30, FALSE);
+}
+
+CCometsFilterPage::~CCometsFilterPage()
+{
+    delete m_pPerihelion;
+    delete m_pLabelled;
+    delete m_pPeriod;
+}
+
+const CSmallBodyFilterPage::Other* CCometsFilterPage::Others() const
+{
+    static const Other others[] = {{Asteroid, 62519}, {Spacecraft, 62520}, {Comet, 0}};
+    return others;
+}
+
+CRangeSlider* CCometsFilterPage::GetSlider(int id) const
+{
+    return id == kPerihelionSlider ? m_pPerihelion : id == kLabelSlider ? m_pLabelled
+                                                   : id == kPeriodSlider ? m_pPeriod : nullptr;
+}
+
+CString CCometsFilterPage::UserFilePath()
+{
+    return CString(UserCatalogFilePath("user_Comets.ctl").c_str());
+}
+
+BOOL CCometsFilterPage::OnInitDialog()
+{
+    CSmallBodyFilterPage::OnInitDialog();
+    m_pShowField = MakeChoiceField(kShowPlace, 251, m_pSmallFont, m_show);
+    m_pLabelField = MakeChoiceField(kLabelPlace, 252, m_pSmallFont, m_labelKind);
+    m_pLabelField->EnableWindow(m_labelsOn);
+    m_pCatalogueField = MakeChoiceField(kCataloguePlace, 253, m_pSmallFont, m_catalogue);
+    m_pTimeStepField = MakeChoiceField(kTimeStepPlace, 343, m_pSmallFont, m_timeStep);
+
+    CRect r = ChildRect(kPerihelionPlace);
+    ++r.left;
+    m_pPerihelion->Create(SLS_ENDMARGINS | SLS_FLIPPED, r, this, kPerihelionSlider);
+    m_pPerihelion->SetBands(0, 8, FALSE);
+    r = ChildRect(kLabelledPlace);
+    ++r.left;
+    m_pLabelled->Create(SLS_ENDMARGINS | SLS_NOLOWTHUMB, r, this, kLabelSlider);
+    m_pLabelled->SetBands(0, 8, FALSE);
+    m_pPeriod->Create(SLS_ENDMARGINS | SLS_TICKS, ChildRect(kPeriodPlace), this, kPeriodSlider);
+    m_pPeriod->SetBands(2, 8, FALSE);
+    m_pPeriod->SetTickSpacing(10, FALSE);
+    m_pPerihelion->SetValues(m_perihelionLow, m_perihelionHigh, TRUE);
+    m_pLabelled->SetValues(m_perihelionLow, m_labelPosition, TRUE);
+    m_pPeriod->SetValues(m_periodLow, m_periodHigh, TRUE);
+
+    static const int x[6] = {1, 1, 1, 20, 20, 20}, y[6] = {1, 19, 37, 1, 19, 37};
+    MakeLevelButtons("Media:Filters:Comet256.bmp", kFirstLevelPlace, 6, x, y, 245);
+    if (m_pDoc) {
+        const DisplaySettings& d = m_pDoc->GetDisplaySettings();
+        const int mode = d.m_selectedCometMode;
+        SetModeButtons(mode == 1 || mode == 2 ? mode : 3);
+        m_levels[3]->SetCheck(d.m_selectedCometLabel != 0);
+        m_levels[4]->SetCheck(d.m_selectedCometOrbit != 0);
+        m_levels[5]->SetCheck(d.m_selectedCometPath != 0);
+    }
+    MakeSearchField(48);
+    FillList(true);
+    m_search.SetPartner(&m_list);
+    EnableSelection();
+
+    const WPARAM bold = WPARAM(m_pBoldFont ? m_pBoldFont->GetSafeHandle() : nullptr);
+    const WPARAM small = WPARAM(m_pSmallFont ? m_pSmallFont->GetSafeHandle() : nullptr);
+    for (int id : {1838, 1001, 1833, 1650, 1651, 1652, 1011, 1705, 1835, 1648, 1653, 1706, 1707, 1708, 1709, 1710, 1711,
+                   1654, 2133})
+        if (CWnd* c = GetDlgItem(id))
+            c->SendMessage(WM_SETFONT, bold, FALSE);
+    for (int id : {1788, 1694, 1695, 1791})
+        if (CWnd* c = GetDlgItem(id))
+            c->SendMessage(WM_SETFONT, small, FALSE);
+    m_initialised = 1;
+    return TRUE;
+}
+
+void CCometsFilterPage::OnFirstActivate()
+{
+    if (m_list.GetSafeHwnd() && m_list.IsWindowEnabled())
+        m_list.SetFocus();
+}
+
+void CCometsFilterPage::EnableSelection()
+{
+    const bool on = IsDlgButtonChecked(kShowSelected) == BST_CHECKED;
+    if (m_pCatalogueField)
+        m_pCatalogueField->EnableWindow(on);
+    for (int i = 0; i < m_levelCount; ++i)
+        m_levels[i]->EnableWindow(on);
+    for (int id : {int(kPreciseOrbit), int(kSearch), int(kList), 1706, 1707, 1708, 1709, 1710, 1711, int(kWithTimeStep)})
+        if (CWnd* c = GetDlgItem(id))
+            c->EnableWindow(on);
+    if (m_pTimeStepField)
+        m_pTimeStepField->EnableWindow(on && IsDlgButtonChecked(kPreciseOrbit) == BST_CHECKED);
+}
+
+void CCometsFilterPage::FillList(bool rebuild)
+{
+    CRect r = ChildRect(kList);
+    const bool enabled = GetDlgItem(kList) ? GetDlgItem(kList)->IsWindowEnabled() != FALSE : true;
+    if (rebuild) {
+        if (m_list.GetSafeHwnd())
+            m_list.DestroyWindow();
+        else if (CWnd* old = GetDlgItem(kList))
+            old->DestroyWindow();
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_DISABLENOSCROLL |
+                      LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
+        if (m_catalogue == 1)
+            style |= LBS_SORT;
+        m_list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTBOX, "", style, r, this, kList);
+        m_list.SendMessage(WM_SETFONT, WPARAM(m_pBoldFont ? m_pBoldFont->GetSafeHandle() : nullptr), FALSE);
+        m_list.EnableWindow(enabled);
+        m_search.SetPartner(&m_list);
+    }
+    m_list.ResetContent();
+    if (!m_pDoc)
+        return;
+    const SelectionRef selected = m_pDoc->GetDisplaySettings().m_selectedComet;
+    if (m_catalogue == 0) {
+        std::ifstream in(ResolveMediaPath("Index:fcomnam.idx"), std::ios::binary);
+        if (!in) {
+            AfxMessageBox(CString("Cannot open the file Index:fcomnam.idx."), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        uint8_t rec[kIndexRecord];
+        int row = 0, wanted = -1;
+        while (in.read(reinterpret_cast<char*>(rec), sizeof rec)) {
+            m_list.AddString(FieldText(rec, 48).c_str());
+            const int first = BigEndian16(rec + 48), last = BigEndian16(rec + 50);
+            if (selected.m_index >= first && selected.m_index <= last)
+                wanted = row;
+            ++row;
+        }
+        if (wanted >= 0)
+            m_list.SetCurSel(wanted);
+        return;
+    }
+    std::ifstream in(std::string(UserFilePath()), std::ios::binary);
+    if (!in)
+        return;
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const int32_t wantedId = int32_t(uint32_t(selected.AsInt32()) & ~USER_OBJECT_FLAG);
+    std::string wantedName;
+    in.seekg(std::streamoff(kUserHeader));
+    uint8_t rec[kUserRecord];
+    int added = 0;
+    while (in.read(reinterpret_cast<char*>(rec), sizeof rec)) {
+        const std::string name = FieldText(rec, 16);
+        m_list.AddString(name.c_str());
+        if (++added == 21)
+            m_list.UpdateWindow();
+        int32_t id;
+        std::memcpy(&id, rec + 16, 4);
+        if (id == wantedId && wantedName.empty())
+            wantedName = name;
+    }
+    if (!wantedName.empty())
+        m_list.SetCurSel(m_list.FindStringExact(-1, wantedName.c_str()));
+    ::SetCursor(old);
+}
+
+void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
+{
+    CSmallBodyFilterPage::DoDataExchange(pDX);
+    const bool saving = pDX->m_bSaveAndValidate;
+    if (!saving && m_pDoc) {
+        const DisplaySettings& d = m_pDoc->GetDisplaySettings();
+        for (int i = 0; i < 3; ++i)
+            m_kinds[i] = d.m_cometKinds[i] ? 1 : 0;
+        m_perihelionLow = int(10 * d.m_cometPerihelionRange[0] + 0.5);
+        m_perihelionHigh = int(10 * d.m_cometPerihelionRange[1] + 0.5);
+        m_labelPosition = int(10 * d.m_cometLabelPerihelion + 0.5);
+        m_periodLow = d.m_cometPeriodRange[0] > 0 ? int(10 * std::log10(d.m_cometPeriodRange[0]) + 0.5) : 0;
+        m_periodHigh = d.m_cometPeriodRange[1] > 0 ? int(10 * std::log10(d.m_cometPeriodRange[1]) + 0.5) : 0;
+        m_show = d.m_cometDisplayMode - 1;
+        if (m_show < 0 || m_show > 2)
+            m_show = 2;
+        m_timeStep = d.m_cometIntegratorStep ? 1 : 0;
+        const int labels = d.m_cometLabels;
+        m_labelsOn = labels >= 10 ? 1 : 0;
+        m_labelKind = labels >= 10 ? labels - 10 : labels;
+        if (m_labelKind < 0 || m_labelKind > 1)
+            m_labelKind = 1;
+        m_showSelected = d.m_showSelectedComet ? 1 : 0;
+        m_preciseOrbit = m_preciseOrbit == -1 ? 0 : (d.m_cometPreciseOrbit ? 1 : 0);
+        m_catalogue = d.m_selectedComet.m_kind != 0 ? 1 : 0;
+    }
+    for (int i = 0; i < 3; ++i)
+        DDX_Check(pDX, kFirstKind + i, m_kinds[i]);
+    DDX_Check(pDX, kLabels, m_labelsOn);
+    DDX_Check(pDX, kShowSelected, m_showSelected);
+    DDX_Check(pDX, kPreciseOrbit, m_preciseOrbit);
+    if (!saving) {
+        if (m_pPerihelion->GetSafeHwnd()) {
+            m_pPerihelion->SetValues(m_perihelionLow, m_perihelionHigh, FALSE);
+            m_pLabelled->SetValues(m_perihelionLow, m_labelPosition, FALSE);
+            m_pPeriod->SetValues(m_periodLow, m_periodHigh, FALSE);
+        }
+        return;
+    }
+    if (!m_pWorkDoc)
+        return;
+    int unused = 0;
+    m_pPerihelion->GetValues(m_perihelionLow, m_perihelionHigh);
+    m_pLabelled->GetValues(unused, m_labelPosition);
+    m_pPeriod->GetValues(m_periodLow, m_periodHigh);
+    DisplaySettings& d = m_pWorkDoc->GetDisplaySettings();
+    d.m_selectedCometMode = int16_t(ModeFromButtons());
+    d.m_selectedCometLabel = int16_t(m_levels[3] && m_levels[3]->GetCheck());
+    d.m_selectedCometOrbit = int16_t(m_levels[4] && m_levels[4]->GetCheck());
+    d.m_selectedCometPath = int16_t(m_levels[5] && m_levels[5]->GetCheck());
+    const int row = m_list.GetSafeHwnd() ? m_list.GetCurSel() : -1;
+    if (m_catalogue == 0) {
+        if (row >= 0) {
+            std::ifstream in(ResolveMediaPath("Index:fcomnam.idx"), std::ios::binary);
+            uint8_t field[2];
+            in.seekg(std::streamoff(kIndexRecord * size_t(row) + 48));
+            if (in && in.read(reinterpret_cast<char*>(field), 2)) {
+                int16_t set = BigEndian16(field);
+                if (T_Sky* sky = GetSky(); sky && sky->GetCometsLayer())
+                    sky->GetCometsLayer()->ChooseElementSet(&set, nullptr);
+                d.m_selectedComet.m_index = set;
+            }
+        }
+    } else {
+        std::ifstream in(std::string(UserFilePath()), std::ios::binary);
+        bool found = false;
+        if (in && row >= 0) {
+            CString name;
+            m_list.GetText(row, name);
+            in.seekg(std::streamoff(kUserHeader));
+            uint8_t rec[kUserRecord];
+            while (in.read(reinterpret_cast<char*>(rec), sizeof rec)) {
+                if (strcasecmp(FieldText(rec, 16).c_str(), name) == 0) {
+                    int32_t id;
+                    std::memcpy(&id, rec + 16, 4);
+                    d.m_selectedComet.SetInt32(int32_t(uint32_t(id) | USER_OBJECT_FLAG));
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            d.m_selectedComet.SetInt32(-1);
+    }
+    for (int i = 0; i < 3; ++i)
+        d.m_cometKinds[i] = int16_t(m_kinds[i]);
+    d.m_cometPerihelionRange[0] = float(m_perihelionLow / 10.0);
+    d.m_cometPerihelionRange[1] = float(m_perihelionHigh / 10.0);
+    d.m_cometLabelPerihelion = float(m_labelPosition / 10.0);
+    d.m_cometPeriodRange[0] = float(std::pow(10.0, m_periodLow / 10.0));
+    d.m_cometPeriodRange[1] = float(std::pow(10.0, m_periodHigh / 10.0));
+    d.m_cometDisplayMode = int16_t(m_show + 1);
+    d.m_cometLabels = int16_t(m_labelKind + (m_labelsOn ? 10 : 0));
+    d.m_showSelectedComet = int16_t(m_showSelected);
+    d.m_cometIntegratorStep = int16_t(m_timeStep);
+    if ((d.m_cometPreciseOrbit != 0) != (m_preciseOrbit != 0))
+        ForgetLayer(Comet);
+    d.m_cometPreciseOrbit = int16_t(m_preciseOrbit);
+    if (m_catalogue == 0)
+        d.m_selectedComet.m_kind = 0;
+    PostChanged();
+}
+
+void CCometsFilterPage::PreciseOrbitCommand()
+{
+    if (!m_list.GetSafeHwnd() || m_list.GetCurSel() < 0) {
+        CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
+        return;
+    }
+    const bool on = IsDlgButtonChecked(kPreciseOrbit) == BST_CHECKED;
+    if (on && m_pWorkDoc && m_pWorkDoc->GetDisplaySettings().m_cometPreciseOrbit == 0)
+        TakeOverPreciseOrbit();
+    SettlePreciseOrbit();
+    if (m_initialised)
+        UpdateData(TRUE);
+}
+
+BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam), code = HIWORD(wParam);
+    if (id >= int(kFirstCatalogueItem) && id < int(kFirstCatalogueItem) + 2) {
+        m_catalogue = id - int(kFirstCatalogueItem);
+        m_pCatalogueField->SetCurrentItem(m_catalogue);
+        HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        FillList(true);
+        ::SetCursor(old);
+        SetSearchText("");
+        PostMessage(WM_COMMAND, kPreciseOrbit, 0);
+        return TRUE;
+    }
+    if (id >= int(kFirstLabelItem) && id < int(kFirstLabelItem) + 2) {
+        m_labelKind = id - int(kFirstLabelItem);
+        m_pLabelField->SetCurrentItem(m_labelKind);
+    } else if (id >= int(kFirstShowItem) && id < int(kFirstShowItem) + 3) {
+        m_show = id - int(kFirstShowItem);
+        m_pShowField->SetCurrentItem(m_show);
+    } else if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
+        m_timeStep = id - int(kFirstTimeStepItem);
+        m_pTimeStepField->SetCurrentItem(m_timeStep);
+    } else if (OnOkOrCancel(id)) {
+        return TRUE;
+    } else if (id == kSearch) {
+        if (code == EN_CHANGE && !m_ownText)
+            ListBoxIncrementalSearch(&m_list, &m_search, 48);
+        return CSmallBodyFilterPage::OnCommand(wParam, lParam);
+    } else if (id == kList) {
+        if (code == LBN_SETFOCUS || code == LBN_KILLFOCUS) {
+            if (m_initialised)
+                UpdateData(TRUE);
+            return TRUE;
+        }
+        const int row = m_list.GetCurSel();
+        if (row >= 0) {
+            CString text;
+            m_list.GetText(row, text);
+            SetSearchText(text);
+        }
+        return TRUE;
+    } else if (id == kLabels) {
+        m_pLabelField->EnableWindow(IsDlgButtonChecked(kLabels) == BST_CHECKED);
+    } else if (id == kShowSelected) {
+        EnableSelection();
+    } else if (id >= kFirstLevel && id < kFirstLevel + 3) {
+        SetModeButtons(3 - (id - kFirstLevel));
+    } else if (id == kPreciseOrbit) {
+        PreciseOrbitCommand();
+        return TRUE;
+    }
+    if (m_initialised)
+        UpdateData(TRUE);
+    return CSmallBodyFilterPage::OnCommand(wParam, lParam);
+}
+
+LRESULT CCometsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case UM_SLIDER_MOVED:
+        if (int(wParam) == kPerihelionSlider || int(wParam) == kLabelSlider)
+            CoupleLimitSlider(*m_pPerihelion, *m_pLabelled, int(wParam) == kPerihelionSlider, LOWORD(lParam),
+                              HIWORD(lParam));
+        return 0;
+    case UM_SLIDER_RELEASED: UpdateData(TRUE); return 0;
+    case WM_VKEYTOITEM: {
+        const UINT key = LOWORD(wParam);
+        if (key < 256 && std::isalnum(int(key))) {
+            SetSearchText("");
+            m_search.SetFocus();
+            m_search.PostMessage(WM_CHAR, key, 1);
+            m_search.SetSel(0, 0);
+            return -2;
+        }
+        return -1;
+    }
+    default: break;
+    }
+    return CSmallBodyFilterPage::WindowProc(message, wParam, lParam);
+}
