@@ -140,7 +140,7 @@ void CSmallBodyFilterPage::MakeLevelButtons(const char* picture, int firstPlace,
     m_levelCount = count;
     for (int i = 0; i < count; ++i) {
         const CRect r = ChildRect(firstPlace + i);
-        m_levels[i] = std::make_unique<CPictureWnd>();
+        m_levels[i] = new CPictureWnd;
         m_levels[i]->CreateStyled(kFirstLevel + i, this, r.left, r.top, r.Width(), r.Height(), WS_CHILD);
         if (i >= count - 3)
             m_levels[i]->SetToggleMode(true);

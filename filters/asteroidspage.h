@@ -29,7 +29,7 @@ public:
     int GetCatalogue() const { return m_catalogue; }
     CMenuChoiceField* GetTimeStepField() const { return m_pTimeStepField; }
     CMenuChoiceField* GetCatalogueField() const { return m_pCatalogueField; }
-    CPictureWnd* GetLevelButton(int i) const { return i >= 0 && i < m_levelCount ? m_levels[i].get() : nullptr; }
+    CPictureWnd* GetLevelButton(int i) const { return i >= 0 && i < m_levelCount ? m_levels[i] : nullptr; }
 
     // The precise-orbit flag of a kind in the display settings, and the index of its page.
     static int16_t DisplaySettings::*PreciseFlag(Kind kind);
@@ -69,7 +69,7 @@ protected:
     CMenuChoiceField* m_pTimeStepField = nullptr;
     CListSearchEdit m_search;
     DibFile m_levelPicture;
-    std::unique_ptr<CPictureWnd> m_levels[6];
+    CPictureWnd* m_levels[6] = {};   // the buttons delete themselves with their windows
     int m_levelCount = 0;
     int m_modeButtons = 3;   // Image, Area, Icon (the spacecraft: Area, Icon)
     CBrush m_searchBrush;

@@ -180,9 +180,10 @@ TEST_F(CometsPage, TheSelectedCometIsTheLastRowSpanningItsSetAndSavesTheNearestS
         // Selecting a row does not save; leaving the list does.
         const DisplaySettings& w = s.GetWorkDoc()->GetDisplaySettings();
         const int other = several == 0 ? 1 : 0;
+        const int16_t before = w.m_selectedComet.m_index;
         p.GetList().SetCurSel(other);
         Command(p, CCometsFilterPage::kList, LBN_SELCHANGE);
-        EXPECT_EQ(w.m_selectedComet.m_index, rows[several].first);
+        EXPECT_EQ(w.m_selectedComet.m_index, before);
         p.GetList().SetCurSel(int(several));
         Command(p, CCometsFilterPage::kList, LBN_KILLFOCUS);
         int16_t nearest = int16_t(rows[several].first);

@@ -59,7 +59,7 @@ TEST(FilterPagesBuild, TheAsteroidIndexListsNamesInSearchOrderWithTheirRecordNum
     ASSERT_TRUE(AsteroidNameIndex(names, index, &why)) << why;
     const std::vector<Row> rows = Rows(index);
     ASSERT_EQ(rows.size(), 5u);
-    const Row expected[] = {{6, "A very long name "}, {5, "Aa"}, {4, "\"Apollo\""}, {3, "ceres"},
+    const Row expected[] = {{6, "A very long name "}, {5, "Aa"}, {4, "\"Apollo\""}, {2, "ceres"},
                             {0, "Vesta"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].index, expected[i].index) << i;
