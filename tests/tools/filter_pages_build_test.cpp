@@ -178,3 +178,17 @@ TEST(FilterPagesBuild, TheScalesRunFromBrightToFaintAndFromBlueToRed)
     EXPECT_GT(left[2], left[0]);    // blue at O
     EXPECT_GT(right[0], right[2]);  // red at M
 }
+
+TEST(FilterPagesBuild, ThePlanetStripHoldsTheIconsAndTheOptionColumns)
+{
+    const solar_pictures::Indexed s = solar_pictures::IconStrip();
+    ASSERT_GE(s.width, 19 * 5 + 2 + 18);
+    for (int row = 0; row < 10; ++row)
+        for (int q = 1; q <= 6; ++q) {
+            int drawn = 0;
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 18; ++x)
+                    drawn += s.pixels[size_t(18 * row + 2 + y) * s.width + 19 * (q - 1) + 2 + x] != 255;
+            EXPECT_GT(drawn, 5) << row << " " << q;
+        }
+}
