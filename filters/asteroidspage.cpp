@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -37,8 +38,6 @@ int32_t LayerType(CSmallBodyFilterPage::Kind kind)
     return kind == CSmallBodyFilterPage::Comet ? 3 : kind == CSmallBodyFilterPage::Asteroid ? 4 : 7;
 }
 
-bool IsLetterOrDigit(WPARAM ch) { return ch < 256 && std::isalnum(int(ch)); }
-
 }  // namespace
 
 // ---- the part shared by the small-body pages ---------------------------------------------------
@@ -49,7 +48,110 @@ CSmallBodyFilterPage::CSmallBodyFilterPage(UINT templateId, CNX3Doc* doc, Kind k
     m_searchBrush.CreateSolidBrush(kSearchBackground);
 }
 
-CSmallBodyFilterPage::~CSmallBodyFilterPage() = default;
+CSmallBodyFilterPage::~CSmallBodyFilterPage()
+{
+    for (CRangeSlider* slider : m_sliders)
+        delete slider;
+}
+
+void CSmallBodyFilterPage::InitSliders(const int ids[3], const int high[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        m_sliderIds[i] = ids[i];
+        m_sliders[i] = new CRangeSlider;
+        m_sliders[i]->SetRange(0, high[i], FALSE);
+    }
+}
+
+CRangeSlider* CSmallBodyFilterPage::GetSlider(int id) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_sliders[i] && m_sliderIds[i] == id)
+            return m_sliders[i];
+    return nullptr;
+}
+
+void CSmallBodyFilterPage::MakeSliders(int rangePlace, int labelPlace, int thirdPlace)
+{
+    if (!m_sliders[0])
+        return;
+    CRect r = ChildRect(rangePlace);
+    ++r.left;
+    m_sliders[0]->Create(SLS_ENDMARGINS | SLS_FLIPPED, r, this, m_sliderIds[0]);
+    m_sliders[0]->SetBands(0, 8, FALSE);
+    r = ChildRect(labelPlace);
+    ++r.left;
+    m_sliders[1]->Create(SLS_ENDMARGINS | SLS_NOLOWTHUMB, r, this, m_sliderIds[1]);
+    m_sliders[1]->SetBands(0, 8, FALSE);
+    m_sliders[2]->Create(SLS_ENDMARGINS | SLS_TICKS, ChildRect(thirdPlace), this, m_sliderIds[2]);
+    m_sliders[2]->SetBands(2, 8, FALSE);
+    m_sliders[2]->SetTickSpacing(10, FALSE);
+}
+
+void CSmallBodyFilterPage::PlaceSliders(int rangeLow, int rangeHigh, int label, int thirdLow, int thirdHigh, BOOL redraw)
+{
+    if (!m_sliders[0] || !m_sliders[0]->GetSafeHwnd())
+        return;
+    m_sliders[0]->SetValues(rangeLow, rangeHigh, redraw);
+    m_sliders[1]->SetValues(rangeLow, label, redraw);
+    m_sliders[2]->SetValues(thirdLow, thirdHigh, redraw);
+}
+
+void CSmallBodyFilterPage::ReadSliders(int& rangeLow, int& rangeHigh, int& label, int& thirdLow, int& thirdHigh) const
+{
+    if (!m_sliders[0])
+        return;
+    int unused = 0;
+    m_sliders[0]->GetValues(rangeLow, rangeHigh);
+    m_sliders[1]->GetValues(unused, label);
+    m_sliders[2]->GetValues(thirdLow, thirdHigh);
+}
+
+void CSmallBodyFilterPage::LoadLevels(int mode, int16_t label, int16_t orbit, int16_t path)
+{
+    SetModeButtons(mode);
+    const int16_t toggles[3] = {label, orbit, path};
+    for (int i = 0; i < 3; ++i)
+        if (CPictureWnd* b = GetLevelButton(m_levelCount - 3 + i))
+            b->SetCheck(toggles[i] != 0);
+}
+
+void CSmallBodyFilterPage::StoreLevels(int16_t& mode, int16_t& label, int16_t& orbit, int16_t& path) const
+{
+    mode = int16_t(ModeFromButtons());
+    int16_t* toggles[3] = {&label, &orbit, &path};
+    for (int i = 0; i < 3; ++i) {
+        CPictureWnd* b = GetLevelButton(m_levelCount - 3 + i);
+        *toggles[i] = int16_t(b && b->GetCheck());
+    }
+}
+
+bool CSmallBodyFilterPage::TypeIntoSearch(UINT ch)
+{
+    if (ch >= 256 || !std::isalnum(int(ch)))
+        return false;
+    SetSearchText("");
+    m_search.SetFocus();
+    m_search.PostMessage(WM_CHAR, ch, 1);
+    m_search.SetSel(0, 0);
+    return true;
+}
+
+bool CSmallBodyFilterPage::FindUserRecordId(const char* path, size_t recordSize, size_t nameLength, size_t idOffset,
+                                            const char* name, int32_t& id)
+{
+    std::ifstream file(path ? path : "", std::ios::binary);
+    if (!file || !name || recordSize < idOffset + 4 || recordSize < nameLength)
+        return false;
+    std::vector<char> rec(recordSize);
+    file.seekg(4);
+    while (file.read(rec.data(), std::streamsize(recordSize)))
+        if (strcasecmp(std::string(rec.data(), strnlen(rec.data(), nameLength)).c_str(), name) == 0) {
+            std::memcpy(&id, rec.data() + idOffset, 4);
+            return true;
+        }
+    return false;
+}
 
 int16_t DisplaySettings::*CSmallBodyFilterPage::PreciseFlag(Kind kind)
 {
@@ -200,37 +302,31 @@ LRESULT CSmallBodyFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         CPaintDC dc(this);
         return 0;
     }
+    if (message == UM_SLIDER_MOVED && m_sliders[0] && (int(wParam) == m_sliderIds[0] || int(wParam) == m_sliderIds[1])) {
+        CoupleLimitSlider(*m_sliders[0], *m_sliders[1], int(wParam) == m_sliderIds[0], LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    }
+    if (message == UM_SLIDER_MOVED)
+        return 0;
+    if (message == UM_SLIDER_RELEASED) {
+        UpdateData(TRUE);
+        return 0;
+    }
     return CFilterPage::WindowProc(message, wParam, lParam);
 }
 
 // ---- the Asteroids page -----------------------------------------------------------------------
 
-CAsteroidsFilterPage::CAsteroidsFilterPage(CNX3Doc* doc)
-    : CSmallBodyFilterPage(200, doc, Asteroid), m_pDiameter(new CRangeSlider), m_pLabelled(new CRangeSlider),
-      m_pEccentricity(new CRangeSlider)
+CAsteroidsFilterPage::CAsteroidsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(200, doc, Asteroid)
 {
-    m_pDiameter->SetRange(0, 30, FALSE);
-    m_pLabelled->SetRange(0, 30, FALSE);
-    m_pEccentricity->SetRange(0, 100, FALSE);
-}
-
-CAsteroidsFilterPage::~CAsteroidsFilterPage()
-{
-    delete m_pDiameter;
-    delete m_pLabelled;
-    delete m_pEccentricity;
+    static const int ids[3] = {kDiameterSlider, kLabelSlider, kEccentricitySlider}, high[3] = {30, 30, 100};
+    InitSliders(ids, high);
 }
 
 const CSmallBodyFilterPage::Other* CAsteroidsFilterPage::Others() const
 {
     static const Other others[] = {{Comet, 62517}, {Spacecraft, 62518}, {Asteroid, 0}};
     return others;
-}
-
-CRangeSlider* CAsteroidsFilterPage::GetSlider(int id) const
-{
-    return id == kDiameterSlider ? m_pDiameter : id == kLabelSlider ? m_pLabelled
-                                               : id == kEccentricitySlider ? m_pEccentricity : nullptr;
 }
 
 int CAsteroidsFilterPage::DiameterPosition(double km)
@@ -252,30 +348,16 @@ BOOL CAsteroidsFilterPage::OnInitDialog()
     m_pCatalogueField = MakeChoiceField(kCataloguePlace, 253, m_pSmallFont, m_catalogue);
     m_pTimeStepField = MakeChoiceField(kTimeStepPlace, 343, m_pSmallFont, m_timeStep);
 
-    CRect r = ChildRect(kDiameterPlace);
-    ++r.left;
-    m_pDiameter->Create(SLS_ENDMARGINS | SLS_FLIPPED, r, this, kDiameterSlider);
-    m_pDiameter->SetBands(0, 8, FALSE);
-    r = ChildRect(kLabelledPlace);
-    ++r.left;
-    m_pLabelled->Create(SLS_ENDMARGINS | SLS_NOLOWTHUMB, r, this, kLabelSlider);
-    m_pLabelled->SetBands(0, 8, FALSE);
-    m_pEccentricity->Create(SLS_ENDMARGINS | SLS_TICKS, ChildRect(kEccentricityPlace), this, kEccentricitySlider);
-    m_pEccentricity->SetBands(2, 8, FALSE);
-    m_pEccentricity->SetTickSpacing(10, FALSE);
-    m_pDiameter->SetValues(m_diameterLow, m_diameterHigh, TRUE);
-    m_pLabelled->SetValues(m_diameterLow, m_labelPosition, TRUE);
-    m_pEccentricity->SetValues(m_eccentricityLow, m_eccentricityHigh, TRUE);
+    MakeSliders(kDiameterPlace, kLabelledPlace, kEccentricityPlace);
+    PlaceSliders(m_diameterLow, m_diameterHigh, m_labelPosition, m_eccentricityLow, m_eccentricityHigh, TRUE);
 
     static const int x[6] = {1, 1, 1, 20, 20, 20}, y[6] = {1, 19, 37, 1, 19, 37};
     MakeLevelButtons("Media:Filters:Aster256.bmp", kFirstLevelPlace, 6, x, y, 245);
     if (m_pDoc) {
         const DisplaySettings& d = m_pDoc->GetDisplaySettings();
         const int mode = d.m_selectedAsteroidMode;
-        SetModeButtons(mode == 1 || mode == 2 ? mode : 3);
-        m_levels[3]->SetCheck(d.m_selectedAsteroidLabel != 0);
-        m_levels[4]->SetCheck(d.m_selectedAsteroidOrbit != 0);
-        m_levels[5]->SetCheck(d.m_selectedAsteroidPath != 0);
+        LoadLevels(mode == 1 || mode == 2 ? mode : 3, d.m_selectedAsteroidLabel, d.m_selectedAsteroidOrbit,
+                   d.m_selectedAsteroidPath);
     }
     m_list.Create(ChildRect(kListPlace), this, kList, HFONT(m_pBoldFont ? m_pBoldFont->GetSafeHandle() : nullptr));
     MakeSearchField(18);
@@ -386,48 +468,28 @@ void CAsteroidsFilterPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, kShowSelected, m_showSelected);
     DDX_Check(pDX, kPreciseOrbit, m_preciseOrbit);
     if (!saving) {
-        if (m_pDiameter->GetSafeHwnd()) {
-            m_pDiameter->SetValues(m_diameterLow, m_diameterHigh, FALSE);
-            m_pLabelled->SetValues(m_diameterLow, m_labelPosition, FALSE);
-            m_pEccentricity->SetValues(m_eccentricityLow, m_eccentricityHigh, FALSE);
-        }
+        PlaceSliders(m_diameterLow, m_diameterHigh, m_labelPosition, m_eccentricityLow, m_eccentricityHigh, FALSE);
         return;
     }
     if (!m_pWorkDoc)
         return;
-    int unused = 0;
-    m_pDiameter->GetValues(m_diameterLow, m_diameterHigh);
-    m_pLabelled->GetValues(unused, m_labelPosition);
-    m_pEccentricity->GetValues(m_eccentricityLow, m_eccentricityHigh);
+    ReadSliders(m_diameterLow, m_diameterHigh, m_labelPosition, m_eccentricityLow, m_eccentricityHigh);
     DisplaySettings& d = m_pWorkDoc->GetDisplaySettings();
-    d.m_selectedAsteroidMode = int16_t(ModeFromButtons());
-    d.m_selectedAsteroidLabel = int16_t(m_levels[3] && m_levels[3]->GetCheck());
-    d.m_selectedAsteroidOrbit = int16_t(m_levels[4] && m_levels[4]->GetCheck());
-    d.m_selectedAsteroidPath = int16_t(m_levels[5] && m_levels[5]->GetCheck());
+    StoreLevels(d.m_selectedAsteroidMode, d.m_selectedAsteroidLabel, d.m_selectedAsteroidOrbit,
+                d.m_selectedAsteroidPath);
     const int row = m_list.GetCurSel();
     if (m_catalogue == 0) {
         if (row >= 0)
             d.m_selectedAsteroid.m_index = int16_t(m_list.CatalogueIndex(row));
     } else {
-        std::ifstream file(std::string(CAsteroidListWnd::UserFilePath()), std::ios::binary);
-        if (!file || row < 0) {
-            d.m_selectedAsteroid.SetInt32(-1);
-        } else {
-            CString name;
+        CString name;
+        if (row >= 0)
             m_list.GetItemText(row, name);
-            uint8_t rec[CAsteroidListWnd::kUserRecord];
-            file.seekg(std::streamoff(CAsteroidListWnd::kUserHeader));
-            while (file.read(reinterpret_cast<char*>(rec), sizeof rec)) {
-                char recName[17] = {};
-                std::memcpy(recName, rec, 16);
-                if (strcasecmp(recName, name) == 0) {
-                    int32_t id;
-                    std::memcpy(&id, rec + 16, 4);
-                    d.m_selectedAsteroid.SetInt32(int32_t(uint32_t(id) | USER_OBJECT_FLAG));
-                    break;
-                }
-            }
-        }
+        int32_t id = 0;
+        if (row >= 0 && FindUserRecordId(CAsteroidListWnd::UserFilePath(), CAsteroidListWnd::kUserRecord, 16, 16, name, id))
+            d.m_selectedAsteroid.SetInt32(int32_t(uint32_t(id) | USER_OBJECT_FLAG));
+        else if (row < 0 || !std::ifstream(std::string(CAsteroidListWnd::UserFilePath())))
+            d.m_selectedAsteroid.SetInt32(-1);   // no match keeps the value
     }
     for (int i = 0; i < 13; ++i)
         d.m_asteroidGroups[i] = int16_t(m_groups[i]);
@@ -521,19 +583,8 @@ BOOL CAsteroidsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CAsteroidsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case UM_SLIDER_MOVED:
-        if (int(wParam) == kDiameterSlider || int(wParam) == kLabelSlider)
-            CoupleLimitSlider(*m_pDiameter, *m_pLabelled, int(wParam) == kDiameterSlider, LOWORD(lParam),
-                              HIWORD(lParam));
-        return 0;
-    case UM_SLIDER_RELEASED: UpdateData(TRUE); return 0;
     case WM_VKEYTOITEM:
-        if (IsLetterOrDigit(LOWORD(wParam))) {
-            SetSearchText("");
-            m_search.SetFocus();
-            m_search.PostMessage(WM_CHAR, LOWORD(wParam), 1);
-            m_search.SetSel(0, 0);
-        }
+        TypeIntoSearch(LOWORD(wParam));
         return -1;
     default: break;
     }

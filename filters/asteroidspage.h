@@ -30,6 +30,8 @@ public:
     CMenuChoiceField* GetTimeStepField() const { return m_pTimeStepField; }
     CMenuChoiceField* GetCatalogueField() const { return m_pCatalogueField; }
     CPictureWnd* GetLevelButton(int i) const { return i >= 0 && i < m_levelCount ? m_levels[i] : nullptr; }
+    // The page's sliders by id (null for another id or a page without sliders).
+    CRangeSlider* GetSlider(int id) const;
 
     // The precise-orbit flag of a kind in the display settings, and the index of its page.
     static int16_t DisplaySettings::*PreciseFlag(Kind kind);
@@ -50,6 +52,25 @@ protected:
     // The selected body's display mode from its buttons: Image 3, Area 2, Icon 1.
     void SetModeButtons(int mode);
     int ModeFromButtons() const;
+    // The mode buttons and the Label, Orbit and Path toggles from the settings, and back.
+    void LoadLevels(int mode, int16_t label, int16_t orbit, int16_t path);
+    void StoreLevels(int16_t& mode, int16_t& label, int16_t& orbit, int16_t& path) const;
+    // A character the list reports: a letter or digit starts a new search text in the
+    // search field (true); other characters are left to the list.
+    bool TypeIntoSearch(UINT ch);
+    // The id (int32 at idOffset) of the first record of a user file, after its 4-byte header,
+    // whose name (at most nameLength bytes at 0) equals name without regard to case; false
+    // when the file cannot be read or no record has that name.
+    static bool FindUserRecordId(const char* path, size_t recordSize, size_t nameLength, size_t idOffset,
+                                 const char* name, int32_t& id);
+
+    // The range slider (ids[0], flipped), its labelled limit (ids[1], one thumb, low end
+    // following the range) and a third slider (ids[2], ticks every 10), with their ranges.
+    void InitSliders(const int ids[3], const int high[3]);
+    // Creates them over their places (the first two moved 1 pixel right).
+    void MakeSliders(int rangePlace, int labelPlace, int thirdPlace);
+    void PlaceSliders(int rangeLow, int rangeHigh, int label, int thirdLow, int thirdHigh, BOOL redraw);
+    void ReadSliders(int& rangeLow, int& rangeHigh, int& label, int& thirdLow, int& thirdHigh) const;
     // The search field over the template's edit 1001, at most limit characters.
     void MakeSearchField(int limit);
     // The text of the search field set by the page (the search does not run on it).
@@ -73,6 +94,8 @@ protected:
     int m_levelCount = 0;
     int m_modeButtons = 3;   // Image, Area, Icon (the spacecraft: Area, Icon)
     CBrush m_searchBrush;
+    CRangeSlider* m_sliders[3] = {};
+    int m_sliderIds[3] = {};
     int m_ownText = 0;
     int m_catalogue = 0;
     int m_preciseOrbit = 0;   // -1: cleared by another page before this one was opened
@@ -89,7 +112,6 @@ public:
     static constexpr UINT kFirstShowItem = 33012, kFirstLabelItem = 33015;
 
     explicit CAsteroidsFilterPage(CNX3Doc* doc);
-    ~CAsteroidsFilterPage() override;
 
     BOOL OnInitDialog() override;
     void OnFirstActivate() override;
@@ -97,7 +119,6 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CAsteroidListWnd& GetList() { return m_list; }
-    CRangeSlider* GetSlider(int id) const;
     CMenuChoiceField* GetShowField() const { return m_pShowField; }
     CMenuChoiceField* GetLabelField() const { return m_pLabelField; }
     // Fills the list from the chosen catalogue and selects the document's asteroid.
@@ -118,9 +139,6 @@ private:
     CAsteroidListWnd m_list;
     CMenuChoiceField* m_pShowField = nullptr;
     CMenuChoiceField* m_pLabelField = nullptr;
-    CRangeSlider* m_pDiameter;
-    CRangeSlider* m_pLabelled;
-    CRangeSlider* m_pEccentricity;
     int m_show = 0, m_labelKind = 0, m_labelsOn = 0;
     int m_groups[13] = {};
     int m_diameterLow = 0, m_diameterHigh = 30, m_labelPosition = 0, m_eccentricityLow = 0, m_eccentricityHigh = 100;

@@ -33,32 +33,16 @@ int16_t BigEndian16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1]
 
 }  // namespace
 
-CCometsFilterPage::CCometsFilterPage(CNX3Doc* doc)
-    : CSmallBodyFilterPage(201, doc, Comet), m_pPerihelion(new CRangeSlider), m_pLabelled(new CRangeSlider),
-      m_pPeriod(new CRangeSlider)
+CCometsFilterPage::CCometsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(201, doc, Comet)
 {
-    m_pPerihelion->SetRange(0, 100, FALSE);
-    m_pLabelled->SetRange(0, 100, FALSE);
-    m_pPeriod->SetRange(0, 30, FALSE);
-}
-
-CCometsFilterPage::~CCometsFilterPage()
-{
-    delete m_pPerihelion;
-    delete m_pLabelled;
-    delete m_pPeriod;
+    static const int ids[3] = {kPerihelionSlider, kLabelSlider, kPeriodSlider}, high[3] = {100, 100, 30};
+    InitSliders(ids, high);
 }
 
 const CSmallBodyFilterPage::Other* CCometsFilterPage::Others() const
 {
     static const Other others[] = {{Asteroid, 62519}, {Spacecraft, 62520}, {Comet, 0}};
     return others;
-}
-
-CRangeSlider* CCometsFilterPage::GetSlider(int id) const
-{
-    return id == kPerihelionSlider ? m_pPerihelion : id == kLabelSlider ? m_pLabelled
-                                                   : id == kPeriodSlider ? m_pPeriod : nullptr;
 }
 
 CString CCometsFilterPage::UserFilePath()
@@ -75,30 +59,16 @@ BOOL CCometsFilterPage::OnInitDialog()
     m_pCatalogueField = MakeChoiceField(kCataloguePlace, 253, m_pSmallFont, m_catalogue);
     m_pTimeStepField = MakeChoiceField(kTimeStepPlace, 343, m_pSmallFont, m_timeStep);
 
-    CRect r = ChildRect(kPerihelionPlace);
-    ++r.left;
-    m_pPerihelion->Create(SLS_ENDMARGINS | SLS_FLIPPED, r, this, kPerihelionSlider);
-    m_pPerihelion->SetBands(0, 8, FALSE);
-    r = ChildRect(kLabelledPlace);
-    ++r.left;
-    m_pLabelled->Create(SLS_ENDMARGINS | SLS_NOLOWTHUMB, r, this, kLabelSlider);
-    m_pLabelled->SetBands(0, 8, FALSE);
-    m_pPeriod->Create(SLS_ENDMARGINS | SLS_TICKS, ChildRect(kPeriodPlace), this, kPeriodSlider);
-    m_pPeriod->SetBands(2, 8, FALSE);
-    m_pPeriod->SetTickSpacing(10, FALSE);
-    m_pPerihelion->SetValues(m_perihelionLow, m_perihelionHigh, TRUE);
-    m_pLabelled->SetValues(m_perihelionLow, m_labelPosition, TRUE);
-    m_pPeriod->SetValues(m_periodLow, m_periodHigh, TRUE);
+    MakeSliders(kPerihelionPlace, kLabelledPlace, kPeriodPlace);
+    PlaceSliders(m_perihelionLow, m_perihelionHigh, m_labelPosition, m_periodLow, m_periodHigh, TRUE);
 
     static const int x[6] = {1, 1, 1, 20, 20, 20}, y[6] = {1, 19, 37, 1, 19, 37};
     MakeLevelButtons("Media:Filters:Comet256.bmp", kFirstLevelPlace, 6, x, y, 245);
     if (m_pDoc) {
         const DisplaySettings& d = m_pDoc->GetDisplaySettings();
         const int mode = d.m_selectedCometMode;
-        SetModeButtons(mode == 1 || mode == 2 ? mode : 3);
-        m_levels[3]->SetCheck(d.m_selectedCometLabel != 0);
-        m_levels[4]->SetCheck(d.m_selectedCometOrbit != 0);
-        m_levels[5]->SetCheck(d.m_selectedCometPath != 0);
+        LoadLevels(mode == 1 || mode == 2 ? mode : 3, d.m_selectedCometLabel, d.m_selectedCometOrbit,
+                   d.m_selectedCometPath);
     }
     MakeSearchField(48);
     FillList(true);
@@ -235,24 +205,14 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, kShowSelected, m_showSelected);
     DDX_Check(pDX, kPreciseOrbit, m_preciseOrbit);
     if (!saving) {
-        if (m_pPerihelion->GetSafeHwnd()) {
-            m_pPerihelion->SetValues(m_perihelionLow, m_perihelionHigh, FALSE);
-            m_pLabelled->SetValues(m_perihelionLow, m_labelPosition, FALSE);
-            m_pPeriod->SetValues(m_periodLow, m_periodHigh, FALSE);
-        }
+        PlaceSliders(m_perihelionLow, m_perihelionHigh, m_labelPosition, m_periodLow, m_periodHigh, FALSE);
         return;
     }
     if (!m_pWorkDoc)
         return;
-    int unused = 0;
-    m_pPerihelion->GetValues(m_perihelionLow, m_perihelionHigh);
-    m_pLabelled->GetValues(unused, m_labelPosition);
-    m_pPeriod->GetValues(m_periodLow, m_periodHigh);
+    ReadSliders(m_perihelionLow, m_perihelionHigh, m_labelPosition, m_periodLow, m_periodHigh);
     DisplaySettings& d = m_pWorkDoc->GetDisplaySettings();
-    d.m_selectedCometMode = int16_t(ModeFromButtons());
-    d.m_selectedCometLabel = int16_t(m_levels[3] && m_levels[3]->GetCheck());
-    d.m_selectedCometOrbit = int16_t(m_levels[4] && m_levels[4]->GetCheck());
-    d.m_selectedCometPath = int16_t(m_levels[5] && m_levels[5]->GetCheck());
+    StoreLevels(d.m_selectedCometMode, d.m_selectedCometLabel, d.m_selectedCometOrbit, d.m_selectedCometPath);
     const int row = m_list.GetSafeHwnd() ? m_list.GetCurSel() : -1;
     if (m_catalogue == 0) {
         if (row >= 0) {
@@ -267,24 +227,13 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
             }
         }
     } else {
-        std::ifstream in(std::string(UserFilePath()), std::ios::binary);
-        bool found = false;
-        if (in && row >= 0) {
-            CString name;
+        CString name;
+        if (row >= 0)
             m_list.GetText(row, name);
-            in.seekg(std::streamoff(kUserHeader));
-            uint8_t rec[kUserRecord];
-            while (in.read(reinterpret_cast<char*>(rec), sizeof rec)) {
-                if (strcasecmp(FieldText(rec, 16).c_str(), name) == 0) {
-                    int32_t id;
-                    std::memcpy(&id, rec + 16, 4);
-                    d.m_selectedComet.SetInt32(int32_t(uint32_t(id) | USER_OBJECT_FLAG));
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (!found)
+        int32_t id = 0;
+        if (row >= 0 && FindUserRecordId(UserFilePath(), kUserRecord, 16, 16, name, id))
+            d.m_selectedComet.SetInt32(int32_t(uint32_t(id) | USER_OBJECT_FLAG));
+        else
             d.m_selectedComet.SetInt32(-1);
     }
     for (int i = 0; i < 3; ++i)
@@ -379,23 +328,7 @@ BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CCometsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case UM_SLIDER_MOVED:
-        if (int(wParam) == kPerihelionSlider || int(wParam) == kLabelSlider)
-            CoupleLimitSlider(*m_pPerihelion, *m_pLabelled, int(wParam) == kPerihelionSlider, LOWORD(lParam),
-                              HIWORD(lParam));
-        return 0;
-    case UM_SLIDER_RELEASED: UpdateData(TRUE); return 0;
-    case WM_VKEYTOITEM: {
-        const UINT key = LOWORD(wParam);
-        if (key < 256 && std::isalnum(int(key))) {
-            SetSearchText("");
-            m_search.SetFocus();
-            m_search.PostMessage(WM_CHAR, key, 1);
-            m_search.SetSel(0, 0);
-            return -2;
-        }
-        return -1;
-    }
+    case WM_VKEYTOITEM: return TypeIntoSearch(LOWORD(wParam)) ? -2 : -1;
     default: break;
     }
     return CSmallBodyFilterPage::WindowProc(message, wParam, lParam);

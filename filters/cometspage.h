@@ -14,7 +14,6 @@ public:
     static constexpr size_t kIndexRecord = 52, kUserRecord = 144, kUserHeader = 4;
 
     explicit CCometsFilterPage(CNX3Doc* doc);
-    ~CCometsFilterPage() override;
 
     BOOL OnInitDialog() override;
     void OnFirstActivate() override;
@@ -22,7 +21,6 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CListBox& GetList() { return m_list; }
-    CRangeSlider* GetSlider(int id) const;
     // The user comet file (INI "WorkDir" + "USER" + "\user_Comets.ctl").
     static CString UserFilePath();
 
@@ -39,9 +37,6 @@ private:
     CListBox m_list;
     CMenuChoiceField* m_pShowField = nullptr;
     CMenuChoiceField* m_pLabelField = nullptr;
-    CRangeSlider* m_pPerihelion;
-    CRangeSlider* m_pLabelled;
-    CRangeSlider* m_pPeriod;
     int m_show = 0, m_labelKind = 0, m_labelsOn = 0;
     int m_kinds[3] = {};
     int m_perihelionLow = 0, m_perihelionHigh = 100, m_labelPosition = 100, m_periodLow = 0, m_periodHigh = 30;

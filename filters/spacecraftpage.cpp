@@ -113,10 +113,8 @@ BOOL CSpacecraftFilterPage::OnInitDialog()
     MakeLevelButtons("Media:Filters:Craft256.bmp", kFirstLevelPlace, 5, x, y, 0);
     if (m_pDoc) {
         const DisplaySettings& d = m_pDoc->GetDisplaySettings();
-        SetModeButtons(d.m_selectedSpacecraftMode == 1 ? 1 : 2);
-        m_levels[2]->SetCheck(d.m_selectedSpacecraftLabel != 0);
-        m_levels[3]->SetCheck(d.m_selectedSpacecraftOrbit != 0);
-        m_levels[4]->SetCheck(d.m_selectedSpacecraftPath != 0);
+        LoadLevels(d.m_selectedSpacecraftMode == 1 ? 1 : 2, d.m_selectedSpacecraftLabel, d.m_selectedSpacecraftOrbit,
+                   d.m_selectedSpacecraftPath);
     }
     // Both lists are the template's; before they exist the page talks to an empty stand-in.
     if (CWnd* w = GetDlgItem(kList))
@@ -301,10 +299,8 @@ void CSpacecraftFilterPage::DoDataExchange(CDataExchange* pDX)
     if (!saving || !m_pWorkDoc)
         return;
     DisplaySettings& d = m_pWorkDoc->GetDisplaySettings();
-    d.m_selectedSpacecraftMode = int16_t(ModeFromButtons());
-    d.m_selectedSpacecraftLabel = int16_t(m_levels[2] && m_levels[2]->GetCheck());
-    d.m_selectedSpacecraftOrbit = int16_t(m_levels[3] && m_levels[3]->GetCheck());
-    d.m_selectedSpacecraftPath = int16_t(m_levels[4] && m_levels[4]->GetCheck());
+    StoreLevels(d.m_selectedSpacecraftMode, d.m_selectedSpacecraftLabel, d.m_selectedSpacecraftOrbit,
+                d.m_selectedSpacecraftPath);
     const int row = m_pList->GetSafeHwnd() ? m_pList->GetCurSel() : -1;
     if (row >= 0 && row != m_missionRow) {
         FillMissionList(row);
@@ -459,16 +455,7 @@ BOOL CSpacecraftFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 LRESULT CSpacecraftFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_VKEYTOITEM && HWND(lParam) == m_pList->GetSafeHwnd()) {
-        const UINT key = LOWORD(wParam);
-        if (key < 256 && std::isalnum(int(key))) {
-            SetSearchText("");
-            m_search.SetFocus();
-            m_search.PostMessage(WM_CHAR, key, 1);
-            m_search.SetSel(0, 0);
-            return -2;
-        }
-        return -1;
-    }
+    if (message == WM_VKEYTOITEM && HWND(lParam) == m_pList->GetSafeHwnd())
+        return TypeIntoSearch(LOWORD(wParam)) ? -2 : -1;
     return CSmallBodyFilterPage::WindowProc(message, wParam, lParam);
 }

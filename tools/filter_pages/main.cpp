@@ -7,6 +7,7 @@
 // (MEDIA/Dialogs/Magnf_01.PIC, starf_02.PIC).
 #include "tools/lib/filter_pages_build.h"
 #include "tools/lib/jpegwriter.h"
+#include "tools/lib/stars_build.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,11 +31,10 @@ bool Read(const std::string& path, std::vector<uint8_t>& bytes)
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "%s: cannot write\n", path.c_str());
-    return bool(out);
+    if (WriteBytes(path, bytes))
+        return true;
+    std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+    return false;
 }
 
 }  // namespace
