@@ -234,6 +234,67 @@ void CSmallBodyFilterPage::SettlePreciseOrbit()
         m_pTimeStepField->EnableWindow(on);
 }
 
+bool CSmallBodyFilterPage::PreciseOrbitCommand(bool allowed)
+{
+    if (!allowed) {
+        CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
+        return false;
+    }
+    const bool on = IsDlgButtonChecked(kPreciseOrbit) == BST_CHECKED;
+    if (on && m_pWorkDoc && m_pWorkDoc->GetDisplaySettings().*PreciseFlag(m_kind) == 0)
+        TakeOverPreciseOrbit();
+    SettlePreciseOrbit();
+    return true;
+}
+
+void CSmallBodyFilterPage::MakeDrawingFields(int showPlace, int labelMenu, int labelPlace)
+{
+    m_pShowField = MakeChoiceField(showPlace, 251, m_pSmallFont, m_show);
+    m_pLabelField = MakeChoiceField(labelPlace, labelMenu, m_pSmallFont, m_labelKind);
+    m_pLabelField->EnableWindow(m_labelsOn);
+}
+
+void CSmallBodyFilterPage::LoadDrawing(int showMode, int labels)
+{
+    // Values outside their ranges read as the last item.
+    m_show = showMode - 1;
+    if (m_show < 0 || m_show > 2)
+        m_show = 2;
+    m_labelsOn = labels >= 10 ? 1 : 0;
+    m_labelKind = labels >= 10 ? labels - 10 : labels;
+    if (m_labelKind < 0 || m_labelKind >= m_labelKinds)
+        m_labelKind = m_labelKinds - 1;
+}
+
+void CSmallBodyFilterPage::StoreDrawing(int16_t& showMode, int16_t& labels) const
+{
+    showMode = int16_t(m_show + 1);
+    labels = int16_t(m_labelKind + (m_labelsOn ? 10 : 0));
+}
+
+bool CSmallBodyFilterPage::OnDrawingCommand(int id)
+{
+    if (id >= int(kFirstLabelItem) && id < int(kFirstLabelItem) + m_labelKinds) {
+        m_labelKind = id - int(kFirstLabelItem);
+        m_pLabelField->SetCurrentItem(m_labelKind);
+    } else if (id >= int(kFirstShowItem) && id < int(kFirstShowItem) + 3) {
+        m_show = id - int(kFirstShowItem);
+        m_pShowField->SetCurrentItem(m_show);
+    } else if (id == kLabels) {
+        m_pLabelField->EnableWindow(IsDlgButtonChecked(kLabels) == BST_CHECKED);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CSmallBodyFilterPage::MakeSixLevelButtons(const char* picture, int firstPlace)
+{
+    // Image, Area, Icon in the first column of the picture, Label, Orbit, Path in the second.
+    static const int x[6] = {1, 1, 1, 20, 20, 20}, y[6] = {1, 19, 37, 1, 19, 37};
+    MakeLevelButtons(picture, firstPlace, 6, x, y, 245);
+}
+
 void CSmallBodyFilterPage::MakeLevelButtons(const char* picture, int firstPlace, int count, const int* x, const int* y,
                                             int keyColor)
 {
@@ -342,17 +403,14 @@ double CAsteroidsFilterPage::PositionDiameter(int position)
 BOOL CAsteroidsFilterPage::OnInitDialog()
 {
     CSmallBodyFilterPage::OnInitDialog();
-    m_pShowField = MakeChoiceField(kShowPlace, 251, m_pSmallFont, m_show);
-    m_pLabelField = MakeChoiceField(kLabelPlace, 265, m_pSmallFont, m_labelKind);
-    m_pLabelField->EnableWindow(m_labelsOn);
+    MakeDrawingFields(kShowPlace, 265, kLabelPlace);
     m_pCatalogueField = MakeChoiceField(kCataloguePlace, 253, m_pSmallFont, m_catalogue);
     m_pTimeStepField = MakeChoiceField(kTimeStepPlace, 343, m_pSmallFont, m_timeStep);
 
     MakeSliders(kDiameterPlace, kLabelledPlace, kEccentricityPlace);
     PlaceSliders(m_diameterLow, m_diameterHigh, m_labelPosition, m_eccentricityLow, m_eccentricityHigh, TRUE);
 
-    static const int x[6] = {1, 1, 1, 20, 20, 20}, y[6] = {1, 19, 37, 1, 19, 37};
-    MakeLevelButtons("Media:Filters:Aster256.bmp", kFirstLevelPlace, 6, x, y, 245);
+    MakeSixLevelButtons("Media:Filters:Aster256.bmp", kFirstLevelPlace);
     if (m_pDoc) {
         const DisplaySettings& d = m_pDoc->GetDisplaySettings();
         const int mode = d.m_selectedAsteroidMode;
@@ -449,18 +507,11 @@ void CAsteroidsFilterPage::DoDataExchange(CDataExchange* pDX)
         m_labelPosition = DiameterPosition(d.m_asteroidLabelDiameter);
         m_eccentricityLow = int(100 * d.m_asteroidEccentricityRange[0] + 0.5);
         m_eccentricityHigh = int(100 * d.m_asteroidEccentricityRange[1] + 0.5);
-        m_show = d.m_asteroidDisplayMode - 1;
-        if (m_show < 0 || m_show > 2)
-            m_show = 2;
+        LoadDrawing(d.m_asteroidDisplayMode, d.m_asteroidLabels);
         m_showSelected = d.m_showSelectedAsteroid ? 1 : 0;
         m_preciseOrbit = m_preciseOrbit == -1 ? 0 : (d.m_asteroidPreciseOrbit ? 1 : 0);
         m_timeStep = d.m_asteroidIntegratorStep ? 1 : 0;
         m_catalogue = d.m_selectedAsteroid.m_kind != 0 ? 1 : 0;
-        const int labels = d.m_asteroidLabels;
-        m_labelsOn = labels >= 10 ? 1 : 0;
-        m_labelKind = labels >= 10 ? labels - 10 : labels;
-        if (m_labelKind < 0 || m_labelKind > 2)
-            m_labelKind = 2;
     }
     for (int i = 0; i < 13; ++i)
         DDX_Check(pDX, kFirstGroup + i, m_groups[i]);
@@ -498,7 +549,7 @@ void CAsteroidsFilterPage::DoDataExchange(CDataExchange* pDX)
     d.m_asteroidLabelDiameter = float(PositionDiameter(m_labelPosition));
     d.m_asteroidEccentricityRange[0] = float(m_eccentricityLow / 100.0);
     d.m_asteroidEccentricityRange[1] = float(m_eccentricityHigh / 100.0);
-    d.m_asteroidDisplayMode = int16_t(m_show + 1);
+    StoreDrawing(d.m_asteroidDisplayMode, d.m_asteroidLabels);
     d.m_showSelectedAsteroid = int16_t(m_showSelected);
     d.m_asteroidIntegratorStep = int16_t(m_timeStep);
     if ((d.m_asteroidPreciseOrbit != 0) != (m_preciseOrbit != 0))
@@ -506,22 +557,7 @@ void CAsteroidsFilterPage::DoDataExchange(CDataExchange* pDX)
     d.m_asteroidPreciseOrbit = int16_t(m_preciseOrbit);
     if (m_catalogue == 0)
         d.m_selectedAsteroid.m_kind = 0;
-    d.m_asteroidLabels = int16_t(m_labelKind + (m_labelsOn ? 10 : 0));
     PostChanged();
-}
-
-void CAsteroidsFilterPage::PreciseOrbitCommand()
-{
-    if (m_list.GetCurSel() < 0) {
-        CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
-        return;
-    }
-    const bool on = IsDlgButtonChecked(kPreciseOrbit) == BST_CHECKED;
-    if (on && m_pWorkDoc && m_pWorkDoc->GetDisplaySettings().m_asteroidPreciseOrbit == 0)
-        TakeOverPreciseOrbit();
-    SettlePreciseOrbit();
-    if (m_initialised)
-        UpdateData(TRUE);
 }
 
 BOOL CAsteroidsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -536,12 +572,7 @@ BOOL CAsteroidsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         PostMessage(WM_COMMAND, kPreciseOrbit, 0);
         return TRUE;
     }
-    if (id >= int(kFirstLabelItem) && id < int(kFirstLabelItem) + 3) {
-        m_labelKind = id - int(kFirstLabelItem);
-        m_pLabelField->SetCurrentItem(m_labelKind);
-    } else if (id >= int(kFirstShowItem) && id < int(kFirstShowItem) + 3) {
-        m_show = id - int(kFirstShowItem);
-        m_pShowField->SetCurrentItem(m_show);
+    if (OnDrawingCommand(id)) {
     } else if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
         m_timeStep = id - int(kFirstTimeStepItem);
         m_pTimeStepField->SetCurrentItem(m_timeStep);
@@ -565,14 +596,13 @@ BOOL CAsteroidsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
     } else if (id == kNone || id == kAll) {
         for (int i = 0; i < 13; ++i)
             CheckDlgButton(kFirstGroup + i, id == kAll ? BST_CHECKED : BST_UNCHECKED);
-    } else if (id == kLabels) {
-        m_pLabelField->EnableWindow(IsDlgButtonChecked(kLabels) == BST_CHECKED);
     } else if (id == kShowSelected) {
         EnableSelection();
     } else if (id >= kFirstLevel && id < kFirstLevel + 3) {
         SetModeButtons(3 - (id - kFirstLevel));
     } else if (id == kPreciseOrbit) {
-        PreciseOrbitCommand();
+        if (PreciseOrbitCommand(m_list.GetCurSel() >= 0) && m_initialised)
+            UpdateData(TRUE);
         return TRUE;
     }
     if (m_initialised)

@@ -16,8 +16,9 @@ class CRangeSlider;
 class CSmallBodyFilterPage : public CFilterPage {
 public:
     enum Kind { Asteroid = 0, Comet = 1, Spacecraft = 2 };
-    enum : int { kPreciseOrbit = 1654, kSearch = 1001, kFirstLevel = 10500 };
+    enum : int { kPreciseOrbit = 1654, kSearch = 1001, kFirstLevel = 10500, kLabels = 1648 };
     static constexpr UINT kFirstCatalogueItem = 33018, kFirstTimeStepItem = 33218;
+    static constexpr UINT kFirstShowItem = 33012, kFirstLabelItem = 33015;
 
     CSmallBodyFilterPage(UINT templateId, CNX3Doc* doc, Kind kind);
     ~CSmallBodyFilterPage() override;
@@ -29,6 +30,8 @@ public:
     int GetCatalogue() const { return m_catalogue; }
     CMenuChoiceField* GetTimeStepField() const { return m_pTimeStepField; }
     CMenuChoiceField* GetCatalogueField() const { return m_pCatalogueField; }
+    CMenuChoiceField* GetShowField() const { return m_pShowField; }
+    CMenuChoiceField* GetLabelField() const { return m_pLabelField; }
     CPictureWnd* GetLevelButton(int i) const { return i >= 0 && i < m_levelCount ? m_levels[i] : nullptr; }
     // The page's sliders by id (null for another id or a page without sliders).
     CRangeSlider* GetSlider(int id) const;
@@ -47,6 +50,20 @@ protected:
     // its body when the check differs from the working copy, the time step becomes manual
     // when it is off, the layer's integration context and the time-step field follow it.
     void SettlePreciseOrbit();
+    // The precise-orbit command: when not allowed (no body chosen) the check clears itself
+    // and false comes back; else the check takes the orbit over and settles.
+    bool PreciseOrbitCommand(bool allowed);
+
+    // The asteroid and comet pages' drawing: the Show field (menu 251) and the Labels field
+    // (labelMenu, m_labelKinds kinds) over their places; the stored show mode (1 .. 3) and
+    // labels word (kind + 10 when on) read and written; their menu items and the Labels
+    // check handled (true when the command was one of them).
+    void MakeDrawingFields(int showPlace, int labelMenu, int labelPlace);
+    void LoadDrawing(int showMode, int labels);
+    void StoreDrawing(int16_t& showMode, int16_t& labels) const;
+    bool OnDrawingCommand(int id);
+    // The six display-level buttons of the asteroid and comet pages.
+    void MakeSixLevelButtons(const char* picture, int firstPlace);
     // The display-level buttons over their places: picture part i at (x[i], y[i]).
     void MakeLevelButtons(const char* picture, int firstPlace, int count, const int* x, const int* y, int keyColor);
     // The selected body's display mode from its buttons: Image 3, Area 2, Icon 1.
@@ -95,6 +112,9 @@ protected:
     int m_modeButtons = 3;   // Image, Area, Icon (the spacecraft: Area, Icon)
     CBrush m_searchBrush;
     CRangeSlider* m_sliders[3] = {};
+    CMenuChoiceField* m_pShowField = nullptr;
+    CMenuChoiceField* m_pLabelField = nullptr;
+    int m_show = 0, m_labelKind = 0, m_labelsOn = 0, m_labelKinds = 3;
     int m_sliderIds[3] = {};
     int m_ownText = 0;
     int m_catalogue = 0;
@@ -106,11 +126,9 @@ protected:
 class CAsteroidsFilterPage : public CSmallBodyFilterPage {
 public:
     enum : int {
-        kFirstGroup = 1852, kNone = 1002, kAll = 1003, kLabels = 1648, kShowSelected = 1851, kList = 13001,
+        kFirstGroup = 1852, kNone = 1002, kAll = 1003, kShowSelected = 1851, kList = 13001,
         kDiameterSlider = 2866, kLabelSlider = 2867, kEccentricitySlider = 2869,
     };
-    static constexpr UINT kFirstShowItem = 33012, kFirstLabelItem = 33015;
-
     explicit CAsteroidsFilterPage(CNX3Doc* doc);
 
     BOOL OnInitDialog() override;
@@ -119,8 +137,6 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CAsteroidListWnd& GetList() { return m_list; }
-    CMenuChoiceField* GetShowField() const { return m_pShowField; }
-    CMenuChoiceField* GetLabelField() const { return m_pLabelField; }
     // Fills the list from the chosen catalogue and selects the document's asteroid.
     void LoadList();
 
@@ -134,12 +150,8 @@ protected:
 
 private:
     void EnableSelection();
-    void PreciseOrbitCommand();
 
     CAsteroidListWnd m_list;
-    CMenuChoiceField* m_pShowField = nullptr;
-    CMenuChoiceField* m_pLabelField = nullptr;
-    int m_show = 0, m_labelKind = 0, m_labelsOn = 0;
     int m_groups[13] = {};
     int m_diameterLow = 0, m_diameterHigh = 30, m_labelPosition = 0, m_eccentricityLow = 0, m_eccentricityHigh = 100;
 };

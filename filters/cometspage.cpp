@@ -35,6 +35,7 @@ int16_t BigEndian16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1]
 
 CCometsFilterPage::CCometsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(201, doc, Comet)
 {
+    m_labelKinds = 2;
     static const int ids[3] = {kPerihelionSlider, kLabelSlider, kPeriodSlider}, high[3] = {100, 100, 30};
     InitSliders(ids, high);
 }
@@ -53,17 +54,14 @@ CString CCometsFilterPage::UserFilePath()
 BOOL CCometsFilterPage::OnInitDialog()
 {
     CSmallBodyFilterPage::OnInitDialog();
-    m_pShowField = MakeChoiceField(kShowPlace, 251, m_pSmallFont, m_show);
-    m_pLabelField = MakeChoiceField(kLabelPlace, 252, m_pSmallFont, m_labelKind);
-    m_pLabelField->EnableWindow(m_labelsOn);
+    MakeDrawingFields(kShowPlace, 252, kLabelPlace);
     m_pCatalogueField = MakeChoiceField(kCataloguePlace, 253, m_pSmallFont, m_catalogue);
     m_pTimeStepField = MakeChoiceField(kTimeStepPlace, 343, m_pSmallFont, m_timeStep);
 
     MakeSliders(kPerihelionPlace, kLabelledPlace, kPeriodPlace);
     PlaceSliders(m_perihelionLow, m_perihelionHigh, m_labelPosition, m_periodLow, m_periodHigh, TRUE);
 
-    static const int x[6] = {1, 1, 1, 20, 20, 20}, y[6] = {1, 19, 37, 1, 19, 37};
-    MakeLevelButtons("Media:Filters:Comet256.bmp", kFirstLevelPlace, 6, x, y, 245);
+    MakeSixLevelButtons("Media:Filters:Comet256.bmp", kFirstLevelPlace);
     if (m_pDoc) {
         const DisplaySettings& d = m_pDoc->GetDisplaySettings();
         const int mode = d.m_selectedCometMode;
@@ -186,15 +184,8 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
         m_labelPosition = int(10 * d.m_cometLabelPerihelion + 0.5);
         m_periodLow = d.m_cometPeriodRange[0] > 0 ? int(10 * std::log10(d.m_cometPeriodRange[0]) + 0.5) : 0;
         m_periodHigh = d.m_cometPeriodRange[1] > 0 ? int(10 * std::log10(d.m_cometPeriodRange[1]) + 0.5) : 0;
-        m_show = d.m_cometDisplayMode - 1;
-        if (m_show < 0 || m_show > 2)
-            m_show = 2;
+        LoadDrawing(d.m_cometDisplayMode, d.m_cometLabels);
         m_timeStep = d.m_cometIntegratorStep ? 1 : 0;
-        const int labels = d.m_cometLabels;
-        m_labelsOn = labels >= 10 ? 1 : 0;
-        m_labelKind = labels >= 10 ? labels - 10 : labels;
-        if (m_labelKind < 0 || m_labelKind > 1)
-            m_labelKind = 1;
         m_showSelected = d.m_showSelectedComet ? 1 : 0;
         m_preciseOrbit = m_preciseOrbit == -1 ? 0 : (d.m_cometPreciseOrbit ? 1 : 0);
         m_catalogue = d.m_selectedComet.m_kind != 0 ? 1 : 0;
@@ -243,8 +234,7 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
     d.m_cometLabelPerihelion = float(m_labelPosition / 10.0);
     d.m_cometPeriodRange[0] = float(std::pow(10.0, m_periodLow / 10.0));
     d.m_cometPeriodRange[1] = float(std::pow(10.0, m_periodHigh / 10.0));
-    d.m_cometDisplayMode = int16_t(m_show + 1);
-    d.m_cometLabels = int16_t(m_labelKind + (m_labelsOn ? 10 : 0));
+    StoreDrawing(d.m_cometDisplayMode, d.m_cometLabels);
     d.m_showSelectedComet = int16_t(m_showSelected);
     d.m_cometIntegratorStep = int16_t(m_timeStep);
     if ((d.m_cometPreciseOrbit != 0) != (m_preciseOrbit != 0))
@@ -253,20 +243,6 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
     if (m_catalogue == 0)
         d.m_selectedComet.m_kind = 0;
     PostChanged();
-}
-
-void CCometsFilterPage::PreciseOrbitCommand()
-{
-    if (!m_list.GetSafeHwnd() || m_list.GetCurSel() < 0) {
-        CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
-        return;
-    }
-    const bool on = IsDlgButtonChecked(kPreciseOrbit) == BST_CHECKED;
-    if (on && m_pWorkDoc && m_pWorkDoc->GetDisplaySettings().m_cometPreciseOrbit == 0)
-        TakeOverPreciseOrbit();
-    SettlePreciseOrbit();
-    if (m_initialised)
-        UpdateData(TRUE);
 }
 
 BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -282,12 +258,7 @@ BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         PostMessage(WM_COMMAND, kPreciseOrbit, 0);
         return TRUE;
     }
-    if (id >= int(kFirstLabelItem) && id < int(kFirstLabelItem) + 2) {
-        m_labelKind = id - int(kFirstLabelItem);
-        m_pLabelField->SetCurrentItem(m_labelKind);
-    } else if (id >= int(kFirstShowItem) && id < int(kFirstShowItem) + 3) {
-        m_show = id - int(kFirstShowItem);
-        m_pShowField->SetCurrentItem(m_show);
+    if (OnDrawingCommand(id)) {
     } else if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
         m_timeStep = id - int(kFirstTimeStepItem);
         m_pTimeStepField->SetCurrentItem(m_timeStep);
@@ -310,14 +281,13 @@ BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
             SetSearchText(text);
         }
         return TRUE;
-    } else if (id == kLabels) {
-        m_pLabelField->EnableWindow(IsDlgButtonChecked(kLabels) == BST_CHECKED);
     } else if (id == kShowSelected) {
         EnableSelection();
     } else if (id >= kFirstLevel && id < kFirstLevel + 3) {
         SetModeButtons(3 - (id - kFirstLevel));
     } else if (id == kPreciseOrbit) {
-        PreciseOrbitCommand();
+        if (PreciseOrbitCommand(m_list.GetSafeHwnd() && m_list.GetCurSel() >= 0) && m_initialised)
+            UpdateData(TRUE);
         return TRUE;
     }
     if (m_initialised)

@@ -7,10 +7,9 @@
 class CCometsFilterPage : public CSmallBodyFilterPage {
 public:
     enum : int {
-        kFirstKind = 1650, kLabels = 1648, kShowSelected = 1653, kList = 1838,
+        kFirstKind = 1650, kShowSelected = 1653, kList = 1838,
         kPerihelionSlider = 2844, kLabelSlider = 2841, kPeriodSlider = 2839,
     };
-    static constexpr UINT kFirstShowItem = 33012, kFirstLabelItem = 33015;
     static constexpr size_t kIndexRecord = 52, kUserRecord = 144, kUserHeader = 4;
 
     explicit CCometsFilterPage(CNX3Doc* doc);
@@ -32,12 +31,8 @@ private:
     // Makes the list box again (sorted for the user catalogue) and fills it.
     void FillList(bool rebuild);
     void EnableSelection();
-    void PreciseOrbitCommand();
 
     CListBox m_list;
-    CMenuChoiceField* m_pShowField = nullptr;
-    CMenuChoiceField* m_pLabelField = nullptr;
-    int m_show = 0, m_labelKind = 0, m_labelsOn = 0;
     int m_kinds[3] = {};
     int m_perihelionLow = 0, m_perihelionHigh = 100, m_labelPosition = 100, m_periodLow = 0, m_periodHigh = 30;
 };

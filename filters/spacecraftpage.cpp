@@ -389,18 +389,6 @@ void CSpacecraftFilterPage::ChangeTimeCommand()
     m_pPhases->EnableWindow(IsDlgButtonChecked(kChangeTime) == BST_CHECKED);
 }
 
-void CSpacecraftFilterPage::PreciseOrbitCommand()
-{
-    if (IsDlgButtonChecked(kChangeTime) != BST_CHECKED) {
-        CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
-        return;
-    }
-    const bool on = IsDlgButtonChecked(kPreciseOrbit) == BST_CHECKED;
-    if (on && m_pWorkDoc && m_pWorkDoc->GetDisplaySettings().m_spacecraftPreciseOrbit == 0)
-        TakeOverPreciseOrbit();
-    SettlePreciseOrbit();
-}
-
 BOOL CSpacecraftFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -446,7 +434,7 @@ BOOL CSpacecraftFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
     } else if (id == kChangeTime) {
         ChangeTimeCommand();
     } else if (id == kPreciseOrbit) {
-        PreciseOrbitCommand();
+        PreciseOrbitCommand(IsDlgButtonChecked(kChangeTime) == BST_CHECKED);
     }
     if (m_initialised)
         UpdateData(TRUE);

@@ -50,7 +50,6 @@ private:
     void FillNames();
     void ResetSelection();
     void ChangeTimeCommand();
-    void PreciseOrbitCommand();
     void AddPhase(const std::string& name, int32_t startDay, double startFraction, int32_t endDay, double endFraction);
 
     CListBox m_noList;
