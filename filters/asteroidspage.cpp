@@ -247,6 +247,28 @@ bool CSmallBodyFilterPage::PreciseOrbitCommand(bool allowed)
     return true;
 }
 
+void CSmallBodyFilterPage::StorePreciseOrbit(DisplaySettings& d, int16_t& timeStep)
+{
+    timeStep = int16_t(m_timeStep);
+    int16_t& flag = d.*PreciseFlag(m_kind);
+    if ((flag != 0) != (m_preciseOrbit != 0))
+        ForgetLayer(m_kind);
+    flag = int16_t(m_preciseOrbit);
+}
+
+bool CSmallBodyFilterPage::OnSelectionCommand(int id)
+{
+    if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
+        m_timeStep = id - int(kFirstTimeStepItem);
+        m_pTimeStepField->SetCurrentItem(m_timeStep);
+    } else if (id >= kFirstLevel && id < kFirstLevel + m_modeButtons) {
+        SetModeButtons(m_modeButtons - (id - kFirstLevel));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CSmallBodyFilterPage::MakeDrawingFields(int showPlace, int labelMenu, int labelPlace)
 {
     m_pShowField = MakeChoiceField(showPlace, 251, m_pSmallFont, m_show);
@@ -551,10 +573,7 @@ void CAsteroidsFilterPage::DoDataExchange(CDataExchange* pDX)
     d.m_asteroidEccentricityRange[1] = float(m_eccentricityHigh / 100.0);
     StoreDrawing(d.m_asteroidDisplayMode, d.m_asteroidLabels);
     d.m_showSelectedAsteroid = int16_t(m_showSelected);
-    d.m_asteroidIntegratorStep = int16_t(m_timeStep);
-    if ((d.m_asteroidPreciseOrbit != 0) != (m_preciseOrbit != 0))
-        ForgetLayer(Asteroid);
-    d.m_asteroidPreciseOrbit = int16_t(m_preciseOrbit);
+    StorePreciseOrbit(d, d.m_asteroidIntegratorStep);
     if (m_catalogue == 0)
         d.m_selectedAsteroid.m_kind = 0;
     PostChanged();
@@ -572,10 +591,7 @@ BOOL CAsteroidsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         PostMessage(WM_COMMAND, kPreciseOrbit, 0);
         return TRUE;
     }
-    if (OnDrawingCommand(id)) {
-    } else if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
-        m_timeStep = id - int(kFirstTimeStepItem);
-        m_pTimeStepField->SetCurrentItem(m_timeStep);
+    if (OnDrawingCommand(id) || OnSelectionCommand(id)) {
     } else if (OnOkOrCancel(id)) {
         return TRUE;
     } else if (id == kSearch) {
@@ -598,8 +614,6 @@ BOOL CAsteroidsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
             CheckDlgButton(kFirstGroup + i, id == kAll ? BST_CHECKED : BST_UNCHECKED);
     } else if (id == kShowSelected) {
         EnableSelection();
-    } else if (id >= kFirstLevel && id < kFirstLevel + 3) {
-        SetModeButtons(3 - (id - kFirstLevel));
     } else if (id == kPreciseOrbit) {
         if (PreciseOrbitCommand(m_list.GetCurSel() >= 0) && m_initialised)
             UpdateData(TRUE);

@@ -53,6 +53,11 @@ protected:
     // The precise-orbit command: when not allowed (no body chosen) the check clears itself
     // and false comes back; else the check takes the orbit over and settles.
     bool PreciseOrbitCommand(bool allowed);
+    // The page's precise-orbit check and time step into the working copy's settings; the
+    // layer forgets its body when the check changes.
+    void StorePreciseOrbit(DisplaySettings& d, int16_t& timeStep);
+    // A time-step menu item or a display-mode button; true when the command was one.
+    bool OnSelectionCommand(int id);
 
     // The asteroid and comet pages' drawing: the Show field (menu 251) and the Labels field
     // (labelMenu, m_labelKinds kinds) over their places; the stored show mode (1 .. 3) and

@@ -236,10 +236,7 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
     d.m_cometPeriodRange[1] = float(std::pow(10.0, m_periodHigh / 10.0));
     StoreDrawing(d.m_cometDisplayMode, d.m_cometLabels);
     d.m_showSelectedComet = int16_t(m_showSelected);
-    d.m_cometIntegratorStep = int16_t(m_timeStep);
-    if ((d.m_cometPreciseOrbit != 0) != (m_preciseOrbit != 0))
-        ForgetLayer(Comet);
-    d.m_cometPreciseOrbit = int16_t(m_preciseOrbit);
+    StorePreciseOrbit(d, d.m_cometIntegratorStep);
     if (m_catalogue == 0)
         d.m_selectedComet.m_kind = 0;
     PostChanged();
@@ -258,10 +255,7 @@ BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         PostMessage(WM_COMMAND, kPreciseOrbit, 0);
         return TRUE;
     }
-    if (OnDrawingCommand(id)) {
-    } else if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
-        m_timeStep = id - int(kFirstTimeStepItem);
-        m_pTimeStepField->SetCurrentItem(m_timeStep);
+    if (OnDrawingCommand(id) || OnSelectionCommand(id)) {
     } else if (OnOkOrCancel(id)) {
         return TRUE;
     } else if (id == kSearch) {
@@ -283,8 +277,6 @@ BOOL CCometsFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     } else if (id == kShowSelected) {
         EnableSelection();
-    } else if (id >= kFirstLevel && id < kFirstLevel + 3) {
-        SetModeButtons(3 - (id - kFirstLevel));
     } else if (id == kPreciseOrbit) {
         if (PreciseOrbitCommand(m_list.GetSafeHwnd() && m_list.GetCurSel() >= 0) && m_initialised)
             UpdateData(TRUE);

@@ -318,12 +318,9 @@ void CSpacecraftFilterPage::DoDataExchange(CDataExchange* pDX)
     }
     const int phase = m_pPhases->GetSafeHwnd() ? m_pPhases->GetCurSel() : -1;
     d.m_selectedSpacecraftIndex = int16_t(m_changeTime && row >= 0 && phase >= 0 ? phase : -1);
-    if ((d.m_spacecraftPreciseOrbit != 0) != (m_preciseOrbit != 0))
-        ForgetLayer(Spacecraft);
-    d.m_spacecraftPreciseOrbit = int16_t(m_preciseOrbit);
+    StorePreciseOrbit(d, d.m_spacecraftIntegratorStep);
     if (m_catalogue == 0)
         d.m_selectedSpacecraft.m_kind = 0;
-    d.m_spacecraftIntegratorStep = int16_t(m_timeStep);
     PostChanged();
 }
 
@@ -401,9 +398,7 @@ BOOL CSpacecraftFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         ResetSelection();
         FillNames();
         SetSearchText("");
-    } else if (id >= int(kFirstTimeStepItem) && id < int(kFirstTimeStepItem) + 2) {
-        m_timeStep = id - int(kFirstTimeStepItem);
-        m_pTimeStepField->SetCurrentItem(m_timeStep);
+    } else if (OnSelectionCommand(id)) {
     } else if (OnOkOrCancel(id)) {
         return TRUE;
     } else if (id == kSearch) {
@@ -429,8 +424,6 @@ BOOL CSpacecraftFilterPage::OnCommand(WPARAM wParam, LPARAM lParam)
     } else if (id == kPhases) {
         if (code == LBN_SETFOCUS || code == LBN_KILLFOCUS)
             return TRUE;
-    } else if (id == kFirstLevel || id == kFirstLevel + 1) {
-        SetModeButtons(id == kFirstLevel ? 2 : 1);
     } else if (id == kChangeTime) {
         ChangeTimeCommand();
     } else if (id == kPreciseOrbit) {
