@@ -38,6 +38,17 @@ struct ActivityState {
     int16_t m_zoom, m_time, m_distance, m_position, m_direction, m_roll;
 };
 
+// The movie recorder's information lines: line k (0 field of view .. 7 universal time)
+// is drawn when show[k] is 1 and the master switch is on; a line whose group differs
+// from the line drawn before it is set 20 pixels above it instead of 10. Held while the
+// program runs, not written to settings files.
+struct InfoLineOptions {
+    int32_t show[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int32_t infoInFrame = 1;
+    int32_t group[9] = {0, 0, 1, 1, 1, 2, 2, 2, 2};
+};
+static_assert(sizeof(InfoLineOptions) == 72, "the recorder's options dialog copies 72 bytes");
+
 constexpr double kDirectionStepDefault = 0.17453292519943278;  // 10 degrees
 constexpr double kTimeStepDefault = 0.041666666666666664;      // one hour
 constexpr double kDistanceStepDefault = 6.684587124055794e-08; // 10 km in AU
@@ -114,7 +125,7 @@ struct DocumentState : ViewingState {
     int32_t m_rollLock = 0;
     double m_timeFactor = 1.0;
     int32_t m_captureRect[4] = {};
-    int32_t m_movieOptions[18] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    InfoLineOptions m_infoLines;
     int32_t m_directionCoordSys = DirectionCoordSys::Screen;
     int32_t m_positionCoordSys = PositionCoordSys::Unset;
     double m_dstYear[2] = {};

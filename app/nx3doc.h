@@ -82,7 +82,7 @@ public:
     PrintLegend* GetPrintLegend();
     void SetCaptureRect(const RECT& r) { m_captureRect[0] = r.left; m_captureRect[1] = r.top; m_captureRect[2] = r.right; m_captureRect[3] = r.bottom; }
     void GetCaptureRect(RECT& r) const { r.left = m_captureRect[0]; r.top = m_captureRect[1]; r.right = m_captureRect[2]; r.bottom = m_captureRect[3]; }
-    int32_t* GetMovieOptions() { return m_movieOptions; }
+    InfoLineOptions* GetInfoLineOptions() { return &m_infoLines; }
     DisplaySettings& GetDisplaySettings() { return m_display; }
     CCommandHistory* GetHistory() { return m_pHistory; }
     // The individually selected comet (3), asteroid (4) or spacecraft (7) of the display

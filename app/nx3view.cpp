@@ -194,10 +194,23 @@ BOOL CNX3View::PreCreateWindow(CREATESTRUCT& cs)
     return CView::PreCreateWindow(cs);
 }
 
+CViewRecorder* (*g_pfnNewMovieRecorder)() = nullptr;
+void (*g_pfnRegisterCaptureGripClass)() = nullptr;
+AVICOMPRESSOPTIONS g_AviCompressOptions = {};
+
 int CNX3View::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CView::OnCreate(lpcs) == -1)
         return -1;
+    // Movies are compressed with Video 1, every frame a key frame, until the user
+    // chooses otherwise.
+    g_AviCompressOptions = {};
+    g_AviCompressOptions.fccHandler = mmioFOURCC('M', 'S', 'V', 'C');
+    g_AviCompressOptions.dwFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID;
+    g_AviCompressOptions.dwQuality = DWORD(-1);
+    g_AviCompressOptions.dwKeyFrameEvery = 1;
+    if (g_pfnRegisterCaptureGripClass)
+        g_pfnRegisterCaptureGripClass();
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH), nullptr);
     if (!m_skyWnd.CreateEx(0, cls, "", WS_CHILD, 0, 0, 10, 10, m_hWnd, (HMENU)(UINT_PTR)20))
         return -1;
@@ -207,6 +220,7 @@ int CNX3View::OnCreate(LPCREATESTRUCT lpcs)
 void CNX3View::OnDestroy()
 {
     KillTimer(kPickTimer);
+    DeleteMovieRecorder();
     CView::OnDestroy();
 }
 
@@ -353,11 +367,15 @@ void CNX3View::OnUpdate(CView*, LPARAM, CObject*)
         return;
     m_surface.Blit(m_skyWnd.m_hWnd);
     DrawInfoObjectMarker();
+    if (m_pMovieRecorder && m_pMovieRecorder->GetSafeHwnd())
+        m_pMovieRecorder->OnViewPaint(&m_skyWnd);
     // What the layers had to report during the frame, once each, now that the frame
     // is finished (never from inside the drawing).
     if (T_Sky* sky = Scene())
         for (const std::string& text : sky->TakeFrameMessages())
             AfxMessageBox(text.c_str(), MB_OK);
+    if (m_pMovieRecorder && m_pMovieRecorder->GetSafeHwnd())
+        m_pMovieRecorder->OnViewFrame();
 }
 
 void CNX3View::RenderSky()
@@ -389,6 +407,8 @@ void CNX3View::OnDraw(CDC*)
         return;
     m_surface.Blit(m_skyWnd.m_hWnd);
     DrawInfoObjectMarker();
+    if (m_pMovieRecorder && m_pMovieRecorder->GetSafeHwnd())
+        m_pMovieRecorder->OnViewPaint(&m_skyWnd);
 }
 
 namespace {

@@ -9,6 +9,9 @@
 #include "platform/doc_document.h"
 #include "sky/sky.h"
 #include "panels/panelmanager.h"  // the panel columns beside the sky
+#include "platform/doc_dialog.h"
+#include "platform/vfw.h"
+#include "app/docstate.h"
 #include <string>
 #include <vector>
 
@@ -31,6 +34,32 @@ class T_Sky;
 #define ID_FILE_PRINT_DIRECT 57608
 #define ID_PICKED_OBJECT_FIRST 2000
 constexpr int kMaxPickMenuItems = 50;
+
+// The movie recorder the view opens (Tools, Movie Recorder): a modeless dialog over the
+// view that records a rectangle of the sky into a movie file. The view calls its hooks
+// after painting and after every rendered frame; the recorder posts UM_RECORDING_ENDED
+// to the view when its window is gone, and the view then deletes it.
+class CViewRecorder : public CDialog {
+public:
+    using CDialog::CDialog;
+    virtual void SetInfoOptions(InfoLineOptions* options) = 0;
+    // Sets the recorder up on the view's image with the first capture rectangle; FALSE
+    // when the user cancelled or something failed (the view drops the recorder then).
+    virtual BOOL CreateRecorder(const RECT& rect, CNX3View* view, DibSurface* surface) = 0;
+    // After the view's image has reached the sky window.
+    virtual void OnViewPaint(CWnd* skyWnd) = 0;
+    // At the end of every view update.
+    virtual void OnViewFrame() = 0;
+    virtual void EraseCaptureFrame(CDC* windowDC, CDC* imageDC) = 0;
+    virtual void DrawCaptureFrame(CWnd* skyWnd) = 0;
+    // Sent back in UM_RECORDING_ENDED's lParam, so that the view closes only this one.
+    LPARAM m_closeToken = 0;
+};
+// Made by the media subsystem at start; null while there is no recorder to open.
+extern CViewRecorder* (*g_pfnNewMovieRecorder)();
+extern void (*g_pfnRegisterCaptureGripClass)();
+// The compressor options of the movies recorded while the program runs.
+extern AVICOMPRESSOPTIONS g_AviCompressOptions;
 
 // The drag figure of the sky view, drawn with an exclusive-or pen over the sky window: with
 // Shift a rectangle of the view's proportions centred where the drag began, ticks pointing
@@ -153,6 +182,10 @@ public:
     // The window the sky is drawn in.
     CWnd* GetSkyWnd() { return &m_skyWnd; }
     DibSurface& GetSurface() { return m_surface; }
+    // Moves the recorder's capture rectangle on the screen: the old outline erased from
+    // the image, the new one drawn.
+    void DrawCaptureFrame();
+    CViewRecorder* GetMovieRecorder() const { return m_pMovieRecorder; }
     // One step of every running activity; always 0.
     int AnimateStep(long count);
     void RenderSky();
@@ -186,6 +219,8 @@ public:
     afx_msg void OnUpdateCopySkyWindow(CCmdUI* pCmdUI);
     afx_msg void OnMovieRecorder();
     afx_msg LRESULT OnMovieRecorderClosed(WPARAM, LPARAM);
+    void DeleteMovieRecorder();
+    void RestoreFrameAfterRecording();
     afx_msg void OnTimer(UINT nIDEvent);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPanels();
@@ -208,7 +243,7 @@ public:
     double m_fixedUnit = 32767;
     RubberBand* m_pRubberBand = nullptr;
     DWORD m_lastRefreshTick = 0;
-    CWnd* m_pMovieRecorder = nullptr;
+    CViewRecorder* m_pMovieRecorder = nullptr;
     Vector3 m_startDirection = {0, 0, 1};
     CString m_message;
     int32_t m_lastClockSeconds = 0;

@@ -613,14 +613,71 @@ void CNX3View::OnCopySkyWindow()
 
 void CNX3View::OnMovieRecorder()
 {
-    // The recorder comes with the media subsystem; until then the command keeps the
-    // frame as it is.
-    if (m_pMovieRecorder)
-        OnMovieRecorderClosed(0, 0);
+    if (!g_pfnNewMovieRecorder)
+        return;
+    CMainFrame* frame = MainFrame();
+    // The frame gives the sky all the screen while the recorder is open.
+    if (frame && frame->GetSafeHwnd()) {
+        frame->ModifyStyle(WS_BORDER | WS_SYSMENU, 0);
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+    }
+    DeleteMovieRecorder();
+    CNX3Doc* doc = GetDocument();
+    m_pMovieRecorder = g_pfnNewMovieRecorder();
+    if (!m_pMovieRecorder)
+        return;
+    RECT rect = {0, 0, 0, 0};
+    if (doc) {
+        m_pMovieRecorder->SetInfoOptions(doc->GetInfoLineOptions());
+        doc->GetCaptureRect(rect);
+    }
+    if (!m_pMovieRecorder->CreateRecorder(rect, this, &m_surface)) {
+        DeleteMovieRecorder();
+        RestoreFrameAfterRecording();
+    }
 }
 
-LRESULT CNX3View::OnMovieRecorderClosed(WPARAM, LPARAM)
+LRESULT CNX3View::OnMovieRecorderClosed(WPARAM, LPARAM lParam)
 {
-    m_pMovieRecorder = nullptr;
+    // A recorder names itself; the message of one already replaced changes nothing.
+    if (lParam && (!m_pMovieRecorder || lParam != m_pMovieRecorder->m_closeToken))
+        return 0;
+    DeleteMovieRecorder();
+    RestoreFrameAfterRecording();
     return 0;
+}
+
+void CNX3View::DeleteMovieRecorder()
+{
+    CViewRecorder* recorder = m_pMovieRecorder;
+    m_pMovieRecorder = nullptr;
+    if (recorder && recorder->GetSafeHwnd())
+        recorder->DestroyWindow();
+    delete recorder;
+}
+
+void CNX3View::RestoreFrameAfterRecording()
+{
+    CMainFrame* frame = MainFrame();
+    if (!frame || !frame->GetSafeHwnd())
+        return;
+    if (frame->IsPanelManagerReady()) {
+        frame->ModifyStyle(0, WS_BORDER | WS_SYSMENU);
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+    }
+    frame->ShowWindow(SW_SHOW);
+}
+
+void CNX3View::DrawCaptureFrame()
+{
+    if (!m_pMovieRecorder || !m_pMovieRecorder->GetSafeHwnd() || !m_skyWnd.GetSafeHwnd())
+        return;
+    CClientDC window(&m_skyWnd);
+    HDC image = m_surface.GetDC();
+    CDC imageDC;
+    imageDC.Attach(image);
+    m_pMovieRecorder->EraseCaptureFrame(&window, &imageDC);
+    imageDC.Detach();
+    m_surface.ReleaseDC(image);
+    m_pMovieRecorder->DrawCaptureFrame(&m_skyWnd);
 }

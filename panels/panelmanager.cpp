@@ -6,6 +6,8 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "panels/activityui.h"
+#include "panels/aimui.h"
+#include "panels/locationui.h"
 #include "panels/fieldrules.h"
 #include "panels/headerui.h"
 #include "panels/panelui.h"
@@ -937,6 +939,34 @@ void PanelManager::GetLocationFeatureText(CString& text)
     PanelUI* location = m_controllers[kPanelLocation];
     if (PanelWnd* wnd = location ? location->GetPanelWnd() : nullptr)
         wnd->GetControlString(37730, text);
+}
+
+void PanelManager::GetAimTargetText(CString& out)
+{
+    out.Empty();
+    if (auto* aim = dynamic_cast<NXViewUI*>(m_controllers[kPanelAim]))
+        aim->GetTargetText(out);
+}
+
+void PanelManager::GetLocationOwnerText(CString& out)
+{
+    out.Empty();
+    if (auto* location = dynamic_cast<NXLocationUI*>(m_controllers[kPanelLocation]))
+        location->GetOwnerText(out);
+}
+
+void PanelManager::GetLocationDistanceText(CString& out)
+{
+    out.Empty();
+    if (auto* location = dynamic_cast<NXLocationUI*>(m_controllers[kPanelLocation]))
+        location->GetDistanceText(out);
+}
+
+void PanelManager::GetLocationCoordinatesText(CString& out)
+{
+    out.Empty();
+    if (auto* location = dynamic_cast<NXLocationUI*>(m_controllers[kPanelLocation]))
+        location->GetCoordinatesText(out);
 }
 
 void PanelManager::ActivateColumns()

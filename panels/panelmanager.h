@@ -202,6 +202,13 @@ public:
     void GetUniversalTimeText(CString& time, CString& date);
     // The text of the Location panel's feature field.
     void GetLocationFeatureText(CString& text);
+    // The Aim panel's target, and the Location panel's owner, distance with its unit,
+    // and longitude and latitude lines (movie recorder lines); empty when the panel is
+    // not there.
+    void GetAimTargetText(CString& out);
+    void GetLocationOwnerText(CString& out);
+    void GetLocationDistanceText(CString& out);
+    void GetLocationCoordinatesText(CString& out);
 
     afx_msg void OnObserver();
     afx_msg void OnMotionPreview();

@@ -58,8 +58,8 @@ TEST(DocumentState, FreshDocument)
     // The direction matrix of three zero angles looks along the x axis.
     EXPECT_EQ(d.m_view.m_directionMatrix[2][0], 1.0);
     EXPECT_EQ(d.m_view.m_directionMatrix[0][1], 1.0);
-    EXPECT_EQ(d.m_movieOptions[8], 1);
-    EXPECT_EQ(d.m_movieOptions[17], 2);
+    EXPECT_EQ(d.m_infoLines.infoInFrame, 1);
+    EXPECT_EQ(d.m_infoLines.group[8], 2);
 }
 
 TEST(DocumentState, ZoomFollowsALoadedFieldOfView)

@@ -1,0 +1,109 @@
+// The movie recorder (Tools, Movie Recorder, Ctrl+M): a small modeless dialog over the
+// sky view that records the capture rectangle of every rendered view frame, with the
+// chosen information lines drawn in, as one key frame of an AVI file.
+#pragma once
+#include "app/nx3view.h"
+#include "media/recorder/captureframe.h"
+#include "platform/vfw.h"
+
+class DibSurface;
+
+// Captions of the eight information lines (loaded by the recorder's constructor).
+extern CString g_InfoCaptions[8];
+// The folder whose free space is checked before every frame (empty: no check).
+extern CString g_MovieDrive;
+
+// The recorder's owner-drawn buttons: four pictures (up, down, focused, disabled).
+class CMovieButton : public CBitmapButton {
+public:
+    BOOL LoadButtonBitmaps(const char* up, const char* down, const char* focus, const char* disabled);
+};
+
+class CMovieRecorderDialog : public CViewRecorder {
+public:
+    enum { IDD = 142 };
+    enum Result { kOk = 0, kCancelled = 2, kBitmapFailure = 3, kAviFailure = 5 };
+
+    CMovieRecorderDialog();
+    ~CMovieRecorderDialog() override;
+
+    void SetInfoOptions(InfoLineOptions* options) override { m_pInfoOptions = options; }
+    BOOL CreateRecorder(const RECT& rect, CNX3View* view, DibSurface* surface) override;
+    void OnViewPaint(CWnd* skyWnd) override;
+    void OnViewFrame() override;
+    void EraseCaptureFrame(CDC* windowDC, CDC* imageDC) override;
+    void DrawCaptureFrame(CWnd* skyWnd) override;
+
+    // Copies the rectangle into the overlay (flag 1) and draws the information lines
+    // into it and onto the sky window.
+    void GrabFrame(int flag);
+    int WriteFrame();
+    void ShowSizeAndPosition();
+    void ShowCounters();
+
+    InfoLineOptions* GetInfoOptions() const { return m_pInfoOptions; }
+    int IsRecording() const { return m_recording; }
+    int IsPaused() const { return m_paused; }
+    int GetFrameRate() const { return m_framesPerSecond; }
+    void SetFrameRate(int rate);
+    RECT GetCaptureRect() const { return m_captureFrame.GetRect(); }
+    void SetCaptureSize(int width, int height);
+    CNX3View* GetOwnerView() const { return m_pView; }
+    int GetFramesWritten() const { return m_framesWritten; }
+    const CString& GetFilePath() const { return m_filePath; }
+    CaptureFrame& GetCaptureFrame() { return m_captureFrame; }
+    FrameOverlay& GetOverlay() { return m_overlay; }
+
+    afx_msg void OnRecord();
+    afx_msg void OnPause();
+    afx_msg void OnOneFrame();
+    afx_msg void OnStop();
+    afx_msg void OnOptions();
+    afx_msg void OnClose();
+    afx_msg LRESULT OnDrawItemMessage(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+    void PostNcDestroy() override;
+
+    CFont m_font;
+    CMovieButton m_recordButton, m_pauseButton, m_oneFrameButton, m_stopButton, m_closeButton;
+    CaptureFrame m_captureFrame;
+    FrameOverlay m_overlay;
+    PAVIFILE m_pAviFile = nullptr;
+    PAVISTREAM m_pCompressedStream = nullptr;
+    PAVISTREAM m_pStream = nullptr;
+    void* m_pFrameBits = nullptr;
+    HGLOBAL m_hDibHeader = nullptr;
+    CString m_filePath;
+    DibSurface* m_pSurface = nullptr;
+    CNX3View* m_pView = nullptr;
+    int m_recording = 0;
+    int m_paused = 0;
+    int m_framesWritten = 0;
+    int m_frameBytes = 0;
+    InfoLineOptions* m_pInfoOptions = nullptr;
+    int m_ready = 0;
+    int m_framesPerSecond = 10;
+
+private:
+    int AskMovieFile();
+    int CreateStream();
+    int ChooseCompressionOptions();
+    void ReleaseStreams();
+    void ReleaseFile();
+    void SetIdleState();
+    void SetRecordingState();
+    void DrawInfoLine(CDC* dc, const char* caption, const char* value, int offset);
+    void FormatInfoValue(int line, CString& out);
+    void ShowError(UINT stringId, const char* fallback);
+    void Close();
+};
+
+// The movie options dialog (the recorder's Options button).
+class CMovieOptionsDialog;
+
+// Makes the recorder available to the sky view.
+void InstallMovieRecorder();

@@ -1,0 +1,413 @@
+// The movie recorder in the running program: opened with Tools > Movie Recorder, driven
+// by its buttons; the movies it writes are read back through the movie services.
+#include "app/mainfrm.h"
+#include "app/nx3view.h"
+#include "framework/raster.h"
+#include "media/recorder/movieoptions.h"
+#include "media/recorder/movierecorder.h"
+#include "platform/doc_filedialog.h"
+#include "platform/qtmovie.h"
+#include "platform/vfw.h"
+#include "tests/app/view_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string& MoviePath()
+{
+    static std::string path;
+    return path;
+}
+
+int& FileDialogs()
+{
+    static int count = 0;
+    return count;
+}
+
+int AnswerFileDialog(CFileDialog* dialog)
+{
+    ++FileDialogs();
+    if (MoviePath().empty())
+        return IDCANCEL;
+    dialog->m_strPath = MoviePath().c_str();
+    return IDOK;
+}
+
+std::vector<std::string>& Boxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+int RecordBox(LPCSTR text, LPCSTR, UINT)
+{
+    Boxes().push_back(text ? text : "");
+    return IDOK;
+}
+
+std::string Text(CWnd& d, int id)
+{
+    char text[64] = "";
+    d.GetDlgItemText(id, text, sizeof text);
+    return text;
+}
+
+bool Enabled(CWnd& d, int id)
+{
+    CWnd* w = d.GetDlgItem(id);
+    return w && w->IsWindowEnabled();
+}
+
+void Click(CWnd& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+struct Movie {
+    int frames = 0, width = 0, height = 0;
+    std::vector<std::vector<uint32_t>> pixels;  // 0xRRGGBB, rows top to bottom
+};
+
+Movie ReadMovie(const std::string& path)
+{
+    Movie m;
+    HMOVIEFILE file = nullptr;
+    HMOVIE movie = nullptr;
+    if (QTOpenMovieFile(path.c_str(), &file) != 0)
+        return m;
+    if (QTNewMovieFromFile(&movie, file) == 0) {
+        RECT box;
+        QTGetMovieBox(movie, &box);
+        m.width = box.right - box.left;
+        m.height = box.bottom - box.top;
+        m.frames = QTGetMovieFrameCount(movie);
+        const int32_t scale = QTGetMovieTimeScale(movie);
+        for (int k = 0; k < m.frames; ++k) {
+            std::vector<uint32_t> pixels(size_t(m.width) * m.height);
+            QTDecodeMovieFrame(movie, scale * k / 10 + scale / 20, pixels.data(), pixels.size());
+            m.pixels.push_back(std::move(pixels));
+        }
+        QTDisposeMovie(movie);
+    }
+    QTCloseMovieFile(file);
+    return m;
+}
+
+bool IsTextColour(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+    return r > 230 && g > 180 && g < 230 && b < 40;
+}
+
+class MovieRecorderTest : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_recorder_", d);
+        NXSetMessageBoxTestHook(RecordBox);
+        Boxes().clear();
+        FileDialogs() = 0;
+        MoviePath() = (base / "movie.avi").string();
+        m_oldFileHook = NXSetFileDialogHook(AnswerFileDialog);
+        // Uncompressed frames, so that the movie holds the view's pixels exactly.
+        g_AviCompressOptions.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
+        NXSetCompressorChooserHook([](NXCompressorChoice* c) {
+            c->handler = mmioFOURCC('D', 'I', 'B', ' ');
+            return IDOK;
+        });
+        FillScreenAndSetTime(2451545.0);
+        doc->Refresh(nullptr, 0, nullptr);
+    }
+    void TearDown() override
+    {
+        NXSetFileDialogHook(m_oldFileHook);
+        NXSetCompressorChooserHook(nullptr);
+        CMovieOptionsDialog::s_pfnAfterInit = nullptr;
+        DataTreeFixture::TearDown();
+    }
+    CMovieRecorderDialog* Open(const RECT& rect)
+    {
+        doc->SetCaptureRect(rect);
+        view->SendMessage(WM_COMMAND, ID_TOOLS_MOVIE_RECORDER, 0);
+        return dynamic_cast<CMovieRecorderDialog*>(view->GetMovieRecorder());
+    }
+    CSize SkySize()
+    {
+        CRect client;
+        view->GetSkyWnd()->GetClientRect(&client);
+        return client.Size();
+    }
+    // One rendered view frame.
+    void Frame() { view->OnUpdate(nullptr, 0, nullptr); }
+    NXFileDialogHook m_oldFileHook = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MovieRecorderTest, RecordsTheRectangleOfEachRenderedFrameAndStopFinishesTheMovie)
+{
+    const CSize sky = SkySize();
+    const int left = sky.cx / 2 - 90, top = sky.cy / 2 - 60;
+    CMovieRecorderDialog* r = Open({left, top, left + 181, top + 122});
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->GetSafeHwnd());
+    EXPECT_EQ(FileDialogs(), 1);  // the movie file is chosen as the recorder opens
+    EXPECT_EQ(Text(*r, 1014), "181 x 122");
+    char position[32];
+    std::snprintf(position, sizeof position, "%03d x %03d", left, top);
+    EXPECT_EQ(Text(*r, 1031), position);
+    EXPECT_TRUE(Enabled(*r, 32780));
+    EXPECT_FALSE(Enabled(*r, 32783));
+    doc->GetInfoLineOptions()->infoInFrame = 0;
+
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    EXPECT_FALSE(Enabled(*r, 32780));
+    EXPECT_FALSE(Enabled(*r, 1002));
+    EXPECT_TRUE(Enabled(*r, 32783));
+    std::vector<std::vector<uint32_t>> expected;
+    for (int k = 0; k < 12; ++k) {
+        // A rendered frame with a pattern of its own over the sky, then the recorder's
+        // end-of-update hook, as the view calls it.
+        view->RenderSky();
+        RasterInfo info;
+        ASSERT_TRUE(view->GetSurface().Lock(0, info));
+        ASSERT_EQ(info.format, PixelFormat::Rgb565);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < info.height; ++y)
+            for (int x = 0; x < info.width; ++x) {
+                const uint16_t v = uint16_t(((x + 3 * y + 7 * k) % 32) << 11 | ((x * y / 16 + k) % 64) << 5 | (k * 2 % 32));
+                std::memcpy(info.pixels + ptrdiff_t(y) * info.pitch + 2 * x, &v, 2);
+                if (y >= top && y < top + 120 && x >= left && x < left + 180)
+                    pixels.push_back((uint32_t((v >> 11) << 3) << 16) | (uint32_t(((v >> 5) & 63) << 2) << 8) |
+                                     uint32_t((v & 31) << 3));
+            }
+        view->GetSurface().Unlock();
+        r->OnViewFrame();
+        expected.push_back(pixels);
+    }
+    EXPECT_EQ(r->GetFramesWritten(), 12);
+    EXPECT_EQ(Text(*r, 1013), "00012");
+    EXPECT_EQ(Text(*r, 1012), "00001");  // whole seconds of movie time at 10 frames a second
+
+    // Paused, frames are not written; One frame writes one.
+    Click(*r, 32781);
+    Frame();
+    EXPECT_EQ(r->GetFramesWritten(), 12);
+    Click(*r, 32781);
+
+    Click(*r, 32783);
+    EXPECT_FALSE(r->IsRecording());
+    EXPECT_TRUE(Enabled(*r, 32780));
+    EXPECT_EQ(Text(*r, 1013), "00000");
+    const Movie m = ReadMovie(MoviePath());
+    ASSERT_EQ(m.frames, 12);
+    EXPECT_EQ(m.width, 180);
+    EXPECT_EQ(m.height, 120);
+    for (int k = 0; k < 12; ++k) {
+        int differing = 0;
+        for (size_t i = 0; i < expected[k].size(); ++i) {
+            const uint32_t a = expected[k][i], b = m.pixels[k][i];
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 8) {
+                    ++differing;
+                    break;
+                }
+        }
+        EXPECT_EQ(differing, 0) << "frame " << k;
+    }
+}
+
+TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsksAgain)
+{
+    CMovieRecorderDialog* r = Open({10, 10, 210, 160});
+    ASSERT_NE(r, nullptr);
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    Click(*r, 32783);
+    EXPECT_FALSE(fs::exists(MoviePath()));
+    EXPECT_EQ(FileDialogs(), 1);
+    MoviePath() = (base / "second.avi").string();
+    Click(*r, 32780);
+    EXPECT_EQ(FileDialogs(), 2);
+    ASSERT_TRUE(r->IsRecording());
+    // One frame writes the view at once, paused or not.
+    Click(*r, 32781);
+    Click(*r, 32782);
+    EXPECT_EQ(r->GetFramesWritten(), 1);
+    Click(*r, 32783);
+    EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+
+    // A cancelled file dialog on Record leaves the recorder idle and open.
+    MoviePath().clear();
+    Click(*r, 32780);
+    EXPECT_FALSE(r->IsRecording());
+    EXPECT_TRUE(r->GetSafeHwnd());
+}
+
+TEST_F(MovieRecorderTest, OneFrameInTheIdleStateStartsRecordingWithThatFrame)
+{
+    CMovieRecorderDialog* r = Open({10, 10, 110, 110});
+    ASSERT_NE(r, nullptr);
+    Click(*r, 32782);
+    EXPECT_TRUE(r->IsRecording());
+    EXPECT_EQ(r->GetFramesWritten(), 1);
+    Frame();
+    EXPECT_EQ(r->GetFramesWritten(), 2);
+}
+
+TEST_F(MovieRecorderTest, InformationLinesStackUpwardsFromTheBottomByGroup)
+{
+    CMovieRecorderDialog* r = Open({0, 0, 400, 200});
+    ASSERT_NE(r, nullptr);
+    InfoLineOptions* o = doc->GetInfoLineOptions();
+    for (int k = 0; k < 8; ++k)
+        o->show[k] = k == 0 || k == 7;  // field of view and universal time
+    Click(*r, 32780);
+    Frame();
+    o->infoInFrame = 0;
+    Frame();
+    Click(*r, 32783);
+    const Movie m = ReadMovie(MoviePath());
+    ASSERT_EQ(m.frames, 2);
+    // Rows holding text in the overlay's colour.
+    auto textRows = [&](int k) {
+        std::vector<int> rows;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                if (IsTextColour(m.pixels[k][size_t(y) * m.width + x])) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> rows = textRows(0);
+    ASSERT_FALSE(rows.empty());
+    // Field of view at offset 10 (its text from 15 pixels above the bottom edge), universal
+    // time at offset 30 (groups 0 and 2 differ): 35 pixels above it.
+    const int fieldOfViewTop = m.height - 15, timeTop = m.height - 35;
+    for (int y : rows)
+        EXPECT_TRUE((y >= timeTop && y < timeTop + 12) || (y >= fieldOfViewTop && y < fieldOfViewTop + 12)) << y;
+    EXPECT_TRUE(std::count_if(rows.begin(), rows.end(), [&](int y) { return y >= fieldOfViewTop; }) > 2);
+    EXPECT_TRUE(std::count_if(rows.begin(), rows.end(), [&](int y) { return y < fieldOfViewTop; }) > 2);
+    EXPECT_TRUE(textRows(1).empty());  // "Info in frame" cleared: no caption drawn
+}
+
+TEST_F(MovieRecorderTest, TheRectangleStaysInsideTheSkyAndNoSmallerThanTheGrip)
+{
+    const CSize sky = SkySize();
+    ASSERT_GT(sky.cx, 200);
+    ASSERT_GT(sky.cy, 200);
+    CMovieRecorderDialog* r = Open({10, 10, sky.cx + 180, sky.cy + 160});
+    ASSERT_NE(r, nullptr);
+    CaptureFrame& f = r->GetCaptureFrame();
+    EXPECT_EQ(CRect(f.GetRect()), CRect(10, 10, sky.cx, sky.cy));
+    EXPECT_EQ(f.GetMinRect().right - f.GetMinRect().left, 34);
+    EXPECT_EQ(f.GetMinRect().bottom - f.GetMinRect().top, 34);
+
+    f.SetRect({100, 100, 200, 180});
+    EXPECT_TRUE(f.Move(-50, 20));
+    EXPECT_EQ(CRect(f.GetRect()), CRect(50, 120, 150, 200));
+    EXPECT_EQ(Text(*r, 1031), "050 x 120");
+    EXPECT_FALSE(f.Move(-51, 0));  // past the left edge
+    EXPECT_EQ(CRect(f.GetRect()), CRect(50, 120, 150, 200));
+    EXPECT_FALSE(f.Move(0, sky.cy));
+    EXPECT_TRUE(f.Resize(-66, -46));  // down to 34 x 34
+    EXPECT_EQ(CRect(f.GetRect()), CRect(50, 120, 84, 154));
+    EXPECT_FALSE(f.Resize(-1, 0));
+    EXPECT_FALSE(f.Resize(0, -1));
+    EXPECT_FALSE(f.Resize(sky.cx, 0));
+
+    // Sizes from the options: too small means the whole width or height, too large the
+    // sky's size; the rectangle moves back inside when it would stick out.
+    f.SetRect({100, 100, 200, 180});
+    r->SetCaptureSize(5, 60);
+    EXPECT_EQ(CRect(r->GetCaptureRect()), CRect(0, 100, sky.cx, 160));
+    r->SetCaptureSize(999, 999);
+    EXPECT_EQ(CRect(r->GetCaptureRect()), CRect(0, 0, std::min<int>(999, sky.cx), std::min<int>(999, sky.cy)));
+    f.SetRect({sky.cx - 50, 20, sky.cx - 10, 60});
+    r->SetCaptureSize(200, 100);
+    EXPECT_EQ(CRect(r->GetCaptureRect()), CRect(sky.cx - 200, 20, sky.cx, 120));
+    EXPECT_EQ(Text(*r, 1014), "200 x 100");
+}
+
+TEST_F(MovieRecorderTest, OptionsCancelPutsBackEveryLineChoiceAndOkAppliesSizeAndRate)
+{
+    CMovieRecorderDialog* r = Open({10, 10, 210, 160});
+    ASSERT_NE(r, nullptr);
+    const InfoLineOptions before = *doc->GetInfoLineOptions();
+    CMovieOptionsDialog::s_pfnAfterInit = [](CMovieOptionsDialog* d) {
+        EXPECT_EQ(Text(*d, 1025), "010 / 010");
+        EXPECT_EQ(Text(*d, 1979), "200");
+        EXPECT_EQ(Text(*d, 1010), "010");
+        EXPECT_EQ(Text(*d, 1978), "None");  // full frames: no compressor
+        d->CheckDlgButton(1023, BST_UNCHECKED);
+        Click(*d, 1023);
+        d->CheckDlgButton(1015, BST_UNCHECKED);
+        Click(*d, 1015);
+        EXPECT_FALSE(Enabled(*d, 1016));
+        Click(*d, 1026);
+    };
+    Click(*r, 1002);
+    const InfoLineOptions* after = doc->GetInfoLineOptions();
+    EXPECT_EQ(after->infoInFrame, before.infoInFrame);
+    EXPECT_EQ(after->show[0], before.show[0]);
+
+    CMovieOptionsDialog::s_pfnAfterInit = [](CMovieOptionsDialog* d) {
+        d->SetDlgItemText(1979, "300");
+        d->SetDlgItemText(1008, "150");
+        d->SetDlgItemText(1010, "25");
+        d->CheckDlgButton(1022, BST_UNCHECKED);
+        Click(*d, 1022);
+        Click(*d, 1027);
+    };
+    Click(*r, 1002);
+    EXPECT_EQ(CRect(r->GetCaptureRect()).Size(), CSize(300, 150));
+    EXPECT_EQ(r->GetFrameRate(), 25);
+    EXPECT_EQ(doc->GetInfoLineOptions()->show[1], 0);
+}
+
+TEST_F(MovieRecorderTest, CloseEndsTheRecorderAndTheDocumentKeepsTheRectangle)
+{
+    CMovieRecorderDialog* r = Open({12, 14, 212, 164});
+    ASSERT_NE(r, nullptr);
+    Click(*r, 32780);
+    Frame();
+    r->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    NXPumpMessages(10);
+    EXPECT_EQ(view->GetMovieRecorder(), nullptr);
+    RECT kept;
+    doc->GetCaptureRect(kept);
+    EXPECT_EQ(CRect(kept), CRect(12, 14, 212, 164));
+    EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);  // the movie is finished on close
+
+    // Cancelling the file dialog as the recorder opens leaves no recorder.
+    MoviePath().clear();
+    EXPECT_EQ(Open({12, 14, 212, 164}), nullptr);
+}
+
+TEST_F(MovieRecorderTest, WithVideoOneTheFramesAreSixteenBitAndReadBack)
+{
+    g_AviCompressOptions.fccHandler = mmioFOURCC('M', 'S', 'V', 'C');
+    CMovieRecorderDialog* r = Open({8, 8, 8 + 161, 8 + 101});
+    ASSERT_NE(r, nullptr);
+    Click(*r, 32780);
+    Frame();
+    Frame();
+    Click(*r, 32783);
+    const Movie m = ReadMovie(MoviePath());
+    EXPECT_EQ(m.frames, 2);
+    EXPECT_EQ(m.width, 160);
+    EXPECT_EQ(m.height, 100);
+}
