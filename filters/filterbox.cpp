@@ -347,6 +347,7 @@ BOOL CFiltersSheet::OnInitDialog()
     UpdateWindow();
     if (g_ShowPreview)
         m_pWorkDoc->Refresh(nullptr, 0, nullptr);
+    SaveIntegration();
     if (s_pfnAfterInit)
         PostMessage(WM_USER + 0x3A3, 0, 0);
     return TRUE;
@@ -513,9 +514,47 @@ void CFiltersSheet::OnOK()
     m_pDoc->Refresh(nullptr, 0, nullptr);
 }
 
+// The layers' integration contexts, in the order asteroid, comet, spacecraft, with the
+// flags of the display settings that switch them on.
+namespace {
+struct IntegrationSlot {
+    int32_t objectType;
+    int16_t DisplaySettings::*flag;
+};
+const IntegrationSlot kIntegrationSlots[3] = {
+    {4, &DisplaySettings::m_asteroidPreciseOrbit},
+    {3, &DisplaySettings::m_cometPreciseOrbit},
+    {7, &DisplaySettings::m_spacecraftPreciseOrbit},
+};
+}  // namespace
+
+void CFiltersSheet::SaveIntegration()
+{
+    T_Sky* sky = GetSky();
+    if (!sky || !m_pDoc)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        const void* context = sky->GetIntegrationData(kIntegrationSlots[i].objectType);
+        m_integrationSaved[i] = context && m_pDoc->GetDisplaySettings().*kIntegrationSlots[i].flag;
+        if (m_integrationSaved[i])
+            std::memcpy(m_savedIntegration[i], context, sizeof m_savedIntegration[i]);
+    }
+}
+
+void CFiltersSheet::RestoreIntegration()
+{
+    T_Sky* sky = GetSky();
+    if (!sky)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (void* context = sky->GetIntegrationData(kIntegrationSlots[i].objectType); context && m_integrationSaved[i])
+            std::memcpy(context, m_savedIntegration[i], sizeof m_savedIntegration[i]);
+}
+
 void CFiltersSheet::OnCancel()
 {
     g_LastFilterPage = GetActiveIndex();
+    RestoreIntegration();
     CVertPropertySheet::OnCancel();
     // The layers draw from the document's settings again. Its history is left as it was:
     // nothing of the box is undoable after Cancel, not even an empty step.

@@ -72,6 +72,7 @@ public:
     CNX3Doc* GetWorkDoc() const { return m_pWorkDoc; }
     CFont* GetBoldFont() const { return m_pBoldFont; }
     CFont* GetSmallFont() const { return m_pSmallFont; }
+    CFont* GetNormalFont() const { return m_pNormalFont; }
     CFiltersPreview* GetPreview() const { return m_pPreview; }
     CRangeSlider* GetMagnitudeSlider() const { return m_pMagnitudeSlider; }
 
@@ -95,6 +96,8 @@ private:
     void CopyDocumentState();
     void StoreToWorkingCopy();
     void RefreshPreview();
+    void SaveIntegration();
+    void RestoreIntegration();
 
     CNX3Doc* m_pDoc;
     CFiltersPreview* m_pPreview = nullptr;
@@ -110,6 +113,11 @@ private:
     CFont* m_pNormalFont;
     CNX3Doc* m_pWorkDoc;
     int m_filtering = 0;
+    // The precise-orbit integration contexts of the asteroid, comet and spacecraft layers
+    // whose precise orbit was on when the box opened; Cancel puts them back. One area per
+    // layer, so that a document with more than one of them on loses none.
+    uint8_t m_savedIntegration[3][1200] = {};
+    bool m_integrationSaved[3] = {};
 };
 
 // A check box of a page and the int16 switch of the display settings it stands for.

@@ -399,3 +399,93 @@ double IndexedRecordFile::GetFloat(uint16_t field)
     default: return -1.0;
     }
 }
+
+// ---- type-ahead search of list boxes ----------------------------------------------------
+
+namespace {
+
+std::string UpperText(const char* text)
+{
+    std::string s(text ? text : "");
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string ListEntry(CListBox* list, int i)
+{
+    const int n = list->GetTextLen(i);
+    if (n <= 0)
+        return {};
+    std::vector<char> buffer(size_t(n) + 1, 0);
+    list->GetText(i, buffer.data());
+    return UpperText(buffer.data());
+}
+
+// Signed 8-bit comparison, as a plain string comparison does.
+int CompareSigned(const std::string& a, const std::string& b)
+{
+    return std::strcmp(a.c_str(), b.c_str());
+}
+
+}  // namespace
+
+void ListBoxIncrementalSearch(CListBox* list, CEdit* edit, int maxLength)
+{
+    if (!list || !edit || !list->GetSafeHwnd() || !edit->GetSafeHwnd())
+        return;
+    const int count = list->GetCount();
+    if (count <= 0)
+        return;
+    std::vector<char> buffer(size_t(std::max(maxLength, 0)) + 1, 0);
+    edit->GetWindowText(buffer.data(), int(buffer.size()));
+    const std::string text = UpperText(buffer.data());
+    if (text.empty()) {
+        list->SetCurSel(0);
+        return;
+    }
+    int match = -1;
+    size_t matched = 0;
+    for (size_t n = 1; n <= text.size(); ++n) {
+        const int found = list->FindString(match < 0 ? -1 : match - 1, text.substr(0, n).c_str());
+        if (found == LB_ERR)
+            break;
+        match = found;
+        matched = n;
+    }
+    if (match >= 0 && matched == text.size()) {
+        list->SetCurSel(match);
+        return;
+    }
+    if (match >= 0) {
+        int i = match;
+        while (i < count - 1 && CompareSigned(ListEntry(list, i), text) <= 0)
+            ++i;
+        if (CompareSigned(ListEntry(list, i), text) <= 0)
+            list->SetCurSel(count - 1);
+        else
+            list->SetCurSel(i == 0 ? 0 : i - 1);
+        return;
+    }
+    // Not even the first character begins an entry.
+    char c = text[0];
+    const std::string first = ListEntry(list, 0), last = ListEntry(list, count - 1);
+    if (!first.empty() && c < first[0]) {
+        list->SetCurSel(0);
+        return;
+    }
+    if (!last.empty() && c > last[0]) {
+        list->SetCurSel(count - 1);
+        return;
+    }
+    while (c < 'Z') {
+        ++c;
+        const char prefix[2] = {c, 0};
+        const int found = list->FindString(-1, prefix);
+        if (found != LB_ERR) {
+            list->SetCurSel(found == 0 ? 0 : found - 1);
+            return;
+        }
+    }
+    list->SetCurSel(count - 1);
+}

@@ -130,3 +130,10 @@ std::string SearchForm(const char* text);
 
 // floor(x) or ceil(x), whichever is nearer; ceil(x) at a half.
 int RoundToNearest(double x);
+
+class CListBox;
+class CEdit;
+// Selects the entry of a sorted list box that best matches the edit's text (at most
+// maxLength characters, compared upper-cased): the entry that begins with the whole text;
+// else the entry sorting just below the text; the first or last entry at the ends.
+void ListBoxIncrementalSearch(CListBox* list, CEdit* edit, int maxLength);

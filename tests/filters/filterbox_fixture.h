@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace filtertest {
 
@@ -31,6 +32,36 @@ inline void ClickBox(CWnd& w, int id)
     w.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(w.GetDlgItem(id)->GetSafeHwnd()));
     NXPumpMessages(2);
 }
+
+// Records the message boxes shown while it lives and answers them with `answer`.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(int answer = IDOK)
+    {
+        Answer() = answer;
+        Texts().clear();
+        m_old = NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
+            Texts().push_back(text ? text : "");
+            return Answer();
+        });
+    }
+    ~BoxRecorder() { NXSetMessageBoxTestHook(m_old); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+    static std::vector<std::string>& Texts()
+    {
+        static std::vector<std::string> t;
+        return t;
+    }
+    static int& Answer()
+    {
+        static int a = IDOK;
+        return a;
+    }
+
+private:
+    NXMessageBoxTestHook m_old;
+};
 
 class FilterBoxFixture : public viewtest::DataTreeFixture {
 protected:

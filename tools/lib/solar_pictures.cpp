@@ -247,7 +247,9 @@ Rgb Comparison(int w, int h, int cx, int cy, const std::vector<double>& radii)
 Indexed IconStrip()
 {
     Indexed s;
-    s.width = 18;
+    // Column 1 (x 2): the body icons; columns 2 .. 6 (x 19 (q - 1) + 2): the Sun and planets
+    // filter page's disk, image, label, orbit and trail buttons, one row per body.
+    s.width = 19 * 6 + 2;
     s.height = 18 * 11 + 4;
     s.pixels.assign(size_t(s.width) * s.height, 255);
     for (int k = 0; k < 11; ++k)
@@ -269,6 +271,36 @@ Indexed IconStrip()
                 if (shade >= 0)
                     s.pixels[size_t(18 * cell + 4 + y) * s.width + 2 + x] = uint8_t(ShadeIndex(cell, shade));
             }
+    }
+    constexpr uint8_t kInk = 250;
+    s.palette[kInk] = 0x000000;
+    auto put = [&s](int x, int y, uint8_t v) {
+        if (x >= 0 && y >= 0 && x < s.width && y < s.height)
+            s.pixels[size_t(y) * s.width + x] = v;
+    };
+    for (int row = 0; row < 10; ++row) {
+        const int top = 18 * row + 2;
+        for (int q = 2; q <= 6; ++q) {
+            const int left = 19 * (q - 1) + 2;
+            const double cx = left + 9, cy = top + 8.5;
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 18; ++x) {
+                    const double dx = left + x + 0.5 - cx, dy = top + y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+                    int v = -1;
+                    if (q == 2 && d <= 6)   // disk: the body's flat colour
+                        v = ShadeIndex(row, 2);
+                    else if (q == 3 && d <= 6.5)   // image: shaded
+                        v = ShadeIndex(row, std::clamp(int(3.5 - (dx + dy) / 4), 0, 3));
+                    else if (q == 4 && ((x >= 5 && x <= 6 && y >= 3 && y <= 13) || (y >= 12 && y <= 13 && x >= 5 && x <= 12)))
+                        v = kInk;   // label: an L
+                    else if (q == 5 && std::fabs(std::sqrt(dx * dx / 49 + dy * dy / 16) - 1) < 0.12)
+                        v = kInk;   // orbit: an ellipse
+                    else if (q == 6 && x % 3 == 0 && std::fabs(dx + dy) < 1.0)
+                        v = kInk;   // trail: a dotted diagonal
+                    if (v >= 0)
+                        put(left + x, top + y, uint8_t(v));
+                }
+        }
     }
     return s;
 }

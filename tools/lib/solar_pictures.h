@@ -16,7 +16,9 @@ struct Indexed {
 };
 
 // The icon strip: cell n (14 x 13) at column 2, top row 18 n + 4; cell 0 the Sun, cell
-// b + 1 body b (0-8 planets, 9 the Moon); index 255 is transparent.
+// b + 1 body b (0-8 planets, 9 the Moon); index 255 is transparent. Beside the icons, the
+// Sun and planets filter page's option pictures: 18 x 17 at x 19 (q - 1) + 2, y 18 n + 2
+// for columns q 2 .. 6 (disk, image, label, orbit, trail) and cells 0 .. 9.
 Indexed IconStrip();
 // The glyphs: glyph k (9 x 9) at rows 9 k.., columns 1-9, index 255 the glyph's pixels;
 // 0 asteroid, 1 comet.
