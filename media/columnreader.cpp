@@ -1,25 +1,45 @@
 #include "media/columnreader.h"
 #include "platform/afx.h"
-
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
-ColumnTextReader::ColumnTextReader(const char* path, int skipColumns, char commentChar, char endChar, int lineSize)
-    : m_skipColumns((unsigned char)skipColumns),
-      m_commentChar(commentChar),
-      m_endChar(endChar),
-      m_lineSize(lineSize < 2 ? 2 : lineSize)
+void TrimSpaces(char* text)
 {
-    m_path = strdup(path ? path : "");
-    m_line = static_cast<char*>(std::calloc(size_t(m_lineSize) + 1, 1));
-    m_file = std::fopen(m_path, "r");
-    if (!m_file) {
-        // Ending the program here would lose the user's unsaved work; the list reads as
-        // empty instead.
+    if (!text)
+        return;
+    size_t n = std::strlen(text);
+    while (n > 0 && std::isspace((unsigned char)text[n - 1]))
+        text[--n] = 0;
+    size_t start = 0;
+    while (start < n && std::isspace((unsigned char)text[start]))
+        ++start;
+    if (start)
+        std::memmove(text, text + start, n - start + 1);
+}
+
+void TrimSpaces(std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && std::isspace((unsigned char)text[end - 1]))
+        --end;
+    size_t start = 0;
+    while (start < end && std::isspace((unsigned char)text[start]))
+        ++start;
+    text = text.substr(start, end - start);
+}
+
+ColumnTextReader::ColumnTextReader(const char* path, int skipColumns, char commentChar, char endChar, int lineSize,
+                                   bool quiet)
+    : m_path(path ? path : ""), m_skipColumns(skipColumns), m_commentChar(commentChar), m_endChar(endChar),
+      m_lineSize(lineSize > 2 ? lineSize : 2)
+{
+    m_file = m_path.empty() ? nullptr : std::fopen(m_path.c_str(), "r");
+    if (!m_file && !quiet) {
         CString text;
-        text.Format(3081, m_path);
+        text.Format(3081, m_path.c_str());
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     }
 }
@@ -28,60 +48,66 @@ ColumnTextReader::~ColumnTextReader()
 {
     if (m_file)
         std::fclose(m_file);
-    std::free(m_line);
-    std::free(m_path);
 }
 
-const char* ColumnTextReader::FirstNonWhite() const
+void ColumnTextReader::Rewind()
 {
-    const char* p = m_line;
-    while (*p && std::isspace((unsigned char)*p))
-        ++p;
-    return p;
+    if (m_file)
+        std::rewind(m_file);
+}
+
+bool ColumnTextReader::ReadRaw()
+{
+    m_line.clear();
+    if (!m_file || m_lineSize < 2)
+        return false;
+    std::vector<char> buffer(size_t(m_lineSize) + 1);
+    if (!std::fgets(buffer.data(), int(buffer.size() - 1), m_file))
+        return false;
+    m_line = buffer.data();
+    return true;
 }
 
 bool ColumnTextReader::IsSkippedLine() const
 {
-    const char* p = FirstNonWhite();
-    return !*p || *p == m_commentChar;
-}
-
-bool ColumnTextReader::NextRawLine()
-{
-    m_line[0] = 0;
-    return m_file && std::fgets(m_line, m_lineSize, m_file) != nullptr;
+    for (char c : m_line) {
+        if (std::isspace((unsigned char)c))
+            continue;
+        return c == m_commentChar;
+    }
+    return true;
 }
 
 int ColumnTextReader::ReadLine(char* dst, int len)
 {
-    do {
-        if (!NextRawLine())
+    for (;;) {
+        if (!ReadRaw())
             return -1;
-    } while (IsSkippedLine());
-    if (*FirstNonWhite() == m_endChar)
-        return -2;
-    if (dst && len >= 0) {
-        std::strncpy(dst, m_line, size_t(len));
-        dst[len] = 0;
+        if (IsSkippedLine())
+            continue;
+        size_t i = 0;
+        while (i < m_line.size() && std::isspace((unsigned char)m_line[i]))
+            ++i;
+        if (m_line[i] == m_endChar)
+            return -2;
+        if (dst && len >= 0) {
+            const size_t n = std::min(m_line.size(), size_t(len));
+            std::memcpy(dst, m_line.data(), n);
+            dst[n] = 0;
+        }
+        return 1;
     }
-    return 1;
 }
 
 bool ColumnTextReader::FindLine(const char* text, bool caseSensitive)
 {
-    if (!m_file || !text)
-        return false;
-    std::rewind(m_file);
-    while (NextRawLine()) {
+    Rewind();
+    const char* want = text ? text : "";
+    while (ReadRaw()) {
         if (IsSkippedLine())
             continue;
-        char* start = m_line;
-        while (*start && std::isspace((unsigned char)*start))
-            ++start;
-        size_t n = std::strlen(start);
-        while (n > 0 && std::isspace((unsigned char)start[n - 1]))
-            start[--n] = 0;
-        if (caseSensitive ? std::strcmp(start, text) == 0 : strcasecmp(start, text) == 0)
+        TrimSpaces(m_line);
+        if (caseSensitive ? m_line == want : strcasecmp(m_line.c_str(), want) == 0)
             return true;
     }
     return false;
@@ -96,9 +122,10 @@ int ColumnTextReader::CountLines(bool toEndChar)
     int count = 0;
     for (;;) {
         const int r = ReadLine(scratch, 20);
-        if (toEndChar ? (r == -2 || r == -1) : r != 1)
+        if (r == -1 || (r == -2 && toEndChar) || (r != 1 && !toEndChar))
             break;
-        ++count;
+        if (r == 1)
+            ++count;
     }
     std::fseek(m_file, at, SEEK_SET);
     return count;

@@ -1,43 +1,47 @@
-// Reads a text file line by line for the hypertext books' page lists: blank and comment
-// lines are skipped, a line whose first non-white character is the end character ends
-// a section, the lines of a section can be counted without losing the place, and a line
-// can be found by its text.
+// Line reader of the page lists of the hypertext books: skips blank and comment lines,
+// knows the line that ends a section, counts a section's lines without losing its
+// place and finds a line by its text.
 #pragma once
 #include <cstdio>
+#include <string>
+
+// Removes white space at both ends of a text in place.
+void TrimSpaces(char* text);
+void TrimSpaces(std::string& text);
 
 class ColumnTextReader {
 public:
-    // Opens the file (text mode). One that cannot be opened shows "Can't open file %s"
-    // and reads as an empty file.
-    ColumnTextReader(const char* path, int skipColumns, char commentChar, char endChar, int lineSize);
+    // A file that cannot be opened shows "Can't open file %s" (string 3081) unless quiet;
+    // the reader then reads nothing (IsOpen false).
+    ColumnTextReader(const char* path, int skipColumns, char commentChar, char endChar, int lineSize,
+                     bool quiet = false);
     ~ColumnTextReader();
     ColumnTextReader(const ColumnTextReader&) = delete;
     ColumnTextReader& operator=(const ColumnTextReader&) = delete;
 
     bool IsOpen() const { return m_file != nullptr; }
-    // The line buffer is empty, white space only, or a comment line.
+    // The current line is empty, white space only, or a comment.
     bool IsSkippedLine() const;
-    // The next line that is not skipped, as read (leading white space and line end
-    // included), at most len characters; dst holds len + 1 characters. 1 for a line, -2
-    // for an end-of-section line (consumed), -1 at the end of the file. A line longer
-    // than the line size less one arrives in pieces.
+    // The next line that is not skipped, as read (line end included), at most len
+    // characters into dst (which holds len + 1): 1; -2 for an end-character line (used
+    // up); -1 at the end of the file.
     int ReadLine(char* dst, int len);
-    // From the start of the file: the first line that, trimmed, equals text (exactly or
-    // ignoring case); the file then stands after it.
+    // From the start of the file, the first line that is not skipped and equals the
+    // text once trimmed; the file then stands after it.
     bool FindLine(const char* text, bool caseSensitive);
-    // Lines up to the end-of-section line or the end of the file (toEndChar), or while
-    // ReadLine gives lines; the place in the file is kept.
+    // Lines of the section ahead (to the end-character line, or to the end of the file),
+    // without moving.
     int CountLines(bool toEndChar);
+    // Back to the start of the file.
+    void Rewind();
 
 private:
-    bool NextRawLine();
-    const char* FirstNonWhite() const;
-
-    char* m_path = nullptr;
-    std::FILE* m_file = nullptr;
-    unsigned char m_skipColumns;
-    char m_commentChar;
-    char m_endChar;
-    char* m_line = nullptr;
-    int m_lineSize;
+    bool ReadRaw();   // one physical line (or a piece of a long one) into m_line
+    std::string m_path;
+    FILE* m_file = nullptr;
+    int m_skipColumns = 0;
+    char m_commentChar = 0;
+    char m_endChar = 0;
+    std::string m_line;
+    int m_lineSize = 0;
 };

@@ -5,7 +5,6 @@ namespace {
 
 int RunEditor(UserCatalogKind kind, const UserEditorTools& tools, CWnd* parent, uint8_t* record)
 {
-#ifdef NX_HAVE_USER_EDITORS
     switch (kind) {
     case UserCatalogKind::Asteroid:
         return int(CUserAsteroidDialog(tools, parent, reinterpret_cast<UserAsteroidRecord*>(record)).DoModal());
@@ -19,10 +18,6 @@ int RunEditor(UserCatalogKind kind, const UserEditorTools& tools, CWnd* parent, 
         return int(CUserDeepSkyDialog(tools, parent, reinterpret_cast<UserDeepSkyRecord*>(record)).DoModal());
     }
     return IDCANCEL;
-#else
-    (void)kind, (void)tools, (void)parent, (void)record;
-    return IDCANCEL;   // stand-in: no editor in this build
-#endif
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "sky/spacecraft.h"
 #include "sky/stars.h"
 #include "usercat/addfromfile.h"
-#include "usercat/listsearch.h"
+#include "filters/recordfiles.h"
 #include "usercat/recordunits.h"
 
 #include <cctype>
@@ -307,7 +307,7 @@ void CUserCatalogPage::OnSearchChange()
 {
     if (m_settingSearchText)
         return;
-    usercat::ListBoxIncrementalSearch(m_objectList, m_searchEdit, int(Kind().nameSize));
+    ListBoxIncrementalSearch(&m_objectList, &m_searchEdit, int(Kind().nameSize));
     SetRecordName(m_record, Kind(), SelectedName());
     ReadRecord();
     ShowRecord();
