@@ -46,6 +46,11 @@ std::string ReadAll(const std::string& path)
 
 class Browsers : public ::testing::Test {
 protected:
+    struct {
+        void (*track)(CWnd*, int, const char*, const char*, POINT);
+        void (*remove)();
+        void (*catalogue)(int);
+    } savedJoins{};
     void SetUp() override
     {
         tmp = MakeTestFolder("nx_browsers_");
@@ -61,11 +66,25 @@ protected:
         NXSetMessageBoxTestHook(RecordSystemBox);
         CReminderDialog::s_pfnRun = RecordReminder;
         InstallHypertext();
+        // The keyword popup and the Find catalogue are the finders' (tests/filters): here
+        // recorders take their places.
+        savedJoins = {g_pfnTrackLinkPopup, g_pfnDeleteLinkPopup, g_pfnSetFindCatalogue};
+        g_pfnTrackLinkPopup = [](CWnd*, int filter, const char* page, const char* link, POINT) {
+            g_HypertextJoinLog.push_back("TrackLinkPopup(" + std::to_string(filter) + "," + (page ? page : "") + "," +
+                                         (link ? link : "") + ")");
+        };
+        g_pfnDeleteLinkPopup = [] { g_HypertextJoinLog.push_back("DeleteLinkPopup()"); };
+        g_pfnSetFindCatalogue = [](int catalogue) {
+            g_HypertextJoinLog.push_back("SetFindCatalogue(" + std::to_string(catalogue) + ")");
+        };
         host = CHypertextWindows::Get();
         ASSERT_NE(host, nullptr);
     }
     void TearDown() override
     {
+        g_pfnTrackLinkPopup = savedJoins.track;
+        g_pfnDeleteLinkPopup = savedJoins.remove;
+        g_pfnSetFindCatalogue = savedJoins.catalogue;
         CHypertextWindows::Shutdown();
         NXPumpMessages(0);
         NXSetMessageBoxTestHook(nullptr);

@@ -90,12 +90,24 @@ TEST_F(Hypertext, TheHomeWindowOpensAtStartAndItsButtonsReachTheirContent)
     EXPECT_TRUE(Shows(kBrowserInternet, "http://example.org/update.htm"));
     Press(Page(3), 10001);   // Using Nimbolux: customizing
     EXPECT_TRUE(Shows(kBrowserHelpManual, "Customizing Nimbolux"));
+    // The lecture player and the start screen are the players' (tests/players); here
+    // recorders take their places.
     g_FrameServiceLog.clear();
+    auto* const lecturePlayer = g_pfnCreateLecturePlayer;
+    g_pfnCreateLecturePlayer = [](CMainFrame*, const char* script, const char*, const char*, const char*,
+                                  const int*) -> CWnd* {
+        g_FrameServiceLog.push_back(std::string("CreateLecturePlayer(") + script + ")");
+        return nullptr;
+    };
     Press(Page(2), 10003);   // the fourth lecture
+    g_pfnCreateLecturePlayer = lecturePlayer;
     ASSERT_EQ(g_FrameServiceLog.size(), 1u);
     EXPECT_NE(g_FrameServiceLog[0].find("Lect4:Script.txt"), std::string::npos) << g_FrameServiceLog[0];
     g_HypertextJoinLog.clear();
+    auto* const startScreen = g_pfnRunStartScreen;
+    g_pfnRunStartScreen = [](CWnd*) { g_HypertextJoinLog.push_back("RunStartScreen()"); };
     Press(Page(3), 10000);
+    g_pfnRunStartScreen = startScreen;
     EXPECT_EQ(g_HypertextJoinLog, std::vector<std::string>{"RunStartScreen()"});
     Press(Page(3), 10004);   // the Location panel's tour
     EXPECT_STREQ(frame->m_testCommandText, "MEDIA:GTOURS:Panels:Locat.gtr; Location panel;0;1;");
