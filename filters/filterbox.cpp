@@ -129,12 +129,11 @@ void CFiltersPreview::Render()
 {
     if (!m_pWorkDoc)
         return;
-    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CWaitCursor wait;
     SkyItemArray hits;
     // The same projection and scene as the main view, at the main view's scale.
     ViewDocRenderFrame(*m_pWorkDoc, m_surface, hits, m_imageWidth, m_imageHeight);
     ++m_renders;
-    ::SetCursor(old);
 }
 
 void CFiltersPreview::Show()

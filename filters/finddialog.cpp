@@ -102,10 +102,8 @@ void CFindDialog::SetFindCatalogue(int code)
 
 bool CFindDialog::OpenIndex()
 {
-    const HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-    const bool open = OpenIndexFiles();
-    ::SetCursor(old);
-    return open;
+    CWaitCursor wait;
+    return OpenIndexFiles();
 }
 
 bool CFindDialog::OpenIndexFiles()

@@ -14,25 +14,6 @@ namespace {
 
 constexpr double kHalfPi = 1.570796326794895;
 
-// The wait cursor while a frame is drawn.
-class GlobeWaitCursor {
-public:
-    GlobeWaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~GlobeWaitCursor() { ::SetCursor(m_old); }
-    GlobeWaitCursor(const GlobeWaitCursor&) = delete;
-    GlobeWaitCursor& operator=(const GlobeWaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};
-
-// Keeps g_pSkyViewState on a view state for the time of a drawing or a pick.
-struct ViewStateScope {
-    SkyViewState* saved;
-    explicit ViewStateScope(SkyViewState* v) : saved(g_pSkyViewState) { g_pSkyViewState = v; }
-    ~ViewStateScope() { g_pSkyViewState = saved; }
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLocationGlobeView, CView)
@@ -96,7 +77,7 @@ void CLocationGlobeView::Render()
     CNX3Doc* doc = Doc();
     if (!doc || m_width <= 0 || m_height <= 0)
         return;
-    GlobeWaitCursor wait;
+    CWaitCursor wait;
     ViewStateScope scope(&doc->m_view);
     doc->SetPositionValue(m_longitude, m_latitude, m_distance, 1);
     ViewDocRenderFrame(*doc, m_surface, m_hits, m_width, m_height);

@@ -94,3 +94,13 @@ constexpr double kDefaultFieldOfView = 0.6457718232379;
 // Defined here (inline) so that every library reading it links on its own.
 extern SkyViewState* g_pSkyViewState;
 inline SkyViewState* g_pSkyViewState = nullptr;
+
+// Keeps g_pSkyViewState on a view state for the life of the object (a private view's
+// drawing, pick or set-up), the previous one back afterwards.
+struct ViewStateScope {
+    SkyViewState* saved;
+    explicit ViewStateScope(SkyViewState* v) : saved(g_pSkyViewState) { g_pSkyViewState = v; }
+    ~ViewStateScope() { g_pSkyViewState = saved; }
+    ViewStateScope(const ViewStateScope&) = delete;
+    ViewStateScope& operator=(const ViewStateScope&) = delete;
+};

@@ -27,13 +27,6 @@ CString LoadText(UINT id)
     return s;
 }
 
-// Keeps g_pSkyViewState on a view state for the time of a set-up.
-struct ViewStateScope {
-    SkyViewState* saved;
-    explicit ViewStateScope(SkyViewState* v) : saved(g_pSkyViewState) { g_pSkyViewState = v; }
-    ~ViewStateScope() { g_pSkyViewState = saved; }
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(NX3NavView, CWnd)

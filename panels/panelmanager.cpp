@@ -34,15 +34,6 @@ CNX3View* ActiveView(CMainFrame* frame)
     return frame && frame->GetSafeHwnd() ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { m_old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { ::SetCursor(m_old); }
-
-private:
-    HCURSOR m_old;
-};
-
 }  // namespace
 
 int ParseSettingNumbers(const char* text, long* values, int count, const long* defaults, const long* lo,
@@ -671,7 +662,7 @@ void PanelManager::ToggleSection(int index)
 
 void PanelManager::ShowSections(const int* list, int count)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     const int32_t tracking = g_PanelEditTracking;
     g_PanelEditTracking = 0;
     for (int i = 0; i < count; ++i)
@@ -834,7 +825,7 @@ void PanelManager::OpenFrame(int panelId)
 
 void PanelManager::OnObserver()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     OpenFrame(kObserverPanelId);
 }
 

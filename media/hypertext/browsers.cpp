@@ -48,16 +48,6 @@ const KindInfo kKinds[kBrowserKinds] = {
      "MEDIA:HELP_MANUAL:prev_next.dat"},
 };
 
-// The wait cursor while an operation runs.
-class WaitCursor {
-public:
-    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(m_old); }
-
-private:
-    HCURSOR m_old;
-};
-
 int DefaultMessageBox(const char* text) { return AfxMessageBox(text, MB_OK); }
 
 CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
@@ -228,7 +218,7 @@ void CHypertextWindows::ShowRecordBreakers(const char* url)
 
 void CHypertextWindows::ShowHelpManual(const char* url)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     BrowserURL() = url ? url : "";
     Open(kBrowserHelpManual, BrowserURL());
 }

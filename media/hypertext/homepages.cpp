@@ -284,9 +284,8 @@ void CHomeUsingPage::OnPageButton(UINT id)
 {
     switch (id) {
     case 10000: {
-        HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        CWaitCursor wait;
         g_pfnRunStartScreen(this);
-        ::SetCursor(old);
         break;
     }
     case 10001:

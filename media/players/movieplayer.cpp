@@ -411,7 +411,6 @@ void OpenMovieOrTour(CMainFrame* frame)
     dialog.m_strInitialDir = folder;
     if (dialog.DoModal() != IDOK)
         return;
-    const HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CWaitCursor wait;
     OpenMovieOrTourFile(frame, dialog.GetPathName());
-    ::SetCursor(old);
 }
