@@ -23,6 +23,9 @@ struct CCreateContext;
 // TRUE for a null object pointer: lets GetSafeHwnd()/GetSafeHdc()/GetSafeHandle() answer
 // NULL when called through a null pointer, as the program's code expects.
 bool NXIsNull(const void* p);
+// The scroll bar control that sent WM_HSCROLL or WM_VSCROLL; null for a window's own bars
+// and for other senders (a trackbar's owner looks at the message's handle instead).
+CScrollBar* NXScrollBarFromHandle(HWND hWnd);
 class CGdiObject;
 inline HGDIOBJ NXSafeHandle(const CGdiObject* p);
 inline HDC NXSafeHdc(const CDC* p);
@@ -312,10 +315,10 @@ protected: \
                                                          (UINT)LOWORD(NX_LP), (UINT)HIWORD(NX_LP)))
 #define ON_WM_HSCROLL() \
     NX_ENTRY(WM_HSCROLL, NX_THIS->OnHScroll((UINT)LOWORD(NX_WP), (UINT)(SHORT)HIWORD(NX_WP), \
-                                            (CScrollBar*)CWnd::FromHandle((HWND)NX_LP)))
+                                            NXScrollBarFromHandle((HWND)NX_LP)))
 #define ON_WM_VSCROLL() \
     NX_ENTRY(WM_VSCROLL, NX_THIS->OnVScroll((UINT)LOWORD(NX_WP), (UINT)(SHORT)HIWORD(NX_WP), \
-                                            (CScrollBar*)CWnd::FromHandle((HWND)NX_LP)))
+                                            NXScrollBarFromHandle((HWND)NX_LP)))
 #define ON_WM_GETMINMAXINFO() NX_ENTRY(WM_GETMINMAXINFO, NX_THIS->OnGetMinMaxInfo((MINMAXINFO*)NX_LP))
 #define ON_WM_SHOWWINDOW() NX_ENTRY(WM_SHOWWINDOW, NX_THIS->OnShowWindow((BOOL)NX_WP, (UINT)NX_LP))
 #define ON_WM_ACTIVATE() \

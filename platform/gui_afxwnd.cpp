@@ -2,6 +2,7 @@
 // CWnd, frames, views, the application object.
 #include "platform/gui_internal.h"
 #include "platform/afx.h"
+#include "platform/afxctrl.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -123,6 +124,11 @@ CWnd* CWnd::FromHandle(HWND hWnd)
 {
     NXWindowHandle* w = NXWin(hWnd);
     return w ? w->wnd : nullptr;
+}
+
+CScrollBar* NXScrollBarFromHandle(HWND hWnd)
+{
+    return dynamic_cast<CScrollBar*>(CWnd::FromHandle(hWnd));
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)

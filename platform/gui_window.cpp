@@ -1,6 +1,7 @@
 // Window manager: windows over toolkit widgets, the message queue and loop,
 // timers, focus and capture, message boxes, system metrics and colours.
 #include "platform/gui_internal.h"
+#include "platform/afxctrl.h"
 #include "platform/winkernel.h"
 
 #include <QApplication>
@@ -866,17 +867,39 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 // ============================================================================
 namespace {
 
-// A framework object for windows made through CreateWindowEx.
-class NXPlainWnd : public CWnd {
+// A framework object for windows made through CreateWindowEx. A control of one of the
+// standard classes gets an object of that control's class, so that a dialog's
+// GetDlgItem hands back what its caller uses it as (a CEdit, a CListBox, ...).
+template <class Base>
+class NXPlainWnd : public Base {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        NXWindowHandle* w = NXWin(m_hWnd);
+        NXWindowHandle* w = NXWin(this->m_hWnd);
         if (w && w->proc)
-            return w->proc(m_hWnd, message, wParam, lParam);
-        return CWnd::WindowProc(message, wParam, lParam);
+            return w->proc(this->m_hWnd, message, wParam, lParam);
+        return Base::WindowProc(message, wParam, lParam);
     }
 };
+
+CWnd* NewPlainWnd(const NXWndClass* c)
+{
+    if (c && c == NXFindClass(WC_EDIT))
+        return new NXPlainWnd<CEdit>;
+    if (c && c == NXFindClass(WC_LISTBOX))
+        return new NXPlainWnd<CListBox>;
+    if (c && c == NXFindClass(WC_COMBOBOX))
+        return new NXPlainWnd<CComboBox>;
+    if (c && c == NXFindClass(WC_SCROLLBAR))
+        return new NXPlainWnd<CScrollBar>;
+    if (c && c == NXFindClass(WC_BUTTON))
+        return new NXPlainWnd<CButton>;
+    if (c && c == NXFindClass(WC_STATIC))
+        return new NXPlainWnd<CStatic>;
+    if (c && c == NXFindClass(TRACKBAR_CLASS))
+        return new NXPlainWnd<CSliderCtrl>;
+    return new NXPlainWnd<CWnd>;
+}
 
 } // namespace
 
@@ -971,8 +994,8 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param)
 {
-    auto* p = new NXPlainWnd;
     const NXWndClass* c = NXFindClass(className);
+    CWnd* p = NewPlainWnd(c);
     CREATESTRUCT cs{param, inst, menu, parent, height, width, y, x, (LONG)style, windowName, className, exStyle};
     // The class procedure of a plain window is its window procedure.
     p->NXSetOwnsHandle();

@@ -35,7 +35,7 @@ BEGIN_MESSAGE_MAP(CMoviePlayer, CDialog)
     ON_BN_CLICKED(IDC_MOVIE_STOP, OnStopButton)
     ON_BN_CLICKED(IDC_MOVIE_STEP_BACK, OnStepBack)
     ON_BN_CLICKED(IDC_MOVIE_STEP_FORWARD, OnStepForward)
-    ON_WM_HSCROLL()
+    ON_MESSAGE(WM_HSCROLL, OnTrackbarScroll)
     ON_WM_TIMER()
     ON_NOTIFY(UN_MEDIA_FINISHED, IDC_MOVIE_VIEW, OnMovieFinished)
     ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChange)
@@ -223,11 +223,12 @@ void CMoviePlayer::Track(UINT code)
     ShowPlayBitmaps(false);
 }
 
-void CMoviePlayer::OnHScroll(UINT code, UINT, CScrollBar* bar)
+LRESULT CMoviePlayer::OnTrackbarScroll(WPARAM wParam, LPARAM lParam)
 {
-    if (!bar || bar->GetSafeHwnd() != m_trackbar.GetSafeHwnd())
-        return;
-    Track(code);
+    // The trackbar is no scroll bar: it is known by its handle.
+    if (lParam && HWND(lParam) == m_trackbar.GetSafeHwnd())
+        Track(LOWORD(wParam));
+    return 0;
 }
 
 void CMoviePlayer::OnTimer(UINT id)

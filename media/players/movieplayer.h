@@ -59,7 +59,7 @@ protected:
     afx_msg void OnStopButton();
     afx_msg void OnStepBack();
     afx_msg void OnStepForward();
-    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg LRESULT OnTrackbarScroll(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT id);
     afx_msg void OnMovieFinished(NMHDR*, LRESULT*);
     afx_msg LRESULT OnSysColorChange(WPARAM, LPARAM);

@@ -7,6 +7,7 @@
 #include "platform/core_resources.h"
 #include "platform/doc_dialog.h"
 #include "platform/doc_filedialog.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,9 +41,9 @@ protected:
     static NXModule* s_bundle;
     static void SetUpTestSuite()
     {
-        char dir[] = "/tmp/nx_dialog_test_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        const std::string out = std::string(dir) + "/test.nxr";
+        const std::string dir = MakeTestFolder("nx_dialog_test_");
+        ASSERT_FALSE(dir.empty());
+        const std::string out = dir + "/test.nxr";
         const std::string data = std::string(NX_TEST_DATA) + "/platform";
         const std::string cmd = std::string(NX_BUILD_DIR) + "/res/nx_resgen --bundle " + out + " " + data +
                                 "/dialogs/900.txt " + data + "/dialogs/901.txt " + data + "/dialogs/902.txt " + data +
@@ -52,7 +53,7 @@ protected:
         s_bundle = NXModule::LoadBundle(out.c_str(), &err);
         ASSERT_NE(s_bundle, nullptr) << err;
         std::remove(out.c_str());
-        rmdir(dir);
+        rmdir(dir.c_str());
     }
     void SetUp() override
     {
@@ -228,6 +229,34 @@ TEST_F(DialogTest, TemplateBuildsEveryControlAtItsPlace)
     EXPECT_EQ(::SendMessage(d->Item(103), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(::SendMessage(d->Item(106), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(::GetFocus(), d->Item(100));
+}
+
+TEST_F(DialogTest, GetDlgItemHandsBackAnObjectOfTheControlsClass)
+{
+    auto d = Open();
+    const struct {
+        int id;
+        bool (*is)(CWnd*);
+    } rows[] = {
+        {100, [](CWnd* w) { return dynamic_cast<CEdit*>(w) != nullptr; }},
+        {103, [](CWnd* w) { return dynamic_cast<CButton*>(w) != nullptr; }},
+        {107, [](CWnd* w) { return dynamic_cast<CListBox*>(w) != nullptr; }},
+        {108, [](CWnd* w) { return dynamic_cast<CComboBox*>(w) != nullptr; }},
+        {112, [](CWnd* w) { return dynamic_cast<CSliderCtrl*>(w) != nullptr; }},
+        {113, [](CWnd* w) { return dynamic_cast<CScrollBar*>(w) != nullptr; }},
+        {117, [](CWnd* w) { return dynamic_cast<CStatic*>(w) != nullptr; }},
+    };
+    for (const auto& r : rows) {
+        CWnd* item = d->GetDlgItem(r.id);
+        ASSERT_NE(item, nullptr) << r.id;
+        EXPECT_TRUE(r.is(item)) << r.id;
+    }
+    // The object serves as that control.
+    static_cast<CEdit*>(d->GetDlgItem(100))->SetLimitText(4);
+    EXPECT_EQ(::SendMessage(d->Item(100), EM_GETLIMITTEXT, 0, 0), 4);
+    auto* list = static_cast<CListBox*>(d->GetDlgItem(107));
+    list->AddString("Vega");
+    EXPECT_EQ(list->GetCount(), 1);
 }
 
 TEST_F(DialogTest, MissingOrDamagedTemplateFailsTheDialog)
