@@ -42,16 +42,17 @@ data: build
 run: build data
 	./$(BUILD)/nimbolux
 
+# The tests must leave nothing behind: tests/leftovers.sh checks /tmp and the user's folders.
 test: build data
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(CURDIR)/tests/leftovers.sh ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 asan: setup
 	cmake -S . -B build-asan -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DNX_ASAN=ON -DNX_BENCH=OFF
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $(CURDIR)/tests/leftovers.sh ctest --output-on-failure -j $(JOBS)
 
 FUZZ_SECONDS ?= 60
 # Every fuzzer runs for FUZZ_SECONDS on its seeds (the committed ones in tests/fuzz/seeds

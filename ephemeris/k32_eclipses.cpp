@@ -449,13 +449,16 @@ struct SiderealNear {
 };
 
 // Geodetic latitude and east longitude of a point of the Earth given in the
-// date frame (Earth radii) at TT t.
+// date frame (Earth radii) at TT t. lat and lon are fields of a packed record: they
+// are written byte by byte.
 void Geographic(const double p[3], double tTT, const SiderealNear& sidereal, double* lat, double* lon)
 {
     double h = std::hypot(p[0], p[1]);
-    *lat = std::atan2(p[2], (1.0 - kFlattening) * (1.0 - kFlattening) * h);
+    const double la = std::atan2(p[2], (1.0 - kFlattening) * (1.0 - kFlattening) * h);
     double l = std::atan2(p[1], p[0]) - sidereal.At(tTT);
-    *lon = std::remainder(l, kTwoPi);
+    const double lo = std::remainder(l, kTwoPi);
+    std::memcpy(lat, &la, sizeof la);
+    std::memcpy(lon, &lo, sizeof lo);
 }
 
 // Where the axis meets the ellipsoid (the Sun's side), as the distance s

@@ -139,7 +139,8 @@ std::vector<uint8_t> WriteKeywordIndex(std::vector<KeywordEntry> entries, bool n
     Put32(p0, 8, uint32_t(pages.size()));
     Put32(p0, 12, uint32_t(entries.size()));
     Put32(p0, 16, kKeywordHeaderSize);
-    std::memcpy(p0.data() + kKeywordHeaderSize, root.data(), root.size());
+    if (!root.empty())
+        std::memcpy(p0.data() + kKeywordHeaderSize, root.data(), root.size());
     std::vector<uint8_t> out;
     out.reserve(pages.size() * kPage);
     for (const auto& p : pages)

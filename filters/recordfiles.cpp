@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,10 @@ std::string SearchForm(const char* text)
 
 int RoundToNearest(double x)
 {
+    if (!(x > -2147483648.0))   // below the range, or NaN
+        return x < 0 ? INT_MIN : 0;
+    if (x >= 2147483647.0)
+        return INT_MAX;
     const double lo = std::floor(x), hi = std::ceil(x);
     return int(x - lo < hi - x ? lo : hi);
 }
@@ -324,7 +329,8 @@ const uint8_t* IndexedRecordFile::CopyRecord(uint16_t index)
     if (from > m_all.size() || m_all.size() - from < e.length || e.length > kMaxPositionRecord)
         return nullptr;
     std::memset(m_record, 0, sizeof m_record);
-    std::memcpy(m_record, m_all.data() + from, e.length);
+    if (e.length)
+        std::memcpy(m_record, m_all.data() + from, e.length);
     return m_record;
 }
 
@@ -352,7 +358,7 @@ const char* IndexedRecordFile::GetCoordinate(uint16_t field)
     if (!letters.LoadString(3082) || letters.GetLength() < 4)
         letters = "NSEW";
     const char letter = letters[(field == 0 ? 0 : 2) + (v < 0 ? 1 : 0)];
-    const double a = std::fabs(v);
+    const double a = std::min(std::fabs(v), 999.0);   // a damaged value fills the field
     int d = int(a);
     int m = RoundToNearest((a - d) * 60);
     if (m == 60) {

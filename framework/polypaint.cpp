@@ -92,15 +92,16 @@ int ClipSegment(POINT& a, POINT& b, int left, int top, int right, int bottom, do
             const LONG oa = onX ? a0.y : a0.x, ob = onX ? b0.y : b0.x;
             LONG other;
             if (exact) {
-                double t = double(edge - ca) / double(cb - ca);
+                // Differences of far-off points do not fit a LONG: work them out wider.
+                double t = (double(edge) - ca) / (double(cb) - ca);
                 if (!(t > 0.0 && t < 1.0))
                     continue;
-                other = LONG(oa + t * (ob - oa));
+                other = LONG(oa + t * (double(ob) - oa));
             } else {
-                int64_t t = (int64_t(edge - ca) * 65536) / (cb - ca);
+                int64_t t = ((int64_t(edge) - ca) * 65536) / (int64_t(cb) - ca);
                 if (!(t > 0 && t < 0xFFFF))
                     continue;
-                other = LONG(oa + ((int64_t(ob - oa) * t) >> 16));
+                other = LONG(oa + (((int64_t(ob) - oa) * t) >> 16));
             }
             if (onX) {
                 moved->x = edge;

@@ -527,7 +527,8 @@ int16_t T_SpaceCraft::LimitTimeStep(SpacecraftBlock& s, int32_t* jd, double* day
             s_showMessage(kTimeIntervalFinished);
         break;
     }
-    if (what != SegmentStep::None && what != SegmentStep::Finished) {
+    // A time that is no date of the calendar (damaged segments) leaves the clock alone.
+    if (what != SegmentStep::None && what != SegmentStep::Finished && std::fabs(t) < 2147483647.0) {
         const double whole = std::floor(t);
         *jd = int32_t(whole);
         *dayFraction = t - whole;

@@ -499,7 +499,9 @@ int T_Stars::GetInfoRecord(int32_t id, int, const uint8_t** out)
         const UserStar u = ParseUser(p);
         uint8_t rec[kStarDescRecordSize];
         StarDescTemplate(rec);
-        const int16_t mag100 = int16_t(std::clamp(u.magnitude * 100.0, -32768.0, 32767.0));
+        // Not a number (a damaged user record) stores 0.
+        auto toShort = [](double v) { return v == v ? int16_t(std::clamp(v, -32768.0, 32767.0)) : int16_t(0); };
+        const int16_t mag100 = toShort(u.magnitude * 100.0);
         std::memcpy(rec + 6, &mag100, 2);
         std::memcpy(rec + 8, &u.ra, 8);
         std::memcpy(rec + 16, &u.dec, 8);
@@ -509,7 +511,7 @@ int T_Stars::GetInfoRecord(int32_t id, int, const uint8_t** out)
         // A distance of 0 (or not a number) means unknown: no parallax.
         const float plx = u.distance > 0.0 ? float(3.261613319666658 / u.distance * 4.848136811095355e-6) : 0.0f;
         std::memcpy(rec + 32, &plx, 4);
-        const int16_t v36[3] = {int16_t(std::clamp(u.value68, -32768.0, 32767.0)), mag100, mag100};
+        const int16_t v36[3] = {toShort(u.value68), mag100, mag100};
         std::memcpy(rec + 36, v36, 6);
         std::memset(rec + 50, 0, 12);
         const float zero = 0.0f;

@@ -122,7 +122,10 @@ std::string DeepSkySizePair(double a, bool hasA, double b, bool hasB, bool whole
 
 std::string LightYearsText(double parsecs)
 {
-    const double ly = parsecs * 3.26161;
+    // A damaged distance (not a number, or past any star) reads as 0.
+    double ly = parsecs * 3.26161;
+    if (!(std::fabs(ly) < 1e15))
+        ly = 0;
     long whole = long(std::trunc(ly));
     if (ly > 1000)
         whole = whole / 100 * 100;

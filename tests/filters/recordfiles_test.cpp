@@ -4,6 +4,8 @@
 #include "tests/filters/location_files.h"
 
 #include <gtest/gtest.h>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +95,7 @@ TEST(RecordFiles, CoordinatesPrintInDegreesAndRoundedMinutes)
         {-33.99999f, 151.2f, " 34\xB0  0' S ", "151\xB0 12' E "},   // 59.9994' rounds to the next degree
         {0.0f, 0.0f, "  0\xB0  0' N ", "  0\xB0  0' E "},
         {-0.5f, 359.5f, "  0\xB0 30' S ", "359\xB0 30' E "},
+        {3e38f, -3e38f, "999\xB0  0' N ", "999\xB0  0' W "},   // damaged: the field's widest
     };
     for (const auto& c : cases) {
         IndexedRecordFile file;
@@ -104,6 +107,9 @@ TEST(RecordFiles, CoordinatesPrintInDegreesAndRoundedMinutes)
     EXPECT_EQ(RoundToNearest(2.5), 3);
     EXPECT_EQ(RoundToNearest(-2.5), -2);
     EXPECT_EQ(RoundToNearest(2.49), 2);
+    EXPECT_EQ(RoundToNearest(1e300), INT_MAX);
+    EXPECT_EQ(RoundToNearest(-1e300), INT_MIN);
+    EXPECT_EQ(RoundToNearest(std::nan("")), 0);
 }
 
 TEST(RecordFiles, TextsAndTheThirdValueOfAPlace)

@@ -5,6 +5,7 @@
 #include "objinfo/deepsky/deepskystrip.h"
 #include "sky/deepsky_file.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -288,6 +289,9 @@ TEST(DeepSkyStrip, LightYearsAndTheViewDistance)
     const DeepSkyPositionModel up = OpenClusterPosition(oc);
     EXPECT_NEAR(up.position[2], 1000, 1e-3);
     EXPECT_NEAR(up.position[0], 0, 1e-3);
+    // A damaged distance reads as none.
+    EXPECT_EQ(LightYearsText(std::nan("")), LightYearsText(0));
+    EXPECT_EQ(LightYearsText(1e300), LightYearsText(0));
 }
 
 TEST(DeepSkyPages, DarkNebulaTypeAndArea)

@@ -116,9 +116,11 @@ bool BuildStarsFile(const std::string& data, const std::string& source)
     if (!why.empty())
         return Fail("ST_RAM_3.DAT: " + why);
     std::map<int32_t, int32_t> ids;
-    for (const StarRecord& r : records)
-        if ((r.flags & kStarHasHip) && wanted.count(r.hip))
-            ids[r.hip] = r.number;
+    for (const StarRecord& r : records) {
+        const int32_t hip = r.hip;   // a copy: the record's fields are not aligned
+        if ((r.flags & kStarHasHip) && wanted.count(hip))
+            ids[hip] = r.number;
+    }
     std::string fields;
     for (const auto& [hip, name] : wanted) {
         if (!ids.count(hip))
