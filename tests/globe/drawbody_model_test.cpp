@@ -33,7 +33,7 @@ std::string WriteModel(const std::string& tag, uint16_t colour)
     const std::vector<uint16_t> px(64 * 32, colour);
     const std::vector<uint8_t> file = MakeModelFile(
         {}, {{"poly", MakeModelMesh(MakeSphereMesh(64, 32))}, {"_img", MakeModelPicture(64, 32, px)}}, "");
-    const std::string path = "/tmp/nx_drawbody_model_" + std::to_string(getpid()) + "_" + tag;
+    const std::string path = std::filesystem::temp_directory_path().string() + "/nx_drawbody_model_" + std::to_string(getpid()) + "_" + tag;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
@@ -147,7 +147,7 @@ TEST(DrawBodyModel, LightLaidByTheModelMatchesTheShadingPass)
             px[size_t(y) * 256 + size_t(x)] = uint16_t((x / 8) << 11 | (y / 2) << 5 | ((x + y) & 31));
     const std::vector<uint8_t> file = MakeModelFile(
         {}, {{"poly", MakeModelMesh(MakeSphereMesh(128, 64))}, {"_img", MakeModelPicture(256, 128, px)}}, "");
-    const std::string path = "/tmp/nx_drawbody_model_" + std::to_string(getpid()) + "_levels";
+    const std::string path = std::filesystem::temp_directory_path().string() + "/nx_drawbody_model_" + std::to_string(getpid()) + "_levels";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
@@ -222,7 +222,7 @@ TEST(DrawBodyModel, MissingBrokenAndUninstalledModels)
         EXPECT_EQ(std::vector<int>{2}, levels);
     }
     // A missing or broken model file: result 8 and nothing drawn, the file tried once.
-    const std::string broken = "/tmp/nx_drawbody_model_" + std::to_string(getpid()) + "_broken";
+    const std::string broken = std::filesystem::temp_directory_path().string() + "/nx_drawbody_model_" + std::to_string(getpid()) + "_broken";
     {
         FILE* f = std::fopen(broken.c_str(), "wb");
         std::fputs("RIFF", f);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,7 +19,7 @@ namespace {
 
 std::string WriteTemp(const std::string& tag, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = "/tmp/nx_model3d_" + std::to_string(getpid()) + "_" + tag;
+    const std::string path = std::filesystem::temp_directory_path().string() + "/nx_model3d_" + std::to_string(getpid()) + "_" + tag;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

@@ -1,0 +1,53 @@
+// Linked into every test program: before anything else runs, the process gets folders of
+// its own under one new folder (made with mkdtemp) and removes them when it ends. The
+// home, settings, data, cache, runtime and temporary folders all point there, so that a
+// test never reads or writes the user's own files, never meets what another run or user
+// left behind, and leaves nothing in the temporary folder (the sound output's runtime
+// folder included).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Plain storage: set before any constructor runs, read after every destructor.
+char g_root[4096];
+pid_t g_maker;
+
+void RemoveRoot()
+{
+    // Only the process that made the folder removes it (a forked child shares the
+    // environment but not this duty).
+    if (g_root[0] && ::getpid() == g_maker) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_root, ec);
+    }
+}
+
+__attribute__((constructor(101))) void MakePrivateFolders()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/nx_test_XXXXXX";
+    if (pattern.size() >= sizeof g_root || !::mkdtemp(pattern.data())) {
+        std::perror("nx tests: no private folder");
+        std::_Exit(2);
+    }
+    std::snprintf(g_root, sizeof g_root, "%s", pattern.c_str());
+    g_maker = ::getpid();
+    const struct { const char* variable; const char* folder; } kFolders[] = {
+        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"},   {"TMPDIR", "tmp"},
+        {"TEST_TMPDIR", "tmp"},   // the test library's own temporary folder
+    };
+    for (const auto& f : kFolders) {
+        const std::string path = pattern + "/" + f.folder;
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        ::setenv(f.variable, path.c_str(), 1);
+    }
+    std::atexit(RemoveRoot);
+}
+
+}  // namespace
