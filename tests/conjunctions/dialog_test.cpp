@@ -300,7 +300,7 @@ TEST_F(ConjunctionsDialogTest, TheListPrintsSixtyLinesAColumnAndTwoColumnsAPage)
         n += data.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(n, 2);
     if (RunCommand("command -v pdftoppm").empty())
-        return;
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is missing: where the text lands is not checked";
     // Page 1 has text in both columns down to its foot; page 2 only at the top left.
     auto dark = [&](int page, double x0, double y0, double x1, double y1) {
         const std::string prefix = (dir / "list").string();

@@ -423,6 +423,15 @@ TEST_F(ScriptPage, AScriptLinkShowsTheJoinedPageInThePhotoGallery)
     gallery->FollowLink("P2.HTM");
     EXPECT_TRUE(Shows(gallery, "second"));
     EXPECT_FALSE(Shows(gallery, "first"));
+    // The joined page is the only file outside the data folders that opens: a page beside
+    // it stays closed.
+    const std::string outside = (fs::path(host->JoinedPagePath()).parent_path() / "secret.htm").string();
+    std::ofstream(outside) << "<HTML><BODY>secret words</BODY></HTML>";
+    for (const std::string& link : {"file://" + outside, outside}) {
+        gallery->FollowLink(link.c_str());
+        EXPECT_FALSE(Shows(gallery, "secret words")) << link;
+    }
+    fs::remove(outside);
 }
 
 }  // namespace

@@ -68,6 +68,25 @@ TEST(FieldRules, AngleFieldsStayWithinTheirDegrees)
     EXPECT_EQ(m, 0);
 }
 
+TEST(FieldRules, ADayPastItsMonthsLastIsCorrectedToThatDay)
+{
+    const struct {
+        long day, month, year;
+        bool valid;
+        long value;
+    } cases[] = {
+        {29, 2, 2001, false, 28}, {28, 2, 2001, true, 0}, {29, 2, 2000, true, 0}, {30, 2, 2000, false, 29},
+        {31, 4, 2001, false, 30}, {30, 4, 2001, true, 0}, {31, 12, 2001, true, 0}, {32, 1, 2001, false, 31},
+        {0, 5, 2001, false, 1},
+    };
+    for (const auto& c : cases) {
+        const Correction r = CheckDay(c.day, c.month, c.year);
+        EXPECT_EQ(r.valid, c.valid) << c.day << "/" << c.month << "/" << c.year;
+        if (!c.valid)
+            EXPECT_EQ(r.value, c.value) << c.day << "/" << c.month << "/" << c.year;
+    }
+}
+
 TEST(FieldRules, TheEarliestYearIsThatOfJulianDayZero)
 {
     EXPECT_EQ(PanelManager::GetEarliestYear(), -4713);

@@ -35,9 +35,10 @@ int AnswerPrintDialog(CPrintDialog* dialog)
 class ReportDialog : public CPrintableDialog {
 public:
     ReportDialog() : CPrintableDialog(188, nullptr) {}
-    int PrintPage(CDC*, CPrintInfo* info, int* body) override
+    int PrintPage(CDC* dc, CPrintInfo* info, int* body) override
     {
         pages.push_back(int(info->m_nCurPage));
+        bodies.push_back(dc->GetWindowOrg());   // the body's top left is the origin
         bodyWidth = body[0];
         bodyHeight = body[1];
         return 0;
@@ -48,6 +49,7 @@ public:
         return pageCount ? pageCount : CPrintableDialog::GetPageCount(body);
     }
     std::vector<int> pages;
+    std::vector<CPoint> bodies;   // each page's window origin (minus the body's place)
     int bodyWidth = 0, bodyHeight = 0, askedWidth = 0, pageCount = 0;
 };
 
@@ -120,6 +122,31 @@ TEST_F(PrintableDialog, ThePrintButtonPrintsEveryPageWithTheBodyOfTheOrientation
     EXPECT_EQ(dialog.pages, (std::vector<int>{1}));
     EXPECT_EQ(dialog.bodyWidth, 2448);
     EXPECT_EQ(dialog.bodyHeight, 3980);
+}
+
+TEST_F(PrintableDialog, EachPageBodyLandsInItsPlace)
+{
+    // Portrait: under the header band. Landscape: odd pages in the left half beside the
+    // picture block, even pages in the right half.
+    const struct {
+        short orientation;
+        std::vector<CPoint> bodies;
+    } cases[] = {
+        {DMORIENT_PORTRAIT, {CPoint(81, 419), CPoint(81, 419), CPoint(81, 419)}},
+        {DMORIENT_LANDSCAPE, {CPoint(501, 0), CPoint(2949, 0), CPoint(501, 0)}},
+    };
+    for (const auto& c : cases) {
+        dialog.pages.clear();
+        dialog.bodies.clear();
+        dialog.pageCount = 3;
+        g_orientation = c.orientation;
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CPrintableDialog::kPrintButton, BN_CLICKED), 0);
+        ASSERT_EQ(dialog.bodies.size(), c.bodies.size()) << c.orientation;
+        for (size_t i = 0; i < c.bodies.size(); ++i) {
+            EXPECT_EQ(-dialog.bodies[i].x, c.bodies[i].x) << "page " << i + 1 << ", orientation " << c.orientation;
+            EXPECT_EQ(-dialog.bodies[i].y, c.bodies[i].y) << "page " << i + 1 << ", orientation " << c.orientation;
+        }
+    }
 }
 
 TEST_F(PrintableDialog, ACancelledPrintDialogPrintsNothing)
