@@ -14,8 +14,11 @@ user_folders() {
         [ -e "$d" ] && find "$d" -printf '%p %s %T@\n' 2>/dev/null
     done | sort
 }
+# Entries of other test runs (their own folders, which they remove) and the compiler's
+# temporary files are not this run's.
 tmp_entries() {
-    find /tmp -mindepth 1 -maxdepth 1 -user "$me" ! -path "$run" 2>/dev/null | sort
+    find /tmp -mindepth 1 -maxdepth 1 -user "$me" ! -path "$run" ! -name 'nx_run_*' ! -name 'nx_test_*' \
+        ! -name 'cc??????*' 2>/dev/null | sort
 }
 
 user_folders > "$run/user"
