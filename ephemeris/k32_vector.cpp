@@ -9,13 +9,22 @@
 namespace {
 constexpr double kTwoPi = 6.283185307179586476925287;
 constexpr double kDegToRad = 0.017453292519943295769237;
+
+// The vectors handed to the helpers below are often fields of the packed records the
+// library exchanges: their numbers are read and written byte by byte.
+double At(const double* v, int i)
+{
+    double x;
+    std::memcpy(&x, v + i, sizeof x);
+    return x;
+}
 }
 
 double vmod(const double* v, int n)
 {
     if (!v || n <= 0) return 0.0;
     double s = 0.0;
-    for (int i = 0; i < n; ++i) s += v[i] * v[i];
+    for (int i = 0; i < n; ++i) s += At(v, i) * At(v, i);
     return std::sqrt(s);
 }
 
@@ -41,16 +50,15 @@ double norm(double v[3]) { return norm(v, v); }
 
 void vprod(const double a[3], const double b[3], double out[3])
 {
-    double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    out[0] = c[0];
-    out[1] = c[1];
-    out[2] = c[2];
+    const double x[3] = {At(a, 0), At(a, 1), At(a, 2)}, y[3] = {At(b, 0), At(b, 1), At(b, 2)};
+    const double c[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    std::memcpy(out, c, sizeof c);
 }
 
 double svprod(const double* a, const double* b, int n)
 {
     double s = 0.0;
-    for (int i = 0; i < n; ++i) s += a[i] * b[i];
+    for (int i = 0; i < n; ++i) s += At(a, i) * At(b, i);
     return s;
 }
 

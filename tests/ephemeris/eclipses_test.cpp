@@ -45,8 +45,8 @@ TEST(Eclipses, SolarEclipses1900To2100MatchTheReference)
         double err = std::fabs((JD(rec.greatest) + dT) - (ref + dTref)) * 86400.0;
         worstTime = std::max(worstTime, err);
         EXPECT_LT(err, 10.0) << "greatest eclipse at " << ref;
-        EXPECT_EQ(rec.type, static_cast<int>(r[3])) << "type at " << ref;
-        EXPECT_EQ(rec.central, static_cast<int>(r[4])) << "central at " << ref;
+        EXPECT_EQ(+rec.type, static_cast<int>(r[3])) << "type at " << ref;
+        EXPECT_EQ(+rec.central, static_cast<int>(r[4])) << "central at " << ref;
         // First and last contact: the reference's come out 10-25 s inside ours
         // away from the equator (a different Earth outline); beyond gamma 1.3
         // the penumbra grazes the Earth and the contacts drift by minutes.
@@ -85,7 +85,7 @@ TEST(Eclipses, LunarEclipses1900To2100MatchTheReference)
         LunarEclipseRecord rec;
         ASSERT_EQ(EclipseCircumstances(1, DecimalYearOf(ref) - kStep / 2, nullptr, &rec), 1) << ref;
         double dT = ET_UT(rec.middle.day, rec.middle.fraction) / 86400.0;
-        EXPECT_EQ(rec.type, static_cast<int>(r[5])) << "type at " << ref << " magnitude " << rec.magnitude;
+        EXPECT_EQ(+rec.type, static_cast<int>(r[5])) << "type at " << ref << " magnitude " << rec.magnitude;
         const K32Time* mine[5] = {&rec.middle, &rec.umbraBegin, &rec.totalBegin, &rec.totalEnd, &rec.umbraEnd};
         for (int k = 0; k < 5; ++k) {
             EXPECT_EQ(r[k] == 0.0, mine[k]->day == 0) << "contact " << k << " at " << ref;
@@ -194,24 +194,24 @@ TEST(Eclipses, NotSeenAndBadInput)
     // then repeats the global times.
     SolarEclipseRecord ecl;
     ASSERT_EQ(EclipseCircumstances(0, DecimalYearOf(2457987.27) - kStep / 2, &ecl, nullptr), 1);
-    EXPECT_EQ(ecl.type, 1);
+    EXPECT_EQ(+ecl.type, 1);
     LocalEclipseRecord loc;
     std::memset(&loc, 0x77, sizeof loc);
     EXPECT_EQ(EclipseAtLocation(35.7 * kDeg, 139.7 * kDeg, ecl, &loc), 0);
-    EXPECT_LT(loc.sunAltitude, 0.0);  // the shadow passes on the far side of the Earth
+    EXPECT_LT(+loc.sunAltitude, 0.0);  // the shadow passes on the far side of the Earth
     // From Sydney no phase at all: the global times come back.
     EXPECT_EQ(EclipseAtLocation(-33.9 * kDeg, 151.2 * kDeg, ecl, &loc), 0);
-    EXPECT_EQ(loc.maximum.day, ecl.greatest.day);
-    EXPECT_EQ(loc.maximum.fraction, ecl.greatest.fraction);
-    EXPECT_EQ(loc.begin.fraction, ecl.begin.fraction);
-    EXPECT_EQ(loc.magnitude, 0.0);
+    EXPECT_EQ(+loc.maximum.day, +ecl.greatest.day);
+    EXPECT_EQ(+loc.maximum.fraction, +ecl.greatest.fraction);
+    EXPECT_EQ(+loc.begin.fraction, +ecl.begin.fraction);
+    EXPECT_EQ(+loc.magnitude, 0.0);
     EXPECT_EQ(EclipseAtLocation(NAN, 0.0, ecl, &loc), 0);
     // Out of range and not finite: 0 and a zeroed record.
     for (double y : {double(NAN), 1e6, -30000.0}) {
         std::memset(&ecl, 0x55, sizeof ecl);
         EXPECT_EQ(EclipseCircumstances(0, y, &ecl, nullptr), 0) << y;
-        EXPECT_EQ(ecl.greatest.day, 0) << y;
-        EXPECT_EQ(ecl.magnitude, 0.0) << y;
+        EXPECT_EQ(+ecl.greatest.day, 0) << y;
+        EXPECT_EQ(+ecl.magnitude, 0.0) << y;
     }
     EXPECT_EQ(EclipseCircumstances(2, 2000.0, &ecl, nullptr), 0);
     EXPECT_EQ(EclipseCircumstances(0, 2000.0, nullptr, nullptr), 0);
@@ -257,7 +257,7 @@ TEST(Eclipses, AncientEclipsesAreFound)
             found = true;
             EXPECT_EQ(y, -585);
             EXPECT_EQ(d, 28);
-            EXPECT_EQ(s.type, 1);
+            EXPECT_EQ(+s.type, 1);
         }
     EXPECT_TRUE(found);
     LunarEclipseRecord l;

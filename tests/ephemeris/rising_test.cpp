@@ -152,9 +152,9 @@ TEST(Rising, PolarDayAndNight)
         EXPECT_EQ(rising(Input(11, c.lat, 15.0, 1.0, 2025, c.month, 21), nullptr, &rec), c.status)
             << c.lat << " in month " << c.month;
         if (c.status != kRiseSetBoth) {
-            EXPECT_EQ(rec.rise.hour, kRisingNoEvent);
-            EXPECT_EQ(rec.set.hour, kRisingNoEvent);
-            EXPECT_NE(rec.transit.hour, kRisingNoEvent);  // the Sun still culminates
+            EXPECT_EQ(+rec.rise.hour, kRisingNoEvent);
+            EXPECT_EQ(+rec.set.hour, kRisingNoEvent);
+            EXPECT_NE(+rec.transit.hour, kRisingNoEvent);  // the Sun still culminates
         }
     }
 }
@@ -172,11 +172,11 @@ TEST(Rising, TwilightIsAstronomical)
     EXPECT_NEAR(morning * 24.0, evening * 24.0, 0.05);
     // In the London June night the Sun stays above -18 degrees: no dawn or dusk.
     ASSERT_EQ(rising(Input(11, 51.5, -0.1, 0.0, 2025, 6, 21), nullptr, &rec), kRiseSetBoth);
-    EXPECT_EQ(rec.dawn.hour, kRisingNoEvent);
-    EXPECT_EQ(rec.dusk.hour, kRisingNoEvent);
+    EXPECT_EQ(+rec.dawn.hour, kRisingNoEvent);
+    EXPECT_EQ(+rec.dusk.hour, kRisingNoEvent);
     // Only the Sun gets twilight.
-    ASSERT_EQ(rising(Input(10, 51.5, -0.1, 0.0, 2025, 3, 20), nullptr, &rec), rec.status);
-    EXPECT_EQ(rec.dawn.hour, kRisingNoEvent);
+    ASSERT_EQ(rising(Input(10, 51.5, -0.1, 0.0, 2025, 3, 20), nullptr, &rec), +rec.status);
+    EXPECT_EQ(+rec.dawn.hour, kRisingNoEvent);
 }
 
 TEST(Rising, PhysicalFields)
@@ -184,22 +184,22 @@ TEST(Rising, PhysicalFields)
     RisingRecord rec;
     // Full Moon of 2025-03-14 (a total lunar eclipse night): phase near 100 %, far from the Sun.
     rising(Input(10, 40.0, 0.0, 0.0, 2025, 3, 14), nullptr, &rec);
-    EXPECT_GE(rec.phase, 98);
-    EXPECT_GT(rec.elongation, 170 * kDeg);
+    EXPECT_GE(+rec.phase, 98);
+    EXPECT_GT(+rec.elongation, 170 * kDeg);
     EXPECT_NEAR(rec.distance, 0.00262, 0.0002);
     EXPECT_NEAR(rec.diameter, 2.0 * 1737.4 / (rec.distance * 149597870.7), 2e-6);
-    EXPECT_EQ(rec.moonAngle, 0.0);
+    EXPECT_EQ(+rec.moonAngle, 0.0);
     // The Sun: magnitude -26.7, fully lit, no elongation from itself.
     rising(Input(11, 40.0, 0.0, 0.0, 2025, 3, 14), nullptr, &rec);
     EXPECT_NEAR(rec.magnitude, -26.74, 0.05);
-    EXPECT_EQ(rec.phase, 100);
-    EXPECT_EQ(rec.elongation, 0.0);
+    EXPECT_EQ(+rec.phase, 100);
+    EXPECT_EQ(+rec.elongation, 0.0);
     EXPECT_NEAR(rec.diameter, 0.536 * kDeg, 0.01 * kDeg);
     // Jupiter near its 2026-01-10 opposition: bright, nearly full, far from the Sun.
     rising(Input(5, 40.0, 0.0, 0.0, 2026, 1, 10), nullptr, &rec);
     EXPECT_NEAR(rec.magnitude, -2.7, 0.2);
-    EXPECT_GT(rec.elongation, 170 * kDeg);
-    EXPECT_EQ(rec.phase, 100);
+    EXPECT_GT(+rec.elongation, 170 * kDeg);
+    EXPECT_EQ(+rec.phase, 100);
 }
 
 TEST(Rising, TheMoonSomeDaysHasNoTransit)
@@ -212,8 +212,8 @@ TEST(Rising, TheMoonSomeDaysHasNoTransit)
         rising(Input(10, 45.0, 0.0, 0.0, 2025, 4, d), nullptr, &rec);
         if (rec.transit.hour == kRisingNoEvent) {
             ++without;
-            EXPECT_EQ(rec.transitFraction, kRisingNoTransitFraction);
-            EXPECT_EQ(rec.transitAzimuth, kRisingNoTransitAzimuth);
+            EXPECT_EQ(+rec.transitFraction, kRisingNoTransitFraction);
+            EXPECT_EQ(+rec.transitAzimuth, kRisingNoTransitAzimuth);
         } else {
             EXPECT_NEAR(rec.transitAzimuth, 3.14159265, 0.01);  // due south at 45 N
         }
@@ -244,8 +244,8 @@ TEST(Rising, BadInputGivesTheErrorStatusAndAWholeRecord)
         RisingRecord rec;
         std::memset(&rec, 0x5a, sizeof rec);
         EXPECT_EQ(rising(c.in, nullptr, &rec), kRiseSetError) << c.what;
-        EXPECT_EQ(rec.rise.hour, kRisingNoEvent) << c.what;
-        EXPECT_EQ(rec.dusk.hour, kRisingNoEvent) << c.what;
+        EXPECT_EQ(+rec.rise.hour, kRisingNoEvent) << c.what;
+        EXPECT_EQ(+rec.dusk.hour, kRisingNoEvent) << c.what;
         EXPECT_EQ(double(rec.transitFraction), kRisingNoTransitFraction) << c.what;
         EXPECT_EQ(double(rec.transitAzimuth), kRisingNoTransitAzimuth) << c.what;
         EXPECT_EQ(double(rec.magnitude), 99.0) << c.what;
@@ -285,7 +285,7 @@ TEST(Rising, FixedPositionsAndSmallBodies)
     in.declination = -(16 + 42 / 60.0 + 58 / 3600.0) * kDeg;
     RisingRecord rec;
     ASSERT_EQ(rising(in, nullptr, &rec), kRiseSetBoth);
-    ASSERT_LT(rec.riseFraction, rec.transitFraction);
+    ASSERT_LT(+rec.riseFraction, +rec.transitFraction);
     EXPECT_NEAR((rec.transitFraction - rec.riseFraction) * 24.0, 5.063, 0.01);
     EXPECT_NEAR(rec.transitAltitude, (90 - 40 - 16.743) * kDeg, 0.005 * kDeg);
     EXPECT_EQ(double(rec.magnitude), 99.0);  // a catalogue's business

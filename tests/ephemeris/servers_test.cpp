@@ -80,9 +80,9 @@ TEST(Servers, RowsAreTheLibrarysOwnPositions)
             ASSERT_EQ(PlanetEphemeris(2451545, t, code, 2, p, v), 1);
             if (index == 2) {  // the Earth: its heliocentric vectors only
                 for (int i = 0; i < 3; ++i) {
-                    EXPECT_EQ(r.helioPosition[i], p[i]);
-                    EXPECT_EQ(r.velocity[i], v[i]);
-                    EXPECT_EQ(r.geocentric[i], 0.0);
+                    EXPECT_EQ(+r.helioPosition[i], p[i]);
+                    EXPECT_EQ(+r.velocity[i], v[i]);
+                    EXPECT_EQ(+r.geocentric[i], 0.0);
                 }
                 continue;
             }
@@ -93,7 +93,7 @@ TEST(Servers, RowsAreTheLibrarysOwnPositions)
                     EXPECT_NEAR(r.helioVelocity[i], v[i], 1e-15);
                 }
             } else {  // the moons: heliocentric position as the library gives it
-                for (int i = 0; i < 3; ++i) EXPECT_EQ(r.helioPosition[i], p[i]);
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(+r.helioPosition[i], p[i]);
             }
             if (code > 11) continue;
             double g[3];
@@ -253,10 +253,10 @@ TEST(Servers, AsteroidsAndCometsFollowTheirElements)
             EXPECT_NEAR(row.diameter, 939.4 / (delta * 149597870.7), 1e-12);
         } else {
             EXPECT_NEAR(row.magnitude, 5.5 + 5 * std::log10(r * delta), 1e-9);
-            EXPECT_EQ(row.diameter, 0.0);
+            EXPECT_EQ(+row.diameter, 0.0);
         }
-        EXPECT_GT(row.elongation, 0.0);
-        EXPECT_GT(row.moonAngle, 0.0);
+        EXPECT_GT(+row.elongation, 0.0);
+        EXPECT_GT(+row.moonAngle, 0.0);
     }
 }
 
@@ -296,7 +296,7 @@ TEST(Servers, IntegratedObjectsAddTheirCentralBody)
             EXPECT_NEAR(row.elongation, ref.elongation, 1e-8);
             EXPECT_NEAR(row.apparentRA, ref.apparentRA, 1e-8);
         }
-        EXPECT_EQ(row.magnitude, 99.0);
+        EXPECT_EQ(+row.magnitude, 99.0);
     }
 }
 
@@ -349,8 +349,8 @@ TEST(Servers, RefusedRequestsAndCompleteRecords)
         EXPECT_EQ(asteroids_server(2, c.rq, desc.data(), &row), c.expected);
         EXPECT_EQ(UserObjectServer(c.rq, &rec, &row), c.expected);
         if (c.expected == 0) {
-            for (const EphemerisBodyRecord& r : rows) EXPECT_EQ(r.distance, 0.0);
-            EXPECT_EQ(row.magnitude, 99.0);
+            for (const EphemerisBodyRecord& r : rows) EXPECT_EQ(+r.distance, 0.0);
+            EXPECT_EQ(+row.magnitude, 99.0);
         }
     }
     // Bad kinds, descriptions and contexts.
