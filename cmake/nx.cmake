@@ -29,5 +29,5 @@ function(nx_test_folder folder)
   target_link_libraries(${_t} PRIVATE ${NX_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${_t} PRIVATE NX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" NX_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${_t} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 endfunction()
