@@ -1,10 +1,13 @@
 // The built-in settings: the sky of the home place now, stars to magnitude 6.5 of every
-// class, constellation figures and names, the Milky Way, the horizon with its ground,
-// the Sun, the Moon and the planets, and the sky's natural colour by day and at twilight.
+// class, constellation figures and names, the Messier objects and the brightest NGC
+// objects with their labels, the Milky Way, the horizon with its ground and compass
+// points, the Sun, the Moon and the planets lit from the Sun, and the sky's natural
+// colour by day and at twilight. The arrow keys turn the view.
 #include "app/defaultsettings.h"
 #include "app/docstate.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
+#include "sky/nonstellars.h"
 
 std::vector<uint8_t> BuiltInDefaultSettings()
 {
@@ -37,24 +40,44 @@ std::vector<uint8_t> BuiltInDefaultSettings()
         s.m_constellationOn[i] = 1;
     s.m_constellationBoundaries = 0;
     s.m_constellationPatterns = 1;
-    s.m_constellationImages = 11;    // pictures off
-    s.m_constellationNames = 10;     // names, shown
+    s.m_constellationImages = 0;     // pictures off (10 or more draws them)
+    s.m_constellationNames = 11;     // full Latin names, shown
+
+    // Deep sky: every cluster, galaxy and nebula to magnitude 10.5 (all the Messier
+    // objects and the brightest NGC objects), as pictures where they are large enough,
+    // labelled with their Messier numbers.
+    s.m_deepSkyOn = 1;
+    for (int c = kDcOpenCluster; c <= kDcDarkNebula; ++c)
+        s.m_deepSkyClassOn[c] = 1;
+    s.m_activeSourcesOn = 0;
+    for (int16_t& group : s.m_deepSkyGroupStyle)
+        group = int16_t(kDsGroupShown | kDsGroupPicture);
+    s.m_deepSkyMagnitudeRange[0] = 0;
+    s.m_deepSkyMagnitudeRange[1] = 125;     // (V + 2) x 10
+    s.m_deepSkyLabelLimit = 125;
+    s.m_deepSkyUndefinedMagnitude = 0;
+    s.m_deepSkyLabels = kDsLabelMessier;
 
     s.m_milkyWayOn = 1;
     s.m_guidesOn = 1;
     s.m_localGuidesOn = 1;           // the horizon, its ground drawn over what lies below it
     s.m_horizonSetting = HorizonSetting::Shown + HorizonSetting::Opaque;
+    s.m_localCompass = 1;            // N, E, S, W on the horizon
 
     s.m_planetsOn = 1;
     s.m_moonsOn = 1;
+    // Every body in display mode 3: a sprite while it is small, a picture or a globe
+    // once it is larger, lit from the Sun (the phases of planets and moons).
     for (int i = 0; i <= 8; ++i) {
-        s.m_bodyDisplayMode[i] = 2;  // discs
+        s.m_bodyDisplayMode[i] = 3;
         s.m_bodyLabel[i] = 1;
     }
-    s.m_bodyDisplayMode[9] = 3;      // the Moon as a globe
+    s.m_bodyDisplayMode[9] = 3;      // the Moon
     s.m_bodyLabel[9] = 1;
     s.m_bodyDisplayMode[10] = 3;     // the Sun as a picture
     s.m_bodyLabel[10] = 1;
+    s.m_planetPhases = 1;
+    s.m_moonPhases = 1;
 
     // On the Earth at the home place, looking south 20 degrees above the horizon;
     // the default file always starts at the current time.
@@ -71,6 +94,7 @@ std::vector<uint8_t> BuiltInDefaultSettings()
     doc.m_timeActivity = 0;
     doc.m_rollRefPlane = 0;          // level with the horizon
     doc.m_positionCoordSys = 3;
+    doc.m_controlledQuantity = ControlledQuantity::Direction;  // the arrow keys turn the view
 
     return doc.SaveSettingsBytes();
 }

@@ -40,6 +40,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 
 // The command language's idle steps: the running motion, then the running block.
 static int TickMotionStep() { return TickMotion(); }
@@ -220,7 +221,12 @@ void CNX3App::DestroySplash()
 
 CString CNX3App::DefaultSettingsPath() const
 {
-    // The current folder first, then the program folder, then the CD folder.
+    // The user's own default settings first, then the current folder, then the program
+    // folder, then the CD folder.
+    const std::string own = UserDefaultSettingsPath();
+    struct stat st;
+    if (::stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return CString(own.c_str());
     if (GetFileAttributes("Default.NX3") != INVALID_FILE_ATTRIBUTES)
         return CString(NXResolvePath("Default.NX3").c_str());
     return CString(ResolveMediaPath("Default.NX3"));

@@ -5,9 +5,15 @@
 #include "app/defaultsettings.h"
 #include "app/history.h"
 #include "app/objectinfo.h"
+#include "app/mediapaths.h"
 #include "app/skyhooks.h"
+#include "platform/doc_filedialog.h"
+#include "platform/winkernel.h"
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 IMPLEMENT_DYNCREATE(CNX3Doc, CDocument)
 BEGIN_MESSAGE_MAP(CNX3Doc, CDocument)
@@ -76,7 +82,82 @@ bool IsSettingsFileOrAbsent(LPCSTR path)
     return ReadSettingsHeader(head, got, h) && h.m_magic == kSettingsMagic;
 }
 
+// True when an existing file may not be written by its mode: a file the user made
+// read-only (0444) keeps its contents even where the replacing rename would be allowed.
+bool IsReadOnlyFile(LPCSTR path)
+{
+    const std::string local = NXResolvePath(path);
+    struct stat st;
+    if (::stat(local.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(local.c_str(), W_OK) != 0;
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Asks for the name to save under; empty when the user cancels. The dialog opens in
+// the folder of the document's own file when that is the user's, else in the user's
+// settings folder.
+CString AskSaveName(const CString& current, const CString& title)
+{
+    std::string folder = NXConfigFolder();
+    if (!current.IsEmpty() && !IsInsideDataTree(current)) {
+        const std::string local = NXResolvePath(current);
+        const size_t slash = local.find_last_of('/');
+        if (slash != std::string::npos)
+            folder = local.substr(0, slash);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    CString filter;
+    filter.LoadString(33005);
+    const std::string suggested = BaseNameOf(std::string(title.IsEmpty() ? CString("Untitled.nx3") : title));
+    // The dialog starts at the suggested name in that folder.
+    const std::string start = folder + "/" + suggested;
+    CFileDialog dlg(FALSE, "nx3", start.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+    if (dlg.DoModal() != IDOK)
+        return CString();
+    return dlg.GetPathName();
+}
+
 }  // namespace
+
+std::string UserDefaultSettingsPath()
+{
+    return NXConfigFolder() + "/Default.NX3";
+}
+
+bool IsInsideDataTree(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(fs::absolute(NXResolvePath(path), ec), ec);
+    if (ec)
+        return false;
+    for (const char* root : {g_ProgramFolder, g_CDFolder}) {
+        if (!root[0])
+            continue;
+        std::error_code rec;
+        const fs::path base = fs::weakly_canonical(fs::absolute(root, rec), rec);
+        if (rec || base.empty())
+            continue;
+        auto b = base.begin(), f = file.begin();
+        for (; b != base.end() && f != file.end() && *b == *f; ++b, ++f) {
+        }
+        // A trailing separator of the folder gives an empty last element.
+        if (b != base.end() && b->empty() && std::next(b) == base.end())
+            b = base.end();
+        if (b == base.end() && f != file.end())
+            return true;
+    }
+    return false;
+}
 
 CNX3Doc::FirstOpen* CNX3Doc::s_pFirstOpen = nullptr;
 
@@ -223,7 +304,42 @@ BOOL CNX3Doc::OnSaveDocument(LPCSTR lpszPathName)
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    // A file the user made read-only is refused as a write in place would be.
+    if (IsReadOnlyFile(lpszPathName)) {
+        CString text = CString("Cannot save ") + lpszPathName +
+                       ":\nthe file is read-only and was left as it is. Use Save Settings As to save under another name.";
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     return CDocument::OnSaveDocument(lpszPathName);
+}
+
+BOOL CNX3Doc::DoSave(LPCSTR lpszPathName, BOOL bReplace)
+{
+    CString path(lpszPathName ? lpszPathName : "");
+    if (!path.IsEmpty() && IsInsideDataTree(path)) {
+        // The shipped default becomes the user's own; any other file of the data tree
+        // (a tour's settings) is saved under a name the user gives.
+        if (strcasecmp(BaseNameOf(std::string(path)).c_str(), "Default.NX3") == 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(NXConfigFolder(), ec);
+            path = UserDefaultSettingsPath().c_str();
+        } else {
+            path.Empty();
+        }
+    }
+    if (path.IsEmpty()) {
+        path = AskSaveName(GetPathName(), GetTitle());
+        if (path.IsEmpty())
+            return FALSE;
+        if (IsInsideDataTree(path)) {
+            AfxMessageBox(CString("Cannot save ") + path +
+                              ":\nthe program's data folder is not written. Choose a folder of your own.",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    }
+    return CDocument::DoSave(path, bReplace);
 }
 
 BOOL CNX3Doc::SaveModified()

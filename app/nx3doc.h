@@ -4,6 +4,15 @@
 #include "app/docstate.h"
 #include "app/standins.h"
 #include "platform/doc_document.h"
+#include <string>
+
+// The user's own default settings ($XDG_CONFIG_HOME/nimbolux/Default.NX3): read at
+// start in place of the shipped file when it exists, and where a save of the default
+// settings goes.
+std::string UserDefaultSettingsPath();
+// True when the file (existing or not) lies inside the program's data tree (the
+// program folder or the second base folder of the resolver).
+bool IsInsideDataTree(const char* path);
 
 class CNX3Doc : public CDocument, public DocumentState {
     DECLARE_DYNCREATE(CNX3Doc)
@@ -17,6 +26,11 @@ public:
     BOOL OnNewDocument() override { return CDocument::OnNewDocument(); }
     BOOL OnOpenDocument(LPCSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+    // Saves to the name given, or asks for one when there is none (Save Settings As).
+    // The program's data tree is never written: a document read from there is saved
+    // to the user's settings folder (the shipped Default.NX3 to the user's own one,
+    // any other file under a name the user chooses there).
+    BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE) override;
     BOOL SaveModified() override;
     void ShowFileMessage(LPCSTR text, UINT type) override;
 

@@ -9,7 +9,7 @@
 //   CS_PAT.DAT   figure lines: the same index, then 28-byte records of two end
 //                points, each {Q15 direction at J2000; int16 dx, dy, dz: change of
 //                the direction per year in units of 2^-29; int16 unused}.
-//   CS_INFO.DAT  88 records of 72 bytes: abbreviation[4], name[40], genitive[20]
+//   CS_INFO.DAT  88 records of 72 bytes: abbreviation[4], Latin name[40], English name[20]
 //                (zero-padded texts), Q15 centre direction (the name's place),
 //                int16 unused.
 #pragma once
@@ -54,7 +54,7 @@ struct PatternRecord {
 struct ConstellationInfoRecord {
     char abbreviation[4];
     char name[40];
-    char genitive[20];
+    char english[20];
     int16_t centre[3];  // Q15 direction
     int16_t unused;
 };

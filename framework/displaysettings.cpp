@@ -54,7 +54,7 @@ void InitDisplaySettings(DisplaySettings& s)
     std::memset(&s, 0, sizeof s);
     s.m_baseLimitingMagnitude = 100.0f;
     s.m_magnitudeLinkedToZoom = 1;
-    s.m_constellationImages = 11;  // pictures off
+    s.m_constellationImages = 11;  // picture outlines
     s.m_deepSkyMagnitudeRange[0] = 5;
     s.m_deepSkyMagnitudeRange[1] = 85;
     s.m_deepSkyLabelLimit = 65;

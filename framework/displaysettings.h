@@ -51,7 +51,7 @@ struct alignas(8) DisplaySettings {
         struct {
             int16_t m_constellationBoundaries;
             int16_t m_constellationPatterns;             // figure lines
-            int16_t m_constellationImages;               // 10 pictures on, 11 off
+            int16_t m_constellationImages;               // 10 pictures, 11 their outlines, below 10 neither
             int16_t m_constellationNames;                // label kind, 0 none
         };
     };

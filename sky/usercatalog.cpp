@@ -15,11 +15,31 @@ std::string UserCatalogLocalPath(const std::string& settingsPath)
     return path;
 }
 
+std::string UserCatalogWorkDirSetting()
+{
+    char workDir[260] = "";
+    GetPrivateProfileString("Nimbolux 3", "WorkDir", "", workDir, sizeof workDir, "TOLVAR.INI");
+    return workDir;
+}
+
+std::string DefaultUserCatalogWorkDir()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return std::string(data) + "/nimbolux";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.local/share/nimbolux";
+}
+
+std::string UserCatalogWorkDir()
+{
+    const std::string set = UserCatalogWorkDirSetting();
+    return set.empty() ? DefaultUserCatalogWorkDir() : set;
+}
+
 std::string UserCatalogFilePath(const char* fileName)
 {
-    char workDir[260] = "", user[260] = "";
-    GetPrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", workDir, sizeof workDir,
-                            "TOLVAR.INI");
+    char user[260] = "";
     GetPrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", user, sizeof user, "TOLVAR.INI");
-    return UserCatalogLocalPath(std::string(workDir) + user + "\\" + fileName);
+    return UserCatalogLocalPath(UserCatalogWorkDir() + user + "\\" + fileName);
 }

@@ -3,6 +3,14 @@
 #pragma once
 #include <string>
 
+// The work folder as the settings name it ("WorkDir"); empty when they name none.
+std::string UserCatalogWorkDirSetting();
+// The work folder used when the settings name none: $XDG_DATA_HOME/nimbolux (by
+// default ~/.local/share/nimbolux).
+std::string DefaultUserCatalogWorkDir();
+// The work folder the user catalogue uses: the setting, else the default.
+std::string UserCatalogWorkDir();
+
 // "user_Stars.ctl" -> "<work folder><user folder>/user_Stars.ctl", with '/' separators.
 std::string UserCatalogFilePath(const char* fileName);
 // A folder as the settings file names it, as a path of this system: '\' becomes '/', and

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -30,6 +31,14 @@ void ReportFileError(int err, const std::string& path)
     char text[512];
     e.GetErrorMessage(text, sizeof text);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// "Can not create folder", with the folder this system was asked to make.
+void ReportCannotCreate(const std::string& folder)
+{
+    CString text;
+    text.LoadString(25);
+    AfxMessageBox(CString(text + " \"" + folder.c_str() + "\"."), MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::vector<uint8_t> KindWord(UserCatalogKind kind)
@@ -66,10 +75,9 @@ const UserKindInfo* UserKindOfFile(int32_t kindWord)
 
 UserCatalogPaths GetUserCatalogPaths(int32_t objectType)
 {
-    char work[256] = "", user[256] = "";
-    GetPrivateProfileString(kSection, "WorkDir", "C:\\Tolvar Works\\Nimbolux", work, sizeof work, kIni);
+    char user[256] = "";
     GetPrivateProfileString(kSection, "USER", "\\User_Catalog", user, sizeof user, kIni);
-    UserCatalogPaths p{work, user, {}};
+    UserCatalogPaths p{UserCatalogWorkDir(), user, {}};
     std::string target = p.workDir + p.userDir;
     for (const UserKindInfo& k : kKinds)
         if (k.objectType == objectType)
@@ -88,23 +96,31 @@ bool EnsureUserCatalogFolder(const UserCatalogPaths& paths)
     const std::string work = UserCatalogLocalPath(paths.workDir);
     const std::string userFolder = UserFolderPath(paths);
     if (!SetCurrentDirectory(work.c_str())) {
-        CString question;
-        question.Format(24, paths.workDir.c_str());
-        if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-            const size_t slash = work.find_last_of('/');
-            if (slash != std::string::npos && slash > 0)
-                CreateDirectory(work.substr(0, slash).c_str(), nullptr);
-            if (!CreateDirectory(work.c_str(), nullptr))
-                AfxMessageBox(25, MB_OK | MB_ICONEXCLAMATION);
-            else
-                WritePrivateProfileString(kSection, "WorkDir", paths.workDir.c_str(), kIni);
+        if (paths.workDir == DefaultUserCatalogWorkDir()) {
+            // The user's own data folder is made without a question, with its parents.
+            std::error_code ec;
+            std::filesystem::create_directories(work, ec);
+            if (ec)
+                ReportCannotCreate(work);
+        } else {
+            CString question;
+            question.Format(24, work.c_str());
+            if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+                const size_t slash = work.find_last_of('/');
+                if (slash != std::string::npos && slash > 0)
+                    CreateDirectory(work.substr(0, slash).c_str(), nullptr);
+                if (!CreateDirectory(work.c_str(), nullptr))
+                    ReportCannotCreate(work);
+                else
+                    WritePrivateProfileString(kSection, "WorkDir", paths.workDir.c_str(), kIni);
+            }
         }
     }
     if (SetCurrentDirectory(work.c_str()) && !SetCurrentDirectory(userFolder.c_str())) {
         if (CreateDirectory(userFolder.c_str(), nullptr))
             WritePrivateProfileString(kSection, "USER", paths.userDir.c_str(), kIni);
         else
-            AfxMessageBox(25, MB_OK | MB_ICONEXCLAMATION);
+            ReportCannotCreate(userFolder);
     }
     return SetCurrentDirectory(userFolder.c_str()) != FALSE;
 }

@@ -47,9 +47,10 @@ struct UserCatalogPaths {
 UserCatalogPaths GetUserCatalogPaths(int32_t objectType);
 std::string UserFolderPath(const UserCatalogPaths& paths);
 
-// Makes the work folder and the user folder exist, asking before the work folder is
-// created (the answers and "Can not create folder" go through message boxes), writes
-// created folders back to the settings, and leaves the current directory at the user
+// Makes the work folder and the user folder exist and leaves the current directory at
+// the user folder. The default work folder (the user's data folder) is made without a
+// question; a work folder the settings name is made after asking, with its real path
+// in the question, and written back to the settings. "Can not create folder" names the
 // folder. False when the user folder cannot be made the current directory.
 bool EnsureUserCatalogFolder(const UserCatalogPaths& paths);
 

@@ -533,8 +533,9 @@ void CEclipseFinderDialog::ShowEclipse()
     display.m_naturalSkyColor = 1;
     display.m_bodyDisplayMode[9] = 3;
     display.m_bodyDisplayMode[10] = 3;
-    display.m_planetGuides[0] = 1;
-    display.m_planetGuides[1] = 1;
+    // Lit from the Sun: at new Moon its dark side covers the Sun.
+    display.m_planetPhases = 1;
+    display.m_moonPhases = 1;
     if (CCommandHistory* history = doc.GetHistory())
         history->AddFilterChange(before, display);
 

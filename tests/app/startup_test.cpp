@@ -71,12 +71,12 @@ struct TestApp : CNX3App {
 
 int Zero() { return 0; }
 
-std::vector<uint8_t> SettingsFile(int32_t jd)
+std::vector<uint8_t> SettingsFile(int32_t jd, int16_t starsOn = 1)
 {
     DocumentState d;
     d.InitNewDocument();
     d.m_jd = jd;
-    d.m_display.m_starsOn = 1;
+    d.m_display.m_starsOn = starsOn;
     // Every frame stores the limiting magnitude of the zoom (the base one at zoom 1).
     d.m_display.m_limitingMagnitude = d.m_display.m_baseLimitingMagnitude;
     // A state that reading leaves as it is: no centre-on object (the time setter drops
@@ -572,7 +572,8 @@ TEST_F(Startup, LoadSettingsNamesTheDocumentOnlyAfterAGoodOpenAndSaveKeepsOtherF
     EXPECT_EQ(fs::path(good).filename(), "good.nx3");
 
     // A catalogue is refused with its message; the document keeps its name and a
-    // save writes the settings file, never the catalogue.
+    // save writes a settings file, never the catalogue (nor the tour's file: it lies in
+    // the data tree, so the save asks for a name).
     std::vector<uint8_t> catalogue(4000);
     for (size_t i = 0; i < catalogue.size(); ++i)
         catalogue[i] = uint8_t(i * 7 + 3);
@@ -583,10 +584,19 @@ TEST_F(Startup, LoadSettingsNamesTheDocumentOnlyAfterAGoodOpenAndSaveKeepsOtherF
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], String(3279));
     EXPECT_EQ(std::string((LPCSTR)doc->GetPathName()), good);
+    const std::vector<uint8_t> goodBefore = Read(good);
     doc->m_jd = 2456000;
+    static std::string answer;
+    answer = (base / "config" / "nimbolux" / "mine.nx3").string();
+    NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = answer.c_str();
+        return IDOK;
+    });
     ASSERT_TRUE(doc->DoFileSave());
+    NXSetFileDialogHook(nullptr);
     EXPECT_EQ(Read(catalogueFile), catalogue);
-    EXPECT_EQ(Read(good).size(), 1106u);
+    EXPECT_EQ(Read(good), goodBefore);
+    EXPECT_EQ(Read(answer).size(), 1106u);
 
     // Save As onto a file that is not a settings file is refused with a message; an
     // empty file or a settings file is replaced.
@@ -599,6 +609,170 @@ TEST_F(Startup, LoadSettingsNamesTheDocumentOnlyAfterAGoodOpenAndSaveKeepsOtherF
     Write(empty, {});
     EXPECT_TRUE(doc->OnSaveDocument(empty.string().c_str()));
     EXPECT_EQ(Read(empty).size(), 1106u);
+    app.Shutdown();
+}
+
+namespace {
+
+// The file dialog's answers: what it was opened with, and the name it gives (empty:
+// the user cancels).
+struct DialogAnswer {
+    static inline std::vector<std::string> asked;
+    static inline std::string answer;
+    static int Answer(CFileDialog* d)
+    {
+        asked.push_back((LPCSTR)d->m_strPath);
+        if (answer.empty())
+            return IDCANCEL;
+        d->m_strPath = answer.c_str();
+        return IDOK;
+    }
+};
+
+}  // namespace
+
+TEST_F(Startup, SavingNeverWritesTheDataTreeAndSaveAsAsksInTheSettingsFolder)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    const fs::path settings = base / "config" / "nimbolux";
+    const fs::path tour = prog / "MEDIA" / "Tours" / "Winter.nx3";
+    fs::create_directories(tour.parent_path());
+    Write(tour, SettingsFile(2455555));
+    const std::vector<uint8_t> tourBytes = Read(tour);
+    NXSetFileDialogHook(DialogAnswer::Answer);
+
+    struct Case {
+        const char* what;
+        void (*save)(CMainFrame*, CNX3Doc*);
+        std::string answer;   // the dialog's answer, empty: cancelled
+        bool saved;
+        const char* message;  // a part of the message shown, or null for none
+    };
+    auto plainSave = [](CMainFrame* f, CNX3Doc*) { f->SendMessage(WM_COMMAND, ID_FILE_SAVE); };
+    auto saveAs = [](CMainFrame* f, CNX3Doc*) { f->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS); };
+    const Case cases[] = {
+        {"Save of a tour's file, cancelled", plainSave, "", false, nullptr},
+        {"Save of a tour's file", plainSave, (settings / "Winter.nx3").string(), true, nullptr},
+        {"Save As", saveAs, (base / "elsewhere.nx3").string(), true, nullptr},
+        {"Save As into the data tree", saveAs, (prog / "MEDIA" / "mine.nx3").string(), false, "data folder"},
+    };
+    for (const Case& c : cases) {
+        ExecuteString(doc, "LOAD SETTINGS MEDIA:Tours:Winter.nx3;");
+        ASSERT_EQ(fs::path((LPCSTR)doc->GetPathName()), tour) << c.what;
+        doc->m_jd = 2456789;
+        doc->SetModifiedFlag(TRUE);
+        DialogAnswer::asked.clear();
+        DialogAnswer::answer = c.answer;
+        g_boxes.clear();
+        c.save(dynamic_cast<CMainFrame*>(app.m_pMainWnd), doc);
+        // The dialog opens once, at the tour's name in the user's settings folder.
+        ASSERT_EQ(DialogAnswer::asked.size(), 1u) << c.what;
+        EXPECT_EQ(fs::path(DialogAnswer::asked[0]), settings / "Winter.nx3") << c.what;
+        EXPECT_EQ(Read(tour), tourBytes) << c.what;
+        if (c.saved) {
+            EXPECT_EQ(Read(c.answer).size(), 1106u) << c.what;
+            EXPECT_EQ(std::string((LPCSTR)doc->GetPathName()), c.answer) << c.what;
+            EXPECT_FALSE(doc->IsModified()) << c.what;
+        } else {
+            EXPECT_TRUE(c.answer.empty() || !fs::exists(c.answer)) << c.what;
+            EXPECT_EQ(fs::path((LPCSTR)doc->GetPathName()), tour) << c.what;
+        }
+        if (c.message) {
+            ASSERT_EQ(g_boxes.size(), 1u) << c.what;
+            EXPECT_NE(g_boxes[0].find(c.message), std::string::npos) << g_boxes[0];
+        } else {
+            EXPECT_TRUE(g_boxes.empty()) << c.what << ": " << (g_boxes.empty() ? "" : g_boxes[0]);
+        }
+    }
+
+    // A file of the user's own is saved in place, without a question.
+    const fs::path mine = base / "elsewhere.nx3";
+    ASSERT_NE(app.OpenDocumentFile(mine.string().c_str()), nullptr);
+    doc->m_jd = 2400000;
+    DialogAnswer::asked.clear();
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(DialogAnswer::asked.empty());
+    NXSetFileDialogHook(nullptr);
+    app.Shutdown();
+}
+
+TEST_F(Startup, TheUsersDefaultSettingsAreSavedInTheSettingsFolderAndReadFirst)
+{
+    const fs::path shipped = prog / "Default.NX3";
+    const std::vector<uint8_t> shippedBytes = Read(shipped);
+    const fs::path own = base / "config" / "nimbolux" / "Default.NX3";
+    NXSetFileDialogHook(DialogAnswer::Answer);
+    DialogAnswer::asked.clear();
+    {
+        // No own file: the shipped one opens; Save writes the user's own, without a
+        // question, and leaves the shipped one as it was.
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+        auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(fs::path((LPCSTR)doc->GetPathName()), shipped);
+        doc->m_display.m_starsOn = 0;
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        EXPECT_TRUE(DialogAnswer::asked.empty());
+        EXPECT_EQ(Read(shipped), shippedBytes);
+        ASSERT_TRUE(fs::exists(own));
+        EXPECT_EQ(fs::path((LPCSTR)doc->GetPathName()), own);
+        app.Shutdown();
+    }
+    TearDown();
+    SetUp();
+    NXSetFileDialogHook(DialogAnswer::Answer);
+    const fs::path ownNow = base / "config" / "nimbolux" / "Default.NX3";
+    fs::create_directories(ownNow.parent_path());
+    Write(ownNow, SettingsFile(2451545, 0));
+    const std::vector<uint8_t> ownBytes = Read(ownNow);
+    {
+        // The own file is read at start; Open Default Settings opens the shipped one.
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+        auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(fs::path((LPCSTR)doc->GetPathName()), ownNow);
+        EXPECT_EQ(doc->m_display.m_starsOn, 0);
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN_DEFAULT_SETTINGS);
+        EXPECT_EQ(fs::path((LPCSTR)doc->GetPathName()), fs::path(prog / "Default.NX3"));
+        EXPECT_EQ(doc->m_display.m_starsOn, 1);
+        EXPECT_EQ(Read(ownNow), ownBytes);
+        EXPECT_TRUE(DialogAnswer::asked.empty());
+        app.Shutdown();
+    }
+    NXSetFileDialogHook(nullptr);
+}
+
+TEST_F(Startup, AReadOnlySettingsFileIsNotReplaced)
+{
+    TestApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    const fs::path locked = base / "locked.nx3";
+    Write(locked, SettingsFile(2460000));
+    const std::vector<uint8_t> before = Read(locked);
+    ASSERT_NE(app.OpenDocumentFile(locked.string().c_str()), nullptr);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    doc->m_jd = 2400000;
+    doc->SetModifiedFlag(TRUE);
+    g_boxes.clear();
+    EXPECT_FALSE(doc->DoFileSave());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("read-only"), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(Read(locked), before);
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(FALSE);
     app.Shutdown();
 }
 

@@ -114,6 +114,35 @@ TEST(GlobeBody, PhaseFollowsTheSun)
     EXPECT_NEAR(Brightness(buf, 19, 32), Brightness(buf, 45, 32), 150);
 }
 
+TEST(GlobeBody, TheMoonWithPhasesIsDarkAtNewHalfLitAtQuarterAndBrightAtFull)
+{
+    // The summed brightness of the disc with the Sun behind the viewer (full), at right
+    // angles (quarter) and behind the Moon (new: the Moon in front of the Sun, as in a
+    // solar eclipse).
+    auto discLight = [](double sx, double sz) {
+        RasterBuffer buf(64, 64, PixelFormat::Rgb565);
+        Scene s;
+        s.phases = true;
+        s.sun[0] = sx, s.sun[1] = 0, s.sun[2] = sz;
+        Draw(buf, s);
+        long sum = 0;
+        for (int row = 0; row < 64; ++row)
+            for (int col = 0; col < 64; ++col)
+                sum += Brightness(buf, col, row);
+        return sum;
+    };
+    // The scene's Sun direction points from the Moon to the Sun, +z away from the viewer.
+    const long full = discLight(0, -1), quarter = discLight(1, 0), fresh = discLight(0, 1);
+    // A disc of radius 20 lit white has about 1257 pixels of up to 744 each.
+    EXPECT_GT(full, 1257L * 300);
+    EXPECT_GT(quarter * 5, full);
+    EXPECT_LT(quarter * 3, full * 2);
+    // The new Moon keeps only the night side's faint light: a dark disc (some 70 of 756
+    // a pixel against about 530 at full Moon).
+    EXPECT_LT(fresh * 5, full);
+    EXPECT_LT(fresh, 1257L * 100);
+}
+
 // Lit pixels across the centre of a body drawn at radius 40 in a 100 x 100 raster with its
 // pole up the screen: along the middle row and the middle column.
 static std::pair<int, int> WidthAndHeight(int body)

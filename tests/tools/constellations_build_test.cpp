@@ -21,7 +21,7 @@ std::vector<ConstellationSource> Sources(HipparcosPlaces& stars)
     std::vector<ConstellationSource> s = EmptyConstellationSources();
     for (int c = 0; c < kConstellationTotal; ++c) {
         s[size_t(c)].name = kConstellationNames[c].latin;
-        s[size_t(c)].genitive = "Genitive";
+        s[size_t(c)].english = "English";
         const double ra = 10 + (c % 40) * 8.0, dec = -60 + (c / 40) * 40.0;
         s[size_t(c)].rings.push_back(Square(ra, dec));
         s[size_t(c)].lines.push_back({1000 + 2 * c, 1001 + 2 * c});

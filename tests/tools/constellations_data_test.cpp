@@ -6,6 +6,7 @@
 #include "sky/stars_file.h"
 #include "tools/lib/constellations_build.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -46,7 +47,17 @@ TEST_F(BuiltConstellations, FilesPassTheValidator)
     std::vector<ConstellationInfoRecord> info;
     ASSERT_TRUE(ParseInfoFile(files.info.data(), files.info.size(), info, &why));
     EXPECT_STREQ(info[59].name, "Orion");
-    EXPECT_STREQ(info[59].genitive, "Orionis");
+    // The second name is the English one, never the genitive.
+    EXPECT_STREQ(info[59].english, "Orion");
+    auto byAbbreviation = [&](const char* a) -> const ConstellationInfoRecord& {
+        for (const auto& r : info)
+            if (std::strncmp(r.abbreviation, a, 4) == 0)
+                return r;
+        return info[0];
+    };
+    EXPECT_STREQ(byAbbreviation("CMa").name, "Canis Major");
+    EXPECT_STREQ(byAbbreviation("CMa").english, "Great Dog");
+    EXPECT_STREQ(byAbbreviation("UMa").english, "Great Bear");
     EXPECT_STREQ(info[0].abbreviation, "And");
 }
 

@@ -78,7 +78,7 @@ TEST(PlanetsData, TableErrorsAreReported)
     EXPECT_NE(std::string::npos, why.find("9 characters"));
 }
 
-TEST(PlanetsData, SunPicturesDecodeWithTheirDiscRadius)
+TEST(PlanetsData, SunPicturesDecodeWithTheirDiscRadiusAndCoronaeFadeBeforeTheirEdges)
 {
     ColorTable16 grey;
     BuildGreyRamp(&grey);
@@ -99,12 +99,17 @@ TEST(PlanetsData, SunPicturesDecodeWithTheirDiscRadius)
         long bright = 0;
         double ring = 0;
         int ringCount = 0;
+        int outsideLit = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const double r = std::hypot(x - c, y - c);
                 const uint8_t v = px[y * size + x];
                 if (v > 100)
                     ++bright;
+                // The sky drawing leaves texels below 7 untouched: past 0.94 of the half
+                // size (every edge and corner) a corona picture shows nothing.
+                if (n > 0 && r > 0.94 * c && v >= 7)
+                    ++outsideLit;
                 if (r > 2.0 * 36 && r < 2.6 * 36) {
                     ring += v;
                     ++ringCount;
@@ -118,6 +123,7 @@ TEST(PlanetsData, SunPicturesDecodeWithTheirDiscRadius)
             EXPECT_LT(px[int(c) * size + int(c)], 20);
             EXPECT_GT(px[int(c) * size + int(c + 38)], 100);
             outer.push_back(ring / ringCount);
+            EXPECT_EQ(outsideLit, 0) << "picture " << n << " is lit near its edges";
         }
         FW_HandleUnlock(image.handle);
         FW_HandleFree(image.handle);

@@ -180,5 +180,45 @@ TEST_F(UserFiles, TheFolderIsMadeOnFirstUseAfterAsking)
     WritePrivateProfileString("Nimbolux 3", "WorkDir", (root / "a" / "b" / "c").c_str(), "TOLVAR.INI");
     EXPECT_FALSE(EnsureUserCatalogFolder(GetUserCatalogPaths(2)));
     ASSERT_EQ(Boxes().size(), 2u);   // the question, then "Can not create folder"
-    EXPECT_EQ(Boxes()[1], "Can not create folder");
+    EXPECT_EQ(Boxes()[1], "Can not create folder \"" + (root / "a" / "b" / "c").string() + "\".");
+}
+
+TEST_F(UserFiles, WithoutAWorkFolderSettingTheUsersDataFolderIsMadeWithoutAQuestion)
+{
+    const std::string savedData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("HOME", (root / "home").c_str(), 1);
+    WritePrivateProfileString("Nimbolux 3", "WorkDir", nullptr, "TOLVAR.INI");
+    const std::filesystem::path own = root / "data" / "nimbolux" / "User_Catalog";
+    EXPECT_EQ(GetUserCatalogPaths(2).target, (own / "user_Stars.ctl").string());
+    EXPECT_EQ(UserCatalogFilePath("user_Stars.ctl"), (own / "user_Stars.ctl").string());
+    EXPECT_TRUE(EnsureUserCatalogFolder(GetUserCatalogPaths(2)));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_TRUE(std::filesystem::is_directory(own));
+    EXPECT_EQ(std::filesystem::current_path(), own);
+    EXPECT_EQ(Setting("WorkDir"), "");   // the default follows XDG_DATA_HOME
+
+    // Without XDG_DATA_HOME: ~/.local/share/nimbolux.
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(GetUserCatalogPaths(0).target, (root / "home" / ".local" / "share" / "nimbolux" / "User_Catalog").string());
+
+    // A drive-letter work folder of an older settings file keeps working under the home
+    // folder; the question names the real folder.
+    WritePrivateProfileString("Nimbolux 3", "WorkDir", "C:\\Tolvar Works\\Nimbolux", "TOLVAR.INI");
+    const std::filesystem::path works = root / "home" / "Tolvar Works" / "Nimbolux";
+    EXPECT_EQ(GetUserCatalogPaths(2).target, (works / "User_Catalog" / "user_Stars.ctl").string());
+    std::filesystem::create_directories(root / "home");
+    Answers() = {IDOK};
+    EXPECT_TRUE(EnsureUserCatalogFolder(GetUserCatalogPaths(2)));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"" + works.string() + "\""), std::string::npos) << Boxes()[0];
+    EXPECT_TRUE(std::filesystem::is_directory(works / "User_Catalog"));
+    EXPECT_EQ(Setting("WorkDir"), "C:\\Tolvar Works\\Nimbolux");
+
+    if (savedData.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    setenv("HOME", savedHome.c_str(), 1);
 }

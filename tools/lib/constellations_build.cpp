@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -161,6 +162,21 @@ std::string Latin1(const std::string& utf8)
     return out;
 }
 
+// The source's English name with plain spaces (it separates words with U+2005). A few
+// of its names are asterisms or repeat another constellation's name: those get the
+// constellation's usual English name.
+std::string EnglishName(const std::string& abbreviation, const std::string& utf8)
+{
+    static const std::map<std::string, std::string> kUsual = {
+        {"UMa", "Great Bear"}, {"UMi", "Little Bear"}, {"Cir", "Compasses"}, {"Pyx", "Mariner's Compass"}};
+    if (const auto it = kUsual.find(abbreviation); it != kUsual.end())
+        return it->second;
+    std::string text = utf8;
+    for (size_t at; (at = text.find("\xE2\x80\x85")) != std::string::npos;)
+        text.replace(at, 3, " ");
+    return Latin1(text);
+}
+
 }  // namespace
 
 std::vector<ConstellationSource> EmptyConstellationSources()
@@ -195,7 +211,7 @@ void ReadNameSource(const std::string& namesJson, std::vector<ConstellationSourc
     for (const JsonValue& f : doc["features"].AsArray()) {
         const int c = IndexOf(f["id"].AsString());
         out[size_t(c)].name = Latin1(f["properties"]["name"].AsString());
-        out[size_t(c)].genitive = Latin1(f["properties"]["gen"].AsString());
+        out[size_t(c)].english = EnglishName(f["id"].AsString(), f["properties"]["en"].AsString());
     }
 }
 
@@ -265,8 +281,10 @@ BuiltConstellationFiles BuildConstellationFiles(const std::vector<ConstellationS
         const std::string name = kConstellationNames[c].abbreviation;
         if (s.rings.empty())
             Broken(name + ": no boundary");
-        if (s.name.empty() || s.genitive.empty())
+        if (s.name.empty() || s.english.empty())
             Broken(name + ": no name");
+        if (s.name.size() >= sizeof(ConstellationInfoRecord::name) || s.english.size() >= sizeof(ConstellationInfoRecord::english))
+            Broken(name + ": a name longer than its field");
         if (s.lines.empty())
             Broken(name + ": no figure lines");
         const int limit =
@@ -315,7 +333,7 @@ BuiltConstellationFiles BuildConstellationFiles(const std::vector<ConstellationS
         ConstellationInfoRecord& rec = info[size_t(c)];
         CopyText(rec.abbreviation, sizeof rec.abbreviation, name);
         CopyText(rec.name, sizeof rec.name, s.name);
-        CopyText(rec.genitive, sizeof rec.genitive, s.genitive);
+        CopyText(rec.english, sizeof rec.english, s.english);
         const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
         if (len <= 0)
             Broken(name + ": boundary without a centre");

@@ -14,7 +14,7 @@ struct SkyPointDeg {
 };
 
 struct ConstellationSource {
-    std::string name, genitive;
+    std::string name, english;  // the Latin name, the English one
     std::vector<std::vector<SkyPointDeg>> rings;  // closed: the last point repeats the first
     std::vector<std::pair<int, int>> lines;      // Hipparcos numbers of the end points
 };

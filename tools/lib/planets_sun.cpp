@@ -25,6 +25,11 @@ struct Lcg {
 
 }  // namespace
 
+// The corona fades from its full brightness at kFadeStart of the half size from the
+// centre to black at kFadeEnd.
+constexpr double kFadeStart = 0.72;
+constexpr double kFadeEnd = 0.92;
+
 int PictureSize(int number) { return number == 0 ? 80 : 256; }
 
 std::vector<uint8_t> Render(int number)
@@ -86,7 +91,12 @@ std::vector<uint8_t> Render(int number)
                 b += s.strength * std::exp(-(d * d) / (2 * w * w)) * std::pow(r, -2.2) *
                      std::exp(-std::max(0.0, r - 1.0) / s.length);
             }
-            const double v = 255.0 * std::min(1.0, 1.15 * std::pow(b, 0.55));
+            // The picture fades to black well inside its edges, so that no square of faint
+            // corona shows around it where the sky behind is darker.
+            const double edge = std::hypot(dx, dy) / c;
+            const double t = std::clamp((kFadeEnd - edge) / (kFadeEnd - kFadeStart), 0.0, 1.0);
+            const double fade = t * t * (3.0 - 2.0 * t);
+            const double v = 255.0 * std::min(1.0, 1.15 * std::pow(b, 0.55)) * fade;
             p[0] = Clamp(v * 0.97);
             p[1] = Clamp(v * 0.98);
             p[2] = Clamp(v);

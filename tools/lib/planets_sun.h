@@ -2,7 +2,8 @@
 // whose disc radius is 36 pixels. Picture 0 is the plain Sun, a limb-darkened disc;
 // pictures 1 to 10 are the corona around the dark Moon from solar minimum (long
 // equatorial streamers, short polar plumes) to maximum (a round corona with streamers
-// all around). Synthesised, deterministic.
+// all around), faded to black well inside the picture's edges. Synthesised,
+// deterministic.
 #pragma once
 #include <cstdint>
 #include <string>
