@@ -287,7 +287,8 @@ public:
         case QEvent::ShortcutOverride: {
             // Tab, Enter and Esc are the dialog's before any toolkit shortcut.
             auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                NXWindowWantsKey(h, k->key(), int(k->modifiers()), !k->text().isEmpty())) {
                 e->accept();
                 return true;
             }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -212,6 +213,11 @@ struct NXWindowHandle {
     intptr_t userData = 0;
     HFONT font = nullptr;
     HCURSOR cursor = nullptr;
+    bool dialog = false;               // a top-level dialog or property sheet
+    // A top-level window's place (outer top-left) and outer size asked for before the
+    // window manager framed it; given to the window again once its frame is known.
+    std::optional<QPoint> wantedFramePos;
+    std::optional<QSize> wantedFrameSize;
 
     // The window's own scroll bars (WS_HSCROLL / WS_VSCROLL).
     struct ScrollBar {
@@ -229,6 +235,7 @@ struct NXWindowHandle {
     void ensureBacking();
     void syncGeometry();   // sends WM_SIZE / WM_MOVE when the widget's geometry changed
     void paintNow();       // runs WM_PAINT when part of the window is invalid
+    void applyWantedFrame();   // see wantedFramePos
 };
 
 NXWindowHandle* NXWin(HWND h);   // NULL unless h is a live window
@@ -236,6 +243,9 @@ NXWindowHandle* NXWin(HWND h);   // NULL unless h is a live window
 // the program (owner-drawn buttons and lists) use it.
 QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent);
 UINT NXVirtualKey(int qtKey, int qtModifiers);
+// Whether window h uses the key itself, as its WM_GETDLGCODE answer says: then the key
+// reaches it before any key of a menu. Keys with Ctrl or Alt and function keys never do.
+bool NXWindowWantsKey(HWND h, int qtKey, int qtModifiers, bool typesText);
 // Modifiers of the key event being handled, seen by GetKeyState as held down (0 after it).
 void NXSetEventModifiers(int qtModifiers);
 void NXRegisterControlClasses();

@@ -1,5 +1,6 @@
 // Window manager: windows over toolkit widgets, the message queue and loop,
 // timers, focus and capture, message boxes, system metrics and colours.
+#include "platform/doc_dialog.h"
 #include "platform/gui_internal.h"
 #include "platform/afxctrl.h"
 #include "platform/winkernel.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,6 +26,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <chrono>
@@ -194,12 +198,35 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         if (win)
+            win->applyWantedFrame();
+        if (win)
             win->syncGeometry();
     }
     void moveEvent(QMoveEvent*) override
     {
         if (win)
+            win->applyWantedFrame();
+        if (win)
             win->syncGeometry();
+    }
+    void showEvent(QShowEvent*) override
+    {
+        // The window manager frames a shown window a moment later; the place and size
+        // asked for before then are meant for the framed window.
+        if (!win || !isWindow() || (!win->wantedFramePos && !win->wantedFrameSize))
+            return;
+        QPointer<NXWidget> self(this);
+        auto poll = std::make_shared<std::function<void(int)>>();
+        *poll = [self, poll](int left) {
+            if (!self || !self->win || (!self->win->wantedFramePos && !self->win->wantedFrameSize))
+                return;
+            self->win->applyWantedFrame();
+            if (left > 0 && (self->win->wantedFramePos || self->win->wantedFrameSize))
+                QTimer::singleShot(20, self, [poll, left] { (*poll)(left - 1); });
+            else
+                *poll = nullptr;
+        };
+        (*poll)(50);
     }
     void closeEvent(QCloseEvent* e) override
     {
@@ -342,6 +369,15 @@ protected:
     }
     bool event(QEvent* e) override
     {
+        if (win && e->type() == QEvent::ShortcutOverride) {
+            // A key the focused window says it uses (WM_GETDLGCODE) reaches it before
+            // any key of a menu.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (NXWindowWantsKey(keyTarget(), k->key(), int(k->modifiers()), !k->text().isEmpty())) {
+                e->accept();
+                return true;
+            }
+        }
         if (win && e->type() == QEvent::WindowActivate && !(win->style & WS_CHILD)) {
             NXCallWindow(h(), WM_ACTIVATE, WA_ACTIVE, 0);
             if (win && (!g_focus || !NXWin(g_focus) || topLevelOf(NXWin(g_focus)) != win))
@@ -356,6 +392,24 @@ protected:
 } // namespace
 
 UINT NXVirtualKey(int qtKey, int qtModifiers) { return vkFromQt(qtKey, Qt::KeyboardModifiers(qtModifiers)); }
+
+bool NXWindowWantsKey(HWND h, int qtKey, int qtModifiers, bool typesText)
+{
+    const auto mods = Qt::KeyboardModifiers(qtModifiers);
+    const UINT vk = vkFromQt(qtKey, mods);
+    // Keys with Ctrl or Alt and the function keys are the menus' keys.
+    if (!vk || !NXWin(h) || (mods & (Qt::ControlModifier | Qt::AltModifier)) || (vk >= VK_F1 && vk <= VK_F12))
+        return false;
+    MSG m{h, WM_KEYDOWN, vk, 1, 0, {0, 0}};
+    const LRESULT code = NXCallWindow(h, WM_GETDLGCODE, vk, (LPARAM)&m);
+    if (code & DLGC_WANTALLKEYS)
+        return true;
+    if ((code & DLGC_WANTARROWS) && (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN))
+        return true;
+    if ((code & DLGC_WANTTAB) && vk == VK_TAB)
+        return true;
+    return (code & DLGC_WANTCHARS) && typesText;
+}
 QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent) { return new NXWidget(w, parent, {}); }
 
 namespace {
@@ -551,6 +605,33 @@ void NXWindowHandle::syncGeometry()
         lastPos = p;
         NXCallWindow(h, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
     }
+}
+
+namespace {
+// A top-level window whose frame the window manager has not drawn yet (or never will):
+// its outer rectangle is still its client rectangle.
+bool frameUnknown(const QWidget* q)
+{
+    return q->isWindow() && !(q->windowFlags() & Qt::FramelessWindowHint) && q->frameGeometry() == q->geometry();
+}
+} // namespace
+
+void NXWindowHandle::applyWantedFrame()
+{
+    if (!widget || destroying || (!wantedFramePos && !wantedFrameSize) || frameUnknown(widget))
+        return;
+    const std::optional<QPoint> pos = wantedFramePos;
+    const std::optional<QSize> size = wantedFrameSize;
+    wantedFramePos.reset();
+    wantedFrameSize.reset();
+    if (widget->isMaximized() || widget->isFullScreen() || widget->isMinimized())
+        return;
+    if (size) {
+        const QSize extra = widget->frameGeometry().size() - widget->geometry().size();
+        widget->resize(std::max(0, size->width() - extra.width()), std::max(0, size->height() - extra.height()));
+    }
+    if (pos)
+        widget->move(*pos);
 }
 
 void NXWindowHandle::paintNow()
@@ -903,6 +984,27 @@ CWnd* NewPlainWnd(const NXWndClass* c)
 
 } // namespace
 
+namespace {
+// The toolkit's kind of a top-level window. An owned window stays above its owner and is
+// minimised with it only when the window manager sees it as transient for the owner, and
+// the toolkit says so only for dialogs and tool windows: a dialog is one, every other
+// owned window (panel columns, the Home window, browsers) a tool window, which also keeps
+// the owner's keys working while it has the focus.
+Qt::WindowFlags topLevelFlags(const NXWindowHandle* w)
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (w->parent)
+        flags = w->dialog ? Qt::Dialog : Qt::Tool;
+    if ((w->style & WS_POPUP) && !(w->style & WS_CAPTION))
+        flags |= Qt::FramelessWindowHint;
+    if (w->exStyle & WS_EX_TOOLWINDOW)
+        flags |= Qt::Tool;
+    if (w->exStyle & WS_EX_TOPMOST)
+        flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+} // namespace
+
 HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
 {
     NXEnsureApplication();
@@ -932,13 +1034,8 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
     QWidget* pw = parent ? parent->widget : nullptr;
     Qt::WindowFlags flags;
     if (!(cs.style & WS_CHILD)) {
-        flags = Qt::Window;
-        if ((cs.style & WS_POPUP) && !(cs.style & WS_CAPTION))
-            flags |= Qt::FramelessWindowHint;
-        if (cs.dwExStyle & WS_EX_TOOLWINDOW)
-            flags |= Qt::Tool;
-        if (cs.dwExStyle & WS_EX_TOPMOST)
-            flags |= Qt::WindowStaysOnTopHint;
+        w->dialog = dynamic_cast<CDialog*>(pWnd) || dynamic_cast<CPropertySheet*>(pWnd);
+        flags = topLevelFlags(w);
     }
     QWidget* widget = w->cls.factory ? w->cls.factory(w, pw) : new NXWidget(w, pw, flags);
     if (w->cls.factory && flags)
@@ -953,8 +1050,11 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
     if (cs.style & WS_CHILD) {
         widget->setGeometry(x, y, cx, cy);
     } else {
-        if (cs.x != CW_USEDEFAULT)
+        if (cs.x != CW_USEDEFAULT) {
             widget->move(x, y);
+            if (frameUnknown(widget))
+                w->wantedFramePos = QPoint(x, y);
+        }
         widget->resize(cx, cy);
     }
     if (cs.style & WS_DISABLED)
@@ -1142,7 +1242,11 @@ BOOL ShowWindow(HWND h, int cmd)
         break;
     case SW_SHOWMAXIMIZED:
         w->style |= WS_VISIBLE;
-        if (top)
+        // A main window whose caption was taken away covers the whole screen maximised:
+        // the desktop's full screen.
+        if (top && !(w->style & (WS_CAPTION | WS_POPUP)))
+            q->showFullScreen();
+        else if (top)
             q->showMaximized();
         else
             q->show();
@@ -1189,10 +1293,20 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
     if (!w || !w->widget)
         return FALSE;
     QWidget* q = w->widget;
-    if (!(flags & SWP_NOMOVE))
+    // A top-level window's place and size are those of its outer rectangle, as
+    // GetWindowRect gives them back.
+    const bool unframed = frameUnknown(q);
+    if (!(flags & SWP_NOMOVE)) {
         q->move(x, y);
-    if (!(flags & SWP_NOSIZE))
-        q->resize(std::max(0, cx), std::max(0, cy));
+        if (unframed)
+            w->wantedFramePos = QPoint(x, y);
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        const QSize extra = q->isWindow() ? q->frameGeometry().size() - q->geometry().size() : QSize(0, 0);
+        q->resize(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
+        if (unframed)
+            w->wantedFrameSize = QSize(cx, cy);
+    }
     if (!(flags & SWP_NOZORDER)) {
         if (after == HWND_BOTTOM)
             q->lower();
@@ -1566,7 +1680,7 @@ HWND SetParent(HWND h, HWND parent)
         p->children.push_back(w);
     if (w->widget) {
         bool vis = w->widget->isVisible();
-        w->widget->setParent(p ? p->widget : nullptr, (w->style & WS_CHILD) ? Qt::Widget : Qt::Window);
+        w->widget->setParent(p ? p->widget : nullptr, (w->style & WS_CHILD) ? Qt::WindowFlags(Qt::Widget) : topLevelFlags(w));
         if (vis)
             w->widget->show();
     }

@@ -81,6 +81,7 @@ BOOL CHomeFrame::CreateHome(const char* title, DWORD style, const RECT& rect, CW
     GetWindowRect(&window);
     GetClientRect(&client);
     m_minHeight = client.Height();
+    m_minWidth = client.Width();
     int& selected = HomeSelectedPage();
     const int keep = selected;
     if (m_pageCount > 0)
@@ -163,6 +164,18 @@ void CHomeFrame::ResizeBottomTo(int y)
     SizeWindow(window.Width(), height);
     StretchPages();
     Invalidate(TRUE);
+}
+
+void CHomeFrame::KeepPagesInside()
+{
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    if (m_minHeight <= 0 || (client.Width() >= m_minWidth && client.Height() >= m_minHeight))
+        return;
+    SizeWindow(window.Width() + std::max(0, m_minWidth - client.Width()),
+               window.Height() + std::max(0, m_minHeight - client.Height()));
+    StretchPages();
 }
 
 void CHomeFrame::PageArea(int& left, int& right, int& bottom) const
@@ -339,6 +352,10 @@ LRESULT CHomeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSE: OnCloseHome(); return 0;
     case WM_SYSCOLORCHANGE: Invalidate(TRUE); break;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED)
+            KeepPagesInside();
+        break;
     default: break;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);

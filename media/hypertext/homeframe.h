@@ -55,6 +55,9 @@ private:
     void OnCloseHome();
     void PageArea(int& left, int& right, int& bottom) const;
     void SizeWindow(int width, int height);   // the outer size
+    // Grows the window back to its pages when its client area came out smaller (a
+    // window manager's frame taken from an outer size given before the frame was known).
+    void KeepPagesInside();
 
     int m_tabHeight;
     int m_leftMargin;
@@ -70,6 +73,7 @@ private:
     int m_overBottomEdge = 0;
     int m_resizing = 0;
     int m_minHeight = 0;          // client height reached by CreateHome
+    int m_minWidth = 0;           // and its client width
     POINT m_dragStart{0, 0};
 };
 
