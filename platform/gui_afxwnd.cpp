@@ -1,5 +1,6 @@
 // Framework classes over the window manager: command targets and message maps,
 // CWnd, frames, views, the application object.
+#include "platform/doc_print.h"
 #include "platform/gui_internal.h"
 #include "platform/afx.h"
 
@@ -823,6 +824,9 @@ void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
 
 void CFrameWnd::OnClose()
 {
+    // During a print preview, closing the frame ends the preview only.
+    if (NXEndPrintPreview(this))
+        return;
     DestroyWindow();
 }
 
