@@ -65,9 +65,10 @@ void ShowBrowserStandIn(int which, const char* url)
 {
     Log("ShowBrowser(" + std::to_string(which) + "," + (url ? url : "") + ")");
 }
-void RunEphemeridesStandIn(CMainFrame*, int32_t type, int32_t id, const char* name)
+void RunEphemeridesStandIn(CWnd*, int32_t type, int32_t id, const char* name, int fromObjectInfo)
 {
-    Log("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name + ")");
+    Log("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name + "," +
+        std::to_string(fromObjectInfo) + ")");
 }
 void RunVisibilityReportStandIn(CMainFrame*, const ReportObjectRecord& r)
 {
@@ -77,6 +78,8 @@ void RunVisibilityReportStandIn(CMainFrame*, const ReportObjectRecord& r)
 }  // namespace
 
 int (*g_pfnRunFrameDialog)(const char*, CMainFrame*) = RunFrameDialogStandIn;
+int (*g_pfnRunLogoScreen)(CWnd*) = nullptr;
+int (*g_pfnRunStartScreen)(CWnd*) = nullptr;
 void (*g_pfnAddUserObjectsFromFile)(CMainFrame*) = AddUserObjectsFromFileStandIn;
 void (*g_pfnOpenMovieOrTour)(CMainFrame*) = OpenMovieOrTourStandIn;
 std::string (*g_pfnRunFindDialog)(CMainFrame*) = RunFindDialogStandIn;
@@ -84,7 +87,7 @@ CWnd* (*g_pfnCreateFrameWindow)(const char*, CMainFrame*) = CreateFrameWindowSta
 CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame*, const char*, const char*, const char*, const char*,
                                    const int[4]) = CreateLecturePlayerStandIn;
 void (*g_pfnShowBrowser)(int, const char*) = ShowBrowserStandIn;
-void (*g_pfnRunEphemerides)(CMainFrame*, int32_t, int32_t, const char*) = RunEphemeridesStandIn;
+void (*g_pfnRunEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = RunEphemeridesStandIn;
 void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RunVisibilityReportStandIn;
 
 void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame))

@@ -45,6 +45,10 @@ extern int (*g_pfnRunFrameDialog)(const char* name, CMainFrame* frame);
 // (matched exactly) instead of answering as a cancelled stand-in. A second call for a
 // name replaces its runner.
 void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame));
+// The start-up shows, run modally over the owner: the logo (it ends by itself) and the
+// start screen. Null: nothing plays.
+extern int (*g_pfnRunLogoScreen)(CWnd* owner);
+extern int (*g_pfnRunStartScreen)(CWnd* owner);
 // Tools / Add Object From File.
 extern void (*g_pfnAddUserObjectsFromFile)(CMainFrame* frame);
 // File / Open Movie / Tour: the movie or tour chooser.
@@ -60,7 +64,9 @@ extern CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame* frame, const char* script, 
 // Browsers: 0 News, 1 Astronomy Tours, 2 Dictionary, 3 Photo Gallery, 4 Record
 // Breakers, 5 Help Manual, 6 the frame's browser URL.
 extern void (*g_pfnShowBrowser)(int which, const char* url);
-extern void (*g_pfnRunEphemerides)(CMainFrame* frame, int32_t type, int32_t id, const char* name);
+// The ephemerides of an object, modal over the parent; fromObjectInfo 1 when an
+// information window opens them (their Info button then returns to it).
+extern void (*g_pfnRunEphemerides)(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo);
 extern void (*g_pfnRunVisibilityReport)(CMainFrame* frame, const ReportObjectRecord& record);
 
 // "name(arguments)" of every stand-in call, oldest first.

@@ -1,6 +1,7 @@
 // The main frame window.
 #include "app/profilenumbers.h"
 #include "app/mainfrm.h"
+#include "app/framestandins.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -8,6 +9,7 @@
 #include "app/preferences.h"
 #include "app/mrecorder.h"
 #include "platform/doc_menu.h"
+#include "platform/doc_print.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
 #endif
@@ -156,12 +158,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     for (CWnd*& b : m_pBrowsers)
         b = nullptr;
 
-    // The logo screen takes the splash window down.
-    PlayPresentation("Media:Start:Logo.txt", 0);
-    if (CNX3App* app = GetNX3App())
-        app->DestroySplash();
-    if (g_Preferences.m_introduction)
-        PlayPresentation("Media:Start:Start.txt", 1);
+    PlayStartUpShows();
 
     m_pStatusBar = new CMainStatusBar;
     if (!m_pStatusBar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
@@ -182,6 +179,28 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_hArrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
     RecalcLayout();
     return 0;
+}
+
+void CMainFrame::PlayStartUpShows()
+{
+    // The shows run modally over a frame of their own, off the screen so that only its
+    // task-bar entry shows while they play. The logo takes the splash window's place; the
+    // start screen follows when the preferences ask for it.
+    auto* owner = new CFrameWnd;
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, AfxGetApp()->LoadIcon(128));
+    if (!owner->CreateEx(0, cls, "Nimbolux 3", WS_OVERLAPPEDWINDOW | WS_VISIBLE, -100, -100, 50, 50, nullptr,
+                         nullptr)) {
+        delete owner;
+        owner = nullptr;
+    }
+    if (CNX3App* app = GetNX3App())
+        app->DestroySplash();
+    if (g_pfnRunLogoScreen)
+        g_pfnRunLogoScreen(owner);
+    if (g_Preferences.m_introduction && g_pfnRunStartScreen)
+        g_pfnRunStartScreen(owner);
+    if (owner)
+        owner->DestroyWindow();  // deletes the frame object
 }
 
 void CMainFrame::RecalcLayout(BOOL)
@@ -463,6 +482,12 @@ LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
+    // During the print preview the close only ends the preview: the windows stay and the
+    // Home window's place is not written.
+    if (NXInPrintPreview(this)) {
+        CFrameWnd::OnClose();
+        return;
+    }
     for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
         if (*w && (*w)->GetSafeHwnd())
             (*w)->DestroyWindow();

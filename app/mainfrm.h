@@ -166,6 +166,8 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    // The logo, then the start screen when the preferences ask for it, each modal.
+    void PlayStartUpShows();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnClose();
     afx_msg void OnSize(UINT nType, int cx, int cy);

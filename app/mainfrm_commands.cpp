@@ -444,7 +444,7 @@ void CMainFrame::OnEphemerides()
     CWaitCursor wait;
     char name[128] = "";
     GetObjectName(type, id, name, sizeof name);
-    g_pfnRunEphemerides(this, type, id, name);
+    g_pfnRunEphemerides(this, type, id, name, 0);
 }
 
 double ReportZoneHours(double longitude)

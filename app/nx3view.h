@@ -32,6 +32,7 @@ class T_Sky;
 #define ID_FILE_PRINT_SETUP 57606
 #define ID_FILE_PRINT 57607
 #define ID_FILE_PRINT_DIRECT 57608
+#define ID_FILE_PRINT_PREVIEW 57609
 #define ID_PICKED_OBJECT_FIRST 2000
 constexpr int kMaxPickMenuItems = 50;
 

@@ -16,4 +16,3 @@ int (*g_pfnLoadKeplerTable)() = LoadKeplerTableAtStartUp;
 int (*g_pfnInitSkyGraphics)() = OneStandIn;
 int (*g_pfnLoadPlanetaryTablesOverride)() = nullptr;
 
-void PlayPresentation(LPCSTR, int) {}

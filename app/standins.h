@@ -16,9 +16,6 @@ class CMainFrame;
 
 #include "panels/statusbar.h"  // the main window's status bar
 
-// Plays a presentation script modally (the logo screen, 0; the start screen, 1).
-void PlayPresentation(LPCSTR script, int startScreen);
-
 // Start-up services of the sky scene and the media subsystem. Each returns what its
 // subsystem returns; tests may replace them.
 extern int (*g_pfnQuickTimeStart)();

@@ -331,10 +331,15 @@ BOOL CObjectInfoDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 
 void CObjectInfoDialog::OnEphemerides()
 {
-    if (m_listIndex == -2)
-        OnOK();
-    else
-        g_pfnObjectCommand(32918, m_objectType, m_objectId);
+    if (m_listIndex == -2) {
+        OnOK();   // back to the ephemerides that opened this window
+        return;
+    }
+    // The ephemerides over this window; their Info button comes back here.
+    CWaitCursor wait;
+    char name[128] = "";
+    GetObjectName(m_objectType, m_objectId, name, sizeof name);
+    g_pfnRunEphemerides(this, m_objectType, m_objectId, name, 1);
 }
 
 void CObjectInfoDialog::OnMore() { ToggleMore(); }

@@ -686,6 +686,9 @@ public:
     // OnPrint, EndPage; then OnEndPrinting and EndDoc. m_bContinuePrinting cleared by
     // OnPrepareDC stops the run. The DC's m_bPrinting is set throughout.
     afx_msg void OnFilePrint();
+    // The print preview of the same run (doc_print.h): OnPreparePrinting with the print
+    // info's m_bPreview set (no dialog), then the preview draws its pages through the run.
+    afx_msg void OnFilePrintPreview();
     virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);   // default: DoPreparePrinting
     virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);    // default: OnDraw
@@ -695,6 +698,9 @@ public:
     BOOL DoPreparePrinting(CPrintInfo* pInfo);
 
 protected:
+    // The pages of a print run on a printer DC whose document has been started.
+    // FALSE when a page could not be started or ended.
+    BOOL NXPrintPages(CDC* pDC, CPrintInfo* pInfo);
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 };

@@ -52,6 +52,22 @@ void NXSetDialogBaseUnits(int x, int y)
     g_baseY = y > 0 ? y : 16;
 }
 
+namespace {
+NXModalShowHook g_modalShowHook = nullptr;
+}
+
+NXModalShowHook NXSetModalShowHook(NXModalShowHook hook)
+{
+    NXModalShowHook old = g_modalShowHook;
+    g_modalShowHook = hook;
+    return old;
+}
+
+BOOL NXEndModalShowAtOnce(CDialog* show)
+{
+    return (show && show->m_bInModal && g_modalShowHook) ? g_modalShowHook(show) : FALSE;
+}
+
 // ============================================================================ CDialog
 IMPLEMENT_DYNAMIC(CDialog, CObject)
 

@@ -62,6 +62,14 @@ protected:
     UINT m_nDefID = 0;
 };
 
+// Shows that play by themselves in a modal dialog (the start-up logo and start screen) ask
+// NXEndModalShowAtOnce once their window is up and before they start playing: TRUE means
+// the show ends there and then. Tests install a hook that says so, so that starting the
+// program never waits for a show; without a hook every show plays.
+typedef BOOL (*NXModalShowHook)(CDialog* show);
+NXModalShowHook NXSetModalShowHook(NXModalShowHook hook);
+BOOL NXEndModalShowAtOnce(CDialog* show);
+
 // ---- data exchange ---------------------------------------------------------------------------
 // A refused value throws a CUserException (as a pointer); UpdateData catches it.
 class CDataExchange {

@@ -9,6 +9,7 @@
 // 5 mm on every side, which stand for a printer's unprintable edge.
 #pragma once
 #include "platform/afx.h"
+#include <vector>
 
 #define PD_ALLPAGES 0x00000000
 #define PD_SELECTION 0x00000001
@@ -69,6 +70,7 @@ public:
     void NXSetOutputFile(LPCSTR path);
     void NXSetPrinterName(LPCSTR name);
     void NXSetResolution(int dotsPerInch);   // 36 to 1200
+    const NXPrinterSettings* NXSettings() const { return m_nx; }
 
     PRINTDLG m_pd;
 
@@ -100,7 +102,7 @@ struct CPrintInfo {
 
     CPrintDialog* m_pPD;
     BOOL m_bDirect = FALSE;            // TRUE: no dialog, the current choice prints
-    BOOL m_bPreview = FALSE;           // print preview is not offered
+    BOOL m_bPreview = FALSE;           // TRUE: the pages go to the print preview
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 0;
@@ -108,3 +110,23 @@ struct CPrintInfo {
     LPVOID m_lpUserData = nullptr;
     CRect m_rectDraw;                  // the page in logical units, set before OnPrint
 };
+
+// The print preview (CView::OnFilePrintPreview): the toolkit's preview dialog, modal, over
+// the printer choice of the print setup. Its pages are drawn by the view's own print run
+// (OnBeginPrinting, OnPrepareDC and OnPrint for each page, OnEndPrinting) on a printer DC
+// over the preview's printer, whenever the preview needs them (at the start, and after the
+// user turns the paper); its Print button prints through the same run. One preview runs at
+// a time; while it runs, closing its frame ends the preview (CFrameWnd::OnClose).
+struct NXPrintPreview;
+// Tests answer the preview with a hook: it runs while the preview is shown (its pages drawn)
+// and may read them; the preview ends when the hook returns.
+typedef void (*NXPrintPreviewHook)(NXPrintPreview* preview);
+NXPrintPreviewHook NXSetPrintPreviewHook(NXPrintPreviewHook hook);
+// TRUE while a preview of a view of the frame is shown.
+BOOL NXInPrintPreview(const CWnd* frame);
+// Ends the preview of a view of the frame; FALSE when there is none.
+BOOL NXEndPrintPreview(const CWnd* frame);
+// The preview's pages and page n (from 0) as the preview shows it, fitted into its window,
+// as 0x00RRGGBB pixels row by row (the paper only, without the background around it).
+int NXPrintPreviewPageCount(NXPrintPreview* preview);
+BOOL NXRenderPrintPreviewPage(NXPrintPreview* preview, int page, std::vector<DWORD>& pixels, int& width, int& height);

@@ -1,5 +1,6 @@
 // Framework classes over the window manager: command targets and message maps,
 // CWnd, frames, views, the application object.
+#include "platform/doc_print.h"
 #include "platform/gui_internal.h"
 #include "platform/afx.h"
 #include "platform/afxctrl.h"
@@ -829,6 +830,9 @@ void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
 
 void CFrameWnd::OnClose()
 {
+    // During a print preview, closing the frame ends the preview only.
+    if (NXEndPrintPreview(this))
+        return;
     DestroyWindow();
 }
 

@@ -3,9 +3,12 @@
 #include "platform/doc_print.h"
 #include "platform/gui_internal.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -69,7 +72,17 @@ void defaultDevMode(DEVMODE& dm)
 // Printer DCs
 // ============================================================================
 struct NXPrintJob {
+    NXPrintJob() = default;
+    NXPrintJob(const NXPrintJob&) = delete;
+    NXPrintJob& operator=(const NXPrintJob&) = delete;
+    ~NXPrintJob()
+    {
+        painter.reset();
+        if (!ownsPrinter)
+            (void)printer.release();
+    }
     std::unique_ptr<QPrinter> printer;
+    bool ownsPrinter = true;             // false: the print preview's printer
     NXPrinterSettings settings;
     bool pdf = false;
     std::unique_ptr<QPainter> painter;   // open from the first page to EndDoc
@@ -102,6 +115,20 @@ HDC makePrinterDC(const NXPrinterSettings& s, const DEVMODE& dm)
     configure(*job->printer, s, dm);
     if (!job->pdf && !job->printer->isValid())
         return nullptr;
+    HDC h = NXNewDC(NXDCHandle::Printer);
+    NXDc(h)->print = job.release();
+    return h;
+}
+
+// A printer DC over a printer that stays its owner's (the print preview's), at the
+// printer's own resolution.
+HDC makePrinterDCOver(QPrinter* printer)
+{
+    auto job = std::make_unique<NXPrintJob>();
+    job->printer.reset(printer);
+    job->ownsPrinter = false;
+    job->settings.dpi = std::clamp(printer->resolution(), 36, 1200);
+    job->pdf = printer->outputFormat() == QPrinter::PdfFormat;
     HDC h = NXNewDC(NXDCHandle::Printer);
     NXDc(h)->print = job.release();
     return h;
@@ -446,11 +473,54 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
     if (!pInfo)
         return FALSE;
     CPrintDialog* pd = pInfo->m_pPD;
+    if (pInfo->m_bPreview)
+        return TRUE;   // the preview makes its own printer DC
     if (pInfo->m_bDirect)
         return pd->CreatePrinterDC() != nullptr;
     pd->m_pd.hwndOwner = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
     return pd->DoModal() == IDOK && pd->m_pd.hDC != nullptr;
 }
+
+BOOL CView::NXPrintPages(CDC* pDC, CPrintInfo* pInfo)
+{
+    OnBeginPrinting(pDC, pInfo);
+    bool failed = false;
+    const UINT last = pInfo->GetToPage();
+    for (UINT page = pInfo->GetFromPage(); page <= last && pInfo->m_bContinuePrinting; ++page) {
+        pInfo->m_nCurPage = page;
+        OnPrepareDC(pDC, pInfo);
+        if (!pInfo->m_bContinuePrinting)
+            break;
+        if (pDC->StartPage() == SP_ERROR) {
+            failed = true;
+            break;
+        }
+        CRect r(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+        pDC->DPtoLP(&r);
+        pInfo->m_rectDraw = r;
+        OnPrint(pDC, pInfo);
+        if (pDC->EndPage() == SP_ERROR) {
+            failed = true;
+            break;
+        }
+        if (page == 0xFFFF)
+            break;
+    }
+    OnEndPrinting(pDC, pInfo);
+    return failed ? FALSE : TRUE;
+}
+
+namespace {
+// The document name of a view's print run.
+void printTitle(const CView* view, char (&title)[256])
+{
+    title[0] = 0;
+    if (view->GetDocument() == nullptr && view->m_hWnd)
+        ::GetWindowText(view->m_hWnd, title, (int)sizeof title);
+    if (!title[0])
+        std::strcpy(title, "Nimbolux");
+}
+} // namespace
 
 void CView::OnFilePrint()
 {
@@ -460,43 +530,174 @@ void CView::OnFilePrint()
     CDC dc;
     dc.Attach(info.m_pPD->m_pd.hDC);
     dc.m_bPrinting = TRUE;
-    char title[256] = {0};
-    if (m_pDocument == nullptr && m_hWnd)
-        ::GetWindowText(m_hWnd, title, (int)sizeof title);
-    if (!title[0])
-        std::strcpy(title, "Nimbolux");
+    char title[256];
+    printTitle(this, title);
     DOCINFO di{sizeof(DOCINFO), title, nullptr, nullptr, 0};
     if (dc.StartDoc(&di) == SP_ERROR) {
         dc.Detach();
         return;
     }
-    OnBeginPrinting(&dc, &info);
-    bool failed = false;
-    const UINT last = info.GetToPage();
-    for (UINT page = info.GetFromPage(); page <= last && info.m_bContinuePrinting; ++page) {
-        info.m_nCurPage = page;
-        OnPrepareDC(&dc, &info);
-        if (!info.m_bContinuePrinting)
-            break;
-        if (dc.StartPage() == SP_ERROR) {
-            failed = true;
-            break;
-        }
-        CRect r(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-        dc.DPtoLP(&r);
-        info.m_rectDraw = r;
-        OnPrint(&dc, &info);
-        if (dc.EndPage() == SP_ERROR) {
-            failed = true;
-            break;
-        }
-        if (page == 0xFFFF)
-            break;
-    }
-    OnEndPrinting(&dc, &info);
-    if (failed)
-        dc.AbortDoc();
-    else
+    if (NXPrintPages(&dc, &info))
         dc.EndDoc();
+    else
+        dc.AbortDoc();
     dc.Detach();   // the print info deletes the printer DC
+}
+
+// ============================================================================
+// Print preview
+// ============================================================================
+struct NXPrintPreview {
+    QPrintPreviewDialog* dialog = nullptr;
+    HWND frame = nullptr;
+    bool shown = false;
+};
+
+namespace {
+NXPrintPreviewHook g_previewHook = nullptr;
+NXPrintPreview* g_preview = nullptr;
+
+NXPrintPreview* previewOf(const CWnd* frame)
+{
+    return (g_preview && frame && frame->m_hWnd && g_preview->frame == frame->m_hWnd && g_preview->shown) ? g_preview
+                                                                                                     : nullptr;
+}
+
+QPrintPreviewWidget* previewWidget(NXPrintPreview* preview)
+{
+    return preview && preview->dialog ? preview->dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+}
+} // namespace
+
+NXPrintPreviewHook NXSetPrintPreviewHook(NXPrintPreviewHook hook)
+{
+    NXPrintPreviewHook old = g_previewHook;
+    g_previewHook = hook;
+    return old;
+}
+
+BOOL NXInPrintPreview(const CWnd* frame)
+{
+    return previewOf(frame) ? TRUE : FALSE;
+}
+
+BOOL NXEndPrintPreview(const CWnd* frame)
+{
+    NXPrintPreview* preview = previewOf(frame);
+    if (!preview)
+        return FALSE;
+    preview->shown = false;
+    preview->dialog->reject();
+    return TRUE;
+}
+
+int NXPrintPreviewPageCount(NXPrintPreview* preview)
+{
+    QPrintPreviewWidget* w = previewWidget(preview);
+    return w ? w->pageCount() : 0;
+}
+
+BOOL NXRenderPrintPreviewPage(NXPrintPreview* preview, int page, std::vector<DWORD>& pixels, int& width, int& height)
+{
+    QPrintPreviewWidget* w = previewWidget(preview);
+    width = height = 0;
+    pixels.clear();
+    if (!w || page < 0 || page >= w->pageCount())
+        return FALSE;
+    w->setViewMode(QPrintPreviewWidget::SinglePageView);
+    w->setCurrentPage(page + 1);
+    w->fitInView();
+    QCoreApplication::processEvents();
+    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The paper is the white area in the middle of the preview's background.
+    int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < left || bottom < top)
+        return FALSE;
+    width = right - left + 1;
+    height = bottom - top + 1;
+    pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(top + y));
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = DWORD(row[left + x] & 0xFFFFFF);
+    }
+    return TRUE;
+}
+
+void CView::OnFilePrintPreview()
+{
+    if (g_preview)
+        return;
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    if (!OnPreparePrinting(&info))
+        return;
+    NXEnsureApplication();
+    CPrintDialog* pd = info.m_pPD;
+    DEVMODE dm;
+    defaultDevMode(dm);
+    if (const DEVMODE* cur = pd->GetDevMode()) {
+        dm = *cur;
+        GlobalUnlock(pd->m_pd.hDevMode);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    configure(printer, *pd->NXSettings(), dm);
+    if (!printer.isValid()) {
+        // No printer: the preview shows the pages on the paper of the print setup.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        applyDevMode(printer, dm, true);
+    }
+    HWND frameHwnd = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    NXWindowHandle* owner = NXWin(frameHwnd);
+    QPrintPreviewDialog dialog(&printer, owner ? owner->widget : nullptr);
+    dialog.setWindowTitle(QStringLiteral("Print Preview"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [this, &info](QPrinter* target) {
+        // The preview's paper and the print setup's orientation go together.
+        if (DEVMODE* d = info.m_pPD->GetDevMode()) {
+            d->dmOrientation = target->pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                            : DMORIENT_PORTRAIT;
+            GlobalUnlock(info.m_pPD->m_pd.hDevMode);
+        }
+        info.m_bContinuePrinting = TRUE;
+        CDC dc;
+        dc.Attach(makePrinterDCOver(target));
+        dc.m_bPrinting = TRUE;
+        char title[256];
+        printTitle(this, title);
+        DOCINFO di{sizeof(DOCINFO), title, nullptr, nullptr, 0};
+        if (dc.StartDoc(&di) != SP_ERROR) {
+            if (NXPrintPages(&dc, &info))
+                dc.EndDoc();
+            else
+                dc.AbortDoc();
+        }
+        ::DeleteDC(dc.Detach());
+    });
+    NXPrintPreview preview;
+    preview.dialog = &dialog;
+    preview.frame = frameHwnd;
+    preview.shown = true;
+    g_preview = &preview;
+    if (g_previewHook) {
+        dialog.resize(800, 1000);
+        dialog.show();
+        QCoreApplication::processEvents();
+        g_previewHook(&preview);
+        if (preview.shown)
+            dialog.reject();
+    } else {
+        dialog.exec();
+    }
+    preview.shown = false;
+    g_preview = nullptr;
 }

@@ -38,6 +38,8 @@ void InstallPlayers()
     RegisterFrameDialog("About", RunAboutDialog);
     g_pfnOpenMovieOrTour = OpenMovieOrTour;
     g_pfnCreateLecturePlayer = CreateLecturePlayer;
+    g_pfnRunLogoScreen = RunLogoScreen;
+    g_pfnRunStartScreen = RunStartScreen;
     g_pfnCreateWaveSound = NewCommentaryWave;
     g_pfnInitWaveOutput = InitCommentaryOutput;
     g_pfnEndWaveOutput = EndCommentaryOutput;

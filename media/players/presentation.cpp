@@ -165,6 +165,11 @@ BOOL CPresentationDialog::OnInitDialog()
         GoToEntry(1);
     else
         PlayRow(0);
+    // A modal show may be asked to end before it plays (tests).
+    if (NXEndModalShowAtOnce(this)) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     if (m_autoPlay)
         PlayItem();
     return TRUE;

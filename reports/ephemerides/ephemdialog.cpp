@@ -731,9 +731,9 @@ int CEphemeridesDialog::PrintPage(CDC* dc, CPrintInfo* info, int* body)
 
 namespace {
 
-void RunEphemerides(CMainFrame* frame, int32_t type, int32_t id, const char* name)
+void RunEphemerides(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo)
 {
-    CEphemeridesDialog dialog(frame, type, id, name, 0);
+    CEphemeridesDialog dialog(parent, type, id, name, fromObjectInfo);
     dialog.DoModal();
 }
 

@@ -33,7 +33,7 @@ namespace {
 std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
 // The frame's recording stand-in for the Ephemerides dialog, taken before the program
 // installs the real (modal) dialog.
-void (*const g_recordEphemerides)(CMainFrame*, int32_t, int32_t, const char*) = g_pfnRunEphemerides;
+void (*const g_recordEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = g_pfnRunEphemerides;
 using viewtest::RecordBox;
 
 class MainMenu : public viewtest::ViewFixture {
@@ -351,6 +351,8 @@ TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
     Command(ID_EVENTS_REPORTS);
     ASSERT_EQ(g_FrameServiceLog.size(), 2u);
     EXPECT_EQ(g_FrameServiceLog[0].rfind("RunEphemerides(6,4,", 0), 0u) << g_FrameServiceLog[0];
+    // The menu's ephemerides are not an information window's.
+    EXPECT_EQ(g_FrameServiceLog[0].substr(g_FrameServiceLog[0].size() - 3), ",0)") << g_FrameServiceLog[0];
     EXPECT_EQ(g_FrameServiceLog[1].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[1];
     g_pfnRunVisibilityReport = runReport;
 }

@@ -245,6 +245,97 @@ TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
     EXPECT_EQ(doc->GetPrintLegend()->Orientation(), 2);
 }
 
+// The print preview's first page as the preview shows it, and what happened while it ran.
+struct PreviewSeen {
+    int pages = 0;
+    int w = 0, h = 0;
+    std::vector<DWORD> pixels;
+    bool closeEndedIt = false;  // WM_CLOSE to the main window ended the preview
+};
+PreviewSeen g_preview;
+bool g_closeDuringPreview = false;
+
+void LookAtPreview(NXPrintPreview* preview)
+{
+    g_preview.pages = NXPrintPreviewPageCount(preview);
+    NXRenderPrintPreviewPage(preview, 0, g_preview.pixels, g_preview.w, g_preview.h);
+    if (g_closeDuringPreview) {
+        CWnd* main = AfxGetMainWnd();
+        main->SendMessage(WM_CLOSE);
+        g_preview.closeEndedIt = !NXInPrintPreview(main);
+    }
+}
+
+// The chart's cells (a grid of 24 x 26 over the chart, in fractions of the paper) that
+// hold ink in a picture of the whole A4 paper.
+std::vector<bool> InkedCells(const std::vector<DWORD>& pixels, int w, int h)
+{
+    constexpr int kCols = 24, kRows = 26;
+    auto paperX = [](int logical) { return (5.0 + logical * 200.0 / 3980.0) / 210.0; };
+    auto paperY = [](int logical) { return (5.0 + logical * 200.0 / 3980.0) / 297.0; };
+    std::vector<bool> cells(kCols * kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const double u0 = paperX(kChart[0] + (kChart[2] - kChart[0]) * c / kCols);
+            const double u1 = paperX(kChart[0] + (kChart[2] - kChart[0]) * (c + 1) / kCols);
+            const double v0 = paperY(kChart[1] + (kChart[3] - kChart[1]) * r / kRows);
+            const double v1 = paperY(kChart[1] + (kChart[3] - kChart[1]) * (r + 1) / kRows);
+            bool ink = false;
+            for (int y = int(v0 * h); y < int(v1 * h) && !ink; ++y)
+                for (int x = int(u0 * w); x < int(u1 * w) && !ink; ++x) {
+                    const DWORD p = pixels[size_t(y) * w + x];
+                    ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 600;
+                }
+            cells[size_t(r) * kCols + c] = ink;
+        }
+    return cells;
+}
+
+TEST_F(ChartPrint, ThePreviewsFirstPageHoldsTheStarsWhereThePrintPutsThem)
+{
+    Page printed;
+    ASSERT_TRUE(ReadPage(PrintWith("before_preview", [](DisplaySettings& s) { s.m_starsOn = 1; }), printed));
+    g_preview = PreviewSeen{};
+    g_closeDuringPreview = false;
+    const NXPrintPreviewHook old = NXSetPrintPreviewHook(LookAtPreview);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    NXSetPrintPreviewHook(old);
+    EXPECT_EQ(g_dialogs, 1) << "the preview asks no print dialog";
+    EXPECT_EQ(g_preview.pages, 1);
+    ASSERT_GT(g_preview.w, 100) << "no page in the preview";
+    // A4 paper, upright.
+    EXPECT_NEAR(double(g_preview.h) / g_preview.w, 297.0 / 210.0, 0.02);
+    const std::vector<bool> print = InkedCells(printed.pixels, printed.w, printed.h);
+    const std::vector<bool> shown = InkedCells(g_preview.pixels, g_preview.w, g_preview.h);
+    int both = 0, either = 0, inPrint = 0;
+    for (size_t i = 0; i < print.size(); ++i) {
+        both += print[i] && shown[i];
+        either += print[i] || shown[i];
+        inPrint += print[i];
+    }
+    EXPECT_GT(inPrint, 20) << "Orion's stars in the printed chart";
+    EXPECT_GE(both * 10, either * 8) << both << " of " << either << " cells with ink agree";
+}
+
+TEST_F(ChartPrint, ClosingTheMainWindowDuringThePreviewEndsOnlyThePreview)
+{
+    WritePrivateProfileString("Nimbolux 3", "Home", "11 22 33 0 4", "TOLVAR.INI");
+    g_preview = PreviewSeen{};
+    g_closeDuringPreview = true;
+    const NXPrintPreviewHook old = NXSetPrintPreviewHook(LookAtPreview);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    NXSetPrintPreviewHook(old);
+    g_closeDuringPreview = false;
+    EXPECT_TRUE(g_preview.closeEndedIt);
+    char home[64] = "";
+    GetPrivateProfileString("Nimbolux 3", "Home", "", home, sizeof home, "TOLVAR.INI");
+    EXPECT_STREQ(home, "11 22 33 0 4") << "the Home window's place was written";
+    // The program runs on: the main window and the view are still there.
+    ASSERT_NE(frame->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(frame->GetActiveView(), view);
+    EXPECT_TRUE(frame->IsWindowVisible());
+}
+
 TEST(ChartPrintMapping, ThePageKeepsTheDevicesAspectAndFitsItsNarrowerDirection)
 {
     struct Case {

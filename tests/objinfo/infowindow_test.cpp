@@ -9,6 +9,9 @@
 #include "sky/stars.h"
 #include "app/texttable.h"
 #include "app/framestandins.h"
+#include "reports/ephemerides/ephemdialog.h"
+#include "reports/print/reportframe.h"
+#include <QTimer>
 #include "tests/objinfo/infowindow_fixture.h"
 #include "tests/support/memory_canvas.h"
 #include <cmath>
@@ -88,27 +91,77 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
     EXPECT_EQ(dialog->SendDlgItemMessage(IDC_INFO_OBJECT, CB_GETCOUNT), 1);
 
     // Report runs the visibility report on the record the window fills; Ephemerides
-    // asks for the object's table.
-    // The report itself is a modal dialog: here only the record it is opened with.
+    // opens the object's table over the window, marked as opened from it.
+    // Both are modal dialogs: here only what they are opened with.
     const auto runReport = g_pfnRunVisibilityReport;
+    const auto runEphemerides = g_pfnRunEphemerides;
     g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
         g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
                                     "," + r.m_name + ")");
     };
-    g_CommandServiceLog.clear();
+    static CWnd* s_parent;
+    s_parent = nullptr;
+    g_pfnRunEphemerides = [](CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo) {
+        s_parent = parent;
+        g_FrameServiceLog.push_back("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name +
+                                    "," + std::to_string(fromObjectInfo) + ")");
+    };
     g_FrameServiceLog.clear();
     dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
-    g_pfnRunVisibilityReport = runReport;
     dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
-    ASSERT_EQ(g_FrameServiceLog.size(), 1u);
+    g_pfnRunVisibilityReport = runReport;
+    g_pfnRunEphemerides = runEphemerides;
+    ASSERT_EQ(g_FrameServiceLog.size(), 2u);
     EXPECT_EQ(g_FrameServiceLog[0].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[0];
-    ASSERT_EQ(g_CommandServiceLog.size(), 1u);
-    EXPECT_EQ(g_CommandServiceLog[0], "ObjectCommand(32918,6,4)");
+    EXPECT_EQ(g_FrameServiceLog[1], "RunEphemerides(6,4,Jupiter,1)");
+    EXPECT_EQ(s_parent, dialog);
     // The Earth's window has neither.
     CObjectInfoDialog* earth = Open("LOAD DIALOG INFO 6 2;");
     ASSERT_NE(earth, nullptr);
     EXPECT_FALSE(earth->GetDlgItem(IDC_INFO_REPORT)->IsWindowEnabled());
     EXPECT_FALSE(earth->GetDlgItem(IDC_INFO_EPHEMERIDES)->IsWindowEnabled());
+}
+
+// What the ephemerides' Info button did while they ran over Jupiter's window.
+struct EphemeridesVisit {
+    bool found = false;         // the ephemerides dialog was up
+    bool endedByInfo = false;   // Info ended it
+    int infoWindowsOpened = 0;  // information windows Info opened instead
+};
+EphemeridesVisit g_visit;
+
+TEST_F(InfoWindows, EphemeridesOpenedFromTheWindowReturnToItByInfo)
+{
+    CObjectInfoDialog* jupiter = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(jupiter, nullptr);
+    g_visit = EphemeridesVisit{};
+    const auto runInfo = CEphemeridesDialog::s_pfnRunInformationDialog;
+    CEphemeridesDialog::s_pfnRunInformationDialog = [](CEphemeridesDialog*, int, int) {
+        ++g_visit.infoWindowsOpened;
+        return 1;
+    };
+    // While the modal ephemerides run: Info, and the dialog ended if Info left it open.
+    QTimer::singleShot(0, [] {
+        auto* ephemerides = dynamic_cast<CEphemeridesDialog*>(CWnd::FromHandle(::FindWindow(nullptr, "Ephemerides")));
+        if (!ephemerides)
+            return;
+        g_visit.found = true;
+        ephemerides->SendMessage(WM_COMMAND, MAKEWPARAM(ReportFrame::kInfoButton, BN_CLICKED), 0);
+        g_visit.endedByInfo = !ephemerides->m_bInModal;
+        if (!g_visit.endedByInfo)
+            ephemerides->EndDialog(IDCANCEL);
+    });
+    jupiter->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
+    NXPumpMessages(10);
+    CEphemeridesDialog::s_pfnRunInformationDialog = runInfo;
+    EXPECT_TRUE(g_visit.found) << "the Ephemerides button opened no ephemerides";
+    EXPECT_TRUE(g_visit.endedByInfo);
+    EXPECT_EQ(g_visit.infoWindowsOpened, 0);
+    // Back in the window the ephemerides came from, still open.
+    EXPECT_EQ(frame->m_pObjectInfoDialog, jupiter);
+    ASSERT_NE(jupiter->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(jupiter->IsWindowVisible());
+    EXPECT_TRUE(jupiter->IsWindowEnabled());
 }
 
 TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)

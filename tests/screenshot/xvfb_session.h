@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,33 @@ struct Child {
     ~Child() { End(); }
 };
 
+// The program a test starts does not stop at the start screen: its configuration says
+// "Introduction=0" unless the test wrote its own choice. (The logo plays and ends by itself.)
+inline void SkipStartScreen(const std::string& configHome)
+{
+    const std::string dir = configHome + "/nimbolux", path = dir + "/TOLVAR.INI";
+    ::mkdir(dir.c_str(), 0755);
+    std::string ini;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            ini.append(buffer, n);
+        std::fclose(f);
+    }
+    if (ini.find("\nIntroduction=") != std::string::npos)
+        return;
+    const std::string header = "[Nimbolux 3]\n";
+    const size_t at = ini.find(header);
+    if (at == std::string::npos)
+        ini += (ini.empty() || ini.back() == '\n' ? "" : "\n") + header + "Introduction=0\n";
+    else
+        ini.insert(at + header.size(), "Introduction=0\n");
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(ini.data(), 1, ini.size(), f);
+        std::fclose(f);
+    }
+}
+
 // Starts argv with the extra environment entries; the child's output goes to logPath
 // (or stays where it is when empty), and keepFd stays open in the child.
 inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workDir,
@@ -84,6 +112,9 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    for (const std::string& e : env)
+        if (e.rfind("XDG_CONFIG_HOME=", 0) == 0)
+            SkipStartScreen(e.substr(16));
     // The environment: this one with the given entries in place of their names'.
     std::vector<std::string> entries(env);
     for (char** e = environ; *e; ++e) {
