@@ -69,7 +69,7 @@ fuzz:
 	  mkdir -p build-fuzz/corpus/$$n build-fuzz/crashes/$$n; \
 	  seeds=""; for d in tests/fuzz/seeds/$$n build-fuzz/fuzz/seeds/$$n; do [ -d $$d ] && seeds="$$seeds $$d"; done; \
 	  [ -n "$$seeds" ] || echo "   (no seeds)"; \
-	  if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 \
+	  if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $$f -max_total_time=$(FUZZ_SECONDS) -timeout=25 -rss_limit_mb=4096 \
 	        -artifact_prefix=build-fuzz/crashes/$$n/ \
 	        build-fuzz/corpus/$$n $$seeds > build-fuzz/$$n.log 2>&1; then \
 	    failed="$$failed $$n"; echo "   FAILED: see build-fuzz/$$n.log and build-fuzz/crashes/$$n/"; \
