@@ -7,6 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NX_PICTURE_AVX2 1
+#endif
+
 namespace {
 
 struct Dither {
@@ -59,7 +64,244 @@ int Sample(const GreyPicture& p, int32_t u, int32_t v, bool bilinear)
     return int(std::min<int64_t>(255, (top * (0x10000 - wv) + bottom * wv) >> 16));
 }
 
+
+// What one row of a quad draws into: its pixels, its row of the dither matrix and the ramp.
+struct PictureRow {
+    uint8_t* line;
+    const uint8_t* dither;  // 16 values, by column
+    const uint8_t* ramp8;
+    const uint16_t* ramp16;
+    int shift;
+    const int32_t* ramp32 = nullptr;  // the 16-bit ramp widened, for the vector rows
+};
+
+// The rule of one pixel: transparent below 7, brighten only, dithered, through the ramp.
+inline void PutPixel(const PictureRow& row, int bpp, int px, int h)
+{
+    if (h < 7)
+        return;
+    const int D = row.dither[px & 15];
+    if (bpp == 1) {
+        uint8_t& t = row.line[px];
+        const int d = D >> (t ? 3 : 1);
+        if (d > h && t)
+            return;
+        t = row.ramp8[std::min(h + d, 255)];
+    } else {
+        uint16_t t;
+        std::memcpy(&t, row.line + 2 * px, 2);
+        const int d = D >> ((7 - ((t & 0x1F) >> 2)) >> 1);
+        if (d > h && t)
+            return;
+        const uint16_t out = row.ramp16[std::min((h + d) >> row.shift, 255)];
+        std::memcpy(row.line + 2 * px, &out, 2);
+    }
+}
+
+// The row pixel by pixel through the clamping sampler: the plain form the fast one is
+// checked against, and the form for rows whose samples reach the picture's border.
+void DrawRowPlain(const GreyPicture& picture, const PictureRow& row, int bpp, bool bilinear, int first, int last,
+                  int32_t su, int32_t sv, int32_t du, int32_t dv)
+{
+    for (int px = first; px <= last; ++px, su += du, sv += dv)
+        PutPixel(row, bpp, px, Sample(picture, su, sv, bilinear));
+}
+
+// The plain sampler's value at a point whose texel and bilinear neighbours lie inside the
+// picture: no clamping, whole-number arithmetic.
+template <bool Bilinear>
+inline int SampleInside(const uint8_t* pixels, ptrdiff_t stride, int32_t su, int32_t sv)
+{
+    const uint8_t* p = pixels + ptrdiff_t(sv >> 16) * stride + (su >> 16);
+    if (!Bilinear)
+        return *p;
+    const int32_t fu = su & 0xFFFF, fv = sv & 0xFFFF;
+    const ptrdiff_t oc = fu > 0x7FFF ? 1 : -1, orw = fv > 0x7FFF ? stride : -stride;
+    const int32_t wu = std::abs(fu - 0x8000), wv = std::abs(fv - 0x8000);
+    const int32_t top = (p[0] * (0x10000 - wu) + p[oc] * wu) >> 16;
+    const int32_t bottom = (p[orw] * (0x10000 - wu) + p[orw + oc] * wu) >> 16;
+    return std::min(255, (top * (0x10000 - wv) + bottom * wv) >> 16);
+}
+
+#ifdef NX_PICTURE_AVX2
+// Eight samples of a row at once: the texels gathered as 32-bit words (their low byte is
+// the texel), blended with the weights of the plain sampler. Only blocks in which some
+// sample is bright enough to show go on to the pixel rule, lane by lane; most of a sky
+// picture is dark. The caller keeps every gathered word inside the picture.
+template <int Bpp, bool Bilinear>
+__attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture, const PictureRow& row, int first,
+                                                      int last, int32_t su, int32_t sv, int32_t du, int32_t dv)
+{
+    const int* texels = reinterpret_cast<const int*>(picture.pixels);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stride = _mm256_set1_epi32(picture.width), low8 = _mm256_set1_epi32(0xFF);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF), half = _mm256_set1_epi32(0x8000);
+    const __m256i one = _mm256_set1_epi32(0x10000), dark = _mm256_set1_epi32(6), max = _mm256_set1_epi32(255);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(su), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(sv), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
+    const __m256i stepU = _mm256_set1_epi32(int32_t(uint32_t(du) * 8u)), stepV = _mm256_set1_epi32(int32_t(uint32_t(dv) * 8u));
+    // The dither row twice over, so that eight columns from any start read on in it.
+    uint8_t ditherTwice[32];
+    std::memcpy(ditherTwice, row.dither, 16);
+    std::memcpy(ditherTwice + 16, row.dither, 16);
+    const __m256i blue = _mm256_set1_epi32(0x1F), all = _mm256_set1_epi32(-1);
+    const __m128i shiftBy = _mm_cvtsi32_si128(row.shift);
+    int px = first;
+    for (; px + 7 <= last; px += 8) {
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(V, 16), stride), _mm256_srai_epi32(U, 16));
+        __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(texels, at, 1), low8);
+        if constexpr (Bilinear) {
+            const __m256i fu = _mm256_and_si256(U, low16), fv = _mm256_and_si256(V, low16);
+            // The neighbour column and row: after the sample when its fraction passes a half.
+            const __m256i oc = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_srli_epi32(fu, 15), 1), _mm256_set1_epi32(1));
+            const __m256i orw = _mm256_mullo_epi32(
+                _mm256_sub_epi32(_mm256_slli_epi32(_mm256_srli_epi32(fv, 15), 1), _mm256_set1_epi32(1)), stride);
+            const __m256i wu = _mm256_abs_epi32(_mm256_sub_epi32(fu, half));
+            const __m256i wv = _mm256_abs_epi32(_mm256_sub_epi32(fv, half));
+            const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(texels, _mm256_add_epi32(at, oc), 1), low8);
+            const __m256i atBelow = _mm256_add_epi32(at, orw);
+            const __m256i c = _mm256_and_si256(_mm256_i32gather_epi32(texels, atBelow, 1), low8);
+            const __m256i d =
+                _mm256_and_si256(_mm256_i32gather_epi32(texels, _mm256_add_epi32(atBelow, oc), 1), low8);
+            const __m256i ru = _mm256_sub_epi32(one, wu), rv = _mm256_sub_epi32(one, wv);
+            const __m256i top =
+                _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(h, ru), _mm256_mullo_epi32(b, wu)), 16);
+            const __m256i bottom =
+                _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c, ru), _mm256_mullo_epi32(d, wu)), 16);
+            h = _mm256_min_epi32(
+                max, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, rv), _mm256_mullo_epi32(bottom, wv)), 16));
+        }
+        U = _mm256_add_epi32(U, stepU);
+        V = _mm256_add_epi32(V, stepV);
+        const __m256i shows = _mm256_cmpgt_epi32(h, dark);
+        unsigned bright = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(shows)));
+        if (!bright)
+            continue;
+        if constexpr (Bpp == 2) {
+            if (row.ramp32) {
+                // The pixel rule on eight 5-6-5 pixels: the dither offset shifted by the
+                // blue of what is there, kept where it outshines the texel over a lit pixel.
+                uint8_t* at = row.line + 2 * px;
+                const __m256i t = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+                const __m256i D = _mm256_cvtepu8_epi32(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ditherTwice + (px & 15))));
+                const __m256i by = _mm256_srli_epi32(
+                    _mm256_sub_epi32(_mm256_set1_epi32(7), _mm256_srli_epi32(_mm256_and_si256(t, blue), 2)), 1);
+                const __m256i d = _mm256_srlv_epi32(D, by);
+                const __m256i lit = _mm256_xor_si256(_mm256_cmpeq_epi32(t, _mm256_setzero_si256()), all);
+                const __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(d, h), lit);
+                const __m256i write = _mm256_andnot_si256(keep, shows);
+                const __m256i index = _mm256_min_epi32(max, _mm256_sra_epi32(_mm256_add_epi32(h, d), shiftBy));
+                const __m256i out = _mm256_i32gather_epi32(row.ramp32, index, 4);
+                const __m256i mixed = _mm256_blendv_epi8(t, out, write);
+                const __m128i packed =
+                    _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(mixed, mixed), 0x08));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+                continue;
+            }
+        }
+        alignas(32) int32_t values[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(values), h);
+        for (; bright; bright &= bright - 1) {
+            const int k = __builtin_ctz(bright);
+            PutPixel(row, Bpp, px + k, values[k]);
+        }
+    }
+    return px;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// The same for a row whose samples (and their bilinear neighbours) all lie inside the
+// picture: no clamping, whole-number arithmetic, the pixel size fixed.
+template <int Bpp, bool Bilinear>
+void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first, int last, int32_t su, int32_t sv,
+                   int32_t du, int32_t dv)
+{
+    const uint8_t* pixels = picture.pixels;
+    const ptrdiff_t stride = picture.width;
+    int px = first;
+#ifdef NX_PICTURE_AVX2
+    // The gathers read four bytes from each texel on, which runs past the picture's end
+    // in its last row: the vector loop takes the pixels whose samples stay above it
+    // (one run of the row, as the samples step linearly), the loop below the others.
+    if (HasAvx2()) {
+        const int64_t limit = int64_t(picture.height - 2) << 16, v0 = sv;
+        int64_t a = first, b = last;
+        if (dv > 0)
+            b = v0 < limit ? std::min<int64_t>(last, first + (limit - 1 - v0) / dv) : first - 1;
+        else if (dv < 0)
+            a = v0 < limit ? first : first + (v0 - limit) / -int64_t(dv) + 1;
+        else if (v0 >= limit)
+            b = first - 1;
+        if (b - a >= 7) {
+            for (; px < a; ++px, su += du, sv += dv)
+                PutPixel(row, Bpp, px, SampleInside<Bilinear>(pixels, stride, su, sv));
+            const int end = DrawRowInsideAvx2<Bpp, Bilinear>(picture, row, px, int(b), su, sv, du, dv);
+            su = int32_t(uint32_t(su) + uint32_t(du) * uint32_t(end - px));
+            sv = int32_t(uint32_t(sv) + uint32_t(dv) * uint32_t(end - px));
+            px = end;
+        }
+    }
+#endif
+    for (; px <= last; ++px, su += du, sv += dv)
+        PutPixel(row, Bpp, px, SampleInside<Bilinear>(pixels, stride, su, sv));
+}
+
+void DrawRow(const GreyPicture& picture, const PictureRow& row, int bpp, bool bilinear, int first, int last,
+             int32_t su, int32_t sv, int32_t du, int32_t dv)
+{
+    // Sums that could leave 32 bits go the plain way.
+    const int64_t n = last - first;
+    const int64_t u1 = int64_t(su) + int64_t(du) * n, v1 = int64_t(sv) + int64_t(dv) * n;
+    if (u1 > INT32_MAX || u1 < INT32_MIN || v1 > INT32_MAX || v1 < INT32_MIN) {
+        DrawRowPlain(picture, row, bpp, bilinear, first, last, su, sv, du, dv);
+        return;
+    }
+    // The samples step linearly, so those inside the picture (with their bilinear
+    // neighbours) are one run of the row; the pixels before and after it go the plain way.
+    const int margin = bilinear ? 1 : 0;
+    const int32_t uLo = margin << 16, vLo = margin << 16;
+    const int32_t uHi = ((picture.width - margin) << 16) - 1, vHi = ((picture.height - margin) << 16) - 1;
+    auto inside = [&](int32_t u, int32_t v) { return u >= uLo && u <= uHi && v >= vLo && v <= vHi; };
+    int a = first;
+    int32_t ua = su, va = sv;
+    while (a <= last && !inside(ua, va)) {
+        ++a;
+        ua += du;
+        va += dv;
+    }
+    if (a > last) {
+        DrawRowPlain(picture, row, bpp, bilinear, first, last, su, sv, du, dv);
+        return;
+    }
+    int b = last;
+    int32_t ub = int32_t(u1), vb = int32_t(v1);
+    while (b > a && !inside(ub, vb)) {
+        --b;
+        ub -= du;
+        vb -= dv;
+    }
+    if (a > first)
+        DrawRowPlain(picture, row, bpp, bilinear, first, a - 1, su, sv, du, dv);
+    if (bpp == 1)
+        bilinear ? DrawRowInside<1, true>(picture, row, a, b, ua, va, du, dv)
+                 : DrawRowInside<1, false>(picture, row, a, b, ua, va, du, dv);
+    else
+        bilinear ? DrawRowInside<2, true>(picture, row, a, b, ua, va, du, dv)
+                 : DrawRowInside<2, false>(picture, row, a, b, ua, va, du, dv);
+    if (b < last)
+        DrawRowPlain(picture, row, bpp, bilinear, b + 1, last, ub + du, vb + dv, du, dv);
+}
+
 }  // namespace
+
+bool g_PictureQuadPlainRows = false;
 
 uint8_t DitherValue(int row, int column)
 {
@@ -162,6 +404,11 @@ void DrawPictureQuad(const GreyPicture& picture, const RasterInfo& raster, const
     }
     const auto* ramp8 = static_cast<const uint8_t*>(ramp);
     const auto* ramp16 = static_cast<const uint16_t*>(ramp);
+    const Dither& dither = DitherTable();
+    alignas(32) int32_t ramp32[256];
+    if (bpp == 2)
+        for (int i = 0; i < 256; ++i)
+            ramp32[i] = ramp16[i];
     for (int r = 0; r < rows; ++r) {
         const RowSpan& span = table[size_t(r)];
         const int width = span.right - span.left;
@@ -174,31 +421,18 @@ void DrawPictureQuad(const GreyPicture& picture, const RasterInfo& raster, const
             continue;
         const int32_t du = (span.ur - span.ul) / width, dv = (span.vr - span.vl) / width;
         const bool bilinear = std::abs(du) < 20000 || std::abs(dv) < 20000;
-        int32_t su = span.ul, sv = span.vl;
+        // The pixels of the row that lie on the raster, and the source point of the first.
+        const int first = std::max(span.left + 1, 0), last = std::min(span.right, W - 1);
+        if (first > last)
+            continue;
+        const int32_t su = int32_t(uint32_t(span.ul) + uint32_t(du) * uint32_t(first - span.left - 1));
+        const int32_t sv = int32_t(uint32_t(span.vl) + uint32_t(dv) * uint32_t(first - span.left - 1));
         uint8_t* line = raster.pixels + ptrdiff_t(py) * raster.pitch;
-        for (int px = span.left + 1; px <= span.right; ++px, su += du, sv += dv) {
-            if (px < 0 || px >= W)
-                continue;
-            const int h = Sample(picture, su, sv, bilinear);
-            if (h < 7)
-                continue;
-            const int D = DitherValue(py, px);
-            if (bpp == 1) {
-                uint8_t& t = line[px];
-                const int d = D >> (t ? 3 : 1);
-                if (d > h && t)
-                    continue;
-                t = ramp8[std::min(h + d, 255)];
-            } else {
-                uint16_t t;
-                std::memcpy(&t, line + 2 * px, 2);
-                const int d = D >> ((7 - ((t & 0x1F) >> 2)) >> 1);
-                if (d > h && t)
-                    continue;
-                const uint16_t out = ramp16[std::min((h + d) >> shift, 255)];
-                std::memcpy(line + 2 * px, &out, 2);
-            }
-        }
+        const PictureRow row{line, dither.m[py & 15], ramp8, ramp16, shift, bpp == 2 ? ramp32 : nullptr};
+        if (g_PictureQuadPlainRows)
+            DrawRowPlain(picture, row, bpp, bilinear, first, last, su, sv, du, dv);
+        else
+            DrawRow(picture, row, bpp, bilinear, first, last, su, sv, du, dv);
     }
 }
 

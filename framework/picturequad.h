@@ -23,6 +23,11 @@ struct GreyPicture {
 void DrawPictureQuad(const GreyPicture& picture, const RasterInfo& raster, const POINT corners[4], const void* ramp,
                      int shift = 0);
 
+// Set, every row is drawn pixel by pixel through the clamping sampler, the plain form
+// that the row kernels are checked against; clear (the default), rows whose samples stay
+// inside the picture take the kernels.
+extern bool g_PictureQuadPlainRows;
+
 // The corners of a picture centred on (x, y), scaled and turned by angle (radians),
 // and drawn as above.
 void DrawPictureCentred(const GreyPicture& picture, const RasterInfo& raster, int x, int y, double xScale,

@@ -2271,8 +2271,8 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
         box |= p.boundingRect();
     if (box.isEmpty())
         return QRegion();
-    QImage m(box.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    m.fill(Qt::black);
+    QImage m(box.size().expandedTo(QSize(1, 1)), QImage::Format_Grayscale8);
+    m.fill(0);
     {
         QPainter p(&m);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -2287,20 +2287,40 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
         }
         p.drawPath(path);
     }
-    QRegion r;
+    // The runs of each row, rows with the same runs as the row above joined into one band:
+    // the banded form the region keeps, built in one pass.
+    std::vector<QRect> rects;
+    size_t bandStart = 0, bandEnd = 0;  // the last band's rectangles
+    std::vector<std::pair<int, int>> runs, previous;
     for (int y = 0; y < m.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+        const uchar* row = m.constScanLine(y);
+        runs.clear();
         int x = 0;
-        while (x < m.width()) {
-            while (x < m.width() && !(row[x] & 0x800000))
+        const int w = m.width();
+        while (x < w) {
+            const uchar* hit = static_cast<const uchar*>(std::memchr(row + x, 0xFF, size_t(w - x)));
+            if (!hit)
+                break;
+            x = int(hit - row);
+            const int start = x;
+            while (x < w && row[x] == 0xFF)
                 ++x;
-            int start = x;
-            while (x < m.width() && (row[x] & 0x800000))
-                ++x;
-            if (x > start)
-                r += QRect(box.left() + start, box.top() + y, x - start, 1);
+            runs.emplace_back(start, x);
         }
+        if (!runs.empty() && runs == previous && bandEnd > bandStart && rects[bandStart].bottom() == box.top() + y - 1) {
+            for (size_t k = bandStart; k < bandEnd; ++k)
+                rects[k].setBottom(box.top() + y);
+        } else if (!runs.empty()) {
+            bandStart = rects.size();
+            for (const auto& [a, b] : runs)
+                rects.emplace_back(box.left() + a, box.top() + y, b - a, 1);
+            bandEnd = rects.size();
+        }
+        previous.swap(runs);
     }
+    QRegion r;
+    if (!rects.empty())
+        r.setRects(rects.data(), int(rects.size()));
     return r;
 }
 } // namespace

@@ -171,4 +171,44 @@ TEST(PictureQuad, CentredPictureAndBrightnessShift)
     EXPECT_EQ(two.At(100, 60), std::min((200 + (DitherValue(60, 100) >> 3)) >> 2, 255));
 }
 
+
+// The row kernels against the plain per-pixel form: random pictures (dark and bright
+// texels), scales from shrunk to strongly magnified, turned, partly off the raster, over
+// random backgrounds, in both pixel sizes and at several brightness shifts.
+TEST(PictureQuad, FastRowsDrawThePlainPixels)
+{
+    Ramps ramps;
+    for (int i = 0; i < 256; ++i)
+        ramps.r16[i] = uint16_t(i * 251);
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    int drawn = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int pw = 3 + next(60), ph = 3 + next(60);
+        std::vector<uint8_t> store(size_t(pw * ph));
+        for (uint8_t& t : store)
+            t = next(3) == 0 ? uint8_t(next(256)) : uint8_t(next(9));
+        const GreyPicture pic{store.data(), pw, ph};
+        const int bpp = 1 + round % 2;
+        const double xScale = 0.2 + next(400) / 40.0, yScale = xScale * (0.5 + next(100) / 100.0);
+        const double angle = next(628) / 100.0;
+        const int x = next(180) - 20, y = next(140) - 20, shift = next(4);
+        Canvas plain(140, 100, bpp), fast(140, 100, bpp);
+        for (size_t k = 0; k < plain.pixels.size(); ++k)
+            plain.pixels[k] = fast.pixels[k] = next(4) == 0 ? uint8_t(next(256)) : 0;
+        const std::vector<uint8_t> before = plain.pixels;
+        const void* ramp = bpp == 1 ? static_cast<const void*>(ramps.r8) : ramps.r16;
+        g_PictureQuadPlainRows = true;
+        DrawPictureCentred(pic, plain.info, x, y, xScale, yScale, angle, ramp, shift);
+        g_PictureQuadPlainRows = false;
+        DrawPictureCentred(pic, fast.info, x, y, xScale, yScale, angle, ramp, shift);
+        ASSERT_EQ(fast.pixels, plain.pixels) << "round " << round;
+        drawn += plain.pixels != before;
+    }
+    EXPECT_GT(drawn, 300);
+}
+
 }  // namespace

@@ -125,6 +125,55 @@ TEST(GuiGdi, PolygonFillModesAndPolygonRegionsAgree)
     SelectObject(c.dc, GetStockObject(BLACK_PEN));
 }
 
+// Regions of random polygons (many edges, crossing themselves, partly off the canvas) in
+// both fill modes hold exactly the pixels Polygon fills; a rectangle stays one rectangle.
+TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
+{
+    uint32_t seed = 777;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    HBRUSH red = CreateSolidBrush(kRed);
+    for (int round = 0; round < 60; ++round) {
+        const int mode = round % 2 ? WINDING : ALTERNATE;
+        std::vector<POINT> pts(size_t(3 + next(30)));
+        for (POINT& p : pts)
+            p = {next(160) - 30, next(140) - 20};
+        Canvas c(100, 100);
+        HGDIOBJ ob = SelectObject(c.dc, red);
+        HGDIOBJ op = SelectObject(c.dc, GetStockObject(NULL_PEN));
+        SetPolyFillMode(c.dc, mode);
+        Polygon(c.dc, pts.data(), int(pts.size()));
+        HRGN rgn = CreatePolygonRgn(pts.data(), int(pts.size()), mode);
+        int mismatches = 0, inside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool in = PtInRegion(rgn, x, y) != FALSE;
+                inside += in;
+                mismatches += (c.px(x, y) == kRed) != in;
+            }
+        EXPECT_EQ(mismatches, 0) << "round " << round;
+        if (round < 4) {
+            EXPECT_GT(inside, 0);
+        }
+        DeleteObject(rgn);
+        SelectObject(c.dc, ob);
+        SelectObject(c.dc, op);
+    }
+    DeleteObject(red);
+    POINT sq[4] = {{2, 3}, {50, 3}, {50, 40}, {2, 40}};
+    HRGN box = CreatePolygonRgn(sq, 4, ALTERNATE);
+    RECT rc;
+    EXPECT_EQ(GetRgnBox(box, &rc), SIMPLEREGION);
+    EXPECT_EQ(rc.left, 2);
+    EXPECT_EQ(rc.bottom, 40);
+    HRGN same = CreateRectRgn(2, 3, 50, 40);
+    EXPECT_TRUE(EqualRgn(box, same));
+    DeleteObject(box);
+    DeleteObject(same);
+}
+
 TEST(GuiGdi, XorTwiceRestoresAndNotInverts)
 {
     Canvas c(40, 40);

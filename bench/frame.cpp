@@ -1,0 +1,197 @@
+// Whole sky frames at 1920 x 1080 from the built data tree, as the view draws them:
+// Berlin, 2024-03-20 20:00 UT, looking south 30 degrees up, with the default settings
+// (Default.NX3 beside the program), with every sky layer switched on, and with one
+// costly layer alone (the rest off).
+// Budgets (one core): default frame 3 ms, every layer 12 ms, constellation pictures 2 ms,
+// opaque ground 0.5 ms, grids of the four systems 1 ms, comets with their labels 3 ms.
+#include "app/nx3doc.h"
+#include "app/nx3view.h"
+#include "app/viewdoc.h"
+#include "build_folder.h"
+#include "framework/constants.h"
+#include "framework/dibsurface.h"
+#include "framework/fw.h"
+#include "platform/afx.h"
+#include "sky/sky.h"
+#include "sky/skyframe.h"
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+const char* ResolveIntoBuild(const char* virtualPath)
+{
+    static std::string path;
+    std::string v = virtualPath;
+    while (!v.empty() && v[0] == ':')
+        v.erase(0, 1);
+    for (char& c : v)
+        if (c == ':')
+            c = '/';
+    path = BuildFolder() + "/" + v;
+    return path.c_str();
+}
+
+int AnswerBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
+
+// Every layer, guide, grid and label of the sky switched on.
+void EveryLayerOn(DisplaySettings& s)
+{
+    s.m_milkyWayOn = 1;
+    s.m_constellationsOn = 1;
+    for (int16_t& c : s.m_constellationOn)
+        c = 1;
+    s.m_constellationBoundaries = 1;
+    s.m_constellationPatterns = 1;
+    s.m_constellationImages = 10;
+    s.m_constellationNames = 1;
+    s.m_deepSkyOn = 1;
+    s.m_deepSkyLabels = 1;
+    s.m_activeSourcesOn = 1;
+    for (int16_t& c : s.m_deepSkyClassOn)
+        c = 1;
+    s.m_starsOn = 1;
+    s.m_starLabels = 1;
+    s.m_guidesOn = 1;
+    for (int16_t* g : {&s.m_localGuidesOn, &s.m_localZenithNadir, &s.m_localMeridian, &s.m_localCompass,
+                       &s.m_localGrid, &s.m_localNumbering, &s.m_eclipticGuidesOn, &s.m_eclipticPoles,
+                       &s.m_eclipticEquator, &s.m_eclipticMeridian, &s.m_eclipticGrid, &s.m_eclipticNumbering,
+                       &s.m_celestialGuidesOn, &s.m_celestialPoles, &s.m_celestialEquator, &s.m_celestialMeridian,
+                       &s.m_celestialVernalEquinox, &s.m_celestialGrid, &s.m_celestialNumbering,
+                       &s.m_galacticGuidesOn, &s.m_galacticPoles, &s.m_galacticEquator, &s.m_galacticMeridian,
+                       &s.m_galacticGrid, &s.m_galacticNumbering})
+        *g = 1;
+    s.m_cometsOn = 1;
+    s.m_cometLabels = 1;
+    s.m_asteroidsOn = 1;
+    s.m_asteroidLabels = 1;
+    s.m_spacecraftOn = 1;
+    s.m_planetsOn = 1;
+    s.m_moonsOn = 1;
+    s.m_atmosphereOn = 1;
+}
+
+// Only the layer a case measures.
+void EveryLayerOff(DisplaySettings& s)
+{
+    for (int16_t* g : {&s.m_milkyWayOn, &s.m_constellationsOn, &s.m_deepSkyOn, &s.m_activeSourcesOn, &s.m_starsOn,
+                       &s.m_guidesOn, &s.m_cometsOn, &s.m_asteroidsOn, &s.m_spacecraftOn, &s.m_planetsOn,
+                       &s.m_moonsOn, &s.m_atmosphereOn})
+        *g = 0;
+}
+
+enum class Layers { Default, Every, Pictures, Ground, Grids, Comets };
+
+void ChooseLayers(DisplaySettings& s, Layers layers)
+{
+    if (layers == Layers::Default)
+        return;
+    EveryLayerOn(s);
+    if (layers == Layers::Every)
+        return;
+    EveryLayerOff(s);
+    switch (layers) {
+    case Layers::Pictures:
+        s.m_constellationsOn = 1;
+        s.m_constellationBoundaries = s.m_constellationPatterns = s.m_constellationNames = 0;
+        break;
+    case Layers::Ground:
+        s.m_guidesOn = s.m_localGuidesOn = 1;
+        s.m_localZenithNadir = s.m_localMeridian = s.m_localCompass = s.m_localGrid = s.m_localNumbering = 0;
+        s.m_eclipticGuidesOn = s.m_celestialGuidesOn = s.m_galacticGuidesOn = 0;
+        break;
+    case Layers::Grids:
+        s.m_guidesOn = 1;
+        break;
+    case Layers::Comets:
+        s.m_cometsOn = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+struct Frame {
+    CNX3Doc doc;
+    DibSurface surface{7};
+    T_Sky* sky = nullptr;
+    SkyItemArray items;
+    bool ok = false;
+
+    explicit Frame(Layers layers)
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        NXSetMessageBoxTestHook(AnswerBox);
+        FW_SetMediaResolver(&ResolveIntoBuild);
+        sky = GetSkyScene();
+        doc.InitNewDocument();
+        std::ifstream in(BuildFolder() + "/Default.NX3", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty() || !doc.LoadSettingsBytes(bytes.data(), bytes.size(), "Default.NX3", 1024).Ok())
+            return;
+        ChooseLayers(doc.GetDisplaySettings(), layers);
+        doc.m_pSky = sky;
+        // Berlin (east longitudes positive), 2024-03-20 20:00 UT, south, 30 degrees up.
+        doc.m_positionValue[0] = 13.40 * kDegToRad;
+        doc.m_positionValue[1] = 52.52 * kDegToRad;
+        std::memcpy(doc.m_view.m_surfacePosition, doc.m_positionValue, sizeof doc.m_positionValue);
+        doc.m_positionTypeChanged = doc.m_ownerChanged = 1;
+        doc.SetTimeValue(2460390, 0.5 + 20.0 / 24.0 - 1.0, 0);
+        doc.SetDirectionAzmAlt(180.0 * kDegToRad, 30.0 * kDegToRad);
+        doc.RecomputeState();
+        if (!surface.Create(kW, kH))
+            return;
+        sky->SetSurfaceBody(ViewDocSetupProjection(doc, doc.m_view, kW, kH));
+        sky->BindSettings(&doc.GetDisplaySettings());
+        sky->SetHitList(&items);
+        sky->InitScreenParam(1, &sky->GetSearchSpace(), kW, kH);
+        ok = true;
+    }
+    void Draw()
+    {
+        SkyFrameScope frameScope;
+        items.clear();
+        sky->DrawFrame(&surface, &doc.m_view, &doc.GetDisplaySettings());
+        sky->TakeFrameMessages();
+    }
+};
+
+void DrawFrames(benchmark::State& state, Layers layers)
+{
+    std::unique_ptr<Frame> f(new Frame(layers));
+    if (!f->ok) {
+        state.SkipWithError("the data tree or Default.NX3 is not built");
+        return;
+    }
+    f->Draw();  // the catalogues read and the pictures cached
+    for (auto _ : state)
+        f->Draw();
+    f->sky->SetHitList(nullptr);
+}
+
+void BM_FrameDefaultSettings(benchmark::State& state) { DrawFrames(state, Layers::Default); }
+BENCHMARK(BM_FrameDefaultSettings)->Unit(benchmark::kMillisecond);
+
+void BM_FrameEveryLayer(benchmark::State& state) { DrawFrames(state, Layers::Every); }
+BENCHMARK(BM_FrameEveryLayer)->Unit(benchmark::kMillisecond);
+
+void BM_FrameConstellationPictures(benchmark::State& state) { DrawFrames(state, Layers::Pictures); }
+BENCHMARK(BM_FrameConstellationPictures)->Unit(benchmark::kMillisecond);
+
+void BM_FrameGround(benchmark::State& state) { DrawFrames(state, Layers::Ground); }
+BENCHMARK(BM_FrameGround)->Unit(benchmark::kMillisecond);
+
+void BM_FrameGrids(benchmark::State& state) { DrawFrames(state, Layers::Grids); }
+BENCHMARK(BM_FrameGrids)->Unit(benchmark::kMillisecond);
+
+void BM_FrameCometsWithLabels(benchmark::State& state) { DrawFrames(state, Layers::Comets); }
+BENCHMARK(BM_FrameCometsWithLabels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
