@@ -1,60 +1,46 @@
 #include "app/cachedbitmap.h"
 #include "app/nx3app.h"
-#include "framework/picture.h"
-#include <cstring>
-#include <fstream>
+#include "framework/picturefile.h"
+#include "media/qtpicture.h"
 
 int CachedBitmap::Load()
 {
     Unload();
     if (m_path.IsEmpty())
         return kMediaOk;
-    std::ifstream in(NXResolvePath(m_path), std::ios::binary);
-    if (!in)
-        return kMediaPictureNotOpened;
-    // A .pic file is a JPEG stream; the largest picture the decoder takes is far
-    // below this.
-    constexpr size_t kMaxFileBytes = 64u << 20;
-    std::vector<uint8_t> bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > kMaxFileBytes)
-            return kMediaNoPicture;
+    // The picture is decoded once, by a picture item of its own, and drawn into the
+    // rows kept here; every later paint is a plain copy.
+    QTPicture picture;
+    picture.SetPath(NXResolvePath(m_path).c_str());
+    if (const int loaded = picture.Load(); loaded != kMediaOk)
+        return loaded;
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    if (w <= 0 || h <= 0)
+        return kMediaNoPicture;
+    const BITMAPINFO bmi = TopDownRgb32Header(w, h);
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = bitmap ? ::CreateCompatibleDC(nullptr) : nullptr;
+    if (!memory) {
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        return kMediaNoBitmap;
     }
-    JpegUse use;
-    if (!use.ok())
-        return kMediaNoPicture;
-    JpegProbeRecord probe{bytes.data(), long(bytes.size())};
-    if (JpegProbe(&probe) != 0 || probe.width <= 0 || probe.height <= 0 ||
-        long(probe.width) * probe.height > kMaxPicPixels || (probe.components != 1 && probe.components != 3))
-        return kMediaNoPicture;
-    // The decoder's own rows: three bytes a pixel (red, green, blue), one for grey.
-    std::vector<uint8_t> rows(size_t(probe.width) * size_t(probe.height) * size_t(probe.components));
-    if (JpegDecode(bytes.data(), long(bytes.size()), rows.data(), probe.width, nullptr, 2, 4, probe.height) != 0)
-        return kMediaNoPicture;
-    m_pixels.resize(size_t(probe.width) * size_t(probe.height));
-    for (size_t i = 0; i < m_pixels.size(); ++i) {
-        const uint8_t* p = rows.data() + i * size_t(probe.components);
-        const uint32_t r = p[0], g = probe.components == 3 ? p[1] : p[0], b = probe.components == 3 ? p[2] : p[0];
-        m_pixels[i] = (r << 16) | (g << 8) | b;
-    }
-    m_width = probe.width;
-    m_height = probe.height;
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    picture.Draw(CDC::FromHandle(memory), 0, 0, w, h, 0, 0);
+    const auto* rows = static_cast<const uint32_t*>(bits);
+    m_pixels.resize(size_t(w) * size_t(h));
+    for (size_t i = 0; i < m_pixels.size(); ++i)
+        m_pixels[i] = rows[i] & 0xFFFFFF;
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+    m_width = w;
+    m_height = h;
     return kMediaOk;
 }
 
-BITMAPINFO CachedBitmap::BitmapHeader() const
-{
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = m_width;
-    bmi.bmiHeader.biHeight = -m_height;  // top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    return bmi;
-}
+BITMAPINFO CachedBitmap::BitmapHeader() const { return TopDownRgb32Header(m_width, m_height); }
 
 int CachedBitmap::ReadyToDraw(CDC* pDC, int width, int height) const
 {

@@ -9,6 +9,7 @@
 #include "framework/codes.h"
 #include "framework/constellationfiles.h"
 #include "framework/fixedproj.h"
+#include "globe/globe_draw.h"
 #include "sky/constellations.h"
 #include "sky/nonstellars.h"
 #include "sky/smallbodies.h"
@@ -135,6 +136,19 @@ void InstallSceneHooks()
         for (int i = 0; i < 3; ++i)
             v[i] = c[i] / n;
         return 1;
+    };
+    // The globe renderer, short of texture memory with no picture of its own left to
+    // free, asks the scene to drop its constellation pictures; a texture file it cannot
+    // read is told once, after the frame.
+    // (The scene is there once these are installed: the program's, or the one made on
+    // first use.)
+    g_GlobeHooks.freeOtherMemory = [] {
+        T_Sky* sky = GetSkyScene();
+        return sky && sky->FreePictureCache(0, 0) != 0;
+    };
+    g_GlobeHooks.report = [](const char* text) {
+        if (T_Sky* sky = GetSkyScene())
+            sky->ReportFrameMessage(text);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "framework/dibfile.h"
 #include "framework/byteorder.h"
 #include "platform/windows.h"
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -207,4 +208,162 @@ FWHandle DibFile::GetPixels8(long* outSize) const
     if (outSize)
         *outSize = long(width * height);
     return out;
+}
+
+// ---- Packed bitmaps -----------------------------------------------------------------------
+
+namespace {
+
+bool CoreHeader(const void* header) { return Le32(static_cast<const uint8_t*>(header)) == 12; }
+
+}  // namespace
+
+uint32_t PackedDibColorCount(const void* header)
+{
+    const auto* h = static_cast<const uint8_t*>(header);
+    const uint16_t bits = CoreHeader(header) ? Le16(h + 10) : Le16(h + 14);
+    if (!CoreHeader(header) && Le32(h + 32) != 0)
+        return Le32(h + 32);
+    return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+}
+
+uint32_t PackedDibPaletteSize(const void* header)
+{
+    return PackedDibColorCount(header) * (CoreHeader(header) ? 3 : 4);
+}
+
+const uint8_t* PackedDibBits(const void* header)
+{
+    return static_cast<const uint8_t*>(header) + Le32(static_cast<const uint8_t*>(header)) + PackedDibPaletteSize(header);
+}
+
+int32_t PackedDibWidth(const void* header)
+{
+    const auto* h = static_cast<const uint8_t*>(header);
+    return CoreHeader(header) ? int32_t(Le16(h + 4)) : int32_t(Le32(h + 4));
+}
+
+int32_t PackedDibHeight(const void* header)
+{
+    const auto* h = static_cast<const uint8_t*>(header);
+    return CoreHeader(header) ? int32_t(Le16(h + 6)) : int32_t(Le32(h + 8));
+}
+
+int PackedDibDraw(HDC dc, const RECT* destination, FWHandle dib, const RECT* source, HPALETTE palette)
+{
+    if (!dib || !dc || !destination || !source)
+        return 0;
+    const auto* header = static_cast<const uint8_t*>(FW_HandleLock(dib));
+    HPALETTE oldPalette = palette ? ::SelectPalette(dc, palette, TRUE) : nullptr;
+    if (palette)
+        ::RealizePalette(dc);
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(header);
+    const int dw = destination->right - destination->left, dh = destination->bottom - destination->top;
+    const int sw = source->right - source->left, sh = source->bottom - source->top;
+    int lines;
+    if (dw == sw && dh == sh)
+        lines = ::SetDIBitsToDevice(dc, destination->left, destination->top, DWORD(dw), DWORD(dh), source->left,
+                                    PackedDibHeight(header) - source->bottom, 0, UINT(PackedDibHeight(header)),
+                                    PackedDibBits(header), info, DIB_RGB_COLORS);
+    else
+        lines = ::StretchDIBits(dc, destination->left, destination->top, dw, dh, source->left, source->top, sw, sh,
+                                PackedDibBits(header), info, DIB_RGB_COLORS, SRCCOPY);
+    if (palette)
+        ::SelectPalette(dc, oldPalette, TRUE);
+    FW_HandleUnlock(dib);
+    return lines;
+}
+
+HPALETTE PackedDibCreatePalette(FWHandle dib)
+{
+    if (!dib)
+        return nullptr;
+    const auto* header = static_cast<const uint8_t*>(FW_HandleLock(dib));
+    const uint32_t colours = std::min<uint32_t>(PackedDibColorCount(header), 256);
+    HPALETTE palette = nullptr;
+    if (colours) {
+        std::vector<uint8_t> block(sizeof(LOGPALETTE) + colours * sizeof(PALETTEENTRY));
+        auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+        log->palVersion = 0x300;
+        log->palNumEntries = WORD(colours);
+        const size_t entry = CoreHeader(header) ? 3 : 4;
+        const uint8_t* table = header + Le32(header);
+        for (uint32_t i = 0; i < colours; ++i) {
+            log->palPalEntry[i].peBlue = table[i * entry];
+            log->palPalEntry[i].peGreen = table[i * entry + 1];
+            log->palPalEntry[i].peRed = table[i * entry + 2];
+            log->palPalEntry[i].peFlags = 0;
+        }
+        palette = ::CreatePalette(log);
+    }
+    FW_HandleUnlock(dib);
+    return palette;
+}
+
+// ---- BmpFile ------------------------------------------------------------------------------
+
+BmpFile::BmpFile(const char* path)
+{
+    std::strncpy(m_path, path ? path : "", sizeof m_path - 1);
+    m_path[sizeof m_path - 1] = '\0';
+}
+
+BmpFile::~BmpFile()
+{
+    if (m_packed)
+        FW_HandleFree(m_packed);
+}
+
+BOOL BmpFile::Read()
+{
+    if (m_packed)
+        FW_HandleFree(m_packed);
+    m_packed = nullptr;
+    bool found = false;
+    const std::vector<uint8_t> bytes = m_path[0] ? ReadWholeFile(m_path, found) : std::vector<uint8_t>();
+    if (!bytes.empty())
+        m_packed = ReadBmpBytes(bytes.data(), bytes.size());
+    return m_packed ? TRUE : FALSE;
+}
+
+const uint8_t* BmpFile::Header() const
+{
+    // The block stays where it is while the object holds it (handles here do not move).
+    if (!m_packed)
+        return nullptr;
+    const auto* h = static_cast<const uint8_t*>(FW_HandleLock(m_packed));
+    FW_HandleUnlock(m_packed);
+    return h;
+}
+
+int BmpFile::GetWidth() const { return m_packed ? PackedDibWidth(Header()) : 0; }
+int BmpFile::GetHeight() const { return m_packed ? PackedDibHeight(Header()) : 0; }
+int BmpFile::GetColorCount() const { return m_packed ? int(PackedDibColorCount(Header())) : 0; }
+const uint8_t* BmpFile::GetBits() const { return m_packed ? PackedDibBits(Header()) : nullptr; }
+
+uint32_t BmpFile::GetPaletteColor(int index) const
+{
+    if (!m_packed)
+        return 0;
+    const uint8_t* h = Header();
+    const int colours = int(PackedDibColorCount(h));
+    if (colours == 0)
+        return 0xFFFF;
+    if (index < 0 || index >= colours)
+        return 0;
+    const uint8_t* e = h + 40 + size_t(index) * 4;
+    return uint32_t(e[2]) | uint32_t(e[1]) << 8 | uint32_t(e[0]) << 16;
+}
+
+int BmpFile::GetPixel8(int x, int y) const
+{
+    if (!m_packed)
+        return -1;
+    const uint8_t* h = Header();
+    const int w = PackedDibWidth(h), height = PackedDibHeight(h);
+    if (Le16(h + 14) != 8 || x < 0 || y < 0 || x >= w || y >= height)
+        return -1;
+    const size_t stride = (size_t(w) + 3) / 4 * 4;
+    return PackedDibBits(h)[size_t(x) + size_t(height - 1 - y) * stride];
 }

@@ -45,6 +45,54 @@ FWHandle ReadBmpFile(const char* path);
 // The header of a packed bitmap; false without one.
 bool GetBmpHeader(FWHandle packed, BmpInfoHeader& out);
 
+// ---- Packed bitmaps (a header, its colour table and the rows in one block) ----------
+// The header may be the 40-byte form or the 12-byte core form (3-byte colour entries).
+// The colours of the table (the used-colour count of a 40-byte header when not 0, else
+// 2, 16 or 256 for 1, 4 or 8 bits a pixel, else 0); the table's bytes; the rows.
+uint32_t PackedDibColorCount(const void* header);
+uint32_t PackedDibPaletteSize(const void* header);
+const uint8_t* PackedDibBits(const void* header);
+int32_t PackedDibWidth(const void* header);
+int32_t PackedDibHeight(const void* header);
+// Paints the source rectangle of a packed bitmap into the destination rectangle of a
+// device context, through the palette when one is given (selected as a background
+// palette and put back). Equal sizes are set unscaled with the source counted from the
+// picture's top; other sizes are stretched with the source counted from its bottom row.
+// The lines drawn; 0 for no bitmap.
+int PackedDibDraw(HDC dc, const RECT* destination, FWHandle dib, const RECT* source, HPALETTE palette);
+// A logical palette of the bitmap's colour table; null for no bitmap or one without colours.
+HPALETTE PackedDibCreatePalette(FWHandle dib);
+
+// A bitmap file read whole where a picture is read pixel by pixel or drawn through its own
+// colour table (hot-spot maps, icon strips, small pictures). The file goes through the
+// same checks as every bitmap here; one that does not pass is not read.
+class BmpFile {
+public:
+    explicit BmpFile(const char* path);  // a real path (resolved by the caller)
+    ~BmpFile();
+    BmpFile(const BmpFile&) = delete;
+    BmpFile& operator=(const BmpFile&) = delete;
+    // TRUE when the file was read as a bitmap; FALSE leaves nothing held.
+    BOOL Read();
+    int GetWidth() const;
+    int GetHeight() const;
+    int GetColorCount() const;
+    // The pixel rows, bottom row first, each padded to 4 bytes; null when not read.
+    const uint8_t* GetBits() const;
+    // Entry index of the colour table as red | green << 8 | blue << 16: 0xFFFF for a
+    // bitmap without a table, 0 when not read or for an index outside the table.
+    uint32_t GetPaletteColor(int index) const;
+    // Byte (x, y) of an 8-bit bitmap, y counted from the top; -1 outside it or for another
+    // depth.
+    int GetPixel8(int x, int y) const;
+    FWHandle GetPacked() const { return m_packed; }
+
+private:
+    const uint8_t* Header() const;
+    char m_path[300];
+    FWHandle m_packed = nullptr;
+};
+
 class DibFile {
 public:
     DibFile();

@@ -138,8 +138,8 @@ int FW_IsUnderDataRoot(const char* path);
 void FW_SetOpener(const char* program);
 int FW_OpenWithApp(const char* documentName);
 
-// Pictures are drawn by the media services; until those exist these report
-// failure (0).
+// Draw a picture (FWPicture) or a picture file (FWPictureFile) of framework/picturefile.h
+// into a device context: 1 when drawn, 0 otherwise.
 int FW_DrawPicture(void* dc, void* picture, int x, int y, int width, int height, int srcX, int srcY);
 int FW_DrawPictureFile(void* dc, void* pictureFile, int x, int y, int width, int height, int srcX,
                        int srcY);

@@ -245,16 +245,6 @@ int FW_OpenWithApp(const char* documentName)
     return Launch({g_opener, file}, folder.c_str()) ? 1 : 0;
 }
 
-int FW_DrawPicture(void*, void*, int, int, int, int, int, int)
-{
-    return 0;
-}
-
-int FW_DrawPictureFile(void*, void*, int, int, int, int, int, int)
-{
-    return 0;
-}
-
 void FW_SetMediaResolver(FWMediaResolver resolver)
 {
     g_mediaResolver = resolver;

@@ -313,14 +313,9 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
             }
             if (loaded == 3)
                 return 8;
-            if (loaded != 0) {
-                if (!m_reportedFailure[size_t(slotNumber)]) {
-                    m_reportedFailure[size_t(slotNumber)] = 1;
-                    std::fprintf(stderr, "nimbolux: the picture %s cannot be read\n",
-                                 TextureSlotName(body, part, level, layer).c_str());
-                }
+            // A file that cannot be read was reported by the slots; the body is not drawn.
+            if (loaded != 0)
                 return 4;
-            }
             TextureSlot& slot = st.slots.Slot(slotNumber);
             if (phases && !slot.normalsBuilt) {
                 BuildVertexNormals(slot.mesh, ringsOn);

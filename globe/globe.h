@@ -150,7 +150,6 @@ private:
             m_features[body] = uint8_t(m_features[body] | bit);
     }
     std::shared_ptr<GlobeDrawState> m_draw;
-    uint8_t m_reportedFailure[1880] = {};
     // What is drawn over the body's globe (grid, guides, features) from its switches.
     const GlobeOverlayRequest& OverlayRequest(int body, int layer, double radius, const double* orientation,
                                                      const double centre[3], double Ru, double P, int H,

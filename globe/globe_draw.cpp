@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -115,8 +116,17 @@ bool TextureSlotCache::RecoveryStep(int protectedSlot)
     return freeOtherMemory && freeOtherMemory();
 }
 
+GlobeHooks g_GlobeHooks;
+
 GlobeDrawState::GlobeDrawState()
 {
+    slots.freeOtherMemory = [] { return g_GlobeHooks.freeOtherMemory && g_GlobeHooks.freeOtherMemory(); };
+    slots.report = [](const std::string& text) {
+        if (g_GlobeHooks.report)
+            g_GlobeHooks.report(text.c_str());
+        else
+            std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+    };
     slots.freeFeatureData = [this] { return features.UnloadOne(slots); };
     models.unloaded = [this](int body) { features.Unload(body, slots); };
 }
@@ -157,6 +167,11 @@ int TextureSlotCache::Load(int body, int part, int level, int layer, int format)
         picture.texels.size() != size_t(picture.layout.U) * size_t(picture.layout.H)) {
         // Bad data is not read again on every frame.
         m_failed[size_t(slot)] = 1;
+        if (!picture.message.empty() && report &&
+            std::find(m_reported.begin(), m_reported.end(), picture.message) == m_reported.end()) {
+            m_reported.push_back(picture.message);
+            report(picture.message);
+        }
         return got != 0 ? got : 2;
     }
     const uint64_t need = uint64_t(picture.texels.size()) * 2 + SlotMeshEstimate(picture.layout);

@@ -35,6 +35,7 @@ struct SlotPicture {
     TileLayout layout;
     std::vector<uint16_t> texels;
     std::vector<MeshPoint> shape;  // kind 3: one point per mesh vertex
+    std::string message;           // a file that cannot be opened or read: what to tell the user
 };
 
 // Where slot pictures come from: fills the picture of (body, part, level, layer);
@@ -82,6 +83,9 @@ public:
     // Called when no slot is left to free, before the other memory: frees a body's
     // surface-feature data; true when it freed some.
     std::function<bool()> freeFeatureData;
+    // Told what went wrong when a picture's file cannot be opened or read; each message
+    // once (several slots may share a file).
+    std::function<void(const std::string&)> report;
 
     // Makes the slot ready for the raster format: 0 loaded (or already), 2 bad data or
     // arguments, 3 format not supported, 4 file error, 5 no room within the budget.
@@ -105,7 +109,17 @@ private:
     std::vector<int> m_loadOrder;
     std::vector<uint8_t> m_failed;
     std::vector<int> m_recentBodies;
+    std::vector<std::string> m_reported;
 };
+
+// What the program gives the renderer: where more memory can be found when no slot is
+// left to free (the sky's picture cache), and where file messages go (shown after the
+// frame). Unset, nothing more is freed and messages go to the error stream.
+struct GlobeHooks {
+    std::function<bool()> freeOtherMemory;
+    std::function<void(const char*)> report;
+};
+extern GlobeHooks g_GlobeHooks;
 
 // The renderer's drawing state: its texture slots, the scan converter and the 8-bit
 // palette's tables.

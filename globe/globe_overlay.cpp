@@ -83,8 +83,14 @@ int DrawGlobeOverlays(CDC* dc, GlobeDrawState& st, const RasterInfo& raster, con
         // Without a data tree (pictures drawn on their own) there are no feature files.
         if (!DataTreeHasTextures())
             return 0;
+        // Told after the frame where the program takes the messages, else at once.
         if (!st.features.report)
-            st.features.report = [](const std::string& text) { AfxMessageBox(text.c_str(), MB_OK); };
+            st.features.report = [](const std::string& text) {
+                if (g_GlobeHooks.report)
+                    g_GlobeHooks.report(text.c_str());
+                else
+                    AfxMessageBox(text.c_str(), MB_OK);
+            };
         if (!st.iconStripTried) {
             st.iconStripTried = true;
             st.features.LoadIconStrip();

@@ -11,20 +11,39 @@ namespace {
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
+enum class FileRead { Ok, CannotOpen, CannotRead, Short };
+
+// Reads a whole regular file of at most kMaxTextureFileBytes.
+FileRead ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return FileRead::CannotOpen;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return false;
+        return FileRead::CannotOpen;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
     ok = ok && size >= 0 && size_t(size) <= kMaxTextureFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    FileRead result = ok ? FileRead::Ok : FileRead::CannotRead;
     if (ok) {
         out.resize(size_t(size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+        if (std::fread(out.data(), 1, out.size(), f) != out.size())
+            result = std::ferror(f) ? FileRead::CannotRead : FileRead::Short;
     }
     std::fclose(f);
-    return ok;
+    return result;
+}
+
+// The message for a file that could not be read, or empty.
+std::string FileMessage(FileRead r, const std::string& path, const char* shortRead)
+{
+    switch (r) {
+    case FileRead::CannotOpen: return "Couldn't open file: " + path;
+    case FileRead::CannotRead: return "Couldn't read file: " + path;
+    case FileRead::Short: return shortRead + path;
+    default: return {};
+    }
 }
 
 bool IsFolder(const char* path)
@@ -150,14 +169,15 @@ std::vector<uint8_t> MakeShapeFile(const std::vector<MeshPoint>& points)
 
 namespace {
 
-// Reads and decodes a texture file of the data tree (with its shape for kind 3).
+// Reads and decodes a texture file of the data tree (with its shape for kind 3). A file
+// that cannot be opened or read leaves its message in the picture.
 int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool reportMissing)
 {
     const std::string path = FW_ResolveMediaPath((":Media:Texture:" + name).c_str());
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(path, file)) {
+    if (const FileRead r = ReadWholeFile(path, file); r != FileRead::Ok) {
         if (reportMissing)
-            std::fprintf(stderr, "nimbolux: cannot read the texture %s\n", path.c_str());
+            out.message = FileMessage(r, path, "Error of reading: ");
         return 4;
     }
     std::string why;
@@ -168,8 +188,13 @@ int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool re
     }
     if (out.layout.kind == 3) {
         std::vector<uint8_t> shape;
-        if (!ReadWholeFile(path + ".s", shape) || !ReadShapeFile(shape, out.layout, out.shape)) {
-            std::fprintf(stderr, "nimbolux: the shape %s.s is missing or of the wrong size\n", path.c_str());
+        const FileRead r = ReadWholeFile(path + ".s", shape);
+        if (r != FileRead::Ok) {
+            out.message = FileMessage(r, path + ".s", "Error of reading file: ");
+            return 4;
+        }
+        if (!ReadShapeFile(shape, out.layout, out.shape)) {
+            std::fprintf(stderr, "nimbolux: the shape %s.s is of the wrong size\n", path.c_str());
             return 4;
         }
     }

@@ -1,4 +1,5 @@
 #include "reports/printitems.h"
+#include "framework/byteorder.h"
 #include "platform/afx.h"
 #include <algorithm>
 #include <cstdio>
@@ -13,16 +14,6 @@ const COLORREF PrintPanel::kGreyRamp[16] = {
     RGB(0xE3, 0xE3, 0xE3), RGB(0xEA, 0xEA, 0xEA), RGB(0xF1, 0xF1, 0xF1), RGB(0xFF, 0xFF, 0xFF)};
 const COLORREF PrintPanel::kRedRamp[5] = {RGB(0x33, 0, 0), RGB(0x6D, 0, 0), RGB(0x81, 0, 0), RGB(0x99, 0, 0),
                                           RGB(0xCC, 0, 0)};
-
-namespace {
-
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t ReadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-}  // namespace
 
 void DrawFilledRect(CDC* dc, int style, COLORREF colour, int l, int t, int r, int b)
 {
@@ -230,78 +221,48 @@ int PrintTitledTextBox::Draw(CDC* dc, double scale)
 
 std::vector<uint8_t> ReadDibFile(const char* path)
 {
+    // The painter trusts the header, so the bitmap goes through the checks every bitmap
+    // file of the program passes.
     std::vector<uint8_t> none;
-    if (!path)
+    bool found = false;
+    const std::vector<uint8_t> bytes = path ? ReadWholeFile(path, found) : none;
+    FWHandle packed = bytes.empty() ? nullptr : ReadBmpBytes(bytes.data(), bytes.size());
+    if (!packed)
         return none;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return none;
-    uint8_t header[14];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'B' || header[1] != 'M')
-        return none;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 14 + 40 || length > (64 << 20))
-        return none;
-    std::vector<uint8_t> dib(size_t(length - 14));
-    in.seekg(14);
-    if (!in.read(reinterpret_cast<char*>(dib.data()), std::streamsize(dib.size())))
-        return none;
-
-    // The painter trusts the header, so every size in it is checked against the data:
-    // uncompressed, 1 to 32 bits a pixel, the colour table and the rows inside the file,
-    // and the bits right after the table where the file header says they are.
-    const uint32_t headerSize = ReadLE32(&dib[0]);
-    const int32_t width = int32_t(ReadLE32(&dib[4]));
-    const int32_t height = int32_t(ReadLE32(&dib[8]));
-    const uint16_t planes = ReadLE16(&dib[12]);
-    const uint16_t bits = ReadLE16(&dib[14]);
-    const uint32_t compression = ReadLE32(&dib[16]);
-    uint32_t colours = ReadLE32(&dib[32]);
-    if (headerSize < 40 || headerSize > dib.size() || width <= 0 || height <= 0 || width > 16384 ||
-        height > 16384 || planes != 1 || compression != 0)
-        return none;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return none;
-    if (bits <= 8 && colours == 0)
-        colours = 1u << bits;
-    if (bits <= 8 && colours > (1u << bits))
-        return none;
-    if (bits > 8)
-        colours = 0;
-    const uint64_t tableEnd = uint64_t(headerSize) + uint64_t(colours) * 4;
-    const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
-    const uint32_t offset = ReadLE32(&header[10]);
-    if (offset != 14 + tableEnd || tableEnd + stride * uint64_t(height) > dib.size())
-        return none;
+    const auto* p = static_cast<const uint8_t*>(FW_HandleLock(packed));
+    std::vector<uint8_t> dib(p, p + FW_HandleSize(packed));
+    FW_HandleUnlock(packed);
+    FW_HandleFree(packed);
     return dib;
 }
 
 PrintBitmapItem::PrintBitmapItem(const PrintItemDescriptor& d, const char* path) : PrintItem(d, std::string())
 {
-    m_dib = ReadDibFile(path);
-    if (!m_dib.empty()) {
-        m_pictureWidth = int32_t(ReadLE32(&m_dib[4]));
-        m_pictureHeight = int32_t(ReadLE32(&m_dib[8]));
-    }
+    const std::vector<uint8_t> dib = ReadDibFile(path);
+    if (dib.empty())
+        return;
+    FWHandle packed = FW_HandleAlloc(dib.size());
+    if (!packed)
+        return;
+    std::memcpy(FW_HandleLock(packed), dib.data(), dib.size());
+    FW_HandleUnlock(packed);
+    m_picture.Adopt(packed);
+    m_pictureWidth = PackedDibWidth(dib.data());
+    m_pictureHeight = PackedDibHeight(dib.data());
 }
 
 int PrintBitmapItem::Draw(CDC* dc, double scale)
 {
-    if (m_dib.empty() || !dc)
+    if (!m_picture.GetPacked() || !dc)
         return 0;
     PrintItem::Draw(dc, scale);
     RECT c;
     GetContentRect(&c);
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(m_dib.data());
-    const uint32_t headerSize = ReadLE32(&m_dib[0]);
-    const uint16_t bits = ReadLE16(&m_dib[14]);
-    uint32_t colours = bits <= 8 ? ReadLE32(&m_dib[32]) : 0;
-    if (bits <= 8 && colours == 0)
-        colours = 1u << bits;
-    const uint8_t* pixels = m_dib.data() + headerSize + colours * 4;
+    // Always stretched: the content is in the page's logical units, never device pixels.
+    const auto* header = static_cast<const uint8_t*>(FW_HandleLock(m_picture.GetPacked()));
     ::StretchDIBits(dc->m_hDC, c.left, c.top, c.right - c.left, c.bottom - c.top, 0, 0, m_pictureWidth, m_pictureHeight,
-                      pixels, info, DIB_RGB_COLORS, SRCCOPY);
+                    PackedDibBits(header), reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, SRCCOPY);
+    FW_HandleUnlock(m_picture.GetPacked());
 
     // The name block (the platform has no extra character spacing): a ring, "3" above "NIMBOLUX", and the subtitle.
     const int saved = dc->SaveDC();

@@ -4,6 +4,7 @@
 // program's name block are here; the legend's scales, symbol lists and chart frame
 // are in legenditems.h. Coordinates are the page's logical units.
 #pragma once
+#include "framework/dibfile.h"
 #include "platform/wintypes.h"
 #include <cstdint>
 #include <memory>
@@ -110,10 +111,10 @@ class PrintBitmapItem : public PrintItem {
 public:
     PrintBitmapItem(const PrintItemDescriptor& d, const char* path);
     int Draw(CDC* dc, double scale) override;
-    bool HasPicture() const { return !m_dib.empty(); }
+    bool HasPicture() const { return m_picture.GetPacked() != nullptr; }
 
 private:
-    std::vector<uint8_t> m_dib;  // packed DIB: header, colour table, bits
+    DibFile m_picture;
     int m_pictureWidth = 0, m_pictureHeight = 0;
 };
 
@@ -129,6 +130,6 @@ void SelectArialText(CDC* dc, CFont& font, int height, int weight, UINT align);
 // r split into n segments of (width / n) rounded, the last taking the remainder,
 // each filled in its colour.
 void DrawColourSegments(CDC* dc, const RECT* r, const COLORREF* colours, int n);
-// The packed DIB of a .bmp file (everything after its 14-byte file header), checked
-// against the file's length; empty when the file is not a usable picture.
+// The packed DIB of a .bmp file (header, colour table, rows), read by the program's one
+// bitmap reader; empty when the file is not a usable picture.
 std::vector<uint8_t> ReadDibFile(const char* path);

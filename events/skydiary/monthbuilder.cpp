@@ -138,6 +138,7 @@ void SkyDiaryMonthBuilder::MonthStart(int32_t& day, double& fraction) const
 void SkyDiaryMonthBuilder::Build()
 {
     m_events.clear();
+    m_daily = DailyPlaces{};  // the place or the month may have changed
     const CalendarParts start = CalendarOf(m_monthStartJd, m_monthStartFraction);
     m_monthYear = start.year;
     m_month = start.month;
@@ -477,61 +478,100 @@ void SkyDiaryMonthBuilder::AddPlanetConjunctions()
     }
 }
 
-void SkyDiaryMonthBuilder::AddCloseApproaches()
+namespace {
+
+constexpr int kApproachBodies[6] = {0, 1, 3, 4, 5, 9};
+constexpr double kApproachLimit = 5;       // degrees: the largest separation listed
+// Degrees a body's declination can move from the start of a bracketing day to the refined
+// instant (the Moon's moves up to about 7 degrees a day, the planets' far less).
+constexpr double kDailyDeclinationReach = 8;
+
+// The 7-character fields of the close-approach file: the star ids up to the first negative
+// number, then the deep-sky ids up to the next (the end of the file ends a section too).
+void ReadApproachObjects(FILE* f, std::vector<int32_t> (&ids)[2])
 {
-    FILE* f = m_starsPath.empty() ? nullptr : std::fopen(m_starsPath.c_str(), "rb");
-    if (!f)
-        return;
-    int n = 0;
-    for (int isDeepSky = 0; isDeepSky <= 1; ++isDeepSky) {
+    for (auto& section : ids) {
         char field[8] = {};
         while (std::fread(field, 1, 7, f) == 7) {
             const int32_t id = std::atoi(field);
             if (id < 0)
                 break;
+            section.push_back(id);
+        }
+    }
+}
+
+}  // namespace
+
+const SkyDiaryMonthBuilder::DailyPlaces& SkyDiaryMonthBuilder::SampleDays()
+{
+    int32_t d0;
+    double f0;
+    MonthStart(d0, f0);
+    if (m_daily.start != d0 || m_daily.fraction != f0) {
+        for (int i = 0; i < 6; ++i)
+            for (int k = 0; k < 32; ++k)
+                BodyPlace(kApproachBodies[i], d0 + k, f0, m_daily.ra[i][k], m_daily.dec[i][k]);
+        m_daily.start = d0;
+        m_daily.fraction = f0;
+    }
+    return m_daily;
+}
+
+void SkyDiaryMonthBuilder::AddCloseApproaches()
+{
+    FILE* f = m_starsPath.empty() ? nullptr : std::fopen(m_starsPath.c_str(), "rb");
+    if (!f)
+        return;
+    std::vector<int32_t> ids[2];
+    ReadApproachObjects(f, ids);
+    std::fclose(f);
+    // The objects share the steps from 58 % to 99 %, however many the file lists.
+    const size_t total = ids[0].size() + ids[1].size();
+    size_t n = 0;
+    int shown = -1;
+    for (int isDeepSky = 0; isDeepSky <= 1; ++isDeepSky)
+        for (const int32_t id : ids[isDeepSky]) {
             double ra = 0, dec = 0;
             std::string name;
             double magnitude = 0;
             if (m_objectPlace &&
                 m_objectPlace(isDeepSky, id, m_monthStartJd, m_monthStartFraction, ra, dec, name, magnitude))
                 AddApproachesToObject(isDeepSky, id, ra, dec, name);
-            Progress(58 + 5 * n);
+            const int percent = 58 + int(41 * n / total);
+            if (percent != shown)
+                Progress(shown = percent);
             ++n;
         }
-    }
-    std::fclose(f);
 }
 
 void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, double ra, double dec,
                                                  const std::string& name)
 {
-    int32_t d0;
-    double f0;
-    MonthStart(d0, f0);
-    static const int bodies[6] = {0, 1, 3, 4, 5, 9};
-    for (int b : bodies) {
-        auto difference = [&](int32_t day, double fraction, double* cosine, double* bodyDec) {
+    const DailyPlaces& days = SampleDays();
+    const int32_t d0 = days.start;
+    const double f0 = days.fraction;
+    for (int i = 0; i < 6; ++i) {
+        const int b = kApproachBodies[i];
+        auto sinDifference = [&](int32_t day, double fraction) {
             double rb, db;
             BodyPlace(b, day, fraction, rb, db);
-            if (cosine)
-                *cosine = std::cos(ra - rb);
-            if (bodyDec)
-                *bodyDec = db;
             return std::sin(ra - rb);
         };
-        auto sinDifference = [&](int32_t day, double fraction) { return difference(day, fraction, nullptr, nullptr); };
-        double s = sinDifference(d0, f0);
+        double s = std::sin(ra - days.ra[i][0]);
         for (int k = 1; k <= 31; ++k) {
-            double c = 0;
-            const double r = difference(d0 + k, f0, &c, nullptr);
-            if (s * r < 0 && c > 0 && CalendarOf(d0 + k - 1, f0).month == m_month) {
+            const double r = std::sin(ra - days.ra[i][k]);
+            // A body too far in declination at the start of the day cannot come within
+            // the limit before the refined instant: not refined.
+            if (s * r < 0 && std::cos(ra - days.ra[i][k]) > 0 && CalendarOf(d0 + k - 1, f0).month == m_month &&
+                std::fabs(dec - days.dec[i][k - 1]) * kDegreesPerRadian <= kApproachLimit + kDailyDeclinationReach) {
                 int32_t day = d0 + k - 1;
                 double fraction = f0;
                 RefineConjunction(sinDifference, day, fraction);
-                double bodyDec = 0;
-                difference(day, fraction, nullptr, &bodyDec);
+                double bodyRa = 0, bodyDec = 0;
+                BodyPlace(b, day, fraction, bodyRa, bodyDec);
                 const double d = (dec - bodyDec) * kDegreesPerRadian;
-                if (std::fabs(d) <= 5) {
+                if (std::fabs(d) <= kApproachLimit) {
                     const CalendarParts date = FinishInstant(day, fraction);
                     Add(MakeEvent(day, fraction, kCloseApproach,
                                   DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +

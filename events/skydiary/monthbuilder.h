@@ -85,6 +85,15 @@ private:
     void MonthStart(int32_t& day, double& fraction) const;
 
     double m_utcOffset = 0;  // days
+    // The six bodies' places at 0:00 of each day of the month (days 0..31), sampled once
+    // for all the close-approach objects of a month.
+    struct DailyPlaces {
+        int32_t start = 0;
+        double fraction = -1;
+        double ra[6][32], dec[6][32];
+    };
+    DailyPlaces m_daily;
+    const DailyPlaces& SampleDays();
     SolarEclipseRecord m_solar{};
     LocalEclipseRecord m_local{};
     LunarEclipseRecord m_lunar{};

@@ -140,48 +140,13 @@ void DiagramClock::Now(int32_t& day, double& dayFraction) const
 
 bool OrbitIconStrip::Load(const char* virtualPath)
 {
-    m_width = m_height = m_rowBytes = 0;
-    m_rows.clear();
     const char* path = FW_ResolveMediaPath(virtualPath);
-    std::FILE* probe = path ? std::fopen(path, "rb") : nullptr;
-    if (!probe)
-        return false;
-    std::fclose(probe);
-    FWHandle packed = ReadBmpFile(path);
-    BmpInfoHeader h{};
-    bool ok = packed && GetBmpHeader(packed, h) && h.bitCount == 8 && h.width > 0 && h.height > 0;
-    if (ok) {
-        const size_t colours = CountBmpColours(h);
-        const size_t rowBytes = (size_t(h.width) + 3) / 4 * 4;
-        const size_t at = 40 + colours * 4;
-        const size_t size = FW_HandleSize(packed);
-        ok = colours <= 256 && size >= at + rowBytes * size_t(h.height);
-        if (ok) {
-            const auto* bytes = static_cast<const uint8_t*>(FW_HandleLock(packed));
-            for (size_t k = 0; k < colours; ++k) {
-                const uint8_t* q = bytes + 40 + 4 * k;
-                m_colours[k] = RGB(q[2], q[1], q[0]);
-            }
-            m_rows.assign(bytes + at, bytes + at + rowBytes * size_t(h.height));
-            FW_HandleUnlock(packed);
-            m_width = h.width;
-            m_height = h.height;
-            m_rowBytes = int(rowBytes);
-        }
-    }
-    if (packed)
-        FW_HandleFree(packed);
+    auto bitmap = std::make_unique<BmpFile>(path);
+    // An 8-bit strip of its own colour table; anything else leaves the strip empty.
+    const bool ok = path && bitmap->Read() && bitmap->GetColorCount() > 0 && bitmap->GetPixel8(0, 0) >= 0;
+    m_bitmap = ok ? std::move(bitmap) : nullptr;
     return ok;
 }
-
-int OrbitIconStrip::Index(int column, int row) const
-{
-    if (column < 0 || row < 0 || column >= m_width || row >= m_height)
-        return -1;
-    return m_rows[size_t(m_height - 1 - row) * size_t(m_rowBytes) + size_t(column)];
-}
-
-COLORREF OrbitIconStrip::Colour(int index) const { return index >= 0 && index < 256 ? m_colours[index] : 0; }
 
 void DrawPlanetIcon(const OrbitIconStrip* strip, int cell, int x, int y, CDC* dc)
 {

@@ -4,9 +4,11 @@
 // Ctrl-drag (pi/200 a pixel), seen in perspective from an eye at the range's distance.
 #pragma once
 #include "ephemeris/kosmil32.h"
+#include "framework/dibfile.h"
 #include "objinfo/space3d.h"
 #include "platform/afx.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Colours of the bodies' names in the diagrams, by BodyIndex 0-10 (Mercury .. Pluto,
@@ -20,16 +22,14 @@ public:
     // Reads the file of a virtual path; a file that is missing or not an 8-bit bitmap
     // leaves the strip empty (no message).
     bool Load(const char* virtualPath);
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    int Width() const { return m_bitmap ? m_bitmap->GetWidth() : 0; }
+    int Height() const { return m_bitmap ? m_bitmap->GetHeight() : 0; }
     // Colour-table index at (column, row counted from the top), or -1 outside.
-    int Index(int column, int row) const;
-    COLORREF Colour(int index) const;
+    int Index(int column, int row) const { return m_bitmap ? m_bitmap->GetPixel8(column, row) : -1; }
+    COLORREF Colour(int index) const { return m_bitmap ? COLORREF(m_bitmap->GetPaletteColor(index)) : 0; }
 
 private:
-    int m_width = 0, m_height = 0, m_rowBytes = 0;
-    std::vector<uint8_t> m_rows;  // bottom row first, as on file
-    COLORREF m_colours[256] = {};
+    std::unique_ptr<BmpFile> m_bitmap;  // an 8-bit bitmap, or none
 };
 
 // Draws cell `cell` (14 x 13 at column 2, top 18 cell + 4) of the icon strip centred on

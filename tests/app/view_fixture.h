@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -116,9 +117,27 @@ protected:
     {
         const std::filesystem::path build(NX_BUILD_DIR);
         MakeFolders(prefix, d);
-        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"})
+        for (const char* sub : {"CATALOGS", "MEDIA", "INDEX"}) {
+            const std::filesystem::path folder = base / "prog" / sub;
+            bool replaced = false;
+            for (const auto& [name, bytes] : ownFiles)
+                replaced = replaced || name.rfind(std::string(sub) + "/", 0) == 0;
+            if (!replaced) {
+                if (std::filesystem::exists(build / sub))
+                    std::filesystem::create_directory_symlink(build / sub, folder);
+                continue;
+            }
+            // A folder of links to the built files, the test's own files in their places.
+            std::filesystem::create_directories(folder);
             if (std::filesystem::exists(build / sub))
-                std::filesystem::create_directory_symlink(build / sub, base / "prog" / sub);
+                for (const auto& entry : std::filesystem::directory_iterator(build / sub))
+                    if (!ownFiles.count(std::string(sub) + "/" + entry.path().filename().string()))
+                        std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+            for (const auto& [name, bytes] : ownFiles)
+                if (name.rfind(std::string(sub) + "/", 0) == 0)
+                    std::ofstream(base / "prog" / name, std::ios::binary)
+                        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
         savedCwd = std::filesystem::current_path();
         std::filesystem::current_path(base / "prog");
         started = true;
@@ -154,6 +173,9 @@ protected:
 
     std::filesystem::path savedCwd;
     bool started = false;
+    // Files of the test's own that take the place of the built ones, by folder and name
+    // ("CATALOGS/COM_SPH.DAT"); set before StartInDataTree.
+    std::map<std::string, std::vector<uint8_t>> ownFiles;
 };
 
 // The FILTER statement that turns the display settings `from` into `to`: one line

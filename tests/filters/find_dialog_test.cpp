@@ -2,6 +2,7 @@
 // links of a name and the command text OK hands back, the catalogue menu and field
 // caption, missing files; the keyword link popup of the hypertext pages; and Information
 // > Find in the running program turning the sky to an object of the built indexes.
+#include "app/cmdtargets.h"
 #include "app/mediapaths.h"
 #include "filters/finddialog.h"
 #include "filters/findpopup.h"
@@ -425,4 +426,49 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     double lon = 1, lat = 1, distance = 0;
     doc->GetPositionValue(lon, lat, distance);
     EXPECT_NEAR(distance * 149597870.7, 4 * 71492, 1000) << "four radii of Jupiter, in km";
+}
+
+namespace {
+std::string g_shownPage;
+}  // namespace
+
+// The Dictionary of Astronomy's catalogue lists the dictionary's terms; the link of a term
+// opens the dictionary window on its page.
+TEST_F(FindInProgram, ADictionaryTermOpensItsPage)
+{
+    if (!std::filesystem::exists(std::filesystem::path(NX_BUILD_DIR) / "INDEX" / "find_dictionary.kwd"))
+        GTEST_SKIP() << "the data tree is not built";
+    DocumentState d;
+    d.InitNewDocument();
+    StartInDataTree("nx_find_dictionary_", d);
+    g_FindCatalogue = g_FindEntry = g_FindLink = 0;
+    CFindDialog::SetFindCatalogue(8);
+    const auto saved = g_pfnShowDictionary;
+    g_pfnShowDictionary = [](const char* file) { g_shownPage = file; };
+    g_shownPage.clear();
+    bool ran = false;
+    CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
+    Script() = [&](CFindDialog& dlg) {
+        ran = true;
+        EXPECT_EQ(dlg.GetResultList()->GetCount(), 54);
+        dlg.GetDlgItem(1001)->SetWindowText("neut");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
+        char name[64] = "";
+        dlg.GetResultList()->GetText(dlg.GetResultList()->GetCurSel(), name);
+        EXPECT_STREQ(name, "Neutron Star");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+        auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
+        ASSERT_EQ(links->GetCount(), 1);
+        CString title;
+        links->GetText(0, title);
+        EXPECT_STREQ((LPCSTR)title, "Dictionary entry Neutron Star");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
+    g_pfnShowDictionary = saved;
+    ASSERT_TRUE(ran);
+    const std::string tail = "/ASTDICT/N/NEUTRON_STAR.HTM";
+    ASSERT_GE(g_shownPage.size(), tail.size()) << g_shownPage;
+    EXPECT_EQ(g_shownPage.substr(g_shownPage.size() - tail.size()), tail);
+    EXPECT_TRUE(std::filesystem::is_regular_file(g_shownPage));
 }

@@ -80,7 +80,8 @@ TEST_F(BuiltFindIndexes, EveryCatalogueOpensSortedWithReadableTopics)
                 continue;
             uint32_t ids[10];
             const int n = index.GetItemData(ids, 10, row);
-            ASSERT_GE(n, 2) << name;
+            // A page of a book has the one topic that opens it.
+            ASSERT_GE(n, c.code == 8 || c.code == 9 ? 1 : 2) << name;
             for (int i = 0; i < n; ++i) {
                 int lines = 0, first = 0, classCode = -1;
                 char title[256];
@@ -126,11 +127,27 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
         int least, most;
     } counts[] = {{"find_planets", 11, 11},   {"find_moons", 36, 36},  {"find_deepsky_m", 100, 110},
                   {"find_constellations_lat", 88, 88}, {"find_constellations_english", 88, 88},
-                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 0, 0}};
+                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 54, 54}, {"find_photogalery", 17, 17}};
     for (const auto& c : counts) {
         KeywordIndex index;
         ASSERT_TRUE(index.Open((kIndex + c.stem + ".kwd").c_str(), UsesNaturalOrder(c.stem)));
         EXPECT_GE(index.GetCount(), c.least) << c.stem;
         EXPECT_LE(index.GetCount(), c.most) << c.stem;
     }
+}
+
+// Every page of the two books is filed under its title (a gallery page also under the
+// designation its title ends with) with the one link that opens it.
+TEST_F(BuiltFindIndexes, TheBooksPagesAreFiledUnderTheirTitles)
+{
+    using Links = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(LinksOf("find_dictionary", "Nebula"),
+              (Links{{"Dictionary entry Nebula", "LOAD DIALOG DICTIONARY NEBULA.HTM;"}}));
+    EXPECT_EQ(LinksOf("find_dictionary", "Longitude of Ascending Node")[0].second,
+              "LOAD DIALOG DICTIONARY LONGITUDE_OF_ASCENDING_NODE.HTM;");
+    const Links crab{{"Show Photo of The Crab Nebula ", "LOAD DIALOG PHOTOGAL DEEPSKY:CRAB.HTM;"}};
+    EXPECT_EQ(LinksOf("find_photogalery", "The Crab Nebula (M1)"), crab);
+    EXPECT_EQ(Commands(LinksOf("find_photogalery", "M1 (The Crab Nebula)")), Commands(crab));
+    EXPECT_EQ(Commands(LinksOf("find_photogalery", "Saturn")),
+              std::vector<std::string>{"LOAD DIALOG PHOTOGAL PLANETS:SATURN.HTM;"});
 }

@@ -229,3 +229,131 @@ TEST(BmpFiles, TheTourBarPicturesLoadFromTheirFile)
     EXPECT_EQ(h.bitCount, 8);
     FW_HandleFree(packed);
 }
+
+namespace {
+
+std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / ("nx_bmpfile_" + name + ".bmp")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+}  // namespace
+
+// A bitmap read whole for its pixels and colours: what each kind of file gives, through
+// the same checks as every bitmap.
+TEST(BmpFiles, ABitmapReadWholeGivesItsPixelsAndColours)
+{
+    Bmp eight;  // 3 x 2, four colours
+    Bmp noOffset = eight;
+    noOffset.pixelOffsetDelta = -(14 + 40 + 4 * 4);  // the file header's offset field is 0
+    Bmp rgb;
+    rgb.bits = 24;
+    rgb.colours = 0;
+    Bmp damaged = eight;
+    damaged.cutPixels = 3;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;  // empty: no file
+        BOOL read;
+        int width, colours;
+        uint32_t colour2;  // GetPaletteColor(2)
+        int pixel;         // GetPixel8(1, 0): row 1 from the bottom
+    } cases[] = {
+        {"eight", Make(eight), TRUE, 3, 4, 6 | 4 << 8 | 2 << 16, 11},
+        {"nooffset", Make(noOffset), TRUE, 3, 4, 6 | 4 << 8 | 2 << 16, 11},
+        {"rgb", Make(rgb), TRUE, 3, 0, 0xFFFF, -1},
+        {"damaged", Make(damaged), FALSE, 0, 0, 0, -1},
+        {"missing", {}, FALSE, 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.bytes.empty() ? "/nonexistent/nx.bmp" : WriteTemp(c.name, c.bytes);
+        BmpFile bmp(path.c_str());
+        EXPECT_EQ(bmp.GetWidth(), 0) << "nothing before Read";
+        EXPECT_EQ(bmp.Read(), c.read);
+        EXPECT_EQ(bmp.GetWidth(), c.width);
+        EXPECT_EQ(bmp.GetHeight(), c.read ? 2 : 0);
+        EXPECT_EQ(bmp.GetColorCount(), c.colours);
+        EXPECT_EQ(bmp.GetPaletteColor(2), c.colour2);
+        EXPECT_EQ(bmp.GetPixel8(1, 0), c.pixel);
+        EXPECT_EQ(bmp.GetBits() != nullptr, bool(c.read));
+        if (c.colours) {
+            EXPECT_EQ(bmp.GetBits()[0], 0) << "the bottom row first";
+            EXPECT_EQ(bmp.GetPaletteColor(4), 0u) << "beyond the table";
+            EXPECT_EQ(bmp.GetPaletteColor(-1), 0u);
+            EXPECT_EQ(bmp.GetPixel8(3, 0), -1);
+        }
+        if (!c.bytes.empty())
+            std::filesystem::remove(path);
+    }
+}
+
+// The packed-bitmap helpers: sizes of both header forms, a palette of the table, and a
+// bitmap painted unscaled (source counted from the top) or stretched.
+TEST(BmpFiles, PackedBitmapsPaintTheirRowsAndMakeTheirPalette)
+{
+    Bmp core;
+    core.core = true;
+    core.bits = 4;
+    core.fileHeader = false;
+    const std::vector<uint8_t> coreBytes = Make(core);
+    EXPECT_EQ(PackedDibWidth(coreBytes.data()), 3);
+    EXPECT_EQ(PackedDibHeight(coreBytes.data()), 2);
+    EXPECT_EQ(PackedDibColorCount(coreBytes.data()), 16u);
+    EXPECT_EQ(PackedDibPaletteSize(coreBytes.data()), 48u);
+    EXPECT_EQ(PackedDibBits(coreBytes.data()), coreBytes.data() + 12 + 48);
+
+    // 100 x 200, 8 bits, 200 colours: row r (from the bottom) in colour r, colour r = (r, 255 - r, 7).
+    std::vector<uint8_t> dib;
+    Put32(dib, 40), Put32(dib, 100), Put32(dib, 200), Put16(dib, 1), Put16(dib, 8);
+    Put32(dib, 0), Put32(dib, 0), Put32(dib, 0), Put32(dib, 0), Put32(dib, 200), Put32(dib, 0);
+    for (int r = 0; r < 200; ++r)
+        dib.insert(dib.end(), {7, uint8_t(255 - r), uint8_t(r), 0});
+    for (int r = 0; r < 200; ++r)
+        dib.insert(dib.end(), 100, uint8_t(r));
+    FWHandle packed = Read(dib);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(PackedDibDraw(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 100, 60);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT destination{0, 0, 100, 50}, source{0, 10, 100, 60};
+    EXPECT_GT(PackedDibDraw(dc, &destination, packed, &source, nullptr), 0);
+    EXPECT_EQ(::GetPixel(dc, 5, 0), RGB(189, 255 - 189, 7));
+    EXPECT_EQ(::GetPixel(dc, 50, 49), RGB(140, 255 - 140, 7));
+    // Stretched: the whole picture into 100 x 20 lines, the top row of the picture on top.
+    const RECT small{0, 0, 100, 20}, whole{0, 0, 100, 200};
+    EXPECT_GT(PackedDibDraw(dc, &small, packed, &whole, nullptr), 0);
+    EXPECT_GT(GetRValue(::GetPixel(dc, 5, 0)), 180);
+    EXPECT_LT(GetRValue(::GetPixel(dc, 5, 19)), 20);
+
+    HPALETTE palette = PackedDibCreatePalette(packed);
+    ASSERT_NE(palette, nullptr);
+    PALETTEENTRY e[200];
+    ASSERT_EQ(::GetPaletteEntries(palette, 0, 200, e), 200u);
+    EXPECT_EQ(e[150].peRed, 150);
+    EXPECT_EQ(e[150].peGreen, 105);
+    EXPECT_EQ(e[150].peBlue, 7);
+    // Painting through it puts the DC's palette back.
+    HPALETTE before = static_cast<HPALETTE>(::GetCurrentObject(dc, OBJ_PAL));
+    PackedDibDraw(dc, &destination, packed, &source, palette);
+    EXPECT_EQ(::GetCurrentObject(dc, OBJ_PAL), before);
+    ::DeleteObject(palette);
+    Bmp rgb;
+    rgb.bits = 24;
+    rgb.colours = 0;
+    FWHandle noTable = Read(Make(rgb));
+    EXPECT_EQ(PackedDibCreatePalette(noTable), nullptr);
+    EXPECT_EQ(PackedDibCreatePalette(nullptr), nullptr);
+    FW_HandleFree(noTable);
+
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    FW_HandleFree(packed);
+}

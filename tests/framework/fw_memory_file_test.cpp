@@ -341,12 +341,6 @@ TEST(FwSystem, TicksRandomAndResolvers)
     FW_SetMediaResolver(nullptr);
 }
 
-TEST(FwSystem, PictureDrawingStandInsDrawNothing)
-{
-    EXPECT_EQ(FW_DrawPicture(nullptr, nullptr, 0, 0, 10, 10, 0, 0), 0);
-    EXPECT_EQ(FW_DrawPictureFile(nullptr, nullptr, 0, 0, 10, 10, 0, 0), 0);
-}
-
 } // namespace
 
 namespace {

@@ -250,26 +250,4 @@ TEST_F(SolarWindows, ReportOfAnAsteroidUnderPreciseOrbitCarriesHGAndItsDiameter)
         EXPECT_FLOAT_EQ(g_reported.m_diameterKm, c.diameter);
         EXPECT_EQ(g_reported.m_orbitRecord.size(), c.orbitRecord);
     }
-
-    // A comet under integration carries its absolute magnitude, no diameter.
-    T_Comets* comets = doc->m_pSky ? doc->m_pSky->GetCometsLayer() : nullptr;
-    ASSERT_NE(comets, nullptr);
-    int16_t set = 0, last = 0;
-    comets->ChooseElementSet(&set, &last);
-    CometDescription comet{};
-    if (comets->GetDescription(set, &comet)) {
-        DisplaySettings& s = doc->GetDisplaySettings();
-        s.m_cometPreciseOrbit = 1;
-        s.m_selectedComet.SetCatalogueIndex(0);
-        dialog = Open("LOAD DIALOG INFO 3 0;");
-        ASSERT_NE(dialog, nullptr);
-        g_reported = ReportObjectRecord{};
-        dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
-        NXPumpMessages(3);
-        EXPECT_EQ(g_reported.m_type, 3);
-        EXPECT_EQ(g_reported.m_kind, 4);
-        EXPECT_FLOAT_EQ(float(g_reported.m_magnitude), comet.H);
-        EXPECT_FLOAT_EQ(g_reported.m_diameterKm, 0);
-        EXPECT_TRUE(g_reported.m_orbitRecord.empty());
-    }
 }

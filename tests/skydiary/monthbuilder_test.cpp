@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <unistd.h>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -262,8 +265,9 @@ TEST(SkyDiaryMonth, ConjunctionsInRightAscensionOfPlanetPairsAndOfTheMoonWithCat
     b.Build();
     fs::remove(file);
     EXPECT_EQ(asked, (std::vector<int>{123, -456}));
+    // The two objects share the steps from 58 % on.
     EXPECT_NE(std::find(progress.begin(), progress.end(), 58), progress.end());
-    EXPECT_NE(std::find(progress.begin(), progress.end(), 63), progress.end());
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 78), progress.end());
     int star = 0, cluster = 0;
     for (const SkyDiaryEvent& e : b.m_events) {
         if (e.m_kind != kCloseApproach)
@@ -281,4 +285,38 @@ TEST(SkyDiaryMonth, ConjunctionsInRightAscensionOfPlanetPairsAndOfTheMoonWithCat
     }
     EXPECT_EQ(star, 1);
     EXPECT_EQ(cluster, 1);
+}
+
+// A list of 400 objects (the built list holds well over a hundred) moves the progress on
+// from 58 % without ever passing 100 % or going back.
+TEST(SkyDiaryMonth, TheProgressOfALongObjectListStaysWithinItsShare)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("skydiary_many_" + std::to_string(getpid()) + ".ctl");
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int id = 0; id < 300; ++id)
+            out << "    " << std::setw(3) << id;
+        out << "     -1";
+        for (int id = 0; id < 100; ++id)
+            out << "    " << std::setw(3) << id;
+    }
+    SkyDiaryMonthBuilder b;
+    dj(&b.m_monthStartJd, &b.m_monthStartFraction, 2024, 5, 1, 0, 0, 0.0);
+    b.m_starsPath = file.string();
+    int asked = 0;
+    b.m_objectPlace = [&](int, int32_t, int32_t, double, double&, double&, std::string&, double&) {
+        ++asked;
+        return false;
+    };
+    std::vector<int> progress;
+    b.m_onProgress = [&](int p) { progress.push_back(p); };
+    b.AddCloseApproaches();
+    fs::remove(file);
+    EXPECT_EQ(asked, 400) << "a section ends at the end of the file";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 58);
+    EXPECT_GE(progress.back(), 98);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LT(progress.back(), 100);
 }

@@ -69,14 +69,14 @@ int PdfPages(const std::string& path)
 
 class SkyDiaryWindow : public viewtest::DataTreeFixture {
 protected:
-    void Start(const char* statements = nullptr)
+    void Start(const char* statements = nullptr, double jd = 2460660.0)  // 2024 December 15, noon
     {
         DocumentState d;
         d.InitNewDocument();
         StartInDataTree("skydiary", d);
         if (HasFatalFailure())
             return;
-        FillScreenAndSetTime(2460660.0);  // 2024 December 15, noon
+        FillScreenAndSetTime(jd);
         if (statements)
             ExecuteString(doc, statements);
         doc->Refresh(nullptr, 0, nullptr);
@@ -317,3 +317,36 @@ TEST_F(SkyDiaryWindow, TheZoomButtonDoublesTheDiagramWhichThenDragsWithinItsEdge
     diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
     NXPumpMessages(10);
 }
+
+// The month's close approaches come from the built list of bright stars and Messier
+// objects near the ecliptic.
+class SkyDiaryApproaches : public SkyDiaryWindow {
+protected:
+    // The approach of the body (BodyIndex) to the deep-sky object named in the month of jd.
+    void ExpectApproach(double jd, int body, const char* day, const char* name)
+    {
+        Start(nullptr, jd);
+        CSkyDiaryDialog* diary = Open();
+        ASSERT_NE(diary, nullptr);
+        std::string approaches;
+        const SkyDiaryEvent* found = nullptr;
+        for (const SkyDiaryEvent& e : diary->m_pEventsPage->m_events)
+            if (e.m_kind == kCloseApproach) {
+                approaches += e.m_text + "\n";
+                if (e.m_detail == body - 100 && e.m_text.find(name) != std::string::npos)
+                    found = &e;
+            }
+        ASSERT_NE(found, nullptr) << approaches;
+        EXPECT_EQ(found->m_text.substr(0, 4), day) << found->m_text;
+        EXPECT_LT(std::fabs(found->m_value), 1.0) << found->m_text;
+        EXPECT_EQ(Text(diary, 1984), "100 %");
+    }
+};
+
+// The Moon over the Pleiades (right ascension 3h47m) on 2024 December 13: two days before
+// the full Moon of the 15th, when it stands opposite the Sun at about 5h35m and moves
+// some 50 minutes of right ascension a day.
+TEST_F(SkyDiaryApproaches, TheMoonPassesThePleiades) { ExpectApproach(2460660.0, 9, "13th", "Pleiades"); }
+
+// Mars through the Beehive on 2023 June 2.
+TEST_F(SkyDiaryApproaches, MarsPassesTheBeehive) { ExpectApproach(2460111.0, 3, "02nd", "Beehive"); }

@@ -2,9 +2,11 @@
 // from the catalogues already built into the data tree: the Sun, planets and moons, the
 // asteroids and comets, the named and catalogued stars, the deep-sky objects and the
 // constellations (Latin names from CS_INFO.DAT, English ones from the public constellation
-// names file). Each name is filed with the topics of its object (look at, lock on, locate
-// on, information, report, ephemerides), each topic a run of command-language statements.
-// usage: nx_build_keyword_index <data tree> <constellations.json>
+// names file), and the pages of the Dictionary of Astronomy and the Photo Gallery. Each name
+// is filed with the topics of its object (look at, lock on, locate on, information, report,
+// ephemerides) or the one topic that opens its page, each topic a run of command-language
+// statements.
+// usage: nx_build_keyword_index <data tree> <constellations.json> <books folder>
 // The file layouts are in filters/kwindex.h and filters/topicfile.h; their writers check
 // every limit the reader relies on, and this program stops with the reason when one is
 // broken. A catalogue missing from the tree leaves its indexes empty, with a warning.
@@ -25,6 +27,7 @@
 #include "tools/lib/json_min.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,13 +102,20 @@ public:
     // reader compares in either order) is left out, so the first object given keeps it.
     bool Add(const std::string& name, const Object& o)
     {
-        if (name.empty())
-            return false;
-        const std::string n = name.substr(0, kKeywordNameMax);
-        if (!m_names.insert(SearchForm(n.c_str())).second)
-            return false;
-        m_entries.push_back({n, TopicsOf(o)});
-        return true;
+        return File(name, [&] { return TopicsOf(o); });
+    }
+
+    // Files a name under a page of a book: its one topic runs the statement that opens
+    // the page (verb "LOAD DIALOG DICTIONARY" or "LOAD DIALOG PHOTOGAL").
+    bool AddPage(const std::string& name, TopicKind kind, const char* verb, const std::string& page)
+    {
+        return File(name, [&] {
+            const auto known = m_pages.find(page);
+            if (known != m_pages.end())
+                return known->second;
+            const uint32_t topic = m_topics.AddTopic(int(kind), m_topics.AddLine(verb, page), 1);
+            return m_pages[page] = std::vector<uint32_t>{topic};
+        });
     }
 
     size_t Count() const { return m_entries.size(); }
@@ -126,6 +136,18 @@ public:
     }
 
 private:
+    template <class Topics>
+    bool File(const std::string& name, Topics topics)
+    {
+        if (name.empty())
+            return false;
+        const std::string n = name.substr(0, kKeywordNameMax);
+        if (!m_names.insert(SearchForm(n.c_str())).second)
+            return false;
+        m_entries.push_back({n, topics()});
+        return true;
+    }
+
     std::vector<uint32_t> TopicsOf(const Object& o)
     {
         const auto known = m_objects.find(o);
@@ -161,6 +183,7 @@ private:
     std::vector<KeywordEntry> m_entries;
     std::set<std::string> m_names;
     std::map<Object, std::vector<uint32_t>> m_objects;
+    std::map<std::string, std::vector<uint32_t>> m_pages;
     TopicFileWriter m_topics;
 };
 
@@ -300,6 +323,87 @@ std::string NgcDesignation(const DeepSkyRecord& r)
     return s;
 }
 
+// ---- The books ---------------------------------------------------------------------------
+
+// The text between <TITLE> and </TITLE> (either case), its character references for
+// & < > " ' resolved and its white space folded; empty without one.
+std::string PageTitle(const fs::path& page)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(page);
+    std::string text(bytes.begin(), bytes.end());
+    std::string upper = text;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const size_t open = upper.find("<TITLE>");
+    const size_t close = open == std::string::npos ? open : upper.find("</TITLE>", open);
+    if (close == std::string::npos)
+        return "";
+    text = text.substr(open + 7, close - open - 7);
+    static const std::pair<const char*, const char*> kReferences[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#x27;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : kReferences)
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += std::strlen(to))
+            text.replace(at, std::strlen(from), to);
+    std::string out;
+    for (char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c));
+        if (blank && (out.empty() || out.back() == ' '))
+            continue;
+        out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+struct BookPage {
+    std::string title;
+    std::string folder;  // the sub-folder of the book holding the page
+    std::string file;    // the page's file name
+};
+
+// The pages one level down in a book's folder (the contents page at its top is left out),
+// in name order.
+std::vector<BookPage> BookPages(const fs::path& book)
+{
+    std::vector<BookPage> out;
+    std::error_code ec;
+    if (!fs::is_directory(book, ec)) {
+        Warn("no " + book.string() + ": its catalogue is empty");
+        return out;
+    }
+    for (const fs::directory_entry& folder : fs::directory_iterator(book, ec)) {
+        if (!folder.is_directory())
+            continue;
+        for (const fs::directory_entry& page : fs::directory_iterator(folder.path(), ec)) {
+            std::string ext = page.path().extension().string();
+            for (char& c : ext)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (!page.is_regular_file() || ext != ".HTM")
+                continue;
+            const std::string title = PageTitle(page.path());
+            if (title.empty()) {
+                Warn(page.path().string() + " has no title: left out");
+                continue;
+            }
+            out.push_back({title, folder.path().filename().string(), page.path().filename().string()});
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const BookPage& a, const BookPage& b) { return a.folder + "/" + a.file < b.folder + "/" + b.file; });
+    return out;
+}
+
+// "M1 (The Crab Nebula)" for "The Crab Nebula (M1)": the designation a title ends with,
+// put first; empty for a title without one.
+std::string DesignationFirst(const std::string& title)
+{
+    const size_t open = title.rfind(" (");
+    if (open == std::string::npos || title.back() != ')' || open + 3 >= title.size())
+        return "";
+    return title.substr(open + 2, title.size() - open - 3) + " (" + title.substr(0, open) + ")";
+}
+
 // "Hale-Bopp (C/1995 O1)" from "C/1995 O1 (Hale-Bopp)", "Halley (1P)" from "1P/Halley";
 // empty for a comet known only by its designation.
 std::string CometProperName(const std::string& stored)
@@ -319,8 +423,8 @@ std::string CometProperName(const std::string& stored)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: nx_build_keyword_index <data tree> <constellations.json>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: nx_build_keyword_index <data tree> <constellations.json> <books folder>\n");
         return 2;
     }
     const fs::path tree = argv[1];
@@ -446,8 +550,23 @@ int main(int argc, char** argv)
         }
     }
 
-    // The dictionary and the photo gallery have no pages in the data tree yet: their
-    // catalogues are written empty so that the Find dialog opens on them.
+    // The books: the dictionary's terms, each in the folder of its initial, and the photo
+    // gallery's pages by their titles and by the designations their titles end with.
+    const fs::path books = argv[3];
+    for (const BookPage& p : BookPages(books / "ASTDICT")) {
+        if (p.folder.size() != 1 || std::toupper(static_cast<unsigned char>(p.file[0])) !=
+                                        std::toupper(static_cast<unsigned char>(p.folder[0]))) {
+            Warn("ASTDICT/" + p.folder + "/" + p.file + " is not in the folder of its initial: left out");
+            continue;
+        }
+        dictionary.AddPage(p.title, TopicKind::Dictionary, "LOAD DIALOG DICTIONARY", p.file);
+    }
+    for (const BookPage& p : BookPages(books / "PHOTOGAL")) {
+        const std::string page = p.folder + ":" + p.file;
+        gallery.AddPage(p.title, TopicKind::Photo, "LOAD DIALOG PHOTOGAL", page);
+        gallery.AddPage(DesignationFirst(p.title), TopicKind::Photo, "LOAD DIALOG PHOTOGAL", page);
+    }
+
     for (FindCatalogue* c : {&all, &planets, &moons, &asteroids, &asteroidDesignations, &comets, &cometDesignations,
                              &stars, &bsc, &fk5, &bayer, &deepSky, &messier, &ngc, &rest, &latin, &english,
                              &dictionary, &gallery})

@@ -5,10 +5,15 @@
 // pictures MEDIA/SkyDiary/*.pic and the night diagram's Moon0.bmp to Moon3.bmp, drawn
 // here, and CATALOGS/constellations.ctl (the
 // candidate constellations of the month, checked);
-//   nx_build_skydiary --stars <data folder> <source folder>
-// writes CATALOGS/stars.ctl: the star-layer ids of the stars of close_approach_stars.tsv
-// found by Hipparcos number in the built bright-star file, then an empty deep-sky section.
+//   nx_build_skydiary --stars <data folder>
+// writes CATALOGS/stars.ctl, the objects whose close approaches by the Moon and the planets
+// the diary looks for: the star-layer ids of the stars brighter than magnitude 3.5 and then
+// the deep-sky layer ids of the Messier objects, each within 15 degrees of the ecliptic
+// (the Moon and the planets pass no farther from it than about 9 degrees, and an approach
+// is listed up to 5 degrees), as 7-character fields, each section ended by -1.
+#include "sky/deepsky_file.h"
 #include "sky/stars_file.h"
+#include <algorithm>
 #include "tools/lib/jpegwriter.h"
 #include <map>
 #include <cmath>
@@ -98,38 +103,68 @@ bool CheckDescriptions(const std::string& source, const std::string& target)
     return WriteFile(target, text) || Fail("cannot write " + target);
 }
 
-bool BuildStarsFile(const std::string& data, const std::string& source)
+std::string ReadWhole(const std::string& path)
 {
-    std::ifstream list(source + "/close_approach_stars.tsv");
-    if (!list)
-        return Fail("cannot read the close-approach stars");
-    std::map<int32_t, std::string> wanted;
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty() && line[0] != '#')
-            wanted[std::atoi(line.c_str())] = line.substr(line.find('\t') + 1);
-    std::ifstream in(data + "/CATALOGS/ST_RAM_3.DAT", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Ecliptic latitude (degrees) of a J2000 equatorial unit vector.
+double EclipticLatitude(double x, double y, double z)
+{
+    (void)x;
+    const double e = 23.4392911 * kPi / 180;
+    return std::asin(std::clamp(z * std::cos(e) - y * std::sin(e), -1.0, 1.0)) * 180 / kPi;
+}
+
+constexpr double kApproachBand = 15.0;     // degrees from the ecliptic
+constexpr int kBrightestClass = 55;        // (V + 2) x 10 below this: V below 3.5
+
+bool BuildStarsFile(const std::string& data)
+{
+    const std::string stars = ReadWhole(data + "/CATALOGS/ST_RAM_3.DAT");
     std::vector<StarRecord> records;
     StarZoneEntry index[kStarZoneCount];
     std::string why;
-    SalvageStarFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kStarRecordSize, records, index, &why);
-    if (!why.empty())
-        return Fail("ST_RAM_3.DAT: " + why);
-    std::map<int32_t, int32_t> ids;
-    for (const StarRecord& r : records) {
-        const int32_t hip = r.hip;   // a copy: the record's fields are not aligned
-        if ((r.flags & kStarHasHip) && wanted.count(hip))
-            ids[hip] = r.number;
+    SalvageStarFile(reinterpret_cast<const uint8_t*>(stars.data()), stars.size(), kStarRecordSize, records, index, &why);
+    if (!why.empty() || records.empty())
+        return Fail("ST_RAM_3.DAT: " + (why.empty() ? std::string("no stars") : why));
+    std::vector<int32_t> starIds;
+    for (const StarRecord& r : records)
+        if (r.number >= 0 && r.magClass < kBrightestClass &&
+            std::fabs(EclipticLatitude(r.dir[0] / 32767.0, r.dir[1] / 32767.0, r.dir[2] / 32767.0)) <= kApproachBand)
+            starIds.push_back(r.number);
+
+    const std::string deep = ReadWhole(data + "/CATALOGS/non_st_float.sph");
+    if (deep.size() < size_t(kDeepSkyIndexSize) || (deep.size() - kDeepSkyIndexSize) % kDeepSkyRecordSize)
+        return Fail("non_st_float.sph is missing or not a whole number of records");
+    std::vector<std::pair<int, int32_t>> messier;  // Messier number, layer id
+    for (size_t at = kDeepSkyIndexSize; at + kDeepSkyRecordSize <= deep.size(); at += kDeepSkyRecordSize) {
+        DeepSkyRecord r;
+        DecodeDeepSkyRecord(reinterpret_cast<const uint8_t*>(deep.data()) + at, r);
+        if (r.messier == kDeepSkyNoMessier || r.number < 0 ||
+            std::fabs(EclipticLatitude(r.dir[0], r.dir[1], r.dir[2])) > kApproachBand)
+            continue;
+        messier.push_back({r.messier, int32_t(uint32_t(r.subtype) << 16 | uint16_t(r.number))});
     }
+    std::sort(starIds.begin(), starIds.end());
+    std::sort(messier.begin(), messier.end());
+    messier.erase(std::unique(messier.begin(), messier.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  messier.end());
     std::string fields;
-    for (const auto& [hip, name] : wanted) {
-        if (!ids.count(hip))
-            return Fail("HIP " + std::to_string(hip) + " (" + name + ") is not in the bright-star file");
+    auto add = [&](int32_t id) {
         char field[16];
-        std::snprintf(field, sizeof field, "%7d", ids[hip]);
+        std::snprintf(field, sizeof field, "%7d", id);
         fields += field;
-    }
-    fields += "     -1     -1";  // the end of the stars, an empty deep-sky section
+    };
+    for (int32_t id : starIds)
+        add(id);
+    add(-1);
+    for (const auto& m : messier)
+        add(m.second);
+    add(-1);
+    std::printf("stars.ctl: %zu stars, %zu Messier objects\n", starIds.size(), messier.size());
     return WriteFile(data + "/CATALOGS/stars.ctl", fields) || Fail("cannot write stars.ctl");
 }
 
@@ -411,10 +446,10 @@ Canvas ConstellationsPicture()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--stars")
-        return BuildStarsFile(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 3 && std::string(argv[1]) == "--stars")
+        return BuildStarsFile(argv[2]) ? 0 : 1;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: nx_build_skydiary [--stars] <data folder> <source folder>\n");
+        std::fprintf(stderr, "usage: nx_build_skydiary <data folder> <source folder> | --stars <data folder>\n");
         return 2;
     }
     const std::string data = argv[1], source = argv[2];
