@@ -1,4 +1,5 @@
 #include "app/cachedbitmap.h"
+#include "platform/core_regularfile.h"
 #include "app/nx3app.h"
 #include "framework/picture.h"
 #include <cstring>
@@ -9,19 +10,14 @@ int CachedBitmap::Load()
     Unload();
     if (m_path.IsEmpty())
         return kMediaOk;
-    std::ifstream in(NXResolvePath(m_path), std::ios::binary);
-    if (!in)
-        return kMediaPictureNotOpened;
     // A .pic file is a JPEG stream; the largest picture the decoder takes is far
     // below this.
     constexpr size_t kMaxFileBytes = 64u << 20;
-    std::vector<uint8_t> bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > kMaxFileBytes)
-            return kMediaNoPicture;
-    }
+    std::string file;
+    bool opened = false;
+    if (!NXReadRegularFile(NXResolvePath(m_path), file, kMaxFileBytes, &opened))
+        return opened ? kMediaNoPicture : kMediaPictureNotOpened;
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
     JpegUse use;
     if (!use.ok())
         return kMediaNoPicture;

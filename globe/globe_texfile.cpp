@@ -1,4 +1,5 @@
 #include "globe/globe_texfile.h"
+#include "platform/core_regularfile.h"
 
 #include "framework/fw.h"
 #include "framework/picture.h"
@@ -13,18 +14,11 @@ uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    std::string bytes;
+    if (!NXReadRegularFile(path, bytes, kMaxTextureFileBytes))
         return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && size_t(size) <= kMaxTextureFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(size_t(size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-    std::fclose(f);
-    return ok;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 bool IsFolder(const char* path)
