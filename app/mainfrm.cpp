@@ -1,5 +1,6 @@
 // The main frame window.
 #include "app/profilenumbers.h"
+#include "platform/core_profilebatch.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
@@ -463,6 +464,7 @@ LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
+    NXProfileBatch settingsWrittenOnce;   // the windows closing below save their keys together
     for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
         if (*w && (*w)->GetSafeHwnd())
             (*w)->DestroyWindow();
