@@ -571,13 +571,9 @@ int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
     int32_t d = jd;
     double f = std::isfinite(fraction) ? fraction - ET_UT(jd, fraction) * 1.1574074074074073e-05 : -1;
     adjust_JD(&d, &f);
-    // The universal time comes from the ephemeris time through a correction that itself
-    // depends on the time: the first day of the range, set exactly, may come back a
-    // fraction of a second before it. That is no time out of range.
-    constexpr double kSlackDays = 1e-4;
     if (d < 0 || f < 0) {
-        limited = !(double(d) + f >= -kSlackDays);
         d = 0;
+        limited = true;
     } else if (double(d) + f > kLastUtDay) {
         d = int32_t(kLastUtDay);
         limited = true;

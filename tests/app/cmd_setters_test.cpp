@@ -180,8 +180,6 @@ TEST(DocumentSetters, JulianDayRange)
         {0, -0.5, true, 0.0},
         {2451545, 0.0, false, 0},
         {0, std::nan(""), true, 0.0},
-        // The first moment of the range itself (its ephemeris time is a day and more on).
-        {int32_t(ET_UT(0, 0.0) / 86400.0), ET_UT(0, 0.0) / 86400.0 - std::floor(ET_UT(0, 0.0) / 86400.0), false, 0},
     };
     for (const Case& c : cases) {
         CmdDoc f;
