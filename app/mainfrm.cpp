@@ -1,5 +1,6 @@
 // The main frame window.
 #include "app/profilenumbers.h"
+#include "platform/core_profilebatch.h"
 #include "app/mainfrm.h"
 #include "app/framestandins.h"
 #include "app/nx3app.h"
@@ -488,6 +489,7 @@ void CMainFrame::OnClose()
         CFrameWnd::OnClose();
         return;
     }
+    NXProfileBatch settingsWrittenOnce;   // the windows closing below save their keys together
     for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
         if (*w && (*w)->GetSafeHwnd())
             (*w)->DestroyWindow();

@@ -1,5 +1,8 @@
 // The application object.
 #include "app/profilenumbers.h"
+#include "sky/smallbody_integration.h"
+#include "framework/integrationstep.h"
+#include "platform/core_profilebatch.h"
 #include "app/nx3app.h"
 #include "app/skyhooks.h"
 #include "app/mainfrm.h"
@@ -374,7 +377,7 @@ bool CNX3App::WantsIdlePasses()
     if (CMainFrame* f = MainFrame())
         if (f->m_resizePending)
             return true;
-    if (IsMotionActive() || IsBlockRunning())
+    if (IsMotionActive() || IsBlockRunning() || SmallBodyIntegrationPending())
         return true;
     if (CNX3Doc* doc = ActiveDocument())
         return doc->GetTimeActivity() || doc->GetDirectionActivity() || doc->GetPositionActivity() ||
@@ -398,6 +401,12 @@ BOOL CNX3App::OnIdle(LONG lCount)
 
 BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
 {
+    // The S key ends an orbit integration that goes on over several frames; it is heard
+    // between them, and the next step of the integration stops it.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'S' && SmallBodyIntegrationPending()) {
+        RequestIntegrationCancel();
+        return TRUE;
+    }
     CMainFrame* frame = MainFrame();
     if (!frame) {
         if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
@@ -444,6 +453,7 @@ BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
 
 int CNX3App::ExitInstance()
 {
+    NXProfileBatch settingsWrittenOnce;
     g_pfnQuickTimeStop();
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_showTooltips);

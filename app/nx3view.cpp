@@ -1,5 +1,6 @@
 // The sky view: window, layout, rendering and the animation step.
 #include "app/nx3view.h"
+#include "sky/smallbody_integration.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
@@ -393,6 +394,9 @@ void CNX3View::OnUpdate(CView*, LPARAM, CObject*)
         m_pMovieRecorder->OnViewFrame();
 }
 
+// The work of one frame on a long orbit integration of the selected asteroid or comet.
+static constexpr double kIntegrationSliceSeconds = 0.05;
+
 void CNX3View::RenderSky()
 {
     CNX3Doc* doc = GetDocument();
@@ -412,7 +416,11 @@ void CNX3View::RenderSky()
     SetPane(3, fov);
     sky->BindSettings(&doc->GetDisplaySettings());
     sky->SetHitList(&m_hitList);
-    sky->DrawFrame(&m_surface, &v, &doc->GetDisplaySettings());
+    {
+        // A long orbit integration goes on over the next idle passes (AnimateStep).
+        SmallBodyIntegrationSlice slice(kIntegrationSliceSeconds);
+        sky->DrawFrame(&m_surface, &v, &doc->GetDisplaySettings());
+    }
     ++m_renders;
 }
 
@@ -470,7 +478,12 @@ void CNX3View::FormatFieldOfView(CString& out, int width, int height, BOOL whole
 
 int CNX3View::AnimateStep(long)
 {
+    const long renders = long(m_renders);
     OnTimer(0);
+    // An orbit integration cut short by the last frame carries on, unless a frame was
+    // drawn meanwhile.
+    if (SmallBodyIntegrationPending() && long(m_renders) == renders)
+        OnUpdate(nullptr, 0, nullptr);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "filters/asteroidlist.h"
+#include "framework/byteorder.h"
 #include "app/mediapaths.h"
 #include "filters/recordfiles.h"
 #include "sky/usercatalog.h"
@@ -17,13 +18,10 @@ constexpr int kMoveSelection = 0xFFFF;
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    if (!path || !*path)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    bool found = false;
+    if (path && *path)
+        bytes = ::ReadWholeFile(path, found);
+    return found;
 }
 
 // A name field of at most n bytes as text, ended at its first zero.

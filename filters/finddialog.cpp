@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
+#include <sys/stat.h>
 
 int g_FindCatalogue = 0, g_FindEntry = 0, g_FindLink = 0;
 
@@ -114,8 +116,18 @@ bool CFindDialog::OpenIndexFiles()
     if (!e)
         return false;
     const std::string base = std::string(GetIndexFolder()) + e->index;
-    if (!m_index.Open(ResolveMediaPath((base + ".kwd").c_str()), UsesNaturalOrder(e->index)))
+    const std::string path = ResolveMediaPath((base + ".kwd").c_str());
+    if (!m_index.Open(path.c_str(), UsesNaturalOrder(e->index))) {
+        // Said once for each file; Find then ends (or keeps the list empty).
+        static std::set<std::string> told;
+        if (told.insert(path).second) {
+            struct stat st;
+            const bool there = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            const std::string text = "'" + path + "'\n" + (there ? "File damaged: it is no keyword index" : "Can't open file");
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        }
         return false;
+    }
     m_topics.Open(ResolveMediaPath((base + ".idx").c_str()));   // without it the links stay empty
     return true;
 }

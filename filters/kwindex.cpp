@@ -40,10 +40,10 @@ Node NodeAt(const uint8_t* page, uint32_t at)
     Node n;
     n.page = page;
     n.at = at;
-    if (!page || at + 2 > kPage)
+    if (!page || at > kPage - 2)
         return n;
     const uint16_t size = PageLE16(page + at);
-    if (size < kLeafHead || at + size > kPage)
+    if (size < kLeafHead || size > kPage - at)
         return n;
     // A leaf's topics must lie inside it.
     if (kLeafHead + 4u * PageLE16(page + at + 2) > size)

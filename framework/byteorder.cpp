@@ -1,5 +1,6 @@
 // Byte order of catalogue files.
 #include "framework/byteorder.h"
+#include "platform/core_regularfile.h"
 #include "platform/afxwin.h"
 
 #include <cstdio>
@@ -363,19 +364,9 @@ FWHandle LoadCatalogFile(const char* virtualPath, long* outSize)
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& found)
 {
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    found = f != nullptr;
-    if (!f)
-        return out;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long n = std::ftell(f);
-        if (n > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            out.resize(size_t(n));
-            if (std::fread(out.data(), 1, out.size(), f) != out.size())
-                out.clear();
-        }
-    }
-    std::fclose(f);
-    return out;
+    // Far above the largest data file: a larger one is not read.
+    constexpr size_t kWholeFileLimit = size_t(256) << 20;
+    std::string bytes;
+    NXReadRegularFile(path, bytes, kWholeFileLimit, &found);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

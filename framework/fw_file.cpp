@@ -1,5 +1,6 @@
 // Frame Work files over POSIX descriptors.
 #include "framework/fw.h"
+#include "platform/core_regularfile.h"
 #include "platform/winkernel.h"
 
 #include <cerrno>
@@ -55,15 +56,16 @@ FWFile FW_FileOpen(const char* path, int mode)
     case 2: flags = O_RDWR; break;
     default: flags = O_PATH; break;
     }
-    int fd = ::open(Native(path).c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return FW_INVALID_FILE;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return FW_INVALID_FILE;
+    if (flags == O_PATH) {
+        int fd = ::open(Native(path).c_str(), flags | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
+        return HandleOf(fd);
     }
-    return HandleOf(fd);
+    return HandleOf(NXOpenRegularFile(Native(path), flags));
 }
 
 FWFile FW_FileCreate(const char* path)

@@ -1,4 +1,5 @@
 #include "globe/globe_texfile.h"
+#include "platform/core_regularfile.h"
 
 #include "framework/fw.h"
 #include "framework/picture.h"
@@ -11,37 +12,25 @@ namespace {
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-enum class FileRead { Ok, CannotOpen, CannotRead, Short };
+enum class FileRead { Ok, CannotOpen, CannotRead };
 
 // Reads a whole regular file of at most kMaxTextureFileBytes.
 FileRead ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return FileRead::CannotOpen;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return FileRead::CannotOpen;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && size_t(size) <= kMaxTextureFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    FileRead result = ok ? FileRead::Ok : FileRead::CannotRead;
-    if (ok) {
-        out.resize(size_t(size));
-        if (std::fread(out.data(), 1, out.size(), f) != out.size())
-            result = std::ferror(f) ? FileRead::CannotRead : FileRead::Short;
-    }
-    std::fclose(f);
-    return result;
+    std::string bytes;
+    bool opened = false;
+    if (!NXReadRegularFile(path, bytes, kMaxTextureFileBytes, &opened))
+        return opened ? FileRead::CannotRead : FileRead::CannotOpen;
+    out.assign(bytes.begin(), bytes.end());
+    return FileRead::Ok;
 }
 
 // The message for a file that could not be read, or empty.
-std::string FileMessage(FileRead r, const std::string& path, const char* shortRead)
+std::string FileMessage(FileRead r, const std::string& path)
 {
     switch (r) {
     case FileRead::CannotOpen: return "Couldn't open file: " + path;
     case FileRead::CannotRead: return "Couldn't read file: " + path;
-    case FileRead::Short: return shortRead + path;
     default: return {};
     }
 }
@@ -177,7 +166,7 @@ int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool re
     std::vector<uint8_t> file;
     if (const FileRead r = ReadWholeFile(path, file); r != FileRead::Ok) {
         if (reportMissing)
-            out.message = FileMessage(r, path, "Error of reading: ");
+            out.message = FileMessage(r, path);
         return 4;
     }
     std::string why;
@@ -190,7 +179,7 @@ int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool re
         std::vector<uint8_t> shape;
         const FileRead r = ReadWholeFile(path + ".s", shape);
         if (r != FileRead::Ok) {
-            out.message = FileMessage(r, path + ".s", "Error of reading file: ");
+            out.message = FileMessage(r, path + ".s");
             return 4;
         }
         if (!ReadShapeFile(shape, out.layout, out.shape)) {

@@ -197,22 +197,21 @@ int WaveSound::LoadBytes(const uint8_t* bytes, size_t size)
                 return kMediaNotWave;
             const uint64_t blocks = chunkSize / align, rest = chunkSize % align;
             uint64_t count = blocks * perBlock;
+            // A cut last block gives the samples its bytes hold, never more than a block's.
             if (rest >= header)
-                count += 1 + (rest - header) * 2 / channels;
+                count += std::min<uint64_t>(perBlock, 1 + (rest - header) * 2 / channels);
             if (haveFact && factCount < count)
                 count = factCount;
             const uint64_t outBytes = count * channels;
             if (outBytes > 0xFFFFFFF0u)
                 return kMediaNotWave;
             m_samples.assign(size_t((outBytes + 3) & ~uint64_t(3)), 0);
-            const uint64_t whole = count / perBlock;
             uint8_t* out = m_samples.data();
-            for (uint64_t b = 0; b < whole; ++b)
-                DecodeImaBlock(data + b * align, align, channels, perBlock, out + b * perBlock * channels);
-            if (const uint32_t left = uint32_t(count % perBlock)) {
-                const uint64_t start = whole * align;
-                DecodeImaBlock(data + start, size_t(std::min<uint64_t>(align, chunkSize - start)), channels, left,
-                               out + whole * perBlock * channels);
+            for (uint64_t done = 0, start = 0; done < count; start += align) {
+                const uint32_t n = uint32_t(std::min<uint64_t>(perBlock, count - done));
+                DecodeImaBlock(data + start, size_t(std::min<uint64_t>(align, chunkSize - start)), channels, n,
+                               out + done * channels);
+                done += n;
             }
             m_dataSize = uint32_t(outBytes);
             m_format.wf = {WAVE_FORMAT_PCM, channels, rate, uint32_t(channels) * rate, channels};

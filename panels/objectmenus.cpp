@@ -38,13 +38,9 @@ bool ReadWholeFile(const char* virtualPath, std::vector<uint8_t>& out)
 {
     // The resolver's answer is overwritten by its next call: copy it at once.
     const std::string path = ResolveMediaPath(virtualPath);
-    if (path.empty())
-        return false;
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    bool found = false;
+    out = path.empty() ? std::vector<uint8_t>() : ::ReadWholeFile(path, found);
+    return found;
 }
 
 uint16_t LE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }

@@ -1,5 +1,6 @@
 // CFile, CStdioFile, CMemFile and the file and archive exceptions.
 #include "platform/afxfile.h"
+#include "platform/core_regularfile.h"
 #include "platform/winkernel.h"
 #include <algorithm>
 #include <cerrno>
@@ -184,16 +185,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             flags |= O_TRUNC;
     }
     std::string path = NXResolvePath(lpszFileName);
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    int fd = NXOpenRegularFile(path, flags);
     int err = errno;
-    if (fd >= 0) {
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            err = EACCES;
-        }
-    }
     if (fd < 0) {
         if (pError) {
             pError->m_cause = CFileException::ErrnoToException(err);

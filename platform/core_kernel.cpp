@@ -1,5 +1,6 @@
 // Kernel services: errors, path resolution, files, kernel-object handles and small calls.
 #include "platform/winkernel.h"
+#include "platform/core_regularfile.h"
 #include "platform/afxstr.h"
 #include <algorithm>
 #include <cerrno>
@@ -219,6 +220,52 @@ std::string NXResolvePath(const char* lpszPath)
     return real.empty() ? candidate : Join(realDir, real);
 }
 
+int NXOpenRegularFile(const std::string& path, int flags, unsigned mode)
+{
+    // Non-blocking so that a pipe's open does not wait for its writer; taken off again.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode_t(mode));
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool NXReadRegularFile(const std::string& path, std::string& out, size_t limit, bool* opened)
+{
+    out.clear();
+    const int fd = NXOpenRegularFile(path, O_RDONLY);
+    if (opened)
+        *opened = fd >= 0;
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0 && uint64_t(st.st_size) <= limit;
+    if (ok) {
+        // The size as it is now; a file that changes meanwhile is read no further than the limit.
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ok = done == out.size();
+    }
+    ::close(fd);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
 std::string NXConfigFolder()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -304,15 +351,9 @@ HFILE _lopen(LPCSTR lpPathName, int iReadWrite)
     int flags = acc == OF_WRITE ? O_WRONLY : (acc == OF_READWRITE ? O_RDWR : O_RDONLY);
     if (iReadWrite & OF_CREATE)
         flags |= O_CREAT | O_TRUNC;
-    int fd = ::open(NXResolvePath(lpPathName).c_str(), flags | O_CLOEXEC, 0644);
+    int fd = NXOpenRegularFile(NXResolvePath(lpPathName), flags);
     if (fd < 0) {
         SetErrnoError();
-        return HFILE_ERROR;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
     return fd;
@@ -446,15 +487,9 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_AT
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    int fd = NXOpenRegularFile(path, flags);
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : NXErrnoToWin32(errno));
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     SetLastError((existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS))

@@ -1,11 +1,16 @@
 // Private-profile (INI) files with the Win32 rules.
 #include "platform/winkernel.h"
+#include "platform/core_profilebatch.h"
+#include "platform/core_regularfile.h"
 #include "platform/core_atomicfile.h"
 #include "platform/afxstr.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -29,6 +34,9 @@ std::string Trim(const std::string& s)
 
 bool IsSection(const std::string& line, std::string* name)
 {
+    const size_t first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || line[first] != '[')
+        return false;
     std::string t = Trim(line);
     if (t.size() < 2 || t[0] != '[')
         return false;
@@ -68,31 +76,102 @@ std::string ProfilePath(LPCSTR lpFileName)
     return NXResolvePath(lpFileName);
 }
 
-bool Load(const std::string& path, IniFile& f)
+// The files read so far, each parsed once and read again only when it changed on disk (by
+// its identity, size and time), so that a large file costs one pass however many keys are
+// asked for. Writes made inside a batch are held here and saved once when it ends.
+struct CachedIni {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long long mtime = 0;
+    long long readAt = 0;      // when the stamp was taken (same clock as mtime)
+    bool exists = false;
+    bool unreadable = false;   // there but not read: never written over
+    bool dirty = false;
+    IniFile file;
+};
+// Far above any settings file; a larger one is not read (its keys give their defaults).
+constexpr size_t kMaxIniBytes = size_t(256) << 20;
+// Made on first use and never destroyed: settings are read by static constructors and may
+// be written by static destructors.
+std::recursive_mutex& IniMutex()
 {
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp)
-        return false;
-    std::string all;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
-        all.append(buf, n);
-    std::fclose(fp);
-    size_t pos = 0;
-    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)  // a byte-order mark left by a text editor
-        pos = 3;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+std::map<std::string, CachedIni>& IniCache()
+{
+    static auto* cache = new std::map<std::string, CachedIni>;
+    return *cache;
+}
+int g_batchDepth = 0;
+
+long long Nanoseconds(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+// The file's times advance in coarse ticks: a file changed shortly before it was read may
+// change again within the same tick, so the copy is trusted only when the file had been
+// left alone for a while by then.
+constexpr long long kSettledNs = 200000000LL;
+
+bool SameStamp(const CachedIni& c, const struct stat& st)
+{
+    return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size && c.mtime == Nanoseconds(st.st_mtim) &&
+           c.readAt - c.mtime > kSettledNs;
+}
+
+void Stamp(CachedIni& c, const struct stat& st)
+{
+    c.dev = st.st_dev;
+    c.ino = st.st_ino;
+    c.size = st.st_size;
+    c.mtime = Nanoseconds(st.st_mtim);
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    c.readAt = Nanoseconds(now);
+}
+
+// Splits the text into lines (a byte-order mark left by a text editor dropped).
+void Parse(const std::string& all, IniFile& f)
+{
+    f.lines.clear();
+    size_t pos = all.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < all.size()) {
         size_t e = all.find('\n', pos);
         if (e == std::string::npos)
             e = all.size();
-        std::string line = all.substr(pos, e - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        f.lines.push_back(line);
+        size_t len = e - pos;
+        if (len > 0 && all[pos + len - 1] == '\r')
+            --len;
+        f.lines.emplace_back(all, pos, len);
         pos = e + 1;
     }
-    return true;
+}
+
+// The file's lines, read (only a regular file, never waiting on a pipe) when the copy held
+// is missing or stale; empty, and not existing, when there is no readable file and no
+// change held for it. The caller holds IniMutex().
+CachedIni& Cached(const std::string& path)
+{
+    CachedIni& c = IniCache()[path];
+    if (c.dirty)
+        return c;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        c = CachedIni{};
+        return c;
+    }
+    if (c.exists && SameStamp(c, st))
+        return c;
+    c = CachedIni{};
+    std::string all;
+    if (!NXReadRegularFile(path, all, kMaxIniBytes)) {
+        c.unreadable = true;
+        return c;
+    }
+    Parse(all, c.file);
+    c.exists = true;
+    Stamp(c, st);
+    return c;
 }
 
 void MakeFolders(const std::string& path)
@@ -105,15 +184,39 @@ void MakeFolders(const std::string& path)
     }
 }
 
-bool Save(const std::string& path, const IniFile& f)
+bool WriteOut(const std::string& path, CachedIni& c)
 {
     MakeFolders(path);
+    size_t total = 0;
+    for (const std::string& l : c.file.lines)
+        total += l.size() + 2;
     std::string all;
-    for (const std::string& l : f.lines) {
+    all.reserve(total);
+    for (const std::string& l : c.file.lines) {
         all += l;
         all += "\r\n";
     }
-    return NXReplaceFile(path, all.data(), all.size()) == 0;
+    const int err = NXReplaceFile(path, all.data(), all.size());
+    c.dirty = false;
+    struct stat st;
+    if (err == 0 && ::stat(path.c_str(), &st) == 0) {
+        c.exists = true;
+        Stamp(c, st);
+    } else {
+        c.exists = false;   // read again next time
+    }
+    errno = err;
+    return err == 0;
+}
+
+// Saves the changed file now, or at the end of the batch that is open.
+bool Save(const std::string& path, CachedIni& c)
+{
+    if (g_batchDepth > 0) {
+        c.dirty = true;
+        return true;
+    }
+    return WriteOut(path, c);
 }
 
 // Index of the section header line, or -1.
@@ -195,8 +298,11 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
     std::string def = lpDefault ? lpDefault : "";
     while (!def.empty() && def.back() == ' ')
         def.pop_back();
-    IniFile f;
-    bool have = lpFileName && *lpFileName && Load(ProfilePath(lpFileName), f);
+    static const IniFile kNone;
+    std::lock_guard<std::recursive_mutex> lock(IniMutex());
+    const CachedIni* c = lpFileName && *lpFileName ? &Cached(ProfilePath(lpFileName)) : nullptr;
+    const bool have = c && (c->exists || c->dirty);
+    const IniFile& f = have ? c->file : kNone;
     if (!lpAppName) {
         std::vector<std::string> names;
         std::string name;
@@ -275,22 +381,27 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         return FALSE;
     }
     std::string path = ProfilePath(lpFileName);
-    IniFile f;
-    Load(path, f);
+    std::lock_guard<std::recursive_mutex> lock(IniMutex());
+    CachedIni& c = Cached(path);
+    if (c.unreadable) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    IniFile& f = c.file;
     long head = FindSection(f, lpAppName);
     if (!lpKeyName) {
         if (head < 0)
             return TRUE;
         size_t end = SectionEnd(f, (size_t)head);
         f.lines.erase(f.lines.begin() + head, f.lines.begin() + (long)end);
-        return Save(path, f);
+        return Save(path, c);
     }
     long at = FindKey(f, head, lpKeyName);
     if (!lpString) {
         if (at < 0)
             return TRUE;
         f.lines.erase(f.lines.begin() + at);
-        return Save(path, f);
+        return Save(path, c);
     }
     // Values are single lines.
     std::string value(lpString);
@@ -313,7 +424,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         f.lines.push_back("[" + std::string(lpAppName) + "]");
         f.lines.push_back(std::string(lpKeyName) + "=" + value);
     }
-    if (!Save(path, f)) {
+    if (!Save(path, c)) {
         SetLastError(NXErrnoToWin32(errno));
         return FALSE;
     }
@@ -333,4 +444,20 @@ UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
 {
     return WritePrivateProfileString(lpAppName, lpKeyName, lpString, "WIN.INI");
+}
+
+NXProfileBatch::NXProfileBatch()
+{
+    std::lock_guard<std::recursive_mutex> lock(IniMutex());
+    ++g_batchDepth;
+}
+
+NXProfileBatch::~NXProfileBatch()
+{
+    std::lock_guard<std::recursive_mutex> lock(IniMutex());
+    if (--g_batchDepth > 0)
+        return;
+    for (auto& [path, c] : IniCache())
+        if (c.dirty)
+            WriteOut(path, c);
 }

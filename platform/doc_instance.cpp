@@ -114,6 +114,8 @@ void ServeOneRequest()
 
 }  // namespace
 
+std::string NXPrivateRuntimeFolder() { return PrivateFolder(); }
+
 std::string NXInstanceSocketPath(LPCSTR windowClass)
 {
     const std::string folder = PrivateFolder();

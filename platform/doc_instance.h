@@ -18,5 +18,8 @@ void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
 // (the folder is missing and cannot be made, or is not the user's own with mode 0700).
 std::string NXInstanceSocketPath(LPCSTR windowClass);
+// The user's private runtime folder ($XDG_RUNTIME_DIR/nimbolux, else /tmp/nimbolux-<uid>),
+// made when missing; empty unless it is a folder (not a link) of this user, mode 0700.
+std::string NXPrivateRuntimeFolder();
 // Tests: the user id the program takes as its own (-1: the real one).
 void NXSetInstanceUserForTest(long uid);

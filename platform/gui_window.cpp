@@ -4,6 +4,7 @@
 #include "platform/gui_internal.h"
 #include "platform/afxctrl.h"
 #include "platform/winkernel.h"
+#include "platform/msgbox_toall.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -2182,6 +2183,12 @@ int MessageBox(HWND h, LPCSTR text, LPCSTR caption, UINT type)
         buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_YESNOTOALL:
+        buttons = {{QMessageBox::Yes, IDYES},
+                   {QMessageBox::No, IDNO},
+                   {QMessageBox::YesToAll, IDYESTOALL},
+                   {QMessageBox::NoToAll, IDNOTOALL}};
+        break;
     case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
     }
@@ -2200,7 +2207,7 @@ int MessageBox(HWND h, LPCSTR text, LPCSTR caption, UINT type)
     for (auto& b : buttons)
         if (b.id == IDCANCEL)
             return IDCANCEL;
-    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : buttons.front().id;
+    return (type & MB_TYPEMASK) == MB_YESNO || (type & MB_TYPEMASK) == MB_YESNOTOALL ? IDNO : buttons.front().id;
 }
 
 BOOL MessageBeep(UINT)

@@ -437,18 +437,40 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffe
     return AVIERR_OK;
 }
 
-ULONG AVIFileRelease(PAVIFILE file)
+namespace {
+
+// Drops one reference; the last one finishes and closes the file. written tells whether
+// everything written reached the file.
+ULONG ReleaseFile(PAVIFILE file, bool& written)
 {
+    written = true;
     if (!file)
         return 0;
     if (--file->refs > 0)
         return ULONG(file->refs);
-    if (file->headerWritten && !file->failed)
-        av_write_trailer(file->format);
-    avio_closep(&file->format->pb);
+    if (file->headerWritten && !file->failed && av_write_trailer(file->format) < 0)
+        file->failed = true;
+    if (avio_closep(&file->format->pb) < 0)
+        file->failed = true;
+    written = !file->failed;
     avformat_free_context(file->format);
     delete file;
     return 0;
+}
+
+}  // namespace
+
+ULONG AVIFileRelease(PAVIFILE file)
+{
+    bool written;
+    return ReleaseFile(file, written);
+}
+
+HRESULT NXAviFileClose(PAVIFILE file)
+{
+    bool written;
+    ReleaseFile(file, written);
+    return written ? AVIERR_OK : AVIERR_FILEWRITE;
 }
 
 ULONG AVIStreamRelease(PAVISTREAM stream)

@@ -132,6 +132,11 @@ void AVIFileExit();
 HRESULT AVIFileOpen(PAVIFILE* file, LPCSTR path, UINT mode, LPVOID handler);
 HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFO* info);
 ULONG AVIFileRelease(PAVIFILE file);
+// Drops the caller's reference like AVIFileRelease and tells whether the movie was written
+// whole: AVIERR_FILEWRITE when a frame, the file's end (its index) or the closing failed
+// or the file was left with frames unwritten, else AVIERR_OK (also while other references
+// remain; the file is closed by the last of them).
+HRESULT NXAviFileClose(PAVIFILE file);
 // A stream that compresses what is written to it into the raw stream's place in the file.
 HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source, AVICOMPRESSOPTIONS* options,
                                 LPVOID handler);

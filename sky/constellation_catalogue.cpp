@@ -18,20 +18,9 @@ constexpr COLORREF kLineColour = RGB(96, 48, 207);
 
 std::vector<uint8_t> ReadWhole(const char* virtualPath, bool& found)
 {
-    long size = 0;
-    found = false;
     const char* path = FW_ResolveMediaPath(virtualPath);
-    FWFile f = path ? FW_FileOpen(path, 0) : nullptr;
-    if (!f)
-        return {};
-    found = true;
-    size = FW_FileSize(f);
-    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
-    const long got = bytes.empty() ? 0 : FW_FileRead(f, long(bytes.size()), bytes.data());
-    FW_FileClose(f);
-    if (got != long(bytes.size()))
-        bytes.clear();
-    return bytes;
+    found = false;
+    return path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
 }
 
 void Report(ConstellationReport report, const char* file, const char* what)

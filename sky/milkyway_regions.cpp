@@ -1,5 +1,6 @@
 #include "sky/milkyway_regions.h"
 
+#include "framework/byteorder.h"
 #include "framework/constants.h"
 #include "framework/fw.h"
 #include <cstdio>
@@ -12,18 +13,15 @@ void LoadMilkyWayRegions(MilkyWayRegions& mw, const char* virtualPath, void (*re
     mw.tried = true;
     char text[300];
     const char* path = FW_ResolveMediaPath(virtualPath);
-    FWFile f = path ? FW_FileOpen(path, 0) : nullptr;
-    if (!f) {
+    bool found = false;
+    const std::vector<uint8_t> bytes = path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
+    if (!found) {
         std::snprintf(text, sizeof text, "Can't open file %s", virtualPath);
         if (report)
             report(text);
         return;
     }
-    const long size = FW_FileSize(f);
-    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
-    const bool read = !bytes.empty() && FW_FileRead(f, long(bytes.size()), bytes.data()) == long(bytes.size());
-    FW_FileClose(f);
-    if (!read || !ReadMilkyWayFile(bytes.data(), bytes.size(), mw.regions, nullptr)) {
+    if (bytes.empty() || !ReadMilkyWayFile(bytes.data(), bytes.size(), mw.regions, nullptr)) {
         std::snprintf(text, sizeof text, "Damaged file %s", virtualPath);
         if (report)
             report(text);

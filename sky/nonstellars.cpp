@@ -1,4 +1,5 @@
 #include "sky/nonstellars.h"
+#include "framework/byteorder.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/constants.h"
 #include "framework/fixedproj.h"
@@ -65,15 +66,8 @@ uint8_t UserClusterCode(uint8_t code, double major)
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.insert(out.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return out;
+    bool found = false;
+    return ::ReadWholeFile(path, found);
 }
 
 }  // namespace

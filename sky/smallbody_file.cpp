@@ -406,12 +406,33 @@ bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vect
         return false;
     }
     RecordReader in(bytes.data(), bytes.size());
-    out.resize(size_t(count));
+    std::vector<SmallBodyElementRecord> records(static_cast<size_t>(count));
     uint8_t raw[kSmallBodyRecordSize];
-    for (SmallBodyElementRecord& r : out) {
+    for (size_t k = 0; k < records.size(); ++k) {
         if (!in.ReadBytes(raw, sizeof raw))
             return false;
-        DecodeSmallBodyRecord(raw, r);
+        DecodeSmallBodyRecord(raw, records[k]);
+        // Records are found by their place, so one that cannot be an orbit makes the file
+        // unusable: it is said once and the layer shows none of its bodies.
+        if (!SmallBodyRecordIsSound(records[k])) {
+            const std::string what = std::string("'") + fileName + "': File damaged: record " + std::to_string(k + 1) +
+                                     " holds no orbit (elements not numbers or out of range)";
+            ReportCatalogueProblemOnce(what.c_str(), reported);
+            return false;
+        }
     }
+    out.swap(records);
     return true;
+}
+
+bool SmallBodyRecordIsSound(const SmallBodyElementRecord& r)
+{
+    const auto within = [](double v, double low, double high) { return v >= low && v <= high; };   // false for NaN
+    const auto unit = [&](const float v[3]) {
+        const double l = double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2];
+        return within(l, 0.98, 1.02);
+    };
+    return within(r.size, 1e-6, 1e7) && within(r.e, 0.0, 1000.0) && unit(r.P) && unit(r.Q) &&
+           within(r.n, 0.0, 1e7) && within(r.m0, -1000.0, 1000.0) && within(r.diameter, 0.0, 1e5) &&
+           within(r.epochDay, 0.0, 5373484.0) && within(r.epochFraction, 0.0, 1.0);
 }

@@ -173,6 +173,10 @@ void EncodeCometDescription(const CometDescription& r, uint8_t* out);
 // Number of whole records of recordSize in a file of size bytes; -1 when the size is
 // not a whole number of records or the count is above kSmallBodyMaxRecords.
 long SmallBodyRecordCount(size_t size, size_t recordSize);
+// Whether an element record can be an orbit: every number finite and in its range (a
+// positive size, eccentricity 0 to 1000, unit axes, a non-negative motion and diameter,
+// an epoch inside the program's time range).
+bool SmallBodyRecordIsSound(const SmallBodyElementRecord& r);
 
 // ----------------------------------------------------------------- elements
 // Ecliptic J2000 osculating elements of a small body.
@@ -231,6 +235,7 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
 void ReportCatalogueProblemOnce(const char* what, bool& reported);
 // Reads a whole element file (AST_SPH.DAT, COM_SPH.DAT) through the bounds-checked
 // cursor into native records; false, reported once with the file's name, when it is
-// missing, not a whole number of records or longer than 32767 records.
+// missing, not a whole number of records, longer than 32767 records or holds a record
+// that is no orbit (SmallBodyRecordIsSound).
 bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vector<SmallBodyElementRecord>& out,
                         bool& reported);

@@ -10,12 +10,54 @@
 #include "sky/usercatalog.h"
 #include "framework/codes.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
 namespace {
 IntegrationHost* s_host = nullptr;
+
+// The share of the living slice: its length, the start of the request under way, and
+// whether that request or any since the slice began ran out of it.
+struct Slice {
+    int depth = 0;
+    double seconds = 0.0;
+    bool timing = false;
+    std::chrono::steady_clock::time_point start;
+    bool ranOut = false;
+    bool pending = false;
+} s_slice;
 }  // namespace
+
+SmallBodyIntegrationSlice::SmallBodyIntegrationSlice(double seconds)
+{
+    if (s_slice.depth++ == 0) {
+        s_slice.seconds = seconds;
+        s_slice.pending = false;
+    }
+}
+
+SmallBodyIntegrationSlice::~SmallBodyIntegrationSlice()
+{
+    if (--s_slice.depth == 0)
+        s_slice.seconds = 0.0;
+}
+
+bool SmallBodyIntegrationPending() { return s_slice.pending; }
+
+int AdvanceSelectedSmallBody(IntegrationRecord* r, int32_t day, double fraction, double position[3],
+                             double velocity[3])
+{
+    s_slice.timing = s_slice.depth > 0 && s_slice.seconds > 0.0;
+    s_slice.start = std::chrono::steady_clock::now();
+    s_slice.ranOut = false;
+    const bool reached = IntegrateSmallBodyTo(r, day, fraction, position, velocity) != 0;
+    s_slice.timing = false;
+    const bool cut = s_slice.ranOut && !reached;   // stopped near the target, it went on to it
+    if (cut)
+        s_slice.pending = true;
+    return cut ? 0 : 1;
+}
 
 void SetSmallBodyIntegrationHost(IntegrationHost* host) { s_host = host; }
 IntegrationHost* GetSmallBodyIntegrationHost() { return s_host; }
@@ -39,10 +81,15 @@ int SmallBodyIntegrationStep(IntegrationRecord* r)
     s.currentFraction = now - whole;
     s.step = r->m_step;
     s.direction = r->m_direction;
-    const int stop = OrbitIntegrationCallback(s, s_host);
+    int stop = OrbitIntegrationCallback(s, s_host);
     r->m_direction = s.direction;
     r->m_targetDay = s.targetDay;
     r->m_targetFraction = s.targetFraction;
+    if (!stop && s_slice.timing &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - s_slice.start).count() > s_slice.seconds) {
+        s_slice.ranOut = true;   // goes on from here at the next request
+        stop = 1;
+    }
     return stop;
 }
 

@@ -31,6 +31,25 @@ int SmallBodyIntegrationStep(IntegrationRecord* record);
 int StartSmallBodyIntegration(IntegrationRecord* record, int16_t kind, const OrbitElements& elements,
                               const Matrix3& toEquator);
 
+// A frame's share of a long integration: while one of these lives, advancing the selected
+// asteroid or comet stops after about `seconds` of work and carries on from there at the
+// next request (an integration over millennia takes many frames, and the window answers
+// between them). SmallBodyIntegrationPending tells whether a request under the last
+// share was cut short, so that the caller draws again.
+class SmallBodyIntegrationSlice {
+public:
+    explicit SmallBodyIntegrationSlice(double seconds);
+    ~SmallBodyIntegrationSlice();
+    SmallBodyIntegrationSlice(const SmallBodyIntegrationSlice&) = delete;
+    SmallBodyIntegrationSlice& operator=(const SmallBodyIntegrationSlice&) = delete;
+};
+bool SmallBodyIntegrationPending();
+// Advances the record as IntegrateSmallBodyTo does, within the share of the slice that
+// lives (without one, to the end); 0 when the share ran out first (the position is then
+// where it got to and the next request goes on from there).
+int AdvanceSelectedSmallBody(IntegrationRecord* record, int32_t day, double fraction, double position[3],
+                             double velocity[3]);
+
 // Advances a started record to (day, fraction) and copies the resulting heliocentric
 // position (AU) and velocity (AU/day) out; 1 when the target was reached.
 int IntegrateSmallBodyTo(IntegrationRecord* record, int32_t day, double fraction, double position[3],
@@ -74,15 +93,14 @@ int16_t SelectSmallBodyForIntegration(IntegrationRecord* record, int16_t kind, i
 
 // The integrated position of a layer's selected body: started again (select(id)) when
 // another body is asked for or the restart flag is set, then integrated to the time
-// asked for. 0 when the start fails.
+// asked for. 0 when the start fails or the frame's share of the work ran out first.
 template <class Select>
 int16_t IntegratedSmallBodyPosition(IntegrationRecord* record, int32_t integratedId, int32_t id, Select select,
                                     int32_t day, double fraction, double position[3], double velocity[3])
 {
     if ((integratedId != id || record->m_restart) && !select(id))
         return 0;
-    IntegrateSmallBodyTo(record, day, fraction, position, velocity);
-    return 1;
+    return int16_t(AdvanceSelectedSmallBody(record, day, fraction, position, velocity));
 }
 
 // The orbit of a selected asteroid or comet at the displayed time, from its

@@ -209,6 +209,22 @@ int T_Stars::LoadCatalogue()
             Report("NAMES.BIN", "File reading error", m_reportedNames);
             return 0;
         }
+        // Each name is text ended by a zero inside its 26 bytes; one that is not is left
+        // empty (its star shows no name) and the damage is said once.
+        int unreadable = 0;
+        for (size_t at = 0; at < names.size(); at += 26) {
+            uint8_t* r = names.data() + at;
+            uint8_t* end = std::find(r, r + 26, uint8_t(0));
+            if (end == r + 26 || !std::all_of(r, end, [](uint8_t c) { return c >= 0x20 && c != 0x7F; })) {
+                std::fill(r, r + 26, uint8_t(0));
+                ++unreadable;
+            }
+        }
+        if (unreadable) {
+            const std::string text = "File damaged: " + std::to_string(unreadable) + " of " +
+                                     std::to_string(names.size() / 26) + " star names cannot be read and are not shown";
+            Report("NAMES.BIN", text.c_str(), m_reportedNames);
+        }
         m_names.swap(names);
         m_namesLoaded = true;
         // A name index beyond the names read is dropped, so no label reads past them.

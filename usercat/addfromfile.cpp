@@ -2,6 +2,7 @@
 #include "framework/skyutil.h"
 #include "platform/afx.h"
 #include "platform/doc_filedialog.h"
+#include "platform/msgbox_toall.h"
 #include "sky/sky.h"
 #include "sky/spacecraft.h"
 #include "usercat/usercatfiles.h"
@@ -45,7 +46,7 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 std::string Summary(const std::string& source, const std::string& target, const UserKindInfo& kind, size_t count,
-                    int added)
+                    int added, int replaced, size_t droppedTail)
 {
     const std::string singular = Str(kind.singularName), plural = Str(kind.pluralName);
     std::string text;
@@ -60,6 +61,10 @@ std::string Summary(const std::string& source, const std::string& target, const 
         text = Format(3342, plural.c_str()) + "\n\n" + Format(38, source.c_str()) + "\n" + FormatInt(36, int(count)) +
                "\n" + (added ? FormatInt(40, added) : Str(39));
     }
+    if (replaced)
+        text += "\n\n" + std::to_string(replaced) + " " + (replaced == 1 ? singular : plural) + " replaced.";
+    if (droppedTail)
+        text += "\n\n" + DroppedTailText(target, droppedTail);
     return text;
 }
 
@@ -115,25 +120,50 @@ void AddUserObjectsFromPath(const std::string& source)
         lastId = UserRecordId(current.Record(i), *kind);
     }
     int32_t id = lastId + 1;
-    int added = 0;
+    int added = 0, replaced = 0;
+    // A name the target holds already: the user says whether the file's record replaces
+    // it (keeping the id that the target's record had), for this one or for all the rest.
+    enum { kAsk, kReplaceAll, kSkipAll } duplicates = kAsk;
     for (size_t i = 0; i < sourceCount; ++i) {
         std::vector<uint8_t> record(probe.bytes.begin() + 4 + i * kind->recordSize,
                                     probe.bytes.begin() + 4 + (i + 1) * kind->recordSize);
         const std::string name = UserRecordName(record.data(), *kind);
         if (names.count(name)) {
-            const std::string text = Format(35, Str(kind->singularName).c_str(), name.c_str());
-            AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+            bool replace = duplicates == kReplaceAll;
+            if (duplicates == kAsk) {
+                const std::string text = Format(35, Str(kind->singularName).c_str(), name.c_str()) +
+                                         "\n\nReplace it with the one from the file?";
+                switch (AfxMessageBox(text.c_str(), MB_YESNOTOALL | MB_ICONQUESTION | MB_DEFBUTTON2)) {
+                case IDYESTOALL: duplicates = kReplaceAll; [[fallthrough]];
+                case IDYES: replace = true; break;
+                case IDNOTOALL: duplicates = kSkipAll; break;
+                default: break;
+                }
+            }
+            if (!replace)
+                continue;
+            for (size_t k = 0; k < current.count; ++k) {
+                uint8_t* old = out.data() + 4 + k * kind->recordSize;
+                if (UserRecordName(old, *kind) != name)
+                    continue;
+                const int32_t oldId = UserRecordId(old, *kind);
+                std::memcpy(old, record.data(), kind->recordSize);
+                SetUserRecordId(old, *kind, oldId);
+            }
+            ++replaced;
             continue;
         }
         SetUserRecordId(record.data(), *kind, id++);
         out.insert(out.end(), record.begin(), record.end());
         ++added;
     }
-    if ((added || current.bytes.size() < 4) && !WriteUserCatalogBytes(target, out))
+    const bool write = added || replaced || current.bytes.size() < 4;
+    if (write && !WriteUserCatalogBytes(target, out))
         return;
     if (kind->kind == UserCatalogKind::Spacecraft && GetSky() && GetSky()->GetSpaceCraftLayer())
         GetSky()->GetSpaceCraftLayer()->CloseUserFile();   // the layer reads the new file when it next needs it
-    const std::string summary = Summary(source, target, *kind, sourceCount, added);
+    const std::string summary =
+        Summary(source, target, *kind, sourceCount, added, replaced, write ? IncompleteTailBytes(current) : 0);
     AfxMessageBox(summary.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -1,4 +1,5 @@
 #include "usercat/usercatfiles.h"
+#include "platform/core_regularfile.h"
 #include "framework/codes.h"
 #include "framework/skyutil.h"
 #include "platform/afx.h"
@@ -58,7 +59,31 @@ std::vector<uint8_t> WholeRecords(const UserCatalogFile& f, const UserKindInfo& 
     return std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 4 + f.count * kind.recordSize);
 }
 
+// Writes the new content and tells the user when the old file's incomplete last record
+// did not go into it.
+int WriteAndReportTail(const std::string& path, const UserCatalogFile& f, const std::vector<uint8_t>& out)
+{
+    if (!WriteUserCatalogBytes(path, out))
+        return 0;
+    if (const size_t dropped = IncompleteTailBytes(f)) {
+        const std::string text = DroppedTailText(path, dropped);
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+    return 1;
+}
+
 }  // namespace
+
+size_t IncompleteTailBytes(const UserCatalogFile& f)
+{
+    return f.bytes.size() > 4 ? f.bytes.size() - 4 - f.count * f.recordSize : 0;
+}
+
+std::string DroppedTailText(const std::string& path, size_t bytes)
+{
+    return "The last record of \"" + path + "\" was incomplete (" + std::to_string(bytes) +
+           " bytes): it could not be read and has been left out of the file.";
+}
 
 const UserKindInfo& UserKindAt(int page)
 {
@@ -150,15 +175,17 @@ UserFileStatus ReadUserCatalogFile(const std::string& path, const UserKindInfo& 
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return UserFileStatus::Missing;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EACCES;   // a folder, pipe or device is no catalogue and is never opened
+        return UserFileStatus::ReadError;
+    }
     if (uint64_t(st.st_size) > kMaxUserCatalogBytes)
         return UserFileStatus::TooLarge;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    std::string bytes;
+    if (!NXReadRegularFile(path, bytes, kMaxUserCatalogBytes))
         return UserFileStatus::ReadError;
-    out.bytes.resize(size_t(st.st_size));
-    const size_t got = out.bytes.empty() ? 0 : std::fread(out.bytes.data(), 1, out.bytes.size(), f);
-    std::fclose(f);
-    out.bytes.resize(got);   // a file that shrank meanwhile counts what was read
+    out.bytes.assign(bytes.begin(), bytes.end());
+    const size_t got = out.bytes.size();
     out.exists = true;
     out.count = got > 4 ? (got - 4) / kind.recordSize : 0;
     return UserFileStatus::Ok;
@@ -247,9 +274,11 @@ int AppendUserRecord(const std::string& path, const UserKindInfo& kind, const ui
         id = HashObjectName(UserRecordName(working, kind).c_str());
     else
         id = f.count > 0 ? UserRecordId(f.Record(f.count - 1), kind) + 1 : 1;
+    // An incomplete last record is dropped: the new record must start on a record boundary
+    // to be read back.
     std::vector<uint8_t> out = WholeRecords(f, kind, true);
     AppendPrepared(out, kind, working, id, prepare);
-    if (!WriteUserCatalogBytes(path, out))
+    if (!WriteAndReportTail(path, f, out))
         return 0;
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? 1 : 0;
@@ -273,7 +302,7 @@ int ReplaceUserRecord(const std::string& path, const UserKindInfo& kind, const u
         const int32_t id = kind.idRule == UserIdRule::NameHash ? HashObjectName(name.c_str()) : UserRecordId(r, kind);
         AppendPrepared(out, kind, working, id, prepare);
     }
-    return WriteUserCatalogBytes(path, out);
+    return WriteAndReportTail(path, f, out);
 }
 
 int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name)
@@ -288,5 +317,5 @@ int DeleteUserRecord(const std::string& path, const UserKindInfo& kind, const st
         if (UserRecordName(r, kind) != name)
             out.insert(out.end(), r, r + kind.recordSize);
     }
-    return WriteUserCatalogBytes(path, out);
+    return WriteAndReportTail(path, f, out);
 }

@@ -67,6 +67,10 @@ struct UserCatalogFile {
     const uint8_t* Record(size_t i) const { return bytes.data() + 4 + i * recordSize; }
     size_t recordSize = 0;
 };
+// The bytes of an incomplete last record behind the whole ones (0 when there are none): a
+// rewrite leaves them out, since records can only follow whole ones; the user is told.
+size_t IncompleteTailBytes(const UserCatalogFile& f);
+std::string DroppedTailText(const std::string& path, size_t bytes);
 enum class UserFileStatus { Ok, Missing, TooLarge, ReadError };
 UserFileStatus ReadUserCatalogFile(const std::string& path, const UserKindInfo& kind, UserCatalogFile& out);
 // Tells the user why a file could not be read (the file error box); nothing for Ok.

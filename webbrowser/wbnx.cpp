@@ -1,5 +1,6 @@
 // The browser library over the toolkit's rich-text browser.
 #include "webbrowser/wbnx.h"
+#include "platform/core_regularfile.h"
 #include "platform/gui_internal.h"
 #include <QFile>
 #include <QImage>
@@ -43,17 +44,11 @@ std::string OnDisk(const std::string& path)
 // The whole file when it is a regular file no larger than the limit.
 bool ReadSmallFile(const std::string& path, QByteArray& out)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    std::string bytes;
+    if (!NXReadRegularFile(path, bytes, size_t(kWBMaxFileBytes)))
         return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > uintmax_t(kWBMaxFileBytes))
-        return false;
-    QFile f(QString::fromLocal8Bit(path.c_str()));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    out = f.read(kWBMaxFileBytes + 1);
-    return out.size() <= kWBMaxFileBytes;
+    out = QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return true;
 }
 
 // A scheme is two or more letters (digits, '+', '-', '.') before the first ':' that
@@ -105,6 +100,33 @@ std::string WBFileOfURL(const char* url)
     // "file:///C:/..." style hosts are not ours: a path starts at its first '/'.
     const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(u.c_str(), int(u.size())));
     return std::string(decoded.constData(), size_t(decoded.size()));
+}
+
+int WBPageNesting(const std::string& html)
+{
+    static const char* const kNesting[] = {"table", "ul", "ol", "dl", "blockquote", "div"};
+    int depth = 0, deepest = 0;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        size_t i = at + 1;
+        const bool closing = i < html.size() && html[i] == '/';
+        if (closing)
+            ++i;
+        size_t end = i;
+        while (end < html.size() && std::isalpha((unsigned char)html[end]))
+            ++end;
+        if (end == i || end - i > 10)
+            continue;
+        std::string name = html.substr(i, end - i);
+        for (char& c : name)
+            c = char(std::tolower((unsigned char)c));
+        if (std::none_of(std::begin(kNesting), std::end(kNesting), [&](const char* n) { return name == n; }))
+            continue;
+        if (closing)
+            depth = std::max(0, depth - 1);
+        else
+            deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
 }
 
 // ---------------------------------------------------------------------------
@@ -169,23 +191,31 @@ public:
     std::string m_baseFolder;   // ends in '/'
     std::vector<std::string> m_pictures;   // read for the page shown
 
+    // Every resource a page asks for comes from here: only pictures in the data folders are
+    // read. Anything else gets a value that is not null (an empty text, a blank picture), so
+    // that the toolkit never goes and opens the named file itself.
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type != QTextDocument::ImageResource)
-            return QVariant();
+            return QVariant(QByteArray(""));
         const std::string href = name.toString().toLocal8Bit().toStdString();
         std::string path = HasScheme(href) ? WBFileOfURL(href.c_str()) : m_baseFolder + WBFileOfURL(href.c_str());
         if (!path.empty() && path[0] != '/')
             path = m_baseFolder + path;
         path = OnDisk(std::filesystem::path(path).lexically_normal().string());
         QByteArray bytes;
-        if (!PathAllowed(path) || !ReadSmallFile(path, bytes))
-            return QVariant();
         QImage image;
-        if (!image.loadFromData(bytes))
-            return QVariant();
+        if (!PathAllowed(path) || !ReadSmallFile(path, bytes) || !image.loadFromData(bytes))
+            return NoPicture();
         m_pictures.push_back(path);
         return image;
+    }
+
+    static QImage NoPicture()
+    {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
     }
 
 private:
@@ -570,7 +600,11 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
             file = view->m_baseFolder + file;
         file = OnDisk(std::filesystem::path(file).lexically_normal().string());
         QByteArray bytes;
-        if (PathAllowed(file) && ReadSmallFile(file, bytes)) {
+        const bool read = PathAllowed(file) && ReadSmallFile(file, bytes);
+        if (read && WBPageNesting(std::string(bytes.constData(), size_t(bytes.size()))) > kWBMaxNesting) {
+            html = "<html><head><title>Page not shown</title></head><body><h3>Page not shown</h3><p>" +
+                   Escaped(file) + "</p><p>The page is nested too deeply to be shown.</p></body></html>";
+        } else if (read) {
             html = NXFromAnsi(bytes.constData(), int(bytes.size()));
             m_currentFile = file;
             const size_t hash = url.find('#');

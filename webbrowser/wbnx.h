@@ -188,3 +188,8 @@ void WBSetPathFilter(bool (*allowed)(const char* path));
 std::string WBFileOfURL(const char* url);
 // Largest page or picture file the library reads.
 constexpr long kWBMaxFileBytes = 8L << 20;
+// Deepest nesting of tables, lists, quotations and divisions a page shown may have: the
+// toolkit's layout takes far too long on pages nested much deeper.
+constexpr int kWBMaxNesting = 64;
+// The deepest nesting of those elements in the page's text (unclosed ones count as open).
+int WBPageNesting(const std::string& html);

@@ -1,4 +1,5 @@
 #include "media/hypertext/browsers.h"
+#include "platform/core_regularfile.h"
 #include "app/command.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
@@ -10,6 +11,7 @@
 #include "media/hypertext/pagesequence.h"
 #include "media/hypertext/reminder.h"
 #include "platform/doc_document.h"
+#include "platform/doc_instance.h"
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -80,18 +82,8 @@ size_t FindNoCase(const std::string& text, const char* marker, size_t from)
 
 bool ReadPage(const std::string& path, std::string& out)
 {
-    constexpr long kMaxPage = 1L << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0 || size > kMaxPage)
-        return false;
-    in.seekg(0);
-    out.assign(size_t(size), '\0');
-    in.read(out.data(), size);
-    return bool(in);
+    constexpr size_t kMaxPage = size_t(1) << 20;
+    return NXReadRegularFile(path, out, kMaxPage);
 }
 
 PageSequence* MakeSequence(SequenceKind kind, const char* list)
@@ -156,8 +148,16 @@ void CHypertextWindows::Shutdown()
         g_host->DestroyWindow();
 }
 
+void CHypertextWindows::RemoveJoinedPage()
+{
+    if (!m_joinedPage.empty())
+        ::unlink(m_joinedPage.c_str());
+    m_joinedPage.clear();
+}
+
 CHypertextWindows::~CHypertextWindows()
 {
+    RemoveJoinedPage();
     for (int k = 0; k < kBrowserKinds; ++k) {
         delete m_sequences[k];
         if (m_history[k])
@@ -469,18 +469,24 @@ void CHypertextWindows::BuildScriptPage(const char* argumentText)
     if (table.Load() != 0)
         return;
 
-    char temp[512];
-    GetTempPath(sizeof temp, temp);
-    const std::string target = std::string(temp) + "tmp.htm";
-    BrowserURL() = target.c_str();
-    ::unlink(target.c_str());
-    // Made afresh and only by this user: a file or link left under the name is never
-    // written through.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0600);
+    // A name of its own, made afresh in the user's private runtime folder (the temporary
+    // folder when there is none): no one else can take or foresee it.
+    RemoveJoinedPage();
+    std::string folder = NXPrivateRuntimeFolder();
+    if (folder.empty()) {
+        char temp[512];
+        GetTempPath(sizeof temp, temp);
+        folder = temp;
+    }
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::string target = folder + "joined-XXXXXX.htm";
+    const int fd = ::mkostemps(target.data(), 4, O_CLOEXEC);
     if (fd < 0) {
         s_pfnMessageBox(LoadText(3111).c_str());
         return;
     }
+    BrowserURL() = target.c_str();
     m_joinedPage = target;
     if (CMainFrame* f = Frame())
         f->SetGeneratedPage(target.c_str());

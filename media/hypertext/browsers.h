@@ -55,7 +55,8 @@ public:
     LRESULT OnBrowserEvent(WPARAM code, LPARAM lParam);
     LRESULT OnShowScriptPage(WPARAM, LPARAM lParam);
     // Joins the pages of a script list (virtual path relative to the data folder) into
-    // the temporary page and makes it the browser URL.
+    // a new temporary page of a unique name in the user's private runtime folder and makes
+    // it the browser URL; the previous one is removed, the last one when the host goes.
     void BuildScriptPage(const char* argument);
 
     CTWWebBrowser* GetBrowser(int kind) const { return m_browsers[kind]; }
@@ -96,6 +97,7 @@ private:
     char m_scriptTarget[1024] = {};
     char m_tourArgument[1024] = {};
     std::string m_joinedPage;
+    void RemoveJoinedPage();
 };
 
 // ReplaceAll(text, what, by): a copy with every occurrence replaced.

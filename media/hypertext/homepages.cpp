@@ -9,6 +9,7 @@
 #include "platform/doc_document.h"
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #ifndef SBS_RIGHTALIGN
@@ -45,8 +46,18 @@ CHomePage::CHomePage(const char* picture, int buttons, int commandRange, bool fi
     : m_buttonCount(buttons), m_commandRange(commandRange), m_fillsRest(fillsRest)
 {
     m_picture = new CachedBitmap;
-    m_picture->SetPath(ResolveMediaPath(picture));
-    m_picture->Load();
+    const std::string path = ResolveMediaPath(picture);
+    m_picture->SetPath(path.c_str());
+    const int loaded = m_picture->Load();
+    // A picture that cannot be read leaves its buttons blank: the user is told once which
+    // file it is, and the buttons still work.
+    static std::set<std::string> told;
+    if (loaded != kMediaOk && told.insert(path).second) {
+        const std::string text = "'" + path + "'\n" +
+                                 (loaded == kMediaPictureNotOpened ? "Can't open file" : "File damaged") +
+                                 ": the buttons of this page show no pictures.";
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 CHomePage::~CHomePage()

@@ -10,7 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 CString g_InfoCaptions[8];
 CString g_MovieDrive;
@@ -182,12 +185,27 @@ int CMovieRecorderDialog::AskMovieFile()
         SetMovieFolder(path);
     ReleaseFile();
     m_filePath = path;
-    std::remove(m_filePath);
-    if (AVIFileOpen(&m_pAviFile, m_filePath, OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
+    // The frames go into a new file beside the movie, which replaces it only when the
+    // recording is finished: a movie of that name stays as it was until then.
+    const std::string target = (const char*)m_filePath;
+    const size_t slash = target.find_last_of('/');
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".recording-" +
+                       target.substr(slash == std::string::npos ? 0 : slash + 1) + "-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0644 & ~mask);
+        ::close(fd);
+    }
+    if (fd < 0 || AVIFileOpen(&m_pAviFile, temp.c_str(), OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
+        if (fd >= 0)
+            ::unlink(temp.c_str());
         m_pAviFile = nullptr;
         m_filePath.Empty();
         return kAviFailure;
     }
+    m_recordingPath = temp.c_str();
     return kOk;
 }
 
@@ -299,11 +317,21 @@ void CMovieRecorderDialog::ReleaseStreams()
 void CMovieRecorderDialog::ReleaseFile()
 {
     if (m_pAviFile) {
-        AVIFileRelease(m_pAviFile);
+        const bool written = NXAviFileClose(m_pAviFile) == AVIERR_OK;
         m_pAviFile = nullptr;
-        // A movie without frames is not left behind.
-        if (m_framesWritten == 0 && !m_filePath.IsEmpty())
-            std::remove(m_filePath);
+        // A movie without frames is not left behind, nor one cut short: the file of that
+        // name is then as it was.
+        const bool keep = written && m_framesWritten > 0 && !m_filePath.IsEmpty() &&
+                          std::rename(m_recordingPath, m_filePath) == 0;
+        if (!keep)
+            ::unlink(m_recordingPath);
+        if (m_framesWritten > 0 && !keep) {
+            CString text;
+            text.Format("The movie \"%s\" could not be written; a file of that name is left as it was.",
+                        (const char*)m_filePath);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        m_recordingPath.Empty();
     }
 }
 

@@ -73,6 +73,7 @@ public:
     void* m_pFrameBits = nullptr;
     HGLOBAL m_hDibHeader = nullptr;
     CString m_filePath;
+    CString m_recordingPath;   // the temporary file beside it that takes the frames
     DibSurface* m_pSurface = nullptr;
     CNX3View* m_pView = nullptr;
     int m_recording = 0;

@@ -396,3 +396,39 @@ TEST_F(SmallBodyHooks, CancelledIntegrationStopsTheClockWhereItGot)
     EXPECT_EQ(viewtest::RecordedBoxes()[0], " Integration was terminated ");
     EXPECT_FALSE(TakeIntegrationCancel());  // the request was used up
 }
+
+// A precise orbit asked for at the start of the time range integrates over millennia: each
+// frame does a share of it and the idle passes go on with it, so the window keeps answering,
+// and the S key ends it where it got to.
+TEST_F(SmallBodyHooks, AnIntegrationOverMillenniaGoesOnOverFramesUntilTheSKeyEndsIt)
+{
+    const int16_t ceres = AsteroidNamed("Ceres");
+    ASSERT_GE(ceres, 0);
+    DisplaySettings s = doc->GetDisplaySettings();
+    s.m_asteroidsOn = 1;
+    s.m_showSelectedAsteroid = 1;
+    s.m_asteroidPreciseOrbit = 1;
+    s.m_selectedAsteroid.SetCatalogueIndex(ceres);
+    for (int16_t& group : s.m_asteroidGroups)
+        group = 1;
+    Apply(s);
+    viewtest::RecordedBoxes().clear();
+    NXSetMessageBoxTestHook(viewtest::RecordBox);
+    const double before = double(doc->m_jd) + doc->m_dayFraction;
+    SetTime(10.0);
+    doc->Refresh(nullptr, 0, nullptr);
+    EXPECT_TRUE(SmallBodyIntegrationPending());
+    NXPumpMessages(30);
+    EXPECT_TRUE(SmallBodyIntegrationPending());
+    EXPECT_TRUE(viewtest::RecordedBoxes().empty());
+
+    ASSERT_TRUE(NXTestKeyInput(view->GetSkyWnd()->GetSafeHwnd(), 'S', TRUE, "s", FALSE));
+    NXTestKeyInput(view->GetSkyWnd()->GetSafeHwnd(), 'S', FALSE, "", FALSE);
+    NXPumpMessages(30);
+    EXPECT_FALSE(SmallBodyIntegrationPending());
+    EXPECT_EQ(doc->GetTimeActivity(), 0);
+    const double now = double(doc->m_jd) + doc->m_dayFraction;
+    EXPECT_GT(now, 11.0) << "the clock stops where the integration got to";
+    EXPECT_LT(now, before - 1.0);
+    EXPECT_FALSE(TakeIntegrationCancel());
+}

@@ -99,12 +99,23 @@ protected:
         SetCDFolder(folder.c_str(), folder.size());
         CFindDialog::s_pfnAfterInit = [](CFindDialog* d) { Script()(*d); };
         g_FindCatalogue = g_FindEntry = g_FindLink = 0;
+        Boxes().clear();
+        NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
+            Boxes().push_back(text ? text : "");
+            return IDOK;
+        });
+    }
+    static std::vector<std::string>& Boxes()
+    {
+        static std::vector<std::string> boxes;
+        return boxes;
     }
     void TearDown() override
     {
         CFindDialog::s_pfnAfterInit = nullptr;
         Script() = nullptr;
         NXSetPopupMenuTestHook(nullptr);
+        NXSetMessageBoxTestHook(nullptr);
         SetProgramFolder(savedFolder, std::strlen(savedFolder));
         SetCDFolder(savedCD, std::strlen(savedCD));
         std::filesystem::remove_all(root);
@@ -268,6 +279,28 @@ TEST_F(FindObjects, CataloguesAreChosenFromTheMenuAndKeptAcrossOpenings)
     bool ran = false;
     EXPECT_EQ(Run([&](CFindDialog&) { ran = true; }), 0);
     EXPECT_FALSE(ran);
+}
+
+TEST_F(FindObjects, AMissingOrDamagedIndexIsSaidOnceAndFindEndsWithoutIt)
+{
+    const auto index = std::filesystem::path(root) / "INDEX";
+    WriteBytes(index / "find_all.kwd", std::vector<uint8_t>(4096, 0x5A));
+    bool ran = false;
+    EXPECT_EQ(Run([&](CFindDialog&) { ran = true; }), 0);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "'" + (index / "find_all.kwd").string() + "'\nFile damaged: it is no keyword index");
+    EXPECT_EQ(Run([&](CFindDialog&) { ran = true; }), 0);
+    EXPECT_EQ(Boxes().size(), 1u) << "said once";
+    // A data folder without the index: that file is said to be missing.
+    const std::string other = root + "/other/";
+    std::filesystem::create_directories(other + "INDEX");
+    SetProgramFolder(other.c_str(), other.size());
+    SetCDFolder(other.c_str(), other.size());
+    EXPECT_EQ(Run([&](CFindDialog&) { ran = true; }), 0);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "'" + other + "INDEX/find_all.kwd'\nCan't open file");
 }
 
 TEST_F(FindObjects, ALetterTypedInTheListRestartsTheSearch)

@@ -180,6 +180,13 @@ TEST(FindIndex, DamagedIndexesAreRefusedOrReadOnlyAsFarAsTheyHold)
     ASSERT_TRUE(index.Open(WriteTemp("root.kwd", root).c_str(), true));
     EXPECT_EQ(index.FindEntry(0), nullptr);
     EXPECT_EQ(index.FindPrefix("Star 5"), 0);
+    // Root offsets near the top of 32 bits must not wrap round to the page's start.
+    for (uint32_t at : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFF801u}) {
+        Set32(root, 16, at);
+        ASSERT_TRUE(index.Open(WriteTemp("root.kwd", root).c_str(), true));
+        EXPECT_EQ(index.FindEntry(0), nullptr) << at;
+        EXPECT_EQ(index.FindPrefix("Star 5"), 0) << at;
+    }
     auto count = good;
     Set32(count, 12, 0x7FFFFFFF);
     ASSERT_TRUE(index.Open(WriteTemp("count.kwd", count).c_str(), true));

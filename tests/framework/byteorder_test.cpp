@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -252,4 +254,42 @@ TEST(CatalogFile, LoadsTheWholeFileThroughTheMediaResolver)
     ::unlink(path.c_str());
 }
 
-} // namespace
+
+
+// Whole files named by outside input: only regular files are read, whatever stands under
+// the name, and nothing waits on a pipe.
+TEST(WholeFile, OnlyARegularFileIsReadAndNothingElseIsOpened)
+{
+    char folder[] = "/tmp/nx_wholefile_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string file = dir + "/data.bin", pipe = dir + "/pipe.bin", sub = dir + "/folder.bin";
+    {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite("\x01\x02\x03", 1, 3, f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        bool found;
+        size_t size;
+    } cases[] = {
+        {file, true, 3}, {pipe, false, 0}, {sub, false, 0}, {"/dev/zero", false, 0}, {dir + "/none", false, 0},
+    };
+    for (const Case& c : cases) {
+        bool found = !c.found;
+        const std::vector<uint8_t> bytes = ReadWholeFile(c.path, found);
+        EXPECT_EQ(found, c.found) << c.path;
+        EXPECT_EQ(bytes.size(), c.size) << c.path;
+        EXPECT_EQ(FW_FileOpen(c.path.c_str(), 0) != FW_INVALID_FILE, c.found) << c.path;
+    }
+    std::remove(file.c_str());
+    std::remove(pipe.c_str());
+    ::rmdir(sub.c_str());
+    ::rmdir(dir.c_str());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // small picture of the sky.
 #pragma once
 #include "framework/dibsurface.h"
+#include "sky/smallbody_integration.h"
 #include "framework/fw.h"
 #include "platform/afx.h"
 #include "sky/sky.h"
@@ -57,7 +58,10 @@ inline void DrawSmallFrame(T_Sky& sky, SkyViewState& view, DisplaySettings& sett
     SkyItemArray items;
     sky.SetHitList(&items);
     sky.InitScreenParam(1, &sky.GetSearchSpace(), kFrameWidth, kFrameHeight);
-    sky.DrawFrame(surface, &view, &settings);
+    {
+        SmallBodyIntegrationSlice slice(0.05);   // as the program's view draws
+        sky.DrawFrame(surface, &view, &settings);
+    }
     sky.TakeFrameMessages();
     sky.SetHitList(nullptr);
 }

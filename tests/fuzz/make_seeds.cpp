@@ -119,6 +119,14 @@ void SettingsSeeds()
     d.m_starLabels = 1;
     d.m_naturalSkyColor = 1;
     Seed("fuzz_nx3draw", "stars_planets.nx3", doc.SaveSettingsBytes());
+    // The first asteroid followed by its precise orbit at the start of the time range:
+    // an integration over millennia, of which one frame does a share.
+    d.m_asteroidsOn = 1;
+    d.m_showSelectedAsteroid = 1;
+    d.m_asteroidPreciseOrbit = 1;
+    d.m_selectedAsteroid.SetCatalogueIndex(0);
+    doc.SetTimeValue(0, 0.5, 0);
+    Seed("fuzz_nx3draw", "asteroid_precise_orbit_at_jd0.nx3", doc.SaveSettingsBytes());
 
     // The installation's settings, written by the program's own writer.
     const std::string config = nxfuzz::Folder() + "config";

@@ -9,6 +9,8 @@
 #include "tests/support/test_folder.h"
 #include "webbrowser/wbnx.h"
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +347,59 @@ TEST_F(Browsers, LinksShowNothingOutsideTheDataFoldersAndNothingFromTheNetwork)
     EXPECT_TRUE(Shows(b, "does not open pages on the Internet"));
 }
 
+TEST_F(Browsers, APageOpensNoFileOutsideTheDataFoldersWhateverItNames)
+{
+    // Every open of a file in the watched folder shows as an event: the toolkit must not
+    // fall back to reading what the browser refused. (The system's files take the same
+    // path; other programs open them too, so they are named but not watched.)
+    const std::string outside = tmp + "/outside";
+    fs::create_directories(outside);
+    fs::copy_file(ResolveMediaPath("MEDIA:Home:News.pic"), outside + "/picture.pic");
+    std::ofstream(outside + "/style.css") << "body { color: red }";
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+    const std::string up = "../../../../../../../../../../..";
+    const fs::path page = fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "outsidetest.htm";
+    std::ofstream(page) << "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" << outside
+                        << "/style.css\"></head><body>still here"
+                        << "<img src=\"file:///etc/passwd\"><img src=\"" << up << "/etc/passwd\">"
+                        << "<img src=\"file:///dev/zero\"><img src=\"/dev/zero\">"
+                        << "<img src=\"" << outside << "/picture.pic\"><img src=\"file://" << outside
+                        << "/picture.pic\"><img src=\"" << up << outside << "/picture.pic\"></body></html>";
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserRecordBreakers);
+    b->FollowLink("outsidetest.htm");
+    fs::remove(page);
+    NXPumpMessages(0);
+    EXPECT_TRUE(Shows(b, "still here"));
+    EXPECT_TRUE(b->GetPictures().empty());
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    EXPECT_LE(got, 0) << "a file outside the data folders was opened";
+}
+
+TEST_F(Browsers, APageNestedTooDeeplyIsRefusedAndTheWindowGoesOn)
+{
+    EXPECT_EQ(WBPageNesting("<TABLE><tr><td><Table></table></TABLE><ul><li><ol><li>x</ol></ul>"), 2);
+    EXPECT_EQ(WBPageNesting("<div><div><div>unclosed"), 3);
+    EXPECT_EQ(WBPageNesting("a < b, <tablet> and </div> alone"), 0);
+    const fs::path page = fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "deeptest.htm";
+    std::string html = "<html><body>";
+    for (int i = 0; i < 20000; ++i)
+        html += "<table><tr><td>";
+    std::ofstream(page) << html << "deep</body></html>";
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserRecordBreakers);
+    b->FollowLink("deeptest.htm");
+    fs::remove(page);
+    EXPECT_TRUE(Shows(b, "nested too deeply")) << b->GetPageText().substr(0, 200);
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    b->FollowLink("nearest_star.htm");
+    EXPECT_TRUE(Shows(b, "Proxima Centauri"));
+}
+
 // ---- The joined page of a script link --------------------------------------------
 
 class ScriptPage : public Browsers {
@@ -354,6 +409,18 @@ protected:
         Browsers::SetUp();
         data = tmp + "/prog/";
         UseDataFolder(data);
+        savedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        fs::create_directories(tmp + "/run");
+        fs::permissions(tmp + "/run", fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (tmp + "/run").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (savedRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        Browsers::TearDown();
     }
     void WriteData(const std::string& name, const std::string& text)
     {
@@ -361,7 +428,7 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
-    std::string data;
+    std::string data, savedRuntime;
 };
 
 TEST_F(ScriptPage, JoinsTheFirstPageAndTheTablesOfTheOthersUnderOneHead)
@@ -371,14 +438,28 @@ TEST_F(ScriptPage, JoinsTheFirstPageAndTheTablesOfTheOthersUnderOneHead)
     WriteData("MEDIA/GAL/P3.HTM", "<html><body><p>skip</p><table><tr><td>third</td></tr></table></BODY>END3\n");
     WriteData("MEDIA/GAL/P4.HTM", "<html><body><p>no table either</p></BODY>\nEND4\n");
     WriteData("MEDIA/GAL/LIST.TXT", "MEDIA\\GAL\\\nP1.HTM\nP2.HTM\nP3.HTM\nP4.HTM\n");
+    // A name another user could have taken first is not used: the page gets a name of its
+    // own in the user's private runtime folder, readable by the user alone.
+    fs::create_directories(tmp + "/tmp.htm");
     host->BuildScriptPage("MEDIA\\GAL\\LIST.TXT");
-    const std::string joined = tmp + "/tmp.htm";
+    const std::string joined = host->JoinedPagePath();
+    EXPECT_EQ(fs::path(joined).parent_path(), fs::path(tmp + "/run/nimbolux")) << joined;
+    EXPECT_EQ(fs::status(joined).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_STREQ(host->BrowserURL(), joined.c_str());
     EXPECT_TRUE(g_boxes.empty());
     const std::string expected = "<HTML>\n<HEAD>\n<TITLE>VAVU_RIRIDIR</TITLE>\n<BASE HREF=\"file:" + data +
                                  "MEDIA/GAL/\">\n</HEAD>\n<body><p>first</p><table><tr><td>third</td></tr></table>"
                                  "</BODY>\nEND4\n";
     EXPECT_EQ(ReadAll(joined), expected);
+    // A new join replaces the page; the last one goes with the windows.
+    host->BuildScriptPage("MEDIA\\GAL\\LIST.TXT");
+    EXPECT_FALSE(fs::exists(joined));
+    const std::string second = host->JoinedPagePath();
+    EXPECT_NE(second, joined);
+    EXPECT_EQ(ReadAll(second), expected);
+    CHypertextWindows::Shutdown();
+    NXPumpMessages(0);
+    EXPECT_FALSE(fs::exists(second));
 }
 
 TEST_F(ScriptPage, AMissingPageEndsTheJoinAndAMissingListWritesNothing)
@@ -388,7 +469,7 @@ TEST_F(ScriptPage, AMissingPageEndsTheJoinAndAMissingListWritesNothing)
     host->BuildScriptPage("MEDIA:GAL:LIST.TXT");
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "Can't open file");
-    const std::string joined = tmp + "/tmp.htm";
+    const std::string joined = host->JoinedPagePath();
     const std::string text = ReadAll(joined);
     EXPECT_EQ(text.rfind("<HTML>\n<HEAD>\n", 0), 0u) << text;
     const std::string tail = "</head><body>first</body>TAIL1</html>";

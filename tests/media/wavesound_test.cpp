@@ -157,6 +157,11 @@ TEST_F(WaveSounds, FilesThatAreNotUsableSoundsAreRefusedAndOnlyADataChunkGivesCo
         {"IMA ADPCM, two whole blocks", Riff({imaFmt, Chunk("data", Samples(512))}), kMediaOk, 1010},
         {"IMA ADPCM, a part block of 4 + 10 bytes", Riff({imaFmt, Chunk("data", Samples(256 + 14))}), kMediaOk,
          505 + 1 + 20},
+        // Blocks with room to spare: a cut block gives at most one block's samples.
+        {"IMA ADPCM, a data chunk shorter than one roomy block",
+         Riff({Chunk("fmt ", Format(0x11, 1, 8000, 1000, 4, 9)), Chunk("data", Samples(999))}), kMediaOk, 9},
+        {"IMA ADPCM, a roomy block and a cut one",
+         Riff({Chunk("fmt ", Format(0x11, 2, 8000, 1000, 4, 9)), Chunk("data", Samples(1500))}), kMediaOk, 2 * 18},
     };
     for (const Case& c : cases) {
         WaveSound s;

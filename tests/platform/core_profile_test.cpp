@@ -1,6 +1,9 @@
 #include "platform/windows.h"
 #include "core_testutil.h"
+#include "platform/core_profilebatch.h"
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,4 +141,41 @@ TEST_F(CoreProfile, WritingOneKeyLeavesADamagedLineAsItWas)
     EXPECT_EQ(Get("Nimbolux 3", "Home"), home);
     const std::string text = dir.Read("nimbolux/TOLVAR.INI");
     EXPECT_NE(text.find(std::string("Home=1 2\r\0\0\0tail\r\n", 18)), std::string::npos);
+}
+
+TEST_F(CoreProfile, WritesOfABatchAreSavedOnceAtItsEndAndChangesOnDiskAreSeen)
+{
+    dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nHome=1\r\n");
+    const std::string before = dir.Read("nimbolux/TOLVAR.INI");
+    {
+        NXProfileBatch batch;
+        for (int k = 0; k < 50; ++k)
+            EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", ("Key" + std::to_string(k)).c_str(),
+                                                  std::to_string(k).c_str(), "TOLVAR.INI"));
+        EXPECT_EQ(Get("Nimbolux 3", "Key7"), "7");                     // read back at once
+        EXPECT_EQ(dir.Read("nimbolux/TOLVAR.INI"), before);            // the file not yet
+    }
+    const std::string after = dir.Read("nimbolux/TOLVAR.INI");
+    EXPECT_NE(after.find("Home=1\r\nKey0=0\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("Key49=49\r\n"), std::string::npos) << after;
+
+    // Another program changes the file: the next read sees it, at once and later.
+    dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nHome=2\r\n");
+    EXPECT_EQ(Get("Nimbolux 3", "Home"), "2");
+    EXPECT_EQ(Get("Nimbolux 3", "Key7"), "dflt");
+    dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nHome=3\r\n");
+    EXPECT_EQ(Get("Nimbolux 3", "Home"), "3");
+}
+
+TEST_F(CoreProfile, ASettingsFileThatIsNoFileIsNeitherReadNorWritten)
+{
+    // A pipe in the file's place: no waiting for a writer, the defaults, no write.
+    const std::string folder = dir.path + "/nimbolux";
+    ::mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(::mkfifo((folder + "/TOLVAR.INI").c_str(), 0600), 0);
+    EXPECT_EQ(Get("Nimbolux 3", "Home"), "dflt");
+    EXPECT_FALSE(WritePrivateProfileString("Nimbolux 3", "Home", "1", "TOLVAR.INI"));
+    struct stat st;
+    ASSERT_EQ(::stat((folder + "/TOLVAR.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,37 @@ TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsks
     Click(*r, 32780);
     EXPECT_FALSE(r->IsRecording());
     EXPECT_TRUE(r->GetSafeHwnd());
+}
+
+// A movie of the chosen name stays as it was until a new one is finished: a recording
+// stopped before its first frame leaves it, a finished one replaces it, and no temporary
+// file is left beside it.
+TEST_F(MovieRecorderTest, AnOldMovieIsReplacedOnlyByAFinishedRecording)
+{
+    const std::string old = "an older movie";
+    auto writeOld = [&] { std::ofstream(MoviePath(), std::ios::binary) << old; };
+    auto read = [&] {
+        std::ifstream in(MoviePath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    writeOld();
+    CMovieRecorderDialog* r = Open({10, 10, 210, 160});
+    ASSERT_NE(r, nullptr);
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    EXPECT_EQ(read(), old) << "the old movie stays while the new one is recorded";
+    Click(*r, 32783);
+    EXPECT_EQ(read(), old);
+    Click(*r, 32780);
+    Click(*r, 32782);
+    EXPECT_EQ(read(), old);
+    Click(*r, 32783);
+    EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(MoviePath()).parent_path()))
+        files += entry.path().extension() == ".avi" || entry.path().filename().string().rfind(".recording-", 0) == 0;
+    EXPECT_EQ(files, 1u);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MovieRecorderTest, OneFrameInTheIdleStateStartsRecordingWithThatFrame)

@@ -1,8 +1,12 @@
 // The Milky Way's smoothing style across fields of view and its region file.
 #include "sky/milkyway_regions.h"
+#include "framework/fw.h"
+#include "sky/constellation_catalogue.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,3 +70,29 @@ TEST(MilkyWay, RegionFileRefusesDamageAndAcceptsNoRegions)
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_said;
+void Say(const char* text) { g_said.push_back(text); }
+const char* NowhereResolver(const char* virtualPath)
+{
+    static std::string path;
+    path = std::string("/nonexistent-nimbolux-data/") + virtualPath;
+    return path.c_str();
+}
+}  // namespace
+
+// A data file that is not there is said to be missing, not damaged.
+TEST(MilkyWay, AMissingRegionFileOrFigureFileIsSaidToBeMissing)
+{
+    FW_SetMediaResolver(&NowhereResolver);
+    g_said.clear();
+    MilkyWayRegions mw;
+    LoadMilkyWayRegions(mw, ":CATALOGS:MILKYWAY.DAT", Say);
+    ConstellationPictureSet set;
+    LoadConstellationPictureSet(set, Say);
+    FW_SetMediaResolver(nullptr);
+    ASSERT_EQ(g_said.size(), 2u);
+    EXPECT_EQ(g_said[0], "Can't open file :CATALOGS:MILKYWAY.DAT");
+    EXPECT_EQ(g_said[1], "'CONSTELL.DAT'\nFile not found");
+}

@@ -3,6 +3,7 @@
 #include "sky/stars_file.h"
 #include "framework/displaysettings.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,52 @@ TEST_F(DamagedStars, ADamagedBrightFileIsSaidOnceAndItsSoundZonesStillDraw)
         EXPECT_EQ(Walk(), 0) << bytes.size();
         ASSERT_EQ(g_reports.size(), 1u) << bytes.size();
         EXPECT_EQ(g_reports[0].rfind("'ST_RAM_3.DAT'\nFile damaged (", 0), 0u) << g_reports[0];
+    }
+}
+
+TEST_F(DamagedStars, UnreadableNamesAreSaidOnceAndNoGarbageIsShown)
+{
+    Write("ST_RAM_3.DAT", ReadBuilt("ST_RAM_3.DAT"));
+    std::vector<uint8_t> names = ReadBuilt("NAMES.BIN");
+    ASSERT_GE(names.size(), size_t(26 * 10)) << "build the data first (nx_data)";
+    std::fill(names.begin() + 2 * 26, names.begin() + 3 * 26, uint8_t(0x01));   // control bytes
+    std::fill(names.begin() + 5 * 26, names.begin() + 6 * 26, uint8_t('A'));    // no end
+    Write("NAMES.BIN", names);
+    T_Stars layer;
+    layer.SetCatalogueFolder(dir.string());
+    layer.SetUserStarFile((dir / "none.ctl").string());
+    EXPECT_EQ(layer.LoadCatalogue(), 1);
+    EXPECT_EQ(layer.LoadCatalogue(), 1);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], "'NAMES.BIN'\nFile damaged: 2 of " + std::to_string(names.size() / 26) +
+                                " star names cannot be read and are not shown");
+    EXPECT_EQ(layer.NameCount(), int(names.size() / 26));
+}
+
+TEST_F(DamagedStars, AFolderOrAPipeWhereAFileShouldBeIsNoFile)
+{
+    // A folder in the bright file's place: said once, nothing read, no failure.
+    fs::create_directory(dir / "ST_RAM_3.DAT");
+    {
+        T_Stars layer;
+        layer.SetCatalogueFolder(dir.string());
+        layer.SetUserStarFile((dir / "none.ctl").string());
+        EXPECT_EQ(layer.LoadCatalogue(), 0);
+        EXPECT_EQ(layer.LoadCatalogue(), 0);
+    }
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], "'ST_RAM_3.DAT'\nFile not found");
+    // A pipe or a folder as the user's star file is never opened: no stars of the user's,
+    // and no waiting for a writer that never comes.
+    fs::remove(dir / "ST_RAM_3.DAT");
+    Write("ST_RAM_3.DAT", ReadBuilt("ST_RAM_3.DAT"));
+    ASSERT_EQ(::mkfifo((dir / "user_Stars.ctl").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.ctl");
+    for (const char* user : {"user_Stars.ctl", "folder.ctl"}) {
+        T_Stars layer;
+        layer.SetCatalogueFolder(dir.string());
+        layer.SetUserStarFile((dir / user).string());
+        EXPECT_EQ(layer.LoadCatalogue(), 1) << user;
     }
 }
 

@@ -2,6 +2,7 @@
 // its kind; new ids, names already there skipped, damaged files refused, and what the
 // user is told.
 #include "platform/doc_filedialog.h"
+#include "platform/msgbox_toall.h"
 #include "tests/usercat/usercat_fixture.h"
 #include "usercat/addfromfile.h"
 
@@ -60,7 +61,7 @@ TEST_F(AddFromFile, IdsGoOnFromTheLastRecordAndNamesAlreadyThereAreSkipped)
               File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Deneb", 7), Record(Stars(), "Mira", 8),
                        Record(Stars(), "Algol", 9), Record(Stars(), "Algol", 10)}));
     ASSERT_EQ(Boxes().size(), 3u);
-    EXPECT_EQ(Boxes()[1], "The  Star with name: \"Deneb\"  already exists.");
+    EXPECT_EQ(Boxes()[1], "The  Star with name: \"Deneb\"  already exists.\n\nReplace it with the one from the file?");
     EXPECT_NE(Boxes()[2].find("contains 4 Stars\n\n3 new Stars have been added to"), std::string::npos) << Boxes()[2];
 
     // The same file again adds nothing and says so for every record.
@@ -82,6 +83,44 @@ TEST_F(AddFromFile, RecordsAreAddedBehindTheTargetsWholeRecords)
     WriteBytes(userFolder / "user_Stars.ctl", cut);
     AddUserObjectsFromPath(Source("s.ctl", File(5, {Record(Stars(), "Mira", 1)})).string());
     EXPECT_EQ(ReadBytes(userFolder / "user_Stars.ctl"), File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Mira", 4)}));
+    // The summary says that the broken bytes are gone.
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().find("was incomplete (70 bytes)"), std::string::npos) << Boxes().back();
+}
+
+// Names the target holds already: one question each, until the user answers for all.
+TEST_F(AddFromFile, ADuplicateIsReplacedOrSkippedAndAnAnswerForAllEndsTheQuestions)
+{
+    MakeUserFolder();
+    const auto target = userFolder / "user_Stars.ctl";
+    const std::vector<uint8_t> before =
+        File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Deneb", 7), Record(Stars(), "Mira", 8)});
+    const auto source = Source("s.ctl", File(5, {Record(Stars(), "Deneb", 1, 11), Record(Stars(), "Vega", 2, 12),
+                                                 Record(Stars(), "Mira", 3, 13), Record(Stars(), "Algol", 4, 14)}));
+    struct Case {
+        const char* what;
+        std::deque<int> answers;
+        size_t questions;
+        std::vector<uint8_t> after;
+    } cases[] = {
+        {"yes, then no to all", {IDOK, IDYES, IDNOTOALL}, 2,
+         File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Deneb", 7, 11), Record(Stars(), "Mira", 8),
+                  Record(Stars(), "Algol", 9, 14)})},
+        {"no, then yes to all", {IDOK, IDNO, IDYESTOALL}, 2,
+         File(5, {Record(Stars(), "Vega", 3, 12), Record(Stars(), "Deneb", 7), Record(Stars(), "Mira", 8, 13),
+                  Record(Stars(), "Algol", 9, 14)})},
+        {"no to all at once", {IDOK, IDNOTOALL}, 1, File(5, {Record(Stars(), "Vega", 3), Record(Stars(), "Deneb", 7),
+                                                          Record(Stars(), "Mira", 8), Record(Stars(), "Algol", 9, 14)})},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(target, before);
+        Boxes().clear();
+        Answers() = c.answers;
+        AddUserObjectsFromPath(source.string());
+        EXPECT_EQ(ReadBytes(target), c.after) << c.what;
+        ASSERT_EQ(Boxes().size(), c.questions + 2) << c.what;   // the merge question and the summary
+        EXPECT_NE(Boxes().back().find("1 new Star have been added to"), std::string::npos) << Boxes().back();
+    }
 }
 
 TEST_F(AddFromFile, AHeaderOnlyFileAddsNothingAndADamagedOneIsRefused)

@@ -130,7 +130,10 @@ TEST_F(UserFiles, ShortFilesAndIncompleteRecords)
     WriteBytes(path, cut);
     ASSERT_EQ(DeleteUserRecord(path, comets, "Nobody"), 1);
     EXPECT_EQ(ReadBytes(path), File(3, {Record(comets, "Encke", 5)}));
-    EXPECT_TRUE(Boxes().empty());
+    // Each time the user is told that the broken bytes are gone.
+    ASSERT_EQ(Boxes().size(), 2u);
+    for (const std::string& box : Boxes())
+        EXPECT_EQ(box, DroppedTailText(path, comets.recordSize - 10));
 }
 
 TEST_F(UserFiles, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas)
