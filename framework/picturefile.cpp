@@ -2,11 +2,11 @@
 // decoded into 32-bit rows (0x00RRGGBB, top to bottom) and set into a device context.
 #include "framework/picturefile.h"
 #include "framework/picture.h"
+#include "platform/core_regularfile.h"
 #include "platform/windows.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <sys/stat.h>
+#include <string>
 #include <vector>
 
 struct FWPictureFile {
@@ -25,16 +25,11 @@ constexpr size_t kMaxPictureFileBytes = 64u << 20;
 
 bool ReadRegularFile(const char* path, std::vector<uint8_t>& out)
 {
-    struct stat st;
-    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxPictureFileBytes)
+    std::string bytes;
+    if (!path || !NXReadRegularFile(path, bytes, kMaxPictureFileBytes))
         return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    out.resize(size_t(st.st_size));
-    const bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    std::fclose(f);
-    return ok;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // Sets w x h pixels from (srcX, srcY) of top-down 32-bit rows at (x, y) of the context,
