@@ -233,7 +233,8 @@ std::vector<uint8_t> TopicFileWriter::Write(std::string* why) const
     Put32(out, 4, uint32_t(m_topics.size()));
     Put32(out, 8, uint32_t(m_lines.size()));
     Put32(out, 12, uint32_t(pages.size() + 1));
-    std::memcpy(out.data() + kTopicHeaderSize, counts.data(), counts.size());
+    if (!counts.empty())
+        std::memcpy(out.data() + kTopicHeaderSize, counts.data(), counts.size());
     for (const auto& p : pages)
         out.insert(out.end(), p.begin(), p.end());
     out.insert(out.end(), verbs.begin(), verbs.end());

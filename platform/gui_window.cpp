@@ -980,6 +980,8 @@ CWnd* NewPlainWnd(const NXWndClass* c)
         return new NXPlainWnd<CStatic>;
     if (c && c == NXFindClass(TRACKBAR_CLASS))
         return new NXPlainWnd<CSliderCtrl>;
+    if (c && c == NXFindClass(PROGRESS_CLASS))
+        return new NXPlainWnd<CProgressCtrl>;
     return new NXPlainWnd<CWnd>;
 }
 

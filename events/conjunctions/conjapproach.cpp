@@ -5,6 +5,7 @@
 #include "framework/constants.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -13,9 +14,12 @@ namespace {
 const int16_t kApproachTable[9][2] = {{70, 45},     {110, 107},   {160, 140},   {250, 200},  {820, 740},
                                       {1510, 1340}, {3010, 2730}, {4540, 4450}, {7380, 4420}};
 
-double Longitude(const double v[3])
+// v is a field of a packed record: its numbers are copied out first.
+double Longitude(const double* v)
 {
-    double l = std::atan2(v[1], v[0]);
+    double c[2];
+    std::memcpy(c, v, sizeof c);
+    double l = std::atan2(c[1], c[0]);
     if (l < 0)
         l += kTwoPi;
     return l;

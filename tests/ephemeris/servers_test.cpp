@@ -100,9 +100,10 @@ TEST(Servers, RowsAreTheLibrarysOwnPositions)
             Astrometric(code, t, g);
             for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.geocentric[i], g[i], 1e-11 * vmod(g, 3));
             EXPECT_NEAR(r.distance, vmod(g, 3), 1e-11 * vmod(g, 3));
-            double phase, lit, pr[3];
+            double phase, lit, pr[3], pg[3];
             for (int i = 0; i < 3; ++i) pr[i] = r.helioRetarded[i];
-            EXPECT_NEAR(r.magnitude, star_magnitude(code, r.geocentric, r.distance, pr, vmod(pr, 3), &phase, &lit),
+            for (int i = 0; i < 3; ++i) pg[i] = r.geocentric[i];
+            EXPECT_NEAR(r.magnitude, star_magnitude(code, pg, r.distance, pr, vmod(pr, 3), &phase, &lit),
                         1e-9);
             EXPECT_NEAR(r.illuminated, lit, 1e-9);
             EXPECT_NEAR(r.phaseAngle, phase, 1e-9);
