@@ -2376,9 +2376,11 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
     NXWindowHandle* w = NXWin(h);
     if (!w || !w->widget || !w->widget->isWindow() || !w->widget->isVisible())
         return FALSE;
-    // Without a window manager the window is where it was asked to be, and stays unframed.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    // The test screen places and frames a window as soon as its events have run.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         return TRUE;
+    }
     QPointer<QWidget> q = w->widget;
     QElapsedTimer clock;
     clock.start();
