@@ -222,8 +222,36 @@ void CMainFrame::RecalcLayout(BOOL)
             view->MoveWindow(0, top, client.Width(), bottom > top ? bottom - top : 0);
 }
 
+CRect CMainFrame::GetSkyArea()
+{
+    CRect area;
+    CWnd* view = reinterpret_cast<CWnd*>(GetActiveView());
+    if (view && view->GetSafeHwnd()) {
+        view->GetWindowRect(&area);
+    } else {
+        GetClientRect(&area);
+        ClientToScreen(&area);
+    }
+    return area;
+}
+
+CPoint CMainFrame::PlaceInSkyArea(CPoint corner, CPoint fallback)
+{
+    const CRect area = GetSkyArea();
+    if (corner.x < area.left || corner.x >= area.right)
+        corner.x = fallback.x;
+    if (corner.y < area.top || corner.y >= area.bottom)
+        corner.y = fallback.y;
+    return corner;
+}
+
 int CMainFrame::InitAfterCreate()
 {
+    // Maximised first, once the window system has placed it, so that the panels and the
+    // Home window find the sky view where it will stay.
+    ShowWindow(SW_SHOWMAXIMIZED);
+    NXWaitForWindowPlacement(m_hWnd, 1000);
+    RecalcLayout();
     m_pPanelManager = new PanelManager(this);
     m_pPanelManager->LoadLayout();
     bool ok = m_pPanelManager->Initialize() != 0;
@@ -242,12 +270,14 @@ int CMainFrame::InitAfterCreate()
     ShowWindow(SW_SHOWMAXIMIZED);
     m_pPanelManager->ShowColumns(1);
 
-    CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
+    // By default the Home window opens at the sky view's top, beside the floating panels.
+    const CRect sky = GetSkyArea();
+    CPoint home(sky.left, sky.top);
+    if (m_pPanelManager->GetFloatingColumnRight(home.x))
+        home.x = std::min<int>(std::max<int>(home.x, sky.left), sky.right - 1);
     char def[64], value[256];
-    std::snprintf(def, sizeof def, "%d %d %d 1 4", int(int16_t(client.left)), int(int16_t(client.top + 1)),
-                  int(int16_t(client.top + 2)));
+    std::snprintf(def, sizeof def, "%d %d %d 1 4", int(int16_t(home.x)), int(int16_t(home.y + 1)),
+                  int(int16_t(home.y + 2)));
     GetPrivateProfileString("Nimbolux 3", "Home", def, value, 255, "TOLVAR.INI");
     // Screen coordinates of 16 bits, the open flag and one of the Home window's pages.
     const char* p = value;
@@ -256,7 +286,9 @@ int CMainFrame::InitAfterCreate()
     const long bottom = ProfileNumber(p, -32768, 32767, 0);
     const long open = ProfileNumber(p, 0, 1, 0);
     const long page = ProfileNumber(p, 0, 4, 4);
-    m_homeRect = CRect(int(left), int(top), int(left) + 1, int(bottom));
+    // A place outside the sky view (over the menu bar, off the screen) is not kept.
+    const CPoint corner = PlaceInSkyArea(CPoint(int(left), int(top)), home);
+    m_homeRect = CRect(corner.x, corner.y, corner.x + 1, int(bottom) + corner.y - int(top));
     m_homeOpen = int16_t(open);
     m_homePage = int32_t(page);
     // The Home window comes back when it was open last time, through its command once

@@ -76,6 +76,11 @@ public:
     BOOL IsPanelManagerReady() const { return m_panelManagerReady != 0; }
     BOOL IsTourMode() const { return m_tourMode != 0; }
     BOOL IsHomeShown() const { return m_homeOpen != 0; }
+    // The sky view's rectangle on the screen (the client area's when there is no view):
+    // where the floating panels and the Home window open, below the menu bar.
+    CRect GetSkyArea();
+    // A remembered top-left corner of a floating window inside the sky area, or `fallback`.
+    CPoint PlaceInSkyArea(CPoint corner, CPoint fallback);
     void SetFilterPage(int16_t page) { m_filterPage = page; }
     int InitAfterCreate();
     void SetTourMode(int flag, LPCSTR name);

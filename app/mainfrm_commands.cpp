@@ -587,24 +587,16 @@ void CMainFrame::OnFullScreen()
         if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
             m_pStatusBar->ShowWindow(SW_HIDE);
         m_zoomedBeforeFullScreen = IsZoomed() ? 1 : 0;
-        GetWindowRect(&m_rectBeforeFullScreen);
         ModifyStyle(WS_CAPTION, 0);
         ShowWindow(SW_SHOWMAXIMIZED);
     } else {
         if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
             m_pStatusBar->ShowWindow(SW_SHOW);
-        // Back to the place and size the window had before, maximised or not: its size at
-        // creation is the whole screen plus borders, which a window manager's frame would
-        // push past the screen's edges.
+        // Back to maximised when it was: restoring would give the size it was created with,
+        // the whole screen plus borders, which a window manager's frame pushes past the
+        // screen's edges.
         ModifyStyle(0, WS_CAPTION);
-        if (m_zoomedBeforeFullScreen) {
-            ShowWindow(SW_SHOWMAXIMIZED);
-        } else {
-            ShowWindow(SW_RESTORE);
-            const CRect& r = m_rectBeforeFullScreen;
-            if (!r.IsRectEmpty())
-                SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        ShowWindow(m_zoomedBeforeFullScreen ? SW_SHOWMAXIMIZED : SW_RESTORE);
         AttachMainMenu();
     }
     RecalcLayout();

@@ -350,18 +350,18 @@ void PanelManager::LoadLayout()
             m_dockStates[i] = int32_t(v[2 + i]);
     }
     {
-        long t = 0;
+        // The columns open at the sky view's top-left corner, below the menu bar.
+        long l = 0, t = 0;
         if (m_pFrame && m_pFrame->GetSafeHwnd()) {
-            CRect client;
-            m_pFrame->GetClientRect(&client);
-            m_pFrame->ClientToScreen(&client);
-            t = client.top;
+            const CRect sky = m_pFrame->GetSkyArea();
+            l = sky.left;
+            t = sky.top;
         }
         char def[128];
-        std::snprintf(def, sizeof def, "%d %d %d %d %d %d %d %d %d %d", 0, int(t), 200, int(t), 0, int(t), 100, 100,
-                      120, 120);
+        std::snprintf(def, sizeof def, "%d %d %d %d %d %d %d %d %d %d", int(l), int(t), int(l + 200), int(t), int(l),
+                      int(t), 100, 100, 120, 120);
         GetPrivateProfileString(kSection, "Position", def, text, sizeof text, kIni);
-        const long defs[10] = {0, t, 200, t, 0, t, 100, 100, 120, 120};
+        const long defs[10] = {l, t, l + 200, t, l, t, 100, 100, 120, 120};
         long lo[10], hi[10], v[10];
         for (int i = 0; i < 10; ++i) {
             lo[i] = -32768;
@@ -466,12 +466,24 @@ void PanelManager::ClampPosition(int which)
 {
     if (!m_pFrame || !m_pFrame->GetSafeHwnd())
         return;
-    CRect client;
-    m_pFrame->GetClientRect(&client);
-    if (m_positions[which][0] < 0 || m_positions[which][0] > client.Width())
-        m_positions[which][0] = 0;
-    if (m_positions[which][1] < 0 || m_positions[which][1] > client.Height())
-        m_positions[which][1] = 0;
+    // A column's corner outside the sky view (over the menu bar, off the screen) goes
+    // back to the view's top-left corner.
+    const CRect sky = m_pFrame->GetSkyArea();
+    const CPoint corner = m_pFrame->PlaceInSkyArea(GetPosition(which), sky.TopLeft());
+    m_positions[which][0] = int32_t(corner.x);
+    m_positions[which][1] = int32_t(corner.y);
+}
+
+bool PanelManager::GetFloatingColumnRight(int& right) const
+{
+    for (PanelColumnWnd* c : {m_pSingleColumn, m_pColumnA})
+        if (c && c->GetSafeHwnd() && c->IsFloating()) {
+            CRect r;
+            c->GetWindowRect(&r);
+            right = r.right;
+            return true;
+        }
+    return false;
 }
 
 int PanelManager::BuildLayout()

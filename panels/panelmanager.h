@@ -167,6 +167,8 @@ public:
     PanelResourceSet* GetResources() { return &m_resources; }
     CMainFrame* GetMainFrame() const { return m_pFrame; }
     int GetDockState(int column) const { return column >= 0 && column < 3 ? m_dockStates[column] : 0; }
+    // The screen x just right of the first floating column, when a floating column is there.
+    bool GetFloatingColumnRight(int& right) const;
     CPoint GetPosition(int which) const
     {
         return which >= 0 && which < 5 ? CPoint(m_positions[which][0], m_positions[which][1]) : CPoint(0, 0);

@@ -29,6 +29,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -221,6 +222,29 @@ UINT colourMessage(HWND h, Ctl* c)
     }
 }
 
+// The colour a disabled control's text is drawn in on `back`: the system's grey text,
+// or, where that would not show on the background, a colour between the text and the
+// background.
+QColor disabledTextColour(const QColor& back, const QColor& text)
+{
+    auto luma = [](const QColor& c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; };
+    const COLORREF g = GetSysColor(COLOR_GRAYTEXT);
+    const QColor grey(GetRValue(g), GetGValue(g), GetBValue(g));
+    if (std::abs(luma(grey) - luma(back)) >= 48)
+        return grey;
+    const QColor between((text.red() + back.red()) / 2, (text.green() + back.green()) / 2,
+                         (text.blue() + back.blue()) / 2);
+    return std::abs(luma(between) - luma(back)) >= 32 ? between : text;
+}
+
+// Sets the text the widget draws while disabled, on its background colour.
+void setDisabledText(QPalette& pal, const QColor& back, const QColor& text)
+{
+    const QColor c = disabledTextColour(back, text);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, c);
+}
+
 // Asks the parent for the control's colours (WM_CTLCOLOR...) and gives them to the widget.
 void askColours(HWND h)
 {
@@ -250,6 +274,7 @@ void askColours(HWND h)
         pal.setColor(role, fg);
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
         pal.setColor(role, bg);
+    setDisabledText(pal, bg, fg);
     w->widget->setPalette(pal);
     w->widget->setAutoFillBackground(true);
 }
@@ -309,6 +334,13 @@ public:
 
 void watch(QWidget* widget, HWND h)
 {
+    // Until its parent gives colours of its own, a control sits on the dialog's button
+    // face, and its disabled text must show there.
+    QPalette pal = widget->palette();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), text = GetSysColor(COLOR_BTNTEXT);
+    setDisabledText(pal, QColor(GetRValue(face), GetGValue(face), GetBValue(face)),
+                    QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+    widget->setPalette(pal);
     auto* f = new ControlFilter(h, widget);
     widget->installEventFilter(f);
     for (QWidget* child : widget->findChildren<QWidget*>())

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -607,6 +609,11 @@ void NXWindowHandle::syncGeometry()
         NXCallWindow(h, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
     }
 }
+
+// The toolkit's own way for a test's key to meet the shortcuts before the focus widget.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
 
 namespace {
 // A top-level window whose frame the window manager has not drawn yet (or never will):
@@ -2396,6 +2403,29 @@ BOOL NXPumpMessages(int ms)
     return TRUE;
 }
 
+BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget || !w->widget->isWindow() || !w->widget->isVisible())
+        return FALSE;
+    // The test screen places and frames a window as soon as its events have run.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return TRUE;
+    }
+    QPointer<QWidget> q = w->widget;
+    QElapsedTimer clock;
+    clock.start();
+    while (q && clock.elapsed() < maxMs) {
+        const QWindow* window = q->windowHandle();
+        if (window && window->isExposed() && !frameUnknown(q))
+            return TRUE;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return FALSE;
+}
+
 bool NXQuitRequested()
 {
     return g_quit;
@@ -2500,6 +2530,31 @@ BOOL NXTestKeyInput(HWND h, UINT vk, BOOL down, LPCSTR text, BOOL shift)
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, shift ? Qt::ShiftModifier : Qt::NoModifier,
                  NXFromAnsi(text, -1));
     QCoreApplication::sendEvent(w, &ev);
+    return TRUE;
+}
+
+BOOL NXTestPressKey(HWND h, LPCSTR keyText)
+{
+    QWidget* w = widgetOf(h);
+    const QKeySequence sequence(QString::fromLatin1(keyText ? keyText : ""));
+    if (!w || sequence.isEmpty())
+        return FALSE;
+    w->window()->activateWindow();
+    QCoreApplication::processEvents();
+    ::SetFocus(h);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    const int key = sequence[0].key();
+    const Qt::KeyboardModifiers mods = sequence[0].keyboardModifiers();
+    QString text;
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && key >= 0x20 && key < 0x7F)
+        text = (mods & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+    if (qt_sendShortcutOverrideEvent(target, 0, key, mods, text))
+        return TRUE;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    if (QApplication::focusWidget())
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
     return TRUE;
 }
 

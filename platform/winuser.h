@@ -677,6 +677,10 @@ HBRUSH GetSysColorBrush(int index);
 // Runs queued messages, timers and idle passes for about `ms` milliseconds
 // (0: only what is waiting now). Returns FALSE once a quit was requested.
 BOOL NXPumpMessages(int ms);
+// Runs the toolkit's events until the window system has shown and framed the top-level
+// window (a window manager places and frames a window a moment after it was shown), at
+// most `maxMs` milliseconds. FALSE for a hidden or child window, or when time ran out.
+BOOL NXWaitForWindowPlacement(HWND hWnd, int maxMs);
 
 // Idle passes: after every message from the queue the loop runs the thread's OnIdle
 // with counts 0 and 1 (the class library's own idle work). Further passes, one every
@@ -715,6 +719,10 @@ BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height
 // virtual-key code with the text the key types (may be NULL), Shift held when `shift`.
 BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
 BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text, BOOL shift = FALSE);
+// Test helper: the user presses and releases a key ("Ctrl+F", "F4", "Up") while window
+// hWnd has the focus in its active top-level window: the menus' keys are asked first,
+// as the toolkit asks them for a real key.
+BOOL NXTestPressKey(HWND hWnd, LPCSTR key);
 // Test helper: clicks the window's scroll bar (SB_HORZ/SB_VERT) as the user would:
 // SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP.
 BOOL NXTestScrollBar(HWND hWnd, int bar, UINT sbCode);

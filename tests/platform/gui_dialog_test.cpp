@@ -7,7 +7,10 @@
 #include "platform/core_resources.h"
 #include "platform/doc_dialog.h"
 #include "platform/doc_filedialog.h"
+#include "platform/gui_internal.h"
 #include "tests/support/test_folder.h"
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -718,6 +721,38 @@ TEST_F(DialogTest, CheckBoxesAndRadioButtonsKeepTheirOwnState)
     ASSERT_TRUE(d->UpdateData(TRUE));
     EXPECT_EQ(d->grid, 0);
     EXPECT_EQ(d->dir, 0);
+}
+
+TEST_F(DialogTest, DisabledCheckBoxRadioAndGroupLabelDrawTheirTextInTheDisabledColour)
+{
+    auto d = Open();
+    // Pixels near the disabled (grey) text colour and near the button face in a picture of
+    // the control as the toolkit draws it.
+    auto count = [](HWND h, COLORREF colour) {
+        const QImage picture = NXWin(h)->widget->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                n += std::abs(c.red() - GetRValue(colour)) < 16 && std::abs(c.green() - GetGValue(colour)) < 16 &&
+                     std::abs(c.blue() - GetBValue(colour)) < 16;
+            }
+        return n;
+    };
+    const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+    for (int id : {103, 104, 105}) {
+        SCOPED_TRACE(id);
+        HWND h = d->Item(id);
+        ::EnableWindow(h, FALSE);
+        // Coloured by the dialog (WM_CTLCOLORSTATIC) or not: the text shows, greyed.
+        NXWin(h)->widget->repaint();
+        EXPECT_GT(count(h, grey), 10);
+    }
+    // Enabled again, the text is black once more.
+    const int greyed = count(d->Item(103), grey);
+    ::EnableWindow(d->Item(103), TRUE);
+    EXPECT_LT(count(d->Item(103), grey), greyed / 2);
+    EXPECT_GT(count(d->Item(103), RGB(0, 0, 0)), 10);
 }
 
 // ---------------------------------------------------------------- property sheets
