@@ -170,7 +170,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     m_pStatusBar->SetPaneInfo(1, 368, m_pStatusBar->GetPaneStyle(1) | SBPS_OWNERDRAW, busy[2]);
     m_pStatusBar->SetPaneInfo(2, 345, m_pStatusBar->GetPaneStyle(2) | SBPS_OWNERDRAW, clock[2] * clock[1]);
-    m_pStatusBar->SetPaneInfo(4, 114, 0, 210);
+    // The pointer's place in its widest form: the pane shows every place whole.
+    const AngleParts widestRa{'+', 88, 88, 88.88f}, widestDec{'-', 88, 88, 88.88f};
+    m_pStatusBar->SetPaneInfo(4, 114, 0,
+                              m_pStatusBar->TextPaneWidth(CNX3View::PointerPlaceText(widestRa, widestDec).c_str()));
     m_pStatusBar->SetPaneInfo(3, 115, 0, 100);
     m_pStatusBar->SetPaneText(0, "Ready");
 

@@ -192,6 +192,8 @@ public:
     void RenderSky();
     void LayoutSkyWindow(int& cx, int& cy);
     void FormatFieldOfView(CString& out, int width, int height, BOOL wholeView);
+    // The status bar's text of the place under the pointer ("RA:05 35 17.30, Dec: -05° 23' 28.00").
+    static std::string PointerPlaceText(const AngleParts& ra, const AngleParts& dec);
     void StepClockPacedTime();
     void SetLeftPanelColumn(PanelColumnWnd* column) { m_pLeftColumn = column; }
     void SetRightPanelColumn(PanelColumnWnd* column) { m_pRightColumn = column; }

@@ -318,6 +318,15 @@ void CNX3View::OnLButtonDblClk(UINT, CPoint point)
     doc->Refresh(nullptr, 0, nullptr);
 }
 
+std::string CNX3View::PointerPlaceText(const AngleParts& ra, const AngleParts& dec)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %c%.2d\xB0 %.2d' %5.2f", (LPCSTR)LoadText(3268, "RA"),
+                  ra.whole, ra.minutes, double(ra.seconds), (LPCSTR)LoadText(3269, "Dec"), dec.sign, dec.whole,
+                  dec.minutes, double(dec.seconds));
+    return text;
+}
+
 void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
 {
     CNX3Doc* doc = GetDocument();
@@ -329,11 +338,7 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
     AngleParts ra, dec;
     SplitAngle(lon, ra, 3);
     SplitAngle(lat, dec, 2);
-    char text[128];
-    std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %c%.2d\xB0 %.2d' %5.2f", (LPCSTR)LoadText(3268, "RA"),
-                  ra.whole, ra.minutes, double(ra.seconds), (LPCSTR)LoadText(3269, "Dec"), dec.sign, dec.whole,
-                  dec.minutes, double(dec.seconds));
-    SetPane(4, text);
+    SetPane(4, PointerPlaceText(ra, dec).c_str());
 
     BOOL drag = (nFlags & MK_LBUTTON) != 0;
     const bool ctrlDrag = nFlags == (MK_LBUTTON | MK_CONTROL);
@@ -356,6 +361,7 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
         const double c = length > 0 ? std::clamp(Vector3Dot(here, m_startDirection) / length, -1.0, 1.0) : 1.0;
         AngleParts a;
         SplitAngle(std::acos(c), a, 0);
+        char text[64];
         std::snprintf(text, sizeof text, "%c%.2d\xB0 %.2d' %5.2f", a.sign, a.whole, a.minutes, double(a.seconds));
         pane = text;
     } else {

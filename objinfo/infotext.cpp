@@ -59,7 +59,7 @@ std::string FormatDeclination(double dec)
     int16_t d = 0, m = 0, s = 0;
     rad_to_degree(dec, 0, &d, &m, &s);
     char text[64];
-    std::snprintf(text, sizeof text, "%c%02d\u00b0 %02d' %02d\"", dec >= 0 ? '+' : '-', std::abs(d), std::abs(m),
+    std::snprintf(text, sizeof text, "%c%02d\xB0 %02d' %02d\"", dec >= 0 ? '+' : '-', std::abs(d), std::abs(m),
                   std::abs(s));
     return text;
 }
@@ -69,6 +69,6 @@ std::string FormatDiameter(double angle)
     int16_t d = 0, m = 0, s = 0;
     rad_to_degree(float(angle), 1, &d, &m, &s);
     char text[64];
-    std::snprintf(text, sizeof text, "%d\u00b0%d'%d\"", d, m, s);
+    std::snprintf(text, sizeof text, "%d\xB0%d'%d\"", d, m, s);
     return text;
 }

@@ -1,5 +1,11 @@
 #include "platform/doc_statusbar.h"
 
+#include <cstring>
+
+namespace {
+constexpr int kTextMargin = 3;   // between a pane's edge and its text, each side
+}
+
 BEGIN_MESSAGE_MAP(CStatusBar, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -77,6 +83,14 @@ CString CStatusBar::GetPaneText(int nIndex) const
     return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].text : CString();
 }
 
+int CStatusBar::TextPaneWidth(LPCSTR text)
+{
+    if (!text || !GetSafeHwnd())
+        return 0;
+    CClientDC dc(this);
+    return dc.GetTextExtent(text, int(std::strlen(text))).cx + 2 * kTextMargin;
+}
+
 int CStatusBar::CommandToIndex(UINT nIDFind) const
 {
     for (int i = 0; i < GetCount(); ++i)
@@ -136,7 +150,7 @@ void CStatusBar::OnPaint()
             continue;
         }
         CRect t = r;
-        t.DeflateRect(3, 1);
+        t.DeflateRect(kTextMargin, 1);
         dc.DrawText(m_panes[i].text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
 }

@@ -26,6 +26,9 @@ public:
     void SetPaneStyle(int nIndex, UINT nStyle);
     BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
     CString GetPaneText(int nIndex) const;
+    // The width a text pane needs to show text whole in the bar's font, with its border
+    // and margins.
+    int TextPaneWidth(LPCSTR text);
     int CommandToIndex(UINT nIDFind) const;
     UINT GetItemID(int nIndex) const;
     void GetItemRect(int nIndex, LPRECT lpRect) const;

@@ -164,8 +164,14 @@ void notify(HWND h, int code)
 
 QString fromAnsi(const std::string& s) { return NXFromAnsi(s.c_str(), (int)s.size()); }
 
+// Text as the control's font shows it: the letters of a Symbol font are Greek ones.
+QString inFont(const NXWindowHandle* w, const std::string& s)
+{
+    return NXFontText(NXGdiAs<NXFontHandle>((HGDIOBJ)w->font, OBJ_FONT), s.c_str(), (int)s.size());
+}
+
 // Win32 controls show "&x" as an underlined x and "&&" as "&".
-QString withoutPrefix(const std::string& s)
+QString withoutPrefix(const NXWindowHandle* w, const std::string& s)
 {
     std::string r;
     for (size_t i = 0; i < s.size(); i++) {
@@ -175,7 +181,21 @@ QString withoutPrefix(const std::string& s)
             continue;
         r += s[i];
     }
-    return fromAnsi(r);
+    return inFont(w, r);
+}
+
+// A button's or static's text into its widget, as its font shows it.
+void showText(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w)
+        return;
+    if (auto* b = widgetAs<QAbstractButton>(h))
+        b->setText(inFont(w, w->text));
+    else if (auto* g = widgetAs<QGroupBox>(h))
+        g->setTitle(inFont(w, w->text));
+    else if (auto* l = widgetAs<QLabel>(h); l && (w->style & SS_TYPEMASK) != SS_BITMAP)
+        l->setText((w->style & SS_NOPREFIX) ? inFont(w, w->text) : withoutPrefix(w, w->text));
 }
 
 int lowerChar(unsigned char c) { return NXCharLower1252(c); }
@@ -478,10 +498,7 @@ LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return DLGC_BUTTON;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);
-        if (auto* b = widgetAs<QAbstractButton>(h))
-            b->setText(fromAnsi(w->text));
-        else if (auto* g = widgetAs<QGroupBox>(h))
-            g->setTitle(fromAnsi(w->text));
+        showText(h);
         return r;
     }
     case WM_PAINT:
@@ -602,8 +619,7 @@ LRESULT CALLBACK staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);
-        if (auto* l = widgetAs<QLabel>(h); l && (w->style & SS_TYPEMASK) != SS_BITMAP)
-            l->setText((w->style & SS_NOPREFIX) ? fromAnsi(w->text) : withoutPrefix(w->text));
+        showText(h);
         return r;
     }
     case STM_SETIMAGE: {
@@ -648,7 +664,7 @@ QWidget* staticFactory(NXWindowHandle* w, QWidget* parent)
     default: {
         auto* l = new QLabel(parent);
         if (type != SS_BITMAP)
-            l->setText((w->style & SS_NOPREFIX) ? fromAnsi(w->text) : withoutPrefix(w->text));
+            l->setText((w->style & SS_NOPREFIX) ? inFont(w, w->text) : withoutPrefix(w, w->text));
         l->setTextFormat(Qt::PlainText);
         l->setAlignment((type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                         Qt::AlignTop);
@@ -1766,6 +1782,11 @@ template <WNDPROC P> LRESULT CALLBACK withFont(HWND h, UINT msg, WPARAM wp, LPAR
         if (Ctl* c = ctl(h); c && c->kind == Kind::ListBox && wp)
             if (auto* lw = widgetAs<QListWidget>(h))
                 c->itemHeight = lw->fontMetrics().height() + 2;
+        const LRESULT r = P(h, msg, wp, lp);
+        // The same text may show other letters in the new font.
+        if (Ctl* c = ctl(h); c && (c->kind == Kind::Static || c->kind == Kind::Button))
+            showText(h);
+        return r;
     }
     return P(h, msg, wp, lp);
 }

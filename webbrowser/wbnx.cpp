@@ -235,6 +235,22 @@ private:
 
 namespace {
 
+// The link colour a page's BODY LINK attribute gives ("#rrggbb" or a colour name), as a
+// style for its anchors: the toolkit's rich text would draw them in its palette's blue.
+QString LinkStyle(const QString& html)
+{
+    static const QRegularExpression body("<BODY\\b([^>]*)>", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression link("\\bLINK\\s*=\\s*\"?([#A-Za-z0-9]+)",
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch b = body.match(html);
+    if (!b.hasMatch())
+        return QString();
+    const QRegularExpressionMatch l = link.match(b.captured(1));
+    if (!l.hasMatch() || !QColor::isValidColorName(l.captured(1)))
+        return QString();
+    return "a { color: " + QColor::fromString(l.captured(1)).name() + "; }";
+}
+
 QWidget* HtmlViewFactory(NXWindowHandle*, QWidget* parent) { return new NXHtmlBrowser(parent); }
 
 void RegisterViewClass()
@@ -562,6 +578,35 @@ std::vector<std::string> CTWWebBrowser::GetPictures() const
     return view ? view->m_pictures : std::vector<std::string>();
 }
 
+namespace {
+COLORREF ColourRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+}  // namespace
+
+std::vector<COLORREF> CTWWebBrowser::GetLinkColours() const
+{
+    std::vector<COLORREF> colours;
+    NXHtmlBrowser* view = ViewOf(m_view);
+    if (!view)
+        return colours;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isAnchor() && !f.anchorHref().isEmpty())
+                colours.push_back(ColourRef(f.foreground().style() == Qt::NoBrush ? view->palette().color(QPalette::Text)
+                                                                                   : f.foreground().color()));
+        }
+    return colours;
+}
+
+COLORREF CTWWebBrowser::GetBackgroundColour() const
+{
+    NXHtmlBrowser* view = ViewOf(m_view);
+    if (!view)
+        return RGB(255, 255, 255);
+    const QBrush page = view->document()->rootFrame()->frameFormat().background();
+    return ColourRef(page.style() == Qt::NoBrush ? view->viewport()->palette().color(QPalette::Base) : page.color());
+}
+
 CString CTWWebBrowser::GetCurrentTitle() const
 {
     NXHtmlBrowser* view = ViewOf(m_view);
@@ -641,6 +686,7 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
     }
     view->m_baseFolder = base;
     view->m_pictures.clear();
+    view->document()->setDefaultStyleSheet(LinkStyle(html));
     view->setHtml(html);
     // Laid out now, so that its pictures are read while the page is the one shown.
     view->document()->setTextWidth(view->viewport()->width());

@@ -150,6 +150,10 @@ public:
     std::vector<std::string> GetLinks() const;
     // The picture files the page shown has drawn, in the order they were read.
     std::vector<std::string> GetPictures() const;
+    // The colours the page shown draws its links in, one for each run of link text in
+    // document order, and the page's background.
+    std::vector<COLORREF> GetLinkColours() const;
+    COLORREF GetBackgroundColour() const;
     // Follows a link of the page shown as a click on it does (tests use it too).
     BOOL FollowLink(LPCSTR href);
     CWnd* GetNotifyWnd() const { return m_parent; }

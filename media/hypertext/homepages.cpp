@@ -191,7 +191,7 @@ void CHomeDossierPage::OnPageButton(UINT id)
     PostToFrame(kCommands[id - kFirstButton]);
 }
 
-// ---- Zozir ov uza Rozezude: the lectures ----------------------------------------
+// ---- Astronomy Lectures ---------------------------------------------------------
 
 CHomeStoryPage::CHomeStoryPage() : CHomePage("Media:Home:Story.pic", 10, 10, true) {}
 

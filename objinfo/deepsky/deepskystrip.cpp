@@ -24,7 +24,7 @@ std::string Format(const char* format, double v)
 std::string OneSize(double v, bool degrees, bool wholeMinutes)
 {
     if (degrees)
-        return Format("%.1f\u00b0", v / 60);
+        return Format("%.1f\xB0", v / 60);
     if (wholeMinutes) {
         char text[32];
         std::snprintf(text, sizeof text, "%d'", int(v));
@@ -184,7 +184,7 @@ StripFields PlanetaryNebulaStrip(const PlanetaryNebulaDescRecord& r, const DeepS
     const int d = r.m_diameter;
     if (d != -1) {
         if (d >= 3600)
-            size = Format("%.1f\u00b0", d / 3600.0);
+            size = Format("%.1f\xB0", d / 3600.0);
         else if (d >= 60)
             size = Format("%.1f'", d / 60.0);
         else

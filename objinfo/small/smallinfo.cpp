@@ -88,7 +88,7 @@ void AngleRows(StripFields& f, const double el[7])
     f.push_back({1996, FormatDegreesMinutes(el[3])});
     f.push_back({1997, FormatDegreesMinutes(el[4])});
     f.push_back({1998, FormatDegreesMinutes(el[2])});
-    f.push_back({1999, Fmt("%.1f\u00b0", el[6] * 180 / kPiRounded)});
+    f.push_back({1999, Fmt("%.1f\xB0", el[6] * 180 / kPiRounded)});
 }
 }  // namespace
 

@@ -43,7 +43,7 @@ void ElementRows(StripFields& f, const double el[7])
     Set(f, IDC_MOTION_NODE, FormatDegreesMinutes(el[3]));
     Set(f, IDC_MOTION_PERI, FormatDegreesMinutes(el[4]));
     Set(f, IDC_MOTION_I, FormatDegreesMinutes(el[2]));
-    Set(f, IDC_MOTION_M, Fmt("%.1f\u00b0", el[6] * 180 / kPiRounded));
+    Set(f, IDC_MOTION_M, Fmt("%.1f\xB0", el[6] * 180 / kPiRounded));
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ std::string FormatDegreesMinutes(double angle)
 {
     int16_t d = 0, m = 0, s = 0;
     rad_to_degree(angle, 0, &d, &m, &s);
-    return Fmt("%d\u00b0%02d'", int(d), int(m));
+    return Fmt("%d\xB0%02d'", int(d), int(m));
 }
 
 OrbitalElements PlanetEclipticElements(int body, int32_t jd, double fraction)
@@ -213,7 +213,7 @@ StripFields PlanetPhysicalFields(int mode, const PlanetInfoRecord& P, const Plan
     Text(f, mode == kAbsoluteValues ? 2038 : 2037, Fmt("%.1f", double(P.density)));
     Text(f, 2040, Fmt("%.1f", double(P.field48)));
     Text(f, 2041, Fmt("%.2f", double(P.albedo)));
-    Text(f, 2017, Fmt("%d\u00b0%d", int(P.tilt[0]), int(P.tilt[1])));
+    Text(f, 2017, Fmt("%d\xB0%d", int(P.tilt[0]), int(P.tilt[1])));
     if (P.field44 > 0)
         Text(f, 2018, Fmt("%.5f", 1 / double(P.field44)));
     else
@@ -364,7 +364,7 @@ StripFields MoonPhysicalFields(int mode, int moon, const PlanetInfoRecord& m, co
     if (moon == 9)
         Hide(f, {2193, 2017});
     else
-        Text(f, 2017, Fmt("%d\u00b0%2.2d'%2.2d\"", int(m.tilt[0]), int(m.tilt[1]), int(m.tilt[2])));
+        Text(f, 2017, Fmt("%d\xB0%2.2d'%2.2d\"", int(m.tilt[0]), int(m.tilt[1]), int(m.tilt[2])));
     return f;
 }
 

@@ -223,9 +223,9 @@ StripFields StarStructureFields(const std::vector<StarComponent>& c, int year)
         const StarComponent k = shown ? c[size_t(i)] : StarComponent{};
         std::string a, s, a2, s2, title;
         if (shown) {
-            a = Printf("%.0f\u00b0", k.angle);
+            a = Printf("%.0f\xB0", k.angle);
             s = Printf("%.1f\"", k.separation);
-            std::snprintf(text, sizeof text, "%d\u00b0", ComponentAngleInYear(k, year));
+            std::snprintf(text, sizeof text, "%d\xB0", ComponentAngleInYear(k, year));
             a2 = text;
             s2 = Printf("%.1f\"", ComponentSeparationInYear(k, year, true));
             std::snprintf(text, sizeof text, (LPCSTR)rowFormat, k.letter ? k.letter : '?',

@@ -489,7 +489,7 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     Command(32980);
     Command(32983);
     ASSERT_EQ(g_FrameServiceLog.size(), 2u);
-    EXPECT_NE(g_FrameServiceLog[0].find("Media:Lectures:Lect1:Script.txt,Zozir ov uza Rozezude: The Sky at Night,"),
+    EXPECT_NE(g_FrameServiceLog[0].find("Media:Lectures:Lect1:Script.txt,Astronomy Lectures: The Sky at Night,"),
               std::string::npos)
         << g_FrameServiceLog[0];
     EXPECT_NE(g_FrameServiceLog[1].find("Lect4:Script.txt"), std::string::npos);
@@ -583,7 +583,7 @@ TEST_F(MainMenuInDataTree, OpenMovieOrTourPlaysAMovieOrStartsATourAndALectureOpe
     ASSERT_NE(frame->m_pLecture, nullptr);
     CString title;
     frame->m_pLecture->GetWindowText(title);
-    EXPECT_EQ(std::string(title), "Zozir ov uza Rozezude: The Sky at Night");
+    EXPECT_EQ(std::string(title), "Astronomy Lectures: The Sky at Night");
     frame->m_pLecture->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_EQ(frame->m_pLecture, nullptr);
 }

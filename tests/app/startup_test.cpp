@@ -504,6 +504,21 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     frame->UpdateBusyIndicator(state);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
 
+    // The pane of the pointer's place shows its widest text whole (3 pixels of margin each
+    // side), inside the bar.
+    {
+        CMainStatusBar* bar = frame->GetStatusBar();
+        const AngleParts ra{'+', 23, 59, 59.99f}, dec{'-', 89, 59, 59.99f};
+        const std::string text = CNX3View::PointerPlaceText(ra, dec);
+        CRect pane, client;
+        bar->GetItemRect(4, &pane);
+        bar->GetClientRect(&client);
+        CClientDC dc(bar);
+        EXPECT_GE(pane.Width() - 2 * 3, dc.GetTextExtent(text.c_str(), int(text.size())).cx) << text;
+        EXPECT_LE(pane.right, client.right);
+        EXPECT_GE(pane.left, 0);
+    }
+
     // A tour names itself in the caption and hides the panels; its end restores both.
     CString caption;
     frame->GetWindowText(caption);

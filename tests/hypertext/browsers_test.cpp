@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +240,47 @@ TEST_F(Browsers, EveryBookOpensOnARealPage)
     EXPECT_EQ(pictures[0], ResolveMediaPath("MEDIA:ObjInfo:Planets:Plnt_3_5.pic"));
     EXPECT_TRUE(Enabled(gallery, ID_WB_PREVIOUS));
     EXPECT_TRUE(Enabled(gallery, ID_WB_NEXT));
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double Contrast(COLORREF a, COLORREF b)
+{
+    auto luminance = [](COLORREF c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(Browsers, EveryBooksLinksStandOutFromTheirPage)
+{
+    host->ShowPhotoGallery(FileURL("Media:PHOTOGAL:START.htm").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserPhotoGallery);
+    ASSERT_NE(b, nullptr);
+    int pages = 0, dark = 0;
+    for (const char* book : {"ASTDICT", "GUIDED_TOURS", "HELP_MANUAL", "PHOTOGAL", "RECORD_BREAKERS", "WEB"}) {
+        const fs::path root = fs::path(NX_BUILD_DIR) / "MEDIA" / book;
+        ASSERT_TRUE(fs::is_directory(root)) << root;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            std::string ext = e.path().extension().string();
+            for (char& c : ext)
+                c = char(std::tolower((unsigned char)c));
+            if (!e.is_regular_file() || (ext != ".htm" && ext != ".html"))
+                continue;
+            ASSERT_TRUE(b->Navigate(("file://" + e.path().string()).c_str())) << e.path();
+            ++pages;
+            const COLORREF page = b->GetBackgroundColour();
+            dark += Contrast(page, RGB(0, 0, 0)) < 2;
+            for (COLORREF link : b->GetLinkColours())
+                EXPECT_GE(Contrast(link, page), 4.5) << e.path() << std::hex << ": link " << link << " on " << page;
+        }
+    }
+    EXPECT_GT(pages, 50);
+    EXPECT_GT(dark, 0);  // the gallery's black pages are among them
 }
 
 TEST_F(Browsers, LinkSchemesAreHandledBeforeAPageShows)

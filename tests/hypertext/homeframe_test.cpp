@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kTitles[] = {"News", "Dossier", "Zozir ov uza Rozezude", "Using Nimbolux", "Astronomy Tours"};
+const char* const kTitles[] = {"News", "Dossier", "Astronomy Lectures", "Using Nimbolux", "Astronomy Tours"};
 
 class HomeFrame : public ::testing::Test {
 protected:
@@ -69,7 +69,7 @@ TEST_F(HomeFrame, TheRememberedPageIsInFrontWithItsTabLowest)
 {
     Make(5, 4);
     EXPECT_EQ(Front(), 4);
-    EXPECT_EQ(Tabs(), (std::vector<std::string>{"News", "Dossier", "Zozir ov uza Rozezude", "Using Nimbolux",
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"News", "Dossier", "Astronomy Lectures", "Using Nimbolux",
                                                 "Astronomy Tours"}));
     EXPECT_TRUE(pages[4]->IsWindowVisible());
     EXPECT_FALSE(pages[0]->IsWindowVisible());
@@ -82,7 +82,7 @@ TEST_F(HomeFrame, TheRememberedPageIsInFrontWithItsTabLowest)
 
     Make(5, 1);
     EXPECT_EQ(Front(), 1);
-    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Zozir ov uza Rozezude", "Using Nimbolux", "Astronomy Tours", "News",
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Astronomy Lectures", "Using Nimbolux", "Astronomy Tours", "News",
                                                 "Dossier"}));
 }
 
@@ -92,7 +92,7 @@ TEST_F(HomeFrame, TabsRotateAndTheRememberedPageFollowsThePage)
     ClickTab(0);   // News, the top tab
     EXPECT_EQ(Front(), 0);
     EXPECT_EQ(HomeSelectedPage(), 0);
-    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Dossier", "Zozir ov uza Rozezude", "Using Nimbolux",
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Dossier", "Astronomy Lectures", "Using Nimbolux",
                                                 "Astronomy Tours", "News"}));
     EXPECT_TRUE(pages[0]->IsWindowVisible());
     EXPECT_FALSE(pages[4]->IsWindowVisible());

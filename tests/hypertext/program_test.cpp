@@ -41,7 +41,7 @@ protected:
     CHomePage* Page(int index)
     {
         auto* home = dynamic_cast<CHomeFrame*>(frame->m_pHomeFrame);
-        const char* titles[] = {"News", "Dossier", "Zozir ov uza Rozezude", "Using Nimbolux", "Astronomy Tours"};
+        const char* titles[] = {"News", "Dossier", "Astronomy Lectures", "Using Nimbolux", "Astronomy Tours"};
         for (int i = 0; home && i < home->GetPageCount(); ++i)
             if (std::string(home->GetTitleAt(i)) == titles[index])
                 return dynamic_cast<CHomePage*>(home->GetPageAt(i));

@@ -63,16 +63,16 @@ TEST(DeepSkyStrip, SharedFieldsPositionConstellationAndLabels)
 {
     const StripFields f = OpenClusterStrip(Pleiades(), Input((3 + 47 / 60.0) * 15 * kDeg, 24.1 * kDeg));
     EXPECT_EQ(Text(f, 1019), "03h 47m 00s");
-    EXPECT_EQ(Text(f, 1020), "+24\u00b0 06' 00\"");
+    EXPECT_EQ(Text(f, 1020), "+24\xB0 06' 00\"");
     EXPECT_EQ(Text(f, 2075), "(Tau)");
     EXPECT_EQ(Text(f, 2011), "1.20");
-    EXPECT_EQ(Text(f, 2005), "1.8\u00b0");
+    EXPECT_EQ(Text(f, 2005), "1.8\xB0");
     EXPECT_EQ(Text(f, 2007), "443 l.y.");
     EXPECT_EQ(Text(f, 2008), "M 45, Mel 22");
     EXPECT_TRUE(Shown(f, 1915));
 
     // A declination just south of the equator takes its sign from the value.
-    EXPECT_EQ(Text(OpenClusterStrip(Pleiades(), Input(0, -(20 / 60.0) * kDeg)), 1020), "-00\u00b0 20' 00\"");
+    EXPECT_EQ(Text(OpenClusterStrip(Pleiades(), Input(0, -(20 / 60.0) * kDeg)), 1020), "-00\xB0 20' 00\"");
     // Outside every constellation: no text.
     DeepSkyStripInput nowhere = Input();
     nowhere.constellationAt = [](double, double) { return -1; };
@@ -192,11 +192,11 @@ TEST(DeepSkyStrip, DimensionPairs)
         const char* text;
     } cases[] = {
         {30, true, 59, true, true, "30' x 59'"},
-        {30, true, 60, true, true, "0.5\u00b0 x 1.0\u00b0"},
-        {90, true, 0, false, true, "1.5\u00b0"},
+        {30, true, 60, true, true, "0.5\xB0 x 1.0\xB0"},
+        {90, true, 0, false, true, "1.5\xB0"},
         {-1, false, 45, true, true, "45'"},
         {90, true, 30, true, false, "90.0' x 30.0'"},   // the unit follows the second size
-        {30, true, 90, true, false, "0.5\u00b0 x 1.5\u00b0"},
+        {30, true, 90, true, false, "0.5\xB0 x 1.5\xB0"},
         {45, true, 0, false, false, "45.0'"},
         {-2, true, 0, false, false, "-2.0'"},
         {0, false, 0, false, false, ""},
@@ -221,7 +221,7 @@ TEST(DeepSkyStrip, DimensionPairs)
     EXPECT_FALSE(Shown(BrightNebulaStrip(lbn, Input()), 2004));
 
     auto oc = Pleiades();
-    for (auto [d, text] : {std::pair{59.9f, "59.9'"}, {60.0f, "1.0\u00b0"}, {-3.0f, "-3.0'"}}) {
+    for (auto [d, text] : {std::pair{59.9f, "59.9'"}, {60.0f, "1.0\xB0"}, {-3.0f, "-3.0'"}}) {
         oc.m_diameter = d;
         EXPECT_EQ(Text(OpenClusterStrip(oc, Input()), 2005), text);
     }
@@ -230,7 +230,7 @@ TEST(DeepSkyStrip, DimensionPairs)
 
     auto pn = MissingDeepSkyRecord<PlanetaryNebulaDescRecord>();
     pn.m_catalog = 0;
-    for (auto [d, text] : {std::pair{59, "59\""}, {60, "1.0'"}, {3599, "60.0'"}, {3600, "1.0\u00b0"}}) {
+    for (auto [d, text] : {std::pair{59, "59\""}, {60, "1.0'"}, {3599, "60.0'"}, {3600, "1.0\xB0"}}) {
         pn.m_diameter = int16_t(d);
         EXPECT_EQ(Text(PlanetaryNebulaStrip(pn, Input()), 2005), text);
     }

@@ -57,7 +57,7 @@ TEST_F(DeepSkyWindows, ThePleiadesOpenTheOpenClusterWindow)
     EXPECT_NE(ItemText(dialog, IDC_DS_DESIGNATION).find("M 45"), std::string::npos) << ItemText(dialog, 2008);
     EXPECT_EQ(ItemText(dialog, 2075), "(Tau)");
     EXPECT_EQ(ItemText(dialog, 1019).substr(0, 8), "03h 48m ");  // of 2020 December
-    EXPECT_EQ(ItemText(dialog, 1020).substr(0, 5), "+24\u00b0");
+    EXPECT_EQ(ItemText(dialog, 1020).substr(0, 4), "+24\xB0");
     double a = 0, b = 0;
     EXPECT_EQ(dialog->GetRaDec(a, b), 1);
     EXPECT_NEAR(a * 180 / 3.14159265358979, 56.75, 0.3);

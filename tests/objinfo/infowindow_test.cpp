@@ -327,7 +327,7 @@ TEST_F(InfoWindows, AStarOpensItsStripWithItsDesignationAndMagnitude)
     EXPECT_EQ(ItemText(dialog, IDC_STAR_BAYER), "a");
     EXPECT_NE(ItemText(dialog, IDC_STAR_DESIGNATION).find("CMa"), std::string::npos);
     EXPECT_EQ(ItemText(dialog, IDC_STAR_RA).substr(0, 8), "06h 46m ");  // of 2020 December
-    EXPECT_EQ(ItemText(dialog, IDC_STAR_DEC).substr(0, 5), "-16\u00b0");
+    EXPECT_EQ(ItemText(dialog, IDC_STAR_DEC).substr(0, 4), "-16\xB0");
     EXPECT_EQ(ItemText(dialog, IDC_STAR_DISTANCE), "8.6 l.y.");
     double a = 0, b = 0;
     EXPECT_EQ(dialog->GetRaDec(a, b), 1);

@@ -93,14 +93,14 @@ TEST(PlanetPages, PhysicalDataRelativeAndAbsolute)
 {
     const PlanetInfoRecord E = Earth();
     PlanetInfoRecord P = E;  // the Earth against itself
-    const PlanetInfo2Block lines = Lines("10°", "8%", "0.31", "64,000");
+    const PlanetInfo2Block lines = Lines("10\xB0", "8%", "0.31", "64,000");
     StripFields rel = PlanetPhysicalFields(kRelativeValues, P, E, &lines);
     EXPECT_EQ(Text(rel, 2027), "1.00");
     EXPECT_EQ(Text(rel, 2033), "1.000");
     EXPECT_EQ(Text(rel, 2037), "5.5");
-    EXPECT_EQ(Text(rel, 2017), "23\u00b027");
+    EXPECT_EQ(Text(rel, 2017), "23\xB0""27");
     EXPECT_EQ(Text(rel, 2018), "0.00335");
-    EXPECT_EQ(Text(rel, 2019), "10\u00b0");
+    EXPECT_EQ(Text(rel, 2019), "10\xB0");
     EXPECT_EQ(Text(rel, 2022), "1");
     EXPECT_TRUE(Shown(rel, 2027));
     EXPECT_FALSE(Shown(rel, 2032));
@@ -142,11 +142,11 @@ TEST(PlanetPages, MissingValuesHideTheirRows)
 
 TEST(PlanetPages, TheTextFileGivesEightLinesABody)
 {
-    const char text[] = "Mercury\r\n<3\u00b0\r\n20%\r\n0.002\r\n0.007\r\n1.5\r\n3,700\r\nkm\r\n"
+    const char text[] = "Mercury\r\n<3\xB0\r\n20%\r\n0.002\r\n0.007\r\n1.5\r\n3,700\r\nkm\r\n"
                         "Venus\n?\n?\n?\n?\n?\n?\n?";
     PlanetInfo2Block b;
     ASSERT_TRUE(ParsePlanetInfo2(text, std::strlen(text), 0, b));
-    EXPECT_EQ(b[1], "<3\u00b0");  // the CR is dropped
+    EXPECT_EQ(b[1], "<3\xB0");  // the CR is dropped
     EXPECT_EQ(b[7], "km");
     ASSERT_TRUE(ParsePlanetInfo2(text, std::strlen(text), 1, b));  // last line without LF
     EXPECT_EQ(b[0], "Venus");
@@ -196,7 +196,7 @@ TEST(PlanetPages, MotionPageOfJupiter)
     EXPECT_NEAR(a, 5.20, 0.02);
     EXPECT_NE(Text(f, 1994).find("a.u."), std::string::npos);
     EXPECT_EQ(Text(f, 1995).substr(0, 4), "0.04");
-    EXPECT_EQ(Text(f, 1998).substr(0, 3), "1\u00b0");  // about 1°18'
+    EXPECT_EQ(Text(f, 1998).substr(0, 2), "1\xB0");  // about 1°18'
     EXPECT_EQ(Text(f, 2000), "11.87 years");
     EXPECT_EQ(Text(f, 2001), "399 days");
     EXPECT_EQ(Text(f, 2002), "9h55m");
@@ -259,7 +259,7 @@ TEST(MoonPages, PhysicalDataRelativeToTheMoon)
     EXPECT_TRUE(Shown(f, 2035));
     for (int id : {2111, 2127, 2041, 2055, 2191, 2192, 2037, 2051})
         EXPECT_FALSE(Shown(f, id)) << id;
-    EXPECT_EQ(Text(f, 2017), "0\u00b001'05\"");
+    EXPECT_EQ(Text(f, 2017), "0\xB0""01'05\"");
     f = MoonPhysicalFields(kAbsoluteValues, 20, small, lunar, jupiter, earth);
     EXPECT_EQ(Text(f, 2032), "27x18x22");
     EXPECT_TRUE(Shown(f, 2034));
@@ -453,7 +453,7 @@ TEST(SmallBodyPages, StripsHideWhatTheDescriptionLacks)
     a.diameter = 939.4f;
     f = AsteroidStripFields(a, s);
     EXPECT_TRUE(Shown(f, 2005));
-    EXPECT_EQ(Text(f, 2005), "0\u00b00'1\"");
+    EXPECT_EQ(Text(f, 2005), "0\xB0""0'1\"");
 
     CometDescription c{};
     c.H = 5.5f;

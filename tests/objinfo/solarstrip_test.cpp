@@ -72,7 +72,7 @@ double RaMinutes(const std::string& t)
 double DecDegrees(const std::string& t)
 {
     int d = 0, m = 0, s = 0;
-    std::sscanf(t.c_str() + 1, "%d\u00b0 %d' %d", &d, &m, &s);
+    std::sscanf(t.c_str() + 1, "%d\xB0 %d' %d", &d, &m, &s);
     const double v = d + m / 60.0 + s / 3600.0;
     return t[0] == '-' ? -v : v;
 }
@@ -117,11 +117,11 @@ TEST(InfoText, RightAscensionAndDeclination)
 {
     EXPECT_EQ(FormatRightAscension((5 + 35 / 60.0 + 17.5 / 3600) * 15 * kDeg), "05h 35m 17s");
     EXPECT_EQ(FormatRightAscension(0), "00h 00m 00s");
-    EXPECT_EQ(FormatDeclination(0), "+00\u00b0 00' 00\"");  // one sign rule for every strip
-    EXPECT_EQ(FormatDeclination(-0.5 * kDeg), "-00\u00b0 30' 00\"");
-    EXPECT_EQ(FormatDeclination(-(16 + 42 / 60.0 + 58.5 / 3600) * kDeg), "-16\u00b0 42' 58\"");
-    EXPECT_EQ(FormatDeclination(89.5 * kDeg), "+89\u00b0 30' 00\"");
-    EXPECT_EQ(FormatDiameter(46.5 / 3600 * kDeg), "0\u00b00'46\"");
+    EXPECT_EQ(FormatDeclination(0), "+00\xB0 00' 00\"");  // one sign rule for every strip
+    EXPECT_EQ(FormatDeclination(-0.5 * kDeg), "-00\xB0 30' 00\"");
+    EXPECT_EQ(FormatDeclination(-(16 + 42 / 60.0 + 58.5 / 3600) * kDeg), "-16\xB0 42' 58\"");
+    EXPECT_EQ(FormatDeclination(89.5 * kDeg), "+89\xB0 30' 00\"");
+    EXPECT_EQ(FormatDiameter(46.5 / 3600 * kDeg), "0\xB0""0'46\"");
 }
 
 // The geocentric place of the date from ERFA's own theories of the Earth and the
@@ -197,10 +197,10 @@ TEST(SolarStrip, DistanceAndDiameterRows)
     // Seen from the Earth's centre both of the Sun's distances are the Earth's.
     EXPECT_EQ(Text(sun, IDC_SOLAR_SUN_DISTANCE), "0.98 a.u.");
     EXPECT_EQ(Text(sun, IDC_SOLAR_OBSERVER_DISTANCE), "0.98 a.u.");
-    EXPECT_EQ(Text(sun, IDC_SOLAR_DIAMETER).substr(0, 7), "0\u00b032'3");  // 32' 31" in early January
+    EXPECT_EQ(Text(sun, IDC_SOLAR_DIAMETER).substr(0, 6), "0\xB0""32'3");  // 32' 31" in early January
     const StripFields jupiter = PlanetStripFields(4, FromEarth(2459205, 0.0, c));
     EXPECT_EQ(Text(jupiter, IDC_SOLAR_SUN_DISTANCE), "5.10 a.u.");
-    EXPECT_EQ(Text(jupiter, IDC_SOLAR_DIAMETER), "0\u00b00'33\"");  // 33.2" at 5.92 AU
+    EXPECT_EQ(Text(jupiter, IDC_SOLAR_DIAMETER), "0\xB0""0'33\"");  // 33.2" at 5.92 AU
     // Without a lookup the constellation is left empty.
     SolarStripInput bare = in;
     bare.constellation = nullptr;

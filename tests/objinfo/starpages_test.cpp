@@ -134,8 +134,8 @@ TEST(StarStructurePage, AnglesAndSeparationsCarriedToTheYear)
     EXPECT_DOUBLE_EQ(ComponentSeparationInYear(Comp(1, 'B', 'A', 0, 90, 9999, 5), 1998, true), 99.0);
 
     const StripFields f = StarStructureFields({Comp(5, 'A', 0, 0, 0), Comp(6, 'B', 'A', 359.6f, 0.2f, 0.1f, -0.1f)}, 1998);
-    EXPECT_EQ(Text(f, 2111), "0\u00b0");
-    EXPECT_EQ(Text(f, 2108), "360\u00b0");
+    EXPECT_EQ(Text(f, 2111), "0\xB0");
+    EXPECT_EQ(Text(f, 2108), "360\xB0");
     EXPECT_EQ(Text(f, 2105), "0.0\"");
     EXPECT_EQ(Text(f, 2099), "0.2\"");
     EXPECT_EQ(Text(f, 2090), "1998");
@@ -251,7 +251,7 @@ TEST(StarPositionPage, DistancesAndTheFirstScale)
     EXPECT_EQ(StarStartDistance(0), 0);
     EXPECT_FALSE(Shown(StarPositionFields(r), IDC_SPOS_DISTANCE));
     r.dec = 0;
-    EXPECT_EQ(Text(StarPositionFields(r), IDC_SPOS_DEC), "+00\u00b0 00' 00\"");
+    EXPECT_EQ(Text(StarPositionFields(r), IDC_SPOS_DEC), "+00\xB0 00' 00\"");
 }
 
 }  // namespace

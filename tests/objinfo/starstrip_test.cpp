@@ -94,7 +94,7 @@ TEST(StarStrip, SiriusReadsAsTheAlmanacHasIt)
     const auto bytes = SiriusBytes();
     const StripFields f = StarStripFields(ReadStarInfoRecord(bytes.data()), Input());
     EXPECT_EQ(Text(f, IDC_STAR_RA), "06h 45m 09s");
-    EXPECT_EQ(Text(f, IDC_STAR_DEC), "-16\u00b0 43' 30\"");
+    EXPECT_EQ(Text(f, IDC_STAR_DEC), "-16\xB0 43' 30\"");
     EXPECT_EQ(Text(f, IDC_STAR_MAG), "-1.46");
     EXPECT_EQ(Text(f, IDC_STAR_DISTANCE), "8.6 l.y.");
     EXPECT_TRUE(Shown(f, IDC_STAR_DIST_LABEL));

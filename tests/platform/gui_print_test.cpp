@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -460,6 +462,59 @@ TEST(GuiPrint, PrinterDcAnswersForThePrinterAndDrawsOnlyInsideAPage)
     EXPECT_GT(EndDoc(h), 0);
     EXPECT_TRUE(std::filesystem::exists(pdf));
     // The dialog's DC is deleted by whoever took it.
+    EXPECT_TRUE(DeleteDC(h));
+    pd.m_pd.hDC = nullptr;
+}
+
+TEST(GuiPrint, TextExtentsMeasureTheInkOfTheTextOnAPrinterPage)
+{
+    const auto pdf = scratch("extents.pdf");
+    CPrintDialog pd(FALSE);
+    pd.NXSetOutputFile(pdf.string().c_str());
+    pd.NXSetResolution(300);
+    HDC h = pd.CreatePrinterDC();
+    ASSERT_NE(h, nullptr);
+    ASSERT_GT(StartDoc(h, nullptr), 0);
+    ASSERT_GT(StartPage(h), 0);
+    CDC* dc = CDC::FromHandle(h);
+    const int deviceW = GetDeviceCaps(h, HORZRES), deviceH = GetDeviceCaps(h, VERTRES);
+    // Labels of a printed legend's magnitude key, in the legend's text sizes.
+    const char* labels[] = {">-0.5", "-0.4-0.5", "0.1-1.0", "1.1-2.0", "10.1-11.0", "<7.5", "WWW", "iii"};
+    for (int height : {30, 46, 75}) {
+        HFONT f = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+        for (const char* label : labels) {
+            SCOPED_TRACE(std::string(label) + " at " + std::to_string(height));
+            SetMapMode(h, MM_TEXT);
+            PatBlt(h, 0, 0, deviceW, deviceH, WHITENESS);
+            mapPage(dc, deviceW, deviceH);
+            HGDIOBJ old = SelectObject(h, f);
+            SetBkMode(h, TRANSPARENT);
+            SetTextAlign(h, TA_CENTER | TA_TOP);
+            const int x = 1500, y = 1000;
+            SIZE e{};
+            ASSERT_TRUE(GetTextExtentPoint32(h, label, int(std::strlen(label)), &e));
+            TextOut(h, x, y, label, int(std::strlen(label)));
+            POINT box[2] = {{x - e.cx / 2, y}, {x - e.cx / 2 + e.cx, y + e.cy}};
+            LPtoDP(h, box, 2);
+            SelectObject(h, old);
+            SetMapMode(h, MM_TEXT);
+            int inkLeft = deviceW, inkRight = -1;
+            for (int py = box[0].y - 20; py < box[1].y + 20; ++py)
+                for (int px = box[0].x - 60; px < box[1].x + 60; ++px)
+                    if (GetPixel(h, px, py) != kWhite) {
+                        inkLeft = std::min(inkLeft, px);
+                        inkRight = std::max(inkRight, px);
+                    }
+            ASSERT_GE(inkRight, 0) << "nothing drawn";
+            // The ink lies inside the measured box, and the box holds little more than the ink.
+            EXPECT_GE(inkLeft, box[0].x - 1);
+            EXPECT_LE(inkRight, box[1].x);
+            EXPECT_LE((box[1].x - box[0].x) - (inkRight - inkLeft + 1), 2 + height / 8) << "box wider than the ink";
+        }
+        DeleteObject(f);
+    }
+    EXPECT_GT(EndPage(h), 0);
+    EXPECT_GT(EndDoc(h), 0);
     EXPECT_TRUE(DeleteDC(h));
     pd.m_pd.hDC = nullptr;
 }

@@ -300,14 +300,14 @@ TEST_F(Presentations, ALectureOpensFromTheFramesEntryPointAndEscapeEndsIt)
     std::filesystem::copy_file(File("MEDIA/Lect/progress.pic"), File("MEDIA/Lectures/Fwm_cntr.pic"));
     const int rect[4] = {30, 40, 558, 416};
     CWnd* w = CreateLecturePlayer(nullptr, "Media:Lectures:Lect3:Script.txt", "Media:Lectures:Lect_3.txt",
-                                  "Media:Lectures:Fwm_cntr.pic", "Zozir ov uza Rozezude: The Rocky Planets", rect);
+                                  "Media:Lectures:Fwm_cntr.pic", "Astronomy Lectures: The Rocky Planets", rect);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     auto* lecture = dynamic_cast<CPresentationDialog*>(w);
     ASSERT_NE(lecture, nullptr);
     CString title;
     w->GetWindowText(title);
-    EXPECT_EQ(std::string(title), "Zozir ov uza Rozezude: The Rocky Planets");
+    EXPECT_EQ(std::string(title), "Astronomy Lectures: The Rocky Planets");
     CRect client;
     w->GetClientRect(&client);
     EXPECT_EQ(client.Width(), 558);

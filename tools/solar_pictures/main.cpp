@@ -1,13 +1,16 @@
 // Builds the pictures of the planet, Sun, moon and asteroid information windows:
-//   nx_build_solar_pictures <data folder>
+//   nx_build_solar_pictures <data folder> [<PL_INFO2.TXT source>]
 // writes MEDIA/FILTERS/Plan256.bmp, MEDIA/SKYOBJCT/ICONS/Asteroid.bmp and the pages'
-// pictures under MEDIA/ObjInfo.
+// pictures under MEDIA/ObjInfo; with the authored magnetic data (UTF-8) also
+// CATALOGS/PL_INFO2.TXT, in the program's Windows-1252 text.
+#include "platform/core_cp1252.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/solar_pictures.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -24,11 +27,26 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: nx_build_solar_pictures <data folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: nx_build_solar_pictures <data folder> [<PL_INFO2.TXT source>]\n");
         return 2;
     }
     const std::string root = argv[1];
+    if (argc == 3) {
+        std::ifstream in(argv[2], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "%s: cannot read\n", argv[2]);
+            return 1;
+        }
+        const std::string utf8((std::istreambuf_iterator<char>(in)), {});
+        std::string text, why;
+        if (!NXUtf8To1252(utf8, text, why)) {
+            std::fprintf(stderr, "%s: %s\n", argv[2], why.c_str());
+            return 1;
+        }
+        if (!Write(root + "/CATALOGS/PL_INFO2.TXT", std::vector<uint8_t>(text.begin(), text.end())))
+            return 1;
+    }
     using namespace solar_pictures;
     if (!Write(root + "/MEDIA/FILTERS/Plan256.bmp", BmpBytes(IconStrip())) ||
         !Write(root + "/MEDIA/SKYOBJCT/ICONS/Asteroid.bmp", BmpBytes(GlyphStrip())))
