@@ -191,6 +191,8 @@ public:
     void RenderSky();
     void LayoutSkyWindow(int& cx, int& cy);
     void FormatFieldOfView(CString& out, int width, int height, BOOL wholeView);
+    // The field of view across a rectangle of the sky window, width x height.
+    void FormatFieldOfView(CString& out, const RECT& area);
     void StepClockPacedTime();
     void SetLeftPanelColumn(PanelColumnWnd* column) { m_pLeftColumn = column; }
     void SetRightPanelColumn(PanelColumnWnd* column) { m_pRightColumn = column; }
