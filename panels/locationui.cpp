@@ -66,6 +66,7 @@ void LookAtHorizon(CNX3Doc& doc)
     doc.SetCenterOn(OBJ_NONE, -1);
     doc.RecomputeState();  // the horizon frames of the new place
     doc.SetDirectionAzmAlt(kPanelPi, doc.m_view.m_fieldOfView / 8);
+    doc.RecomputeState();  // the view turned there, so that it can be levelled with the horizon
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace paneltest;
 
@@ -34,6 +36,26 @@ protected:
         std::memcpy(&v, info.pixels + ptrdiff_t(info.height / 2) * info.pitch + 2 * (info.width / 2), 2);
         view->GetSurface().Unlock();
         return (uint32_t((v >> 11) << 3) << 16) | (uint32_t(((v >> 5) & 63) << 2) << 8) | uint32_t((v & 31) << 3);
+    }
+    // The whole sky picture as 0xRRGGBB, top row first.
+    std::vector<DWORD> Picture(int& width, int& height)
+    {
+        std::vector<DWORD> out;
+        view->RenderSky();
+        RasterInfo info;
+        if (!view->GetSurface().Lock(0, info))
+            return out;
+        width = info.width;
+        height = info.height;
+        for (int y = 0; y < info.height; ++y)
+            for (int x = 0; x < info.width; ++x) {
+                uint16_t v = 0;
+                std::memcpy(&v, info.pixels + ptrdiff_t(y) * info.pitch + 2 * x, 2);
+                out.push_back(DWORD((uint32_t((v >> 11) << 3) << 16) | (uint32_t(((v >> 5) & 63) << 2) << 8) |
+                                    uint32_t((v & 31) << 3)));
+            }
+        view->GetSurface().Unlock();
+        return out;
     }
 };
 
@@ -94,4 +116,26 @@ TEST_F(SurfaceSky, OnMarsTheMoonAndTitanTheGroundIsBelowAndTheSkyAboveInDiscAndG
             EXPECT_FALSE(Near(above, ground)) << std::hex << above;
         }
     }
+}
+
+TEST_F(SurfaceSky, TheMartianHorizonLooksAsItsGoldenPicture)
+{
+    auto* location = Controller<NXLocationUI>(kPanelLocation);
+    ASSERT_NE(location, nullptr);
+    DisplaySettings& d = doc->m_display;
+    d.m_planetsOn = d.m_moonsOn = d.m_guidesOn = d.m_localGuidesOn = d.m_starsOn = 1;
+    d.m_horizonSetting = HorizonSetting::Shown + HorizonSetting::Opaque;
+    for (int k = 0; k <= 10; ++k)
+        d.m_bodyDisplayMode[k] = 2;
+    SetUniversal(2026, 12, 15, 3, 0);
+    location->SetOwner(OBJ_BODY, 3);
+    location->OnPositionType(kObserveFromSurface);
+    Refresh();
+    int w = 0, h = 0;
+    const std::vector<DWORD> picture = Picture(w, h);
+    ASSERT_FALSE(picture.empty());
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/mars_horizon.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/mars_horizon_actual.png";
+    std::string why;
+    EXPECT_TRUE(NXCompareWithGolden(picture, w, h, golden.c_str(), 8, 0.02, actual.c_str(), &why)) << why;
 }
