@@ -9,16 +9,21 @@
 
 namespace {
 
+std::string FormatArgs(const std::string& format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    return buffer;
+}
+
 // The format is a string-table entry.
 std::string FormatString(unsigned id, ...)
 {
-    const std::string format = DiaryString(id);
-    char buffer[512];
     va_list args;
     va_start(args, id);
-    std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    std::string text = FormatArgs(DiaryString(id), args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 // The same, with each time ("%2.2d:%2.2d") and each altitude ("%3.0f") of the line given
@@ -29,12 +34,11 @@ std::string FormatTexts(unsigned id, ...)
     for (const char* field : {"%2.2d:%2.2d", "%3.0f"})
         for (size_t at = format.find(field); at != std::string::npos; at = format.find(field, at + 2))
             format.replace(at, std::strlen(field), "%s");
-    char buffer[512];
     va_list args;
     va_start(args, id);
-    std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    std::string text = FormatArgs(format, args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 std::string Abbreviation(int month)
