@@ -17,6 +17,7 @@
 #include "sky/spacecraft.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -456,22 +457,35 @@ void CNX3View::FormatFieldOfView(CString& out, int width, int height, BOOL whole
     out.Empty();
     if (!doc)
         return;
+    if (!wholeView) {
+        const CRect centred(m_halfWidth - width / 2, m_halfHeight - height / 2, m_halfWidth - width / 2 + width,
+                            m_halfHeight - height / 2 + height);
+        FormatFieldOfView(out, centred);
+        return;
+    }
     const SkyViewState& v = doc->m_view;
     const double t = std::tan(v.m_fieldOfView / 2);
     const double S = v.m_halfScreenDiagonal > 0 ? v.m_halfScreenDiagonal : m_screenHalfDiagonal;
-    double horizontal, vertical;
-    if (wholeView) {
-        horizontal = 4 * std::atan(t * (width / 2.0) / S);
-        vertical = 4 * std::atan(t * (height / 2.0) / S);
-    } else {
-        const double d = std::sqrt(double(width) * width + double(height) * height) / 2;
-        const double D = v.m_halfDiagonal;
-        horizontal = d > 0 ? 4 * std::atan(t / d * (v.m_screenSize[0] / 2.0) * D / S) : 0;
-        vertical = d > 0 ? 4 * std::atan(t / d * (v.m_screenSize[1] / 2.0) * D / S) : 0;
-    }
-    AppendAngle(out, horizontal);
+    AppendAngle(out, 4 * std::atan(t * (width / 2.0) / S));
     out += " x ";
-    AppendAngle(out, vertical);
+    AppendAngle(out, 4 * std::atan(t * (height / 2.0) / S));
+}
+
+void CNX3View::FormatFieldOfView(CString& out, const RECT& area)
+{
+    out.Empty();
+    if (!GetDocument())
+        return;
+    // The sky seen across the rectangle: between the middles of its left and right edges,
+    // and of its top and bottom edges, each through the view's projection.
+    const int midX = (area.left + area.right) / 2, midY = (area.top + area.bottom) / 2;
+    auto across = [&](CPoint a, CPoint b) {
+        const double cosine = Vector3Dot(DirectionAt(a), DirectionAt(b));
+        return std::acos(std::clamp(cosine, -1.0, 1.0));
+    };
+    AppendAngle(out, across(CPoint(area.left, midY), CPoint(area.right, midY)));
+    out += " x ";
+    AppendAngle(out, across(CPoint(midX, area.top), CPoint(midX, area.bottom)));
 }
 
 // ---- Animation --------------------------------------------------------------

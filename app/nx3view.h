@@ -194,6 +194,8 @@ public:
     void FormatFieldOfView(CString& out, int width, int height, BOOL wholeView);
     // The status bar's text of the place under the pointer ("RA:05 35 17.30, Dec: -05° 23' 28.00").
     static std::string PointerPlaceText(const AngleParts& ra, const AngleParts& dec);
+    // The field of view across a rectangle of the sky window, width x height.
+    void FormatFieldOfView(CString& out, const RECT& area);
     void StepClockPacedTime();
     void SetLeftPanelColumn(PanelColumnWnd* column) { m_pLeftColumn = column; }
     void SetRightPanelColumn(PanelColumnWnd* column) { m_pRightColumn = column; }

@@ -650,6 +650,12 @@ LRESULT CNX3View::OnMovieRecorderClosed(WPARAM, LPARAM lParam)
         return 0;
     DeleteMovieRecorder();
     RestoreFrameAfterRecording();
+    // The capture rectangle and its lines were drawn over the sky window only: the sky
+    // image takes them away.
+    if (m_skyWnd.GetSafeHwnd()) {
+        m_skyWnd.Invalidate(FALSE);
+        m_skyWnd.UpdateWindow();
+    }
     return 0;
 }
 

@@ -55,6 +55,20 @@ CString LoadText(UINT id)
     return s;
 }
 
+// An observer just set down on a body's surface faces south, the horizon below the middle
+// of the view by an eighth of the field of view, and the view stays with the horizon as
+// the time goes on, as at home on the Earth.
+void LookAtHorizon(CNX3Doc& doc)
+{
+    if (doc.GetPositionType() != PositionType::Surface)
+        return;
+    doc.SetDirectionType(DirectionType::RelativeToFrame);
+    doc.SetCenterOn(OBJ_NONE, -1);
+    doc.RecomputeState();  // the horizon frames of the new place
+    doc.SetDirectionAzmAlt(kPanelPi, doc.m_view.m_fieldOfView / 8);
+    doc.RecomputeState();  // the view turned there, so that it can be levelled with the horizon
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(NXLocationUI, PanelUI)
@@ -521,10 +535,7 @@ void NXLocationUI::ResetDistanceForType()
     const int32_t type = m_pDocument->GetPositionType();
     switch (type) {
     case PositionType::Heliocentric: dist = 5; break;
-    case PositionType::Surface:
-        dist = 0;
-        m_pDocument->SetDirectionType(DirectionType::RelativeToFrame);
-        break;
+    case PositionType::Surface: dist = 0; break;
     case PositionType::TrackSurface: dist = 3 * r / kKmPerAu; break;
     default:
         dist = (ot == OBJ_BODY ? 4 * r : ot == OBJ_COMET ? 29920 : ot == OBJ_ASTEROID ? 2992 : 1) / kKmPerAu;
@@ -533,6 +544,8 @@ void NXLocationUI::ResetDistanceForType()
     m_pDocument->SetPositionValue(lon, lat, dist, 1);
     if (type != PositionType::Surface)
         m_pDocument->SetCenterOn(ot, oi);
+    else
+        LookAtHorizon(*m_pDocument);
 }
 
 void NXLocationUI::SetOwner(int32_t type, int32_t index)
@@ -544,7 +557,11 @@ void NXLocationUI::SetOwner(int32_t type, int32_t index)
     if (ot == type && oi == index)
         return;
     m_pDocument->SetPositionOwner(type, index, 1);
-    if (!RestorePosition()) {
+    const int32_t typeBefore = m_pDocument->GetPositionType();
+    if (RestorePosition()) {
+        if (typeBefore != PositionType::Surface)
+            LookAtHorizon(*m_pDocument);
+    } else {
         m_pDocument->SetPositionType(type == OBJ_BODY ? PositionType::TrackSurface : PositionType::TrackBody, 1);
         ResetDistanceForType();
         RememberPosition();

@@ -583,7 +583,7 @@ void T_Sky::DrawLabelTexts(CDC* dc, const LabelMap& labels, CFont* const* fonts,
 void T_Sky::DrawBodies(CDC* dc, const RasterInfo& raster)
 {
     if (m_planets && m_settings && m_Items)
-        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view, m_SurfaceBody,
+        DrawSolarSystem(dc, raster, *m_Items, *m_settings, *m_planets, m_ScreenLabels, m_view,
                         m_asteroids.get(), m_comets.get(), m_spaceCraft.get());
 }
 

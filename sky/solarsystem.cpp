@@ -163,8 +163,13 @@ std::vector<TrailPoint> TrailPointsToDraw(FrameListStack& trails, const DisplayS
     return out;
 }
 
+bool IsUnderObserver(const SkyViewState* view, int body)
+{
+    return view && view->m_onBodySurface && view->m_ownerRef[0] == OBJ_BODY && view->m_ownerRef[1] == body;
+}
+
 std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySettings& s, int brightness,
-                                    double eclipseValue, const SkyViewState* view, int surfaceBody)
+                                    double eclipseValue, const SkyViewState* view)
 {
     std::vector<BodyDraw> out;
     const bool bright = brightness != 0;
@@ -178,7 +183,7 @@ std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySett
         if (!BodyGroupOn(s, b))
             continue;
         const int mode = BodyOption(s.m_bodyDisplayMode, b);
-        if (view && view->m_onBodySurface && b == surfaceBody && mode == 3)
+        if (IsUnderObserver(view, b))
             continue;
         if (brightness >= 1 && brightness <= 3) {
             if (b != 10 && b != 9)
@@ -378,7 +383,7 @@ void DrawItemLabel(CDC* dc, const LabelMap& labels, const SkyItem& item)
 }  // namespace
 
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& s, T_Planets& planets,
-                     const LabelMap& labels, const SkyViewState* view, int surfaceBody, T_Asteroids* asteroids,
+                     const LabelMap& labels, const SkyViewState* view, T_Asteroids* asteroids,
                      T_Comets* comets, T_SpaceCraft* spaceCraft)
 {
     if (g_TrailCommand == 2) {
@@ -398,7 +403,7 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
     if (dc)
         oldMode = dc->SetBkMode(TRANSPARENT);
     const std::vector<BodyDraw> plan =
-        PlanBodyDraws(items, s, g_SkyBrightness, planets.m_sunEclipseFactor, view, surfaceBody);
+        PlanBodyDraws(items, s, g_SkyBrightness, planets.m_sunEclipseFactor, view);
     DrawTrailRange(dc, raster, s, planets, view, FLT_MAX, items[0].m_distance);
     int drawn = 0;
     size_t next = 0;
@@ -433,7 +438,7 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
             if (g_TrailCommand == 1 && s.m_bodyTrail[item.m_index])
                 planets.m_trails.AddToCurrent(
                     {6, item.m_index, item.m_lon, item.m_lat, item.m_distance});
-            if (item.m_label && dc) {
+            if (item.m_label && dc && !IsUnderObserver(view, item.m_index)) {
                 const auto it = labels.find(uint32_t(item.m_label));
                 if (it != labels.end()) {
                     char text[sizeof it->second.text + 1];

@@ -37,7 +37,10 @@ struct BodyDraw {
 // planets layer's eclipse value: the Sun and the Moon are held back in a bright sky,
 // the Sun drawn last and the Moon again over it during a total eclipse.
 std::vector<BodyDraw> PlanBodyDraws(const SkyItemArray& items, const DisplaySettings& settings, int brightness,
-                                    double eclipseValue, const SkyViewState* view, int surfaceBody);
+                                    double eclipseValue, const SkyViewState* view);
+// Whether the body is the one the observer stands on: neither it nor its label is drawn
+// over its own sky, whatever its display mode.
+bool IsUnderObserver(const SkyViewState* view, int body);
 
 // The grey of an orbit without a colour of its own, else its colour.
 COLORREF OrbitColour(const OrbitEntry& entry);
@@ -63,7 +66,7 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
 // bright sky. The trail history is the planets layer's.
 // Asteroid, comet and spacecraft items are drawn by their layers when they are given.
 void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, DisplaySettings& settings,
-                     T_Planets& planets, const LabelMap& labels, const SkyViewState* view, int surfaceBody,
+                     T_Planets& planets, const LabelMap& labels, const SkyViewState* view,
                      T_Asteroids* asteroids = nullptr, T_Comets* comets = nullptr,
                      T_SpaceCraft* spaceCraft = nullptr);
 

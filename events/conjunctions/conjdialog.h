@@ -5,6 +5,7 @@
 // list. Settings and results are kept for the program run.
 #pragma once
 #include "events/conjunctions/conjsearch.h"
+#include "events/finderyears.h"
 #include "reports/print/printable.h"
 #include <functional>
 #include <string>
@@ -16,8 +17,8 @@ class CToggleEdit;
 // The settings the dialog keeps for the program run.
 struct ConjunctionSettings {
     int m_bodies[11] = {};      // check flags by BodyIndex
-    int m_startYear = 1997;
-    int m_endYear = 2000;
+    int m_startYear = FinderFirstYear();
+    int m_endYear = m_startYear + kFinderFollowingYears;
     int m_startEra = 0;         // item of the era menu: 0 AD, 1 BC
     int m_endEra = 0;
     float m_separation = 2.0f;  // degrees

@@ -4,6 +4,7 @@
 // was when the dialog opened, Print prints the circumstances of the eclipses found.
 #pragma once
 #include "events/eclipses/eclipsesearch.h"
+#include "events/finderyears.h"
 #include "reports/print/printable.h"
 
 #include <string>
@@ -16,7 +17,7 @@ struct EclipseFinderSettings {
     int32_t location = 0;          // 0 Earth surface, 1 Space: track Earth surface, 2 Space: track Earth, 3 Moon surface
     int32_t currentLocation = 1;   // "Search for current location"
     int32_t changeLocation = 1;    // "Change location to:"
-    int32_t startYear = 1997, endYear = 2000;
+    int32_t startYear = FinderFirstYear(), endYear = startYear + kFinderFollowingYears;
     int32_t startEra = 0, endEra = 0;   // 0 AD, 1 BC
     int32_t selected = -1;         // the list line selected when the dialog closed
 };

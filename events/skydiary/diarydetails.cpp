@@ -9,16 +9,36 @@
 
 namespace {
 
+std::string FormatArgs(const std::string& format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    return buffer;
+}
+
 // The format is a string-table entry.
 std::string FormatString(unsigned id, ...)
 {
-    const std::string format = DiaryString(id);
-    char buffer[512];
     va_list args;
     va_start(args, id);
-    std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    std::string text = FormatArgs(DiaryString(id), args);
     va_end(args);
-    return buffer;
+    return text;
+}
+
+// The same, with each time ("%2.2d:%2.2d") and each altitude ("%3.0f") of the line given
+// as a text.
+std::string FormatTexts(unsigned id, ...)
+{
+    std::string format = DiaryString(id);
+    for (const char* field : {"%2.2d:%2.2d", "%3.0f"})
+        for (size_t at = format.find(field); at != std::string::npos; at = format.find(field, at + 2))
+            format.replace(at, std::strlen(field), "%s");
+    va_list args;
+    va_start(args, id);
+    std::string text = FormatArgs(format, args);
+    va_end(args);
+    return text;
 }
 
 std::string Abbreviation(int month)
@@ -53,6 +73,21 @@ void ApparentPlace(int32_t day, double fraction, const double observer[3], int16
 
 CalendarParts Local(const K32Time& t, double offsetDays) { return CalendarOf(t.day, t.fraction + offsetDays); }
 
+// The visibility query leaves a time the day does not have at day 0, fraction 0.
+bool Missing(const K32Time& t) { return t.day == 0 && t.fraction == 0; }
+
+// A time of the visibility query as local hours and minutes, rounded to the minute or
+// not; "--:--" when the day has no such event.
+std::string Clock(const K32Time& t, double offsetDays, bool round)
+{
+    if (Missing(t))
+        return "--:--";
+    CalendarParts p = Local(t, offsetDays);
+    if (round)
+        RoundToMinute(p, false);
+    return DiaryFormat("%2.2d:%2.2d", p.hour, p.minute);
+}
+
 class Composer {
 public:
     Composer(const SkyDiaryEvent& e, const DiaryDetailContext& c, DiaryEventDetails& out) : e(e), c(c), d(out) {}
@@ -68,7 +103,8 @@ private:
     void InnerPlanet();
     void Conjunction();
     void Opposition();
-    VisibilityResult Moon(int32_t day, double fraction, double ra, double dec);
+    // The visibility query of the Moon (at that place in the sky) for the event's local day.
+    VisibilityResult Moon(double ra, double dec);
     // Apply moves the sky to this body (type 6) or direction at this ephemeris time.
     void Target(int index, double ra, double dec, int32_t day, double fraction)
     {
@@ -79,6 +115,7 @@ private:
         d.target.fraction = fraction;
     }
     std::string RiseSetLine(const VisibilityResult& r);
+    std::string TransitLine(const VisibilityResult& r);
 
     const SkyDiaryEvent& e;
     const DiaryDetailContext& c;
@@ -337,19 +374,27 @@ void Composer::Opposition()
     d.texts[4] = FormatString(3022, star_magnitude(code, G, Length(G), P, Length(P), nullptr, nullptr));
 }
 
-VisibilityResult Composer::Moon(int32_t day, double fraction, double ra, double dec)
+VisibilityResult Composer::Moon(double ra, double dec)
 {
+    // The local day of the event (its universal time), the days counted in the local time
+    // the lines are shown in.
+    VisibilityRequest q =
+        MakeVisibilityRequest(0, 10, CalendarOf(e.m_jd, e.m_dayFraction), c.longitude, c.latitude, ra, dec);
+    q.zoneHours = d.utcOffset * 24;
     VisibilityResult r{};
-    visibility(MakeVisibilityRequest(0, 10, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec), 0, &r);
+    visibility(q, 0, &r);
     return r;
 }
 
 std::string Composer::RiseSetLine(const VisibilityResult& r)
 {
-    CalendarParts rise = Local(r.rise, d.utcOffset), set = Local(r.set, d.utcOffset);
-    RoundToMinute(rise, false);
-    RoundToMinute(set, false);
-    return FormatString(3011, rise.hour, rise.minute, set.hour, set.minute);
+    return FormatTexts(3011, Clock(r.rise, d.utcOffset, true).c_str(), Clock(r.set, d.utcOffset, true).c_str());
+}
+
+std::string Composer::TransitLine(const VisibilityResult& r)
+{
+    const std::string altitude = Missing(r.transit) ? " --" : DiaryFormat("%3.0f", r.transitAltitude * kDegreesPerRadian);
+    return FormatTexts(3013, Clock(r.transit, d.utcOffset, false).c_str(), altitude.c_str());
 }
 
 void Composer::MeteorShower()
@@ -407,15 +452,14 @@ void Composer::ShowerNight(double ra, double dec)
     EventET(e, day, fraction);
     double mra, mdec;
     ApparentPlace(day, fraction, c.observer, 10, mra, mdec);
-    d.texts[8] = RiseSetLine(Moon(day, fraction, mra, mdec));
+    d.texts[8] = RiseSetLine(Moon(mra, mdec));
 
     VisibilityRequest q = MakeVisibilityRequest(1, -1, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec);
     q.copyNumber = 10;
     VisibilityResult r{};
     visibility(q, 0, &r);
-    const CalendarParts transit = Local(r.transit, d.utcOffset);
     // The time shown is local time, so the line says so.
-    d.texts[4] = FormatString(3013, transit.hour, transit.minute, r.transitAltitude * kDegreesPerRadian);
+    d.texts[4] = TransitLine(r);
 }
 
 void Composer::MoonPhase()
@@ -425,9 +469,8 @@ void Composer::MoonPhase()
     EventET(e, day, fraction);
     double ra, dec, distance;
     ApparentPlace(day, fraction, c.observer, 10, ra, dec, &distance);
-    const VisibilityResult r = Moon(day, fraction, ra, dec);
-    const CalendarParts transit = Local(r.transit, d.utcOffset);
-    d.texts[2] = FormatString(3013, transit.hour, transit.minute, r.transitAltitude * kDegreesPerRadian);
+    const VisibilityResult r = Moon(ra, dec);
+    d.texts[2] = TransitLine(r);
     d.texts[3] = RiseSetLine(r);
     d.texts[5] = FormatString(3014, int(distance * kKilometresPerAu));
     int16_t deg, min, sec;

@@ -373,18 +373,30 @@ void FrameOverlay::Grab(CDC* image)
         m_pMemDC->SelectPalette(old, TRUE);
 }
 
+void DrawInfoLineIn(CDC* dc, const RECT& frame, const char* caption, const char* value, int x1, int x2, int offset,
+                    COLORREF colour)
+{
+    caption = caption ? caption : "";
+    value = value ? value : "";
+    const int y = frame.bottom - offset - 5;
+    const LONG column = std::min<LONG>(frame.left + x2, frame.right);
+    const RECT captionArea = {frame.left, frame.top, column, frame.bottom};
+    const RECT valueArea = {column, frame.top, frame.right, frame.bottom};
+    CFont* old = dc->SelectObject(InfoLineFont());
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(colour);
+    dc->SetTextAlign(TA_LEFT | TA_TOP);
+    dc->ExtTextOut(frame.left + x1, y, ETO_CLIPPED, &captionArea, caption, UINT(std::strlen(caption)), nullptr);
+    dc->ExtTextOut(frame.left + x2, y, ETO_CLIPPED, &valueArea, value, UINT(std::strlen(value)), nullptr);
+    dc->SelectObject(old);
+}
+
 void FrameOverlay::DrawInfoLine(const char* caption, const char* value, int x1, int x2, int offset)
 {
     if (!m_pMemDC)
         return;
-    const int y = GetSize().cy - offset - 5;
-    CFont* old = m_pMemDC->SelectObject(InfoLineFont());
-    m_pMemDC->SetBkMode(TRANSPARENT);
-    m_pMemDC->SetTextColor(m_textColor);
-    m_pMemDC->SetTextAlign(TA_LEFT | TA_TOP);
-    m_pMemDC->TextOut(x1, y, caption ? caption : "", int(std::strlen(caption ? caption : "")));
-    m_pMemDC->TextOut(x2, y, value ? value : "", int(std::strlen(value ? value : "")));
-    m_pMemDC->SelectObject(old);
+    const CSize size = GetSize();
+    DrawInfoLineIn(m_pMemDC, RECT{0, 0, size.cx, size.cy}, caption, value, x1, x2, offset, m_textColor);
 }
 
 CSize FrameOverlay::GetSize() const

@@ -124,6 +124,11 @@ public:
 // The Arial 6.5 point font of the information lines (made once).
 CFont* InfoLineFont();
 
+// One information line in a frame: the caption at x1 cut at x2, the value at x2 cut at
+// the frame's right edge, both at the frame's bottom - offset - 5.
+void DrawInfoLineIn(CDC* dc, const RECT& frame, const char* caption, const char* value, int x1, int x2, int offset,
+                    COLORREF colour);
+
 // Frame headers and bits of a bitmap: a BITMAPINFOHEADER (compression, bit count; 0
 // bits: the bitmap's own) with its colour table from the palette (the stock palette when
 // none). Null without a bitmap or memory.

@@ -373,9 +373,8 @@ void CMovieRecorderDialog::FormatInfoValue(int line, CString& out)
     PanelManager* pm = Panels();
     switch (line) {
     case 0: {
-        const RECT& r = m_captureFrame.GetRect();
         if (m_pView)
-            m_pView->FormatFieldOfView(out, r.right - r.left, r.bottom - r.top, FALSE);
+            m_pView->FormatFieldOfView(out, m_captureFrame.GetRect());
         break;
     }
     case 1:
@@ -416,15 +415,7 @@ void CMovieRecorderDialog::FormatInfoValue(int line, CString& out)
 
 void CMovieRecorderDialog::DrawInfoLine(CDC* dc, const char* caption, const char* value, int offset)
 {
-    const RECT& r = m_captureFrame.GetRect();
-    const int y = r.bottom - offset - 5;
-    CFont* old = dc->SelectObject(InfoLineFont());
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(m_overlay.GetTextColor());
-    dc->SetTextAlign(TA_LEFT | TA_TOP);
-    dc->TextOut(r.left + 10, y, caption, int(std::strlen(caption)));
-    dc->TextOut(r.left + 100, y, value, int(std::strlen(value)));
-    dc->SelectObject(old);
+    DrawInfoLineIn(dc, m_captureFrame.GetRect(), caption, value, 10, 100, offset, m_overlay.GetTextColor());
     if (m_overlay.HasBitmap())
         m_overlay.DrawInfoLine(caption, value, 10, 100, offset);
 }

@@ -33,6 +33,8 @@ public:
     // into it and onto the sky window.
     void GrabFrame(int flag);
     int WriteFrame();
+    // The value of information line 0-7 (0 the field of view across the rectangle).
+    void FormatInfoValue(int line, CString& out);
     void ShowSizeAndPosition();
     void ShowCounters();
 
@@ -93,7 +95,6 @@ private:
     void SetIdleState();
     void SetRecordingState();
     void DrawInfoLine(CDC* dc, const char* caption, const char* value, int offset);
-    void FormatInfoValue(int line, CString& out);
     void ShowError(UINT stringId, const char* fallback);
     void Close();
 };

@@ -9,9 +9,12 @@
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/tourbar.h"
+#include "framework/fixedproj.h"
+#include "sky/sky.h"
 #include "platform/doc_filedialog.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -433,4 +436,102 @@ TEST_F(TourPlayer, TheSkyMakesRoomForTheTourStripAndTakesItBack)
     Window()->SendMessage(WM_COMMAND, 18);
     view->GetSkyWnd()->GetWindowRect(&sky);
     EXPECT_EQ(sky.Height(), client.Height());
+}
+
+namespace {
+
+// What the sample tours' captions name, and where it is: a star or cluster by its J2000
+// place (degrees), a body by its index.
+struct NamedObject {
+    const char* word;
+    double ra, dec;
+    int body;
+};
+const NamedObject kNamedObjects[] = {
+    {"Orion", 84.0534, -1.2019, -1},  // the middle star of the belt
+    {"belt", 84.0534, -1.2019, -1},
+    {"Betelgeuse", 88.7929, 7.4071, -1},
+    {"Rigel", 78.6345, -8.2016, -1},
+    {"Sirius", 101.2872, -16.7161, -1},
+    {"Aldebaran", 68.9802, 16.5093, -1},
+    {"Pleiades", 56.8712, 24.1051, -1},
+    {"Sun", 0, 0, 10},
+    {"Moon", 0, 0, 9},
+    {"Mars", 0, 0, 3},
+    {"Jupiter", 0, 0, 4},
+    {"four bright moons", 0, 0, 13},  // Io; the other three are checked with it
+    {"Saturn", 0, 0, 5},
+};
+
+// Words of a caption; a reader takes about three a second.
+int Words(const std::string& text)
+{
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string w; in >> w;)
+        ++n;
+    return n;
+}
+
+int DelaySeconds(const std::string& frameText)
+{
+    int seconds = 0;
+    for (size_t at = frameText.find("DELAY"); at != std::string::npos; at = frameText.find("DELAY", at + 5))
+        seconds += std::atoi(frameText.c_str() + at + 5);
+    return seconds;
+}
+
+}  // namespace
+
+TEST_F(TourPlayer, EverySampleFrameShowsWhatItsCaptionNamesLongEnoughToReadIt)
+{
+    for (const char* name : {"Solar", "Winter"}) {
+        SCOPED_TRACE(name);
+        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
+        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
+        CMRecorderWnd* w = Window();
+        ASSERT_NE(w, nullptr);
+        for (int k = 0; k < w->GetFrameCount(); ++k) {
+            if (k > 0)
+                ASSERT_TRUE(Click(kPlayerNext)) << k;
+            const std::string caption(w->GetCaptionText());
+            SCOPED_TRACE(caption);
+            // As the program's idle passes run it: the block goes on once a motion is over.
+            for (int i = 0; i < 100000 && (IsBlockRunning() || IsMotionActive()); ++i)
+                if (!TickMotion())
+                    StepBlock();
+            view->OnUpdate(nullptr, 0, nullptr);  // the frame's picture and its bodies
+            EXPECT_GE(DelaySeconds(w->GetFrames()[size_t(k)]), Words(caption) / 3) << "frame " << k;
+            const SkyViewState& v = doc->m_view;
+            const Matrix3 m = Matrix3FromArray(&v.m_viewMatrix[0][0]);
+            const int margin = 10;
+            auto inside = [&](double x, double y) {
+                return x >= v.m_viewCenter[0] + margin && x < v.m_screenSize[0] - margin &&
+                       y >= v.m_viewCenter[1] + margin && y < v.m_screenSize[1] - margin;
+            };
+            for (const NamedObject& o : kNamedObjects) {
+                if (caption.find(o.word) == std::string::npos)
+                    continue;
+                if (o.body < 0) {
+                    const double a = o.ra * M_PI / 180, d = o.dec * M_PI / 180;
+                    Vector3 u{std::cos(d) * std::cos(a), std::cos(d) * std::sin(a), std::sin(d)};
+                    ProjPointD at{0, 0};
+                    EXPECT_TRUE(ProjectDirection(u, m, v, at) && inside(at.x, at.y))
+                        << o.word << " in frame " << k << " at " << at.x << ", " << at.y;
+                    continue;
+                }
+                // The moons of Jupiter go with the first of them.
+                const int last = o.body == 13 ? 16 : o.body;
+                for (int b = o.body; b <= last; ++b) {
+                    bool seen = false;
+                    for (const SkyItem& item : view->GetHitList())
+                        if (item.m_type == OBJ_BODY && item.m_index == b)
+                            seen = item.m_visible && inside(item.m_x, item.m_y);
+                    EXPECT_TRUE(seen) << o.word << " (body " << b << ") in frame " << k;
+                }
+            }
+        }
+        w->SendMessage(WM_COMMAND, 18);  // Close
+        ASSERT_EQ(frame->m_pRecorderWnd, nullptr);
+    }
 }

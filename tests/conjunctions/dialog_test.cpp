@@ -8,6 +8,7 @@
 #include "platform/doc_print.h"
 #include "support/run_command.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/this_year.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +145,9 @@ TEST_F(ConjunctionsDialogTest, SearchListsTheGreatConjunctionAndApplyMovesTheSky
         // The observer stands on the Earth: its box is cleared and cannot be ticked.
         EXPECT_FALSE(Enabled(d, CConjunctionsDialog::kBodyBoxes[2]));
         EXPECT_FALSE(Enabled(d, CConjunctionsDialog::kSearch));
-        EXPECT_EQ(Text(d, CConjunctionsDialog::kStartYear), "1997");
-        EXPECT_EQ(Text(d, CConjunctionsDialog::kEndYear), "2000");
+        // The span opens on this year and the three after it.
+        EXPECT_EQ(Text(d, CConjunctionsDialog::kStartYear), std::to_string(ThisYear()));
+        EXPECT_EQ(Text(d, CConjunctionsDialog::kEndYear), std::to_string(ThisYear() + 3));
         EXPECT_EQ(Text(d, CConjunctionsDialog::kSeparation), " 2.00");
         EXPECT_EQ(Text(d, CConjunctionsDialog::kStartEra), "AD");
         Tick(d, 4, true);

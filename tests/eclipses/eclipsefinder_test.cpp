@@ -5,6 +5,7 @@
 #include "platform/doc_print.h"
 #include "tests/panels/running_panels.h"
 #include "tests/support/memory_canvas.h"
+#include "tests/support/this_year.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -156,7 +157,9 @@ TEST_F(EclipseFinder, ApplyPutsTheObserverAtHomeBeforeTheLocalMaximumAndCancelPu
         EXPECT_FALSE(Enabled(d, 2172));
         EXPECT_TRUE(Enabled(d, 1885));
         EXPECT_EQ(d.IsDlgButtonChecked(1885), 1u);
-        EXPECT_EQ(Text(d, 10001), "1997");
+        // The span opens on this year and the three after it.
+        EXPECT_EQ(Text(d, 10001), std::to_string(ThisYear()));
+        EXPECT_EQ(Text(d, 10003), std::to_string(ThisYear() + 3));
         EXPECT_EQ(Text(d, 10002), "AD");
         // Letters typed into a year go.
         Years(d, "2a02x4", "2024");

@@ -444,3 +444,84 @@ TEST_F(MovieRecorderTest, WithVideoOneTheFramesAreSixteenBitAndReadBack)
     EXPECT_EQ(m.width, 160);
     EXPECT_EQ(m.height, 100);
 }
+
+namespace {
+
+// Pixels of the sky window that differ from the sky image by more than a rounding step,
+// counted inside and outside an area.
+struct WindowDifference {
+    int inside = 0, outside = 0;
+};
+
+WindowDifference DifferenceFromImage(CNX3View* view, const CRect& area)
+{
+    WindowDifference d;
+    int w = 0, h = 0;
+    const std::vector<DWORD> window = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    RasterInfo info;
+    if (window.empty() || !view->GetSurface().Lock(0, info))
+        return {-1, -1};
+    for (int y = 0; y < std::min(h, int(info.height)); ++y)
+        for (int x = 0; x < std::min(w, int(info.width)); ++x) {
+            uint16_t v;
+            std::memcpy(&v, info.pixels + ptrdiff_t(y) * info.pitch + 2 * x, 2);
+            const uint32_t image = (uint32_t((v >> 11) << 3) << 16) | (uint32_t(((v >> 5) & 63) << 2) << 8) |
+                                   uint32_t((v & 31) << 3);
+            const uint32_t shown = window[size_t(y) * w + x];
+            bool same = true;
+            for (int shift : {0, 8, 16})
+                same = same && std::abs(int((image >> shift) & 255) - int((shown >> shift) & 255)) <= 8;
+            if (!same)
+                ++(area.PtInRect(CPoint(x, y)) ? d.inside : d.outside);
+        }
+    view->GetSurface().Unlock();
+    return d;
+}
+
+}  // namespace
+
+TEST_F(MovieRecorderTest, TheOverlayMeasuresTheRectangleKeepsItsTextInsideAndLeavesWithTheRecorder)
+{
+    const CSize sky = SkySize();
+    const CRect capture(sky.cx / 2 - 100, sky.cy / 2 - 100, sky.cx / 2 + 100, sky.cy / 2 + 100);
+    CMovieRecorderDialog* r = Open(capture);
+    ASSERT_NE(r, nullptr);
+
+    // The field of view across the rectangle is the sky it holds: on the view's projection
+    // 100 pixels from the centre lie 2 atan(100 / scale) away from it.
+    CString value;
+    r->FormatInfoValue(0, value);
+    int across = -1, down = -1;
+    ASSERT_EQ(std::sscanf(value, "%d%*[^x]x %d", &across, &down), 2) << LPCSTR(value);
+    const double expected = 4 * std::atan(100 / doc->m_view.m_projectionScale) * 180 / M_PI;
+    ASSERT_GT(expected, 1.5);
+    EXPECT_NEAR(across, expected, 1.0) << LPCSTR(value);
+    EXPECT_NEAR(down, expected, 1.0) << LPCSTR(value);
+    CString whole;
+    view->FormatFieldOfView(whole, sky.cx, sky.cy, TRUE);
+    int wholeAcross = 0;
+    std::sscanf(whole, "%d", &wholeAcross);
+    EXPECT_LT(across, wholeAcross);
+
+    // Every line shown: the long values are cut at the frame's edge, nothing is drawn
+    // on the sky outside the frame and its outline.
+    InfoLineOptions* o = doc->GetInfoLineOptions();
+    o->infoInFrame = 1;
+    for (int k = 0; k < 8; ++k)
+        o->show[k] = 1;
+    r->GetCaptureFrame().SetRect({capture.left, capture.top, capture.left + 120, capture.bottom});
+    Frame();
+    CRect outlined(capture.left, capture.top, capture.left + 120, capture.bottom);
+    outlined.InflateRect(1, 1);
+    const WindowDifference open = DifferenceFromImage(view, outlined);
+    EXPECT_GT(open.inside, 100);  // the outline and the lines are there
+    EXPECT_EQ(open.outside, 0);
+
+    // Closed, the sky window shows the sky image again.
+    r->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    NXPumpMessages(10);
+    ASSERT_EQ(view->GetMovieRecorder(), nullptr);
+    const WindowDifference closed = DifferenceFromImage(view, outlined);
+    EXPECT_EQ(closed.inside, 0);
+    EXPECT_EQ(closed.outside, 0);
+}

@@ -136,7 +136,7 @@ TEST(SolarSystem, EclipseDrawOrder)
     const SkyItemArray items = {Body(5, 9.5f), Body(10, 0.98f), Body(4, 0.9f), Body(9, 0.0026f)};
     auto order = [&](int brightness, double e) {
         std::vector<int> bodies;
-        for (const BodyDraw& d : PlanBodyDraws(items, s, brightness, e, nullptr, -1))
+        for (const BodyDraw& d : PlanBodyDraws(items, s, brightness, e, nullptr))
             bodies.push_back(items[d.item].m_index * (d.sunPicture ? -1 : 1) - (d.sunPicture ? 100 : 0));
         return bodies;
     };
@@ -193,7 +193,7 @@ TEST(SolarSystem, TrailPointsAreKeptAndDrawnBetweenTheBodies)
         items[0].m_y = at.y;
         items[0].m_radius = 1;
         g_TrailCommand = 1;
-        DrawSolarSystem(nullptr, info, items, s, planets, labels, &view, -1);
+        DrawSolarSystem(nullptr, info, items, s, planets, labels, &view);
         g_TrailCommand = 0;
         return at;
     };
@@ -211,7 +211,7 @@ TEST(SolarSystem, TrailPointsAreKeptAndDrawnBetweenTheBodies)
     EXPECT_EQ(jupiter, raster.Pixel(int(last.x), int(last.y)));
     EXPECT_GT(std::fabs(first.x - last.x) + std::fabs(first.y - last.y), 5.0);
     g_TrailCommand = 2;
-    DrawSolarSystem(nullptr, info, none, s, planets, labels, &view, -1);
+    DrawSolarSystem(nullptr, info, none, s, planets, labels, &view);
     EXPECT_EQ(0u, planets.m_trails.Count());
     EXPECT_EQ(0, g_TrailCommand);
     g_pSkyViewState = saved;

@@ -185,7 +185,7 @@ TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
         SkyItemArray items = {Item(c.type, 120.0f)};
         items[0].m_radius = c.radius;
         calls.clear();
-        DrawSolarSystem(nullptr, r.Info(), items, s, planets, labels, &layers.view, -1, &layers.asteroids,
+        DrawSolarSystem(nullptr, r.Info(), items, s, planets, labels, &layers.view, &layers.asteroids,
                         &layers.comets, &layers.spacecraft);
         size_t inFront = 0;
         for (const auto& [curve, record] : calls) {

@@ -2,6 +2,7 @@
 // description block and Apply target, and the description file's reader.
 #include "events/skydiary/diarydetails.h"
 #include "events/skydiary/monthbuilder.h"
+#include "reports/visibility/visibilitycompute.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -339,4 +340,65 @@ TEST(SkyDiaryDetails, ConjunctionAndCloseApproachLines)
     d = Details(approach, c);
     EXPECT_EQ(d.block, 90);
     EXPECT_EQ(d.texts[8].substr(0, 18), "Venus  elongation ") << d.texts[8];
+}
+
+TEST(SkyDiaryDetails, TheMoonLinesOfAMonthAreTheVisibilityReportsValuesForThatDay)
+{
+    // Dallas in December 2026: at the full Moon of the 24th the Moon has no meridian
+    // passage on that local day, at the last quarter of the 1st it does not rise.
+    const DiaryDetailContext c = Place(32.78, -96.80, -6.0);
+    SkyDiaryMonthBuilder b;
+    dj(&b.m_monthStartJd, &b.m_monthStartFraction, 2026, 12, 1, 0, 0, 0.0);
+    b.m_latitude = c.latitude;
+    b.m_longitude = c.longitude;
+    std::memcpy(b.m_observerVector, c.observer, sizeof b.m_observerVector);
+    b.m_utcOffsetHours = c.utcOffsetHours;
+    b.Build();
+    auto clock = [](const RisingEventTime& t) {
+        char text[8] = "--:--";
+        if (t.hour != kRisingNoEvent)
+            std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+        return std::string(text);
+    };
+    int phases = 0, missing = 0;
+    for (const SkyDiaryEvent& e : b.m_events) {
+        if (e.m_kind < kNewMoon || e.m_kind > kLastQuarter)
+            continue;
+        ++phases;
+        SCOPED_TRACE(e.m_text);
+        const DiaryEventDetails d = Details(e, c);
+        // The report's row of the Moon for the event's local day.
+        const CalendarParts local = CalendarOf(e.m_jd, e.m_dayFraction - 6.0 / 24);
+        ReportObjectDescriptor moon;
+        moon.kind = 0;
+        moon.objectType = 6;
+        moon.index = 9;
+        moon.latitude = c.latitude;
+        moon.longitude = c.longitude;
+        dj(&moon.timeJD, &moon.timeFraction, local.year, local.month, local.day, 0, 0, 0.0);
+        VisibilityHooks hooks;
+        hooks.utcOffsetAt = [](int32_t, double) { return -6.0; };
+        std::vector<VisibilityRow> rows;
+        ComputeVisibilityRows(moon, 1, hooks, rows);
+        ASSERT_EQ(rows.size(), 1u);
+        const RisingRecord& o = rows[0].object;
+        EXPECT_EQ(d.texts[3], "Moonrise " + clock(o.rise) + ",    Moonset " + clock(o.set) + "  (local time)");
+        const std::string transit = d.texts[2].substr(0, 22);
+        if (o.transit.hour == kRisingNoEvent || HasNoTransit(o)) {
+            ++missing;
+            EXPECT_EQ(transit, "Meridian passage --:--");
+        } else {
+            int h = -1, m = -1, altitude = -99;
+            ASSERT_EQ(std::sscanf(d.texts[2].c_str(), "Meridian passage %d:%d (local time), altitude %d", &h, &m, &altitude),
+                      3)
+                << d.texts[2];
+            // The report rounds to the minute, the diary does not.
+            const int report = o.transit.hour * 60 + o.transit.minute, diary = h * 60 + m;
+            EXPECT_TRUE(diary == report || diary + 1 == report) << d.texts[2] << " against " << clock(o.transit);
+            EXPECT_NEAR(altitude, o.transitAltitude / kDeg, 0.51);
+        }
+        missing += o.rise.hour == kRisingNoEvent || o.set.hour == kRisingNoEvent;
+    }
+    EXPECT_GE(phases, 4);
+    EXPECT_GE(missing, 1);  // the month has the days without an event that the placeholders hid
 }

@@ -119,7 +119,7 @@ std::vector<uint8_t> RenderOrion(int size)
 // A settings file for a tour's start: the built-in settings at the home place, the
 // time (Julian day and day fraction) and the direction (right ascension, declination in
 // radians).
-bool WriteSettings(const fs::path& path, int32_t jd, double fraction, double ra, double dec)
+bool WriteSettings(const fs::path& path, int32_t jd, double fraction, double ra, double dec, bool bodyTour = false)
 {
     DocumentState d;
     d.InitNewDocument();
@@ -127,6 +127,13 @@ bool WriteSettings(const fs::path& path, int32_t jd, double fraction, double ra,
     if (!d.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok()) {
         std::fprintf(stderr, "%s: the built-in settings do not load\n", path.c_str());
         return false;
+    }
+    // A tour of the bodies shows them wherever they stand, no ground in front of them,
+    // and Jupiter's four large moons (Io to Callisto) as discs.
+    if (bodyTour) {
+        d.m_display.m_localGuidesOn = 0;
+        for (int moon = 13; moon <= 16; ++moon)
+            d.m_display.m_bodyDisplayMode[moon] = 2;
     }
     // Nothing centred: the tours' centre-on statements count from none (0, -1).
     d.m_centerOn[0] = OBJ_NONE;
@@ -170,7 +177,7 @@ int main(int argc, char** argv)
     // Orion's belt; the solar tour starts at noon of that day looking at the Sun.
     const double orionRa = 5.6 * kPi / 12, orionDec = -1.2 * kPi / 180;
     if (!WriteSettings(tours / "Winter.nx3", 2461421, 0.375, orionRa, orionDec) ||
-        !WriteSettings(tours / "Solar.nx3", 2461421, 0.0, 19.8 * kPi / 12, -21 * kPi / 180))
+        !WriteSettings(tours / "Solar.nx3", 2461421, 0.0, 19.8 * kPi / 12, -21 * kPi / 180, true))
         return 1;
     return 0;
 }
