@@ -235,7 +235,11 @@ CRect CMainFrame::GetSkyArea()
         GetClientRect(&area);
         ClientToScreen(&area);
     }
-    return area;
+    // Only the part on the screen: a frame created a border's width past the screen's
+    // edges is left there by a desktop without a window manager.
+    CRect visible;
+    const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return visible.IntersectRect(&area, &screen) ? visible : area;
 }
 
 CPoint CMainFrame::PlaceInSkyArea(CPoint corner, CPoint fallback)

@@ -146,9 +146,8 @@ public:
     int32_t m_popupListOpen = 0;
     int32_t m_bitsPerPixel = 0;
     int32_t m_fallbackSize[2] = {-1, -1};
-    // The window's state before full screen, which leaving it gives back.
+    // Whether the window was maximised before full screen, as leaving it leaves it.
     int16_t m_zoomedBeforeFullScreen = 1;
-    CRect m_rectBeforeFullScreen;
     int16_t m_resizePending = 0;
     int32_t m_pendingObjectType = 0;
     int32_t m_pendingObjectId = -1;

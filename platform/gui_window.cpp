@@ -2413,13 +2413,21 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return TRUE;
     }
+    // A window manager frames a window before it shows it; a window shown without a frame
+    // for a moment has none to wait for (no window manager, or one that draws no frames).
     QPointer<QWidget> q = w->widget;
-    QElapsedTimer clock;
+    QElapsedTimer clock, shown;
     clock.start();
     while (q && clock.elapsed() < maxMs) {
         const QWindow* window = q->windowHandle();
-        if (window && window->isExposed() && !frameUnknown(q))
-            return TRUE;
+        if (window && window->isExposed()) {
+            if (!frameUnknown(q))
+                return TRUE;
+            if (!shown.isValid())
+                shown.start();
+            else if (shown.elapsed() > 100)
+                return TRUE;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -42,6 +42,19 @@ Box FaceBox(const Picture& p, int x0, int y0, int x1, int y1)
     return b;
 }
 
+// The first row below the menu bar where the floating column (mostly button face) starts.
+int ColumnTop(const Picture& p)
+{
+    for (int y = 0; y < p.height; ++y) {
+        int face = 0;
+        for (int x = 0; x < std::min(126, p.width); ++x)
+            face += p.pixels[size_t(y) * p.width + x] == kFace;
+        if (face > 60)
+            return y;
+    }
+    return 0;
+}
+
 // The whole screen: the floating column is a window of its own above the main window.
 Picture CaptureScreen(const std::string& display)
 {
@@ -135,11 +148,11 @@ TEST(Screenshot, TheFirstStartShowsOneFloatingColumnOfPanels)
     const Picture shot = RunAndCapture(scratch.path, "", failure);
     ASSERT_TRUE(failure.empty()) << failure;
     WritePpm(shot, fs::path(NX_BUILD_DIR) / "tests" / "screenshot-panels-first.ppm");
-    // The column at the top left: 120-pixel panels in a 3-pixel frame; the combined
+    // The column at the sky's top left, below the menu bar: 120-pixel panels in a 3-pixel frame; the combined
     // header, Time, Control Time, short Location and short Aim: 378 pixels and the frame.
     // (The menu bar's text starts right of x = 130; anti-aliased letters may hold the face
     // colour, so the search keeps to the column's side.)
-    const Box b = FaceBox(shot, 0, 0, 130, shot.height - 40);
+    const Box b = FaceBox(shot, 0, ColumnTop(shot), 130, shot.height - 40);
     ASSERT_FALSE(b.Empty());
     EXPECT_EQ(b.x0, 0);
     EXPECT_EQ(b.Width(), 126);
@@ -221,7 +234,7 @@ fs::path TimeSettings(const fs::path& dir, int year, int month, int day, int hou
 // The Time panel of the first start's column: the second panel, under the 85-pixel header.
 std::vector<DWORD> TimePanelPixels(const Picture& shot, std::string& failure)
 {
-    const Box b = FaceBox(shot, 0, 0, 130, shot.height - 40);
+    const Box b = FaceBox(shot, 0, ColumnTop(shot), 130, shot.height - 40);
     if (b.Empty() || b.Width() != 126) {
         failure = "no panel column";
         return {};

@@ -74,7 +74,10 @@ struct ProgramSession {
                       const std::vector<uint8_t>& settingsBytes)
     {
         dir = scratch;
-        fs::create_directories(dir / "config");
+        // The Home window, which a first start opens at the sky's top, stays closed: the
+        // pictures are of the sky.
+        fs::create_directories(dir / "config" / "nimbolux");
+        std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << "[Nimbolux 3]\nHome=0 0 1 0 4\n";
         const fs::path settings = dir / name;
         std::ofstream(settings, std::ios::binary)
             .write(reinterpret_cast<const char*>(settingsBytes.data()), std::streamsize(settingsBytes.size()));
