@@ -222,7 +222,7 @@ TEST_F(SolarWindows, ReportOfAnAsteroidUnderPreciseOrbitCarriesHGAndItsDiameter)
     AsteroidDescription ceres{};
     if (!asteroids->GetDescription(0, &ceres))
         GTEST_SKIP() << "no asteroid catalogue in the data tree";
-    ASSERT_GT(ceres.diameter, 0);
+    ASSERT_GT(+ceres.diameter, 0);
     ReportCatcher catcher;
     CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 4 0;");
     ASSERT_NE(dialog, nullptr);

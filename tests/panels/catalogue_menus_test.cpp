@@ -103,6 +103,8 @@ TEST_F(CatalogueMenus, DeepSkyAsteroidAndCometChoicesCentreOnKnownObjects)
 {
     ObjectMenus& m = pm->GetObjectMenus();
     CMenu* deepSky = m.GetCatalogueMenu(kDeepSky);
+    ASSERT_NE(deepSky, nullptr);
+    ASSERT_EQ(size_t(deepSky->GetMenuItemCount()), m.GetObjectIds(kDeepSky).size());
     for (UINT i = 0; i < deepSky->GetMenuItemCount(); ++i) {
         const auto [type, index] = Choose(FirstMenuCommand(kDeepSky), int(i));
         EXPECT_EQ(type, OBJ_DEEPSKY) << ItemText(deepSky, i);   // an unknown object is released
