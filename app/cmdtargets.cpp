@@ -3,7 +3,7 @@
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
-#include "app/standins.h"
+#include "app/startupservices.h"
 #include <cstdio>
 
 std::vector<std::string> g_CommandServiceLog;
@@ -28,7 +28,9 @@ void SetPendingObject(int32_t type, int32_t id)
     }
 }
 
-void ObjectCommandStandIn(int command, int32_t type, int32_t id)
+// REPORT and EPHEMER: the object becomes the main window's pending object and the
+// command goes to the main window.
+void PostObjectCommand(int command, int32_t type, int32_t id)
 {
     SetPendingObject(type, id);
     if (CWnd* main = AfxGetMainWnd())
@@ -115,7 +117,7 @@ void (*g_pfnInitWaveOutput)() = InitWaveOutputStandIn;
 void (*g_pfnEndWaveOutput)() = EndWaveOutputStandIn;
 void (*g_pfnShowDictionary)(const char*) = ShowDictionaryStandIn;
 void (*g_pfnShowPhotoGallery)(const char*) = ShowPhotoGalleryStandIn;
-void (*g_pfnObjectCommand)(int, int32_t, int32_t) = ObjectCommandStandIn;
+void (*g_pfnObjectCommand)(int, int32_t, int32_t) = PostObjectCommand;
 void (*g_pfnObjectInfo)(int32_t, int32_t) = OpenObjectInfo;
 void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureStandIn;
 

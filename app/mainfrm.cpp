@@ -2,7 +2,7 @@
 #include "app/profilenumbers.h"
 #include "platform/core_profilebatch.h"
 #include "app/mainfrm.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
@@ -199,10 +199,10 @@ void CMainFrame::PlayStartUpShows()
     }
     if (CNX3App* app = GetNX3App())
         app->DestroySplash();
-    if (g_pfnRunLogoScreen)
-        g_pfnRunLogoScreen(owner);
-    if (g_Preferences.m_introduction && g_pfnRunStartScreen)
-        g_pfnRunStartScreen(owner);
+    if (g_pfnStartUpLogo)
+        g_pfnStartUpLogo(owner);
+    if (g_Preferences.m_introduction && g_pfnStartUpScreen)
+        g_pfnStartUpScreen(owner);
     if (owner)
         owner->DestroyWindow();  // deletes the frame object
 }

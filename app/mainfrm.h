@@ -3,7 +3,7 @@
 #pragma once
 #include "app/docstate.h"
 #include "framework/objectref.h"
-#include "app/standins.h"
+#include "app/startupservices.h"
 #include "platform/doc_document.h"
 
 class CNX3Doc;

@@ -1,7 +1,7 @@
 // The main frame's menu commands and their update handlers: display categories,
 // undo and redo, time, location and aim, the program's dialogs and windows, lectures,
 // full screen, the Home window, the macro recorder and the surface features of globes.
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/history.h"
 #include "app/mainfrm.h"
 #include "app/mrecorder.h"

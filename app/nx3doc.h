@@ -2,7 +2,7 @@
 // settings files (.nx3) and read from the previous version's files.
 #pragma once
 #include "app/docstate.h"
-#include "app/standins.h"
+#include "app/startupservices.h"
 #include "platform/doc_document.h"
 #include <string>
 

@@ -23,10 +23,14 @@ function(nx_test_folder folder)
     return()
   endif()
   set(_t test_${folder})
-  # Every test program runs in folders of its own (tests/support/private_folders.cpp) and
-  # ends the start-up shows at once (tests/support/quick_shows.cpp).
-  add_executable(${_t} ${_src} ${CMAKE_SOURCE_DIR}/tests/support/private_folders.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/quick_shows.cpp)
+  # Every test program runs in folders of its own (tests/support/private_folders.cpp); those
+  # over the platform layer end the start-up shows at once (tests/support/quick_shows.cpp),
+  # the ephemeris library's tests stand without it.
+  list(APPEND _src ${CMAKE_SOURCE_DIR}/tests/support/private_folders.cpp)
+  if(NOT NX_DEPS STREQUAL "nx_ephemeris")
+    list(APPEND _src ${CMAKE_SOURCE_DIR}/tests/support/quick_shows.cpp)
+  endif()
+  add_executable(${_t} ${_src})
   set_target_properties(${_t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${_t} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${_t} PRIVATE ${NX_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)

@@ -1,5 +1,5 @@
 #include "filters/finddialog.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "panels/controls.h"

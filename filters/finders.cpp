@@ -1,5 +1,5 @@
 #include "filters/finders.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "filters/filterbox.h"

@@ -1,5 +1,5 @@
 #include "filters/prefsdialog.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"

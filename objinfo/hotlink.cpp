@@ -1,6 +1,6 @@
 #include "objinfo/hotlink.h"
 #include "app/cmdtargets.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mediapaths.h"
 #include "objinfo/infofiles.h"
 #include "objinfo/textcells.h"

@@ -1,7 +1,7 @@
 #include "objinfo/objectinfo.h"
 #include "objinfo/infotext.h"
 #include "app/cmdtargets.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mediapaths.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"

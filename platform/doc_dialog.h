@@ -63,7 +63,7 @@ protected:
 };
 
 // Shows that play by themselves in a modal dialog (the start-up logo and start screen) ask
-// NXEndModalShowAtOnce once their window is up and before they start playing: TRUE means
+// NXEndModalShowAtOnce once their window is made, before they load and play: TRUE means
 // the show ends there and then. Tests install a hook that says so, so that starting the
 // program never waits for a show; without a hook every show plays.
 typedef BOOL (*NXModalShowHook)(CDialog* show);

@@ -652,8 +652,8 @@ void CView::OnFilePrintPreview()
     }
     QPrinter printer(QPrinter::HighResolution);
     configure(printer, *pd->NXSettings(), dm);
-    if (!printer.isValid()) {
-        // No printer: the preview shows the pages on the paper of the print setup.
+    if (!printer.isValid() || printer.outputFormat() == QPrinter::PdfFormat) {
+        // No printer: the preview shows the pages as a PDF file would have them.
         printer.setOutputFormat(QPrinter::PdfFormat);
         applyDevMode(printer, dm, true);
     }

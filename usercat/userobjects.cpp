@@ -1,6 +1,6 @@
 #include "usercat/userobjects.h"
 #include "app/command.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "framework/fw.h"

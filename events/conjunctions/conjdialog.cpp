@@ -1,7 +1,7 @@
 // The Conjunctions dialog: fields, search and stop, the result list, apply and cancel,
 // and the printed list.
 #include "events/conjunctions/conjdialog.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "reports/print/reportframe.h"
 #include "app/nx3doc.h"
 #include "framework/codes.h"

@@ -1,5 +1,5 @@
 #include "events/eclipses/eclipsefinder.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "reports/print/reportframe.h"
 #include "app/history.h"
 #include "app/mainfrm.h"

@@ -1,5 +1,5 @@
 #include "events/skydiary/skydiary.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"

@@ -1,6 +1,6 @@
 // Connects the hypertext windows and the Home window to the rest of the program.
 #include "app/cmdtargets.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "media/hypertext/browsers.h"

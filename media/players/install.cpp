@@ -1,5 +1,5 @@
 #include "app/cmdtargets.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "media/players/aboutdlg.h"
 #include "media/players/movieplayer.h"
 #include "media/players/players.h"
@@ -38,8 +38,8 @@ void InstallPlayers()
     RegisterFrameDialog("About", RunAboutDialog);
     g_pfnOpenMovieOrTour = OpenMovieOrTour;
     g_pfnCreateLecturePlayer = CreateLecturePlayer;
-    g_pfnRunLogoScreen = RunLogoScreen;
-    g_pfnRunStartScreen = RunStartScreen;
+    g_pfnStartUpLogo = RunLogoScreen;
+    g_pfnStartUpScreen = RunStartScreen;
     g_pfnCreateWaveSound = NewCommentaryWave;
     g_pfnInitWaveOutput = InitCommentaryOutput;
     g_pfnEndWaveOutput = EndCommentaryOutput;

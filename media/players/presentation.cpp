@@ -1,6 +1,6 @@
 #include "media/players/presentation.h"
 #include "app/cachedbitmap.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/preferences.h"
@@ -139,6 +139,11 @@ CTWStripView* CPresentationDialog::GetOption(int n) const
 BOOL CPresentationDialog::OnInitDialog()
 {
     CPalDialog::OnInitDialog();
+    // A modal show may be asked to end before it loads and plays anything (tests).
+    if (NXEndModalShowAtOnce(this)) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     SetWindowRect(m_windowX, m_windowY, m_windowW, m_windowH);
     SetWindowText(m_title);
     ShowWindow(SW_SHOW);
@@ -165,11 +170,6 @@ BOOL CPresentationDialog::OnInitDialog()
         GoToEntry(1);
     else
         PlayRow(0);
-    // A modal show may be asked to end before it plays (tests).
-    if (NXEndModalShowAtOnce(this)) {
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
     if (m_autoPlay)
         PlayItem();
     return TRUE;

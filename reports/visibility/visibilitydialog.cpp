@@ -1,5 +1,5 @@
 #include "reports/visibility/visibilitydialog.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"

@@ -3,7 +3,7 @@
 // each, the update handlers grey and check the items as the document says, and the
 // commands that open dialogs of subsystems still to come reach their stand-ins with the
 // object and record they would open with.
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/history.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"

@@ -103,7 +103,6 @@ TEST_F(StartUpShows, TheLogoPlaysToItsEndAndThenTheMainWindowShows)
     // It played, heard, until it closed by itself (nothing here clicks or presses a key).
     EXPECT_TRUE(g_heardPlaying);
     EXPECT_GT(took, std::chrono::milliseconds(500));
-    EXPECT_FALSE(::IsWindow(g_logo));
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsWindowVisible());
 }

@@ -10,7 +10,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/command.h"
-#include "app/standins.h"
+#include "app/startupservices.h"
 #include "app/texttable.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"

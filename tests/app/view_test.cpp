@@ -4,7 +4,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/standins.h"
+#include "app/startupservices.h"
 #include "view_fixture.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"

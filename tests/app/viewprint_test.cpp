@@ -73,12 +73,13 @@ bool ReadPage(const fs::path& pdf, Page& page)
 std::string g_pdf;
 short g_orientation = 0;  // 0: the dialog's own
 int g_dialogs = 0;
+int g_dpi = 100;  // the preview draws at the print setup's 300
 
 int AnswerPrintDialog(CPrintDialog* dialog)
 {
     ++g_dialogs;
     dialog->NXSetOutputFile(g_pdf.c_str());
-    dialog->NXSetResolution(100);
+    dialog->NXSetResolution(g_dpi);
     if (g_orientation)
         if (DEVMODE* dm = dialog->GetDevMode()) {
             dm->dmOrientation = g_orientation;
@@ -111,6 +112,7 @@ protected:
         ExecuteString(doc, text);
         g_orientation = 0;
         g_dialogs = 0;
+        g_dpi = 100;
         oldHook = NXSetPrintDialogHook(AnswerPrintDialog);
     }
     void TearDown() override
@@ -267,8 +269,9 @@ void LookAtPreview(NXPrintPreview* preview)
 }
 
 // The chart's cells (a grid of 24 x 26 over the chart, in fractions of the paper) that
-// hold ink in a picture of the whole A4 paper.
-std::vector<bool> InkedCells(const std::vector<DWORD>& pixels, int w, int h)
+// hold ink (a pixel whose channels sum to less than `below`) in a picture of the whole A4
+// paper.
+std::vector<bool> InkedCells(const std::vector<DWORD>& pixels, int w, int h, int below)
 {
     constexpr int kCols = 24, kRows = 26;
     auto paperX = [](int logical) { return (5.0 + logical * 200.0 / 3980.0) / 210.0; };
@@ -284,7 +287,7 @@ std::vector<bool> InkedCells(const std::vector<DWORD>& pixels, int w, int h)
             for (int y = int(v0 * h); y < int(v1 * h) && !ink; ++y)
                 for (int x = int(u0 * w); x < int(u1 * w) && !ink; ++x) {
                     const DWORD p = pixels[size_t(y) * w + x];
-                    ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 600;
+                    ink = int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) < below;
                 }
             cells[size_t(r) * kCols + c] = ink;
         }
@@ -293,6 +296,8 @@ std::vector<bool> InkedCells(const std::vector<DWORD>& pixels, int w, int h)
 
 TEST_F(ChartPrint, ThePreviewsFirstPageHoldsTheStarsWhereThePrintPutsThem)
 {
+    // Printed at the preview's resolution, so that both draw the same marks.
+    g_dpi = 300;
     Page printed;
     ASSERT_TRUE(ReadPage(PrintWith("before_preview", [](DisplaySettings& s) { s.m_starsOn = 1; }), printed));
     g_preview = PreviewSeen{};
@@ -305,16 +310,26 @@ TEST_F(ChartPrint, ThePreviewsFirstPageHoldsTheStarsWhereThePrintPutsThem)
     ASSERT_GT(g_preview.w, 100) << "no page in the preview";
     // A4 paper, upright.
     EXPECT_NEAR(double(g_preview.h) / g_preview.w, 297.0 / 210.0, 0.02);
-    const std::vector<bool> print = InkedCells(printed.pixels, printed.w, printed.h);
-    const std::vector<bool> shown = InkedCells(g_preview.pixels, g_preview.w, g_preview.h);
-    int both = 0, either = 0, inPrint = 0;
-    for (size_t i = 0; i < print.size(); ++i) {
-        both += print[i] && shown[i];
-        either += print[i] || shown[i];
-        inPrint += print[i];
-    }
-    EXPECT_GT(inPrint, 20) << "Orion's stars in the printed chart";
-    EXPECT_GE(both * 10, either * 8) << both << " of " << either << " cells with ink agree";
+    // The two pictures have different resolutions: a cell with a dark mark in one has at
+    // least a grey one in the other.
+    auto darkCovered = [](const std::vector<bool>& dark, const std::vector<bool>& ink, int& n) {
+        int covered = 0;
+        n = 0;
+        for (size_t i = 0; i < dark.size(); ++i) {
+            n += dark[i];
+            covered += dark[i] && ink[i];
+        }
+        return covered;
+    };
+    int printDark = 0, shownDark = 0;
+    const int printCovered = darkCovered(InkedCells(printed.pixels, printed.w, printed.h, 384),
+                                         InkedCells(g_preview.pixels, g_preview.w, g_preview.h, 720), printDark);
+    const int shownCovered = darkCovered(InkedCells(g_preview.pixels, g_preview.w, g_preview.h, 384),
+                                         InkedCells(printed.pixels, printed.w, printed.h, 720), shownDark);
+    EXPECT_GT(printDark, 20) << "Orion's stars in the printed chart";
+    EXPECT_GT(shownDark, 20) << "Orion's stars in the preview";
+    EXPECT_GE(printCovered * 100, printDark * 85) << printCovered << " of " << printDark << " printed marks shown";
+    EXPECT_GE(shownCovered * 100, shownDark * 85) << shownCovered << " of " << shownDark << " shown marks printed";
 }
 
 TEST_F(ChartPrint, ClosingTheMainWindowDuringThePreviewEndsOnlyThePreview)

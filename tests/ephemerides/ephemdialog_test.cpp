@@ -2,7 +2,7 @@
 // fields, the table's texts, the ORBIT POINTS lists, Info, and printing.
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/ephemerides/chartpages.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
 #include "framework/codes.h"

@@ -2,7 +2,7 @@
 #include "objinfo/hotlink.h"
 #include "objinfo/infofiles.h"
 #include "app/cmdtargets.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mediapaths.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "app/texttable.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/print/reportframe.h"
 #include <QTimer>

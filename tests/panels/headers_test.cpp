@@ -1,5 +1,5 @@
 // The header panels, Track Aim and the motion preview in the running program.
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "panels/controls.h"
 #include "panels/headerui.h"

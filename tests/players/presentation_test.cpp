@@ -4,7 +4,7 @@
 // closes, the start screen's check box, and a lecture opened from the frame's menu
 // entry point.
 #include "app/cachedbitmap.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/texttable.h"
 #include "app/preferences.h"
 #include "media/movieitem.h"

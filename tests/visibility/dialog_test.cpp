@@ -3,7 +3,7 @@
 #include "reports/visibility/graphpages.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/visibility/visibilitypage.h"
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "objinfo/objectinfo.h"
 #include "app/preferences.h"
 #include "platform/doc_print.h"

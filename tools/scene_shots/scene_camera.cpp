@@ -5,7 +5,7 @@
 #include "app/mediapaths.h"
 #include "app/nx3app.h"
 #include "app/nx3view.h"
-#include "app/standins.h"
+#include "app/startupservices.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "app/viewdoc.h"

@@ -1,4 +1,4 @@
-#include "app/framestandins.h"
+#include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "platform/doc_filedialog.h"
@@ -18,7 +18,7 @@ std::map<std::string, int (*)(CMainFrame*)>& FrameDialogs()
     return dialogs;
 }
 
-int RunFrameDialogStandIn(const char* name, CMainFrame* frame)
+int RecordFrameDialog(const char* name, CMainFrame* frame)
 {
     const auto it = FrameDialogs().find(name ? name : "");
     if (it != FrameDialogs().end())
@@ -26,10 +26,10 @@ int RunFrameDialogStandIn(const char* name, CMainFrame* frame)
     Log(std::string("RunFrameDialog(") + name + ")");
     return IDCANCEL;
 }
-void AddUserObjectsFromFileStandIn(CMainFrame*) { Log("AddUserObjectsFromFile()"); }
+void RecordAddUserObjectsFromFile(CMainFrame*) { Log("AddUserObjectsFromFile()"); }
 // Chooses a file in the tours folder; a tour (.gtr) opens in the tour player with
 // the name the user chose, movies wait for the media subsystem.
-void OpenMovieOrTourStandIn(CMainFrame* frame)
+void ChooseTour(CMainFrame* frame)
 {
     Log("OpenMovieOrTour()");
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
@@ -43,17 +43,17 @@ void OpenMovieOrTourStandIn(CMainFrame* frame)
         return;
     frame->OpenTour(path + ";NimboluxPlayer;0;", true);
 }
-std::string RunFindDialogStandIn(CMainFrame*)
+std::string RecordFindDialog(CMainFrame*)
 {
     Log("RunFindDialog()");
     return std::string();
 }
-CWnd* CreateFrameWindowStandIn(const char* name, CMainFrame*)
+CWnd* RecordFrameWindow(const char* name, CMainFrame*)
 {
     Log(std::string("CreateFrameWindow(") + name + ")");
     return nullptr;
 }
-CWnd* CreateLecturePlayerStandIn(CMainFrame*, const char* script, const char*, const char*, const char* title,
+CWnd* RecordLecturePlayer(CMainFrame*, const char* script, const char*, const char*, const char* title,
                                  const int rect[4])
 {
     char text[96];
@@ -61,34 +61,34 @@ CWnd* CreateLecturePlayerStandIn(CMainFrame*, const char* script, const char*, c
     Log(std::string("CreateLecturePlayer(") + script + "," + title + text);
     return nullptr;
 }
-void ShowBrowserStandIn(int which, const char* url)
+void RecordBrowser(int which, const char* url)
 {
     Log("ShowBrowser(" + std::to_string(which) + "," + (url ? url : "") + ")");
 }
-void RunEphemeridesStandIn(CWnd*, int32_t type, int32_t id, const char* name, int fromObjectInfo)
+void RecordEphemerides(CWnd*, int32_t type, int32_t id, const char* name, int fromObjectInfo)
 {
     Log("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name + "," +
         std::to_string(fromObjectInfo) + ")");
 }
-void RunVisibilityReportStandIn(CMainFrame*, const ReportObjectRecord& r)
+void RecordVisibilityReport(CMainFrame*, const ReportObjectRecord& r)
 {
     Log("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) + "," + r.m_name + ")");
 }
 
 }  // namespace
 
-int (*g_pfnRunFrameDialog)(const char*, CMainFrame*) = RunFrameDialogStandIn;
-int (*g_pfnRunLogoScreen)(CWnd*) = nullptr;
-int (*g_pfnRunStartScreen)(CWnd*) = nullptr;
-void (*g_pfnAddUserObjectsFromFile)(CMainFrame*) = AddUserObjectsFromFileStandIn;
-void (*g_pfnOpenMovieOrTour)(CMainFrame*) = OpenMovieOrTourStandIn;
-std::string (*g_pfnRunFindDialog)(CMainFrame*) = RunFindDialogStandIn;
-CWnd* (*g_pfnCreateFrameWindow)(const char*, CMainFrame*) = CreateFrameWindowStandIn;
+int (*g_pfnRunFrameDialog)(const char*, CMainFrame*) = RecordFrameDialog;
+int (*g_pfnStartUpLogo)(CWnd*) = nullptr;
+int (*g_pfnStartUpScreen)(CWnd*) = nullptr;
+void (*g_pfnAddUserObjectsFromFile)(CMainFrame*) = RecordAddUserObjectsFromFile;
+void (*g_pfnOpenMovieOrTour)(CMainFrame*) = ChooseTour;
+std::string (*g_pfnRunFindDialog)(CMainFrame*) = RecordFindDialog;
+CWnd* (*g_pfnCreateFrameWindow)(const char*, CMainFrame*) = RecordFrameWindow;
 CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame*, const char*, const char*, const char*, const char*,
-                                   const int[4]) = CreateLecturePlayerStandIn;
-void (*g_pfnShowBrowser)(int, const char*) = ShowBrowserStandIn;
-void (*g_pfnRunEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = RunEphemeridesStandIn;
-void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RunVisibilityReportStandIn;
+                                   const int[4]) = RecordLecturePlayer;
+void (*g_pfnShowBrowser)(int, const char*) = RecordBrowser;
+void (*g_pfnRunEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = RecordEphemerides;
+void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RecordVisibilityReport;
 
 void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame))
 {

@@ -1,6 +1,6 @@
-// Small stand-ins for services of other subsystems that the application core calls:
-// the command history, presentations, the Home window and the media objects. Each keeps the
-// contract its callers rely on until its subsystem is built.
+// The start-up services of the sky scene and the media subsystem that the application
+// calls while it starts, as replaceable pointers, and the headers of the services the main
+// frame owns (the command history, the printed chart's legend, the panels, the status bar).
 #pragma once
 #include "platform/afx.h"
 #include "platform/doc_statusbar.h"

@@ -1,10 +1,10 @@
-// Stand-ins for the dialogs and windows the main menu opens that belong to subsystems
-// still to come (preferences, location, user objects, find, sky diary, lectures,
-// browsers, conjunctions, eclipses, ephemerides, reports, filter box, Home window,
-// about box). The menu commands do all their own work (objects chosen, descriptors
-// filled, activities suspended, check marks) and call these at the point where the
-// dialog would run. Each stand-in logs the call in g_FrameServiceLog and answers as a
-// cancelled dialog; the subsystems replace the pointers when they are built.
+// The dialogs and windows the main menu opens that belong to other subsystems (preferences,
+// location, user objects, find, sky diary, lectures, browsers, conjunctions, eclipses,
+// ephemerides, reports, filter box, Home window, about box, the start-up shows). The menu
+// commands do all their own work (objects chosen, descriptors filled, activities
+// suspended, check marks) and call these pointers at the point where the dialog runs; the
+// subsystems set them when the program starts. Until one is set, the call is recorded in
+// g_FrameServiceLog and answers as a cancelled dialog.
 #pragma once
 #include "platform/afx.h"
 #include <cstdint>
@@ -42,20 +42,20 @@ struct ReportObjectRecord {
 // "UserObjects", "Conjunctions", "Eclipses", "About", "FilterBox". IDOK or IDCANCEL.
 extern int (*g_pfnRunFrameDialog)(const char* name, CMainFrame* frame);
 // Gives a frame dialog its runner: the frame's g_pfnRunFrameDialog runs it for that name
-// (matched exactly) instead of answering as a cancelled stand-in. A second call for a
+// (matched exactly) instead of answering as a cancelled dialog. A second call for a
 // name replaces its runner.
 void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame));
 // The start-up shows, run modally over the owner: the logo (it ends by itself) and the
 // start screen. Null: nothing plays.
-extern int (*g_pfnRunLogoScreen)(CWnd* owner);
-extern int (*g_pfnRunStartScreen)(CWnd* owner);
+extern int (*g_pfnStartUpLogo)(CWnd* owner);
+extern int (*g_pfnStartUpScreen)(CWnd* owner);
 // Tools / Add Object From File.
 extern void (*g_pfnAddUserObjectsFromFile)(CMainFrame* frame);
 // File / Open Movie / Tour: the movie or tour chooser.
 extern void (*g_pfnOpenMovieOrTour)(CMainFrame* frame);
 // The Find dialog: the command text it built, empty when cancelled.
 extern std::string (*g_pfnRunFindDialog)(CMainFrame* frame);
-// Modeless windows: "SkyDiary", "Home". A window or null (stand-in: null).
+// Modeless windows: "SkyDiary", "Home". A window or null (null until set).
 extern CWnd* (*g_pfnCreateFrameWindow)(const char* name, CMainFrame* frame);
 // The lecture player on a script, with its title and window rectangle (x, y, width,
 // height; -1 each for the default place and size).
@@ -69,5 +69,5 @@ extern void (*g_pfnShowBrowser)(int which, const char* url);
 extern void (*g_pfnRunEphemerides)(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo);
 extern void (*g_pfnRunVisibilityReport)(CMainFrame* frame, const ReportObjectRecord& record);
 
-// "name(arguments)" of every stand-in call, oldest first.
+// "name(arguments)" of every call recorded while its pointer was not set, oldest first.
 extern std::vector<std::string> g_FrameServiceLog;
