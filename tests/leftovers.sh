@@ -14,11 +14,12 @@ user_folders() {
         [ -e "$d" ] && find "$d" -printf '%p %s %T@\n' 2>/dev/null
     done | sort
 }
-# Entries of other test runs (their own folders, which they remove) and the compiler's
-# temporary files are not this run's.
+# Entries of other test runs (their own folders, which they remove), the compiler's
+# temporary files and the X server's socket folders and locks (the screenshot tests start
+# one) are not this run's.
 tmp_entries() {
     find /tmp -mindepth 1 -maxdepth 1 -user "$me" ! -path "$run" ! -name 'nx_run_*' ! -name 'nx_test_*' \
-        ! -name 'cc??????*' 2>/dev/null | sort
+        ! -name 'cc??????*' ! -name '.X11-unix' ! -name '.ICE-unix' ! -name '.X*-lock' 2>/dev/null | sort
 }
 
 user_folders > "$run/user"
