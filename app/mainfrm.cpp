@@ -295,7 +295,8 @@ int CMainFrame::InitAfterCreate()
     const long page = ProfileNumber(p, 0, 4, 4);
     // A place outside the sky view (over the menu bar, off the screen) is not kept.
     const CPoint corner = PlaceInSkyArea(CPoint(int(left), int(top)), home);
-    m_homeRect = CRect(corner.x, corner.y, corner.x + 1, int(bottom) + corner.y - int(top));
+    // The bottom keeps its distance below the top; a bottom above the top is no height.
+    m_homeRect = CRect(corner.x, corner.y, corner.x + 1, corner.y + int(std::max(bottom - top, 0L)));
     m_homeOpen = int16_t(open);
     m_homePage = int32_t(page);
     // The Home window comes back when it was open last time, through its command once
@@ -379,7 +380,8 @@ BOOL CMainFrame::ServePendingResize()
 {
     if (!m_resizePending)
         return FALSE;
-    if (m_fallbackSize[0] > 0 && m_fallbackSize[1] > 0)
+    // A maximised window keeps the size the desktop gives it.
+    if (m_fallbackSize[0] > 0 && m_fallbackSize[1] > 0 && !IsZoomed())
         SetWindowPos(nullptr, 0, 0, m_fallbackSize[0], m_fallbackSize[1], SWP_NOZORDER | SWP_NOMOVE);
     Invalidate(TRUE);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -618,9 +618,25 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 namespace {
 // A top-level window whose frame the window manager has not drawn yet (or never will):
 // its outer rectangle is still its client rectangle.
+bool headlessPlatform()
+{
+    static const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+    return headless;
+}
+
 bool frameUnknown(const QWidget* q)
 {
-    return q->isWindow() && !(q->windowFlags() & Qt::FramelessWindowHint) && q->frameGeometry() == q->geometry();
+    // The headless platform has no window manager: no frame ever comes.
+    return !headlessPlatform() && q->isWindow() && !(q->windowFlags() & Qt::FramelessWindowHint) && q->frameGeometry() == q->geometry();
+}
+
+// What a window manager's frame adds to a top-level window's size. The headless platform
+// has no window manager: the margins it reports frame nothing, and sizes stay client sizes.
+QSize frameExtra(const QWidget* q)
+{
+    if (headlessPlatform() || !q->isWindow())
+        return QSize(0, 0);
+    return q->frameGeometry().size() - q->geometry().size();
 }
 } // namespace
 
@@ -635,7 +651,7 @@ void NXWindowHandle::applyWantedFrame()
     if (widget->isMaximized() || widget->isFullScreen() || widget->isMinimized())
         return;
     if (size) {
-        const QSize extra = widget->frameGeometry().size() - widget->geometry().size();
+        const QSize extra = frameExtra(widget);
         widget->resize(std::max(0, size->width() - extra.width()), std::max(0, size->height() - extra.height()));
     }
     if (pos)
@@ -1312,7 +1328,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
             w->wantedFramePos = QPoint(x, y);
     }
     if (!(flags & SWP_NOSIZE)) {
-        const QSize extra = q->isWindow() ? q->frameGeometry().size() - q->geometry().size() : QSize(0, 0);
+        const QSize extra = frameExtra(q);
         q->resize(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
         if (unframed)
             w->wantedFrameSize = QSize(cx, cy);

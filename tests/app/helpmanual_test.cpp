@@ -195,12 +195,15 @@ TEST_F(HelpManual, EveryKeyAndMenuPathItNamesHasItsHandler)
             ++paths;
             const UINT id = MenuCommand(SplitPath(bold));
             EXPECT_NE(id, 0u) << page.name << " names the menu path " << bold;
-            if (id && id != kSubmenu)
+            if (id && id != kSubmenu) {
                 EXPECT_TRUE(Handled(id)) << page.name << ": " << bold << " has no handler";
+            }
         }
-        if (PlainText(page.html).find("arrow keys") != std::string::npos)
-            for (const char* arrow : {"Left", "Right", "Up", "Down"})
+        if (PlainText(page.html).find("arrow keys") != std::string::npos) {
+            for (const char* arrow : {"Left", "Right", "Up", "Down"}) {
                 EXPECT_TRUE(KeyHandled(arrow)) << page.name << " names the arrow keys";
+            }
+        }
     }
     EXPECT_GT(keys, 10);
     EXPECT_GT(paths, 10);

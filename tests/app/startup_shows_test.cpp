@@ -115,8 +115,9 @@ void StartUpShows::StartWithIntroduction(int16_t introduction)
     Start(introduction ? "nx_intro_on_" : "nx_intro_off_");
     ASSERT_EQ(g_shows.size(), introduction ? 2u : 1u);
     EXPECT_FALSE(g_shows[0].startScreen);
-    if (introduction)
+    if (introduction) {
         EXPECT_TRUE(g_shows[1].startScreen);
+    }
     for (const ShowSeen& s : g_shows) {
         // Over a window of their own, off the screen, before the main window shows.
         EXPECT_EQ(s.ownerRect.left, -100);

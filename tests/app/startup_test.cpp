@@ -266,7 +266,7 @@ TEST_F(Startup, AFirstFileThatCannotBeReadStartsWithTheBuiltInSettingsAndSaysSoO
 TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
 {
     WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "0", "TOLVAR.INI");
-    WritePrivateProfileString("Nimbolux 3", "Home", "10 20 30 0 3", "TOLVAR.INI");
+    WritePrivateProfileString("Nimbolux 3", "Home", "10 40 50 0 3", "TOLVAR.INI");
     {
         TestApp app;
         Prepare(app);
@@ -315,7 +315,7 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         EXPECT_FALSE(fs::exists(generated));
     }
     EXPECT_EQ(IniValue("ShowTooltips"), "1");
-    EXPECT_EQ(IniValue("Home"), "10 20 30 0 2");
+    EXPECT_EQ(IniValue("Home"), "10 40 50 0 2");
     // The next start reads them back.
     {
         TestApp app;
@@ -332,6 +332,7 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
     WritePrivateProfileString("Nimbolux 3", "Home", "-99999999999 70000 12 -5 3000000000", "TOLVAR.INI");
     WritePrivateProfileString("Nimbolux 3", "Alignment", "-7", "TOLVAR.INI");
     WritePrivateProfileString("Nimbolux 3", "Sections", "4294967295", "TOLVAR.INI");
+    std::string homeText;
     {
         TestApp app;
         Prepare(app);
@@ -339,9 +340,12 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
         EXPECT_EQ(app.m_showTooltips, 1);
         auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->m_homeRect.left, -32768);
-        EXPECT_EQ(frame->m_homeRect.top, 32767);
-        EXPECT_EQ(frame->m_homeRect.bottom, 12);
+        // A place far off the screen comes back inside the sky view, with no height.
+        const CRect sky = frame->GetSkyArea();
+        EXPECT_TRUE(sky.PtInRect(frame->m_homeRect.TopLeft()));
+        EXPECT_EQ(frame->m_homeRect.bottom, frame->m_homeRect.top);
+        homeText = std::to_string(frame->m_homeRect.left) + " " + std::to_string(frame->m_homeRect.top) + " " +
+                   std::to_string(frame->m_homeRect.bottom) + " 0 4";
         EXPECT_EQ(frame->m_homeOpen, 0);
         EXPECT_EQ(frame->m_homePage, 4);
         PanelLayoutState layout;
@@ -352,7 +356,7 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
         app.Run();
     }
     EXPECT_EQ(IniValue("ShowTooltips"), "1");
-    EXPECT_EQ(IniValue("Home"), "-32768 32767 12 0 4");
+    EXPECT_EQ(IniValue("Home"), homeText);
     EXPECT_EQ(IniValue("Alignment"), "4 2 3 3 3");
     EXPECT_EQ(IniValue("Sections"), "127 0 0 0");
 }

@@ -492,8 +492,9 @@ TEST_F(TourPlayer, EverySampleFrameShowsWhatItsCaptionNamesLongEnoughToReadIt)
         CMRecorderWnd* w = Window();
         ASSERT_NE(w, nullptr);
         for (int k = 0; k < w->GetFrameCount(); ++k) {
-            if (k > 0)
+            if (k > 0) {
                 ASSERT_TRUE(Click(kPlayerNext)) << k;
+            }
             const std::string caption(w->GetCaptionText());
             SCOPED_TRACE(caption);
             // As the program's idle passes run it: the block goes on once a motion is over.

@@ -20,7 +20,11 @@ namespace {
 
 const std::string& Folder()
 {
-    static const std::string folder = "/tmp/nx_fuzz_smallbodies_" + std::to_string(::getpid()) + "/";
+    // In the run's temporary folder (a test program's own one, which it removes at its end).
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/nx_fuzz_smallbodies_" + std::to_string(::getpid()) + "/";
+    }();
     return folder;
 }
 
