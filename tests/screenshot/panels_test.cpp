@@ -116,7 +116,8 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         int w = 0, h = 0;
         window = x.MainWindow(&w, &h);
-        if (window == XCB_WINDOW_NONE || w < 640 || h < 400)
+        // The start-up logo (640 x 480) plays first; the main window opens maximised.
+        if (window == XCB_WINDOW_NONE || w <= 640 || h <= 480)
             continue;
         shot = CaptureScreen(display);
         // A screen of one colour is the program still starting (slowly on a busy machine).

@@ -95,7 +95,7 @@ struct ProgramSession {
         return x->Ok() ? std::string() : "no connection to the X server";
     }
 
-    // Captures the main window (at least 640 x 400) every quarter second until `done`
+    // Captures the main window (larger than the 640 x 480 start-up logo) every quarter second until `done`
     // accepts the picture, the program ends or 20 seconds pass; the last picture.
     Picture CaptureUntil(const std::function<bool(const Picture&)>& done, xcb_window_t& window)
     {
@@ -105,7 +105,7 @@ struct ProgramSession {
         while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
             int w = 0, h = 0;
             window = x->MainWindow(&w, &h);
-            if (window != XCB_WINDOW_NONE && w >= 640 && h >= 400) {
+            if (window != XCB_WINDOW_NONE && w > 640 && h > 480) {
                 shot = x->Capture(window, w, h);
                 if (!shot.pixels.empty() && done(shot))
                     break;
