@@ -193,6 +193,10 @@ TEST_F(SmallBodyHooks, TimeStepIsTheIntegrationsNearACometsPerihelion)
         SetTime(jd);
         doc->Refresh(nullptr, 0, nullptr);
         NXPumpMessages(10);
+        // A long integration goes on over later frames: wait until it has arrived.
+        for (int pass = 0; pass < 400 && SmallBodyIntegrationPending(); ++pass)
+            NXPumpMessages(10);
+        EXPECT_FALSE(SmallBodyIntegrationPending());
         doc->SetTimeStep(10.0);
         const double before = double(doc->m_jd) + doc->m_dayFraction;
         doc->StepTimeForwardOnce();
