@@ -89,7 +89,8 @@ TEST(Screenshot, TheEclipsedSunFromDallasShowsTheDarkMoonInItsCorona)
             for (int y = cy - 150; y < cy + 150; ++y)
                 for (int x = cx - 150; x < cx + 150; ++x)
                     bright += Light(p.pixels[size_t(y) * p.width + x]) > 500;
-            return bright > 500;
+            // (A window not drawn yet is bright all over, its middle too.)
+            return bright > 500 && Light(p.pixels[size_t(cy) * p.width + cx]) < 500;
         },
         window);
     if (!shot.pixels.empty())
