@@ -8,6 +8,7 @@
 #include "app/nx3view.h"
 #include "app/viewdoc.h"
 #include "build_folder.h"
+#include "tests/fuzz/fuzz_frame.h"
 #include "framework/constants.h"
 #include "framework/dibsurface.h"
 #include "framework/fw.h"
@@ -25,21 +26,6 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-
-const char* ResolveIntoBuild(const char* virtualPath)
-{
-    static std::string path;
-    std::string v = virtualPath;
-    while (!v.empty() && v[0] == ':')
-        v.erase(0, 1);
-    for (char& c : v)
-        if (c == ':')
-            c = '/';
-    path = BuildFolder() + "/" + v;
-    return path.c_str();
-}
-
-int AnswerBox(LPCSTR, LPCSTR, UINT) { return IDOK; }
 
 // Every layer, guide, grid and label of the sky switched on.
 void EveryLayerOn(DisplaySettings& s)
@@ -127,9 +113,8 @@ struct Frame {
 
     explicit Frame(Layers layers)
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        NXSetMessageBoxTestHook(AnswerBox);
-        FW_SetMediaResolver(&ResolveIntoBuild);
+        // The media paths resolve into the build folder's data tree; boxes are answered.
+        nxfuzz::UseMediaRoot(BuildFolder());
         sky = GetSkyScene();
         doc.InitNewDocument();
         std::ifstream in(BuildFolder() + "/Default.NX3", std::ios::binary);
