@@ -55,27 +55,20 @@ asan: setup
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $(CURDIR)/tests/leftovers.sh ctest --output-on-failure -j $(JOBS)
 
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 # Every fuzzer runs for FUZZ_SECONDS on its seeds (the committed ones in tests/fuzz/seeds
-# and those written by the build) and its corpus; the failures are listed at the end. The
-# frame fuzzer draws with the data tree of $(BUILD) when there is one.
+# and those written by the build) and its corpus, FUZZ_JOBS of them side by side; the
+# failures are listed at the end. The frame fuzzer draws with the data tree of $(BUILD)
+# when there is one.
 fuzz:
 	@$(MAKE) --no-print-directory setup EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_FUZZ=ON -DNX_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target nx_fuzzers
-	@failed=""; \
-	[ -d $(BUILD)/CATALOGS ] && export NX_FUZZ_DATA="$(CURDIR)/$(BUILD)"; \
-	for f in build-fuzz/fuzz/fuzz_*; do \
-	  n=$$(basename $$f); echo "== $$n"; \
-	  mkdir -p build-fuzz/corpus/$$n build-fuzz/crashes/$$n; \
-	  seeds=""; for d in tests/fuzz/seeds/$$n build-fuzz/fuzz/seeds/$$n; do [ -d $$d ] && seeds="$$seeds $$d"; done; \
-	  [ -n "$$seeds" ] || echo "   (no seeds)"; \
-	  if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $$f -max_total_time=$(FUZZ_SECONDS) -timeout=25 -rss_limit_mb=4096 \
-	        -artifact_prefix=build-fuzz/crashes/$$n/ \
-	        build-fuzz/corpus/$$n $$seeds > build-fuzz/$$n.log 2>&1; then \
-	    failed="$$failed $$n"; echo "   FAILED: see build-fuzz/$$n.log and build-fuzz/crashes/$$n/"; \
-	  else tail -n 3 build-fuzz/$$n.log | grep -E "^(#|Done)" | tail -n 1; fi; \
-	done; \
-	if [ -n "$$failed" ]; then echo "Fuzzers that failed:$$failed"; exit 1; fi; \
+	@[ -d $(BUILD)/CATALOGS ] && export NX_FUZZ_DATA="$(CURDIR)/$(BUILD)"; \
+	export FUZZ_SECONDS=$(FUZZ_SECONDS); \
+	ls build-fuzz/fuzz/fuzz_* | xargs -P $(FUZZ_JOBS) -n 1 tests/fuzz/run_fuzzer.sh | tee build-fuzz/summary.txt; \
+	failed=$$(grep FAILED build-fuzz/summary.txt | sed 's/^== \([^:]*\):.*/\1/' | tr '\n' ' '); \
+	if [ -n "$$failed" ]; then echo "Fuzzers that failed: $$failed"; exit 1; fi; \
 	echo "Every fuzzer ran clean."
 
 PREFIX ?= /usr/local
