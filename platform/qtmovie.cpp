@@ -1,7 +1,10 @@
 // Movie services over FFmpeg: the file is read whole into memory and demuxed once into
 // a table of the video track's packets; a frame is shown by decoding from the nearest
 // key frame before it, so going to any time and looping need no seeking in the file.
+// A sound track is decoded whole when the movie is made, into 16-bit PCM that a playing
+// controller hands to the wave output from the time it plays at.
 #include "platform/qtmovie.h"
+#include "platform/mmsystem.h"
 #include "platform/winuser.h"
 #include "platform/wingdi.h"
 
@@ -14,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -28,6 +32,11 @@ constexpr int64_t kMaxScale = 1'000'000;
 // The controller's own repaint timer on the window (other timers are the window's).
 constexpr UINT kControllerTimer = 0x4D43;
 constexpr UINT kMinFrameIntervalMs = 10;
+// The sound kept of a movie: at most two channels and this many 16-bit samples (ten
+// minutes of 48 kHz stereo); rates outside the range are not played.
+constexpr size_t kMaxSoundSamples = size_t(48000) * 2 * 600;
+constexpr int kMinSoundRate = 1000;
+constexpr int kMaxSoundRate = 192000;
 
 DWORD (*g_tickCount)() = nullptr;
 DWORD Now() { return g_tickCount ? g_tickCount() : ::GetTickCount(); }
@@ -143,6 +152,108 @@ int64_t Rescale(int64_t value, int64_t from, int64_t to)
     return av_rescale_rnd(value, to, from, AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
+// One sample of a decoded audio frame as a value in -1..1 (0 for formats not known).
+double SampleValue(const AVFrame* f, int channel, int index)
+{
+    const AVSampleFormat format = AVSampleFormat(f->format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = f->ch_layout.nb_channels;
+    const uint8_t* plane = f->extended_data[planar ? channel : 0];
+    const size_t at = planar ? size_t(index) : size_t(index) * size_t(channels) + size_t(channel);
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: return (plane[at] - 128) / 128.0;
+    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(plane)[at] / 32768.0;
+    case AV_SAMPLE_FMT_S32: return reinterpret_cast<const int32_t*>(plane)[at] / 2147483648.0;
+    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(plane)[at];
+    case AV_SAMPLE_FMT_DBL: return reinterpret_cast<const double*>(plane)[at];
+    default: return 0;
+    }
+}
+
+int16_t ToPcm16(double v)
+{
+    const double scaled = std::round(v * 32768.0);
+    return int16_t(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+// The movie's sound track decoded into interleaved 16-bit samples of at most two
+// channels, starting at the movie's time 0 (lead silence added, or samples before it
+// dropped). False when there is no track that decodes: the movie then plays silently.
+struct DecodedSound {
+    std::vector<int16_t> samples;
+    int rate = 0;
+    int channels = 0;
+};
+
+bool DecodeSound(AVFormatContext* fmt, int stream, const std::vector<AVPacket*>& packets, int64_t videoStartUs,
+                 DecodedSound& out)
+{
+    const AVCodecParameters* par = fmt->streams[stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec || packets.empty())
+        return false;
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    AVFrame* frame = av_frame_alloc();
+    bool ok = decoder && frame && avcodec_parameters_to_context(decoder, par) >= 0;
+    if (ok) {
+        decoder->thread_count = 1;
+        ok = avcodec_open2(decoder, codec, nullptr) >= 0;
+    }
+    const AVRational tb = fmt->streams[stream]->time_base;
+    int64_t dropFrames = 0;   // sample frames before the movie's start still to drop
+    bool first = true;
+    auto take = [&](const AVFrame* f) {
+        const int rate = f->sample_rate, channels = f->ch_layout.nb_channels;
+        if (rate < kMinSoundRate || rate > kMaxSoundRate || channels <= 0 || f->nb_samples <= 0)
+            return;
+        if (first) {
+            first = false;
+            out.rate = rate;
+            out.channels = std::min(channels, 2);
+            // Where the track starts against the movie's first frame.
+            const int64_t pts = f->pts != AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
+            if (pts != AV_NOPTS_VALUE && tb.num > 0 && tb.den > 0) {
+                const int64_t startUs = av_rescale_q(pts, tb, AVRational{1, 1000000});
+                const int64_t lead = av_rescale(startUs - videoStartUs, rate, 1000000);
+                if (lead > 0)
+                    out.samples.assign(size_t(std::min<int64_t>(lead, int64_t(kMaxSoundSamples / 2))) *
+                                           size_t(out.channels), 0);
+                else
+                    dropFrames = -lead;
+            }
+        }
+        if (rate != out.rate)
+            return;   // a track that changes its rate is kept only at the first
+        for (int i = 0; i < f->nb_samples && out.samples.size() + size_t(out.channels) <= kMaxSoundSamples; ++i) {
+            if (dropFrames > 0) {
+                --dropFrames;
+                continue;
+            }
+            for (int c = 0; c < out.channels; ++c)
+                out.samples.push_back(ToPcm16(SampleValue(f, std::min(c, channels - 1), i)));
+        }
+    };
+    auto drain = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            take(frame);
+            av_frame_unref(frame);
+        }
+    };
+    // Every packet, then the end (null) so that the decoder gives what it holds; a packet
+    // the decoder cannot take yet goes again once its frames are out, a broken one is left.
+    for (size_t i = 0; ok && i <= packets.size(); ++i) {
+        AVPacket* p = i < packets.size() ? packets[i] : nullptr;
+        if (avcodec_send_packet(decoder, p) == AVERROR(EAGAIN)) {
+            drain();
+            avcodec_send_packet(decoder, p);
+        }
+        drain();
+    }
+    av_frame_free(&frame);
+    avcodec_free_context(&decoder);
+    return ok && out.channels > 0 && !out.samples.empty();
+}
+
 }  // namespace
 
 struct NXMovieFile {
@@ -166,6 +277,9 @@ struct NXMovie {
     int64_t duration = 0;
     int32_t scale = 1000;
     int width = 0, height = 0;
+    // The sound track, 16-bit PCM (empty for a silent movie).
+    std::vector<int16_t> sound;
+    PCMWAVEFORMAT soundFormat{};
 
     AVCodecContext* decoder = nullptr;
     AVFrame* decoded = nullptr;
@@ -267,6 +381,40 @@ struct NXMovieController {
     bool loop = false;
     bool timer = false;
     size_t shownFrame = SIZE_MAX;
+    HWAVEOUT wave = nullptr;   // open while the sound track plays
+    WAVEHDR header{};
+
+    // The sound track from movie time t, when the movie plays forward at its own rate.
+    void StartSound(int64_t t)
+    {
+        StopSound();
+        const PCMWAVEFORMAT& f = movie->soundFormat;
+        if (rate != kQTFixedOne || movie->sound.empty() || f.wf.nBlockAlign == 0)
+            return;
+        const size_t frames = movie->sound.size() / f.wf.nChannels;
+        const size_t from = size_t(std::clamp<int64_t>(av_rescale(t, f.wf.nSamplesPerSec, movie->scale), 0, int64_t(frames)));
+        if (from >= frames)
+            return;
+        if (waveOutOpen(&wave, 0, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+            wave = nullptr;
+            return;
+        }
+        header = WAVEHDR{};
+        header.lpData = reinterpret_cast<LPSTR>(movie->sound.data() + from * f.wf.nChannels);
+        header.dwBufferLength = DWORD((frames - from) * f.wf.nBlockAlign);
+        if (waveOutPrepareHeader(wave, &header, sizeof header) != MMSYSERR_NOERROR ||
+            waveOutWrite(wave, &header, sizeof header) != MMSYSERR_NOERROR)
+            StopSound();
+    }
+    void StopSound()
+    {
+        if (!wave)
+            return;
+        waveOutReset(wave);
+        waveOutUnprepareHeader(wave, &header, sizeof header);
+        waveOutClose(wave);
+        wave = nullptr;
+    }
 
     int64_t Update()
     {
@@ -283,13 +431,17 @@ struct NXMovieController {
                 t %= d;
                 if (t < 0)
                     t += d;
+                time = t;
+                startTick = now;
+                StartSound(t);   // the sound goes round with the pictures
             } else {
                 t = t < 0 ? 0 : d;
                 rate = 0;
                 StopTimer();
+                StopSound();
+                time = t;
+                startTick = now;
             }
-            time = t;
-            startTick = now;
         }
         return t;
     }
@@ -408,11 +560,18 @@ int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
         bool key;
     };
     std::vector<Raw> raw;
+    // The sound track's packets, decoded once the pictures are known.
+    const int soundStream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, s, nullptr, 0);
+    std::vector<PacketPtr> soundPackets;
     PacketPtr pkt(av_packet_alloc());
     if (!pkt)
         return 1;
     int64_t next = 0;
     while (av_read_frame(fmt, pkt.get()) >= 0) {
+        if (soundStream >= 0 && pkt->stream_index == soundStream && pkt->size > 0 && soundPackets.size() < kMaxPackets) {
+            if (AVPacket* copy = av_packet_clone(pkt.get()))
+                soundPackets.emplace_back(copy);
+        }
         if (pkt->stream_index == s && pkt->size > 0) {
             if (raw.size() >= kMaxPackets)
                 return 1;
@@ -475,6 +634,19 @@ int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
     // A movie whose first frame does not decode is refused.
     if (!movie->Show(0))
         return 1;
+    if (soundStream >= 0) {
+        std::vector<AVPacket*> packets;
+        for (const PacketPtr& p : soundPackets)
+            packets.push_back(p.get());
+        DecodedSound sound;
+        const int64_t videoStartUs = av_rescale_q(first, tb, AVRational{1, 1000000});
+        if (DecodeSound(fmt, soundStream, packets, videoStartUs, sound)) {
+            movie->sound = std::move(sound.samples);
+            const WORD align = WORD(sound.channels * 2);
+            movie->soundFormat = {{WAVE_FORMAT_PCM, WORD(sound.channels), DWORD(sound.rate), DWORD(sound.rate) * align, align},
+                                  16};
+        }
+    }
     *out = movie.release();
     return 0;
 }
@@ -492,6 +664,19 @@ int32_t QTGetMovieDuration(HMOVIE movie) { return movie ? int32_t(movie->duratio
 int32_t QTGetMovieTimeScale(HMOVIE movie) { return movie ? movie->scale : 0; }
 int32_t QTGetMoviePreferredRate(HMOVIE movie) { return movie ? kQTFixedOne : 0; }
 int32_t QTGetMovieFrameCount(HMOVIE movie) { return movie ? int32_t(movie->frames.size()) : 0; }
+
+int QTGetMovieSound(HMOVIE movie, PCMWAVEFORMAT* format, const int16_t** samples, size_t* count)
+{
+    if (!movie || movie->sound.empty())
+        return 1;
+    if (format)
+        *format = movie->soundFormat;
+    if (samples)
+        *samples = movie->sound.data();
+    if (count)
+        *count = movie->sound.size();
+    return 0;
+}
 
 void QTConvertTime(QTTimeRecord* time, int32_t newScale)
 {
@@ -532,6 +717,7 @@ void QTDisposeMovieController(HMOVIECONTROLLER c)
     if (!c)
         return;
     c->StopTimer();
+    c->StopSound();
     delete c;
 }
 
@@ -546,6 +732,7 @@ void QTMCPlay(HMOVIECONTROLLER c, int32_t rate)
         c->StartTimer();
     else
         c->StopTimer();
+    c->StartSound(c->time);   // stops the sound unless the movie plays at its own rate
 }
 
 void QTMCGoToTime(HMOVIECONTROLLER c, const QTTimeRecord* time)
@@ -557,6 +744,8 @@ void QTMCGoToTime(HMOVIECONTROLLER c, const QTTimeRecord* time)
     c->Update();
     c->time = std::clamp<int64_t>(t.value, 0, c->movie->duration);
     c->startTick = Now();
+    if (c->wave)
+        c->StartSound(c->time);   // a playing sound goes on from the new time
     c->Invalidate();
 }
 
@@ -586,6 +775,8 @@ int32_t QTMCGetPlayRate(HMOVIECONTROLLER c)
 }
 
 int32_t QTMCGetCurrentTime(HMOVIECONTROLLER c) { return c ? int32_t(c->Update()) : 0; }
+
+HWAVEOUT QTMCGetSoundDevice(HMOVIECONTROLLER c) { return c ? c->wave : nullptr; }
 
 void QTMCSetControllerBoundsRect(HMOVIECONTROLLER c, const RECT* rect)
 {

@@ -15,9 +15,15 @@
 //   for its time or rate and when it is offered a WM_TIMER; while playing it runs a
 //   timer of its own on the window to repaint at the frame interval (its messages are
 //   consumed; all other timers are left to the window).
-// Left out: sound tracks (movies play silently), edit lists, the controller's visible
+// - A movie's sound track (the best one, at most two channels kept) is decoded whole into
+//   16-bit PCM when the movie is made; a controller playing forward at rate 1.0 plays it
+//   on the wave output (the machine's audio output, or the silent clock device) from the
+//   time it plays at, and stops it when it stops, goes elsewhere, steps or is disposed of.
+//   A track that does not decode leaves the movie silent.
+// Left out: sound at other rates and backwards, edit lists, the controller's visible
 // bar and its mouse handling (movies are shown without a bar), palettes.
 #pragma once
+#include "platform/mmsystem.h"
 #include "platform/windows.h"
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +62,9 @@ int32_t QTGetMovieDuration(HMOVIE movie);
 int32_t QTGetMovieTimeScale(HMOVIE movie);
 int32_t QTGetMoviePreferredRate(HMOVIE movie);
 int32_t QTGetMovieFrameCount(HMOVIE movie);
+// The decoded sound track: its format (16-bit PCM), the interleaved samples (owned by the
+// movie) and their count. 0 = the movie has sound.
+int QTGetMovieSound(HMOVIE movie, PCMWAVEFORMAT* format, const int16_t** samples, size_t* count);
 // Rewrites the record's value in the new scale (rounded to nearest); a scale that is
 // not positive leaves the record as it is.
 void QTConvertTime(QTTimeRecord* time, int32_t newScale);
@@ -75,6 +84,8 @@ void QTMCSetLooping(HMOVIECONTROLLER controller, BOOL loop);
 // The rate now (0 once a movie that does not loop has reached its end).
 int32_t QTMCGetPlayRate(HMOVIECONTROLLER controller);
 int32_t QTMCGetCurrentTime(HMOVIECONTROLLER controller);
+// The wave output the controller's sound plays on, null while no sound plays.
+HWAVEOUT QTMCGetSoundDevice(HMOVIECONTROLLER controller);
 // Fits the movie to a new rectangle of the window.
 void QTMCSetControllerBoundsRect(HMOVIECONTROLLER controller, const RECT* rect);
 // Offers a window message; TRUE when the controller consumed it.

@@ -257,3 +257,65 @@ TEST_F(MoviePlayers, APlayerClosesWithItsOwnerWhilePlaying)
     parent.DestroyWindow();   // the player, its view and its movie go with it
     EXPECT_FALSE(::IsWindow(h));
 }
+
+// A movie with a sound track: the track decodes sample for sample, plays on the wave
+// output while the movie plays at its own rate, from the time it plays at, and stops
+// with a pause and at the end; a movie without one opens no output.
+TEST_F(MoviePlayers, AMoviesSoundTrackPlaysWithItsPictures)
+{
+    MovieSound sound;
+    sound.rate = 8000;
+    for (int i = 0; i < 16000; ++i)   // two seconds, as long as the pictures
+        sound.samples.push_back(int16_t((i * 37) % 20000 - 10000));
+    for (const char* name : {"movies/spoken.mov", "movies/spoken.avi"}) {
+        SCOPED_TRACE(name);
+        WriteMovie(name, 160, 120, 8, &sound);
+        player = std::string(name).back() == 'v' ? static_cast<CMoviePlayer*>(CreateQTMoviePlayer(&parent, Path(name).c_str()))
+                                                 : CreateAVIMoviePlayer(&parent, Path(name).c_str());
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->OpenMovie());
+        PCMWAVEFORMAT format{};
+        const int16_t* samples = nullptr;
+        size_t count = 0;
+        ASSERT_EQ(QTGetMovieSound(player->GetMovie().GetMovie(), &format, &samples, &count), 0);
+        EXPECT_EQ(format.wf.nSamplesPerSec, 8000u);
+        EXPECT_EQ(format.wf.nChannels, 1);
+        EXPECT_EQ(format.wBitsPerSample, 16);
+        ASSERT_EQ(count, sound.samples.size());
+        EXPECT_TRUE(std::equal(samples, samples + count, sound.samples.begin()));
+
+        HMOVIECONTROLLER controller = player->GetMovie().GetController();
+        auto playedBytes = [&] {
+            MMTIME t{};
+            t.wType = TIME_BYTES;
+            HWAVEOUT device = QTMCGetSoundDevice(controller);
+            return device && waveOutGetPosition(device, &t, sizeof t) == MMSYSERR_NOERROR ? int(t.u.cb) : -1;
+        };
+        EXPECT_EQ(QTMCGetSoundDevice(controller), nullptr);
+        Click(IDC_MOVIE_PLAY);
+        ASSERT_NE(QTMCGetSoundDevice(controller), nullptr);
+        EXPECT_EQ(NXWaveOutOpenCount(), 1);
+        Advance(500);
+        EXPECT_EQ(playedBytes(), 500 * 16);   // 8000 two-byte samples a second
+        Click(IDC_MOVIE_PLAY);                // pause: the sound stops with the pictures
+        EXPECT_EQ(QTMCGetSoundDevice(controller), nullptr);
+        EXPECT_EQ(NXWaveOutOpenCount(), 0);
+        Drag(1500);
+        Click(IDC_MOVIE_PLAY);                // from 1.5 s: half a second of sound is left
+        Advance(400);
+        EXPECT_EQ(playedBytes(), 400 * 16);
+        Advance(300);
+        EXPECT_EQ(playedBytes(), 500 * 16);
+        Poll();                               // past the end: the output is let go
+        EXPECT_FALSE(player->IsMoviePlaying());
+        EXPECT_EQ(NXWaveOutOpenCount(), 0);
+        player->SendMessage(WM_CLOSE);
+        player = nullptr;
+    }
+    player = CreateQTMoviePlayer(&parent, Path("movies/orbit.mov").c_str());
+    ASSERT_TRUE(player->OpenMovie());
+    EXPECT_NE(QTGetMovieSound(player->GetMovie().GetMovie(), nullptr, nullptr, nullptr), 0);
+    Click(IDC_MOVIE_PLAY);
+    EXPECT_EQ(QTMCGetSoundDevice(player->GetMovie().GetController()), nullptr);
+    EXPECT_EQ(NXWaveOutOpenCount(), 0);
+}

@@ -125,13 +125,14 @@ protected:
             b[4 + size_t(i)] = uint8_t(riff >> (8 * i));
         WriteBytes(File(relative), b);
     }
-    // A movie of `frames` frames of w x h at 4 frames a second (250 ms each).
-    void WriteMovie(const std::string& relative, int w, int h, int frames)
+    // A movie of `frames` frames of w x h at 4 frames a second (250 ms each), with the
+    // sound track when one is given.
+    void WriteMovie(const std::string& relative, int w, int h, int frames, const MovieSound* sound = nullptr)
     {
         std::filesystem::create_directories(File(relative).parent_path());
         MovieWriter writer;
         std::string why;
-        ASSERT_TRUE(writer.Open(File(relative).string(), w, h, 4, &why)) << why;
+        ASSERT_TRUE(writer.Open(File(relative).string(), w, h, 4, &why, sound)) << why;
         std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
         for (int f = 0; f < frames; ++f) {
             std::fill(rgb.begin(), rgb.end(), uint8_t(f * 30));

@@ -7,7 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +28,8 @@ struct MovieWriter::State {
     AVFormatContext* format = nullptr;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
+    AVStream* soundStream = nullptr;
+    MovieSound sound;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
@@ -65,12 +69,36 @@ struct MovieWriter::State {
                 return Fail("a frame cannot be written", why);
         }
     }
+
+    // The sound track in packets of a tenth of a second (PCM needs no encoder).
+    bool WriteSound(std::string* why)
+    {
+        if (!soundStream)
+            return true;
+        const size_t channels = size_t(sound.channels), total = sound.samples.size() / channels;
+        const size_t step = size_t(std::max(1, sound.rate / 10));
+        for (size_t at = 0; at < total; at += step) {
+            const size_t n = std::min(step, total - at);
+            if (av_new_packet(packet, int(n * channels * 2)) < 0)
+                return Fail("out of memory", why);
+            std::memcpy(packet->data, sound.samples.data() + at * channels, n * channels * 2);
+            packet->pts = packet->dts = int64_t(at);
+            packet->duration = int64_t(n);
+            packet->flags |= AV_PKT_FLAG_KEY;
+            av_packet_rescale_ts(packet, AVRational{1, sound.rate}, soundStream->time_base);
+            packet->stream_index = soundStream->index;
+            if (av_interleaved_write_frame(format, packet) < 0)
+                return Fail("the sound cannot be written", why);
+        }
+        return true;
+    }
 };
 
 MovieWriter::MovieWriter() = default;
 MovieWriter::~MovieWriter() = default;
 
-bool MovieWriter::Open(const std::string& path, int width, int height, int fps, std::string* why)
+bool MovieWriter::Open(const std::string& path, int width, int height, int fps, std::string* why,
+                       const MovieSound* sound)
 {
     av_log_set_level(AV_LOG_ERROR);
     m_state = std::make_unique<State>();
@@ -105,6 +133,23 @@ bool MovieWriter::Open(const std::string& path, int width, int height, int fps, 
     if (avcodec_parameters_from_context(s.stream->codecpar, s.encoder) < 0)
         return Fail("the stream cannot be described", why);
     s.stream->time_base = s.encoder->time_base;
+    if (sound) {
+        if (sound->rate < 1000 || sound->rate > 192000 || sound->channels < 1 || sound->channels > 2)
+            return Fail("sound rate or channels out of range", why);
+        s.sound = *sound;
+        s.soundStream = avformat_new_stream(s.format, nullptr);
+        if (!s.soundStream)
+            return Fail("out of memory", why);
+        AVCodecParameters* a = s.soundStream->codecpar;
+        a->codec_type = AVMEDIA_TYPE_AUDIO;
+        a->codec_id = AV_CODEC_ID_PCM_S16LE;
+        a->sample_rate = sound->rate;
+        av_channel_layout_default(&a->ch_layout, sound->channels);
+        a->bits_per_coded_sample = 16;
+        a->block_align = 2 * sound->channels;
+        a->bit_rate = int64_t(sound->rate) * 16 * sound->channels;
+        s.soundStream->time_base = AVRational{1, sound->rate};
+    }
     // Reproducible files: no encoder name or creation time.
     s.format->flags |= AVFMT_FLAG_BITEXACT;
     s.encoder->flags |= AV_CODEC_FLAG_BITEXACT;
@@ -147,7 +192,7 @@ bool MovieWriter::Close(std::string* why)
     if (!m_state || !m_state->headerWritten)
         return Fail("the movie is not open", why);
     State& s = *m_state;
-    const bool ok = s.Drain(true, why) && av_write_trailer(s.format) == 0;
+    const bool ok = s.Drain(true, why) && s.WriteSound(why) && av_write_trailer(s.format) == 0;
     m_state.reset();
     return ok || Fail("the movie cannot be finished", why);
 }
