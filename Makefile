@@ -10,7 +10,8 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libjpeg62-turbo-dev libpng-dev liberfa-dev libnova-dev \
             fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils npm \
-            libavformat-dev libavcodec-dev libswscale-dev libavutil-dev qt6-multimedia-dev
+            libavformat-dev libavcodec-dev libswscale-dev libavutil-dev qt6-multimedia-dev \
+            espeak-ng
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all setup configure build data run test bench asan fuzz install clean

@@ -1,13 +1,22 @@
 // The players' content in the built data tree: every lecture, the logo and the start
-// screen load without an error message, their sounds decode, and the About dialog finds
-// its eight slides, its hot-spot map and a text for every area of the map.
+// screen load without an error message, their sounds decode, the sample tours speak the
+// caption of every frame, and the About dialog finds its eight slides, its hot-spot map
+// and a text for every area of the map.
 #include "app/cachedbitmap.h"
+#include "app/cmdtargets.h"
+#include "app/frameservices.h"
+#include "media/players/players.h"
 #include "media/players/aboutdlg.h"
 #include "media/players/presentation.h"
 #include "media/wavesound.h"
 #include "tests/players/players_fixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
 #include <set>
+#include <tuple>
 
 using namespace playertest;
 
@@ -80,6 +89,66 @@ TEST_F(Content, TheLogoAndTheStartScreenLoadAndTheirSoundsPlay)
         show->DestroyWindow();
         delete show;
     }
+}
+
+// Every frame of the sample tours plays one commentary: a sound of the data tree that
+// the tours' wave target loads and plays, that is speech (not silence), and that ends
+// within the frame's delay.
+TEST_F(Content, EverySampleTourFrameSpeaksItsCaption)
+{
+    // The players' hooks for this test only.
+    const auto saved = std::make_tuple(g_pfnCreateWaveSound, g_pfnInitWaveOutput, g_pfnEndWaveOutput,
+                                       g_pfnOpenMovieOrTour, g_pfnCreateLecturePlayer, g_pfnStartUpLogo,
+                                       g_pfnStartUpScreen);
+    InstallPlayers();
+    struct Restore {
+        decltype(saved)& s;
+        ~Restore()
+        {
+            std::tie(g_pfnCreateWaveSound, g_pfnInitWaveOutput, g_pfnEndWaveOutput, g_pfnOpenMovieOrTour,
+                     g_pfnCreateLecturePlayer, g_pfnStartUpLogo, g_pfnStartUpScreen) = s;
+        }
+    } restore{saved};
+    const std::regex statement("LOAD WAVE ([^;]+);");
+    const std::regex delay("SET TIME DELAY ([0-9]+);");
+    int spoken = 0;
+    for (const char* tour : {"Solar", "Winter"}) {
+        std::ifstream in(std::string(NX_BUILD_DIR) + "/MEDIA/Tours/" + tour + ".gtr", std::ios::binary);
+        ASSERT_TRUE(in) << tour;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+            const std::string frame = text.substr(open, text.find('}', open) - open);
+            SCOPED_TRACE(frame);
+            std::smatch wave, seconds;
+            ASSERT_TRUE(std::regex_search(frame, wave, statement));
+            ASSERT_TRUE(std::regex_search(frame, seconds, delay));
+            const std::string file = ResolveMediaPath(wave[1].str().c_str());
+            ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+
+            WaveSound sound;
+            sound.SetPath(file.c_str());
+            ASSERT_EQ(sound.Load(), kMediaOk);
+            const PCMWAVEFORMAT& f = sound.GetFormat();
+            ASSERT_EQ(f.wBitsPerSample, 16);
+            const auto* samples = reinterpret_cast<const int16_t*>(sound.GetSamples());
+            int loudest = 0;
+            for (uint32_t i = 0; i < sound.GetDataSize() / 2; ++i)
+                loudest = std::max(loudest, std::abs(int(samples[i])));
+            EXPECT_GT(loudest, 3000);
+            EXPECT_GT(sound.GetLength(), 1500);
+            EXPECT_LE(sound.GetLength(), std::stoi(seconds[1]) * 1000);
+
+            // As the tour plays it: through the wave target's commentary.
+            std::unique_ptr<CommentarySound> commentary(g_pfnCreateWaveSound());
+            commentary->SetPath(file.c_str());
+            ASSERT_TRUE(commentary->Load());
+            commentary->Play();
+            EXPECT_TRUE(commentary->IsPlaying());
+            commentary->Stop();
+            ++spoken;
+        }
+    }
+    EXPECT_EQ(spoken, 10);
 }
 
 TEST_F(Content, TheAboutDialogHasEightSlidesAndATextForEveryArea)

@@ -6,6 +6,7 @@
 // in both containers). Slides are drawn here; sounds are the committed WAVE files.
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/solar_pictures.h"
+#include "tools/lib/speech.h"
 #include "tools/movies/movie_writer.h"
 
 #include <QFont>
@@ -346,16 +347,23 @@ void BuildStart(const fs::path& src, const fs::path& media)
     WritePic(root / "Fwm_cntr.pic", ProgressPicture(464, 16));
 }
 
-// A planet going once round its star, 48 frames at 12 a second.
-void BuildMovies(const fs::path& media)
+// A planet going once round its star, 48 frames at 12 a second, with a spoken sound
+// track (made with the speech synthesiser).
+void BuildMovies(const fs::path& media, const std::string& synthesiser)
 {
     const int w = 160, h = 120, frames = 48;
+    MovieSound sound;
+    fs::create_directories(media / "Movies");
+    if (!SpeakToSamples(synthesiser, "A planet goes round its star, fastest when it is nearest.",
+                        media / "Movies" / "Orbit.speech.wav", sound.samples, sound.rate)) {
+        Fail("the sample movie's sound track cannot be made");
+        return;
+    }
     for (const char* name : {"Orbit.mov", "Orbit.avi"}) {
         const fs::path path = media / "Movies" / name;
-        fs::create_directories(path.parent_path());
         MovieWriter writer;
         std::string why;
-        if (!writer.Open(path.string(), w, h, 12, &why)) {
+        if (!writer.Open(path.string(), w, h, 12, &why, &sound)) {
             Fail(path.string() + ": " + why);
             return;
         }
@@ -391,8 +399,8 @@ void BuildMovies(const fs::path& media)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: nx_build_players <data/players> <data folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: nx_build_players <data/players> <data folder> [speech synthesiser]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -401,6 +409,6 @@ int main(int argc, char** argv)
     BuildAbout(src, media);
     BuildLectures(src, media);
     BuildStart(src, media);
-    BuildMovies(media);
+    BuildMovies(media, argc == 4 ? argv[3] : "espeak-ng");
     return g_ok ? 0 : 1;
 }

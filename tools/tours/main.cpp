@@ -1,13 +1,16 @@
 // Builds the sample guided tours into the data tree:
-//   nx_build_tours <tour sources> <data folder>
-// copies every .gtr file of the sources to MEDIA/Tours, and writes the pictures the
-// tours lay over the sky (Sun.pic, Orion.pic: grey pictures, synthesised) and the
-// settings each tour starts from (Solar.nx3, Winter.nx3).
+//   nx_build_tours <tour sources> <data folder> [speech synthesiser]
+// copies every .gtr file of the sources to MEDIA/Tours, speaks the caption of every
+// frame that plays a commentary ("LOAD WAVE MEDIA:Tours:<name>.wav;") into that file with
+// the speech synthesiser (espeak-ng), and writes the pictures the tours lay over the sky
+// (Sun.pic, Orion.pic: grey pictures, synthesised) and the settings each tour starts
+// from (Solar.nx3, Winter.nx3).
 #include "app/defaultsettings.h"
 #include "app/docstate.h"
 #include "app/preferences.h"
 #include "platform/core_atomicfile.h"
 #include "tools/lib/jpegwriter.h"
+#include "tools/lib/speech.h"
 
 #include <cmath>
 #include <cstdio>
@@ -150,14 +153,68 @@ bool WriteSettings(const fs::path& path, int32_t jd, double fraction, double ra,
     return Write(path, d.SaveSettingsBytes());
 }
 
+// A frame's commentary: the caption it shows and the sound file it plays.
+struct Commentary {
+    std::string caption;
+    std::string file;
+};
+
+// The frames of a tour that play a commentary in MEDIA:Tours. A frame is the lines from
+// "{" to "}"; its caption is its first quoted line. A file name must be a plain name
+// with ".wav", so that the sound stays in the tours' folder.
+std::vector<Commentary> Commentaries(const std::string& tour, std::string& error)
+{
+    static const std::string kStatement = "LOAD WAVE MEDIA:Tours:";
+    std::vector<Commentary> out;
+    Commentary frame;
+    bool inFrame = false;
+    size_t at = 0;
+    while (at < tour.size()) {
+        size_t end = tour.find('\n', at);
+        if (end == std::string::npos)
+            end = tour.size();
+        std::string line = tour.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line == "{") {
+            inFrame = true;
+            frame = {};
+        } else if (line == "}") {
+            if (inFrame && !frame.file.empty()) {
+                if (frame.caption.empty()) {
+                    error = frame.file + " belongs to a frame without a caption";
+                    return {};
+                }
+                out.push_back(frame);
+            }
+            inFrame = false;
+        } else if (inFrame && frame.caption.empty() && line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+            frame.caption = line.substr(1, line.size() - 2);
+        } else if (inFrame && line.rfind(kStatement, 0) == 0 && line.back() == ';') {
+            const std::string name = line.substr(kStatement.size(), line.size() - kStatement.size() - 1);
+            const bool plain = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0 &&
+                               name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                                   name.size() - 4;
+            if (!plain) {
+                error = "\"" + line + "\" does not name a plain .wav file";
+                return {};
+            }
+            frame.file = name;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: nx_build_tours <tour sources> <data folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: nx_build_tours <tour sources> <data folder> [speech synthesiser]\n");
         return 2;
     }
+    const std::string synthesiser = argc == 4 ? argv[3] : "espeak-ng";
     const fs::path source(argv[1]);
     const fs::path tours = fs::path(argv[2]) / "MEDIA" / "Tours";
     std::error_code ec;
@@ -169,6 +226,15 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!Write(tours / entry.path().filename(), bytes))
             return 1;
+        std::string error;
+        const std::vector<Commentary> spoken = Commentaries(std::string(bytes.begin(), bytes.end()), error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", entry.path().c_str(), error.c_str());
+            return 1;
+        }
+        for (const Commentary& c : spoken)
+            if (!SpeakToWaveFile(synthesiser, c.caption, tours / c.file))
+                return 1;
     }
     if (!WriteGrey(tours / "Sun.pic", RenderSun(96), 96, 96) ||
         !WriteGrey(tours / "Orion.pic", RenderOrion(128), 128, 128))
