@@ -16,7 +16,7 @@ def file_name(term):
 
 def page(title, body):
     return ("<HTML>\n<HEAD>\n<TITLE>%s</TITLE>\n</HEAD>\n<BODY BGCOLOR=\"#FFFFF0\">\n%s</BODY>\n</HTML>\n"
-            % (html.escape(title), body))
+            % (html.escape(title, quote=False), body))
 
 
 def main():
@@ -30,6 +30,14 @@ def main():
             rows.append((term, text, [r.strip() for r in related.split(",") if r.strip()]))
     rows.sort(key=lambda r: file_name(r[0]).upper())
     known = {r[0] for r in rows}
+    pages = {}
+    for term, _, related in rows:
+        name = file_name(term).upper()
+        if name in pages:
+            raise SystemExit("%s and %s would share the page %s.HTM" % (pages[name], term, name))
+        pages[name] = term
+        if term in related:
+            raise SystemExit("%s: lists itself as a related term" % term)
     for term, text, related in rows:
         name = file_name(term)
         folder = os.path.join(OUT, name[0].upper())
@@ -39,8 +47,8 @@ def main():
             if r not in known:
                 raise SystemExit("%s: unknown related term %s" % (term, r))
             n = file_name(r)
-            links.append('<A HREF="../%s/%s.HTM">%s</A>' % (n[0].upper(), n.upper(), html.escape(r)))
-        body = "<H2>%s</H2>\n<P>%s</P>\n" % (html.escape(term), html.escape(text))
+            links.append('<A HREF="../%s/%s.HTM">%s</A>' % (n[0].upper(), n.upper(), html.escape(r, quote=False)))
+        body = "<H2>%s</H2>\n<P>%s</P>\n" % (html.escape(term, quote=False), html.escape(text, quote=False))
         if links:
             body += "<P><B>See also:</B> %s</P>\n" % ", ".join(links)
         body += '<P><A HREF="../START.HTM">Contents of the dictionary</A></P>\n'
@@ -59,7 +67,7 @@ def main():
             body += "<H3>%s</H3>\n<P>" % initial
         else:
             body += " &middot; "
-        body += '<A HREF="%s/%s.HTM">%s</A>' % (initial, name.upper(), html.escape(term))
+        body += '<A HREF="%s/%s.HTM">%s</A>' % (initial, name.upper(), html.escape(term, quote=False))
     body += "</P>\n"
     with open(os.path.join(OUT, "START.HTM"), "w", encoding="ascii", newline="\r\n") as out:
         out.write(page("Dictionary of Astronomy", body))

@@ -479,11 +479,16 @@ TEST_F(FindInProgram, ADictionaryTermOpensItsPage)
     const auto saved = g_pfnShowDictionary;
     g_pfnShowDictionary = [](const char* file) { g_shownPage = file; };
     g_shownPage.clear();
+    int terms = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(NX_BUILD_DIR) / "MEDIA" / "ASTDICT"))
+        terms += e.is_regular_file() && e.path().extension() == ".HTM" && e.path().filename() != "START.HTM";
+    ASSERT_GE(terms, 400);
     bool ran = false;
     CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
     Script() = [&](CFindDialog& dlg) {
         ran = true;
-        EXPECT_EQ(dlg.GetResultList()->GetCount(), 54);
+        // Every term of the dictionary, each once.
+        EXPECT_EQ(dlg.GetResultList()->GetCount(), terms);
         dlg.GetDlgItem(1001)->SetWindowText("neut");
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
         char name[64] = "";

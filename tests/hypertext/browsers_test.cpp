@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,21 +152,21 @@ TEST_F(Browsers, TheDictionaryOpensOnItsStartPageAndItsButtonsFollowTheReadingOr
     EXPECT_FALSE(Enabled(b, ID_WB_PREVIOUS));
     EXPECT_FALSE(Enabled(b, ID_WB_NEXT));
 
-    ASSERT_TRUE(b->FollowLink("A/ALBEDO.HTM"));
-    EXPECT_TRUE(Shows(b, "reflects"));
+    ASSERT_TRUE(b->FollowLink("A/ABSOLUTE_MAGNITUDE.HTM"));
+    EXPECT_TRUE(Shows(b, "10 parsecs"));
     EXPECT_TRUE(Enabled(b, ID_WB_PREVIOUS));
     EXPECT_TRUE(Enabled(b, ID_WB_NEXT));
     Click(b, ID_WB_NEXT);
-    EXPECT_TRUE(Shows(b, "Angular Separation"));
+    EXPECT_TRUE(Shows(b, "Absorption Line"));
     Click(b, ID_WB_PREVIOUS);
     Click(b, ID_WB_PREVIOUS);
-    EXPECT_TRUE(Shows(b, "Absolute Magnitude"));
+    EXPECT_TRUE(Shows(b, "Aberration of Light"));
     EXPECT_FALSE(Enabled(b, ID_WB_PREVIOUS));   // the first page of the order
     EXPECT_EQ(host->GetHistory(kBrowserDictionary)->GetCurStackSize(), 5);
 
     // Back goes through the same report: the order follows the page shown.
     ASSERT_TRUE(b->GoBack());
-    EXPECT_TRUE(Shows(b, "Albedo"));
+    EXPECT_TRUE(Shows(b, "10 parsecs"));
     EXPECT_EQ(host->GetBrowserPageSequence(b)->GetCurrent(), 1);
     EXPECT_TRUE(Enabled(b, ID_WB_PREVIOUS));
 }
@@ -327,7 +329,7 @@ TEST_F(Browsers, LinkSchemesAreHandledBeforeAPageShows)
     EXPECT_STREQ(manual->GetHomePage(), "http://example.org/ctn.htm");
 
     // A path without a colon still moves the reading order and its buttons.
-    EXPECT_EQ(Report(dict, std::string(ResolveMediaPath("MEDIA:ASTDICT:X:X_RAY_TRANSIENT.HTM")), cancel), 1);
+    EXPECT_EQ(Report(dict, std::string(ResolveMediaPath("MEDIA:ASTDICT:Z:ZODIACAL_LIGHT.HTM")), cancel), 1);
     EXPECT_EQ(cancel, 0);
     EXPECT_FALSE(Enabled(dict, ID_WB_NEXT));
     EXPECT_TRUE(Enabled(dict, ID_WB_PREVIOUS));
@@ -559,3 +561,81 @@ TEST_F(ScriptPage, AScriptLinkShowsTheJoinedPageInThePhotoGallery)
 }
 
 }  // namespace
+
+// Every link and picture of every book page the build wrote leads somewhere: a page
+// link shows a page of the data tree, a scheme link names a file the program has (a
+// tour, a settings file, a gallery script whose pages are all there, a Find index), and
+// every picture loads.
+TEST_F(Browsers, EveryLinkOfEveryBookLeadsToAPageOrAFile)
+{
+    host->ShowDictionary(FileURL("Media:AstDict:Start.htm").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserDictionary);
+    ASSERT_NE(b, nullptr);
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower((unsigned char)c));
+        return s;
+    };
+    auto isFile = [](const std::string& path) { return !path.empty() && fs::is_regular_file(path); };
+    auto media = [&](const std::string& virtualPath) {
+        return IsContainedVirtualPath(virtualPath.c_str()) && isFile(ResolveMediaPath(virtualPath.c_str()));
+    };
+    const std::regex picture("<IMG\\b[^>]*\\bSRC\\s*=\\s*\"([^\"]+)\"", std::regex::icase);
+    int pages = 0, links = 0;
+    std::set<std::string> followed;
+    for (const char* book : {"ASTDICT", "GUIDED_TOURS", "GTOURS", "HELP_MANUAL", "PHOTOGAL", "RECORD_BREAKERS", "WEB"}) {
+        const fs::path root = fs::path(NX_BUILD_DIR) / "MEDIA" / book;
+        ASSERT_TRUE(fs::is_directory(root)) << root;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            const std::string ext = lower(e.path().extension().string());
+            if (!e.is_regular_file() || (ext != ".htm" && ext != ".html"))
+                continue;
+            const std::string page = e.path().string();
+            ASSERT_TRUE(b->Navigate(("file://" + page).c_str())) << page;
+            ++pages;
+            const std::string html = ReadAll(page);
+            std::set<std::string> sources;
+            for (std::sregex_iterator m(html.begin(), html.end(), picture), end; m != end; ++m)
+                sources.insert((*m)[1]);
+            const std::vector<std::string> shown = b->GetPictures();
+            EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), sources.size())
+                << page << ": a picture does not load";
+            for (const std::string& link : b->GetLinks()) {
+                ++links;
+                if (link[0] == '#')
+                    continue;
+                const size_t colon = link.find(':');
+                const std::string scheme = colon != std::string::npos && colon >= 2 ? lower(link.substr(0, colon)) : "";
+                const std::string argument = ReplaceAll(link.substr(colon + 1), "%20", " ");
+                if (scheme == "gtour") {
+                    EXPECT_TRUE(media(argument.substr(0, argument.find(';')))) << page << ": " << link;
+                } else if (scheme == "load") {
+                    EXPECT_TRUE(media(argument)) << page << ": " << link;
+                } else if (scheme == "script") {
+                    g_boxes.clear();
+                    int32_t cancel = 0;
+                    Report(b, link, cancel);
+                    EXPECT_TRUE(media(argument)) << page << ": " << link;
+                    EXPECT_TRUE(g_boxes.empty()) << page << ": " << link << " names a page that is not there";
+                } else if (scheme == "popup") {
+                    const std::string index = argument.substr(0, argument.find(':'));
+                    EXPECT_TRUE(isFile(std::string(NX_BUILD_DIR) + "/INDEX/" + index + ".kwd")) << page << ": " << link;
+                } else if (scheme == "http" || scheme == "https" || scheme == "center") {
+                    // The Internet browser's addresses, and the sky's centring: nothing to find here.
+                } else if (scheme.empty() || scheme == "file") {
+                    // Followed as a click follows it, from the page that holds it; each target once.
+                    const std::string key = e.path().parent_path().string() + "|" + link;
+                    if (!followed.insert(key).second)
+                        continue;
+                    ASSERT_TRUE(b->FollowLink(link.c_str()));
+                    EXPECT_TRUE(isFile(WBFileOfURL(b->GetCurrentURL()))) << page << ": " << link << " leads nowhere";
+                    ASSERT_TRUE(b->Navigate(("file://" + page).c_str()));
+                } else {
+                    ADD_FAILURE() << page << ": " << link << " has a scheme no window handles";
+                }
+            }
+        }
+    }
+    EXPECT_GT(pages, 400);
+    EXPECT_GT(links, 2000);
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -76,6 +77,42 @@ TEST(RefDic, TheShippedIndexHasEverySectionTheWindowsAskFor)
         for (int i = 1; i <= count; ++i)
             EXPECT_NE(LookupRefDic(lines, key, i).kind, RefDicLink::None) << key << i;
     EXPECT_EQ(LookupRefDic(lines, "STARS:", 3).entry, "Magnitude");
+}
+
+// Every link line of the index the build installed opens a page the data tree holds:
+// a dictionary article or a page of the Help Manual.
+TEST(RefDic, EveryLinkOfTheInstalledIndexOpensAPage)
+{
+    const std::string data = std::string(NX_BUILD_DIR) + "/";
+    if (!std::filesystem::is_regular_file(data + "CATALOGS/OIRefDic.txt"))
+        GTEST_SKIP() << "the data tree is not built";
+    SetProgramFolder(data.c_str(), data.size());
+    SetCDFolder(data.c_str(), data.size());
+    const auto lines = ReadInfoTextFile("Catalogs:OIRefDic.txt");
+    int links = 0;
+    std::string key;
+    std::set<std::string> keys;
+    for (size_t i = 0, index = 0; i < lines.size(); ++i, ++index) {
+        if (!lines[i].empty() && lines[i].back() == ':') {
+            key = lines[i];
+            keys.insert(key);
+            index = 0;
+            continue;
+        }
+        const RefDicLink link = LookupRefDic(lines, key, int(index));
+        ASSERT_NE(link.kind, RefDicLink::None) << key << " " << lines[i];
+        const std::string page = link.kind == RefDicLink::Dictionary ? DictionaryArticlePath(link.entry)
+                                                                      : HelpManualPagePath(link.entry);
+        EXPECT_TRUE(std::filesystem::is_regular_file(ResolveMediaPath(page.c_str()))) << key << " " << lines[i];
+        ++links;
+    }
+    SetProgramFolder("", 0);
+    SetCDFolder("", 0);
+    for (const char* wanted : {"PLANETS:", "SUN:", "MOONS:", "ASTEROIDS:", "COMETS:", "STARS:", "OPEN STAR CLUSTER:",
+                               "GLOBULAR STAR CLUSTER:", "GALAXY:", "PLANETARY NEBULA:", "BRIGHT NEBULA:",
+                               "DARK NEBULA:", "QSO:", "RADIO S:", "X-RAY:", "FILTERS:"})
+        EXPECT_EQ(keys.count(wanted), 1u) << wanted;
+    EXPECT_GT(links, 150);
 }
 
 class HotLinkFiles : public ::testing::Test {
