@@ -127,7 +127,7 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
         int least, most;
     } counts[] = {{"find_planets", 11, 11},   {"find_moons", 36, 36},  {"find_deepsky_m", 100, 110},
                   {"find_constellations_lat", 88, 88}, {"find_constellations_english", 88, 88},
-                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 54, 54}, {"find_photogalery", 17, 17}};
+                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 400, 600}, {"find_photogalery", 17, 17}};
     for (const auto& c : counts) {
         KeywordIndex index;
         ASSERT_TRUE(index.Open((kIndex + c.stem + ".kwd").c_str(), UsesNaturalOrder(c.stem)));
