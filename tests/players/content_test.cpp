@@ -151,6 +151,32 @@ TEST_F(Content, EverySampleTourFrameSpeaksItsCaption)
     EXPECT_EQ(spoken, 10);
 }
 
+// The sample movies carry the spoken sound track the build made: speech, no longer than
+// the pictures.
+TEST_F(Content, TheSampleMoviesHaveASpokenSoundTrack)
+{
+    for (const char* name : {"Media:Movies:Orbit.mov", "Media:Movies:Orbit.avi"}) {
+        SCOPED_TRACE(name);
+        HMOVIEFILE file = nullptr;
+        ASSERT_EQ(QTOpenMovieFile(ResolveMediaPath(name), &file), 0);
+        HMOVIE movie = nullptr;
+        ASSERT_EQ(QTNewMovieFromFile(&movie, file), 0);
+        QTCloseMovieFile(file);
+        PCMWAVEFORMAT format{};
+        const int16_t* samples = nullptr;
+        size_t count = 0;
+        EXPECT_EQ(QTGetMovieSound(movie, &format, &samples, &count), 0);
+        int loudest = 0;
+        for (size_t i = 0; i < count; ++i)
+            loudest = std::max(loudest, std::abs(int(samples[i])));
+        EXPECT_GT(loudest, 3000);
+        const double seconds = format.wf.nSamplesPerSec ? double(count) / format.wf.nChannels / format.wf.nSamplesPerSec : 0;
+        EXPECT_GT(seconds, 1.5);
+        EXPECT_LE(seconds * QTGetMovieTimeScale(movie), QTGetMovieDuration(movie));
+        QTDisposeMovie(movie);
+    }
+}
+
 TEST_F(Content, TheAboutDialogHasEightSlidesAndATextForEveryArea)
 {
     for (int n = 0; n < 8; ++n) {
