@@ -392,7 +392,8 @@ struct NXMovieController {
         if (rate != kQTFixedOne || movie->sound.empty() || f.wf.nBlockAlign == 0)
             return;
         const size_t frames = movie->sound.size() / f.wf.nChannels;
-        const size_t from = size_t(std::clamp<int64_t>(av_rescale(t, f.wf.nSamplesPerSec, movie->scale), 0, int64_t(frames)));
+        const int64_t at = av_rescale(t, f.wf.nSamplesPerSec, movie->scale);
+        const size_t from = size_t(std::clamp<int64_t>(at, 0, int64_t(frames)));
         if (from >= frames)
             return;
         if (waveOutOpen(&wave, 0, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
@@ -568,7 +569,8 @@ int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
         return 1;
     int64_t next = 0;
     while (av_read_frame(fmt, pkt.get()) >= 0) {
-        if (soundStream >= 0 && pkt->stream_index == soundStream && pkt->size > 0 && soundPackets.size() < kMaxPackets) {
+        if (soundStream >= 0 && pkt->stream_index == soundStream && pkt->size > 0 &&
+            soundPackets.size() < kMaxPackets) {
             if (AVPacket* copy = av_packet_clone(pkt.get()))
                 soundPackets.emplace_back(copy);
         }
@@ -643,8 +645,8 @@ int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
         if (DecodeSound(fmt, soundStream, packets, videoStartUs, sound)) {
             movie->sound = std::move(sound.samples);
             const WORD align = WORD(sound.channels * 2);
-            movie->soundFormat = {{WAVE_FORMAT_PCM, WORD(sound.channels), DWORD(sound.rate), DWORD(sound.rate) * align, align},
-                                  16};
+            movie->soundFormat = {
+                {WAVE_FORMAT_PCM, WORD(sound.channels), DWORD(sound.rate), DWORD(sound.rate) * align, align}, 16};
         }
     }
     *out = movie.release();

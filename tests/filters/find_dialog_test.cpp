@@ -480,7 +480,8 @@ TEST_F(FindInProgram, ADictionaryTermOpensItsPage)
     g_pfnShowDictionary = [](const char* file) { g_shownPage = file; };
     g_shownPage.clear();
     int terms = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(NX_BUILD_DIR) / "MEDIA" / "ASTDICT"))
+    const std::filesystem::path dictionary = std::filesystem::path(NX_BUILD_DIR) / "MEDIA" / "ASTDICT";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dictionary))
         terms += e.is_regular_file() && e.path().extension() == ".HTM" && e.path().filename() != "START.HTM";
     ASSERT_GE(terms, 400);
     bool ran = false;

@@ -583,7 +583,8 @@ TEST_F(Browsers, EveryLinkOfEveryBookLeadsToAPageOrAFile)
     const std::regex picture("<IMG\\b[^>]*\\bSRC\\s*=\\s*\"([^\"]+)\"", std::regex::icase);
     int pages = 0, links = 0;
     std::set<std::string> followed;
-    for (const char* book : {"ASTDICT", "GUIDED_TOURS", "GTOURS", "HELP_MANUAL", "PHOTOGAL", "RECORD_BREAKERS", "WEB"}) {
+    for (const char* book :
+         {"ASTDICT", "GUIDED_TOURS", "GTOURS", "HELP_MANUAL", "PHOTOGAL", "RECORD_BREAKERS", "WEB"}) {
         const fs::path root = fs::path(NX_BUILD_DIR) / "MEDIA" / book;
         ASSERT_TRUE(fs::is_directory(root)) << root;
         for (const auto& e : fs::recursive_directory_iterator(root)) {

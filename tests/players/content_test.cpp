@@ -170,7 +170,8 @@ TEST_F(Content, TheSampleMoviesHaveASpokenSoundTrack)
         for (size_t i = 0; i < count; ++i)
             loudest = std::max(loudest, std::abs(int(samples[i])));
         EXPECT_GT(loudest, 3000);
-        const double seconds = format.wf.nSamplesPerSec ? double(count) / format.wf.nChannels / format.wf.nSamplesPerSec : 0;
+        const double seconds =
+            format.wf.nSamplesPerSec ? double(count) / format.wf.nChannels / format.wf.nSamplesPerSec : 0;
         EXPECT_GT(seconds, 1.5);
         EXPECT_LE(seconds * QTGetMovieTimeScale(movie), QTGetMovieDuration(movie));
         QTDisposeMovie(movie);

@@ -270,8 +270,10 @@ TEST_F(MoviePlayers, AMoviesSoundTrackPlaysWithItsPictures)
     for (const char* name : {"movies/spoken.mov", "movies/spoken.avi"}) {
         SCOPED_TRACE(name);
         WriteMovie(name, 160, 120, 8, &sound);
-        player = std::string(name).back() == 'v' ? static_cast<CMoviePlayer*>(CreateQTMoviePlayer(&parent, Path(name).c_str()))
-                                                 : CreateAVIMoviePlayer(&parent, Path(name).c_str());
+        if (std::string(name).back() == 'v')
+            player = CreateQTMoviePlayer(&parent, Path(name).c_str());
+        else
+            player = CreateAVIMoviePlayer(&parent, Path(name).c_str());
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(player->OpenMovie());
         PCMWAVEFORMAT format{};

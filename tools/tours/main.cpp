@@ -193,9 +193,9 @@ std::vector<Commentary> Commentaries(const std::string& tour, std::string& error
             frame.caption = line.substr(1, line.size() - 2);
         } else if (inFrame && line.rfind(kStatement, 0) == 0 && line.back() == ';') {
             const std::string name = line.substr(kStatement.size(), line.size() - kStatement.size() - 1);
+            static const char kPlain[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
             const bool plain = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0 &&
-                               name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
-                                   name.size() - 4;
+                               name.find_first_not_of(kPlain) == name.size() - 4;
             if (!plain) {
                 error = "\"" + line + "\" does not name a plain .wav file";
                 return {};
