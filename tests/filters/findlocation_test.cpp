@@ -264,8 +264,9 @@ TEST_F(FindFromPanels, TheFindButtonMovesTheObserverToTheChosenTown)
     ASSERT_TRUE(ran);
     double lon, lat, dist;
     doc->GetPositionValue(lon, lat, dist);
-    EXPECT_NEAR(lat, 19.4326 * kDeg, 1e-6);
-    EXPECT_NEAR(lon, (360 - 99.1332) * kDeg, 1e-6);
+    // The city list's place, the short list's height.
+    EXPECT_NEAR(lat, 19.44244244 * kDeg, 1e-6);
+    EXPECT_NEAR(lon, (360 - 99.1309882) * kDeg, 1e-6);
     EXPECT_NEAR(dist * kKmPerAu * 1000, 2240, 0.01);   // the town's height
     EXPECT_EQ(Text(lw, 37730), "Mexico City");
     EXPECT_EQ(doc->m_timeZone.m_zoneHours, -7.0f);     // the zone of the place's longitude

@@ -67,8 +67,8 @@ TEST_F(SpacecraftPage, TheDocumentsCraftIsSelectedWithItsPhasesInFileOrder)
     g_Preferences.m_dateFormat = 2;
     ASSERT_TRUE(Open([&](CFiltersSheet& s, CSpacecraftFilterPage& p) {
         CListBox& list = p.GetList();
-        ASSERT_EQ(list.GetCount(), 5);
-        EXPECT_EQ(Text(list, 0), "New Horizons");   // sorted by the list
+        ASSERT_EQ(list.GetCount(), 8);
+        EXPECT_EQ(Text(list, 0), "Cassini");   // sorted by the list
         EXPECT_EQ(Text(list, list.GetCurSel()), "Voyager 2");
         EXPECT_EQ(p.GetSpacecraftId(list.GetCurSel()), 1);
         CListBox& phases = p.GetPhaseList();
@@ -201,7 +201,7 @@ TEST_F(SpacecraftPage, UserCraftStartAtTheirEpochOrValidity)
         EXPECT_EQ(p.GetMissionTime(0).endDay, 2452000);
         // The main catalogue again.
         Command(p, CSmallBodyFilterPage::kFirstCatalogueItem);
-        EXPECT_EQ(p.GetList().GetCount(), 5);
+        EXPECT_EQ(p.GetList().GetCount(), 8);
         EXPECT_EQ(p.GetPhaseList().GetCount(), 0);
         s.OnCancel();
     }));

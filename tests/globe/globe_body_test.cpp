@@ -1,12 +1,14 @@
 // The lit globe as DrawBody draws it: phases, flattening, Saturn's rings in front of and
 // behind the globe with the globe's shadow on them, the shadows of casters; golden
-// pictures of Saturn, Jupiter with Io's shadow and the Moon at half phase.
+// pictures of Saturn and the Moon at half phase (stand-in pictures), and of Jupiter with
+// Io's shadow and Io close up (the data tree's textures).
 #include "globe/globe.h"
 #include "globe/globe_records.h"
 
 #include "platform/winuser.h"
 #include "tests/support/globe_scene.h"
 #include "tests/support/golden565.h"
+#include "tests/globe/data_tree_textures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -252,6 +254,25 @@ TEST(GlobeBody, Goldens)
         ExpectGolden(buf, "globe_saturn");
     }
     {
+        RasterBuffer buf(128, 128, PixelFormat::Rgb565);
+        Scene s;
+        s.x = s.y = 64;
+        s.radius = 58;
+        s.phases = true;
+        s.sun[0] = 1, s.sun[1] = 0, s.sun[2] = 0;
+        EXPECT_EQ(0, Draw(buf, s));
+        ExpectGolden(buf, "globe_moon_half");
+    }
+}
+
+// Jupiter with Io's shadow and Io close up as the data build's textures show them, made
+// from the data package's maps.
+TEST(GlobeBody, JupiterAndIoFromTheDataTreeGoldens)
+{
+    if (!DataTreeTextures::Built())
+        GTEST_SKIP() << "the data tree's textures have not been built";
+    const DataTreeTextures tree;
+    {
         // Io's shadow a little left of and above the centre of Jupiter.
         double o[9];
         TiltedPoleUp(0.05, o);
@@ -277,14 +298,17 @@ TEST(GlobeBody, Goldens)
         ExpectGolden(buf, "globe_jupiter_io_shadow");
     }
     {
+        // Io close up, lit from the front right: its map's volcanic plains and paterae.
         RasterBuffer buf(128, 128, PixelFormat::Rgb565);
         Scene s;
+        s.body = 13;
+        s.tilt = 0.05;
         s.x = s.y = 64;
         s.radius = 58;
         s.phases = true;
-        s.sun[0] = 1, s.sun[1] = 0, s.sun[2] = 0;
+        s.sun[0] = 0.5, s.sun[1] = -0.2, s.sun[2] = -0.84;
         EXPECT_EQ(0, Draw(buf, s));
-        ExpectGolden(buf, "globe_moon_half");
+        ExpectGolden(buf, "globe_io_close");
     }
 }
 

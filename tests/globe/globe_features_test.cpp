@@ -385,7 +385,7 @@ TEST(FeatureBuild, NomenclatureLinesAndLetteredCraters)
     EXPECT_DOUBLE_EQ(339.92, list[0].longitude);
     EXPECT_FALSE(LetteredSatelliteCrater(list[0]));
     EXPECT_TRUE(LetteredSatelliteCrater(list[1]));
-    const auto places = CollectFeaturePlaces(list, {{"Apollo 11", "Moon", 'L', 0.67, 23.47, 0}}, {});
+    const auto places = CollectFeaturePlaces(list, {{"Apollo 11", "Moon", 'L', 0.67, 23.47, 0, "", "", 0}}, {});
     ASSERT_EQ(3u, places.at("Moon").size());  // Copernicus A and B left out, the landing site in
     EXPECT_EQ(2, places.at("Moon")[0].featureClass);
     EXPECT_EQ(3, places.at("Moon")[1].featureClass);

@@ -115,9 +115,10 @@ TEST(SurfaceMaps, BodiesWithoutAFreeMapKeepTheirProceduralPictures)
     EXPECT_EQ("/p/earth-clouds.png", SurfaceMapFor(folders, 2, 0, 1).clouds);
     EXPECT_EQ("/p/moon_4k.jpg", SurfaceMapFor(folders, 9, 0, 0).surface);
     EXPECT_EQ("/p/venus.png", SurfaceMapFor(folders, 1, 0, 1).surface);
-    // Venus's surface, Jupiter, Io, Europa, Callisto, Hyperion, the Sun, Himalia, the
-    // small-body model and Saturn's rings.
-    for (auto [body, part, layer] : {std::array{1, 0, 0}, {4, 0, 0}, {13, 0, 0}, {14, 0, 0}, {16, 0, 0},
-                                     {35, 0, 0}, {10, 0, 0}, {18, 0, 0}, {46, 0, 0}, {5, 2, 0}})
+    EXPECT_EQ("/p/jupiter.png", SurfaceMapFor(folders, 4, 0, 0).surface);
+    EXPECT_EQ("/p/sun.png", SurfaceMapFor(folders, 10, 0, 0).surface);
+    EXPECT_EQ("/p/hyperion.png", SurfaceMapFor(folders, 35, 0, 0).surface);
+    // Venus's surface, Himalia, Metis, the small-body model and Saturn's rings.
+    for (auto [body, part, layer] : {std::array{1, 0, 0}, {18, 0, 0}, {28, 0, 0}, {46, 0, 0}, {5, 2, 0}})
         EXPECT_TRUE(SurfaceMapFor(folders, body, part, layer).surface.empty()) << body << " " << part;
 }

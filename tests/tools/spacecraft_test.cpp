@@ -7,6 +7,7 @@
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/calendar.h"
 #include "framework/codes.h"
+#include "framework/constants.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
 #include "sky/sky.h"
@@ -93,13 +94,14 @@ TrajectorySegment EscapeFromJupiter()
 // The files written into a folder of the test's own that CATALOGS: resolves to.
 class SpacecraftFiles_ : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The files of the test list, a craft without trajectory and the escape (its own
+    // mission).
+    virtual void BuildFiles()
     {
         std::vector<SpacecraftMission> missions;
         std::string why;
         ASSERT_TRUE(ParseSpacecraftMissions(kMissions, missions, &why)) << why;
         ASSERT_TRUE(BuildSpacecraftFiles(missions, files, &why)) << why;
-        // A craft without trajectory and the escape (its own mission).
         uint8_t rec[kSpacecraftMissionRecordSize];
         EncodeMissionRecord("Nothing", -1, rec);
         files.missions.insert(files.missions.end(), rec, rec + sizeof rec);
@@ -108,6 +110,12 @@ protected:
         uint8_t raw[kTrajectorySegmentRecordSize];
         EncodeTrajectorySegment(EscapeFromJupiter(), raw);
         files.segments.insert(files.segments.end(), raw, raw + sizeof raw);
+    }
+    void SetUp() override
+    {
+        BuildFiles();
+        if (HasFatalFailure())
+            return;
         dir = std::filesystem::temp_directory_path() / ("nx_spacecraft_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         Folder() = dir.string();
@@ -235,6 +243,34 @@ TEST(SpacecraftTransfer, ConicsReachTheirEndUnderADirectTwoBodyPropagation)
     EXPECT_FALSE(SolveTransfer(same, cases[0].r2, 0, mu, v1, v2));
 }
 
+namespace {
+
+// Gaspra and Ida as the asteroid list gives them (elements at MJD 59800).
+const char* kMetAsteroids =
+    R"js({"fields":["full_name","neo","H","G","diameter","extent","albedo","rot_per","orbit_id","epoch_mjd","e","a",)js"
+    R"js("q","i","om","w","ma","per_y","moid","class"],"data":[)js"
+    R"js(["   243 Ida (A884 SB)", "N", "9.99", null, "32", "59.8x25.4x18.6", "0.262", "4.634", "JPL 166", "59800", )js"
+    R"js(".04397066678782387", "2.8619044888575", "2.73606464019937", "1.129768727945822", "323.6224657717711", )js"
+    R"js("113.8412892442983", "123.927745640679", "4.8416222927784", "1.75242", "MBA"],)js"
+    R"js(["   951 Gaspra (A916 OJ)", "N", "11.49", null, "12.2", "18.2x10.5x8.9", "0.246", "7.042", "JPL 139", "59800", )js"
+    R"js(".1734265965197229", "2.209467595190084", "1.826287150035651", "4.105636586546742", "253.0083953912441", )js"
+    R"js("129.7638004657113", "53.19576041324409", "3.28427607728477", ".833076", "MBA"]]})js";
+
+// The shipped mission list, its asteroids placed.
+std::vector<SpacecraftMission> ShippedMissions()
+{
+    std::ifstream in(std::string(NX_TEST_DATA) + "/../../data/spacecraft/missions.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<SpacecraftMission> m;
+    std::string why;
+    EXPECT_TRUE(ParseSpacecraftMissions(text.str(), m, &why)) << why;
+    EXPECT_TRUE(PlaceAsteroidEncounters(m, kMetAsteroids, &why)) << why;
+    return m;
+}
+
+}  // namespace
+
 TEST(SpacecraftMissionList, RefusesWhatCannotBeBuilt)
 {
     struct Case {
@@ -244,12 +280,21 @@ TEST(SpacecraftMissionList, RefusesWhatCannotBeBuilt)
         {"ship 1 X\n", "unknown keyword"},
         {"at 1977-08-20 14:29 Earth\n", "before any"},
         {"craft 1 X\nat 1977-08-20 14:29 Earth\nat 1977-08-20 14:29 Mars\n", "times must rise"},
-        {"craft 1 X\nat 1977-08-20 14:29 Vulcan\n", "a planet or"},
+        {"craft 1 X\nat 1977-08-20 14:29 Vulcan\n", "a planet, \"asteroid\""},
         {"craft 1 X\nat 1977-13-20 14:29 Earth\n", "date"},
         {"craft 1 X\nat 1977-08-20 14:29 point 25 0 1\n", "point"},
         {"craft 40000 X\n", "mission number"},
         {"craft 1 \n", "name"},
         {"craft 1 X\nat 1977-08-20 14:29 Earth\nuntil 1980-01-01\nat 1981-01-01 00:00 Mars\n", "follow"},
+        {"craft 1 X\nat 1977-08-20 14:29 asteroid x\n", "asteroid <number>"},
+        {"craft 1 X\nat 1977-08-20 14:29 Jupiter 5000 orbit 20\n", "orbit apocentre"},
+        {"craft 1 X\nat 1977-08-20 14:29 Jupiter 5000 orbit apocentre 4000\n", "beyond its pericentre"},
+        {"craft 1 X\nat 1977-08-20 14:29 Jupiter -1\n", "0 km or more"},
+        {"craft 1 X\nat 1977-08-20 14:29 Earth\nat 1979-08-20 14:29 Jupiter 9e4 orbit period 200\n", "needs"},
+        {"craft 1 X\nat 1977-08-20 14:29 Earth\nat 1979-08-20 14:29 Jupiter 9e4 orbit period 200\n"
+         "at 1980-01-01 00:00 Saturn\n",
+         "orbit insertion"},
+        {"craft 1 X\nat 1977-08-20 14:29 correction\nat 1977-09-20 14:29 Earth\n", "follows a place"},
     };
     for (const Case& c : cases) {
         std::vector<SpacecraftMission> m;
@@ -270,6 +315,7 @@ TEST(SpacecraftMissionList, RefusesWhatCannotBeBuilt)
         {"craft 1 X\nat 1977-08-20 14:29 Earth\nat 1979-07-09 22:29 Jupiter\n"
          "craft 1 Y\nat 1977-08-20 14:29 Earth\nat 1979-07-09 22:29 Jupiter\n",
          "used twice"},
+        {"craft 1 X\nat 1990-01-01 00:00 Earth\nat 1991-01-01 00:00 asteroid 951 1600\n", "has no place"},
     };
     for (const Built& b : built) {
         std::vector<SpacecraftMission> m;
@@ -279,24 +325,45 @@ TEST(SpacecraftMissionList, RefusesWhatCannotBeBuilt)
         EXPECT_FALSE(BuildSpacecraftFiles(m, f, &why));
         EXPECT_NE(why.find(b.reason), std::string::npos) << why;
     }
+    std::vector<SpacecraftMission> m;
+    std::string why;
+    ASSERT_TRUE(ParseSpacecraftMissions("craft 1 X\nat 1990-01-01 00:00 Earth\nat 1991-01-01 00:00 asteroid 4 1\n", m,
+                                        &why));
+    EXPECT_FALSE(PlaceAsteroidEncounters(m, kMetAsteroids, &why));
+    EXPECT_NE(why.find("asteroid 4 is not in the list"), std::string::npos) << why;
 }
+
 
 TEST(SpacecraftMissionList, TheShippedListBuildsChainedMissions)
 {
-    std::ifstream in(std::string(NX_TEST_DATA) + "/../../data/spacecraft/missions.txt");
-    ASSERT_TRUE(in);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<SpacecraftMission> m;
+    const std::vector<SpacecraftMission> m = ShippedMissions();
+    ASSERT_EQ(m.size(), 8u);
     SpacecraftFiles f;
     std::string why;
-    ASSERT_TRUE(ParseSpacecraftMissions(text.str(), m, &why)) << why;
-    ASSERT_TRUE(BuildSpacecraftFiles(m, f, &why)) << why;
+    std::vector<std::string> flybys;
+    ASSERT_TRUE(BuildSpacecraftFiles(m, f, &why, &flybys)) << why;
     EXPECT_EQ(f.missions.size(), m.size() * kSpacecraftMissionRecordSize);
     size_t legs = 0;
     for (const SpacecraftMission& x : m)
-        legs += x.events.size() - 1;
+        legs += x.events.size() - 1 + (x.events.back().orbitApocentreKm > 0 ? 1 : 0);
     EXPECT_EQ(f.segments.size(), legs * kTrajectorySegmentRecordSize);
+    // An unpowered flyby leaves the speed relative to the planet as it was: the conics
+    // keep it to 0.3 km/s but where the flown path changed between the flybys in ways
+    // they leave out (Pioneer 11's leg across the solar system, Cassini's deep-space
+    // manoeuvre between its Venus flybys).
+    int flybysChecked = 0;
+    for (const std::string& line : flybys) {
+        char craft[40] = {};
+        int event = 0;
+        double in = 0, out = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%39[^,], event %d: %lf km/s in, %lf km/s out", craft, &event, &in, &out), 4)
+            << line;
+        if (std::string(craft) == "Pioneer 11" || (std::string(craft) == "Cassini" && event <= 3))
+            continue;
+        EXPECT_NEAR(in, out, 0.3) << line;
+        ++flybysChecked;
+    }
+    EXPECT_EQ(flybysChecked, 15);
     // A second build gives the same bytes.
     SpacecraftFiles again;
     ASSERT_TRUE(BuildSpacecraftFiles(m, again, &why));
@@ -657,4 +724,62 @@ TEST_F(SpacecraftFiles_, ElementsOfAnUnknownFrameAreNotPlaced)
             EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), 1.2, 0.05) << c.what << ": near perihelion (q = 1.2 AU)";
         }
     }
+}
+
+// ------------------------------------------------------------------ shipped list
+
+namespace {
+class ShippedSpacecraft_ : public SpacecraftFiles_ {
+protected:
+    void BuildFiles() override
+    {
+        missions = ShippedMissions();
+        std::string why;
+        ASSERT_TRUE(BuildSpacecraftFiles(missions, files, &why)) << why;
+    }
+    std::vector<SpacecraftMission> missions;
+};
+}  // namespace
+
+TEST_F(ShippedSpacecraft_, EveryPublishedEncounterLiesWithinItsClosestApproachOfItsBody)
+{
+    // Through the layer's reading of the files: at each encounter with a published
+    // closest approach, the craft on each segment that meets there is no farther from
+    // the body than that (an orbit's first segment starts at its pericentre).
+    block.m_spacecraftPreciseOrbit = 0;
+    int checked = 0;
+    for (size_t craft = 0; craft < missions.size(); ++craft) {
+        const SpacecraftMission& m = missions[craft];
+        const size_t flights = m.events.size() - 1;
+        for (size_t k = 0; k < m.events.size(); ++k) {
+            const SpacecraftEvent& e = m.events[k];
+            if (e.closestKm <= 0)
+                continue;
+            SCOPED_TRACE(m.name + ", event " + std::to_string(k));
+            double body[3], bv[3];
+            if (e.body >= 0) {
+                int32_t day;
+                double fraction;
+                Split(e.jd, day, fraction);
+                PlanetEphemeris(day, fraction, e.body + 1, 2, body, bv);
+            } else {
+                std::memcpy(body, e.place, sizeof body);
+            }
+            const bool orbit = e.orbitApocentreKm > 0;
+            for (size_t seg : {k - 1, k}) {
+                if (seg > flights || (seg == flights && !orbit))
+                    continue;
+                block.m_selectedSpacecraft.SetCatalogueIndex(int32_t(craft));
+                block.m_selectedSpacecraftIndex = int16_t(seg);
+                double p[3];
+                ASSERT_TRUE(Place(int32_t(craft), e.jd, p)) << seg;
+                const double km = Distance(p, body) * kAuKm;
+                EXPECT_LE(km, e.closestKm + (seg == flights ? 1.0 : 0.0)) << seg;
+                if (seg == flights)
+                    EXPECT_NEAR(km, e.closestKm, 1.0) << "the orbit starts at its pericentre";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 40);
 }

@@ -173,13 +173,13 @@ std::vector<BaseLocation> ParseBaseLocations(const std::vector<uint8_t>& bytes, 
         BaseLocation l;
         s.Text();  // key
         l.name = s.Text();
-        s.Text();  // state
-        s.Text();  // region
+        l.state = s.Text();
+        l.region = s.Text();
         l.role = char(s.U16());
         l.population = long(int32_t(s.U32()));
         l.latitude = s.F64();
         l.longitude = s.F64();
-        s.U32();   // altitude
+        l.altitude = long(int32_t(s.U32()));
         s.U32();   // sky brightness class
         s.Text();  // time zone
         l.planet = s.Text();
@@ -196,13 +196,14 @@ std::vector<BaseLocation> ParseBaseLocations(const std::vector<uint8_t>& bytes, 
     return out;
 }
 
-std::vector<FeaturePlace> ParseCityList(const std::string& json, std::string& why)
+std::vector<TownRecord> ParseTownList(const std::string& json, std::string& why)
 {
-    std::vector<FeaturePlace> out;
+    std::vector<TownRecord> out;
     try {
         const JsonValue root = ParseJson(json);
         for (const JsonValue& c : root.AsArray()) {
-            FeaturePlace p;
+            TownRecord t;
+            FeaturePlace& p = t.place;
             p.name = c["city"].AsString();
             p.latitude = c["lat"].AsNumber();
             p.longitude = c["lng"].AsNumber();
@@ -210,12 +211,28 @@ std::vector<FeaturePlace> ParseCityList(const std::string& json, std::string& wh
             p.featureClass = 0;
             if (p.name.empty() || !(std::fabs(p.latitude) <= 90) || !(std::fabs(p.longitude) <= 360))
                 continue;
-            out.push_back(std::move(p));
+            const auto text = [&](const char* key) {
+                const JsonValue& v = c[key];
+                return v.kind == JsonValue::String ? v.AsString() : std::string();
+            };
+            t.asciiName = text("city_ascii");
+            t.country = text("country");
+            t.iso2 = text("iso2");
+            t.province = text("province");
+            out.push_back(std::move(t));
         }
     } catch (const std::exception& e) {
         why = e.what();
         return {};
     }
+    return out;
+}
+
+std::vector<FeaturePlace> ParseCityList(const std::string& json, std::string& why)
+{
+    std::vector<FeaturePlace> out;
+    for (TownRecord& t : ParseTownList(json, why))
+        out.push_back(std::move(t.place));
     return out;
 }
 

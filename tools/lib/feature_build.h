@@ -31,11 +31,22 @@ struct BaseLocation {
     char role = 0;  // 'O' observatory, 'L' landing site, ...
     double latitude = 0, longitude = 0;
     long population = 0;
+    std::string state, region;  // region: the list's UN geoscheme region ("Western Europe")
+    long altitude = 0;          // metres
 };
 // Empty with the reason when the list does not read to its end.
 std::vector<BaseLocation> ParseBaseLocations(const std::vector<uint8_t>& bytes, std::string& why);
 
-// Cities of the city list (JSON array of {city, lat, lng, pop}).
+// A town of the city list with its country (name and ISO 3166 alpha-2 code) and
+// province, all UTF-8.
+struct TownRecord {
+    FeaturePlace place;  // class 0, ranked by population
+    std::string asciiName, country, iso2, province;
+};
+// The towns of the city list (JSON array of {city, city_ascii, lat, lng, pop, country,
+// iso2, province}); a town without a name or a place is left out.
+std::vector<TownRecord> ParseTownList(const std::string& json, std::string& why);
+// Their places alone.
 std::vector<FeaturePlace> ParseCityList(const std::string& json, std::string& why);
 
 // The places of each body ("Venus", "Earth", "Mars", "Moon"): the gazetteer's features

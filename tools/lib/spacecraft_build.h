@@ -1,17 +1,26 @@
 // The spacecraft catalogue builder: reads the authored mission list
 // (data/spacecraft/missions.txt) and lays one heliocentric conic between each two
 // events of a mission (the single-revolution transfer between the two places in the
-// time between them), then writes UO_Desc.dat and UOO_Desc.dat and checks them.
+// time between them), splits it at the course corrections between them, ends a mission
+// that goes into orbit with an ellipse about its planet, then writes UO_Desc.dat and
+// UOO_Desc.dat and checks them.
 #pragma once
 #include "sky/spacecraft_file.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// An event on the path that is not a place of its own: a course correction, whose place
+// is that of the conic joining the events before and after it.
+constexpr int kEventOnPath = -2;
+
 struct SpacecraftEvent {
     double jd = 0;          // Julian date, TT
-    int body = -1;          // BodyIndex of a planet, -1 for a given place
+    int body = -1;          // BodyIndex of a planet, -1 for a given place, kEventOnPath
+    int asteroid = 0;       // number of the asteroid met (its place is given by PlaceAsteroidEncounters)
     double place[3] = {};   // heliocentric J2000 equatorial place (AU) of a given place
+    double closestKm = 0;   // published closest approach, km from the body's centre (0: none given)
+    double orbitApocentreKm = 0;  // orbit insertion: the apocentre (km) of the orbit about the planet
 };
 
 struct SpacecraftMission {
@@ -23,6 +32,13 @@ struct SpacecraftMission {
 
 // Parses the mission list; false with a reason naming the line.
 bool ParseSpacecraftMissions(const std::string& text, std::vector<SpacecraftMission>& out, std::string* why);
+
+// The places of the asteroid encounters from the asteroids' elements in the list (the
+// small-body list's JSON: fields full_name, epoch_mjd, e, a, i, om, w, ma), moved by
+// two-body motion to the encounter's date. False with the reason when an asteroid met
+// is not in the list.
+bool PlaceAsteroidEncounters(std::vector<SpacecraftMission>& missions, const std::string& asteroidJson,
+                             std::string* why);
 
 // The transfer of a body about a centre of gravitational parameter mu from r1 to r2
 // in tof days, moving prograde about the third axis (less than one revolution):
@@ -46,6 +62,10 @@ struct SpacecraftFiles {
 
 // Builds both files from the missions and validates them: at most 15 segments per
 // mission, each segment reproducing both of its end places within 1e-6 AU through the
-// spacecraft layer's own element set-up, neighbour flags and validity intervals chained,
-// mission numbers distinct. False with the reason.
-bool BuildSpacecraftFiles(const std::vector<SpacecraftMission>& missions, SpacecraftFiles& out, std::string* why);
+// spacecraft layer's own element set-up, each encounter with a published closest
+// approach within that distance of its body on both segments that meet there, neighbour
+// flags and validity intervals chained, mission numbers distinct. False with the reason.
+// `report`, when given, receives a line per flyby: the speeds relative to the body
+// before and after it (equal for an unpowered flyby that the conics follow well).
+bool BuildSpacecraftFiles(const std::vector<SpacecraftMission>& missions, SpacecraftFiles& out, std::string* why,
+                          std::vector<std::string>* report = nullptr);

@@ -3,7 +3,11 @@
 // mars_lp}.nms and .top) from the authored table data/panels/sites.tsv and, for the star,
 // deep-sky, asteroid and comet menus, from the catalogues already built into the data tree
 // (a catalogue that is not there leaves its menu out).
-// usage: nx_build_panel_menus <sites.tsv> <data tree>
+// usage: nx_build_panel_menus <sites.tsv> <data tree> [<city list> <location list> <region table>]
+// With the last three (the npm city list, the data package's location list unpacked and its
+// region table), the Earth's location sets hold every town of the city list and every
+// observatory of the location list (tools/lib/places_build.h); the site menus keep the
+// authored short lists.
 // The file formats are described in panels/objectmenus.h. Every limit the program's reader
 // relies on is checked here: at most 31 entries per site list, names that fit their fields,
 // latitudes within ±90°, longitudes within ±360°. Longitudes are written east, folded into
@@ -11,6 +15,7 @@
 #include "sky/deepsky_file.h"
 #include "sky/smallbody_file.h"
 #include "sky/stars_file.h"
+#include "tools/lib/places_build.h"
 
 #include <algorithm>
 #include <cctype>
@@ -262,12 +267,17 @@ void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<
         Fail("feature count of " + stem);
     std::stable_sort(sites.begin(), sites.end(),
                      [](const Site& a, const Site& b) { return SearchKey(a.name) < SearchKey(b.name); });
-    constexpr size_t kNameSize = 32;
+    // Records of 32 bytes, or as long as the longest name and its zero.
+    size_t nameSize = 32;
+    for (const Site& s : sites)
+        nameSize = std::max(nameSize, s.name.size() + 1);
+    if (nameSize > 64)
+        Fail("a name longer than 63 characters in " + stem);
     std::string nms;
     PutLE16(nms, unsigned(sites.size()));
-    PutLE16(nms, kNameSize);
+    PutLE16(nms, nameSize);
     for (const Site& s : sites)
-        PutName(nms, s.name, kNameSize);
+        PutName(nms, s.name, nameSize);
     std::string top;
     PutLE16(top, kind);
     PutLE16(top, 0);
@@ -297,10 +307,66 @@ void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<
 
 }  // namespace
 
+std::string ReadText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(std::string("cannot read ") + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The Earth's towns and observatories from the city list and the location list, each with
+// its lines of text (each zero-terminated in the record).
+void PlacesFromSources(const char* cityPath, const char* locationPath, const char* regionPath,
+                       const std::vector<Site>& authoredTowns, std::vector<Site>& towns, std::vector<Site>& observatories)
+{
+    std::string why;
+    const std::vector<TownRecord> cities = ParseTownList(ReadText(cityPath), why);
+    if (cities.size() < 7000)
+        Fail("the city list did not read (" + std::to_string(cities.size()) + " towns) " + why);
+    const std::string locationText = ReadText(locationPath);
+    const std::vector<BaseLocation> locations =
+        ParseBaseLocations(std::vector<uint8_t>(locationText.begin(), locationText.end()), why);
+    const auto regions = ParseRegionCountries(ReadText(regionPath));
+    if (locations.empty() || regions.size() < 20)
+        Fail("the location list or its region table did not read " + why);
+    auto toSites = [](const std::vector<LocationSite>& from) {
+        std::vector<Site> out;
+        for (const LocationSite& l : from) {
+            std::string text;
+            for (const std::string& f : l.fields)
+                text += (text.empty() ? "" : std::string(1, '\0')) + f.substr(0, 100);
+            out.push_back({l.name, l.latitude, l.longitude, l.height, text});
+        }
+        return out;
+    };
+    towns = toSites(TownSites(cities));
+    observatories = toSites(ObservatorySites(locations, cities, regions));
+    // A town of the authored list keeps its height.
+    for (Site& t : towns)
+        for (const Site& a : authoredTowns)
+            if (a.name == t.name && std::fabs(a.lat - t.lat) < 0.5 && std::fabs(a.lon - t.lon) < 0.5)
+                t.height = a.height;
+    // Every town and most observatories are there, each with its country.
+    const size_t cityCount = cities.size();
+    if (towns.size() != cityCount || observatories.size() < 400)
+        Fail("towns or observatories missing: " + std::to_string(towns.size()) + " of " + std::to_string(cityCount) +
+             " towns, " + std::to_string(observatories.size()) + " observatories");
+    for (const auto* list : {&towns, &observatories})
+        for (const Site& s : *list)
+            if (s.text.empty() || s.text[0] == '\0' || s.name.empty() || !(std::fabs(s.lat) <= 90) ||
+                !(std::fabs(s.lon) <= 360))
+                Fail("a place without its country or place: " + s.name);
+    std::printf("nx_build_panel_menus: %zu towns, %zu observatories\n", towns.size(), observatories.size());
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: nx_build_panel_menus <sites.tsv> <data tree>\n");
+    if (argc != 3 && argc != 6) {
+        std::fprintf(stderr, "usage: nx_build_panel_menus <sites.tsv> <data tree> [<city list> <location list> "
+                             "<region table>]\n");
         return 2;
     }
     static const std::map<std::string, int> kinds = {
@@ -401,6 +467,10 @@ int main(int argc, char** argv)
     // and observatories of the Earth (features with their diameters in km and descriptions,
     // towns and observatories with their heights in m).
     const fs::path features = tree / "CATALOGS" / "features";
+    if (argc == 6) {
+        const std::vector<Site> authoredTowns = lists[2];
+        PlacesFromSources(argv[3], argv[4], argv[5], authoredTowns, lists[2], lists[3]);
+    }
     const struct {
         const char* stem;
         int list;

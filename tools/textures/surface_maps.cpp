@@ -11,19 +11,20 @@
 
 namespace {
 
-// Bodies whose published map may be redistributed and changed under the program's
-// licence (see data/LICENSES.md); the others keep their procedural pictures.
+// Bodies with a published map that may be redistributed and changed with credit (each
+// map's licence and credit: data/LICENSES.md); the others keep their procedural pictures.
 struct BodyMap {
     int body;
     const char* file;
 };
 const BodyMap kBodyMaps[] = {
-    {0, "mercury.png"},  {3, "mars.png"},      {5, "saturn.png"},   {6, "uranus.png"},    {7, "neptune.png"},
-    {8, "pluto.png"},    {9, "moon_4k.jpg"},   {11, "phobos.png"},  {12, "deimos.png"},   {15, "ganymede.png"},
-    {17, "amalthea.png"}, {29, "mimas.png"},   {30, "enceladus.png"}, {31, "tethys.png"}, {32, "dione.png"},
-    {33, "rhea.png"},    {34, "titan.png"},    {36, "iapetus.png"}, {37, "phoebe.png"},   {38, "ariel.png"},
-    {39, "umbriel.png"}, {40, "titania.png"},  {41, "oberon.png"},  {42, "miranda.png"},  {43, "triton.png"},
-    {44, "nereid.png"},  {45, "charon.png"},
+    {0, "mercury.png"},   {3, "mars.png"},       {4, "jupiter.png"},  {5, "saturn.png"},    {6, "uranus.png"},
+    {7, "neptune.png"},   {8, "pluto.png"},      {9, "moon_4k.jpg"},  {10, "sun.png"},      {11, "phobos.png"},
+    {12, "deimos.png"},   {13, "io.png"},        {14, "europa.png"},  {15, "ganymede.png"}, {16, "callisto.png"},
+    {17, "amalthea.png"}, {29, "mimas.png"},     {30, "enceladus.png"}, {31, "tethys.png"}, {32, "dione.png"},
+    {33, "rhea.png"},     {34, "titan.png"},     {35, "hyperion.png"}, {36, "iapetus.png"}, {37, "phoebe.png"},
+    {38, "ariel.png"},    {39, "umbriel.png"},   {40, "titania.png"}, {41, "oberon.png"},   {42, "miranda.png"},
+    {43, "triton.png"},   {44, "nereid.png"},    {45, "charon.png"},
 };
 
 bool ReadPng(const std::string& path, SurfaceMap& out, std::string& why)
