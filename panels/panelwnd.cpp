@@ -41,9 +41,13 @@ BOOL PanelWnd::Create(CWnd* parent, int windowId, PanelResourceSet* resources)
 }
 
 namespace {
-// Positions and sizes a window can take (the layout may come from a localised bundle).
+// Positions and sizes a panel or a control can take (the layout may come from a localised
+// bundle). A panel is a strip of the screen's panel column, a few hundred pixels at most;
+// every window holds a picture of its own size, so a size far past any screen is refused
+// rather than allocated.
+constexpr int kMaxExtent = 2048;
 bool Coordinate(int v) { return v >= -32768 && v <= 32767; }
-bool Extent(int v) { return v >= 0 && v <= 32767; }
+bool Extent(int v) { return v >= 0 && v <= kMaxExtent; }
 }  // namespace
 
 int PanelWnd::SizeToLayout(int layoutId)
