@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 using namespace deepskyfx;
@@ -341,6 +343,43 @@ TEST_F(DeepSkyFiguresLayer, TwoObjectsOfOneFamilyLoadItsPictureOnce)
     EXPECT_EQ(layer.PictureName(), "FAM_EGAL.PIC");
     EXPECT_EQ(layer.PictureLoads(), 1);
     EXPECT_GT(LitAround(buffer, kW / 2, kH / 2, kH / 2 - 1), 2000) << "many galaxies drawn from the one picture";
+}
+
+TEST_F(DeepSkyFiguresLayer, OwnPicturesOfAFrameAreDecodedOnceNotEveryFrame)
+{
+    // The fixture's elliptical galaxies, each with an own picture (M 42's bytes), 3 degrees
+    // across: a 40-degree field shows several, drawn one after the other every frame.
+    const std::vector<uint8_t> bytes = [&] {
+        std::ifstream in(folder + "NGC1976.pic", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_FALSE(bytes.empty());
+    for (DeepSkyObject& o : built.build.objects)
+        if (o.record.subtype == kDsEllipticalGalaxy) {
+            o.record.major = o.record.minor = float(3.0 * kDeg);
+            o.record.flags |= kDsHasPicture;
+            ASSERT_TRUE(WriteFileBytes(folder + DeepSkyOwnPictureName(o.record), bytes));
+        }
+    std::string why;
+    ASSERT_TRUE(WriteDeepSkyFiles(built.build, folder, &why)) << why;
+    view = skyview::ViewTowards(160 * kDeg, 10 * kDeg, 40 * kDeg, kW, kH);
+    RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
+    const RasterInfo info = buffer.Info();
+    BuildSkyRamp(0, 0, 0, &info);
+    s.m_deepSkyGroupStyle[2] = kDsGroupShown | kDsGroupNothing;
+    s.m_deepSkyGroupStyle[1] = kDsGroupShown | kDsGroupPicture;
+    s.m_deepSkyClassOn[kDcSpiralGalaxy] = s.m_deepSkyClassOn[kDcBarredGalaxy] = 0;
+    layer.Draw(nullptr, &info, &s);
+    const int first = layer.PictureLoads();
+    EXPECT_GT(first, 5) << "several own pictures in the field";
+    EXPECT_LE(size_t(first), T_NonStellars::kPictureCacheSize);
+    const std::vector<uint8_t> drawn = buffer.Memory();
+    for (int frame = 0; frame < 2; ++frame) {
+        std::fill(buffer.Memory().begin(), buffer.Memory().end(), 0);
+        layer.Draw(nullptr, &info, &s);
+    }
+    EXPECT_EQ(layer.PictureLoads(), first) << "the next frames decode nothing again";
+    EXPECT_EQ(buffer.Memory(), drawn) << "and draw the same";
 }
 
 TEST_F(DeepSkyFiguresLayer, PrintedChartGetsSymbolsOutlinesAndPictures)
