@@ -1,6 +1,7 @@
 #include "tools/lib/deepsky_photos.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/json_min.h"
+#include "framework/vecmath.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -39,39 +40,25 @@ std::string Lower(std::string s)
     return s;
 }
 
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
-Vec Unit(double raDeg, double decDeg)
-{
-    const double a = raDeg * kDeg, d = decDeg * kDeg;
-    return {std::cos(d) * std::cos(a), std::cos(d) * std::sin(a), std::sin(d)};
-}
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec Normal(const Vec& a)
-{
-    const double n = std::sqrt(Dot(a, a));
-    return n > 0 ? Vec{a.x / n, a.y / n, a.z / n} : Vec{1, 0, 0};
-}
+Vector3 Unit(double raDeg, double decDeg) { return VectorFromAngles(raDeg * kDeg, decDeg * kDeg); }
 
 // The tangent plane at a direction: east and north, both in radians near the centre.
 struct Plane {
-    Vec c, e, n;
-    explicit Plane(const Vec& centre) : c(Normal(centre))
+    Vector3 c, e, n;
+    explicit Plane(const Vector3& centre) : c(Vector3Normalize(centre))
     {
-        e = Normal(Cross({0, 0, 1}, c));
+        e = Vector3Normalize(Vector3Cross({0, 0, 1}, c));
         if (!(std::fabs(c.z) < 1 - 1e-12))
             e = {0, 1, 0};
-        n = Cross(c, e);
+        n = Vector3Cross(c, e);
     }
-    bool Project(const Vec& p, double& xi, double& eta) const
+    bool Project(const Vector3& p, double& xi, double& eta) const
     {
-        const double depth = Dot(p, c);
+        const double depth = Vector3Dot(p, c);
         if (!(depth > 1e-6))
             return false;
-        xi = Dot(p, e) / depth;
-        eta = Dot(p, n) / depth;
+        xi = Vector3Dot(p, e) / depth;
+        eta = Vector3Dot(p, n) / depth;
         return true;
     }
 };
@@ -131,7 +118,7 @@ double Luminance(const double rgb[3]) { return 0.299 * rgb[0] + 0.587 * rgb[1] +
 // Walks the pixels of a size x size picture `width` radians across, north up and east
 // left, centred on `centre`: visit(index, found, u, v) with the photograph's texture point.
 template <typename Visit>
-void Walk(const NebulaPhoto& where, const Vec& centre, double width, int size, Visit visit)
+void Walk(const NebulaPhoto& where, const Vector3& centre, double width, int size, Visit visit)
 {
     const Plane plane(centre);
     double qx[4], qy[4];
@@ -320,15 +307,14 @@ PhotoDesignation PhotoDesignationOf(const std::string& image)
 
 void PhotoExtent(const NebulaPhoto& where, double centre[3], double& width, double& height)
 {
-    Vec sum;
-    for (int i = 0; i < 4; ++i) {
-        const Vec p = Unit(where.ra[i], where.dec[i]);
-        sum = {sum.x + p.x, sum.y + p.y, sum.z + p.z};
-    }
-    const Vec c = Normal(sum);
+    Vector3 sum{0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        sum = Vector3Add(sum, Unit(where.ra[i], where.dec[i]));
+    const Vector3 c = Vector3Normalize(sum);
     centre[0] = c.x, centre[1] = c.y, centre[2] = c.z;
     auto angle = [&](int a, int b) {
-        return std::acos(std::clamp(Dot(Unit(where.ra[a], where.dec[a]), Unit(where.ra[b], where.dec[b])), -1.0, 1.0));
+        return std::acos(
+            std::clamp(Vector3Dot(Unit(where.ra[a], where.dec[a]), Unit(where.ra[b], where.dec[b])), -1.0, 1.0));
     };
     width = 0.5 * (angle(0, 1) + angle(3, 2));
     height = 0.5 * (angle(0, 3) + angle(1, 2));
