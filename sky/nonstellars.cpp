@@ -411,6 +411,13 @@ std::string T_NonStellars::PicturePath(const std::string& name) const
 bool T_NonStellars::LoadPicture(const std::string& name)
 {
     // The picture held stays until another one is decoded in its place.
+    const auto cached = m_pictureCache.find(name);
+    if (cached != m_pictureCache.end()) {
+        cached->second.second = ++m_pictureUses;
+        m_picture = cached->second.first;
+        m_pictureName = name;
+        return true;
+    }
     const std::vector<uint8_t> bytes = ReadWholeFile(PicturePath(name));
     if (bytes.empty())
         return false;
@@ -421,14 +428,24 @@ bool T_NonStellars::LoadPicture(const std::string& name)
     const long pixels = LoadPicImageFromBytes(bytes.data(), bytes.size(), &image, &grey);
     bool loaded = false;
     if (pixels > 0 && image.handle && image.width > 0 && image.height > 0) {
+        auto decoded = std::make_shared<DecodedPicture>();
         const auto* p = static_cast<const uint8_t*>(FW_HandleLock(image.handle));
-        m_pictureGrey.assign(p, p + size_t(image.width) * size_t(image.height));
+        decoded->grey.assign(p, p + size_t(image.width) * size_t(image.height));
         FW_HandleUnlock(image.handle);
-        m_pictureWidth = image.width;
-        m_pictureHeight = image.height;
+        decoded->width = image.width;
+        decoded->height = image.height;
+        m_picture = decoded;
         m_pictureName = name;
         ++m_pictureLoads;
         loaded = true;
+        if (m_pictureCache.size() >= kPictureCacheSize) {
+            auto oldest = m_pictureCache.begin();
+            for (auto it = m_pictureCache.begin(); it != m_pictureCache.end(); ++it)
+                if (it->second.second < oldest->second.second)
+                    oldest = it;
+            m_pictureCache.erase(oldest);
+        }
+        m_pictureCache[name] = {m_picture, ++m_pictureUses};
     }
     if (image.handle)
         FW_HandleFree(image.handle);
@@ -452,7 +469,7 @@ int T_NonStellars::DrawPicture(const DeepSkyShown& o, int x, int y, const Raster
         // An own picture whose file does not open leaves the picture held (a family
         // picture, reused below) as it is.
         if (!name.empty()) {
-            own = m_pictureFamily < 0 && m_pictureName == name && !m_pictureGrey.empty();
+            own = m_pictureFamily < 0 && m_pictureName == name && m_picture;
             if (!own && LoadPicture(name)) {
                 m_pictureFamily = -1;
                 own = true;
@@ -463,7 +480,7 @@ int T_NonStellars::DrawPicture(const DeepSkyShown& o, int x, int y, const Raster
         const char* name = DeepSkyFamilyPictureName(r.subtype);
         if (!name[0])
             return 0;
-        if (!(m_pictureFamily == r.subtype && m_pictureName == name && !m_pictureGrey.empty())) {
+        if (!(m_pictureFamily == r.subtype && m_pictureName == name && m_picture)) {
             if (!LoadPicture(name)) {
                 m_pictureFamily = -1;
                 m_pictureName.clear();
@@ -472,16 +489,16 @@ int T_NonStellars::DrawPicture(const DeepSkyShown& o, int x, int y, const Raster
             m_pictureFamily = int16_t(r.subtype);
         }
     }
-    const GreyPicture picture{m_pictureGrey.data(), m_pictureWidth, m_pictureHeight};
+    const GreyPicture picture{m_picture->grey.data(), m_picture->width, m_picture->height};
     const double major = r.major * k, minor = r.minor * k;
     if (own) {
-        const double sx = major / (m_pictureWidth * scale);
+        const double sx = major / (m_picture->width * scale);
         DrawPictureCentred(picture, raster, x, y, sx, sx, m_roll, ramp, 0);
     } else {
         // IC 2118's catalogue angle does not fit its family picture.
         const bool ic2118 = r.ngc != kDeepSkyNoNgc && uint16_t(r.ngc) == (kDeepSkyIcBit | 2118);
         const double pa = (ic2118 ? 29.0 : double(r.positionAngle)) + 90.0;
-        DrawPictureCentred(picture, raster, x, y, major / (m_pictureWidth * scale), minor / (m_pictureHeight * scale),
+        DrawPictureCentred(picture, raster, x, y, major / (m_picture->width * scale), minor / (m_picture->height * scale),
                            m_roll + pa * kPi / 180.0, ramp, 0);
     }
     return 1;

@@ -135,8 +135,10 @@ public:
     int DrawChildPicture(uint16_t id, CDC* dc);
     // Where the pictures are ("" resolves MEDIA:SKYOBJCT:IMAGES:NONSTELL:).
     void SetPictureFolder(const std::string& folder) { m_pictureFolder = folder; m_pictureFolderSet = true; }
-    // Pictures decoded so far (a picture reused from the cache is not counted).
+    // Pictures decoded so far (a picture reused from the cache is not counted; the cache
+    // keeps the last kPictureCacheSize decoded).
     int PictureLoads() const { return m_pictureLoads; }
+    static constexpr size_t kPictureCacheSize = 64;
     const std::string& PictureName() const { return m_pictureName; }
     int16_t PictureFamily() const { return m_pictureFamily; }
     // The sprite sets the frame draws with (default: those of the sky graphics, or read
@@ -204,8 +206,15 @@ private:
     std::vector<ProjectedPatch> m_patchBuffer;
     // The picture last loaded (grey levels), its file name and the family it stands
     // for (-1: an object's own picture, or none).
-    std::vector<uint8_t> m_pictureGrey;
-    int m_pictureWidth = 0, m_pictureHeight = 0;
+    struct DecodedPicture {
+        std::vector<uint8_t> grey;
+        int width = 0, height = 0;
+    };
+    std::shared_ptr<const DecodedPicture> m_picture;
+    // The pictures decoded lately, by file name: a frame with several own pictures decodes
+    // each once, not once a frame.
+    std::map<std::string, std::pair<std::shared_ptr<const DecodedPicture>, uint64_t>> m_pictureCache;
+    uint64_t m_pictureUses = 0;
     std::string m_pictureName;
     int16_t m_pictureFamily = -1;
     std::string m_pictureFolder;

@@ -235,20 +235,27 @@ private:
 
 namespace {
 
-// The link colour a page's BODY LINK attribute gives ("#rrggbb" or a colour name), as a
-// style for its anchors: the toolkit's rich text would draw them in its palette's blue.
-QString LinkStyle(const QString& html)
+// The text and link colours a page's BODY TEXT and LINK attributes give ("#rrggbb" or a
+// colour name), as a style for its body and anchors: the toolkit's rich text would draw
+// them in its palette's black and blue, unreadable on a dark page.
+QString BodyStyle(const QString& html)
 {
     static const QRegularExpression body("<BODY\\b([^>]*)>", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression text("\\bTEXT\\s*=\\s*\"?([#A-Za-z0-9]+)",
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression link("\\bLINK\\s*=\\s*\"?([#A-Za-z0-9]+)",
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch b = body.match(html);
     if (!b.hasMatch())
         return QString();
+    QString style;
+    const QRegularExpressionMatch t = text.match(b.captured(1));
+    if (t.hasMatch() && QColor::isValidColorName(t.captured(1)))
+        style += "body { color: " + QColor::fromString(t.captured(1)).name() + "; } ";
     const QRegularExpressionMatch l = link.match(b.captured(1));
-    if (!l.hasMatch() || !QColor::isValidColorName(l.captured(1)))
-        return QString();
-    return "a { color: " + QColor::fromString(l.captured(1)).name() + "; }";
+    if (l.hasMatch() && QColor::isValidColorName(l.captured(1)))
+        style += "a { color: " + QColor::fromString(l.captured(1)).name() + "; }";
+    return style;
 }
 
 QWidget* HtmlViewFactory(NXWindowHandle*, QWidget* parent) { return new NXHtmlBrowser(parent); }
@@ -686,7 +693,7 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
     }
     view->m_baseFolder = base;
     view->m_pictures.clear();
-    view->document()->setDefaultStyleSheet(LinkStyle(html));
+    view->document()->setDefaultStyleSheet(BodyStyle(html));
     view->setHtml(html);
     // Laid out now, so that its pictures are read while the page is the one shown.
     view->document()->setTextWidth(view->viewport()->width());

@@ -1,8 +1,8 @@
 // The running program under the offscreen platform, turned by its own command language
 // to Andromeda and Triangulum at a 20-degree field with the galaxies drawn as outlines
 // and the other objects as symbols, and to the Orion Nebula at a 10-degree field with
-// the nebulae drawn as pictures; each compared with a small golden picture. Only the
-// deep sky is on. Skipped when the data tree (deep-sky catalogue, sprites, pictures)
+// the nebulae drawn as pictures, and to M 42 at a 5-degree field drawn from its
+// photograph; each compared with a small golden picture. Only the deep sky is on. Skipped when the data tree (deep-sky catalogue, sprites, pictures)
 // is not built.
 #include "app/command.h"
 #include "framework/displaysettings.h"
@@ -118,6 +118,20 @@ TEST_F(AndromedaPicture, OrionNebulaAtTenDegreesWithItsPicture)
     s.m_nebulaOptions = kDsGroupShown | kDsGroupPicture;
     s.m_limitingMagnitude = 12.0f;  // pictures of objects to magnitude 12
     CompareView(1.4717, -0.0855, 3.70, 10.0, s, "orion_nebula_10");
+}
+
+TEST_F(AndromedaPicture, OrionNebulaAtFiveDegreesFromItsPhotograph)
+{
+    // On M 42 (5h 35.3m, -5.39 degrees); zoom 7.4 = a field of 5 degrees. M 42 and M 43
+    // from the photograph the build made their pictures from, M 42's major diameter
+    // across; the Running Man nebula (NGC 1977) north of them.
+    DocumentState fresh;
+    fresh.InitNewDocument();
+    DisplaySettings s = PictureSettings(fresh.m_display);
+    s.m_clusterOptions = kDsGroupShown | kDsGroupPicture;
+    s.m_nebulaOptions = kDsGroupShown | kDsGroupPicture;
+    s.m_limitingMagnitude = 12.0f;
+    CompareView(1.4630, -0.0941, 7.40, 5.0, s, "orion_nebula_5_photograph");
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
         int least, most;
     } counts[] = {{"find_planets", 11, 11},   {"find_moons", 36, 36},  {"find_deepsky_m", 100, 110},
                   {"find_constellations_lat", 88, 88}, {"find_constellations_english", 88, 88},
-                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 400, 600}, {"find_photogalery", 17, 17}};
+                  {"find_asteroids", 2000, 7098}, {"find_dictionary", 400, 600}, {"find_photogalery", 117, 300}};
     for (const auto& c : counts) {
         KeywordIndex index;
         ASSERT_TRUE(index.Open((kIndex + c.stem + ".kwd").c_str(), UsesNaturalOrder(c.stem)));
@@ -150,4 +150,8 @@ TEST_F(BuiltFindIndexes, TheBooksPagesAreFiledUnderTheirTitles)
     EXPECT_EQ(Commands(LinksOf("find_photogalery", "M1 (The Crab Nebula)")), Commands(crab));
     EXPECT_EQ(Commands(LinksOf("find_photogalery", "Saturn")),
               std::vector<std::string>{"LOAD DIALOG PHOTOGAL PLANETS:SATURN.HTM;"});
+    // The pages of photographs, by name and by designation.
+    const std::vector<std::string> m42{"LOAD DIALOG PHOTOGAL PHOTOS:M42.HTM;"};
+    EXPECT_EQ(Commands(LinksOf("find_photogalery", "Great Orion Nebula (M42)")), m42);
+    EXPECT_EQ(Commands(LinksOf("find_photogalery", "M42 (Great Orion Nebula)")), m42);
 }

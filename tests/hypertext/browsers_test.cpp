@@ -244,6 +244,48 @@ TEST_F(Browsers, EveryBookOpensOnARealPage)
     EXPECT_TRUE(Enabled(gallery, ID_WB_NEXT));
 }
 
+// A photographed object's gallery page: reached from the contents page, its text names
+// the object's type, distance and the photograph's credit, its picture is the one the
+// build made from the photograph, and the step buttons lead through the photographs.
+// The window is compared with its golden picture.
+TEST_F(Browsers, AGalleryPageShowsThePhotographWithItsCreditAndStepsToTheNext)
+{
+    if (!fs::exists(fs::path(NX_BUILD_DIR) / "MEDIA" / "PHOTOGAL" / "PHOTOS" / "M42.HTM"))
+        GTEST_SKIP() << "the gallery's photographs have not been built";
+    host->ShowPhotoGallery(FileURL("Media:PHOTOGAL:START.htm").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserPhotoGallery);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->FollowLink("PHOTOS/M42.HTM"));
+    EXPECT_TRUE(Shows(b, "Great Orion Nebula (M42)")) << b->GetPageText();
+    EXPECT_TRUE(Shows(b, "Type: Bright nebula"));
+    EXPECT_TRUE(Shows(b, "Distance: 1,300 light-years"));
+    EXPECT_TRUE(Shows(b, "Photograph: HG731GZ (CC BY 3.0)"));
+    const std::vector<std::string> pictures = b->GetPictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], ResolveMediaPath("MEDIA:PHOTOGAL:PHOTOS:M42.pic"));
+    NXPumpMessages(10);
+    int w = 0, h = 0;
+    CWnd* page = b->GetWBWindow()->GetDlgItem(1);  // the page's view
+    ASSERT_NE(page, nullptr);
+    const std::vector<DWORD> shot = NXGrabWindow(page->GetSafeHwnd(), &w, &h);
+    ASSERT_GT(w, 0);
+    // The photograph is in colour: the nebula's red and blue, not a grey drawing.
+    int coloured = 0;
+    for (DWORD c : shot) {
+        const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), bl = int(c & 255);
+        coloured += std::max({r, g, bl}) - std::min({r, g, bl}) > 30;
+    }
+    EXPECT_GT(coloured, 1000) << "a colour photograph";
+    const std::string golden = std::string(NX_TEST_DATA) + "/../golden/gallery_m42.png";
+    const std::string actual = std::string(NX_BUILD_DIR) + "/tests/gallery_m42_actual.png";
+    std::string why;
+    EXPECT_TRUE(NXCompareWithGolden(shot, w, h, golden.c_str(), 24, 0.002, actual.c_str(), &why)) << why;
+    // The next page is the next photographed Messier object (M 43's picture has no licence
+    // the package states).
+    Click(b, ID_WB_NEXT);
+    EXPECT_TRUE(Shows(b, "Beehive Cluster (M44)")) << b->GetPageText();
+}
+
 // WCAG contrast ratio of two colours (1 to 21).
 double Contrast(COLORREF a, COLORREF b)
 {

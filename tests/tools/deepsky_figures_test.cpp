@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 using namespace deepskyfx;
@@ -233,6 +235,26 @@ protected:
         EXPECT_EQ(plain.Figures().size(), 0u);
         return {GreyExtent(withFigure), GreyExtent(withEllipse)};
     }
+    // The fixture's elliptical galaxies at 150..209 degrees, 10 degrees north, made 3
+    // degrees across (each with an own picture of `own` when given) and shown as pictures
+    // at a 40-degree field, the other galaxies and the nebulae hidden.
+    void EllipticalsAsPictures(const std::vector<uint8_t>& own)
+    {
+        for (DeepSkyObject& o : built.build.objects)
+            if (o.record.subtype == kDsEllipticalGalaxy) {
+                o.record.major = o.record.minor = float(3.0 * kDeg);
+                if (!own.empty()) {
+                    o.record.flags |= kDsHasPicture;
+                    ASSERT_TRUE(WriteFileBytes(folder + DeepSkyOwnPictureName(o.record), own));
+                }
+            }
+        std::string why;
+        ASSERT_TRUE(WriteDeepSkyFiles(built.build, folder, &why)) << why;
+        view = skyview::ViewTowards(160 * kDeg, 10 * kDeg, 40 * kDeg, kW, kH);
+        s.m_deepSkyGroupStyle[2] = kDsGroupShown | kDsGroupNothing;
+        s.m_deepSkyGroupStyle[1] = kDsGroupShown | kDsGroupPicture;
+        s.m_deepSkyClassOn[kDcSpiralGalaxy] = s.m_deepSkyClassOn[kDcBarredGalaxy] = 0;
+    }
     // A layer reading the test's folder, without sprites.
     void Attach(T_NonStellars& l) const
     {
@@ -323,24 +345,40 @@ TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
 
 TEST_F(DeepSkyFiguresLayer, TwoObjectsOfOneFamilyLoadItsPictureOnce)
 {
-    // The fixture's elliptical galaxies at 150..209 degrees, 10 degrees north: a 90
-    // degree field shows many of them large enough for pictures once their size is set.
-    for (DeepSkyObject& o : built.build.objects)
-        if (o.record.subtype == kDsEllipticalGalaxy)
-            o.record.major = o.record.minor = float(3.0 * kDeg);
-    std::string why;
-    ASSERT_TRUE(WriteDeepSkyFiles(built.build, folder, &why)) << why;
-    view = skyview::ViewTowards(160 * kDeg, 10 * kDeg, 40 * kDeg, kW, kH);
+    ASSERT_NO_FATAL_FAILURE(EllipticalsAsPictures({}));
     RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
     const RasterInfo info = buffer.Info();
     BuildSkyRamp(0, 0, 0, &info);
-    s.m_deepSkyGroupStyle[2] = kDsGroupShown | kDsGroupNothing;
-    s.m_deepSkyGroupStyle[1] = kDsGroupShown | kDsGroupPicture;
-    s.m_deepSkyClassOn[kDcSpiralGalaxy] = s.m_deepSkyClassOn[kDcBarredGalaxy] = 0;
     layer.Draw(nullptr, &info, &s);
     EXPECT_EQ(layer.PictureName(), "FAM_EGAL.PIC");
     EXPECT_EQ(layer.PictureLoads(), 1);
     EXPECT_GT(LitAround(buffer, kW / 2, kH / 2, kH / 2 - 1), 2000) << "many galaxies drawn from the one picture";
+}
+
+TEST_F(DeepSkyFiguresLayer, OwnPicturesOfAFrameAreDecodedOnceNotEveryFrame)
+{
+    // The elliptical galaxies each with an own picture (M 42's bytes): several in the
+    // field, drawn one after the other every frame.
+    const std::vector<uint8_t> bytes = [&] {
+        std::ifstream in(folder + "NGC1976.pic", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_NO_FATAL_FAILURE(EllipticalsAsPictures(bytes));
+    RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
+    const RasterInfo info = buffer.Info();
+    BuildSkyRamp(0, 0, 0, &info);
+    layer.Draw(nullptr, &info, &s);
+    const int first = layer.PictureLoads();
+    EXPECT_GT(first, 5) << "several own pictures in the field";
+    EXPECT_LE(size_t(first), T_NonStellars::kPictureCacheSize);
+    const std::vector<uint8_t> drawn = buffer.Memory();
+    for (int frame = 0; frame < 2; ++frame) {
+        std::fill(buffer.Memory().begin(), buffer.Memory().end(), 0);
+        layer.Draw(nullptr, &info, &s);
+    }
+    EXPECT_EQ(layer.PictureLoads(), first) << "the next frames decode nothing again";
+    EXPECT_EQ(buffer.Memory(), drawn) << "and draw the same";
 }
 
 TEST_F(DeepSkyFiguresLayer, PrintedChartGetsSymbolsOutlinesAndPictures)

@@ -644,6 +644,7 @@ bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::
         r.messier = s.messier > 0 && s.messier < 255 ? uint8_t(s.messier) : kDeepSkyNoMessier;
         r.nameIndex = -1;
         o.magnitude = Known(s.vmag) ? s.vmag : s.bmag;
+        o.distance = s.distance > 0 ? s.distance : 0;
         r.magnitude = MagnitudeCode(o.magnitude);
         r.flags = 0;
         r.major = s.major > 0 ? float(s.major * kDeg) : -1.0f;

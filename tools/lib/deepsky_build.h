@@ -54,6 +54,7 @@ struct DeepSkyObject {
     std::string name;                  // best proper name (may be longer than a label's)
     int rank = 0;                      // lower is more useful
     double magnitude = 99;
+    double distance = 0;  // kiloparsecs, 0 unknown
     // Its designations in the source catalogues ("M 42", "NGC 1976", "LBN 974",
     // "SH 2-281", "VDB 23"), which the outline list names objects by.
     std::vector<std::string> designations;
