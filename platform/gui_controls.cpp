@@ -363,7 +363,29 @@ class ControlFilter : public QObject {
 public:
     HWND h;
     explicit ControlFilter(HWND hw, QObject* parent) : QObject(parent), h(hw) {}
-    bool eventFilter(QObject*, QEvent* e) override
+    // A left click into an edit (not on its scroll bars) is offered as WM_LBUTTONDOWN or
+    // WM_LBUTTONDBLCLK; when it reaches the edit's own procedure the edit takes the focus
+    // and the toolkit places the caret. True when the click is used up.
+    bool editClick(QObject* target, QMouseEvent* m)
+    {
+        Ctl* c = ctl(h);
+        NXWindowHandle* w = NXWin(h);
+        auto* on = qobject_cast<QWidget*>(target);
+        if (!c || !w || !w->widget || !on || c->kind != Kind::Edit || m->button() != Qt::LeftButton)
+            return false;
+        for (QWidget* p = on; p && p != w->widget; p = p->parentWidget())
+            if (qobject_cast<QScrollBar*>(p))
+                return false;
+        const QPoint at = on == w->widget ? m->position().toPoint() : on->mapTo(w->widget, m->position().toPoint());
+        const UINT msg = m->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        const bool reached = offer(h, msg, MK_LBUTTON, MAKELPARAM(at.x(), at.y()));
+        if (!reached || !NXWin(h))
+            return true;
+        if (GetFocus() != h)
+            SetFocus(h);
+        return !NXWin(h);
+    }
+    bool eventFilter(QObject* target, QEvent* e) override
     {
         if (!NXWin(h))
             return false;
@@ -385,6 +407,9 @@ public:
                 return !editKeyReaches(h, k, vk);
             return listKey(h, vk);
         }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return editClick(target, static_cast<QMouseEvent*>(e));
         case QEvent::ShortcutOverride: {
             // Tab, Enter and Esc are the dialog's before any toolkit shortcut.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -1081,7 +1106,9 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         const MSG* m = (const MSG*)lp;
-        if (multi && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN && (w->style & ES_WANTRETURN))
+        // Enter (its key and its character) types a new line.
+        if (multi && m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam == VK_RETURN &&
+            (w->style & ES_WANTRETURN))
             code |= DLGC_WANTMESSAGE;
         return code;
     }
@@ -1093,7 +1120,9 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_KEYDOWN:
     case WM_CHAR:
-        // A key the user typed is typed by the toolkit.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A key the user typed is typed by the toolkit, a click places the caret there.
         if (takeOffered(h, msg, wp))
             return 0;
         break;
@@ -1140,7 +1169,9 @@ QWidget* editFactory(NXWindowHandle* w, QWidget* parent)
         QObject::connect(le, &QLineEdit::textEdited, le, [h]() { userEdited(h); });
         widget = le;
     }
-    widget->setFocusPolicy(Qt::StrongFocus);
+    // A click gives the focus through the edit's own WM_LBUTTONDOWN (see ControlFilter), not
+    // before a subclass has seen it.
+    widget->setFocusPolicy(Qt::TabFocus);
     watch(widget, h);
     return widget;
 }

@@ -7,7 +7,7 @@
 #include "tests/panels/running_panels.h"
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 using namespace paneltest;
@@ -46,16 +46,21 @@ protected:
     void SetMode(int mode) { Command(w, UINT(37655 - mode)); }
     // A key pressed and released on the keyboard, as the toolkit hands it to the widget of
     // the field that has the focus.
-    static void Press(int key, const char* text = "", Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    static void Press(UINT vk, const char* text = nullptr, BOOL shift = FALSE)
     {
-        NXWindowHandle* focus = NXWin(::GetFocus());
-        ASSERT_TRUE(focus && focus->widget);
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString::fromLatin1(text));
-        QApplication::sendEvent(focus->widget, &press);
-        if (NXWin(::GetFocus())) {
-            QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString::fromLatin1(text));
-            QApplication::sendEvent(NXWin(::GetFocus())->widget, &release);
-        }
+        NXTestKeyInput(::GetFocus(), vk, TRUE, text, shift);
+        NXTestKeyInput(::GetFocus(), vk, FALSE, text, shift);
+        NXPumpMessages(5);
+    }
+    // A click with the left button in the middle of a field.
+    static void Click(PanelWnd* w, int id)
+    {
+        QWidget* widget = NXWin(w->GetControl(id)->m_hWnd)->widget;
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0), screen = widget->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, screen, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, screen, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
         NXPumpMessages(5);
     }
     // The line of a list field that its widget draws.
@@ -68,8 +73,7 @@ protected:
     {
         for (const char* p = text; *p; ++p) {
             const char one[2] = {*p, 0};
-            Press(std::isalpha(static_cast<unsigned char>(*p)) ? Qt::Key_A + (std::toupper(*p) - 'A') : Qt::Key_0 + (*p - '0'),
-                  one);
+            Press(UINT(std::toupper(static_cast<unsigned char>(*p))), one);
         }
     }
     void SetZone(float hours)
@@ -125,18 +129,21 @@ TEST_F(TimePanel, EnteredDatesAreCorrectedBeforeTheDocumentTakesThem)
     }
 }
 
-// Typed on the keyboard: the year field takes digits only; Tab moves into the era without
-// changing it; the era changes by its own letters and arrows only and takes no text; Enter
-// applies the date.
+// Typed on the keyboard: a click into the year field selects it all, and the field takes
+// digits only; Tab moves into the era without changing it; the era changes by its own
+// letters and arrows only and takes no text; Enter applies the date.
 TEST_F(TimePanel, KeysTypedIntoTheDateChangeTheEraOnlyByItsOwnKeys)
 {
     SetUniversal(2001, 5, 20, 12);
     ASSERT_EQ(w->GetListFieldLine(kEra), 0);
     const std::string era = Text(w, kEra);
-    w->FocusControl(kYear);
+    w->FocusControl(kDay);
+    NXPumpMessages(5);
+    Click(w, kYear);
+    ASSERT_EQ(::GetFocus(), w->GetControl(kYear)->m_hWnd);
     TypeKeys("19x99");
     EXPECT_EQ(Text(w, kYear), "1999");
-    Press(Qt::Key_Tab, "\t");
+    Press(VK_TAB, "\t");
     ASSERT_EQ(::GetFocus(), w->GetControl(kEra)->m_hWnd);
     EXPECT_EQ(w->GetListFieldLine(kEra), 0);
     EXPECT_EQ(ShownLine(w, kEra), 0) << "Tab turned AD into BC";
@@ -146,14 +153,14 @@ TEST_F(TimePanel, KeysTypedIntoTheDateChangeTheEraOnlyByItsOwnKeys)
     TypeKeys("b");
     EXPECT_EQ(w->GetListFieldLine(kEra), 1);
     EXPECT_EQ(ShownLine(w, kEra), 1);
-    Press(Qt::Key_Up);
+    Press(VK_UP);
     EXPECT_EQ(w->GetListFieldLine(kEra), 0);
     EXPECT_EQ(Text(w, kEra), era);
-    Press(Qt::Key_Tab, "\t", Qt::ShiftModifier);
+    Press(VK_TAB, "\t", TRUE);
     EXPECT_EQ(::GetFocus(), w->GetControl(kYear)->m_hWnd);
     EXPECT_EQ(w->GetListFieldLine(kEra), 0);
     EXPECT_EQ(ShownLine(w, kEra), 0);
-    Press(Qt::Key_Return, "\r");
+    Press(VK_RETURN, "\r");
     const Civil u = Universal();
     EXPECT_EQ(u.year, 1999);
     EXPECT_EQ(u.month, 5);
