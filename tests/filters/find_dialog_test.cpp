@@ -400,6 +400,34 @@ TEST_F(FindObjects, ADictionaryPageDoesNotOfferItself)
 namespace {
 class FindInProgram : public viewtest::DataTreeFixture {
 protected:
+    // Information > Find: types the text, expects the row it selects, lists that row's links,
+    // expects the title of link `link` and confirms it (after `also`, when given, has looked
+    // at the dialog).
+    void FindAndConfirm(const char* typed, const char* row, int link, const char* title,
+                        const std::function<void(CFindDialog&)>& also = nullptr)
+    {
+        bool ran = false;
+        CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
+        Script() = [&](CFindDialog& dlg) {
+            ran = true;
+            if (also)
+                also(dlg);
+            dlg.GetDlgItem(1001)->SetWindowText(typed);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
+            char name[64] = "";
+            dlg.GetResultList()->GetText(dlg.GetResultList()->GetCurSel(), name);
+            EXPECT_STREQ(name, row);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+            auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
+            CString text;
+            links->GetText(link, text);
+            EXPECT_STREQ((LPCSTR)text, title);
+            links->SetCurSel(link);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+        frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
+        ASSERT_TRUE(ran);
+    }
     void TearDown() override
     {
         CFindDialog::s_pfnAfterInit = nullptr;
@@ -417,26 +445,9 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     d.InitNewDocument();
     StartInDataTree("nx_find_program_", d);
     g_FindCatalogue = g_FindEntry = g_FindLink = 0;
-    bool ran = false;
-    CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
-    Script() = [&](CFindDialog& dlg) {
-        ran = true;
+    FindAndConfirm("jupiter", "Jupiter", 1, "Lock on Jupiter", [](CFindDialog& dlg) {
         EXPECT_EQ(dlg.GetToolTip().GetToolCount(), 5) << "a tip for each field, from the program's table";
-        dlg.GetDlgItem(1001)->SetWindowText("jupiter");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
-        char name[64] = "";
-        dlg.GetResultList()->GetText(dlg.GetResultList()->GetCurSel(), name);
-        EXPECT_STREQ(name, "Jupiter");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
-        auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
-        CString first;
-        links->GetText(1, first);
-        EXPECT_STREQ((LPCSTR)first, "Lock on Jupiter");
-        links->SetCurSel(1);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    };
-    frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
-    ASSERT_TRUE(ran);
+    });
     int32_t type = 0, index = 0;
     doc->GetCenterOn(type, index, 0);
     EXPECT_EQ(type, OBJ_BODY);
@@ -444,7 +455,7 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     EXPECT_EQ(doc->GetDirectionType(), DirectionType::Locked);
 
     // The next opening is on Jupiter's links again; Locate on puts the observer beside it.
-    ran = false;
+    bool ran = false;
     Script() = [&](CFindDialog& dlg) {
         ran = true;
         auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
@@ -485,25 +496,7 @@ TEST_F(FindInProgram, LookAtM42ShowsTheNebulaWithTheDefaultSettings)
     const double days = std::fmod(std::fmod(5.6 - lst, 24.0) + 24.0, 24.0) / 24.06570982441908;
     FillScreenAndSetTime(2460676.5 + days);
     g_FindCatalogue = g_FindEntry = g_FindLink = 0;
-    bool ran = false;
-    CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
-    Script() = [&](CFindDialog& dlg) {
-        ran = true;
-        dlg.GetDlgItem(1001)->SetWindowText("M42");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
-        char name[64] = "";
-        dlg.GetResultList()->GetText(dlg.GetResultList()->GetCurSel(), name);
-        EXPECT_STREQ(name, "M 42 (Great Orion Nebula)");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
-        auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
-        CString first;
-        links->GetText(0, first);
-        EXPECT_STREQ((LPCSTR)first, "Look at M 42 ");
-        links->SetCurSel(0);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    };
-    frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
-    ASSERT_TRUE(ran);
+    FindAndConfirm("M42", "M 42 (Great Orion Nebula)", 0, "Look at M 42 ");
     int32_t type = 0, index = 0;
     doc->GetCenterOn(type, index, 0);
     EXPECT_EQ(type, OBJ_DEEPSKY);
