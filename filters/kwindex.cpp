@@ -101,12 +101,34 @@ int NaturalCompare(const char* a, const char* b)
 
 bool UsesNaturalOrder(const char* indexName)
 {
-    static const char* const kNatural[] = {"find_stars_BSC5", "find_stars_FK5",      "find_stars_BFN",
-                                           "find_deepsky_m",  "find_deepsky_ngc_ic", "find_deepsky_rest"};
+    static const char* const kNatural[] = {"find_all",       "find_stars_BSC5",     "find_stars_FK5",
+                                           "find_stars_BFN", "find_deepsky_m",      "find_deepsky_ngc_ic",
+                                           "find_deepsky_rest"};
     if (!indexName)
         return false;
     return std::any_of(std::begin(kNatural), std::end(kNatural),
                        [&](const char* n) { return strcasecmp(n, indexName) == 0; });
+}
+
+std::string KeywordForm(const char* text)
+{
+    const std::string k = SearchForm(text);
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::string out;
+    out.reserve(k.size());
+    for (size_t i = 0; i < k.size(); ++i) {
+        if (k[i] == ' ' && !out.empty() && letter(out.back())) {
+            size_t next = i;
+            while (next < k.size() && k[next] == ' ')
+                ++next;
+            if (next < k.size() && k[next] >= '0' && k[next] <= '9') {
+                i = next - 1;
+                continue;
+            }
+        }
+        out += k[i];
+    }
+    return out;
 }
 
 const char* FindIndexFolder() { return "index:"; }
@@ -134,7 +156,7 @@ int32_t KeywordIndex::GetCount()
 
 int KeywordIndex::Compare(const char* a, const char* b) const
 {
-    const std::string x = SearchForm(a), y = SearchForm(b);
+    const std::string x = KeywordForm(a), y = KeywordForm(b);
     if (m_natural)
         return NaturalCompare(x.c_str(), y.c_str());
     return std::strcmp(x.c_str(), y.c_str());

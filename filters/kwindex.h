@@ -36,8 +36,13 @@ constexpr int kKeywordIndexSlots = 10;
 // "NGC 1000". After equal numbers the rest is compared byte by byte.
 int NaturalCompare(const char* a, const char* b);
 // Whether the index of that name (without folder or extension) sorts in natural order:
-// the star and deep-sky catalogue numbers.
+// the star and deep-sky catalogue numbers, and the catalogue of all objects, which holds
+// the Messier, NGC and IC numbers too.
 bool UsesNaturalOrder(const char* indexName);
+// The form in which index names are compared: folded and upper-cased, with the blanks
+// between a letter and a number left out, so that "M42", "m 42" and "M 42", or "NGC1976"
+// and "NGC 1976", are one key. The blanks elsewhere stay ("FK5 123" is not "FK5123").
+std::string KeywordForm(const char* text);
 
 class KeywordIndex : public VirtualListSource {
 public:
@@ -64,7 +69,7 @@ public:
 
     // The leaf node of entry pos (valid until the next page is read), or null.
     const uint8_t* FindEntry(int32_t pos);
-    // <0, 0, >0: both names folded and upper-cased, then compared naturally or byte by
+    // <0, 0, >0: both names in their KeywordForm, then compared naturally or byte by
     // byte as unsigned values.
     int Compare(const char* a, const char* b) const;
 

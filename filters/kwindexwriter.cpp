@@ -85,7 +85,7 @@ std::vector<uint8_t> WriteKeywordIndex(std::vector<KeywordEntry> entries, bool n
     }
     // The reader's own comparison decides the order.
     auto compare = [&](const std::string& a, const std::string& b) {
-        const std::string x = SearchForm(a.c_str()), y = SearchForm(b.c_str());
+        const std::string x = KeywordForm(a.c_str()), y = KeywordForm(b.c_str());
         return natural ? NaturalCompare(x.c_str(), y.c_str()) : std::strcmp(x.c_str(), y.c_str());
     };
     std::stable_sort(entries.begin(), entries.end(),

@@ -302,6 +302,60 @@ void askColours(HWND h)
 // ---------------------------------------------------------------- input from the toolkit
 bool listKey(HWND h, UINT vk);
 
+// Input that the toolkit's own widget handles (typing into an edit) is first offered to the
+// control's window procedure, so that a subclass sees WM_KEYDOWN and WM_CHAR and may take
+// them; what reaches the control's own procedure goes back to the toolkit.
+struct OfferedInput {
+    HWND h;
+    UINT msg;
+    WPARAM wp;
+    bool reached;
+};
+OfferedInput* g_offered = nullptr;
+
+// Whether the message reached the control's own procedure.
+bool offer(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    OfferedInput in{h, msg, wp, false};
+    OfferedInput* outer = g_offered;
+    g_offered = &in;
+    NXCallWindow(h, msg, wp, lp);
+    g_offered = outer;
+    return in.reached;
+}
+
+// Called by a control's procedure: true when the message is the offered one, which the
+// toolkit then handles.
+bool takeOffered(HWND h, UINT msg, WPARAM wp)
+{
+    if (!g_offered || g_offered->h != h || g_offered->msg != msg || g_offered->wp != wp)
+        return false;
+    g_offered->reached = true;
+    return true;
+}
+
+// A key typed into an edit: WM_KEYDOWN, then WM_CHAR for each character it types, whatever
+// became of the WM_KEYDOWN (the characters go through the dialog's handling first, as the
+// message loop gives them). True when all of them reached the edit's own procedure, so
+// that the toolkit may type the key.
+bool editKeyReaches(HWND h, QKeyEvent* k, UINT vk)
+{
+    const LPARAM lp = 1 | ((LPARAM)(k->nativeScanCode() & 0xFF) << 16);
+    NXSetEventModifiers((int)k->modifiers());
+    bool reached = offer(h, WM_KEYDOWN, vk, lp);
+    for (unsigned char ch : NXToAnsi(k->text())) {
+        if (!NXWin(h))
+            break;
+        if (ch == 0x7F)
+            continue;
+        MSG m{h, WM_CHAR, ch, lp, 0, {0, 0}};
+        const bool typed = !NXPreTranslate(m) && NXWin(h) && offer(h, WM_CHAR, ch, lp);
+        reached = reached && typed;
+    }
+    NXSetEventModifiers(0);
+    return reached && NXWin(h);
+}
+
 
 // Keys reach the dialog first (IsDialogMessage through PreTranslateMessage), focus changes
 // become SetFocus, and every paint asks the parent for colours.
@@ -309,7 +363,29 @@ class ControlFilter : public QObject {
 public:
     HWND h;
     explicit ControlFilter(HWND hw, QObject* parent) : QObject(parent), h(hw) {}
-    bool eventFilter(QObject*, QEvent* e) override
+    // A left click into an edit (not on its scroll bars) is offered as WM_LBUTTONDOWN or
+    // WM_LBUTTONDBLCLK; when it reaches the edit's own procedure the edit takes the focus
+    // and the toolkit places the caret. True when the click is used up.
+    bool editClick(QObject* target, QMouseEvent* m)
+    {
+        Ctl* c = ctl(h);
+        NXWindowHandle* w = NXWin(h);
+        auto* on = qobject_cast<QWidget*>(target);
+        if (!c || !w || !w->widget || !on || c->kind != Kind::Edit || m->button() != Qt::LeftButton)
+            return false;
+        for (QWidget* p = on; p && p != w->widget; p = p->parentWidget())
+            if (qobject_cast<QScrollBar*>(p))
+                return false;
+        const QPoint at = on == w->widget ? m->position().toPoint() : on->mapTo(w->widget, m->position().toPoint());
+        const UINT msg = m->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        const bool reached = offer(h, msg, MK_LBUTTON, MAKELPARAM(at.x(), at.y()));
+        if (!reached || !NXWin(h))
+            return true;
+        if (GetFocus() != h)
+            SetFocus(h);
+        return !NXWin(h);
+    }
+    bool eventFilter(QObject* target, QEvent* e) override
     {
         if (!NXWin(h))
             return false;
@@ -327,8 +403,13 @@ public:
                 return true;
             if (!NXWin(h))
                 return true;
+            if (Ctl* c = ctl(h); c && c->kind == Kind::Edit)
+                return !editKeyReaches(h, k, vk);
             return listKey(h, vk);
         }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return editClick(target, static_cast<QMouseEvent*>(e));
         case QEvent::ShortcutOverride: {
             // Tab, Enter and Esc are the dialog's before any toolkit shortcut.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -823,7 +904,19 @@ void setSel(HWND h, int start, int end)
         QTextCursor cur = pe->textCursor();
         cur.setPosition(toToolkit(lines, start));
         cur.setPosition(toToolkit(lines, end), QTextCursor::KeepAnchor);
+        // Choosing a selection does not scroll: the first visible line stays (a panel's
+        // list field shows its value by it; the toolkit would bring the caret at the end
+        // of the selection into view).
+        Ctl* c = ctl(h);
+        const int column = pe->horizontalScrollBar()->value();
+        if (c)
+            c->applyingLine = true;
         pe->setTextCursor(cur);
+        pe->horizontalScrollBar()->setValue(column);
+        if (c) {
+            c->applyingLine = false;
+            applyFirstLine(h);
+        }
     } else if (auto* le = widgetAs<QLineEdit>(h)) {
         if (start == end)
             le->setCursorPosition(start);
@@ -1013,7 +1106,9 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         const MSG* m = (const MSG*)lp;
-        if (multi && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN && (w->style & ES_WANTRETURN))
+        // Enter (its key and its character) types a new line.
+        if (multi && m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam == VK_RETURN &&
+            (w->style & ES_WANTRETURN))
             code |= DLGC_WANTMESSAGE;
         return code;
     }
@@ -1023,6 +1118,14 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_KILLFOCUS:
         notify(h, EN_KILLFOCUS);
         return 0;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A key the user typed is typed by the toolkit, a click places the caret there.
+        if (takeOffered(h, msg, wp))
+            return 0;
+        break;
     default: break;
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -1066,7 +1169,9 @@ QWidget* editFactory(NXWindowHandle* w, QWidget* parent)
         QObject::connect(le, &QLineEdit::textEdited, le, [h]() { userEdited(h); });
         widget = le;
     }
-    widget->setFocusPolicy(Qt::StrongFocus);
+    // A click gives the focus through the edit's own WM_LBUTTONDOWN (see ControlFilter), not
+    // before a subclass has seen it.
+    widget->setFocusPolicy(Qt::TabFocus);
     watch(widget, h);
     return widget;
 }

@@ -160,6 +160,8 @@ protected:
         const double days = std::floor(delta);
         char text[160];
         std::snprintf(text, sizeof text, "SET TIME VALUE %.0f %.12f;", days, delta - days);
+        SetAbsoluteMode(0);   // a relative move forwards, whatever a test before left
+        SetReplayDirection(1);
         ExecuteString(doc, text);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // caption, missing files; the keyword link popup of the hypertext pages; and Information
 // > Find in the running program turning the sky to an object of the built indexes.
 #include "app/cmdtargets.h"
+#include "app/defaultsettings.h"
 #include "app/mediapaths.h"
 #include "filters/finddialog.h"
 #include "filters/findpopup.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -398,6 +400,34 @@ TEST_F(FindObjects, ADictionaryPageDoesNotOfferItself)
 namespace {
 class FindInProgram : public viewtest::DataTreeFixture {
 protected:
+    // Information > Find: types the text, expects the row it selects, lists that row's links,
+    // expects the title of link `link` and confirms it (after `also`, when given, has looked
+    // at the dialog).
+    void FindAndConfirm(const char* typed, const char* row, int link, const char* title,
+                        const std::function<void(CFindDialog&)>& also = nullptr)
+    {
+        bool ran = false;
+        CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
+        Script() = [&](CFindDialog& dlg) {
+            ran = true;
+            if (also)
+                also(dlg);
+            dlg.GetDlgItem(1001)->SetWindowText(typed);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
+            char name[64] = "";
+            dlg.GetResultList()->GetText(dlg.GetResultList()->GetCurSel(), name);
+            EXPECT_STREQ(name, row);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+            auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
+            CString text;
+            links->GetText(link, text);
+            EXPECT_STREQ((LPCSTR)text, title);
+            links->SetCurSel(link);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+        frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
+        ASSERT_TRUE(ran);
+    }
     void TearDown() override
     {
         CFindDialog::s_pfnAfterInit = nullptr;
@@ -415,26 +445,9 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     d.InitNewDocument();
     StartInDataTree("nx_find_program_", d);
     g_FindCatalogue = g_FindEntry = g_FindLink = 0;
-    bool ran = false;
-    CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
-    Script() = [&](CFindDialog& dlg) {
-        ran = true;
+    FindAndConfirm("jupiter", "Jupiter", 1, "Lock on Jupiter", [](CFindDialog& dlg) {
         EXPECT_EQ(dlg.GetToolTip().GetToolCount(), 5) << "a tip for each field, from the program's table";
-        dlg.GetDlgItem(1001)->SetWindowText("jupiter");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
-        char name[64] = "";
-        dlg.GetResultList()->GetText(dlg.GetResultList()->GetCurSel(), name);
-        EXPECT_STREQ(name, "Jupiter");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
-        auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
-        CString first;
-        links->GetText(1, first);
-        EXPECT_STREQ((LPCSTR)first, "Lock on Jupiter");
-        links->SetCurSel(1);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    };
-    frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
-    ASSERT_TRUE(ran);
+    });
     int32_t type = 0, index = 0;
     doc->GetCenterOn(type, index, 0);
     EXPECT_EQ(type, OBJ_BODY);
@@ -442,7 +455,7 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     EXPECT_EQ(doc->GetDirectionType(), DirectionType::Locked);
 
     // The next opening is on Jupiter's links again; Locate on puts the observer beside it.
-    ran = false;
+    bool ran = false;
     Script() = [&](CFindDialog& dlg) {
         ran = true;
         auto* links = static_cast<CListBox*>(dlg.GetDlgItem(1839));
@@ -459,6 +472,56 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     double lon = 1, lat = 1, distance = 0;
     doc->GetPositionValue(lon, lat, distance);
     EXPECT_NEAR(distance * 149597870.7, 4 * 71492, 1000) << "four radii of Jupiter, in km";
+}
+
+// With the default settings, "M42" typed into Find and its Look at turn the view to the
+// Great Orion Nebula, and the nebula is drawn in the middle of the sky (compared with the
+// same view without the deep sky).
+TEST_F(FindInProgram, LookAtM42ShowsTheNebulaWithTheDefaultSettings)
+{
+    const std::filesystem::path build(NX_BUILD_DIR);
+    if (!std::filesystem::exists(build / "INDEX" / "find_all.kwd") ||
+        !std::filesystem::exists(build / "MEDIA" / "SKYOBJCT" / "IMAGES" / "NONSTELL" / "NGC1976.pic"))
+        GTEST_SKIP() << "the data tree is not built";
+    DocumentState d;
+    const std::vector<uint8_t> defaults = BuiltInDefaultSettings();
+    ASSERT_TRUE(d.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok());
+    StartInDataTree("nx_find_m42_", d);
+    // Local midnight at the home place early in January 2025, when the nebula stands on
+    // the meridian (sidereal time 5.6 h) in a dark sky.
+    double lon = 0, lat = 0, distance = 0;
+    doc->GetPositionValue(lon, lat, distance);
+    const double d0 = 2460676.5 - 2451545.0;
+    const double gmst = 18.697374558 + 24.06570982441908 * d0, lst = gmst + lon * 12.0 / M_PI;
+    const double days = std::fmod(std::fmod(5.6 - lst, 24.0) + 24.0, 24.0) / 24.06570982441908;
+    FillScreenAndSetTime(2460676.5 + days);
+    g_FindCatalogue = g_FindEntry = g_FindLink = 0;
+    FindAndConfirm("M42", "M 42 (Great Orion Nebula)", 0, "Look at M 42 ");
+    int32_t type = 0, index = 0;
+    doc->GetCenterOn(type, index, 0);
+    EXPECT_EQ(type, OBJ_DEEPSKY);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    int w = 0, h = 0;
+    const std::vector<DWORD> with = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    DisplaySettings off = doc->GetDisplaySettings();
+    off.m_deepSkyOn = 0;
+    ExecuteString(doc, viewtest::FilterStatement(doc->GetDisplaySettings(), off).c_str());
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    const std::vector<DWORD> without = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 40);
+    // The nebula's picture: pixels within 12 of the middle that the deep sky lit.
+    int lit = 0;
+    for (int y = h / 2 - 12; y <= h / 2 + 12; ++y)
+        for (int x = w / 2 - 12; x <= w / 2 + 12; ++x) {
+            const DWORD a = with[size_t(y) * w + x], b = without[size_t(y) * w + x];
+            auto level = [](DWORD c) { return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF); };
+            lit += level(a) > level(b) + 30;
+        }
+    EXPECT_GE(lit, 20) << "the nebula is not drawn in the middle of the view";
 }
 
 namespace {

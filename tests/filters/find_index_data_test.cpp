@@ -136,6 +136,41 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
     }
 }
 
+// The catalogue of all objects (the one Find opens on at first) lists the Messier, NGC and
+// IC numbers beside the names, however their blank and letter case are typed, and each
+// leads to the same object as its own catalogue.
+TEST_F(BuiltFindIndexes, AllObjectsFindsDesignationsAsTheyAreTyped)
+{
+    KeywordIndex all;
+    ASSERT_TRUE(all.Open((kIndex + "find_all.kwd").c_str(), UsesNaturalOrder("find_all")));
+    const struct {
+        const char* typed;
+        const char* found;
+        const char* stem;   // the designation's own catalogue
+    } cases[] = {
+        {"M 42", "M 42 (Great Orion Nebula)", "find_deepsky_m"},
+        {"M42", "M 42 (Great Orion Nebula)", "find_deepsky_m"},
+        {"m 42", "M 42 (Great Orion Nebula)", "find_deepsky_m"},
+        {"m42", "M 42 (Great Orion Nebula)", "find_deepsky_m"},
+        {"M 31", "M 31 (Andromeda Nebula)", "find_deepsky_m"},
+        {"M 1", "M 1 (Crab Nebula)", "find_deepsky_m"},
+        {"NGC 1976", "NGC 1976 (M 42)", "find_deepsky_ngc_ic"},
+        {"ngc1976", "NGC 1976 (M 42)", "find_deepsky_ngc_ic"},
+        {"NGC 7000", "NGC 7000 (North America Nebula)", "find_deepsky_ngc_ic"},
+        {"NGC 224", "NGC 224 (M 31)", "find_deepsky_ngc_ic"},
+        {"ic434", "IC 434", "find_deepsky_ngc_ic"},
+        {"Great Orion", "Great Orion Nebula", nullptr},
+    };
+    for (const auto& c : cases) {
+        char text[300] = "";
+        all.GetText(text, sizeof text, all.FindPrefix(c.typed));
+        EXPECT_STREQ(text, c.found) << c.typed;
+        if (c.stem && std::string(text) == c.found)
+            EXPECT_EQ(Commands(LinksOf("find_all", c.found)), Commands(LinksOf(c.stem, c.found))) << c.typed;
+    }
+    EXPECT_EQ(Commands(LinksOf("find_all", "M 42 (Great Orion Nebula)")), Commands(LinksOf("find_all", "Great Orion Nebula")));
+}
+
 // Every page of the two books is filed under its title (a gallery page also under the
 // designation its title ends with) with the one link that opens it.
 TEST_F(BuiltFindIndexes, TheBooksPagesAreFiledUnderTheirTitles)

@@ -71,7 +71,11 @@ TEST(FindIndex, NaturalAndPlainOrders)
     } cases[] = {
         {"NGC 224", "NGC 1000", -1, 1},
         {"ngc 224", "NGC 224", 0, 0},            // letter case does not count
-        {"M 31", "M31", -1, -1},                  // the blank sorts before the digit
+        {"M 31", "M31", 0, 0},                    // a blank between letter and number does not count
+        {"ngc1976", "NGC  1976", 0, 0},
+        {"M 31", "M 3", 1, 1},
+        {"FK5 123", "FK5123", -1, -1},            // a blank between numbers does
+        {"21 And", "21And", -1, -1},
         {"HR 7", "HR 007", -1, 1},                // equal numbers: the rest byte by byte
         {"HR 15 A", "HR 15 B", -1, -1},
         {"Alpha 2 Cen", "Alpha 10 Cen", -1, 1},
@@ -89,6 +93,7 @@ TEST(FindIndex, NaturalAndPlainOrders)
     }
     EXPECT_TRUE(UsesNaturalOrder("FIND_DEEPSKY_NGC_IC"));
     EXPECT_TRUE(UsesNaturalOrder("find_stars_BSC5"));
+    EXPECT_TRUE(UsesNaturalOrder("find_all"));
     EXPECT_FALSE(UsesNaturalOrder("find_stars"));
     EXPECT_FALSE(UsesNaturalOrder(nullptr));
 
@@ -101,6 +106,35 @@ TEST(FindIndex, NaturalAndPlainOrders)
     EXPECT_EQ(TextOf(b, 0), "NGC 1000");
     EXPECT_EQ(a.FindPrefix("ngc 500"), 1);
     EXPECT_EQ(b.FindPrefix("ngc 500"), 2);   // after "NGC 224" as text
+}
+
+// A designation is found however its blank and letter case are typed, in either order.
+TEST(FindIndex, DesignationsAreFoundAsTheyAreTyped)
+{
+    const std::vector<KeywordEntry> names = {
+        {"M 4", {1}},  {"M 42 (Great Orion Nebula)", {2}}, {"M 43", {3}},        {"Maia", {4}},
+        {"NGC 1976 (M 42)", {5}}, {"NGC 197", {6}},        {"NGC 7000 (North America Nebula)", {7}},
+        {"Mars", {8}}, {"IC 434 (Horsehead Nebula)", {9}}};
+    const struct {
+        const char* typed;
+        const char* found;
+    } cases[] = {
+        {"M 42", "M 42 (Great Orion Nebula)"}, {"M42", "M 42 (Great Orion Nebula)"}, {"m 42", "M 42 (Great Orion Nebula)"},
+        {"m42", "M 42 (Great Orion Nebula)"},  {"M  42 (", "M 42 (Great Orion Nebula)"}, {"M 4", "M 4"},
+        {"M4", "M 4"},                         {"M 43", "M 43"},  {"Ma", "Maia"},   {"mar", "Mars"},
+        {"NGC 1976", "NGC 1976 (M 42)"},       {"ngc1976", "NGC 1976 (M 42)"}, {"NGC 197", "NGC 197"},
+        {"NGC 7000", "NGC 7000 (North America Nebula)"}, {"ic434", "IC 434 (Horsehead Nebula)"},
+    };
+    for (const bool natural : {true, false}) {
+        KeywordIndex index;
+        ASSERT_TRUE(index.Open(WriteTemp("typed.kwd", WriteKeywordIndex(names, natural, nullptr)).c_str(), natural));
+        for (const auto& c : cases)
+            EXPECT_EQ(TextOf(index, index.FindPrefix(c.typed)), c.found) << c.typed << (natural ? " natural" : " plain");
+    }
+    // Names that differ only in such a blank are one name to the writer.
+    std::string why;
+    EXPECT_TRUE(WriteKeywordIndex({{"M 42", {1}}, {"m42", {2}}}, true, &why).empty());
+    EXPECT_NE(why.find("sort as one"), std::string::npos) << why;
 }
 
 TEST(FindIndex, AtMostNineTopicsOfAnEntryAreHandedOut)

@@ -3,7 +3,12 @@
 #include "app/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/timeui.h"
+#include "platform/gui_internal.h"
 #include "tests/panels/running_panels.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 
 using namespace paneltest;
 
@@ -39,6 +44,38 @@ protected:
         Command(w, IDOK);
     }
     void SetMode(int mode) { Command(w, UINT(37655 - mode)); }
+    // A key pressed and released on the keyboard, as the toolkit hands it to the widget of
+    // the field that has the focus.
+    static void Press(UINT vk, const char* text = nullptr, BOOL shift = FALSE)
+    {
+        NXTestKeyInput(::GetFocus(), vk, TRUE, text, shift);
+        NXTestKeyInput(::GetFocus(), vk, FALSE, text, shift);
+        NXPumpMessages(5);
+    }
+    // A click with the left button in the middle of a field.
+    static void Click(PanelWnd* w, int id)
+    {
+        QWidget* widget = NXWin(w->GetControl(id)->m_hWnd)->widget;
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0), screen = widget->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, screen, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, screen, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        NXPumpMessages(5);
+    }
+    // The line of a list field that its widget draws.
+    static int ShownLine(PanelWnd* w, int id)
+    {
+        auto* edit = qobject_cast<QPlainTextEdit*>(NXWin(w->GetControl(id)->m_hWnd)->widget);
+        return edit ? edit->cursorForPosition(QPoint(0, 0)).blockNumber() : -1;
+    }
+    static void TypeKeys(const char* text)
+    {
+        for (const char* p = text; *p; ++p) {
+            const char one[2] = {*p, 0};
+            Press(UINT(std::toupper(static_cast<unsigned char>(*p))), one);
+        }
+    }
     void SetZone(float hours)
     {
         TimeZoneRecord zone{};
@@ -90,6 +127,44 @@ TEST_F(TimePanel, EnteredDatesAreCorrectedBeforeTheDocumentTakesThem)
         EXPECT_EQ(w->GetListFieldLine(kEra), c.wantYear < 0 ? 1 : 0) << c.year;
         EXPECT_EQ(PanelBoxes().size(), c.boxes) << c.year;
     }
+}
+
+// Typed on the keyboard: a click into the year field selects it all, and the field takes
+// digits only; Tab moves into the era without changing it; the era changes by its own
+// letters and arrows only and takes no text; Enter applies the date.
+TEST_F(TimePanel, KeysTypedIntoTheDateChangeTheEraOnlyByItsOwnKeys)
+{
+    SetUniversal(2001, 5, 20, 12);
+    ASSERT_EQ(w->GetListFieldLine(kEra), 0);
+    const std::string era = Text(w, kEra);
+    w->FocusControl(kDay);
+    NXPumpMessages(5);
+    Click(w, kYear);
+    ASSERT_EQ(::GetFocus(), w->GetControl(kYear)->m_hWnd);
+    TypeKeys("19x99");
+    EXPECT_EQ(Text(w, kYear), "1999");
+    Press(VK_TAB, "\t");
+    ASSERT_EQ(::GetFocus(), w->GetControl(kEra)->m_hWnd);
+    EXPECT_EQ(w->GetListFieldLine(kEra), 0);
+    EXPECT_EQ(ShownLine(w, kEra), 0) << "Tab turned AD into BC";
+    TypeKeys("a9");
+    EXPECT_EQ(Text(w, kEra), era) << "the era took typed text";
+    EXPECT_EQ(w->GetListFieldLine(kEra), 0);
+    TypeKeys("b");
+    EXPECT_EQ(w->GetListFieldLine(kEra), 1);
+    EXPECT_EQ(ShownLine(w, kEra), 1);
+    Press(VK_UP);
+    EXPECT_EQ(w->GetListFieldLine(kEra), 0);
+    EXPECT_EQ(Text(w, kEra), era);
+    Press(VK_TAB, "\t", TRUE);
+    EXPECT_EQ(::GetFocus(), w->GetControl(kYear)->m_hWnd);
+    EXPECT_EQ(w->GetListFieldLine(kEra), 0);
+    EXPECT_EQ(ShownLine(w, kEra), 0);
+    Press(VK_RETURN, "\r");
+    const Civil u = Universal();
+    EXPECT_EQ(u.year, 1999);
+    EXPECT_EQ(u.month, 5);
+    EXPECT_EQ(u.day, 20);
 }
 
 TEST_F(TimePanel, TheMessageQuotesBothValuesAndTheCorrectionIsNoEdit)

@@ -534,6 +534,23 @@ TEST_F(DialogTest, MultiLineEditCountsLinesWithTheirLineEnds)
     EXPECT_FALSE(::SendMessage(e, EM_GETMODIFY, 0, 0));
 }
 
+// Keys typed on the keyboard reach an edit's own key handling; in a multi-line edit that
+// wants Enter, Enter types a new line instead of pressing the default button.
+TEST_F(DialogTest, EnterTypesANewLineInAMultiLineEditThatWantsIt)
+{
+    auto d = Open();
+    HWND e = ::CreateWindowEx(0, "EDIT", "ab", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0, 0,
+                              100, 40, d->m_hWnd, (HMENU)120, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    ::SetFocus(e);
+    ::SendMessage(e, EM_SETSEL, 2, 2);
+    d->log.clear();
+    NXTestKeyInput(e, VK_RETURN, TRUE, "\r");
+    NXTestKeyInput(e, 'C', TRUE, "c");
+    EXPECT_EQ(d->Text(120), "ab\r\nc");
+    EXPECT_EQ(d->oks, 0);
+}
+
 TEST_F(DialogTest, SingleLineEditLimitsTypingButNotTheProgram)
 {
     auto d = Open();

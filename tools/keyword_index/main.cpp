@@ -98,8 +98,8 @@ class FindCatalogue {
 public:
     explicit FindCatalogue(std::string stem) : m_stem(std::move(stem)), m_natural(UsesNaturalOrder(m_stem.c_str())) {}
 
-    // Files a name under the object; a name already filed (folded and upper-cased, as the
-    // reader compares in either order) is left out, so the first object given keeps it.
+    // Files a name under the object; a name already filed (in the form the reader compares,
+    // in either order) is left out, so the first object given keeps it.
     bool Add(const std::string& name, const Object& o)
     {
         return File(name, [&] { return TopicsOf(o); });
@@ -142,7 +142,7 @@ private:
         if (name.empty())
             return false;
         const std::string n = name.substr(0, kKeywordNameMax);
-        if (!m_names.insert(SearchForm(n.c_str())).second)
+        if (!m_names.insert(KeywordForm(n.c_str())).second)
             return false;
         m_entries.push_back({n, topics()});
         return true;
@@ -490,7 +490,8 @@ int main(int argc, char** argv)
             bayer.Add(WithName(bf, s.name), o);
     }
 
-    // Deep-sky objects: names, Messier numbers, NGC and IC numbers, other designations.
+    // Deep-sky objects: names, Messier numbers, NGC and IC numbers, other designations; the
+    // catalogue of all objects holds the names and the Messier, NGC and IC numbers.
     DeepSkyCatalogue descriptions;
     descriptions.SetFolder(catalogs.string());
     descriptions.SetUserFile((index / "no_user_objects").string());
@@ -502,10 +503,13 @@ int main(int argc, char** argv)
             deepSky.Add(WithName(d.name, m.empty() ? number : m), o);
             all.Add(d.name, o);
         }
-        if (!m.empty())
+        if (!m.empty()) {
             messier.Add(WithName(m, d.name), o);
+            all.Add(WithName(m, d.name), o);
+        }
         if (!number.empty()) {
             ngc.Add(WithName(number, m.empty() ? d.name : m), o);
+            all.Add(WithName(number, m.empty() ? d.name : m), o);
         } else if (m.empty()) {
             std::string designation;
             if (descriptions.GetDesignation(d.id, designation) && !designation.empty())
