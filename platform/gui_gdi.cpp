@@ -1920,14 +1920,75 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count)
     return TRUE;
 }
 
+namespace {
+// Writes a solid colour over the pixels x0..x1 of row y with the raster operation, as a
+// fill through a mask does (the pad byte of 32-bit pixels kept).
+void writeRun(NXSurface* s, int y, int x0, int x1, uint32_t pix, int rop, uint32_t fm)
+{
+    uint8_t* row = s->row(y);
+    if (rop == R2_COPYPEN && s->fmt == NXFmt::Bgrx32) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(row);
+        for (int x = x0; x <= x1; ++x)
+            p[x] = (p[x] & 0xFF000000u) | pix;
+    } else if (rop == R2_COPYPEN && (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(row);
+        std::fill(p + x0, p + x1 + 1, uint16_t(pix));
+    } else if (rop == R2_COPYPEN && s->fmt == NXFmt::Idx8) {
+        std::fill(row + x0, row + x1 + 1, uint8_t(pix));
+    } else {
+        for (int x = x0; x <= x1; ++x)
+            s->write(x, y, rop == R2_COPYPEN ? pix : rop2(rop, s->read(x, y), pix, fm));
+    }
+}
+
+// Solid fills write runs themselves; patterns, hatches and 1-bit surfaces take the mask.
+bool solidRuns(NXDCHandle* d, NXSurface* s)
+{
+    NXBrushHandle* b = d->st.brush;
+    return !NXPlainPolygonFills() && b && b->style == BS_SOLID && s && s->fmt != NXFmt::Mono;
+}
+
+// Fills polygons with a solid brush by spans, the pixels a painted mask would cover;
+// false where the mask is needed (patterned and hatched brushes, far-out points).
+bool fillPolygonSpans(NXDCHandle* d, const std::vector<QPolygon>& polys, bool winding, const QRect& deviceBox)
+{
+    if (!hasBrush(d))
+        return true;
+    NXBrushHandle* b = d->st.brush;
+    NXSurface* s = d->surface();
+    if (!solidRuns(d, s))
+        return false;
+    const QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return true;
+    const QRect box = vis.boundingRect();
+    std::vector<NXSpan> spans;
+    if (!NXPolygonSpans(polys, winding, box, spans))
+        return false;
+    const uint32_t pix = devicePixel(d, s, b->colour);
+    const uint32_t fm = formatMask(s->fmt);
+    const int rop = d->st.rop2;
+    for (const QRect& r : vis) {
+        auto it = std::lower_bound(spans.begin(), spans.end(), r.top(),
+                                   [](const NXSpan& a, int y) { return a.y < y; });
+        for (; it != spans.end() && it->y <= r.bottom(); ++it) {
+            const int x0 = std::max(it->x, r.left()), x1 = std::min(it->x + it->len - 1, r.right());
+            if (x0 > x1)
+                continue;
+            writeRun(s, it->y, x0, x1, pix, rop, fm);
+        }
+    }
+    d->touched(box);
+    return true;
+}
+} // namespace
+
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
 {
     NXDCHandle* d = NXDc(hdc);
     if (!d || !pts || !counts || polygons <= 0)
         return FALSE;
-    QPainterPath path;
-    path.setFillRule(d->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    std::vector<std::vector<QPoint>> outlines;
+    std::vector<QPolygon> outlines;
     QRect box;
     size_t k = 0;
     for (int p = 0; p < polygons; ++p) {
@@ -1935,22 +1996,27 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
             k += (size_t)std::max(0, counts[p]);
             continue;
         }
-        QPolygonF poly;
-        std::vector<QPoint> o;
+        QPolygon o;
         for (int i = 0; i < counts[p]; ++i, ++k) {
             QPoint q = dev(d, pts[k].x, pts[k].y);
-            poly << QPointF(q);
-            o.push_back(q);
+            o << q;
             box |= QRect(q, QSize(1, 1));
         }
-        path.addPolygon(poly);
-        path.closeSubpath();
         outlines.push_back(o);
     }
     box.adjust(-1, -1, 1, 1);
-    fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPath(path); });
-    for (auto& o : outlines)
-        strokePoints(d, o, true);
+    const bool winding = d->st.polyFill == WINDING;
+    if (!fillPolygonSpans(d, outlines, winding, box)) {
+        QPainterPath path;
+        path.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const QPolygon& o : outlines) {
+            path.addPolygon(QPolygonF(o));
+            path.closeSubpath();
+        }
+        fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPath(path); });
+    }
+    for (const QPolygon& o : outlines)
+        strokePoints(d, std::vector<QPoint>(o.begin(), o.end()), true);
     return TRUE;
 }
 
@@ -2263,50 +2329,18 @@ QPolygon toPolygon(const POINT* pts, int count)
     return p;
 }
 
-// Pixels whose centres lie inside the polygon (the rule the fill of Polygon follows).
-QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
+// The runs of each row, rows with the same runs as the row above joined into one band:
+// the banded form a region keeps, built in one pass. `rowRuns(y, runs)` gives the runs of
+// row y of the box, left to right, in box coordinates.
+template <typename RowRuns>
+QRegion bandedRegion(const QRect& box, RowRuns rowRuns)
 {
-    QRect box;
-    for (const QPolygon& p : polys)
-        box |= p.boundingRect();
-    if (box.isEmpty())
-        return QRegion();
-    QImage m(box.size().expandedTo(QSize(1, 1)), QImage::Format_Grayscale8);
-    m.fill(0);
-    {
-        QPainter p(&m);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-box.topLeft());
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        QPainterPath path;
-        path.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        for (const QPolygon& q : polys) {
-            path.addPolygon(QPolygonF(q));
-            path.closeSubpath();
-        }
-        p.drawPath(path);
-    }
-    // The runs of each row, rows with the same runs as the row above joined into one band:
-    // the banded form the region keeps, built in one pass.
     std::vector<QRect> rects;
     size_t bandStart = 0, bandEnd = 0;  // the last band's rectangles
     std::vector<std::pair<int, int>> runs, previous;
-    for (int y = 0; y < m.height(); ++y) {
-        const uchar* row = m.constScanLine(y);
+    for (int y = 0; y < box.height(); ++y) {
         runs.clear();
-        int x = 0;
-        const int w = m.width();
-        while (x < w) {
-            const uchar* hit = static_cast<const uchar*>(std::memchr(row + x, 0xFF, size_t(w - x)));
-            if (!hit)
-                break;
-            x = int(hit - row);
-            const int start = x;
-            while (x < w && row[x] == 0xFF)
-                ++x;
-            runs.emplace_back(start, x);
-        }
+        rowRuns(y, runs);
         if (!runs.empty() && runs == previous && bandEnd > bandStart && rects[bandStart].bottom() == box.top() + y - 1) {
             for (size_t k = bandStart; k < bandEnd; ++k)
                 rects[k].setBottom(box.top() + y);
@@ -2322,6 +2356,62 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
     if (!rects.empty())
         r.setRects(rects.data(), int(rects.size()));
     return r;
+}
+
+// Pixels whose centres lie inside the polygon (the rule the fill of Polygon follows).
+QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
+{
+    QRect box;
+    for (const QPolygon& p : polys)
+        box |= p.boundingRect();
+    if (box.isEmpty())
+        return QRegion();
+    box.setSize(box.size().expandedTo(QSize(1, 1)));
+    std::vector<NXSpan> spans;
+    if (!NXPlainPolygonFills() && NXPolygonSpans(polys, mode == WINDING, box, spans)) {
+        // Spans that touch within a row are one run.
+        size_t next = 0;
+        return bandedRegion(box, [&](int y, std::vector<std::pair<int, int>>& runs) {
+            for (; next < spans.size() && spans[next].y == box.top() + y; ++next) {
+                const int a = spans[next].x - box.left(), b = a + spans[next].len;
+                if (!runs.empty() && runs.back().second == a)
+                    runs.back().second = b;
+                else
+                    runs.emplace_back(a, b);
+            }
+        });
+    }
+    QImage m(box.size(), QImage::Format_Grayscale8);
+    m.fill(0);
+    {
+        QPainter p(&m);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.topLeft());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        QPainterPath path;
+        path.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const QPolygon& q : polys) {
+            path.addPolygon(QPolygonF(q));
+            path.closeSubpath();
+        }
+        p.drawPath(path);
+    }
+    return bandedRegion(box, [&](int y, std::vector<std::pair<int, int>>& runs) {
+        const uchar* row = m.constScanLine(y);
+        int x = 0;
+        const int w = m.width();
+        while (x < w) {
+            const uchar* hit = static_cast<const uchar*>(std::memchr(row + x, 0xFF, size_t(w - x)));
+            if (!hit)
+                break;
+            x = int(hit - row);
+            const int start = x;
+            while (x < w && row[x] == 0xFF)
+                ++x;
+            runs.emplace_back(start, x);
+        }
+    });
 }
 } // namespace
 
@@ -2468,10 +2558,23 @@ void fillRegion(NXDCHandle* d, const QRegion& q, NXBrushHandle* b, int rop)
     NXBrushHandle* saved = d->st.brush;
     if (b)
         d->st.brush = b;
-    fillWithBrush(d, q.boundingRect(), rop, [&](QPainter& p) {
-        for (const QRect& x : q)
-            p.drawRect(x);
-    });
+    NXSurface* s = d->surface();
+    if (solidRuns(d, s)) {
+        // The region's own rectangles, row by row.
+        const QRegion vis = d->visible() & q.boundingRect();
+        const uint32_t pix = devicePixel(d, s, d->st.brush->colour);
+        const uint32_t fm = formatMask(s->fmt);
+        for (const QRect& r : vis & q)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                writeRun(s, y, r.left(), r.right(), pix, rop, fm);
+        if (!vis.isEmpty())
+            d->touched(vis.boundingRect());
+    } else {
+        fillWithBrush(d, q.boundingRect(), rop, [&](QPainter& p) {
+            for (const QRect& x : q)
+                p.drawRect(x);
+        });
+    }
     d->st.brush = saved;
 }
 } // namespace

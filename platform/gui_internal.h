@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QImage>
+#include <QPolygon>
 #include <QRegion>
 #include <QWidget>
 
@@ -293,6 +294,19 @@ void NXDrawMask(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop
 void NXDrawMaskImage(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask);
 QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint);
 void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
+
+// Polygon fills by spans (gui_polyspans.cpp). A span is the pixels [x, x + len) of row y.
+struct NXSpan {
+    int x, y, len;
+};
+// The pixels whose centres lie inside the polygons (device points, each closed back to
+// its start), within `clip`: the pixels a painted mask of the clip holds. Spans come
+// row by row from the top, left to right within a row. False, with no spans, when
+// points lie too far out to be worked this way.
+bool NXPolygonSpans(const std::vector<QPolygon>& polys, bool winding, const QRect& clip, std::vector<NXSpan>& out);
+// Polygon fills and polygon regions through a painted mask, as the spans are checked.
+void NXUsePlainPolygonFills(bool plain);
+bool NXPlainPolygonFills();
 
 // Text helpers shared by the drawing code.
 QString NXFromAnsi(const char* s, int len);

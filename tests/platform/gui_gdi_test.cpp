@@ -1,6 +1,7 @@
 // Drawing: exact pixel rules of shapes, raster operations, regions, DIB sections
 // in every pixel format, blits, palettes, fonts and text.
 #include "platform/afx.h"
+#include "platform/gui_internal.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 
@@ -172,6 +173,86 @@ TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
     EXPECT_TRUE(EqualRgn(box, same));
     DeleteObject(box);
     DeleteObject(same);
+}
+
+// Fills and regions by spans cover exactly the pixels the painted mask covers: random
+// polygons and sets of polygons (crossing themselves, with far-out points, upright and
+// flat edges, shared edges), both fill modes, three pixel formats, raster operations
+// and a clip region on the DC.
+TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
+{
+    uint32_t seed = 4242;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    constexpr int kW = 97, kH = 83;
+    struct Format {
+        int bpp;
+        bool rgb565;
+    };
+    const Format formats[] = {{32, false}, {16, true}, {16, false}};
+    HBRUSH red = CreateSolidBrush(RGB(250, 10, 20));
+    int differing = 0, covered = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int mode = round % 2 ? WINDING : ALTERNATE;
+        const Format f = formats[round % 3];
+        const int rop = round % 7 == 3 ? R2_XORPEN : R2_COPYPEN;
+        std::vector<int> counts(size_t(1 + next(3)));
+        std::vector<POINT> pts;
+        for (int& n : counts) {
+            n = 2 + next(round % 5 == 0 ? 60 : 12);
+            for (int i = 0; i < n; ++i) {
+                POINT p{next(kW + 60) - 30, next(kH + 60) - 30};
+                if (round % 9 == 1 && i % 3 == 0)
+                    p = {next(3000) - 1500, next(3000) - 1500};  // far beyond the canvas
+                if (i > 0 && next(4) == 0)
+                    p.x = pts.back().x;  // upright edge
+                else if (i > 0 && next(4) == 0)
+                    p.y = pts.back().y;  // flat edge
+                pts.push_back(p);
+            }
+        }
+        std::vector<uint8_t> drawn[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            NXUsePlainPolygonFills(plain == 1);
+            MemoryCanvas c(kW, kH, f.bpp, f.rgb565);
+            for (int y = 0; y < kH; y += 3)
+                for (int x = 0; x < kW; x += 5)
+                    SetPixel(c.dc, x, y, RGB(x * 2, y * 3, 90));
+            HGDIOBJ ob = SelectObject(c.dc, red);
+            HGDIOBJ op = SelectObject(c.dc, GetStockObject(NULL_PEN));
+            SetPolyFillMode(c.dc, mode);
+            SetROP2(c.dc, rop);
+            if (round % 4 == 2) {
+                HRGN clip = CreateEllipticRgn(5, 3, kW - 9, kH - 2);
+                SelectClipRgn(c.dc, clip);
+                DeleteObject(clip);
+            }
+            const size_t rowBytes = (size_t(kW) * size_t(f.bpp) / 8 + 3) & ~size_t(3);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bits);
+            const std::vector<uint8_t> before(bytes, bytes + rowBytes * kH);
+            PolyPolygon(c.dc, pts.data(), counts.data(), int(counts.size()));
+            if (plain == 0)
+                covered += before != std::vector<uint8_t>(bytes, bytes + rowBytes * kH);
+            // The region of the same polygons, filled in blue.
+            HRGN rgn = CreatePolyPolygonRgn(pts.data(), counts.data(), int(counts.size()), mode);
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            OffsetRgn(rgn, 3, 1);
+            FillRgn(c.dc, rgn, blue);
+            DeleteObject(blue);
+            DeleteObject(rgn);
+            SelectObject(c.dc, ob);
+            SelectObject(c.dc, op);
+            drawn[plain].assign(bytes, bytes + rowBytes * kH);
+        }
+        NXUsePlainPolygonFills(false);
+        differing += drawn[0] != drawn[1];
+        EXPECT_EQ(drawn[0], drawn[1]) << "round " << round;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(covered, 300);
+    DeleteObject(red);
 }
 
 TEST(GuiGdi, XorTwiceRestoresAndNotInverts)
