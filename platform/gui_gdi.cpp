@@ -1948,6 +1948,24 @@ bool solidRuns(NXDCHandle* d, NXSurface* s)
     return !NXPlainPolygonFills() && b && b->style == BS_SOLID && s && s->fmt != NXFmt::Mono;
 }
 
+// Fills an area with a solid brush, rectangle by rectangle, row by row: the pixels a mask
+// painted with the area's rectangles covers. False where the mask is needed.
+bool fillSolidArea(NXDCHandle* d, const QRegion& area, int rop)
+{
+    NXSurface* s = d->surface();
+    if (!solidRuns(d, s))
+        return false;
+    const QRegion vis = d->visible() & area.boundingRect();
+    const uint32_t pix = devicePixel(d, s, d->st.brush->colour);
+    const uint32_t fm = formatMask(s->fmt);
+    for (const QRect& r : vis & area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            writeRun(s, y, r.left(), r.right(), pix, rop, fm);
+    if (!vis.isEmpty())
+        d->touched(vis.boundingRect());
+    return true;
+}
+
 // Fills polygons with a solid brush by spans, the pixels a painted mask would cover;
 // false where the mask is needed (patterned and hatched brushes, far-out points).
 bool fillPolygonSpans(NXDCHandle* d, const std::vector<QPolygon>& polys, bool winding, const QRect& deviceBox)
@@ -2048,7 +2066,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     int w = nullPen ? 0 : penWidth(d);
     if (nullPen) {
         // Without a pen the brush covers one pixel less to the right and below.
-        if (hasBrush(d))
+        if (hasBrush(d) && !fillSolidArea(d, qrect(l, t, r - 1, b - 1), d->st.rop2))
             fillWithBrush(d, qrect(l, t, r - 1, b - 1), d->st.rop2,
                           [&](QPainter& p) { p.drawRect(qrect(l, t, r - 1, b - 1)); });
         return TRUE;
@@ -2057,7 +2075,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     QRect outer = qrect(l - inset, t - inset, r + (w > 1 && pen->style != PS_INSIDEFRAME ? (w - 1 - w / 2) : 0),
                         b + (w > 1 && pen->style != PS_INSIDEFRAME ? (w - 1 - w / 2) : 0));
     QRect inner = outer.adjusted(w, w, -w, -w);
-    if (hasBrush(d) && inner.isValid())
+    if (hasBrush(d) && inner.isValid() && !fillSolidArea(d, inner, d->st.rop2))
         fillWithBrush(d, inner, d->st.rop2, [&](QPainter& p) { p.drawRect(inner); });
     if (pen->style >= PS_DASH && pen->style <= PS_DASHDOTDOT) {
         strokePoints(d, {QPoint(l, t), QPoint(r - 1, t), QPoint(r - 1, b - 1), QPoint(l, b - 1)}, true);
@@ -2558,18 +2576,7 @@ void fillRegion(NXDCHandle* d, const QRegion& q, NXBrushHandle* b, int rop)
     NXBrushHandle* saved = d->st.brush;
     if (b)
         d->st.brush = b;
-    NXSurface* s = d->surface();
-    if (solidRuns(d, s)) {
-        // The region's own rectangles, row by row.
-        const QRegion vis = d->visible() & q.boundingRect();
-        const uint32_t pix = devicePixel(d, s, d->st.brush->colour);
-        const uint32_t fm = formatMask(s->fmt);
-        for (const QRect& r : vis & q)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                writeRun(s, y, r.left(), r.right(), pix, rop, fm);
-        if (!vis.isEmpty())
-            d->touched(vis.boundingRect());
-    } else {
+    if (!fillSolidArea(d, q, rop)) {
         fillWithBrush(d, q.boundingRect(), rop, [&](QPainter& p) {
             for (const QRect& x : q)
                 p.drawRect(x);

@@ -177,8 +177,8 @@ TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
 
 // Fills and regions by spans cover exactly the pixels the painted mask covers: random
 // polygons and sets of polygons (crossing themselves, with far-out points, upright and
-// flat edges, shared edges), both fill modes, three pixel formats, raster operations
-// and a clip region on the DC.
+// flat edges, shared edges), rectangles and regions, both fill modes, three pixel formats,
+// raster operations and a clip region on the DC.
 TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
 {
     uint32_t seed = 4242;
@@ -235,6 +235,11 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
             PolyPolygon(c.dc, pts.data(), counts.data(), int(counts.size()));
             if (plain == 0)
                 covered += before != std::vector<uint8_t>(bytes, bytes + rowBytes * kH);
+            // Rectangles without and with a pen.
+            Rectangle(c.dc, pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+            SelectObject(c.dc, GetStockObject(BLACK_PEN));
+            Rectangle(c.dc, pts[1].x, pts[0].y, pts[0].x + 7, pts[1].y - 5);
+            SelectObject(c.dc, GetStockObject(NULL_PEN));
             // The region of the same polygons, filled in blue.
             HRGN rgn = CreatePolyPolygonRgn(pts.data(), counts.data(), int(counts.size()), mode);
             HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
