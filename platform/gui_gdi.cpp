@@ -1931,8 +1931,15 @@ void writeRun(NXSurface* s, int y, int x0, int x1, uint32_t pix, int rop, uint32
         for (int x = x0; x <= x1; ++x)
             p[x] = (p[x] & 0xFF000000u) | pix;
     } else if (rop == R2_COPYPEN && (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
-        uint16_t* p = reinterpret_cast<uint16_t*>(row);
-        std::fill(p + x0, p + x1 + 1, uint16_t(pix));
+        uint16_t* p = reinterpret_cast<uint16_t*>(row) + x0;
+        int n = x1 - x0 + 1;
+#if defined(__SSE2__)
+        // Eight pixels a store.
+        const __m128i v = _mm_set1_epi16(short(pix));
+        for (; n >= 8; n -= 8, p += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+#endif
+        std::fill(p, p + n, uint16_t(pix));
     } else if (rop == R2_COPYPEN && s->fmt == NXFmt::Idx8) {
         std::fill(row + x0, row + x1 + 1, uint8_t(pix));
     } else {
