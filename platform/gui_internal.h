@@ -3,6 +3,7 @@
 #include "platform/afxwin.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QImage>
 #include <QPolygon>
@@ -79,7 +80,13 @@ struct NXFontHandle : NXGdiObject {
     // The same font at the device size of a scaling mapping mode (made on demand by
     // NXDeviceFont; its lf holds the device sizes it was made for).
     std::unique_ptr<NXFontHandle> scaled;
+    // The font's key and the widths of texts met in it (each text shaped once), both
+    // made anew with the font (NXInitFont).
+    QString key;
+    QHash<QString, int> advances;
 };
+// The width of a line of text in the font, in device pixels (QFontMetrics' advance).
+int NXTextAdvance(NXFontHandle* f, const QString& s);
 
 struct NXBitmapHandle : NXGdiObject {
     NXSurface surf;

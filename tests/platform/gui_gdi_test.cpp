@@ -260,6 +260,34 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
     DeleteObject(red);
 }
 
+// Text widths kept per font are the widths the font's metrics give, measured again and
+// again, in fonts of other sizes and faces, and in a font made anew after one is deleted.
+TEST(GuiGdi, KeptTextWidthsAreTheFontsOwnWidths)
+{
+    const char* texts[] = {"", "+30", "-15", "12h", "Sirius", "C/2023 A3 (Tsuchinshan-ATLAS)", "iii", "WWW", "a b"};
+    struct Face {
+        int height, weight;
+        const char* name;
+    } faces[] = {{-9, 400, "Arial"}, {-30, 700, "Arial"}, {16, 400, "Courier New"}, {-9, 400, "Symbol"}};
+    Canvas c(10, 10);
+    for (int round = 0; round < 2; ++round)
+        for (const Face& f : faces) {
+            HFONT font = CreateFont(f.height, 0, 0, 0, f.weight, 0, 0, 0, 0, 0, 0, 0, 0, f.name);
+            HGDIOBJ old = SelectObject(c.dc, font);
+            NXFontHandle* handle = static_cast<NXFontHandle*>(NXGdi(font));
+            ASSERT_NE(handle, nullptr);
+            for (int pass = 0; pass < 2; ++pass)
+                for (const char* t : texts) {
+                    SIZE size{-1, -1};
+                    ASSERT_TRUE(GetTextExtentPoint32(c.dc, t, int(std::strlen(t)), &size));
+                    const QString q = NXFontText(handle, t, int(std::strlen(t)));
+                    EXPECT_EQ(size.cx, QFontMetrics(handle->font).horizontalAdvance(q)) << f.name << " '" << t << "'";
+                }
+            SelectObject(c.dc, old);
+            DeleteObject(font);
+        }
+}
+
 TEST(GuiGdi, XorTwiceRestoresAndNotInverts)
 {
     Canvas c(40, 40);
