@@ -1782,12 +1782,45 @@ void blitCoverage(NXDCHandle* d, NXSurface* s, const QRegion& vis, const QPoint&
                 uint8_t* row = s->row(y);
                 if (s->fmt == NXFmt::Bgrx32) {
                     uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                    for (int x = r.left(); x <= r.right(); ++x)
+                    int x = r.left();
+#if defined(__SSE2__)
+                    // Four pixels at a time: the covered ones take the colour, the pad byte kept.
+                    const __m128i bit = _mm_set1_epi32(0x00800000), pad = _mm_set1_epi32(int(0xFF000000u));
+                    const __m128i colour4 = _mm_set1_epi32(int(pix));
+                    for (; x + 4 <= r.right() + 1; x += 4) {
+                        const __m128i sel =
+                            _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)), bit), bit);
+                        if (_mm_movemask_epi8(sel) == 0)
+                            continue;
+                        __m128i* dp = reinterpret_cast<__m128i*>(p + x);
+                        const __m128i old = _mm_loadu_si128(dp);
+                        const __m128i drawn = _mm_or_si128(_mm_and_si128(old, pad), colour4);
+                        _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(sel, drawn), _mm_andnot_si128(sel, old)));
+                    }
+#endif
+                    for (; x <= r.right(); ++x)
                         if (m[x] & 0x00800000)
                             p[x] = (p[x] & 0xFF000000u) | pix;
                 } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
                     uint16_t v = (uint16_t)pix;
-                    for (int x = r.left(); x <= r.right(); ++x)
+                    int x = r.left();
+#if defined(__SSE2__)
+                    // Eight pixels at a time: the covered ones take the colour.
+                    const __m128i bit = _mm_set1_epi32(0x00800000);
+                    const __m128i colour8 = _mm_set1_epi16(short(v));
+                    for (; x + 8 <= r.right() + 1; x += 8) {
+                        const __m128i* mp = reinterpret_cast<const __m128i*>(m + x);
+                        const __m128i lo = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(mp), bit), bit);
+                        const __m128i hi = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(mp + 1), bit), bit);
+                        const __m128i sel = _mm_packs_epi32(lo, hi);
+                        if (_mm_movemask_epi8(sel) == 0)
+                            continue;
+                        __m128i* dp = reinterpret_cast<__m128i*>(row + 2 * x);
+                        const __m128i old = _mm_loadu_si128(dp);
+                        _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(sel, colour8), _mm_andnot_si128(sel, old)));
+                    }
+#endif
+                    for (; x <= r.right(); ++x)
                         if (m[x] & 0x00800000)
                             std::memcpy(row + 2 * x, &v, 2);
                 } else {

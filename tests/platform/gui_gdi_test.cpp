@@ -178,7 +178,8 @@ TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
 // Fills and regions by spans cover exactly the pixels the painted mask covers: random
 // polygons and sets of polygons (crossing themselves, with far-out points, upright and
 // flat edges, shared edges), rectangles and regions, both fill modes, three pixel formats,
-// raster operations and a clip region on the DC.
+// raster operations and a clip region on the DC. The mask fills write several pixels a
+// step, the span fills one run at a time: each checks the other.
 TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
 {
     uint32_t seed = 4242;
