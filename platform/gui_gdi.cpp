@@ -1568,6 +1568,32 @@ void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     int x = x0, y = y0;
+    if (!pat && d->st.rop2 == R2_COPYPEN && clip.rects.size() == 1 && !NXPlainDrawing() &&
+        (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
+        // A solid line copied into one clip rectangle of a 16-bit surface: the same
+        // steps, each pixel written straight.
+        const int l = clip.bound.left(), t = clip.bound.top(), r = clip.bound.right(), b = clip.bound.bottom();
+        const uint16_t v = uint16_t(pix);
+        for (;;) {
+            const bool last = x == x1 && y == y1;
+            if (last && !includeLast)
+                break;
+            if (x >= l && x <= r && y >= t && y <= b)
+                std::memcpy(s->row(y) + 2 * x, &v, 2);
+            if (last)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        return;
+    }
     for (;;) {
         bool last = x == x1 && y == y1;
         if (last && !includeLast)
@@ -1985,7 +2011,7 @@ void writeRun(NXSurface* s, int y, int x0, int x1, uint32_t pix, int rop, uint32
 bool solidRuns(NXDCHandle* d, NXSurface* s)
 {
     NXBrushHandle* b = d->st.brush;
-    return !NXPlainPolygonFills() && b && b->style == BS_SOLID && s && s->fmt != NXFmt::Mono;
+    return !NXPlainDrawing() && b && b->style == BS_SOLID && s && s->fmt != NXFmt::Mono;
 }
 
 // Fills an area with a solid brush, rectangle by rectangle, row by row: the pixels a mask
@@ -2426,7 +2452,7 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
         return QRegion();
     box.setSize(box.size().expandedTo(QSize(1, 1)));
     std::vector<NXSpan> spans;
-    if (!NXPlainPolygonFills() && NXPolygonSpans(polys, mode == WINDING, box, spans)) {
+    if (!NXPlainDrawing() && NXPolygonSpans(polys, mode == WINDING, box, spans)) {
         // Spans that touch within a row are one run.
         size_t next = 0;
         return bandedRegion(box, [&](int y, std::vector<std::pair<int, int>>& runs) {

@@ -311,9 +311,10 @@ struct NXSpan {
 // row by row from the top, left to right within a row. False, with no spans, when
 // points lie too far out to be worked this way.
 bool NXPolygonSpans(const std::vector<QPolygon>& polys, bool winding, const QRect& clip, std::vector<NXSpan>& out);
-// Polygon fills and polygon regions through a painted mask, as the spans are checked.
-void NXUsePlainPolygonFills(bool plain);
-bool NXPlainPolygonFills();
+// Solid fills, polygon regions and thin lines the plain way (through painted masks, pixel
+// by pixel), for checking the faster ways against.
+void NXUsePlainDrawing(bool plain);
+bool NXPlainDrawing();
 
 // Text helpers shared by the drawing code.
 QString NXFromAnsi(const char* s, int len);

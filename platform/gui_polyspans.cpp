@@ -154,7 +154,7 @@ private:
     std::vector<Edge> m_edges;
 };
 
-bool g_plainPolygonFills = false;
+bool g_plainDrawing = false;
 
 }  // namespace
 
@@ -205,5 +205,5 @@ bool NXPolygonSpans(const std::vector<QPolygon>& polys, bool winding, const QRec
     return true;
 }
 
-void NXUsePlainPolygonFills(bool plain) { g_plainPolygonFills = plain; }
-bool NXPlainPolygonFills() { return g_plainPolygonFills; }
+void NXUsePlainDrawing(bool plain) { g_plainDrawing = plain; }
+bool NXPlainDrawing() { return g_plainDrawing; }

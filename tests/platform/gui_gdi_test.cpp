@@ -216,7 +216,7 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
         }
         std::vector<uint8_t> drawn[2];
         for (int plain = 0; plain < 2; ++plain) {
-            NXUsePlainPolygonFills(plain == 1);
+            NXUsePlainDrawing(plain == 1);
             MemoryCanvas c(kW, kH, f.bpp, f.rgb565);
             for (int y = 0; y < kH; y += 3)
                 for (int x = 0; x < kW; x += 5)
@@ -252,13 +252,55 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
             SelectObject(c.dc, op);
             drawn[plain].assign(bytes, bytes + rowBytes * kH);
         }
-        NXUsePlainPolygonFills(false);
+        NXUsePlainDrawing(false);
         differing += drawn[0] != drawn[1];
         EXPECT_EQ(drawn[0], drawn[1]) << "round " << round;
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(covered, 300);
     DeleteObject(red);
+}
+
+// Solid thin lines written straight into 16-bit surfaces land on the pixels the plain
+// pixel-by-pixel way sets: random lines in every direction, partly or wholly off the
+// canvas, under one clip rectangle or none, with pens of both kinds.
+TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
+{
+    uint32_t seed = 99;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    constexpr int kW = 61, kH = 47;
+    int differing = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::vector<POINT> ends(24), corners(4);
+        for (POINT& p : ends)
+            p = {next(kW + 40) - 20, next(kH + 40) - 20};
+        for (POINT& p : corners)
+            p = {next(kW), next(kH)};
+        std::vector<uint8_t> drawn[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            NXUsePlainDrawing(plain == 1);
+            MemoryCanvas c(kW, kH, 16, round % 2 == 0);
+            HPEN pen = CreatePen(PS_SOLID, round % 3 == 0 ? 1 : 0, RGB(200, 40 + round, 90));
+            HGDIOBJ op = SelectObject(c.dc, pen);
+            if (round % 4 == 1)
+                IntersectClipRect(c.dc, 7, 5, kW - 11, kH - 3);
+            for (size_t k = 0; k < ends.size(); k += 2) {
+                MoveToEx(c.dc, ends[k].x, ends[k].y, nullptr);
+                LineTo(c.dc, ends[k + 1].x, ends[k + 1].y);
+            }
+            Polyline(c.dc, corners.data(), 4);
+            SelectObject(c.dc, op);
+            DeleteObject(pen);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bits);
+            drawn[plain].assign(bytes, bytes + size_t((2 * kW + 3) & ~3) * kH);
+        }
+        NXUsePlainDrawing(false);
+        differing += drawn[0] != drawn[1];
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // Text widths kept per font are the widths the font's metrics give, measured again and
