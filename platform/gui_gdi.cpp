@@ -1552,6 +1552,34 @@ struct LineState {
     int patPos = 0;   // position in the style pattern
 };
 
+// Steps from (x0, y0) to (x1, y1) as thin lines go, calling visit(x, y) at each pixel, the
+// last one only when asked.
+template <typename Visit>
+void stepLine(int x0, int y0, int x1, int y1, bool includeLast, Visit visit)
+{
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    int x = x0, y = y0;
+    for (;;) {
+        const bool last = x == x1 && y == y1;
+        if (last && !includeLast)
+            break;
+        visit(x, y);
+        if (last)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 // Thin line from (x0,y0) to (x1,y1) in device coordinates, the last point left out.
 void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int x1, int y1, LineState& ls,
               bool includeLast)
@@ -1564,66 +1592,34 @@ void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int
     int total = 0;
     for (int i = 0; i < n; ++i)
         total += pat[i];
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    int x = x0, y = y0;
     if (!pat && d->st.rop2 == R2_COPYPEN && clip.rects.size() == 1 && !NXPlainDrawing() &&
         (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
-        // A solid line copied into one clip rectangle of a 16-bit surface: the same
-        // steps, each pixel written straight.
+        // A solid line copied into one clip rectangle of a 16-bit surface: each pixel
+        // written straight.
         const int l = clip.bound.left(), t = clip.bound.top(), r = clip.bound.right(), b = clip.bound.bottom();
         const uint16_t v = uint16_t(pix);
-        for (;;) {
-            const bool last = x == x1 && y == y1;
-            if (last && !includeLast)
-                break;
+        stepLine(x0, y0, x1, y1, includeLast, [&](int x, int y) {
             if (x >= l && x <= r && y >= t && y <= b)
                 std::memcpy(s->row(y) + 2 * x, &v, 2);
-            if (last)
-                break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        });
         return;
     }
-    for (;;) {
-        bool last = x == x1 && y == y1;
-        if (last && !includeLast)
-            break;
+    stepLine(x0, y0, x1, y1, includeLast, [&](int x, int y) {
         if (!pat) {
             plot(s, clip, x, y, pix, d->st.rop2);
-        } else {
-            int p = ls.patPos % total, seg = 0;
-            while (p >= pat[seg]) {
-                p -= pat[seg];
-                ++seg;
-            }
-            if ((seg & 1) == 0)
-                plot(s, clip, x, y, pix, d->st.rop2);
-            else if (d->st.bkMode == OPAQUE)
-                plot(s, clip, x, y, bk, d->st.rop2);
-            ls.patPos++;
+            return;
         }
-        if (last)
-            break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
+        int p = ls.patPos % total, seg = 0;
+        while (p >= pat[seg]) {
+            p -= pat[seg];
+            ++seg;
         }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+        if ((seg & 1) == 0)
+            plot(s, clip, x, y, pix, d->st.rop2);
+        else if (d->st.bkMode == OPAQUE)
+            plot(s, clip, x, y, bk, d->st.rop2);
+        ls.patPos++;
+    });
 }
 
 // The pen's width in device pixels: width 0 is always one pixel, others scale with the

@@ -16,6 +16,16 @@ const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kRed = RGB(255, 0, 0);
 
+// Repeatable numbers 0 .. n - 1.
+struct Numbers {
+    uint32_t seed;
+    int operator()(int n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    }
+};
+
 } // namespace
 
 TEST(GuiGdi, RectangleHasExclusiveRightBottomAndNullPenDrawsOneLess)
@@ -130,11 +140,7 @@ TEST(GuiGdi, PolygonFillModesAndPolygonRegionsAgree)
 // both fill modes hold exactly the pixels Polygon fills; a rectangle stays one rectangle.
 TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
 {
-    uint32_t seed = 777;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % uint32_t(n));
-    };
+    Numbers next{777};
     HBRUSH red = CreateSolidBrush(kRed);
     for (int round = 0; round < 60; ++round) {
         const int mode = round % 2 ? WINDING : ALTERNATE;
@@ -182,11 +188,7 @@ TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
 // step, the span fills one run at a time: each checks the other.
 TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
 {
-    uint32_t seed = 4242;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % uint32_t(n));
-    };
+    Numbers next{4242};
     constexpr int kW = 97, kH = 83;
     struct Format {
         int bpp;
@@ -266,11 +268,7 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
 // canvas, under one clip rectangle or none, with pens of both kinds.
 TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
 {
-    uint32_t seed = 99;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % uint32_t(n));
-    };
+    Numbers next{99};
     constexpr int kW = 61, kH = 47;
     int differing = 0;
     for (int round = 0; round < 120; ++round) {
