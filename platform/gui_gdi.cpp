@@ -90,18 +90,20 @@ uint32_t rop2(int rop, uint32_t d, uint32_t p, uint32_t mask)
 
 // The visible area of a DC as rectangles, with a fast test.
 struct Clip {
-    std::vector<QRect> rects;
+    std::vector<QRect> rects;   // empty when the bound is the whole clip
     QRect bound;
     explicit Clip(const QRegion& r) : bound(r.boundingRect())
     {
-        for (const QRect& q : r)
-            rects.push_back(q);
+        if (r.rectCount() > 1)
+            for (const QRect& q : r)
+                rects.push_back(q);
     }
+    bool single() const { return rects.empty(); }
     bool contains(int x, int y) const
     {
         if (!bound.contains(x, y))
             return false;
-        if (rects.size() == 1)
+        if (rects.empty())
             return true;
         for (const QRect& q : rects)
             if (q.contains(x, y))
@@ -1592,7 +1594,7 @@ void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int
     int total = 0;
     for (int i = 0; i < n; ++i)
         total += pat[i];
-    if (!pat && d->st.rop2 == R2_COPYPEN && clip.rects.size() == 1 && !NXPlainDrawing() &&
+    if (!pat && d->st.rop2 == R2_COPYPEN && clip.single() && !NXPlainDrawing() &&
         (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
         // A solid line copied into one clip rectangle of a 16-bit surface: each pixel
         // written straight.

@@ -265,7 +265,7 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
 
 // Solid thin lines written straight into 16-bit surfaces land on the pixels the plain
 // pixel-by-pixel way sets: random lines in every direction, partly or wholly off the
-// canvas, under one clip rectangle or none, with pens of both kinds.
+// canvas, under one clip rectangle, a clip of many or none, with pens of both kinds.
 TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
 {
     Numbers next{99};
@@ -285,6 +285,11 @@ TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
             HGDIOBJ op = SelectObject(c.dc, pen);
             if (round % 4 == 1)
                 IntersectClipRect(c.dc, 7, 5, kW - 11, kH - 3);
+            if (round % 4 == 3) {
+                HRGN clip = CreateEllipticRgn(3, 2, kW - 4, kH - 6);
+                SelectClipRgn(c.dc, clip);
+                DeleteObject(clip);
+            }
             for (size_t k = 0; k < ends.size(); k += 2) {
                 MoveToEx(c.dc, ends[k].x, ends[k].y, nullptr);
                 LineTo(c.dc, ends[k + 1].x, ends[k + 1].y);
