@@ -147,8 +147,7 @@ struct Frame {
         std::memcpy(doc.m_view.m_surfacePosition, doc.m_positionValue, sizeof doc.m_positionValue);
         doc.m_positionTypeChanged = doc.m_ownerChanged = 1;
         doc.SetTimeValue(2460390, 0.5 + 20.0 / 24.0 - 1.0, 0);
-        // The ground is measured looking lower, with the horizon across the view.
-        doc.SetDirectionAzmAlt(180.0 * kDegToRad, (layers == Layers::Ground ? 5.0 : 30.0) * kDegToRad);
+        doc.SetDirectionAzmAlt(180.0 * kDegToRad, 30.0 * kDegToRad);
         doc.RecomputeState();
         if (!surface.Create(kW, kH))
             return;
