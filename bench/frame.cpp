@@ -9,11 +9,13 @@
 #include "app/viewdoc.h"
 #include "build_folder.h"
 #include "tests/fuzz/fuzz_frame.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 #include "framework/dibsurface.h"
 #include "framework/fw.h"
 #include "platform/afx.h"
 #include "sky/sky.h"
+#include "sky/markers.h"
 #include "sky/skyframe.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -73,6 +75,20 @@ void EveryLayerOff(DisplaySettings& s)
         *g = 0;
 }
 
+// Every comet of the catalogue drawn as an icon with its name beside it.
+void EveryCometLabelled(DisplaySettings& s)
+{
+    s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Icon);
+    s.m_cometLabels = 10;
+    s.m_cometLabelPerihelion = 100.0f;
+    s.m_cometPerihelionRange[0] = 0.0f;
+    s.m_cometPerihelionRange[1] = 100.0f;
+    s.m_cometPeriodRange[0] = 0.0f;
+    s.m_cometPeriodRange[1] = 1e6f;
+    for (int16_t& k : s.m_cometKinds)
+        k = 1;
+}
+
 enum class Layers { Default, Every, Pictures, Ground, Grids, Comets };
 
 void ChooseLayers(DisplaySettings& s, Layers layers)
@@ -89,6 +105,7 @@ void ChooseLayers(DisplaySettings& s, Layers layers)
         s.m_constellationBoundaries = s.m_constellationPatterns = s.m_constellationNames = 0;
         break;
     case Layers::Ground:
+        s.m_horizonSetting = HorizonSetting::Shown + HorizonSetting::Opaque;
         s.m_guidesOn = s.m_localGuidesOn = 1;
         s.m_localZenithNadir = s.m_localMeridian = s.m_localCompass = s.m_localGrid = s.m_localNumbering = 0;
         s.m_eclipticGuidesOn = s.m_celestialGuidesOn = s.m_galacticGuidesOn = 0;
@@ -98,6 +115,7 @@ void ChooseLayers(DisplaySettings& s, Layers layers)
         break;
     case Layers::Comets:
         s.m_cometsOn = 1;
+        EveryCometLabelled(s);
         break;
     default:
         break;
@@ -136,6 +154,9 @@ struct Frame {
         sky->SetSurfaceBody(ViewDocSetupProjection(doc, doc.m_view, kW, kH));
         sky->BindSettings(&doc.GetDisplaySettings());
         sky->SetHitList(&items);
+        // The ground is the body the observer stands on, as the view names it.
+        if (T_Markers* markers = sky->GetMarkersLayer(); markers && layers == Layers::Ground)
+            markers->SetHorizonBody(doc.m_positionOwner[1]);
         sky->InitScreenParam(1, &sky->GetSearchSpace(), kW, kH);
         ok = true;
     }
@@ -158,6 +179,9 @@ void DrawFrames(benchmark::State& state, Layers layers)
     f->Draw();  // the catalogues read and the pictures cached
     for (auto _ : state)
         f->Draw();
+    // What the last frame put on the screen: its objects and their placed labels.
+    state.counters["items"] = double(f->items.size());
+    state.counters["labels"] = double(f->sky->GetScreenLabels().size());
     f->sky->SetHitList(nullptr);
 }
 
@@ -176,7 +200,21 @@ BENCHMARK(BM_FrameGround)->Unit(benchmark::kMillisecond);
 void BM_FrameGrids(benchmark::State& state) { DrawFrames(state, Layers::Grids); }
 BENCHMARK(BM_FrameGrids)->Unit(benchmark::kMillisecond);
 
-void BM_FrameCometsWithLabels(benchmark::State& state) { DrawFrames(state, Layers::Comets); }
+// Labels are measured in the main window, as in the program.
+void BM_FrameCometsWithLabels(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    CWinApp app("bench");
+    CFrameWnd* main = new CFrameWnd;
+    if (!main->Create(nullptr, "Main")) {
+        state.SkipWithError("no main window");
+        return;
+    }
+    app.m_pMainWnd = main;
+    DrawFrames(state, Layers::Comets);
+    main->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+}
 BENCHMARK(BM_FrameCometsWithLabels)->Unit(benchmark::kMillisecond);
 
 }  // namespace

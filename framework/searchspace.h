@@ -37,8 +37,11 @@ public:
 };
 
 // The program's measuring: the text's extent in the main window's device
-// context (0 x 0 without a main window).
+// context (0 x 0 without a main window). Extents are kept per font and text, so
+// a text is measured in the device context once.
 void MeasureLabelInMainWindow(const char* text, CFont* font, int& width, int& height);
+// The same, measured in the device context every time.
+void MeasureLabelInMainWindowUncached(const char* text, CFont* font, int& width, int& height);
 
 struct SearchSpace {
     int16_t width = 0, height = 0;          // area in pixels

@@ -90,18 +90,20 @@ uint32_t rop2(int rop, uint32_t d, uint32_t p, uint32_t mask)
 
 // The visible area of a DC as rectangles, with a fast test.
 struct Clip {
-    std::vector<QRect> rects;
+    std::vector<QRect> rects;   // empty when the bound is the whole clip
     QRect bound;
     explicit Clip(const QRegion& r) : bound(r.boundingRect())
     {
-        for (const QRect& q : r)
-            rects.push_back(q);
+        if (r.rectCount() > 1)
+            for (const QRect& q : r)
+                rects.push_back(q);
     }
+    bool single() const { return rects.empty(); }
     bool contains(int x, int y) const
     {
         if (!bound.contains(x, y))
             return false;
-        if (rects.size() == 1)
+        if (rects.empty())
             return true;
         for (const QRect& q : rects)
             if (q.contains(x, y))
@@ -1552,6 +1554,34 @@ struct LineState {
     int patPos = 0;   // position in the style pattern
 };
 
+// Steps from (x0, y0) to (x1, y1) as thin lines go, calling visit(x, y) at each pixel, the
+// last one only when asked.
+template <typename Visit>
+void stepLine(int x0, int y0, int x1, int y1, bool includeLast, Visit visit)
+{
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    int x = x0, y = y0;
+    for (;;) {
+        const bool last = x == x1 && y == y1;
+        if (last && !includeLast)
+            break;
+        visit(x, y);
+        if (last)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 // Thin line from (x0,y0) to (x1,y1) in device coordinates, the last point left out.
 void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int x1, int y1, LineState& ls,
               bool includeLast)
@@ -1564,40 +1594,34 @@ void thinLine(NXDCHandle* d, NXSurface* s, const Clip& clip, int x0, int y0, int
     int total = 0;
     for (int i = 0; i < n; ++i)
         total += pat[i];
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    int x = x0, y = y0;
-    for (;;) {
-        bool last = x == x1 && y == y1;
-        if (last && !includeLast)
-            break;
+    if (!pat && d->st.rop2 == R2_COPYPEN && clip.single() && !NXPlainDrawing() &&
+        (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
+        // A solid line copied into one clip rectangle of a 16-bit surface: each pixel
+        // written straight.
+        const int l = clip.bound.left(), t = clip.bound.top(), r = clip.bound.right(), b = clip.bound.bottom();
+        const uint16_t v = uint16_t(pix);
+        stepLine(x0, y0, x1, y1, includeLast, [&](int x, int y) {
+            if (x >= l && x <= r && y >= t && y <= b)
+                std::memcpy(s->row(y) + 2 * x, &v, 2);
+        });
+        return;
+    }
+    stepLine(x0, y0, x1, y1, includeLast, [&](int x, int y) {
         if (!pat) {
             plot(s, clip, x, y, pix, d->st.rop2);
-        } else {
-            int p = ls.patPos % total, seg = 0;
-            while (p >= pat[seg]) {
-                p -= pat[seg];
-                ++seg;
-            }
-            if ((seg & 1) == 0)
-                plot(s, clip, x, y, pix, d->st.rop2);
-            else if (d->st.bkMode == OPAQUE)
-                plot(s, clip, x, y, bk, d->st.rop2);
-            ls.patPos++;
+            return;
         }
-        if (last)
-            break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
+        int p = ls.patPos % total, seg = 0;
+        while (p >= pat[seg]) {
+            p -= pat[seg];
+            ++seg;
         }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+        if ((seg & 1) == 0)
+            plot(s, clip, x, y, pix, d->st.rop2);
+        else if (d->st.bkMode == OPAQUE)
+            plot(s, clip, x, y, bk, d->st.rop2);
+        ls.patPos++;
+    });
 }
 
 // The pen's width in device pixels: width 0 is always one pixel, others scale with the
@@ -1782,12 +1806,45 @@ void blitCoverage(NXDCHandle* d, NXSurface* s, const QRegion& vis, const QPoint&
                 uint8_t* row = s->row(y);
                 if (s->fmt == NXFmt::Bgrx32) {
                     uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                    for (int x = r.left(); x <= r.right(); ++x)
+                    int x = r.left();
+#if defined(__SSE2__)
+                    // Four pixels at a time: the covered ones take the colour, the pad byte kept.
+                    const __m128i bit = _mm_set1_epi32(0x00800000), pad = _mm_set1_epi32(int(0xFF000000u));
+                    const __m128i colour4 = _mm_set1_epi32(int(pix));
+                    for (; x + 4 <= r.right() + 1; x += 4) {
+                        const __m128i sel =
+                            _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)), bit), bit);
+                        if (_mm_movemask_epi8(sel) == 0)
+                            continue;
+                        __m128i* dp = reinterpret_cast<__m128i*>(p + x);
+                        const __m128i old = _mm_loadu_si128(dp);
+                        const __m128i drawn = _mm_or_si128(_mm_and_si128(old, pad), colour4);
+                        _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(sel, drawn), _mm_andnot_si128(sel, old)));
+                    }
+#endif
+                    for (; x <= r.right(); ++x)
                         if (m[x] & 0x00800000)
                             p[x] = (p[x] & 0xFF000000u) | pix;
                 } else if (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555) {
                     uint16_t v = (uint16_t)pix;
-                    for (int x = r.left(); x <= r.right(); ++x)
+                    int x = r.left();
+#if defined(__SSE2__)
+                    // Eight pixels at a time: the covered ones take the colour.
+                    const __m128i bit = _mm_set1_epi32(0x00800000);
+                    const __m128i colour8 = _mm_set1_epi16(short(v));
+                    for (; x + 8 <= r.right() + 1; x += 8) {
+                        const __m128i* mp = reinterpret_cast<const __m128i*>(m + x);
+                        const __m128i lo = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(mp), bit), bit);
+                        const __m128i hi = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(mp + 1), bit), bit);
+                        const __m128i sel = _mm_packs_epi32(lo, hi);
+                        if (_mm_movemask_epi8(sel) == 0)
+                            continue;
+                        __m128i* dp = reinterpret_cast<__m128i*>(row + 2 * x);
+                        const __m128i old = _mm_loadu_si128(dp);
+                        _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(sel, colour8), _mm_andnot_si128(sel, old)));
+                    }
+#endif
+                    for (; x <= r.right(); ++x)
                         if (m[x] & 0x00800000)
                             std::memcpy(row + 2 * x, &v, 2);
                 } else {
@@ -1920,14 +1977,100 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count)
     return TRUE;
 }
 
+namespace {
+// Writes a solid colour over the pixels x0..x1 of row y with the raster operation, as a
+// fill through a mask does (the pad byte of 32-bit pixels kept).
+void writeRun(NXSurface* s, int y, int x0, int x1, uint32_t pix, int rop, uint32_t fm)
+{
+    uint8_t* row = s->row(y);
+    if (rop == R2_COPYPEN && s->fmt == NXFmt::Bgrx32) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(row);
+        for (int x = x0; x <= x1; ++x)
+            p[x] = (p[x] & 0xFF000000u) | pix;
+    } else if (rop == R2_COPYPEN && (s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(row) + x0;
+        int n = x1 - x0 + 1;
+#if defined(__SSE2__)
+        // Eight pixels a store.
+        const __m128i v = _mm_set1_epi16(short(pix));
+        for (; n >= 8; n -= 8, p += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+#endif
+        std::fill(p, p + n, uint16_t(pix));
+    } else if (rop == R2_COPYPEN && s->fmt == NXFmt::Idx8) {
+        std::fill(row + x0, row + x1 + 1, uint8_t(pix));
+    } else {
+        for (int x = x0; x <= x1; ++x)
+            s->write(x, y, rop == R2_COPYPEN ? pix : rop2(rop, s->read(x, y), pix, fm));
+    }
+}
+
+// Solid fills write runs themselves; patterns, hatches and 1-bit surfaces take the mask.
+bool solidRuns(NXDCHandle* d, NXSurface* s)
+{
+    NXBrushHandle* b = d->st.brush;
+    return !NXPlainDrawing() && b && b->style == BS_SOLID && s && s->fmt != NXFmt::Mono;
+}
+
+// Fills an area with a solid brush, rectangle by rectangle, row by row: the pixels a mask
+// painted with the area's rectangles covers. False where the mask is needed.
+bool fillSolidArea(NXDCHandle* d, const QRegion& area, int rop)
+{
+    NXSurface* s = d->surface();
+    if (!solidRuns(d, s))
+        return false;
+    const QRegion vis = d->visible() & area.boundingRect();
+    const uint32_t pix = devicePixel(d, s, d->st.brush->colour);
+    const uint32_t fm = formatMask(s->fmt);
+    for (const QRect& r : vis & area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            writeRun(s, y, r.left(), r.right(), pix, rop, fm);
+    if (!vis.isEmpty())
+        d->touched(vis.boundingRect());
+    return true;
+}
+
+// Fills polygons with a solid brush by spans, the pixels a painted mask would cover;
+// false where the mask is needed (patterned and hatched brushes, far-out points).
+bool fillPolygonSpans(NXDCHandle* d, const std::vector<QPolygon>& polys, bool winding, const QRect& deviceBox)
+{
+    if (!hasBrush(d))
+        return true;
+    NXBrushHandle* b = d->st.brush;
+    NXSurface* s = d->surface();
+    if (!solidRuns(d, s))
+        return false;
+    const QRegion vis = d->visible() & deviceBox;
+    if (vis.isEmpty())
+        return true;
+    const QRect box = vis.boundingRect();
+    std::vector<NXSpan> spans;
+    if (!NXPolygonSpans(polys, winding, box, spans))
+        return false;
+    const uint32_t pix = devicePixel(d, s, b->colour);
+    const uint32_t fm = formatMask(s->fmt);
+    const int rop = d->st.rop2;
+    for (const QRect& r : vis) {
+        auto it = std::lower_bound(spans.begin(), spans.end(), r.top(),
+                                   [](const NXSpan& a, int y) { return a.y < y; });
+        for (; it != spans.end() && it->y <= r.bottom(); ++it) {
+            const int x0 = std::max(it->x, r.left()), x1 = std::min(it->x + it->len - 1, r.right());
+            if (x0 > x1)
+                continue;
+            writeRun(s, it->y, x0, x1, pix, rop, fm);
+        }
+    }
+    d->touched(box);
+    return true;
+}
+} // namespace
+
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
 {
     NXDCHandle* d = NXDc(hdc);
     if (!d || !pts || !counts || polygons <= 0)
         return FALSE;
-    QPainterPath path;
-    path.setFillRule(d->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    std::vector<std::vector<QPoint>> outlines;
+    std::vector<QPolygon> outlines;
     QRect box;
     size_t k = 0;
     for (int p = 0; p < polygons; ++p) {
@@ -1935,22 +2078,27 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
             k += (size_t)std::max(0, counts[p]);
             continue;
         }
-        QPolygonF poly;
-        std::vector<QPoint> o;
+        QPolygon o;
         for (int i = 0; i < counts[p]; ++i, ++k) {
             QPoint q = dev(d, pts[k].x, pts[k].y);
-            poly << QPointF(q);
-            o.push_back(q);
+            o << q;
             box |= QRect(q, QSize(1, 1));
         }
-        path.addPolygon(poly);
-        path.closeSubpath();
         outlines.push_back(o);
     }
     box.adjust(-1, -1, 1, 1);
-    fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPath(path); });
-    for (auto& o : outlines)
-        strokePoints(d, o, true);
+    const bool winding = d->st.polyFill == WINDING;
+    if (!fillPolygonSpans(d, outlines, winding, box)) {
+        QPainterPath path;
+        path.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const QPolygon& o : outlines) {
+            path.addPolygon(QPolygonF(o));
+            path.closeSubpath();
+        }
+        fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawPath(path); });
+    }
+    for (const QPolygon& o : outlines)
+        strokePoints(d, std::vector<QPoint>(o.begin(), o.end()), true);
     return TRUE;
 }
 
@@ -1982,7 +2130,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     int w = nullPen ? 0 : penWidth(d);
     if (nullPen) {
         // Without a pen the brush covers one pixel less to the right and below.
-        if (hasBrush(d))
+        if (hasBrush(d) && !fillSolidArea(d, qrect(l, t, r - 1, b - 1), d->st.rop2))
             fillWithBrush(d, qrect(l, t, r - 1, b - 1), d->st.rop2,
                           [&](QPainter& p) { p.drawRect(qrect(l, t, r - 1, b - 1)); });
         return TRUE;
@@ -1991,7 +2139,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     QRect outer = qrect(l - inset, t - inset, r + (w > 1 && pen->style != PS_INSIDEFRAME ? (w - 1 - w / 2) : 0),
                         b + (w > 1 && pen->style != PS_INSIDEFRAME ? (w - 1 - w / 2) : 0));
     QRect inner = outer.adjusted(w, w, -w, -w);
-    if (hasBrush(d) && inner.isValid())
+    if (hasBrush(d) && inner.isValid() && !fillSolidArea(d, inner, d->st.rop2))
         fillWithBrush(d, inner, d->st.rop2, [&](QPainter& p) { p.drawRect(inner); });
     if (pen->style >= PS_DASH && pen->style <= PS_DASHDOTDOT) {
         strokePoints(d, {QPoint(l, t), QPoint(r - 1, t), QPoint(r - 1, b - 1), QPoint(l, b - 1)}, true);
@@ -2263,50 +2411,18 @@ QPolygon toPolygon(const POINT* pts, int count)
     return p;
 }
 
-// Pixels whose centres lie inside the polygon (the rule the fill of Polygon follows).
-QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
+// The runs of each row, rows with the same runs as the row above joined into one band:
+// the banded form a region keeps, built in one pass. `rowRuns(y, runs)` gives the runs of
+// row y of the box, left to right, in box coordinates.
+template <typename RowRuns>
+QRegion bandedRegion(const QRect& box, RowRuns rowRuns)
 {
-    QRect box;
-    for (const QPolygon& p : polys)
-        box |= p.boundingRect();
-    if (box.isEmpty())
-        return QRegion();
-    QImage m(box.size().expandedTo(QSize(1, 1)), QImage::Format_Grayscale8);
-    m.fill(0);
-    {
-        QPainter p(&m);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-box.topLeft());
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        QPainterPath path;
-        path.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        for (const QPolygon& q : polys) {
-            path.addPolygon(QPolygonF(q));
-            path.closeSubpath();
-        }
-        p.drawPath(path);
-    }
-    // The runs of each row, rows with the same runs as the row above joined into one band:
-    // the banded form the region keeps, built in one pass.
     std::vector<QRect> rects;
     size_t bandStart = 0, bandEnd = 0;  // the last band's rectangles
     std::vector<std::pair<int, int>> runs, previous;
-    for (int y = 0; y < m.height(); ++y) {
-        const uchar* row = m.constScanLine(y);
+    for (int y = 0; y < box.height(); ++y) {
         runs.clear();
-        int x = 0;
-        const int w = m.width();
-        while (x < w) {
-            const uchar* hit = static_cast<const uchar*>(std::memchr(row + x, 0xFF, size_t(w - x)));
-            if (!hit)
-                break;
-            x = int(hit - row);
-            const int start = x;
-            while (x < w && row[x] == 0xFF)
-                ++x;
-            runs.emplace_back(start, x);
-        }
+        rowRuns(y, runs);
         if (!runs.empty() && runs == previous && bandEnd > bandStart && rects[bandStart].bottom() == box.top() + y - 1) {
             for (size_t k = bandStart; k < bandEnd; ++k)
                 rects[k].setBottom(box.top() + y);
@@ -2322,6 +2438,62 @@ QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
     if (!rects.empty())
         r.setRects(rects.data(), int(rects.size()));
     return r;
+}
+
+// Pixels whose centres lie inside the polygon (the rule the fill of Polygon follows).
+QRegion polygonRegion(const std::vector<QPolygon>& polys, int mode)
+{
+    QRect box;
+    for (const QPolygon& p : polys)
+        box |= p.boundingRect();
+    if (box.isEmpty())
+        return QRegion();
+    box.setSize(box.size().expandedTo(QSize(1, 1)));
+    std::vector<NXSpan> spans;
+    if (!NXPlainDrawing() && NXPolygonSpans(polys, mode == WINDING, box, spans)) {
+        // Spans that touch within a row are one run.
+        size_t next = 0;
+        return bandedRegion(box, [&](int y, std::vector<std::pair<int, int>>& runs) {
+            for (; next < spans.size() && spans[next].y == box.top() + y; ++next) {
+                const int a = spans[next].x - box.left(), b = a + spans[next].len;
+                if (!runs.empty() && runs.back().second == a)
+                    runs.back().second = b;
+                else
+                    runs.emplace_back(a, b);
+            }
+        });
+    }
+    QImage m(box.size(), QImage::Format_Grayscale8);
+    m.fill(0);
+    {
+        QPainter p(&m);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.topLeft());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        QPainterPath path;
+        path.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const QPolygon& q : polys) {
+            path.addPolygon(QPolygonF(q));
+            path.closeSubpath();
+        }
+        p.drawPath(path);
+    }
+    return bandedRegion(box, [&](int y, std::vector<std::pair<int, int>>& runs) {
+        const uchar* row = m.constScanLine(y);
+        int x = 0;
+        const int w = m.width();
+        while (x < w) {
+            const uchar* hit = static_cast<const uchar*>(std::memchr(row + x, 0xFF, size_t(w - x)));
+            if (!hit)
+                break;
+            x = int(hit - row);
+            const int start = x;
+            while (x < w && row[x] == 0xFF)
+                ++x;
+            runs.emplace_back(start, x);
+        }
+    });
 }
 } // namespace
 
@@ -2468,10 +2640,12 @@ void fillRegion(NXDCHandle* d, const QRegion& q, NXBrushHandle* b, int rop)
     NXBrushHandle* saved = d->st.brush;
     if (b)
         d->st.brush = b;
-    fillWithBrush(d, q.boundingRect(), rop, [&](QPainter& p) {
-        for (const QRect& x : q)
-            p.drawRect(x);
-    });
+    if (!fillSolidArea(d, q, rop)) {
+        fillWithBrush(d, q.boundingRect(), rop, [&](QPainter& p) {
+            for (const QRect& x : q)
+                p.drawRect(x);
+        });
+    }
     d->st.brush = saved;
 }
 } // namespace

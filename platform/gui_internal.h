@@ -3,8 +3,10 @@
 #include "platform/afxwin.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QImage>
+#include <QPolygon>
 #include <QRegion>
 #include <QWidget>
 
@@ -78,7 +80,13 @@ struct NXFontHandle : NXGdiObject {
     // The same font at the device size of a scaling mapping mode (made on demand by
     // NXDeviceFont; its lf holds the device sizes it was made for).
     std::unique_ptr<NXFontHandle> scaled;
+    // The font's key and the widths of texts met in it (each text shaped once), both
+    // made anew with the font (NXInitFont).
+    QString key;
+    QHash<QString, int> advances;
 };
+// The width of a line of text in the font, in device pixels (QFontMetrics' advance).
+int NXTextAdvance(NXFontHandle* f, const QString& s);
 
 struct NXBitmapHandle : NXGdiObject {
     NXSurface surf;
@@ -293,6 +301,20 @@ void NXDrawMask(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop
 void NXDrawMaskImage(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask);
 QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint);
 void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
+
+// Polygon fills by spans (gui_polyspans.cpp). A span is the pixels [x, x + len) of row y.
+struct NXSpan {
+    int x, y, len;
+};
+// The pixels whose centres lie inside the polygons (device points, each closed back to
+// its start), within `clip`: the pixels a painted mask of the clip holds. Spans come
+// row by row from the top, left to right within a row. False, with no spans, when
+// points lie too far out to be worked this way.
+bool NXPolygonSpans(const std::vector<QPolygon>& polys, bool winding, const QRect& clip, std::vector<NXSpan>& out);
+// Solid fills, polygon regions and thin lines the plain way (through painted masks, pixel
+// by pixel), for checking the faster ways against.
+void NXUsePlainDrawing(bool plain);
+bool NXPlainDrawing();
 
 // Text helpers shared by the drawing code.
 QString NXFromAnsi(const char* s, int len);

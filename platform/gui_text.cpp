@@ -108,7 +108,7 @@ const QImage& textMask(NXFontHandle* f, const QString& s, const QSize& size, int
 {
     static QHash<QString, QImage> masks;
     static qint64 bytes = 0;
-    const QString key = f->font.key() + QChar(0) + s;
+    const QString key = f->key + QChar(0) + s;
     const auto it = masks.constFind(key);
     if (it != masks.constEnd() && it->size() == size)
         return *it;
@@ -131,13 +131,12 @@ void drawLine(NXDCHandle* d, int x, int y, UINT align, const QString& s, const I
               int* advance)
 {
     NXFontHandle* f = fontOf(d);
-    QFontMetrics fm(f->font);
     int width = 0;
     if (dx) {
         for (int i = 0; i < s.size(); ++i)
             width += dx[i];
     } else {
-        width = fm.horizontalAdvance(s);
+        width = NXTextAdvance(f, s);
     }
     if (advance)
         *advance = width;
@@ -317,7 +316,22 @@ void NXInitFont(NXFontHandle* f)
         font.setStretch(std::clamp<int>((int)(lf.lfWidth * 100L / ave), 1, 4000));
     }
     f->font = font;
+    f->key = font.key();
+    f->advances.clear();
     metricsOf(f, px);
+}
+
+int NXTextAdvance(NXFontHandle* f, const QString& s)
+{
+    const auto it = f->advances.constFind(s);
+    if (it != f->advances.constEnd())
+        return *it;
+    // Texts come from catalogues and the user: the store is bounded.
+    if (f->advances.size() >= 20000)
+        f->advances.clear();
+    const int width = QFontMetrics(f->font).horizontalAdvance(s);
+    f->advances.insert(s, width);
+    return width;
 }
 
 NXFontHandle* NXStockFont(int index)
@@ -443,8 +457,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int len, SIZE* size)
     if (!d || !size || len < 0 || (len > 0 && !text))
         return FALSE;
     NXFontHandle* f = fontOf(d);
-    QFontMetrics fm(f->font);
-    size->cx = toLogicalX(d, fm.horizontalAdvance(NXFontText(f, text, len)));
+    size->cx = toLogicalX(d, NXTextAdvance(f, NXFontText(f, text, len)));
     size->cy = toLogicalY(d, f->ascent + f->descent);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/searchspace.h"
+#include "platform/afxwin.h"
 
 namespace {
 // Every character 6 x 10 pixels.
@@ -371,4 +372,45 @@ TEST(GeomSearchSpace, WithoutAMainWindowTextsMeasureNothing)
     uint32_t n;
     ASSERT_EQ(PlaceLabel(space, 10, 0, 55, 55, 7, n), 2u);
     for (int32_t c : space.cells) EXPECT_EQ(c, 0);
+}
+
+// Extents kept per font and text are the extents the main window's device context
+// measures, for each label font, again and again, and for a font made anew (at the
+// same address, often) with other values.
+TEST(GeomSearchSpace, KeptLabelExtentsAreThoseOfTheWindow)
+{
+    CWinApp app("test");
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Main"));
+    app.m_pMainWnd = frame;
+    const char* texts[] = {"", "M 42", "C/2023 A3 (Tsuchinshan-ATLAS)", "12P/Pons-Brooks", "Sirius", "iii",
+                           "WWW", "Great Orion Nebula"};
+    auto check = [&](CFont* font, const char* what) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const char* t : texts) {
+                int w = -1, h = -1, pw = -2, ph = -2;
+                MeasureLabelInMainWindow(t, font, w, h);
+                MeasureLabelInMainWindowUncached(t, font, pw, ph);
+                EXPECT_EQ(w, pw) << what << " '" << t << "' pass " << pass;
+                EXPECT_EQ(h, ph) << what << " '" << t << "' pass " << pass;
+            }
+    };
+    struct Face {
+        int height, weight;
+        BYTE italic;
+        const char* name;
+    } faces[] = {{-9, 400, 1, "Arial"}, {-12, 700, 0, "Arial"}, {-30, 400, 0, "Arial"}, {-9, 400, 0, "Symbol"}};
+    int wide[2] = {0, 0};
+    for (const Face& f : faces) {
+        auto* font = new CFont;
+        ASSERT_TRUE(font->CreateFont(f.height, 0, 0, 0, f.weight, f.italic, 0, 0, 0, 0, 0, 0, 0, f.name));
+        check(font, f.name);
+        int h;
+        MeasureLabelInMainWindow("Great Orion Nebula", font, f.height == -30 ? wide[1] : wide[0], h);
+        delete font;
+    }
+    EXPECT_GT(wide[1], wide[0]);  // the large font measures larger
+    check(nullptr, "the window's font");
+    frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
 }

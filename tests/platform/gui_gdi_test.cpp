@@ -1,6 +1,7 @@
 // Drawing: exact pixel rules of shapes, raster operations, regions, DIB sections
 // in every pixel format, blits, palettes, fonts and text.
 #include "platform/afx.h"
+#include "platform/gui_internal.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 
@@ -14,6 +15,16 @@ using Canvas = MemoryCanvas;
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kRed = RGB(255, 0, 0);
+
+// Repeatable numbers 0 .. n - 1.
+struct Numbers {
+    uint32_t seed;
+    int operator()(int n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    }
+};
 
 } // namespace
 
@@ -129,11 +140,7 @@ TEST(GuiGdi, PolygonFillModesAndPolygonRegionsAgree)
 // both fill modes hold exactly the pixels Polygon fills; a rectangle stays one rectangle.
 TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
 {
-    uint32_t seed = 777;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % uint32_t(n));
-    };
+    Numbers next{777};
     HBRUSH red = CreateSolidBrush(kRed);
     for (int round = 0; round < 60; ++round) {
         const int mode = round % 2 ? WINDING : ALTERNATE;
@@ -172,6 +179,159 @@ TEST(GuiGdi, PolygonRegionsHoldThePixelsPolygonFills)
     EXPECT_TRUE(EqualRgn(box, same));
     DeleteObject(box);
     DeleteObject(same);
+}
+
+// Fills and regions by spans cover exactly the pixels the painted mask covers: random
+// polygons and sets of polygons (crossing themselves, with far-out points, upright and
+// flat edges, shared edges), rectangles and regions, both fill modes, three pixel formats,
+// raster operations and a clip region on the DC. The mask fills write several pixels a
+// step, the span fills one run at a time: each checks the other.
+TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
+{
+    Numbers next{4242};
+    constexpr int kW = 97, kH = 83;
+    struct Format {
+        int bpp;
+        bool rgb565;
+    };
+    const Format formats[] = {{32, false}, {16, true}, {16, false}};
+    HBRUSH red = CreateSolidBrush(RGB(250, 10, 20));
+    int differing = 0, covered = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int mode = round % 2 ? WINDING : ALTERNATE;
+        const Format f = formats[round % 3];
+        const int rop = round % 7 == 3 ? R2_XORPEN : R2_COPYPEN;
+        std::vector<int> counts(size_t(1 + next(3)));
+        std::vector<POINT> pts;
+        for (int& n : counts) {
+            n = 2 + next(round % 5 == 0 ? 60 : 12);
+            for (int i = 0; i < n; ++i) {
+                POINT p{next(kW + 60) - 30, next(kH + 60) - 30};
+                if (round % 9 == 1 && i % 3 == 0)
+                    p = {next(3000) - 1500, next(3000) - 1500};  // far beyond the canvas
+                if (i > 0 && next(4) == 0)
+                    p.x = pts.back().x;  // upright edge
+                else if (i > 0 && next(4) == 0)
+                    p.y = pts.back().y;  // flat edge
+                pts.push_back(p);
+            }
+        }
+        std::vector<uint8_t> drawn[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            NXUsePlainDrawing(plain == 1);
+            MemoryCanvas c(kW, kH, f.bpp, f.rgb565);
+            for (int y = 0; y < kH; y += 3)
+                for (int x = 0; x < kW; x += 5)
+                    SetPixel(c.dc, x, y, RGB(x * 2, y * 3, 90));
+            HGDIOBJ ob = SelectObject(c.dc, red);
+            HGDIOBJ op = SelectObject(c.dc, GetStockObject(NULL_PEN));
+            SetPolyFillMode(c.dc, mode);
+            SetROP2(c.dc, rop);
+            if (round % 4 == 2) {
+                HRGN clip = CreateEllipticRgn(5, 3, kW - 9, kH - 2);
+                SelectClipRgn(c.dc, clip);
+                DeleteObject(clip);
+            }
+            const size_t rowBytes = (size_t(kW) * size_t(f.bpp) / 8 + 3) & ~size_t(3);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bits);
+            const std::vector<uint8_t> before(bytes, bytes + rowBytes * kH);
+            PolyPolygon(c.dc, pts.data(), counts.data(), int(counts.size()));
+            if (plain == 0)
+                covered += before != std::vector<uint8_t>(bytes, bytes + rowBytes * kH);
+            // Rectangles without and with a pen.
+            Rectangle(c.dc, pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+            SelectObject(c.dc, GetStockObject(BLACK_PEN));
+            Rectangle(c.dc, pts[1].x, pts[0].y, pts[0].x + 7, pts[1].y - 5);
+            SelectObject(c.dc, GetStockObject(NULL_PEN));
+            // The region of the same polygons, filled in blue.
+            HRGN rgn = CreatePolyPolygonRgn(pts.data(), counts.data(), int(counts.size()), mode);
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            OffsetRgn(rgn, 3, 1);
+            FillRgn(c.dc, rgn, blue);
+            DeleteObject(blue);
+            DeleteObject(rgn);
+            SelectObject(c.dc, ob);
+            SelectObject(c.dc, op);
+            drawn[plain].assign(bytes, bytes + rowBytes * kH);
+        }
+        NXUsePlainDrawing(false);
+        differing += drawn[0] != drawn[1];
+        EXPECT_EQ(drawn[0], drawn[1]) << "round " << round;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(covered, 300);
+    DeleteObject(red);
+}
+
+// Solid thin lines written straight into 16-bit surfaces land on the pixels the plain
+// pixel-by-pixel way sets: random lines in every direction, partly or wholly off the
+// canvas, under one clip rectangle, a clip of many or none, with pens of both kinds.
+TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
+{
+    Numbers next{99};
+    constexpr int kW = 61, kH = 47;
+    int differing = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::vector<POINT> ends(24), corners(4);
+        for (POINT& p : ends)
+            p = {next(kW + 40) - 20, next(kH + 40) - 20};
+        for (POINT& p : corners)
+            p = {next(kW), next(kH)};
+        std::vector<uint8_t> drawn[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            NXUsePlainDrawing(plain == 1);
+            MemoryCanvas c(kW, kH, 16, round % 2 == 0);
+            HPEN pen = CreatePen(PS_SOLID, round % 3 == 0 ? 1 : 0, RGB(200, 40 + round, 90));
+            HGDIOBJ op = SelectObject(c.dc, pen);
+            if (round % 4 == 1)
+                IntersectClipRect(c.dc, 7, 5, kW - 11, kH - 3);
+            if (round % 4 == 3) {
+                HRGN clip = CreateEllipticRgn(3, 2, kW - 4, kH - 6);
+                SelectClipRgn(c.dc, clip);
+                DeleteObject(clip);
+            }
+            for (size_t k = 0; k < ends.size(); k += 2) {
+                MoveToEx(c.dc, ends[k].x, ends[k].y, nullptr);
+                LineTo(c.dc, ends[k + 1].x, ends[k + 1].y);
+            }
+            Polyline(c.dc, corners.data(), 4);
+            SelectObject(c.dc, op);
+            DeleteObject(pen);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bits);
+            drawn[plain].assign(bytes, bytes + size_t((2 * kW + 3) & ~3) * kH);
+        }
+        NXUsePlainDrawing(false);
+        differing += drawn[0] != drawn[1];
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Text widths kept per font are the widths the font's metrics give, measured again and
+// again, in fonts of other sizes and faces, and in a font made anew after one is deleted.
+TEST(GuiGdi, KeptTextWidthsAreTheFontsOwnWidths)
+{
+    const char* texts[] = {"", "+30", "-15", "12h", "Sirius", "C/2023 A3 (Tsuchinshan-ATLAS)", "iii", "WWW", "a b"};
+    struct Face {
+        int height, weight;
+        const char* name;
+    } faces[] = {{-9, 400, "Arial"}, {-30, 700, "Arial"}, {16, 400, "Courier New"}, {-9, 400, "Symbol"}};
+    Canvas c(10, 10);
+    for (int round = 0; round < 2; ++round)
+        for (const Face& f : faces) {
+            HFONT font = CreateFont(f.height, 0, 0, 0, f.weight, 0, 0, 0, 0, 0, 0, 0, 0, f.name);
+            HGDIOBJ old = SelectObject(c.dc, font);
+            NXFontHandle* handle = static_cast<NXFontHandle*>(NXGdi(font));
+            ASSERT_NE(handle, nullptr);
+            for (int pass = 0; pass < 2; ++pass)
+                for (const char* t : texts) {
+                    SIZE size{-1, -1};
+                    ASSERT_TRUE(GetTextExtentPoint32(c.dc, t, int(std::strlen(t)), &size));
+                    const QString q = NXFontText(handle, t, int(std::strlen(t)));
+                    EXPECT_EQ(size.cx, QFontMetrics(handle->font).horizontalAdvance(q)) << f.name << " '" << t << "'";
+                }
+            SelectObject(c.dc, old);
+            DeleteObject(font);
+        }
 }
 
 TEST(GuiGdi, XorTwiceRestoresAndNotInverts)
