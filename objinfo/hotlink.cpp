@@ -44,7 +44,9 @@ BOOL CHotLinkLabel::Create(const char* key, int index, const char* caption, CWnd
     m_pAltFont = altFont;
     m_format = format;
     LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_HAND), nullptr, nullptr);
-    return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+    // No background of its own: the label's words lie over the window's face and may
+    // reach over a neighbouring label, which stays readable beneath them.
+    return CWnd::CreateEx(WS_EX_TRANSPARENT, cls, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
 bool CHotLinkLabel::Follow() const { return FollowRefDicLink(m_key, m_index); }

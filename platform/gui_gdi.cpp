@@ -947,10 +947,13 @@ void NXDCHandle::touched(const QRect& r)
     // During the widget's own paint the whole update area is copied afterwards anyway.
     if (kind != Window || !wnd || !NXWin(wnd->handle()) || !wnd->widget)
         return;
-    if (wnd->inPaintEvent)
+    if (wnd->inPaintEvent) {
         wnd->paintDirty += r;
-    else
+    } else {
+        if (wnd->seeThrough())
+            wnd->ownDrawing += r;
         wnd->widget->update(r);
+    }
 }
 
 HDC NXMakeWindowDC(NXWindowHandle* w)

@@ -215,6 +215,7 @@ struct NXWindowHandle {
     bool destroying = false;
     bool inPaintEvent = false;         // the widget is copying the backing image to the screen
     QRegion paintDirty;                // drawn while inPaintEvent
+    QRegion ownDrawing;                // drawn outside WM_PAINT since the widget last showed its backing
     QSize lastSize{-1, -1};
     QPoint lastPos{-100000, -100000};
     std::map<UINT, std::pair<int, TIMERPROC>> timers;   // id -> (toolkit timer id, callback)
@@ -243,6 +244,10 @@ struct NXWindowHandle {
     void ensureBacking();
     void syncGeometry();   // sends WM_SIZE / WM_MOVE when the widget's geometry changed
     void paintNow();       // runs WM_PAINT when part of the window is invalid
+    // A child window with WS_EX_TRANSPARENT has no background of its own: it draws over
+    // what its parent and the siblings below it show.
+    bool seeThrough() const;
+    void takeUnderneath(const QRegion& r);   // copies what lies beneath into the backing
     void applyWantedFrame();   // see wantedFramePos
 };
 

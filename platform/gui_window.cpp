@@ -2,6 +2,7 @@
 // timers, focus and capture, message boxes, system metrics and colours.
 #include "platform/doc_dialog.h"
 #include "platform/gui_internal.h"
+#include "platform/gui_grab.h"
 #include "platform/afxctrl.h"
 #include "platform/winkernel.h"
 #include "platform/msgbox_toall.h"
@@ -185,6 +186,12 @@ protected:
         if (!win)
             return;
         win->ensureBacking();
+        // Whatever a see-through window shows may have changed beneath it, unless the
+        // window itself drew there since it was last shown: draw it again over the new
+        // background.
+        const bool seeThrough = win->seeThrough();
+        if (seeThrough)
+            win->invalid += e->region() - win->ownDrawing;
         win->inPaintEvent = true;
         HWND self = h();
         win->paintNow();
@@ -193,6 +200,7 @@ protected:
         win->inPaintEvent = false;
         QRegion extra = win->paintDirty - e->region();
         win->paintDirty = QRegion();
+        win->ownDrawing = seeThrough ? extra : QRegion();
         if (!extra.isEmpty())
             update(extra);
         QPainter p(this);
@@ -658,10 +666,51 @@ void NXWindowHandle::applyWantedFrame()
         widget->move(*pos);
 }
 
+bool NXWindowHandle::seeThrough() const
+{
+    return (exStyle & WS_EX_TRANSPARENT) && widget && !widget->isWindow() && widget->parentWidget();
+}
+
+void NXWindowHandle::takeUnderneath(const QRegion& r)
+{
+    QWidget* under = widget ? widget->parentWidget() : nullptr;
+    if (!under || r.isEmpty())
+        return;
+    ensureBacking();
+    QPainter p(&backing);
+    p.setClipRegion(r);
+    p.translate(-widget->pos());   // the parent's client coordinates from here on
+    const QRect mine = widget->geometry();
+    // The parent's own picture (a window of ours keeps it in its backing), then the
+    // siblings below this window, bottom first.
+    // (A widget that fills no background of its own is drawn without one.)
+    auto picture = [&p](QWidget* w, const QPoint& at, QWidget::RenderFlags flags) {
+        auto* nx = dynamic_cast<NXWidget*>(w);
+        if (nx && nx->win && !nx->win->seeThrough()) {
+            nx->win->ensureBacking();
+            p.drawImage(at, nx->win->backing);
+        } else {
+            if (w->autoFillBackground())
+                flags |= QWidget::DrawWindowBackground;
+            w->render(&p, at, QRegion(QRect(QPoint(0, 0), w->size())), flags);
+        }
+    };
+    picture(under, QPoint(0, 0), {});
+    for (QObject* o : under->children()) {
+        if (o == widget)
+            break;
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (sibling && !sibling->isWindow() && sibling->isVisible() && sibling->geometry().intersects(mine))
+            picture(sibling, sibling->pos(), QWidget::DrawChildren);
+    }
+}
+
 void NXWindowHandle::paintNow()
 {
     if (destroying || invalid.isEmpty())
         return;
+    if (seeThrough())
+        takeUnderneath(invalid);
     HWND h = handle();
     uint64_t ser = serial;
     NXCallWindow(h, WM_PAINT, 0, 0);
@@ -2461,6 +2510,23 @@ void NXResetIdle()
     g_idleCount = 0;
 }
 
+namespace {
+std::vector<DWORD> pixelsOf(const QImage& img, int* width, int* height)
+{
+    if (width)
+        *width = img.width();
+    if (height)
+        *height = img.height();
+    std::vector<DWORD> out((size_t)img.width() * (size_t)img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            out[(size_t)y * (size_t)img.width() + (size_t)x] = row[x] & 0xFFFFFF;
+    }
+    return out;
+}
+} // namespace
+
 std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
 {
     NXWindowHandle* w = NXWin(h);
@@ -2478,18 +2544,18 @@ std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
         if (!NXWin(h))
             return {};
     }
-    const QImage& img = control ? drawn : w->backing;
-    if (width)
-        *width = img.width();
-    if (height)
-        *height = img.height();
-    std::vector<DWORD> out((size_t)img.width() * (size_t)img.height());
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            out[(size_t)y * (size_t)img.width() + (size_t)x] = row[x] & 0xFFFFFF;
-    }
-    return out;
+    return pixelsOf(control ? drawn : w->backing, width, height);
+}
+
+std::vector<DWORD> NXGrabWindowAsShown(HWND h, int* width, int* height)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget)
+        return {};
+    const QImage shown = w->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!NXWin(h))
+        return {};
+    return pixelsOf(shown, width, height);
 }
 
 BOOL NXTestMouseInput(HWND h, UINT msg, int x, int y, UINT mk)

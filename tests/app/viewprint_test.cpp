@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -48,11 +49,14 @@ struct Page {
     }
 };
 
-bool ReadPage(const fs::path& pdf, Page& page)
+// The first page of a PDF at `dpi`, or the part of it `crop` (left top width height, in
+// pixels) names.
+bool ReadPage(const fs::path& pdf, Page& page, int dpi = 50, const std::string& crop = std::string())
 {
     const fs::path prefix = Scratch(pdf.stem().string());
     fs::remove(prefix.string() + "-1.ppm");
-    RunCommand("pdftoppm -r 50 -f 1 -l 1 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
+    RunCommand("pdftoppm -r " + std::to_string(dpi) + crop + " -f 1 -l 1 '" + pdf.string() + "' '" +
+               prefix.string() + "' 2>&1");
     std::ifstream f(prefix.string() + "-1.ppm", std::ios::binary);
     std::string magic;
     int maxval = 0;
@@ -245,6 +249,108 @@ TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(RunCommand("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
     EXPECT_EQ(doc->GetPrintLegend()->Orientation(), 2);
+}
+
+// The magnitude key of a printed chart, read from the page itself. Each label is written
+// centred under its disc, and a label whose box meets the one before is left out; so when
+// the printer measures its text as it draws it, each group of ink in the labels' row is
+// one label centred on a disc, or labels that only touch, each centred on its own disc.
+// Labels that run into one another leave a group no such split explains.
+TEST_F(ChartPrint, TheMagnitudeKeysLabelsStandApartOnThePrintedPage)
+{
+    // Orion's stars to magnitude 6, and a deep field to magnitude 12 whose ten classes
+    // have long labels ("10.1-11.0") on discs closer together than the labels are wide.
+    static int bright, faint;
+    const struct {
+        int dpi;
+        const char* zoom;
+        int bright, faint;  // tenths of a magnitude above -2
+    } cases[] = {{100, "1.0", 0, 80}, {300, "1.0", 0, 80}, {100, "10", 60, 140}, {300, "10", 60, 140}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dots per inch, zoom " + c.zoom);
+        const int dpi = g_dpi = c.dpi;
+        bright = c.bright;
+        faint = c.faint;
+        SetAbsoluteMode(1);
+        ExecuteString(doc, (std::string("SET ZOOM VALUE ") + c.zoom + ";").c_str());
+        const fs::path pdf = PrintWith(("key" + std::to_string(dpi) + "_" + c.zoom).c_str(), [](DisplaySettings& s) {
+            s.m_starsOn = 1;
+            s.m_starBrightLimit = uint8_t(bright);
+            s.m_starFaintLimit = uint8_t(faint);
+        });
+        const PrintItem* key = doc->GetPrintLegend()->FindItem(15);
+        ASSERT_NE(key, nullptr);
+        const RECT k = key->Rect();
+        // Logical units of the portrait page to pixels of the picture below.
+        const double perUnit = 200.0 / 3980.0 / 25.4 * dpi;
+        auto px = [&](int logical) { return int(5.0 / 25.4 * dpi + logical * perUnit); };
+        const int left = px(k.left) + 3, top = px(k.top);
+        Page page;
+        ASSERT_TRUE(ReadPage(pdf, page, dpi,
+                             " -x " + std::to_string(left) + " -y " + std::to_string(top) + " -W " +
+                                 std::to_string(px(k.right) - 3 - left) + " -H " + std::to_string(px(k.bottom) - top)));
+        auto dark = [&](int x, int y) {
+            const DWORD p = page.pixels[size_t(y) * page.w + x];
+            return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 450;
+        };
+        // Runs of columns with ink between two rows.
+        auto runs = [&](int y0, int y1) {
+            std::vector<std::pair<int, int>> out;
+            for (int x = 0; x < page.w; ++x) {
+                bool ink = false;
+                for (int y = y0; y < y1 && !ink; ++y)
+                    ink = dark(x, y);
+                if (ink && (out.empty() || out.back().second != x - 1))
+                    out.push_back({x, x});
+                else if (ink)
+                    out.back().second = x;
+            }
+            return out;
+        };
+        // The discs lie below the caption band and above the labels, which fill the
+        // key's lowest quarter in the legend's text height (46 units).
+        const int labelsTop = px(k.top + 3 * (k.bottom - k.top) / 4) - top;
+        std::vector<int> discs;
+        for (const auto& [a, b] : runs(px(k.top + 75) - top, labelsTop - 1))
+            discs.push_back((a + b) / 2);
+        const double textPx = 46 * perUnit;
+        const int within = std::max(2, int(textPx / 6));  // how far a label's ink centre may lie from its disc
+        const int space = std::max(3, int(textPx * 0.6));  // a narrower gap may lie inside one label
+        // The row's pieces of ink, gathered into groups that no space divides.
+        std::vector<std::vector<std::pair<int, int>>> groups;
+        for (const auto& piece : runs(labelsTop, page.h - 2))
+            if (groups.empty() || piece.first - groups.back().back().second > space)
+                groups.push_back({piece});
+            else
+                groups.back().push_back(piece);
+        EXPECT_GE(discs.size(), 5u) << "the key's discs";
+        EXPECT_GE(groups.size(), 3u) << "the key's labels";
+        auto centredOnADisc = [&](int a, int b, int after, int& disc) {
+            for (int d = 0; d < int(discs.size()); ++d)
+                if (discs[d] > after && std::abs((a + b) / 2 - discs[d]) <= within) {
+                    disc = d;
+                    return true;
+                }
+            return false;
+        };
+        for (const auto& g : groups) {
+            // Whether pieces from..end split into labels each centred on a disc after
+            // the disc `after`.
+            std::function<bool(size_t, int)> splits = [&](size_t from, int after) {
+                if (from == g.size())
+                    return true;
+                for (size_t to = from; to < g.size(); ++to) {
+                    int disc = -1;
+                    if (centredOnADisc(g[from].first, g[to].second, after < 0 ? -1 : discs[after], disc) &&
+                        splits(to + 1, disc))
+                        return true;
+                }
+                return false;
+            };
+            EXPECT_TRUE(splits(0, -1)) << "labels run together between pixels " << g.front().first << " and "
+                                       << g.back().second;
+        }
+    }
 }
 
 // The print preview's first page as the preview shows it, and what happened while it ran.

@@ -4,6 +4,7 @@
 // two bytes of a UTF-8 form (which the windows would show as "Â°").
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "objinfo/objectinfo.h"
+#include "platform/gui_grab.h"
 #include "sky/deepsky_catalogue.h"
 #include "sky/nonstellars.h"
 #include "sky/sky.h"
@@ -119,4 +120,23 @@ TEST_F(InfoSigns, EveryKindOfWindowShowsItsAngleSignsAsSingleBytes)
         }
         EXPECT_GT(degrees, 0) << "no degree sign shown";
     }
+}
+
+// The planet window as the screen shows it, its strip and its first page: the signs of
+// "+13° 19' 08"", "0°0'40"" and "1°09'" against the golden picture, which was checked
+// by eye.
+TEST_F(InfoSigns, ThePlanetWindowShowsItsSignsAsInItsGoldenPicture)
+{
+    CObjectInfoDialog* dialog = Unfold("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->m_pSheet, nullptr);
+    dialog->m_pSheet->SetActivePage(0);
+    NXPumpMessages(10);
+    int w = 0, h = 0;
+    const std::vector<DWORD> shown = NXGrabWindowAsShown(dialog->GetSafeHwnd(), &w, &h);
+    ASSERT_GT(w, 400);
+    std::string why;
+    EXPECT_TRUE(NXCompareWithGolden(shown, w, h, NX_TEST_DATA "/../golden/objinfo_jupiter_signs.png", 8, 0.001,
+                                    NX_BUILD_DIR "/tests/objinfo_jupiter_signs_actual.png", &why))
+        << why;
 }

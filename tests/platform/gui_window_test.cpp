@@ -1,6 +1,7 @@
 // Windows, message maps, the message queue and loop, timers, idle passes,
 // painting and message boxes, under the offscreen toolkit platform.
 #include "platform/afx.h"
+#include "platform/gui_grab.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -656,4 +657,120 @@ TEST(GuiWindow, OwnScrollBarsShrinkTheClientAreaAndReportUserActions)
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 49);
     w.DestroyWindow();
+}
+
+namespace {
+
+// A child window without a background of its own: it writes one word in red over
+// whatever lies beneath it.
+class WordWnd : public CWnd {
+public:
+    int paints = 0;
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++paints;
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(255, 0, 0));
+        dc.TextOut(2, 0, "Link");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(WordWnd, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+bool Reddish(DWORD p) { return (p >> 16 & 0xFF) > (p >> 8 & 0xFF) + 40 && (p >> 16 & 0xFF) > (p & 0xFF) + 40; }
+
+} // namespace
+
+TEST(GuiWindow, ASeeThroughChildDrawsOverWhatLiesBeneathIt)
+{
+    // A grey parent with a text label; the child covers the label's right half and
+    // reaches past it onto the parent's face.
+    LogWnd parent;
+    LPCSTR grey = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    ASSERT_TRUE(parent.CreateEx(0, grey, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr));
+    CStatic label;
+    ASSERT_TRUE(label.Create("MMMMMMMM", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &parent, 7));
+    NXPumpMessages(20);
+    int w = 0, h = 0;
+    const std::vector<DWORD> beneath = NXGrabWindowAsShown(parent.m_hWnd, &w, &h);
+    ASSERT_EQ(w, 200);
+    const CRect over(60, 14, 160, 34);
+    auto inkIn = [&](const std::vector<DWORD>& img, const CRect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += (At(img, w, x, y) & 0xFF) < 100 && !Reddish(At(img, w, x, y));
+        return n;
+    };
+    ASSERT_GT(inkIn(beneath, CRect(60, 10, 110, 30)), 20) << "no label text under the child's place";
+
+    WordWnd link;
+    LPCSTR bare = AfxRegisterWndClass(0, nullptr, nullptr);
+    ASSERT_TRUE(link.CreateEx(WS_EX_TRANSPARENT, bare, "", WS_CHILD | WS_VISIBLE, over, &parent, 8));
+    NXPumpMessages(20);
+    std::vector<DWORD> shown = NXGrabWindowAsShown(parent.m_hWnd);
+    ASSERT_EQ(shown.size(), beneath.size());
+    EXPECT_GE(link.paints, 1);
+    // The child's word is there; every other pixel of its place is what lay beneath:
+    // the label's letters and the parent's grey, not a backing of the child's own.
+    auto compare = [&](const std::vector<DWORD>& before, const std::vector<DWORD>& after, int& red) {
+        int changed = 0;
+        red = 0;
+        for (int y = over.top; y < over.bottom; ++y)
+            for (int x = over.left; x < over.right; ++x) {
+                const DWORD a = At(before, w, x, y), b = At(after, w, x, y);
+                if (Reddish(b) && !Reddish(a))
+                    ++red;
+                else
+                    changed += a != b;
+            }
+        return changed;
+    };
+    int red = 0;
+    EXPECT_EQ(compare(beneath, shown, red), 0);
+    EXPECT_GT(red, 10) << "the child's word is missing";
+
+    // What lies beneath changes: the child shows the new picture under its word.
+    label.SetWindowText("iiiiiiii");
+    NXPumpMessages(20);
+    const std::vector<DWORD> newBeneath = [&] {
+        link.ShowWindow(SW_HIDE);
+        NXPumpMessages(20);
+        std::vector<DWORD> img = NXGrabWindowAsShown(parent.m_hWnd);
+        link.ShowWindow(SW_SHOW);
+        NXPumpMessages(20);
+        return img;
+    }();
+    ASSERT_NE(inkIn(newBeneath, CRect(60, 10, 110, 30)), inkIn(beneath, CRect(60, 10, 110, 30)));
+    shown = NXGrabWindowAsShown(parent.m_hWnd);
+    EXPECT_EQ(compare(newBeneath, shown, red), 0);
+    EXPECT_GT(red, 10);
+
+    // A dotted frame drawn outside the paint is not painted over when the window shows
+    // it, and drawing it again takes it away.
+    const std::vector<DWORD> plain = NXGrabWindow(link.m_hWnd);
+    auto dotted = [&] {
+        {
+            CClientDC dc(&link);
+            CRect r(0, 0, over.Width(), over.Height());
+            dc.DrawFocusRect(&r);
+        }
+        NXPumpMessages(20);
+        const std::vector<DWORD> now = NXGrabWindow(link.m_hWnd);
+        int differ = 0;
+        for (size_t i = 0; i < now.size() && i < plain.size(); ++i)
+            differ += now[i] != plain[i];
+        return differ;
+    };
+    EXPECT_GT(dotted(), 50) << "the dotted frame is gone";
+    EXPECT_EQ(dotted(), 0);
+    link.DestroyWindow();
+    label.DestroyWindow();
+    parent.DestroyWindow();
 }
