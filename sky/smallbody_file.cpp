@@ -385,23 +385,32 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
     return ok ? 1 : 0;
 }
 
+void (*g_pfnCatalogueProblem)(const char* text) = nullptr;
+
 void ReportCatalogueProblemOnce(const char* what, bool& reported)
 {
     if (reported)
         return;
     reported = true;
-    std::fprintf(stderr, "nimbolux: %s\n", what);
+    if (g_pfnCatalogueProblem)
+        g_pfnCatalogueProblem(what);
+    else
+        std::fprintf(stderr, "nimbolux: %s\n", what);
 }
 
 bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vector<SmallBodyElementRecord>& out,
                         bool& reported)
 {
     std::vector<uint8_t> bytes;
-    const long count =
-        ReadCatalogueBytes(virtualPath, bytes) ? SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize) : -1;
+    const std::string file = std::string("'") + fileName + "'\n";
+    if (!ReadCatalogueBytes(virtualPath, bytes)) {
+        ReportCatalogueProblemOnce((file + "Can't open file").c_str(), reported);
+        return false;
+    }
+    const long count = SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize);
     if (count < 0) {
-        const std::string what =
-            std::string("'") + fileName + "': missing, or not a whole number of records, or too many";
+        const std::string what = file + "File damaged: not a whole number of orbit records, or too many. " +
+                                 "None of its bodies are shown.";
         ReportCatalogueProblemOnce(what.c_str(), reported);
         return false;
     }
@@ -415,8 +424,9 @@ bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vect
         // Records are found by their place, so one that cannot be an orbit makes the file
         // unusable: it is said once and the layer shows none of its bodies.
         if (!SmallBodyRecordIsSound(records[k])) {
-            const std::string what = std::string("'") + fileName + "': File damaged: record " + std::to_string(k + 1) +
-                                     " holds no orbit (elements not numbers or out of range)";
+            const std::string what = file + "File damaged: record " + std::to_string(k + 1) +
+                                     " holds no orbit (elements not numbers or out of range). " +
+                                     "None of its bodies are shown.";
             ReportCatalogueProblemOnce(what.c_str(), reported);
             return false;
         }
