@@ -438,11 +438,10 @@ bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vect
 bool SmallBodyRecordIsSound(const SmallBodyElementRecord& r)
 {
     const auto within = [](double v, double low, double high) { return v >= low && v <= high; };   // false for NaN
-    const auto unit = [&](const float v[3]) {
-        const double l = double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2];
-        return within(l, 0.98, 1.02);
-    };
-    return within(r.size, 1e-6, 1e7) && within(r.e, 0.0, 1000.0) && unit(r.P) && unit(r.Q) &&
+    // The axes by value: the record is packed, so a pointer to them may be misaligned.
+    const auto unit = [&](double x, double y, double z) { return within(x * x + y * y + z * z, 0.98, 1.02); };
+    return within(r.size, 1e-6, 1e7) && within(r.e, 0.0, 1000.0) && unit(r.P[0], r.P[1], r.P[2]) &&
+           unit(r.Q[0], r.Q[1], r.Q[2]) &&
            within(r.n, 0.0, 1e7) && within(r.m0, -1000.0, 1000.0) && within(r.diameter, 0.0, 1e5) &&
            within(r.epochDay, 0.0, 5373484.0) && within(r.epochFraction, 0.0, 1.0);
 }
