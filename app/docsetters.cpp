@@ -571,6 +571,9 @@ int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
     int32_t d = jd;
     double f = std::isfinite(fraction) ? fraction - ET_UT(jd, fraction) * 1.1574074074074073e-05 : -1;
     adjust_JD(&d, &f);
+    // The date is kept in ephemeris time; the range is one of universal time.
+    const double givenEt = double(jd) + fraction;
+    const double givenUt = double(d) + f;
     if (d < 0 || f < 0) {
         d = 0;
         limited = true;
@@ -589,8 +592,16 @@ int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
         CString text, range;
         text.LoadString(39383);
         range.LoadString(3282);
-        text += "'0.0 : 5373484.0'";
+        text += "'0.0 : 5373484.0' (universal time)";
         text += range;
+        // A date inside those numbers in its own time scale is out only in universal time:
+        // say so, rather than call it out of a range that holds it.
+        if (std::isfinite(fraction) && givenEt >= 0.0 && givenEt <= kLastUtDay) {
+            char scales[160];
+            std::snprintf(scales, sizeof scales, "\n\nJD %.5f in ephemeris time is JD %.5f in universal time.",
+                          givenEt, givenUt);
+            text += scales;
+        }
         ShowWarning(text);
     }
     return 1;

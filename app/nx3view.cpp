@@ -14,6 +14,7 @@
 #include "sky/constellations.h"
 #include "sky/nonstellars.h"
 #include "sky/smallbodies.h"
+#include "sky/smallbody_file.h"
 #include "sky/spacecraft.h"
 #include "sky/skylayer.h"
 #include "sky/stars.h"
@@ -148,10 +149,13 @@ void InstallSceneHooks()
         T_Sky* sky = GetSkyScene();
         return sky && sky->FreePictureCache(0, 0) != 0;
     };
-    g_GlobeHooks.report = [](const char* text) {
+    // A small-body or spacecraft file that is missing or damaged is told the same way.
+    void (*const tellAfterTheFrame)(const char*) = [](const char* text) {
         if (T_Sky* sky = GetSkyScene())
             sky->ReportFrameMessage(text);
     };
+    g_GlobeHooks.report = tellAfterTheFrame;
+    g_pfnCatalogueProblem = tellAfterTheFrame;
 }
 
 T_Sky* GetSkyScene()

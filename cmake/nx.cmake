@@ -15,6 +15,14 @@ function(nx_library name)
   target_link_libraries(${name} PUBLIC ${NX_DEPS})
 endfunction()
 
+# nx_private_folders(target): the program runs in folders of its own, made when it starts
+# and removed when it ends (tests/support/private_folders.cpp), so that it never reads or
+# writes the user's own settings or files: every test program, and every data tool that
+# runs the program's own code (a data build must not depend on the user's settings).
+function(nx_private_folders target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/private_folders.cpp)
+endfunction()
+
 # nx_test_folder(folder DEPS ...): one GoogleTest program per folder of tests.
 function(nx_test_folder folder)
   cmake_parse_arguments(NX "" "" "DEPS" ${ARGN})
@@ -23,14 +31,14 @@ function(nx_test_folder folder)
     return()
   endif()
   set(_t test_${folder})
-  # Every test program runs in folders of its own (tests/support/private_folders.cpp); those
-  # over the platform layer end the start-up shows at once (tests/support/quick_shows.cpp),
-  # the ephemeris library's tests stand without it.
-  list(APPEND _src ${CMAKE_SOURCE_DIR}/tests/support/private_folders.cpp)
+  # Every test program runs in folders of its own (nx_private_folders); those over the
+  # platform layer end the start-up shows at once (tests/support/quick_shows.cpp), the
+  # ephemeris library's tests stand without it.
   if(NOT NX_DEPS STREQUAL "nx_ephemeris")
     list(APPEND _src ${CMAKE_SOURCE_DIR}/tests/support/quick_shows.cpp)
   endif()
   add_executable(${_t} ${_src})
+  nx_private_folders(${_t})
   set_target_properties(${_t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${_t} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${_t} PRIVATE ${NX_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)

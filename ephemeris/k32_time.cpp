@@ -2,6 +2,7 @@
 #include "ephemeris/kosmil32.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -143,17 +144,24 @@ double round_double(double x) { return std::isfinite(x) ? std::round(x) : 0.0; }
 
 void adjust_JD(int32_t* day, double* fraction)
 {
-    if (!day || !fraction || !std::isfinite(*fraction)) return;
-    double whole = std::floor(*fraction);
-    double nd = static_cast<double>(*day) + whole;
+    if (!day || !fraction) return;
+    // Callers pass fields of packed records too: read and write through copies.
+    int32_t d;
+    double fr;
+    std::memcpy(&d, day, sizeof d);
+    std::memcpy(&fr, fraction, sizeof fr);
+    if (!std::isfinite(fr)) return;
+    double whole = std::floor(fr);
+    double nd = static_cast<double>(d) + whole;
     if (nd > 2147483647.0 || nd < -2147483648.0) return;
-    double f = *fraction - whole;
+    double f = fr - whole;
     if (f >= 1.0) {  // rounding of a tiny negative fraction
         f = 0.0;
         nd += 1.0;
     }
-    *day = static_cast<int32_t>(nd);
-    *fraction = f;
+    d = static_cast<int32_t>(nd);
+    std::memcpy(day, &d, sizeof d);
+    std::memcpy(fraction, &f, sizeof f);
 }
 
 double ET_UT(int32_t day, double fraction)

@@ -732,7 +732,7 @@ void NXActivityUI::OnUpdateOwnerRadius(CCmdUI* ui)
         return;
     int32_t type, index;
     m_pDocument->GetPositionOwner(type, index);
-    CString& text = m_ownerRadiusText;
+    CString text;
     if (IsSolarSystemBody(type)) {
         char name[64] = "";
         GetObjectName(type, index, name, sizeof name);

@@ -22,7 +22,6 @@ public:
     int32_t m_edited = 0;
     int32_t* m_pExpanded = nullptr;
     CMenu m_stepMenus[5];
-    CString m_ownerRadiusText;   // the menu reads the item's text after the handler returns
     int16_t m_positionType = -1;
     int16_t m_activity = 0;
     int32_t m_shownDegrees = 0, m_shownMinutes = 0;

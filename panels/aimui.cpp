@@ -533,8 +533,7 @@ void NXViewUI::OnUpdateBasePlane(CCmdUI* ui)
             m_pDocument->GetPositionOwner(ot, oi);
             char name[128] = "";
             GetObjectName(ot, oi, name, sizeof name);
-            m_equatorText = LoadText(3281) + name;   // the menu reads the text after this returns
-            ui->SetText(m_equatorText);
+            ui->SetText(LoadText(3281) + name);
         }
     } else {
         ui->Enable(TRUE);

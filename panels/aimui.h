@@ -96,7 +96,6 @@ private:
     CMenu m_targetMenu, m_directionMenu, m_zoomMenu;
     bool m_targetPopupsBorrowed = false;
     std::string m_planeName;
-    CString m_equatorText;
     int32_t m_shownRoll = 0;
     double m_shownZoom = 0;
     int32_t m_shownFirst = 0, m_shownFirstMinutes = 0, m_shownSecond = 0, m_shownSecondMinutes = 0;

@@ -7,6 +7,8 @@
 #include "platform/wingdi.h"
 #include "platform/core_object.h"
 
+#include <string>
+
 class CWnd;
 class CDC;
 class CBitmap;
@@ -362,13 +364,18 @@ public:
     BOOL m_bEnabled = TRUE;
     int m_nCheck = -1;      // -1: not set
     BOOL m_bRadio = FALSE;
-    const char* m_pszText = nullptr;
+    BOOL m_bTextSet = FALSE;
+    std::string m_text;     // a copy: the caller's text may be gone when the element reads it
 
     virtual ~CCmdUI() = default;
     virtual void Enable(BOOL bOn = TRUE) { m_bEnabled = bOn; m_bEnableChanged = TRUE; }
     virtual void SetCheck(int nCheck = 1) { m_nCheck = nCheck; }
     virtual void SetRadio(BOOL bOn = TRUE) { m_bRadio = bOn; m_nCheck = bOn ? 1 : 0; }
-    virtual void SetText(LPCSTR text) { m_pszText = text; }
+    virtual void SetText(LPCSTR text)
+    {
+        m_text = text ? text : "";
+        m_bTextSet = TRUE;
+    }
     void ContinueRouting() { m_bContinueRouting = TRUE; }
     // Routes the update through target; returns TRUE when a handler answered.
     BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);

@@ -88,9 +88,9 @@ void UpdateItems(CWnd* wnd, HMENU menu, int depth)
         EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
         if (ui.m_nCheck >= 0)
             CheckMenuItem(menu, UINT(i), MF_BYPOSITION | (ui.m_nCheck ? MF_CHECKED : MF_UNCHECKED));
-        if (ui.m_pszText) {
+        if (ui.m_bTextSet) {
             const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_CHECKED);
-            ModifyMenu(menu, UINT(i), MF_BYPOSITION | MF_STRING | state, id, ui.m_pszText);
+            ModifyMenu(menu, UINT(i), MF_BYPOSITION | MF_STRING | state, id, ui.m_text.c_str());
         }
     }
 }

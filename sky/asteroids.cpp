@@ -95,7 +95,7 @@ int16_t T_Asteroids::LoadCatalogue()
                                ? SmallBodyRecordCount(names.size(), kAsteroidNameRecordSize)
                                : -1;
             if (n < 0) {
-                ReportCatalogueProblemOnce("'AST_ND.DAT': missing or not a whole number of records", s_reportedNames);
+                ReportCatalogueProblemOnce("'AST_ND.DAT'\nCan't open file, or not a whole number of records", s_reportedNames);
                 return 0;
             }
             RecordReader nin(names.data(), names.size());
@@ -134,7 +134,7 @@ int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
     uint8_t raw[kAsteroidDescriptionSize];
     const int read = ReadCatalogueRecord("CATALOGS:AST_DESC.DAT", size_t(id), sizeof raw, raw);
     if (read < 0)
-        ReportCatalogueProblemOnce("'AST_DESC.DAT': file not found", m_reportedDescription);
+        ReportCatalogueProblemOnce("'AST_DESC.DAT'\nCan't open file", m_reportedDescription);
     if (read != 1)
         return 0;
     DecodeAsteroidDescription(raw, *out);

@@ -119,7 +119,7 @@ void T_Comets::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
     if (!LoadGreyPicture("MEDIA:SKYOBJCT:IMAGES:COMET:COMET.JPG", m_tailPixels, m_tail) ||
         !LoadGreyPicture("MEDIA:SKYOBJCT:IMAGES:COMET:COMET_HEAD.JPG", m_headPixels, m_head)) {
         m_tail = m_head = GreyPicture{};
-        ReportCatalogueProblemOnce("'COMET.JPG', 'COMET_HEAD.JPG': Can't open file", s_reportedPictures);
+        ReportCatalogueProblemOnce("'COMET.JPG', 'COMET_HEAD.JPG'\nCan't open file", s_reportedPictures);
     }
 }
 
@@ -136,7 +136,7 @@ int16_t T_Comets::LoadCatalogue()
         std::string why;
         if (!ReadCatalogueBytes("INDEX:FCOMNAM.IDX", bytes) ||
             !ValidateCometNameIndex(bytes.data(), bytes.size(), long(m_knownCount), &why)) {
-            ReportCatalogueProblemOnce(("'FCOMNAM.IDX': " + (why.empty() ? std::string("file not found") : why)).c_str(),
+            ReportCatalogueProblemOnce(("'FCOMNAM.IDX'\n" + (why.empty() ? std::string("Can't open file") : "File damaged: " + why)).c_str(),
                                        s_reportedIndex);
             return 0;
         }
@@ -153,7 +153,7 @@ int16_t T_Comets::LoadCatalogue()
         std::vector<uint8_t> names;
         if (!ReadCatalogueBytes("CATALOGS:COM_DIDX.DAT", names) ||
             names.size() != m_knownCount * kCometDesignationSize) {
-            ReportCatalogueProblemOnce("'COM_DIDX.DAT': missing or not one designation per element set",
+            ReportCatalogueProblemOnce("'COM_DIDX.DAT'\nCan't open file, or not one designation per element set",
                                        s_reportedDesignations);
             return 0;
         }
@@ -231,7 +231,7 @@ int16_t T_Comets::GetDescription(int32_t id, CometDescription* out)
     uint8_t raw[kCometDescriptionSize];
     const int read = ReadCatalogueRecord("CATALOGS:COM_DESC.DAT", size_t(id), sizeof raw, raw);
     if (read < 0)
-        ReportCatalogueProblemOnce("'COM_DESC.DAT': file not found", m_reportedDescription);
+        ReportCatalogueProblemOnce("'COM_DESC.DAT'\nCan't open file", m_reportedDescription);
     if (read != 1)
         return 0;
     DecodeCometDescription(raw, *out);

@@ -385,23 +385,32 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
     return ok ? 1 : 0;
 }
 
+void (*g_pfnCatalogueProblem)(const char* text) = nullptr;
+
 void ReportCatalogueProblemOnce(const char* what, bool& reported)
 {
     if (reported)
         return;
     reported = true;
-    std::fprintf(stderr, "nimbolux: %s\n", what);
+    if (g_pfnCatalogueProblem)
+        g_pfnCatalogueProblem(what);
+    else
+        std::fprintf(stderr, "nimbolux: %s\n", what);
 }
 
 bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vector<SmallBodyElementRecord>& out,
                         bool& reported)
 {
     std::vector<uint8_t> bytes;
-    const long count =
-        ReadCatalogueBytes(virtualPath, bytes) ? SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize) : -1;
+    const std::string file = std::string("'") + fileName + "'\n";
+    if (!ReadCatalogueBytes(virtualPath, bytes)) {
+        ReportCatalogueProblemOnce((file + "Can't open file").c_str(), reported);
+        return false;
+    }
+    const long count = SmallBodyRecordCount(bytes.size(), kSmallBodyRecordSize);
     if (count < 0) {
-        const std::string what =
-            std::string("'") + fileName + "': missing, or not a whole number of records, or too many";
+        const std::string what = file + "File damaged: not a whole number of orbit records, or too many. " +
+                                 "None of its bodies are shown.";
         ReportCatalogueProblemOnce(what.c_str(), reported);
         return false;
     }
@@ -415,8 +424,9 @@ bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vect
         // Records are found by their place, so one that cannot be an orbit makes the file
         // unusable: it is said once and the layer shows none of its bodies.
         if (!SmallBodyRecordIsSound(records[k])) {
-            const std::string what = std::string("'") + fileName + "': File damaged: record " + std::to_string(k + 1) +
-                                     " holds no orbit (elements not numbers or out of range)";
+            const std::string what = file + "File damaged: record " + std::to_string(k + 1) +
+                                     " holds no orbit (elements not numbers or out of range). " +
+                                     "None of its bodies are shown.";
             ReportCatalogueProblemOnce(what.c_str(), reported);
             return false;
         }
@@ -428,11 +438,10 @@ bool LoadElementRecords(const char* virtualPath, const char* fileName, std::vect
 bool SmallBodyRecordIsSound(const SmallBodyElementRecord& r)
 {
     const auto within = [](double v, double low, double high) { return v >= low && v <= high; };   // false for NaN
-    const auto unit = [&](const float v[3]) {
-        const double l = double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2];
-        return within(l, 0.98, 1.02);
-    };
-    return within(r.size, 1e-6, 1e7) && within(r.e, 0.0, 1000.0) && unit(r.P) && unit(r.Q) &&
+    // The axes by value: the record is packed, so a pointer to them may be misaligned.
+    const auto unit = [&](double x, double y, double z) { return within(x * x + y * y + z * z, 0.98, 1.02); };
+    return within(r.size, 1e-6, 1e7) && within(r.e, 0.0, 1000.0) && unit(r.P[0], r.P[1], r.P[2]) &&
+           unit(r.Q[0], r.Q[1], r.Q[2]) &&
            within(r.n, 0.0, 1e7) && within(r.m0, -1000.0, 1000.0) && within(r.diameter, 0.0, 1e5) &&
            within(r.epochDay, 0.0, 5373484.0) && within(r.epochFraction, 0.0, 1.0);
 }

@@ -271,7 +271,7 @@ bool T_SpaceCraft::ReadBuiltIn(int32_t id, int16_t segment, SpacecraftDescriptio
         CloseUserFile();
         m_file = std::fopen(FW_ResolveMediaPath("Catalogs:UO_Desc.dat"), "rb");
         if (!m_file) {
-            ReportCatalogueProblemOnce("'UO_Desc.dat': file not found", s_reportedMissions);
+            ReportCatalogueProblemOnce("'UO_Desc.dat'\nCan't open file", s_reportedMissions);
             return false;
         }
     }
@@ -292,7 +292,7 @@ bool T_SpaceCraft::ReadBuiltIn(int32_t id, int16_t segment, SpacecraftDescriptio
     bool found = false;
     const std::vector<uint8_t> bytes = ReadWholeFile(FW_ResolveMediaPath("Catalogs:UOO_Desc.dat"), found);
     if (!found)
-        ReportCatalogueProblemOnce("'UOO_Desc.dat': file not found", s_reportedSegments);
+        ReportCatalogueProblemOnce("'UOO_Desc.dat'\nCan't open file", s_reportedSegments);
     const size_t count = bytes.size() / kTrajectorySegmentRecordSize;
     for (size_t i = 0; i < count; ++i) {
         if (MissionOfSegment(&bytes[i * kTrajectorySegmentRecordSize]) != k)

@@ -15,10 +15,15 @@ constexpr double kFirstEventDay = 216;
 constexpr double kLastEventDay = 5373335;
 constexpr int kEarth = 2, kMoon = 9, kSun = 10;
 
+// The vectors may be fields of packed records: read and write through copies.
 void Subtract(const double a[3], const double b[3], double out[3])
 {
+    double x[3], y[3];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
     for (int i = 0; i < 3; ++i)
-        out[i] = a[i] - b[i];
+        x[i] -= y[i];
+    std::memcpy(out, x, sizeof x);
 }
 
 bool IsSmallBody(int32_t type)

@@ -172,14 +172,18 @@ TEST(DocumentSetters, JulianDayRange)
         double fraction;
         bool limited;
         double utDay;  // the universal time the limit gives
+        const char* scales;   // what the message says of the date's two time scales, if anything
     } cases[] = {
-        {6000000, 0.5, true, 5373484.0},
-        {5373487, 0.9, true, 5373484.0},
-        {5373484, 0.9, false, 0},  // ET - UT is more than a day there
-        {-5, 0.0, true, 0.0},
-        {0, -0.5, true, 0.0},
-        {2451545, 0.0, false, 0},
-        {0, std::nan(""), true, 0.0},
+        {6000000, 0.5, true, 5373484.0, nullptr},
+        {5373487, 0.9, true, 5373484.0, nullptr},
+        {5373484, 0.9, false, 0, nullptr},  // ET - UT is more than a day there
+        {-5, 0.0, true, 0.0, nullptr},
+        {0, -0.5, true, 0.0, nullptr},
+        {2451545, 0.0, false, 0, nullptr},
+        {0, std::nan(""), true, 0.0, nullptr},
+        // JD 0.0 in ephemeris time is more than a day before JD 0.0 in universal time.
+        {0, 0.0, true, 0.0, "JD 0.00000 in ephemeris time is JD -1."},
+        {1, 0.25, true, 0.0, "JD 1.25000 in ephemeris time is JD -0."},
     };
     for (const Case& c : cases) {
         CmdDoc f;
@@ -190,7 +194,12 @@ TEST(DocumentSetters, JulianDayRange)
             EXPECT_NEAR(ut, c.utDay, 1e-5) << c.jd;
             EXPECT_EQ(f.doc.GetTimeActivity(), 0);
             ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_NE(g_boxes[0].text.find("'0.0 : 5373484.0'"), std::string::npos) << g_boxes[0].text;
+            const std::string& text = g_boxes[0].text;
+            EXPECT_NE(text.find("'0.0 : 5373484.0' (universal time)"), std::string::npos) << text;
+            if (c.scales)
+                EXPECT_NE(text.find(c.scales), std::string::npos) << text;
+            else
+                EXPECT_EQ(text.find("ephemeris time"), std::string::npos) << text;
         } else {
             EXPECT_EQ(f.doc.m_jd, c.jd);
             EXPECT_TRUE(g_boxes.empty());

@@ -3,10 +3,14 @@
 #include "app/docstate.h"
 #include "framework/codes.h"
 #include "sky/nonstellars.h"
+#include "support/run_command.h"
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 TEST(DefaultSettings, ShowsTheSkyOfTheHomePlace)
 {
@@ -64,4 +68,50 @@ TEST(DefaultSettings, ShowsTheSkyOfTheHomePlace)
     SettingsFileBody bb;
     ASSERT_EQ(DecodeSettingsFile(builtIn.data(), builtIn.size(), bd, bb), SettingsReadResult::Ok);
     EXPECT_EQ(std::memcmp(&bd, &d, sizeof d), 0);
+}
+
+namespace {
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(DefaultSettings, TheToolThatWritesThemNeitherReadsNorTouchesTheUsersSettings)
+{
+    const std::filesystem::path tool = std::filesystem::path(NX_BUILD_DIR) / "nx_make_default_settings";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "the tool has not been built";
+    // A user whose settings put home at 100 deg E, 10 deg S.
+    std::string folder = ::testing::TempDir() + "/nx_user_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path config = std::filesystem::path(folder) / "config" / "nimbolux";
+    std::filesystem::create_directories(config);
+    const std::string settings = "[Nimbolux 3]\nPreferences Location=100 0 1 10 0 1 0\n";
+    std::ofstream(config / "TOLVAR.INI") << settings;
+    const std::string out = folder + "/Default.NX3";
+    RunCommand("HOME='" + folder + "' XDG_CONFIG_HOME='" + folder + "/config' XDG_DATA_HOME='" + folder +
+               "/data' '" + tool.string() + "' '" + out + "' 2>&1");
+
+    const std::string written = ReadAll(out);
+    DisplaySettings d, bd;
+    SettingsFileBody b, bb;
+    ASSERT_EQ(DecodeSettingsFile(reinterpret_cast<const uint8_t*>(written.data()), written.size(), d, b),
+              SettingsReadResult::Ok);
+    const std::vector<uint8_t> builtIn = BuiltInDefaultSettings();   // this test's own, empty settings
+    ASSERT_EQ(DecodeSettingsFile(builtIn.data(), builtIn.size(), bd, bb), SettingsReadResult::Ok);
+    EXPECT_EQ(b.m_positionValue[0], bb.m_positionValue[0]);
+    EXPECT_EQ(b.m_positionValue[1], bb.m_positionValue[1]);
+    // The user's folders are as they were: the settings file alone, unchanged.
+    EXPECT_EQ(ReadAll(config / "TOLVAR.INI"), settings);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        left.push_back(e.path().string().substr(folder.size()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"/Default.NX3", "/config", "/config/nimbolux",
+                                              "/config/nimbolux/TOLVAR.INI"}));
+    std::filesystem::remove_all(folder);
 }

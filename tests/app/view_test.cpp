@@ -7,6 +7,7 @@
 #include "app/startupservices.h"
 #include "view_fixture.h"
 #include "sky/sky.h"
+#include "sky/smallbody_file.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -384,6 +385,23 @@ TEST_F(SkyView, FrameMessagesAreShownOnceAfterTheFrame)
     doc->Refresh(nullptr, 0, nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "Can't initialise sprite");
+    doc->Refresh(nullptr, 0, nullptr);
+    EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST_F(SkyView, ADamagedSmallBodyFileIsToldOnceAfterTheFrame)
+{
+    SetAlignment(frame, 6);
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(120, 90));
+    g_boxes.clear();
+    bool told = false;
+    const char* text = "'AST_SPH.DAT'\nFile damaged: record 2 holds no orbit";
+    ReportCatalogueProblemOnce(text, told);
+    EXPECT_TRUE(g_boxes.empty());   // not from inside the frame
+    ReportCatalogueProblemOnce(text, told);
+    doc->Refresh(nullptr, 0, nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], text);
     doc->Refresh(nullptr, 0, nullptr);
     EXPECT_EQ(g_boxes.size(), 1u);
 }

@@ -76,7 +76,7 @@ TEST(EphemerisTable, PlanetRowsAreTheLibrarysGeocentricPlacesWithVelocitiesRelat
                                                  (mars[1] - earth[1]) * (mars[1] - earth[1]) +
                                                  (mars[2] - earth[2]) * (mars[2] - earth[2])),
                     2e-4);
-        EXPECT_GT(row.moonIlluminated, 0.0);
+        EXPECT_GT(double(row.moonIlluminated), 0.0);
         EXPECT_LE(row.moonIlluminated, 1.0);
         EXPECT_TRUE(std::isfinite(row.tilt));
     }

@@ -1,7 +1,9 @@
 // Menus: items, states, submenus, removal, the wrapper class and popup tracking.
 #include "platform/afx.h"
+#include "platform/doc_menu.h"
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,42 @@ TEST(Menus, DeleteDestroysASubmenuAndRemoveKeepsIt)
     EXPECT_FALSE(IsMenu(sub));
     EXPECT_FALSE(DeleteMenu(m, 3, MF_BYPOSITION));
     DestroyMenu(m);
+}
+
+namespace {
+// Update handlers that name their items with text that is gone when they return.
+class NamingWnd : public CWnd {
+protected:
+    afx_msg void OnUpdateOpen(CCmdUI* ui) { ui->SetText((std::string("Radius of the planet ") + "Mars").c_str()); }
+    afx_msg void OnUpdateCheck(CCmdUI* ui)
+    {
+        char text[32] = "Equator of Mars";
+        ui->SetText(text);
+        std::strcpy(text, "overwritten");
+    }
+    afx_msg void OnUpdateLast(CCmdUI* ui) { ui->Enable(TRUE); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NamingWnd, CWnd)
+    ON_UPDATE_COMMAND_UI(10, OnUpdateOpen)
+    ON_UPDATE_COMMAND_UI(11, OnUpdateCheck)
+    ON_UPDATE_COMMAND_UI(30, OnUpdateLast)
+END_MESSAGE_MAP()
+}  // namespace
+
+TEST(Menus, AnItemShowsTheTextItsUpdateHandlerGaveAfterThatTextIsGone)
+{
+    NamingWnd owner;
+    LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    ASSERT_TRUE(owner.CreateEx(0, cls, "owner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    HMENU m = MakeSample();
+    NXUpdateMenuItems(&owner, m);
+    EXPECT_EQ(Text(m, 10, MF_BYCOMMAND), "Radius of the planet Mars");
+    EXPECT_EQ(Text(m, 11, MF_BYCOMMAND), "Equator of Mars");
+    EXPECT_EQ(GetMenuState(m, 11, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));   // the state stays
+    EXPECT_EQ(Text(m, 30, MF_BYCOMMAND), "Last");   // no text given: the item keeps its own
+    DestroyMenu(m);
+    owner.DestroyWindow();
 }
 
 TEST(Menus, TrackingReturnsOrPostsTheChosenCommand)

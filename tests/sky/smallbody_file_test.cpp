@@ -2,12 +2,15 @@
 // an orbit makes the file unusable instead of drawing random bytes as orbits.
 #include "sky/smallbody_file.h"
 
+#include "framework/fw.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,4 +73,72 @@ TEST(SmallBodyFiles, TheBuiltElementFilesHoldOnlyOrbits)
             ASSERT_TRUE(SmallBodyRecordIsSound(r)) << name << " record " << at / kSmallBodyRecordSize;
         }
     }
+}
+
+namespace {
+
+std::vector<std::string> g_told;
+std::string g_folder;
+
+const char* InFolder(const char* virtualPath)
+{
+    static std::string path;
+    const std::string v = virtualPath;
+    path = g_folder + "/" + v.substr(v.find(':') + 1);
+    return path.c_str();
+}
+
+}  // namespace
+
+TEST(SmallBodyFiles, AMissingOrDamagedElementFileIsToldOnceByName)
+{
+    std::string folder = ::testing::TempDir() + "/nx_elements_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    g_folder = folder;
+    FW_SetMediaResolver(InFolder);
+    g_pfnCatalogueProblem = [](const char* text) { g_told.push_back(text); };
+    std::vector<uint8_t> sound(kSmallBodyRecordSize);
+    {
+        // The built file's first record, or (before the data is built) none.
+        std::ifstream in(std::filesystem::path(NX_BUILD_DIR) / "CATALOGS" / "AST_SPH.DAT", std::ios::binary);
+        in.read(reinterpret_cast<char*>(sound.data()), std::streamsize(sound.size()));
+        if (!in)
+            sound.clear();
+    }
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        bool written;
+        const char* said;
+    };
+    std::vector<uint8_t> secondBad = sound;
+    secondBad.resize(sound.size() + kSmallBodyRecordSize, 0xFF);   // floats that are no numbers
+    const Case cases[] = {
+        {"AST_SPH.DAT", {}, false, "'AST_SPH.DAT'\nCan't open file"},
+        {"COM_SPH.DAT", std::vector<uint8_t>(kSmallBodyRecordSize + 3), true,
+         "'COM_SPH.DAT'\nFile damaged: not a whole number of orbit records"},
+        {"COM_SPH.DAT", std::vector<uint8_t>(kSmallBodyRecordSize), true,
+         "'COM_SPH.DAT'\nFile damaged: record 1 holds no orbit"},
+        {"AST_SPH.DAT", secondBad, true,
+         sound.empty() ? "'AST_SPH.DAT'\nFile damaged: record 1 holds no orbit"
+                       : "'AST_SPH.DAT'\nFile damaged: record 2 holds no orbit"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder + "/" + c.file);
+        if (c.written)
+            std::ofstream(folder + "/" + c.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        g_told.clear();
+        bool reported = false;   // one flag a file for the session
+        std::vector<SmallBodyElementRecord> records;
+        const std::string virtualPath = std::string("CATALOGS:") + c.file;
+        EXPECT_FALSE(LoadElementRecords(virtualPath.c_str(), c.file, records, reported)) << c.said;
+        EXPECT_FALSE(LoadElementRecords(virtualPath.c_str(), c.file, records, reported)) << c.said;
+        EXPECT_TRUE(records.empty());
+        ASSERT_EQ(g_told.size(), 1u) << c.said;
+        EXPECT_EQ(g_told[0].rfind(c.said, 0), 0u) << g_told[0];
+    }
+    g_pfnCatalogueProblem = nullptr;
+    FW_SetMediaResolver(nullptr);
+    std::filesystem::remove_all(folder);
 }

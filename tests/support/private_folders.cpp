@@ -1,9 +1,10 @@
-// Linked into every test program: before anything else runs, the process gets folders of
-// its own under one new folder (made with mkdtemp) and removes them when it ends. The
-// home, settings, data, cache, runtime and temporary folders all point there, so that a
-// test never reads or writes the user's own files, never meets what another run or user
-// left behind, and leaves nothing in the temporary folder (the sound output's runtime
-// folder included).
+// Linked into every test program and into the data tools that run the program's own code
+// (nx_private_folders): before anything else runs, the process gets folders of its own
+// under one new folder (made with mkdtemp) and removes them when it ends. The home,
+// settings, data, cache, runtime and temporary folders all point there, so that a test or
+// a data build never reads or writes the user's own files, never meets what another run
+// or user left behind, and leaves nothing in the temporary folder (the sound output's
+// runtime folder included).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

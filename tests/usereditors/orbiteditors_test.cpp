@@ -122,8 +122,8 @@ TEST_F(OrbitEditors, TheAsteroidIsShownAndOkWritesBackExactlyTheEditedFields)
     expected.m_timeScale = 1;
     // The epoch goes back from its shown pieces (whole seconds here), and the id and the
     // reserved bytes are left alone.
-    EXPECT_EQ(r.m_epochDay, EpochDay());
-    EXPECT_NEAR(r.m_epochFraction, EpochFraction(), 1e-9);
+    EXPECT_EQ(+r.m_epochDay, EpochDay());
+    EXPECT_NEAR(+r.m_epochFraction, EpochFraction(), 1e-9);
     expected.m_epochFraction = r.m_epochFraction;
     EXPECT_EQ(std::memcmp(&r, &expected, sizeof r), 0);
 
@@ -234,8 +234,8 @@ TEST_F(OrbitEditors, ThePassageTimeStandsForElementNineAndGoesBackToAThousandthO
         EXPECT_EQ(Shown(d, 11202), "19.463");   // 11:07 is 0.463 of the day
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_anomalyCode, 2);
-    EXPECT_NEAR(r.m_perihelionTimeOrAnomaly, 2450192.963, 1e-6);
+    EXPECT_EQ(+r.m_anomalyCode, 2);
+    EXPECT_NEAR(+r.m_perihelionTimeOrAnomaly, 2450192.963, 1e-6);
 
     // A stored passage time opens in its fields; the month from its choice field and a year
     // before Christ typed with its sign.
@@ -244,7 +244,7 @@ TEST_F(OrbitEditors, ThePassageTimeStandsForElementNineAndGoesBackToAThousandthO
         EXPECT_TRUE(Visible(d, 11202));
         Ok(d);
     }), IDOK);
-    EXPECT_NEAR(r.m_perihelionTimeOrAnomaly, 2450000.123, 1e-6);
+    EXPECT_NEAR(+r.m_perihelionTimeOrAnomaly, 2450000.123, 1e-6);
     EXPECT_EQ(Run<CUserAsteroidDialog>(r, [](CUserEditorDialog& d) {
         Type(d, 11100, "-44");
         d.SendMessage(UM_FIELD_CHOICE, 11413, 2);   // Mar
@@ -254,7 +254,7 @@ TEST_F(OrbitEditors, ThePassageTimeStandsForElementNineAndGoesBackToAThousandthO
         EXPECT_EQ(Shown(d, 11413), "Mar");
         Ok(d);
     }), IDOK);
-    EXPECT_NEAR(r.m_perihelionTimeOrAnomaly, 1705425.75, 1e-6);
+    EXPECT_NEAR(+r.m_perihelionTimeOrAnomaly, 1705425.75, 1e-6);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(OrbitEditors, AnEpochBeforeChristOpensWithItsEraAndIsStoredNegatedAgain)
         EXPECT_EQ(Shown(d, 11400), "BC");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_epochDay, -1705425);
+    EXPECT_EQ(+r.m_epochDay, -1705425);
     EXPECT_DOUBLE_EQ(r.m_epochFraction, 0.5);
     // The era toggle's keys: Up is AD, Down BC.
     EXPECT_EQ(Run<CUserAsteroidDialog>(r, [](CUserEditorDialog& d) {
@@ -279,7 +279,7 @@ TEST_F(OrbitEditors, AnEpochBeforeChristOpensWithItsEraAndIsStoredNegatedAgain)
         Type(d, 11002, "1996");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_epochDay, 2450157);   // 15 March 1996, 0 h
+    EXPECT_EQ(+r.m_epochDay, 2450157);   // 15 March 1996, 0 h
 }
 
 TEST_F(OrbitEditors, TheDateFormatOrdersTheFieldsAndTheNameRulesHold)
@@ -341,7 +341,7 @@ TEST_F(OrbitEditors, TheUnitChangesHowTheDistanceIsReadNotTheNumber)
         Type(d, 11200, "150");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_distanceUnit, 1);
+    EXPECT_EQ(+r.m_distanceUnit, 1);
     EXPECT_DOUBLE_EQ(r.m_distance, 150);
 }
 
@@ -377,7 +377,7 @@ TEST_F(OrbitEditors, TheCometTakesOpenOrbitsOnlyWithThePerihelionDistance)
             EXPECT_EQ(focus, c.focus) << c.e;
         } else {
             EXPECT_TRUE(Boxes().empty()) << c.e;
-            EXPECT_EQ(r.m_distanceCode, int(c.element1 - 33076)) << c.e;
+            EXPECT_EQ(+r.m_distanceCode, int(c.element1 - 33076)) << c.e;
             EXPECT_DOUBLE_EQ(r.m_e, std::atof(c.e)) << c.e;
         }
     }
@@ -403,8 +403,8 @@ TEST_F(OrbitEditors, TheCometsValidityDatesKeepTheirErasAndNeverEndBeforeTheySta
         Ok(d);
     }), IDOK);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(r.m_firstValidDay, 2450192);
-    EXPECT_EQ(r.m_lastValidDay, 2450192);
+    EXPECT_EQ(+r.m_firstValidDay, 2450192);
+    EXPECT_EQ(+r.m_lastValidDay, 2450192);
     EXPECT_DOUBLE_EQ(r.m_radialForce, 9.99);
     EXPECT_DOUBLE_EQ(r.m_transverseForce, -9.9999);
 
@@ -417,7 +417,7 @@ TEST_F(OrbitEditors, TheCometsValidityDatesKeepTheirErasAndNeverEndBeforeTheySta
         EXPECT_EQ(Shown(d, 11403), "BC");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_firstValidDay, -1684898);
+    EXPECT_EQ(+r.m_firstValidDay, -1684898);
     Run<CUserCometDialog>(r, [](CUserEditorDialog& d) {
         EXPECT_EQ(Shown(d, 11008), "0100");
         EXPECT_EQ(Shown(d, 11403), "BC");
@@ -463,8 +463,8 @@ TEST_F(OrbitEditors, TheSpacecraftsDistanceBoundsFollowItsCentralBody)
         });
         if (c.message.empty()) {
             EXPECT_TRUE(Boxes().empty()) << c.body << " " << c.typed;
-            EXPECT_EQ(r.m_centralBody, c.body) << "the Sun goes back as 10";
-            EXPECT_EQ(r.m_integrationId, 4242) << "the integration block is the list page's";
+            EXPECT_EQ(+r.m_centralBody, c.body) << "the Sun goes back as 10";
+            EXPECT_EQ(+r.m_integrationId, 4242) << "the integration block is the list page's";
         } else {
             EXPECT_EQ(Boxes(), std::vector<std::string>{c.message}) << c.body << " " << c.typed;
         }
@@ -490,8 +490,8 @@ TEST_F(OrbitEditors, TheSpacecraftsPlaneNamesItsCentralBodysEquator)
         Type(d, 11200, "20000");   // thousands of km: the Sun's lower bound is 0.1 AU
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_basePlane, 2);
-    EXPECT_EQ(r.m_centralBody, 10);
+    EXPECT_EQ(+r.m_basePlane, 2);
+    EXPECT_EQ(+r.m_centralBody, 10);
     // With the Sun the reduced popup still has three items.
     Run<CUserSpacecraftDialog>(r, [](CUserEditorDialog& d) {
         EXPECT_EQ(DropText(d, 285), "Sun");

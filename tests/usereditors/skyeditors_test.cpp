@@ -75,8 +75,8 @@ TEST_F(SkyEditors, TheStarIsShownAndOkWritesItBackInItsUnits)
         Ok(d);
     }), IDOK);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_NEAR(r.m_ra, before.m_ra, 1e-9);
-    EXPECT_NEAR(r.m_dec, before.m_dec, 1e-9);
+    EXPECT_NEAR(+r.m_ra, before.m_ra, 1e-9);
+    EXPECT_NEAR(+r.m_dec, before.m_dec, 1e-9);
     EXPECT_NEAR(r.m_properMotionRa * kMasPerRadian, 100, 1e-9);
     EXPECT_NEAR(r.m_properMotionDec * kMasPerRadian, -50, 1e-9);
     UserStarRecord expected = before;
@@ -98,9 +98,9 @@ TEST_F(SkyEditors, TheStarIsShownAndOkWritesItBackInItsUnits)
         Type(d, 1008, "Twenty characters ab");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_spectralClass, 77);
-    EXPECT_EQ(r.m_luminosityClass, 2);
-    EXPECT_NEAR(r.m_dec, Dec(5, 23, 28), 1e-9);
+    EXPECT_EQ(+r.m_spectralClass, 77);
+    EXPECT_EQ(+r.m_luminosityClass, 2);
+    EXPECT_NEAR(+r.m_dec, Dec(5, 23, 28), 1e-9);
     EXPECT_STREQ(r.m_name, "Twenty characte");
     const UserStarRecord kept = r;
     Run<CUserStarDialog>(r, [](CUserEditorDialog& d) {
@@ -171,14 +171,14 @@ TEST_F(SkyEditors, AnUndefinedDistanceShowsAsSuchUntilTheFieldIsEntered)
         Ok(d);
     }), IDOK);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(r.m_distanceLy, -1);
+    EXPECT_EQ(+r.m_distanceLy, -1);
     EXPECT_EQ(Run<CUserStarDialog>(r, [](CUserEditorDialog& d) {
         EXPECT_EQ(Shown(d, 11234), "Undefined");
         Command(d, 33146);   // 100
         EXPECT_EQ(Shown(d, 11234), "100.00");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_distanceLy, 100);
+    EXPECT_EQ(+r.m_distanceLy, 100);
 }
 
 TEST_F(SkyEditors, TheDeepSkyObjectKeepsItsTypeDimensionsAndBounds)
@@ -198,11 +198,11 @@ TEST_F(SkyEditors, TheDeepSkyObjectKeepsItsTypeDimensionsAndBounds)
         Ok(d);
     }), IDOK);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(r.m_subtype, 0);
-    EXPECT_EQ(r.m_largestDimension, 10);
-    EXPECT_EQ(r.m_smallestDimension, 10);
+    EXPECT_EQ(+r.m_subtype, 0);
+    EXPECT_EQ(+r.m_largestDimension, 10);
+    EXPECT_EQ(+r.m_smallestDimension, 10);
     EXPECT_STREQ(r.m_name, "A deep-sky object with a forty-char");
-    EXPECT_NEAR(r.m_dec, -Dec(5, 23, 28), 1e-9);
+    EXPECT_NEAR(+r.m_dec, -Dec(5, 23, 28), 1e-9);
 
     EXPECT_EQ(Run<CUserDeepSkyDialog>(r, [](CUserEditorDialog& d) {
         Command(d, 33158);   // Quasar
@@ -214,9 +214,9 @@ TEST_F(SkyEditors, TheDeepSkyObjectKeepsItsTypeDimensionsAndBounds)
         Type(d, 11034, "360");
         Ok(d);
     }), IDOK);
-    EXPECT_EQ(r.m_subtype, 70);
-    EXPECT_EQ(r.m_distance, -1);
-    EXPECT_EQ(r.m_positionAngle, 360);
+    EXPECT_EQ(+r.m_subtype, 70);
+    EXPECT_EQ(+r.m_distance, -1);
+    EXPECT_EQ(+r.m_positionAngle, 360);
 
     const struct {
         int field;

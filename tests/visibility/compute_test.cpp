@@ -50,7 +50,7 @@ TEST(VisibilityCompute, RowsFollowTheRisingOfTheWorkedExampleDayByDay)
     // The Sun's twilight is in its record; Venus is an evening star 46 degrees from the Sun.
     EXPECT_NE(rows[0].sun.dawn.hour, kRisingNoEvent);
     EXPECT_NEAR(rows[0].object.elongation / kDeg, 46, 2);
-    EXPECT_GT(rows[0].object.moonAngle, 0);
+    EXPECT_GT(double(rows[0].object.moonAngle), 0);
 }
 
 TEST(VisibilityCompute, PlanetAndSunCarryMagnitudePhaseAndDistance)
@@ -58,7 +58,7 @@ TEST(VisibilityCompute, PlanetAndSunCarryMagnitudePhaseAndDistance)
     // Jupiter at its 2026-01-10 opposition: bright, nearly full, opposite the Sun.
     auto rows = Rows(Body(4, 40, 0, 2026, 1, 10), 12);
     EXPECT_NEAR(rows[0].object.magnitude, -2.7, 0.2);
-    EXPECT_GT(rows[0].object.elongation, 170 * kDeg);
+    EXPECT_GT(double(rows[0].object.elongation), 170 * kDeg);
     EXPECT_GE(rows[0].object.phase, 99);
     EXPECT_NEAR(rows[0].object.distance, 4.22, 0.05);
     // The Sun as the report's object: phase 100 every day.
@@ -113,7 +113,7 @@ TEST(VisibilityCompute, ACometsMagnitudeComesFromItsDistancesAndH)
     r.orbitData = record;
     const auto rows = Rows(r, 12);
     for (const VisibilityRow& row : rows) {
-        ASSERT_GT(row.object.distance, 0.5);
+        ASSERT_GT(double(row.object.distance), 0.5);
         EXPECT_NEAR(row.object.magnitude, 7.5 + 5 * std::log10(row.object.distance * 2.0), 1e-3);
     }
 }
@@ -146,7 +146,7 @@ TEST(VisibilityCompute, HooksSeeEveryDayInOrder)
     EXPECT_EQ(days.back(), r.timeJD + 91);
     EXPECT_EQ(fractions.front(), 1.0);
     // The zone reached the library: the Sun's record holds the zone used.
-    EXPECT_EQ(rows[0].sun.zoneHours, 2.0);
+    EXPECT_EQ(double(rows[0].sun.zoneHours), 2.0);
     EXPECT_EQ(VisibilityRowCount(0), 368);
     EXPECT_EQ(VisibilityRowCount(2), 32);
 }

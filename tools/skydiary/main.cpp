@@ -133,7 +133,7 @@ bool BuildStarsFile(const std::string& data)
     for (const StarRecord& r : records)
         if (r.number >= 0 && r.magClass < kBrightestClass &&
             std::fabs(EclipticLatitude(r.dir[0] / 32767.0, r.dir[1] / 32767.0, r.dir[2] / 32767.0)) <= kApproachBand)
-            starIds.push_back(r.number);
+            starIds.push_back(int32_t{r.number});   // by value: the record is packed
 
     const std::string deep = ReadWhole(data + "/CATALOGS/non_st_float.sph");
     if (deep.size() < size_t(kDeepSkyIndexSize) || (deep.size() - kDeepSkyIndexSize) % kDeepSkyRecordSize)
