@@ -21,6 +21,7 @@ namespace {
 // A file as its lines, kept as written so comments and unknown lines survive a rewrite.
 struct IniFile {
     std::vector<std::string> lines;
+    bool byteOrderMark = false;   // written back as it was read: what follows keeps its meaning
 };
 
 std::string Trim(const std::string& s)
@@ -134,7 +135,8 @@ void Stamp(CachedIni& c, const struct stat& st)
 void Parse(const std::string& all, IniFile& f)
 {
     f.lines.clear();
-    size_t pos = all.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    f.byteOrderMark = all.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    size_t pos = f.byteOrderMark ? 3 : 0;
     while (pos < all.size()) {
         size_t e = all.find('\n', pos);
         if (e == std::string::npos)
@@ -187,11 +189,13 @@ void MakeFolders(const std::string& path)
 bool WriteOut(const std::string& path, CachedIni& c)
 {
     MakeFolders(path);
-    size_t total = 0;
+    size_t total = 3;
     for (const std::string& l : c.file.lines)
         total += l.size() + 2;
     std::string all;
     all.reserve(total);
+    if (c.file.byteOrderMark)
+        all = "\xEF\xBB\xBF";
     for (const std::string& l : c.file.lines) {
         all += l;
         all += "\r\n";

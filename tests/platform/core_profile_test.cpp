@@ -143,6 +143,20 @@ TEST_F(CoreProfile, WritingOneKeyLeavesADamagedLineAsItWas)
     EXPECT_NE(text.find(std::string("Home=1 2\r\0\0\0tail\r\n", 18)), std::string::npos);
 }
 
+TEST_F(CoreProfile, WritingOneKeyKeepsTheFilesByteOrderMark)
+{
+    // The mark a text editor leaves is written back: without it, a second mark (a damaged
+    // file) would become the first, and the section line after it would start to count.
+    const std::string text = "\xEF\xBB\xBF\xEF\xBB\xBF[Nimbolux 3]\r\nHome=1 2\r\n";
+    for (const std::string& file : {text, text.substr(3)}) {
+        dir.Write("nimbolux/TOLVAR.INI", file);
+        const std::string home = Get("Nimbolux 3", "Home", "-");
+        EXPECT_TRUE(WritePrivateProfileString("Other", "A", "b", "TOLVAR.INI"));
+        EXPECT_EQ(Get("Nimbolux 3", "Home", "-"), home);
+        EXPECT_EQ(dir.Read("nimbolux/TOLVAR.INI"), file + "[Other]\r\nA=b\r\n");
+    }
+}
+
 TEST_F(CoreProfile, WritesOfABatchAreSavedOnceAtItsEndAndChangesOnDiskAreSeen)
 {
     dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nHome=1\r\n");
