@@ -2,6 +2,8 @@
 // sizes and control sets looked up, and every set built into a panel window.
 #include "panels/layout_resource.h"
 #include "panels/panelwnd.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstdlib>
 #include <vector>
 
@@ -33,5 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         panel->BuildControls(id);
     }
     panel->DestroyWindow();   // the panel and its controls free themselves
+    // Their widgets go when the event loop next runs, as in the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
