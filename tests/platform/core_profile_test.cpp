@@ -153,7 +153,7 @@ TEST_F(CoreProfile, WritingOneKeyKeepsTheFilesByteOrderMark)
         const std::string home = Get("Nimbolux 3", "Home", "-");
         EXPECT_TRUE(WritePrivateProfileString("Other", "A", "b", "TOLVAR.INI"));
         EXPECT_EQ(Get("Nimbolux 3", "Home", "-"), home);
-        EXPECT_EQ(dir.Read("nimbolux/TOLVAR.INI"), file + "[Other]\r\nA=b\r\n");
+        EXPECT_EQ(dir.Read("nimbolux/TOLVAR.INI"), file + "\r\n[Other]\r\nA=b\r\n");
     }
 }
 
