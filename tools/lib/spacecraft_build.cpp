@@ -79,6 +79,17 @@ void Split(double jd, int32_t& day, double& fraction)
     fraction = jd - whole;
 }
 
+// The same for a packed record's fields, which no reference may bind to.
+template <class Record>
+void SplitInto(double jd, Record& r)
+{
+    int32_t day = 0;
+    double fraction = 0;
+    Split(jd, day, fraction);
+    r.epochDay = day;
+    r.epochFraction = fraction;
+}
+
 // The heliocentric equatorial place of an event.
 void EventPlace(const SpacecraftEvent& e, double out[3])
 {
@@ -327,7 +338,7 @@ bool HeliocentricSegment(const SpacecraftMission& m, double from, double to, con
     s.node = el.node * kRadToDeg;
     s.peri = el.peri * kRadToDeg;
     s.anomaly = el.m * kRadToDeg;
-    Split(from, s.epochDay, s.epochFraction);
+    SplitInto(from, s);
     return true;
 }
 
@@ -349,7 +360,7 @@ TrajectorySegment OrbitSegment(const SpacecraftMission& m, const SpacecraftEvent
     s.validTo = to;
     s.distance = e.closestKm * kKmToAu;
     s.e = (e.orbitApocentreKm - e.closestKm) / (e.orbitApocentreKm + e.closestKm);
-    Split(e.jd, s.epochDay, s.epochFraction);
+    SplitInto(e.jd, s);
     return s;
 }
 
@@ -415,7 +426,7 @@ bool PlaceAsteroidEncounters(std::vector<SpacecraftMission>& missions, const std
             if (id < 1 || !(el.size > 0) || !(el.e >= 0 && el.e < 1) || !std::isfinite(el.i + el.node + el.peri + el.m0))
                 continue;
             el.n = std::sqrt(mu / (el.size * el.size * el.size));
-            Split(number("epoch_mjd") + 2400000.5, el.epochDay, el.epochFraction);
+            SplitInto(number("epoch_mjd") + 2400000.5, el);
             elements.emplace(id, el);
         }
     } catch (const std::exception& e) {
