@@ -344,8 +344,14 @@ bool GuidesPainter::SameGrid(const GridState& a, const GridState& b)
                           a.rotation.m12, a.rotation.m20, a.rotation.m21, a.rotation.m22};
     const double mb[9] = {b.rotation.m00, b.rotation.m01, b.rotation.m02, b.rotation.m10, b.rotation.m11,
                           b.rotation.m12, b.rotation.m20, b.rotation.m21, b.rotation.m22};
-    // Bit for bit: the same inputs give the same lines.
-    return std::memcmp(ma, mb, sizeof ma) == 0 && a.system == b.system && a.spacing == b.spacing &&
+    // The view's direction is worked out anew from its azimuth and altitude each frame: while
+    // only time runs the rotation changes in its last bits alone. Rotations that far apart
+    // move no point by a billionth of a pixel; anything else is a change of direction.
+    const double apart = 1e-9 / std::max(1.0, std::fabs(a.scale));
+    for (int i = 0; i < 9; ++i)
+        if (!(std::fabs(ma[i] - mb[i]) <= apart))
+            return false;
+    return a.system == b.system && a.spacing == b.spacing &&
            a.step == b.step && a.fine == b.fine && a.drawWithDC == b.drawWithDC &&
            a.fieldOfView == b.fieldOfView && a.fieldOfViewDegrees == b.fieldOfViewDegrees && a.scale == b.scale &&
            a.fixedUnit == b.fixedUnit && a.frontLimit == b.frontLimit && a.left == b.left && a.top == b.top &&
@@ -356,7 +362,9 @@ void GuidesPainter::DrawGridCells(const SkyViewState& view, CDC* dc, bool keep)
 {
     const bool numbered = m_grid.inlineLabels != nullptr;
     KeptGrid& kept = m_horizonGrid;
-    if (keep && kept.valid && kept.numbered == numbered && SameGrid(kept.from, m_grid)) {
+    const bool samePlace = kept.owner[0] == view.m_ownerRef[0] && kept.owner[1] == view.m_ownerRef[1] &&
+                           std::memcmp(kept.place, view.m_surfacePosition, sizeof kept.place) == 0;
+    if (keep && kept.valid && kept.numbered == numbered && samePlace && SameGrid(kept.from, m_grid)) {
         for (const auto& l : kept.lines) {
             dc->MoveTo(l[0], l[1]);
             dc->LineTo(l[2], l[3]);
@@ -391,6 +399,9 @@ void GuidesPainter::DrawGridCells(const SkyViewState& view, CDC* dc, bool keep)
     kept.from.edgeLabels = nullptr;
     kept.from.inlineLabels = nullptr;
     kept.numbered = numbered;
+    kept.owner[0] = view.m_ownerRef[0];
+    kept.owner[1] = view.m_ownerRef[1];
+    std::memcpy(kept.place, view.m_surfacePosition, sizeof kept.place);
     kept.edgeLabels.assign(m_edgeLabels.begin() + std::ptrdiff_t(firstEdge), m_edgeLabels.end());
     kept.inlineLabels.clear();
     if (m_grid.inlineLabels)

@@ -58,8 +58,8 @@ public:
 
     // The horizon grid is fixed to the view: its lines and values are kept from the frame
     // that worked them out while nothing they depend on changes (the view's direction
-    // against the horizon, field, size, projection and the grid settings), and drawn from
-    // the copy. Off: worked out anew every frame (as the other systems always are).
+    // against the horizon, field, size, projection, the grid settings and the place), and
+    // drawn from the copy. Off: worked out anew every frame (as the other systems always are).
     void KeepHorizonGrid(bool on)
     {
         m_keepHorizonGrid = on;
@@ -79,6 +79,8 @@ private:
         bool valid = false;
         GridState from;
         bool numbered = false;
+        int32_t owner[2] = {0, 0};  // the place (body and position) the view stood at
+        double place[3] = {0, 0, 0};
         std::vector<std::array<int32_t, 4>> lines;
         std::vector<GridEdgeLabel> edgeLabels;
         std::vector<GridInlineLabel> inlineLabels;
