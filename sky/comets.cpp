@@ -130,6 +130,7 @@ int16_t T_Comets::LoadCatalogue()
             return 0;
         m_knownCount = m_elements.size();
         m_loaded = true;
+        m_places.clear();  // other elements: no place kept
     }
     if (!m_indexLoaded) {
         std::vector<uint8_t> bytes;
@@ -169,6 +170,8 @@ void T_Comets::FreeCatalogue()
 {
     m_elements.clear();
     m_elements.shrink_to_fit();
+    m_places.clear();
+    m_places.shrink_to_fit();
     m_loaded = false;
 }
 
@@ -465,6 +468,16 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
             end = selectedJ + 1;
         }
     }
+    if (m_places.size() != m_elements.size() || m_placesDay != view->m_jd ||
+        std::memcmp(&m_placesFraction, &view->m_dayFraction, sizeof m_placesFraction) != 0) {
+        // Another time (or other elements): every place is worked out anew.
+        if (m_places.size() != m_elements.size() || ++m_placesStamp == 0)
+            m_places.assign(m_elements.size(), KeptPlace{{0, 0, 0}, {0, 0, 0}, 0});
+        if (m_placesStamp == 0)
+            m_placesStamp = 1;
+        m_placesDay = view->m_jd;
+        m_placesFraction = view->m_dayFraction;
+    }
     size_t entryHint = 0;  // the sets go up: each name entry is looked for from the last one
     for (int set = begin; set < end;) {
         int16_t s16 = int16_t(set), last = int16_t(set);
@@ -502,7 +515,13 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
         } else {
             if (!CometPassesFilters(rec, s))
                 continue;
-            PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, c.p, c.v);
+            KeptPlace& kept = m_places[size_t(s16)];
+            if (kept.stamp != m_placesStamp) {
+                PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, kept.p, kept.v);
+                kept.stamp = m_placesStamp;
+            }
+            std::memcpy(c.p, kept.p, sizeof c.p);
+            std::memcpy(c.v, kept.v, sizeof c.v);
         }
         Queue(f, c, items);
     }

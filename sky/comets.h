@@ -102,6 +102,17 @@ private:
                       const double sun[3], double r, double tailLength);
 
     std::vector<SmallBodyElementRecord> m_elements;
+    // The catalogue sets' places from their elements, kept for the time they were worked
+    // out for: a frame at that same time (the view turned or zoomed, a setting changed)
+    // takes them from here. A set's place is kept when its stamp is the current one.
+    struct KeptPlace {
+        double p[3], v[3];
+        uint32_t stamp;
+    };
+    std::vector<KeptPlace> m_places;
+    uint32_t m_placesStamp = 0;
+    int32_t m_placesDay = 0;
+    double m_placesFraction = 0.0;
     std::vector<CometNameEntry> m_entries;
     std::vector<char> m_designations;  // 16 bytes per set
     bool m_loaded = false, m_indexLoaded = false;
