@@ -195,7 +195,8 @@ TEST(GuidesFrame, TheKeptHorizonGridDrawsWhatTheGridWorkedOutAnewDraws)
 }
 
 // A frame at the time the places were kept for draws them from the copy; after a change of
-// time they are worked out anew: each frame equals the one drawn when its time was first met.
+// time they are worked out anew: each frame equals the one drawn with the catalogue read
+// afresh (nothing kept) at its time.
 TEST(CometsFrame, CometsPlacedFromTheKeptPlacesLandWhereTheWorkedOutOnesDo)
 {
     for (const char* f : {"Default.NX3", "CATALOGS/COM_SPH.DAT"})
@@ -204,6 +205,8 @@ TEST(CometsFrame, CometsPlacedFromTheKeptPlacesLandWhereTheWorkedOutOnesDo)
     SkyFrame frame(EveryCometNamed);
     ASSERT_TRUE(frame.ok);
     CNX3Doc& doc = frame.doc;
+    T_Comets* comets = frame.sky->GetCometsLayer();
+    ASSERT_NE(comets, nullptr);
     auto at = [&](double hours) {
         doc.SetTimeValue(2460390, 0.5 + hours / 24.0 - 1.0, 0);
         frame.Recompute();
@@ -214,23 +217,25 @@ TEST(CometsFrame, CometsPlacedFromTheKeptPlacesLandWhereTheWorkedOutOnesDo)
             out.push_back({item.m_x, item.m_y, double(item.m_label)});
         return out;
     };
-    at(20.0);
-    const std::vector<uint8_t> first = frame.Draw();
-    const auto firstItems = placed();
-    ASSERT_GT(firstItems.size(), 20u) << "comets in view";
-    EXPECT_TRUE(first == frame.Draw()) << "the same time again, from the kept places";
-    EXPECT_EQ(firstItems, placed());
-    for (double hours : {20.0 + 1.0 / 3600, 44.0, -4000.0}) {
+    auto afresh = [&] {
+        comets->FreeCatalogue();
+        return frame.Draw();
+    };
+    double before = 20.0;
+    at(before);
+    frame.Draw();
+    for (double hours : {20.0, 20.0 + 1.0 / 3600, 44.0, -4000.0, 20.0}) {
+        at(before);
+        frame.Draw();  // the places kept for the time before
         at(hours);
-        const std::vector<uint8_t> worked = frame.Draw();
-        const auto workedItems = placed();
-        EXPECT_TRUE(worked == frame.Draw()) << hours;
-        EXPECT_EQ(workedItems, placed()) << hours;
-        EXPECT_NE(workedItems, firstItems) << hours << ": the comets moved";
+        const std::vector<uint8_t> kept = frame.Draw();
+        const auto keptItems = placed();
+        EXPECT_TRUE(kept == frame.Draw()) << hours << ": again, from the kept places";
+        EXPECT_TRUE(kept == afresh()) << hours;
+        EXPECT_EQ(keptItems, placed()) << hours;
+        EXPECT_GT(keptItems.size(), 20u) << hours << ": comets in view";
+        before = hours;
     }
-    at(20.0);
-    EXPECT_TRUE(first == frame.Draw()) << "back at the first time";
-    EXPECT_EQ(firstItems, placed());
 }
 
 // The name entries looked up from the last one found, the sets going up as a frame walks
