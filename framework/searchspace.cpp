@@ -120,6 +120,21 @@ int FindLabelPosition(SearchSpace& space, int cx, int cy, int family, PlacedLabe
     Measure(space, label.text, family, w, h);
     int blockerFamily = 10;
     uint32_t blocker = 0;
+    // A label covers several cells with its number and the positions overlap: the last
+    // number looked up is answered again without a search of the labels.
+    int32_t lastValue = 0, lastFamily = 0;
+    bool lastFree = true;
+    auto cellIsFree = [&](int32_t value, int& f) {
+        if (value != 0 && value == lastValue) {
+            f = lastFamily;
+            return lastFree;
+        }
+        const bool free = CellIsFree(space, value, f);
+        lastValue = value;
+        lastFamily = f;
+        lastFree = free;
+        return free;
+    };
     for (int order = 0; order < 8; ++order) {
         Position p = PositionOf(order, cx, cy, w, h);
         bool free = true;
@@ -132,7 +147,7 @@ int FindLabelPosition(SearchSpace& space, int cx, int cy, int family, PlacedLabe
                 }
                 int32_t value = space.cells[size_t(r) * space.columns + c];
                 int f;
-                if (!CellIsFree(space, value, f)) {
+                if (!cellIsFree(value, f)) {
                     if (f < blockerFamily) {
                         blockerFamily = f;
                         blocker = uint32_t(value);

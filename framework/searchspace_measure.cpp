@@ -78,10 +78,11 @@ void MeasureLabelInMainWindow(const char* text, CFont* font, int& width, int& he
     width = height = 0;
     CWnd* wnd = AfxGetMainWnd();
     if (!wnd || !text) return;
-    std::string key;
+    // The key's room is kept from label to label.
+    static thread_local std::string key;
     const bool keyed = ExtentKey(font, text, key);
     if (keyed && Extents().Find(key, width, height)) return;
-    if (MeasureInWindow(wnd, text, font, width, height) && keyed) Extents().Keep(std::move(key), width, height);
+    if (MeasureInWindow(wnd, text, font, width, height) && keyed) Extents().Keep(key, width, height);
 }
 
 void MeasureLabelInMainWindowUncached(const char* text, CFont* font, int& width, int& height)

@@ -59,6 +59,8 @@ int SkyGrid::LineSegment(const Vector3& d, int status, ProjPoint& previous, doub
             if (g.drawWithDC && g.dc) {
                 MoveToEx(g.dc, a.x, a.y, nullptr);
                 LineTo(g.dc, b.x, b.y);
+                if (g.drawnLines)
+                    g.drawnLines->push_back({a.x, a.y, b.x, b.y});
             } else {
                 DrawClippedRasterLine(a.x, a.y, b.x, b.y);
             }

@@ -57,6 +57,8 @@ struct GridState {
     int32_t left = 0, top = 0, right = 0, bottom = 0, cx = 0, cy = 0;
     // Line counts of the last draws, for the tests.
     int segments = 0;
+    // The lines drawn through the DC (from x, y, to x, y), appended while set.
+    std::vector<std::array<int32_t, 4>>* drawnLines = nullptr;
 };
 
 void SetGridView(GridState& g, const SkyViewState& view, HDC dc);

@@ -92,6 +92,7 @@ uint32_t rop2(int rop, uint32_t d, uint32_t p, uint32_t mask)
 struct Clip {
     std::vector<QRect> rects;   // empty when the bound is the whole clip
     QRect bound;
+    explicit Clip(const QRect& r) : bound(r) {}
     explicit Clip(const QRegion& r) : bound(r.boundingRect())
     {
         if (r.rectCount() > 1)
@@ -1903,6 +1904,63 @@ void NXDrawMaskImage(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, int
     d->touched(vis.boundingRect());
 }
 
+std::vector<NXMaskRun> NXMaskRuns(const QImage& mask)
+{
+    std::vector<NXMaskRun> runs;
+    if (mask.format() != QImage::Format_RGB32 && mask.format() != QImage::Format_ARGB32 &&
+        mask.format() != QImage::Format_ARGB32_Premultiplied)
+        return runs;
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width();) {
+            if (!(m[x] & 0x00800000)) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < mask.width() && (m[x] & 0x00800000))
+                ++x;
+            runs.push_back({y, x0, x - 1});
+        }
+    }
+    return runs;
+}
+
+void NXDrawMaskRuns(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, const QImage& mask,
+                    const std::vector<NXMaskRun>& runs)
+{
+    NXSurface* s = d->surface();
+    if (NXPlainDrawing() || d->hasPaintClip || d->st.hasClip || !s || mask.size() != deviceBox.size() ||
+        !(s->fmt == NXFmt::Bgrx32 || s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
+        NXDrawMaskImage(d, deviceBox, colour, R2_COPYPEN, mask);
+        return;
+    }
+    const QRect vis = QRect(0, 0, s->w, s->h) & deviceBox;
+    if (vis.isEmpty())
+        return;
+    const uint32_t pix = devicePixel(d, s, colour);
+    const int ox = deviceBox.left(), oy = deviceBox.top();
+    for (const NXMaskRun& r : runs) {
+        const int y = oy + r.y;
+        if (y < vis.top() || y > vis.bottom())
+            continue;
+        const int x0 = std::max(ox + r.x0, vis.left()), x1 = std::min(ox + r.x1, vis.right());
+        if (x0 > x1)
+            continue;
+        uint8_t* row = s->row(y);
+        if (s->fmt == NXFmt::Bgrx32) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(row);
+            for (int x = x0; x <= x1; ++x)
+                p[x] = (p[x] & 0xFF000000u) | pix;
+        } else {
+            const uint16_t v = uint16_t(pix);
+            for (int x = x0; x <= x1; ++x)
+                std::memcpy(row + 2 * x, &v, 2);
+        }
+    }
+    d->touched(vis);
+}
+
 QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint)
 {
     return coverageMask(QRect(QPoint(0, 0), size), paint);
@@ -1945,12 +2003,38 @@ BOOL GetCurrentPositionEx(HDC hdc, POINT* pt)
     return TRUE;
 }
 
+namespace {
+// One thin line of a DC without a clip of either kind: the pixels strokePoints sets, without
+// making the visible region, the point list and the clip's copy for each line. False when
+// the line needs the general way.
+bool thinLineOnWholeSurface(NXDCHandle* d, const QPoint& a, const QPoint& b)
+{
+    if (NXPlainDrawing() || d->hasPaintClip || d->st.hasClip)
+        return false;
+    NXSurface* s = d->surface();
+    NXPenHandle* pen = d->st.pen;
+    if (!s || !pen || pen->style == PS_NULL)
+        return true;  // nothing drawn, as strokePoints draws nothing
+    if (penWidth(d) > 1)
+        return false;
+    if (s->w <= 0 || s->h <= 0)
+        return true;
+    const Clip clip(QRect(0, 0, s->w, s->h));
+    LineState ls;
+    thinLine(d, s, clip, a.x(), a.y(), b.x(), b.y(), ls, false);
+    d->touched((QRect(a, QSize(1, 1)) | QRect(b, QSize(1, 1))).adjusted(-1, -1, 1, 1));
+    return true;
+}
+}  // namespace
+
 BOOL LineTo(HDC hdc, int x, int y)
 {
     NXDCHandle* d = NXDc(hdc);
     if (!d)
         return FALSE;
-    strokePoints(d, {dev(d, d->st.cur.x, d->st.cur.y), dev(d, x, y)}, false);
+    const QPoint from = dev(d, d->st.cur.x, d->st.cur.y), to = dev(d, x, y);
+    if (!thinLineOnWholeSurface(d, from, to))
+        strokePoints(d, {from, to}, false);
     d->st.cur = POINT{x, y};
     return TRUE;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -304,6 +305,15 @@ void NXDrawMask(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop
 // The same with a mask painted before (NXCoverageMask): its pixel 0, 0 at the box's
 // top-left corner, its size the box's.
 void NXDrawMaskImage(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, int rop, const QImage& mask);
+// The runs of covered pixels of such a mask, row by row: (row, first column, last column).
+struct NXMaskRun {
+    int y, x0, x1;
+};
+std::vector<NXMaskRun> NXMaskRuns(const QImage& mask);
+// NXDrawMaskImage copying the colour (R2_COPYPEN) with the mask's runs found before: only the
+// covered pixels are visited when the DC has no clip; the same pixels as NXDrawMaskImage.
+void NXDrawMaskRuns(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, const QImage& mask,
+                    const std::vector<NXMaskRun>& runs);
 QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint);
 void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);
 

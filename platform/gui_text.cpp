@@ -104,26 +104,33 @@ struct TextBox {
 // The coverage of one line of text in a box of `size` whose left edge lies `slack` pixels
 // before the line's start and whose top is the cell's: kept for the lines met lately (up
 // to about 16 MB of masks, then forgotten all at once).
-const QImage& textMask(NXFontHandle* f, const QString& s, const QSize& size, int slack)
+struct TextMask {
+    QImage mask;
+    std::vector<NXMaskRun> runs;  // its covered pixels
+};
+
+const TextMask& textMask(NXFontHandle* f, const QString& s, const QSize& size, int slack)
 {
-    static QHash<QString, QImage> masks;
+    static QHash<QString, TextMask> masks;
     static qint64 bytes = 0;
     const QString key = f->key + QChar(0) + s;
     const auto it = masks.constFind(key);
-    if (it != masks.constEnd() && it->size() == size)
+    if (it != masks.constEnd() && it->mask.size() == size)
         return *it;
     if (bytes > (qint64(16) << 20)) {
         masks.clear();
         bytes = 0;
     }
     const int ascent = f->ascent;
-    QImage mask = NXCoverageMask(size, [&](QPainter& p) {
+    TextMask m;
+    m.mask = NXCoverageMask(size, [&](QPainter& p) {
         p.setFont(f->font);
         p.setPen(Qt::white);
         p.drawText(QPointF(slack, ascent), s);
     });
-    bytes += mask.sizeInBytes();
-    return *masks.insert(key, std::move(mask));
+    m.runs = NXMaskRuns(m.mask);
+    bytes += m.mask.sizeInBytes() + qint64(m.runs.size() * sizeof(NXMaskRun));
+    return *masks.insert(key, std::move(m));
 }
 
 // Draws one line with its cell's top-left or reference point at device (x, y) as given by align.
@@ -167,7 +174,8 @@ void drawLine(NXDCHandle* d, int x, int y, UINT align, const QString& s, const I
         if (!dx) {
             // A line's pixels depend only on its font and text (drawn at whole pixels,
             // without smoothing): painted once, then copied wherever it is drawn again.
-            NXDrawMaskImage(d, box, d->st.textColour, R2_COPYPEN, textMask(f, s, box.size(), slack));
+            const TextMask& m = textMask(f, s, box.size(), slack);
+            NXDrawMaskRuns(d, box, d->st.textColour, m.mask, m.runs);
             return;
         }
         NXDrawMask(d, box, d->st.textColour, R2_COPYPEN, [&](QPainter& p) {

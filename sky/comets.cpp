@@ -130,6 +130,7 @@ int16_t T_Comets::LoadCatalogue()
             return 0;
         m_knownCount = m_elements.size();
         m_loaded = true;
+        m_places.clear();  // other elements: no place kept
     }
     if (!m_indexLoaded) {
         std::vector<uint8_t> bytes;
@@ -169,6 +170,8 @@ void T_Comets::FreeCatalogue()
 {
     m_elements.clear();
     m_elements.shrink_to_fit();
+    m_places.clear();
+    m_places.shrink_to_fit();
     m_loaded = false;
 }
 
@@ -177,21 +180,32 @@ const char* T_Comets::Designation(size_t set) const
     return set < m_designations.size() / kCometDesignationSize ? &m_designations[set * kCometDesignationSize] : "";
 }
 
-const CometNameEntry* T_Comets::EntryOf(int set) const
+const CometNameEntry* T_Comets::EntryOf(int set, size_t* hint) const
 {
-    auto it = std::upper_bound(m_entries.begin(), m_entries.end(), set,
-                               [](int s, const CometNameEntry& e) { return s < e.first; });
-    if (it == m_entries.begin())
-        return nullptr;
-    --it;
-    return set >= it->first && set <= it->last ? &*it : nullptr;
+    // The last entry (in the order of their first sets) that begins at or before the set.
+    size_t i;
+    if (hint && *hint < m_entries.size() && m_entries[*hint].first <= set) {
+        i = *hint;
+        while (i + 1 < m_entries.size() && m_entries[i + 1].first <= set)
+            ++i;
+    } else {
+        auto it = std::upper_bound(m_entries.begin(), m_entries.end(), set,
+                                   [](int s, const CometNameEntry& e) { return s < e.first; });
+        if (it == m_entries.begin())
+            return nullptr;
+        i = size_t(it - m_entries.begin()) - 1;
+    }
+    if (hint)
+        *hint = i;
+    const CometNameEntry& e = m_entries[i];
+    return set >= e.first && set <= e.last ? &e : nullptr;
 }
 
-int16_t T_Comets::ChooseElementSet(int16_t* set, int16_t* last)
+int16_t T_Comets::ChooseElementSet(int16_t* set, int16_t* last, size_t* entryHint)
 {
     if (!set || !LoadCatalogue())
         return set ? 0 : 1;
-    const CometNameEntry* e = EntryOf(*set);
+    const CometNameEntry* e = EntryOf(*set, entryHint);
     if (!e || size_t(e->last) >= m_elements.size())
         return 1;
     const SkyViewState* view = g_pSkyViewState;
@@ -365,8 +379,6 @@ void T_Comets::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
     const double delta = Length(rel);
     if (!(delta > 0.0))
         return;
-    double lon = 0.0, lat = 0.0;
-    AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
     double radius = -1.0, magnitude = (c.magnitudeClass - 20.0) * 0.1;
     Vector3 dir{rel[0] / delta, rel[1] / delta, rel[2] / delta};
     if (c.mode == kImage) {
@@ -386,6 +398,8 @@ void T_Comets::Queue(const Frame& f, Candidate& c, SkyItemArray* items)
                         screen.y > -margin && screen.x < f.width + margin && screen.y < f.height + margin;
     if (!items || (!inView && !c.keepPath))
         return;
+    double lon = 0.0, lat = 0.0;
+    AnglesFromVector(rel[0], rel[1], rel[2], lon, lat);
     SkyItem item;
     item.m_type = OBJ_COMET;
     item.m_index = c.keepPath && c.catalogue ? f.selectedJ : c.index;
@@ -454,14 +468,25 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
             end = selectedJ + 1;
         }
     }
+    if (m_places.size() != m_elements.size() || m_placesDay != view->m_jd ||
+        std::memcmp(&m_placesFraction, &view->m_dayFraction, sizeof m_placesFraction) != 0) {
+        // Another time (or other elements): every place is worked out anew.
+        if (m_places.size() != m_elements.size() || ++m_placesStamp == 0)
+            m_places.assign(m_elements.size(), KeptPlace{{0, 0, 0}, {0, 0, 0}, 0});
+        if (m_placesStamp == 0)
+            m_placesStamp = 1;
+        m_placesDay = view->m_jd;
+        m_placesFraction = view->m_dayFraction;
+    }
+    size_t entryHint = 0;  // the sets go up: each name entry is looked for from the last one
     for (int set = begin; set < end;) {
         int16_t s16 = int16_t(set), last = int16_t(set);
         m_first = m_last = int16_t(set);
         int next = set + 1;
         if (m_elements[size_t(set)].group == kCometElliptic) {
-            ChooseElementSet(&s16, &last);
+            ChooseElementSet(&s16, &last, &entryHint);
             next = std::max(int(last) + 1, set + 1);
-        } else if (const CometNameEntry* e = EntryOf(set)) {
+        } else if (const CometNameEntry* e = EntryOf(set, &entryHint)) {
             std::memcpy(m_currentName, e->name, sizeof m_currentName);
         }
         set = next;
@@ -490,7 +515,13 @@ void T_Comets::Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray
         } else {
             if (!CometPassesFilters(rec, s))
                 continue;
-            PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, c.p, c.v);
+            KeptPlace& kept = m_places[size_t(s16)];
+            if (kept.stamp != m_placesStamp) {
+                PositionFromFastElements(view->m_jd, view->m_dayFraction, rec, kept.p, kept.v);
+                kept.stamp = m_placesStamp;
+            }
+            std::memcpy(c.p, kept.p, sizeof c.p);
+            std::memcpy(c.v, kept.v, sizeof c.v);
         }
         Queue(f, c, items);
     }

@@ -47,7 +47,7 @@ public:
     // time (the first of equals), *last by the comet's last set; sets the current comet
     // name and range. A set that belongs to no comet is left as it is. 0 only when the
     // catalogue cannot be loaded.
-    int16_t ChooseElementSet(int16_t* set, int16_t* last);
+    int16_t ChooseElementSet(int16_t* set, int16_t* last, size_t* entryHint = nullptr);
 
     // The description of an element set: 1 when out was filled from a whole record, 0
     // for an id outside the sets, a missing file or a short read. User comets are not
@@ -91,7 +91,9 @@ private:
     bool SelectedAndIntegrated(int32_t id) const;
     const CometsBlock* Block() const { return static_cast<const CometsBlock*>(GetSettingsBlock()); }
     int16_t GetUserDescription(int32_t id, CometDescription* out);
-    const CometNameEntry* EntryOf(int set) const;
+    // The name entry holding element set `set`; with a hint (the entry found for a lower
+    // set), the search goes on from there.
+    const CometNameEntry* EntryOf(int set, size_t* hint = nullptr) const;
     // Places a comet seen this frame and queues its item and label.
     void Queue(const Frame& f, Candidate& c, SkyItemArray* items);
     // Draws the coma and the tail of an item in image mode; false when they are too
@@ -100,6 +102,17 @@ private:
                       const double sun[3], double r, double tailLength);
 
     std::vector<SmallBodyElementRecord> m_elements;
+    // The catalogue sets' places from their elements, kept for the time they were worked
+    // out for: a frame at that same time (the view turned or zoomed, a setting changed)
+    // takes them from here. A set's place is kept when its stamp is the current one.
+    struct KeptPlace {
+        double p[3], v[3];
+        uint32_t stamp;
+    };
+    std::vector<KeptPlace> m_places;
+    uint32_t m_placesStamp = 0;
+    int32_t m_placesDay = 0;
+    double m_placesFraction = 0.0;
     std::vector<CometNameEntry> m_entries;
     std::vector<char> m_designations;  // 16 bytes per set
     bool m_loaded = false, m_indexLoaded = false;

@@ -338,9 +338,107 @@ void GuidesPainter::DrawAxesAndPlane(CDC* dc, GuideSystem system, bool axes, boo
     (void)system;
 }
 
+bool GuidesPainter::SameGrid(const GridState& a, const GridState& b)
+{
+    const double ma[9] = {a.rotation.m00, a.rotation.m01, a.rotation.m02, a.rotation.m10, a.rotation.m11,
+                          a.rotation.m12, a.rotation.m20, a.rotation.m21, a.rotation.m22};
+    const double mb[9] = {b.rotation.m00, b.rotation.m01, b.rotation.m02, b.rotation.m10, b.rotation.m11,
+                          b.rotation.m12, b.rotation.m20, b.rotation.m21, b.rotation.m22};
+    // The view's direction is worked out anew from its azimuth and altitude each frame: while
+    // only time runs the rotation changes in its last bits alone. Rotations that far apart
+    // move no point by a billionth of a pixel; anything else is a change of direction.
+    const double apart = 1e-9 / std::max(1.0, std::fabs(a.scale));
+    for (int i = 0; i < 9; ++i)
+        if (!(std::fabs(ma[i] - mb[i]) <= apart))
+            return false;
+    return a.system == b.system && a.spacing == b.spacing &&
+           a.step == b.step && a.fine == b.fine && a.drawWithDC == b.drawWithDC &&
+           a.fieldOfView == b.fieldOfView && a.fieldOfViewDegrees == b.fieldOfViewDegrees && a.scale == b.scale &&
+           a.fixedUnit == b.fixedUnit && a.frontLimit == b.frontLimit && a.left == b.left && a.top == b.top &&
+           a.right == b.right && a.bottom == b.bottom && a.cx == b.cx && a.cy == b.cy;
+}
+
+void GuidesPainter::DrawGridCells(const SkyViewState& view, CDC* dc, bool keep)
+{
+    const bool numbered = m_grid.inlineLabels != nullptr;
+    KeptGrid& kept = m_horizonGrid;
+    const bool samePlace = kept.owner[0] == view.m_ownerRef[0] && kept.owner[1] == view.m_ownerRef[1] &&
+                           std::memcmp(kept.place, view.m_surfacePosition, sizeof kept.place) == 0;
+    if (keep && kept.valid && kept.numbered == numbered && samePlace && SameGrid(kept.from, m_grid)) {
+        for (const auto& l : kept.lines) {
+            dc->MoveTo(l[0], l[1]);
+            dc->LineTo(l[2], l[3]);
+        }
+        m_edgeLabels.insert(m_edgeLabels.end(), kept.edgeLabels.begin(), kept.edgeLabels.end());
+        if (m_grid.inlineLabels)
+            m_grid.inlineLabels->insert(m_grid.inlineLabels->end(), kept.inlineLabels.begin(),
+                                        kept.inlineLabels.end());
+        m_grid.segments += kept.segments;
+        ++m_horizonGridsReplayed;
+        return;
+    }
+    if (keep) {
+        kept.valid = false;
+        kept.lines.clear();
+        m_grid.drawnLines = &kept.lines;
+    }
+    const size_t firstEdge = m_edgeLabels.size();
+    const size_t firstInline = m_grid.inlineLabels ? m_grid.inlineLabels->size() : 0;
+    const int segmentsBefore = m_grid.segments;
+    SkyViewState systemView = view;
+    Matrix3ToArray(m_systemMatrix, &systemView.m_viewMatrix[0][0]);
+    FigureDrawContext ctx;
+    ctx.view = &systemView;
+    ctx.dc = *dc;
+    for (const auto& cell : m_cells.sets)
+        cell->Draw(ctx);
+    m_grid.drawnLines = nullptr;
+    if (!keep)
+        return;
+    kept.from = m_grid;
+    kept.from.edgeLabels = nullptr;
+    kept.from.inlineLabels = nullptr;
+    kept.numbered = numbered;
+    kept.owner[0] = view.m_ownerRef[0];
+    kept.owner[1] = view.m_ownerRef[1];
+    std::memcpy(kept.place, view.m_surfacePosition, sizeof kept.place);
+    kept.edgeLabels.assign(m_edgeLabels.begin() + std::ptrdiff_t(firstEdge), m_edgeLabels.end());
+    kept.inlineLabels.clear();
+    if (m_grid.inlineLabels)
+        kept.inlineLabels.assign(m_grid.inlineLabels->begin() + std::ptrdiff_t(firstInline),
+                                 m_grid.inlineLabels->end());
+    kept.segments = m_grid.segments - segmentsBefore;
+    kept.valid = true;
+}
+
+const std::string& GuidesPainter::GridValueText(GuideSystem system, bool longitude, double x)
+{
+    const bool hours = system == GuideSystem::Equatorial && longitude;
+    auto& texts = m_valueTexts[hours ? 1 : 0];
+    uint64_t key;
+    std::memcpy(&key, &x, sizeof key);
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+        if (texts.size() >= 4096)
+            texts.clear();
+        it = texts.emplace(key, FormatGridValue(system, longitude, x)).first;
+    }
+    return it->second;
+}
+
 void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc, SearchSpace* labels,
                          bool printing)
 {
+    m_horizonGridsReplayed = 0;
+    {
+        // The hour, minute and second signs the values are written with.
+        const std::string signs = Text(5) + '\n' + Text(2) + '\n' + Text(6);
+        if (signs != m_valueSigns) {
+            m_valueSigns = signs;
+            m_valueTexts[0].clear();
+            m_valueTexts[1].clear();
+        }
+    }
     m_textsDrawn = 0;
     m_gridSegments = 0;
     m_inlineTexts = 0;
@@ -399,13 +497,7 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
             m_grid.drawWithDC = true;
             m_grid.segments = 0;
             SetGridView(m_grid, view, *dc);
-            SkyViewState systemView = view;
-            Matrix3ToArray(m_systemMatrix, &systemView.m_viewMatrix[0][0]);
-            FigureDrawContext ctx;
-            ctx.view = &systemView;
-            ctx.dc = *dc;
-            for (const auto& cell : m_cells.sets)
-                cell->Draw(ctx);
+            DrawGridCells(view, dc, sys.system == GuideSystem::Horizon && m_keepHorizonGrid && !printing);
             m_gridSegments += m_grid.segments;
         }
         if (sys.system == GuideSystem::Horizon && s.m_horizonSetting == HorizonSetting::Shown)
@@ -446,7 +538,7 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
             for (size_t i = firstEdgeLabel; i < m_edgeLabels.size(); ++i) {
                 const GridEdgeLabel& l = m_edgeLabels[i];
                 const bool longitude = l.system == uint8_t(GuideSystem::Equatorial) ? l.flag == 0 : true;
-                const std::string t = FormatGridValue(sys.system, longitude, l.value / kDeg);
+                const std::string& t = GridValueText(sys.system, longitude, l.value / kDeg);
                 // Values on the right and bottom edges are moved inside by their size.
                 const CSize size = dc->GetTextExtent(t.c_str(), int(t.size()));
                 const int tx = l.side == GridEdge::Right ? l.x - size.cx - 1 : l.x;
@@ -454,7 +546,7 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
                 DrawGuideText(dc, tx, ty, t, colour);
             }
             for (const GridInlineLabel& l : m_inlineLabels)
-                if (DrawGuideText(dc, l.x, l.y, FormatGridValue(sys.system, l.flag == 1, l.value), colour))
+                if (DrawGuideText(dc, l.x, l.y, GridValueText(sys.system, l.flag == 1, l.value), colour))
                     ++m_inlineTexts;
         }
         SetGridLabels(m_grid, nullptr);

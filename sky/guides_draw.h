@@ -6,8 +6,12 @@
 #include "framework/settingsblocks.h"
 #include "framework/searchspace.h"
 #include "framework/skygrid.h"
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CDC;
 class CFont;
@@ -52,13 +56,40 @@ public:
     // systems together (a printed chart writes them outside its frame).
     const std::vector<GridEdgeLabel>& EdgeLabels() const { return m_edgeLabels; }
 
+    // The horizon grid is fixed to the view: its lines and values are kept from the frame
+    // that worked them out while nothing they depend on changes (the view's direction
+    // against the horizon, field, size, projection, the grid settings and the place), and
+    // drawn from the copy. Off: worked out anew every frame (as the other systems always are).
+    void KeepHorizonGrid(bool on)
+    {
+        m_keepHorizonGrid = on;
+        m_horizonGrid.valid = false;
+    }
+
     // Counts of the last Draw, for the tests.
+    int m_horizonGridsReplayed = 0;
     int m_textsDrawn = 0;
     int m_gridSegments = 0;
     int m_inlineTexts = 0;
     int m_axisSegments = 0;
 
 private:
+    // What a system's grid cells drew, and the state they were drawn from.
+    struct KeptGrid {
+        bool valid = false;
+        GridState from;
+        bool numbered = false;
+        int32_t owner[2] = {0, 0};  // the place (body and position) the view stood at
+        double place[3] = {0, 0, 0};
+        std::vector<std::array<int32_t, 4>> lines;
+        std::vector<GridEdgeLabel> edgeLabels;
+        std::vector<GridInlineLabel> inlineLabels;
+        int segments = 0;
+    };
+    static bool SameGrid(const GridState& a, const GridState& b);
+    void DrawGridCells(const SkyViewState& view, CDC* dc, bool keep);
+    const std::string& GridValueText(GuideSystem system, bool longitude, double degrees);
+
     Matrix3 SystemMatrix(const SkyViewState& view, GuideSystem system) const;
     void LineTo3D(CDC* dc, const Vector3& unit, bool& havePrevious, ProjPoint& previous) const;
     void DrawCircle(CDC* dc, bool meridian) const;
@@ -81,4 +112,9 @@ private:
     std::vector<GridInlineLabel> m_inlineLabels;
     std::unique_ptr<CFont> m_labelFont, m_printTickFont;
     bool m_printing = false;
+    bool m_keepHorizonGrid = true;
+    KeptGrid m_horizonGrid;
+    // Grid values as written, by system kind and value; emptied when the unit signs change.
+    std::unordered_map<uint64_t, std::string> m_valueTexts[2];
+    std::string m_valueSigns;
 };

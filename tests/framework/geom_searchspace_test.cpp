@@ -1,6 +1,7 @@
 #include "framework/constellationtable.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/searchspace.h"
@@ -413,4 +414,134 @@ TEST(GeomSearchSpace, KeptLabelExtentsAreThoseOfTheWindow)
     check(nullptr, "the window's font");
     frame->DestroyWindow();
     app.m_pMainWnd = nullptr;
+}
+
+namespace {
+// The label search done the plain way: every cell of every position looked up in the
+// placed labels, one at a time.
+int PlainFindLabelPosition(SearchSpace& space, int cx, int cy, int family, PlacedLabel& label, int w, int h)
+{
+    auto taken = [&](int32_t value, int& f) {
+        f = 0;
+        if (value == 0 || !space.labels) return false;
+        const auto it = space.labels->find(uint32_t(value));
+        if (it == space.labels->end() || it->second.family == 0) return false;
+        f = it->second.family;
+        return true;
+    };
+    const int at[8][2] = {{cx + 1, cy},     {cx, cy - h},         {cx, cy + h - 1},         {cx - w, cy},
+                          {cx + 1, cy - h}, {cx + 1, cy + h - 1}, {cx - w - 1, cy - h - 1}, {cx - w, cy + h - 1}};
+    int blockerFamily = 10;
+    uint32_t blocker = 0;
+    for (const auto& p : at) {
+        bool free = true;
+        for (int i = 0; i < w && free; ++i)
+            for (int j = 0; j < h && free; ++j) {
+                const int c = p[0] + i, r = p[1] + j;
+                int f = 0;
+                if (c < 0 || c >= space.columns || r < 0 || r >= space.rows) {
+                    free = false;
+                } else if (taken(space.cells[size_t(r) * space.columns + c], f)) {
+                    if (f < blockerFamily) {
+                        blockerFamily = f;
+                        blocker = uint32_t(space.cells[size_t(r) * space.columns + c]);
+                    }
+                    free = false;
+                }
+            }
+        if (free) {
+            for (int c = p[0]; c < p[0] + w; ++c)
+                for (int r = p[1]; r < p[1] + h; ++r) space.cells[size_t(r) * space.columns + c] = int32_t(space.nextLabel);
+            label.x = int16_t(p[0] * space.cellWidth);
+            label.y = int16_t(p[1] * space.cellHeight);
+            return 1;
+        }
+    }
+    if (family <= blockerFamily || blocker == 0) return 0;
+    const int c0 = std::max(at[7][0], 0), r0 = std::max(at[7][1], 0);
+    const int c1 = std::min(at[7][0] + w, int(space.columns)), r1 = std::min(at[7][1] + h, int(space.rows));
+    if (c0 >= c1 || r0 >= r1) return 0;
+    if (space.labels) space.labels->erase(blocker);
+    for (int c = c0; c < c1; ++c)
+        for (int r = r0; r < r1; ++r) space.cells[size_t(r) * space.columns + c] = int32_t(space.nextLabel);
+    label.x = int16_t(at[7][0] * space.cellWidth);
+    label.y = int16_t(at[7][1] * space.cellHeight);
+    return 1;
+}
+
+// Texts of 1 to 40 characters, 7 x 13 pixels each.
+class VariedMeasurer : public LabelMeasurer {
+public:
+    void MeasureText(const char* text, CFont*, int& width, int& height) override
+    {
+        width = int(std::strlen(text)) * 7;
+        height = 13;
+    }
+};
+}  // namespace
+
+// The search answers each looked-up label number again for the cells that hold it; the
+// labels land where the plain search puts them, the same labels are pushed out and the
+// same cells taken: crowded scenes of a screen's grid with labels of every family, some
+// labels taken away between placements (as the guides' texts do) and cells held by
+// numbers of no label.
+TEST(GeomSearchSpace, LabelsLandWhereThePlainSearchPutsThem)
+{
+    uint32_t seed = 2024;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    VariedMeasurer measurer;
+    struct Scene { int width, height, labels; } scenes[] = {
+        {1920, 1080, 900}, {1024, 768, 600}, {800, 800, 2000}, {300, 200, 400}, {1920, 1080, 3000},
+    };
+    int placed = 0, pushedOut = 0;
+    for (const Scene& scene : scenes) {
+        SearchSpace fast, plain;
+        LabelMap fastLabels, plainLabels;
+        for (SearchSpace* s : {&fast, &plain}) {
+            SearchSpaceSetup(*s, scene.width, scene.height, 200, 150);
+            s->measurer = &measurer;
+        }
+        fast.labels = &fastLabels;
+        plain.labels = &plainLabels;
+        for (int k = 0; k < scene.labels; ++k) {
+            const int x = next(scene.width), y = next(scene.height), family = 1 + next(7);
+            PlacedLabel a{}, b{};
+            const int length = 1 + next(40);
+            for (int i = 0; i < length; ++i) a.text[i] = b.text[i] = char('a' + next(26));
+            if (next(50) == 0) {
+                // A guide's text: cells held by a number no label has.
+                const int c = next(fast.columns - 4), r = next(fast.rows - 2);
+                for (SearchSpace* s : {&fast, &plain})
+                    for (int i = 0; i < 4; ++i) s->cells[size_t(r) * s->columns + c + i] = 5000000;
+            }
+            if (next(20) == 0 && !fastLabels.empty()) {
+                const uint32_t gone = 1 + uint32_t(next(int(fast.nextLabel)));
+                fastLabels.erase(gone);
+                plainLabels.erase(gone);
+            }
+            const int cx = x / fast.cellWidth, cy = y / fast.cellHeight;
+            int w = 0, h = 0;
+            measurer.MeasureText(a.text, nullptr, w, h);
+            const size_t before = plainLabels.size();
+            const int gotFast = FindLabelPosition(fast, cx, cy, family, a);
+            const int gotPlain = PlainFindLabelPosition(plain, cx, cy, family, b, w / plain.cellWidth, h / plain.cellHeight);
+            ASSERT_EQ(gotFast, gotPlain) << "label " << k;
+            if (gotPlain) {
+                ASSERT_EQ(a.x, b.x) << "label " << k;
+                ASSERT_EQ(a.y, b.y) << "label " << k;
+                a.family = b.family = int16_t(family);
+                fastLabels[fast.nextLabel++] = a;
+                plainLabels[plain.nextLabel++] = b;
+                ++placed;
+                pushedOut += plainLabels.size() <= before;
+            }
+            ASSERT_EQ(fast.cells, plain.cells) << "label " << k;
+            ASSERT_EQ(fastLabels.size(), plainLabels.size()) << "label " << k;
+        }
+    }
+    EXPECT_GT(placed, 2000);
+    EXPECT_GT(pushedOut, 50);
 }

@@ -263,15 +263,16 @@ TEST(GuiGdi, SpanFillsCoverThePixelsOfTheMaskFills)
     DeleteObject(red);
 }
 
-// Solid thin lines written straight into 16-bit surfaces land on the pixels the plain
-// pixel-by-pixel way sets: random lines in every direction, partly or wholly off the
+// Solid thin lines written straight into 16 and 32-bit surfaces land on the pixels the
+// plain pixel-by-pixel way sets: random lines in every direction, partly or wholly off the
 // canvas, under one clip rectangle, a clip of many or none, with pens of both kinds.
 TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
 {
     Numbers next{99};
     constexpr int kW = 61, kH = 47;
     int differing = 0;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 240; ++round) {
+        const int bpp = round < 120 ? 16 : 32;
         std::vector<POINT> ends(24), corners(4);
         for (POINT& p : ends)
             p = {next(kW + 40) - 20, next(kH + 40) - 20};
@@ -280,8 +281,8 @@ TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
         std::vector<uint8_t> drawn[2];
         for (int plain = 0; plain < 2; ++plain) {
             NXUsePlainDrawing(plain == 1);
-            MemoryCanvas c(kW, kH, 16, round % 2 == 0);
-            HPEN pen = CreatePen(PS_SOLID, round % 3 == 0 ? 1 : 0, RGB(200, 40 + round, 90));
+            MemoryCanvas c(kW, kH, bpp, round % 2 == 0);
+            HPEN pen = CreatePen(PS_SOLID, round % 3 == 0 ? 1 : 0, RGB(200, 40 + round % 120, 90));
             HGDIOBJ op = SelectObject(c.dc, pen);
             if (round % 4 == 1)
                 IntersectClipRect(c.dc, 7, 5, kW - 11, kH - 3);
@@ -298,12 +299,59 @@ TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
             SelectObject(c.dc, op);
             DeleteObject(pen);
             const auto* bytes = reinterpret_cast<const uint8_t*>(c.bits);
-            drawn[plain].assign(bytes, bytes + size_t((2 * kW + 3) & ~3) * kH);
+            drawn[plain].assign(bytes, bytes + size_t((bpp / 8 * kW + 3) & ~3) * kH);
         }
         NXUsePlainDrawing(false);
         differing += drawn[0] != drawn[1];
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Text copied from its kept mask run by run sets the pixels the mask's plain copy sets:
+// texts of several fonts and colours drawn again and again (the second time from the
+// kept mask) at random places, partly off the canvas, on 16 and 32-bit surfaces, without
+// a clip and under one.
+TEST(GuiGdi, TextCopiedRunByRunLandsWhereThePlainCopyPutsIt)
+{
+    Numbers next{7};
+    constexpr int kW = 90, kH = 40;
+    const char* texts[] = {"C/2023 A3 (Tsuchinshan-ATLAS)", "12P/Pons-Brooks", " 30\xB0", "Wj", "1P/Halley", "|"};
+    int differing = 0, inked = 0;
+    for (int round = 0; round < 160; ++round) {
+        const int bpp = round % 3 == 0 ? 32 : 16;
+        const char* text = texts[round % 6];
+        const int height = round % 4 == 0 ? -20 : -11;
+        std::vector<POINT> at(6);
+        for (POINT& p : at)
+            p = {next(kW + 80) - 60, next(kH + 30) - 15};
+        std::vector<uint8_t> drawn[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            NXUsePlainDrawing(plain == 1);
+            MemoryCanvas c(kW, kH, bpp, round % 2 == 0);
+            const size_t size = size_t((bpp / 8 * kW + 3) & ~3) * kH;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bits);
+            const std::vector<uint8_t> blank(bytes, bytes + size);
+            HFONT font = CreateFont(height, 0, 0, 0, round % 5 == 0 ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                    0, VARIABLE_PITCH, "Arial");
+            HGDIOBJ old = SelectObject(c.dc, font);
+            SetBkMode(c.dc, TRANSPARENT);
+            if (round % 7 == 3)
+                IntersectClipRect(c.dc, 5, 4, kW - 9, kH - 6);
+            for (size_t k = 0; k < at.size(); ++k) {
+                SetTextColor(c.dc, RGB(40 * int(k), 255 - round, 90));
+                TextOut(c.dc, at[k].x, at[k].y, text, int(std::strlen(text)));
+            }
+            SelectObject(c.dc, old);
+            DeleteObject(font);
+            drawn[plain].assign(bytes, bytes + size);
+            if (plain == 0)
+                inked += drawn[0] != blank;
+        }
+        NXUsePlainDrawing(false);
+        differing += drawn[0] != drawn[1];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 120);
 }
 
 // Text widths kept per font are the widths the font's metrics give, measured again and
