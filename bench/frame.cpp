@@ -147,6 +147,7 @@ struct Frame {
         std::memcpy(doc.m_view.m_surfacePosition, doc.m_positionValue, sizeof doc.m_positionValue);
         doc.m_positionTypeChanged = doc.m_ownerChanged = 1;
         doc.SetTimeValue(2460390, 0.5 + 20.0 / 24.0 - 1.0, 0);
+        doc.RecomputeState();  // the horizon of that time and place, not of the clock's
         doc.SetDirectionAzmAlt(180.0 * kDegToRad, 30.0 * kDegToRad);
         doc.RecomputeState();
         if (!surface.Create(kW, kH))
