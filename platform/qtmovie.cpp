@@ -288,6 +288,11 @@ struct NXMovie {
     size_t nextPacket = 0;
     int64_t heldTime = -1;
     std::vector<uint32_t> pixels;   // width x height, 0x00RRGGBB
+    struct AvFree {
+        void operator()(uint8_t* p) const { av_free(p); }
+    };
+    std::unique_ptr<uint8_t, AvFree> scaled;   // what the scaler writes, rows aligned
+    size_t scaledSize = 0;
 
     ~NXMovie()
     {
@@ -310,13 +315,28 @@ struct NXMovie {
                                       AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        pixels.assign(size_t(width) * size_t(height), 0);
-        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {width * 4, 0, 0, 0};
+        // The scaler's vector code writes whole blocks past a row's last pixel, and past the
+        // last row: it scales into an aligned buffer with a spare row, whose rows are then
+        // copied out.
+        const int stride = (width * 4 + 63) & ~63;
+        const size_t need = size_t(stride) * size_t(height + 1) + 64;
+        if (scaledSize < need) {
+            scaled.reset(static_cast<uint8_t*>(av_malloc(need)));
+            scaledSize = scaled ? need : 0;
+            if (!scaled)
+                return false;
+        }
+        uint8_t* dst[4] = {scaled.get(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {stride, 0, 0, 0};
         if (sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride) != height)
             return false;
-        for (uint32_t& p : pixels)
-            p &= 0x00FFFFFFu;
+        pixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            uint32_t* out = pixels.data() + size_t(y) * size_t(width);
+            std::memcpy(out, scaled.get() + size_t(y) * size_t(stride), size_t(width) * 4);
+            for (int x = 0; x < width; ++x)
+                out[x] &= 0x00FFFFFFu;
+        }
         return true;
     }
 

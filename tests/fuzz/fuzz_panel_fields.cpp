@@ -8,6 +8,9 @@
 #include "panels/fieldrules.h"
 #include "panels/panelmanager.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +57,8 @@ std::string TypeInto(const FieldSpec& spec, const std::vector<uint8_t>& keys)
     CString text;
     edit->GetWindowText(text);
     edit->DestroyWindow();
+    // The toolkit's widgets go at the next pass of the event loop, as in the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return std::string(text);
 }
 
