@@ -127,17 +127,32 @@ inline int SampleInside(const uint8_t* pixels, ptrdiff_t stride, int32_t su, int
 }
 
 #ifdef NX_PICTURE_AVX2
-// Eight samples of a row at once: the texels gathered as 32-bit words, blended with the weights of the plain sampler. Only blocks in which some
-// sample is bright enough to show go on to the pixel rule, lane by lane; most of a sky
-// picture is dark. The caller keeps every gathered word inside the picture.
+// The 32-bit words at eight byte offsets from a base, read one by one: where this was
+// timed, eight plain loads took less than half the time of one gather instruction.
+__attribute__((target("avx2"))) inline __m256i Words8(const uint8_t* base, __m256i offsets)
+{
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    auto word = [&](int k) {
+        int32_t w;
+        std::memcpy(&w, base + at[k], 4);
+        return w;
+    };
+    return _mm256_setr_epi32(word(0), word(1), word(2), word(3), word(4), word(5), word(6), word(7));
+}
+
+// Eight samples of a row at once: the texels read as 32-bit words, blended with the
+// weights of the plain sampler. Only blocks in which some sample is bright enough to show
+// go on to the pixel rule; most of a sky picture is dark. The caller keeps every word read
+// inside the picture.
 template <int Bpp, bool Bilinear>
 __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture, const PictureRow& row, int first,
                                                       int last, int32_t su, int32_t sv, int32_t du, int32_t dv)
 {
-    const int* texels = reinterpret_cast<const int*>(picture.pixels);
-    const int* pairs = picture.aids && !picture.aids->pairs.empty()
-                           ? reinterpret_cast<const int*>(picture.aids->pairs.data())
-                           : nullptr;
+    const uint8_t* texels = picture.pixels;
+    const uint8_t* pairs = picture.aids && !picture.aids->pairs.empty()
+                               ? reinterpret_cast<const uint8_t*>(picture.aids->pairs.data())
+                               : nullptr;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stride = _mm256_set1_epi32(picture.width), low8 = _mm256_set1_epi32(0xFF);
     const __m256i low16 = _mm256_set1_epi32(0xFFFF), half = _mm256_set1_epi32(0x8000);
@@ -164,7 +179,7 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
             const __m256i Ub = _mm256_sub_epi32(U, half), Vb = _mm256_sub_epi32(V, half);
             const __m256i base =
                 _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(Vb, 16), stride), _mm256_srai_epi32(Ub, 16));
-            const __m256i quad = _mm256_i32gather_epi32(pairs, base, 2);
+            const __m256i quad = Words8(pairs, _mm256_add_epi32(base, base));
             const __m256i tu = _mm256_and_si256(Ub, low16), tv = _mm256_and_si256(Vb, low16);
             const __m256i ru = _mm256_sub_epi32(one, tu), rv = _mm256_sub_epi32(one, tv);
             const __m256i a = _mm256_and_si256(quad, low8), c = _mm256_and_si256(_mm256_srli_epi32(quad, 8), low8);
@@ -183,10 +198,10 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
             const __m256i wu = _mm256_abs_epi32(_mm256_sub_epi32(fu, half));
             const __m256i wv = _mm256_abs_epi32(_mm256_sub_epi32(fv, half));
             // One word from the texel before the sample's holds the sample's texel (byte 1)
-            // and both its neighbours across (bytes 0 and 2): two gathers for the four texels.
+            // and both its neighbours across (bytes 0 and 2): two words for the four texels.
             const __m256i before = _mm256_sub_epi32(at, _mm256_set1_epi32(1));
-            const __m256i above = _mm256_i32gather_epi32(texels, before, 1);
-            const __m256i below = _mm256_i32gather_epi32(texels, _mm256_add_epi32(before, orw), 1);
+            const __m256i above = Words8(texels, before);
+            const __m256i below = Words8(texels, _mm256_add_epi32(before, orw));
             // The neighbour column: after the sample's (byte 2) when its fraction passes a half.
             const __m256i across = _mm256_slli_epi32(_mm256_srli_epi32(fu, 15), 4);
             h = _mm256_and_si256(_mm256_srli_epi32(above, 8), low8);
@@ -202,17 +217,18 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
                 max, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, rv), _mm256_mullo_epi32(bottom, wv)), 16));
           }
         } else {
-            h = _mm256_and_si256(_mm256_i32gather_epi32(texels, at, 1), low8);
+            h = _mm256_and_si256(Words8(texels, at), low8);
         }
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_add_epi32(V, stepV);
         const __m256i shows = _mm256_cmpgt_epi32(h, dark);
+        unsigned bright = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(shows)));
+        if (!bright)
+            continue;
         if constexpr (Bpp == 2) {
             if (row.ramp32) {
                 // The pixel rule on eight 5-6-5 pixels: the dither offset shifted by the
                 // blue of what is there, kept where it outshines the texel over a lit pixel.
-                // Without a branch on whether any shows: such a branch goes wrong often
-                // enough at the edges of lit areas to cost more than the work it saves.
                 uint8_t* at = row.line + 2 * px;
                 const __m256i t = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
                 const __m256i D = _mm256_cvtepu8_epi32(
@@ -224,7 +240,7 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
                 const __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(d, h), lit);
                 const __m256i write = _mm256_andnot_si256(keep, shows);
                 const __m256i index = _mm256_min_epi32(max, _mm256_sra_epi32(_mm256_add_epi32(h, d), shiftBy));
-                const __m256i out = _mm256_i32gather_epi32(row.ramp32, index, 4);
+                const __m256i out = Words8(reinterpret_cast<const uint8_t*>(row.ramp32), _mm256_slli_epi32(index, 2));
                 const __m256i mixed = _mm256_blendv_epi8(t, out, write);
                 const __m128i packed =
                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(mixed, mixed), 0x08));
@@ -232,9 +248,6 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
                 continue;
             }
         }
-        unsigned bright = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(shows)));
-        if (!bright)
-            continue;
         alignas(32) int32_t values[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(values), h);
         for (; bright; bright &= bright - 1) {
@@ -292,7 +305,7 @@ void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first,
 {
     int vectorFirst = first, vectorLast = first - 1;
 #ifdef NX_PICTURE_AVX2
-    // The gathers from the texels read four bytes from a texel on (or from the one before
+    // The words from the texels read four bytes from a texel on (or from the one before
     // it), which runs past the picture's end in its last row: the vector kernel takes the
     // pixels whose samples stay above it (one run of the row, as the samples step linearly).
     const bool paired = Bilinear && picture.aids && !picture.aids->pairs.empty();
