@@ -75,10 +75,13 @@ struct PictureRow {
     const int32_t* ramp32 = nullptr;  // the 16-bit ramp widened, for the vector rows
 };
 
+// The faintest sample that draws anything.
+constexpr int kFaintest = 7;
+
 // The rule of one pixel: transparent below 7, brighten only, dithered, through the ramp.
 inline void PutPixel(const PictureRow& row, int bpp, int px, int h)
 {
-    if (h < 7)
+    if (h < kFaintest)
         return;
     const int D = row.dither[px & 15];
     if (bpp == 1) {
@@ -124,19 +127,36 @@ inline int SampleInside(const uint8_t* pixels, ptrdiff_t stride, int32_t su, int
 }
 
 #ifdef NX_PICTURE_AVX2
-// Eight samples of a row at once: the texels gathered as 32-bit words (their low byte is
-// the texel), blended with the weights of the plain sampler. Only blocks in which some
-// sample is bright enough to show go on to the pixel rule, lane by lane; most of a sky
-// picture is dark. The caller keeps every gathered word inside the picture.
+// The 32-bit words at eight byte offsets from a base, read one by one: where this was
+// timed, eight plain loads took less than half the time of one gather instruction.
+__attribute__((target("avx2"))) inline __m256i Words8(const uint8_t* base, __m256i offsets)
+{
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    auto word = [&](int k) {
+        int32_t w;
+        std::memcpy(&w, base + at[k], 4);
+        return w;
+    };
+    return _mm256_setr_epi32(word(0), word(1), word(2), word(3), word(4), word(5), word(6), word(7));
+}
+
+// Eight samples of a row at once: the texels read as 32-bit words, blended with the
+// weights of the plain sampler. Only blocks in which some sample is bright enough to show
+// go on to the pixel rule; most of a sky picture is dark. The caller keeps every word read
+// inside the picture.
 template <int Bpp, bool Bilinear>
 __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture, const PictureRow& row, int first,
                                                       int last, int32_t su, int32_t sv, int32_t du, int32_t dv)
 {
-    const int* texels = reinterpret_cast<const int*>(picture.pixels);
+    const uint8_t* texels = picture.pixels;
+    const uint8_t* pairs = picture.aids && !picture.aids->pairs.empty()
+                               ? reinterpret_cast<const uint8_t*>(picture.aids->pairs.data())
+                               : nullptr;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stride = _mm256_set1_epi32(picture.width), low8 = _mm256_set1_epi32(0xFF);
     const __m256i low16 = _mm256_set1_epi32(0xFFFF), half = _mm256_set1_epi32(0x8000);
-    const __m256i one = _mm256_set1_epi32(0x10000), dark = _mm256_set1_epi32(6), max = _mm256_set1_epi32(255);
+    const __m256i one = _mm256_set1_epi32(0x10000), dark = _mm256_set1_epi32(kFaintest - 1), max = _mm256_set1_epi32(255);
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(su), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
     __m256i V = _mm256_add_epi32(_mm256_set1_epi32(sv), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
     const __m256i stepU = _mm256_set1_epi32(int32_t(uint32_t(du) * 8u)), stepV = _mm256_set1_epi32(int32_t(uint32_t(dv) * 8u));
@@ -149,20 +169,45 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
     int px = first;
     for (; px + 7 <= last; px += 8) {
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(V, 16), stride), _mm256_srai_epi32(U, 16));
-        __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(texels, at, 1), low8);
+        __m256i h;
         if constexpr (Bilinear) {
+          if (pairs) {
+            // The four texels as one word from the picture's pairs, at the texel half a texel
+            // up and left of the sample: its pair (bytes 0 and 1) and the next (bytes 2 and 3).
+            // Blending them left to right and top to bottom by the fractions past that
+            // texel's centre sums the plain sampler's products, only in another order.
+            const __m256i Ub = _mm256_sub_epi32(U, half), Vb = _mm256_sub_epi32(V, half);
+            const __m256i base =
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(Vb, 16), stride), _mm256_srai_epi32(Ub, 16));
+            const __m256i quad = Words8(pairs, _mm256_add_epi32(base, base));
+            const __m256i tu = _mm256_and_si256(Ub, low16), tv = _mm256_and_si256(Vb, low16);
+            const __m256i ru = _mm256_sub_epi32(one, tu), rv = _mm256_sub_epi32(one, tv);
+            const __m256i a = _mm256_and_si256(quad, low8), c = _mm256_and_si256(_mm256_srli_epi32(quad, 8), low8);
+            const __m256i b = _mm256_and_si256(_mm256_srli_epi32(quad, 16), low8), d = _mm256_srli_epi32(quad, 24);
+            const __m256i top =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, ru), _mm256_mullo_epi32(b, tu)), 16);
+            const __m256i bottom =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c, ru), _mm256_mullo_epi32(d, tu)), 16);
+            h = _mm256_min_epi32(
+                max, _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, rv), _mm256_mullo_epi32(bottom, tv)), 16));
+          } else {
             const __m256i fu = _mm256_and_si256(U, low16), fv = _mm256_and_si256(V, low16);
-            // The neighbour column and row: after the sample when its fraction passes a half.
-            const __m256i oc = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_srli_epi32(fu, 15), 1), _mm256_set1_epi32(1));
+            // The neighbour row: after the sample's when its fraction passes a half.
             const __m256i orw = _mm256_mullo_epi32(
                 _mm256_sub_epi32(_mm256_slli_epi32(_mm256_srli_epi32(fv, 15), 1), _mm256_set1_epi32(1)), stride);
             const __m256i wu = _mm256_abs_epi32(_mm256_sub_epi32(fu, half));
             const __m256i wv = _mm256_abs_epi32(_mm256_sub_epi32(fv, half));
-            const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(texels, _mm256_add_epi32(at, oc), 1), low8);
-            const __m256i atBelow = _mm256_add_epi32(at, orw);
-            const __m256i c = _mm256_and_si256(_mm256_i32gather_epi32(texels, atBelow, 1), low8);
-            const __m256i d =
-                _mm256_and_si256(_mm256_i32gather_epi32(texels, _mm256_add_epi32(atBelow, oc), 1), low8);
+            // One word from the texel before the sample's holds the sample's texel (byte 1)
+            // and both its neighbours across (bytes 0 and 2): two words for the four texels.
+            const __m256i before = _mm256_sub_epi32(at, _mm256_set1_epi32(1));
+            const __m256i above = Words8(texels, before);
+            const __m256i below = Words8(texels, _mm256_add_epi32(before, orw));
+            // The neighbour column: after the sample's (byte 2) when its fraction passes a half.
+            const __m256i across = _mm256_slli_epi32(_mm256_srli_epi32(fu, 15), 4);
+            h = _mm256_and_si256(_mm256_srli_epi32(above, 8), low8);
+            const __m256i b = _mm256_and_si256(_mm256_srlv_epi32(above, across), low8);
+            const __m256i c = _mm256_and_si256(_mm256_srli_epi32(below, 8), low8);
+            const __m256i d = _mm256_and_si256(_mm256_srlv_epi32(below, across), low8);
             const __m256i ru = _mm256_sub_epi32(one, wu), rv = _mm256_sub_epi32(one, wv);
             const __m256i top =
                 _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(h, ru), _mm256_mullo_epi32(b, wu)), 16);
@@ -170,6 +215,9 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
                 _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c, ru), _mm256_mullo_epi32(d, wu)), 16);
             h = _mm256_min_epi32(
                 max, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, rv), _mm256_mullo_epi32(bottom, wv)), 16));
+          }
+        } else {
+            h = _mm256_and_si256(Words8(texels, at), low8);
         }
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_add_epi32(V, stepV);
@@ -192,7 +240,7 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
                 const __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(d, h), lit);
                 const __m256i write = _mm256_andnot_si256(keep, shows);
                 const __m256i index = _mm256_min_epi32(max, _mm256_sra_epi32(_mm256_add_epi32(h, d), shiftBy));
-                const __m256i out = _mm256_i32gather_epi32(row.ramp32, index, 4);
+                const __m256i out = Words8(reinterpret_cast<const uint8_t*>(row.ramp32), _mm256_slli_epi32(index, 2));
                 const __m256i mixed = _mm256_blendv_epi8(t, out, write);
                 const __m128i packed =
                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(mixed, mixed), 0x08));
@@ -217,20 +265,54 @@ bool HasAvx2()
 }
 #endif
 
-// The same for a row whose samples (and their bilinear neighbours) all lie inside the
-// picture: no clamping, whole-number arithmetic, the pixel size fixed.
+// The same for a run of a row whose samples (and their bilinear neighbours) all lie inside
+// the picture: no clamping, whole-number arithmetic, the pixel size fixed. The pixels from
+// vectorFirst to vectorLast may take the vector kernel.
 template <int Bpp, bool Bilinear>
-void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first, int last, int32_t su, int32_t sv,
-                   int32_t du, int32_t dv)
+void DrawRunInside(const GreyPicture& picture, const PictureRow& row, int first, int last, int32_t su, int32_t sv,
+                   int32_t du, int32_t dv, int vectorFirst, int vectorLast)
 {
     const uint8_t* pixels = picture.pixels;
     const ptrdiff_t stride = picture.width;
     int px = first;
 #ifdef NX_PICTURE_AVX2
-    // The gathers read four bytes from each texel on, which runs past the picture's end
-    // in its last row: the vector loop takes the pixels whose samples stay above it
-    // (one run of the row, as the samples step linearly), the loop below the others.
-    if (HasAvx2()) {
+    const int a = std::max(first, vectorFirst), b = std::min(last, vectorLast);
+    if (b - a >= 7) {
+        for (; px < a; ++px, su += du, sv += dv)
+            PutPixel(row, Bpp, px, SampleInside<Bilinear>(pixels, stride, su, sv));
+        const int end = DrawRowInsideAvx2<Bpp, Bilinear>(picture, row, px, b, su, sv, du, dv);
+        su = int32_t(uint32_t(su) + uint32_t(du) * uint32_t(end - px));
+        sv = int32_t(uint32_t(sv) + uint32_t(dv) * uint32_t(end - px));
+        px = end;
+    }
+#else
+    (void)vectorFirst;
+    (void)vectorLast;
+#endif
+    for (; px <= last; ++px, su += du, sv += dv)
+        PutPixel(row, Bpp, px, SampleInside<Bilinear>(pixels, stride, su, sv));
+}
+
+// The pixels of a row taken as one dark-block test.
+constexpr int kChunk = 16;
+
+// A row whose samples all lie inside the picture. Where the picture has its dark blocks,
+// the row goes in chunks of pixels: a chunk whose samples all fall in dark blocks draws
+// nothing and is passed over unsampled; the runs of the others are drawn.
+template <int Bpp, bool Bilinear>
+void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first, int last, int32_t su, int32_t sv,
+                   int32_t du, int32_t dv)
+{
+    int vectorFirst = first, vectorLast = first - 1;
+#ifdef NX_PICTURE_AVX2
+    // The words from the texels read four bytes from a texel on (or from the one before
+    // it), which runs past the picture's end in its last row: the vector kernel takes the
+    // pixels whose samples stay above it (one run of the row, as the samples step linearly).
+    const bool paired = Bilinear && picture.aids && !picture.aids->pairs.empty();
+    if (HasAvx2() && paired) {
+        // Words from the pairs end inside the picture: every pixel.
+        vectorLast = last;
+    } else if (HasAvx2()) {
         const int64_t limit = int64_t(picture.height - 2) << 16, v0 = sv;
         int64_t a = first, b = last;
         if (dv > 0)
@@ -239,18 +321,49 @@ void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first,
             a = v0 < limit ? first : first + (v0 - limit) / -int64_t(dv) + 1;
         else if (v0 >= limit)
             b = first - 1;
-        if (b - a >= 7) {
-            for (; px < a; ++px, su += du, sv += dv)
-                PutPixel(row, Bpp, px, SampleInside<Bilinear>(pixels, stride, su, sv));
-            const int end = DrawRowInsideAvx2<Bpp, Bilinear>(picture, row, px, int(b), su, sv, du, dv);
-            su = int32_t(uint32_t(su) + uint32_t(du) * uint32_t(end - px));
-            sv = int32_t(uint32_t(sv) + uint32_t(dv) * uint32_t(end - px));
-            px = end;
+        if (a <= b) {
+            vectorFirst = int(a);
+            vectorLast = int(b);
         }
     }
 #endif
-    for (; px <= last; ++px, su += du, sv += dv)
-        PutPixel(row, Bpp, px, SampleInside<Bilinear>(pixels, stride, su, sv));
+    const uint8_t* dark = picture.aids && !picture.aids->dark.empty() ? picture.aids->dark.data() : nullptr;
+    if (!dark) {
+        DrawRunInside<Bpp, Bilinear>(picture, row, first, last, su, sv, du, dv, vectorFirst, vectorLast);
+        return;
+    }
+    const int across = (picture.width + kPictureBlockSize - 1) >> kPictureBlockShift;
+    constexpr int kShift = 16 + kPictureBlockShift;
+    int runFirst = -1;
+    int32_t runU = 0, runV = 0;
+    int32_t u = su, v = sv;
+    for (int px = first; px <= last; px += kChunk) {
+        // The chunk's samples lie on the segment between its first and last, so the blocks
+        // of its bounding box hold them all; boxes over more than two blocks a side count as lit.
+        const int m = std::min(kChunk - 1, last - px);
+        const int32_t ue = int32_t(uint32_t(u) + uint32_t(du) * uint32_t(m));
+        const int32_t ve = int32_t(uint32_t(v) + uint32_t(dv) * uint32_t(m));
+        const int bx0 = std::min(u, ue) >> kShift, bx1 = std::max(u, ue) >> kShift;
+        const int by0 = std::min(v, ve) >> kShift, by1 = std::max(v, ve) >> kShift;
+        const uint8_t* top = dark + ptrdiff_t(by0) * across;
+        const uint8_t* bottom = dark + ptrdiff_t(by1) * across;
+        const bool unlit = bx1 - bx0 <= 1 && by1 - by0 <= 1 && (top[bx0] & top[bx1] & bottom[bx0] & bottom[bx1]);
+        if (unlit) {
+            if (runFirst >= 0) {
+                DrawRunInside<Bpp, Bilinear>(picture, row, runFirst, px - 1, runU, runV, du, dv, vectorFirst,
+                                             vectorLast);
+                runFirst = -1;
+            }
+        } else if (runFirst < 0) {
+            runFirst = px;
+            runU = u;
+            runV = v;
+        }
+        u = int32_t(uint32_t(u) + uint32_t(du) * uint32_t(kChunk));
+        v = int32_t(uint32_t(v) + uint32_t(dv) * uint32_t(kChunk));
+    }
+    if (runFirst >= 0)
+        DrawRunInside<Bpp, Bilinear>(picture, row, runFirst, last, runU, runV, du, dv, vectorFirst, vectorLast);
 }
 
 void DrawRow(const GreyPicture& picture, const PictureRow& row, int bpp, bool bilinear, int first, int last,
@@ -302,6 +415,36 @@ void DrawRow(const GreyPicture& picture, const PictureRow& row, int bpp, bool bi
 }  // namespace
 
 bool g_PictureQuadPlainRows = false;
+
+PictureAids MakePictureAids(const uint8_t* pixels, int width, int height)
+{
+    PictureAids aids;
+    if (!pixels || width <= 0 || height <= 0)
+        return aids;
+    const int across = (width + kPictureBlockSize - 1) >> kPictureBlockShift;
+    const int down = (height + kPictureBlockSize - 1) >> kPictureBlockShift;
+    aids.dark.assign(size_t(across) * size_t(down), 1);
+    // A texel that can show lights its own block and those its neighbours lie in.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[size_t(y) * size_t(width) + size_t(x)] >= kFaintest) {
+                const int bx0 = std::max(x - 1, 0) >> kPictureBlockShift;
+                const int bx1 = std::min(x + 1, width - 1) >> kPictureBlockShift;
+                const int by0 = std::max(y - 1, 0) >> kPictureBlockShift;
+                const int by1 = std::min(y + 1, height - 1) >> kPictureBlockShift;
+                for (int by = by0; by <= by1; ++by)
+                    for (int bx = bx0; bx <= bx1; ++bx)
+                        aids.dark[size_t(by) * size_t(across) + size_t(bx)] = 0;
+            }
+    aids.pairs.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
+            const int below = y + 1 < height ? pixels[at + size_t(width)] : 0;
+            aids.pairs[at] = uint16_t(pixels[at] | below << 8);
+        }
+    return aids;
+}
 
 uint8_t DitherValue(int row, int column)
 {

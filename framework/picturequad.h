@@ -8,14 +8,38 @@
 #include "framework/raster.h"
 #include "platform/wintypes.h"
 #include <cstdint>
+#include <vector>
 
 // The 16 x 16 ordered-dither matrix (values 0..255), by (row, column).
 uint8_t DitherValue(int row, int column);
 
+// What the drawing keeps of a picture between frames to go faster (MakePictureAids).
+struct PictureAids;
+
 struct GreyPicture {
     const uint8_t* pixels = nullptr;  // width x height bytes, row by row
     int width = 0, height = 0;
+    // Optional; must have been made from these pixels. Drawing with or without it puts
+    // the same pixels on the raster.
+    const PictureAids* aids = nullptr;
 };
+
+// The side of a dark block in texels.
+constexpr int kPictureBlockShift = 3;
+constexpr int kPictureBlockSize = 1 << kPictureBlockShift;
+
+struct PictureAids {
+    // One byte per block of kPictureBlockSize x kPictureBlockSize texels (row by row, the
+    // blocks across the width rounded up): nonzero where the block and the texels next to
+    // it all lie below the threshold under which nothing is drawn, so that no sample taken
+    // in the block can show.
+    std::vector<uint8_t> dark;
+    // Per texel, the texel (low byte) and the one below it (high byte; 0 in the last row):
+    // two neighbouring entries hold the four texels a magnified sample blends.
+    std::vector<uint16_t> pairs;
+};
+
+PictureAids MakePictureAids(const uint8_t* pixels, int width, int height);
 
 // Draws the picture onto the corners; nothing for a null picture, a quad outside the
 // raster or of no height, or corners in counter-clockwise order. Shift: the

@@ -41,7 +41,7 @@ long ConstellationPictureSet::FreePictures()
 {
     long bytes = 0;
     for (const auto& [id, p] : decoded)
-        bytes += long(p.grey.size());
+        bytes += long(p.grey.size() + p.aids.dark.size() + p.aids.pairs.size() * sizeof(uint16_t));
     decoded.clear();
     return bytes;
 }
@@ -91,6 +91,7 @@ const ConstellationPictureSet::Picture* PictureOf(ConstellationPictureSet& set, 
     p.grey.assign(pixels, pixels + size_t(p.width) * size_t(p.height));
     FW_HandleUnlock(image.handle);
     FW_HandleFree(image.handle);
+    p.aids = MakePictureAids(p.grey.data(), p.width, p.height);
     return &(set.decoded[id] = std::move(p));
 }
 
@@ -209,7 +210,8 @@ ConstellationDrawCounts DrawConstellationCatalogue(const ConstellationCatalogue&
             if (showPictures) {
                 ctx.drawPicture = [&](const ConstellationFigure& f, const POINT corners[4]) {
                     if (const auto* p = PictureOf(set, f.m_id, request.report)) {
-                        DrawPictureQuad({p->grey.data(), p->width, p->height}, *request.raster, corners, g_SkyRamp);
+                        DrawPictureQuad({p->grey.data(), p->width, p->height, &p->aids}, *request.raster, corners,
+                                        g_SkyRamp);
                         ++counts.pictures;
                     }
                 };

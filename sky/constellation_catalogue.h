@@ -4,6 +4,7 @@
 // the constellations switched on.
 #pragma once
 #include "framework/constellationfiles.h"
+#include "framework/picturequad.h"
 #include "framework/raster.h"
 #include "framework/searchspace.h"
 #include "framework/skyfigure.h"
@@ -45,6 +46,7 @@ struct ConstellationPictureSet {
     struct Picture {
         std::vector<uint8_t> grey;
         int width = 0, height = 0;
+        PictureAids aids;
     };
     std::map<int, Picture> decoded;
     std::set<int> missing;  // pictures that could not be opened (reported once)

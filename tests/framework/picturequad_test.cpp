@@ -211,4 +211,122 @@ TEST(PictureQuad, FastRowsDrawThePlainPixels)
     EXPECT_GT(drawn, 300);
 }
 
+// The aids of a picture: a block is dark only when it and the texels around it all lie
+// below 7, and each pair holds a texel and the one below it.
+TEST(PictureQuad, AidsMarkDarkBlocksAndPairTexels)
+{
+    const int w = 20, h = 11;  // three blocks across, two down, the last ones partial
+    std::vector<uint8_t> store(size_t(w * h), 6);
+    auto darkAt = [&](int bx, int by) { return MakePictureAids(store.data(), w, h).dark[size_t(by * 3 + bx)] != 0; };
+    EXPECT_EQ(MakePictureAids(store.data(), w, h).dark, std::vector<uint8_t>(6, 1));
+    store[size_t(3 * w + 8)] = 7;  // the first texel of block (1, 0) lights its left neighbour too
+    EXPECT_FALSE(darkAt(0, 0));
+    EXPECT_FALSE(darkAt(1, 0));
+    EXPECT_TRUE(darkAt(2, 0));
+    EXPECT_TRUE(darkAt(0, 1));
+    store.assign(store.size(), 0);
+    store[size_t(8 * w + 19)] = 255;  // last column, first row of the lower blocks: lights the row above
+    EXPECT_FALSE(darkAt(2, 1));
+    EXPECT_FALSE(darkAt(2, 0));
+    EXPECT_TRUE(darkAt(1, 1));
+    store.assign(store.size(), 0);
+    store[size_t(7 * w + 5)] = 9;  // last row of the upper blocks: lights the row below
+    EXPECT_FALSE(darkAt(0, 1));
+    EXPECT_FALSE(darkAt(0, 0));
+    EXPECT_TRUE(darkAt(1, 1));
+    for (size_t k = 0; k < store.size(); ++k)
+        store[k] = uint8_t(k * 7);
+    const PictureAids aids = MakePictureAids(store.data(), w, h);
+    ASSERT_EQ(aids.pairs.size(), store.size());
+    EXPECT_EQ(aids.pairs[size_t(2 * w + 3)], store[size_t(2 * w + 3)] | store[size_t(3 * w + 3)] << 8);
+    EXPECT_EQ(aids.pairs[size_t(10 * w + 4)], store[size_t(10 * w + 4)]);
+    EXPECT_TRUE(MakePictureAids(nullptr, 4, 4).dark.empty());
+}
+
+// Drawing with the picture's aids (dark blocks passed over, texels read in pairs) against
+// the plain per-pixel form: sparse bright texels on a dark picture, set at and beside
+// block edges, at the picture's borders and over whole blocks, drawn magnified (blended),
+// shrunk and turned (unblended), turned, clipped by every raster edge, in both pixel sizes.
+TEST(PictureQuad, AidsDrawThePlainPixels)
+{
+    Ramps ramps;
+    for (int i = 0; i < 256; ++i)
+        ramps.r16[i] = uint16_t(i * 251);
+    struct Case {
+        const char* name;
+        int pw, ph;       // the picture
+        int x, y;         // its centre on a 160 x 120 raster
+        double xScale, yScale, angle;
+        int bpp;
+    };
+    const Case cases[] = {
+        {"magnified upright", 40, 37, 80, 60, 3.5, 3.0, 0.0, 2},
+        {"magnified upright 8-bit", 40, 37, 80, 60, 3.5, 3.0, 0.0, 1},
+        {"magnified turned", 33, 41, 80, 60, 3.7, 3.7, 0.5, 2},
+        {"magnified turned 8-bit", 33, 41, 80, 60, 3.7, 3.7, 2.2, 1},
+        {"steep turn", 48, 48, 80, 60, 2.5, 2.5, 1.45, 2},
+        {"upside down", 48, 30, 80, 60, 4.0, 3.0, 3.14159, 2},
+        {"shrunk turned (unblended)", 200, 160, 80, 60, 0.6, 0.6, 0.785, 2},
+        {"shrunk turned 8-bit (unblended)", 200, 160, 80, 60, 0.6, 0.6, 3.9, 1},
+        {"clipped left and top", 40, 40, 5, 3, 4.0, 4.0, 0.3, 2},
+        {"clipped right and bottom", 40, 40, 155, 117, 4.0, 4.0, 5.9, 2},
+        {"larger than the raster", 64, 64, 80, 60, 6.0, 6.0, 0.1, 2},
+        {"larger than the raster 8-bit", 64, 64, 80, 60, 6.0, 6.0, 4.4, 1},
+        {"narrow strip", 9, 3, 80, 60, 12.0, 9.0, 0.2, 2},
+    };
+    uint32_t seed = 777;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (const Case& c : cases) {
+        int changed = 0;
+        for (int pattern = 0; pattern < 4; ++pattern) {
+            SCOPED_TRACE(testing::Message() << c.name << ", pattern " << pattern);
+            // Dark texels (0..6) with a few bright ones: scattered (0), on the block edges
+            // and the picture's border (1), filling every other block (2), and none (3).
+            std::vector<uint8_t> store(size_t(c.pw * c.ph));
+            for (int y = 0; y < c.ph; ++y)
+                for (int x = 0; x < c.pw; ++x) {
+                    const bool edge = x % kPictureBlockSize == 0 || x % kPictureBlockSize == kPictureBlockSize - 1 ||
+                                      y % kPictureBlockSize == 0 || y % kPictureBlockSize == kPictureBlockSize - 1;
+                    const bool border = x == 0 || y == 0 || x == c.pw - 1 || y == c.ph - 1;
+                    const bool checker = ((x / kPictureBlockSize) + (y / kPictureBlockSize)) % 2 == 0;
+                    bool bright = false;
+                    if (pattern == 0)
+                        bright = next(40) == 0;
+                    else if (pattern == 1)
+                        bright = (edge || border) && next(12) == 0;
+                    else if (pattern == 2)
+                        bright = checker && next(2) == 0;
+                    store[size_t(y * c.pw + x)] = bright ? uint8_t(7 + next(249)) : uint8_t(next(7));
+                }
+            const PictureAids aids = MakePictureAids(store.data(), c.pw, c.ph);
+            const GreyPicture bare{store.data(), c.pw, c.ph};
+            const GreyPicture aided{store.data(), c.pw, c.ph, &aids};
+            for (int shift : {0, 2}) {
+                if (c.bpp == 1 && shift)
+                    continue;
+                Canvas plain(160, 120, c.bpp), fast(160, 120, c.bpp), fastBare(160, 120, c.bpp);
+                for (size_t k = 0; k < plain.pixels.size(); ++k)
+                    plain.pixels[k] = fast.pixels[k] = fastBare.pixels[k] = next(4) == 0 ? uint8_t(next(256)) : 0;
+                const std::vector<uint8_t> before = plain.pixels;
+                const void* ramp = c.bpp == 1 ? static_cast<const void*>(ramps.r8) : ramps.r16;
+                g_PictureQuadPlainRows = true;
+                DrawPictureCentred(bare, plain.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
+                g_PictureQuadPlainRows = false;
+                DrawPictureCentred(aided, fast.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
+                DrawPictureCentred(bare, fastBare.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
+                ASSERT_EQ(fast.pixels, plain.pixels) << "shift " << shift;
+                ASSERT_EQ(fastBare.pixels, plain.pixels) << "shift " << shift;
+                if (pattern == 3)
+                    EXPECT_EQ(plain.pixels, before) << "shift " << shift;
+                else
+                    changed += plain.pixels != before;
+            }
+        }
+        EXPECT_GE(changed, 3) << c.name;
+    }
+}
+
 }  // namespace
