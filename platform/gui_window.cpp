@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <chrono>
 #include <deque>
 #include <list>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -165,6 +167,44 @@ void NXPostDrop(HWND h, const std::vector<std::string>& files, int x, int y)
 }
 
 // ---- the widget of a drawing window ------------------------------------------
+// Copies the part `area` (widget coordinates) of a window's backing image straight into
+// the image the widget's painter draws on (the toolkit's backing store), row by row within
+// the painter's clip: the pixels drawImage gives for an opaque image of the device's own
+// format under a plain offset, without its hand-over of large copies to helper threads
+// (whose pool then wakes the idle program to retire them). False, with nothing copied,
+// when the painter's device is not such an image.
+bool CopyBackingToDevice(QPainter& p, const QImage& backing, const QRect& area)
+{
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || backing.format() != QImage::Format_RGB32)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = p.deviceTransform();
+    if (image->format() != backing.format() || image->devicePixelRatio() != 1.0 || backing.devicePixelRatio() != 1.0 ||
+        t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QRegion clip = engine->systemClip();
+    if (clip.isEmpty())
+        return false;
+    const QPoint offset(int(t.dx()), int(t.dy()));
+    QRegion target = clip & (area & backing.rect()).translated(offset) & image->rect();
+    if (p.hasClipping())
+        target &= p.clipRegion().translated(offset);
+    uchar* const dst = image->bits();
+    const qsizetype dstPitch = image->bytesPerLine();
+    const uchar* const src = backing.constBits();
+    const qsizetype srcPitch = backing.bytesPerLine();
+    for (const QRect& r : target) {
+        const size_t bytes = size_t(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst + y * dstPitch + r.left() * 4,
+                        src + (y - offset.y()) * srcPitch + (r.left() - offset.x()) * 4, bytes);
+    }
+    return true;
+}
+
 class NXWidget : public QWidget {
 public:
     NXWindowHandle* win;
@@ -204,7 +244,8 @@ protected:
         if (!extra.isEmpty())
             update(extra);
         QPainter p(this);
-        p.drawImage(e->rect(), win->backing, e->rect());
+        if (!CopyBackingToDevice(p, win->backing, e->rect()))
+            p.drawImage(e->rect(), win->backing, e->rect());
     }
     void resizeEvent(QResizeEvent*) override
     {
