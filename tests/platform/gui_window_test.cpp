@@ -833,5 +833,21 @@ TEST(GuiWindow, TheBackingStoreShowsEachWindowsPixelsUnderTheWindowsAboveIt)
         }
     EXPECT_EQ(wrongOwn, 0);
     EXPECT_EQ(wrongOver, 0) << "the lower window's pixels over the upper one";
+
+    // Into an image with premultiplied alpha (what the X11 backing store holds) the pixels
+    // come opaque, also where the backing's top byte was left clear.
+    reinterpret_cast<uint32_t*>(lw->backing.scanLine(5))[7] = 0x00123456u;
+    QImage premultiplied(121, 81, QImage::Format_ARGB32_Premultiplied);
+    premultiplied.fill(0);
+    lw->widget->render(&premultiplied, QPoint(), QRegion(), {});
+    int wrong = 0;
+    for (int y = 0; y < 81; ++y)
+        for (int x = 0; x < 121; ++x) {
+            const COLORREF c = pattern(x, y);
+            const QRgb want = (x == 7 && y == 5) ? 0xFF123456u
+                                                 : 0xFF000000u | QRgb(GetRValue(c)) << 16 | QRgb(GetGValue(c)) << 8 | GetBValue(c);
+            wrong += premultiplied.pixel(x, y) != want;
+        }
+    EXPECT_EQ(wrong, 0);
     top.DestroyWindow();
 }
