@@ -17,6 +17,7 @@
 #ifndef WM_DISPLAYCHANGE
 #define WM_DISPLAYCHANGE 0x007E
 #endif
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -185,8 +186,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     return 0;
 }
 
+double CMainFrame::s_startUpShowSeconds = 0.0;
+
 void CMainFrame::PlayStartUpShows()
 {
+    const auto started = std::chrono::steady_clock::now();
     // The shows run modally over a frame of their own, off the screen so that only its
     // task-bar entry shows while they play. The logo takes the splash window's place; the
     // start screen follows when the preferences ask for it.
@@ -205,6 +209,7 @@ void CMainFrame::PlayStartUpShows()
         g_pfnStartUpScreen(owner);
     if (owner)
         owner->DestroyWindow();  // deletes the frame object
+    s_startUpShowSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void CMainFrame::RecalcLayout(BOOL)

@@ -172,6 +172,10 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     // The logo, then the start screen when the preferences ask for it, each modal.
     void PlayStartUpShows();
+public:
+    // How long the start-up shows (logo, start screen) kept the program, in seconds.
+    static double s_startUpShowSeconds;
+protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnClose();
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
+#include <ctime>
+#include <cstring>
+#include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CNX3View, CObject)
 BEGIN_MESSAGE_MAP(CNX3View, CView)
@@ -378,6 +382,40 @@ void CNX3View::LayoutSkyWindow(int& cx, int& cy)
 
 // ---- Rendering --------------------------------------------------------------
 
+namespace {
+// With NX_STARTUP_TIME set, the program says on its error output when the first sky
+// frame has been copied to the window (its flush to the display follows at once): the
+// seconds since the process started, how many of them the start-up shows took, and the
+// wall-clock time, for timing the start-up.
+void ReportFirstFrame()
+{
+    static bool reported = false;
+    if (reported || !std::getenv("NX_STARTUP_TIME"))
+        return;
+    reported = true;
+    double sinceStart = -1.0;
+    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+        char line[1024] = "";
+        const size_t n = std::fread(line, 1, sizeof line - 1, f);
+        std::fclose(f);
+        line[n] = 0;
+        // Field 22 (start time, in clock ticks since boot) counted after the command name.
+        const char* p = std::strrchr(line, ')');
+        unsigned long long start = 0;
+        for (int field = 2; p && *p && field < 22; ++p)
+            if (*p == ' ')
+                ++field;
+        timespec boot{};
+        if (p && std::sscanf(p, "%llu", &start) == 1 && clock_gettime(CLOCK_BOOTTIME, &boot) == 0)
+            sinceStart = double(boot.tv_sec) + 1e-9 * double(boot.tv_nsec) - double(start) / double(sysconf(_SC_CLK_TCK));
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "nimbolux: first sky frame at %.3f s after the start, %.3f s of it in the start-up shows (clock %lld.%06ld)\n",
+                 sinceStart, CMainFrame::s_startUpShowSeconds, (long long)now.tv_sec, long(now.tv_nsec / 1000));
+}
+}  // namespace
+
 void CNX3View::OnUpdate(CView*, LPARAM, CObject*)
 {
     CMainFrame* frame = MainFrame();
@@ -387,6 +425,7 @@ void CNX3View::OnUpdate(CView*, LPARAM, CObject*)
     if (!m_skyWnd.GetSafeHwnd())
         return;
     m_surface.Blit(m_skyWnd.m_hWnd);
+    ReportFirstFrame();
     DrawInfoObjectMarker();
     if (m_pMovieRecorder && m_pMovieRecorder->GetSafeHwnd())
         m_pMovieRecorder->OnViewPaint(&m_skyWnd);

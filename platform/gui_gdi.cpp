@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NX_WIDEN_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +25,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -2976,42 +2983,106 @@ template <bool k565> inline uint32_t widen16(uint32_t v)
         return ((v & 0x7C00u) << 9) | ((v & 0x03E0u) << 6) | ((v & 0x001Fu) << 3);
 }
 
-template <bool k565, bool kOpaque> void widen16Row(const uint8_t* src, uint32_t* dst, int n)
+template <bool k565, bool kOpaque> void widen16RowPlain(const uint8_t* src, uint32_t* dst, int n)
 {
-    int i = 0;
+    for (int i = 0; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * (size_t)i, 2);
+        dst[i] = (kOpaque ? 0xFF000000u : (dst[i] & 0xFF000000u)) | widen16<k565>(v);
+    }
+}
+
+// The vector forms build each pixel from two 16-bit halves, blue-green and red-top,
+// interleaved: blue (v << 3) & 0xF8, green shifted to the high byte of the low half,
+// red (v >> 8 or v >> 7) & 0xF8 in the high half under the top byte.
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
+template <bool k565, bool kOpaque> void widen16RowSse2(const uint8_t* src, uint32_t* dst, int n)
+{
+    const __m128i mb = _mm_set1_epi16(0x00F8);
+    const __m128i mg = _mm_set1_epi16(k565 ? int16_t(0xFC00) : int16_t(0xF800));
+    const __m128i top16 = _mm_set1_epi16(kOpaque ? int16_t(0xFF00) : 0);
     const __m128i top = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i mr = _mm_set1_epi32(k565 ? 0xF800 : 0x7C00);
-    const __m128i mg = _mm_set1_epi32(k565 ? 0x07E0 : 0x03E0);
-    const __m128i mb = _mm_set1_epi32(0x001F);
-    auto widen = [&](__m128i x) {
-        const __m128i r = _mm_slli_epi32(_mm_and_si128(x, mr), k565 ? 8 : 9);
-        const __m128i g = _mm_slli_epi32(_mm_and_si128(x, mg), k565 ? 5 : 6);
-        const __m128i b = _mm_slli_epi32(_mm_and_si128(x, mb), 3);
-        return _mm_or_si128(_mm_or_si128(r, g), b);
-    };
+    int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * (size_t)i));
-        __m128i lo = widen(_mm_unpacklo_epi16(p, zero));
-        __m128i hi = widen(_mm_unpackhi_epi16(p, zero));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * (size_t)i));
+        const __m128i bg = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 3), mb),
+                                        _mm_and_si128(_mm_slli_epi16(v, k565 ? 5 : 6), mg));
+        const __m128i ra = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, k565 ? 8 : 7), mb), top16);
+        __m128i lo = _mm_unpacklo_epi16(bg, ra);
+        __m128i hi = _mm_unpackhi_epi16(bg, ra);
         __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-        if constexpr (kOpaque) {
-            lo = _mm_or_si128(lo, top);
-            hi = _mm_or_si128(hi, top);
-        } else {
+        if constexpr (!kOpaque) {
             lo = _mm_or_si128(lo, _mm_and_si128(_mm_loadu_si128(d), top));
             hi = _mm_or_si128(hi, _mm_and_si128(_mm_loadu_si128(d + 1), top));
         }
         _mm_storeu_si128(d, lo);
         _mm_storeu_si128(d + 1, hi);
     }
+    widen16RowPlain<k565, kOpaque>(src + 2 * (size_t)i, dst + i, n - i);
+}
 #endif
-    for (; i < n; ++i) {
-        uint16_t v;
-        std::memcpy(&v, src + 2 * (size_t)i, 2);
-        dst[i] = (kOpaque ? 0xFF000000u : (dst[i] & 0xFF000000u)) | widen16<k565>(v);
+
+#if defined(NX_WIDEN_AVX2)
+template <bool k565, bool kOpaque> __attribute__((target("avx2"))) void widen16RowAvx2(const uint8_t* src, uint32_t* dst, int n)
+{
+    const __m256i mb = _mm256_set1_epi16(0x00F8);
+    const __m256i mg = _mm256_set1_epi16(k565 ? int16_t(0xFC00) : int16_t(0xF800));
+    const __m256i top16 = _mm256_set1_epi16(kOpaque ? int16_t(0xFF00) : 0);
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * (size_t)i));
+        const __m256i bg = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 3), mb),
+                                           _mm256_and_si256(_mm256_slli_epi16(v, k565 ? 5 : 6), mg));
+        const __m256i ra = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, k565 ? 8 : 7), mb), top16);
+        // The interleave works within each 128-bit lane: pixels 0-3 and 8-11, 4-7 and 12-15.
+        const __m256i a = _mm256_unpacklo_epi16(bg, ra);
+        const __m256i b = _mm256_unpackhi_epi16(bg, ra);
+        __m256i lo = _mm256_permute2x128_si256(a, b, 0x20);
+        __m256i hi = _mm256_permute2x128_si256(a, b, 0x31);
+        __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+        if constexpr (!kOpaque) {
+            lo = _mm256_or_si256(lo, _mm256_and_si256(_mm256_loadu_si256(d), top));
+            hi = _mm256_or_si256(hi, _mm256_and_si256(_mm256_loadu_si256(d + 1), top));
+        }
+        _mm256_storeu_si256(d, lo);
+        _mm256_storeu_si256(d + 1, hi);
     }
+    widen16RowPlain<k565, kOpaque>(src + 2 * (size_t)i, dst + i, n - i);
+}
+#endif
+
+using WidenRow = void (*)(const uint8_t*, uint32_t*, int);
+
+template <bool k565, bool kOpaque> WidenRow widenKernel(NXWidenKernel k)
+{
+    switch (k) {
+#if defined(__SSE2__)
+    case NXWidenKernel::Sse2: return widen16RowSse2<k565, kOpaque>;
+#endif
+#if defined(NX_WIDEN_AVX2)
+    case NXWidenKernel::Avx2: return widen16RowAvx2<k565, kOpaque>;
+#endif
+    default: return widen16RowPlain<k565, kOpaque>;
+    }
+}
+
+WidenRow widenKernel(NXWidenKernel k, bool is565, bool opaque)
+{
+    if (is565)
+        return opaque ? widenKernel<true, true>(k) : widenKernel<true, false>(k);
+    return opaque ? widenKernel<false, true>(k) : widenKernel<false, false>(k);
+}
+
+NXWidenKernel bestWidenKernel()
+{
+    static const NXWidenKernel best = [] {
+        for (NXWidenKernel k : {NXWidenKernel::Avx2, NXWidenKernel::Sse2})
+            if (NXWidenKernelAvailable(k))
+                return k;
+        return NXWidenKernel::Plain;
+    }();
+    return best;
 }
 
 // A few helper threads, made on first use, that convert bands of rows of a large copy
@@ -3052,7 +3123,15 @@ public:
 private:
     RowBands()
     {
-        const unsigned cores = std::thread::hardware_concurrency();
+        // Only the cores the process may run on count: helpers sharing the caller's one
+        // core would cost switches and gain nothing.
+        unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            cores = unsigned(CPU_COUNT(&allowed));
+#endif
         const int n = cores >= 8 ? 3 : cores >= 4 ? 1 : 0;
         for (int i = 0; i < n; ++i)
             m_threads.emplace_back([this] { loop(); });
@@ -3100,15 +3179,12 @@ private:
 // Copies the visible part of a 16-bit surface placed at (ox, oy) of a 32-bit surface.
 void widen16Region(const QRegion& vis, const NXSurface& src, const NXSurface& dst, int ox, int oy, bool opaque)
 {
-    const bool is565 = src.fmt == NXFmt::Rgb565;
+    const WidenRow widen = widenKernel(bestWidenKernel(), src.fmt == NXFmt::Rgb565, opaque);
     auto rows = [&](const QRect& r, int first, int last) {
         for (int yy = first; yy < last; ++yy) {
             const uint8_t* sp = src.row(yy - oy) + 2 * (size_t)(r.left() - ox);
             uint32_t* dp = reinterpret_cast<uint32_t*>(dst.row(yy)) + r.left();
-            if (is565)
-                opaque ? widen16Row<true, true>(sp, dp, r.width()) : widen16Row<true, false>(sp, dp, r.width());
-            else
-                opaque ? widen16Row<false, true>(sp, dp, r.width()) : widen16Row<false, false>(sp, dp, r.width());
+            widen(sp, dp, r.width());
         }
     };
     for (const QRect& r0 : vis) {
@@ -3291,6 +3367,26 @@ NXSurface* sourceSurface(NXDCHandle* s)
     return s ? s->surface() : nullptr;
 }
 } // namespace
+
+bool NXWidenKernelAvailable(NXWidenKernel k)
+{
+    switch (k) {
+    case NXWidenKernel::Plain: return true;
+#if defined(__SSE2__)
+    case NXWidenKernel::Sse2: return true;
+#endif
+#if defined(NX_WIDEN_AVX2)
+    case NXWidenKernel::Avx2: return __builtin_cpu_supports("avx2");
+#endif
+    default: return false;
+    }
+}
+
+void NXWiden16Row(NXWidenKernel k, const uint8_t* src, uint32_t* dst, int n, bool is565, bool opaque)
+{
+    widenKernel(NXWidenKernelAvailable(k) ? k : NXWidenKernel::Plain, is565, opaque)(src, dst, n);
+}
+
 
 namespace {
 // A logical box given by a corner and signed extents, moved to device coordinates (the

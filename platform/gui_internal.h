@@ -331,6 +331,14 @@ bool NXPolygonSpans(const std::vector<QPolygon>& polys, bool winding, const QRec
 void NXUsePlainDrawing(bool plain);
 bool NXPlainDrawing();
 
+// The conversion of 16-bit pixels (5-6-5 or 5-5-5) into 32-bit ones that copies of 16-bit
+// surfaces onto 32-bit ones use: each channel's bits at the top of its byte, the top byte
+// 0xFF (opaque) or kept from the destination. Plain converts pixel by pixel; the others
+// are the vector forms, used when the processor has them (the best one is chosen).
+enum class NXWidenKernel { Plain, Sse2, Avx2 };
+bool NXWidenKernelAvailable(NXWidenKernel k);
+void NXWiden16Row(NXWidenKernel k, const uint8_t* src, uint32_t* dst, int n, bool is565, bool opaque);
+
 // Text helpers shared by the drawing code.
 QString NXFromAnsi(const char* s, int len);
 std::string NXToAnsi(const QString& s);

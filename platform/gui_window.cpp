@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,10 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -37,6 +42,7 @@
 #include <chrono>
 #include <deque>
 #include <list>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -165,6 +171,63 @@ void NXPostDrop(HWND h, const std::vector<std::string>& files, int x, int y)
 }
 
 // ---- the widget of a drawing window ------------------------------------------
+// n 32-bit pixels copied with their top byte set.
+void OpaqueRow(const uchar* src, uchar* dst, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * size_t(i)),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * size_t(i))), top));
+#endif
+    for (; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, src + 4 * size_t(i), 4);
+        v |= 0xFF000000u;
+        std::memcpy(dst + 4 * size_t(i), &v, 4);
+    }
+}
+
+// Copies the part `area` (widget coordinates) of a window's backing image straight into
+// the image the widget's painter draws on (the toolkit's backing store, 32 bits a pixel
+// with or without premultiplied alpha), row by row within the painter's clip: the pixels
+// drawImage gives for the opaque image under a plain offset (each with its top byte set),
+// without its hand-over of large copies to helper threads (whose pool then wakes the idle
+// program to retire them). False, with nothing copied, when the painter's device is not
+// such an image.
+bool CopyBackingToDevice(QPainter& p, const QImage& backing, const QRect& area)
+{
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || backing.format() != QImage::Format_RGB32)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = p.deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1.0 || backing.devicePixelRatio() != 1.0 ||
+        t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QRegion clip = engine->systemClip();
+    if (clip.isEmpty())
+        return false;
+    const QPoint offset(int(t.dx()), int(t.dy()));
+    QRegion target = clip & (area & backing.rect()).translated(offset) & image->rect();
+    if (p.hasClipping())
+        target &= p.clipRegion().translated(offset);
+    uchar* const dst = image->bits();
+    const qsizetype dstPitch = image->bytesPerLine();
+    const uchar* const src = backing.constBits();
+    const qsizetype srcPitch = backing.bytesPerLine();
+    for (const QRect& r : target) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            OpaqueRow(src + (y - offset.y()) * srcPitch + (r.left() - offset.x()) * 4, dst + y * dstPitch + r.left() * 4,
+                      r.width());
+    }
+    return true;
+}
+
 class NXWidget : public QWidget {
 public:
     NXWindowHandle* win;
@@ -204,7 +267,8 @@ protected:
         if (!extra.isEmpty())
             update(extra);
         QPainter p(this);
-        p.drawImage(e->rect(), win->backing, e->rect());
+        if (!CopyBackingToDevice(p, win->backing, e->rect()))
+            p.drawImage(e->rect(), win->backing, e->rect());
     }
     void resizeEvent(QResizeEvent*) override
     {

@@ -2,7 +2,10 @@
 // painting and message boxes, under the offscreen toolkit platform.
 #include "platform/afx.h"
 #include "platform/gui_grab.h"
+#include "platform/gui_internal.h"
 #include <gtest/gtest.h>
+
+#include <QBackingStore>
 
 #include <string>
 #include <vector>
@@ -773,4 +776,78 @@ TEST(GuiWindow, ASeeThroughChildDrawsOverWhatLiesBeneathIt)
     link.DestroyWindow();
     label.DestroyWindow();
     parent.DestroyWindow();
+}
+
+TEST(GuiWindow, TheBackingStoreShowsEachWindowsPixelsUnderTheWindowsAboveIt)
+{
+    // What reaches the toolkit's backing store (the image flushed to the display): a
+    // child window's own pixels at its place in the top-level window, with a sibling
+    // that lies over part of it keeping its own pixels there, after the lower child is
+    // painted whole again.
+    LPCSTR bare = AfxRegisterWndClass(0, nullptr, nullptr);
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, bare, "top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
+    CWnd lower, upper;
+    ASSERT_TRUE(lower.CreateEx(0, bare, "", WS_CHILD | WS_VISIBLE, CRect(10, 20, 131, 101), &top, 1));
+    ASSERT_TRUE(upper.CreateEx(0, bare, "", WS_CHILD | WS_VISIBLE, CRect(60, 50, 111, 91), &top, 2));
+    NXPumpMessages(20);
+    NXWindowHandle* lw = NXWin(lower.m_hWnd);
+    NXWindowHandle* uw = NXWin(upper.m_hWnd);
+    ASSERT_TRUE(lw && uw && lw->widget && uw->widget);
+    // The toolkit's stacking decides which child is over the other.
+    const QObjectList& kids = lw->widget->parentWidget()->children();
+    ASSERT_GT(kids.indexOf(uw->widget), kids.indexOf(lw->widget)) << "the later child is not over the earlier one";
+    auto pattern = [](int x, int y) { return RGB((x * 7) & 0xFF, (y * 13) & 0xFF, (x ^ y) & 0xFF); };
+    {
+        CClientDC dc(&upper);
+        CBrush blue(RGB(0, 0, 255));
+        dc.FillRect(CRect(0, 0, 51, 41), &blue);
+    }
+    {
+        CClientDC dc(&lower);
+        for (int y = 0; y < 81; ++y)
+            for (int x = 0; x < 121; ++x)
+                dc.SetPixel(x, y, pattern(x, y));
+    }
+    NXPumpMessages(20);
+    lower.Invalidate(FALSE);
+    NXPumpMessages(20);
+
+    QBackingStore* store = lw->widget->window()->backingStore();
+    ASSERT_NE(store, nullptr);
+    QPaintDevice* device = store->paintDevice();
+    ASSERT_TRUE(device && device->devType() == QInternal::Image);
+    const QImage shown = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    const QPoint at = lw->widget->mapTo(lw->widget->window(), QPoint(0, 0));
+    const QRect over = uw->widget->geometry().translated(-lw->widget->pos());
+    int wrongOwn = 0, wrongOver = 0;
+    for (int y = 0; y < 81; ++y)
+        for (int x = 0; x < 121; ++x) {
+            const QRgb p = shown.pixel(at + QPoint(x, y)) & 0xFFFFFF;
+            if (over.contains(x, y)) {
+                wrongOver += p != 0x0000FF;
+            } else {
+                const COLORREF c = pattern(x, y);
+                wrongOwn += p != (QRgb(GetRValue(c)) << 16 | QRgb(GetGValue(c)) << 8 | GetBValue(c));
+            }
+        }
+    EXPECT_EQ(wrongOwn, 0);
+    EXPECT_EQ(wrongOver, 0) << "the lower window's pixels over the upper one";
+
+    // Into an image with premultiplied alpha (what the X11 backing store holds) the pixels
+    // come opaque, also where the backing's top byte was left clear.
+    reinterpret_cast<uint32_t*>(lw->backing.scanLine(5))[7] = 0x00123456u;
+    QImage premultiplied(121, 81, QImage::Format_ARGB32_Premultiplied);
+    premultiplied.fill(0);
+    lw->widget->render(&premultiplied, QPoint(), QRegion(), {});
+    int wrong = 0;
+    for (int y = 0; y < 81; ++y)
+        for (int x = 0; x < 121; ++x) {
+            const COLORREF c = pattern(x, y);
+            const QRgb want = (x == 7 && y == 5) ? 0xFF123456u
+                                                 : 0xFF000000u | QRgb(GetRValue(c)) << 16 | QRgb(GetGValue(c)) << 8 | GetBValue(c);
+            wrong += premultiplied.pixel(x, y) != want;
+        }
+    EXPECT_EQ(wrong, 0);
+    top.DestroyWindow();
 }
