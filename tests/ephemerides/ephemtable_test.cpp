@@ -77,7 +77,7 @@ TEST(EphemerisTable, PlanetRowsAreTheLibrarysGeocentricPlacesWithVelocitiesRelat
                                                  (mars[2] - earth[2]) * (mars[2] - earth[2])),
                     2e-4);
         EXPECT_GT(double(row.moonIlluminated), 0.0);
-        EXPECT_LE(row.moonIlluminated, 1.0);
+        EXPECT_LE(double(row.moonIlluminated), 1.0);
         EXPECT_TRUE(std::isfinite(row.tilt));
     }
     // Mars near opposition: west of the Sun before it, so the side is +1 ("W") ...
@@ -244,12 +244,12 @@ TEST(EphemerisTable, AsteroidRowsAreHeliocentricPlacesLessTheEarths)
         }
         // The angles are taken between the library's vectors: here against the Sun.
         EXPECT_NEAR(row.body.elongation, VectorsAngle(0, sun, row.body.geocentric), 1e-4);
-        EXPECT_GT(row.body.phaseAngle, 0.0);
-        EXPECT_LT(row.body.phaseAngle, 0.5);
+        EXPECT_GT(double(row.body.phaseAngle), 0.0);
+        EXPECT_LT(double(row.body.phaseAngle), 0.5);
         // Not integrated: the library's magnitude stands.
-        EXPECT_GT(row.body.magnitude, 5.0);
-        EXPECT_LT(row.body.magnitude, 10.0);
-        EXPECT_EQ(row.tilt, 0.0);
+        EXPECT_GT(double(row.body.magnitude), 5.0);
+        EXPECT_LT(double(row.body.magnitude), 10.0);
+        EXPECT_EQ(double(row.tilt), 0.0);
     }
 }
 
