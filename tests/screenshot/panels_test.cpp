@@ -42,17 +42,31 @@ Box FaceBox(const Picture& p, int x0, int y0, int x1, int y1)
     return b;
 }
 
-// The first row below the menu bar where the floating column (mostly button face) starts.
+// Whether the row's first 126 pixels are mostly button face: a row of the panels' column.
+bool PanelRow(const Picture& p, int y)
+{
+    int face = 0;
+    for (int x = 0; x < std::min(126, p.width); ++x)
+        face += p.pixels[size_t(y) * p.width + x] == kFace;
+    return face > 60;
+}
+
+// The first row below the menu bar where the floating column starts.
 int ColumnTop(const Picture& p)
 {
-    for (int y = 0; y < p.height; ++y) {
-        int face = 0;
-        for (int x = 0; x < std::min(126, p.width); ++x)
-            face += p.pixels[size_t(y) * p.width + x] == kFace;
-        if (face > 60)
+    for (int y = 0; y < p.height; ++y)
+        if (PanelRow(p, y))
             return y;
-    }
     return 0;
+}
+
+// The rows of the panels' column.
+int PanelRows(const Picture& p)
+{
+    int rows = 0;
+    for (int y = 0; y < p.height; ++y)
+        rows += PanelRow(p, y);
+    return rows;
 }
 
 // The whole screen: the floating column is a window of its own above the main window.
@@ -123,7 +137,9 @@ Picture RunAndCapture(const fs::path& dir, const std::string& ini, std::string& 
         // A screen of one colour is the program still starting (slowly on a busy machine).
         const bool uniform = std::all_of(shot.pixels.begin(), shot.pixels.end(),
                                          [&](uint32_t v) { return v == shot.pixels.front(); });
-        if (!shot.pixels.empty() && !uniform && shot.pixels == last.pixels)
+        // The main window may stand still for a moment before the panels open (a slow
+        // build): the capture is taken once the panels' column is drawn at the left.
+        if (!shot.pixels.empty() && !uniform && shot.pixels == last.pixels && PanelRows(shot) >= 50)
             break;
         last = shot;
     }
