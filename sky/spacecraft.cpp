@@ -459,8 +459,10 @@ int16_t T_SpaceCraft::IntegratePosition(int32_t id, int32_t jd, double dayFracti
         if ((m_integratedId != id || m_integratedUser != user || m_integratedSegment != segment || r->m_restart) &&
             !SelectForIntegration(id, 0))
             return 0;
-        // The integration runs to the time asked for (which need not be the view's).
-        IntegrateSmallBodyTo(r, jd, dayFraction, p, v);
+        // The integration runs to the time asked for (which need not be the view's); in a
+        // frame it does the frame's share and goes on at the next one.
+        if (!AdvanceSelectedSmallBody(r, jd, dayFraction, p, v))
+            return 0;
         CentralState(r->m_centralBody, jd, dayFraction, cp, cv);
     } else {
         if ((id != m_heldId || user != m_user || segment != m_segment || !m_elementsValid) && !Hold(id))

@@ -436,3 +436,25 @@ TEST_F(SmallBodyHooks, AnIntegrationOverMillenniaGoesOnOverFramesUntilTheSKeyEnd
     EXPECT_LT(now, before - 1.0);
     EXPECT_FALSE(TakeIntegrationCancel());
 }
+
+// A spacecraft's precise orbit far from its epoch is worked out the same way: a share each
+// frame, the window answering between them.
+TEST_F(SmallBodyHooks, ASpacecraftsPreciseOrbitOverMillenniaGoesOnOverFrames)
+{
+    DisplaySettings s = doc->GetDisplaySettings();
+    s.m_spacecraftOn = 1;
+    s.m_selectedSpacecraft.SetCatalogueIndex(1);  // Voyager 2
+    s.m_selectedSpacecraftIndex = 0;
+    s.m_spacecraftPreciseOrbit = 1;
+    Apply(s);
+    SetTime(10.0);
+    doc->Refresh(nullptr, 0, nullptr);
+    EXPECT_TRUE(SmallBodyIntegrationPending());
+    NXPumpMessages(10);
+    EXPECT_TRUE(SmallBodyIntegrationPending());
+    ASSERT_TRUE(NXTestKeyInput(view->GetSkyWnd()->GetSafeHwnd(), 'S', TRUE, "s", FALSE));
+    NXTestKeyInput(view->GetSkyWnd()->GetSafeHwnd(), 'S', FALSE, "", FALSE);
+    NXPumpMessages(30);
+    EXPECT_FALSE(SmallBodyIntegrationPending());
+    EXPECT_FALSE(TakeIntegrationCancel());
+}

@@ -8,6 +8,7 @@
 #include "fuzz_files.h"
 #include "fuzz_frame.h"
 #include "sky/sky.h"
+#include "sky/smallbody_integration.h"
 #include "sky/spacecraft.h"
 #include <cstdint>
 #include <cstring>
@@ -62,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         craft.Init(&orbits, nullptr, record);
         craft.SetUserFile(folder + "user_Spacecraft.ctl");
         T_SpaceCraft::s_showMessage = nullptr;
-        craft.ComputePositions(&raster, &s.m_spacecraftOn, &items);
+        {
+            // A frame's share of a long precise orbit, as the view gives it.
+            SmallBodyIntegrationSlice slice(0.05);
+            craft.ComputePositions(&raster, &s.m_spacecraftOn, &items);
+        }
         for (SkyItem& item : items)
             craft.DrawItem(nullptr, &item, &raster, &s.m_spacecraftOn);
         SpacecraftDescription d;
