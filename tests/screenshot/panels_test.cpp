@@ -27,21 +27,6 @@ struct Box {
     int Height() const { return y1 - y0 + 1; }
 };
 
-// The bounding box of button-face pixels inside (x0, y0)-(x1, y1).
-Box FaceBox(const Picture& p, int x0, int y0, int x1, int y1)
-{
-    Box b;
-    for (int y = y0; y < std::min(y1, p.height); ++y)
-        for (int x = x0; x < std::min(x1, p.width); ++x)
-            if (p.pixels[size_t(y) * p.width + x] == kFace) {
-                b.x0 = std::min(b.x0, x);
-                b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x);
-                b.y1 = std::max(b.y1, y);
-            }
-    return b;
-}
-
 // Whether the row's first 126 pixels are mostly button face: a row of the panels' column.
 bool PanelRow(const Picture& p, int y)
 {
@@ -51,15 +36,6 @@ bool PanelRow(const Picture& p, int y)
     return face > 60;
 }
 
-// The first row below the menu bar where the floating column starts.
-int ColumnTop(const Picture& p)
-{
-    for (int y = 0; y < p.height; ++y)
-        if (PanelRow(p, y))
-            return y;
-    return 0;
-}
-
 // The rows of the panels' column.
 int PanelRows(const Picture& p)
 {
@@ -67,6 +43,32 @@ int PanelRows(const Picture& p)
     for (int y = 0; y < p.height; ++y)
         rows += PanelRow(p, y);
     return rows;
+}
+
+// The box of the panels' column at the screen's left: the rows from the column's top to its
+// last row, and the pixel columns left of x = 130 of which at least a quarter is button face
+// there. A sky object of the face's grey beside the column (a nebula's photograph, say) adds
+// only a few such pixels and does not widen the box.
+Box ColumnBox(const Picture& p)
+{
+    Box b;
+    for (int y = 0; y < p.height - 40; ++y)
+        if (PanelRow(p, y)) {
+            b.y0 = std::min(b.y0, y);
+            b.y1 = std::max(b.y1, y);
+        }
+    if (b.y1 < b.y0)
+        return b;
+    for (int x = 0; x < std::min(130, p.width); ++x) {
+        int face = 0;
+        for (int y = b.y0; y <= b.y1; ++y)
+            face += p.pixels[size_t(y) * p.width + x] == kFace;
+        if (4 * face >= b.Height()) {
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+        }
+    }
+    return b;
 }
 
 // The whole screen: the floating column is a window of its own above the main window.
@@ -169,7 +171,7 @@ TEST(Screenshot, TheFirstStartShowsOneFloatingColumnOfPanels)
     // header, Time, Control Time, short Location and short Aim: 378 pixels and the frame.
     // (The menu bar's text starts right of x = 130; anti-aliased letters may hold the face
     // colour, so the search keeps to the column's side.)
-    const Box b = FaceBox(shot, 0, ColumnTop(shot), 130, shot.height - 40);
+    const Box b = ColumnBox(shot);
     ASSERT_FALSE(b.Empty());
     EXPECT_EQ(b.x0, 0);
     EXPECT_EQ(b.Width(), 126);
@@ -251,7 +253,7 @@ fs::path TimeSettings(const fs::path& dir, int year, int month, int day, int hou
 // The Time panel of the first start's column: the second panel, under the 85-pixel header.
 std::vector<DWORD> TimePanelPixels(const Picture& shot, std::string& failure)
 {
-    const Box b = FaceBox(shot, 0, ColumnTop(shot), 130, shot.height - 40);
+    const Box b = ColumnBox(shot);
     if (b.Empty() || b.Width() != 126) {
         failure = "no panel column";
         return {};
