@@ -8,6 +8,7 @@
 #include "app/nx3view.h"
 #include "app/viewdoc.h"
 #include "build_folder.h"
+#include "tests/app/frame_layers.h"
 #include "tests/fuzz/fuzz_frame.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
@@ -47,15 +48,7 @@ void EveryLayerOn(DisplaySettings& s)
         c = 1;
     s.m_starsOn = 1;
     s.m_starLabels = 1;
-    s.m_guidesOn = 1;
-    for (int16_t* g : {&s.m_localGuidesOn, &s.m_localZenithNadir, &s.m_localMeridian, &s.m_localCompass,
-                       &s.m_localGrid, &s.m_localNumbering, &s.m_eclipticGuidesOn, &s.m_eclipticPoles,
-                       &s.m_eclipticEquator, &s.m_eclipticMeridian, &s.m_eclipticGrid, &s.m_eclipticNumbering,
-                       &s.m_celestialGuidesOn, &s.m_celestialPoles, &s.m_celestialEquator, &s.m_celestialMeridian,
-                       &s.m_celestialVernalEquinox, &s.m_celestialGrid, &s.m_celestialNumbering,
-                       &s.m_galacticGuidesOn, &s.m_galacticPoles, &s.m_galacticEquator, &s.m_galacticMeridian,
-                       &s.m_galacticGrid, &s.m_galacticNumbering})
-        *g = 1;
+    framelayers::GuidesOfEverySystem(s);
     s.m_cometsOn = 1;
     s.m_cometLabels = 1;
     s.m_asteroidsOn = 1;
@@ -64,29 +57,6 @@ void EveryLayerOn(DisplaySettings& s)
     s.m_planetsOn = 1;
     s.m_moonsOn = 1;
     s.m_atmosphereOn = 1;
-}
-
-// Only the layer a case measures.
-void EveryLayerOff(DisplaySettings& s)
-{
-    for (int16_t* g : {&s.m_milkyWayOn, &s.m_constellationsOn, &s.m_deepSkyOn, &s.m_activeSourcesOn, &s.m_starsOn,
-                       &s.m_guidesOn, &s.m_cometsOn, &s.m_asteroidsOn, &s.m_spacecraftOn, &s.m_planetsOn,
-                       &s.m_moonsOn, &s.m_atmosphereOn})
-        *g = 0;
-}
-
-// Every comet of the catalogue drawn as an icon with its name beside it.
-void EveryCometLabelled(DisplaySettings& s)
-{
-    s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Icon);
-    s.m_cometLabels = 10;
-    s.m_cometLabelPerihelion = 100.0f;
-    s.m_cometPerihelionRange[0] = 0.0f;
-    s.m_cometPerihelionRange[1] = 100.0f;
-    s.m_cometPeriodRange[0] = 0.0f;
-    s.m_cometPeriodRange[1] = 1e6f;
-    for (int16_t& k : s.m_cometKinds)
-        k = 1;
 }
 
 enum class Layers { Default, Every, Pictures, Ground, Grids, Comets };
@@ -98,7 +68,7 @@ void ChooseLayers(DisplaySettings& s, Layers layers)
     EveryLayerOn(s);
     if (layers == Layers::Every)
         return;
-    EveryLayerOff(s);
+    framelayers::EveryLayerOff(s);
     switch (layers) {
     case Layers::Pictures:
         s.m_constellationsOn = 1;
@@ -114,8 +84,7 @@ void ChooseLayers(DisplaySettings& s, Layers layers)
         s.m_guidesOn = 1;
         break;
     case Layers::Comets:
-        s.m_cometsOn = 1;
-        EveryCometLabelled(s);
+        framelayers::EveryCometNamed(s);
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include "sky/markers.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
+#include "tests/app/frame_layers.h"
 #include "tests/fuzz/fuzz_frame.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -27,34 +28,8 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-// The guides of every system: poles, circles, meridians, grids and their numbers.
-void GuidesOfEverySystem(DisplaySettings& s)
-{
-    s.m_guidesOn = 1;
-    for (int16_t* g : {&s.m_localGuidesOn, &s.m_localZenithNadir, &s.m_localMeridian, &s.m_localCompass,
-                       &s.m_localGrid, &s.m_localNumbering, &s.m_eclipticGuidesOn, &s.m_eclipticPoles,
-                       &s.m_eclipticEquator, &s.m_eclipticMeridian, &s.m_eclipticGrid, &s.m_eclipticNumbering,
-                       &s.m_celestialGuidesOn, &s.m_celestialPoles, &s.m_celestialEquator, &s.m_celestialMeridian,
-                       &s.m_celestialVernalEquinox, &s.m_celestialGrid, &s.m_celestialNumbering,
-                       &s.m_galacticGuidesOn, &s.m_galacticPoles, &s.m_galacticEquator, &s.m_galacticMeridian,
-                       &s.m_galacticGrid, &s.m_galacticNumbering})
-        *g = 1;
-}
-
-// Every comet of the catalogue as an icon with its name.
-void EveryCometNamed(DisplaySettings& s)
-{
-    s.m_cometsOn = 1;
-    s.m_cometDisplayMode = int16_t(SmallBodyDisplayMode::Icon);
-    s.m_cometLabels = 10;
-    s.m_cometLabelPerihelion = 100.0f;
-    s.m_cometPerihelionRange[0] = 0.0f;
-    s.m_cometPerihelionRange[1] = 100.0f;
-    s.m_cometPeriodRange[0] = 0.0f;
-    s.m_cometPeriodRange[1] = 1e6f;
-    for (int16_t& k : s.m_cometKinds)
-        k = 1;
-}
+using framelayers::EveryCometNamed;
+using framelayers::GuidesOfEverySystem;
 
 // Berlin, 2024-03-20 20:00 UT, looking south 30 degrees up, with the default settings and
 // the layers chosen (the rest off).
@@ -75,11 +50,7 @@ struct SkyFrame {
         if (bytes.empty() || !doc.LoadSettingsBytes(bytes.data(), bytes.size(), "Default.NX3", 1024).Ok())
             return;
         DisplaySettings& s = doc.GetDisplaySettings();
-        for (int16_t* g : {&s.m_milkyWayOn, &s.m_constellationsOn, &s.m_deepSkyOn, &s.m_activeSourcesOn, &s.m_starsOn,
-                           &s.m_cometsOn, &s.m_asteroidsOn, &s.m_spacecraftOn, &s.m_planetsOn, &s.m_moonsOn,
-                           &s.m_atmosphereOn})
-            *g = 0;
-        s.m_guidesOn = 0;
+        framelayers::EveryLayerOff(s);
         choose(s);
         doc.m_pSky = sky;
         MoveTo(13.40, 52.52);
