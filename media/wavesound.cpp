@@ -172,11 +172,15 @@ int WaveSound::LoadBytes(const uint8_t* bytes, size_t size)
                 return kMediaNotWave;
             const uint8_t* data = bytes + body;
             if (tag == WAVE_FORMAT_PCM) {
+                // Whole bytes a sample, a block of one sample of each channel: what the
+                // output can play.
+                if (bits % 8 != 0 || uint32_t(align) != uint32_t(channels) * (bits / 8u))
+                    return kMediaNotWave;
                 uint64_t frames = chunkSize / align;
                 if (haveFact && factCount < frames)
                     frames = factCount;
                 const uint64_t count = frames * align;
-                if (available < count)
+                if (available < count || count == 0)
                     return kMediaNotWave;
                 m_samples.assign(size_t((count + 3) & ~uint64_t(3)), 0);
                 std::memcpy(m_samples.data(), data, size_t(count));
