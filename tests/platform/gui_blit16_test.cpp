@@ -104,7 +104,7 @@ TEST(GuiBlit16, VectorConversionsEqualThePlainOneForEveryValueWidthAndAlignment)
     // Every 16-bit value goes through each vector form in runs of many widths, starting
     // at every alignment of source and destination, and each run's result must be the
     // plain conversion's, pixel for pixel, with the pixels after the run untouched.
-    std::vector<uint16_t> values(65536 + 64);
+    std::vector<uint16_t> values(65536 + 2048);   // room for the widest run from the last start
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = uint16_t(i * 40503u + 11u);   // odd step: every value once in 65536
     const int widths[] = {1, 2, 3, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 32, 33, 47, 63, 64, 65, 1921};
