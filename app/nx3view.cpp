@@ -389,8 +389,8 @@ namespace {
 // wall-clock time, for timing the start-up.
 void ReportFirstFrame()
 {
-    static bool reported = false;
-    if (reported || !std::getenv("NX_STARTUP_TIME"))
+    static bool reported = std::getenv("NX_STARTUP_TIME") == nullptr;   // read once, not every frame
+    if (reported)
         return;
     reported = true;
     double sinceStart = -1.0;
