@@ -574,6 +574,10 @@ void NXEnsureApplication()
     static char name[] = "nimbolux";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
+    // A window without a title of its own (the start screen) shows the program's name, not the
+    // name of its executable, which is what the window system falls back to.
+    if (LPCSTR title = AfxGetAppName(); title && *title)
+        QCoreApplication::setApplicationName(QString::fromUtf8(title));
     // Windows end the program through the main window's destruction, not the toolkit.
     app->setQuitOnLastWindowClosed(false);
 }
