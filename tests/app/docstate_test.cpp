@@ -220,7 +220,7 @@ TEST(DocumentState, ValuesOutOfRangeAreBroughtIntoTheSettersRangesOnLoad)
          }, 0, 0},
         {"values in range", [](Doc&) {}, [](const Doc& d) { EXPECT_EQ(d.m_zoom, 1.0); }, 0, 0},
     };
-    NXSetMessageBoxTestHook(RecordWarning);
+    const NXMessageBoxTestHook savedBoxHook = NXSetMessageBoxTestHook(RecordWarning);
     void (*savedBeep)() = g_pfnWarningBeep;
     g_pfnWarningBeep = [] { ++g_beeps; };
     for (const Case& c : cases) {
@@ -243,7 +243,7 @@ TEST(DocumentState, ValuesOutOfRangeAreBroughtIntoTheSettersRangesOnLoad)
         }
     }
     g_pfnWarningBeep = savedBeep;
-    NXSetMessageBoxTestHook(nullptr);
+    NXSetMessageBoxTestHook(savedBoxHook);
 }
 
 TEST(DocumentState, RefusedFileChangesNothing)

@@ -23,17 +23,18 @@ int Answer(LPCSTR text, LPCSTR, UINT)
 
 struct DocFiles : ::testing::Test {
     fs::path base;
+    NXMessageBoxTestHook savedBoxHook = nullptr;
     void SetUp() override
     {
         base = MakeTestFolder("nx_doc_");
         ASSERT_FALSE(base.empty());
         g_boxes.clear();
         g_answer = IDOK;
-        NXSetMessageBoxTestHook(Answer);
+        savedBoxHook = NXSetMessageBoxTestHook(Answer);
     }
     void TearDown() override
     {
-        NXSetMessageBoxTestHook(nullptr);
+        NXSetMessageBoxTestHook(savedBoxHook);
         fs::remove_all(base);
     }
     fs::path OldFile(const char* name)

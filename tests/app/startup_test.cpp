@@ -113,6 +113,7 @@ fs::path BuiltIcons()
 struct Startup : ::testing::Test {
     fs::path base, prog, cwd;
     std::string savedCwd;
+    NXMessageBoxTestHook savedBoxHook = nullptr;
     std::string savedConfig;
     std::string savedRuntime;
     void SetUp() override
@@ -146,12 +147,12 @@ struct Startup : ::testing::Test {
         fs::current_path(cwd);
         CDocWinApp::s_arguments.clear();
         g_boxes.clear();
-        NXSetMessageBoxTestHook(RecordBox);
+        savedBoxHook = NXSetMessageBoxTestHook(RecordBox);
         WritePrivateProfileString("Nimbolux 3", nullptr, nullptr, "TOLVAR.INI");
     }
     void TearDown() override
     {
-        NXSetMessageBoxTestHook(nullptr);
+        NXSetMessageBoxTestHook(savedBoxHook);
         g_pfnQuickTimeStart = [] { return 1; };
         g_pfnLoadKeplerTable = [] { return 1; };
         g_pfnLoadPlanetaryTablesOverride = nullptr;

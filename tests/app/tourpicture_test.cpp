@@ -35,18 +35,19 @@ int Grey(const std::vector<DWORD>& p, int width, int x, int y) { return int(p[si
 
 class TourPicture : public ::testing::Test {
 protected:
+    NXMessageBoxTestHook savedBoxHook = nullptr;
     void SetUp() override
     {
         const std::string folder = std::string(NX_BUILD_DIR) + "/";
         SetProgramFolder(folder.c_str(), folder.size());
         KeyWordTable::Init();
         CommandHandlerTable::Init();
-        NXSetMessageBoxTestHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
+        savedBoxHook = NXSetMessageBoxTestHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
     }
     void TearDown() override
     {
         FreeLoadedPicture();
-        NXSetMessageBoxTestHook(nullptr);
+        NXSetMessageBoxTestHook(savedBoxHook);
     }
     // A black 5-6-5 surface with the sky ramp of a black sky.
     void MakeSurface(DibSurface& s, int w, int h)

@@ -81,7 +81,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         NXPumpMessages(10);
     }
-    // Closes the program and drops the message box hook.
+    // Closes the program and gives back the message box hook of before the test.
     void CloseProgram()
     {
         if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd())
@@ -89,7 +89,7 @@ protected:
         app.m_pMainWnd = nullptr;
         app.ExitInstance();
         NXPumpMessages(0);
-        NXSetMessageBoxTestHook(nullptr);
+        NXSetMessageBoxTestHook(savedBoxHook);
     }
     // Gives back the configuration folder and removes the folders.
     void RemoveFolders()
@@ -100,6 +100,12 @@ protected:
 
     std::filesystem::path base;
     std::string savedConfig;
+    // The hook the test program had before the test: CloseProgram puts it back.
+    NXMessageBoxTestHook savedBoxHook = [] {
+        const NXMessageBoxTestHook hook = NXSetMessageBoxTestHook(nullptr);
+        NXSetMessageBoxTestHook(hook);
+        return hook;
+    }();
     TestApp app;
     CMainFrame* frame = nullptr;
     CNX3View* view = nullptr;
