@@ -903,6 +903,9 @@ int CWinThread::ExitInstance() { return (int)m_msgCur.wParam; }
 int CWinThread::Run()
 {
     int code = NXRunLoop(-1);
+    // The quit message ends this loop, as taking it from the queue would: a message loop
+    // run after it (a box shown while closing down) runs normally.
+    NXTakeQuitRequest();
     m_msgCur.message = WM_QUIT;
     m_msgCur.wParam = (WPARAM)code;
     return ExitInstance();

@@ -279,6 +279,7 @@ void NXRegisterWindowObject(NXWindowHandle* w);
 HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs);
 int NXRunLoop(int maxMs);   // maxMs < 0: until a quit is requested
 bool NXQuitRequested();
+void NXTakeQuitRequest();   // the quit request has ended its loop: later loops run afresh
 
 void NXDeleteTempGdiObjects();
 bool NXTakeTempDC(CDC* dc);   // removes a temporary CDC wrapper from its map; true when it was one

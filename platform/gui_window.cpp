@@ -2572,6 +2572,11 @@ bool NXQuitRequested()
     return g_quit;
 }
 
+void NXTakeQuitRequest()
+{
+    g_quit = false;
+}
+
 void NXResetIdle()
 {
     g_idleOn = true;
