@@ -271,6 +271,7 @@ bool HasAvx2()
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define NX_PICTURE_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx2,bmi,bmi2")))
+#define NX_PICTURE_AVX512_INLINE NX_PICTURE_AVX512_TARGET inline __attribute__((always_inline))
 
 bool HasAvx512()
 {
@@ -286,7 +287,7 @@ struct WindowShape {
     int cols = 0, rows = 0, colShift = 0;  // no columns: the samples are read one by one
 };
 
-NX_PICTURE_AVX512_TARGET inline __m512i FourRowsOf16(const uint8_t* p, ptrdiff_t stride)
+NX_PICTURE_AVX512_INLINE __m512i FourRowsOf16(const uint8_t* p, ptrdiff_t stride)
 {
     const __m512i r0 = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     const __m512i r01 = _mm512_inserti32x4(r0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)), 1);
@@ -294,13 +295,13 @@ NX_PICTURE_AVX512_TARGET inline __m512i FourRowsOf16(const uint8_t* p, ptrdiff_t
     return _mm512_inserti32x4(r012, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride)), 3);
 }
 
-NX_PICTURE_AVX512_TARGET inline __m128i TwoRowsOf8(const uint8_t* p, ptrdiff_t stride)
+NX_PICTURE_AVX512_INLINE __m128i TwoRowsOf8(const uint8_t* p, ptrdiff_t stride)
 {
     return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
 }
 
-NX_PICTURE_AVX512_TARGET inline __m512i EightRowsOf8(const uint8_t* p, ptrdiff_t stride)
+NX_PICTURE_AVX512_INLINE __m512i EightRowsOf8(const uint8_t* p, ptrdiff_t stride)
 {
     const __m512i r0 = _mm512_castsi128_si512(TwoRowsOf8(p, stride));
     const __m512i r01 = _mm512_inserti32x4(r0, TwoRowsOf8(p + 2 * stride, stride), 1);
@@ -309,7 +310,7 @@ NX_PICTURE_AVX512_TARGET inline __m512i EightRowsOf8(const uint8_t* p, ptrdiff_t
 }
 
 // Reads the window whose first texel is at p; every byte of it lies inside the picture.
-NX_PICTURE_AVX512_TARGET inline void LoadWindow(const uint8_t* p, ptrdiff_t stride, int cols, __m512i& lo, __m512i& hi)
+NX_PICTURE_AVX512_INLINE void LoadWindow(const uint8_t* p, ptrdiff_t stride, int cols, __m512i& lo, __m512i& hi)
 {
     switch (cols) {
     case 64:
@@ -334,32 +335,27 @@ NX_PICTURE_AVX512_TARGET inline void LoadWindow(const uint8_t* p, ptrdiff_t stri
     }
 }
 
-// The window that serves the most blocks of `length` samples per texel read, for a row
-// stepping (du, dv); none when no window holds the texels of one block.
+// The window of fewest rows that holds the texels of any block of `length` samples of a
+// row stepping (du, dv); none when no window does.
 WindowShape ChooseWindow(const GreyPicture& picture, bool bilinear, int length, int32_t du, int32_t dv)
 {
     const int64_t adu = std::abs(int64_t(du)), adv = std::abs(int64_t(dv));
     // The columns and rows the samples of one block (and their neighbours) may touch.
     const int spanC = int((int64_t(length - 1) * adu + 0xFFFF) >> 16) + 1 + (bilinear ? 1 : 0);
     const int spanR = int((int64_t(length - 1) * adv + 0xFFFF) >> 16) + 1 + (bilinear ? 1 : 0);
-    // How far one block moves, in texels.
-    const float moveC = float(adu) * float(length) / 65536.0f, moveR = float(adv) * float(length) / 65536.0f;
-    WindowShape best;
-    float bestCost = 0;
-    for (int shift = 3; shift <= 6; ++shift) {
+    for (int shift = 6; shift >= 3; --shift) {
         const int cols = 1 << shift, rows = 128 >> shift;
-        if (cols > picture.width || rows > picture.height || spanC > cols || spanR > rows)
-            continue;
-        // The blocks after the first that still fit, and the rows of texels a window reads.
-        const float fitC = moveC > 0 ? float(cols - spanC) / moveC : 1e9f;
-        const float fitR = moveR > 0 ? float(rows - spanR) / moveR : 1e9f;
-        const float cost = float(rows) / (std::min(fitC, fitR) + 1.0f);
-        if (!best.cols || cost < bestCost) {
-            best = {cols, rows, shift};
-            bestCost = cost;
-        }
+        if (cols <= picture.width && rows <= picture.height && spanC <= cols && spanR <= rows)
+            return {cols, rows, shift};
     }
-    return best;
+    return {};
+}
+
+// The samples that stay within `distance` (at least 0) of the first, at steps of which
+// `per` is the slightly small reciprocal: the first and one for every whole step.
+inline int64_t Steps(int64_t distance, double per)
+{
+    return int64_t(double(distance) * per) + 1;
 }
 
 // The blend of the plain sampler on 16 samples in 16-bit lanes: p holds the texels at the
@@ -368,7 +364,7 @@ WindowShape ChooseWindow(const GreyPicture& picture, bool bilinear, int length, 
 // product of the plain sampler, a * (1 - t) + b * t over 2^16 rounded down, is taken as
 // a + (b - a) * t / 2^16 rounded down: a signed high product with t read as signed,
 // corrected by b - a where t has its top bit set.
-NX_PICTURE_AVX512_TARGET inline __m256i BlendSamples(__m512i p, __m512i q, __m256i tu, __m256i tv)
+NX_PICTURE_AVX512_INLINE __m256i BlendSamples(__m512i p, __m512i q, __m256i tu, __m256i tv)
 {
     const __m512i t = _mm512_inserti64x4(_mm512_castsi256_si512(tu), tu, 1);
     const __m512i across = _mm512_sub_epi16(q, p);
@@ -384,8 +380,7 @@ NX_PICTURE_AVX512_TARGET inline __m256i BlendSamples(__m512i p, __m512i q, __m25
 
 // A row of 16-bit pixels whose samples all lie inside the picture, 16 samples at a time
 // (8 where the samples step so far that a window holds no more). The texels come from a
-// window read once for as many blocks as it holds; the ramp is looked up with word
-// permutes. Where the picture has its reach, samples that fall where every block around
+// window of the picture by byte permutes, the ramp by word permutes. Where the picture has its reach, samples that fall where every block around
 // lies dark are passed over, as many at once as stay among those blocks.
 template <bool Bilinear>
 NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, const PictureRow& row, int first,
@@ -407,8 +402,6 @@ NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, co
         }
     }
     __m512i windowLo = _mm512_setzero_si512(), windowHi = _mm512_setzero_si512();
-    int winC = 0, winR = 0;
-    bool loaded = false;
 
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i laneU = _mm512_mullo_epi32(lane, _mm512_set1_epi32(du));
@@ -431,6 +424,11 @@ NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, co
     const __m128i shiftBy = _mm_cvtsi32_si128(row.shift);
     constexpr int32_t kBase = Bilinear ? 0x8000 : 0;
 
+    // The reciprocals of the steps, a little small, so that the samples counted to a
+    // block edge are never more than there are (and at most one fewer).
+    const double perU = du ? (1.0 - 1e-12) / std::abs(double(du)) : 0.0;
+    const double perV = dv ? (1.0 - 1e-12) / std::abs(double(dv)) : 0.0;
+
     int px = first;
     int32_t u = su, v = sv;
     while (px <= last) {
@@ -441,13 +439,13 @@ NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, co
                 // samples stay among them.
                 int64_t n = last - px + 1;
                 if (du > 0)
-                    n = std::min<int64_t>(n, ((int64_t(bx + k) << kReachShift) - 1 - u) / du + 1);
+                    n = std::min(n, Steps(((int64_t(bx + k) << kReachShift) - 1 - u), perU));
                 else if (du < 0)
-                    n = std::min<int64_t>(n, (u - (int64_t(bx - k + 1) << kReachShift)) / -int64_t(du) + 1);
+                    n = std::min(n, Steps(u - (int64_t(bx - k + 1) << kReachShift), perU));
                 if (dv > 0)
-                    n = std::min<int64_t>(n, ((int64_t(by + k) << kReachShift) - 1 - v) / dv + 1);
+                    n = std::min(n, Steps(((int64_t(by + k) << kReachShift) - 1 - v), perV));
                 else if (dv < 0)
-                    n = std::min<int64_t>(n, (v - (int64_t(by - k + 1) << kReachShift)) / -int64_t(dv) + 1);
+                    n = std::min(n, Steps(v - (int64_t(by - k + 1) << kReachShift), perV));
                 px += int(n);
                 u = int32_t(int64_t(u) + n * du);
                 v = int32_t(int64_t(v) + n * dv);
@@ -458,21 +456,15 @@ NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, co
         const __mmask16 valid = __mmask16((1u << m) - 1);
         const int32_t ub = u - kBase, vb = v - kBase;
         const int32_t ue = ub + (m - 1) * du, ve = vb + (m - 1) * dv;
-        bool windowed = shape.cols != 0;
+        // The window from the block's first texels on (kept inside the picture), read anew
+        // for every block: the texels lie in the first level cache by then.
+        const bool windowed = shape.cols != 0;
+        int winC = 0, winR = 0;
         if (windowed) {
-            const int cLo = std::min(ub, ue) >> 16, cHi = (std::max(ub, ue) >> 16) + (Bilinear ? 1 : 0);
-            const int rLo = std::min(vb, ve) >> 16, rHi = (std::max(vb, ve) >> 16) + (Bilinear ? 1 : 0);
-            if (!loaded || cLo < winC || cHi >= winC + shape.cols || rLo < winR || rHi >= winR + shape.rows) {
-                if (cHi - cLo >= shape.cols || rHi - rLo >= shape.rows) {
-                    windowed = false;
-                } else {
-                    // From the block on in the direction the row goes, kept inside the picture.
-                    winC = std::clamp(du >= 0 ? cLo : cHi - shape.cols + 1, 0, picture.width - shape.cols);
-                    winR = std::clamp(dv >= 0 ? rLo : rHi - shape.rows + 1, 0, picture.height - shape.rows);
-                    LoadWindow(pixels + ptrdiff_t(winR) * stride + winC, stride, shape.cols, windowLo, windowHi);
-                    loaded = true;
-                }
-            }
+            const int cLo = std::min(ub, ue) >> 16, rLo = std::min(vb, ve) >> 16;
+            winC = std::min(cLo, picture.width - shape.cols);
+            winR = std::min(rLo, picture.height - shape.rows);
+            LoadWindow(pixels + ptrdiff_t(winR) * stride + winC, stride, shape.cols, windowLo, windowHi);
         }
         __m256i h;
         if (windowed) {
