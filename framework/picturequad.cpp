@@ -351,11 +351,11 @@ WindowShape ChooseWindow(const GreyPicture& picture, bool bilinear, int length, 
     return {};
 }
 
-// The samples that stay within `distance` (at least 0) of the first, at steps of which
-// `per` is the slightly small reciprocal: the first and one for every whole step.
-inline int64_t Steps(int64_t distance, double per)
+// The samples that stay within `distance` (0 to 2^31) of the first, at steps of which `per`
+// is 2^32 over the step rounded down: the first and one for every whole step, or one fewer.
+inline int64_t Steps(int64_t distance, uint64_t per)
 {
-    return int64_t(double(distance) * per) + 1;
+    return int64_t((uint64_t(distance) * per) >> 32) + 1;
 }
 
 // The blend of the plain sampler on 16 samples in 16-bit lanes: p holds the texels at the
@@ -424,10 +424,10 @@ NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, co
     const __m128i shiftBy = _mm_cvtsi32_si128(row.shift);
     constexpr int32_t kBase = Bilinear ? 0x8000 : 0;
 
-    // The reciprocals of the steps, a little small, so that the samples counted to a
-    // block edge are never more than there are (and at most one fewer).
-    const double perU = du ? (1.0 - 1e-12) / std::abs(double(du)) : 0.0;
-    const double perV = dv ? (1.0 - 1e-12) / std::abs(double(dv)) : 0.0;
+    // The reciprocals of the steps rounded down, so that the samples counted to a block
+    // edge are never more than there are (and at most one fewer).
+    const uint64_t perU = du ? (uint64_t(1) << 32) / uint64_t(std::abs(int64_t(du))) : 0;
+    const uint64_t perV = dv ? (uint64_t(1) << 32) / uint64_t(std::abs(int64_t(dv))) : 0;
 
     int px = first;
     int32_t u = su, v = sv;
