@@ -378,51 +378,116 @@ NX_PICTURE_AVX512_INLINE __m256i BlendSamples(__m512i p, __m512i q, __m256i tu, 
     return h;
 }
 
-// A row of 16-bit pixels whose samples all lie inside the picture, 16 samples at a time
-// (8 where the samples step so far that a window holds no more). The texels come from a
-// window of the picture by byte permutes, the ramp by word permutes. Where the picture has its reach, samples that fall where every block around
+// What the texel reads of one row keep: the picture, the row's steps and its window shape.
+struct RowFetch {
+    const uint8_t* pixels;
+    ptrdiff_t stride;
+    int width, height;
+    int32_t du, dv;
+    WindowShape shape;
+    int length;  // the samples one window serves: 16, or 8 where the samples step far
+};
+
+// The sample values of `m` (1..16) samples of a row from (u, v) on, in 16-bit lanes (0 past
+// the m-th). With a window shape, each run of `length` samples reads its window (kept
+// inside the picture) and takes its texels from it by byte permutes; without, the samples
+// are taken one by one.
+template <bool Bilinear>
+NX_PICTURE_AVX512_INLINE __m256i Fetch16(const RowFetch& f, int32_t u, int32_t v, int m, __m512i laneU, __m512i laneV,
+                                         __m512i corners, __m128i colShift)
+{
+    if (!f.shape.cols) {
+        alignas(32) uint16_t samples[16] = {};
+        for (int k = 0; k < m; ++k)
+            samples[k] = uint16_t(SampleInside<Bilinear>(f.pixels, f.stride, int32_t(u + k * f.du), int32_t(v + k * f.dv)));
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(samples));
+    }
+    constexpr int32_t kBase = Bilinear ? 0x8000 : 0;
+    const int32_t ub = u - kBase, vb = v - kBase;
+    // The first window, from the first texels of the samples it serves on.
+    const int m0 = std::min(m, f.length);
+    const int32_t ue = ub + (m0 - 1) * f.du, ve = vb + (m0 - 1) * f.dv;
+    const int winC = std::min(std::min(ub, ue) >> 16, f.width - f.shape.cols);
+    const int winR = std::min(std::min(vb, ve) >> 16, f.height - f.shape.rows);
+    __m512i lo, hi;
+    LoadWindow(f.pixels + ptrdiff_t(winR) * f.stride + winC, f.stride, f.shape.cols, lo, hi);
+    const __m512i U = _mm512_add_epi32(_mm512_set1_epi32(ub), laneU);
+    const __m512i V = _mm512_add_epi32(_mm512_set1_epi32(vb), laneV);
+    __m512i originC = _mm512_set1_epi32(winC), originR = _mm512_set1_epi32(winR);
+    // Short windows: the second eight samples read a second one.
+    const bool second = f.length == 8 && m > 8;
+    __m512i lo2 = lo, hi2 = hi;
+    if (second) {
+        const int32_t ub2 = ub + 8 * f.du, vb2 = vb + 8 * f.dv;
+        const int32_t ue2 = ub2 + (m - 9) * f.du, ve2 = vb2 + (m - 9) * f.dv;
+        const int winC2 = std::min(std::min(ub2, ue2) >> 16, f.width - f.shape.cols);
+        const int winR2 = std::min(std::min(vb2, ve2) >> 16, f.height - f.shape.rows);
+        LoadWindow(f.pixels + ptrdiff_t(winR2) * f.stride + winC2, f.stride, f.shape.cols, lo2, hi2);
+        originC = _mm512_mask_set1_epi32(originC, 0xFF00, winC2);
+        originR = _mm512_mask_set1_epi32(originR, 0xFF00, winR2);
+    }
+    const __m512i at = _mm512_add_epi32(_mm512_sll_epi32(_mm512_sub_epi32(_mm512_srai_epi32(V, 16), originR), colShift),
+                                        _mm512_sub_epi32(_mm512_srai_epi32(U, 16), originC));
+    const __m128i at8 = _mm512_cvtepi32_epi8(at);
+    if constexpr (Bilinear) {
+        const __m512i four = _mm512_add_epi8(_mm512_broadcast_i32x4(at8), corners);
+        __m512i texels = _mm512_permutex2var_epi8(lo, four, hi);
+        if (second)
+            texels = _mm512_mask_blend_epi8(0xFF00FF00FF00FF00ull, texels, _mm512_permutex2var_epi8(lo2, four, hi2));
+        return BlendSamples(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(texels)),
+                            _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(texels, 1)), _mm512_cvtepi32_epi16(U),
+                            _mm512_cvtepi32_epi16(V));
+    } else {
+        const __m512i index = _mm512_zextsi128_si512(at8);
+        __m512i texels = _mm512_permutex2var_epi8(lo, index, hi);
+        if (second)
+            texels = _mm512_mask_blend_epi8(0xFF00, texels, _mm512_permutex2var_epi8(lo2, index, hi2));
+        return _mm256_cvtepu8_epi16(_mm512_castsi512_si128(texels));
+    }
+}
+
+// A row of 16-bit pixels whose samples all lie inside the picture, 32 samples at a time.
+// The texels come from windows of the picture by byte permutes (Fetch16), the ramp by word
+// permutes. Where the picture has its reach, samples that fall where every block around
 // lies dark are passed over, as many at once as stay among those blocks.
 template <bool Bilinear>
 NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, const PictureRow& row, int first,
                                                   int last, int32_t su, int32_t sv, int32_t du, int32_t dv)
 {
-    const uint8_t* pixels = picture.pixels;
-    const ptrdiff_t stride = picture.width;
     const uint8_t* reach = picture.aids && !picture.aids->reach.empty() ? picture.aids->reach.data() : nullptr;
     const ptrdiff_t across = (picture.width + kPictureBlockSize - 1) >> kPictureBlockShift;
     constexpr int kReachShift = 16 + kPictureBlockShift;
 
-    int length = 16;
-    WindowShape shape = ChooseWindow(picture, Bilinear, length, du, dv);
-    if (!shape.cols) {
+    RowFetch f{picture.pixels, picture.width, picture.width, picture.height, du, dv, {}, 16};
+    f.shape = ChooseWindow(picture, Bilinear, 16, du, dv);
+    if (!f.shape.cols) {
         const WindowShape shorter = ChooseWindow(picture, Bilinear, 8, du, dv);
         if (shorter.cols) {
-            shape = shorter;
-            length = 8;
+            f.shape = shorter;
+            f.length = 8;
         }
     }
-    __m512i windowLo = _mm512_setzero_si512(), windowHi = _mm512_setzero_si512();
-
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i laneU = _mm512_mullo_epi32(lane, _mm512_set1_epi32(du));
     const __m512i laneV = _mm512_mullo_epi32(lane, _mm512_set1_epi32(dv));
-    const __m128i colShift = _mm_cvtsi32_si128(shape.colShift);
+    const __m128i colShift = _mm_cvtsi32_si128(f.shape.colShift);
     // The window offsets of a sample's four texels, in the order [a | c | b | d].
     const __m512i corners = _mm512_inserti64x4(
-        _mm512_castsi256_si512(_mm256_set_m128i(_mm_set1_epi8(char(shape.cols)), _mm_setzero_si128())),
-        _mm256_set_m128i(_mm_set1_epi8(char(shape.cols + 1)), _mm_set1_epi8(1)), 1);
+        _mm512_castsi256_si512(_mm256_set_m128i(_mm_set1_epi8(char(f.shape.cols)), _mm_setzero_si128())),
+        _mm256_set_m128i(_mm_set1_epi8(char(f.shape.cols + 1)), _mm_set1_epi8(1)), 1);
     const __m512i ramp0 = _mm512_loadu_si512(row.ramp16), ramp1 = _mm512_loadu_si512(row.ramp16 + 32);
     const __m512i ramp2 = _mm512_loadu_si512(row.ramp16 + 64), ramp3 = _mm512_loadu_si512(row.ramp16 + 96);
     const __m512i ramp4 = _mm512_loadu_si512(row.ramp16 + 128), ramp5 = _mm512_loadu_si512(row.ramp16 + 160);
     const __m512i ramp6 = _mm512_loadu_si512(row.ramp16 + 192), ramp7 = _mm512_loadu_si512(row.ramp16 + 224);
-    uint8_t ditherTwice[32];
-    std::memcpy(ditherTwice, row.dither, 16);
-    std::memcpy(ditherTwice + 16, row.dither, 16);
-    const __m256i dark = _mm256_set1_epi16(kFaintest - 1), max = _mm256_set1_epi16(255);
-    const __m256i blue = _mm256_set1_epi16(0x1F), seven = _mm256_set1_epi16(7);
-    const __m256i bit6 = _mm256_set1_epi16(64), bit7 = _mm256_set1_epi16(128);
+    // The dither row three times over, so that 32 columns from any start read on in it.
+    uint8_t ditherThrice[48];
+    std::memcpy(ditherThrice, row.dither, 16);
+    std::memcpy(ditherThrice + 16, row.dither, 16);
+    std::memcpy(ditherThrice + 32, row.dither, 16);
+    const __m512i dark = _mm512_set1_epi16(kFaintest - 1), max = _mm512_set1_epi16(255);
+    const __m512i blue = _mm512_set1_epi16(0x1F), seven = _mm512_set1_epi16(7);
+    const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
     const __m128i shiftBy = _mm_cvtsi32_si128(row.shift);
-    constexpr int32_t kBase = Bilinear ? 0x8000 : 0;
 
     // The reciprocals of the steps rounded down, so that the samples counted to a block
     // edge are never more than there are (and at most one fewer).
@@ -452,74 +517,43 @@ NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, co
                 continue;
             }
         }
-        const int m = std::min(length, last - px + 1);
-        const __mmask16 valid = __mmask16((1u << m) - 1);
-        const int32_t ub = u - kBase, vb = v - kBase;
-        const int32_t ue = ub + (m - 1) * du, ve = vb + (m - 1) * dv;
-        // The window from the block's first texels on (kept inside the picture), read anew
-        // for every block: the texels lie in the first level cache by then.
-        const bool windowed = shape.cols != 0;
-        int winC = 0, winR = 0;
-        if (windowed) {
-            const int cLo = std::min(ub, ue) >> 16, rLo = std::min(vb, ve) >> 16;
-            winC = std::min(cLo, picture.width - shape.cols);
-            winR = std::min(rLo, picture.height - shape.rows);
-            LoadWindow(pixels + ptrdiff_t(winR) * stride + winC, stride, shape.cols, windowLo, windowHi);
-        }
-        __m256i h;
-        if (windowed) {
-            const __m512i U = _mm512_add_epi32(_mm512_set1_epi32(ub), laneU);
-            const __m512i V = _mm512_add_epi32(_mm512_set1_epi32(vb), laneV);
-            const __m512i at = _mm512_add_epi32(
-                _mm512_sll_epi32(_mm512_sub_epi32(_mm512_srai_epi32(V, 16), _mm512_set1_epi32(winR)), colShift),
-                _mm512_sub_epi32(_mm512_srai_epi32(U, 16), _mm512_set1_epi32(winC)));
-            const __m128i at8 = _mm512_cvtepi32_epi8(at);
-            if constexpr (Bilinear) {
-                const __m512i four = _mm512_add_epi8(_mm512_broadcast_i32x4(at8), corners);
-                const __m512i texels = _mm512_permutex2var_epi8(windowLo, four, windowHi);
-                h = BlendSamples(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(texels)),
-                                 _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(texels, 1)),
-                                 _mm512_cvtepi32_epi16(U), _mm512_cvtepi32_epi16(V));
-            } else {
-                const __m512i texels = _mm512_permutex2var_epi8(windowLo, _mm512_zextsi128_si512(at8), windowHi);
-                h = _mm256_cvtepu8_epi16(_mm512_castsi512_si128(texels));
-            }
-        } else {
-            alignas(32) uint16_t samples[16] = {};
-            for (int k = 0; k < m; ++k)
-                samples[k] = uint16_t(SampleInside<Bilinear>(pixels, stride, int32_t(u + k * du), int32_t(v + k * dv)));
-            h = _mm256_load_si256(reinterpret_cast<const __m256i*>(samples));
-        }
+        const int m = std::min(32, last - px + 1);
+        const __mmask32 valid = m == 32 ? __mmask32(~0u) : __mmask32((1u << m) - 1);
+        const __m256i low = Fetch16<Bilinear>(f, u, v, std::min(m, 16), laneU, laneV, corners, colShift);
+        const __m256i high = m > 16 ? Fetch16<Bilinear>(f, int32_t(uint32_t(u) + uint32_t(du) * 16u),
+                                                       int32_t(uint32_t(v) + uint32_t(dv) * 16u), m - 16, laneU,
+                                                       laneV, corners, colShift)
+                                    : _mm256_setzero_si256();
+        const __m512i h = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
         const int at = px;
         px += m;
         u = int32_t(uint32_t(u) + uint32_t(du) * uint32_t(m));
         v = int32_t(uint32_t(v) + uint32_t(dv) * uint32_t(m));
-        const __mmask16 shows = _mm256_mask_cmpgt_epu16_mask(valid, h, dark);
+        const __mmask32 shows = _mm512_mask_cmpgt_epu16_mask(valid, h, dark);
         if (!shows)
             continue;
-        // The pixel rule on 16 5-6-5 pixels: the dither offset shifted by the blue of what
+        // The pixel rule on 32 5-6-5 pixels: the dither offset shifted by the blue of what
         // is there, kept where it outshines the texel over a lit pixel.
         uint16_t* line = reinterpret_cast<uint16_t*>(row.line) + at;
-        const __m256i t = m == 16 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line))
-                                  : _mm256_maskz_loadu_epi16(valid, line);
-        const __m256i D = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ditherTwice + (at & 15))));
-        const __m256i by = _mm256_srli_epi16(_mm256_sub_epi16(seven, _mm256_srli_epi16(_mm256_and_si256(t, blue), 2)), 1);
-        const __m256i d = _mm256_srlv_epi16(D, by);
-        const __mmask16 keep = _mm256_mask_cmpgt_epu16_mask(_mm256_test_epi16_mask(t, t), d, h);
-        const __mmask16 write = shows & __mmask16(~keep);
-        const __m256i index = _mm256_min_epu16(_mm256_srl_epi16(_mm256_add_epi16(h, d), shiftBy), max);
-        const __m512i wide = _mm512_castsi256_si512(index);
-        const __m256i r0 = _mm512_castsi512_si256(_mm512_permutex2var_epi16(ramp0, wide, ramp1));
-        const __m256i r1 = _mm512_castsi512_si256(_mm512_permutex2var_epi16(ramp2, wide, ramp3));
-        const __m256i r2 = _mm512_castsi512_si256(_mm512_permutex2var_epi16(ramp4, wide, ramp5));
-        const __m256i r3 = _mm512_castsi512_si256(_mm512_permutex2var_epi16(ramp6, wide, ramp7));
-        const __mmask16 high = _mm256_test_epi16_mask(index, bit6), top = _mm256_test_epi16_mask(index, bit7);
-        const __m256i out = _mm256_mask_blend_epi16(top, _mm256_mask_blend_epi16(high, r0, r1),
-                                                    _mm256_mask_blend_epi16(high, r2, r3));
-        if (m == 16)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line), _mm256_mask_blend_epi16(write, t, out));
+        const __m512i t = m == 32 ? _mm512_loadu_si512(line) : _mm512_maskz_loadu_epi16(valid, line);
+        const __m512i D =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ditherThrice + (at & 15))));
+        const __m512i by = _mm512_srli_epi16(_mm512_sub_epi16(seven, _mm512_srli_epi16(_mm512_and_si512(t, blue), 2)), 1);
+        const __m512i d = _mm512_srlv_epi16(D, by);
+        const __mmask32 keep = _mm512_mask_cmpgt_epu16_mask(_mm512_test_epi16_mask(t, t), d, h);
+        const __mmask32 write = shows & __mmask32(~keep);
+        const __m512i index = _mm512_min_epu16(_mm512_srl_epi16(_mm512_add_epi16(h, d), shiftBy), max);
+        const __m512i r0 = _mm512_permutex2var_epi16(ramp0, index, ramp1);
+        const __m512i r1 = _mm512_permutex2var_epi16(ramp2, index, ramp3);
+        const __m512i r2 = _mm512_permutex2var_epi16(ramp4, index, ramp5);
+        const __m512i r3 = _mm512_permutex2var_epi16(ramp6, index, ramp7);
+        const __mmask32 high6 = _mm512_test_epi16_mask(index, bit6), high7 = _mm512_test_epi16_mask(index, bit7);
+        const __m512i out = _mm512_mask_blend_epi16(high7, _mm512_mask_blend_epi16(high6, r0, r1),
+                                                    _mm512_mask_blend_epi16(high6, r2, r3));
+        if (m == 32)
+            _mm512_storeu_si512(line, _mm512_mask_blend_epi16(write, t, out));
         else
-            _mm256_mask_storeu_epi16(line, write, out);
+            _mm512_mask_storeu_epi16(line, write, out);
     }
 }
 #pragma GCC diagnostic pop
