@@ -270,7 +270,7 @@ bool HasAvx2()
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define NX_PICTURE_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx2,bmi,bmi2")))
+#define NX_PICTURE_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #define NX_PICTURE_AVX512_INLINE NX_PICTURE_AVX512_TARGET inline __attribute__((always_inline))
 
 bool HasAvx512()
@@ -388,8 +388,8 @@ struct RowFetch {
     int length;  // the samples one window serves: 16, or 8 where the samples step far
 };
 
-// The sample values of `m` (1..16) samples of a row from (u, v) on, in 16-bit lanes (0 past
-// the m-th). With a window shape, each run of `length` samples reads its window (kept
+// The sample values of `m` (1..16) samples of a row from (u, v) on, in 16-bit lanes (those
+// past the m-th mean nothing). With a window shape, each run of `length` samples reads its window (kept
 // inside the picture) and takes its texels from it by byte permutes; without, the samples
 // are taken one by one.
 template <bool Bilinear>
