@@ -590,9 +590,11 @@ void DrawRunInside(const GreyPicture& picture, const PictureRow& row, int first,
 // The pixels of a row taken as one dark-block test.
 constexpr int kChunk = 16;
 
-// A row whose samples all lie inside the picture. Where the picture has its dark blocks,
-// the row goes in chunks of pixels: a chunk whose samples all fall in dark blocks draws
-// nothing and is passed over unsampled; the runs of the others are drawn.
+// A row whose samples all lie inside the picture. Rows of 16-bit pixels on processors with
+// AVX-512 go to their own kernel, which passes dark stretches by the picture's reach.
+// Otherwise, where the picture has its dark blocks, the row goes in chunks of pixels: a
+// chunk whose samples all fall in dark blocks draws nothing and is passed over unsampled;
+// the runs of the others are drawn.
 template <int Bpp, bool Bilinear>
 void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first, int last, int32_t su, int32_t sv,
                    int32_t du, int32_t dv)
