@@ -263,6 +263,300 @@ bool HasAvx2()
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+// The same rows on processors with AVX-512 (byte permutes among them), 16-bit pixels only.
+// (This compiler's headers fill the unused upper lanes of some AVX-512 intrinsics from a
+// variable they leave unset, which it then warns of.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define NX_PICTURE_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define NX_PICTURE_AVX512_INLINE NX_PICTURE_AVX512_TARGET inline __attribute__((always_inline))
+
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// A window of 128 texels that a run of samples reads from with byte permutes instead of
+// one load a texel: `rows` rows of `cols` texels (cols 8, 16, 32 or 64), the picture's
+// texels from (col, row) on, laid out row after row across two registers.
+struct WindowShape {
+    int cols = 0, rows = 0, colShift = 0;  // no columns: the samples are read one by one
+};
+
+NX_PICTURE_AVX512_INLINE __m512i FourRowsOf16(const uint8_t* p, ptrdiff_t stride)
+{
+    const __m512i r0 = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m512i r01 = _mm512_inserti32x4(r0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)), 1);
+    const __m512i r012 = _mm512_inserti32x4(r01, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride)), 2);
+    return _mm512_inserti32x4(r012, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride)), 3);
+}
+
+NX_PICTURE_AVX512_INLINE __m128i TwoRowsOf8(const uint8_t* p, ptrdiff_t stride)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
+}
+
+NX_PICTURE_AVX512_INLINE __m512i EightRowsOf8(const uint8_t* p, ptrdiff_t stride)
+{
+    const __m512i r0 = _mm512_castsi128_si512(TwoRowsOf8(p, stride));
+    const __m512i r01 = _mm512_inserti32x4(r0, TwoRowsOf8(p + 2 * stride, stride), 1);
+    const __m512i r012 = _mm512_inserti32x4(r01, TwoRowsOf8(p + 4 * stride, stride), 2);
+    return _mm512_inserti32x4(r012, TwoRowsOf8(p + 6 * stride, stride), 3);
+}
+
+// Reads the window whose first texel is at p; every byte of it lies inside the picture.
+NX_PICTURE_AVX512_INLINE void LoadWindow(const uint8_t* p, ptrdiff_t stride, int cols, __m512i& lo, __m512i& hi)
+{
+    switch (cols) {
+    case 64:
+        lo = _mm512_loadu_si512(p);
+        hi = _mm512_loadu_si512(p + stride);
+        break;
+    case 32:
+        lo = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + stride)), 1);
+        hi = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * stride))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * stride)), 1);
+        break;
+    case 16:
+        lo = FourRowsOf16(p, stride);
+        hi = FourRowsOf16(p + 4 * stride, stride);
+        break;
+    default:
+        lo = EightRowsOf8(p, stride);
+        hi = EightRowsOf8(p + 8 * stride, stride);
+        break;
+    }
+}
+
+// The window of fewest rows that holds the texels of any block of `length` samples of a
+// row stepping (du, dv); none when no window does.
+WindowShape ChooseWindow(const GreyPicture& picture, bool bilinear, int length, int32_t du, int32_t dv)
+{
+    const int64_t adu = std::abs(int64_t(du)), adv = std::abs(int64_t(dv));
+    // The columns and rows the samples of one block (and their neighbours) may touch.
+    const int spanC = int((int64_t(length - 1) * adu + 0xFFFF) >> 16) + 1 + (bilinear ? 1 : 0);
+    const int spanR = int((int64_t(length - 1) * adv + 0xFFFF) >> 16) + 1 + (bilinear ? 1 : 0);
+    for (int shift = 6; shift >= 3; --shift) {
+        const int cols = 1 << shift, rows = 128 >> shift;
+        if (cols <= picture.width && rows <= picture.height && spanC <= cols && spanR <= rows)
+            return {cols, rows, shift};
+    }
+    return {};
+}
+
+// The samples that stay within `distance` (0 to 2^31) of the first, at steps of which `per`
+// is 2^32 over the step rounded down: the first and one for every whole step, or one fewer.
+inline int64_t Steps(int64_t distance, uint64_t per)
+{
+    return int64_t((uint64_t(distance) * per) >> 32) + 1;
+}
+
+// The blend of the plain sampler on 16 samples in 16-bit lanes: p holds the texels at the
+// sample's base (the texel half a texel up and left of it) and below that ([a | c]), q those
+// one column on ([b | d]); tu and tv the fractions past the base texel's centre. Each
+// product of the plain sampler, a * (1 - t) + b * t over 2^16 rounded down, is taken as
+// a + (b - a) * t / 2^16 rounded down: a signed high product with t read as signed,
+// corrected by b - a where t has its top bit set.
+NX_PICTURE_AVX512_INLINE __m256i BlendSamples(__m512i p, __m512i q, __m256i tu, __m256i tv)
+{
+    const __m512i t = _mm512_inserti64x4(_mm512_castsi256_si512(tu), tu, 1);
+    const __m512i across = _mm512_sub_epi16(q, p);
+    __m512i part = _mm512_mulhi_epi16(across, t);
+    part = _mm512_mask_add_epi16(part, _mm512_movepi16_mask(t), part, across);
+    const __m512i topBottom = _mm512_add_epi16(p, part);
+    const __m256i top = _mm512_castsi512_si256(topBottom), bottom = _mm512_extracti64x4_epi64(topBottom, 1);
+    const __m256i down = _mm256_sub_epi16(bottom, top);
+    __m256i h = _mm256_add_epi16(top, _mm256_mulhi_epi16(down, tv));
+    h = _mm256_mask_add_epi16(h, _mm256_movepi16_mask(tv), h, down);
+    return h;
+}
+
+// What the texel reads of one row keep: the picture, the row's steps and its window shape.
+struct RowFetch {
+    const uint8_t* pixels;
+    ptrdiff_t stride;
+    int width, height;
+    int32_t du, dv;
+    WindowShape shape;
+    int length;  // the samples one window serves: 16, or 8 where the samples step far
+};
+
+// The sample values of `m` (1..16) samples of a row from (u, v) on, in 16-bit lanes (those
+// past the m-th mean nothing). With a window shape, each run of `length` samples reads its window (kept
+// inside the picture) and takes its texels from it by byte permutes; without, the samples
+// are taken one by one.
+template <bool Bilinear>
+NX_PICTURE_AVX512_INLINE __m256i Fetch16(const RowFetch& f, int32_t u, int32_t v, int m, __m512i laneU, __m512i laneV,
+                                         __m512i corners, __m128i colShift)
+{
+    if (!f.shape.cols) {
+        alignas(32) uint16_t samples[16] = {};
+        for (int k = 0; k < m; ++k)
+            samples[k] = uint16_t(SampleInside<Bilinear>(f.pixels, f.stride, int32_t(u + k * f.du), int32_t(v + k * f.dv)));
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(samples));
+    }
+    constexpr int32_t kBase = Bilinear ? 0x8000 : 0;
+    const int32_t ub = u - kBase, vb = v - kBase;
+    // The first window, from the first texels of the samples it serves on.
+    const int m0 = std::min(m, f.length);
+    const int32_t ue = ub + (m0 - 1) * f.du, ve = vb + (m0 - 1) * f.dv;
+    const int winC = std::min(std::min(ub, ue) >> 16, f.width - f.shape.cols);
+    const int winR = std::min(std::min(vb, ve) >> 16, f.height - f.shape.rows);
+    __m512i lo, hi;
+    LoadWindow(f.pixels + ptrdiff_t(winR) * f.stride + winC, f.stride, f.shape.cols, lo, hi);
+    const __m512i U = _mm512_add_epi32(_mm512_set1_epi32(ub), laneU);
+    const __m512i V = _mm512_add_epi32(_mm512_set1_epi32(vb), laneV);
+    __m512i originC = _mm512_set1_epi32(winC), originR = _mm512_set1_epi32(winR);
+    // Short windows: the second eight samples read a second one.
+    const bool second = f.length == 8 && m > 8;
+    __m512i lo2 = lo, hi2 = hi;
+    if (second) {
+        const int32_t ub2 = ub + 8 * f.du, vb2 = vb + 8 * f.dv;
+        const int32_t ue2 = ub2 + (m - 9) * f.du, ve2 = vb2 + (m - 9) * f.dv;
+        const int winC2 = std::min(std::min(ub2, ue2) >> 16, f.width - f.shape.cols);
+        const int winR2 = std::min(std::min(vb2, ve2) >> 16, f.height - f.shape.rows);
+        LoadWindow(f.pixels + ptrdiff_t(winR2) * f.stride + winC2, f.stride, f.shape.cols, lo2, hi2);
+        originC = _mm512_mask_set1_epi32(originC, 0xFF00, winC2);
+        originR = _mm512_mask_set1_epi32(originR, 0xFF00, winR2);
+    }
+    const __m512i at = _mm512_add_epi32(_mm512_sll_epi32(_mm512_sub_epi32(_mm512_srai_epi32(V, 16), originR), colShift),
+                                        _mm512_sub_epi32(_mm512_srai_epi32(U, 16), originC));
+    const __m128i at8 = _mm512_cvtepi32_epi8(at);
+    if constexpr (Bilinear) {
+        const __m512i four = _mm512_add_epi8(_mm512_broadcast_i32x4(at8), corners);
+        __m512i texels = _mm512_permutex2var_epi8(lo, four, hi);
+        if (second)
+            texels = _mm512_mask_blend_epi8(0xFF00FF00FF00FF00ull, texels, _mm512_permutex2var_epi8(lo2, four, hi2));
+        return BlendSamples(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(texels)),
+                            _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(texels, 1)), _mm512_cvtepi32_epi16(U),
+                            _mm512_cvtepi32_epi16(V));
+    } else {
+        const __m512i index = _mm512_zextsi128_si512(at8);
+        __m512i texels = _mm512_permutex2var_epi8(lo, index, hi);
+        if (second)
+            texels = _mm512_mask_blend_epi8(0xFF00, texels, _mm512_permutex2var_epi8(lo2, index, hi2));
+        return _mm256_cvtepu8_epi16(_mm512_castsi512_si128(texels));
+    }
+}
+
+// A row of 16-bit pixels whose samples all lie inside the picture, 32 samples at a time.
+// The texels come from windows of the picture by byte permutes (Fetch16), the ramp by word
+// permutes. Where the picture has its reach, samples that fall where every block around
+// lies dark are passed over, as many at once as stay among those blocks.
+template <bool Bilinear>
+NX_PICTURE_AVX512_TARGET void DrawRowInsideAvx512(const GreyPicture& picture, const PictureRow& row, int first,
+                                                  int last, int32_t su, int32_t sv, int32_t du, int32_t dv)
+{
+    const uint8_t* reach = picture.aids && !picture.aids->reach.empty() ? picture.aids->reach.data() : nullptr;
+    const ptrdiff_t across = (picture.width + kPictureBlockSize - 1) >> kPictureBlockShift;
+    constexpr int kReachShift = 16 + kPictureBlockShift;
+
+    RowFetch f{picture.pixels, picture.width, picture.width, picture.height, du, dv, {}, 16};
+    f.shape = ChooseWindow(picture, Bilinear, 16, du, dv);
+    if (!f.shape.cols) {
+        const WindowShape shorter = ChooseWindow(picture, Bilinear, 8, du, dv);
+        if (shorter.cols) {
+            f.shape = shorter;
+            f.length = 8;
+        }
+    }
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i laneU = _mm512_mullo_epi32(lane, _mm512_set1_epi32(du));
+    const __m512i laneV = _mm512_mullo_epi32(lane, _mm512_set1_epi32(dv));
+    const __m128i colShift = _mm_cvtsi32_si128(f.shape.colShift);
+    // The window offsets of a sample's four texels, in the order [a | c | b | d].
+    const __m512i corners = _mm512_inserti64x4(
+        _mm512_castsi256_si512(_mm256_set_m128i(_mm_set1_epi8(char(f.shape.cols)), _mm_setzero_si128())),
+        _mm256_set_m128i(_mm_set1_epi8(char(f.shape.cols + 1)), _mm_set1_epi8(1)), 1);
+    const __m512i ramp0 = _mm512_loadu_si512(row.ramp16), ramp1 = _mm512_loadu_si512(row.ramp16 + 32);
+    const __m512i ramp2 = _mm512_loadu_si512(row.ramp16 + 64), ramp3 = _mm512_loadu_si512(row.ramp16 + 96);
+    const __m512i ramp4 = _mm512_loadu_si512(row.ramp16 + 128), ramp5 = _mm512_loadu_si512(row.ramp16 + 160);
+    const __m512i ramp6 = _mm512_loadu_si512(row.ramp16 + 192), ramp7 = _mm512_loadu_si512(row.ramp16 + 224);
+    // The dither row three times over, so that 32 columns from any start read on in it.
+    uint8_t ditherThrice[48];
+    std::memcpy(ditherThrice, row.dither, 16);
+    std::memcpy(ditherThrice + 16, row.dither, 16);
+    std::memcpy(ditherThrice + 32, row.dither, 16);
+    const __m512i dark = _mm512_set1_epi16(kFaintest - 1), max = _mm512_set1_epi16(255);
+    const __m512i blue = _mm512_set1_epi16(0x1F), seven = _mm512_set1_epi16(7);
+    const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+    const __m128i shiftBy = _mm_cvtsi32_si128(row.shift);
+
+    // The reciprocals of the steps rounded down, so that the samples counted to a block
+    // edge are never more than there are (and at most one fewer).
+    const uint64_t perU = du ? (uint64_t(1) << 32) / uint64_t(std::abs(int64_t(du))) : 0;
+    const uint64_t perV = dv ? (uint64_t(1) << 32) / uint64_t(std::abs(int64_t(dv))) : 0;
+
+    int px = first;
+    int32_t u = su, v = sv;
+    while (px <= last) {
+        if (reach) {
+            const int bx = u >> kReachShift, by = v >> kReachShift;
+            if (const int k = reach[by * across + bx]) {
+                // Every block fewer than k blocks from this one is dark: go on while the
+                // samples stay among them.
+                int64_t n = last - px + 1;
+                if (du > 0)
+                    n = std::min(n, Steps(((int64_t(bx + k) << kReachShift) - 1 - u), perU));
+                else if (du < 0)
+                    n = std::min(n, Steps(u - (int64_t(bx - k + 1) << kReachShift), perU));
+                if (dv > 0)
+                    n = std::min(n, Steps(((int64_t(by + k) << kReachShift) - 1 - v), perV));
+                else if (dv < 0)
+                    n = std::min(n, Steps(v - (int64_t(by - k + 1) << kReachShift), perV));
+                px += int(n);
+                u = int32_t(int64_t(u) + n * du);
+                v = int32_t(int64_t(v) + n * dv);
+                continue;
+            }
+        }
+        const int m = std::min(32, last - px + 1);
+        const __mmask32 valid = m == 32 ? __mmask32(~0u) : __mmask32((1u << m) - 1);
+        const __m256i low = Fetch16<Bilinear>(f, u, v, std::min(m, 16), laneU, laneV, corners, colShift);
+        const __m256i high = m > 16 ? Fetch16<Bilinear>(f, int32_t(uint32_t(u) + uint32_t(du) * 16u),
+                                                       int32_t(uint32_t(v) + uint32_t(dv) * 16u), m - 16, laneU,
+                                                       laneV, corners, colShift)
+                                    : _mm256_setzero_si256();
+        const __m512i h = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+        const int at = px;
+        px += m;
+        u = int32_t(uint32_t(u) + uint32_t(du) * uint32_t(m));
+        v = int32_t(uint32_t(v) + uint32_t(dv) * uint32_t(m));
+        const __mmask32 shows = _mm512_mask_cmpgt_epu16_mask(valid, h, dark);
+        if (!shows)
+            continue;
+        // The pixel rule on 32 5-6-5 pixels: the dither offset shifted by the blue of what
+        // is there, kept where it outshines the texel over a lit pixel.
+        uint16_t* line = reinterpret_cast<uint16_t*>(row.line) + at;
+        const __m512i t = m == 32 ? _mm512_loadu_si512(line) : _mm512_maskz_loadu_epi16(valid, line);
+        const __m512i D =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ditherThrice + (at & 15))));
+        const __m512i by = _mm512_srli_epi16(_mm512_sub_epi16(seven, _mm512_srli_epi16(_mm512_and_si512(t, blue), 2)), 1);
+        const __m512i d = _mm512_srlv_epi16(D, by);
+        const __mmask32 keep = _mm512_mask_cmpgt_epu16_mask(_mm512_test_epi16_mask(t, t), d, h);
+        const __mmask32 write = shows & __mmask32(~keep);
+        const __m512i index = _mm512_min_epu16(_mm512_srl_epi16(_mm512_add_epi16(h, d), shiftBy), max);
+        const __m512i r0 = _mm512_permutex2var_epi16(ramp0, index, ramp1);
+        const __m512i r1 = _mm512_permutex2var_epi16(ramp2, index, ramp3);
+        const __m512i r2 = _mm512_permutex2var_epi16(ramp4, index, ramp5);
+        const __m512i r3 = _mm512_permutex2var_epi16(ramp6, index, ramp7);
+        const __mmask32 high6 = _mm512_test_epi16_mask(index, bit6), high7 = _mm512_test_epi16_mask(index, bit7);
+        const __m512i out = _mm512_mask_blend_epi16(high7, _mm512_mask_blend_epi16(high6, r0, r1),
+                                                    _mm512_mask_blend_epi16(high6, r2, r3));
+        if (m == 32)
+            _mm512_storeu_si512(line, _mm512_mask_blend_epi16(write, t, out));
+        else
+            _mm512_mask_storeu_epi16(line, write, out);
+    }
+}
+#pragma GCC diagnostic pop
 #endif
 
 // The same for a run of a row whose samples (and their bilinear neighbours) all lie inside
@@ -296,15 +590,23 @@ void DrawRunInside(const GreyPicture& picture, const PictureRow& row, int first,
 // The pixels of a row taken as one dark-block test.
 constexpr int kChunk = 16;
 
-// A row whose samples all lie inside the picture. Where the picture has its dark blocks,
-// the row goes in chunks of pixels: a chunk whose samples all fall in dark blocks draws
-// nothing and is passed over unsampled; the runs of the others are drawn.
+// A row whose samples all lie inside the picture. Rows of 16-bit pixels on processors with
+// AVX-512 go to their own kernel, which passes dark stretches by the picture's reach.
+// Otherwise, where the picture has its dark blocks, the row goes in chunks of pixels: a
+// chunk whose samples all fall in dark blocks draws nothing and is passed over unsampled;
+// the runs of the others are drawn.
 template <int Bpp, bool Bilinear>
 void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first, int last, int32_t su, int32_t sv,
                    int32_t du, int32_t dv)
 {
     int vectorFirst = first, vectorLast = first - 1;
 #ifdef NX_PICTURE_AVX2
+    if constexpr (Bpp == 2) {
+        if (HasAvx512() && !g_PictureQuadAvx2Rows) {
+            DrawRowInsideAvx512<Bilinear>(picture, row, first, last, su, sv, du, dv);
+            return;
+        }
+    }
     // The words from the texels read four bytes from a texel on (or from the one before
     // it), which runs past the picture's end in its last row: the vector kernel takes the
     // pixels whose samples stay above it (one run of the row, as the samples step linearly).
@@ -415,6 +717,7 @@ void DrawRow(const GreyPicture& picture, const PictureRow& row, int bpp, bool bi
 }  // namespace
 
 bool g_PictureQuadPlainRows = false;
+bool g_PictureQuadAvx2Rows = false;
 
 PictureAids MakePictureAids(const uint8_t* pixels, int width, int height)
 {
@@ -436,6 +739,32 @@ PictureAids MakePictureAids(const uint8_t* pixels, int width, int height)
                     for (int bx = bx0; bx <= bx1; ++bx)
                         aids.dark[size_t(by) * size_t(across) + size_t(bx)] = 0;
             }
+    // The distance to the nearest block that is not dark, along rows and columns or
+    // diagonally alike: one pass down and one up, each block taking one more than the
+    // nearest of its eight neighbours seen so far.
+    aids.reach.resize(aids.dark.size());
+    for (size_t k = 0; k < aids.dark.size(); ++k)
+        aids.reach[k] = aids.dark[k] ? 255 : 0;
+    auto relax = [&](int bx, int by, int nx, int ny) {
+        if (nx < 0 || nx >= across || ny < 0 || ny >= down)
+            return;
+        uint8_t& r = aids.reach[size_t(by) * size_t(across) + size_t(bx)];
+        r = uint8_t(std::min<int>(r, aids.reach[size_t(ny) * size_t(across) + size_t(nx)] + 1));
+    };
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < across; ++bx) {
+            relax(bx, by, bx - 1, by);
+            relax(bx, by, bx - 1, by - 1);
+            relax(bx, by, bx, by - 1);
+            relax(bx, by, bx + 1, by - 1);
+        }
+    for (int by = down - 1; by >= 0; --by)
+        for (int bx = across - 1; bx >= 0; --bx) {
+            relax(bx, by, bx + 1, by);
+            relax(bx, by, bx + 1, by + 1);
+            relax(bx, by, bx, by + 1);
+            relax(bx, by, bx - 1, by + 1);
+        }
     aids.pairs.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

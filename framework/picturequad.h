@@ -34,6 +34,11 @@ struct PictureAids {
     // it all lie below the threshold under which nothing is drawn, so that no sample taken
     // in the block can show.
     std::vector<uint8_t> dark;
+    // One byte per block, laid out as `dark`: how many blocks away the nearest block that is
+    // not dark lies, counted as the larger of the two distances across and down (0 for
+    // such a block, at most 255; blocks beyond the picture count as dark). Every block less
+    // than that many blocks away from a dark block is dark as well.
+    std::vector<uint8_t> reach;
     // Per texel, the texel (low byte) and the one below it (high byte; 0 in the last row):
     // two neighbouring entries hold the four texels a magnified sample blends.
     std::vector<uint16_t> pairs;
@@ -51,6 +56,10 @@ void DrawPictureQuad(const GreyPicture& picture, const RasterInfo& raster, const
 // that the row kernels are checked against; clear (the default), rows whose samples stay
 // inside the picture take the kernels.
 extern bool g_PictureQuadPlainRows;
+
+// Set, the row kernels for processors with AVX-512 are left out and those for AVX2 taken
+// instead, so that both can be checked on one machine.
+extern bool g_PictureQuadAvx2Rows;
 
 // The corners of a picture centred on (x, y), scaled and turned by angle (radians),
 // and drawn as above.

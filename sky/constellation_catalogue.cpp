@@ -41,7 +41,7 @@ long ConstellationPictureSet::FreePictures()
 {
     long bytes = 0;
     for (const auto& [id, p] : decoded)
-        bytes += long(p.grey.size() + p.aids.dark.size() + p.aids.pairs.size() * sizeof(uint16_t));
+        bytes += long(p.grey.size() + p.aids.dark.size() + p.aids.reach.size() + p.aids.pairs.size() * sizeof(uint16_t));
     decoded.clear();
     return bytes;
 }

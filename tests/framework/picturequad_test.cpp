@@ -2,7 +2,10 @@
 // the raster's edges, the corner order, the centred form and the brightness shift.
 #include "framework/picturequad.h"
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -204,8 +207,13 @@ TEST(PictureQuad, FastRowsDrawThePlainPixels)
         g_PictureQuadPlainRows = true;
         DrawPictureCentred(pic, plain.info, x, y, xScale, yScale, angle, ramp, shift);
         g_PictureQuadPlainRows = false;
-        DrawPictureCentred(pic, fast.info, x, y, xScale, yScale, angle, ramp, shift);
-        ASSERT_EQ(fast.pixels, plain.pixels) << "round " << round;
+        for (bool avx2 : {false, true}) {
+            std::copy(before.begin(), before.end(), fast.pixels.begin());
+            g_PictureQuadAvx2Rows = avx2;
+            DrawPictureCentred(pic, fast.info, x, y, xScale, yScale, angle, ramp, shift);
+            g_PictureQuadAvx2Rows = false;
+            ASSERT_EQ(fast.pixels, plain.pixels) << "round " << round << (avx2 ? ", AVX2 rows" : "");
+        }
         drawn += plain.pixels != before;
     }
     EXPECT_GT(drawn, 300);
@@ -241,6 +249,154 @@ TEST(PictureQuad, AidsMarkDarkBlocksAndPairTexels)
     EXPECT_EQ(aids.pairs[size_t(2 * w + 3)], store[size_t(2 * w + 3)] | store[size_t(3 * w + 3)] << 8);
     EXPECT_EQ(aids.pairs[size_t(10 * w + 4)], store[size_t(10 * w + 4)]);
     EXPECT_TRUE(MakePictureAids(nullptr, 4, 4).dark.empty());
+}
+
+// The reach of each block: the distance in blocks (the larger of across and down) to the
+// nearest block that is not dark, 255 when there is none.
+TEST(PictureQuad, AidsReachToTheNearestLitBlock)
+{
+    const int w = 64, h = 37;  // 8 blocks across, 5 down, the last row of blocks partial
+    std::vector<uint8_t> store(size_t(w * h), 3);
+    EXPECT_EQ(MakePictureAids(store.data(), w, h).reach, std::vector<uint8_t>(40, 255));
+    store[size_t(12 * w + 20)] = 200;  // inside block (2, 1), lighting it alone
+    std::vector<uint8_t> reach = MakePictureAids(store.data(), w, h).reach;
+    ASSERT_EQ(reach.size(), 40u);
+    for (int by = 0; by < 5; ++by)
+        for (int bx = 0; bx < 8; ++bx)
+            EXPECT_EQ(reach[size_t(by * 8 + bx)], std::max(std::abs(bx - 2), std::abs(by - 1))) << bx << "," << by;
+    store[size_t(36 * w + 63)] = 7;  // the last texel: block (7, 4), the nearer for those around it
+    reach = MakePictureAids(store.data(), w, h).reach;
+    for (int by = 0; by < 5; ++by)
+        for (int bx = 0; bx < 8; ++bx) {
+            const int near = std::min(std::max(std::abs(bx - 2), std::abs(by - 1)), std::max(7 - bx, 4 - by));
+            EXPECT_EQ(reach[size_t(by * 8 + bx)], near) << bx << "," << by;
+        }
+    // Dark exactly where the dark blocks are.
+    const PictureAids aids = MakePictureAids(store.data(), w, h);
+    for (size_t k = 0; k < aids.dark.size(); ++k)
+        EXPECT_EQ(aids.dark[k] != 0, aids.reach[k] != 0) << k;
+}
+
+// Bytes with an unreadable page right before or right after them: a kernel reading past a
+// picture's first or last texel, or past a raster's last pixel, stops the test.
+class Guarded {
+public:
+    Guarded(size_t size, bool atEnd) : page_(size_t(sysconf(_SC_PAGESIZE)))
+    {
+        const size_t pages = (size + page_ - 1) / page_;
+        total_ = (pages + 2) * page_;
+        void* m = mmap(nullptr, total_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = m == MAP_FAILED ? nullptr : static_cast<uint8_t*>(m);
+        if (!base_)
+            return;
+        mprotect(base_, page_, PROT_NONE);
+        mprotect(base_ + (pages + 1) * page_, page_, PROT_NONE);
+        data_ = base_ + page_ + (atEnd ? pages * page_ - size : 0);
+    }
+    ~Guarded()
+    {
+        if (base_)
+            munmap(base_, total_);
+    }
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+    uint8_t* data() const { return data_; }
+
+private:
+    size_t page_, total_ = 0;
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+};
+
+// Every row kernel against the plain per-pixel form over the ways a row can meet them:
+// pictures from a few texels to wider than a window row, upright (rows along one texel row),
+// gently and steeply turned, magnified (blended) and near or below full size (unblended),
+// so that each window shape, the shorter blocks and texels read one by one all occur;
+// pictures dark but for a few lights (long dark stretches passed over), dark and bright at
+// random, near the faintest value that shows, and bright everywhere; several quads
+// overlapping on one raster over backgrounds of every blue, clipped by each raster edge,
+// at every brightness shift. Pictures and rasters lie against unreadable pages.
+TEST(PictureQuad, EveryRowKernelDrawsThePlainPixels)
+{
+    Ramps ramps;
+    for (int i = 0; i < 256; ++i)
+        ramps.r16[i] = uint16_t(i * 251 + 7);
+    uint32_t seed = 4242;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    const int sizes[][2] = {{3, 3}, {7, 5}, {8, 16}, {9, 17}, {16, 8}, {17, 9}, {32, 4}, {33, 5},
+                            {64, 2}, {64, 3}, {65, 70}, {100, 40}, {128, 128}, {200, 31}};
+    const double angles[] = {0.0, 3.14159265, 1.5707963, 4.712389, 0.03, 0.12, 0.4, 0.785, 1.2, 1.5, 2.5, 3.3, 5.9};
+    const double scales[] = {0.3, 0.6, 0.9, 1.0, 1.3, 2.0, 3.5, 6.0, 11.0};
+    int changed = 0;
+    for (int round = 0; round < 240; ++round) {
+        const int pw = sizes[round % 14][0], ph = sizes[round % 14][1];
+        const int pattern = (round / 14) % 4;
+        const int bpp = round % 5 == 4 ? 1 : 2;
+        const int W = 100 + next(60), H = 60 + next(50);
+        const bool pictureAtEnd = round % 2 == 0;
+        Guarded picture(size_t(pw * ph), pictureAtEnd), plainStore(size_t(W * H * bpp), true);
+        Guarded fastStore(size_t(W * H * bpp), true), avx2Store(size_t(W * H * bpp), true);
+        ASSERT_TRUE(picture.data() && plainStore.data() && fastStore.data() && avx2Store.data());
+        uint8_t* texels = picture.data();
+        for (int k = 0; k < pw * ph; ++k) {
+            switch (pattern) {
+            case 0:  // dark with a few lights
+                texels[k] = next(60) == 0 ? uint8_t(7 + next(249)) : uint8_t(next(7));
+                break;
+            case 1:  // dark and bright at random
+                texels[k] = next(3) == 0 ? uint8_t(next(256)) : uint8_t(next(9));
+                break;
+            case 2:  // about the faintest value that shows
+                texels[k] = uint8_t(4 + next(6));
+                break;
+            default:  // bright
+                texels[k] = uint8_t(120 + next(136));
+                break;
+            }
+        }
+        const PictureAids aids = MakePictureAids(texels, pw, ph);
+        const GreyPicture pic{texels, pw, ph, next(4) == 0 ? nullptr : &aids};
+        const GreyPicture bare{texels, pw, ph};
+        RasterInfo plain, fast, avx2;
+        plain.width = fast.width = avx2.width = W;
+        plain.height = fast.height = avx2.height = H;
+        plain.pitch = fast.pitch = avx2.pitch = W * bpp;
+        plain.format = fast.format = avx2.format = bpp == 1 ? PixelFormat::Indexed8 : PixelFormat::Rgb565;
+        plain.pixels = plainStore.data();
+        fast.pixels = fastStore.data();
+        avx2.pixels = avx2Store.data();
+        // Backgrounds: black, or each blue level under random red and green.
+        const bool black = next(3) == 0;
+        for (int k = 0; k < W * H * bpp; ++k)
+            plain.pixels[k] = black ? 0 : uint8_t(next(4) == 0 ? 0 : next(256));
+        const std::vector<uint8_t> background(plain.pixels, plain.pixels + W * H * bpp);
+        std::memcpy(fast.pixels, plain.pixels, size_t(W * H * bpp));
+        std::memcpy(avx2.pixels, plain.pixels, size_t(W * H * bpp));
+        const int quads = 1 + next(3);
+        for (int q = 0; q < quads; ++q) {
+            const double angle = next(3) == 0 ? next(628) / 100.0 : angles[next(13)];
+            const double xScale = scales[next(9)] * (0.8 + next(40) / 100.0);
+            const double yScale = next(2) ? xScale : scales[next(9)];
+            // The centre anywhere on the raster or a little off it.
+            const int x = next(W + 60) - 30, y = next(H + 60) - 30, shift = next(9);
+            const void* ramp = bpp == 1 ? static_cast<const void*>(ramps.r8) : ramps.r16;
+            g_PictureQuadPlainRows = true;
+            DrawPictureCentred(bare, plain, x, y, xScale, yScale, angle, ramp, shift);
+            g_PictureQuadPlainRows = false;
+            DrawPictureCentred(pic, fast, x, y, xScale, yScale, angle, ramp, shift);
+            g_PictureQuadAvx2Rows = true;
+            DrawPictureCentred(pic, avx2, x, y, xScale, yScale, angle, ramp, shift);
+            g_PictureQuadAvx2Rows = false;
+        }
+        const size_t bytes = size_t(W * H * bpp);
+        ASSERT_EQ(std::memcmp(fast.pixels, plain.pixels, bytes), 0) << "round " << round;
+        ASSERT_EQ(std::memcmp(avx2.pixels, plain.pixels, bytes), 0) << "round " << round << ", AVX2 rows";
+        changed += std::memcmp(plain.pixels, background.data(), bytes) != 0;
+    }
+    EXPECT_GT(changed, 150);
 }
 
 // Drawing with the picture's aids (dark blocks passed over, texels read in pairs) against
@@ -315,10 +471,16 @@ TEST(PictureQuad, AidsDrawThePlainPixels)
                 g_PictureQuadPlainRows = true;
                 DrawPictureCentred(bare, plain.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
                 g_PictureQuadPlainRows = false;
-                DrawPictureCentred(aided, fast.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
-                DrawPictureCentred(bare, fastBare.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
-                ASSERT_EQ(fast.pixels, plain.pixels) << "shift " << shift;
-                ASSERT_EQ(fastBare.pixels, plain.pixels) << "shift " << shift;
+                for (bool avx2 : {false, true}) {
+                    std::copy(before.begin(), before.end(), fast.pixels.begin());
+                    std::copy(before.begin(), before.end(), fastBare.pixels.begin());
+                    g_PictureQuadAvx2Rows = avx2;
+                    DrawPictureCentred(aided, fast.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
+                    DrawPictureCentred(bare, fastBare.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
+                    g_PictureQuadAvx2Rows = false;
+                    ASSERT_EQ(fast.pixels, plain.pixels) << "shift " << shift << (avx2 ? ", AVX2 rows" : "");
+                    ASSERT_EQ(fastBare.pixels, plain.pixels) << "shift " << shift << (avx2 ? ", AVX2 rows" : "");
+                }
                 if (pattern == 3)
                     EXPECT_EQ(plain.pixels, before) << "shift " << shift;
                 else
