@@ -3,7 +3,8 @@
 // (Default.NX3 beside the program), with every sky layer switched on, and with one
 // costly layer alone (the rest off).
 // Budgets (one core): default frame 3 ms, every layer 12 ms, constellation pictures 2 ms,
-// opaque ground 0.5 ms, grids of the four systems 1 ms, comets with their labels 3 ms.
+// opaque ground 0.5 ms, grids of the four systems 1 ms, comets with their labels 3 ms, also
+// while the clock runs (each frame at the next time step).
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/viewdoc.h"
@@ -29,6 +30,10 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
+// 2024-03-20 20:00 UT.
+constexpr int32_t kStartJd = 2460390;
+constexpr double kStartFraction = 0.5 + 20.0 / 24.0 - 1.0;
+constexpr double kStartDay = double(kStartJd) + kStartFraction;
 
 // Every layer, guide, grid and label of the sky switched on.
 void EveryLayerOn(DisplaySettings& s)
@@ -115,7 +120,7 @@ struct Frame {
         doc.m_positionValue[1] = 52.52 * kDegToRad;
         std::memcpy(doc.m_view.m_surfacePosition, doc.m_positionValue, sizeof doc.m_positionValue);
         doc.m_positionTypeChanged = doc.m_ownerChanged = 1;
-        doc.SetTimeValue(2460390, 0.5 + 20.0 / 24.0 - 1.0, 0);
+        doc.SetTimeValue(kStartJd, kStartFraction, 0);
         doc.RecomputeState();  // the horizon of that time and place, not of the clock's
         doc.SetDirectionAzmAlt(180.0 * kDegToRad, 30.0 * kDegToRad);
         doc.RecomputeState();
@@ -130,6 +135,19 @@ struct Frame {
         sky->InitScreenParam(1, &sky->GetSearchSpace(), kW, kH);
         ok = true;
     }
+    // One step of the running clock, as the view's animation timer takes it: the time moves
+    // on by the document's step, and the frame's projection and state follow. After a day
+    // of steps the clock goes back to the start, so that every run sees the same sky
+    // turning under the view.
+    void StepTime()
+    {
+        if (double(doc.m_view.m_jd) + doc.m_view.m_dayFraction - kStartDay >= 1.0 - 1e-9)
+            doc.SetTimeValue(kStartJd, kStartFraction, 1);
+        else
+            doc.MoveTimeForward();
+        sky->SetSurfaceBody(ViewDocSetupProjection(doc, doc.m_view, kW, kH));
+        doc.RecomputeState();
+    }
     void Draw()
     {
         SkyFrameScope frameScope;
@@ -139,7 +157,8 @@ struct Frame {
     }
 };
 
-void DrawFrames(benchmark::State& state, Layers layers)
+// timeRuns: each frame at the next time step, as while the clock runs.
+void DrawFrames(benchmark::State& state, Layers layers, bool timeRuns = false)
 {
     std::unique_ptr<Frame> f(new Frame(layers));
     if (!f->ok) {
@@ -147,8 +166,15 @@ void DrawFrames(benchmark::State& state, Layers layers)
         return;
     }
     f->Draw();  // the catalogues read and the pictures cached
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (timeRuns)
+            f->StepTime();
         f->Draw();
+    }
+    if (timeRuns) {
+        state.counters["step_h"] = f->doc.GetTimeStep() * 24.0;
+        state.counters["last_h"] = (double(f->doc.m_view.m_jd) + f->doc.m_view.m_dayFraction - kStartDay) * 24.0;
+    }
     // What the last frame put on the screen: its objects and their placed labels.
     state.counters["items"] = double(f->items.size());
     state.counters["labels"] = double(f->sky->GetScreenLabels().size());
@@ -171,7 +197,7 @@ void BM_FrameGrids(benchmark::State& state) { DrawFrames(state, Layers::Grids); 
 BENCHMARK(BM_FrameGrids)->Unit(benchmark::kMillisecond);
 
 // Labels are measured in the main window, as in the program.
-void BM_FrameCometsWithLabels(benchmark::State& state)
+void DrawCometFrames(benchmark::State& state, bool timeRuns)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     CWinApp app("bench");
@@ -181,10 +207,17 @@ void BM_FrameCometsWithLabels(benchmark::State& state)
         return;
     }
     app.m_pMainWnd = main;
-    DrawFrames(state, Layers::Comets);
+    DrawFrames(state, Layers::Comets, timeRuns);
     main->DestroyWindow();
     app.m_pMainWnd = nullptr;
 }
+
+void BM_FrameCometsWithLabels(benchmark::State& state) { DrawCometFrames(state, false); }
 BENCHMARK(BM_FrameCometsWithLabels)->Unit(benchmark::kMillisecond);
+
+// The same while the clock runs: every frame at a later time, so that no place of a comet
+// kept for the time before serves.
+void BM_FrameCometsWhileTimeRuns(benchmark::State& state) { DrawCometFrames(state, true); }
+BENCHMARK(BM_FrameCometsWhileTimeRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
