@@ -20,11 +20,13 @@
 #include "sky/markers.h"
 #include "sky/skyframe.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,10 +56,8 @@ void EveryLayerOn(DisplaySettings& s)
     s.m_starsOn = 1;
     s.m_starLabels = 1;
     framelayers::GuidesOfEverySystem(s);
-    s.m_cometsOn = 1;
-    s.m_cometLabels = 1;
-    s.m_asteroidsOn = 1;
-    s.m_asteroidLabels = 1;
+    framelayers::EveryCometNamed(s);
+    framelayers::EveryAsteroidNamed(s);
     s.m_spacecraftOn = 1;
     s.m_planetsOn = 1;
     s.m_moonsOn = 1;
@@ -175,9 +175,19 @@ void DrawFrames(benchmark::State& state, Layers layers, bool timeRuns = false)
         state.counters["step_h"] = f->doc.GetTimeStep() * 24.0;
         state.counters["last_h"] = (double(f->doc.m_view.m_jd) + f->doc.m_view.m_dayFraction - kStartDay) * 24.0;
     }
-    // What the last frame put on the screen: its objects and their placed labels.
+    // What the last frame put on the screen: its objects and their placed labels, and of
+    // these the objects of each kind shown.
     state.counters["items"] = double(f->items.size());
     state.counters["labels"] = double(f->sky->GetScreenLabels().size());
+    static const std::pair<int, const char*> kinds[] = {{OBJ_DEEPSKY, "deepsky"}, {OBJ_STAR, "stars"},
+                                                         {OBJ_COMET, "comets"},   {OBJ_ASTEROID, "asteroids"},
+                                                         {OBJ_BODY, "bodies"},    {OBJ_SPACECRAFT, "craft"}};
+    for (const auto& [type, name] : kinds) {
+        const auto n = std::count_if(f->items.begin(), f->items.end(),
+                                     [type = type](const SkyItem& i) { return i.m_type == type && i.m_visible; });
+        if (n > 0)
+            state.counters[name] = double(n);
+    }
     f->sky->SetHitList(nullptr);
 }
 
