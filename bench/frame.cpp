@@ -37,7 +37,8 @@ constexpr int32_t kStartJd = 2460390;
 constexpr double kStartFraction = 0.5 + 20.0 / 24.0 - 1.0;
 constexpr double kStartDay = double(kStartJd) + kStartFraction;
 
-// Every layer, guide, grid and label of the sky switched on.
+// Every layer, guide, grid and label of the sky switched on: every comet and asteroid of the
+// catalogues with its name. (The spacecraft layer shows only a selected craft: none here.)
 void EveryLayerOn(DisplaySettings& s)
 {
     s.m_milkyWayOn = 1;
@@ -49,12 +50,13 @@ void EveryLayerOn(DisplaySettings& s)
     s.m_constellationImages = 10;
     s.m_constellationNames = 1;
     s.m_deepSkyOn = 1;
-    s.m_deepSkyLabels = 1;
+    // Label kinds from 10 on name the objects; below 10 there are none.
+    s.m_deepSkyLabels = std::max<int16_t>(s.m_deepSkyLabels, 10);
     s.m_activeSourcesOn = 1;
     for (int16_t& c : s.m_deepSkyClassOn)
         c = 1;
     s.m_starsOn = 1;
-    s.m_starLabels = 1;
+    s.m_starLabels = std::max<int8_t>(s.m_starLabels, 10);
     framelayers::GuidesOfEverySystem(s);
     framelayers::EveryCometNamed(s);
     framelayers::EveryAsteroidNamed(s);
@@ -182,19 +184,32 @@ void DrawFrames(benchmark::State& state, Layers layers, bool timeRuns = false)
     static const std::pair<int, const char*> kinds[] = {{OBJ_DEEPSKY, "deepsky"}, {OBJ_STAR, "stars"},
                                                          {OBJ_COMET, "comets"},   {OBJ_ASTEROID, "asteroids"},
                                                          {OBJ_BODY, "bodies"},    {OBJ_SPACECRAFT, "craft"}};
+    // Stars and deep-sky objects are not hit-list items: their labels tell that they are shown.
+    const LabelMap& labels = f->sky->GetScreenLabels();
     for (const auto& [type, name] : kinds) {
         const auto n = std::count_if(f->items.begin(), f->items.end(),
                                      [type = type](const SkyItem& i) { return i.m_type == type && i.m_visible; });
+        const auto named = std::count_if(labels.begin(), labels.end(),
+                                         [type = type](const auto& l) { return l.second.family == type; });
         if (n > 0)
             state.counters[name] = double(n);
+        if (named > 0)
+            state.counters[std::string(name) + "_labels"] = double(named);
     }
+    const auto constellationLabels = std::count_if(labels.begin(), labels.end(),
+                                                   [](const auto& l) { return l.second.family == OBJ_CONSTELLATION; });
+    if (constellationLabels > 0)
+        state.counters["constellation_labels"] = double(constellationLabels);
     f->sky->SetHitList(nullptr);
 }
 
 void BM_FrameDefaultSettings(benchmark::State& state) { DrawFrames(state, Layers::Default); }
 BENCHMARK(BM_FrameDefaultSettings)->Unit(benchmark::kMillisecond);
 
-void BM_FrameEveryLayer(benchmark::State& state) { DrawFrames(state, Layers::Every); }
+void DrawFramesInMainWindow(benchmark::State& state, Layers layers, bool timeRuns = false);
+
+// Every layer with its labels as the program places them (measured in the main window).
+void BM_FrameEveryLayer(benchmark::State& state) { DrawFramesInMainWindow(state, Layers::Every); }
 BENCHMARK(BM_FrameEveryLayer)->Unit(benchmark::kMillisecond);
 
 void BM_FrameConstellationPictures(benchmark::State& state) { DrawFrames(state, Layers::Pictures); }
@@ -206,8 +221,9 @@ BENCHMARK(BM_FrameGround)->Unit(benchmark::kMillisecond);
 void BM_FrameGrids(benchmark::State& state) { DrawFrames(state, Layers::Grids); }
 BENCHMARK(BM_FrameGrids)->Unit(benchmark::kMillisecond);
 
-// Labels are measured in the main window, as in the program.
-void DrawCometFrames(benchmark::State& state, bool timeRuns)
+// Labels are measured in the main window, as in the program: their sizes decide which of
+// them find room.
+void DrawFramesInMainWindow(benchmark::State& state, Layers layers, bool timeRuns)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     CWinApp app("bench");
@@ -217,10 +233,12 @@ void DrawCometFrames(benchmark::State& state, bool timeRuns)
         return;
     }
     app.m_pMainWnd = main;
-    DrawFrames(state, Layers::Comets, timeRuns);
+    DrawFrames(state, layers, timeRuns);
     main->DestroyWindow();
     app.m_pMainWnd = nullptr;
 }
+
+void DrawCometFrames(benchmark::State& state, bool timeRuns) { DrawFramesInMainWindow(state, Layers::Comets, timeRuns); }
 
 void BM_FrameCometsWithLabels(benchmark::State& state) { DrawCometFrames(state, false); }
 BENCHMARK(BM_FrameCometsWithLabels)->Unit(benchmark::kMillisecond);
