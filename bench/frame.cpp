@@ -138,12 +138,12 @@ struct Frame {
         ok = true;
     }
     // One step of the running clock, as the view's animation timer takes it: the time moves
-    // on by the document's step, and the frame's projection and state follow. After a day
-    // of steps the clock goes back to the start, so that every run sees the same sky
-    // turning under the view.
+    // on by the document's step, and the frame's projection and state follow. A step that
+    // would complete a day goes back to the start instead, so that the frames go round the
+    // same day's skies.
     void StepTime()
     {
-        if (double(doc.m_view.m_jd) + doc.m_view.m_dayFraction - kStartDay >= 1.0 - 1e-9)
+        if (double(doc.m_view.m_jd) + doc.m_view.m_dayFraction + doc.GetTimeStep() - kStartDay >= 1.0 - 1e-9)
             doc.SetTimeValue(kStartJd, kStartFraction, 1);
         else
             doc.MoveTimeForward();
@@ -244,8 +244,9 @@ void BM_FrameCometsWithLabels(benchmark::State& state) { DrawCometFrames(state, 
 BENCHMARK(BM_FrameCometsWithLabels)->Unit(benchmark::kMillisecond);
 
 // The same while the clock runs: every frame at a later time, so that no place of a comet
-// kept for the time before serves.
+// kept for the time before serves. Whole days of hourly frames, so that every run draws the
+// same mix of skies (from a few hundred comets in view to over a thousand).
 void BM_FrameCometsWhileTimeRuns(benchmark::State& state) { DrawCometFrames(state, true); }
-BENCHMARK(BM_FrameCometsWhileTimeRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCometsWhileTimeRuns)->Unit(benchmark::kMillisecond)->Iterations(24 * 20);
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "framework/fw.h"
 #include "framework/skyviewstate.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 double g_KeplerStartAnomaly[10];
 double g_KeplerAnomalyBounds[121];
@@ -42,10 +44,12 @@ double StartAnomaly(double M, double e)
 // before and twoBefore are those after steps k - 1 and k - 2 (the start for steps before
 // the first). True, with x set to the iterate after the last step, when it repeats.
 template <typename T>
-bool Repeats(T& x, T& before, T& twoBefore, int k)
+inline bool Repeats(T& x, T& before, T& twoBefore, int k)
 {
     // The same bits: +0 and -0 are not the same iterate.
-    auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    static_assert(sizeof(Bits) == sizeof(T));
+    auto same = [](T a, T b) { return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b); };
     if (k >= 1 && same(x, twoBefore)) {
         // x, before, x, before, ... : the last step lands on x when an even number are left.
         if ((kMaxSteps - 1 - k) % 2 != 0)
