@@ -173,9 +173,10 @@ void drawLine(NXDCHandle* d, int x, int y, UINT align, const QString& s, const I
             return;
         int slack = f->ascent / 3 + 2;
         QRect box = cell.adjusted(-slack, 0, slack, 0);
-        if (!dx) {
+        if (!dx && !NXPlainDrawing()) {
             // A line's pixels depend only on its font and text (drawn at whole pixels,
             // without smoothing): painted once, then copied wherever it is drawn again.
+            // Plain drawing paints every line afresh.
             const TextMask& m = textMask(f, s, box.size(), slack);
             NXDrawMaskRuns(d, box, d->st.textColour, m.size, m.runs);
             return;
