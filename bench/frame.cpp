@@ -3,7 +3,8 @@
 // (Default.NX3 beside the program), with every sky layer switched on, and with one
 // costly layer alone (the rest off).
 // Budgets (one core): default frame 3 ms, every layer 12 ms, constellation pictures 2 ms,
-// opaque ground 0.5 ms, grids of the four systems 1 ms, comets with their labels 3 ms.
+// opaque ground 0.5 ms, grids of the four systems 1 ms, comets with their labels 3 ms, also
+// while the clock runs (each frame at the next time step).
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/viewdoc.h"
@@ -19,18 +20,25 @@
 #include "sky/markers.h"
 #include "sky/skyframe.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
+// 2024-03-20 20:00 UT.
+constexpr int32_t kStartJd = 2460390;
+constexpr double kStartFraction = 0.5 + 20.0 / 24.0 - 1.0;
+constexpr double kStartDay = double(kStartJd) + kStartFraction;
 
-// Every layer, guide, grid and label of the sky switched on.
+// Every layer, guide, grid and label of the sky switched on: every comet and asteroid of the
+// catalogues with its name. (The spacecraft layer shows only a selected craft: none here.)
 void EveryLayerOn(DisplaySettings& s)
 {
     s.m_milkyWayOn = 1;
@@ -42,17 +50,16 @@ void EveryLayerOn(DisplaySettings& s)
     s.m_constellationImages = 10;
     s.m_constellationNames = 1;
     s.m_deepSkyOn = 1;
-    s.m_deepSkyLabels = 1;
+    // Label kinds from 10 on name the objects; below 10 there are none.
+    s.m_deepSkyLabels = std::max<int16_t>(s.m_deepSkyLabels, 10);
     s.m_activeSourcesOn = 1;
     for (int16_t& c : s.m_deepSkyClassOn)
         c = 1;
     s.m_starsOn = 1;
-    s.m_starLabels = 1;
+    s.m_starLabels = std::max<int8_t>(s.m_starLabels, 10);
     framelayers::GuidesOfEverySystem(s);
-    s.m_cometsOn = 1;
-    s.m_cometLabels = 1;
-    s.m_asteroidsOn = 1;
-    s.m_asteroidLabels = 1;
+    framelayers::EveryCometNamed(s);
+    framelayers::EveryAsteroidNamed(s);
     s.m_spacecraftOn = 1;
     s.m_planetsOn = 1;
     s.m_moonsOn = 1;
@@ -115,7 +122,7 @@ struct Frame {
         doc.m_positionValue[1] = 52.52 * kDegToRad;
         std::memcpy(doc.m_view.m_surfacePosition, doc.m_positionValue, sizeof doc.m_positionValue);
         doc.m_positionTypeChanged = doc.m_ownerChanged = 1;
-        doc.SetTimeValue(2460390, 0.5 + 20.0 / 24.0 - 1.0, 0);
+        doc.SetTimeValue(kStartJd, kStartFraction, 0);
         doc.RecomputeState();  // the horizon of that time and place, not of the clock's
         doc.SetDirectionAzmAlt(180.0 * kDegToRad, 30.0 * kDegToRad);
         doc.RecomputeState();
@@ -130,6 +137,19 @@ struct Frame {
         sky->InitScreenParam(1, &sky->GetSearchSpace(), kW, kH);
         ok = true;
     }
+    // One step of the running clock, as the view's animation timer takes it: the time moves
+    // on by the document's step, and the frame's projection and state follow. A step that
+    // would complete a day goes back to the start instead, so that the frames go round the
+    // same day's skies.
+    void StepTime()
+    {
+        if (double(doc.m_view.m_jd) + doc.m_view.m_dayFraction + doc.GetTimeStep() - kStartDay >= 1.0 - 1e-9)
+            doc.SetTimeValue(kStartJd, kStartFraction, 1);
+        else
+            doc.MoveTimeForward();
+        sky->SetSurfaceBody(ViewDocSetupProjection(doc, doc.m_view, kW, kH));
+        doc.RecomputeState();
+    }
     void Draw()
     {
         SkyFrameScope frameScope;
@@ -139,7 +159,8 @@ struct Frame {
     }
 };
 
-void DrawFrames(benchmark::State& state, Layers layers)
+// timeRuns: each frame at the next time step, as while the clock runs.
+void DrawFrames(benchmark::State& state, Layers layers, bool timeRuns = false)
 {
     std::unique_ptr<Frame> f(new Frame(layers));
     if (!f->ok) {
@@ -147,18 +168,48 @@ void DrawFrames(benchmark::State& state, Layers layers)
         return;
     }
     f->Draw();  // the catalogues read and the pictures cached
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (timeRuns)
+            f->StepTime();
         f->Draw();
-    // What the last frame put on the screen: its objects and their placed labels.
+    }
+    if (timeRuns) {
+        state.counters["step_h"] = f->doc.GetTimeStep() * 24.0;
+        state.counters["last_h"] = (double(f->doc.m_view.m_jd) + f->doc.m_view.m_dayFraction - kStartDay) * 24.0;
+    }
+    // What the last frame put on the screen: its objects and their placed labels, and of
+    // these the objects of each kind shown.
     state.counters["items"] = double(f->items.size());
     state.counters["labels"] = double(f->sky->GetScreenLabels().size());
+    static const std::pair<int, const char*> kinds[] = {{OBJ_DEEPSKY, "deepsky"}, {OBJ_STAR, "stars"},
+                                                         {OBJ_COMET, "comets"},   {OBJ_ASTEROID, "asteroids"},
+                                                         {OBJ_BODY, "bodies"},    {OBJ_SPACECRAFT, "craft"}};
+    // Stars and deep-sky objects are not hit-list items: their labels tell that they are shown.
+    const LabelMap& labels = f->sky->GetScreenLabels();
+    for (const auto& [type, name] : kinds) {
+        const auto n = std::count_if(f->items.begin(), f->items.end(),
+                                     [type = type](const SkyItem& i) { return i.m_type == type && i.m_visible; });
+        const auto named = std::count_if(labels.begin(), labels.end(),
+                                         [type = type](const auto& l) { return l.second.family == type; });
+        if (n > 0)
+            state.counters[name] = double(n);
+        if (named > 0)
+            state.counters[std::string(name) + "_labels"] = double(named);
+    }
+    const auto constellationLabels = std::count_if(labels.begin(), labels.end(),
+                                                   [](const auto& l) { return l.second.family == OBJ_CONSTELLATION; });
+    if (constellationLabels > 0)
+        state.counters["constellation_labels"] = double(constellationLabels);
     f->sky->SetHitList(nullptr);
 }
 
 void BM_FrameDefaultSettings(benchmark::State& state) { DrawFrames(state, Layers::Default); }
 BENCHMARK(BM_FrameDefaultSettings)->Unit(benchmark::kMillisecond);
 
-void BM_FrameEveryLayer(benchmark::State& state) { DrawFrames(state, Layers::Every); }
+void DrawFramesInMainWindow(benchmark::State& state, Layers layers, bool timeRuns = false);
+
+// Every layer with its labels as the program places them (measured in the main window).
+void BM_FrameEveryLayer(benchmark::State& state) { DrawFramesInMainWindow(state, Layers::Every); }
 BENCHMARK(BM_FrameEveryLayer)->Unit(benchmark::kMillisecond);
 
 void BM_FrameConstellationPictures(benchmark::State& state) { DrawFrames(state, Layers::Pictures); }
@@ -170,8 +221,9 @@ BENCHMARK(BM_FrameGround)->Unit(benchmark::kMillisecond);
 void BM_FrameGrids(benchmark::State& state) { DrawFrames(state, Layers::Grids); }
 BENCHMARK(BM_FrameGrids)->Unit(benchmark::kMillisecond);
 
-// Labels are measured in the main window, as in the program.
-void BM_FrameCometsWithLabels(benchmark::State& state)
+// Labels are measured in the main window, as in the program: their sizes decide which of
+// them find room.
+void DrawFramesInMainWindow(benchmark::State& state, Layers layers, bool timeRuns)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     CWinApp app("bench");
@@ -181,10 +233,20 @@ void BM_FrameCometsWithLabels(benchmark::State& state)
         return;
     }
     app.m_pMainWnd = main;
-    DrawFrames(state, Layers::Comets);
+    DrawFrames(state, layers, timeRuns);
     main->DestroyWindow();
     app.m_pMainWnd = nullptr;
 }
+
+void DrawCometFrames(benchmark::State& state, bool timeRuns) { DrawFramesInMainWindow(state, Layers::Comets, timeRuns); }
+
+void BM_FrameCometsWithLabels(benchmark::State& state) { DrawCometFrames(state, false); }
 BENCHMARK(BM_FrameCometsWithLabels)->Unit(benchmark::kMillisecond);
+
+// The same while the clock runs: every frame at a later time, so that no place of a comet
+// kept for the time before serves. Whole days of hourly frames, so that every run draws the
+// same mix of skies (from a few hundred comets in view to over a thousand).
+void BM_FrameCometsWhileTimeRuns(benchmark::State& state) { DrawCometFrames(state, true); }
+BENCHMARK(BM_FrameCometsWhileTimeRuns)->Unit(benchmark::kMillisecond)->Iterations(24 * 20);
 
 }  // namespace

@@ -120,19 +120,29 @@ int FindLabelPosition(SearchSpace& space, int cx, int cy, int family, PlacedLabe
     Measure(space, label.text, family, w, h);
     int blockerFamily = 10;
     uint32_t blocker = 0;
-    // A label covers several cells with its number and the positions overlap: the last
-    // number looked up is answered again without a search of the labels.
-    int32_t lastValue = 0, lastFamily = 0;
-    bool lastFree = true;
+    // A label covers several cells with its number and the positions overlap: the labels
+    // do not change while the positions are tried, so the numbers looked up are kept (the
+    // first few) and answered again without a search of the labels.
+    struct Seen {
+        int32_t value;
+        int family;
+        bool free;
+    };
+    Seen seen[16];
+    int seenCount = 0;
     auto cellIsFree = [&](int32_t value, int& f) {
-        if (value != 0 && value == lastValue) {
-            f = lastFamily;
-            return lastFree;
+        if (value == 0) {
+            f = 0;
+            return true;
         }
+        for (int k = 0; k < seenCount; ++k)
+            if (seen[k].value == value) {
+                f = seen[k].family;
+                return seen[k].free;
+            }
         const bool free = CellIsFree(space, value, f);
-        lastValue = value;
-        lastFamily = f;
-        lastFree = free;
+        if (seenCount < 16)
+            seen[seenCount++] = {value, f, free};
         return free;
     };
     for (int order = 0; order < 8; ++order) {

@@ -1917,15 +1917,16 @@ std::vector<NXMaskRun> NXMaskRuns(const QImage& mask)
     if (mask.format() != QImage::Format_RGB32 && mask.format() != QImage::Format_ARGB32 &&
         mask.format() != QImage::Format_ARGB32_Premultiplied)
         return runs;
-    for (int y = 0; y < mask.height(); ++y) {
+    const int w = mask.width(), h = mask.height();
+    for (int y = 0; y < h; ++y) {
         const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        for (int x = 0; x < mask.width();) {
+        for (int x = 0; x < w;) {
             if (!(m[x] & 0x00800000)) {
                 ++x;
                 continue;
             }
             const int x0 = x;
-            while (x < mask.width() && (m[x] & 0x00800000))
+            while (x < w && (m[x] & 0x00800000))
                 ++x;
             runs.push_back({y, x0, x - 1});
         }
@@ -1933,13 +1934,28 @@ std::vector<NXMaskRun> NXMaskRuns(const QImage& mask)
     return runs;
 }
 
-void NXDrawMaskRuns(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, const QImage& mask,
+QImage NXMaskFromRuns(const QSize& size, const std::vector<NXMaskRun>& runs)
+{
+    QImage mask(size, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    for (const NXMaskRun& r : runs) {
+        if (r.y < 0 || r.y >= size.height())
+            continue;
+        QRgb* m = reinterpret_cast<QRgb*>(mask.scanLine(r.y));
+        for (int x = std::max(r.x0, 0); x <= std::min(r.x1, size.width() - 1); ++x)
+            m[x] = 0xFFFFFFFFu;
+    }
+    return mask;
+}
+
+void NXDrawMaskRuns(NXDCHandle* d, const QRect& deviceBox, COLORREF colour, const QSize& maskSize,
                     const std::vector<NXMaskRun>& runs)
 {
     NXSurface* s = d->surface();
-    if (NXPlainDrawing() || d->hasPaintClip || d->st.hasClip || !s || mask.size() != deviceBox.size() ||
+    if (NXPlainDrawing() || d->hasPaintClip || d->st.hasClip || !s || maskSize != deviceBox.size() ||
         !(s->fmt == NXFmt::Bgrx32 || s->fmt == NXFmt::Rgb565 || s->fmt == NXFmt::Rgb555)) {
-        NXDrawMaskImage(d, deviceBox, colour, R2_COPYPEN, mask);
+        if (s && maskSize == deviceBox.size())
+            NXDrawMaskImage(d, deviceBox, colour, R2_COPYPEN, NXMaskFromRuns(maskSize, runs));
         return;
     }
     const QRect vis = QRect(0, 0, s->w, s->h) & deviceBox;

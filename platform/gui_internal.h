@@ -311,9 +311,13 @@ struct NXMaskRun {
     int y, x0, x1;
 };
 std::vector<NXMaskRun> NXMaskRuns(const QImage& mask);
-// NXDrawMaskImage copying the colour (R2_COPYPEN) with the mask's runs found before: only the
-// covered pixels are visited when the DC has no clip; the same pixels as NXDrawMaskImage.
-void NXDrawMaskRuns(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, const QImage& mask,
+// The mask of `size` those runs were found in, as far as the drawing sees it: white on the
+// runs, black elsewhere.
+QImage NXMaskFromRuns(const QSize& size, const std::vector<NXMaskRun>& runs);
+// NXDrawMaskImage copying the colour (R2_COPYPEN) with a mask of `maskSize` kept as its runs:
+// only the covered pixels are visited when the DC has no clip; the same pixels as
+// NXDrawMaskImage with the mask.
+void NXDrawMaskRuns(NXDCHandle* dc, const QRect& deviceBox, COLORREF colour, const QSize& maskSize,
                     const std::vector<NXMaskRun>& runs);
 QImage NXCoverageMask(const QSize& size, const std::function<void(QPainter&)>& paint);
 void NXFillDeviceRect(NXDCHandle* dc, const QRect& r, COLORREF colour, int rop);

@@ -102,11 +102,12 @@ struct TextBox {
 };
 
 // The coverage of one line of text in a box of `size` whose left edge lies `slack` pixels
-// before the line's start and whose top is the cell's: kept for the lines met lately (up
-// to about 16 MB of masks, then forgotten all at once).
+// before the line's start and whose top is the cell's, kept as its runs of covered pixels for
+// the lines met lately (up to about 16 MB of them, then forgotten all at once): enough for the
+// names of every comet and asteroid of a sky turning under the view.
 struct TextMask {
-    QImage mask;
-    std::vector<NXMaskRun> runs;  // its covered pixels
+    QSize size;
+    std::vector<NXMaskRun> runs;
 };
 
 const TextMask& textMask(NXFontHandle* f, const QString& s, const QSize& size, int slack)
@@ -115,7 +116,7 @@ const TextMask& textMask(NXFontHandle* f, const QString& s, const QSize& size, i
     static qint64 bytes = 0;
     const QString key = f->key + QChar(0) + s;
     const auto it = masks.constFind(key);
-    if (it != masks.constEnd() && it->mask.size() == size)
+    if (it != masks.constEnd() && it->size == size)
         return *it;
     if (bytes > (qint64(16) << 20)) {
         masks.clear();
@@ -123,13 +124,14 @@ const TextMask& textMask(NXFontHandle* f, const QString& s, const QSize& size, i
     }
     const int ascent = f->ascent;
     TextMask m;
-    m.mask = NXCoverageMask(size, [&](QPainter& p) {
+    m.size = size;
+    m.runs = NXMaskRuns(NXCoverageMask(size, [&](QPainter& p) {
         p.setFont(f->font);
         p.setPen(Qt::white);
         p.drawText(QPointF(slack, ascent), s);
-    });
-    m.runs = NXMaskRuns(m.mask);
-    bytes += m.mask.sizeInBytes() + qint64(m.runs.size() * sizeof(NXMaskRun));
+    }));
+    m.runs.shrink_to_fit();
+    bytes += qint64(m.runs.size() * sizeof(NXMaskRun)) + qint64(key.size()) * 2 + 64;
     return *masks.insert(key, std::move(m));
 }
 
@@ -171,11 +173,12 @@ void drawLine(NXDCHandle* d, int x, int y, UINT align, const QString& s, const I
             return;
         int slack = f->ascent / 3 + 2;
         QRect box = cell.adjusted(-slack, 0, slack, 0);
-        if (!dx) {
+        if (!dx && !NXPlainDrawing()) {
             // A line's pixels depend only on its font and text (drawn at whole pixels,
             // without smoothing): painted once, then copied wherever it is drawn again.
+            // Plain drawing paints every line afresh.
             const TextMask& m = textMask(f, s, box.size(), slack);
-            NXDrawMaskRuns(d, box, d->st.textColour, m.mask, m.runs);
+            NXDrawMaskRuns(d, box, d->st.textColour, m.size, m.runs);
             return;
         }
         NXDrawMask(d, box, d->st.textColour, R2_COPYPEN, [&](QPainter& p) {

@@ -7,8 +7,10 @@
 #include "framework/fw.h"
 #include "framework/skyviewstate.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 double g_KeplerStartAnomaly[10];
 double g_KeplerAnomalyBounds[121];
@@ -35,6 +37,32 @@ double StartAnomaly(double M, double e)
     return M;
 }
 
+// The solvers below step x to the next iterate by a rule of x alone, and stop when a step
+// is small enough or after kMaxSteps. An iterate that stalls (rounding leaves it where it
+// was) or comes back to the one of two steps before repeats itself to the last step: the
+// answer is then known, and the steps left are not taken. x is the iterate after step k;
+// before and twoBefore are those after steps k - 1 and k - 2 (the start for steps before
+// the first). True, with x set to the iterate after the last step, when it repeats.
+template <typename T>
+inline bool Repeats(T& x, T& before, T& twoBefore, int k)
+{
+    // The same bits: +0 and -0 are not the same iterate.
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    static_assert(sizeof(Bits) == sizeof(T));
+    auto same = [](T a, T b) { return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b); };
+    if (k >= 1 && same(x, twoBefore)) {
+        // x, before, x, before, ... : the last step lands on x when an even number are left.
+        if ((kMaxSteps - 1 - k) % 2 != 0)
+            x = before;
+        return true;
+    }
+    if (same(x, before))
+        return true;
+    twoBefore = before;
+    before = x;
+    return false;
+}
+
 // Elliptic eccentric anomaly from a mean anomaly; true when converged.
 template <typename T>
 bool SolveElliptic(T W, T e, double tolerance, T& E)
@@ -53,11 +81,14 @@ bool SolveElliptic(T W, T e, double tolerance, T& E)
         return true;
     }
     E = T(StartAnomaly(double(M), double(e)));
+    T before = E, twoBefore = E;
     for (int k = 0; k < kMaxSteps; ++k) {
         const T d = (M + e * std::sin(E) - E) / (T(1) - e * std::cos(E));
         E += d;
         if (std::fabs(d) <= T(kStepLimit))
             return true;
+        if (Repeats(E, before, twoBefore, k))
+            return false;
     }
     return false;
 }
@@ -69,11 +100,14 @@ bool SolveParabolic(T W, T& s)
     s = W;
     if (std::fabs(W) > T(3.6))
         s = T(std::cbrt(3.0 * double(W)));  // the real cube root, negative for negative W
+    T before = s, twoBefore = s;
     for (int k = 0; k < kMaxSteps; ++k) {
         const T d = (s + s * s * s / T(3) - W) / (s * s + T(1));
         s -= d;
         if (std::fabs(d) <= T(kStepLimit))
             return true;
+        if (Repeats(s, before, twoBefore, k))
+            return false;
     }
     return false;
 }
@@ -89,11 +123,14 @@ bool SolveHyperbolic(T W, T e, T& H)
         H = (aw + T(1.27646) * e) / (T(2.45166) * e - T(1));
     if (W < 0)
         H = -H;
+    T before = H, twoBefore = H;
     for (int k = 0; k < kMaxSteps; ++k) {
         const T d = (W + H - e * std::sinh(H)) / (e * std::cosh(H) - T(1));
         H += d;
         if (std::fabs(d) <= T(kStepLimit))
             return true;
+        if (Repeats(H, before, twoBefore, k))
+            return false;
     }
     return false;
 }

@@ -1,5 +1,5 @@
 // The layer choices of the whole-frame tests and benchmarks: every guide of every system,
-// every comet with its name, and every layer off.
+// every comet and every asteroid with its name, and every layer off.
 #pragma once
 #include "framework/displaysettings.h"
 #include "framework/codes.h"
@@ -33,6 +33,22 @@ inline void EveryCometNamed(DisplaySettings& s)
     s.m_cometPeriodRange[1] = 1e6f;
     for (int16_t& k : s.m_cometKinds)
         k = 1;
+}
+
+// Every asteroid of the catalogue, of every group, size and eccentricity, as an icon with its
+// name.
+inline void EveryAsteroidNamed(DisplaySettings& s)
+{
+    s.m_asteroidsOn = 1;
+    s.m_asteroidDisplayMode = int16_t(SmallBodyDisplayMode::Icon);
+    for (int16_t& g : s.m_asteroidGroups)
+        g = 1;
+    s.m_asteroidLabels = 10;
+    s.m_asteroidLabelDiameter = 0.0f;
+    s.m_asteroidDiameterRange[0] = 0.0f;
+    s.m_asteroidDiameterRange[1] = 1e6f;
+    s.m_asteroidEccentricityRange[0] = 0.0f;
+    s.m_asteroidEccentricityRange[1] = 1.0f;
 }
 
 // Every layer of the sky off.

@@ -11,6 +11,7 @@
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "tests/app/frame_layers.h"
+#include "tests/sky/kepler_every_step.h"
 #include "tests/fuzz/fuzz_frame.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <array>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -207,6 +209,47 @@ TEST(CometsFrame, CometsPlacedFromTheKeptPlacesLandWhereTheWorkedOutOnesDo)
         EXPECT_GT(keptItems.size(), 20u) << hours << ": comets in view";
         before = hours;
     }
+}
+
+// While the clock runs every comet of the catalogue is placed anew at each step by the
+// solution that stops once its iterate repeats: over a day of hourly steps from the frame's
+// time, and years either side, each set's position and velocity are those of every step
+// of the solution taken, bit for bit.
+TEST(CometsFrame, EverySetPlacedWhileTheClockRunsLandsWhereEveryStepOfItsSolutionPutsIt)
+{
+    for (const char* f : {"Default.NX3", "CATALOGS/COM_SPH.DAT"})
+        if (!std::filesystem::exists(std::filesystem::path(NX_BUILD_DIR) / f))
+            GTEST_SKIP() << f << " has not been built";
+    SkyFrame frame(EveryCometNamed);
+    ASSERT_TRUE(frame.ok);
+    frame.Draw();
+    T_Comets* comets = frame.sky->GetCometsLayer();
+    ASSERT_NE(comets, nullptr);
+    ASSERT_GT(comets->SetCount(), 100u);
+    std::vector<double> hours;
+    for (int h = 20; h <= 44; ++h)
+        hours.push_back(h);
+    for (double h : {-10.0 * 8766, 5.0 * 8766})
+        hours.push_back(h);
+    std::map<everystep::End, int> ends;
+    for (double h : hours) {
+        const double t = 2460390.0 + (0.5 + h / 24.0 - 1.0);
+        const int32_t day = int32_t(std::floor(t));
+        const double fraction = t - std::floor(t);
+        for (size_t k = 0; k < comets->SetCount(); ++k) {
+            const SmallBodyElementRecord& rec = comets->Elements()[k];
+            double p[3], v[3], pe[3], ve[3];
+            everystep::End end;
+            const int16_t ok = PositionFromFastElements(day, fraction, rec, p, v);
+            ASSERT_EQ(everystep::PositionFromFastElements(day, fraction, rec, pe, ve, end), ok) << h << " " << k;
+            ASSERT_EQ(0, std::memcmp(p, pe, sizeof p)) << h << " " << k;
+            ASSERT_EQ(0, std::memcmp(v, ve, sizeof v)) << h << " " << k;
+            ++ends[end];
+        }
+    }
+    // Both ways of repeating are met by the catalogue's own orbits.
+    EXPECT_GT(ends[everystep::End::Stalled], 100);
+    EXPECT_GT(ends[everystep::End::TwoCycle], 100);
 }
 
 // The name entries looked up from the last one found, the sets going up as a frame walks

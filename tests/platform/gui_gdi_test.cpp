@@ -307,10 +307,10 @@ TEST(GuiGdi, StraightThinLinesLandWhereThePlainOnesDo)
     EXPECT_EQ(differing, 0);
 }
 
-// Text copied from its kept mask run by run sets the pixels the mask's plain copy sets:
-// texts of several fonts and colours drawn again and again (the second time from the
-// kept mask) at random places, partly off the canvas, on 16 and 32-bit surfaces, without
-// a clip and under one.
+// Text copied from its kept mask run by run sets the pixels that text painted afresh (plain
+// drawing) sets: texts of several fonts and colours drawn again and again (the second time
+// from the kept runs) at random places, partly off the canvas, on 16 and 32-bit surfaces,
+// without a clip and under one (where the kept runs are made a mask again).
 TEST(GuiGdi, TextCopiedRunByRunLandsWhereThePlainCopyPutsIt)
 {
     Numbers next{7};

@@ -3,10 +3,13 @@
 
 #include "ephemeris/kosmil32.h"
 #include "framework/skyviewstate.h"
+#include "tests/sky/kepler_every_step.h"
 #include "tools/lib/planets_kepler.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -267,4 +270,51 @@ TEST(PlanetLightTime, SunEarthAndPlanets)
     EXPECT_LT(d, 0.0028);
     EXPECT_LT(std::sqrt(mv[0] * mv[0] + mv[1] * mv[1] + mv[2] * mv[2]), 0.0008);  // ~1 km/s
     g_pSkyViewState = saved;
+}
+
+// The single-precision solutions stop at an iterate that stalls or goes back and forth
+// between two values: over ellipses, parabolas and hyperbolas, mean anomalies round and far
+// beyond the turn, and times an hour, a day and years away, every position, velocity and
+// answer is the one of all the steps taken, bit for bit, and both ways of repeating occur.
+TEST_F(KeplerTableFixture, FastFormStoppedAtARepeatingIterateEqualsEveryStepTaken)
+{
+    std::map<everystep::End, int> ends;
+    int cases = 0;
+    for (double e : {0.0, 0.015, 0.1, 0.35, 0.6, 0.85, 0.95, 0.99, 0.999, 0.99999, 1.0, 1.0001, 1.01, 1.3, 2.5, 9.0}) {
+        for (double size : {0.3, 1.0, 3.1, 40.0}) {
+            SmallBodyElementRecord rec{};
+            rec.size = float(size);
+            rec.e = float(e);
+            const float P[3] = {0.36f, -0.48f, 0.8f}, Q[3] = {0.8f, 0.6f, 0.0f};
+            std::memcpy(rec.P, P, sizeof P);
+            std::memcpy(rec.Q, Q, sizeof Q);
+            if (e < 1.0)
+                rec.n = float(std::sqrt(kGaussMu / (size * size * size)) / (2 * kPiRounded) * 3652500.0);
+            else if (e == 1.0)
+                rec.n = float(std::sqrt(kGaussMu / (2 * size * size * size)));
+            else
+                rec.n = float(std::sqrt(kGaussMu * std::pow((e - 1) / size, 3)));
+            rec.epochDay = 2460000;
+            rec.epochFraction = 0.5;
+            for (double m0 = -40.0; m0 < 40.0; m0 += 0.0731) {
+                rec.m0 = float(m0);
+                for (double dt : {0.0, 1.0 / 24, 1.0, 3.5 * 365.25, -4000.0}) {
+                    const int32_t day = rec.epochDay + int32_t(std::floor(dt));
+                    const double fraction = 0.5 + (dt - std::floor(dt));
+                    double p[3], v[3], pe[3], ve[3];
+                    everystep::End end;
+                    const int16_t ok = PositionFromFastElements(day, fraction, rec, p, v);
+                    const int16_t okEvery = everystep::PositionFromFastElements(day, fraction, rec, pe, ve, end);
+                    ASSERT_EQ(okEvery, ok) << e << " " << size << " " << m0 << " " << dt;
+                    ASSERT_EQ(0, std::memcmp(p, pe, sizeof p)) << e << " " << size << " " << m0 << " " << dt;
+                    ASSERT_EQ(0, std::memcmp(v, ve, sizeof v)) << e << " " << size << " " << m0 << " " << dt;
+                    ++ends[end];
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_GT(ends[everystep::End::Converged], cases / 10);
+    EXPECT_GT(ends[everystep::End::Stalled], 100);
+    EXPECT_GT(ends[everystep::End::TwoCycle], 100);
 }
