@@ -211,6 +211,10 @@ struct NXWindowHandle {
     NXWindowHandle* parent = nullptr;  // parent (child windows) or owner (top-level windows)
     std::vector<NXWindowHandle*> children;
     QImage backing;                    // client area image every DC of the window draws on
+    // A new size of the window waits to be given to the image until something draws on it
+    // or shows it (ensureBacking); the image keeps the part all sizes since then share.
+    bool backingDue = false;
+    QSize backingKept;
     QRegion invalid;
     bool eraseDue = false;
     bool destroying = false;
@@ -242,7 +246,8 @@ struct NXWindowHandle {
     HWND handle() { return reinterpret_cast<HWND>(this); }
     QSize clientSize() const;         // the widget minus visible scroll bars
     void layoutScrollBars();
-    void ensureBacking();
+    void ensureBacking();      // the image at the window's size, made or resized now
+    void resizeBackingLater(); // the window's size changed (or it was made): resize when used
     void syncGeometry();   // sends WM_SIZE / WM_MOVE when the widget's geometry changed
     void paintNow();       // runs WM_PAINT when part of the window is invalid
     // A child window with WS_EX_TRANSPARENT has no background of its own: it draws over

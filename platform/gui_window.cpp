@@ -46,6 +46,7 @@
 #include <cstring>
 #include <thread>
 #include <unordered_map>
+#include <sys/mman.h>
 
 namespace {
 
@@ -642,21 +643,88 @@ void NXRegisterWindowObject(NXWindowHandle* w)
     liveWindows()[w] = w->serial;
 }
 
+void NXWindowHandle::resizeBackingLater()
+{
+    if (!widget)
+        return;
+    const QSize s = widget->size().expandedTo(QSize(1, 1));
+    if (!backingDue)
+        backingKept = backing.size();
+    backingKept = backingKept.boundedTo(s);
+    backingDue = true;
+}
+
+namespace {
+// A window-sized image in memory of its own, handed out in huge pages where the system
+// offers them: a screen-sized image then costs a handful of page faults instead of
+// thousands when it is first drawn on. Small images are ordinary ones.
+struct MappedPixels {
+    void* at;
+    size_t length;
+};
+
+void FreeMappedPixels(void* info)
+{
+    auto* m = static_cast<MappedPixels*>(info);
+    ::munmap(m->at, m->length);
+    delete m;
+}
+
+QImage NewBackingImage(const QSize& s)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const qsizetype pitch = qsizetype(s.width()) * 4;
+    const size_t bytes = size_t(pitch) * size_t(s.height());
+    if (bytes < kHugePage)
+        return QImage(s, QImage::Format_RGB32);
+    const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return QImage(s, QImage::Format_RGB32);
+    // Keep the aligned part only.
+    const uintptr_t start = uintptr_t(raw), aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (start + length + kHugePage > aligned + length)
+        ::munmap(reinterpret_cast<void*>(aligned + length), start + length + kHugePage - (aligned + length));
+    void* at = reinterpret_cast<void*>(aligned);
+    ::madvise(at, length, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(at), s.width(), s.height(), pitch, QImage::Format_RGB32, &FreeMappedPixels,
+                  new MappedPixels{at, length});
+}
+
+void FillWhite(QImage& image, const QRect& r)
+{
+    const QRect area = r & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y)) + area.left();
+        std::fill_n(row, area.width(), 0xFFFFFFFFu);
+    }
+}
+}  // namespace
+
 void NXWindowHandle::ensureBacking()
 {
     if (!widget)
         return;
-    QSize s = widget->size();
-    s = s.expandedTo(QSize(1, 1));
-    if (backing.size() == s)
+    const QSize s = widget->size().expandedTo(QSize(1, 1));
+    // What the image keeps through every size it was given since it was last made: the
+    // top-left part common to them all. The rest turns white.
+    QSize kept = backing.size().boundedTo(s);
+    if (backingDue)
+        kept = kept.boundedTo(backingKept);
+    backingDue = false;
+    if (backing.size() == s && kept == s)
         return;
-    QImage img(s, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    if (!backing.isNull()) {
-        QPainter p(&img);
-        p.drawImage(0, 0, backing);
+    if (backing.size() != s) {
+        QImage img = NewBackingImage(s);
+        const qsizetype bytes = qsizetype(kept.width()) * 4;
+        for (int y = 0; y < kept.height(); ++y)
+            std::memcpy(img.scanLine(y), backing.constScanLine(y), size_t(bytes));
+        backing = img;
     }
-    backing = img;
+    FillWhite(backing, QRect(kept.width(), 0, s.width() - kept.width(), kept.height()));
+    FillWhite(backing, QRect(0, kept.height(), s.width(), s.height() - kept.height()));
 }
 
 void NXWindowHandle::syncGeometry()
@@ -669,7 +737,7 @@ void NXWindowHandle::syncGeometry()
     QSize s = clientSize();
     if (s != lastSize) {
         lastSize = s;
-        ensureBacking();
+        resizeBackingLater();
         invalid = QRegion(0, 0, s.width(), s.height());
         eraseDue = true;
         UINT type = widget->isMaximized() ? SIZE_MAXIMIZED : widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
@@ -1209,7 +1277,7 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
     for (int b = 0; b < 2; ++b)
         if (w->scroll[b].shown)
             updateBar(w, b);
-    w->ensureBacking();
+    w->resizeBackingLater();
     w->lastSize = QSize(-1, -1);
 
     uint64_t ser = w->serial;

@@ -1,17 +1,22 @@
-// Wave output over Qt Multimedia, or over a silent clock when there is no audio output.
+// Wave output over Qt Multimedia (the sound output module, loaded the first time an
+// audio output is looked for), or over a silent clock when there is no audio output.
 #include "platform/mmsystem.h"
+#include "platform/modules.h"
+#include "platform/soundout/soundout.h"
 #include "platform/winkernel.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QIODevice>
-#include <QMediaDevices>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#ifndef NX_SOUND_OUT_BUILT
+#define NX_SOUND_OUT_BUILT ""
+#endif
 
 namespace {
 
@@ -23,11 +28,32 @@ DWORD Now() { return g_clock ? g_clock() : ::GetTickCount(); }
 
 constexpr DWORD kForever = 0xFFFFFFFFu;
 
+std::string g_soundOutError;
+
+const NXSoundOutTable* LoadSoundOut()
+{
+    constexpr const char* kModuleName = "nx_soundout.so";
+    std::string why;
+    auto* table = static_cast<const NXSoundOutTable*>(
+        NXLoadModule(kModuleName, "NX_SOUND_OUT", NX_SOUND_OUT_BUILT, "NXSoundOut", &why));
+    if (table && table->version == kNXSoundOutVersion)
+        return table;
+    if (table)
+        why = "the module is of another version";
+    g_soundOutError = "sounds play silently: the sound output (" + std::string(kModuleName) +
+                      ") could not be loaded (" + why + ")";
+    std::fprintf(stderr, "nimbolux: %s\n", g_soundOutError.c_str());
+    return nullptr;
+}
+
 bool UseRealOutput()
 {
     if (g_forceSilent || !QCoreApplication::instance())
         return false;
-    static const bool present = !QMediaDevices::defaultAudioOutput().isNull();
+    static const bool present = [] {
+        const NXSoundOutTable* out = NXLoadSoundOut();
+        return out && out->present();
+    }();
     return present;
 }
 
@@ -74,8 +100,16 @@ struct NXWaveOut {
     DWORD startTick = 0;         // silent device: when the header was written
     DWORD total = 0;             // bytes the header plays in all (kForever: until reset)
     DWORD played = 0;            // bytes played before the current header
-    std::unique_ptr<QAudioSink> sink;
+    NXSoundSink* sink = nullptr;   // the sound output's, while the header plays there
     std::unique_ptr<HeaderReader> reader;
+
+    ~NXWaveOut() { StopSink(); }
+    void StopSink()
+    {
+        if (sink)
+            NXLoadSoundOut()->stop(sink);
+        sink = nullptr;
+    }
 
     // Bytes of the current header played so far.
     uint64_t Progress() const
@@ -83,7 +117,7 @@ struct NXWaveOut {
         if (!header)
             return 0;
         if (sink)
-            return uint64_t(sink->processedUSecs()) * bytesPerSecond / 1000000;
+            return uint64_t(NXLoadSoundOut()->played(sink)) * bytesPerSecond / 1000000;
         return uint64_t(DWORD(Now() - startTick)) * bytesPerSecond / 1000;
     }
 
@@ -94,7 +128,7 @@ struct NXWaveOut {
             return;
         bool over;
         if (sink)
-            over = reader->Exhausted() && sink->state() != QAudio::ActiveState;
+            over = reader->Exhausted() && !NXLoadSoundOut()->active(sink);
         else
             over = total != kForever && Progress() >= total;
         if (over)
@@ -107,9 +141,7 @@ struct NXWaveOut {
             return;
         const uint64_t p = Progress();
         played += DWORD(total == kForever ? p : std::min<uint64_t>(p, total));
-        if (sink)
-            sink->stop();
-        sink.reset();
+        StopSink();
         reader.reset();
         header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
         header = nullptr;
@@ -217,19 +249,12 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size)
     device->startTick = Now();
     if (UseRealOutput() && header->dwBufferLength) {
         const WAVEFORMAT& wf = device->format.wf;
-        QAudioFormat f;
-        f.setSampleRate(int(wf.nSamplesPerSec));
-        f.setChannelCount(wf.nChannels);
-        f.setSampleFormat(device->format.wBitsPerSample == 8    ? QAudioFormat::UInt8
-                          : device->format.wBitsPerSample == 16 ? QAudioFormat::Int16
-                                                                : QAudioFormat::Int32);
         device->reader = std::make_unique<HeaderReader>(header->lpData, qint64(header->dwBufferLength),
                                                         device->total == kForever ? kForever : passes);
         device->reader->open(QIODevice::ReadOnly);
-        device->sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), f);
-        device->sink->start(device->reader.get());
-        if (device->sink->error() != QAudio::NoError) {
-            device->sink.reset();
+        device->sink = NXLoadSoundOut()->start(int(wf.nSamplesPerSec), wf.nChannels, device->format.wBitsPerSample,
+                                               device->reader.get());
+        if (!device->sink) {
             device->reader.reset();
             device->header = nullptr;
             header->dwFlags &= ~WHDR_INQUEUE;
@@ -271,6 +296,14 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size)
     }
     return MMSYSERR_NOERROR;
 }
+
+const NXSoundOutTable* NXLoadSoundOut()
+{
+    static const NXSoundOutTable* table = LoadSoundOut();
+    return table;
+}
+
+const char* NXSoundOutError() { return g_soundOutError.c_str(); }
 
 void NXWaveOutUseSilentDevice(bool silent) { g_forceSilent = silent; }
 void NXWaveOutSetClock(DWORD (*tickCount)()) { g_clock = tickCount; }

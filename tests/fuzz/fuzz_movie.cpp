@@ -1,10 +1,20 @@
 // The movie services over arbitrary bytes: a file that opens and makes a movie reports a
 // sane size, duration and frame count, and decoding its frames either works or says so.
+#include "platform/moviecodecs/moviecodecs.h"
 #include "platform/qtmovie.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// The codecs module is loaded before the first input, so that its code is watched for
+// coverage from the start.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!NXLoadMovieCodecs())
+        __builtin_trap();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,9 @@
 // The platform's movie services over movies made by the project's own writer: what a
 // movie reports, which frame each time shows, looping, and files that are no movie.
 #include "tests/media/media_fixture.h"
+#include "media/movieitem.h"
+#include "platform/moviecodecs/moviecodecs.h"
+#include "platform/vfw.h"
 
 #include <fstream>
 #include <iterator>
@@ -156,4 +159,44 @@ TEST(MovieTime, RecordsConvertBetweenScalesRoundingToNearest)
     QTConvertTime(&bad, 0);
     EXPECT_EQ(bad.value, 5);
     EXPECT_EQ(bad.scale, 1000);
+}
+
+// The codecs live in a module loaded on the first movie; without it, movies are refused
+// through the usual failures (the players show their own messages) and the reason is
+// told on the error output, never a crash. The module is looked for once a run, so the
+// case runs in a program of its own.
+TEST(MovieCodecsDeathTest, WithoutTheModuleMoviesAreRefusedAndTheReasonIsTold)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = MakeMovie(".avi");
+    EXPECT_EXIT(
+        {
+            ::setenv("NX_MOVIE_CODECS", "/nonexistent/nx_moviecodecs.so", 1);
+            QTMovie item;
+            item.SetPath(path.c_str());
+            bool ok = item.Load() == kMediaMovieNotOpened;
+            HMOVIEFILE file = nullptr;
+            ok = ok && QTOpenMovieFile(path.c_str(), &file) != 0 && file == nullptr;
+            const std::vector<uint8_t> bytes = Bytes(path);
+            ok = ok && QTOpenMovieBytes(bytes.data(), bytes.size(), &file) != 0 && file == nullptr;
+            PAVIFILE avi = nullptr;
+            const std::string out = path + ".out.avi";
+            ok = ok && AVIFileOpen(&avi, out.c_str(), OF_WRITE | OF_CREATE, nullptr) == AVIERR_FILEOPEN && !avi;
+            ok = ok && ICOpen(ICTYPE_VIDEO, mmioFOURCC('M', 'S', 'V', 'C'), ICMODE_QUERY) == nullptr;
+            ok = ok && std::string(NXMovieCodecsError()).find("/nonexistent/nx_moviecodecs.so") != std::string::npos;
+            ok = ok && !std::filesystem::exists(out);
+            std::filesystem::remove(path);   // the child made a movie of its own
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "movies cannot be read or written: the movie codecs \\(nx_moviecodecs.so\\) could not be loaded");
+    std::filesystem::remove(path);
+}
+
+// The test programs live apart from the module; they find the one the build made.
+TEST(MovieCodecs, TheModuleIsFoundFromAProgramInAnotherFolder)
+{
+    const NXMovieCodecTable* codecs = NXLoadMovieCodecs();
+    ASSERT_NE(codecs, nullptr) << NXMovieCodecsError();
+    EXPECT_EQ(codecs->version, kNXMovieCodecsVersion);
 }

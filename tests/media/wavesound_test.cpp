@@ -4,6 +4,9 @@
 // seeking while playing, looping only from the start.
 #include "media/wavesound.h"
 #include "platform/mmsystem.h"
+#include "platform/soundout/soundout.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -314,4 +317,43 @@ TEST_F(WaveSounds, SeekingRestartsAPlayingSoundAndALoopLoopsOnlyFromTheStart)
     EXPECT_EQ(g_CurrentWave, nullptr);
     EXPECT_EQ(s.GetLength(), 0);
     EXPECT_FALSE(s.Play());
+}
+
+// The audio output lives in a module loaded the first time an output is looked for;
+// without it the wave output is the silent clock (sounds still play, unheard) and the
+// reason is told once. The module is looked for once a run: the case runs in a program
+// of its own. 0 when all went as it should.
+namespace {
+int PlayWithoutTheSoundModule()
+{
+    ::setenv("NX_SOUND_OUT", "/nonexistent/nx_soundout.so", 1);
+    int argc = 1;
+    char name[] = "test_media";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);   // the output is looked for only in a running program
+    NXWaveOutUseSilentDevice(false);
+    WAVEOUTCAPS caps{};
+    bool ok = waveOutGetDevCaps(0, &caps, sizeof caps) == MMSYSERR_NOERROR && std::string(caps.szPname) == "Silent output";
+    PCMWAVEFORMAT format = {{WAVE_FORMAT_PCM, 1, 8000, 16000, 2}, 16};
+    HWAVEOUT out = nullptr;
+    ok = ok && waveOutOpen(&out, 0, &format, 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR;
+    std::vector<int16_t> samples(800);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<LPSTR>(samples.data());
+    header.dwBufferLength = DWORD(samples.size() * 2);
+    ok = ok && waveOutPrepareHeader(out, &header, sizeof header) == MMSYSERR_NOERROR &&
+         waveOutWrite(out, &header, sizeof header) == MMSYSERR_NOERROR && (header.dwFlags & WHDR_INQUEUE);
+    ok = ok && waveOutReset(out) == MMSYSERR_NOERROR && (header.dwFlags & WHDR_DONE);
+    ok = ok && waveOutUnprepareHeader(out, &header, sizeof header) == MMSYSERR_NOERROR &&
+         waveOutClose(out) == MMSYSERR_NOERROR;
+    ok = ok && std::string(NXSoundOutError()).find("/nonexistent/nx_soundout.so") != std::string::npos;
+    return ok ? 0 : 1;
+}
+}  // namespace
+
+TEST(WaveOutputModuleDeathTest, WithoutTheModuleSoundsPlayOnTheSilentClockAndTheReasonIsTold)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(PlayWithoutTheSoundModule()), ::testing::ExitedWithCode(0),
+                "sounds play silently: the sound output \\(nx_soundout.so\\) could not be loaded");
 }

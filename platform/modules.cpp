@@ -1,0 +1,60 @@
+#include "platform/modules.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The folder of the running program, with its closing slash ("" when unknown).
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    const std::string exe(path, size_t(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
+                   std::string* error)
+{
+    std::vector<std::string> places;
+    if (const char* forced = std::getenv(environmentVariable); forced && *forced) {
+        places.push_back(forced);
+    } else {
+        if (const std::string folder = ProgramFolder(); !folder.empty())
+            places.push_back(folder + file);
+        if (builtPath && *builtPath)
+            places.push_back(builtPath);
+    }
+    std::string reasons;
+    auto note = [&reasons](const std::string& why) { reasons += (reasons.empty() ? "" : "; ") + why; };
+    for (const std::string& place : places) {
+        if (::access(place.c_str(), F_OK) != 0) {
+            note(place + ": no such file");
+            continue;
+        }
+        void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* why = ::dlerror();
+            note(why ? why : place + ": cannot be loaded");
+            continue;
+        }
+        if (void* symbol = ::dlsym(module, entry))
+            if (void* result = reinterpret_cast<void* (*)()>(symbol)())
+                return result;
+        note(place + ": not a module of this program");
+        ::dlclose(module);
+    }
+    if (error)
+        *error = places.empty() ? std::string("not found") : reasons;
+    return nullptr;
+}

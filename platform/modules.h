@@ -1,0 +1,13 @@
+// Modules of the program's own, loaded with dlopen on first use so that the libraries
+// they need are not loaded when the program starts (moviecodecs/, soundout/).
+#pragma once
+#include <string>
+
+// Loads the module and calls its entry (a function of no arguments returning a pointer),
+// giving what it returns, or null when the module cannot be loaded or has no such entry;
+// the reason is then in *error. Where the module is looked for, in order: the file the
+// environment variable names when it is set (and then only it), else `file` beside the
+// running program, else builtPath (where the build made it; may be empty). A module once
+// loaded stays for the rest of the run.
+void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
+                   std::string* error);
