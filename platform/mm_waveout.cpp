@@ -34,8 +34,8 @@ const NXSoundOutTable* LoadSoundOut()
 {
     constexpr const char* kModuleName = "nx_soundout.so";
     std::string why;
-    auto* table = static_cast<const NXSoundOutTable*>(
-        NXLoadModule(kModuleName, "NX_SOUND_OUT", NX_SOUND_OUT_BUILT, "NXSoundOut", &why));
+    auto* table = NXLoadModuleTable<NXSoundOutTable>(kModuleName, "NX_SOUND_OUT", NX_SOUND_OUT_BUILT,
+                                                     "NXSoundOut", &why);
     if (table && table->version == kNXSoundOutVersion)
         return table;
     if (table)

@@ -23,8 +23,8 @@ std::string ProgramFolder()
 
 }  // namespace
 
-void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
-                   std::string* error)
+const void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
+                         const void* (*call)(void* entry), std::string* error)
 {
     std::vector<std::string> places;
     if (const char* forced = std::getenv(environmentVariable); forced && *forced) {
@@ -49,7 +49,7 @@ void* NXLoadModule(const char* file, const char* environmentVariable, const char
             continue;
         }
         if (void* symbol = ::dlsym(module, entry))
-            if (void* result = reinterpret_cast<void* (*)()>(symbol)())
+            if (const void* result = call(symbol))
                 return result;
         note(place + ": not a module of this program");
         ::dlclose(module);

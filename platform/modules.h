@@ -3,11 +3,21 @@
 #pragma once
 #include <string>
 
-// Loads the module and calls its entry (a function of no arguments returning a pointer),
+// Loads the module and calls its entry through `call` (which knows the entry's type),
 // giving what it returns, or null when the module cannot be loaded or has no such entry;
 // the reason is then in *error. Where the module is looked for, in order: the file the
 // environment variable names when it is set (and then only it), else `file` beside the
 // running program, else builtPath (where the build made it; may be empty). A module once
 // loaded stays for the rest of the run.
-void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
-                   std::string* error);
+const void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
+                         const void* (*call)(void* entry), std::string* error);
+
+// The same for a module whose entry takes nothing and hands out a table of its functions.
+template <typename Table>
+const Table* NXLoadModuleTable(const char* file, const char* environmentVariable, const char* builtPath,
+                               const char* entry, std::string* error)
+{
+    return static_cast<const Table*>(NXLoadModule(
+        file, environmentVariable, builtPath, entry,
+        [](void* symbol) -> const void* { return reinterpret_cast<const Table* (*)()>(symbol)(); }, error));
+}

@@ -18,8 +18,8 @@ std::string g_error;
 const NXMovieCodecTable* Load()
 {
     std::string why;
-    auto* table = static_cast<const NXMovieCodecTable*>(
-        NXLoadModule(kModuleName, "NX_MOVIE_CODECS", NX_MOVIE_CODECS_BUILT, "NXMovieCodecs", &why));
+    auto* table = NXLoadModuleTable<NXMovieCodecTable>(kModuleName, "NX_MOVIE_CODECS", NX_MOVIE_CODECS_BUILT,
+                                                       "NXMovieCodecs", &why);
     if (table && table->version == kNXMovieCodecsVersion)
         return table;   // the module stays loaded for the rest of the run
     if (table)
