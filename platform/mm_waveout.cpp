@@ -9,7 +9,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,22 +28,6 @@ DWORD Now() { return g_clock ? g_clock() : ::GetTickCount(); }
 constexpr DWORD kForever = 0xFFFFFFFFu;
 
 std::string g_soundOutError;
-
-const NXSoundOutTable* LoadSoundOut()
-{
-    constexpr const char* kModuleName = "nx_soundout.so";
-    std::string why;
-    auto* table = NXLoadModuleTable<NXSoundOutTable>(kModuleName, "NX_SOUND_OUT", NX_SOUND_OUT_BUILT,
-                                                     "NXSoundOut", &why);
-    if (table && table->version == kNXSoundOutVersion)
-        return table;
-    if (table)
-        why = "the module is of another version";
-    g_soundOutError = "sounds play silently: the sound output (" + std::string(kModuleName) +
-                      ") could not be loaded (" + why + ")";
-    std::fprintf(stderr, "nimbolux: %s\n", g_soundOutError.c_str());
-    return nullptr;
-}
 
 bool UseRealOutput()
 {
@@ -299,7 +282,9 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size)
 
 const NXSoundOutTable* NXLoadSoundOut()
 {
-    static const NXSoundOutTable* table = LoadSoundOut();
+    static const NXSoundOutTable* table = NXLoadModuleTable<NXSoundOutTable>(
+        "nx_soundout.so", "NX_SOUND_OUT", NX_SOUND_OUT_BUILT, "NXSoundOut", kNXSoundOutVersion, "the sound output",
+        "sounds play silently", &g_soundOutError);
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -57,4 +58,14 @@ const void* NXLoadModule(const char* file, const char* environmentVariable, cons
     if (error)
         *error = places.empty() ? std::string("not found") : reasons;
     return nullptr;
+}
+
+void NXTellModuleUnusable(const char* file, const char* what, const char* consequence, const std::string& why,
+                          std::string* error)
+{
+    const std::string text =
+        std::string(consequence) + ": " + what + " (" + file + ") could not be loaded (" + why + ")";
+    std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+    if (error)
+        *error = text;
 }

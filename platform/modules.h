@@ -12,12 +12,27 @@
 const void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
                          const void* (*call)(void* entry), std::string* error);
 
-// The same for a module whose entry takes nothing and hands out a table of its functions.
+// Says on the error output, and in *error, that `what` (the module `file`) cannot be used,
+// why, and what follows from it (`consequence`).
+void NXTellModuleUnusable(const char* file, const char* what, const char* consequence, const std::string& why,
+                          std::string* error);
+
+// The same for a module whose entry takes nothing and hands out a table of its functions that
+// starts with its version: a table of another version is refused. When the module cannot be
+// used, NXTellModuleUnusable tells it.
 template <typename Table>
 const Table* NXLoadModuleTable(const char* file, const char* environmentVariable, const char* builtPath,
-                               const char* entry, std::string* error)
+                               const char* entry, int version, const char* what, const char* consequence,
+                               std::string* error)
 {
-    return static_cast<const Table*>(NXLoadModule(
+    std::string why;
+    auto* table = static_cast<const Table*>(NXLoadModule(
         file, environmentVariable, builtPath, entry,
-        [](void* symbol) -> const void* { return reinterpret_cast<const Table* (*)()>(symbol)(); }, error));
+        [](void* symbol) -> const void* { return reinterpret_cast<const Table* (*)()>(symbol)(); }, &why));
+    if (table && table->version == version)
+        return table;   // the module stays loaded for the rest of the run
+    if (table)
+        why = "the module is of another version";
+    NXTellModuleUnusable(file, what, consequence, why, error);
+    return nullptr;
 }
