@@ -12,9 +12,11 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils npm \
             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev qt6-multimedia-dev \
             espeak-ng
+# xz unpacks the Tycho-2 catalogue's tarball.
+PACKAGES += xz-utils
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all setup configure build data run test bench asan fuzz install clean
+.PHONY: all setup sources check-display configure build data run test bench asan fuzz install clean
 
 all: build
 
@@ -24,9 +26,28 @@ setup:
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
+	  echo "Installing the Debian packages the build needs:$$missing"; \
+	  echo "Updating the package lists (apt-get update, about a minute)..."; \
 	  $(SUDO) apt-get update -qq && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	  echo "Downloading and installing the packages and what they need (several minutes on a new machine;" && \
+	  echo "apt-get names each download with its size, then counts up to 100 % as it installs)..." && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Dpkg::Progress=true \
+	    --no-install-recommends $$missing; \
+	fi
+
+# The public catalogues the data is built from, fetched once into the user's cache
+# folder, each named with its size as it downloads (the build would otherwise fetch
+# them unseen among its other steps).
+sources: setup
+	@sh tools/fetch/fetch_sources.sh all
+
+# The program opens windows: without a display it could only abort.
+check-display:
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}$${QT_QPA_PLATFORM:-}" ]; then \
+	  echo "make run: no display found (DISPLAY and WAYLAND_DISPLAY are not set)." >&2; \
+	  echo "Nimbolux 3 opens windows: run 'make run' in a graphical session (a desktop, or ssh -X)." >&2; \
+	  echo "'make build' builds the program and its data without starting it." >&2; \
+	  exit 1; \
 	fi
 
 $(BUILD)/build.ninja: | setup
@@ -34,13 +55,13 @@ $(BUILD)/build.ninja: | setup
 
 configure: setup $(BUILD)/build.ninja
 
-build: configure
+build: configure sources
 	cmake --build $(BUILD) -j $(JOBS)
 
 data: build
 	cmake --build $(BUILD) --target nx_data
 
-run: build data
+run: check-display build data
 	./$(BUILD)/nimbolux
 
 # The tests must leave nothing behind: tests/leftovers.sh checks /tmp and the user's folders.

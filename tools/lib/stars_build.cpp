@@ -156,6 +156,16 @@ StarRecord MakeStarRecord(const StarSource& s, int32_t number, int16_t nameIndex
         r.flags |= kStarHasHip;
         r.hip = s.hip;
     }
+    // A Tycho star; the record holds its number when it has no Hipparcos number (the
+    // description holds it in any case).
+    if (s.tycho.Known()) {
+        r.flags |= kStarTycho;
+        if (s.hip <= 0) {
+            r.tycho[0] = s.tycho.region;
+            r.tycho[1] = s.tycho.number;
+            r.tycho3 = s.tycho.component;
+        }
+    }
     if (s.hr > 0)
         r.flags |= kStarBsc;
     if (s.fk5 > 0)
@@ -437,8 +447,15 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
         const StarRecord r = MakeStarRecord(*s, 0, -1);
         uint8_t b[kStarDescBaseSize] = {};
         b[0] = r.flags;
+        auto putTycho = [&](uint8_t* at) {
+            PutBigAt(at, uint16_t(s->tycho.region), 2);
+            PutBigAt(at + 2, uint16_t(s->tycho.number), 2);
+            at[4] = s->tycho.component;
+        };
         if (r.flags & kStarHasHip)
             PutBigAt(b + 1, uint32_t(s->hip), 4);
+        else if (r.flags & kStarTycho)
+            putTycho(b + 1);
         PutBigAt(b + 6, uint16_t(Clamp16(s->vmag * 100.0)), 2);
         PutBigAt(b + 8, DoubleBits(s->ra), 8);
         PutBigAt(b + 16, DoubleBits(s->dec), 8);
@@ -472,6 +489,11 @@ StarDescFiles BuildStarDescriptions(const std::vector<const StarSource*>& stars,
             uint8_t text[13] = {};
             std::memcpy(text, s->spectrum.data(), std::min(s->spectrum.size(), size_t(12)));
             field(5, text);
+        }
+        if ((r.flags & kStarHasHip) && (r.flags & kStarTycho)) {
+            uint8_t v[5];
+            putTycho(v);
+            field(6, v);
         }
         if (s->hr > 0) {
             uint8_t v[2];

@@ -9,12 +9,20 @@
 #include <unordered_map>
 #include <vector>
 
+// A Tycho number: region, running number within the region, component.
+struct TychoDesignation {
+    int16_t region = -1, number = -1;
+    uint8_t component = 0;
+    bool Known() const { return region > 0 && number > 0; }
+};
+
 // One star as the builder collects it from the sources.
 struct StarSource {
     int32_t hip = -1;           // Hipparcos number, -1 none
     int32_t hd = -1;            // HD number, -1 none
     int16_t hr = -1;            // BSC (HR) number, -1 none
     int16_t fk5 = -1;           // FK5 number, -1 none
+    TychoDesignation tycho;     // Tycho-2 number, none when not Known()
     double ra = 0, dec = 0;     // J2000, radians
     double pmRaCosDec = 0;      // proper motion, mas per year (right ascension times cos dec)
     double pmDec = 0;           // mas per year

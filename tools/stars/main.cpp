@@ -1,13 +1,16 @@
 // Builds the star catalogue of the data tree from the unpacked public sources:
 //   nx_build_stars <stars folder> <western sky culture folder> <star positions json>
-//                  <planetarium star folder> <reference stars> <output folder>
+//                  <planetarium star folder> <reference stars> <Tycho-2 lines> <output folder>
 // The stars folder holds the star files of the planetarium data package (four binary
 // zone files: the Hipparcos stars with parallaxes and spectral types and the other
 // stars to V 10.5; proper motions, cross identifications, Bayer and Flamsteed
 // designations, variable and double star lists);
 // the positions file lists J2000 positions, V magnitudes and B-V by Hipparcos number;
 // the planetarium star folder holds binary star files with HD numbers (to V 8), from
-// which the HD stars outside Hipparcos are taken.
+// which the HD stars outside Hipparcos are taken. The Tycho-2 lines are the lines of
+// the Tycho-2 main catalogue and its first supplement, in one file or, named "-", on
+// the standard input (they give every star its Tycho number; the build fails unless
+// every entry of both is read).
 // Writes ST_RAM_3.DAT, ST_HIP.SPH, ST_HD.SPH, ST_SPH_3.DAT, NAMES.BIN and st_desc.bas,
 // st_desc.add, st_desc.dms, checks each star file with the reader's validation and
 // the rules the reader relies on, and prints the counts. The stars of the binary zone
@@ -20,6 +23,7 @@
 #include "tools/lib/star_zones.h"
 #include "tools/lib/star_tables.h"
 #include "tools/lib/stars_build.h"
+#include "tools/lib/star_tycho.h"
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -279,17 +283,65 @@ int Fail(const std::string& what)
     std::fprintf(stderr, "nx_build_stars: %s\n", what.c_str());
     return 1;
 }
+
+// The number of entries of the Tycho-2 main catalogue and of its first supplement.
+constexpr size_t kTychoMainEntries = 2539913, kTychoSupplementEntries = 17588;
+
+// Reads the Tycho-2 lines; false with why on a bad line, a read error or a count of
+// entries other than the catalogue's.
+bool ReadTycho(const std::string& path, std::vector<TychoEntry>& out, std::string* why)
+{
+    FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *why = "cannot read " + path;
+        return false;
+    }
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    size_t main = 0, supplement = 0, lineNumber = 0;
+    bool ok = true;
+    ssize_t n;
+    while ((n = getline(&buffer, &capacity, f)) > 0) {
+        ++lineNumber;
+        std::string line(buffer, size_t(n));
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        TychoEntry e;
+        if (!ParseTychoLine(line, e, why)) {
+            *why = "Tycho-2 line " + std::to_string(lineNumber) + ": " + *why;
+            ok = false;
+            break;
+        }
+        ++(line.size() == kTychoMainLineLength ? main : supplement);
+        out.push_back(e);
+    }
+    if (ok && std::ferror(f)) {
+        *why = "a read error in the Tycho-2 lines";
+        ok = false;
+    }
+    std::free(buffer);
+    if (f != stdin)
+        std::fclose(f);
+    if (ok && (main != kTychoMainEntries || supplement != kTychoSupplementEntries)) {
+        *why = "the Tycho-2 lines hold " + std::to_string(main) + " entries of the main catalogue and " +
+               std::to_string(supplement) + " of the supplement, not " + std::to_string(kTychoMainEntries) +
+               " and " + std::to_string(kTychoSupplementEntries);
+        ok = false;
+    }
+    return ok;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 7) {
+    if (argc != 8) {
         std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> "
-                             "<planetarium star folder> <reference stars> <output folder>\n");
+                             "<planetarium star folder> <reference stars> <Tycho-2 lines, - for the standard "
+                             "input> <output folder>\n");
         return 2;
     }
     const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], kstarsDir = argv[4],
-                      referencePath = argv[5], outDir = argv[6];
+                      referencePath = argv[5], tychoPath = argv[6], outDir = argv[7];
 
     // Positions, magnitudes and colours by Hipparcos number.
     std::map<int, StarSource> stars;
@@ -585,6 +637,19 @@ int main(int argc, char** argv)
         if (double(count - exact) > kReferenceOffShare * double(count))
             return Fail("more than " + std::to_string(int(kReferenceOffShare * 100)) +
                         " % of the reference stars moved by one unit");
+    }
+    // Tycho numbers.
+    {
+        std::vector<TychoEntry> tycho;
+        std::string why;
+        if (!ReadTycho(tychoPath, tycho, &why))
+            return Fail(why);
+        const TychoMatchCounts c = AssignTychoNumbers(all, tycho);
+        std::printf("Tycho-2: %zu entries; Tycho numbers of %zu Hipparcos stars by their number (%zu not in "
+                    "Tycho-2), of %zu other stars by place and brightness (median %.2f\", 90 %% within %.2f\"; "
+                    "%zu without an entry within %.0f\" and %.1f magnitude)\n",
+                    tycho.size(), c.byHipparcos, c.hipparcosMissing, c.byPlace, c.medianPlaceArcsec,
+                    c.p90PlaceArcsec, c.placeMissing, kTychoMatchArcsec, kTychoMatchMagnitude);
     }
     const StarFiles files = PartitionStars(all);
 
