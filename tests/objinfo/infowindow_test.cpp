@@ -6,6 +6,7 @@
 #include "objinfo/stars/starpages.h"
 #include "panels/controls.h"
 #include "sky/sky.h"
+#include "sky/skyframe.h"
 #include "sky/stars.h"
 #include "app/texttable.h"
 #include "app/frameservices.h"
@@ -371,6 +372,57 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     EXPECT_TRUE(dialog->m_expanded);
     g_pToolTipTable = saved;
     g_pfnShowBrowser = installed;
+}
+
+// Tycho numbers of the built catalogue: Sirius shows its own under Tycho; the brightest
+// star outside Hipparcos within a degree of it opens on Tycho, Hipparcos greyed; FK5,
+// which no star carries, is greyed for both.
+TEST_F(InfoWindows, StarWindowsShowTychoNumbers)
+{
+    auto* sirius = dynamic_cast<CStarInfoDialog*>(OpenSirius());
+    if (!sirius)
+        GTEST_SKIP() << "the star catalogue has not been built";
+    ASSERT_TRUE(sirius->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatTycho));
+    EXPECT_FALSE(sirius->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatFk5));
+    sirius->SendMessage(WM_COMMAND, ID_STAR_CATALOGUE_FIRST + kCatTycho, 0);
+    EXPECT_EQ(ItemText(sirius, 10000), "Tycho");
+    EXPECT_EQ(ItemText(sirius, IDC_STAR_NUMBER), "5949-2777-1");
+    EXPECT_FALSE(sirius->GetDlgItem(IDC_STAR_NUMBER_WORD)->IsWindowVisible());
+
+    // The stars to magnitude 10.5, those without a spectral class too, as the filter box
+    // shows them.
+    T_Stars* stars = doc->m_pSky->GetStarsLayer();
+    DisplaySettings& display = doc->GetDisplaySettings();
+    const DisplaySettings saved = display;
+    const uint8_t limitingCode = g_LimitingMagnitudeCode;
+    display.m_starFaintLimit = 125;
+    display.m_starUndefinedFlags = 3;
+    g_LimitingMagnitudeCode = 125;
+    const double deg = 3.14159265358979323846 / 180;
+    ObjectRefArray near;
+    stars->FindNear(101.287 * deg, -16.716 * deg, &near, 1 * deg);
+    display = saved;
+    g_LimitingMagnitudeCode = limitingCode;
+    int32_t outside = -1;
+    double brightest = 99;
+    for (INT_PTR i = 0; i < near.GetSize(); ++i) {
+        const uint8_t* record = nullptr;
+        if (stars->GetInfoRecord(near[i].m_id, 0, &record) && record && !(record[0] & kStarInHipparcos) &&
+            stars->GetMagnitude(near[i].m_id) < brightest) {
+            brightest = stars->GetMagnitude(near[i].m_id);
+            outside = near[i].m_id;
+        }
+    }
+    ASSERT_GE(outside, 0);
+    char statement[64];
+    std::snprintf(statement, sizeof statement, "LOAD DIALOG INFO 2 %d;", int(outside));
+    auto* star = dynamic_cast<CStarInfoDialog*>(Open(statement));
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(ItemText(star, 10000), "Tycho");
+    EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "5953-3315-1") << brightest;
+    EXPECT_FALSE(star->GetDlgItem(IDC_STAR_NUMBER_WORD)->IsWindowVisible());
+    EXPECT_FALSE(star->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatHipparcos));
+    EXPECT_FALSE(star->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatFk5));
 }
 
 TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)

@@ -4,10 +4,12 @@
 #include "stars_fixture.h"
 #include "framework/raster.h"
 #include "framework/sprite.h"
+#include "platform/afx.h"
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
 #include "sky/stardesc.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -185,6 +187,68 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
     int16_t hundredths;
     std::memcpy(&hundredths, info + 6, 2);
     EXPECT_NEAR(hundredths / 10.0 + 20.0, lastClass, 0.51);
+}
+
+// Tycho numbers: the Hipparcos stars carry theirs in the description, beside the
+// Hipparcos number; the stars outside Hipparcos in their records. The Tycho catalogue
+// choice walks the stars that have one.
+TEST_F(BuiltStars, TychoNumbers)
+{
+    DisplaySettings s = Settings(1, 254);
+    layer.SetSettings(&s.m_starsOn);
+    int16_t zones[kStarZoneCount];
+    std::fill(zones, zones + kStarZoneCount, int16_t(1));
+    StarWalk w;
+    StarRecord r;
+    Vector3 d;
+    std::map<int, int32_t> numberOfHip;
+    int withHip = 0, without = 0, badNumber = 0;
+    int32_t tychoStar = -1;
+    while (layer.NextStar(zones, w, r, d)) {
+        if (!(r.flags & kStarTycho)) {
+            ++badNumber;
+            continue;
+        }
+        if (r.flags & kStarHasHip) {
+            ++withHip;
+            numberOfHip[int(r.hip)] = r.number;
+            continue;
+        }
+        ++without;
+        if (r.tycho[0] < 1 || r.tycho[0] > 9537 || r.tycho[1] < 1 || r.tycho3 < 1 || r.tycho3 > 4)
+            ++badNumber;
+        if (tychoStar < 0 && !(r.flags & kStarHd))
+            tychoStar = r.number;
+    }
+    EXPECT_EQ(badNumber, 0);
+    EXPECT_GT(withHip, 117000);
+    EXPECT_GT(without, 465000);
+    T_StarDescReader* reader = layer.DescReader();
+    ASSERT_NE(reader, nullptr);
+    struct Known {
+        int hip;
+        const char* tycho;
+    } known[] = {{32349, "5949-2777-1"}, {11767, "4628-237-1"}, {27989, "129-1873-1"}, {91262, "3105-2070-1"}};
+    for (const Known& k : known) {
+        ASSERT_TRUE(numberOfHip.count(k.hip)) << k.hip;
+        const uint8_t* info = nullptr;
+        ASSERT_EQ(layer.GetInfoRecord(numberOfHip[k.hip], 0, &info), 1);
+        char text[32];
+        EXPECT_EQ(reader->FormatCatalogueNumber(text, sizeof text, 2), 1);
+        EXPECT_STREQ(text, k.tycho) << k.hip;
+        reader->FormatCatalogueNumber(text, sizeof text, 1);
+        EXPECT_EQ(std::atoi(text), k.hip);
+    }
+    // A star of the faint file: its designation is its Tycho number.
+    ASSERT_GE(tychoStar, 0);
+    const uint8_t* info = nullptr;
+    ASSERT_EQ(layer.GetInfoRecord(tychoStar, 0, &info), 1);
+    EXPECT_EQ(info[0] & (kStarHasHip | kStarTycho), kStarTycho);
+    char text[32];
+    reader->FormatCatalogueNumber(text, sizeof text, 2);
+    CString designation;
+    layer.GetDesignation(tychoStar, designation);
+    EXPECT_EQ(std::string(LPCSTR(designation)), std::string("Tycho ") + text);
 }
 
 TEST_F(BuiltStars, OrionAtThirtySevenDegrees)
