@@ -240,6 +240,9 @@ TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsks
     Click(*r, 32783);
     EXPECT_FALSE(fs::exists(MoviePath()));
     EXPECT_EQ(FileDialogs(), 1);
+    // The sky was not drawn while recording: the user is told that nothing was recorded.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Nothing was recorded", 0), 0u) << Boxes()[0];
     MoviePath() = (base / "second.avi").string();
     Click(*r, 32780);
     EXPECT_EQ(FileDialogs(), 2);
@@ -250,12 +253,24 @@ TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsks
     EXPECT_EQ(r->GetFramesWritten(), 1);
     Click(*r, 32783);
     EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+    EXPECT_EQ(Boxes().size(), 1u) << "a movie was written";
 
-    // A cancelled file dialog on Record leaves the recorder idle and open.
+    // A cancelled file dialog on Record leaves the recorder idle and open, and says nothing.
     MoviePath().clear();
     Click(*r, 32780);
     EXPECT_FALSE(r->IsRecording());
     EXPECT_TRUE(r->GetSafeHwnd());
+    EXPECT_EQ(Boxes().size(), 1u);
+
+    // Closing the recorder while it records without a frame says so too.
+    MoviePath() = (base / "third.avi").string();
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    Click(*r, IDOK);
+    NXPumpMessages(10);
+    EXPECT_FALSE(fs::exists(MoviePath()));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].rfind("Nothing was recorded", 0), 0u) << Boxes()[1];
 }
 
 // A movie of the chosen name stays as it was until a new one is finished: a recording
@@ -277,6 +292,8 @@ TEST_F(MovieRecorderTest, AnOldMovieIsReplacedOnlyByAFinishedRecording)
     EXPECT_EQ(read(), old) << "the old movie stays while the new one is recorded";
     Click(*r, 32783);
     EXPECT_EQ(read(), old);
+    EXPECT_EQ(Boxes().size(), 1u) << "nothing was recorded, and the user is told";
+    Boxes().clear();
     Click(*r, 32780);
     Click(*r, 32782);
     EXPECT_EQ(read(), old);
