@@ -220,7 +220,8 @@ void CMainFrame::RecalcLayout(BOOL)
     GetClientRect(&client);
     const int top = NXLayoutMenuBar(m_hWnd, client.Width());
     int bottom = client.bottom;
-    if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
+    // A hidden status bar (full screen) leaves its rows to the view.
+    if (m_pStatusBar && m_pStatusBar->GetSafeHwnd() && (m_pStatusBar->GetStyle() & WS_VISIBLE)) {
         const int h = m_pStatusBar->GetBarHeight();
         m_pStatusBar->MoveWindow(0, client.bottom - h, client.Width(), h);
         bottom -= h;
