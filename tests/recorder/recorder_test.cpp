@@ -1,8 +1,10 @@
 // The movie recorder in the running program: opened with Tools > Movie Recorder, driven
 // by its buttons; the movies it writes are read back through the movie services.
 #include "app/mainfrm.h"
+#include "app/mediapaths.h"
 #include "app/nx3view.h"
 #include "framework/raster.h"
+#include "framework/skyutil.h"
 #include "media/recorder/movieoptions.h"
 #include "media/recorder/movierecorder.h"
 #include "platform/doc_filedialog.h"
@@ -38,9 +40,16 @@ int& FileDialogs()
     return count;
 }
 
+std::string& InitialDir()
+{
+    static std::string dir;
+    return dir;
+}
+
 int AnswerFileDialog(CFileDialog* dialog)
 {
     ++FileDialogs();
+    InitialDir() = (const char*)dialog->m_strInitialDir;
     if (MoviePath().empty())
         return IDCANCEL;
     dialog->m_strPath = MoviePath().c_str();
@@ -276,6 +285,35 @@ TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsks
 // A movie of the chosen name stays as it was until a new one is finished: a recording
 // stopped before its first frame leaves it, a finished one replaces it, and no temporary
 // file is left beside it.
+TEST_F(MovieRecorderTest, SaveAsStartsInTheLastMoviesFolderUnlessThatIsTheProgramsData)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string user = std::string(home) + "/";
+    const fs::path own = base / "movies";
+    fs::create_directories(own);
+    ASSERT_TRUE(fs::is_directory(ResolveMediaPath("MEDIA:Tours")));
+    const struct {
+        std::string remembered;  // a file whose folder was the last movie's; empty: none
+        std::string start;
+    } cases[] = {
+        {"", user},
+        {ResolveMediaPath("MEDIA:Tours") + std::string("/Tour.gtr"), user},
+        {(own / "last.avi").string(), own.string() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered);
+        ::WritePrivateProfileString("Nimbolux 3", "MOVIE", nullptr, "TOLVAR.INI");
+        if (!c.remembered.empty())
+            SetMovieFolder(c.remembered.c_str());
+        CMovieRecorderDialog* r = Open({10, 10, 110, 110});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(InitialDir(), c.start);
+        Click(*r, IDOK);
+        NXPumpMessages(10);
+    }
+}
+
 TEST_F(MovieRecorderTest, AnOldMovieIsReplacedOnlyByAFinishedRecording)
 {
     const std::string old = "an older movie";
