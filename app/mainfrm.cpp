@@ -17,6 +17,7 @@
 #ifndef WM_DISPLAYCHANGE
 #define WM_DISPLAYCHANGE 0x007E
 #endif
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -171,10 +172,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     m_pStatusBar->SetPaneInfo(1, 368, m_pStatusBar->GetPaneStyle(1) | SBPS_OWNERDRAW, busy[2]);
     m_pStatusBar->SetPaneInfo(2, 345, m_pStatusBar->GetPaneStyle(2) | SBPS_OWNERDRAW, clock[2] * clock[1]);
-    // The pointer's place in its widest form: the pane shows every place whole.
-    const AngleParts widestRa{'+', 88, 88, 88.88f}, widestDec{'-', 88, 88, 88.88f};
-    m_pStatusBar->SetPaneInfo(4, 114, 0,
-                              m_pStatusBar->TextPaneWidth(CNX3View::PointerPlaceText(widestRa, widestDec).c_str()));
+    // The pointer's place in its widest form, north or south (a '+' is wider than a '-'):
+    // the pane shows every place whole.
+    int placeWidth = 0;
+    for (const char sign : {'+', '-'}) {
+        const AngleParts widestRa{'+', 88, 88, 88.88f}, widestDec{sign, 88, 88, 88.88f};
+        placeWidth = std::max(placeWidth, m_pStatusBar->TextPaneWidth(
+                                              CNX3View::PointerPlaceText(widestRa, widestDec).c_str()));
+    }
+    m_pStatusBar->SetPaneInfo(4, 114, 0, placeWidth);
     m_pStatusBar->SetPaneInfo(3, 115, 0, 100);
     m_pStatusBar->SetPaneText(0, "Ready");
 
@@ -220,7 +226,8 @@ void CMainFrame::RecalcLayout(BOOL)
     GetClientRect(&client);
     const int top = NXLayoutMenuBar(m_hWnd, client.Width());
     int bottom = client.bottom;
-    if (m_pStatusBar && m_pStatusBar->GetSafeHwnd()) {
+    // A hidden status bar (full screen) leaves its rows to the view.
+    if (m_pStatusBar && m_pStatusBar->GetSafeHwnd() && (m_pStatusBar->GetStyle() & WS_VISIBLE)) {
         const int h = m_pStatusBar->GetBarHeight();
         m_pStatusBar->MoveWindow(0, client.bottom - h, client.Width(), h);
         bottom -= h;

@@ -137,24 +137,38 @@ bool IsInsideDataTree(const char* path)
         return false;
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path file = fs::weakly_canonical(fs::absolute(NXResolvePath(path), ec), ec);
+    const fs::path absolute = fs::absolute(NXResolvePath(path), ec);
+    if (ec)
+        return false;
+    // The path as written and with its links followed: a folder of the data tree reached
+    // through a link is still the data tree's.
+    const fs::path files[2] = {absolute.lexically_normal(), fs::weakly_canonical(absolute, ec)};
     if (ec)
         return false;
     for (const char* root : {g_ProgramFolder, g_CDFolder}) {
         if (!root[0])
             continue;
         std::error_code rec;
-        const fs::path base = fs::weakly_canonical(fs::absolute(root, rec), rec);
-        if (rec || base.empty())
+        const fs::path rootPath = fs::absolute(root, rec);
+        if (rec)
             continue;
-        auto b = base.begin(), f = file.begin();
-        for (; b != base.end() && f != file.end() && *b == *f; ++b, ++f) {
+        const fs::path bases[2] = {rootPath.lexically_normal(), fs::weakly_canonical(rootPath, rec)};
+        if (rec)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            const fs::path& base = bases[k / 2];
+            const fs::path& file = files[k % 2];
+            if (base.empty())
+                continue;
+            auto b = base.begin(), f = file.begin();
+            for (; b != base.end() && f != file.end() && *b == *f; ++b, ++f) {
+            }
+            // A trailing separator of the folder gives an empty last element.
+            if (b != base.end() && b->empty() && std::next(b) == base.end())
+                b = base.end();
+            if (b == base.end() && f != file.end())
+                return true;
         }
-        // A trailing separator of the folder gives an empty last element.
-        if (b != base.end() && b->empty() && std::next(b) == base.end())
-            b = base.end();
-        if (b == base.end() && f != file.end())
-            return true;
     }
     return false;
 }

@@ -54,9 +54,16 @@ void ComposeTime(CNX3Doc& doc, PrintCaptionTexts& t)
     double fraction = 0;
     doc.GetTimeValue(day, fraction);
     const int mode = doc.GetTimeDisplayMode();
+    double year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
+    if (mode == 1 || mode == 2) {
+        // The chart shows the minute the Time panel shows: half a minute or more is the
+        // next whole minute (a tenth of a millisecond short of it counts).
+        JulianDayToDate(day, fraction, year, month, dayOfMonth, hour, minute, second);
+        if (second >= 30 - 1e-4)
+            fraction += (60.0 - second + 1e-3) / 86400.0;
+    }
     if (mode == 2)
         fraction += doc.GetUtcOffset() / 24.0;
-    double year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
     JulianDayToDate(day, fraction, year, month, dayOfMonth, hour, minute, second);
     t.timeKind = Str(mode == 1 ? 3042 : mode == 2 ? 3047 : 3352);
     if (mode == 1 || mode == 2) {

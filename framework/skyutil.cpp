@@ -292,7 +292,8 @@ namespace {
 const char kIniFile[] = "TOLVAR.INI";
 const char kIniSection[] = "Nimbolux 3";
 
-void GetRememberedFolder(const char* key, char* buffer, size_t size)
+// The stored folder when it still exists, else empty.
+void GetStoredFolder(const char* key, char* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return;
@@ -300,7 +301,12 @@ void GetRememberedFolder(const char* key, char* buffer, size_t size)
     ::GetPrivateProfileString(kIniSection, key, "", buffer, n, kIniFile);
     if (buffer[0])
         CheckFolderExists(buffer);
-    if (!buffer[0])
+}
+
+void GetRememberedFolder(const char* key, char* buffer, size_t size)
+{
+    GetStoredFolder(key, buffer, size);
+    if (buffer && size && !buffer[0])
         GetProgramFolder(buffer, size);
 }
 
@@ -321,6 +327,11 @@ void GetUserDataFolder(char* buffer, size_t size)
 void GetMovieFolder(char* buffer, size_t size)
 {
     GetRememberedFolder("MOVIE", buffer, size);
+}
+
+void GetStoredMovieFolder(char* buffer, size_t size)
+{
+    GetStoredFolder("MOVIE", buffer, size);
 }
 
 void SetUserDataFolder(const char* filePath)

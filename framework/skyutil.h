@@ -55,6 +55,8 @@ BYTE PaletteIndexFor565(WORD colour);
 // stored or the stored one no longer exists.
 void GetUserDataFolder(char* buffer, size_t size);
 void GetMovieFolder(char* buffer, size_t size);
+// The folder stored under "MOVIE" when it still exists, else empty.
+void GetStoredMovieFolder(char* buffer, size_t size);
 // Store the folder of a file path.
 void SetUserDataFolder(const char* filePath);
 void SetMovieFolder(const char* filePath);

@@ -1001,8 +1001,14 @@ LPCSTR AfxGetAppName()
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
 {
-    CWnd* main = AfxGetMainWnd();
-    return ::MessageBox(main ? main->m_hWnd : nullptr, lpszText, AfxGetAppName(), nType);
+    // The box belongs to the window the user works in (the main window's last active
+    // popup, a modal dialog say), which the activation returns to when the box closes.
+    HWND owner = ::GetActiveWindow();
+    if (!owner) {
+        CWnd* main = AfxGetMainWnd();
+        owner = main ? main->m_hWnd : nullptr;
+    }
+    return ::MessageBox(owner, lpszText, AfxGetAppName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

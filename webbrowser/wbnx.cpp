@@ -717,9 +717,13 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
         back->EnableWindow(m_history && m_history->GetPosition() > 0);
     if (CWnd* forward = ButtonAt(1))
         forward->EnableWindow(m_history && m_history->GetAt(m_history->GetPosition() + 1) != nullptr);
+    // The window's own title, then the page's when the page has another one.
     CString caption = m_staticTitle;
-    if (!title.IsEmpty())
-        caption += " - " + title;
+    CString pageTitle = title, own = m_staticTitle;
+    pageTitle.Trim();
+    own.Trim();
+    if (!pageTitle.IsEmpty() && pageTitle.CompareNoCase(own) != 0)
+        caption += " - " + pageTitle;
     m_window->SetWindowText(caption);
     if (!m_window->IsWindowVisible())
         m_window->ShowWindow(SW_SHOW);

@@ -103,8 +103,9 @@ private:
     void InnerPlanet();
     void Conjunction();
     void Opposition();
-    // The visibility query of the Moon (at that place in the sky) for the event's local day.
-    VisibilityResult Moon(double ra, double dec);
+    // The visibility query of the Moon (at that place in the sky) for the local day that
+    // holds the universal time `when`.
+    VisibilityResult Moon(double ra, double dec, const CalendarParts& when);
     // Apply moves the sky to this body (type 6) or direction at this ephemeris time.
     void Target(int index, double ra, double dec, int32_t day, double fraction)
     {
@@ -374,12 +375,10 @@ void Composer::Opposition()
     d.texts[4] = FormatString(3022, star_magnitude(code, G, Length(G), P, Length(P), nullptr, nullptr));
 }
 
-VisibilityResult Composer::Moon(double ra, double dec)
+VisibilityResult Composer::Moon(double ra, double dec, const CalendarParts& when)
 {
-    // The local day of the event (its universal time), the days counted in the local time
-    // the lines are shown in.
-    VisibilityRequest q =
-        MakeVisibilityRequest(0, 10, CalendarOf(e.m_jd, e.m_dayFraction), c.longitude, c.latitude, ra, dec);
+    // The days are counted in the local time the lines are shown in.
+    VisibilityRequest q = MakeVisibilityRequest(0, 10, when, c.longitude, c.latitude, ra, dec);
     q.zoneHours = d.utcOffset * 24;
     VisibilityResult r{};
     visibility(q, 0, &r);
@@ -447,14 +446,18 @@ void Composer::MeteorShower()
 
 void Composer::ShowerNight(double ra, double dec)
 {
-    int32_t day;
-    double fraction;
-    EventET(e, day, fraction);
+    // The shower's night is that of its date where the observer is: the event's instant,
+    // 0h universal time, falls on the day before west of Greenwich, so the day asked about
+    // is the one holding local noon of that date.
+    const int32_t noonDay = e.m_jd;
+    const double noonFraction = e.m_dayFraction + 0.5 - d.utcOffset;
+    const CalendarParts night = CalendarOf(noonDay, noonFraction);
+    const double fraction = noonFraction + ET_UT(noonDay, noonFraction) / 86400.0;
     double mra, mdec;
-    ApparentPlace(day, fraction, c.observer, 10, mra, mdec);
-    d.texts[8] = RiseSetLine(Moon(mra, mdec));
+    ApparentPlace(noonDay, fraction, c.observer, 10, mra, mdec);
+    d.texts[8] = RiseSetLine(Moon(mra, mdec, night));
 
-    VisibilityRequest q = MakeVisibilityRequest(1, -1, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec);
+    VisibilityRequest q = MakeVisibilityRequest(1, -1, night, c.longitude, c.latitude, ra, dec);
     q.copyNumber = 10;
     VisibilityResult r{};
     visibility(q, 0, &r);
@@ -469,7 +472,8 @@ void Composer::MoonPhase()
     EventET(e, day, fraction);
     double ra, dec, distance;
     ApparentPlace(day, fraction, c.observer, 10, ra, dec, &distance);
-    const VisibilityResult r = Moon(ra, dec);
+    // The event's local day.
+    const VisibilityResult r = Moon(ra, dec, CalendarOf(e.m_jd, e.m_dayFraction));
     d.texts[2] = TransitLine(r);
     d.texts[3] = RiseSetLine(r);
     d.texts[5] = FormatString(3014, int(distance * kKilometresPerAu));

@@ -1,5 +1,6 @@
 #include "media/players/movieplayer.h"
 #include "app/mainfrm.h"
+#include "app/mediapaths.h"
 #include "framework/skyutil.h"
 #include "platform/doc_filedialog.h"
 
@@ -406,10 +407,11 @@ void OpenMovieOrTour(CMainFrame* frame)
 {
     CString filter;
     filter.LoadString(33004);
+    // The folder of the last movie or tour, or before the first the data tree's tours.
     char folder[256] = "";
-    GetMovieFolder(folder, sizeof folder);
+    GetStoredMovieFolder(folder, sizeof folder);
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, frame);
-    dialog.m_strInitialDir = folder;
+    dialog.m_strInitialDir = folder[0] ? folder : ResolveMediaPath("MEDIA:Tours");
     if (dialog.DoModal() != IDOK)
         return;
     CWaitCursor wait;

@@ -9,6 +9,7 @@
 #include "platform/doc_filedialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -169,13 +170,23 @@ BOOL CMovieRecorderDialog::CreateRecorder(const RECT& rect, CNX3View* view, DibS
 
 // ---- Files and streams ------------------------------------------------------
 
+std::string CMovieRecorderDialog::MovieSaveFolder()
+{
+    // The folder of the last movie, unless that is the program's data (the tours are
+    // opened there), which is never written: then the user's own folder.
+    char folder[1024] = "";
+    GetStoredMovieFolder(folder, sizeof folder);
+    if (folder[0] && !IsInsideDataTree((std::string(folder) + "MOVIE1.AVI").c_str()))
+        return folder;
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/" : std::string("/");
+}
+
 int CMovieRecorderDialog::AskMovieFile()
 {
-    char folder[1024] = "";
-    GetMovieFolder(folder, sizeof folder);
     CFileDialog dialog(FALSE, "AVI", LoadText(62516, "MOVIE1.AVI"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "Movie (*.AVI)|*.AVI||", this);
-    dialog.m_strInitialDir = folder;
+    dialog.m_strInitialDir = MovieSaveFolder().c_str();
     if (dialog.DoModal() != IDOK)
         return kCancelled;
     const CString path = dialog.GetPathName();
@@ -576,6 +587,7 @@ void CMovieRecorderDialog::ShowError(UINT stringId, const char* fallback)
 
 void CMovieRecorderDialog::Close()
 {
+    TellIfNothingRecorded();
     if (GetSafeHwnd())
         DestroyWindow();
 }
@@ -662,8 +674,18 @@ void CMovieRecorderDialog::OnOneFrame()
     WriteFrame();
 }
 
+void CMovieRecorderDialog::TellIfNothingRecorded()
+{
+    if (!m_recording || m_framesWritten > 0 || !m_pAviFile || !m_pStream)
+        return;
+    AfxMessageBox("Nothing was recorded: the sky was not drawn again while recording, so no movie was written.\n"
+                  "Run the time or move the view while recording, or take single frames with One frame.",
+                  MB_OK | MB_ICONINFORMATION);
+}
+
 void CMovieRecorderDialog::OnStop()
 {
+    TellIfNothingRecorded();
     m_recording = 0;
     ReleaseStreams();
     ReleaseFile();

@@ -6,6 +6,7 @@
 #include "media/players/moviebutton.h"
 #include "media/recorder/captureframe.h"
 #include "platform/vfw.h"
+#include <string>
 
 class DibSurface;
 
@@ -86,6 +87,9 @@ public:
     int m_ready = 0;
     int m_framesPerSecond = 10;
 
+    // Where Save As starts: the last movie's folder, or the user's own folder.
+    static std::string MovieSaveFolder();
+
 private:
     int AskMovieFile();
     int CreateStream();
@@ -96,6 +100,8 @@ private:
     void SetRecordingState();
     void DrawInfoLine(CDC* dc, const char* caption, const char* value, int offset);
     void ShowError(UINT stringId, const char* fallback);
+    // Says so when a recording ends before the sky gave it a frame (no file is left).
+    void TellIfNothingRecorded();
     void Close();
 };
 

@@ -279,13 +279,16 @@ void CPrintView::OnDraw(CDC* pDC)
     const int left = last == 0 ? 501 : kPortrait[last].x + kPortrait[last].w;
     RECT strip{left, 176, 3952, 178};
     DrawColourSegments(pDC, &strip, PrintPanel::kRedRamp, 5);
-    // Notice line.
+    // Notice line. The body below is written from its left edge: the text alignment goes
+    // back to what it was.
     {
+        const UINT oldAlign = pDC->GetTextAlign();
         CFont font;
         SelectArialText(pDC, font, 40, FW_NORMAL, TA_RIGHT | TA_BOTTOM);
         const std::string notice = LoadText(3275);
         pDC->TextOut(3952, 391, notice.c_str(), (int)notice.size());
         pDC->SelectStockObject(SYSTEM_FONT);
+        pDC->SetTextAlign(oldAlign);
     }
     pDC->SetTextColor(oldColour);
     pDC->SetBkMode(oldMode);

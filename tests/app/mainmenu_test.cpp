@@ -19,6 +19,7 @@
 #include "media/players/presentation.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_menu.h"
+#include "platform/gui_grab.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "view_fixture.h"
@@ -377,6 +378,18 @@ TEST_F(MainMenu, FullScreenTakesTheMenuAwayAndEscBringsItBack)
     Command(ID_FULL_SCREEN);
     EXPECT_EQ(Menu(), nullptr);
     EXPECT_FALSE(frame->GetStatusBar()->IsWindowVisible());
+    // The status bar's rows go to the view: the window shows no band of the frame's own
+    // white at its foot.
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    int w = 0, h = 0;
+    const std::vector<DWORD> shown = NXGrabWindowAsShown(frame->m_hWnd, &w, &h);
+    ASSERT_GT(h, 40);
+    int white = 0;
+    for (int y = h - 20; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            white += (shown[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_LT(white, w / 4) << "white pixels in the bottom 20 rows of " << w << " x " << h;
     Command(ID_ESCAPE);
     ASSERT_NE(Menu(), nullptr);
     EXPECT_TRUE(frame->GetStatusBar()->IsWindowVisible());

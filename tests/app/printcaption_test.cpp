@@ -2,9 +2,11 @@
 #include "app/nx3doc.h"
 #include "app/preferences.h"
 #include "app/printcaption.h"
+#include "framework/calendar.h"
 #include "framework/codes.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -142,4 +144,38 @@ TEST_F(Caption, ViewInRaDecOrAzimuthAltitude)
     EXPECT_EQ(t.viewLine1, "RA: 6h 45m");
     EXPECT_EQ(t.viewLine2, "Dec: -16\xB0 30'");
     EXPECT_NE(t.viewLine3.find(" plane: "), std::string::npos) << t.viewLine3;
+}
+
+TEST_F(Caption, TheTimeIsTheMinuteTheTimePanelShows)
+{
+    // Half a minute or more is the next whole minute, as the Time panel rounds it; the
+    // carry runs into the date.
+    const struct {
+        int mode;
+        int day, hour, minute;
+        double second;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {1, 8, 18, 12, 29.9, "04/08/2024 AD", "18:12"},
+        {1, 8, 18, 12, 30.0, "04/08/2024 AD", "18:13"},
+        {1, 8, 18, 12, 45.0, "04/08/2024 AD", "18:13"},
+        {1, 8, 23, 59, 40.0, "04/09/2024 AD", "00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        doc.m_timeDisplayMode = c.mode;
+        DateToJulianDay(doc.m_jd, doc.m_dayFraction, 2024, 4, c.day, c.hour, c.minute, c.second);
+        const PrintCaptionTexts t = ComposePrintCaption(doc, "");
+        EXPECT_EQ(t.date, c.date);
+        EXPECT_EQ(t.time, c.time);
+    }
+    // Local time: the same minute, moved by the zone's whole hours.
+    doc.m_timeDisplayMode = 2;
+    DateToJulianDay(doc.m_jd, doc.m_dayFraction, 2024, 4, 8, 12, 12, 45.0);
+    const double offset = doc.GetUtcOffset();
+    ASSERT_EQ(offset, std::round(offset));
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%2.2d:13  ", int(12 + offset + 24) % 24);
+    EXPECT_EQ(ComposePrintCaption(doc, "").time, expected);
 }

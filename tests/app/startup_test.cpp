@@ -510,10 +510,10 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(1), 0);
 
     // The pane of the pointer's place shows its widest text whole (3 pixels of margin each
-    // side), inside the bar.
-    {
+    // side), north or south of the equator, inside the bar.
+    for (const char sign : {'-', '+'}) {
         CMainStatusBar* bar = frame->GetStatusBar();
-        const AngleParts ra{'+', 23, 59, 59.99f}, dec{'-', 89, 59, 59.99f};
+        const AngleParts ra{'+', 23, 59, 59.99f}, dec{sign, 89, 59, 59.99f};
         const std::string text = CNX3View::PointerPlaceText(ra, dec);
         CRect pane, client;
         bar->GetItemRect(4, &pane);

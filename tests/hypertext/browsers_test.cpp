@@ -138,7 +138,8 @@ TEST_F(Browsers, TheDictionaryOpensOnItsStartPageAndItsButtonsFollowTheReadingOr
     ASSERT_NE(b, nullptr);
     CString title;
     b->GetWBWindow()->GetWindowText(title);
-    EXPECT_EQ(std::string(title).rfind("Dictionary of Astronomy", 0), 0u) << title;
+    // The start page's own title is the window's: it is not said twice.
+    EXPECT_STREQ(title, "Dictionary of Astronomy");
     EXPECT_TRUE(b->GetWBWindow()->IsWindowVisible());
     EXPECT_TRUE(Shows(b, "Absolute Magnitude"));
     for (auto [id, caption] : {std::pair<UINT, const char*>{ID_WB_FIND, "Find"}, {ID_WB_PREVIOUS, "<<"},
@@ -154,6 +155,8 @@ TEST_F(Browsers, TheDictionaryOpensOnItsStartPageAndItsButtonsFollowTheReadingOr
 
     ASSERT_TRUE(b->FollowLink("A/ABSOLUTE_MAGNITUDE.HTM"));
     EXPECT_TRUE(Shows(b, "10 parsecs"));
+    b->GetWBWindow()->GetWindowText(title);
+    EXPECT_STREQ(title, "Dictionary of Astronomy - Absolute Magnitude");
     EXPECT_TRUE(Enabled(b, ID_WB_PREVIOUS));
     EXPECT_TRUE(Enabled(b, ID_WB_NEXT));
     Click(b, ID_WB_NEXT);

@@ -5,7 +5,11 @@
 #include "platform/gui_internal.h"
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBackingStore>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -507,6 +511,33 @@ TEST(GuiWindow, MessageBoxesGoThroughTheTestHook)
     EXPECT_FALSE(g_boxes[3].text.empty());
     NXSetMessageBoxTestHook(old);
     w.DestroyWindow();
+}
+
+TEST(GuiWindow, AMessageBoxBelongsToTheWindowTheUserWorksIn)
+{
+    // A dialog over the main window asks: its box is the dialog's, so that the dialog,
+    // not the main window, is the one the user is back in when the box closes.
+    NXMessageBoxTestHook old = NXSetMessageBoxTestHook(nullptr);
+    CWinApp app("Nimbolux Test");
+    LogWnd main, dialog;
+    ASSERT_TRUE(CreatePopup(main, 400, 300));
+    ASSERT_TRUE(CreatePopup(dialog));
+    app.m_pMainWnd = &main;
+    ::SetFocus(dialog.m_hWnd);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&owner] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    EXPECT_EQ(AfxMessageBox("Enter a value from 0 to 23", MB_OK), IDOK);
+    EXPECT_EQ(owner, NXWin(dialog.m_hWnd)->widget->window());
+    EXPECT_EQ(::GetFocus(), dialog.m_hWnd);
+    app.m_pMainWnd = nullptr;
+    dialog.DestroyWindow();
+    main.DestroyWindow();
+    NXSetMessageBoxTestHook(old);
 }
 
 TEST(GuiWindow, SystemMetricsAndColours)

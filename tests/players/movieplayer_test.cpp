@@ -231,6 +231,23 @@ int AnswerFileDialog(CFileDialog* d)
 }
 }  // namespace
 
+TEST_F(MoviePlayers, BeforeAnyMovieOrTourTheOpenCommandStartsInTheTours)
+{
+    // Nothing opened yet: the data's tours, not the program's folder.
+    std::filesystem::create_directories(File("MEDIA/Tours"));
+    NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        g_initialDir = d->m_strInitialDir;
+        return IDCANCEL;
+    });
+    OpenMovieOrTour(nullptr);
+    EXPECT_EQ(Folder(std::string(g_initialDir)), File("MEDIA/Tours").string());
+    // A remembered folder that is gone counts as none.
+    SetMovieFolder(Path("gone/orbit.mov").c_str());
+    OpenMovieOrTour(nullptr);
+    NXSetFileDialogHook(old);
+    EXPECT_EQ(Folder(std::string(g_initialDir)), File("MEDIA/Tours").string());
+}
+
 TEST_F(MoviePlayers, TheOpenCommandStartsInTheRememberedFolderWithTheMovieAndTourTypes)
 {
     SetMovieFolder(Path("movies/orbit.mov").c_str());

@@ -1,8 +1,10 @@
 // The movie recorder in the running program: opened with Tools > Movie Recorder, driven
 // by its buttons; the movies it writes are read back through the movie services.
 #include "app/mainfrm.h"
+#include "app/mediapaths.h"
 #include "app/nx3view.h"
 #include "framework/raster.h"
+#include "framework/skyutil.h"
 #include "media/recorder/movieoptions.h"
 #include "media/recorder/movierecorder.h"
 #include "platform/doc_filedialog.h"
@@ -38,9 +40,16 @@ int& FileDialogs()
     return count;
 }
 
+std::string& InitialDir()
+{
+    static std::string dir;
+    return dir;
+}
+
 int AnswerFileDialog(CFileDialog* dialog)
 {
     ++FileDialogs();
+    InitialDir() = (const char*)dialog->m_strInitialDir;
     if (MoviePath().empty())
         return IDCANCEL;
     dialog->m_strPath = MoviePath().c_str();
@@ -240,6 +249,9 @@ TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsks
     Click(*r, 32783);
     EXPECT_FALSE(fs::exists(MoviePath()));
     EXPECT_EQ(FileDialogs(), 1);
+    // The sky was not drawn while recording: the user is told that nothing was recorded.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Nothing was recorded", 0), 0u) << Boxes()[0];
     MoviePath() = (base / "second.avi").string();
     Click(*r, 32780);
     EXPECT_EQ(FileDialogs(), 2);
@@ -250,17 +262,58 @@ TEST_F(MovieRecorderTest, StoppingBeforeAnyFrameLeavesNoFileAndTheNextRecordAsks
     EXPECT_EQ(r->GetFramesWritten(), 1);
     Click(*r, 32783);
     EXPECT_EQ(ReadMovie(MoviePath()).frames, 1);
+    EXPECT_EQ(Boxes().size(), 1u) << "a movie was written";
 
-    // A cancelled file dialog on Record leaves the recorder idle and open.
+    // A cancelled file dialog on Record leaves the recorder idle and open, and says nothing.
     MoviePath().clear();
     Click(*r, 32780);
     EXPECT_FALSE(r->IsRecording());
     EXPECT_TRUE(r->GetSafeHwnd());
+    EXPECT_EQ(Boxes().size(), 1u);
+
+    // Closing the recorder while it records without a frame says so too.
+    MoviePath() = (base / "third.avi").string();
+    Click(*r, 32780);
+    ASSERT_TRUE(r->IsRecording());
+    Click(*r, IDOK);
+    NXPumpMessages(10);
+    EXPECT_FALSE(fs::exists(MoviePath()));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].rfind("Nothing was recorded", 0), 0u) << Boxes()[1];
 }
 
 // A movie of the chosen name stays as it was until a new one is finished: a recording
 // stopped before its first frame leaves it, a finished one replaces it, and no temporary
 // file is left beside it.
+TEST_F(MovieRecorderTest, SaveAsStartsInTheLastMoviesFolderUnlessThatIsTheProgramsData)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string user = std::string(home) + "/";
+    const fs::path own = base / "movies";
+    fs::create_directories(own);
+    ASSERT_TRUE(fs::is_directory(ResolveMediaPath("MEDIA:Tours")));
+    const struct {
+        std::string remembered;  // a file whose folder was the last movie's; empty: none
+        std::string start;
+    } cases[] = {
+        {"", user},
+        {ResolveMediaPath("MEDIA:Tours") + std::string("/Tour.gtr"), user},
+        {(own / "last.avi").string(), own.string() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered);
+        ::WritePrivateProfileString("Nimbolux 3", "MOVIE", nullptr, "TOLVAR.INI");
+        if (!c.remembered.empty())
+            SetMovieFolder(c.remembered.c_str());
+        CMovieRecorderDialog* r = Open({10, 10, 110, 110});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(InitialDir(), c.start);
+        Click(*r, IDOK);
+        NXPumpMessages(10);
+    }
+}
+
 TEST_F(MovieRecorderTest, AnOldMovieIsReplacedOnlyByAFinishedRecording)
 {
     const std::string old = "an older movie";
@@ -277,6 +330,8 @@ TEST_F(MovieRecorderTest, AnOldMovieIsReplacedOnlyByAFinishedRecording)
     EXPECT_EQ(read(), old) << "the old movie stays while the new one is recorded";
     Click(*r, 32783);
     EXPECT_EQ(read(), old);
+    EXPECT_EQ(Boxes().size(), 1u) << "nothing was recorded, and the user is told";
+    Boxes().clear();
     Click(*r, 32780);
     Click(*r, 32782);
     EXPECT_EQ(read(), old);

@@ -402,3 +402,61 @@ TEST(SkyDiaryDetails, TheMoonLinesOfAMonthAreTheVisibilityReportsValuesForThatDa
     EXPECT_GE(phases, 4);
     EXPECT_GE(missing, 1);  // the month has the days without an event that the placeholders hid
 }
+
+TEST(SkyDiaryDetails, AShowersMoonLinesAreThoseOfItsDateWhereTheObserverIs)
+{
+    const fs::path file = fs::temp_directory_path() / "skydiary_details_geminids.ctl";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << MeteorRecord("Geminids", "3200 Phaethon", 14, 12, 4, 12, 17, 12, 150, 7, 28, 32);
+    }
+    SkyDiaryEvent e;
+    e.m_kind = kMeteorShower;
+    e.m_text = "14    Geminids";
+    e.m_detail = 14;
+    dj(&e.m_jd, &e.m_dayFraction, 2026, 12, 14, 0, 0, 0.0);
+    auto clock = [](const RisingEventTime& t) {
+        char text[8] = "--:--";
+        if (t.hour != kRisingNoEvent)
+            std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+        return std::string(text);
+    };
+    // West of Greenwich the shower's instant, 0h universal time, is still the 13th; east of
+    // it already the 14th. Dallas's times are the published ones for the 14th (the 13th's
+    // are 10:46 and 21:33).
+    struct Case {
+        const char* place;
+        double latitude, longitude, zone;
+        const char* rise;
+        const char* set;
+    } cases[] = {
+        {"Dallas", 32.78, -96.80, -6.0, "11:15", "22:30"},
+        {"Honolulu", 21.31, -157.86, -10.0, nullptr, nullptr},
+        {"Tokyo", 35.68, 139.69, 9.0, nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.place);
+        DiaryDetailContext c = Place(k.latitude, k.longitude, k.zone);
+        c.meteorPath = file.string();
+        const DiaryEventDetails d = Details(e, c);
+        // The visibility report's row of the Moon for the 14th at that place.
+        ReportObjectDescriptor moon;
+        moon.kind = 0;
+        moon.objectType = 6;
+        moon.index = 9;
+        moon.latitude = c.latitude;
+        moon.longitude = c.longitude;
+        dj(&moon.timeJD, &moon.timeFraction, 2026, 12, 14, 0, 0, 0.0);
+        VisibilityHooks hooks;
+        const double zone = k.zone;
+        hooks.utcOffsetAt = [zone](int32_t, double) { return zone; };
+        std::vector<VisibilityRow> rows;
+        ComputeVisibilityRows(moon, 1, hooks, rows);
+        ASSERT_EQ(rows.size(), 1u);
+        const RisingRecord& o = rows[0].object;
+        EXPECT_EQ(d.texts[8], "Moonrise " + clock(o.rise) + ",    Moonset " + clock(o.set) + "  (local time)");
+        if (k.rise)
+            EXPECT_EQ(d.texts[8], std::string("Moonrise ") + k.rise + ",    Moonset " + k.set + "  (local time)");
+    }
+    fs::remove(file);
+}

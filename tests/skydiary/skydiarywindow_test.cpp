@@ -5,6 +5,7 @@
 #include "filters/picturewnd.h"
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,28 @@ int PdfPages(const std::string& path)
     for (size_t at = 0; (at = data.find("/Type /Page", at)) != std::string::npos; at += 11)
         n += data.compare(at, 12, "/Type /Pages") != 0;
     return n;
+}
+
+// The dark pixels of one page of a printed file, as pdftoppm puts it on paper, in a box
+// given in fractions of the page's width and height; -1 when the page cannot be read.
+int DarkPixels(const std::string& pdf, int page, double x0, double y0, double x1, double y1)
+{
+    const std::string prefix = pdf + "-page";
+    RunCommand("pdftoppm -r 40 -gray -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+               pdf + "' '" + prefix + "' 2>&1");
+    std::ifstream img(prefix + ".pgm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    if (!(img >> magic >> w >> h >> maxval) || magic != "P5" || w <= 0 || h <= 0 || w > 4000 || h > 4000)
+        return -1;
+    img.get();
+    std::vector<unsigned char> px(size_t(w) * size_t(h));
+    img.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
+    int count = 0;
+    for (int y = int(y0 * h); y < int(y1 * h); ++y)
+        for (int x = int(x0 * w); x < int(x1 * w); ++x)
+            count += px[size_t(y) * size_t(w) + size_t(x)] < 128;
+    return count;
 }
 
 class SkyDiaryWindow : public viewtest::DataTreeFixture {
@@ -270,6 +293,34 @@ TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindo
 }
 
 }  // namespace
+
+TEST_F(SkyDiaryWindow, ThePrintedEventsAreWrittenOnThePageFromItsLeftEdge)
+{
+    Start();
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    const fs::path dir = fs::path(NX_BUILD_DIR) / "tests" / "skydiary";
+    fs::create_directories(dir);
+    g_pdf = (dir / "events_text.pdf").string();
+    fs::remove(g_pdf);
+    NXPrintDialogHook old = NXSetPrintDialogHook(AnswerPrintDialog);
+    diary->SendMessage(WM_COMMAND, MAKEWPARAM(CPrintableDialog::kPrintButton, BN_CLICKED), 0);
+    NXSetPrintDialogHook(old);
+    diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    NXPumpMessages(10);
+    if (RunCommand("command -v pdftoppm").empty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is missing: where the text lands is not checked";
+    // Below the header the left half of the page holds the events' lines (their pictures
+    // are in the right half), begun at the page's left margin; the header keeps its notice.
+    const int starts = DarkPixels(g_pdf, 1, 0.04, 0.08, 0.1, 0.95);
+    const int lines = DarkPixels(g_pdf, 1, 0.04, 0.08, 0.48, 0.95);
+    const int notice = DarkPixels(g_pdf, 1, 0.6, 0.04, 0.99, 0.075);
+    EXPECT_GT(starts, 100);
+    EXPECT_GT(lines, 1000);
+    EXPECT_GT(notice, 0);
+    fs::remove(g_pdf);
+    fs::remove(g_pdf + "-page.pgm");
+}
 
 TEST_F(SkyDiaryWindow, TheZoomButtonDoublesTheDiagramWhichThenDragsWithinItsEdges)
 {
