@@ -47,8 +47,7 @@ int CFileDialog::DoModal()
         pattern.replace(';', ' ');
         filters << QString("%1 (%2)").arg(parts[i], pattern);
     }
-    QString start = m_strInitialDir.IsEmpty() ? QString::fromLocal8Bit((LPCSTR)m_strPath)
-                                              : QString::fromLocal8Bit((LPCSTR)m_strInitialDir);
+    const QString start = QString::fromLocal8Bit((LPCSTR)StartPath());
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT))
         options |= QFileDialog::DontConfirmOverwrite;
@@ -60,6 +59,19 @@ int CFileDialog::DoModal()
     m_strPath = chosen.toLocal8Bit().constData();
     AddDefaultExtension();
     return IDOK;
+}
+
+CString CFileDialog::StartPath() const
+{
+    if (m_strInitialDir.IsEmpty())
+        return m_strPath;
+    const bool bareName = !m_strPath.IsEmpty() && m_strPath.Find('/') < 0 && m_strPath.Find('\\') < 0;
+    if (!bareName)
+        return m_strInitialDir;
+    CString start = m_strInitialDir;
+    if (start.Right(1) != "/")
+        start += "/";
+    return start + m_strPath;
 }
 
 void CFileDialog::AddDefaultExtension()

@@ -27,6 +27,9 @@ public:
     CString GetFileName() const;
     // A chosen file name without an extension gets the default one (lpszDefExt).
     void AddDefaultExtension();
+    // Where the dialog opens: the initial folder with the file name given (when it is a
+    // bare name) in the name field, else the file name as given.
+    CString StartPath() const;
 
     NXOpenFileName m_ofn;
     BOOL m_bOpenFileDialog;

@@ -154,10 +154,11 @@ BOOL CMovieRecorderDialog::CreateRecorder(const RECT& rect, CNX3View* view, DibS
     }
     if (result != kOk)
         return FALSE;
-    CPoint origin(0, 0);
-    view->ClientToScreen(&origin);
+    // Over the top-left corner of the sky, clear of the panel columns (the Time panel's
+    // run buttons among them).
     CRect window;
     GetWindowRect(&window);
+    const CPoint origin = PlaceBesidePanels(window.Size());
     SetWindowPos(nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(SW_SHOW);
     m_captureFrame.Draw(view->GetSkyWnd());
@@ -166,6 +167,34 @@ BOOL CMovieRecorderDialog::CreateRecorder(const RECT& rect, CNX3View* view, DibS
     ShowSizeAndPosition();
     SetIdleState();
     return TRUE;
+}
+
+CPoint CMovieRecorderDialog::PlaceBesidePanels(CSize size) const
+{
+    CPoint origin(0, 0);
+    CWnd* sky = m_pView ? m_pView->GetSkyWnd() : nullptr;
+    CRect area;
+    if (sky && sky->GetSafeHwnd()) {
+        sky->ClientToScreen(&origin);
+        sky->GetWindowRect(&area);
+    } else if (m_pView) {
+        m_pView->ClientToScreen(&origin);
+        m_pView->GetWindowRect(&area);
+    }
+    CRect place(origin, size);
+    // Moved right past each column it would cover (a column floats over the sky or is
+    // docked beside it), as long as it stays within the sky.
+    if (PanelManager* panels = Panels())
+        for (int pass = 0; pass < 3; ++pass)
+            for (PanelColumnWnd* column : {panels->GetSingleColumn(), panels->GetColumnA(), panels->GetColumnB()}) {
+                if (!column || !column->GetSafeHwnd() || !column->IsWindowVisible())
+                    continue;
+                CRect c, overlap;
+                column->GetWindowRect(&c);
+                if (overlap.IntersectRect(&place, &c) && c.right + size.cx <= area.right)
+                    place.OffsetRect(c.right - place.left, 0);
+            }
+    return place.TopLeft();
 }
 
 // ---- Files and streams ------------------------------------------------------

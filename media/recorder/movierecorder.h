@@ -89,6 +89,9 @@ public:
 
     // Where Save As starts: the last movie's folder, or the user's own folder.
     static std::string MovieSaveFolder();
+    // The screen place of the recorder's window of that size: the sky's top-left corner,
+    // or right of the panel columns that lie there.
+    CPoint PlaceBesidePanels(CSize size) const;
 
 private:
     int AskMovieFile();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,9 +76,16 @@ TEST(PlacesData, TownsAreFoundWithTheirCountry)
         EXPECT_EQ(towns.Text(1), c.province);
         EXPECT_NEAR(towns.places.GetFloat(0), c.lat, 0.2);
     }
-    // A town of the short list keeps its height.
-    towns.Find("Mexico City");
-    EXPECT_EQ(towns.places.GetFloat(2), 2240);
+    // A town of the short list keeps its height, also where the city list spells it
+    // otherwise.
+    const struct {
+        const char* typed;
+        float height;
+    } heights[] = {{"Mexico City", 2240}, {"Bogota", 2640}, {"Sao Paulo", 760}, {"Bengaluru", 920}};
+    for (const auto& h : heights) {
+        EXPECT_EQ(towns.Find(h.typed), h.typed);
+        EXPECT_EQ(towns.places.GetFloat(2), h.height) << h.typed;
+    }
 }
 
 TEST(PlacesData, ObservatoriesComeWithTheirCountryStateAndHeight)
@@ -107,5 +115,94 @@ TEST(PlacesData, ObservatoriesComeWithTheirCountryStateAndHeight)
         EXPECT_EQ(observatories.Text(0), c.country);
         EXPECT_EQ(observatories.Text(1), c.state);
         EXPECT_EQ(observatories.places.GetFloat(2), c.height);
+    }
+}
+
+TEST(PlacesData, EarthAndMoonLongitudesReadEastOrWestAndOtherBodiesRunAllRound)
+{
+    // The Earth's and the Moon's places lie within 180 degrees east or west, so a place
+    // west of Greenwich shows its W; Mars keeps its longitudes east, 0 to 360 degrees.
+    const struct {
+        const char* set;
+        const char* typed;
+        double longitude;
+        const char* shown;
+    } cases[] = {
+        {"cities", "Dallas", -96.8, "W"},
+        {"cities", "Tokyo", 139.7, "E"},
+        {"observat", "Royal Observatory (Greenwich)", -0.0015, "W"},
+        {"observat", "Griffith Observatory", -118.3, "W"},
+        {"moon", "Mare Imbrium", -15.6, "W"},
+        {"mars", "Olympus Mons", 226.2, "E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LocationSet places;
+        if (!places.Load(c.set))
+            GTEST_SKIP() << "the data tree's location sets have not been built";
+        EXPECT_EQ(places.Find(c.typed), c.typed);
+        EXPECT_NEAR(places.places.GetFloat(1), c.longitude, 0.1);
+        const std::string text = places.places.GetFieldText(1);
+        EXPECT_EQ(text.substr(text.size() - 2), std::string(c.shown) + " ") << text;
+    }
+    // Every place of the Earth and the Moon, west ones too.
+    for (const char* set : {"cities", "observat", "moon", "moon_lp"}) {
+        LocationSet places;
+        ASSERT_TRUE(places.Load(set)) << set;
+        int west = 0;
+        for (uint16_t i = 0; i < places.names.GetCount(); ++i) {
+            places.places.ReadRecord(i);
+            const float longitude = places.places.GetFloat(1);
+            EXPECT_LE(std::fabs(longitude), 180.0f) << set << " " << places.names.NameOf(i);
+            west += longitude < 0;
+        }
+        EXPECT_GT(west, 0) << set;
+    }
+}
+
+TEST(PlacesData, ObservatoriesHaveTheHeightOfTheirSource)
+{
+    // The location list gives none for these two: the site table's heights are taken.
+    LocationSet observatories;
+    if (!observatories.Load("observat"))
+        GTEST_SKIP() << "the data tree's location sets have not been built";
+    const struct {
+        const char* typed;
+        double height;
+    } cases[] = {
+        {"Royal Observatory (Greenwich)", 46},
+        {"Griffith Observatory", 346},
+        {"Mauna Kea Observatory", 4190},  // the location list's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(observatories.Find(c.typed), c.typed);
+        EXPECT_EQ(observatories.places.GetFloat(2), c.height);
+        EXPECT_EQ(std::string(observatories.places.GetFieldText(2)), std::to_string(int(c.height)));
+    }
+}
+
+TEST(PlacesData, NamesAreSpelledInTheProgramsLetters)
+{
+    // A letter outside the program's character set is written as its Latin base letter,
+    // never as a question mark. (The city list itself writes three provinces with a '?',
+    // so the towns' texts are not checked.)
+    LocationSet observatories;
+    if (!observatories.Load("observat"))
+        GTEST_SKIP() << "the data tree's location sets have not been built";
+    EXPECT_EQ(observatories.Find("Ondokuz"), "Ondokuz Mayis University Observatory");
+    for (const char* set : {"cities", "observat"}) {
+        LocationSet places;
+        ASSERT_TRUE(places.Load(set)) << set;
+        for (uint16_t i = 0; i < places.names.GetCount(); ++i) {
+            const std::string name = places.names.NameOf(i);
+            places.places.ReadRecord(i);
+            std::string texts;
+            for (uint16_t k = 0; places.places.GetText(k); ++k)
+                texts += std::string(places.places.GetText(k)) + " ";
+            EXPECT_EQ(name.find('?'), std::string::npos) << set << ": " << name;
+            if (std::string(set) == "observat")
+                EXPECT_EQ(texts.find('?'), std::string::npos) << set << ": " << name << ": " << texts;
+        }
     }
 }

@@ -901,6 +901,27 @@ TEST_F(DialogTest, DialogUnitsFollowTheBaseUnits)
 
 // ---------------------------------------------------------------- common dialogs
 
+TEST(FileDialog, AGivenNameIsOfferedInTheInitialFolder)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* start;
+    } rows[] = {
+        {"MOVIE1.AVI", "/home/u/", "/home/u/MOVIE1.AVI"},
+        {"MOVIE1.AVI", "/home/u", "/home/u/MOVIE1.AVI"},
+        {"MOVIE1.AVI", nullptr, "MOVIE1.AVI"},
+        {"/data/Tours/Moon.gtr", "/home/u/", "/home/u/"},   // a path of its own: the folder wins
+        {nullptr, "/home/u/", "/home/u/"},
+    };
+    for (const auto& r : rows) {
+        CFileDialog dlg(FALSE, "AVI", r.name, OFN_OVERWRITEPROMPT, "Movie (*.AVI)|*.AVI||");
+        if (r.folder)
+            dlg.m_strInitialDir = r.folder;
+        EXPECT_STREQ(dlg.StartPath(), r.start) << (r.name ? r.name : "(none)");
+    }
+}
+
 TEST(FileDialog, ChosenNamesWithoutExtensionGetTheDefaultOne)
 {
     static const char* answer = nullptr;

@@ -7,6 +7,8 @@
 #include "framework/skyutil.h"
 #include "media/recorder/movieoptions.h"
 #include "media/recorder/movierecorder.h"
+#include "panels/panelmanager.h"
+#include "panels/panelwnd.h"
 #include "platform/doc_filedialog.h"
 #include "platform/qtmovie.h"
 #include "platform/vfw.h"
@@ -309,6 +311,47 @@ TEST_F(MovieRecorderTest, SaveAsStartsInTheLastMoviesFolderUnlessThatIsTheProgra
         CMovieRecorderDialog* r = Open({10, 10, 110, 110});
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(InitialDir(), c.start);
+        Click(*r, IDOK);
+        NXPumpMessages(10);
+    }
+}
+
+TEST_F(MovieRecorderTest, TheRecorderOpensOverTheSkyClearOfThePanels)
+{
+    // The panels as they first come: one column over the sky's left edge; then with none.
+    PanelManager* panels = frame->GetPanelManager();
+    ASSERT_NE(panels, nullptr);
+    for (const int alignment : {2, kHiddenPanelsMode}) {
+        SCOPED_TRACE(alignment);
+        PanelLayoutState layout;
+        panels->GetLayoutState(layout);
+        layout.m_alignment = alignment;
+        panels->SetLayoutState(layout);
+        NXPumpMessages(10);
+        CMovieRecorderDialog* r = Open({10, 10, 110, 110});
+        ASSERT_NE(r, nullptr);
+        CRect window, sky;
+        r->GetWindowRect(&window);
+        view->GetSkyWnd()->GetWindowRect(&sky);
+        EXPECT_EQ(window.top, sky.top);
+        EXPECT_GE(window.left, sky.left);
+        EXPECT_LE(window.right, sky.right);
+        int panelsShown = 0;
+        for (PanelColumnWnd* column : {panels->GetSingleColumn(), panels->GetColumnA(), panels->GetColumnB()}) {
+            if (!column || !column->GetSafeHwnd() || !column->IsWindowVisible())
+                continue;
+            for (PanelWnd* panel : column->GetPanels()) {
+                if (!panel || !panel->GetSafeHwnd() || !panel->IsWindowVisible())
+                    continue;
+                CRect place, overlap;
+                panel->GetWindowRect(&place);
+                EXPECT_FALSE(overlap.IntersectRect(&window, &place)) << "a panel at " << place.left << ", " << place.top;
+                ++panelsShown;
+            }
+        }
+        EXPECT_EQ(panelsShown > 0, alignment == 2);
+        if (alignment == kHiddenPanelsMode)
+            EXPECT_EQ(window.TopLeft(), sky.TopLeft());
         Click(*r, IDOK);
         NXPumpMessages(10);
     }

@@ -57,8 +57,8 @@ TEST(PlacesBuild, TownsKeepTheirCountryAndProvinceLargestFirst)
 {
     const std::vector<LocationSite> towns = TownSites(kTowns);
     ASSERT_EQ(towns.size(), kTowns.size());
-    EXPECT_EQ(towns[0].name, "Hanoi") << "a name Windows-1252 cannot hold takes its ASCII form";
-    EXPECT_EQ(towns[0].fields, (std::vector<std::string>{"Vietnam", "Th\xE0nh ph? H\xE0 N?i"}));
+    EXPECT_EQ(towns[0].name, "Hanoi") << "a name Windows-1252 cannot hold takes the list's ASCII form";
+    EXPECT_EQ(towns[0].fields, (std::vector<std::string>{"Vietnam", "Th\xE0nh pho H\xE0 Noi"}));
     // The two Limas: Peru's, the larger, first; a province named as the town is left out.
     std::vector<std::string> limas;
     for (const LocationSite& t : towns)
@@ -103,4 +103,35 @@ TEST(PlacesBuild, AnObservatorysCountryIsThatOfTheTownsOfItsStateThenOfItsRegion
         EXPECT_EQ(sites[k].fields.size(), cases[k].where.state.empty() ? 1u : 2u);
         EXPECT_EQ(sites[k].height, 1234);
     }
+}
+
+TEST(PlacesBuild, LettersOutsideTheCharacterSetAreSpelledWithTheirBaseLetters)
+{
+    const struct {
+        const char* utf8;
+        const char* text;
+        bool spelledOtherwise;
+    } cases[] = {
+        {"Ondokuz May\xC4\xB1s", "Ondokuz Mayis", true},                    // dotless i
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz", true},                 // L with stroke, o acute kept, z acute
+        {"\xC8\x98tef\xC4\x83ne\xC8\x99ti", "Stefanesti", true},             // s and t with comma below, a breve
+        {"Gy\xC5\x91r", "Gy\xF6r", true},                                    // o with double acute
+        {"\xC4\xB2sselmeer", "IJsselmeer", true},
+        {"\xC4\x90\xC3\xA0 N\xE1\xBA\xB5ng", "D\xE0 Nang", true},           // d with stroke, a with breve and tilde
+        {"Hawai\xCA\xBBi", "Hawai'i", true},
+        {"\xC6\x8Fli Bayraml\xC4\xB1", "Ali Bayramli", true},                  // the schwa
+        {"\xC5\xA0ibenik", "\x8A" "ibenik", false},                           // in the character set itself
+        {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "??????", true},  // no Latin letters to write
+    };
+    for (const auto& c : cases) {
+        bool spelledOtherwise = !c.spelledOtherwise;
+        EXPECT_EQ(ToWindows1252(c.utf8, &spelledOtherwise), c.text) << c.utf8;
+        EXPECT_EQ(spelledOtherwise, c.spelledOtherwise) << c.utf8;
+    }
+    // A town without an ASCII form of its name keeps its spelled name.
+    const std::vector<LocationSite> towns =
+        TownSites({Town("\xC5\x81\xC3\xB3" "d\xC5\xBA", 51.77, 19.45, 680000, "Poland", "PL", "\xC5\x81\xC3\xB3" "d\xC5\xBA Voivodeship")});
+    ASSERT_EQ(towns.size(), 1u);
+    EXPECT_EQ(towns[0].name, "L\xF3" "dz");
+    EXPECT_EQ(towns[0].fields, (std::vector<std::string>{"Poland", "L\xF3" "dz Voivodeship"}));
 }

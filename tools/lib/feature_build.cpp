@@ -31,10 +31,76 @@ uint32_t NextCodePoint(const std::string& s, size_t& i)
     return v;
 }
 
+// The Latin letter (or letters) a character outside Windows-1252 is written as: its base
+// letter without the marks, or the usual spelling of a letter of its own (\u0131 i,
+// \u0142 l, \u0111 d, \u0133 ij); empty when there is none.
+std::string Transliterated(uint32_t c)
+{
+    // U+0100 to U+017F, one letter each; '.' where the letter is handled elsewhere (in
+    // Windows-1252 itself or spelled with two letters).
+    static const char kExtendedA[] = "AaAaAaCcCcCcCcDd"
+                                     "DdEeEeEeEeEeGgGg"
+                                     "GgGgHhHhIiIiIiIi"
+                                     "Ii..JjKkkLlLlLlL"
+                                     "lLlNnNnNnnNnOoOo"
+                                     "\xD6\xF6..RrRrRrSsSsSs"
+                                     "..TtTtTtUuUuUuUu"
+                                     "\xDC\xFCUuWwYy.ZzZz..s";
+    // U+1E00 to U+1E95, in pairs of a capital and its small letter.
+    static const char kAdditional[] = "ABBBCDDDDDEEEEEFGHHHHHIIKKKLLLLMMMNNNNOOOOPPRRRRSSSSSTTTTUUUUUVVWWWWWXXYZZZ";
+    static_assert(sizeof kExtendedA == 0x80 + 1 && sizeof kAdditional == 0x96 / 2 + 1);
+    auto letter = [](char capital, bool small) {
+        return std::string(1, small ? char(capital - 'A' + 'a') : capital);
+    };
+    if (c == 0x132 || c == 0x133)
+        return c == 0x132 ? "IJ" : "ij";
+    if (c >= 0x100 && c < 0x180)
+        return kExtendedA[c - 0x100] == '.' ? std::string() : std::string(1, kExtendedA[c - 0x100]);
+    if (c >= 0x1E00 && c < 0x1E96)
+        return letter(kAdditional[(c - 0x1E00) / 2], c % 2 == 1);
+    // Vietnamese letters with two marks: A, E, I, O, U and Y in capital and small pairs.
+    static const struct {
+        uint32_t first, last;
+        char capital;
+    } kRanges[] = {{0x1EA0, 0x1EB7, 'A'}, {0x1EB8, 0x1EC7, 'E'}, {0x1EC8, 0x1ECB, 'I'},
+                   {0x1ECC, 0x1EE3, 'O'}, {0x1EE4, 0x1EF1, 'U'}, {0x1EF2, 0x1EF9, 'Y'}};
+    for (const auto& r : kRanges)
+        if (c >= r.first && c <= r.last)
+            return letter(r.capital, c % 2 == 1);
+    switch (c) {
+    case 0x18F: return "A";  // the schwa, written a in Latin letters
+    case 0x259: return "a";
+    case 0x180: return "b";
+    case 0x189: return "D";
+    case 0x1A0: return "O";
+    case 0x1A1: return "o";
+    case 0x1AF: return "U";
+    case 0x1B0: return "u";
+    case 0x1CD: return "A";
+    case 0x1CE: return "a";
+    case 0x1CF: return "I";
+    case 0x1D0: return "i";
+    case 0x1D1: return "O";
+    case 0x1D2: return "o";
+    case 0x1D3: return "U";
+    case 0x1D4: return "u";
+    case 0x1E6: return "G";
+    case 0x1E7: return "g";
+    case 0x218: return "S";
+    case 0x219: return "s";
+    case 0x21A: return "T";
+    case 0x21B: return "t";
+    case 0x2BB: case 0x2BC: case 0x2BE: case 0x2BF: return "'";  // the okina and the ayn
+    default: return std::string();
+    }
+}
+
 }  // namespace
 
-std::string ToWindows1252(const std::string& utf8)
+std::string ToWindows1252(const std::string& utf8, bool* spelledOtherwise)
 {
+    if (spelledOtherwise)
+        *spelledOtherwise = false;
     // The code points of bytes 0x80..0x9F in Windows-1252.
     static const uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -49,11 +115,18 @@ std::string ToWindows1252(const std::string& utf8)
             out += char(c);
             continue;
         }
-        char mapped = '?';
+        char mapped = 0;
         for (int k = 0; k < 32; ++k)
             if (kHigh[k] && kHigh[k] == c)
                 mapped = char(0x80 + k);
-        out += mapped;
+        if (mapped) {
+            out += mapped;
+            continue;
+        }
+        const std::string latin = Transliterated(c);
+        out += latin.empty() ? std::string("?") : latin;
+        if (spelledOtherwise)
+            *spelledOtherwise = true;
     }
     return out;
 }

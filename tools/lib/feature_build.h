@@ -16,8 +16,10 @@ struct FeaturePlace {
     double rank = 0;                     // larger first (size or population)
 };
 
-// UTF-8 to Windows-1252; a character it cannot hold becomes '?'.
-std::string ToWindows1252(const std::string& utf8);
+// UTF-8 to Windows-1252. A Latin letter it cannot hold is written as its base letter (or
+// the usual Latin spelling: \u0131 as i, \u0142 as l); any other character becomes '?'.
+// spelledOtherwise, when given, tells whether any character had to be written so.
+std::string ToWindows1252(const std::string& utf8, bool* spelledOtherwise = nullptr);
 
 // The feature file of the places (largest rank first, ties by name): version 1, N, record
 // size 60, no table words. Empty with the reason when a limit is broken (more than 32,767

@@ -7,27 +7,27 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// Great-circle distance in km.
-double DistanceKm(double lat1, double lon1, double lat2, double lon2)
-{
-    const double a = std::sin(lat1 * kDeg) * std::sin(lat2 * kDeg) +
-                     std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::cos((lon1 - lon2) * kDeg);
-    return 6371.0 * std::acos(std::clamp(a, -1.0, 1.0));
-}
-
-// Windows-1252 text of a town's name, or of its ASCII form when the name has a character
-// that Windows-1252 lacks (written '?' by the conversion).
+// Windows-1252 text of a town's name, or the list's own ASCII form of it when the name has
+// a character that Windows-1252 lacks; without that form, the name spelled in Latin letters.
 std::string NameText(const std::string& utf8, const std::string& ascii)
 {
-    const std::string text = ToWindows1252(utf8);
-    if (std::count(text.begin(), text.end(), '?') > std::count(utf8.begin(), utf8.end(), '?') && !ascii.empty())
+    bool spelledOtherwise = false;
+    const std::string text = ToWindows1252(utf8, &spelledOtherwise);
+    if (spelledOtherwise && !ascii.empty())
         return ToWindows1252(ascii);
     return text;
 }
 
 }  // namespace
+
+double PlaceDistanceKm(double lat1, double lon1, double lat2, double lon2)
+{
+    constexpr double kDeg = 3.14159265358979323846 / 180.0;
+    const double a = std::sin(lat1 * kDeg) * std::sin(lat2 * kDeg) +
+                     std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::cos((lon1 - lon2) * kDeg);
+    return 6371.0 * std::acos(std::clamp(a, -1.0, 1.0));
+}
 
 std::map<std::string, std::set<std::string>> ParseRegionCountries(const std::string& table)
 {
@@ -86,7 +86,7 @@ std::vector<LocationSite> ObservatorySites(const std::vector<BaseLocation>& loca
         const TownRecord *inState = nullptr, *inRegion = nullptr, *any = nullptr;
         double bestState = 1000.0, bestRegion = 1000.0, bestAny = std::numeric_limits<double>::max();
         for (const TownRecord& c : towns) {
-            const double d = DistanceKm(l.latitude, l.longitude, c.place.latitude, c.place.longitude);
+            const double d = PlaceDistanceKm(l.latitude, l.longitude, c.place.latitude, c.place.longitude);
             if (d < bestAny)
                 bestAny = d, any = &c;
             if (!l.state.empty() && c.province == l.state && d < bestState)

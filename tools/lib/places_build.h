@@ -16,6 +16,9 @@ struct LocationSite {
     std::vector<std::string> fields;     // Windows-1252 lines of text: country, state ...
 };
 
+// Great-circle distance in km between two places (degrees) on the Earth.
+double PlaceDistanceKm(double lat1, double lon1, double lat2, double lon2);
+
 // The region table of the location list (code, body, region name, ISO 3166 alpha-2 codes
 // separated by commas): the Earth's region names with their countries' codes.
 std::map<std::string, std::set<std::string>> ParseRegionCountries(const std::string& table);

@@ -10,8 +10,10 @@
 // authored short lists.
 // The file formats are described in panels/objectmenus.h. Every limit the program's reader
 // relies on is checked here: at most 31 entries per site list, names that fit their fields,
-// latitudes within ±90°, longitudes within ±360°. Longitudes are written east, folded into
-// 0-360° for every body.
+// latitudes within ±90°, longitudes within ±360°. Longitudes are written east: in the menu
+// file folded into 0-360° for every body; in the location sets within ±180° for the Earth
+// and the Moon, whose longitudes are read east or west, and within 0-360° for Venus and
+// Mars, whose longitudes run all round.
 #include "sky/deepsky_file.h"
 #include "sky/smallbody_file.h"
 #include "sky/stars_file.h"
@@ -66,7 +68,24 @@ std::string ToWindows1252(const std::string& s, int line)
     return out;
 }
 
+// A Windows-1252 name with the accented Latin letters written plain, upper case.
+std::string Unaccented(const std::string& name)
+{
+    // 0xC0 to 0xFF.
+    static const char kPlain[] = "AAAAAAACEEEEIIII"
+                                 "DNOOOOOxOUUUUYTs"
+                                 "AAAAAAACEEEEIIII"
+                                 "DNOOOOO/OUUUUYTY";
+    std::string out;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u >= 0xC0 ? kPlain[u - 0xC0] : char(std::toupper(u));
+    }
+    return out;
+}
+
 double East(double lon) { return lon < 0 ? lon + 360 : lon; }
+double EastOrWest(double lon) { return lon > 180 ? lon - 360 : lon < -180 ? lon + 360 : lon; }
 
 void PutBE16(std::string& o, unsigned v) { o += char(v >> 8 & 255); o += char(v & 255); }
 void PutBE32(std::string& o, uint32_t v) { PutBE16(o, v >> 16); PutBE16(o, v & 0xFFFF); }
@@ -261,7 +280,8 @@ std::string SearchKey(const std::string& name)
 // positions file beside it (u16 kind, u16 0, u16 count, count x {u32 offset, u16 length},
 // then per place f32 latitude, f32 longitude east, f32 third value: a size in km for kind 3,
 // a height in m for kind 4, else 0; then the description, when there is one).
-void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<Site> sites, unsigned kind)
+void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<Site> sites, unsigned kind,
+                   bool eastOrWest)
 {
     if (sites.empty() || sites.size() > 65535)
         Fail("feature count of " + stem);
@@ -289,7 +309,7 @@ void WriteFeatures(const fs::path& folder, const std::string& stem, std::vector<
     for (const Site& s : sites) {
         std::string r;
         PutLEFloat(r, float(s.lat));
-        PutLEFloat(r, float(East(s.lon)));
+        PutLEFloat(r, float(eastOrWest ? EastOrWest(s.lon) : East(s.lon)));
         PutLEFloat(r, kind == 3 || kind == 4 ? float(s.height) : 0.0f);
         if (!s.text.empty())
             r += s.text + '\0';
@@ -320,7 +340,8 @@ std::string ReadText(const char* path)
 // The Earth's towns and observatories from the city list and the location list, each with
 // its lines of text (each zero-terminated in the record).
 void PlacesFromSources(const char* cityPath, const char* locationPath, const char* regionPath,
-                       const std::vector<Site>& authoredTowns, std::vector<Site>& towns, std::vector<Site>& observatories)
+                       const std::vector<Site>& authoredTowns, const std::vector<Site>& authoredObservatories,
+                       std::vector<Site>& towns, std::vector<Site>& observatories)
 {
     std::string why;
     const std::vector<TownRecord> cities = ParseTownList(ReadText(cityPath), why);
@@ -344,11 +365,38 @@ void PlacesFromSources(const char* cityPath, const char* locationPath, const cha
     };
     towns = toSites(TownSites(cities));
     observatories = toSites(ObservatorySites(locations, cities, regions));
-    // A town of the authored list keeps its height.
-    for (Site& t : towns)
-        for (const Site& a : authoredTowns)
-            if (a.name == t.name && std::fabs(a.lat - t.lat) < 0.5 && std::fabs(a.lon - t.lon) < 0.5)
-                t.height = a.height;
+    // A town of the authored list keeps its height (the city list gives none): the town of
+    // its name within 50 km, the accents left aside (Bogota), else the town nearest to it
+    // within 5 km (Bengaluru).
+    size_t townHeights = 0;
+    for (const Site& a : authoredTowns) {
+        Site* same = nullptr;
+        Site* nearest = nullptr;
+        double bestSame = 50.0, best = 5.0;
+        for (Site& t : towns) {
+            const double d = PlaceDistanceKm(a.lat, a.lon, t.lat, t.lon);
+            if (d < bestSame && Unaccented(a.name) == Unaccented(t.name))
+                bestSame = d, same = &t;
+            if (d < best)
+                best = d, nearest = &t;
+        }
+        if (Site* t = same ? same : nearest) {
+            t->height = a.height;
+            ++townHeights;
+        }
+    }
+    // An observatory the location list gives no height takes that of the authored
+    // observatory at its place.
+    std::vector<std::string> noHeight;
+    for (Site& o : observatories) {
+        if (o.height != 0)
+            continue;
+        for (const Site& a : authoredObservatories)
+            if (PlaceDistanceKm(a.lat, a.lon, o.lat, o.lon) < 3.0)
+                o.height = a.height;
+        if (o.height == 0)
+            noHeight.push_back(o.name);
+    }
     // Every town and most observatories are there, each with its country.
     const size_t cityCount = cities.size();
     if (towns.size() != cityCount || observatories.size() < 400)
@@ -360,6 +408,18 @@ void PlacesFromSources(const char* cityPath, const char* locationPath, const cha
                 !(std::fabs(s.lon) <= 360))
                 Fail("a place without its country or place: " + s.name);
     std::printf("nx_build_panel_menus: %zu towns, %zu observatories\n", towns.size(), observatories.size());
+    // Where no source gives a height, the place shows 0 m: said here.
+    std::printf("nx_build_panel_menus: the city list gives no heights: %zu of the %zu towns have theirs from the "
+                "site table, the others none\n",
+                townHeights, towns.size());
+    if (!noHeight.empty()) {
+        std::string names;
+        for (size_t i = 0; i < noHeight.size() && i < 5; ++i)
+            names += (i ? ", " : "") + noHeight[i];
+        std::printf("nx_build_panel_menus: %zu observatories have no height in the location list or the site table "
+                    "(%s%s)\n",
+                    noHeight.size(), names.c_str(), noHeight.size() > 5 ? ", ..." : "");
+    }
 }
 
 int main(int argc, char** argv)
@@ -468,16 +528,17 @@ int main(int argc, char** argv)
     // towns and observatories with their heights in m).
     const fs::path features = tree / "CATALOGS" / "features";
     if (argc == 6) {
-        const std::vector<Site> authoredTowns = lists[2];
-        PlacesFromSources(argv[3], argv[4], argv[5], authoredTowns, lists[2], lists[3]);
+        const std::vector<Site> authoredTowns = lists[2], authoredObservatories = lists[3];
+        PlacesFromSources(argv[3], argv[4], argv[5], authoredTowns, authoredObservatories, lists[2], lists[3]);
     }
     const struct {
         const char* stem;
         int list;
         unsigned kind;
-    } sets[] = {{"venus", 0, 3}, {"venus_lp", 1, 0}, {"cities", 2, 4}, {"observat", 3, 4},
-                {"moon", 4, 3},  {"moon_lp", 5, 0},  {"mars", 6, 3},   {"mars_lp", 7, 0}};
+        bool eastOrWest;
+    } sets[] = {{"venus", 0, 3, false}, {"venus_lp", 1, 0, false}, {"cities", 2, 4, true}, {"observat", 3, 4, true},
+                {"moon", 4, 3, true},   {"moon_lp", 5, 0, true},    {"mars", 6, 3, false}, {"mars_lp", 7, 0, false}};
     for (const auto& set : sets)
-        WriteFeatures(features, set.stem, lists[set.list], set.kind);
+        WriteFeatures(features, set.stem, lists[set.list], set.kind, set.eastOrWest);
     return 0;
 }
