@@ -1,4 +1,5 @@
 #include "filters/recordfiles.h"
+#include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
 #include "platform/afx.h"
 
@@ -7,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -129,7 +129,7 @@ int RoundToNearest(double x)
 FixedRecordFile::FixedRecordFile(const char* virtualPath)
 {
     const std::string path = Resolve(virtualPath);
-    std::ifstream f(path, std::ios::binary);
+    NXRegularInput f(path);
     if (path.empty() || !f) {
         CannotOpen(virtualPath);
         return;
@@ -217,7 +217,7 @@ int32_t FixedRecordSource::GetText(char* buffer, int32_t size, int32_t row)
 IndexedRecordFile::IndexedRecordFile(const char* virtualPath)
 {
     const std::string path = Resolve(virtualPath);
-    m_file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    m_file = path.empty() ? nullptr : NXOpenRegularStream(path.c_str(), "rb");
     if (!m_file) {
         CannotOpen(virtualPath);
         return;

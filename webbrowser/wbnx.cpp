@@ -2,7 +2,6 @@
 #include "webbrowser/wbnx.h"
 #include "platform/core_regularfile.h"
 #include "platform/gui_internal.h"
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRegularExpression>
