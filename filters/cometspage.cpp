@@ -147,7 +147,7 @@ void CCometsFilterPage::FillList(bool rebuild)
             m_list.SetCurSel(wanted);
         return;
     }
-    NXRegularInput in(std::string(UserFilePath()));
+    NXRegularInput in{std::string(UserFilePath())};
     if (!in)
         return;
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
