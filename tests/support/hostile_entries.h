@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -58,10 +59,15 @@ inline void ExpectHostileEntriesRefused(const std::vector<HostileEntryCase>& cas
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
-            const bool took = c.read(root + "/");
+            const char* kind = pipe ? "a pipe" : "a folder";
+            bool took = false;
+            try {
+                took = c.read(root + "/");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.reader << " threw on " << kind << ": " << e.what();
+            }
             done = true;
             watchdog.join();
-            const char* kind = pipe ? "a pipe" : "a folder";
             EXPECT_FALSE(waited) << c.reader << " waited on " << kind;
             EXPECT_FALSE(took) << c.reader << " took something from " << kind;
             std::error_code ec;
