@@ -205,6 +205,7 @@ void DocumentState::ApplyOldSettingsBlock(const OldSettingsBlock& b)
     else if (b.m_rollRef == 1)
         SetRollRefPlane(0);
     ApplyOldDisplaySettings(m_display, b.m_raw);
+    LimitDisplaySettings(m_display);   // the old block gives whole numbers only: always finite
 }
 
 SettingsLoadResult DocumentState::LoadSettingsBytes(const uint8_t* data, size_t size,

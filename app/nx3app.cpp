@@ -10,6 +10,7 @@
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
+#include "app/preferences.h"
 #include "app/splash.h"
 #include "app/startupservices.h"
 #include "events/conjunctions/conjdialog.h"
@@ -356,6 +357,14 @@ BOOL CNX3App::InitInstance()
                        " and starts with its built-in settings.";
         if (!firstOpen.m_message.IsEmpty())
             text += CString("\n\n") + firstOpen.m_message;
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    // Preferences passed over for the size of their file are said once, so that the user
+    // knows why the home place and the start screen are back to their built-in values.
+    if (const std::string ini = PreferencesFilePassedOver(); !ini.empty()) {
+        const CString text = CString("The settings file ") + ini.c_str() +
+                             " is larger than 4 MB and was not read: the preferences (home place, time zone, "
+                             "formats, start screen) take their built-in values for this run.";
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     // 16. Dropped files.

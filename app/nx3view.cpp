@@ -1,5 +1,6 @@
 // The sky view: window, layout, rendering and the animation step.
 #include "app/nx3view.h"
+#include "platform/core_regularfile.h"
 #include "sky/smallbody_integration.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
@@ -394,7 +395,7 @@ void ReportFirstFrame()
         return;
     reported = true;
     double sinceStart = -1.0;
-    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+    if (FILE* f = NXOpenRegularStream("/proc/self/stat", "r")) {
         char line[1024] = "";
         const size_t n = std::fread(line, 1, sizeof line - 1, f);
         std::fclose(f);

@@ -16,6 +16,7 @@ constexpr char kSection[] = "Nimbolux 3";
 constexpr double kRadDivisor = 57.29577951308238;
 // A settings file beyond this is not a settings file: the built-in values are taken.
 constexpr long long kLargestIniFile = 4 << 20;
+std::string g_passedOver;   // the file the last Load passed over for its size
 
 // The system's zone as the C runtime sees it: hours east of Greenwich and the daylight flag.
 void SystemZone(float& hours, int16_t& daylight)
@@ -119,7 +120,10 @@ void PreferencesRecord::ComputeRadians()
 void PreferencesRecord::Load(const char* iniFile)
 {
     // An oversized file is read as if there were none.
-    const char* ini = iniFile && !IniTooLarge(iniFile) ? iniFile : nullptr;
+    const bool tooLarge = iniFile && IniTooLarge(iniFile);
+    const char* ini = tooLarge ? nullptr : iniFile;
+    if (iniFile)
+        g_passedOver = tooLarge ? iniFile : "";
 
     long loc[7] = {};
     static const Range kLocation[7] = {{0, 180}, {0, 59}, {0, 1}, {0, 90}, {0, 59}, {0, 1}, {-32768, 32767}};
@@ -206,6 +210,8 @@ bool PreferencesRecord::Save(const char* iniFile)
     put("Introduction");
     return ok;
 }
+
+std::string PreferencesFilePassedOver() { return g_passedOver; }
 
 PreferencesRecord DefaultPreferences()
 {

@@ -5,6 +5,7 @@
 #pragma once
 #include "app/docstate.h"
 #include <cstdint>
+#include <string>
 
 struct PreferencesRecord {
     int16_t m_homeLonDegrees;     // 0..180
@@ -43,5 +44,8 @@ struct PreferencesRecord {
 
 // The record as loading finds no file: 0 deg 5' W, 51 deg 30' N, the system's time zone.
 PreferencesRecord DefaultPreferences();
+// The name of the settings file the last Load of a file passed over because it is larger than
+// a settings file can be (4 MB), taking the built-in values instead; empty when it read it.
+std::string PreferencesFilePassedOver();
 
 extern PreferencesRecord g_Preferences;

@@ -105,6 +105,8 @@ SettingsReadResult DecodeSettingsFile(const uint8_t* data, size_t size, DisplayS
     if (!IsSettingsBodyValid(b))
         return SettingsReadResult::Damaged;
     SwapDisplaySettings(d);
+    if (!LimitDisplaySettings(d))
+        return SettingsReadResult::Damaged;
     display = d;
     body = b;
     return SettingsReadResult::Ok;

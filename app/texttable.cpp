@@ -1,4 +1,5 @@
 #include "app/texttable.h"
+#include "platform/core_regularfile.h"
 #include "framework/fw.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ int TextTable::Load()
     Unload();
     if (m_path.IsEmpty())
         return kMediaOk;
-    std::FILE* f = std::fopen(m_path, "rb");
+    std::FILE* f = NXOpenRegularStream(m_path, "rb");
     if (!f)
         return kMediaFileNotOpened;
     if (std::fseek(f, 0, SEEK_END) != 0) {

@@ -19,8 +19,13 @@ endfunction()
 # and removed when it ends (tests/support/private_folders.cpp), so that it never reads or
 # writes the user's own settings or files: every test program, and every data tool that
 # runs the program's own code (a data build must not depend on the user's settings).
+# Such a program does not run beside the program's modules (moviecodecs, soundout): it is
+# pointed at the build's own through NX_MOVIE_CODECS and NX_SOUND_OUT, unless they are set.
 function(nx_private_folders target)
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/private_folders.cpp)
+  set(_src ${CMAKE_SOURCE_DIR}/tests/support/private_folders.cpp)
+  target_sources(${target} PRIVATE ${_src})
+  set_property(SOURCE ${_src} PROPERTY COMPILE_DEFINITIONS
+               NX_BUILT_MOVIE_CODECS="$<TARGET_FILE:nx_moviecodecs>" NX_BUILT_SOUND_OUT="$<TARGET_FILE:nx_soundout>")
 endfunction()
 
 # nx_test_folder(folder DEPS ...): one GoogleTest program per folder of tests.

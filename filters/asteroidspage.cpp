@@ -1,4 +1,5 @@
 #include "filters/asteroidspage.h"
+#include "platform/core_regularfile.h"
 #include "app/nx3doc.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
@@ -14,7 +15,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <strings.h>
 #include <vector>
@@ -140,7 +140,7 @@ bool CSmallBodyFilterPage::TypeIntoSearch(UINT ch)
 bool CSmallBodyFilterPage::FindUserRecordId(const char* path, size_t recordSize, size_t nameLength, size_t idOffset,
                                             const char* name, int32_t& id)
 {
-    std::ifstream file(path ? path : "", std::ios::binary);
+    NXRegularInput file(path ? path : "");
     if (!file || !name || recordSize < idOffset + 4 || recordSize < nameLength)
         return false;
     std::vector<char> rec(recordSize);
@@ -561,7 +561,7 @@ void CAsteroidsFilterPage::DoDataExchange(CDataExchange* pDX)
         int32_t id = 0;
         if (row >= 0 && FindUserRecordId(CAsteroidListWnd::UserFilePath(), CAsteroidListWnd::kUserRecord, 16, 16, name, id))
             d.m_selectedAsteroid.SetInt32(int32_t(uint32_t(id) | USER_OBJECT_FLAG));
-        else if (row < 0 || !std::ifstream(std::string(CAsteroidListWnd::UserFilePath())))
+        else if (row < 0 || !NXRegularInput(std::string(CAsteroidListWnd::UserFilePath())))
             d.m_selectedAsteroid.SetInt32(-1);   // no match keeps the value
     }
     for (int i = 0; i < 13; ++i)

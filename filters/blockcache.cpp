@@ -1,4 +1,5 @@
 #include "filters/blockcache.h"
+#include "platform/core_regularfile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,7 +41,7 @@ bool BlockCache::Open(const char* path)
     Close();
     if (!path || !*path)
         return false;
-    m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    m_fd = NXOpenRegularFile(path, O_RDONLY);
     if (m_fd < 0)
         return false;
     m_memory.assign(size_t(m_slots + 1) * kBlockSize, 0);

@@ -1,4 +1,5 @@
 #include "filters/cometspage.h"
+#include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "filters/picturewnd.h"
@@ -12,7 +13,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -129,7 +129,7 @@ void CCometsFilterPage::FillList(bool rebuild)
         return;
     const SelectionRef selected = m_pDoc->GetDisplaySettings().m_selectedComet;
     if (m_catalogue == 0) {
-        std::ifstream in(ResolveMediaPath("Index:fcomnam.idx"), std::ios::binary);
+        NXRegularInput in(ResolveMediaPath("Index:fcomnam.idx"));
         if (!in) {
             AfxMessageBox(CString("Cannot open the file Index:fcomnam.idx."), MB_OK | MB_ICONEXCLAMATION);
             return;
@@ -147,7 +147,7 @@ void CCometsFilterPage::FillList(bool rebuild)
             m_list.SetCurSel(wanted);
         return;
     }
-    std::ifstream in(std::string(UserFilePath()), std::ios::binary);
+    NXRegularInput in{std::string(UserFilePath())};
     if (!in)
         return;
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
@@ -207,7 +207,7 @@ void CCometsFilterPage::DoDataExchange(CDataExchange* pDX)
     const int row = m_list.GetSafeHwnd() ? m_list.GetCurSel() : -1;
     if (m_catalogue == 0) {
         if (row >= 0) {
-            std::ifstream in(ResolveMediaPath("Index:fcomnam.idx"), std::ios::binary);
+            NXRegularInput in(ResolveMediaPath("Index:fcomnam.idx"));
             uint8_t field[2];
             in.seekg(std::streamoff(kIndexRecord * size_t(row) + 48));
             if (in && in.read(reinterpret_cast<char*>(field), 2)) {

@@ -39,6 +39,13 @@ int FileIndexOf(int set, int subset)
     return i >= 0 && i < 8 ? i : 2;
 }
 
+// Says which file cannot be used.
+void SayDamaged(const std::string& path)
+{
+    const CString text = CString("The file ") + path.c_str() + " is damaged: its places cannot be shown.";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 CString Text(UINT id, const char* fallback)
 {
     CString s;
@@ -82,15 +89,26 @@ bool CFindLocationDialog::LoadNames()
     if (m_pList)
         m_pList->SetSource(m_source.get(), g_FindLocationRow);
     m_search.SetLimitText(UINT(m_editLimit));
+    if (m_names->Damaged())
+        SayDamaged(m_names->Path());
     return m_names->GetCount() > 0;
 }
 
-void CFindLocationDialog::LoadPositions()
+bool CFindLocationDialog::LoadPositions()
 {
     m_positions.reset();
     const std::string path = std::string("catalogs\\features\\") + kFiles[FileIndex()] + ".top";
     m_positions = std::make_unique<IndexedRecordFile>(path.c_str());
+    // Every name has its place, and every place reads: a file cut short, an index pointing
+    // past its end or a record that is no place makes the whole file unusable. (A file that
+    // did not open was said already; the names still show.)
+    const uint16_t names = m_names ? m_names->GetCount() : 0;
+    if (m_positions->Damaged() || (m_positions->Opened() && !m_positions->CheckRecords(names))) {
+        SayDamaged(m_positions->Path());
+        return false;
+    }
     m_positions->ReadRecord(uint16_t(g_FindLocationRow));
+    return true;
 }
 
 void CFindLocationDialog::ShowFileKind()
@@ -184,7 +202,7 @@ BOOL CFindLocationDialog::OnInitDialog()
     m_search.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, editRect, this, kSearch);
     m_search.SetPartner(m_pList);
     if (!LoadNames()) {
-        EndDialog(0);   // no names: nothing to find
+        EndDialog(0);   // no names: nothing to find (a damaged file was named)
         return TRUE;
     }
     // 3. The edit shows the selected name.
@@ -194,7 +212,10 @@ BOOL CFindLocationDialog::OnInitDialog()
     m_search.SetWindowText(name);
     m_updating = 0;
     // 4.-6.
-    LoadPositions();
+    if (!LoadPositions()) {
+        EndDialog(0);
+        return TRUE;
+    }
     for (int id : {int(kFindLabel), int(kSearch), int(kCoordinates), int(kSizeLine), int(kCentredText)})
         if (CWnd* w = GetDlgItem(id))
             w->SetFont(&m_normal, FALSE);
@@ -226,13 +247,16 @@ BOOL CFindLocationDialog::OnCommand(WPARAM wParam, LPARAM lParam)
                 m_pChoice->SetCurrentItem(subset);
             g_FindLocationRow = 0;
             LoadNames();
+            if (m_names->Damaged() || !LoadPositions()) {
+                EndDialog(IDCANCEL);   // the other file of the set is damaged, and was named
+                return TRUE;
+            }
             CString name;
             if (m_pList)
                 m_pList->GetTextString(0, name);
             m_updating = 1;
             m_search.SetWindowText(name);
             m_updating = 0;
-            LoadPositions();
             ShowFileKind();
             ShowPlace();
             m_search.SetFocus();

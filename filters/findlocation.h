@@ -41,8 +41,10 @@ public:
     void OnOK() override;
 
 private:
+    // Each false when its file is damaged, after saying so (the dialog then ends); a names
+    // file that is missing or empty also gives false.
     bool LoadNames();
-    void LoadPositions();
+    bool LoadPositions();
     void ShowPlace();
     void ShowFileKind();
     void SelectRow(int row);

@@ -1,4 +1,5 @@
 #include "filters/recordfiles.h"
+#include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
 #include "platform/afx.h"
 
@@ -7,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -25,6 +25,15 @@ void CannotOpen(const char* path)
     if (text.IsEmpty())
         text.Format("Can't open file %s", path ? path : "");
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// True when the bytes up to the first zero (or all n) hold no control character.
+bool IsText(const uint8_t* p, size_t n)
+{
+    for (size_t i = 0; i < n && p[i]; ++i)
+        if (p[i] < 0x20 || p[i] == 0x7F)
+            return false;
+    return true;
 }
 
 // The file a virtual path names, or empty.
@@ -126,16 +135,15 @@ int RoundToNearest(double x)
 
 // ---- FixedRecordFile --------------------------------------------------------------------
 
-FixedRecordFile::FixedRecordFile(const char* virtualPath)
+FixedRecordFile::FixedRecordFile(const char* virtualPath) : m_path(Resolve(virtualPath))
 {
-    const std::string path = Resolve(virtualPath);
-    std::ifstream f(path, std::ios::binary);
-    if (path.empty() || !f) {
+    std::string bytes;
+    bool opened = false;
+    if (m_path.empty() || (!NXReadRegularFile(m_path, bytes, kMaxNamesFileBytes, &opened) && !opened)) {
         CannotOpen(virtualPath);
         return;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    Assign(bytes.data(), bytes.size());
+    m_damaged = !Assign(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool FixedRecordFile::Assign(const uint8_t* data, size_t size)
@@ -147,6 +155,10 @@ bool FixedRecordFile::Assign(const uint8_t* data, size_t size)
     const uint16_t count = LE16(data), recordSize = LE16(data + 2);
     if (count == 0 || recordSize == 0 || (size - 4) / recordSize < count)
         return false;
+    // A name is text: a control character in one is damage.
+    for (size_t i = 0; i < count; ++i)
+        if (!IsText(data + 4 + i * recordSize, recordSize - 1))
+            return false;
     m_records.assign(data + 4, data + 4 + size_t(count) * recordSize);
     // A name fills at most its record: the last byte of each record ends it.
     for (size_t i = 0; i < count; ++i)
@@ -214,10 +226,9 @@ int32_t FixedRecordSource::GetText(char* buffer, int32_t size, int32_t row)
 
 // ---- IndexedRecordFile ------------------------------------------------------------------
 
-IndexedRecordFile::IndexedRecordFile(const char* virtualPath)
+IndexedRecordFile::IndexedRecordFile(const char* virtualPath) : m_path(Resolve(virtualPath))
 {
-    const std::string path = Resolve(virtualPath);
-    m_file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    m_file = m_path.empty() ? nullptr : NXOpenRegularStream(m_path, "rb");
     if (!m_file) {
         CannotOpen(virtualPath);
         return;
@@ -226,7 +237,7 @@ IndexedRecordFile::IndexedRecordFile(const char* virtualPath)
         const long end = std::ftell(m_file);
         m_fileSize = end > 0 ? uint64_t(end) : 0;
     }
-    ReadIndex();
+    m_damaged = !ReadIndex();
 }
 
 IndexedRecordFile::~IndexedRecordFile()
@@ -247,7 +258,8 @@ bool IndexedRecordFile::Assign(std::vector<uint8_t> bytes)
     m_all.clear();
     m_loaded = false;
     m_length = 0;
-    return ReadIndex();
+    m_damaged = !ReadIndex();
+    return !m_damaged;
 }
 
 bool IndexedRecordFile::ReadAt(uint64_t offset, void* out, size_t n)
@@ -294,10 +306,40 @@ const uint8_t* IndexedRecordFile::ReadRecord(uint16_t index)
     if (index >= m_index.size() || !EntryValid(m_index[index]))
         return nullptr;
     const Entry& e = m_index[index];
-    if (!ReadAt(e.offset, m_record, e.length))
+    if (!ReadAt(e.offset, m_record, e.length) || !RecordSound(m_record, e.length)) {
+        std::memset(m_record, 0, sizeof m_record);
         return nullptr;
+    }
     m_length = e.length;
     return m_record;
+}
+
+bool IndexedRecordFile::RecordSound(const uint8_t* record, size_t length)
+{
+    // Fields past the end of a short record read as 0, which is a place.
+    float value[3] = {};
+    for (size_t i = 0; i < 3 && 4 * i + 4 <= length; ++i) {
+        const uint32_t u = LE32(record + 4 * i);
+        std::memcpy(&value[i], &u, 4);
+    }
+    if (!std::isfinite(value[0]) || !std::isfinite(value[1]) || !std::isfinite(value[2]) ||
+        std::fabs(value[0]) > 90 || std::fabs(value[1]) > 360)
+        return false;
+    // The texts, each ended by a zero, hold no control character.
+    for (size_t at = 12; at < length; ++at)
+        if (record[at] != 0 && (record[at] < 0x20 || record[at] == 0x7F))
+            return false;
+    return true;
+}
+
+bool IndexedRecordFile::CheckRecords(uint16_t count)
+{
+    if (m_index.size() < count)
+        return false;
+    for (uint16_t i = 0; i < count; ++i)
+        if (!ReadRecord(i))
+            return false;
+    return true;
 }
 
 int IndexedRecordFile::LoadAll()

@@ -21,13 +21,16 @@
 #include <vector>
 
 constexpr size_t kMaxPositionRecord = 268;
+constexpr size_t kMaxNamesFileBytes = size_t(64) << 20;   // a larger names file is damaged
 constexpr size_t kMaxSearchKey = 255;
 
 // The names file: count, record size and every record in memory.
 class FixedRecordFile {
 public:
     // Reads the file of a virtual path; a file that cannot be opened shows "Can't open file
-    // %s" and leaves the object empty, as does a file shorter than its header promises.
+    // %s" and leaves the object empty. So does a file that opens but does not hold a names
+    // file (shorter than its header promises, a name with a control character, larger than
+    // a names file can be), which Damaged() then tells.
     explicit FixedRecordFile(const char* virtualPath);
     FixedRecordFile() = default;
     virtual ~FixedRecordFile() = default;
@@ -42,12 +45,16 @@ public:
     virtual uint16_t FindName(const char* name);
     uint16_t GetCount() const { return m_count; }
     uint16_t GetRecordSize() const { return m_size; }
+    bool Damaged() const { return m_damaged; }
+    const std::string& Path() const { return m_path; }   // the file read, empty when none
     // The name of a row (empty past the end), at most size - 1 characters.
     std::string NameOf(uint16_t row) const;
 
 private:
     uint16_t m_count = 0, m_size = 0, m_cursor = 0;
     std::vector<char> m_records;   // count x size, each name ended inside its record
+    std::string m_path;
+    bool m_damaged = false;
 };
 
 // The positions file: the index in memory, one record read at a time.
@@ -61,9 +68,13 @@ public:
     // Takes the bytes of a positions file instead of an open file.
     bool Assign(std::vector<uint8_t> bytes);
 
-    // Reads record `index` into the record buffer; null past the end or for an entry that
-    // does not lie inside the file.
+    // Reads record `index` into the record buffer; null past the end, for an entry that
+    // does not lie inside the file, and for a record that is not a place (a coordinate not a
+    // number, a latitude beyond 90 degrees, a longitude beyond 360, a control character in
+    // a text).
     virtual const uint8_t* ReadRecord(uint16_t index);
+    // True when the file holds at least `count` records and each of them reads.
+    bool CheckRecords(uint16_t count);
     // "%3d° %2d' N " style text of the latitude (0) or longitude (1) of the record last
     // read; any other field shows "Bad nomField %d ..." and gives null.
     virtual const char* GetCoordinate(uint16_t field);
@@ -79,6 +90,10 @@ public:
     virtual const uint8_t* CopyRecord(uint16_t index);
 
     uint16_t GetKind() const { return m_kind; }
+    // True when the file opened (or came as bytes); Damaged when its index does not fit it.
+    bool Opened() const { return m_file != nullptr || m_fromBytes; }
+    bool Damaged() const { return m_damaged; }
+    const std::string& Path() const { return m_path; }   // the file read, empty when none
     uint16_t GetCount() const { return uint16_t(m_index.size()); }
     uint16_t GetRecordLength() const { return m_length; }
 
@@ -91,7 +106,10 @@ private:
     bool ReadAt(uint64_t offset, void* out, size_t n);
     bool EntryValid(const Entry& e) const;
     float RecordFloat(size_t at) const;
+    static bool RecordSound(const uint8_t* record, size_t length);
 
+    std::string m_path;
+    bool m_damaged = false;
     std::FILE* m_file = nullptr;
     std::vector<uint8_t> m_bytes;   // the whole file when it came as bytes
     bool m_fromBytes = false;

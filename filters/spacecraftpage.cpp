@@ -1,4 +1,5 @@
 #include "filters/spacecraftpage.h"
+#include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -62,7 +62,7 @@ void SplitDate(double date, int32_t& day, double& fraction)
 
 std::vector<uint8_t> ReadAll(const char* path)
 {
-    std::ifstream in(path ? path : "", std::ios::binary);
+    NXRegularInput in(path ? path : "");
     if (!in)
         return {};
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

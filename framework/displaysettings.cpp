@@ -2,6 +2,8 @@
 #include "framework/displaysettings.h"
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <type_traits>
 
 static_assert(std::endian::native == std::endian::little,
               "settings files are exchanged in the byte order of a little-endian host");
@@ -97,6 +99,35 @@ void InitDisplaySettings(DisplaySettings& s)
         s.m_bodyMagnification[i] = 1;
     s.m_atmosphereOn = 1;
     s.m_ringsOn = 1;
+}
+
+bool LimitDisplaySettings(DisplaySettings& s)
+{
+    const float floats[] = {s.m_limitingMagnitude,       s.m_baseLimitingMagnitude,  s.m_cometPerihelionRange[0],
+                            s.m_cometPerihelionRange[1], s.m_cometPeriodRange[0],    s.m_cometPeriodRange[1],
+                            s.m_cometLabelPerihelion,    s.m_asteroidDiameterRange[0], s.m_asteroidDiameterRange[1],
+                            s.m_asteroidEccentricityRange[0], s.m_asteroidEccentricityRange[1],
+                            s.m_asteroidLabelDiameter};
+    for (float f : floats)
+        if (!std::isfinite(f))
+            return false;
+    // (A fresh block's base magnitude is 100: no limit.)
+    s.m_limitingMagnitude = std::clamp(s.m_limitingMagnitude, -100.0f, 100.0f);
+    s.m_baseLimitingMagnitude = std::clamp(s.m_baseLimitingMagnitude, -100.0f, 100.0f);
+    // A range [low, high] of bytes within [lo, hi], the low end never above the high end.
+    auto range = [](auto& low, auto& high, int lo, int hi) {
+        using T = std::remove_reference_t<decltype(low)>;
+        high = T(std::clamp(int(high), lo, hi));
+        low = T(std::clamp(int(low), lo, int(high)));
+    };
+    range(s.m_starBrightLimit, s.m_starFaintLimit, 0, 250);
+    s.m_starLabelLimit = uint8_t(std::min(int(s.m_starLabelLimit), 250));
+    range(s.m_starSpectralRange[0], s.m_starSpectralRange[1], 10, 80);
+    range(s.m_starLuminosityRange[0], s.m_starLuminosityRange[1], 0, 7);
+    s.m_starSaturation = int8_t(std::clamp(int(s.m_starSaturation), 0, 100));
+    range(s.m_deepSkyMagnitudeRange[0], s.m_deepSkyMagnitudeRange[1], 0, 250);
+    s.m_deepSkyLabelLimit = uint8_t(std::min(int(s.m_deepSkyLabelLimit), 250));
+    return true;
 }
 
 void SwapDisplaySettings(DisplaySettings& s)

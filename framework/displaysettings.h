@@ -257,3 +257,11 @@ void InitDisplaySettings(DisplaySettings& s);
 // kept little-endian in files stay, and each SelectionRef is swapped as two int16
 // (catalogue index) or as one int32 (user id).
 void SwapDisplaySettings(DisplaySettings& s);
+
+// Checks a block read from a file (in memory order) as the rest of a settings file is
+// checked: false, and the file is refused, when a magnitude or a small-body range is not a
+// number or infinite; a finite value out of the range the program works in is brought into
+// it (limiting magnitudes to -100..100, the star and deep-sky magnitude limits to the filter
+// pages' 0..250 in tenths, the spectral classes to 10..80, the luminosity classes to 0..7,
+// the saturation to 0..100; the low end of a range never above its high end).
+bool LimitDisplaySettings(DisplaySettings& s);

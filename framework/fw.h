@@ -153,4 +153,5 @@ void FW_Assert(const char* format, int a1 = 0, int a2 = 0, int a3 = 0);
 // installed by the application; without one a path is used as it stands.
 typedef const char* (*FWMediaResolver)(const char* virtualPath);
 void FW_SetMediaResolver(FWMediaResolver resolver);
+FWMediaResolver FW_GetMediaResolver();
 const char* FW_ResolveMediaPath(const char* virtualPath);

@@ -57,7 +57,8 @@ FWFile FW_FileOpen(const char* path, int mode)
     default: flags = O_PATH; break;
     }
     if (flags == O_PATH) {
-        int fd = ::open(Native(path).c_str(), flags | O_CLOEXEC);
+        // A name only: nothing is read, and a pipe is not waited on.
+        int fd = ::open(Native(path).c_str(), O_PATH | O_CLOEXEC);
         struct stat st;
         if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
             ::close(fd);
@@ -72,7 +73,7 @@ FWFile FW_FileCreate(const char* path)
 {
     if (!path)
         return FW_INVALID_FILE;
-    int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = NXOpenRegularFile(Native(path), O_RDWR | O_CREAT | O_TRUNC);
     return HandleOf(fd);
 }
 

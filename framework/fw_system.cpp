@@ -250,6 +250,8 @@ void FW_SetMediaResolver(FWMediaResolver resolver)
     g_mediaResolver = resolver;
 }
 
+FWMediaResolver FW_GetMediaResolver() { return g_mediaResolver; }
+
 const char* FW_ResolveMediaPath(const char* virtualPath)
 {
     if (g_mediaResolver && virtualPath) {

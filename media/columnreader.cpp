@@ -1,4 +1,5 @@
 #include "media/columnreader.h"
+#include "platform/core_regularfile.h"
 #include "platform/afx.h"
 #include <algorithm>
 #include <cctype>
@@ -36,7 +37,7 @@ ColumnTextReader::ColumnTextReader(const char* path, int skipColumns, char comme
     : m_path(path ? path : ""), m_skipColumns(skipColumns), m_commentChar(commentChar), m_endChar(endChar),
       m_lineSize(lineSize > 2 ? lineSize : 2)
 {
-    m_file = m_path.empty() ? nullptr : std::fopen(m_path.c_str(), "r");
+    m_file = m_path.empty() ? nullptr : NXOpenRegularStream(m_path.c_str(), "r");
     if (!m_file && !quiet) {
         CString text;
         text.Format(3081, m_path.c_str());

@@ -6,14 +6,18 @@ QTMovie::~QTMovie() { Unload(); }
 int QTMovie::Load()
 {
     Unload();
+    m_refusal.clear();
     if (!*GetPath())
         return kMediaOk;
     HMOVIEFILE file = nullptr;
-    if (QTOpenMovieFile(GetPath(), &file) != 0)
+    if (QTOpenMovieFile(GetPath(), &file) != 0) {
+        m_refusal = QTMovieRefusal();
         return kMediaMovieNotOpened;
+    }
     const int made = QTNewMovieFromFile(&m_movie, file);
     QTCloseMovieFile(file);
     if (made != 0) {
+        m_refusal = QTMovieRefusal();
         m_movie = nullptr;
         return kMediaNoMovie;
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include "media/mediaitem.h"
 #include "platform/qtmovie.h"
+#include <string>
 
 class QTMovie : public MediaItem {
 public:
@@ -16,6 +17,8 @@ public:
     // kMediaOk, kMediaMovieNotOpened or kMediaNoMovie. Makes no controller: a loaded
     // movie has length 0 and cannot play until it is attached to a window.
     int Load() override;
+    // Why the last Load refused the file, for the user (empty after a Load that worked).
+    const std::string& Refusal() const { return m_refusal; }
     void Unload() override;
     int Draw(CDC*, int, int, int, int, int, int) override { return kMediaNotSupported; }
     BOOL Play() override;
@@ -46,4 +49,5 @@ public:
 private:
     HMOVIE m_movie = nullptr;
     HMOVIECONTROLLER m_controller = nullptr;
+    std::string m_refusal;
 };

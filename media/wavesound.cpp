@@ -1,4 +1,5 @@
 #include "media/wavesound.h"
+#include "platform/core_regularfile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,7 +100,7 @@ int WaveSound::Load()
     Unload();
     if (m_path.IsEmpty() || !g_WaveReady)
         return kMediaOk;
-    std::FILE* f = std::fopen(m_path, "rb");
+    std::FILE* f = NXOpenRegularStream(m_path, "rb");
     if (!f)
         return kMediaFileNotOpened;
     std::vector<uint8_t> bytes;

@@ -1,4 +1,5 @@
 #include "model3d/riff.h"
+#include "platform/core_regularfile.h"
 
 #include <cstdio>
 #include <new>
@@ -31,7 +32,7 @@ RiffFile* RiffOpen(const char* path)
 {
     if (!path)
         return nullptr;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = NXOpenRegularStream(path, "rb");
     if (!f)
         return nullptr;
     long length = -1;

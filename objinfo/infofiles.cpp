@@ -1,6 +1,6 @@
 #include "objinfo/infofiles.h"
+#include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
-#include <fstream>
 
 std::vector<std::string> SplitInfoTextLines(const std::string& text, size_t maxLines)
 {
@@ -24,7 +24,7 @@ std::vector<std::string> ReadInfoTextFile(const char* virtualPath, size_t maxByt
     const char* path = ResolveMediaPath(virtualPath);
     if (!path || !*path)
         return {};
-    std::ifstream in(path, std::ios::binary);
+    NXRegularInput in(path);
     if (!in)
         return {};
     std::string text;

@@ -3,10 +3,10 @@
 #include "app/nx3doc.h"
 #include "framework/byteorder.h"
 #include "framework/objectnames.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -310,6 +310,9 @@ bool SurfaceFeatureIndex::LoadFromBytes(int body, const std::vector<uint8_t>& nm
     std::vector<std::array<uint16_t, 2>> codes(count);
     for (size_t i = 0; i < count; ++i) {
         names[i] = FieldName(nms.data() + 4 + i * recordSize, recordSize);
+        // A name is text: one with a control character is damage.
+        if (std::any_of(names[i].begin(), names[i].end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; }))
+            return false;
         const uint8_t* dir = top.data() + 6 + 6 * i;
         const uint32_t offset = LE32(dir);
         const uint16_t length = LE16(dir + 4);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <mutex>
@@ -245,7 +246,9 @@ bool NXReadRegularFile(const std::string& path, std::string& out, size_t limit, 
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0 && uint64_t(st.st_size) <= limit;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0;
+    const bool tooLarge = ok && uint64_t(st.st_size) > limit;
+    ok = ok && !tooLarge;
     if (ok) {
         // The size as it is now; a file that changes meanwhile is read no further than the limit.
         out.resize(size_t(st.st_size));
@@ -261,10 +264,37 @@ bool NXReadRegularFile(const std::string& path, std::string& out, size_t limit, 
         ok = done == out.size();
     }
     ::close(fd);
-    if (!ok)
+    if (!ok) {
         out.clear();
+        errno = tooLarge ? EFBIG : EIO;
+    }
     return ok;
 }
+
+std::FILE* NXOpenRegularStream(const char* path, const char* mode)
+{
+    if (!path || !mode || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = NXOpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
+NXRegularInput::NXRegularInput(const std::string& path) : std::istream(nullptr)
+{
+    const int fd = NXOpenRegularFile(path, O_RDONLY);
+    if (fd >= 0)
+        m_buffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in | std::ios::binary);
+    rdbuf(m_buffer.get());   // no buffer: the stream stays failed
+}
+
+NXRegularInput::~NXRegularInput() = default;
 
 std::string NXConfigFolder()
 {
@@ -394,8 +424,7 @@ HFILE _lcreat(LPCSTR lpPathName, int iAttribute)
 {
     if (!lpPathName)
         return HFILE_ERROR;
-    int fd = ::open(NXResolvePath(lpPathName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
-                    (iAttribute & 1) ? 0444 : 0644);
+    int fd = NXOpenRegularFile(NXResolvePath(lpPathName), O_RDWR | O_CREAT | O_TRUNC, (iAttribute & 1) ? 0444 : 0644);
     if (fd < 0) {
         SetErrnoError();
         return HFILE_ERROR;
@@ -599,12 +628,12 @@ BOOL CopyFile(LPCSTR lpExisting, LPCSTR lpNew, BOOL bFailIfExists)
 {
     if (!lpExisting || !lpNew)
         return FALSE;
-    int in = ::open(NXResolvePath(lpExisting).c_str(), O_RDONLY | O_CLOEXEC);
+    int in = NXOpenRegularFile(NXResolvePath(lpExisting), O_RDONLY);
     if (in < 0) {
         SetErrnoError();
         return FALSE;
     }
-    int out = ::open(NXResolvePath(lpNew).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (bFailIfExists ? O_EXCL : O_TRUNC), 0644);
+    int out = NXOpenRegularFile(NXResolvePath(lpNew), O_WRONLY | O_CREAT | (bFailIfExists ? O_EXCL : O_TRUNC));
     if (out < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : NXErrnoToWin32(errno));
         ::close(in);
@@ -747,7 +776,7 @@ UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPS
             std::memcpy(lpTempFileName, full.c_str(), full.size() + 1);
             return u;
         }
-        int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = NXOpenRegularFile(full, O_WRONLY | O_CREAT | O_EXCL);
         if (fd >= 0) {
             ::close(fd);
             std::memcpy(lpTempFileName, full.c_str(), full.size() + 1);

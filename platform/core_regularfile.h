@@ -2,6 +2,9 @@
 // blocks the program.
 #pragma once
 #include <cstddef>
+#include <cstdio>
+#include <istream>
+#include <memory>
 #include <string>
 
 // Opens a file (a name of this system, O_CLOEXEC added) only when it is a regular file: a
@@ -9,5 +12,29 @@
 // blocks the opening. The descriptor, or -1 with errno set.
 int NXOpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 // Reads a whole regular file (opened as above) of at most limit bytes into out. opened tells
-// whether it opened; false, with out empty, when it did not, is larger or cannot be read whole.
+// whether it opened; false, with out empty, when it did not, is larger (errno EFBIG) or cannot
+// be read whole.
 bool NXReadRegularFile(const std::string& path, std::string& out, size_t limit, bool* opened = nullptr);
+
+// A stdio stream for reading ("r" or "rb") over a file opened as NXOpenRegularFile opens it;
+// null, with errno set, when the path is null or names no regular file.
+std::FILE* NXOpenRegularStream(const char* path, const char* mode = "rb");
+inline std::FILE* NXOpenRegularStream(const std::string& path, const char* mode = "rb")
+{
+    return NXOpenRegularStream(path.c_str(), mode);
+}
+
+// An input stream over a file opened as NXOpenRegularFile opens it: in its failed state
+// (!in) when the path names no regular file.
+class NXRegularInput : public std::istream {
+public:
+    explicit NXRegularInput(const std::string& path);
+    explicit NXRegularInput(const char* path) : NXRegularInput(std::string(path ? path : "")) {}
+    ~NXRegularInput() override;
+    NXRegularInput(const NXRegularInput&) = delete;
+    NXRegularInput& operator=(const NXRegularInput&) = delete;
+    bool is_open() const { return m_buffer != nullptr; }
+
+private:
+    std::unique_ptr<std::streambuf> m_buffer;
+};

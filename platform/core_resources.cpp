@@ -1,5 +1,6 @@
 // Resource modules, the compiled-in resources and the resource calls.
 #include "platform/core_resources.h"
+#include "platform/core_regularfile.h"
 #include "platform/core_atomicfile.h"
 #include "platform/core_restable.h"
 #include "platform/winkernel.h"
@@ -213,7 +214,7 @@ NXModule* NXModule::LoadBundle(const char* filePath, std::string* error)
         return nullptr;
     }
     std::string path = NXResolvePath(filePath);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = NXOpenRegularStream(path.c_str(), "rb");
     if (!f) {
         if (error)
             *error = "cannot open " + path;

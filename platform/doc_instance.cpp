@@ -49,16 +49,6 @@ std::string PrivateFolder()
     return folder;
 }
 
-bool MakeAddress(const std::string& path, sockaddr_un& addr)
-{
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size());
-    return true;
-}
-
 // True when the process at the other end of a connected socket runs as this user.
 bool PeerIsThisUser(int fd)
 {
@@ -116,6 +106,33 @@ void ServeOneRequest()
 
 std::string NXPrivateRuntimeFolder() { return PrivateFolder(); }
 
+bool NXSocketAddress(const std::string& path, sockaddr_un& addr, int& folder)
+{
+    folder = -1;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.empty())
+        return false;
+    std::string name = path;
+    if (path.size() >= sizeof addr.sun_path) {
+        // Through the folder: /proc/self/fd/<n>/<file name>, short whatever the folder.
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return false;
+        folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return false;
+        name = "/proc/self/fd/" + std::to_string(folder) + path.substr(slash);
+        if (name.size() >= sizeof addr.sun_path) {
+            ::close(folder);
+            folder = -1;
+            return false;
+        }
+    }
+    std::memcpy(addr.sun_path, name.c_str(), name.size());
+    return true;
+}
+
 std::string NXInstanceSocketPath(LPCSTR windowClass)
 {
     const std::string folder = PrivateFolder();
@@ -137,12 +154,17 @@ void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 BOOL NXSignalRunningInstance(LPCSTR windowClass)
 {
     sockaddr_un addr;
-    if (!MakeAddress(NXInstanceSocketPath(windowClass), addr))
+    int folder = -1;
+    if (!NXSocketAddress(NXInstanceSocketPath(windowClass), addr, folder))
         return FALSE;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const int connectError = errno;
+    if (folder >= 0)
+        ::close(folder);
     if (fd < 0)
         return FALSE;
-    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    errno = connectError;
     if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && WaitFor(fd, POLLOUT, kAnswerWaitMs)) {
         int error = 0;
         socklen_t len = sizeof error;
@@ -159,11 +181,15 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)())
     NXStopListening();
     const std::string path = NXInstanceSocketPath(windowClass);
     sockaddr_un addr;
-    if (!MakeAddress(path, addr))
+    int folder = -1;
+    if (!NXSocketAddress(path, addr, folder))
         return FALSE;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        if (folder >= 0)
+            ::close(folder);
         return FALSE;
+    }
     // A socket file still there belongs to a copy that ended or did not answer: this
     // copy takes its place. The folder is the user's own, so nothing else is removed.
     struct stat st;
@@ -172,6 +198,8 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)())
     const mode_t mask = ::umask(077);
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::umask(mask);
+    if (folder >= 0)
+        ::close(folder);
     if (!bound || ::listen(fd, 4) != 0) {
         ::close(fd);
         return FALSE;

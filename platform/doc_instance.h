@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
+#include <sys/un.h>
 
 // TRUE when a running copy of the same user answered; it then brings its window to the
 // front. FALSE when none runs, when the listener belongs to another user, or when it does
@@ -21,5 +22,10 @@ std::string NXInstanceSocketPath(LPCSTR windowClass);
 // The user's private runtime folder ($XDG_RUNTIME_DIR/nimbolux, else /tmp/nimbolux-<uid>),
 // made when missing; empty unless it is a folder (not a link) of this user, mode 0700.
 std::string NXPrivateRuntimeFolder();
+// The address of a Unix socket file. A path longer than an address holds (a runtime folder
+// of any length) is reached through a descriptor of its folder, which *folder then holds
+// until the caller closes it, once the socket is bound or connected (-1 when none was
+// needed). False when the path is empty or its folder cannot be opened.
+bool NXSocketAddress(const std::string& path, sockaddr_un& addr, int& folder);
 // Tests: the user id the program takes as its own (-1: the real one).
 void NXSetInstanceUserForTest(long uid);

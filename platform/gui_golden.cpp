@@ -7,6 +7,9 @@
 // from its most common colour), and a golden with almost nothing lit is refused, both
 // when it is compared and when it would be written.
 #include "platform/gui_internal.h"
+#include "platform/core_atomicfile.h"
+#include "platform/core_regularfile.h"
+#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,15 @@ size_t LitPixels(const std::vector<DWORD>& pixels, int tolerance, DWORD* backgro
     return lit;
 }
 
+// Writes the picture as a PNG file (replacing the file whole); false when it cannot.
+bool SavePng(const QImage& image, const char* path)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") &&
+           NXReplaceFile(path, png.constData(), size_t(png.size())) == 0;
+}
+
 }  // namespace
 
 BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height, LPCSTR goldenPath,
@@ -68,7 +80,7 @@ BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height
         if (why)
             *why = text;
         if (actualPath && width > 0 && height > 0 && pixels.size() == (size_t)width * (size_t)height)
-            ToImage(pixels, width, height).save(QString::fromUtf8(actualPath), "PNG");
+            SavePng(ToImage(pixels, width, height), actualPath);
         return FALSE;
     };
     if (width <= 0 || height <= 0 || pixels.size() != (size_t)width * (size_t)height || !goldenPath)
@@ -84,12 +96,14 @@ BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height
         const size_t lit = LitPixels(pixels, channelTolerance, nullptr);
         if (lit < minLit)
             return fail(tooUniform(lit, "the picture to record"));
-        if (!ToImage(pixels, width, height).save(QString::fromUtf8(goldenPath), "PNG"))
+        if (!SavePng(ToImage(pixels, width, height), goldenPath))
             return fail(std::string("cannot write ") + goldenPath);
         return TRUE;
     }
-    QImage image(QString::fromUtf8(goldenPath));
-    if (image.isNull())
+    std::string png;
+    QImage image;
+    if (!NXReadRegularFile(goldenPath, png, size_t(64) << 20) ||
+        !image.loadFromData(reinterpret_cast<const uchar*>(png.data()), qsizetype(png.size()), "PNG"))
         return fail(std::string("cannot read ") + goldenPath + " (NX_UPDATE_GOLDEN=1 writes it)");
     if (image.width() != width || image.height() != height)
         return fail("size " + std::to_string(width) + "x" + std::to_string(height) + " against golden " +

@@ -13,10 +13,6 @@
 #include <memory>
 #include <string>
 
-#ifndef NX_SOUND_OUT_BUILT
-#define NX_SOUND_OUT_BUILT ""
-#endif
-
 namespace {
 
 bool g_forceSilent = false;
@@ -283,7 +279,7 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size)
 const NXSoundOutTable* NXLoadSoundOut()
 {
     static const NXSoundOutTable* table = NXLoadModuleTable<NXSoundOutTable>(
-        "nx_soundout.so", "NX_SOUND_OUT", NX_SOUND_OUT_BUILT, "NXSoundOut", kNXSoundOutVersion, "the sound output",
+        "nx_soundout.so", "NX_SOUND_OUT", "NXSoundOut", kNXSoundOutVersion, "the sound output",
         "sounds play silently", &g_soundOutError);
     return table;
 }

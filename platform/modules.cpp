@@ -1,8 +1,11 @@
 #include "platform/modules.h"
+#include "platform/core_regularfile.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,29 +27,30 @@ std::string ProgramFolder()
 
 }  // namespace
 
-const void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
+const void* NXLoadModule(const char* file, const char* environmentVariable, const char* entry,
                          const void* (*call)(void* entry), std::string* error)
 {
     std::vector<std::string> places;
     if (const char* forced = std::getenv(environmentVariable); forced && *forced) {
         places.push_back(forced);
-    } else {
-        if (const std::string folder = ProgramFolder(); !folder.empty())
-            places.push_back(folder + file);
-        if (builtPath && *builtPath)
-            places.push_back(builtPath);
+    } else if (const std::string folder = ProgramFolder(); !folder.empty()) {
+        places.push_back(folder + file);
     }
     std::string reasons;
     auto note = [&reasons](const std::string& why) { reasons += (reasons.empty() ? "" : "; ") + why; };
     for (const std::string& place : places) {
-        if (::access(place.c_str(), F_OK) != 0) {
-            note(place + ": no such file");
+        // The file is opened as every other file is (a regular file only, never waiting on a
+        // pipe), and the loader is given that open file, not the name again.
+        const int fd = NXOpenRegularFile(place, O_RDONLY);
+        if (fd < 0) {
+            note(place + (errno == ENOENT ? ": no such file" : ": not a regular file that can be read"));
             continue;
         }
-        void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* module = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ::close(fd);
         if (!module) {
             const char* why = ::dlerror();
-            note(why ? why : place + ": cannot be loaded");
+            note(place + ": cannot be loaded" + (why ? std::string(" (") + why + ")" : std::string()));
             continue;
         }
         if (void* symbol = ::dlsym(module, entry))
@@ -56,7 +60,7 @@ const void* NXLoadModule(const char* file, const char* environmentVariable, cons
         ::dlclose(module);
     }
     if (error)
-        *error = places.empty() ? std::string("not found") : reasons;
+        *error = places.empty() ? std::string("the program's own folder is unknown") : reasons;
     return nullptr;
 }
 

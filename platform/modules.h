@@ -5,11 +5,11 @@
 
 // Loads the module and calls its entry through `call` (which knows the entry's type),
 // giving what it returns, or null when the module cannot be loaded or has no such entry;
-// the reason is then in *error. Where the module is looked for, in order: the file the
-// environment variable names when it is set (and then only it), else `file` beside the
-// running program, else builtPath (where the build made it; may be empty). A module once
-// loaded stays for the rest of the run.
-const void* NXLoadModule(const char* file, const char* environmentVariable, const char* builtPath, const char* entry,
+// the reason is then in *error. Where the module is looked for: the file the environment
+// variable names when the user set it, else `file` beside the running program (where
+// `make install` puts it), and nowhere else. A module once loaded stays for the rest of
+// the run.
+const void* NXLoadModule(const char* file, const char* environmentVariable, const char* entry,
                          const void* (*call)(void* entry), std::string* error);
 
 // Says on the error output, and in *error, that `what` (the module `file`) cannot be used,
@@ -21,13 +21,12 @@ void NXTellModuleUnusable(const char* file, const char* what, const char* conseq
 // starts with its version: a table of another version is refused. When the module cannot be
 // used, NXTellModuleUnusable tells it.
 template <typename Table>
-const Table* NXLoadModuleTable(const char* file, const char* environmentVariable, const char* builtPath,
-                               const char* entry, int version, const char* what, const char* consequence,
-                               std::string* error)
+const Table* NXLoadModuleTable(const char* file, const char* environmentVariable, const char* entry, int version,
+                               const char* what, const char* consequence, std::string* error)
 {
     std::string why;
     auto* table = static_cast<const Table*>(NXLoadModule(
-        file, environmentVariable, builtPath, entry,
+        file, environmentVariable, entry,
         [](void* symbol) -> const void* { return reinterpret_cast<const Table* (*)()>(symbol)(); }, &why));
     if (table && table->version == version)
         return table;   // the module stays loaded for the rest of the run

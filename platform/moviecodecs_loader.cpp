@@ -4,10 +4,6 @@
 
 #include <string>
 
-#ifndef NX_MOVIE_CODECS_BUILT
-#define NX_MOVIE_CODECS_BUILT ""
-#endif
-
 namespace {
 std::string g_error;
 }  // namespace
@@ -15,7 +11,7 @@ std::string g_error;
 const NXMovieCodecTable* NXLoadMovieCodecs()
 {
     static const NXMovieCodecTable* table = NXLoadModuleTable<NXMovieCodecTable>(
-        "nx_moviecodecs.so", "NX_MOVIE_CODECS", NX_MOVIE_CODECS_BUILT, "NXMovieCodecs", kNXMovieCodecsVersion,
+        "nx_moviecodecs.so", "NX_MOVIE_CODECS", "NXMovieCodecs", kNXMovieCodecsVersion,
         "the movie codecs", "movies cannot be read or written", &g_error);
     return table;
 }

@@ -4,6 +4,7 @@
 // (decoded whole, 16-bit PCM, that a playing controller hands to the wave output from
 // the time it plays at) and the pixels of the frame shown last.
 #include "platform/qtmovie.h"
+#include "platform/core_regularfile.h"
 #include "platform/mmsystem.h"
 #include "platform/moviecodecs/moviecodecs.h"
 #include "platform/winuser.h"
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <memory>
 #include <span>
 #include <vector>
@@ -201,38 +204,66 @@ struct NXMovieController {
 
 // ---- Files --------------------------------------------------------------------------------
 
+namespace {
+
+thread_local std::string t_refusal;
+
+int Refuse(std::string why)
+{
+    t_refusal = std::move(why);
+    return 1;
+}
+
+int RefuseWithoutCodecs()
+{
+    std::string why = NXMovieCodecsError();
+    if (!why.empty())
+        why[0] = char(std::toupper((unsigned char)why[0]));
+    return Refuse(why.empty() ? "The movie codecs cannot be used." : why + ".");
+}
+
+}  // namespace
+
+const char* QTMovieRefusal() { return t_refusal.c_str(); }
+
 int QTOpenMovieBytes(const void* bytes, size_t size, HMOVIEFILE* file)
 {
+    t_refusal.clear();
     if (!file)
         return 1;
     *file = nullptr;
-    if (!bytes || size == 0 || size > kQTMaxMovieFileBytes)
-        return 1;
+    if (!bytes || size == 0)
+        return Refuse("The file is empty.");
+    if (size > kQTMaxMovieFileBytes)
+        return Refuse("The file is larger than " + std::to_string(kQTMaxMovieFileBytes >> 20) + " MB.");
     auto f = std::make_unique<NXMovieFile>();
     f->bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
     const NXMovieCodecTable* codecs = NXLoadMovieCodecs();
-    if (!codecs || codecs->probe(f->bytes.data(), f->bytes.size()) != 0)
-        return 1;
+    if (!codecs)
+        return RefuseWithoutCodecs();
+    if (codecs->probe(f->bytes.data(), f->bytes.size()) != 0)
+        return Refuse("The file is not a movie of a kind the program reads, or it is damaged or cut short.");
     *file = f.release();
     return 0;
 }
 
 int QTOpenMovieFile(const char* path, HMOVIEFILE* file)
 {
+    t_refusal.clear();
     if (!file)
         return 1;
     *file = nullptr;
     if (!path || !*path)
-        return 1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return 1;
-    std::vector<uint8_t> bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > kQTMaxMovieFileBytes)
-            return 1;
+        return Refuse("No file is named.");
+    std::string bytes;
+    bool opened = false;
+    if (!NXReadRegularFile(path, bytes, kQTMaxMovieFileBytes, &opened)) {
+        if (!opened)
+            return Refuse(errno == ENOENT ? "The file does not exist."
+                                          : "The file cannot be read: it is not a regular file, or access is denied.");
+        if (errno == EFBIG)
+            return Refuse("The file is larger than " + std::to_string(kQTMaxMovieFileBytes >> 20) + " MB.");
+        return Refuse("The file cannot be read whole.");
     }
     return QTOpenMovieBytes(bytes.data(), bytes.size(), file);
 }
@@ -248,12 +279,14 @@ int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
     *out = nullptr;
     if (!file)
         return 1;
+    t_refusal.clear();
     const NXMovieCodecTable* codecs = NXLoadMovieCodecs();
     if (!codecs)
-        return 1;
+        return RefuseWithoutCodecs();
     NXCodecMovie* made = codecs->open(file->bytes.data(), file->bytes.size());
     if (!made)
-        return 1;
+        return Refuse("The movie's pictures cannot be decoded: their compression is unknown, or the file is damaged "
+                      "or cut short.");
     auto movie = std::make_unique<NXMovie>();
     movie->codecs = codecs;
     movie->codec = made;
@@ -271,7 +304,7 @@ int QTNewMovieFromFile(HMOVIE* out, HMOVIEFILE file)
             {WAVE_FORMAT_PCM, WORD(info.soundChannels), DWORD(info.soundRate), DWORD(info.soundRate) * align, align}, 16};
     }
     if (movie->frames.empty() || !movie->Show(0))
-        return 1;
+        return Refuse("The movie's first picture cannot be shown.");
     *out = movie.release();
     return 0;
 }

@@ -48,7 +48,8 @@ constexpr int32_t kQTFixedOne = 0x10000;   // rate 1.0 in 16.16 fixed point
 constexpr size_t kQTMaxMovieFileBytes = size_t(256) << 20;
 constexpr int kQTMaxMovieSide = 4096;
 
-// Files. 0 = opened; the file is read whole into memory.
+// Files. 0 = opened; the file is read whole into memory. Only a regular file is read: a
+// folder, pipe or device is refused at once.
 int QTOpenMovieFile(const char* path, HMOVIEFILE* file);
 // The same from bytes in memory (copied).
 int QTOpenMovieBytes(const void* bytes, size_t size, HMOVIEFILE* file);
@@ -65,6 +66,9 @@ int32_t QTGetMovieFrameCount(HMOVIE movie);
 // The decoded sound track: its format (16-bit PCM), the interleaved samples (owned by the
 // movie) and their count. 0 = the movie has sound.
 int QTGetMovieSound(HMOVIE movie, PCMWAVEFORMAT* format, const int16_t** samples, size_t* count);
+// Why the last refused QTOpenMovieFile, QTOpenMovieBytes or QTNewMovieFromFile of this
+// thread was refused, as a sentence for the user (empty after one that succeeded).
+const char* QTMovieRefusal();
 // Rewrites the record's value in the new scale (rounded to nearest); a scale that is
 // not positive leaves the record as it is.
 void QTConvertTime(QTTimeRecord* time, int32_t newScale);

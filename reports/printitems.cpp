@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 const COLORREF PrintPanel::kGreyRamp[16] = {

@@ -1,4 +1,5 @@
 #include "sky/deepsky_catalogue.h"
+#include "platform/core_regularfile.h"
 #include "framework/byteorder.h"
 #include "framework/fw.h"
 #include "platform/afx.h"
@@ -21,7 +22,7 @@ void DefaultReport(const char* text)
 // short read.
 bool ReadRecordOf(const std::string& path, int n, int size, uint8_t* out, bool& found)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = NXOpenRegularStream(path.c_str(), "rb");
     found = f != nullptr;
     if (!f)
         return false;

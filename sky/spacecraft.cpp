@@ -1,4 +1,5 @@
 #include "sky/spacecraft.h"
+#include "platform/core_regularfile.h"
 #include "sky/smallbody_model.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
@@ -269,7 +270,7 @@ bool T_SpaceCraft::ReadBuiltIn(int32_t id, int16_t segment, SpacecraftDescriptio
         return false;
     if (!m_file || m_fileIsUser) {
         CloseUserFile();
-        m_file = std::fopen(FW_ResolveMediaPath("Catalogs:UO_Desc.dat"), "rb");
+        m_file = NXOpenRegularStream(FW_ResolveMediaPath("Catalogs:UO_Desc.dat"), "rb");
         if (!m_file) {
             ReportCatalogueProblemOnce("'UO_Desc.dat'\nCan't open file", s_reportedMissions);
             return false;
@@ -316,7 +317,7 @@ bool T_SpaceCraft::ReadUser(int32_t id, SpacecraftDescription* out)
     if (!m_file || !m_fileIsUser) {
         CloseUserFile();
         const std::string path = m_userFile.empty() ? UserCatalogFilePath("user_Spacecraft.ctl") : m_userFile;
-        m_file = std::fopen(path.c_str(), "rb");
+        m_file = NXOpenRegularStream(path.c_str(), "rb");
         if (!m_file)
             return false;
         m_fileIsUser = true;

@@ -1,4 +1,5 @@
 #include "sky/stardesc.h"
+#include "platform/core_regularfile.h"
 #include "framework/byteorder.h"
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +59,7 @@ bool ReadAt(FILE* f, long offset, void* out, size_t n)
 
 int32_t ReadCount(const std::string& name)
 {
-    FILE* f = std::fopen(name.c_str(), "rb");
+    FILE* f = NXOpenRegularStream(name.c_str(), "rb");
     if (!f)
         return 0;
     uint8_t b[4];
@@ -160,7 +161,7 @@ const uint8_t* T_StarDescReader::Load(int32_t r)
 {
     if (r < 0 || r >= m_count)
         return nullptr;
-    FILE* base = std::fopen(m_baseName.c_str(), "rb");
+    FILE* base = NXOpenRegularStream(m_baseName.c_str(), "rb");
     if (!base)
         return nullptr;
     uint8_t record[kStarDescRecordSize];
@@ -172,7 +173,7 @@ const uint8_t* T_StarDescReader::Load(int32_t r)
         return nullptr;
     const int32_t extension = ReadLongBE(record + 42);
     if (extension != -1) {
-        FILE* add = std::fopen(m_addName.c_str(), "rb");
+        FILE* add = NXOpenRegularStream(m_addName.c_str(), "rb");
         if (!add)
             return nullptr;
         uint8_t mask[2];
@@ -215,7 +216,7 @@ const uint8_t* T_StarDescReader::ReadMultipleStarBlock(int32_t k)
         return m_block;
     if (k < 1 || k - 1 >= m_blockCount)
         return nullptr;
-    FILE* f = std::fopen(m_dmsName.c_str(), "rb");
+    FILE* f = NXOpenRegularStream(m_dmsName.c_str(), "rb");
     if (!f)
         return nullptr;
     ++m_fileReads;

@@ -1,4 +1,5 @@
 #include "sky/stars.h"
+#include "platform/core_regularfile.h"
 #include "framework/byteorder.h"
 #include "framework/codes.h"
 #include "framework/settingsblocks.h"
@@ -268,7 +269,7 @@ int T_Stars::OpenDeep(int source)
         return 0;
     if (f->file)
         return 1;
-    FILE* file = std::fopen(Path(f->name).c_str(), "rb");
+    FILE* file = NXOpenRegularStream(Path(f->name).c_str(), "rb");
     if (!file) {
         Report(f->name, "File not found", f->reported);
         return 0;

@@ -2,7 +2,6 @@
 #include "webbrowser/wbnx.h"
 #include "platform/core_regularfile.h"
 #include "platform/gui_internal.h"
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -13,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -41,11 +41,30 @@ std::string OnDisk(const std::string& path)
     return NXResolvePath(path.c_str());
 }
 
-// The whole file when it is a regular file no larger than the limit.
-bool ReadSmallFile(const std::string& path, QByteArray& out)
+// A path named by a page, a link or the caller, made absolute (from the folder given) and
+// normalised by name, then looked up on disk only when it lies in the allowed folders:
+// empty when it does not, so that nothing outside them is ever listed or examined.
+std::string AllowedOnDisk(std::string path, const std::string& folder)
+{
+    if (!path.empty() && path[0] != '/')
+        path = folder + path;
+    path = std::filesystem::path(path).lexically_normal().string();
+    if (!PathAllowed(path))
+        return std::string();
+    path = OnDisk(path);
+    return PathAllowed(path) ? path : std::string();
+}
+
+// The whole file when it is a regular file no larger than the limit; *tooLarge tells a
+// regular file that is larger.
+bool ReadSmallFile(const std::string& path, QByteArray& out, bool* tooLarge = nullptr)
 {
     std::string bytes;
-    if (!NXReadRegularFile(path, bytes, size_t(kWBMaxFileBytes)))
+    bool opened = false;
+    const bool read = NXReadRegularFile(path, bytes, size_t(kWBMaxFileBytes), &opened);
+    if (tooLarge)
+        *tooLarge = !read && opened && errno == EFBIG;
+    if (!read)
         return false;
     out = QByteArray(bytes.data(), qsizetype(bytes.size()));
     return true;
@@ -199,13 +218,10 @@ public:
         if (type != QTextDocument::ImageResource)
             return QVariant(QByteArray(""));
         const std::string href = name.toString().toLocal8Bit().toStdString();
-        std::string path = HasScheme(href) ? WBFileOfURL(href.c_str()) : m_baseFolder + WBFileOfURL(href.c_str());
-        if (!path.empty() && path[0] != '/')
-            path = m_baseFolder + path;
-        path = OnDisk(std::filesystem::path(path).lexically_normal().string());
+        const std::string path = AllowedOnDisk(WBFileOfURL(href.c_str()), m_baseFolder);
         QByteArray bytes;
         QImage image;
-        if (!PathAllowed(path) || !ReadSmallFile(path, bytes) || !image.loadFromData(bytes))
+        if (path.empty() || !ReadSmallFile(path, bytes) || !image.loadFromData(bytes))
             return NoPicture();
         m_pictures.push_back(path);
         return image;
@@ -648,12 +664,20 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
     std::string shownURL = url;
     m_currentFile.clear();
     if (!file.empty()) {
-        if (file[0] != '/')
-            file = view->m_baseFolder + file;
-        file = OnDisk(std::filesystem::path(file).lexically_normal().string());
+        const std::string named = std::filesystem::path(file[0] == '/' ? file : view->m_baseFolder + file)
+                                      .lexically_normal()
+                                      .string();
+        file = AllowedOnDisk(file, view->m_baseFolder);
         QByteArray bytes;
-        const bool read = PathAllowed(file) && ReadSmallFile(file, bytes);
-        if (read && WBPageNesting(std::string(bytes.constData(), size_t(bytes.size()))) > kWBMaxNesting) {
+        bool tooLarge = false;
+        const bool read = !file.empty() && ReadSmallFile(file, bytes, &tooLarge);
+        if (file.empty())
+            file = named;
+        if (tooLarge) {
+            html = "<html><head><title>Page too large</title></head><body><h3>Page too large</h3><p>" +
+                   Escaped(file) + "</p><p>The page is larger than " + QString::number(kWBMaxFileBytes >> 20) +
+                   " MB and is not shown.</p></body></html>";
+        } else if (read && WBPageNesting(std::string(bytes.constData(), size_t(bytes.size()))) > kWBMaxNesting) {
             html = "<html><head><title>Page not shown</title></head><body><h3>Page not shown</h3><p>" +
                    Escaped(file) + "</p><p>The page is nested too deeply to be shown.</p></body></html>";
         } else if (read) {

@@ -1,4 +1,5 @@
 #include "events/skydiary/constellationsofmonth.h"
+#include "platform/core_regularfile.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +20,7 @@ bool PointUpAtNight(const VisibilityResult& r, double utcOffset)
 std::vector<std::string> FindConstellationsOfMonth(const ConstellationsOfMonthRequest& q)
 {
     std::vector<std::string> names;
-    FILE* f = std::fopen(q.path.c_str(), "rb");
+    FILE* f = NXOpenRegularStream(q.path.c_str(), "rb");
     if (!f)
         return names;
     std::fseek(f, 0, SEEK_END);

@@ -1,4 +1,5 @@
 #include "events/skydiary/diagram.h"
+#include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "ephemeris/kosmil32.h"
@@ -43,7 +44,7 @@ struct Picture24 {
     std::vector<uint8_t> rows;  // bottom row first, each padded to 4 bytes
     bool Read(const char* path)
     {
-        FILE* f = std::fopen(path, "rb");
+        FILE* f = NXOpenRegularStream(path, "rb");
         if (!f)
             return false;
         uint8_t header[54];

@@ -1,4 +1,5 @@
 #include "events/skydiary/diarydetails.h"
+#include "platform/core_regularfile.h"
 #include "events/skydiary/monthbuilder.h"
 #include "reports/print/reportdates.h"
 #include "framework/bodyframe.h"
@@ -579,7 +580,7 @@ void ComposeEventDetails(const SkyDiaryEvent& event, const DiaryDetailContext& c
 std::string ReadDiaryText(const char* path, int block)
 {
     std::string text;
-    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    FILE* f = path ? NXOpenRegularStream(path, "r") : nullptr;
     if (!f)
         return text;
     char line[1024];

@@ -1,4 +1,5 @@
 #include "events/skydiary/diaryevents.h"
+#include "platform/core_regularfile.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/bodyframe.h"
 #include "framework/calendar.h"
@@ -172,7 +173,7 @@ MeteorShowerRecord ParseMeteorRecord(const char* r)
 std::vector<MeteorShowerRecord> ReadMeteorShowers(const char* path)
 {
     std::vector<MeteorShowerRecord> showers;
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = path ? NXOpenRegularStream(path, "rb") : nullptr;
     if (!f)
         return showers;
     char record[kMeteorRecordSize];

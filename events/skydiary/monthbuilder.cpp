@@ -1,4 +1,5 @@
 #include "events/skydiary/monthbuilder.h"
+#include "platform/core_regularfile.h"
 #include "framework/calendar.h"
 #include <cmath>
 #include <cstdarg>
@@ -520,7 +521,7 @@ const SkyDiaryMonthBuilder::DailyPlaces& SkyDiaryMonthBuilder::SampleDays()
 
 void SkyDiaryMonthBuilder::AddCloseApproaches()
 {
-    FILE* f = m_starsPath.empty() ? nullptr : std::fopen(m_starsPath.c_str(), "rb");
+    FILE* f = m_starsPath.empty() ? nullptr : NXOpenRegularStream(m_starsPath.c_str(), "rb");
     if (!f)
         return;
     std::vector<int32_t> ids[2];

@@ -1,4 +1,5 @@
 #include "media/players/aboutdlg.h"
+#include "platform/core_regularfile.h"
 #include "app/cachedbitmap.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
@@ -7,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -27,7 +27,7 @@ bool AreaMap::Read(const char* path)
 {
     width = height = 0;
     pixels.clear();
-    std::ifstream in(path ? path : "", std::ios::binary);
+    NXRegularInput in(path ? path : "");
     if (!in)
         return false;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -63,7 +63,7 @@ void ReadAreaText(const char* path, int area, std::string* title, std::string* t
 {
     title->clear();
     text->clear();
-    std::ifstream in(path ? path : "");
+    NXRegularInput in(path ? path : "");
     std::string line;
     for (int i = 0; i <= 3 * area + 1 && std::getline(in, line); ++i) {
         if (!line.empty() && line.back() == '\r')

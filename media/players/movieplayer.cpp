@@ -300,7 +300,13 @@ BOOL AVIMoviePlayer::OpenMovie()
 {
     m_movie.SetPath(m_path);
     if (m_path.IsEmpty() || m_movie.Load() != kMediaOk) {
-        AfxMessageBox(3383, MB_OK);
+        // The reason follows the message, so that the user learns what is wrong with the file.
+        CString text;
+        if (!text.LoadString(3383))
+            text = "Unable to open Movie";
+        if (!m_path.IsEmpty() && !m_movie.Refusal().empty())
+            text += ("\n\n" + m_movie.Refusal()).c_str();
+        AfxMessageBox(text, MB_OK);
         DestroyWindow();
         return FALSE;
     }

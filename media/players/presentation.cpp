@@ -1,4 +1,5 @@
 #include "media/players/presentation.h"
+#include "platform/core_regularfile.h"
 #include "app/cachedbitmap.h"
 #include "app/frameservices.h"
 #include "app/mainfrm.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -653,7 +653,7 @@ void CStartScreenDialog::OnOptionClicked(UINT id)
     }
     // Ctrl and a click: the option's help page (the fourth field of its tooltip row).
     PauseItem();
-    std::ifstream in(std::string(Resolve("MEDIA:Tooltips.txt")));
+    NXRegularInput in(std::string(Resolve("MEDIA:Tooltips.txt")));
     std::string line;
     while (std::getline(in, line)) {
         const size_t s = line.find_first_not_of(" \t\r\n");

@@ -1,4 +1,5 @@
 #include "objinfo/solar/solarpages.h"
+#include "platform/core_regularfile.h"
 #include "ephemeris/kosmil32.h"
 #include "objinfo/solar/pagetext.h"
 #include "framework/constants.h"
@@ -78,7 +79,7 @@ bool ReadPlanetInfo2(int body, PlanetInfo2Block& out)
 {
     out = PlanetInfo2Block{};
     const char* path = FW_ResolveMediaPath("CATALOGS:PL_INFO2.TXT");
-    std::FILE* in = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* in = path ? NXOpenRegularStream(path, "rb") : nullptr;
     if (!in)
         return false;
     // Nine blocks of short lines: a few kilobytes are more than the file holds.

@@ -63,6 +63,5 @@ __attribute__((visibility("default"))) const NXMovieCodecTable* NXMovieCodecs();
 // once on the error output and kept in NXMovieCodecsError().
 const NXMovieCodecTable* NXLoadMovieCodecs();
 const char* NXMovieCodecsError();
-// Where the module was looked for, in order: the file named by NX_MOVIE_CODECS when that
-// is set (and then only it), else nx_moviecodecs.so beside the running program, else the
-// one the build made.
+// Where the module is looked for: the file named by NX_MOVIE_CODECS when the user set it,
+// else nx_moviecodecs.so beside the running program, and nowhere else.

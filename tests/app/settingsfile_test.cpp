@@ -126,6 +126,90 @@ TEST(SettingsFile, DecodeEncodeIsByteForByte)
     EXPECT_EQ(EncodeSettingsFile(d2, b2), f);
 }
 
+// The display block is checked as the rest of the file is: a magnitude or a small-body range
+// that is not a number refuses the file; a value out of the range the program works in is
+// brought into it.
+TEST(SettingsFile, TheDisplayBlockIsCheckedOnReading)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    auto decode = [](void (*spoil)(DisplaySettings&), DisplaySettings& out) {
+        DisplaySettings d;
+        InitDisplaySettings(d);
+        spoil(d);
+        const auto f = EncodeSettingsFile(d, SampleBody());
+        SettingsFileBody body;
+        return DecodeSettingsFile(f.data(), f.size(), out, body);
+    };
+    struct Refused {
+        const char* name;
+        void (*spoil)(DisplaySettings&);
+    };
+    const Refused refused[] = {
+        {"limiting magnitude not a number", [](DisplaySettings& d) { d.m_limitingMagnitude = kNaN; }},
+        {"base limiting magnitude infinite", [](DisplaySettings& d) { d.m_baseLimitingMagnitude = kInf; }},
+        {"comet perihelia not a number", [](DisplaySettings& d) { d.m_cometPerihelionRange[1] = kNaN; }},
+        {"comet periods not a number", [](DisplaySettings& d) { d.m_cometPeriodRange[0] = kNaN; }},
+        {"comet label perihelion infinite", [](DisplaySettings& d) { d.m_cometLabelPerihelion = -kInf; }},
+        {"asteroid diameters not a number", [](DisplaySettings& d) { d.m_asteroidDiameterRange[0] = kNaN; }},
+        {"asteroid eccentricities not a number", [](DisplaySettings& d) { d.m_asteroidEccentricityRange[1] = kNaN; }},
+        {"asteroid label diameter infinite", [](DisplaySettings& d) { d.m_asteroidLabelDiameter = kInf; }},
+    };
+    for (const Refused& c : refused) {
+        DisplaySettings out;
+        EXPECT_EQ(decode(c.spoil, out), SettingsReadResult::Damaged) << c.name;
+    }
+    struct Clamped {
+        const char* name;
+        void (*spoil)(DisplaySettings&);
+        bool (*held)(const DisplaySettings&);
+    };
+    const Clamped clamped[] = {
+        {"limiting magnitude 1e30", [](DisplaySettings& d) { d.m_limitingMagnitude = 1e30f; },
+         [](const DisplaySettings& d) { return d.m_limitingMagnitude == 100.0f; }},
+        {"base limiting magnitude -1e30", [](DisplaySettings& d) { d.m_baseLimitingMagnitude = -1e30f; },
+         [](const DisplaySettings& d) { return d.m_baseLimitingMagnitude == -100.0f; }},
+        {"star limits 255, the bright one above the faint one",
+         [](DisplaySettings& d) {
+             d.m_starBrightLimit = 255;
+             d.m_starFaintLimit = 120;
+             d.m_starLabelLimit = 255;
+         },
+         [](const DisplaySettings& d) {
+             return d.m_starBrightLimit == 120 && d.m_starFaintLimit == 120 && d.m_starLabelLimit == 250;
+         }},
+        {"spectral classes 0 to 127",
+         [](DisplaySettings& d) {
+             d.m_starSpectralRange[0] = 0;
+             d.m_starSpectralRange[1] = 127;
+         },
+         [](const DisplaySettings& d) { return d.m_starSpectralRange[0] == 10 && d.m_starSpectralRange[1] == 80; }},
+        {"luminosity classes -5 to 100",
+         [](DisplaySettings& d) {
+             d.m_starLuminosityRange[0] = -5;
+             d.m_starLuminosityRange[1] = 100;
+         },
+         [](const DisplaySettings& d) { return d.m_starLuminosityRange[0] == 0 && d.m_starLuminosityRange[1] == 7; }},
+        {"saturation 127", [](DisplaySettings& d) { d.m_starSaturation = 127; },
+         [](const DisplaySettings& d) { return d.m_starSaturation == 100; }},
+        {"deep-sky magnitudes 255",
+         [](DisplaySettings& d) {
+             d.m_deepSkyMagnitudeRange[0] = 255;
+             d.m_deepSkyMagnitudeRange[1] = 255;
+             d.m_deepSkyLabelLimit = 255;
+         },
+         [](const DisplaySettings& d) {
+             return d.m_deepSkyMagnitudeRange[0] == 250 && d.m_deepSkyMagnitudeRange[1] == 250 &&
+                    d.m_deepSkyLabelLimit == 250;
+         }},
+    };
+    for (const Clamped& c : clamped) {
+        DisplaySettings out;
+        ASSERT_EQ(decode(c.spoil, out), SettingsReadResult::Ok) << c.name;
+        EXPECT_TRUE(c.held(out)) << c.name;
+    }
+}
+
 TEST(SettingsFile, RefusedFilesLeaveTheOutputsAlone)
 {
     DisplaySettings d;

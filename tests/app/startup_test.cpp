@@ -9,12 +9,14 @@
 #include "app/mediapaths.h"
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
+#include "app/preferences.h"
 #include "app/command.h"
 #include "app/startupservices.h"
 #include "app/texttable.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #include "platform/doc_menu.h"
+#include "tests/support/hostile_entries.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -203,6 +205,64 @@ TEST_F(Startup, EachFailureEndsWithItsMessage)
         TearDown();
         SetUp();
     }
+}
+
+// A pipe or a folder in place of the tooltip table leaves the program without tooltips,
+// started and answering.
+TEST_F(Startup, APipeOrAFolderAsTheTooltipTableDoesNotStopTheStart)
+{
+    ExpectHostileEntriesRefused({{"the tooltip table at start", {"ToolTips.txt"}, [this](const std::string& folder) {
+                                      const fs::path table = prog / "MEDIA" / "ToolTips.txt";
+                                      fs::create_symlink(folder + "ToolTips.txt", table);
+                                      TestApp app;
+                                      Prepare(app);
+                                      EXPECT_TRUE(app.InitInstance());
+                                      EXPECT_NE(app.m_pMainWnd, nullptr);
+                                      const bool tooltips = g_pToolTipTable && g_pToolTipTable->GetRowCount() > 0;
+                                      app.Shutdown();
+                                      fs::remove(table);
+                                      return tooltips;
+                                  }}});
+}
+
+// A TOLVAR.INI too large to be a settings file is passed over for the built-in preferences,
+// and the user is told once why they are back.
+TEST_F(Startup, APreferencesFileTooLargeToReadIsSaidOnce)
+{
+    const PreferencesRecord saved = g_Preferences;
+    const fs::path ini = base / "config" / "nimbolux" / "TOLVAR.INI";
+    fs::create_directories(ini.parent_path());
+    {
+        std::ofstream out(ini, std::ios::binary);
+        out << "[Nimbolux 3]\r\nIntroduction=0\r\n";
+        const std::string comment = ";" + std::string(1022, 'x') + "\r\n";
+        for (int i = 0; i < 4 * 1024; ++i)
+            out << comment;
+    }
+    ASSERT_GT(fs::file_size(ini), size_t(4) << 20);
+    g_Preferences.Load();
+    EXPECT_EQ(g_Preferences.m_introduction, 1) << "the built-in value";
+    {
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_NE(g_boxes[0].find("TOLVAR.INI is larger than 4 MB and was not read"), std::string::npos) << g_boxes[0];
+        app.Shutdown();
+    }
+    // A file of a settings file's size is read, and nothing is said.
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[Nimbolux 3]\r\nIntroduction=0\r\n";
+    g_Preferences.Load();
+    EXPECT_EQ(g_Preferences.m_introduction, 0);
+    g_boxes.clear();
+    {
+        TestApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+        app.Shutdown();
+    }
+    g_Preferences = saved;
 }
 
 TEST_F(Startup, AFirstFileThatCannotBeReadStartsWithTheBuiltInSettingsAndSaysSoOnce)
@@ -806,11 +866,13 @@ struct FirstCopy {
     explicit FirstCopy(const std::string& path, Behaviour behaviour)
     {
         sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        int folder = -1;
+        EXPECT_TRUE(NXSocketAddress(path, addr, folder)) << path;
         ::unlink(path.c_str());
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+        if (folder >= 0)
+            ::close(folder);
         EXPECT_EQ(::listen(fd, 4), 0);
         if (behaviour == Answers)
             thread = std::thread([this] {
@@ -837,11 +899,14 @@ struct FirstCopy {
 std::string AskAndPump(const std::string& path)
 {
     sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    int folder = -1;
+    if (!NXSocketAddress(path, addr, folder))
+        return "no address";
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::write(fd, "raise\n", 6) != 6) {
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    if (!connected || ::write(fd, "raise\n", 6) != 6) {
         ::close(fd);
         return "no connection";
     }
@@ -881,6 +946,30 @@ TEST_F(Startup, TheFirstCopyListensInThePrivateRuntimeFolderAndAnswersItsUser)
     NXStopListening();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(NXSignalRunningInstance("NXTestWindowClass"));
+}
+
+// The socket's path grows with the runtime folder's, and an address holds only 107 bytes: a
+// runtime folder of any length still holds the socket, and a later copy still reaches it.
+TEST_F(Startup, ARuntimeFolderOfAnyLengthHoldsTheSocket)
+{
+    const fs::path deep = base / "run" / std::string(120, 'r') / std::string(120, 'u');
+    fs::create_directories(deep);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    static int activated = 0;
+    activated = 0;
+    const std::string path = NXInstanceSocketPath("NXTestWindowClass");
+    ASSERT_GT(path.size(), sizeof(sockaddr_un{}.sun_path));
+    ASSERT_TRUE(NXListenForInstances("NXTestWindowClass", [] { ++activated; }));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(AskAndPump(path), "ok\n");
+    EXPECT_EQ(activated, 1);
+    NXStopListening();
+    EXPECT_FALSE(fs::exists(path));
+    // A later copy ends when the first answers.
+    FirstCopy first(path, FirstCopy::Answers);
+    EXPECT_TRUE(NXSignalRunningInstance("NXTestWindowClass"));
 }
 
 TEST_F(Startup, ALaterCopyEndsOnlyWhenItsUsersFirstCopyAnswers)
@@ -933,8 +1022,9 @@ TEST_F(Startup, AListenerRunningAsAnotherUserIdDoesNotStopTheStart)
     if (child == 0) {
         // Binds in the user's folder, then listens as user "nobody" and answers everyone.
         sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        int folder = -1;
+        if (!NXSocketAddress(path, addr, folder))
+            ::_exit(1);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(65534) != 0 ||
             ::setuid(65534) != 0 || ::listen(fd, 4) != 0)

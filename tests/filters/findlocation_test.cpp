@@ -3,6 +3,7 @@
 // button and the Location panel's "Find location".
 #include "app/mediapaths.h"
 #include "filters/findlocation.h"
+#include "filters/recordfiles.h"
 #include "panels/locationui.h"
 #include "panels/observerui.h"
 #include "panels/virtuallist.h"
@@ -211,6 +212,92 @@ TEST_F(FindDialog, MissingFilesAreSaidAndChangeNothing)
     EXPECT_EQ(lat, 0.0);
     EXPECT_EQ(height, 0.0);
     EXPECT_EQ(name, "Viking 1");
+}
+
+// A damaged town or observatory file is said once, by name, and the dialog ends; a file that
+// reads is never said.
+TEST_F(FindDialog, ADamagedFileIsSaidOnceByNameAndTheDialogEnds)
+{
+    const auto features = std::filesystem::path(root) / "CATALOGS" / "features";
+    const std::vector<uint8_t> names = NamesFile({"Lima", "Quito"}, 32);
+    const std::vector<Place> places = {{-12.05f, -77.04f, 150, {"Peru", "Lima"}}, {-0.22f, -78.5f, 2850, {"Ecuador"}}};
+    const std::vector<uint8_t> positions = PositionsFile(2, places);
+    std::vector<uint8_t> noise(2000);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 37 + 11);
+    auto cut = [](std::vector<uint8_t> b) {
+        b.resize(b.size() / 2);
+        return b;
+    };
+    auto patched = [](std::vector<uint8_t> b, size_t at, std::vector<uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+        return b;
+    };
+    auto place = [](Place p) { return PositionsFile(2, {p, {-0.22f, -78.5f, 2850, {"Ecuador"}}}); };
+    struct Case {
+        const char* what;
+        const char* file;   // the damaged one
+        std::vector<uint8_t> nms, top;
+        bool switchToObservatories;
+    };
+    const Case cases[] = {
+        {"names of random bytes", "cities.nms", noise, positions, false},
+        {"a count and record size of 65535", "cities.nms", patched(names, 0, {0xFF, 0xFF, 0xFF, 0xFF}), positions, false},
+        {"names cut in half", "cities.nms", cut(names), positions, false},
+        {"a name with control characters", "cities.nms", NamesFile({"Lima\x1b[2J", "Quito"}, 32), positions, false},
+        {"positions of random bytes", "cities.top", names, noise, false},
+        {"a position count of 65535", "cities.top", names, patched(positions, 4, {0xFF, 0xFF}), false},
+        {"an index offset past the end", "cities.top", names, patched(positions, 6, {0xFF, 0xFF, 0, 0}), false},
+        {"a record length past the end", "cities.top", names, patched(positions, 10, {0xF0, 0}), false},
+        {"positions cut in half", "cities.top", names, cut(positions), false},
+        {"fewer places than names", "cities.top", names, PositionsFile(2, {places[0]}), false},
+        {"a latitude of 1e30", "cities.top", names, place({1e30f, 0, 0, {"Nowhere"}}), false},
+        {"a longitude not a number", "cities.top", names, place({0, std::nanf(""), 0, {"Nowhere"}}), false},
+        {"a country with control characters", "cities.top", names, place({0, 0, 0, {"Peru\r\nEvil"}}), false},
+        {"observatories of random bytes", "observat.nms", names, positions, true},
+    };
+    for (const Case& c : cases) {
+        Write(features / "cities.nms", c.switchToObservatories ? names : c.nms);
+        Write(features / "cities.top", c.switchToObservatories ? positions : c.top);
+        if (c.switchToObservatories)
+            Write(features / "observat.nms", noise);
+        Boxes().clear();
+        g_FindLocationSet = g_FindLocationSubset = g_FindLocationRow = 0;
+        bool ran = false;
+        const int result = Run(1, [&](CFindLocationDialog& d) {
+            ran = true;
+            if (c.switchToObservatories)
+                d.SendMessage(WM_COMMAND, 33044, 0);   // Earth: Observatories
+        });
+        EXPECT_EQ(result, c.switchToObservatories ? IDCANCEL : 0) << c.what;
+        EXPECT_EQ(ran, c.switchToObservatories) << c.what;
+        ASSERT_EQ(Boxes().size(), 1u) << c.what;
+        EXPECT_NE(Boxes()[0].find(std::string("features/") + c.file + " is damaged"), std::string::npos)
+            << c.what << ": " << Boxes()[0];
+    }
+    // The same files whole: nothing is said.
+    Write(features / "cities.nms", names);
+    Write(features / "cities.top", positions);
+    Boxes().clear();
+    g_FindLocationSet = g_FindLocationSubset = g_FindLocationRow = 0;
+    EXPECT_EQ(Run(1, [](CFindLocationDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); }), IDOK);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
+// A record read alone is checked too: a place that is no place reads as none, and its
+// latitude does not print as a number no place has.
+TEST(PositionsFile, ARecordThatIsNoPlaceReadsAsNone)
+{
+    IndexedRecordFile file;
+    ASSERT_TRUE(file.Assign(PositionsFile(4, {{1e30f, 10, 5, {"Far"}}, {45.5f, -120.25f, 300, {"Near"}}})));
+    EXPECT_EQ(file.ReadRecord(0), nullptr);
+    EXPECT_EQ(file.GetRecordLength(), 0);
+    EXPECT_STREQ(file.GetCoordinate(0), "  0\xB0  0' N ");
+    EXPECT_NE(file.ReadRecord(1), nullptr);
+    EXPECT_STREQ(file.GetCoordinate(0), " 45\xB0 30' N ");
+    EXPECT_STREQ(file.GetText(0), "Near");
+    EXPECT_FALSE(file.CheckRecords(2));
+    EXPECT_TRUE(file.CheckRecords(0));
 }
 
 // ---- From the panels to the moved observer ---------------------------------------------

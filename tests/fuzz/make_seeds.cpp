@@ -21,6 +21,8 @@
 #include "tools/lib/planets_kepler.h"
 #include "tools/lib/spritedesigns.h"
 #include "tools/lib/spritefile.h"
+#include "usercat/recordunits.h"
+#include "usercat/usercatfiles.h"
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -397,6 +399,46 @@ void PlayerSeeds()
     Seed("fuzz_playerscripts", "script.txt", std::vector<uint8_t>(script.begin(), script.end()));
 }
 
+// The three constellation files the data build wrote; the target hands each input to all
+// three readers.
+void ConstellationSeeds()
+{
+    for (const char* name : {"CS_BOUN.DAT", "CS_PAT.DAT", "CS_INFO.DAT"}) {
+        const std::vector<uint8_t> bytes = ReadAll(std::string(NX_BUILD_DIR) + "/CATALOGS/" + name);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "nx_fuzz_seeds: %s is missing from the data tree\n", name);
+            std::exit(1);
+        }
+        Seed("fuzz_constellations", name, bytes);
+    }
+}
+
+// A user catalogue file of each kind, written by the program's own writer: the kind's page
+// number, then the file (its kind word and two records named after objects of the sky).
+void UserCatalogueSeeds()
+{
+    const char* const names[kUserKindCount][2] = {
+        {"Vesta", "Pallas"}, {"Halley", "Encke"}, {"Voyager 2", "Pioneer 10"}, {"Vega", "Mira"}, {"M 31", "NGC 7000"}};
+    for (int page = 0; page < kUserKindCount; ++page) {
+        const UserKindInfo& kind = UserKindAt(page);
+        const std::string path = nxfuzz::Folder() + kind.fileName;
+        for (const char* name : names[page]) {
+            std::vector<uint8_t> working(kind.recordSize, 0);
+            std::memcpy(working.data(), name, std::min(std::strlen(name), kind.nameSize - 1));
+            AppendUserRecord(path, kind, working.data(),
+                             [&](uint8_t* record, int32_t id) { RecordToStoredUnits(kind.kind, record, id); });
+        }
+        std::vector<uint8_t> seed = {uint8_t(page)};
+        const std::vector<uint8_t> file = ReadAll(path);
+        if (file.size() < 4 + 2 * kind.recordSize) {
+            std::fprintf(stderr, "nx_fuzz_seeds: the user catalogue writer wrote no %s\n", kind.fileName);
+            std::exit(1);
+        }
+        seed.insert(seed.end(), file.begin(), file.end());
+        Seed("fuzz_usercat", kind.fileName, seed);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -414,5 +456,7 @@ int main(int argc, char** argv)
     DeepSkySeeds();
     FindSeeds();
     PlayerSeeds();
+    ConstellationSeeds();
+    UserCatalogueSeeds();
     return 0;
 }

@@ -470,6 +470,60 @@ TEST_F(Browsers, APageOpensNoFileOutsideTheDataFoldersWhateverItNames)
     EXPECT_LE(got, 0) << "a file outside the data folders was opened";
 }
 
+// A path that leaves the data folders, plainly or in escapes ("%2e%2e/"), is refused by its
+// name before anything outside is looked up: no folder out there is listed to match the
+// name's case.
+TEST_F(Browsers, APathLeavingTheDataFoldersIsRefusedBeforeItIsLookedUp)
+{
+    const std::string outside = tmp + "/Outside";
+    fs::create_directories(outside);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+    std::string escapedUp;
+    for (int i = 0; i < 12; ++i)
+        escapedUp += "%2e%2e/";
+    const fs::path page = fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "escapetest.htm";
+    std::ofstream(page) << "<html><body>still here<img src=\"" << escapedUp << outside.substr(1)
+                        << "/NoSuchPicture.pic\"></body></html>";
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserRecordBreakers);
+    b->FollowLink("escapetest.htm");
+    fs::remove(page);
+    EXPECT_TRUE(Shows(b, "still here"));
+    for (const std::string& link : {escapedUp + outside.substr(1) + "/NoSuchPage.htm",
+                                    std::string("file://") + outside + "/NoSuchPage.htm"}) {
+        b->FollowLink(link.c_str());
+        EXPECT_TRUE(Shows(b, "Page not found")) << link;
+    }
+    NXPumpMessages(0);
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    EXPECT_LE(got, 0) << "a folder outside the data folders was looked in";
+}
+
+// A page larger than a page can be is said to be too large, not missing.
+TEST_F(Browsers, APageTooLargeToShowIsSaidToBeSo)
+{
+    const fs::path page = fs::path(ResolveMediaPath("MEDIA:RECORD_BREAKERS:")) / "largetest.htm";
+    {
+        std::ofstream out(page, std::ios::binary);
+        out << "<html><body>";
+        const std::string line(1023, 'x');
+        for (long i = 0; i <= kWBMaxFileBytes / 1024; ++i)
+            out << line << "\n";
+        out << "</body></html>";
+    }
+    host->ShowRecordBreakers(FileURL("MEDIA:RECORD_BREAKERS:CONTENT.HTM").c_str());
+    CTWWebBrowser* b = host->GetBrowser(kBrowserRecordBreakers);
+    b->FollowLink("largetest.htm");
+    fs::remove(page);
+    EXPECT_TRUE(Shows(b, "Page too large"));
+    EXPECT_TRUE(Shows(b, "larger than 8 MB"));
+    EXPECT_FALSE(Shows(b, "Page not found"));
+}
+
 TEST_F(Browsers, APageNestedTooDeeplyIsRefusedAndTheWindowGoesOn)
 {
     EXPECT_EQ(WBPageNesting("<TABLE><tr><td><Table></table></TABLE><ul><li><ol><li>x</ol></ul>"), 2);

@@ -175,6 +175,8 @@ TEST(MovieCodecsDeathTest, WithoutTheModuleMoviesAreRefusedAndTheReasonIsTold)
             QTMovie item;
             item.SetPath(path.c_str());
             bool ok = item.Load() == kMediaMovieNotOpened;
+            // The reason, for the players' messages.
+            ok = ok && item.Refusal().find("/nonexistent/nx_moviecodecs.so") != std::string::npos;
             HMOVIEFILE file = nullptr;
             ok = ok && QTOpenMovieFile(path.c_str(), &file) != 0 && file == nullptr;
             const std::vector<uint8_t> bytes = Bytes(path);
@@ -193,7 +195,7 @@ TEST(MovieCodecsDeathTest, WithoutTheModuleMoviesAreRefusedAndTheReasonIsTold)
     std::filesystem::remove(path);
 }
 
-// The test programs live apart from the module; they find the one the build made.
+// The test programs live apart from the module; NX_MOVIE_CODECS points them at the build's.
 TEST(MovieCodecs, TheModuleIsFoundFromAProgramInAnotherFolder)
 {
     const NXMovieCodecTable* codecs = NXLoadMovieCodecs();

@@ -232,8 +232,9 @@ TEST(SurfaceFeatures, TheNearestFeatureOfTheCellWithinThreeThousandthsOfARadian)
 
 TEST(SurfaceFeatures, DamagedFilesGiveNoFeatures)
 {
-    std::vector<uint8_t> nms, top;
+    std::vector<uint8_t> nms, top, controlNames, controlTop;
     FeatureFiles({{"A", {1, 2}}, {"B", {3, 4}}}, nms, top);
+    FeatureFiles({{"A\x1b]0;x\x07", {1, 2}}, {"B", {3, 4}}}, controlNames, controlTop);
     struct Case {
         const char* what;
         std::vector<uint8_t> n, t;
@@ -242,6 +243,7 @@ TEST(SurfaceFeatures, DamagedFilesGiveNoFeatures)
         {"positions cut", nms, std::vector<uint8_t>(top.begin(), top.end() - 1)},
         {"no names", std::vector<uint8_t>{0, 0, 16, 0}, top},
         {"record size 0", std::vector<uint8_t>{2, 0, 0, 0}, top},
+        {"a name with control characters", controlNames, controlTop},
     };
     for (const Case& c : cases) {
         SurfaceFeatureIndex index;

@@ -6,6 +6,12 @@
 #include "platform/doc_filedialog.h"
 #include "tests/players/players_fixture.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <iterator>
+#include <sys/stat.h>
+
 using namespace playertest;
 
 namespace {
@@ -172,22 +178,61 @@ TEST_F(MoviePlayers, TheAviPlayerStartsOverAtTheEndAndPausesToStepOrDrag)
 
 TEST_F(MoviePlayers, FilesThatCannotPlayAreReported)
 {
-    // An AVI file that is no movie: no player.
+    // An AVI file that cannot be played: no player, and the message says why.
     WriteText("movies/broken.avi", "not a movie");
-    AVIMoviePlayer* avi = CreateAVIMoviePlayer(&parent, Path("movies/broken.avi").c_str());
-    ASSERT_NE(avi, nullptr);
-    EXPECT_FALSE(avi->OpenMovie());
-    EXPECT_TRUE(HasBox("Unable to open Movie"));
+    {
+        std::ifstream in(File("movies/orbit.avi"), std::ios::binary);
+        std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> half(movie.begin(), movie.begin() + long(movie.size() / 2));
+        WriteBytes(File("movies/half.avi"), half);
+        // The pictures' compression renamed to one no codec knows.
+        const std::string known = "MJPG";
+        for (size_t i = 0; i + 4 <= movie.size(); ++i)
+            if (std::equal(known.begin(), known.end(), movie.begin() + long(i), [](char a, uint8_t b) {
+                    return std::toupper((unsigned char)a) == std::toupper(b);
+                }))
+                std::memcpy(&movie[i], "QQQQ", 4);
+        WriteBytes(File("movies/unknown.avi"), movie);
+    }
+    std::filesystem::create_directory(File("movies/folder.avi"));
+    ASSERT_EQ(::mkfifo(File("movies/pipe.avi").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", File("movies/zero.avi"));
+    const struct {
+        const char* file;
+        const char* reason;
+    } refused[] = {
+        {"movies/broken.avi", "The file is not a movie of a kind the program reads, or it is damaged or cut short."},
+        {"movies/half.avi", "damaged or cut short"},
+        {"movies/unknown.avi", "their compression is unknown"},
+        {"movies/folder.avi", "it is not a regular file"},
+        {"movies/pipe.avi", "it is not a regular file"},
+        {"movies/zero.avi", "it is not a regular file"},
+        {"movies/missing.avi", "The file does not exist."},
+    };
+    for (const auto& c : refused) {
+        Boxes().clear();
+        AVIMoviePlayer* avi = CreateAVIMoviePlayer(&parent, Path(c.file).c_str());
+        ASSERT_NE(avi, nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(avi->OpenMovie()) << c.file;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << c.file;
+        ASSERT_EQ(Boxes().size(), 1u) << c.file;
+        EXPECT_EQ(Boxes()[0].rfind("Unable to open Movie\n\n", 0), 0u) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(c.reason), std::string::npos) << c.file << ": " << Boxes()[0];
+    }
 
-    // A QuickTime file that cannot be read gives an empty player without a message; an
-    // empty name is reported.
-    Boxes().clear();
-    QTMoviePlayer* empty = CreateQTMoviePlayer(&parent, Path("movies/missing.mov").c_str());
-    ASSERT_NE(empty, nullptr);
-    player = empty;
-    EXPECT_TRUE(empty->OpenMovie());
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(empty->GetTrackbar().GetRangeMax(), 0);
+    // A QuickTime file that cannot be read (missing, a pipe) gives an empty player without
+    // a message; an empty name is reported.
+    std::filesystem::create_symlink(File("movies/pipe.avi"), File("movies/pipe.mov"));
+    for (const char* file : {"movies/missing.mov", "movies/pipe.mov"}) {
+        Boxes().clear();
+        QTMoviePlayer* empty = CreateQTMoviePlayer(&parent, Path(file).c_str());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->OpenMovie()) << file;
+        EXPECT_TRUE(Boxes().empty()) << file;
+        EXPECT_EQ(empty->GetTrackbar().GetRangeMax(), 0) << file;
+        empty->SendMessage(WM_CLOSE);
+    }
     QTMoviePlayer* unnamed = CreateQTMoviePlayer(&parent, "");
     ASSERT_NE(unnamed, nullptr);
     EXPECT_FALSE(unnamed->OpenMovie());

@@ -4,7 +4,7 @@
 // settings, data, cache, runtime and temporary folders all point there, so that a test or
 // a data build never reads or writes the user's own files, never meets what another run
 // or user left behind, and leaves nothing in the temporary folder (the sound output's
-// runtime folder included).
+// runtime folder included). It also finds the program's modules where the build made them.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +49,11 @@ __attribute__((constructor(101))) void MakePrivateFolders()
         ::setenv(f.variable, path.c_str(), 1);
     }
     std::atexit(RemoveRoot);
+#ifdef NX_BUILT_MOVIE_CODECS
+    // The program's modules as the build made them (a user's own choice stands).
+    ::setenv("NX_MOVIE_CODECS", NX_BUILT_MOVIE_CODECS, 0);
+    ::setenv("NX_SOUND_OUT", NX_BUILT_SOUND_OUT, 0);
+#endif
 }
 
 }  // namespace
