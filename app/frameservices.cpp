@@ -87,6 +87,7 @@ CWnd* (*g_pfnCreateFrameWindow)(const char*, CMainFrame*) = RecordFrameWindow;
 CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame*, const char*, const char*, const char*, const char*,
                                    const int[4]) = RecordLecturePlayer;
 void (*g_pfnShowBrowser)(int, const char*) = RecordBrowser;
+void (*g_pfnShowBrowserWindows)(int) = nullptr;
 void (*g_pfnRunEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = RecordEphemerides;
 void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RecordVisibilityReport;
 

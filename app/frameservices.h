@@ -64,6 +64,9 @@ extern CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame* frame, const char* script, 
 // Browsers: 0 News, 1 Astronomy Tours, 2 Dictionary, 3 Photo Gallery, 4 Record
 // Breakers, 5 Help Manual, 6 the frame's browser URL.
 extern void (*g_pfnShowBrowser)(int which, const char* url);
+// Shows (SW_SHOW) or hides (SW_HIDE) every hypertext window that is open: a tour hides
+// them while it plays. Null: there are none.
+extern void (*g_pfnShowBrowserWindows)(int show);
 // The ephemerides of an object, modal over the parent; fromObjectInfo 1 when an
 // information window opens them (their Info button then returns to it).
 extern void (*g_pfnRunEphemerides)(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo);

@@ -483,6 +483,8 @@ void CMainFrame::SetTourMode(int flag, LPCSTR name)
     for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
         if (w && w->GetSafeHwnd())
             w->ShowWindow(flag);
+    if (g_pfnShowBrowserWindows)
+        g_pfnShowBrowserWindows(flag);
     // The view makes room for the tour strip, or takes it back.
     if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
         if (view->GetSafeHwnd()) {

@@ -55,6 +55,8 @@ constexpr UINT kAfterInit = WM_USER + 0x3A3;
 constexpr int kSearchLimit = 60;
 constexpr int kCaptionMax = 30;
 constexpr size_t kCommandMax = 1023;
+// The search field's background.
+constexpr COLORREF kSearchBackground = PALETTERGB(200, 200, 255);
 
 CString Text(UINT id, const char* fallback)
 {
@@ -87,7 +89,10 @@ constexpr DWORD_PTR LinkData(int lines, int first)
 
 void (*CFindDialog::s_pfnAfterInit)(CFindDialog*) = nullptr;
 
-CFindDialog::CFindDialog(CWnd* parent) : CPalDialog(UINT(kTemplate), parent) {}
+CFindDialog::CFindDialog(CWnd* parent) : CPalDialog(UINT(kTemplate), parent)
+{
+    m_searchBrush.CreateSolidBrush(kSearchBackground);
+}
 
 CFindDialog::~CFindDialog()
 {
@@ -434,6 +439,12 @@ LRESULT CFindDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (s_pfnAfterInit)
             s_pfnAfterInit(this);
         return 0;
+    case WM_CTLCOLOREDIT:
+        if (HWND(lParam) && HWND(lParam) == m_search.GetSafeHwnd()) {
+            ::SetBkColor(HDC(wParam), kSearchBackground);
+            return LRESULT(m_searchBrush.GetSafeHandle());
+        }
+        break;
     case UM_POPUP_MENU:
         if (wParam == WPARAM(kMenu))
             TrackCatalogueMenu(lParam);

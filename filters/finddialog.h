@@ -79,6 +79,8 @@ private:
     CDropDownField* m_pField = nullptr;
     CListSearchEdit m_search;
     CFont m_normal, m_bold, m_small;
+    // The search field is drawn on it.
+    CBrush m_searchBrush;
     CToolTipCtrl m_tip;
     std::vector<std::string> m_tipTexts;
     std::string m_command;

@@ -261,9 +261,13 @@ int PackedDibDraw(HDC dc, const RECT* destination, FWHandle dib, const RECT* sou
     const auto* info = reinterpret_cast<const BITMAPINFO*>(header);
     const int dw = destination->right - destination->left, dh = destination->bottom - destination->top;
     const int sw = source->right - source->left, sh = source->bottom - source->top;
+    // Rows are copied unscaled only when the destination covers as many device pixels as
+    // the source has: a page drawn in its own units (printing) is stretched.
+    POINT corners[2] = {{destination->left, destination->top}, {destination->right, destination->bottom}};
+    ::LPtoDP(dc, corners, 2);
     int lines;
-    if (dw == sw && dh == sh)
-        lines = ::SetDIBitsToDevice(dc, destination->left, destination->top, DWORD(dw), DWORD(dh), source->left,
+    if (corners[1].x - corners[0].x == sw && corners[1].y - corners[0].y == sh)
+        lines = ::SetDIBitsToDevice(dc, destination->left, destination->top, DWORD(sw), DWORD(sh), source->left,
                                     PackedDibHeight(header) - source->bottom, 0, UINT(PackedDibHeight(header)),
                                     PackedDibBits(header), info, DIB_RGB_COLORS);
     else

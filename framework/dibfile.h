@@ -56,8 +56,9 @@ int32_t PackedDibWidth(const void* header);
 int32_t PackedDibHeight(const void* header);
 // Paints the source rectangle of a packed bitmap into the destination rectangle of a
 // device context, through the palette when one is given (selected as a background
-// palette and put back). Equal sizes are set unscaled with the source counted from the
-// picture's top; other sizes are stretched with the source counted from its bottom row.
+// palette and put back). A destination of as many device pixels as the source is set
+// unscaled with the source counted from the picture's top; any other is stretched with
+// the source counted from its bottom row.
 // The lines drawn; 0 for no bitmap.
 int PackedDibDraw(HDC dc, const RECT* destination, FWHandle dib, const RECT* source, HPALETTE palette);
 // A logical palette of the bitmap's colour table; null for no bitmap or one without colours.

@@ -4,33 +4,68 @@
 #include "framework/fw.h"
 #include "framework/picture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+void (*g_pfnTextureFileOpened)(const std::string& path) = nullptr;
 
 namespace {
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-enum class FileRead { Ok, CannotOpen, CannotRead };
+enum class FileRead { Ok, CannotOpen, CannotRead, ShortRead };
 
-// Reads a whole regular file of at most kMaxTextureFileBytes.
+// Reads a whole regular file of at most kMaxTextureFileBytes: the length it has when it
+// is opened, which must all come (fewer bytes: a short read).
 FileRead ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::string bytes;
-    bool opened = false;
-    if (!NXReadRegularFile(path, bytes, kMaxTextureFileBytes, &opened))
-        return opened ? FileRead::CannotRead : FileRead::CannotOpen;
-    out.assign(bytes.begin(), bytes.end());
-    return FileRead::Ok;
+    out.clear();
+    const int fd = NXOpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return FileRead::CannotOpen;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || uint64_t(st.st_size) > kMaxTextureFileBytes) {
+        ::close(fd);
+        return FileRead::CannotRead;
+    }
+    const size_t length = size_t(st.st_size);
+    if (g_pfnTextureFileOpened)
+        g_pfnTextureFileOpened(path);
+    out.resize(length);
+    size_t done = 0;
+    FileRead result = FileRead::Ok;
+    while (done < length) {
+        const ssize_t n = ::read(fd, out.data() + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result = FileRead::CannotRead;
+            break;
+        }
+        if (n == 0) {
+            result = FileRead::ShortRead;
+            break;
+        }
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (result != FileRead::Ok)
+        out.clear();
+    return result;
 }
 
-// The message for a file that could not be read, or empty.
-std::string FileMessage(FileRead r, const std::string& path)
+// The message for a texture file (shape: its shape file) that could not be read, or
+// empty.
+std::string FileMessage(FileRead r, const std::string& path, bool shape)
 {
     switch (r) {
     case FileRead::CannotOpen: return "Couldn't open file: " + path;
     case FileRead::CannotRead: return "Couldn't read file: " + path;
+    case FileRead::ShortRead: return (shape ? "Error of reading file: " : "Error of reading: ") + path;
     default: return {};
     }
 }
@@ -166,7 +201,7 @@ int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool re
     std::vector<uint8_t> file;
     if (const FileRead r = ReadWholeFile(path, file); r != FileRead::Ok) {
         if (reportMissing)
-            out.message = FileMessage(r, path);
+            out.message = FileMessage(r, path, false);
         return 4;
     }
     std::string why;
@@ -179,7 +214,7 @@ int ReadTreePicture(const std::string& name, int part, SlotPicture& out, bool re
         std::vector<uint8_t> shape;
         const FileRead r = ReadWholeFile(path + ".s", shape);
         if (r != FileRead::Ok) {
-            out.message = FileMessage(r, path + ".s");
+            out.message = FileMessage(r, path + ".s", true);
             return 4;
         }
         if (!ReadShapeFile(shape, out.layout, out.shape)) {

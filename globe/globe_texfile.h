@@ -51,3 +51,8 @@ bool DataTreeHasTextures();
 // A picture of the data tree's texture folder by its file name (e.g. "Phobos_2"): 0, or
 // 2 (bad data) or 4 (missing, unreadable, or no texture folder installed).
 int DataTreeNamedPicture(const std::string& name, SlotPicture& out);
+// The picture files of the data tree are read whole, as long as they were when opened; a
+// file that gives fewer bytes is a short read ("Error of reading: <file>", for a shape
+// file "Error of reading file: <file>"). Tests: called with each file's name once it is
+// opened and its length taken, before it is read.
+extern void (*g_pfnTextureFileOpened)(const std::string& path);

@@ -248,6 +248,13 @@ PrintBitmapItem::PrintBitmapItem(const PrintItemDescriptor& d, const char* path)
     m_picture.Adopt(packed);
     m_pictureWidth = PackedDibWidth(dib.data());
     m_pictureHeight = PackedDibHeight(dib.data());
+    m_palette = PackedDibCreatePalette(packed);
+}
+
+PrintBitmapItem::~PrintBitmapItem()
+{
+    if (m_palette)
+        ::DeleteObject(m_palette);
 }
 
 int PrintBitmapItem::Draw(CDC* dc, double scale)
@@ -257,11 +264,8 @@ int PrintBitmapItem::Draw(CDC* dc, double scale)
     PrintItem::Draw(dc, scale);
     RECT c;
     GetContentRect(&c);
-    // Always stretched: the content is in the page's logical units, never device pixels.
-    const auto* header = static_cast<const uint8_t*>(FW_HandleLock(m_picture.GetPacked()));
-    ::StretchDIBits(dc->m_hDC, c.left, c.top, c.right - c.left, c.bottom - c.top, 0, 0, m_pictureWidth, m_pictureHeight,
-                    PackedDibBits(header), reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, SRCCOPY);
-    FW_HandleUnlock(m_picture.GetPacked());
+    const RECT whole{0, 0, m_pictureWidth, m_pictureHeight};
+    PackedDibDraw(dc->m_hDC, &c, m_picture.GetPacked(), &whole, m_palette);
 
     // The name block (the platform has no extra character spacing): a ring, "3" above "NIMBOLUX", and the subtitle.
     const int saved = dc->SaveDC();

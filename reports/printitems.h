@@ -110,11 +110,18 @@ private:
 class PrintBitmapItem : public PrintItem {
 public:
     PrintBitmapItem(const PrintItemDescriptor& d, const char* path);
+    ~PrintBitmapItem() override;
+    PrintBitmapItem(const PrintBitmapItem&) = delete;
+    PrintBitmapItem& operator=(const PrintBitmapItem&) = delete;
     int Draw(CDC* dc, double scale) override;
     bool HasPicture() const { return m_picture.GetPacked() != nullptr; }
+    // The palette of the picture's colour table, the picture is painted through it; null
+    // for a picture without one.
+    HPALETTE GetPalette() const { return m_palette; }
 
 private:
     DibFile m_picture;
+    HPALETTE m_palette = nullptr;
     int m_pictureWidth = 0, m_pictureHeight = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "app/nx3doc.h"
 #include "app/preferences.h"
 #include "framework/constellationtable.h"
+#include "framework/objectnames.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
@@ -70,6 +71,9 @@ bool LookUpObject(int isDeepSky, int32_t id, int32_t jd, double fraction, double
         if (!known)
             return false;
     }
+    // An object without a common name goes by its designation ("M 28", "HR 5685").
+    if (!text[0])
+        GetObjectName(isDeepSky ? OBJ_DEEPSKY : OBJ_STAR, id, text, sizeof text);
     name = text;
     return true;
 }

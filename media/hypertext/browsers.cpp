@@ -267,6 +267,13 @@ void CHypertextWindows::Open(int kind, const char* urlText)
     m_browsers[kind]->Navigate(url.c_str());
 }
 
+void CHypertextWindows::ShowAll(int show)
+{
+    for (CTWWebBrowser* browser : m_browsers)
+        if (browser && browser->IsHWndCreated())
+            browser->ShowWindow(show);
+}
+
 int CHypertextWindows::KindOf(CTWWebBrowser* browser) const
 {
     for (int k = 0; k < kBrowserKinds; ++k)

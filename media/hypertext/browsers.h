@@ -51,6 +51,8 @@ public:
     void ShowRecordBreakers(const char* url);
     void ShowHelpManual(const char* url);
     void ShowInternetBrowser();
+    // Shows or hides (a show command) every window that is open.
+    void ShowAll(int show);
 
     LRESULT OnBrowserEvent(WPARAM code, LPARAM lParam);
     LRESULT OnShowScriptPage(WPARAM, LPARAM lParam);

@@ -114,12 +114,19 @@ CWnd* CreateFrameWindow(const char* name, CMainFrame* frame)
     return g_previousCreateFrameWindow ? g_previousCreateFrameWindow(name, frame) : nullptr;
 }
 
+void ShowBrowserWindows(int show)
+{
+    if (CHypertextWindows* host = CHypertextWindows::Current())
+        host->ShowAll(show);
+}
+
 }  // namespace
 
 void InstallHypertext()
 {
     WBSetPathFilter(DataPathAllowed);
     g_pfnShowBrowser = ShowBrowser;
+    g_pfnShowBrowserWindows = ShowBrowserWindows;
     g_pfnShowDictionary = ShowDictionaryFile;
     g_pfnShowPhotoGallery = ShowPhotoGalleryFile;
     g_pfnTrackLinkPopup = TrackLinkPopup;

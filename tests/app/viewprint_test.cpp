@@ -4,11 +4,16 @@
 #include "app/command.h"
 #include "framework/displaysettings.h"
 #include "platform/doc_print.h"
+#include "platform/gui_internal.h"
 #include "reports/printlegend.h"
 #include "sky/nonstellars.h"
 #include "view_fixture.h"
 #include "support/run_command.h"
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -455,6 +460,46 @@ TEST_F(ChartPrint, ClosingTheMainWindowDuringThePreviewEndsOnlyThePreview)
     ASSERT_NE(frame->GetSafeHwnd(), nullptr);
     EXPECT_EQ(frame->GetActiveView(), view);
     EXPECT_TRUE(frame->IsWindowVisible());
+}
+
+// File > Print Preview chosen in the menu bar, as a user opens it: the File menu is shown,
+// its item is enabled and choosing it shows the chart's page.
+TEST_F(ChartPrint, PrintPreviewChosenInTheFileMenuShowsThePage)
+{
+    QWidget* window = NXWin(frame->GetSafeHwnd())->widget;
+    ASSERT_NE(window, nullptr);
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr) << "no menu bar";
+    QMenu* file = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->text().remove('&') == "File")
+            file = a->menu();
+    ASSERT_NE(file, nullptr) << "no File menu";
+    file->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    NXPumpMessages(10);
+    ASSERT_TRUE(file->isVisible());
+    QAction* item = nullptr;
+    for (QAction* a : file->actions())
+        if (a->text().remove('&') == "Print Preview")
+            item = a;
+    ASSERT_NE(item, nullptr) << "no Print Preview in the File menu";
+    ASSERT_TRUE(item->isEnabled());
+
+    g_preview = PreviewSeen{};
+    g_closeDuringPreview = false;
+    const NXPrintPreviewHook old = NXSetPrintPreviewHook(LookAtPreview);
+    item->trigger();
+    file->hide();
+    NXPumpMessages(20);
+    NXSetPrintPreviewHook(old);
+    EXPECT_EQ(g_dialogs, 0) << "the preview asks no print dialog";
+    EXPECT_EQ(g_preview.pages, 1);
+    ASSERT_GT(g_preview.w, 100) << "no page in the preview";
+    EXPECT_NEAR(double(g_preview.h) / g_preview.w, 297.0 / 210.0, 0.02);
+    int ink = 0;
+    for (DWORD p : g_preview.pixels)
+        ink += int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) < 384;
+    EXPECT_GT(ink, 1000) << "the legend and the chart's marks";
 }
 
 TEST(ChartPrintMapping, ThePageKeepsTheDevicesAspectAndFitsItsNarrowerDirection)

@@ -14,6 +14,7 @@
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -313,6 +314,27 @@ TEST_F(FindObjects, ALetterTypedInTheListRestartsTheSearch)
         NXPumpMessages(10);
         EXPECT_EQ(Shown(d, 1001), "z");
         EXPECT_EQ(d.GetResultList()->GetCurSel(), 4);
+        Click(d, IDCANCEL);
+    }), IDCANCEL);
+}
+
+// The search field stands out in pale blue; the lists beside it keep their white.
+TEST_F(FindObjects, TheSearchFieldIsDrawnOnPaleBlue)
+{
+    EXPECT_EQ(Run([](CFindDialog& d) {
+        Type(d, "");   // no selected text over the background
+        NXPumpMessages(10);
+        auto share = [](CWnd* w, DWORD colour) {
+            int width = 0, height = 0;
+            const std::vector<DWORD> px = NXGrabWindow(w->GetSafeHwnd(), &width, &height);
+            if (px.empty())
+                return 0.0;
+            return double(std::count(px.begin(), px.end(), colour)) / double(px.size());
+        };
+        const DWORD paleBlue = 0xC8C8FF;
+        EXPECT_GT(share(d.GetDlgItem(1001), paleBlue), 0.5);
+        EXPECT_EQ(share(d.GetDlgItem(1839), paleBlue), 0.0);
+        EXPECT_EQ(share(d.GetResultList(), paleBlue), 0.0);
         Click(d, IDCANCEL);
     }), IDCANCEL);
 }

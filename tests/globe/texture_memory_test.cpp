@@ -133,3 +133,69 @@ TEST(TextureMemory, AnUnreadableFileIsToldOnceAfterTheFrame)
     };
     EXPECT_EQ(expected, told);
 }
+
+namespace {
+
+std::string g_cutWhenOpened;
+
+// Halves the named file once the reader has opened it and taken its length.
+void CutWhenOpened(const std::string& path)
+{
+    if (path == g_cutWhenOpened)
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+}
+
+}  // namespace
+
+// A picture or shape file that gives fewer bytes than it had when it was opened is a
+// reading error of its own, told with the file's name; a file that was already cut when
+// opened is read whole and fails as a picture that cannot be decoded, with nothing told.
+TEST(TextureMemory, AFileComingShortOfItsLengthIsAReadingError)
+{
+    g_textureFolder = std::filesystem::path(NX_BUILD_DIR) / "tests/texture_short_tree";
+    const int level = GlobeDetailLevel(12, 0, 70);
+    TileLayout l = StandardTileLayout(0, level);
+    l.kind = 3;
+    std::vector<uint8_t> jpeg;
+    std::string why;
+    ASSERT_TRUE(EncodeJpeg(std::vector<uint8_t>(size_t(l.U) * l.H * 3, 150), l.U, l.H, 90, jpeg, &why)) << why;
+    ScrambleTextureJpeg(jpeg);
+    const std::vector<uint8_t> picture = MakeTextureFile(jpeg, l);
+    const std::vector<uint8_t> shape =
+        MakeShapeFile(std::vector<MeshPoint>(size_t(2 * (l.S + 1) * (l.C - 1) * l.R), MeshPoint{0, 0, 0}));
+    const std::string path = (g_textureFolder / TextureSlotName(12, 0, level, 0)).string();
+    auto write = [](const std::string& file, const std::vector<uint8_t>& bytes, size_t length) {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(length));
+    };
+    struct Case {
+        const char* what;
+        std::string cutWhenOpened;
+        bool cutOnDisk;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"whole", "", false, ""},
+        {"picture cut while it is read", path, false, "Error of reading: " + path},
+        {"shape cut while it is read", path + ".s", false, "Error of reading file: " + path + ".s"},
+        {"picture cut on disk", "", true, ""},
+    };
+    FW_SetMediaResolver(TestTextures);
+    g_pfnTextureFileOpened = CutWhenOpened;
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(g_textureFolder);
+        std::filesystem::create_directories(g_textureFolder);
+        write(path, picture, c.cutOnDisk ? picture.size() / 2 : picture.size());
+        write(path + ".s", shape, shape.size());
+        g_cutWhenOpened = c.cutWhenOpened;
+        SlotPicture out;
+        const int result = DataTreeSlotPicture(12, 0, level, 0, out);
+        EXPECT_EQ(c.message, out.message) << c.what;
+        if (c.cutOnDisk)
+            EXPECT_TRUE(result == 1 || result == 2) << c.what << ": " << result;
+        else
+            EXPECT_EQ(c.message.empty() ? 0 : 4, result) << c.what;
+    }
+    g_pfnTextureFileOpened = nullptr;
+    FW_SetMediaResolver(nullptr);
+    std::filesystem::remove_all(g_textureFolder);
+}

@@ -150,4 +150,33 @@ TEST_F(Hypertext, LinksStartToursLoadSettingsAndRunTheChosenTopic)
     EXPECT_NE(std::string(doc->GetPathName()).find("Winter.nx3"), std::string::npos) << doc->GetPathName();
 }
 
+// A tour started from a page of the Astronomy Tours hides every open book, so that none
+// stands over the tour; its end shows them again.
+TEST_F(Hypertext, ATourHidesTheOpenBooksUntilItEnds)
+{
+    Command(32791);
+    Command(32796);
+    CTWWebBrowser* tours = host->GetBrowser(kBrowserTours);
+    CTWWebBrowser* dictionary = host->GetBrowser(kBrowserDictionary);
+    ASSERT_TRUE(tours && dictionary);
+    auto shown = [](CTWWebBrowser* b) { return b->GetWBWindow() && b->GetWBWindow()->IsWindowVisible(); };
+    ASSERT_TRUE(shown(tours) && shown(dictionary));
+    ASSERT_EQ(host->GetBrowser(kBrowserHelpManual), nullptr);
+
+    tours->FollowLink("gtour:MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
+    NXPumpMessages(20);
+    ASSERT_NE(frame->m_pRecorderWnd, nullptr);
+    ASSERT_TRUE(frame->IsTourMode());
+    EXPECT_FALSE(shown(tours));
+    EXPECT_FALSE(shown(dictionary));
+    EXPECT_TRUE(frame->m_pRecorderWnd->IsWindowVisible());
+
+    frame->m_pRecorderWnd->DestroyWindow();
+    NXPumpMessages(20);
+    EXPECT_FALSE(frame->IsTourMode());
+    EXPECT_TRUE(shown(tours));
+    EXPECT_TRUE(shown(dictionary));
+    EXPECT_EQ(host->GetBrowser(kBrowserHelpManual), nullptr) << "the end of a tour opens no book";
+}
+
 }  // namespace

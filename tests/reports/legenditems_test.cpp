@@ -196,3 +196,41 @@ TEST(LegendItems, PictureFileIsCheckedBeforeItIsDrawn)
     EXPECT_EQ(missing.Draw(paper.dc, 1.0), 0);
     EXPECT_EQ(paper.InkCount(), 0);
 }
+
+// The legend's picture fills its box on the page whatever the page's scale, through the
+// palette of its own colours; when the box is as many page units as the picture has
+// pixels, a page drawn at twice the device's scale still shows it at twice the size.
+TEST(LegendItems, ThePictureFillsItsBoxAtAnyPageScale)
+{
+    // 16 x 8 pixels of colour 0, which the table makes dark blue.
+    std::vector<uint8_t> bytes = Bitmap(16, 8);
+    bytes[54] = 0x80;   // blue of colour 0
+    PrintBitmapItem item(PrintItemDescriptor{10, 0, 1, 40, 0, 1}, WriteFile("blue", bytes).c_str());
+    ASSERT_TRUE(item.HasPicture());
+    ASSERT_NE(item.GetPalette(), nullptr);
+    PALETTEENTRY first{};
+    ASSERT_EQ(::GetPaletteEntries(item.GetPalette(), 0, 1, &first), 1u);
+    EXPECT_EQ(first.peBlue, 0x80);
+
+    item.SetRect(0, 0, 100, 100);
+    RECT c;
+    item.GetContentRect(&c);
+    const int frameX = 100 - (c.right - c.left), frameY = 100 - (c.bottom - c.top);
+    item.SetRect(0, 0, 16 + frameX, 8 + frameY);
+    item.GetContentRect(&c);
+    ASSERT_EQ(c.right - c.left, 16);
+    ASSERT_EQ(c.bottom - c.top, 8);
+    for (int scale : {1, 2, 3}) {
+        PaperCanvas paper(120, 120);
+        paper.dc->SetMapMode(MM_ANISOTROPIC);
+        paper.dc->SetWindowExt(100, 100);
+        paper.dc->SetViewportExt(100 * scale, 100 * scale);
+        EXPECT_EQ(item.Draw(paper.dc, 1.0), 1);
+        paper.dc->SetMapMode(MM_TEXT);   // read back device pixels
+        int blue = 0;
+        for (int y = 0; y < paper.h; ++y)
+            for (int x = 0; x < paper.w; ++x)
+                blue += ::GetPixel(paper.dc->m_hDC, x, y) == RGB(0, 0, 0x80);
+        EXPECT_EQ(blue, 16 * 8 * scale * scale) << "at " << scale << " device pixels a unit";
+    }
+}

@@ -401,3 +401,37 @@ TEST_F(SkyDiaryApproaches, TheMoonPassesThePleiades) { ExpectApproach(2460660.0,
 
 // Mars through the Beehive on 2023 June 2.
 TEST_F(SkyDiaryApproaches, MarsPassesTheBeehive) { ExpectApproach(2460111.0, 3, "02nd", "Beehive"); }
+
+// Every close approach of a year names its object after "of", those without a common
+// name too (the Messier galaxies and clusters go by their designation); the details of
+// such an approach name it in the object's magnitude line.
+TEST_F(SkyDiaryApproaches, EveryApproachOfAYearNamesItsObject)
+{
+    Start(nullptr, 2460311.0);   // 2024 January 1
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    int approaches = 0;
+    std::string unnamed, designated;
+    for (UINT month = 33112; month <= 33123; ++month) {
+        if (month != 33112) {
+            diary->SendMessage(WM_COMMAND, month, 0);
+            NXPumpMessages(10);
+        }
+        for (const SkyDiaryEvent& e : diary->m_pEventsPage->m_events) {
+            if (e.m_kind != kCloseApproach)
+                continue;
+            ++approaches;
+            const size_t of = e.m_text.rfind("  of  ");
+            if (of == std::string::npos || e.m_text.find_first_not_of(' ', of + 6) == std::string::npos)
+                unnamed += e.m_text + "\n";
+            else if (designated.empty() && e.m_detail < 0 && e.m_text.compare(of + 6, 2, "M ") == 0) {
+                designated = e.m_text;
+                Select(diary, designated);
+                EXPECT_EQ(Text(diary->m_pEventsPage, 1979).substr(0, 2), "M ") << designated;
+            }
+        }
+    }
+    EXPECT_GT(approaches, 12 * 10) << "the Moon passes several objects every month";
+    EXPECT_EQ(unnamed, "");
+    EXPECT_FALSE(designated.empty()) << "no approach to a Messier object without a common name";
+}
