@@ -88,8 +88,11 @@ void Measure(SearchSpace& space, const char* text, int family, int& w, int& h)
         space.measurer->MeasureText(text, font, tw, th);
     else
         MeasureLabelInMainWindow(text, font, tw, th);
-    w = space.cellWidth > 0 ? tw / space.cellWidth : 0;
-    h = space.cellHeight > 0 ? th / space.cellHeight : 0;
+    // Every cell the text reaches into is the label's, so that no two labels' texts
+    // overlap (counting whole cells only would leave up to a cell of each text free for
+    // the next label).
+    w = space.cellWidth > 0 ? (tw + space.cellWidth - 1) / space.cellWidth : 0;
+    h = space.cellHeight > 0 ? (th + space.cellHeight - 1) / space.cellHeight : 0;
     if (w < 0) w = 0;
     if (h < 0) h = 0;
 }

@@ -10,6 +10,7 @@
 #include "framework/byteorder.h"
 #include "framework/calendar.h"
 #include "framework/fixedproj.h"
+#include "framework/picturequad.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
 #include "sky/colourramps.h"
@@ -85,6 +86,16 @@ int8_t BodySpriteRow(int b)
 }
 
 T_Planets::T_Planets() : m_shadowStore{m_shadowTable, &m_shadowMap} {}
+
+SpriteSet* T_Planets::PointSprites() const
+{
+    return m_pointSprites && m_pointSprites->FrameCount() > 0 ? m_pointSprites : nullptr;
+}
+
+SpriteSet* T_Planets::MagnitudeSprites() const
+{
+    return m_magnitudeSprites && m_magnitudeSprites->FrameCount() > 0 ? m_magnitudeSprites : nullptr;
+}
 
 T_Planets::~T_Planets()
 {
@@ -495,11 +506,15 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
     const double F = S.EffectiveMagnification(b);
     const double d = double(item->m_distance) * kAuKm;
     int drew = 0;
+    SpriteSet* const points = PointSprites();
+    SpriteSet* const magnitudes = MagnitudeSprites();
+    if ((points || magnitudes) && raster->pixels)
+        SetSpriteRaster(*raster);  // the raster drawn into: the frame's, or the printed chart's
     if (mode == BodyDisplayMode::Symbol) {
-        if (m_pointSprites && raster->pixels) {
+        if (points && raster->pixels) {
             const BodyRgb c = BodyDiscColour(b);
             SetSpriteColour(c.r, c.g, c.b);
-            m_pointSprites->DrawSolid(x, y, std::min(b, 11));
+            points->DrawSolid(x, y, std::min(b, 11));
         } else {
             FillRasterDisc(*raster, x, y, 1.5, Colour(BodyDiscColour(b)));
         }
@@ -513,14 +528,14 @@ int T_Planets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const 
         const double m = item->m_magnitude;
         const double limit = (int(g_LimitingMagnitudeCode) - 20) * 0.1;
         if (m < limit) {
-            if (m_magnitudeSprites && raster->pixels) {
+            if (magnitudes && raster->pixels && g_CurrentRamps) {
                 SpriteDescriptor desc{};
                 desc.sizeMode = 1;
                 const uint8_t cls = m < -2 ? 0 : uint8_t(std::min(255.0, std::trunc((m + 2) * 10)));
                 SpriteIndexFromMagnitude(desc, cls, BodySpriteRow(b));
                 if (desc.frame > 0 && desc.frame != 255 && m < -2)
                     desc.frame = int16_t(std::max(0, desc.frame + int(std::trunc(m + 2))));
-                m_magnitudeSprites->Draw(x, y, desc);
+                magnitudes->Draw(x, y, desc);
             } else {
                 FillRasterDisc(*raster, x, y, std::max(1.0, std::min(4.0, 3.0 - 0.5 * m)), Colour(BodyDiscColour(b)));
             }
@@ -619,14 +634,17 @@ int T_Planets::DrawSunPicture(const RasterInfo* raster, SkyItem* sun)
         return 0;
     const double r = sun->m_radius;
     const double k = std::max(r, 0.0) / 36.0;
+    const int x = int(std::clamp(sun->m_x + 0.001, -2.0e9, 2.0e9));
+    const int y = int(std::clamp(sun->m_y + 0.001, -2.0e9, 2.0e9));
     if (m_sunPicture.width * k <= 10.0) {
         // Too small for the picture: the Sun's brightest sprite instead.
         if (r > 0) {
-            if (m_magnitudeSprites && raster->pixels) {
+            if (SpriteSet* const magnitudes = MagnitudeSprites(); magnitudes && raster->pixels && g_CurrentRamps) {
+                SetSpriteRaster(*raster);
                 SpriteDescriptor desc{};
                 desc.sizeMode = 1;
                 SpriteIndexFromMagnitude(desc, 0, 52);
-                m_magnitudeSprites->Draw(int(sun->m_x), int(sun->m_y), desc);
+                magnitudes->Draw(x, y, desc);
             } else {
                 FillRasterDisc(*raster, sun->m_x, sun->m_y, std::max(r, 1.5), Colour(BodyDiscColour(10)));
             }
@@ -638,27 +656,10 @@ int T_Planets::DrawSunPicture(const RasterInfo* raster, SkyItem* sun)
     const auto* px = static_cast<const uint8_t*>(FW_HandleLock(m_sunPicture.handle));
     if (!px)
         return 0;
-    // Each screen pixel of the turned, scaled picture takes the nearest picture pixel;
-    // dark pixels leave the sky as it is. The Sun's own colour tints the grey levels.
-    const int w = m_sunPicture.width, h = m_sunPicture.height;
-    const double cs = std::cos(roll), sn = std::sin(roll);
-    const double half = 0.5 * std::sqrt(double(w) * w + double(h) * h) * k;
-    const double x0 = sun->m_x, y0 = sun->m_y;
-    const int left = int(std::max(0.0, std::floor(x0 - half))), right = int(std::min(double(raster->width - 1), std::ceil(x0 + half)));
-    const int top = int(std::max(0.0, std::floor(y0 - half))), bottom = int(std::min(double(raster->height - 1), std::ceil(y0 + half)));
-    for (int yy = top; yy <= bottom; ++yy)
-        for (int xx = left; xx <= right; ++xx) {
-            const double dx = (xx - x0) / k, dy = (yy - y0) / k;
-            const int u = int(std::floor(cs * dx + sn * dy + w / 2.0));
-            const int v = int(std::floor(-sn * dx + cs * dy + h / 2.0));
-            if (u < 0 || v < 0 || u >= w || v >= h)
-                continue;
-            const int g = px[v * w + u];
-            if (g < 8)
-                continue;
-            const COLORREF c = RGB(g, std::min(255, g * 250 / 255), std::min(255, g * 215 / 255));
-            StoreRasterPixel(*raster, xx, yy, ColourToPixel(raster->format, c));
-        }
+    // Through the sky's ramp, as every picture of the sky: its dark parts are the sky's
+    // own colour, so the picture brings no square or patch of its own.
+    const GreyPicture picture{px, m_sunPicture.width, m_sunPicture.height};
+    DrawPictureCentred(picture, *raster, x, y, k, k, roll, g_SkyRamp, 0);
     FW_HandleUnlock(m_sunPicture.handle);
     return 1;
 }

@@ -145,10 +145,13 @@ public:
     // The orbit record of body b from its position and velocity (AU, AU/day).
     void BuildOrbitRecord(int body, const double position[3], const double velocity[3], double magnification);
 
-    // Sprite sets of the points (SSSPRITE) and of the magnitude sprites (PLSPRITE);
-    // null until the scene lends them (points then fall back to small discs).
+    // Sprite sets of the points (SSSPRITE) and of the magnitude sprites (PLSPRITE), lent
+    // by the scene; while a set lent holds no frames (or none is lent), points and
+    // magnitude sprites fall back to small discs.
     SpriteSet* m_pointSprites = nullptr;
     SpriteSet* m_magnitudeSprites = nullptr;
+    SpriteSet* PointSprites() const;
+    SpriteSet* MagnitudeSprites() const;
 
     // The Sun's eclipse value of the last frame (1.0 when the Moon is far from the Sun).
     double m_sunEclipseFactor = 1.0;

@@ -165,8 +165,11 @@ int T_Sky::Init()
         m_spaceCraft->Init(&m_Orbits, &m_SearchSpace, m_SC_IntegrDataPtr);
     m_PlanetsStore[0] = this;
     m_PlanetsStore[1] = &m_PlanetMap;
-    if (m_planets)
+    if (m_planets) {
         m_planets->Init(&m_Orbits, &m_SearchSpace, m_PlanetsStore);
+        m_planets->m_pointSprites = &g_SSSprite;
+        m_planets->m_magnitudeSprites = &g_PLSprite;
+    }
     return ok;
 }
 

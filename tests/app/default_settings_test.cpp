@@ -115,3 +115,16 @@ TEST(DefaultSettings, TheToolThatWritesThemNeitherReadsNorTouchesTheUsersSetting
                                               "/config/nimbolux/TOLVAR.INI"}));
     std::filesystem::remove_all(folder);
 }
+
+// The settings fuzzer's seed is the program's default settings file as today's writer
+// writes it (a file written before the view's direction angles became those of the
+// equator of date holds the view's centre in J2000, and differs).
+TEST(DefaultSettings, TheSettingsFuzzersSeedIsTheDefaultFileOfToday)
+{
+    const std::filesystem::path seed =
+        std::filesystem::path(NX_TEST_DATA) / ".." / "fuzz" / "seeds" / "fuzz_settings" / "Default.NX3";
+    std::ifstream in(seed, std::ios::binary);
+    ASSERT_TRUE(in.good()) << seed;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, BuiltInDefaultSettings()) << seed << " was written by an earlier writer: write it anew";
+}

@@ -76,16 +76,50 @@ TEST_F(Grid, PointsOnTheBorderGetNoLabel)
     EXPECT_EQ(PlaceLabel(space, 10, 0, 1, 1, 7, n), 2u);
 }
 
-TEST_F(Grid, TextsSmallerThanACellCoverNothing)
+TEST_F(Grid, TextsSmallerThanACellTakeTheCellTheyReachInto)
 {
+    // "A" is 6 x 10 pixels: it takes the one cell at its place, so the same label at the
+    // same point goes right of it, then above, then below (the row of the point), never
+    // onto another.
     space.labelSource = "A";
     uint32_t n;
-    for (int i = 0; i < 3; ++i) {
+    const int expect[3][2] = {{60, 50}, {50, 40}, {50, 50}};
+    for (const auto& e : expect) {
         ASSERT_NE(PlaceLabel(space, 10, 0, 55, 55, 7, n), 0u);
-        EXPECT_EQ(labels[n].x, 60);  // always position 0
-        EXPECT_EQ(labels[n].y, 50);
+        EXPECT_EQ(labels[n].x, e[0]);
+        EXPECT_EQ(labels[n].y, e[1]);
+        EXPECT_EQ(Cell(e[0] / 10, e[1] / 10), int32_t(n));
     }
-    for (int32_t c : space.cells) EXPECT_EQ(c, 0);
+}
+
+// Texts whose size is not a whole number of cells: each takes every cell its text reaches
+// into, so the texts of labels placed around nearby points never overlap.
+TEST_F(Grid, NearbyLabelsTextsNeverOverlap)
+{
+    struct Measure13 : LabelMeasurer {
+        void MeasureText(const char* text, CFont*, int& width, int& height) override
+        {
+            width = int(std::strlen(text)) * 7;  // "M 42": 28 pixels, 2.8 cells
+            height = 13;                          // 1.3 cells
+        }
+    } measure13;
+    space.measurer = &measure13;
+    space.labelSource = nullptr;
+    uint32_t n;
+    // Points a cell or two apart, as M 42 and M 43 are at a wide field.
+    const int points[][2] = {{100, 70}, {104, 58}, {92, 64}, {110, 80}, {96, 75}, {100, 62}};
+    for (const auto& p : points)
+        PlaceLabel(space, 11, 42, p[0], p[1], 1, n);
+    ASSERT_GE(labels.size(), 4u);
+    for (const auto& [ka, a] : labels)
+        for (const auto& [kb, b] : labels) {
+            if (ka >= kb)
+                continue;
+            const int wa = int(std::strlen(a.text)) * 7, wb = int(std::strlen(b.text)) * 7;
+            const bool apart = a.x + wa <= b.x || b.x + wb <= a.x || a.y + 13 <= b.y || b.y + 13 <= a.y;
+            EXPECT_TRUE(apart) << a.text << " at " << a.x << "," << a.y << " and " << b.text << " at " << b.x << ","
+                               << b.y;
+        }
 }
 
 TEST_F(Grid, PositionsAreTriedInOrder)
@@ -527,7 +561,9 @@ TEST(GeomSearchSpace, LabelsLandWhereThePlainSearchPutsThem)
             measurer.MeasureText(a.text, nullptr, w, h);
             const size_t before = plainLabels.size();
             const int gotFast = FindLabelPosition(fast, cx, cy, family, a);
-            const int gotPlain = PlainFindLabelPosition(plain, cx, cy, family, b, w / plain.cellWidth, h / plain.cellHeight);
+            // A label takes every cell its text reaches into.
+            const int gotPlain = PlainFindLabelPosition(plain, cx, cy, family, b, (w + plain.cellWidth - 1) / plain.cellWidth,
+                                                        (h + plain.cellHeight - 1) / plain.cellHeight);
             ASSERT_EQ(gotFast, gotPlain) << "label " << k;
             if (gotPlain) {
                 ASSERT_EQ(a.x, b.x) << "label " << k;

@@ -3,8 +3,9 @@
 // (the view centred on the Sun at a 3.7-degree field, the Sun and the Moon in display mode
 // 3 with the phases on, as the eclipse finder's Apply sets them), the main window
 // captured by window id, and the middle of the picture compared with its golden at half
-// size: the Moon a dark disc in front of the Sun, the corona around it fading into the
-// sky with no square edge.
+// size: the Moon in front of the Sun no brighter than the sky (its night side takes the
+// sky's colour), the corona around it fading into the sky with no square edge and no
+// patch darker than the sky.
 #include "framework/calendar.h"
 #include "framework/displaysettings.h"
 #include "tests/app/cmd_fixture.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -123,6 +125,27 @@ TEST(Screenshot, TheEclipsedSunFromDallasShowsTheDarkMoonInItsCorona)
         innerCorona = std::max(innerCorona, Light(shot.pixels[size_t(cy) * shot.width + x]));
     EXPECT_LE(moon, sky + 30) << "the Moon in front of the Sun is brighter than the sky";
     EXPECT_GT(innerCorona, moon + 300) << "no bright corona around the Moon";
+
+    // The corona's picture brings no patch of its own: outside the Moon, where the
+    // corona starts, nothing in the middle of the view is darker than the sky.
+    // The Moon's reach from the middle: the farthest of the four ways to the bright corona
+    // (the Moon stands a little off the Sun's centre).
+    int moonRadius = 0;
+    for (const auto [sx, sy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        int r = 0;
+        while (r < size / 2 && Light(shot.pixels[size_t(cy + sy * r) * shot.width + cx + sx * r]) < sky + 150)
+            ++r;
+        ASSERT_LT(r, size / 2) << "no corona beside the Moon";
+        moonRadius = std::max(moonRadius, r);
+    }
+    int darker = 0;
+    for (int y = y0; y < y0 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x) {
+            const int dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy > (moonRadius + 3) * (moonRadius + 3))
+                darker += Light(shot.pixels[size_t(y) * shot.width + x]) < sky - 40;
+        }
+    EXPECT_EQ(0, darker) << "pixels around the Moon darker than the sky (a patch under the corona)";
 
     // Golden at half size (2 x 2 averages): 12 levels per channel and 0.5 % of the pixels.
     const int hs = size / 2;

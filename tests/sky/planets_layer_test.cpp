@@ -4,12 +4,14 @@
 #include "ephemeris/kosmil32.h"
 #include "platform/winuser.h"
 #include "globe/globe.h"
+#include "sky/colourramps.h"
 #include "sky/kepler.h"
 #include "sky/sky.h"
 #include "planets_view_fixture.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -563,6 +565,7 @@ TEST(PlanetsLayer, SunAndCoronaPicturesFromTheDataTree)
 
     RasterBuffer raster(120, 120, PixelFormat::Rgb565);
     const RasterInfo info = raster.Info();
+    BuildSkyRamp(0, 0, 0, &info);  // a night sky, as the frame's clear step builds it
     SkyItem sun;
     sun.m_type = 6;
     sun.m_index = 10;
@@ -579,11 +582,34 @@ TEST(PlanetsLayer, SunAndCoronaPicturesFromTheDataTree)
     // Totality on the day of the cycles' maximum: the largest corona, the Moon dark.
     RasterBuffer dark(120, 120, PixelFormat::Rgb565);
     const RasterInfo info2 = dark.Info();
+    BuildSkyRamp(0, 0, 0, &info2);
     layer.m_sunEclipseFactor = 1e-8;
     EXPECT_EQ(1, layer.DrawSunPicture(&info2, &sun));
     EXPECT_EQ(10, layer.m_sunPictureNumber);
     EXPECT_LT(dark.Pixel(60, 60) >> 11, 3u);
     EXPECT_GT(dark.Pixel(60 + 38, 60) >> 11, 12u);
+
+    // The same corona in the slate-blue sky of totality: its faint outer parts take the
+    // sky's colour, so no pixel of its square is darker than the sky around it.
+    RasterBuffer blue(120, 120, PixelFormat::Rgb565);
+    const RasterInfo info3 = blue.Info();
+    const COLORREF slate = RGB(88, 104, 144);
+    FillRaster(info3, slate);
+    BuildSkyRamp(88, 104, 144, &info3);
+    const uint32_t skyPixel = blue.Pixel(1, 1);
+    EXPECT_EQ(1, layer.DrawSunPicture(&info3, &sun));
+    auto channels = [](uint32_t p) { return std::array<int, 3>{int(p >> 11), int(p >> 5 & 63), int(p & 31)}; };
+    int darker = 0, brighter = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) {
+            if ((x - 60) * (x - 60) + (y - 60) * (y - 60) < 37 * 37)
+                continue;  // the Moon's place: the picture leaves it to the Moon
+            const auto c = channels(blue.Pixel(x, y)), sky = channels(skyPixel);
+            darker += c[0] < sky[0] || c[1] < sky[1] || c[2] < sky[2];
+            brighter += c[0] > sky[0] + 4;
+        }
+    EXPECT_EQ(0, darker) << "pixels of the corona's picture darker than the sky";
+    EXPECT_GT(brighter, 2000) << "no corona";
 
     // Too small to show as a picture (256 x 1 / 36 pixels); not drawn, nor when the
     // item is not visible.

@@ -343,6 +343,54 @@ TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
     EXPECT_EQ(none.PictureLoads(), 0);
 }
 
+// Drawn as pictures without photographs, an open cluster (h Persei, half a degree) is a
+// filled disc of the outlines' grey as large as the cluster, and a dark nebula (LDN 1630,
+// 2 x 1.5 degrees) a filled ellipse of it: lit through their middles, dark outside.
+TEST_F(DeepSkyFiguresLayer, OpenClustersAndDarkNebulaeAsPicturesAreFilledGreyShapes)
+{
+    struct Case {
+        const char* what;
+        double ra, dec, field, major;  // degrees
+        int group;
+    };
+    for (const Case c : {Case{"open cluster", 34.7417, 57.1339, 2.0, 0.5, 0}, Case{"dark nebula", 85.2458, -1.9, 2.5, 2.0, 2}}) {
+        SCOPED_TRACE(c.what);
+        T_NonStellars fresh;
+        Attach(fresh);
+        view = skyview::ViewTowards(c.ra * kDeg, c.dec * kDeg, c.field * kDeg, kW, kH);
+        for (int16_t& g : s.m_deepSkyGroupStyle)
+            g = kDsGroupShown | kDsGroupNothing;
+        s.m_deepSkyGroupStyle[c.group] = kDsGroupShown | kDsGroupPicture;
+        s.m_deepSkyUndefinedMagnitude = 1;  // the dark nebula has no magnitude
+        RasterBuffer buffer(kW, kH, PixelFormat::Rgb565);
+        const RasterInfo info = buffer.Info();
+        BuildSkyRamp(0, 0, 0, &info);
+        fresh.Draw(nullptr, &info, &s);
+        ASSERT_EQ(fresh.PictureFamily() >= 0, true) << "no family picture drawn";
+        // The shape's minor half-axis in pixels (the dark nebula: 1.5 of 2 degrees).
+        const double k = view.m_halfScreenDiagonal / view.m_fieldOfView * kDeg;
+        const double minorHalf = k * c.major * (c.group == 2 ? 0.75 : 1.0) / 2;
+        int inside = 0, unlit = 0, outsideLit = 0;
+        double level = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double d = std::hypot(x - kW / 2, y - kH / 2);
+                const int red = int(buffer.Pixel(x, y) >> 11) * 8;
+                if (d < 0.8 * minorHalf) {
+                    ++inside;
+                    unlit += red == 0;
+                    level += red;
+                } else if (d > 1.1 * k * c.major / 2) {
+                    outsideLit += red != 0;
+                }
+            }
+        ASSERT_GT(inside, 100);
+        EXPECT_EQ(unlit, 0) << "holes in the filled shape";
+        EXPECT_NEAR(level / inside, 64, 16) << "not the outlines' grey";
+        EXPECT_EQ(outsideLit, 0) << "light beyond the shape";
+    }
+}
+
 TEST_F(DeepSkyFiguresLayer, TwoObjectsOfOneFamilyLoadItsPictureOnce)
 {
     ASSERT_NO_FATAL_FAILURE(EllipticalsAsPictures({}));

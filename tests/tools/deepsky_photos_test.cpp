@@ -5,6 +5,8 @@
 // synthetic pictures and refusing one far from its object, and the gallery's pages.
 #include "deepsky_fixture.h"
 #include "framework/picture.h"
+#include "framework/picturequad.h"
+#include "framework/raster.h"
 #include "platform/afx.h"
 #include "sky/deepsky_catalogue.h"
 #include "tools/lib/deepsky_photos.h"
@@ -138,6 +140,51 @@ TEST(DeepSkyPhotos, TheSkyPictureIsNorthUpEastLeftCentredOnTheObjectWhicheverWay
         if (c.width > side * 1.5) {
             EXPECT_EQ(grey[3 * size_t(size) + 3], 0);
             EXPECT_EQ(grey[size_t(size - 4) * size + size_t(size - 4)], 0);
+        }
+    }
+}
+
+// The sky picture as the sky's picture drawer shows it: drawn at the object's place with
+// its major diameter across D pixels, a star of the photograph lands where the
+// photograph's corners put it (D pixels per degree here), near the edge as at the middle.
+TEST(DeepSkyPhotos, TheDrawnPictureShowsThePhotographsStarsAtTheirPlaces)
+{
+    const double ra0 = 10.7, dec0 = 41.3, side = 1.0;  // one degree, north up
+    const NebulaPhoto photo = PhotoAt(ra0, dec0, side, 0);
+    const V3 u = UnitOf(ra0, dec0);
+    const double dir[3] = {u.x, u.y, u.z};
+    const int x0 = 400, y0 = 400;
+    for (const int size : {64, 128, 256}) {
+        // Spots out to 0.38 of the side from the middle (the picture fades from 0.425).
+        for (const auto [spotX, spotY] : {std::pair{8, 32}, std::pair{56, 32}, std::pair{32, 7}, std::pair{32, 56},
+                                          std::pair{20, 44}}) {
+            SCOPED_TRACE(testing::Message() << "picture of " << size << ", spot at " << spotX << ", " << spotY);
+            const std::vector<uint8_t> grey =
+                PhotoSkyPicture(Spot(64, 64, spotX, spotY), photo, dir, side * kDeg, size);
+            RasterBuffer raster(800, 800, PixelFormat::Rgb565);
+            uint16_t ramp[256];
+            for (int i = 0; i < 256; ++i)
+                ramp[i] = uint16_t((i >> 3) << 11 | (i >> 2) << 5 | (i >> 3));
+            const double D = 700;  // pixels for the one-degree major diameter
+            DrawPictureCentred(GreyPicture{grey.data(), size, size}, raster.Info(), x0, y0, D / size, D / size, 0.0,
+                               ramp, 0);
+            // The brightest spot on the raster: the mean place of the pixels within 80 % of
+            // the peak (red channel).
+            int peak = 0;
+            for (int y = 0; y < 800; ++y)
+                for (int x = 0; x < 800; ++x)
+                    peak = std::max(peak, int(raster.Pixel(x, y) >> 11));
+            double sx = 0, sy = 0, n = 0;
+            for (int y = 0; y < 800; ++y)
+                for (int x = 0; x < 800; ++x)
+                    if (int(raster.Pixel(x, y) >> 11) * 5 >= peak * 4)
+                        sx += x, sy += y, n += 1;
+            ASSERT_GT(peak, 20) << "the spot is not drawn";
+            // The spot's pixel middle lies (spot + 0.5) / 64 of the side from the
+            // photograph's left and top: that far west and north of its centre.
+            const double west = side * (spotX + 0.5 - 32.0) / 64, north = side * (32.0 - spotY - 0.5) / 64;
+            EXPECT_NEAR(sx / n, x0 + west * D, 1.0);
+            EXPECT_NEAR(sy / n, y0 - north * D, 1.0);
         }
     }
 }

@@ -116,8 +116,10 @@ TEST(PlanetsData, SunPicturesDecodeWithTheirDiscRadiusAndCoronaeFadeBeforeTheirE
                 }
             }
         if (n == 0) {
-            // The disc: about pi 36^2 bright pixels.
-            EXPECT_NEAR(3.14159 * 36 * 36, double(bright), 0.08 * 3.14159 * 36 * 36);
+            // The disc: about pi R^2 bright pixels, R = 36 (size - 3) / size, the radius that the
+            // sky's picture drawer (one pixel of margin each side) shows at 36 per pixel.
+            const double R = 36.0 * (size - 3) / size;
+            EXPECT_NEAR(3.14159 * R * R, double(bright), 0.08 * 3.14159 * R * R);
         } else {
             // The Moon covers the disc: the centre is dark, the limb bright.
             EXPECT_LT(px[int(c) * size + int(c)], 20);

@@ -62,6 +62,35 @@ TEST(ToolsSprites, SetsHaveTheFramesTheLayersUse)
             EXPECT_GT(Lit(f), 0) << d.fileName;
 }
 
+// How wide a star of each magnitude shows: the frame of a star k magnitudes above the
+// limiting magnitude is 18 - k, and its lit width (columns with any light) grows with k,
+// so that the bright stars of a constellation stand out from the faint ones at every
+// field of view.
+TEST(ToolsSprites, StarsGrowWithEveryMagnitudeAboveTheLimit)
+{
+    auto width = [](const SpriteImage& img) {
+        int w = 0;
+        for (int x = 0; x < 15; ++x) {
+            bool lit = false;
+            for (int y = 0; y < 15; ++y)
+                lit = lit || img[size_t(y * 15 + x)] != 0;
+            w += lit;
+        }
+        return w;
+    };
+    struct Case {
+        int k;             // magnitudes above the limit
+        int least, most;   // lit width, pixels
+    };
+    const auto stars = DesignStarSprites(), planets = DesignPlanetSprites();
+    for (const Case c : {Case{1, 3, 3}, Case{2, 3, 5}, Case{3, 5, 5}, Case{4, 5, 7}, Case{6, 9, 9}, Case{8, 11, 11},
+                         Case{10, 13, 15}, Case{12, 15, 15}, Case{18, 15, 15}}) {
+        EXPECT_GE(width(stars.frames[size_t(18 - c.k)]), c.least) << "star " << c.k << " magnitudes above the limit";
+        EXPECT_LE(width(stars.frames[size_t(18 - c.k)]), c.most) << "star " << c.k << " magnitudes above the limit";
+        EXPECT_GE(width(planets.frames[size_t(18 - c.k)]), c.least) << "planet " << c.k << " magnitudes above";
+    }
+}
+
 TEST(ToolsSprites, EncoderRefusesBadInput)
 {
     std::string why;

@@ -1,6 +1,7 @@
 #include "tools/lib/deepsky_photos.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/json_min.h"
+#include "tools/lib/picture_texels.h"
 #include "framework/vecmath.h"
 #include <algorithm>
 #include <cctype>
@@ -115,10 +116,15 @@ void Sample(const PhotoPixels& p, double u, double v, double rgb[3])
 
 double Luminance(const double rgb[3]) { return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]; }
 
+// The share of a picture's width at the middle of its pixel i: as the sky's picture
+// drawer places it, or as a plain image shows it (the Photo Gallery's pages).
+double PlainShare(double i, int size) { return (i + 0.5) / size; }
+
 // Walks the pixels of a size x size picture `width` radians across, north up and east
 // left, centred on `centre`: visit(index, found, u, v) with the photograph's texture point.
 template <typename Visit>
-void Walk(const NebulaPhoto& where, const Vector3& centre, double width, int size, Visit visit)
+void Walk(const NebulaPhoto& where, const Vector3& centre, double width, int size, double (*share)(double, int),
+          Visit visit)
 {
     const Plane plane(centre);
     double qx[4], qy[4];
@@ -127,7 +133,7 @@ void Walk(const NebulaPhoto& where, const Vector3& centre, double width, int siz
         ok = plane.Project(Unit(where.ra[i], where.dec[i]), qx[i], qy[i]) && ok;
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
-            const double xi = (0.5 - (px + 0.5) / size) * width, eta = (0.5 - (py + 0.5) / size) * width;
+            const double xi = (0.5 - share(px, size)) * width, eta = (0.5 - share(py, size)) * width;
             double u = 0, v = 0;
             const bool found = ok && QuadPoint(qx, qy, xi, eta, u, v);
             visit(size_t(py) * size_t(size) + size_t(px), found, u, v);
@@ -342,7 +348,9 @@ std::vector<uint8_t> PhotoSkyPicture(const PhotoPixels& photo, const NebulaPhoto
     };
     const double black = percentile(0.25);
     const double white = std::max(black + 0.05, percentile(0.997));
-    Walk(where, {direction[0], direction[1], direction[2]}, width, size, [&](size_t i, bool found, double u, double v) {
+    // Drawn by the sky's picture drawer: the pixels are placed where it puts them.
+    Walk(where, {direction[0], direction[1], direction[2]}, width, size, PictureTexelShare,
+         [&](size_t i, bool found, double u, double v) {
         if (!found)
             return;
         double rgb[3];
@@ -350,8 +358,8 @@ std::vector<uint8_t> PhotoSkyPicture(const PhotoPixels& photo, const NebulaPhoto
         const double l = std::clamp((Luminance(rgb) - black) / (white - black), 0.0, 1.0);
         // Fades over the outer 4 % of the photograph, and from 85 % of the picture's half
         // width out to its rim: round, as the object's disc, not a square.
-        const double px = double(i % size_t(size)) + 0.5, py = double(i / size_t(size)) + 0.5;
-        const double r = std::hypot(px - 0.5 * size, py - 0.5 * size) / (0.5 * size);
+        const double r = 2.0 * std::hypot(PictureTexelShare(double(i % size_t(size)), size) - 0.5,
+                                          PictureTexelShare(double(i / size_t(size)), size) - 0.5);
         const double fade = Smooth(0.04, std::min({u, 1 - u, v, 1 - v})) * Smooth(0.15, 1.0 - r);
         grey[i] = uint8_t(std::lround(std::pow(l, 0.8) * fade * 255.0));
     });
@@ -373,7 +381,8 @@ std::vector<uint8_t> PhotoGalleryPicture(const PhotoPixels& photo, const NebulaP
         if (plane.Project(Unit(where.ra[i], where.dec[i]), xi, eta))
             reach = std::max({reach, std::fabs(xi), std::fabs(eta)});
     }
-    Walk(where, {centre[0], centre[1], centre[2]}, 2 * reach, size, [&](size_t i, bool found, double u, double v) {
+    Walk(where, {centre[0], centre[1], centre[2]}, 2 * reach, size, PlainShare,
+         [&](size_t i, bool found, double u, double v) {
         if (!found)
             return;
         double c[3];

@@ -1,5 +1,6 @@
 #include "tools/lib/deepsky_pictures.h"
 #include "tools/lib/jpegwriter.h"
+#include "tools/lib/picture_texels.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,12 @@ double Noise(uint32_t seed, double x, double y)
     return sum / total;
 }
 
+// The level of the flat discs of open clusters and dark nebulae: drawn onto the night
+// sky with the picture drawer's ordered dither (which adds 0 to 31 to the black sky's
+// pixels), it averages the outlines' grey, 64.
+constexpr double kFlatDiscLevel = 48.0 / 255.0;
+constexpr int kFlatDiscPictureSize = 512;
+
 // Fades to 0 at the rim (r = 1 of the object's own frame).
 double Rim(double r)
 {
@@ -91,7 +98,9 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
     }
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
-            const double dx = (px + 0.5) * 2.0 / size - 1.0, dy = (py + 0.5) * 2.0 / size - 1.0;
+            // Placed as the sky's picture drawer shows the pixels: the picture's drawn
+            // width is the object's size.
+            const double dx = 2.0 * PictureTexelShare(px, size) - 1.0, dy = 2.0 * PictureTexelShare(py, size) - 1.0;
             const double u = dx * mx + dy * my;
             const double v = (dx * nx + dy * ny) / q;
             const double r = std::sqrt(u * u + v * v);
@@ -100,6 +109,10 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
             switch (subtype) {
             case kDsOpenCluster:
             case kDsClusterNebula:
+                // An open cluster's picture is its extent, a filled disc of the outlines'
+                // grey: its stars are the stars layer's.
+                l = r <= 1.0 ? kFlatDiscLevel : 0.0;
+                break;
             case kDsGlobularCluster:
                 for (const Dot& d : dots)
                     l += d.brightness * Star((u - d.u) * (u - d.u) + (v - d.v) * (v - d.v), d.width);
@@ -131,15 +144,15 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
             case kDsBrightNebula:
                 l = std::pow(Noise(seed, u * 3 + 5, v * 3 + 5), 1.6) * 1.8 * std::exp(-r / 0.45) * Rim(r);
                 break;
-            default:  // FAMILY.PIC (dark nebulae among them): a faint ring marking the extent
-                l = 0.3 * std::exp(-std::pow((r - 0.8) / 0.06, 2));
+            default:  // FAMILY.PIC (the dark nebulae): the filled ellipse of the outlines' grey
+                l = r <= 1.0 ? kFlatDiscLevel : 0.0;
                 break;
             }
             light[size_t(py) * size_t(size) + size_t(px)] = l;
         }
-    // Each picture is scaled to full brightness, except FAMILY.PIC, which stays faint.
-    const bool marker = subtype >= kDsDarkNebula;
-    const double peak = marker ? 1.0 : std::max(1e-9, *std::max_element(light.begin(), light.end()));
+    // Each picture is scaled to full brightness, except the flat discs, which keep their level.
+    const bool flat = subtype >= kDsDarkNebula || subtype == kDsOpenCluster || subtype == kDsClusterNebula;
+    const double peak = flat ? 1.0 : std::max(1e-9, *std::max_element(light.begin(), light.end()));
     std::vector<uint8_t> grey(light.size());
     for (size_t i = 0; i < light.size(); ++i)
         grey[i] = uint8_t(std::lround(std::clamp(light[i] / peak, 0.0, 1.0) * 255.0));
@@ -149,11 +162,11 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
 bool BuildDeepSkyPictures(DeepSkyBuild& b, std::vector<DeepSkyPictureFile>& out, std::string* why)
 {
     out.clear();
-    auto add = [&](const std::string& name, const std::vector<uint8_t>& grey) {
+    auto add = [&](const std::string& name, const std::vector<uint8_t>& grey, int size = kDeepSkyPictureSize) {
         DeepSkyPictureFile f;
         f.name = name;
         std::string w;
-        if (!EncodeGreyJpeg(grey, kDeepSkyPictureSize, kDeepSkyPictureSize, 85, f.jpeg, &w)) {
+        if (!EncodeGreyJpeg(grey, size, size, 85, f.jpeg, &w)) {
             if (why)
                 *why = name + ": " + w;
             return false;
@@ -164,8 +177,11 @@ bool BuildDeepSkyPictures(DeepSkyBuild& b, std::vector<DeepSkyPictureFile>& out,
     for (DeepSkyObject& o : b.objects) {
         DeepSkyRecord& r = o.record;
         const std::string name = DeepSkyOwnPictureName(r);
+        // Open clusters get no picture of their own: their family's disc stands for them
+        // until a photograph does.
         if (r.messier == kDeepSkyNoMessier || name.empty() || !(r.major > 0) ||
-            DeepSkyClassOf(r.subtype) == kDcNone || r.subtype >= kDsDarkNebula)
+            DeepSkyClassOf(r.subtype) == kDcNone || r.subtype >= kDsDarkNebula || r.subtype == kDsOpenCluster ||
+            r.subtype == kDsClusterNebula)
             continue;
         const double q = r.minor > 0 ? double(r.minor) / double(r.major) : 1.0;
         if (!add(name, RenderDeepSkyPicture(r.subtype, q, r.positionAngle, true, uint32_t(r.messier))))
@@ -175,8 +191,14 @@ bool BuildDeepSkyPictures(DeepSkyBuild& b, std::vector<DeepSkyPictureFile>& out,
     const int families[] = {kDsOpenCluster,  kDsGlobularCluster, kDsEllipticalGalaxy, kDsSpiralGalaxy,
                             kDsBarredGalaxy, kDsIrregularGalaxy, kDsPlanetaryNebula,  kDsBrightNebula,
                             kDsDarkNebula};
-    for (int subtype : families)
-        if (!add(DeepSkyFamilyPictureName(subtype), RenderDeepSkyPicture(subtype, 1.0, 0, false, uint32_t(subtype + 1))))
+    for (int subtype : families) {
+        // The flat discs are drawn large (a cluster may fill the view): finer, so that
+        // their edge stays sharp where a coarse picture would be drawn magnified and blurred.
+        const bool flat = subtype == kDsOpenCluster || subtype == kDsDarkNebula;
+        const int size = flat ? kFlatDiscPictureSize : kDeepSkyPictureSize;
+        if (!add(DeepSkyFamilyPictureName(subtype), RenderDeepSkyPicture(subtype, 1.0, 0, false, uint32_t(subtype + 1), size),
+                 size))
             return false;
+    }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tools/lib/planets_sun.h"
 #include "tools/lib/jpegwriter.h"
+#include "tools/lib/picture_texels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,10 @@ std::vector<uint8_t> Render(int number)
 {
     const int size = PictureSize(number);
     std::vector<uint8_t> rgb(size_t(size * size * 3), 0);
-    const double c = (size - 1) / 2.0;
-    const double R = kDiscRadius;
+    // The disc as the sky's picture drawer shows it: drawn at kDiscRadius per pixel of
+    // the Sun's radius, the picture's middle and its disc's edge where the drawer puts them.
+    const double c = PictureMiddleTexel(size);
+    const double R = kDiscRadius * (size - 3) / double(size);
     if (number == 0) {
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {

@@ -1,4 +1,4 @@
-// Sprite designs: star discs are Gaussian intensity profiles, symbols are
+// Sprite designs: star discs are soft-edged discs growing with the magnitude, symbols are
 // solid shapes drawn on a small canvas. Everything is computed, so every build
 // writes the same bytes.
 #include "tools/lib/spritedesigns.h"
@@ -77,45 +77,50 @@ struct Canvas {
     }
 };
 
-// A star disc: peak * exp(-r^2 / (2 sigma^2)) with soft edges cut off below a
-// threshold, so faint wings do not cover the sky around the star. `sharp`
-// flattens the top and steepens the edge (a super-Gaussian).
-SpriteImage StarDisc(double peak, double sigma, bool sharp)
+// A star disc of radius r (pixels from the centre pixel's middle to the edge): peak at
+// the centre, falling by the share `fall` towards the edge, the edge pixels lit by how
+// much of them the disc covers; light below a threshold is cut off, so that faint wings
+// do not cover the sky around the star.
+SpriteImage StarDisc(double peak, double r, double fall)
 {
     Canvas c;
     for (int y = -kCentre; y <= kCentre; ++y)
         for (int x = -kCentre; x <= kCentre; ++x) {
-            double q = (x * x + y * y) / (2.0 * sigma * sigma);
-            double v = peak * std::exp(sharp ? -q * q : -q);
-            int iv = int(v + 0.5);
-            if (iv >= 24)
-                c.Set(x, y, std::min(iv, 255));
+            const double d = std::sqrt(double(x * x + y * y));
+            const double cover = std::clamp(r + 0.5 - d, 0.0, 1.0);
+            const double q = d / std::max(r, 0.5);
+            const int v = int(peak * (1.0 - fall * q * q) * cover + 0.5);
+            if (v >= 24)
+                c.Set(x, y, std::min(v, 255));
         }
     // The centre pixel is always drawn.
     c.Set(0, 0, std::max(24, int(peak + 0.5)));
     return c.px;
 }
 
-// Peak and width of magnitude step k (0 brightest, `last` faintest).
-void StarProfile(int k, int last, double* peak, double* sigma)
+// The disc of the frame for a star k magnitudes above the limiting magnitude (frame
+// 18 - k): one pixel wide at the limit, some 1.2 pixels wider for each magnitude, up to
+// the whole box ten magnitudes above it; brighter stars then grow brighter at the edge.
+void StarProfile(int k, double* peak, double* radius, double* fall)
 {
-    double s = double(last - k) / last;  // 1 for the brightest step, 0 for the faintest
-    *peak = 96.0 + 159.0 * std::min(1.0, s * 2.5);
-    *sigma = 0.45 + 2.35 * std::pow(s, 1.2);
+    *peak = 140.0 + 115.0 * std::min(1.0, k / 3.0);
+    *radius = std::min(7.0, 0.5 + 0.6 * k);
+    *fall = 0.5 - 0.4 * std::min(1.0, k / 18.0);
 }
 }  // namespace
 
 SpriteSetDesign DesignStarSprites()
 {
     SpriteSetDesign d{"STSPRITE.DAT", kBox, {}};
-    double peak, sigma;
-    for (int k = 0; k <= 18; ++k) {
-        StarProfile(k, 18, &peak, &sigma);
-        d.frames.push_back(StarDisc(peak, sigma, false));
+    double peak, radius, fall;
+    for (int frame = 0; frame <= 18; ++frame) {
+        StarProfile(18 - frame, &peak, &radius, &fall);
+        d.frames.push_back(StarDisc(peak, radius, fall));
     }
-    for (int k = 0; k <= 17; ++k) {
-        StarProfile(k, 18, &peak, &sigma);
-        d.frames.push_back(StarDisc(peak, sigma * 0.9, true));
+    // The second set: the same sizes a little smaller, flat to the edge.
+    for (int frame = 0; frame <= 17; ++frame) {
+        StarProfile(18 - frame, &peak, &radius, &fall);
+        d.frames.push_back(StarDisc(peak, radius * 0.85, fall * 0.3));
     }
     return d;
 }
@@ -123,10 +128,10 @@ SpriteSetDesign DesignStarSprites()
 SpriteSetDesign DesignPlanetSprites()
 {
     SpriteSetDesign d{"PLSPRITE.DAT", kBox, {}};
-    double peak, sigma;
-    for (int k = 0; k <= 18; ++k) {
-        StarProfile(k, 18, &peak, &sigma);
-        d.frames.push_back(StarDisc(std::min(255.0, peak * 1.05), sigma * 1.1 + 0.1, true));
+    double peak, radius, fall;
+    for (int frame = 0; frame <= 18; ++frame) {
+        StarProfile(18 - frame, &peak, &radius, &fall);
+        d.frames.push_back(StarDisc(std::min(255.0, peak * 1.05), std::min(7.0, radius + 0.3), fall * 0.6));
     }
     return d;
 }
