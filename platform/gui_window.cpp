@@ -1261,6 +1261,14 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
         parent->children.push_back(w);
 
     QWidget* pw = parent ? parent->widget : nullptr;
+    // An owned window stays above its owner, and above what its owner stays above: the
+    // window manager, which knows only the shown windows, is told the first shown window
+    // up the chain of owners (a hidden window owned by another hides nothing).
+    if (!(cs.style & WS_CHILD))
+        for (NXWindowHandle* o = parent; o && o->widget && !(o->style & WS_CHILD) && !(o->style & WS_VISIBLE) &&
+                                         o->parent && o->parent->widget && !(o->parent->style & WS_CHILD);
+             o = o->parent)
+            pw = o->parent->widget;
     Qt::WindowFlags flags;
     if (!(cs.style & WS_CHILD)) {
         w->dialog = dynamic_cast<CDialog*>(pWnd) || dynamic_cast<CPropertySheet*>(pWnd);
