@@ -112,14 +112,17 @@ void Fill(QMenu* q, HMENU menu, HWND frame, int depth)
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count && depth < 16; ++i) {
         const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
+        HMENU sub = GetSubMenu(menu, i);
+        // A submenu's state carries its item count in the high byte, where a count with
+        // bit 3 set would read as the separator flag.
+        if (!sub && (state & MF_SEPARATOR)) {
             q->addSeparator();
             continue;
         }
         const std::string text = ItemText(menu, i);
         const QString label = NXFromAnsi(text.c_str(), int(text.size()));
         const bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
-        if (HMENU sub = GetSubMenu(menu, i)) {
+        if (sub) {
             QMenu* s = q->addMenu(label);
             s->setEnabled(enabled);
             Fill(s, sub, frame, depth + 1);
