@@ -278,9 +278,15 @@ void CFiltersSheet::CopyDocumentState()
 BOOL CFiltersSheet::OnInitDialog()
 {
     CVertPropertySheet::OnInitDialog();
+    // Centred, 5 pixels below the top of the sky: the main window's title and menu bar
+    // stay in view.
     CRect w;
     GetWindowRect(&w);
-    SetWindowPos(nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w.Width()) / 2, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    int top = 0;
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (frame->GetSafeHwnd())
+            top = frame->GetSkyArea().top;
+    SetWindowPos(nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w.Width()) / 2, top + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 
     // The category boxes beside their tabs, the two sky boxes in the same column.
     for (int i = 0; i < 9 && i < m_pageCount; ++i) {

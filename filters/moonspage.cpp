@@ -43,8 +43,10 @@ BOOL CMoonsSelectorWnd::Create(const RECT& rect, CMoonsFilterPage* page, UINT id
     m_pPage = page;
     m_pBoldFont = bold;
     m_pSmallFont = small;
-    if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_TABSTOP, rect,
-                      page, id))
+    // The window leaves two strips of its background unerased, where the page's
+    // "Magnification" box runs down behind it: it shows what lies beneath there.
+    if (!CWnd::CreateEx(WS_EX_TRANSPARENT, nullptr, "",
+                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_TABSTOP, rect, page, id))
         return FALSE;
     CRect client;
     GetClientRect(&client);
@@ -431,24 +433,27 @@ BOOL CMoonsFilterPage::OnInitDialog()
     CFilterPage::OnInitDialog();
     m_pPlanetField = MakeChoiceField(kPlanetPlace, 243, m_pBoldFont, g_MoonsPlanet);
     const int S = ChildRect(kShowGroup).top;
+    const CRect place = ChildRect(kSelectorPlace);
+    // The magnification box, its slider and scale stand over the selector's edit column:
+    // they are placed from the selector's left edge L as the selector's own columns are.
+    const int L = place.left;
     m_showTop = S;
+    m_selectorLeft = L;
     m_pMagnificationSlider->Create(SLS_THINTRACK | SLS_TICKS | SLS_NOLOWTHUMB | SLS_ENDMARGINS | SLS_VERTICAL,
-                                   CRect(200, S + 31, 214, S + 72), this, kSliderId);
+                                   CRect(L + 200, S + 31, L + 214, S + 72), this, kSliderId);
     m_pMagnificationSlider->SetStep(2);
     m_pMagnificationSlider->SetTickSpacing(20, FALSE);
     m_pMagnificationSlider->SetBands(4, 1, FALSE);
     m_pMagnificationSlider->SetValues(0, 0, FALSE);
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     m_pMagnificationSlider->SetColors(0x808080, face, 0x808080, face, m_scaleColor, TRUE);
-    const CRect place = ChildRect(kSelectorPlace);
     CString caption;
     if (!caption.LoadString(3083))
         caption = "Magnification";
-    m_pMagnificationBox->Create(caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(170, S + 9, 252, place.bottom + 2), this,
-                                kMagnificationBox);
+    m_pMagnificationBox->Create(caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
+                                CRect(L + 170, S + 9, L + 252, place.bottom + 2), this, kMagnificationBox);
 
     m_symbols.Load();
-    const int L = place.left;
     for (int q = 0; q < 8; ++q) {
         const int x = q < 4 ? L + 81 + 21 * q : q == 4 ? L + 225 : L + 147 + 21 * q;
         m_headers[q] = MakeColumnHeader(this, q, m_symbols, m_pSmallFont, x, S + 22, 21, 55);
@@ -471,7 +476,7 @@ void CMoonsFilterPage::SetScaleColor(COLORREF colour)
     m_scaleColor = colour;
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     m_pMagnificationSlider->SetColors(0x808080, face, 0x808080, face, m_scaleColor, TRUE);
-    InvalidateRect(CRect(175, 40, 200, 105), TRUE);
+    InvalidateRect(CRect(m_selectorLeft + 175, m_showTop + 20, m_selectorLeft + 200, m_showTop + 80), TRUE);
 }
 
 void CMoonsFilterPage::DoDataExchange(CDataExchange* pDX)
@@ -547,17 +552,17 @@ LRESULT CMoonsFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         // The slider's scale: 10^4, 10^2 and 1.
         CPaintDC dc(this);
-        const int S = m_showTop;
+        const int S = m_showTop, L = m_selectorLeft;
         const int oldMode = dc.SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc.SetTextColor(m_scaleColor);
         CFont* old = m_pBoldFont ? dc.SelectObject(m_pBoldFont) : nullptr;
-        dc.TextOut(178, S + 27, "10", 2);
-        dc.TextOut(178, S + 45, "10", 2);
-        dc.TextOut(183, S + 62, "1", 1);
+        dc.TextOut(L + 178, S + 27, "10", 2);
+        dc.TextOut(L + 178, S + 45, "10", 2);
+        dc.TextOut(L + 183, S + 62, "1", 1);
         if (m_pSmallFont)
             dc.SelectObject(m_pSmallFont);
-        dc.TextOut(193, S + 22, "4", 1);
-        dc.TextOut(193, S + 40, "2", 1);
+        dc.TextOut(L + 193, S + 22, "4", 1);
+        dc.TextOut(L + 193, S + 40, "2", 1);
         if (old)
             dc.SelectObject(old);
         dc.SetTextColor(oldColour);

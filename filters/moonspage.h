@@ -114,6 +114,7 @@ private:
     std::string m_names[7][16];
     int m_checks[8] = {};   // Phases, Guides, Poles, Equator, Zero meridian, Grid, Numbering, Features
     int m_showTop = 0;      // top of the "Show:" group (page pixels)
+    int m_selectorLeft = 0; // left of the selector's place (page pixels)
 
     friend class CMoonsSelectorWnd;
 };

@@ -129,13 +129,20 @@ BOOL CObjectInfoDialog::OnInitDialog()
 {
     CNXDialog::OnInitDialog();
     GetWindowRect(&m_stripRect);
-    if (g_infoDialogRect.right != 0) {
-        SetWindowPos(nullptr, g_infoDialogRect.left, g_infoDialogRect.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-        const int x = (GetSystemMetrics(SM_CXSCREEN) - m_stripRect.Width()) / 2;
-        SetWindowPos(nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Centred at the top of the sky, below the main window's title and menu bar; where
+    // the window last stood when it was put away for a moment (a place over the menu bar
+    // or off the sky is not kept).
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - m_stripRect.Width()) / 2;
+    CPoint corner(x, 0);
+    if (CMainFrame* f = MainFrame()) {
+        const CRect sky = f->GetSkyArea();
+        corner = CPoint(x, sky.top);
+        if (g_infoDialogRect.right != 0)
+            corner = f->PlaceInSkyArea(CPoint(g_infoDialogRect.left, g_infoDialogRect.top), corner);
+    } else if (g_infoDialogRect.right != 0) {
+        corner = CPoint(g_infoDialogRect.left, g_infoDialogRect.top);
     }
+    SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateFields();
     // The object field is the template's combo box: it is driven by its messages, since the
     // window behind the id is not a CComboBox object.

@@ -419,14 +419,11 @@ public:
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PostNcDestroy();
-    // The window rectangle for a wanted client rectangle. A top-level window's frame is the
-    // window manager's and SetWindowPos sizes the client area, so the rectangle is kept.
+    // The window rectangle for a wanted client rectangle: for a top-level window, the
+    // client rectangle with the window manager's frame around it (the frame it has, or
+    // will have once framed), as SetWindowPos takes it back; a child window's is kept.
     enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
-    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder)
-    {
-        (void)lpClientRect;
-        (void)nAdjustType;
-    }
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
     // Messages

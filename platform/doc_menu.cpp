@@ -2,7 +2,10 @@
 #include "platform/gui_internal.h"
 #include "platform/windows.h"
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
@@ -109,14 +112,17 @@ void Fill(QMenu* q, HMENU menu, HWND frame, int depth)
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count && depth < 16; ++i) {
         const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
+        HMENU sub = GetSubMenu(menu, i);
+        // A submenu's state carries its item count in the high byte, where a count with
+        // bit 3 set would read as the separator flag.
+        if (!sub && (state & MF_SEPARATOR)) {
             q->addSeparator();
             continue;
         }
         const std::string text = ItemText(menu, i);
         const QString label = NXFromAnsi(text.c_str(), int(text.size()));
         const bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
-        if (HMENU sub = GetSubMenu(menu, i)) {
+        if (sub) {
             QMenu* s = q->addMenu(label);
             s->setEnabled(enabled);
             Fill(s, sub, frame, depth + 1);
@@ -132,6 +138,81 @@ void Fill(QMenu* q, HMENU menu, HWND frame, int depth)
         QObject::connect(a, &QAction::triggered, [frame, id] { ::PostMessage(frame, WM_COMMAND, id, 0); });
     }
 }
+
+// Keys of the numeric keypad ("Num++") as accelerators. The toolkit matches shortcuts on
+// X11 without the keypad modifier, so that a key of the keypad never meets its own
+// accelerator there: these keys are matched here instead, as the key reaches the window
+// with the focus. The focused window keeps a key it says it uses (it accepts the
+// shortcut-override question); otherwise the key runs the accelerator of the frame whose
+// window (or tool window) has the focus, and goes no further.
+class KeypadAccelerators : public QObject {
+public:
+    static KeypadAccelerators& Get()
+    {
+        static auto* filter = [] {
+            auto* f = new KeypadAccelerators;
+            qApp->installEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyRelease || e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            // The press of a key that ran its accelerator goes no further.
+            if (m_used && k->key() == m_used && e->type() == QEvent::KeyPress) {
+                m_used = 0;
+                return true;
+            }
+            return false;
+        }
+        if (e->type() != QEvent::ShortcutOverride || m_asking)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* widget = qobject_cast<QWidget*>(o);
+        if (!(k->modifiers() & Qt::KeypadModifier) || !widget)
+            return false;
+        QAction* action = Find(widget->window(), QKeySequence(k->keyCombination()));
+        if (!action)
+            return false;
+        // The focused window's own answer first.
+        m_asking = true;
+        e->ignore();
+        QCoreApplication::sendEvent(o, e);
+        m_asking = false;
+        if (e->isAccepted())
+            return true;
+        m_used = k->key();
+        e->accept();
+        action->trigger();
+        return true;
+    }
+
+private:
+    // The accelerator for the key in `window`'s frame: the window's own, or for a tool
+    // window (a panel column, the Home window), its owner's.
+    static QAction* Find(QWidget* window, const QKeySequence& key)
+    {
+        for (QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            for (auto& [frame, keys] : g_keys) {
+                NXWindowHandle* f = NXWin(frame);
+                if (!f || f->widget != w)
+                    continue;
+                for (auto& [text, action] : keys)
+                    if (action->shortcut() == key)
+                        return action->isEnabled() ? action : nullptr;
+            }
+            if (w->windowType() != Qt::Tool)
+                break;
+        }
+        return nullptr;
+    }
+    bool m_asking = false;
+    int m_used = 0;
+};
 
 void BuildBar(HWND frame, FrameBar& fb)
 {
@@ -369,6 +450,8 @@ int NXAttachAccelerators(HWND frame, UINT tableId)
         w->widget->addAction(a);
         keys[key] = a;
         ++count;
+        if (sequence[0].keyboardModifiers() & Qt::KeypadModifier)
+            KeypadAccelerators::Get();
     }
     QObject::connect(w->widget, &QObject::destroyed, [frame] { g_keys.erase(frame); });
     return count;

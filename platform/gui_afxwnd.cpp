@@ -496,6 +496,17 @@ void CWnd::ScreenToClient(LPRECT r) const
     ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r->right));
 }
 
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT)
+{
+    if (!lpClientRect)
+        return;
+    const QMargins m = NXFrameMargins(m_hWnd);
+    lpClientRect->left -= m.left();
+    lpClientRect->top -= m.top();
+    lpClientRect->right += m.right();
+    lpClientRect->bottom += m.bottom();
+}
+
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     CRect me;

@@ -228,10 +228,13 @@ struct NXWindowHandle {
     HFONT font = nullptr;
     HCURSOR cursor = nullptr;
     bool dialog = false;               // a top-level dialog or property sheet
-    // A top-level window's place (outer top-left) and outer size asked for before the
-    // window manager framed it; given to the window again once its frame is known.
+    // A top-level window's place (outer top-left) asked for before the window manager
+    // framed it; given to the window again once its frame is known.
     std::optional<QPoint> wantedFramePos;
-    std::optional<QSize> wantedFrameSize;
+    // The frame the window manager said it will put around the window, for the window
+    // kind (toolkit flags) it was asked for.
+    std::optional<QMargins> expectedFrame;
+    int expectedFrameFlags = 0;
 
     // The window's own scroll bars (WS_HSCROLL / WS_VSCROLL).
     struct ScrollBar {
@@ -261,6 +264,9 @@ NXWindowHandle* NXWin(HWND h);   // NULL unless h is a live window
 // A drawing window's widget (what windows without a widget factory get); controls drawn by
 // the program (owner-drawn buttons and lists) use it.
 QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent);
+// The frame around a top-level window (left, top, right, bottom): the window manager's, or
+// before it framed the window the one it will put there; nothing for a child window.
+QMargins NXFrameMargins(HWND h);
 UINT NXVirtualKey(int qtKey, int qtModifiers);
 // Whether window h uses the key itself, as its WM_GETDLGCODE answer says: then the key
 // reaches it before any key of a menu. Keys with Ctrl or Alt and function keys never do.

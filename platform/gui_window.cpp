@@ -2,6 +2,7 @@
 // timers, focus and capture, message boxes, system metrics and colours.
 #include "platform/doc_dialog.h"
 #include "platform/gui_internal.h"
+#include "platform/gui_x11.h"
 #include "platform/gui_grab.h"
 #include "platform/afxctrl.h"
 #include "platform/winkernel.h"
@@ -287,17 +288,17 @@ protected:
     }
     void showEvent(QShowEvent*) override
     {
-        // The window manager frames a shown window a moment later; the place and size
-        // asked for before then are meant for the framed window.
-        if (!win || !isWindow() || (!win->wantedFramePos && !win->wantedFrameSize))
+        // The window manager frames a shown window a moment later; the place asked for
+        // before then is meant for the framed window.
+        if (!win || !isWindow() || !win->wantedFramePos)
             return;
         QPointer<NXWidget> self(this);
         auto poll = std::make_shared<std::function<void(int)>>();
         *poll = [self, poll](int left) {
-            if (!self || !self->win || (!self->win->wantedFramePos && !self->win->wantedFrameSize))
+            if (!self || !self->win || !self->win->wantedFramePos)
                 return;
             self->win->applyWantedFrame();
-            if (left > 0 && (self->win->wantedFramePos || self->win->wantedFrameSize))
+            if (left > 0 && self->win->wantedFramePos)
                 QTimer::singleShot(20, self, [poll, left] { (*poll)(left - 1); });
             else
                 *poll = nullptr;
@@ -774,32 +775,49 @@ bool frameUnknown(const QWidget* q)
     return !headlessPlatform() && q->isWindow() && !(q->windowFlags() & Qt::FramelessWindowHint) && q->frameGeometry() == q->geometry();
 }
 
-// What a window manager's frame adds to a top-level window's size. The headless platform
-// has no window manager: the margins it reports frame nothing, and sizes stay client sizes.
-QSize frameExtra(const QWidget* q)
+// The frame around a top-level window (left, top, right, bottom): the window manager's own
+// once it has framed the window; before then the one it says it will put there, asked of it
+// once for the window's kind, so that an outer size asked for or read back now is the
+// client size plus the frame the window will have. Nothing on the headless platform and
+// without a window manager: sizes there are client sizes.
+QMargins frameMargins(NXWindowHandle* w)
 {
-    if (headlessPlatform() || !q->isWindow())
-        return QSize(0, 0);
-    return q->frameGeometry().size() - q->geometry().size();
+    QWidget* q = w ? w->widget : nullptr;
+    if (headlessPlatform() || !q || !q->isWindow() || (q->windowFlags() & Qt::FramelessWindowHint))
+        return {};
+    if (!frameUnknown(q)) {
+        const QRect f = q->frameGeometry(), g = q->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    if (!w->expectedFrame || w->expectedFrameFlags != int(q->windowFlags())) {
+        w->expectedFrame = NXRequestFrameExtents(q, 250).value_or(QMargins());
+        w->expectedFrameFlags = int(q->windowFlags());
+    }
+    return *w->expectedFrame;
+}
+
+QSize frameExtra(NXWindowHandle* w)
+{
+    const QMargins m = frameMargins(w);
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 } // namespace
 
+QMargins NXFrameMargins(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    return w && !(w->style & WS_CHILD) ? frameMargins(w) : QMargins();
+}
+
 void NXWindowHandle::applyWantedFrame()
 {
-    if (!widget || destroying || (!wantedFramePos && !wantedFrameSize) || frameUnknown(widget))
+    if (!widget || destroying || !wantedFramePos || frameUnknown(widget))
         return;
-    const std::optional<QPoint> pos = wantedFramePos;
-    const std::optional<QSize> size = wantedFrameSize;
+    const QPoint pos = *wantedFramePos;
     wantedFramePos.reset();
-    wantedFrameSize.reset();
     if (widget->isMaximized() || widget->isFullScreen() || widget->isMinimized())
         return;
-    if (size) {
-        const QSize extra = frameExtra(widget);
-        widget->resize(std::max(0, size->width() - extra.width()), std::max(0, size->height() - extra.height()));
-    }
-    if (pos)
-        widget->move(*pos);
+    widget->move(pos);
 }
 
 bool NXWindowHandle::seeThrough() const
@@ -1243,6 +1261,14 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
         parent->children.push_back(w);
 
     QWidget* pw = parent ? parent->widget : nullptr;
+    // An owned window stays above its owner, and above what its owner stays above: the
+    // window manager, which knows only the shown windows, is told the first shown window
+    // up the chain of owners (a hidden window owned by another hides nothing).
+    if (!(cs.style & WS_CHILD))
+        for (NXWindowHandle* o = parent; o && o->widget && !(o->style & WS_CHILD) && !(o->style & WS_VISIBLE) &&
+                                         o->parent && o->parent->widget && !(o->parent->style & WS_CHILD);
+             o = o->parent)
+            pw = o->parent->widget;
     Qt::WindowFlags flags;
     if (!(cs.style & WS_CHILD)) {
         w->dialog = dynamic_cast<CDialog*>(pWnd) || dynamic_cast<CPropertySheet*>(pWnd);
@@ -1505,7 +1531,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         return FALSE;
     QWidget* q = w->widget;
     // A top-level window's place and size are those of its outer rectangle, as
-    // GetWindowRect gives them back.
+    // GetWindowRect gives them back: the client area is the size less the frame the
+    // window has or, before the window manager framed it, will have.
     const bool unframed = frameUnknown(q);
     if (!(flags & SWP_NOMOVE)) {
         q->move(x, y);
@@ -1513,10 +1540,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
             w->wantedFramePos = QPoint(x, y);
     }
     if (!(flags & SWP_NOSIZE)) {
-        const QSize extra = frameExtra(q);
+        const QSize extra = frameExtra(w);
         q->resize(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
-        if (unframed)
-            w->wantedFrameSize = QSize(cx, cy);
     }
     if (!(flags & SWP_NOZORDER)) {
         if (after == HWND_BOTTOM)
@@ -1565,6 +1590,10 @@ BOOL GetWindowRect(HWND h, RECT* rc)
     QRect r;
     if (w->widget->isWindow()) {
         r = w->widget->frameGeometry();
+        // Before the window manager framed the window: its place, and its size with the
+        // frame it will get.
+        if (frameUnknown(w->widget))
+            r.setSize(r.size() + frameExtra(w));
     } else {
         QPoint g = w->widget->mapToGlobal(QPoint(0, 0));
         r = QRect(g, w->widget->size());
@@ -2614,21 +2643,17 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return TRUE;
     }
-    // A window manager frames a window before it shows it; a window shown without a frame
-    // for a moment has none to wait for (no window manager, or one that draws no frames).
+    // A window manager frames a window before it shows it: with one, the window is placed
+    // once its frame is there. Without one, or for a window it puts no frame around, there
+    // is no frame to wait for.
     QPointer<QWidget> q = w->widget;
-    QElapsedTimer clock, shown;
+    const bool framed = NXWindowManagerRunning() && !frameMargins(w).isNull();
+    QElapsedTimer clock;
     clock.start();
     while (q && clock.elapsed() < maxMs) {
         const QWindow* window = q->windowHandle();
-        if (window && window->isExposed()) {
-            if (!frameUnknown(q))
-                return TRUE;
-            if (!shown.isValid())
-                shown.start();
-            else if (shown.elapsed() > 100)
-                return TRUE;
-        }
+        if (window && window->isExposed() && (!framed || !frameUnknown(q)))
+            return TRUE;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -8,6 +8,8 @@
 #include "tests/filters/filterbox_fixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace filtertest;
 
@@ -190,6 +192,52 @@ TEST_F(MoonsPage, TheSliderSetsTheMagnifiedMoonsAndTypingGreysItsScale)
         sel.CommitEdit(0);
         EXPECT_EQ(Text(sel, 1818), "1");
         EXPECT_EQ(w.m_bodyMagnification[13], 1);
+        s.OnCancel();
+    }));
+}
+
+TEST_F(MoonsPage, ItsControlsLieApartAndTheMagnificationBoxStandsOverTheEditColumn)
+{
+    g_MoonsPlanet = kSaturn;
+    ASSERT_TRUE(Open([](CFiltersSheet& s, CMoonsFilterPage& p) {
+        auto rectOf = [](CWnd* w) {
+            CRect r;
+            w->GetWindowRect(&r);
+            return r;
+        };
+        // Every shown control of the page but the group boxes (which frame others) has a
+        // place of its own.
+        std::vector<std::pair<int, CRect>> controls;
+        for (CWnd* c = p.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+            char cls[32] = "";
+            ::GetClassName(c->GetSafeHwnd(), cls, sizeof cls);
+            const bool group = std::string(cls) == WC_BUTTON && (c->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX;
+            if (c->IsWindowVisible() && !group)
+                controls.emplace_back(c->GetDlgCtrlID(), rectOf(c));
+        }
+        ASSERT_GE(controls.size(), 20u);
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&controls[i].second, &controls[j].second))
+                    << controls[i].first << " and " << controls[j].first << " overlap";
+            }
+        // The magnification box holds the slider and the magnified header and runs down
+        // over the selector's edits and checks; the mode and option headers stand over
+        // their button columns.
+        CMoonsSelectorWnd& sel = *p.GetSelector();
+        const CRect box = rectOf(p.GetDlgItem(13000));
+        const CRect slider = rectOf(p.GetDlgItem(CMoonsFilterPage::kSliderId));
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(&box, &slider) && inside == slider);
+        const CRect magnified = rectOf(p.GetHeader(4));
+        EXPECT_TRUE(magnified.left >= box.left && magnified.right <= box.right);
+        const CRect edit = rectOf(sel.GetDlgItem(1818)), check = rectOf(sel.GetDlgItem(12000));
+        EXPECT_TRUE(edit.left > box.left && check.right < box.right) << box.left << " " << box.right;
+        EXPECT_GE(box.bottom, rectOf(&sel).bottom);
+        // (The selector's border may or may not shift its client area by its pixel.)
+        for (int q : {0, 1, 2, 3, 5, 6, 7})
+            EXPECT_NEAR(rectOf(p.GetHeader(q)).left, rectOf(sel.GetButton(q <= 3 ? q : q - 1, 0)).left, 1) << q;
         s.OnCancel();
     }));
 }

@@ -64,7 +64,7 @@ UINT ChooseFirstEntry(const std::vector<ViewMenuItem>& items, CPoint, CWnd*)
     return items.empty() ? 0 : items.front().id;
 }
 
-TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
+TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTopOfTheSky)
 {
     CObjectInfoDialog* dialog = Open("LOAD DIALOG INFO 6 4;");
     ASSERT_NE(dialog, nullptr);
@@ -76,7 +76,9 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTop)
 
     CRect r;
     dialog->GetWindowRect(&r);
-    EXPECT_EQ(r.top, 0);
+    // At the top of the sky, below the main window's menu bar.
+    EXPECT_EQ(r.top, frame->GetSkyArea().top);
+    EXPECT_GT(r.top, 0);
     // The offscreen screen (800 pixels) is narrower than the strip: the window's border
     // may stay on it.
     EXPECT_NEAR(r.left, (GetSystemMetrics(SM_CXSCREEN) - r.Width()) / 2, 2);
@@ -181,7 +183,7 @@ TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
     EXPECT_EQ(after.TopLeft(), before.TopLeft());
     EXPECT_EQ(ItemText(sun, 2011).substr(0, 3), "-26");
 
-    // Close forgets the place: the next window opens centred at the top again.
+    // Close forgets the place: the next window opens centred at the sky's top again.
     sun->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
     NXPumpMessages(10);
     EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
@@ -190,7 +192,7 @@ TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
     ASSERT_NE(again, nullptr);
     CRect r;
     again->GetWindowRect(&r);
-    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.top, frame->GetSkyArea().top);
 
     // An object without a window of its own closes the open one (remembering its
     // state) and opens nothing.

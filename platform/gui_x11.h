@@ -1,0 +1,16 @@
+// What an X window manager does with the program's top-level windows, asked of the X
+// server itself: whether a window manager runs, and the frame it will put around a window
+// before it has framed it. Nothing (false, no margins) on other window systems.
+#pragma once
+#include <QMargins>
+#include <optional>
+
+class QWidget;
+
+// Whether a window manager of the desktop standard runs on the X display.
+bool NXWindowManagerRunning();
+
+// The frame the window manager will put around the top-level window (left, top, right,
+// bottom), asked of it before the window is shown (the window gets its native window
+// now); nothing without such a window manager or when it does not answer within maxMs.
+std::optional<QMargins> NXRequestFrameExtents(QWidget* window, int maxMs);
