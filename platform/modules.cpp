@@ -40,24 +40,27 @@ const void* NXLoadModule(const char* file, const char* environmentVariable, cons
     auto note = [&reasons](const std::string& why) { reasons += (reasons.empty() ? "" : "; ") + why; };
     for (const std::string& place : places) {
         // The file is opened as every other file is (a regular file only, never waiting on a
-        // pipe), and the loader is given that open file, not the name again.
+        // pipe), and the loader is given that open file, not the name again. The loader knows
+        // a module by the name it was given: the descriptor stays open as long as the module
+        // stays loaded, so that no later module is given the same name.
         const int fd = NXOpenRegularFile(place, O_RDONLY);
         if (fd < 0) {
             note(place + (errno == ENOENT ? ": no such file" : ": not a regular file that can be read"));
             continue;
         }
         void* module = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
-        ::close(fd);
         if (!module) {
+            ::close(fd);
             const char* why = ::dlerror();
             note(place + ": cannot be loaded" + (why ? std::string(" (") + why + ")" : std::string()));
             continue;
         }
         if (void* symbol = ::dlsym(module, entry))
             if (const void* result = call(symbol))
-                return result;
+                return result;   // the module and its descriptor stay for the rest of the run
         note(place + ": not a module of this program");
         ::dlclose(module);
+        ::close(fd);
     }
     if (error)
         *error = places.empty() ? std::string("the program's own folder is unknown") : reasons;

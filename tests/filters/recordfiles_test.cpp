@@ -95,7 +95,6 @@ TEST(RecordFiles, CoordinatesPrintInDegreesAndRoundedMinutes)
         {-33.99999f, 151.2f, " 34\xB0  0' S ", "151\xB0 12' E "},   // 59.9994' rounds to the next degree
         {0.0f, 0.0f, "  0\xB0  0' N ", "  0\xB0  0' E "},
         {-0.5f, 359.5f, "  0\xB0 30' S ", "359\xB0 30' E "},
-        {3e38f, -3e38f, "999\xB0  0' N ", "999\xB0  0' W "},   // damaged: the field's widest
     };
     for (const auto& c : cases) {
         IndexedRecordFile file;
@@ -104,6 +103,13 @@ TEST(RecordFiles, CoordinatesPrintInDegreesAndRoundedMinutes)
         EXPECT_STREQ(file.GetFieldText(0), c.latText);
         EXPECT_STREQ(file.GetFieldText(1), c.lonText);
     }
+    // A damaged place is none: it reads as no record, and prints as 0, not as a number no
+    // place has.
+    IndexedRecordFile damaged;
+    ASSERT_TRUE(damaged.Assign(PositionsFile(0, {Place{3e38f, -3e38f, 0, {}}})));
+    EXPECT_EQ(damaged.ReadRecord(0), nullptr);
+    EXPECT_STREQ(damaged.GetFieldText(0), "  0\xB0  0' N ");
+    EXPECT_STREQ(damaged.GetFieldText(1), "  0\xB0  0' E ");
     EXPECT_EQ(RoundToNearest(2.5), 3);
     EXPECT_EQ(RoundToNearest(-2.5), -2);
     EXPECT_EQ(RoundToNearest(2.49), 2);

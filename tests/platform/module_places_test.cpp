@@ -3,6 +3,7 @@
 // built in); a pipe or a folder named there is refused at once.
 #include "platform/modules.h"
 #include "platform/moviecodecs/moviecodecs.h"
+#include "platform/soundout/soundout.h"
 #include "tests/support/hostile_entries.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 const void* CallEntry(void* symbol) { return reinterpret_cast<const NXMovieCodecTable* (*)()>(symbol)(); }
+const void* CallSoundEntry(void* symbol) { return reinterpret_cast<const NXSoundOutTable* (*)()>(symbol)(); }
 
 // The variable set (or unset, for null) for the length of a load, then as it was.
 class Variable {
@@ -90,4 +92,18 @@ TEST(ModulePlaces, AModuleIsLoadedOnlyWhereTheUserSaysOrBesideTheProgram)
                                       EXPECT_EQ(why, named + ": not a regular file that can be read");
                                       return table != nullptr;
                                   }}});
+}
+
+// Two modules loaded one after the other are each their own, whatever the order.
+TEST(ModulePlaces, EachModuleLoadedGivesItsOwnEntry)
+{
+    for (int round = 0; round < 2; ++round) {
+        std::string why;
+        const void* sound = NXLoadModule("nx_soundout.so", "NX_SOUND_OUT", "NXSoundOut", CallSoundEntry, &why);
+        ASSERT_NE(sound, nullptr) << why;
+        EXPECT_EQ(static_cast<const NXSoundOutTable*>(sound)->version, kNXSoundOutVersion);
+        const void* codecs = LoadCodecs(&why);
+        ASSERT_NE(codecs, nullptr) << why;
+        EXPECT_EQ(static_cast<const NXMovieCodecTable*>(codecs)->version, kNXMovieCodecsVersion);
+    }
 }
