@@ -141,6 +141,18 @@ int16_t T_Asteroids::GetDescription(int32_t id, AsteroidDescription* out)
     return 1;
 }
 
+bool T_Asteroids::CatalogueNames(int32_t id, std::string& name, std::string& second)
+{
+    uint8_t raw[kAsteroidDescriptionSize];
+    if (id < 0 || ReadCatalogueRecord("CATALOGS:AST_DESC.DAT", size_t(id), sizeof raw, raw) != 1)
+        return false;
+    AsteroidDescription d{};
+    DecodeAsteroidDescription(raw, d);
+    name.assign(d.name, strnlen(d.name, sizeof d.name));
+    second.clear();
+    return true;
+}
+
 int16_t T_Asteroids::GetUserDescription(int32_t id, AsteroidDescription* out)
 {
     UserSmallBody u;

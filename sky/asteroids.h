@@ -77,6 +77,8 @@ private:
     bool SelectedAndIntegrated(int32_t id) const;
     const AsteroidsBlock* Block() const { return static_cast<const AsteroidsBlock*>(GetSettingsBlock()); }
     int16_t GetUserDescription(int32_t id, AsteroidDescription* out);
+    // The description's name (an asteroid has no second name).
+    bool CatalogueNames(int32_t id, std::string& name, std::string& second) override;
     // Places a body seen this frame (light time, magnitude, size, projection) and
     // queues its item and label.
     void Queue(const Frame& f, Candidate& c, SkyItemArray* items);

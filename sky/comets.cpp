@@ -254,6 +254,18 @@ int16_t T_Comets::GetDescription(int32_t id, CometDescription* out)
     return 1;
 }
 
+bool T_Comets::CatalogueNames(int32_t id, std::string& name, std::string& second)
+{
+    uint8_t raw[kCometDescriptionSize];
+    if (id < 0 || ReadCatalogueRecord("CATALOGS:COM_DESC.DAT", size_t(id), sizeof raw, raw) != 1)
+        return false;
+    CometDescription d{};
+    DecodeCometDescription(raw, d);
+    name.assign(d.name, strnlen(d.name, sizeof d.name));
+    second.assign(d.designation, strnlen(d.designation, sizeof d.designation));
+    return true;
+}
+
 int16_t T_Comets::GetUserDescription(int32_t id, CometDescription* out)
 {
     UserSmallBody u;

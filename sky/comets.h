@@ -91,6 +91,8 @@ private:
     bool SelectedAndIntegrated(int32_t id) const;
     const CometsBlock* Block() const { return static_cast<const CometsBlock*>(GetSettingsBlock()); }
     int16_t GetUserDescription(int32_t id, CometDescription* out);
+    // The description's name and designation (its second name).
+    bool CatalogueNames(int32_t id, std::string& name, std::string& second) override;
     // The name entry holding element set `set`; with a hint (the entry found for a lower
     // set), the search goes on from there.
     const CometNameEntry* EntryOf(int set, size_t* hint = nullptr) const;

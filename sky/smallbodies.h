@@ -3,6 +3,7 @@
 // layers have headers of their own (sky/asteroids.h, sky/comets.h), and so has the
 // spacecraft layer (sky/spacecraft.h).
 #pragma once
+#include "framework/objectnames.h"
 #include "sky/skylayer.h"
 #include "sky/smallbody_user.h"
 #include <string>
@@ -34,10 +35,11 @@ struct IntegrationRecord;
 class T_IntegratedSmallBodyLayer : public T_SmallBodyLayer {
 public:
     // objectType: 3 comets, 4 asteroids.
-    explicit T_IntegratedSmallBodyLayer(int32_t objectType) : m_objectType(objectType) {}
+    explicit T_IntegratedSmallBodyLayer(int32_t objectType) : m_objectType(objectType) { m_names.layer = this; }
+    ~T_IntegratedSmallBodyLayer() override;
     int32_t ObjectType() const { return m_objectType; }
     // Keeps the links, marks the integration record for a restart and forgets the
-    // held and integrated bodies.
+    // held and integrated bodies; the layer becomes the source of its bodies' names.
     void Init(OrbitMap* orbits, SearchSpace* space, void* integration);
     // The next request reads the description again and restarts the integration.
     void ForgetSelection();
@@ -66,8 +68,23 @@ protected:
     int32_t m_heldId = -1;
     int32_t m_integratedId = -1;
 
+    // A catalogue body's name and second name from its description, read afresh (the
+    // layer's state is left as it is); false when there is no such body.
+    virtual bool CatalogueNames(int32_t id, std::string& name, std::string& second) = 0;
+
 private:
+    // The names the program asks for by id (object names): a catalogue body's from its
+    // description, a user body's from the user catalogue.
+    struct Names : ObjectNameSource {
+        T_IntegratedSmallBodyLayer* layer = nullptr;
+        int GetName(int32_t id, char* buffer, size_t size) override;
+        int GetSecondName(int32_t id, char* buffer, size_t size) override;
+    };
+    // Both names of a body; false when it is not known.
+    bool BodyNames(int32_t id, std::string& name, std::string& second);
+
     int32_t m_objectType;
+    Names m_names;
 };
 
 class T_Asteroids;

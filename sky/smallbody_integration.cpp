@@ -155,6 +155,30 @@ void PositionFromEclipticElements(const OrbitElements& el, const Matrix3& toEqua
     velocity[0] = V.x, velocity[1] = V.y, velocity[2] = V.z;
 }
 
+namespace {
+// The layers registered as the sources of comet and asteroid names.
+T_IntegratedSmallBodyLayer* g_nameSources[2] = {};
+int NameSlot(int32_t objectType) { return objectType == OBJ_COMET ? 0 : 1; }
+
+int CopyName(const std::string& text, char* buffer, size_t size)
+{
+    if (!buffer || !size)
+        return 0;
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return 1;
+}
+}  // namespace
+
+T_IntegratedSmallBodyLayer::~T_IntegratedSmallBodyLayer()
+{
+    if (g_nameSources[NameSlot(m_objectType)] == this) {
+        RegisterObjectNameSource(m_objectType, nullptr);
+        g_nameSources[NameSlot(m_objectType)] = nullptr;
+    }
+}
+
 void T_IntegratedSmallBodyLayer::Init(OrbitMap* orbits, SearchSpace* space, void* integration)
 {
     T_SmallBodyLayer::Init(orbits, space, integration);
@@ -162,6 +186,41 @@ void T_IntegratedSmallBodyLayer::Init(OrbitMap* orbits, SearchSpace* space, void
         Record()->m_restart = 1;
     m_heldId = -1;
     m_integratedId = -1;
+    RegisterObjectNameSource(m_objectType, &m_names);
+    g_nameSources[NameSlot(m_objectType)] = this;
+}
+
+bool T_IntegratedSmallBodyLayer::BodyNames(int32_t id, std::string& name, std::string& second)
+{
+    name.clear();
+    second.clear();
+    if (id >= 0)
+        return CatalogueNames(id, name, second);
+    // A user body: looked up without the consequences of a selected body gone missing.
+    const bool comet = m_objectType == OBJ_COMET;
+    const std::string file =
+        m_userFile.empty() ? UserCatalogFilePath(comet ? "user_Comets.ctl" : "user_Asteroids.ctl") : m_userFile;
+    UserSmallBody u;
+    if (ReadUserSmallBody(file, comet, uint32_t(id), u) != 1)
+        return false;
+    name = u.name;
+    return true;
+}
+
+int T_IntegratedSmallBodyLayer::Names::GetName(int32_t id, char* buffer, size_t size)
+{
+    if (buffer && size)
+        buffer[0] = 0;
+    std::string name, second;
+    return layer && layer->BodyNames(id, name, second) ? CopyName(name, buffer, size) : 0;
+}
+
+int T_IntegratedSmallBodyLayer::Names::GetSecondName(int32_t id, char* buffer, size_t size)
+{
+    if (buffer && size)
+        buffer[0] = 0;
+    std::string name, second;
+    return layer && layer->BodyNames(id, name, second) ? CopyName(second, buffer, size) : 0;
 }
 
 void T_IntegratedSmallBodyLayer::ForgetSelection()

@@ -1,7 +1,11 @@
 // The user-objects dialog opened through Tools > Add User Object in the running program:
 // the remembered page, the pages' lists and record texts, type-ahead, delete, the links
 // run on the document, and new and edited records through the editor.
+#include "app/frameservices.h"
 #include "framework/skyutil.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
 #include "platform/doc_filedialog.h"
 #include "tests/app/view_fixture.h"
 #include "tests/usercat/usercat_fixture.h"
@@ -321,6 +325,55 @@ TEST_F(UserObjects, LinksRunStatementsWithTheObjectsReference)
     });
     EXPECT_EQ(doc->m_centerOn[0], 4);
     EXPECT_EQ(doc->m_centerOn[1], ref);
+}
+
+// Show ephemerides opens the table named after the object, a user comet's or asteroid's
+// as a catalogue one's.
+TEST_F(UserObjects, ShowEphemeridesNamesTheObjectOfTheTable)
+{
+    struct Opened {
+        int32_t type, id;
+        std::string name;
+        bool operator==(const Opened&) const = default;
+    };
+    static std::vector<Opened> opened;
+    opened.clear();
+    auto* const saved = g_pfnRunEphemerides;
+    g_pfnRunEphemerides = [](CWnd*, int32_t type, int32_t id, const char* name, int) {
+        opened.push_back({type, id, name ? name : ""});
+    };
+    const int32_t swift = HashObjectName("Swift"), ceres = HashObjectName("Ceres");
+    WriteBytes(userFolder / "user_Comets.ctl", File(3, {Stored(UserKindAt(1), "Swift", swift, {{56, 1.5}})}));
+    WriteBytes(userFolder / "user_Asteroids.ctl",
+               File(2, {Stored(UserKindAt(0), "Ceres", ceres, {{48, 2.77}, {56, 0.08}, {104, 3.3}, {120, 0.12}})}));
+    for (int page : {1, 0})
+        Open(page, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+            p.m_linkList.SetCurSel(5);   // Show ephemerides
+            Click(p, IDOK);
+        });
+    NXPumpMessages(5);
+    // Catalogue bodies opened the same way, by their statement.
+    for (const char* statement : {"LOAD DIALOG EPHEMER 3 0;", "LOAD DIALOG EPHEMER 4 0;"}) {
+        ExecuteString(doc, statement);
+        NXPumpMessages(5);
+    }
+    g_pfnRunEphemerides = saved;
+    CometDescription comet{};
+    AsteroidDescription asteroid{};
+    ASSERT_TRUE(GetSky()->GetCometsLayer()->GetDescription(0, &comet));
+    ASSERT_TRUE(GetSky()->GetAsteroidsLayer()->GetDescription(0, &asteroid));
+    ASSERT_NE(comet.name[0] ? comet.name[0] : comet.designation[0], 0);
+    ASSERT_NE(asteroid.name[0], 0);
+    const std::vector<Opened> expected = {
+        {3, int32_t(USER_OBJECT_FLAG | uint32_t(swift)), "Swift"},
+        {4, int32_t(USER_OBJECT_FLAG | uint32_t(ceres)), "Ceres"},
+        {3, 0, comet.name[0] ? comet.name : comet.designation},
+        {4, 0, asteroid.name},
+    };
+    ASSERT_EQ(opened.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(opened[i] == expected[i]) << i << ": " << opened[i].type << " " << opened[i].id << " \""
+                                              << opened[i].name << "\"";
 }
 
 // New and Edit go through the kind's editor; the page converts the record to the file's
