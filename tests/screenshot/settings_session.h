@@ -70,14 +70,15 @@ struct ProgramSession {
 
     // Writes the settings, starts the server and the program; an empty string when all
     // is up, else why not.
+    // extraIni: more lines of the program's section of TOLVAR.INI.
     std::string Start(const std::string& xvfb, const fs::path& scratch, const std::string& name,
-                      const std::vector<uint8_t>& settingsBytes)
+                      const std::vector<uint8_t>& settingsBytes, const std::string& extraIni = std::string())
     {
         dir = scratch;
         // The Home window, which a first start opens at the sky's top, stays closed: the
         // pictures are of the sky.
         fs::create_directories(dir / "config" / "nimbolux");
-        std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << "[Nimbolux 3]\nHome=0 0 1 0 4\n";
+        std::ofstream(dir / "config" / "nimbolux" / "TOLVAR.INI") << "[Nimbolux 3]\nHome=0 0 1 0 4\n" << extraIni;
         const fs::path settings = dir / name;
         std::ofstream(settings, std::ios::binary)
             .write(reinterpret_cast<const char*>(settingsBytes.data()), std::streamsize(settingsBytes.size()));
