@@ -83,8 +83,8 @@ TEST(ToolsSprites, StarsGrowWithEveryMagnitudeAboveTheLimit)
         int least, most;   // lit width, pixels
     };
     const auto stars = DesignStarSprites(), planets = DesignPlanetSprites();
-    for (const Case c : {Case{1, 3, 3}, Case{2, 3, 5}, Case{3, 5, 5}, Case{4, 5, 7}, Case{6, 9, 9}, Case{8, 11, 11},
-                         Case{10, 13, 15}, Case{12, 15, 15}, Case{18, 15, 15}}) {
+    for (const Case c : {Case{1, 3, 3}, Case{2, 3, 3}, Case{4, 5, 5}, Case{6, 7, 7}, Case{8, 7, 9}, Case{10, 9, 9},
+                         Case{12, 11, 11}, Case{14, 13, 13}, Case{18, 15, 15}}) {
         EXPECT_GE(width(stars.frames[size_t(18 - c.k)]), c.least) << "star " << c.k << " magnitudes above the limit";
         EXPECT_LE(width(stars.frames[size_t(18 - c.k)]), c.most) << "star " << c.k << " magnitudes above the limit";
         EXPECT_GE(width(planets.frames[size_t(18 - c.k)]), c.least) << "planet " << c.k << " magnitudes above";

@@ -99,12 +99,12 @@ SpriteImage StarDisc(double peak, double r, double fall)
 }
 
 // The disc of the frame for a star k magnitudes above the limiting magnitude (frame
-// 18 - k): one pixel wide at the limit, some 1.2 pixels wider for each magnitude, up to
-// the whole box ten magnitudes above it; brighter stars then grow brighter at the edge.
+// 18 - k): one pixel wide at the limit, some 0.75 pixel wider for each magnitude, the
+// whole box 18 magnitudes above it; brighter stars are also brighter at the edge.
 void StarProfile(int k, double* peak, double* radius, double* fall)
 {
     *peak = 140.0 + 115.0 * std::min(1.0, k / 3.0);
-    *radius = std::min(7.0, 0.5 + 0.6 * k);
+    *radius = std::min(7.0, 0.5 + 0.37 * k);
     *fall = 0.5 - 0.4 * std::min(1.0, k / 18.0);
 }
 }  // namespace

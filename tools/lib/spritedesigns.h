@@ -9,9 +9,9 @@ struct SpriteSetDesign {
 };
 
 // Stars: 37 frames, 0-18 discs from the brightest to the faintest magnitude step (frame
-// 18 - k for a star k magnitudes above the limit: about 1 + 1.2 k pixels across, the
-// whole 15-pixel box from ten magnitudes on), 19-36 a second set of flatter discs for
-// steps 0-17.
+// 18 - k for a star k magnitudes above the limit: about 1 + 0.75 k pixels across, the
+// whole 15-pixel box 18 magnitudes above), 19-36 a second set of flatter discs for steps
+// 0-17.
 SpriteSetDesign DesignStarSprites();
 // Planets seen as points: 19 discs by magnitude step, frame 0 the brightest.
 SpriteSetDesign DesignPlanetSprites();
