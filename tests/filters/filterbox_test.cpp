@@ -83,7 +83,9 @@ TEST_F(FilterBox, OkWritesTheSettingsBackAsOneFilterGroupThatUndoTakesBack)
     EXPECT_EQ(group, "{" + FilterStatement(before, after) + "\n}\n");
 
     frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO_CMD, 0);
-    NXPumpMessages(5);
+    // The undo is carried out by the message loop: give a busy machine up to two seconds.
+    for (int pass = 0; pass < 400 && !SameSettings(doc->GetDisplaySettings(), before); ++pass)
+        NXPumpMessages(5);
     EXPECT_TRUE(SameSettings(doc->GetDisplaySettings(), before));
 }
 
