@@ -20,9 +20,12 @@
 #include "platform/doc_filedialog.h"
 #include "platform/doc_menu.h"
 #include "platform/gui_grab.h"
+#include "platform/gui_internal.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "view_fixture.h"
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -599,4 +602,38 @@ TEST_F(MainMenuInDataTree, OpenMovieOrTourPlaysAMovieOrStartsATourAndALectureOpe
     EXPECT_EQ(std::string(title), "Astronomy Lectures: The Sky at Night");
     frame->m_pLecture->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_EQ(frame->m_pLecture, nullptr);
+}
+
+// The menu bar the user sees holds every submenu of the frame's menu as a submenu with all
+// its items, whatever their number (Astronomy Lectures has 10, Center on... 11).
+TEST_F(MainMenu, TheMenuBarShowsEverySubmenuWithItsItems)
+{
+    HMENU menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    QWidget* window = NXWin(frame->GetSafeHwnd())->widget;
+    ASSERT_NE(window, nullptr);
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr) << "no menu bar";
+    const QList<QAction*> tops = bar->actions();
+    ASSERT_EQ(int(tops.size()), GetMenuItemCount(menu));
+    int submenus = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        QMenu* shown = tops[i]->menu();
+        ASSERT_TRUE(popup && shown) << "top item " << i;
+        shown->aboutToShow();  // the bar fills a menu afresh as it opens
+        const QList<QAction*> items = shown->actions();
+        ASSERT_EQ(int(items.size()), GetMenuItemCount(popup)) << tops[i]->text().toStdString();
+        for (int j = 0; j < GetMenuItemCount(popup); ++j) {
+            HMENU sub = GetSubMenu(popup, j);
+            if (!sub)
+                continue;
+            ++submenus;
+            const std::string name = items[j]->text().remove('&').toStdString();
+            EXPECT_FALSE(items[j]->isSeparator()) << name;
+            ASSERT_NE(items[j]->menu(), nullptr) << name << " is no submenu";
+            EXPECT_EQ(int(items[j]->menu()->actions().size()), GetMenuItemCount(sub)) << name;
+        }
+    }
+    EXPECT_GE(submenus, 2);
 }
