@@ -2644,15 +2644,30 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
         return TRUE;
     }
     // A window manager frames a window before it shows it: with one, the window is placed
-    // once its frame is there. Without one, or for a window it puts no frame around, there
-    // is no frame to wait for.
+    // once its frame is there and, shown maximised, once its frame fills the screen's work
+    // area. Without one, or for a window it puts no frame around, there is no frame to
+    // wait for.
     QPointer<QWidget> q = w->widget;
-    const bool framed = NXWindowManagerRunning() && !frameMargins(w).isNull();
+    const bool managed = NXWindowManagerRunning();
+    const bool framed = managed && !frameMargins(w).isNull();
+    auto placed = [&q, managed, framed] {
+        const QWindow* window = q->windowHandle();
+        if (!window || !window->isExposed())
+            return false;
+        if (framed && window->frameMargins().isNull())
+            return false;
+        if (managed && (q->windowState() & Qt::WindowMaximized) && window->screen()) {
+            const QRect area = window->screen()->availableGeometry();
+            const QRect frame = window->frameGeometry();
+            if (frame.width() < area.width() || frame.height() < area.height())
+                return false;
+        }
+        return true;
+    };
     QElapsedTimer clock;
     clock.start();
     while (q && clock.elapsed() < maxMs) {
-        const QWindow* window = q->windowHandle();
-        if (window && window->isExposed() && (!framed || !frameUnknown(q)))
+        if (placed())
             return TRUE;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
