@@ -4,9 +4,6 @@
 // code gives it).
 #include "wm_session.h"
 
-#include "platform/core_dlgtemplate.h"
-#include "platform/doc_dialog.h"
-#include "platform/windows.h"
 
 #include <map>
 
@@ -48,8 +45,8 @@ TEST(WindowManager, TheLogoAndTheStartScreenShowTheirWholePicture)
     s.Click(box.x + 6, box.y + 6);
     s.Settle();
     const Picture after = s.Capture(box);
-    s.Keep(s.Capture(start->Frame()), "start-screen");
     EXPECT_TRUE(before.pixels != after.pixels) << "the check box did not change";
+    s.Keep(s.Capture(start->Frame()), "start-screen");
 }
 
 namespace {
@@ -64,18 +61,6 @@ struct MenuWindow {
     const char* then = nullptr;   // a box that closing it brings up (template `thenDialog`)
     int thenDialog = 0;
 };
-
-// The client size of a dialog template: dialog units of 2 pixels each way (the design's
-// base units, 8 x 16).
-std::pair<int, int> TemplateSize(int id)
-{
-    NXDlgTemplate t;
-    if (!NXFindDialogTemplate(MAKEINTRESOURCE(id), t))
-        return {-1, -1};
-    RECT r{0, 0, t.cx, t.cy};
-    MapDialogRect(nullptr, &r);
-    return {int(r.right), int(r.bottom)};
-}
 
 // Opens each window of the table through the menus, checks its client size and that it
 // leaves the menu bar free, and closes it as its close button does.

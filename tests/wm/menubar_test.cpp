@@ -59,6 +59,7 @@ TEST(WindowManager, EveryMenuAndSubmenuOfTheMenuBarShowsItsItems)
         const std::optional<Popup> popup = s.OpenBarMenu(titles[size_t(m)]);
         ASSERT_TRUE(popup);
         const Opened top{*popup, MenuBands(s.Capture(popup->rect))};
+        EXPECT_EQ(int(top.bands.size()), ItemCount(menu));
         s.Keep(s.Capture(popup->rect), std::string("menu-") + char('0' + m));
         ASSERT_EQ(int(top.bands.size()), ItemCount(menu));
         // Each submenu, pointed at.

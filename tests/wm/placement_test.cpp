@@ -2,7 +2,8 @@
 // first start the panels' column and the Home window open in the sky below the menu bar and
 // stay above the main window when the sky is clicked; the keys of the main menu work from
 // a panel; the Help Manual stays above the main window; an object's information window
-// opens below the menu bar.
+// opens below the menu bar, its strip whole as its pages unfold and fold; several starts
+// side by side, some with a window manager that answers late, all leave the menu bar free.
 #include "wm_session.h"
 
 #include <memory>
@@ -96,7 +97,7 @@ TEST(WindowManager, TheHelpManualStaysAboveTheMainWindowWhenTheSkyIsClicked)
     EXPECT_GT(s.StackIndex(manual->id), s.StackIndex(main.id));
 }
 
-TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBar)
+TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStripWhole)
 {
     Session s("nx-wm-info-");
     ASSERT_EQ(s.Start(), "");
@@ -115,7 +116,6 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBar)
     s.Settle();
     s.Click(c.x + 395, c.y + 103);   // the first link
     s.Key("End Up Up");
-    s.Keep(s.Capture(find->Frame()), "find");
     s.Click(c.x + 415, c.y + 365);   // OK
     std::optional<Window> info;
     ASSERT_TRUE(s.WaitFor(
@@ -131,6 +131,24 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBar)
     ASSERT_TRUE(info);
     EXPECT_FALSE(info->Frame().Intersects(bar)) << "information window " << info->Frame() << " menu bar " << bar;
     EXPECT_GE(info->Frame().y, bar.Bottom());
+
+    // The Sun's strip (template 363) whole, its pages unfolded below it by More... and
+    // folded away again by the same button, now at the bottom: the strip as it was.
+    const auto [w, h] = TemplateSize(363);
+    EXPECT_EQ(info->client.w, w);
+    EXPECT_EQ(info->client.h, h);
+    const auto [mx, my] = TemplateControlCentre(363, 6);
+    s.Click(info->client.x + mx, info->client.y + my);
+    ASSERT_TRUE(s.WaitFor([&] { return s.Find("Object info")->client.h > h + 100; }, std::chrono::milliseconds(5000)));
+    s.Settle();
+    info = s.Find("Object info");
+    EXPECT_EQ(info->client.w, w);
+    s.Click(info->client.x + mx, info->client.Bottom() - (h - my));
+    ASSERT_TRUE(s.WaitFor([&] { return s.Find("Object info")->client.h < h + 100; }, std::chrono::milliseconds(5000)));
+    s.Settle();
+    info = s.Find("Object info");
+    EXPECT_EQ(info->client.w, w);
+    EXPECT_EQ(info->client.h, h);
 }
 
 // The same settings started several times side by side (a busy machine, a window manager

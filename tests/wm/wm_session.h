@@ -4,6 +4,9 @@
 // the managed windows with their client rectangles and frames, their stacking, the menus'
 // pop-up windows and the pixels on the screen.
 #pragma once
+#include "platform/core_dlgtemplate.h"
+#include "platform/doc_dialog.h"
+#include "platform/windows.h"
 #include "tests/screenshot/xvfb_session.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +131,32 @@ inline std::vector<int> TitleCentres(const Picture& bar)
     if (start >= 0)
         centres.push_back((start + last) / 2);
     return centres;
+}
+
+// The client size of a dialog template: dialog units of 2 pixels each way (the design's
+// base units, 8 x 16).
+inline std::pair<int, int> TemplateSize(int id)
+{
+    NXDlgTemplate t;
+    if (!NXFindDialogTemplate(MAKEINTRESOURCE(id), t))
+        return {-1, -1};
+    RECT r{0, 0, t.cx, t.cy};
+    MapDialogRect(nullptr, &r);
+    return {int(r.right), int(r.bottom)};
+}
+
+// The centre of a control of a dialog template, in pixels of the dialog's client area.
+inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
+{
+    NXDlgTemplate t;
+    if (NXFindDialogTemplate(MAKEINTRESOURCE(dialog), t))
+        for (const NXDlgItem& item : t.items)
+            if (item.id == control) {
+                RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+                MapDialogRect(nullptr, &r);
+                return {int(r.left + r.right) / 2, int(r.top + r.bottom) / 2};
+            }
+    return {-1, -1};
 }
 
 class Session {
@@ -388,9 +417,12 @@ public:
         std::free(img);
         return p;
     }
-    // Keeps a picture beside the test program's other outputs, to look at after a failure.
+    // Once the test has failed: keeps a picture beside the test program's other outputs, to
+    // look at.
     void Keep(const Picture& p, const std::string& name) const
     {
+        if (!::testing::Test::HasFailure())
+            return;
         nxshot::WritePpm(p, fs::path(NX_BUILD_DIR) / "tests" / ("wm-" + name + ".ppm"));
     }
 
