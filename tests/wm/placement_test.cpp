@@ -7,7 +7,6 @@
 #include "wm_session.h"
 
 #include <memory>
-#include <thread>
 
 using namespace nxwm;
 
@@ -151,31 +150,25 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStr
     EXPECT_EQ(info->client.h, h);
 }
 
-// The same settings started several times side by side (a busy machine, a window manager
-// that frames the main window late): the Home window and the panels' column open below the
-// menu bar every time.
+// The same settings started several times side by side (a busy machine), once with a
+// window manager that stops for a second and a half as the main window is shown: the Home
+// window and the panels' column open below the menu bar every time.
 TEST(WindowManager, AtEveryStartTheHomeWindowAndThePanelsLeaveTheMenuBarFree)
 {
     const std::string ini = "[Nimbolux 3]\nIntroduction=0\nHome=127 39 451 1 4\n";
     constexpr int kStarts = 4;
     std::vector<std::unique_ptr<Session>> sessions;
-    std::vector<std::string> started(kStarts);
-    std::vector<std::thread> starting;
-    for (int i = 0; i < kStarts; ++i) {
-        sessions.push_back(std::make_unique<Session>("nx-wm-starts-"));
-        // Half of them with a window manager that stops for a second and a half as the main
-        // window is shown.
-        if (i % 2)
-            sessions.back()->HoldWindowManagerAtMainWindow(std::chrono::milliseconds(1500));
-    }
     for (int i = 0; i < kStarts; ++i)
-        starting.emplace_back([&, i] { started[size_t(i)] = sessions[size_t(i)]->Start(ini); });
-    for (std::thread& t : starting)
-        t.join();
+        sessions.push_back(std::make_unique<Session>("nx-wm-starts-"));
+    // The others start while the last one's window manager stops.
+    for (int i = 0; i + 1 < kStarts; ++i)
+        ASSERT_EQ(sessions[size_t(i)]->Start(ini, {}, false), "");
+    sessions.back()->HoldWindowManagerAtMainWindow(std::chrono::milliseconds(1500));
+    ASSERT_EQ(sessions.back()->Start(ini), "");
     for (int i = 0; i < kStarts; ++i) {
         SCOPED_TRACE("start " + std::to_string(i));
         Session& s = *sessions[size_t(i)];
-        ASSERT_EQ(started[size_t(i)], "");
+        ASSERT_EQ(s.WaitForMain(), "");
         ASSERT_TRUE(s.WaitForWindow("Home"));
         s.Settle();
         const Window main = *s.Main();

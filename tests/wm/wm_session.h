@@ -175,8 +175,9 @@ public:
     const std::string& DisplayName() const { return m_display; }
 
     // Starts the X server (1920 x 1080), openbox and the program with `ini` as its
-    // TOLVAR.INI (the start screen skipped unless it says otherwise) and waits for the
-    // main window, maximised, and the panels' column; "" when all is up, else why not.
+    // TOLVAR.INI (the start screen skipped unless it says otherwise) and, unless told not
+    // to, waits for the main window, maximised, and the panels' column; "" when all is up,
+    // else why not.
     std::string Start(const std::string& ini = "", const std::vector<std::string>& args = {}, bool waitForMain = true)
     {
         const std::string xvfb = nxshot::FindOnPath("Xvfb"), openbox = nxshot::FindOnPath("openbox"),
@@ -231,8 +232,13 @@ public:
             std::this_thread::sleep_for(m_holdWindowManager);
             ::kill(m_wm.pid, SIGCONT);
         }
-        if (!waitForMain)
-            return {};
+        return waitForMain ? WaitForMain() : std::string();
+    }
+
+    // Waits for the main window, maximised, and the panels' column; "" when they are up,
+    // else why not.
+    std::string WaitForMain()
+    {
         const bool up = WaitFor(
             [&] {
                 const std::optional<Window> main = Main();
