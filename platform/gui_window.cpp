@@ -776,10 +776,13 @@ bool frameUnknown(const QWidget* q)
 }
 
 // The frame around a top-level window (left, top, right, bottom): the window manager's own
-// once it has framed the window; before then the one it says it will put there, asked of it
-// once for the window's kind, so that an outer size asked for or read back now is the
-// client size plus the frame the window will have. Nothing on the headless platform and
-// without a window manager: sizes there are client sizes.
+// once it has framed the window; before then the one it says it will put there, so that an
+// outer size asked for or read back now is the client size plus the frame the window will
+// have. That one is asked of it once for each kind of window (the toolkit's flags), through
+// a window of that kind made for the question: the window itself may not have its size yet,
+// and a native window made without one would take the toolkit's default size for good.
+// Nothing on the headless platform and without a window manager: sizes there are client
+// sizes.
 QMargins frameMargins(NXWindowHandle* w)
 {
     QWidget* q = w ? w->widget : nullptr;
@@ -789,11 +792,15 @@ QMargins frameMargins(NXWindowHandle* w)
         const QRect f = q->frameGeometry(), g = q->geometry();
         return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     }
-    if (!w->expectedFrame || w->expectedFrameFlags != int(q->windowFlags())) {
-        w->expectedFrame = NXRequestFrameExtents(q, 250).value_or(QMargins());
-        w->expectedFrameFlags = int(q->windowFlags());
+    static std::map<int, QMargins> expected;
+    const int kind = int(q->windowFlags());
+    auto it = expected.find(kind);
+    if (it == expected.end()) {
+        QWidget probe(nullptr, q->windowFlags());
+        probe.resize(100, 100);
+        it = expected.emplace(kind, NXRequestFrameExtents(&probe, 250).value_or(QMargins())).first;
     }
-    return *w->expectedFrame;
+    return it->second;
 }
 
 QSize frameExtra(NXWindowHandle* w)
