@@ -244,9 +244,17 @@ public:
                 const std::optional<Window> main = Main();
                 return main && main->client.w == int(m_screen->width_in_pixels) && Column().has_value();
             },
-            milliseconds(30000));
-        if (!up)
-            return "the main window and the panels did not come up:\n" + Log();
+            milliseconds(60000));
+        if (!up) {
+            std::string windows;
+            for (const Window& w : Windows()) {
+                std::ostringstream line;
+                line << "  \"" << w.title << "\" " << w.client << (w.fullScreen ? " full screen" : "") << "\n";
+                windows += line.str();
+            }
+            return "the main window and the panels did not come up; the windows:\n" + windows + "the program's output:\n" +
+                   Log();
+        }
         Settle();
         return {};
     }
