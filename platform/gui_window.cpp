@@ -2651,9 +2651,9 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
         return TRUE;
     }
     // A window manager frames a window before it shows it: with one, the window is placed
-    // once its frame is there and, shown maximised, once its frame fills the screen's work
-    // area. Without one, or for a window it puts no frame around, there is no frame to
-    // wait for.
+    // once its frame is there or, shown maximised (which some window managers do without
+    // a frame), once it fills the screen's work area. Without one, or for a window it puts
+    // no frame around, there is no frame to wait for.
     QPointer<QWidget> q = w->widget;
     const bool managed = NXWindowManagerRunning();
     const bool framed = managed && !frameMargins(w).isNull();
@@ -2661,15 +2661,12 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
         const QWindow* window = q->windowHandle();
         if (!window || !window->isExposed())
             return false;
-        if (framed && window->frameMargins().isNull())
-            return false;
         if (managed && (q->windowState() & Qt::WindowMaximized) && window->screen()) {
             const QRect area = window->screen()->availableGeometry();
             const QRect frame = window->frameGeometry();
-            if (frame.width() < area.width() || frame.height() < area.height())
-                return false;
+            return frame.width() >= area.width() && frame.height() >= area.height();
         }
-        return true;
+        return !framed || !window->frameMargins().isNull();
     };
     QElapsedTimer clock;
     clock.start();
