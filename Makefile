@@ -9,7 +9,7 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # here, before the build starts.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libjpeg62-turbo-dev libpng-dev liberfa-dev libnova-dev \
-            fonts-liberation2 fonts-dejavu-core xvfb xauth libxcb1-dev poppler-utils npm \
+            fonts-liberation2 fonts-dejavu-core xvfb xauth openbox xdotool libxcb1-dev poppler-utils npm \
             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev qt6-multimedia-dev \
             espeak-ng
 # xz unpacks the Tycho-2 catalogue's tarball.

@@ -267,9 +267,10 @@ CPoint CMainFrame::PlaceInSkyArea(CPoint corner, CPoint fallback)
 int CMainFrame::InitAfterCreate()
 {
     // Maximised first, once the window system has placed it, so that the panels and the
-    // Home window find the sky view where it will stay.
+    // Home window find the sky view where it will stay (a busy window manager may take
+    // seconds to frame it; the wait ends as soon as it has).
     ShowWindow(SW_SHOWMAXIMIZED);
-    NXWaitForWindowPlacement(m_hWnd, 1000);
+    NXWaitForWindowPlacement(m_hWnd, 5000);
     RecalcLayout();
     m_pPanelManager = new PanelManager(this);
     m_pPanelManager->LoadLayout();

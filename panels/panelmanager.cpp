@@ -829,8 +829,10 @@ void PanelManager::OpenFrame(int panelId)
         c->AttachWindow(panel);
         c->BuildControls();
     }
+    // The frame's client area is the panel window's outer size.
     CRect r;
     panel->GetWindowRect(&r);
+    frame->CalcWindowRect(&r, CWnd::adjustOutside);
     frame->SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     frame->ShowWindow(SW_SHOW);
 }

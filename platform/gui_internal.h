@@ -231,10 +231,6 @@ struct NXWindowHandle {
     // A top-level window's place (outer top-left) asked for before the window manager
     // framed it; given to the window again once its frame is known.
     std::optional<QPoint> wantedFramePos;
-    // The frame the window manager said it will put around the window, for the window
-    // kind (toolkit flags) it was asked for.
-    std::optional<QMargins> expectedFrame;
-    int expectedFrameFlags = 0;
 
     // The window's own scroll bars (WS_HSCROLL / WS_VSCROLL).
     struct ScrollBar {

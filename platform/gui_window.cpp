@@ -776,10 +776,13 @@ bool frameUnknown(const QWidget* q)
 }
 
 // The frame around a top-level window (left, top, right, bottom): the window manager's own
-// once it has framed the window; before then the one it says it will put there, asked of it
-// once for the window's kind, so that an outer size asked for or read back now is the
-// client size plus the frame the window will have. Nothing on the headless platform and
-// without a window manager: sizes there are client sizes.
+// once it has framed the window; before then the one it says it will put there, so that an
+// outer size asked for or read back now is the client size plus the frame the window will
+// have. That one is asked of it once for each kind of window (the toolkit's flags), through
+// a window of that kind made for the question: the window itself may not have its size yet,
+// and a native window made without one would take the toolkit's default size for good.
+// Nothing on the headless platform and without a window manager: sizes there are client
+// sizes.
 QMargins frameMargins(NXWindowHandle* w)
 {
     QWidget* q = w ? w->widget : nullptr;
@@ -789,11 +792,15 @@ QMargins frameMargins(NXWindowHandle* w)
         const QRect f = q->frameGeometry(), g = q->geometry();
         return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     }
-    if (!w->expectedFrame || w->expectedFrameFlags != int(q->windowFlags())) {
-        w->expectedFrame = NXRequestFrameExtents(q, 250).value_or(QMargins());
-        w->expectedFrameFlags = int(q->windowFlags());
+    static std::map<int, QMargins> expected;
+    const int kind = int(q->windowFlags());
+    auto it = expected.find(kind);
+    if (it == expected.end()) {
+        QWidget probe(nullptr, q->windowFlags());
+        probe.resize(100, 100);
+        it = expected.emplace(kind, NXRequestFrameExtents(&probe, 250).value_or(QMargins())).first;
     }
-    return *w->expectedFrame;
+    return it->second;
 }
 
 QSize frameExtra(NXWindowHandle* w)
@@ -2644,15 +2651,27 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
         return TRUE;
     }
     // A window manager frames a window before it shows it: with one, the window is placed
-    // once its frame is there. Without one, or for a window it puts no frame around, there
-    // is no frame to wait for.
+    // once its frame is there or, shown maximised (which some window managers do without
+    // a frame), once it fills the screen's work area. Without one, or for a window it puts
+    // no frame around, there is no frame to wait for.
     QPointer<QWidget> q = w->widget;
-    const bool framed = NXWindowManagerRunning() && !frameMargins(w).isNull();
+    const bool managed = NXWindowManagerRunning();
+    const bool framed = managed && !frameMargins(w).isNull();
+    auto placed = [&q, managed, framed] {
+        const QWindow* window = q->windowHandle();
+        if (!window || !window->isExposed())
+            return false;
+        if (managed && (q->windowState() & Qt::WindowMaximized) && window->screen()) {
+            const QRect area = window->screen()->availableGeometry();
+            const QRect frame = window->frameGeometry();
+            return frame.width() >= area.width() && frame.height() >= area.height();
+        }
+        return !framed || !window->frameMargins().isNull();
+    };
     QElapsedTimer clock;
     clock.start();
     while (q && clock.elapsed() < maxMs) {
-        const QWindow* window = q->windowHandle();
-        if (window && window->isExposed() && (!framed || !frameUnknown(q)))
+        if (placed())
             return TRUE;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

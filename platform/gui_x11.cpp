@@ -77,8 +77,20 @@ bool NXWindowManagerRunning()
 
 std::optional<QMargins> NXRequestFrameExtents(QWidget* window, int maxMs)
 {
+    // A window manager that does not say it answers the request, or did not answer it
+    // once, is not asked (again): each asking would wait for nothing.
+    static bool unanswered = false;
     xcb_connection_t* c = Connection();
-    if (!c || !window || !window->isWindow() || !NXWindowManagerRunning())
+    if (!c || unanswered || !window || !window->isWindow() || !NXWindowManagerRunning())
+        return std::nullopt;
+    static const bool supported = [c] {
+        const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        for (uint32_t a : Values(c, Root(c), Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096))
+            if (a == request)
+                return true;
+        return false;
+    }();
+    if (!supported)
         return std::nullopt;
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
@@ -102,8 +114,10 @@ std::optional<QMargins> NXRequestFrameExtents(QWidget* window, int maxMs)
     for (;;) {
         if (std::optional<QMargins> m = read())
             return m;
-        if (std::chrono::steady_clock::now() >= end)
+        if (std::chrono::steady_clock::now() >= end) {
+            unanswered = true;
             return std::nullopt;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

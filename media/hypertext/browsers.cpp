@@ -236,7 +236,15 @@ void CHypertextWindows::Open(int kind, const char* urlText)
             browser->AddButton(ID_WB_PREVIOUS, "<<");
             browser->AddButton(ID_WB_NEXT, ">>");
         }
-        if (!browser->Create(info.rect, this, ID_BROWSER_WINDOW, LoadText(info.title).c_str(), 1)) {
+        // Its place on the screen, kept inside the sky (never over the main window's title
+        // and menu bar).
+        CRect rect(info.rect);
+        if (CMainFrame* frame = Frame(); frame && frame->GetSafeHwnd()) {
+            const CRect sky = frame->GetSkyArea();
+            const CPoint corner = frame->PlaceInSkyArea(rect.TopLeft(), CPoint(sky.left + rect.left, sky.top));
+            rect.OffsetRect(corner - rect.TopLeft());
+        }
+        if (!browser->Create(rect, this, ID_BROWSER_WINDOW, LoadText(info.title).c_str(), 1)) {
             s_pfnMessageBox(LoadText(info.failure).c_str());
             delete browser;
             return;

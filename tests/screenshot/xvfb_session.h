@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,10 +130,15 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
     for (const std::string& e : entries)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
-    // The child: only async-signal-safe calls until exec.
+    // The child: only async-signal-safe calls until exec. It ends with the test program,
+    // should that end without ending it (a crash, a kill).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        ::_exit(125);
     if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
         ::_exit(126);
     if (!logPath.empty()) {

@@ -1,0 +1,647 @@
+// The running program under a real window manager: a virtual X server with openbox, the
+// program started in folders of its own, keys and clicks sent as the X server's own input
+// (XTest, through xdotool), and what the window manager and the screen show read back:
+// the managed windows with their client rectangles and frames, their stacking, the menus'
+// pop-up windows and the pixels on the screen.
+#pragma once
+#include "platform/core_dlgtemplate.h"
+#include "platform/doc_dialog.h"
+#include "platform/windows.h"
+#include "tests/screenshot/xvfb_session.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nxwm {
+using nxshot::Child;
+using nxshot::Picture;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    int Right() const { return x + w; }
+    int Bottom() const { return y + h; }
+    bool Intersects(const Rect& o) const { return x < o.Right() && o.x < Right() && y < o.Bottom() && o.y < Bottom(); }
+    bool Contains(int px, int py) const { return px >= x && px < Right() && py >= y && py < Bottom(); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rect& r)
+{
+    return out << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
+}
+
+// A top-level window the window manager manages.
+struct Window {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    std::string title;
+    Rect client;                        // the client area on the screen
+    int left = 0, right = 0, top = 0, bottom = 0;   // the frame around it
+    xcb_window_t transientFor = XCB_WINDOW_NONE;
+    bool fullScreen = false;
+    Rect Frame() const { return {client.x - left, client.y - top, client.w + left + right, client.h + top + bottom}; }
+};
+
+// One of the program's override-redirect windows: menus and their submenus.
+struct Popup {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    Rect rect;
+};
+
+// Rows of a menu's picture: the items are the bands of rows that differ from the menu's
+// background (its most common colour) and are higher than a separator's line.
+inline std::vector<std::pair<int, int>> MenuBands(const Picture& p)
+{
+    std::vector<std::pair<int, int>> bands;
+    if (p.pixels.empty())
+        return bands;
+    std::vector<uint32_t> sorted(p.pixels);
+    std::sort(sorted.begin(), sorted.end());
+    uint32_t background = sorted[0];
+    size_t best = 0;
+    for (size_t i = 0, j; i < sorted.size(); i = j) {
+        for (j = i; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
+        }
+        if (j - i > best) {
+            best = j - i;
+            background = sorted[i];
+        }
+    }
+    auto differs = [background](uint32_t v) {
+        const int dr = int(v >> 16 & 0xFF) - int(background >> 16 & 0xFF);
+        const int dg = int(v >> 8 & 0xFF) - int(background >> 8 & 0xFF);
+        const int db = int(v & 0xFF) - int(background & 0xFF);
+        return std::abs(dr) + std::abs(dg) + std::abs(db) > 90;
+    };
+    // The frame's own lines at the edges are left out.
+    const int margin = 4;
+    int start = -1;
+    for (int y = margin; y <= p.height - margin; ++y) {
+        bool marked = false;
+        for (int x = margin; y < p.height - margin && x < p.width - margin && !marked; ++x)
+            marked = differs(p.pixels[size_t(y) * p.width + x]);
+        if (marked && start < 0)
+            start = y;
+        if (!marked && start >= 0) {
+            if (y - start >= 6)
+                bands.emplace_back(start, y);
+            start = -1;
+        }
+    }
+    return bands;
+}
+
+// The centres of the menu titles on the bar: runs of columns with marks (letters) apart
+// from the bar's colour, split by gaps of at least 8 columns.
+inline std::vector<int> TitleCentres(const Picture& bar)
+{
+    std::vector<int> centres;
+    const uint32_t background = bar.pixels[size_t(bar.height / 2) * bar.width + bar.width - 1];
+    int start = -1, last = -100;
+    for (int x = 0; x < bar.width; ++x) {
+        bool marked = false;
+        for (int y = 2; y < bar.height - 2 && !marked; ++y) {
+            const uint32_t v = bar.pixels[size_t(y) * bar.width + x];
+            marked = std::abs(int(v & 0xFF) - int(background & 0xFF)) > 80;
+        }
+        if (!marked)
+            continue;
+        if (x - last >= 8) {
+            if (start >= 0)
+                centres.push_back((start + last) / 2);
+            start = x;
+        }
+        last = x;
+    }
+    if (start >= 0)
+        centres.push_back((start + last) / 2);
+    return centres;
+}
+
+// The client size of a dialog template: dialog units of 2 pixels each way (the design's
+// base units, 8 x 16).
+inline std::pair<int, int> TemplateSize(int id)
+{
+    NXDlgTemplate t;
+    if (!NXFindDialogTemplate(MAKEINTRESOURCE(id), t))
+        return {-1, -1};
+    RECT r{0, 0, t.cx, t.cy};
+    MapDialogRect(nullptr, &r);
+    return {int(r.right), int(r.bottom)};
+}
+
+// The centre of a control of a dialog template, in pixels of the dialog's client area.
+inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
+{
+    NXDlgTemplate t;
+    if (NXFindDialogTemplate(MAKEINTRESOURCE(dialog), t))
+        for (const NXDlgItem& item : t.items)
+            if (item.id == control) {
+                RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+                MapDialogRect(nullptr, &r);
+                return {int(r.left + r.right) / 2, int(r.top + r.bottom) / 2};
+            }
+    return {-1, -1};
+}
+
+class Session {
+public:
+    explicit Session(const std::string& name) : m_dir(name) {}
+    ~Session()
+    {
+        m_program.End();
+        m_wm.End();
+        if (m_conn)
+            xcb_disconnect(m_conn);
+        m_server.End();
+    }
+
+    const fs::path& Dir() const { return m_dir.path; }
+    const std::string& DisplayName() const { return m_display; }
+
+    // Starts the X server (1920 x 1080), openbox and the program with `ini` as its
+    // TOLVAR.INI (the start screen skipped unless it says otherwise) and, unless told not
+    // to, waits for the main window, maximised, and the panels' column; "" when all is up,
+    // else why not.
+    std::string Start(const std::string& ini = "", const std::vector<std::string>& args = {}, bool waitForMain = true)
+    {
+        const std::string xvfb = nxshot::FindOnPath("Xvfb"), openbox = nxshot::FindOnPath("openbox"),
+                          xdotool = nxshot::FindOnPath("xdotool");
+        // The tier needs these; the set-up installs them.
+        if (xvfb.empty())
+            return "Xvfb is not installed (Debian package xvfb; make test installs it)";
+        if (openbox.empty())
+            return "openbox is not installed (Debian package openbox; make test installs it)";
+        if (xdotool.empty())
+            return "xdotool is not installed (Debian package xdotool; make test installs it)";
+        m_xdotool = xdotool;
+        fs::create_directories(Dir() / "config" / "nimbolux");
+        if (!ini.empty())
+            std::ofstream(Dir() / "config" / "nimbolux" / "TOLVAR.INI") << ini;
+        const std::string number = nxshot::StartServer(xvfb, m_server, Dir() / "xvfb.log", "1920x1080x24");
+        if (number.empty())
+            return "Xvfb did not start: " + nxshot::ReadText(Dir() / "xvfb.log");
+        m_display = ":" + number;
+        m_conn = xcb_connect(m_display.c_str(), nullptr);
+        if (!m_conn || xcb_connection_has_error(m_conn))
+            return "no connection to the X server " + m_display;
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_wm.pid = nxshot::Start({openbox, "--sm-disable"}, {"DISPLAY=" + m_display}, Dir().string(),
+                                 (Dir() / "openbox.log").string());
+        if (!WaitFor([&] { return WindowManagerUp(); }, milliseconds(10000)))
+            return "openbox did not start: " + nxshot::ReadText(Dir() / "openbox.log");
+        std::vector<std::string> argv{NX_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_program.pid = nxshot::Start(argv,
+                                      {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb",
+                                       "XDG_CONFIG_HOME=" + (Dir() / "config").string()},
+                                      NX_BUILD_DIR, (Dir() / "program.log").string());
+        if (m_program.pid <= 0)
+            return "the program did not start";
+        if (m_holdWindowManager.count() > 0) {
+            // The start-up logo (640 x 480) plays first; the moment it is gone the main
+            // window is about to be shown: the window manager then stops for a while, as a
+            // busy one does.
+            bool seen = false;
+            const auto end = Clock::now() + milliseconds(30000);
+            while (Clock::now() < end && !ProgramEnded()) {
+                bool logo = false;
+                for (const Window& w : Windows())
+                    logo |= w.title == "Nimbolux 3" && w.client.w == 640;
+                if (seen && !logo)
+                    break;
+                seen |= logo;
+                std::this_thread::sleep_for(milliseconds(2));
+            }
+            ::kill(m_wm.pid, SIGSTOP);
+            std::this_thread::sleep_for(m_holdWindowManager);
+            ::kill(m_wm.pid, SIGCONT);
+        }
+        return waitForMain ? WaitForMain() : std::string();
+    }
+
+    // Waits for the main window, maximised, and the panels' column; "" when they are up,
+    // else why not.
+    std::string WaitForMain()
+    {
+        const bool up = WaitFor(
+            [&] {
+                const std::optional<Window> main = Main();
+                return main && main->client.w == int(m_screen->width_in_pixels) && Column().has_value();
+            },
+            milliseconds(60000));
+        if (!up) {
+            std::string windows;
+            for (const Window& w : Windows()) {
+                std::ostringstream line;
+                line << "  \"" << w.title << "\" " << w.client << (w.fullScreen ? " full screen" : "") << "\n";
+                windows += line.str();
+            }
+            return "the main window and the panels did not come up; the windows:\n" + windows + "the program's output:\n" +
+                   Log();
+        }
+        Settle();
+        return {};
+    }
+
+    // The window manager stops for `hold` as the main window is about to be shown at the
+    // next start.
+    void HoldWindowManagerAtMainWindow(milliseconds hold) { m_holdWindowManager = hold; }
+
+    std::string Log() const { return nxshot::ReadText(Dir() / "program.log"); }
+    bool ProgramEnded() { return m_program.WaitFor(milliseconds(0)); }
+    int ScreenWidth() const { return m_screen->width_in_pixels; }
+    int ScreenHeight() const { return m_screen->height_in_pixels; }
+
+    // Waits until `done` holds (true) or the time is up (false), looking every 50 ms.
+    bool WaitFor(const std::function<bool()>& done, milliseconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        for (;;) {
+            if (done())
+                return true;
+            if (Clock::now() >= end || (m_program.pid > 0 && ProgramEnded()))
+                return false;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+    }
+    // Lets the program and the window manager finish what the last input started: the
+    // managed windows and their places stay the same for a quarter of a second.
+    void Settle(milliseconds limit = milliseconds(5000))
+    {
+        std::string last;
+        int same = 0;
+        WaitFor(
+            [&] {
+                std::string now;
+                for (const Window& w : Windows())
+                    now += std::to_string(w.id) + w.title + ":" + std::to_string(w.client.x) + "," +
+                           std::to_string(w.client.y) + "," + std::to_string(w.client.w) + "," +
+                           std::to_string(w.client.h) + ";";
+                for (const Popup& p : Popups())
+                    now += "p" + std::to_string(p.id);
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 5;
+            },
+            limit);
+    }
+
+    // The managed windows, bottom to top.
+    std::vector<Window> Windows()
+    {
+        std::vector<Window> out;
+        for (xcb_window_t id : WindowList(m_screen->root, Atom("_NET_CLIENT_LIST_STACKING"))) {
+            Window w;
+            w.id = id;
+            w.title = Text(id, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"));
+            if (w.title.empty())
+                w.title = Text(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, id), nullptr);
+            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                m_conn, xcb_translate_coordinates(m_conn, id, m_screen->root, 0, 0), nullptr);
+            if (g && at)
+                w.client = {at->dst_x, at->dst_y, g->width, g->height};
+            std::free(g);
+            std::free(at);
+            const std::vector<uint32_t> extents = Cardinals(id, Atom("_NET_FRAME_EXTENTS"));
+            if (extents.size() == 4) {
+                w.left = int(extents[0]);
+                w.right = int(extents[1]);
+                w.top = int(extents[2]);
+                w.bottom = int(extents[3]);
+            }
+            const std::vector<xcb_window_t> transient = WindowList(id, XCB_ATOM_WM_TRANSIENT_FOR);
+            w.transientFor = transient.empty() ? xcb_window_t(XCB_WINDOW_NONE) : transient[0];
+            const xcb_atom_t full = Atom("_NET_WM_STATE_FULLSCREEN");
+            for (uint32_t s : Cardinals(id, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM))
+                w.fullScreen |= s == full;
+            out.push_back(w);
+        }
+        return out;
+    }
+    // The topmost managed window whose title starts with `title`.
+    std::optional<Window> Find(const std::string& title)
+    {
+        const std::vector<Window> all = Windows();
+        for (auto w = all.rbegin(); w != all.rend(); ++w)
+            if (w->title.rfind(title, 0) == 0)
+                return *w;
+        return std::nullopt;
+    }
+    std::optional<Window> WaitForWindow(const std::string& title, milliseconds limit = milliseconds(10000))
+    {
+        std::optional<Window> found;
+        WaitFor([&] { return (found = Find(title)).has_value(); }, limit);
+        return found;
+    }
+    bool WaitUntilGone(const std::string& title, milliseconds limit = milliseconds(5000))
+    {
+        return WaitFor([&] { return !Find(title); }, limit);
+    }
+    // The main window ("Nimbolux 3 - <settings file>").
+    std::optional<Window> Main() { return Find("Nimbolux 3 - "); }
+    // The floating column of panels: the main window's framed-less window at the left.
+    std::optional<Window> Column()
+    {
+        const std::optional<Window> main = Main();
+        for (const Window& w : Windows())
+            if (main && w.transientFor == main->id && w.top == 0 && w.title == "Nimbolux 3")
+                return w;
+        return std::nullopt;
+    }
+    // Position of a window in the stacking order (0 at the bottom), -1 when not managed.
+    int StackIndex(xcb_window_t id)
+    {
+        const std::vector<Window> all = Windows();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].id == id)
+                return int(i);
+        return -1;
+    }
+    xcb_window_t ActiveWindow()
+    {
+        const std::vector<xcb_window_t> active = WindowList(m_screen->root, Atom("_NET_ACTIVE_WINDOW"));
+        return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : active[0];
+    }
+
+    // The program's shown menus (its override-redirect windows but its tooltips), in
+    // stacking order.
+    std::vector<Popup> Popups()
+    {
+        const xcb_atom_t tooltip = Atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::vector<Popup> out;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_screen->root), nullptr);
+        if (!tree)
+            return out;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0, n = xcb_query_tree_children_length(tree); i < n; ++i) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, kids[i]), nullptr);
+            const bool popup = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (!popup || Text(kids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).rfind("nimbolux", 0) != 0)
+                continue;
+            bool tip = false;
+            for (uint32_t type : Cardinals(kids[i], Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM))
+                tip |= type == tooltip;
+            if (tip)
+                continue;
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, kids[i]), nullptr);
+            if (g && g->width > 8 && g->height > 8)
+                out.push_back({kids[i], {g->x, g->y, g->width, g->height}});
+            std::free(g);
+        }
+        std::free(tree);
+        return out;
+    }
+
+    // Pixels of the screen.
+    Picture Capture(const Rect& r)
+    {
+        Picture p;
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            m_conn,
+            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(r.x), int16_t(r.y), uint16_t(r.w),
+                          uint16_t(r.h), ~0u),
+            nullptr);
+        if (img && size_t(xcb_get_image_data_length(img)) == size_t(r.w) * r.h * 4) {
+            p.width = r.w;
+            p.height = r.h;
+            p.pixels.resize(size_t(r.w) * r.h);
+            std::memcpy(p.pixels.data(), xcb_get_image_data(img), size_t(r.w) * r.h * 4);
+            for (uint32_t& v : p.pixels)
+                v &= 0xFFFFFFu;
+        }
+        std::free(img);
+        return p;
+    }
+    // Once the test has failed: keeps a picture beside the test program's other outputs, to
+    // look at.
+    void Keep(const Picture& p, const std::string& name) const
+    {
+        if (!::testing::Test::HasFailure())
+            return;
+        nxshot::WritePpm(p, fs::path(NX_BUILD_DIR) / "tests" / ("wm-" + name + ".ppm"));
+    }
+
+    // Input as the X server's own events. Keys are xdotool's names ("ctrl+f", "KP_Add"),
+    // several of them one after the other apart by spaces.
+    void Key(const std::string& keys)
+    {
+        std::vector<std::string> args{"key", "--delay", "40"};
+        std::istringstream names(keys);
+        for (std::string name; names >> name;)
+            args.push_back(name);
+        Xdo(args);
+    }
+    void Type(const std::string& text) { Xdo({"type", "--delay", "40", text}); }
+    // (xdotool's own waiting for the pointer to arrive never ends when it is there already:
+    // the X server takes the events in order anyway.)
+    void MoveMouse(int x, int y) { Xdo({"mousemove", std::to_string(x), std::to_string(y)}); }
+    void Click(int x, int y, int button = 1)
+    {
+        MoveMouse(x, y);
+        Xdo({"click", std::to_string(button)});
+    }
+    void DoubleClick(int x, int y)
+    {
+        MoveMouse(x, y);
+        Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+    }
+
+    // The centres of the menu bar's titles, left to right (main window client coordinates).
+    std::vector<int> MenuTitles()
+    {
+        const std::optional<Window> main = Main();
+        return main ? TitleCentres(Capture({main->client.x, main->client.y, 700, 18})) : std::vector<int>();
+    }
+    // Opens a menu of the menu bar by clicking its title at `x` (menu bar coordinates of the
+    // main window's client area) and waits for its pop-up; the pop-up, or nothing. (A menu
+    // bar left active by Esc takes the first click to close; the click is then repeated.)
+    std::optional<Popup> OpenBarMenu(int x)
+    {
+        const std::optional<Window> main = Main();
+        if (!main || !Popups().empty())
+            return std::nullopt;
+        std::optional<Popup> popup;
+        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+            Click(main->client.x + x, main->client.y + 10);
+            WaitFor(
+                [&] {
+                    const std::vector<Popup> now = Popups();
+                    if (now.empty())
+                        return false;
+                    popup = now.back();
+                    return true;
+                },
+                milliseconds(1500));
+        }
+        if (popup)
+            Settle(milliseconds(1000));
+        return popup;
+    }
+    // Opens the submenu of the item at height `y` of the menu `parent` by pointing at it;
+    // the submenu's pop-up (a new one: the one pointed at before closes), or nothing.
+    std::optional<Popup> OpenSubmenu(const Popup& parent, int y)
+    {
+        std::vector<xcb_window_t> before;
+        for (const Popup& p : Popups())
+            before.push_back(p.id);
+        MoveMouse(parent.rect.x + parent.rect.w / 2, parent.rect.y + y);
+        std::optional<Popup> sub;
+        WaitFor(
+            [&] {
+                for (const Popup& p : Popups())
+                    if (std::find(before.begin(), before.end(), p.id) == before.end())
+                        sub = p;
+                return sub.has_value();
+            },
+            milliseconds(3000));
+        if (sub)
+            Settle(milliseconds(1000));
+        return sub;
+    }
+    // Closes the open menus with a click on the main window's status bar (Esc would leave
+    // the menu bar waiting for keys), then with Esc one at a time if need be (Esc is also a
+    // key of the main menu, which must not be reached); whether none is left open.
+    bool CloseMenus()
+    {
+        if (const std::optional<Window> main = Main(); main && !Popups().empty()) {
+            Click(main->client.x + 20, main->client.Bottom() - 8);
+            WaitFor([&] { return Popups().empty(); }, milliseconds(2000));
+        }
+        for (int tries = 0; tries < 6 && !Popups().empty(); ++tries) {
+            const size_t open = Popups().size();
+            Key("Escape");
+            WaitFor([&] { return Popups().size() < open; }, milliseconds(2000));
+        }
+        return Popups().empty();
+    }
+
+    // Asks a window to close, as its close button does.
+    void Close(xcb_window_t window)
+    {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = window;
+        ev.type = Atom("WM_PROTOCOLS");
+        ev.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+        xcb_flush(m_conn);
+    }
+    // The owner of the clipboard (none before anything was copied).
+    xcb_window_t ClipboardOwner()
+    {
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, Atom("CLIPBOARD")), nullptr);
+        const xcb_window_t owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(r);
+        return owner;
+    }
+    // Captures until two pictures a tenth of a second apart agree (a view moving to its new
+    // place, a field being drawn); the last picture.
+    Picture CaptureSteady(const Rect& r, milliseconds limit = milliseconds(5000))
+    {
+        Picture last = Capture(r), now;
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(milliseconds(100));
+            now = Capture(r);
+            if (now.pixels == last.pixels)
+                break;
+            last = now;
+        }
+        return now.pixels.empty() ? last : now;
+    }
+
+private:
+    void Xdo(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), m_xdotool);
+        Child c;
+        c.pid = nxshot::Start(args, {"DISPLAY=" + m_display}, "", (Dir() / "xdotool.log").string());
+        c.WaitFor(milliseconds(10000));
+    }
+    bool WindowManagerUp()
+    {
+        const std::vector<xcb_window_t> check = WindowList(m_screen->root, Atom("_NET_SUPPORTING_WM_CHECK"));
+        return !check.empty() && !WindowList(m_screen->root, Atom("_NET_CLIENT_LIST_STACKING"), true).empty();
+    }
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    xcb_get_property_reply_t* Property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+    {
+        return xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, w, name, type, 0, 4096), nullptr);
+    }
+    std::vector<uint32_t> Cardinals(xcb_window_t w, xcb_atom_t name, xcb_atom_t type = XCB_ATOM_CARDINAL)
+    {
+        std::vector<uint32_t> out;
+        if (xcb_get_property_reply_t* r = Property(w, name, type)) {
+            if (r->format == 32) {
+                const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+                out.assign(v, v + xcb_get_property_value_length(r) / 4);
+            }
+            std::free(r);
+        }
+        return out;
+    }
+    // A property holding windows; `present` asks only whether the property is there (an
+    // empty list then holds one 0).
+    std::vector<xcb_window_t> WindowList(xcb_window_t w, xcb_atom_t name, bool present = false)
+    {
+        std::vector<xcb_window_t> out;
+        if (xcb_get_property_reply_t* r = Property(w, name, XCB_GET_PROPERTY_TYPE_ANY)) {
+            if (r->format == 32) {
+                const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+                out.assign(v, v + xcb_get_property_value_length(r) / 4);
+            }
+            if (present && out.empty() && r->type != XCB_ATOM_NONE)
+                out.push_back(0);
+            std::free(r);
+        }
+        return out;
+    }
+    std::string Text(xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+    {
+        std::string out;
+        if (xcb_get_property_reply_t* r = Property(w, name, type)) {
+            if (r->format == 8)
+                out.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+            std::free(r);
+        }
+        return out;
+    }
+
+    nxshot::ScratchDir m_dir;
+    Child m_server, m_wm, m_program;
+    std::string m_display, m_xdotool;
+    milliseconds m_holdWindowManager{0};
+    xcb_connection_t* m_conn = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+}  // namespace nxwm
