@@ -520,6 +520,17 @@ void CancelCommands(CNX3Doc* doc)
     }
 }
 
+void ResetCommands()
+{
+    CancelCommands();
+    g_AbsoluteMode = g_SavedAbsoluteMode = 0;
+    g_ReplayDirection = 1;
+    g_PlayMode = 0;
+    g_FastForwardSticky = 1;
+    g_TourRunning = 0;
+    g_AutoAdvance = 0;
+}
+
 void FinishCommands()
 {
     CNX3Doc* doc = g_MotionActive ? g_MotionDoc : g_BlockDoc;

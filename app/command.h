@@ -146,6 +146,9 @@ int IsMotionActive();
 // Stops a running block and motion without running anything more (a document that
 // goes away, tests).
 void CancelCommands(CNX3Doc* doc = nullptr);
+// Stops a running block and motion and puts the interpreter's modes back as they are
+// when the program starts (forwards, relative, no tour): the program's end.
+void ResetCommands();
 // Ends a running block and motion now with their end work (the motion's target
 // restores its saved step, the block's absolute mode is restored, the document is
 // refreshed) but without the frame-done call: the tour window's Close.

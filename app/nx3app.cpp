@@ -463,6 +463,10 @@ BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
 int CNX3App::ExitInstance()
 {
     NXProfileBatch settingsWrittenOnce;
+    // A block or motion still running (a tour's frame when the main window closes over
+    // the player) ends here, and the interpreter's modes go back to their start: its
+    // document and windows are going.
+    ResetCommands();
     g_pfnQuickTimeStop();
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_showTooltips);

@@ -258,12 +258,6 @@ __attribute__((target("avx2"))) int DrawRowInsideAvx2(const GreyPicture& picture
     return px;
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // The same rows on processors with AVX-512 (byte permutes among them), 16-bit pixels only.
 // (This compiler's headers fill the unused upper lanes of some AVX-512 intrinsics from a
 // variable they leave unset, which it then warns of.)
@@ -272,13 +266,6 @@ bool HasAvx2()
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define NX_PICTURE_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #define NX_PICTURE_AVX512_INLINE NX_PICTURE_AVX512_TARGET inline __attribute__((always_inline))
-
-bool HasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
 
 // A window of 128 texels that a run of samples reads from with byte permutes instead of
 // one load a texel: `rows` rows of `cols` texels (cols 8, 16, 32 or 64), the picture's
@@ -601,20 +588,24 @@ void DrawRowInside(const GreyPicture& picture, const PictureRow& row, int first,
 {
     int vectorFirst = first, vectorLast = first - 1;
 #ifdef NX_PICTURE_AVX2
+    static constexpr NXKernel forms[] = {NXKernel::Avx512, NXKernel::Avx2};
+    const NXKernel form = NXPickKernel(g_PictureQuadKernel, forms, 2);
     if constexpr (Bpp == 2) {
-        if (HasAvx512() && !g_PictureQuadAvx2Rows) {
+        if (form == NXKernel::Avx512) {
             DrawRowInsideAvx512<Bilinear>(picture, row, first, last, su, sv, du, dv);
             return;
         }
     }
+    // Rows of 8-bit pixels take the AVX2 kernel on processors with AVX-512.
+    const bool avx2 = form == NXKernel::Avx2 || (form == NXKernel::Avx512 && NXKernelRuns(NXKernel::Avx2));
     // The words from the texels read four bytes from a texel on (or from the one before
     // it), which runs past the picture's end in its last row: the vector kernel takes the
     // pixels whose samples stay above it (one run of the row, as the samples step linearly).
     const bool paired = Bilinear && picture.aids && !picture.aids->pairs.empty();
-    if (HasAvx2() && paired) {
+    if (avx2 && paired) {
         // Words from the pairs end inside the picture: every pixel.
         vectorLast = last;
-    } else if (HasAvx2()) {
+    } else if (avx2) {
         const int64_t limit = int64_t(picture.height - 2) << 16, v0 = sv;
         int64_t a = first, b = last;
         if (dv > 0)
@@ -717,7 +708,7 @@ void DrawRow(const GreyPicture& picture, const PictureRow& row, int bpp, bool bi
 }  // namespace
 
 bool g_PictureQuadPlainRows = false;
-bool g_PictureQuadAvx2Rows = false;
+NXKernel g_PictureQuadKernel = NXKernel::Best;
 
 PictureAids MakePictureAids(const uint8_t* pixels, int width, int height)
 {

@@ -6,6 +6,7 @@
 // of the raster's pixel size.
 #pragma once
 #include "framework/raster.h"
+#include "platform/cpukernels.h"
 #include "platform/wintypes.h"
 #include <cstdint>
 #include <vector>
@@ -57,9 +58,10 @@ void DrawPictureQuad(const GreyPicture& picture, const RasterInfo& raster, const
 // inside the picture take the kernels.
 extern bool g_PictureQuadPlainRows;
 
-// Set, the row kernels for processors with AVX-512 are left out and those for AVX2 taken
-// instead, so that both can be checked on one machine.
-extern bool g_PictureQuadAvx2Rows;
+// The form of the rows whose samples stay inside the picture: Avx512 (rows of 16-bit
+// pixels; 8-bit rows take AVX2), Avx2, or Plain (sample by sample, without clamping). Best
+// (the default) is the fastest this processor runs.
+extern NXKernel g_PictureQuadKernel;
 
 // The corners of a picture centred on (x, y), scaled and turned by angle (radians),
 // and drawn as above.

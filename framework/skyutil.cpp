@@ -108,11 +108,8 @@ namespace {
 // Distances are packed as (distance << 8) | index, so that one unsigned
 // minimum finds the nearest entry and, on a tie, the lowest index. The
 // largest packed value, 3 x 255 x 255 << 8 | 255, fits 32 bits. Built for
-// the wider vector units too when the processor has them.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(NX_NO_CLONES)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void FillNearest(BYTE* table, const int* pr, const int* pg, const int* pb)
+// the wider vector units too (FillNearest chooses).
+inline __attribute__((always_inline)) void FillNearestAll(BYTE* table, const int* pr, const int* pg, const int* pb)
 {
     constexpr int count = 256;
     alignas(32) uint32_t blue[32][256];
@@ -147,7 +144,32 @@ void FillNearest(BYTE* table, const int* pr, const int* pg, const int* pb)
     }
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void FillNearestAvx2(BYTE* table, const int* pr, const int* pg, const int* pb)
+{
+    FillNearestAll(table, pr, pg, pb);
+}
+#endif
+void FillNearestPlain(BYTE* table, const int* pr, const int* pg, const int* pb)
+{
+    FillNearestAll(table, pr, pg, pb);
+}
+
+void FillNearest(BYTE* table, const int* pr, const int* pg, const int* pb)
+{
+#if defined(__x86_64__)
+    static constexpr NXKernel forms[] = {NXKernel::Avx2};
+    if (NXPickKernel(g_paletteTableKernel, forms, 1) == NXKernel::Avx2) {
+        FillNearestAvx2(table, pr, pg, pb);
+        return;
+    }
+#endif
+    FillNearestPlain(table, pr, pg, pb);
+}
+
 } // namespace
+
+NXKernel g_paletteTableKernel = NXKernel::Best;
 
 void FillPaletteIndexTable(BYTE* table, const COLORREF* colours, int count)
 {

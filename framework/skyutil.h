@@ -4,6 +4,7 @@
 // statement splitting, spectral types, free disk space and shade maps.
 #pragma once
 #include "framework/fw.h"
+#include "platform/cpukernels.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,9 @@ extern BYTE* g_PaletteIndexTable;
 // for every 5-6-5 value; entry 0xFFFF holds the nearest of white. Nearest is
 // the smallest sum of squared component differences, the lowest index on a tie.
 void FillPaletteIndexTable(BYTE* table, const COLORREF* colours, int count);
+// The form filling the table takes: Avx2 or Plain (the processor's base instructions);
+// Best (the default) is the fastest this processor runs. Both fill the same table.
+extern NXKernel g_paletteTableKernel;
 // Fills g_PaletteIndexTable from the palette colours once per run (allocating
 // the table when the sky start-up has not).
 void BuildPaletteIndexTableFromColours(const COLORREF* colours, int count);

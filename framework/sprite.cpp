@@ -313,6 +313,8 @@ void SpriteSet::Prefetch(int x, int y, int frame) const
             __builtin_prefetch(s_raster.pixels + ptrdiff_t(r) * s_raster.pitch + ptrdiff_t(left) * bpp, 1, 2);
 }
 
+NXKernel g_spriteKernel = NXKernel::Best;
+
 // The frame's pixels one by one: the same pixels the run walker writes (a pixel is
 // drawn when it lies inside the raster less its last column and row), with no
 // per-row work; a frame wholly inside needs no test per pixel.
@@ -328,7 +330,8 @@ void SpriteSet::DrawPixels(int frame, int x, int y, const uint8_t* ramp)
     const ptrdiff_t pitch = s_raster.pitch;
     uint8_t* const pixels = s_raster.pixels;
 #if defined(__SSE2__)
-    if constexpr (Wide) {
+    static constexpr NXKernel forms[] = {NXKernel::Sse2};
+    if (Wide && NXPickKernel(g_spriteKernel, forms, 1) == NXKernel::Sse2) {
         // Eight pixels at a time where every lane of every piece lies inside: the
         // test is made on all eight, and only the pixels that pass are written.
         const ChunkList& list = m_chunkLists[size_t(frame)];

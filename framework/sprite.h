@@ -2,6 +2,7 @@
 // (brighten only) or as solid silhouettes into the current raster.
 #pragma once
 #include "framework/raster.h"
+#include "platform/cpukernels.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,11 @@ constexpr size_t kSpriteFrameEntryBytes = 8;
 // every run inside the frame box and every row operand exact. Returns 1 when
 // sound; otherwise 0 with the first fault in `why` (when given).
 int ValidateSpriteFile(const uint8_t* bytes, size_t length, std::string* why = nullptr);
+
+// The form drawing a frame's pixel list on 16-bit rasters takes: Sse2 (eight pixels of a
+// row at a time where they lie inside the raster) or Plain (pixel by pixel); Best (the
+// default) is the fastest this processor runs. Both write the same pixels.
+extern NXKernel g_spriteKernel;
 
 class SpriteSet {
 public:

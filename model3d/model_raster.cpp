@@ -436,14 +436,18 @@ __attribute__((target("avx2"))) void FillSpans(const Model3DTarget& t, const Tri
     }
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
+// The form the fast 16-bit fill takes.
+NXKernel FillKernel()
+{
+    static constexpr NXKernel forms[] = {NXKernel::Avx2};
+    return NXPickKernel(g_modelFillKernel, forms, 1);
+}
+
 }  // namespace
+
+NXKernel g_modelFillKernel = NXKernel::Best;
 
 void PrepareModelDither(const int16_t dither[8][8], ModelDither& out)
 {
@@ -512,7 +516,7 @@ void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint16_
     const uint32_t mask = light && light->rgb565 ? kMask565 : kMask555;
     const size_t w = size_t(p.width);
 #ifdef NX_MODEL_AVX2
-    if (HasAvx2()) {
+    if (FillKernel() == NXKernel::Avx2) {
         // The triangle's rows first, then their pixels eight at a time.
         thread_local std::vector<Span> rows;
         if (rows.size() < size_t(T.rowEnd - T.rowFirst))
@@ -554,7 +558,7 @@ void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint8_t
 bool ModelFillIsVectorised()
 {
 #ifdef NX_MODEL_AVX2
-    return HasAvx2();
+    return FillKernel() == NXKernel::Avx2;
 #else
     return false;
 #endif

@@ -15,6 +15,7 @@
 // fast one's test oracle.
 #pragma once
 #include "model3d/du3zu.h"
+#include "platform/cpukernels.h"
 
 #include <cstdint>
 
@@ -56,5 +57,8 @@ void FillModelTriangleFast(const Model3DTarget& target, const TrianglePicture<ui
                            const double y[3], const double u[3], const double v[3]);
 // Tests: the model library draws every triangle with the plain fill.
 extern bool g_modelFillPlain;
+// The form the fast 16-bit fill takes: Avx2 (eight pixels at a time) or Plain (pixel by
+// pixel); Best (the default) is the fastest this processor runs.
+extern NXKernel g_modelFillKernel;
 // Whether the fast fill uses the vector instructions on this processor.
 bool ModelFillIsVectorised();

@@ -3392,7 +3392,7 @@ bool NXWidenKernelAvailable(NXWidenKernel k)
     case NXWidenKernel::Sse2: return true;
 #endif
 #if defined(NX_WIDEN_AVX2)
-    case NXWidenKernel::Avx2: return __builtin_cpu_supports("avx2");
+    case NXWidenKernel::Avx2: return NXKernelRuns(NXKernel::Avx2);
 #endif
     default: return false;
     }

@@ -1,6 +1,7 @@
 // Internal structures of the window manager and drawing layer (platform only).
 #pragma once
 #include "platform/afxwin.h"
+#include "platform/cpukernels.h"
 
 #include <QFont>
 #include <QHash>
@@ -346,10 +347,15 @@ bool NXPlainDrawing();
 // The conversion of 16-bit pixels (5-6-5 or 5-5-5) into 32-bit ones that copies of 16-bit
 // surfaces onto 32-bit ones use: each channel's bits at the top of its byte, the top byte
 // 0xFF (opaque) or kept from the destination. Plain converts pixel by pixel; the others
-// are the vector forms, used when the processor has them (the best one is chosen).
-enum class NXWidenKernel { Plain, Sse2, Avx2 };
+// are the vector forms, used when the processor has them (the best one is chosen). A form
+// this build or processor does not run converts as Plain.
+using NXWidenKernel = NXKernel;  // Plain, Sse2 or Avx2
 bool NXWidenKernelAvailable(NXWidenKernel k);
 void NXWiden16Row(NXWidenKernel k, const uint8_t* src, uint32_t* dst, int n, bool is565, bool opaque);
+
+// n 32-bit pixels copied with their top byte set, in form k: Sse2 (four at a time) or
+// Plain; Best is the fastest this processor runs.
+void NXOpaqueRow(NXKernel k, const uint8_t* src, uint8_t* dst, int n);
 
 // Text helpers shared by the drawing code.
 QString NXFromAnsi(const char* s, int len);

@@ -173,23 +173,6 @@ void NXPostDrop(HWND h, const std::vector<std::string>& files, int x, int y)
 }
 
 // ---- the widget of a drawing window ------------------------------------------
-// n 32-bit pixels copied with their top byte set.
-void OpaqueRow(const uchar* src, uchar* dst, int n)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * size_t(i)),
-                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * size_t(i))), top));
-#endif
-    for (; i < n; ++i) {
-        uint32_t v;
-        std::memcpy(&v, src + 4 * size_t(i), 4);
-        v |= 0xFF000000u;
-        std::memcpy(dst + 4 * size_t(i), &v, 4);
-    }
-}
 
 // Copies the part `area` (widget coordinates) of a window's backing image straight into
 // the image the widget's painter draws on (the toolkit's backing store, 32 bits a pixel
@@ -224,8 +207,8 @@ bool CopyBackingToDevice(QPainter& p, const QImage& backing, const QRect& area)
     const qsizetype srcPitch = backing.bytesPerLine();
     for (const QRect& r : target) {
         for (int y = r.top(); y <= r.bottom(); ++y)
-            OpaqueRow(src + (y - offset.y()) * srcPitch + (r.left() - offset.x()) * 4, dst + y * dstPitch + r.left() * 4,
-                      r.width());
+            NXOpaqueRow(NXKernel::Best, src + (y - offset.y()) * srcPitch + (r.left() - offset.x()) * 4,
+                        dst + y * dstPitch + r.left() * 4, r.width());
     }
     return true;
 }
@@ -467,6 +450,27 @@ protected:
 };
 
 } // namespace
+
+// n 32-bit pixels copied with their top byte set: a window's picture onto the screen.
+void NXOpaqueRow(NXKernel k, const uint8_t* src, uint8_t* dst, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    static constexpr NXKernel forms[] = {NXKernel::Sse2};
+    if (NXPickKernel(k, forms, 1) == NXKernel::Sse2) {
+        const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * size_t(i)),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * size_t(i))), top));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, src + 4 * size_t(i), 4);
+        v |= 0xFF000000u;
+        std::memcpy(dst + 4 * size_t(i), &v, 4);
+    }
+}
 
 UINT NXVirtualKey(int qtKey, int qtModifiers) { return vkFromQt(qtKey, Qt::KeyboardModifiers(qtModifiers)); }
 

@@ -46,32 +46,20 @@ typedef long long M4 __attribute__((vector_size(32)));
 #undef NX_LANES_TARGET
 #undef NX_LANES_SQRT
 
-bool HaveAvx()
-{
-    static const bool have = __builtin_cpu_supports("avx");
-    return have;
-}
 }  // namespace
+#endif
 
-void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
-               Vector3* unit)
+NXKernel g_placeLanesKernel = NXKernel::Best;
+
+namespace {
+NXKernel LanesForm()
 {
-    const StarRecord* r[2] = {&a, &b};
-    PlaceLanes2(r, f, x, y, ok, unit);
+    static constexpr NXKernel forms[] = {NXKernel::Avx, NXKernel::Sse2};
+    return NXPickKernel(g_placeLanesKernel, forms, 2);
 }
 
-void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4], bool ok[4], Vector3* unit)
-{
-    if (HaveAvx()) {
-        PlaceQuadAvx(r, f, x, y, ok, unit);
-        return;
-    }
-    PlacePair(*r[0], *r[1], f, x, y, ok, unit);
-    PlacePair(*r[2], *r[3], f, x + 2, y + 2, ok + 2, unit ? unit + 2 : nullptr);
-}
-#else
-void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
-               Vector3* unit)
+void PlacePairPlain(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
+                    Vector3* unit)
 {
     ok[0] = PlaceOne(a, f, x[0], y[0]);
     ok[1] = PlaceOne(b, f, x[1], y[1]);
@@ -83,13 +71,32 @@ void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2
         }
     }
 }
+}  // namespace
+
+void PlacePair(const StarRecord& a, const StarRecord& b, const Frame& f, int x[2], int y[2], bool ok[2],
+               Vector3* unit)
+{
+#if defined(__SSE2__)
+    if (LanesForm() != NXKernel::Plain) {
+        const StarRecord* r[2] = {&a, &b};
+        PlaceLanes2(r, f, x, y, ok, unit);
+        return;
+    }
+#endif
+    PlacePairPlain(a, b, f, x, y, ok, unit);
+}
 
 void PlaceQuad(const StarRecord* const r[4], const Frame& f, int x[4], int y[4], bool ok[4], Vector3* unit)
 {
+#if defined(__SSE2__)
+    if (LanesForm() == NXKernel::Avx) {
+        PlaceQuadAvx(r, f, x, y, ok, unit);
+        return;
+    }
+#endif
     PlacePair(*r[0], *r[1], f, x, y, ok, unit);
     PlacePair(*r[2], *r[3], f, x + 2, y + 2, ok + 2, unit ? unit + 2 : nullptr);
 }
-#endif
 
 }  // namespace star_place
 
@@ -310,18 +317,17 @@ void PlaceColumnsPlain(const StarColumns& c, const int* index, int n, const Fram
 }
 }  // namespace
 
+NXKernel g_placeColumnsKernel = NXKernel::Best;
+
 void PlaceColumns(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok,
                   float* offsets)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2"), avx = __builtin_cpu_supports("avx");
-    if (avx2) {
-        PlaceColumnsAvx2(c, index, n, f, x, y, ok, offsets);
-        return;
-    }
-    if (avx) {
-        PlaceColumnsAvx(c, index, n, f, x, y, ok, offsets);
-        return;
+    static constexpr NXKernel forms[] = {NXKernel::Avx2, NXKernel::Avx};
+    switch (NXPickKernel(g_placeColumnsKernel, forms, 2)) {
+    case NXKernel::Avx2: PlaceColumnsAvx2(c, index, n, f, x, y, ok, offsets); return;
+    case NXKernel::Avx: PlaceColumnsAvx(c, index, n, f, x, y, ok, offsets); return;
+    default: break;
     }
 #endif
     PlaceColumnsPlain(c, index, n, f, x, y, ok, offsets);

@@ -5,6 +5,7 @@
 #pragma once
 #include "framework/fixedproj.h"
 #include "framework/skyviewstate.h"
+#include "platform/cpukernels.h"
 #include "sky/stars.h"
 #include <cmath>
 #include <cstdint>
@@ -88,6 +89,11 @@ inline bool PlaceOne(const StarRecord& r, const Frame& f, int& x, int& y)
     return ProjectStar(d, f.view, *f.state, x, y);
 }
 
+// The form placing two and four stars at once takes: Avx (four stars in the lanes of one
+// register), Sse2 (two), or Plain (one star after the other); Best (the default) is the
+// fastest this processor runs. Every form gives the same pixels.
+extern NXKernel g_placeLanesKernel;
+
 // Two stars at once: ok[i] tells whether star i lies inside the cone, and then
 // (x[i], y[i]) is the pixel PlaceOne gives; unit (when given) receives both unit
 // directions.
@@ -126,5 +132,9 @@ inline bool FloatPlacementFits(const Frame& f)
 // star's place right and up of the screen's centre before it is cut to whole pixels.
 void PlaceColumns(const StarColumns& c, const int* index, int n, const Frame& f, int* x, int* y, bool* ok,
                   float* offsets = nullptr);
+// The form placing from columns takes: Avx2 or Avx (eight stars in the lanes of one
+// register, with and without eight-lane whole numbers) or Plain (the processor's base
+// instructions); Best (the default) is the fastest this processor runs.
+extern NXKernel g_placeColumnsKernel;
 
 }  // namespace star_place

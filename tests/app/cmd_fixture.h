@@ -29,6 +29,17 @@ inline int RecordBox(LPCSTR text, LPCSTR caption, UINT)
 inline uint32_t FakeClock() { return g_now; }
 inline void CountBeep() { ++g_beeps; }
 
+// The services the targets reach, as the command tests see them: each call logged in
+// g_CommandServiceLog, and a commentary sound that only says whether it plays.
+inline void LogShowDictionary(const char* file) { g_CommandServiceLog.push_back(std::string("ShowDictionary(") + file + ")"); }
+inline void LogShowPhotoGallery(const char* file)
+{
+    g_CommandServiceLog.push_back(std::string("ShowPhotoGallery(") + file + ")");
+}
+inline void LogInitWaveOutput() { g_CommandServiceLog.push_back("InitWaveOutput()"); }
+inline void NoEndWaveOutput() {}
+inline CommentarySound* NewLoggedSound() { return new CommentarySound; }
+
 }  // namespace cmdtest
 
 extern void (*g_pfnWarningBeep)();
@@ -37,8 +48,29 @@ struct CmdDoc {
     CNX3Doc doc;
     PanelManager* pm;
 
+    // What the test program had before: the destructor puts it back.
+    uint32_t (*savedClock)() = g_pfnCommandClock;
+    void (*savedBeep)() = g_pfnWarningBeep;
+    NXMessageBoxTestHook savedBoxHook = NXSetMessageBoxTestHook(cmdtest::RecordBox);
+    void (*savedShowDictionary)(const char*) = g_pfnShowDictionary;
+    void (*savedShowPhotoGallery)(const char*) = g_pfnShowPhotoGallery;
+    void (*savedInitWaveOutput)() = g_pfnInitWaveOutput;
+    void (*savedEndWaveOutput)() = g_pfnEndWaveOutput;
+    CommentarySound* (*savedCreateWaveSound)() = g_pfnCreateWaveSound;
+    CommentarySound* savedCommentary = nullptr;
+    CommentarySound commentary;
+
     CmdDoc()
     {
+        // The services a program started before may have put in place give way to the
+        // logged ones, and the wave target's commentary to a sound of the test's own.
+        g_pfnShowDictionary = cmdtest::LogShowDictionary;
+        g_pfnShowPhotoGallery = cmdtest::LogShowPhotoGallery;
+        g_pfnInitWaveOutput = cmdtest::LogInitWaveOutput;
+        g_pfnEndWaveOutput = cmdtest::NoEndWaveOutput;
+        g_pfnCreateWaveSound = cmdtest::NewLoggedSound;
+        savedCommentary = g_CommentaryWave;
+        g_CommentaryWave = &commentary;
         // One panel manager for the whole test program, never destroyed: its
         // destructor writes the layout to the user's settings.
         static PanelManager* const shared = new PanelManager(nullptr);
@@ -49,7 +81,6 @@ struct CmdDoc {
         cmdtest::g_boxes.clear();
         cmdtest::g_beeps = 0;
         cmdtest::g_now = 1000;
-        NXSetMessageBoxTestHook(cmdtest::RecordBox);
         g_pfnCommandClock = cmdtest::FakeClock;
         g_pfnWarningBeep = cmdtest::CountBeep;
         g_CommandServiceLog.clear();
@@ -73,10 +104,20 @@ struct CmdDoc {
     }
     ~CmdDoc()
     {
-        CancelCommands();
+        // Nothing runs on, and the modes are the program's starting ones (an undo leaves
+        // the replay direction backwards).
+        ResetCommands();
         doc.SetPanelManager(nullptr);
         pm->m_pDocument = nullptr;
-        g_pfnCommandClock = cmdtest::FakeClock;
+        g_CommentaryWave = savedCommentary;
+        g_pfnCreateWaveSound = savedCreateWaveSound;
+        g_pfnEndWaveOutput = savedEndWaveOutput;
+        g_pfnInitWaveOutput = savedInitWaveOutput;
+        g_pfnShowPhotoGallery = savedShowPhotoGallery;
+        g_pfnShowDictionary = savedShowDictionary;
+        NXSetMessageBoxTestHook(savedBoxHook);
+        g_pfnWarningBeep = savedBeep;
+        g_pfnCommandClock = savedClock;
     }
     CCommandHistory& History() { return *doc.GetHistory(); }
     // Idle passes until no block or motion runs; the clock moves by tick ms a pass.

@@ -458,11 +458,16 @@ TEST(CommandMotion, Delays)
     EXPECT_DOUBLE_EQ(f.doc.GetZoomStep(), 1.1);
     f.Idle();
     EXPECT_DOUBLE_EQ(f.doc.GetZoomStep(), 2.1);
-    // A long delay keeps its whole length (a 16-bit count used to wrap negative).
+    // A long delay keeps its whole length (a 16-bit count used to wrap negative) and ends
+    // when it is over: with the clock a second on at each pass, on the first pass past
+    // its 400 seconds.
     const uint32_t t = g_now;
     ExecuteString(&f.doc, "SET TIME DELAY 400;");
+    EXPECT_TRUE(IsMotionActive());
     f.Idle(1000);
+    EXPECT_FALSE(IsMotionActive());
     EXPECT_GE(g_now - t, 400000u);
+    EXPECT_LE(g_now - t, 401000u);
 }
 
 TEST(CommandFilter, DeltasWrapAndStrayLinesAreIgnored)

@@ -16,6 +16,7 @@ namespace {
 struct Roots : ::testing::Test {
     fs::path base;
     std::string program, cd;
+    const std::string savedProgram = g_ProgramFolder, savedCD = g_CDFolder;
     void SetUp() override
     {
         base = MakeTestFolder("nx_media_");
@@ -30,7 +31,12 @@ struct Roots : ::testing::Test {
         SetProgramFolder(program.c_str(), program.size());
         SetCDFolder(cd.c_str(), cd.size());
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override
+    {
+        SetProgramFolder(savedProgram.c_str(), savedProgram.size());
+        SetCDFolder(savedCD.c_str(), savedCD.size());
+        fs::remove_all(base);
+    }
 };
 
 }  // namespace

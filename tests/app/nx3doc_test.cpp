@@ -1,5 +1,6 @@
 // The document's settings-file handling through the class library's document.
 #include "app/nx3doc.h"
+#include "app/mediapaths.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -116,4 +117,40 @@ TEST_F(DocFiles, ABadHeaderFailsTheOpenAndKeepsTheDocument)
     EXPECT_EQ(doc.m_jd, 2440000);
     EXPECT_EQ(doc.m_fileHeader[1], header);
     EXPECT_EQ(doc.m_loaded, 0);
+}
+
+// The folders a save never writes into: the program's own and the installed data folder
+// (the second base of the data), each with everything below it, through links too.
+TEST(DataTree, TheProgramFolderAndTheInstalledDataFolderAreNeverSaveTargets)
+{
+    const fs::path base = MakeTestFolder("nx_datatree_");
+    ASSERT_FALSE(base.empty());
+    fs::create_directories(base / "prog" / "MEDIA");
+    fs::create_directories(base / "share" / "MEDIA" / "Tours");
+    fs::create_directories(base / "home");
+    fs::create_directory_symlink(base / "share" / "MEDIA", base / "home" / "linked");
+    const std::string savedProgram = g_ProgramFolder, savedCD = g_CDFolder;
+    const std::string program = (base / "prog").string() + "/", installed = (base / "share").string() + "/";
+    SetProgramFolder(program.c_str(), program.size());
+    SetCDFolder(installed.c_str(), installed.size());
+    const struct {
+        fs::path path;
+        bool inside;
+    } cases[] = {
+        {base / "prog" / "Default.NX3", true},
+        {base / "prog" / "MEDIA" / "new.nx3", true},
+        {base / "share" / "Default.NX3", true},
+        {base / "share" / "MEDIA" / "Tours" / "Winter.nx3", true},
+        {base / "share" / "MEDIA" / "x" / ".." / "y.nx3", true},
+        {base / "home" / "linked" / "Tours" / "Winter.nx3", true},
+        {base / "home" / "mine.nx3", false},
+        {base / "share2" / "mine.nx3", false},
+        {base / "share" / ".." / "home" / "mine.nx3", false},
+        {base / "share", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInsideDataTree(c.path.string().c_str()), c.inside) << c.path;
+    SetProgramFolder(savedProgram.c_str(), savedProgram.size());
+    SetCDFolder(savedCD.c_str(), savedCD.size());
+    fs::remove_all(base);
 }

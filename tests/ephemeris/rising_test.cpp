@@ -4,8 +4,10 @@
 #include "ephemeris/kosmil32.h"
 #include "events_reference.h"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -442,6 +444,94 @@ TEST(Visibility, RefusesBadRequests)
         EXPECT_EQ(res.objectStatus, 0);
         EXPECT_EQ(res.rise.day, 0);
     }
+}
+
+// The azimuth (from the north through the east) of the Sun (11) or the Moon (10) seen
+// from a place at a UT Julian date, worked out apart from the library: the body's
+// geocentric place from the fundamental-astronomy routines (the Earth's heliocentric
+// position for the Sun, their lunar series for the Moon), turned into the Earth's frame
+// with their precession, nutation and rotation, less the place's position on the
+// ellipsoid, against the local north and east. Aberration and light time are left out:
+// under 25 arcseconds.
+double IndependentAzimuth(int body, double latDeg, double lonDeg, double jdUT)
+{
+    const double tt = jdUT + 69.0 / 86400.0;  // TT - UT in the 2020s, within a second
+    double geo[3];
+    if (body == 11) {
+        double pvh[2][3], pvb[2][3];
+        eraEpv00(2400000.5, tt - 2400000.5, pvh, pvb);
+        for (int i = 0; i < 3; ++i) geo[i] = -pvh[0][i];
+    } else {
+        double pv[2][3];
+        eraMoon98(2400000.5, tt - 2400000.5, pv);
+        for (int i = 0; i < 3; ++i) geo[i] = pv[0][i];
+    }
+    double toEarth[3][3], earth[3];
+    eraC2t06a(2400000.5, tt - 2400000.5, 2400000.5, jdUT - 2400000.5, 0.0, 0.0, toEarth);
+    eraRxp(toEarth, geo, earth);
+    const double phi = latDeg * kDeg, lambda = lonDeg * kDeg;
+    double site[3];
+    eraGd2gc(1, lambda, phi, 0.0, site);
+    const double au = 149597870700.0;
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = earth[i] - site[i] / au;
+    double north[3] = {-std::sin(phi) * std::cos(lambda), -std::sin(phi) * std::sin(lambda), std::cos(phi)};
+    double east[3] = {-std::sin(lambda), std::cos(lambda), 0.0};
+    const double a = std::atan2(eraPdp(v, east), eraPdp(v, north));
+    return a < 0 ? a + 2 * k32::kPi : a;
+}
+
+// The angle between two azimuths, in degrees.
+double AzimuthGap(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), 2 * k32::kPi);
+    return std::min(d, 2 * k32::kPi - d) / kDeg;
+}
+
+// Where the Sun and the Moon rise and set, from rising and from visibility, at the
+// twelve places of the reference over a year, against the azimuths worked out apart at
+// the instants the library gives, within 0.02 degrees (the aberration left out above is
+// under 0.006 degrees; the lunar series is good to some arcseconds).
+TEST(Rising, RiseAndSetAzimuthsMatchAnIndependentReckoning)
+{
+    auto rows = events_ref::Rows('R');
+    ASSERT_GT(rows.size(), 2000u);
+    double worst[2] = {0, 0};
+    int checked = 0;
+    for (const auto& r : rows) {
+        const int body = static_cast<int>(r[0]);
+        const double lat = r[1], lon = r[2];
+        const int y = static_cast<int>(r[4]), m = static_cast<int>(r[5]), d = static_cast<int>(r[6]);
+        const double tolerance = 0.02;
+        RisingRecord rec;
+        rising(Input(body, lat, lon, r[3], y, m, d), nullptr, &rec);
+        VisibilityRequest rq = Request(body, lat, y, m, d);
+        rq.longitude = lon * kDeg;
+        rq.zoneHours = r[3];
+        rq.hour = 12;
+        VisibilityResult vis;
+        ASSERT_EQ(visibility(rq, 0, &vis), 1);
+        struct Event {
+            const char* what;
+            double jd, azimuth;
+        };
+        const Event events[] = {
+            {"rise", EventJD(rec, rec.riseFraction), rec.riseAzimuth},
+            {"set", EventJD(rec, rec.setFraction), rec.setAzimuth},
+            {"visibility's rise", vis.rise.day ? vis.rise.day + vis.rise.fraction : 0.0, vis.riseAzimuth},
+            {"visibility's set", vis.set.day ? vis.set.day + vis.set.fraction : 0.0, vis.setAzimuth},
+        };
+        for (const Event& e : events) {
+            if (e.jd == 0.0) continue;
+            const double gap = AzimuthGap(e.azimuth, IndependentAzimuth(body, lat, lon, e.jd));
+            worst[body == 11 ? 0 : 1] = std::max(worst[body == 11 ? 0 : 1], gap);
+            EXPECT_LT(gap, tolerance) << e.what << " of body " << body << " at " << lat << " on " << y << "-" << m
+                                      << "-" << d;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 4000);
+    std::printf("worst azimuth: Sun %.4f deg, Moon %.4f deg over %d events\n", worst[0], worst[1], checked);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pictures mapped onto screen quads: the dither, transparency and brighten-only rules,
 // the raster's edges, the corner order, the centred form and the brightness shift.
 #include "framework/picturequad.h"
+#include "tests/support/kernels.h"
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -175,11 +176,16 @@ TEST(PictureQuad, CentredPictureAndBrightnessShift)
 }
 
 
+// Each form of the rows inside the picture: the one this processor would take and every
+// other it runs, each against the plain per-pixel form.
+class PictureQuadForms : public ::testing::TestWithParam<NXKernel> {};
+
 // The row kernels against the plain per-pixel form: random pictures (dark and bright
 // texels), scales from shrunk to strongly magnified, turned, partly off the raster, over
 // random backgrounds, in both pixel sizes and at several brightness shifts.
-TEST(PictureQuad, FastRowsDrawThePlainPixels)
+TEST_P(PictureQuadForms, FastRowsDrawThePlainPixels)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
     Ramps ramps;
     for (int i = 0; i < 256; ++i)
         ramps.r16[i] = uint16_t(i * 251);
@@ -207,13 +213,11 @@ TEST(PictureQuad, FastRowsDrawThePlainPixels)
         g_PictureQuadPlainRows = true;
         DrawPictureCentred(pic, plain.info, x, y, xScale, yScale, angle, ramp, shift);
         g_PictureQuadPlainRows = false;
-        for (bool avx2 : {false, true}) {
-            std::copy(before.begin(), before.end(), fast.pixels.begin());
-            g_PictureQuadAvx2Rows = avx2;
+        {
+            const KernelChoice form(g_PictureQuadKernel, GetParam());
             DrawPictureCentred(pic, fast.info, x, y, xScale, yScale, angle, ramp, shift);
-            g_PictureQuadAvx2Rows = false;
-            ASSERT_EQ(fast.pixels, plain.pixels) << "round " << round << (avx2 ? ", AVX2 rows" : "");
         }
+        ASSERT_EQ(fast.pixels, plain.pixels) << "round " << round;
         drawn += plain.pixels != before;
     }
     EXPECT_GT(drawn, 300);
@@ -316,8 +320,10 @@ private:
 // random, near the faintest value that shows, and bright everywhere; several quads
 // overlapping on one raster over backgrounds of every blue, clipped by each raster edge,
 // at every brightness shift. Pictures and rasters lie against unreadable pages.
-TEST(PictureQuad, EveryRowKernelDrawsThePlainPixels)
+TEST_P(PictureQuadForms, EveryRowKernelDrawsThePlainPixels)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    const KernelChoice form(g_PictureQuadKernel, GetParam());
     Ramps ramps;
     for (int i = 0; i < 256; ++i)
         ramps.r16[i] = uint16_t(i * 251 + 7);
@@ -338,8 +344,8 @@ TEST(PictureQuad, EveryRowKernelDrawsThePlainPixels)
         const int W = 100 + next(60), H = 60 + next(50);
         const bool pictureAtEnd = round % 2 == 0;
         Guarded picture(size_t(pw * ph), pictureAtEnd), plainStore(size_t(W * H * bpp), true);
-        Guarded fastStore(size_t(W * H * bpp), true), avx2Store(size_t(W * H * bpp), true);
-        ASSERT_TRUE(picture.data() && plainStore.data() && fastStore.data() && avx2Store.data());
+        Guarded fastStore(size_t(W * H * bpp), true);
+        ASSERT_TRUE(picture.data() && plainStore.data() && fastStore.data());
         uint8_t* texels = picture.data();
         for (int k = 0; k < pw * ph; ++k) {
             switch (pattern) {
@@ -360,21 +366,19 @@ TEST(PictureQuad, EveryRowKernelDrawsThePlainPixels)
         const PictureAids aids = MakePictureAids(texels, pw, ph);
         const GreyPicture pic{texels, pw, ph, next(4) == 0 ? nullptr : &aids};
         const GreyPicture bare{texels, pw, ph};
-        RasterInfo plain, fast, avx2;
-        plain.width = fast.width = avx2.width = W;
-        plain.height = fast.height = avx2.height = H;
-        plain.pitch = fast.pitch = avx2.pitch = W * bpp;
-        plain.format = fast.format = avx2.format = bpp == 1 ? PixelFormat::Indexed8 : PixelFormat::Rgb565;
+        RasterInfo plain, fast;
+        plain.width = fast.width = W;
+        plain.height = fast.height = H;
+        plain.pitch = fast.pitch = W * bpp;
+        plain.format = fast.format = bpp == 1 ? PixelFormat::Indexed8 : PixelFormat::Rgb565;
         plain.pixels = plainStore.data();
         fast.pixels = fastStore.data();
-        avx2.pixels = avx2Store.data();
         // Backgrounds: black, or each blue level under random red and green.
         const bool black = next(3) == 0;
         for (int k = 0; k < W * H * bpp; ++k)
             plain.pixels[k] = black ? 0 : uint8_t(next(4) == 0 ? 0 : next(256));
         const std::vector<uint8_t> background(plain.pixels, plain.pixels + W * H * bpp);
         std::memcpy(fast.pixels, plain.pixels, size_t(W * H * bpp));
-        std::memcpy(avx2.pixels, plain.pixels, size_t(W * H * bpp));
         const int quads = 1 + next(3);
         for (int q = 0; q < quads; ++q) {
             const double angle = next(3) == 0 ? next(628) / 100.0 : angles[next(13)];
@@ -387,13 +391,9 @@ TEST(PictureQuad, EveryRowKernelDrawsThePlainPixels)
             DrawPictureCentred(bare, plain, x, y, xScale, yScale, angle, ramp, shift);
             g_PictureQuadPlainRows = false;
             DrawPictureCentred(pic, fast, x, y, xScale, yScale, angle, ramp, shift);
-            g_PictureQuadAvx2Rows = true;
-            DrawPictureCentred(pic, avx2, x, y, xScale, yScale, angle, ramp, shift);
-            g_PictureQuadAvx2Rows = false;
         }
         const size_t bytes = size_t(W * H * bpp);
         ASSERT_EQ(std::memcmp(fast.pixels, plain.pixels, bytes), 0) << "round " << round;
-        ASSERT_EQ(std::memcmp(avx2.pixels, plain.pixels, bytes), 0) << "round " << round << ", AVX2 rows";
         changed += std::memcmp(plain.pixels, background.data(), bytes) != 0;
     }
     EXPECT_GT(changed, 150);
@@ -403,8 +403,9 @@ TEST(PictureQuad, EveryRowKernelDrawsThePlainPixels)
 // the plain per-pixel form: sparse bright texels on a dark picture, set at and beside
 // block edges, at the picture's borders and over whole blocks, drawn magnified (blended),
 // shrunk and turned (unblended), turned, clipped by every raster edge, in both pixel sizes.
-TEST(PictureQuad, AidsDrawThePlainPixels)
+TEST_P(PictureQuadForms, AidsDrawThePlainPixels)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
     Ramps ramps;
     for (int i = 0; i < 256; ++i)
         ramps.r16[i] = uint16_t(i * 251);
@@ -471,16 +472,13 @@ TEST(PictureQuad, AidsDrawThePlainPixels)
                 g_PictureQuadPlainRows = true;
                 DrawPictureCentred(bare, plain.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
                 g_PictureQuadPlainRows = false;
-                for (bool avx2 : {false, true}) {
-                    std::copy(before.begin(), before.end(), fast.pixels.begin());
-                    std::copy(before.begin(), before.end(), fastBare.pixels.begin());
-                    g_PictureQuadAvx2Rows = avx2;
+                {
+                    const KernelChoice form(g_PictureQuadKernel, GetParam());
                     DrawPictureCentred(aided, fast.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
                     DrawPictureCentred(bare, fastBare.info, c.x, c.y, c.xScale, c.yScale, c.angle, ramp, shift);
-                    g_PictureQuadAvx2Rows = false;
-                    ASSERT_EQ(fast.pixels, plain.pixels) << "shift " << shift << (avx2 ? ", AVX2 rows" : "");
-                    ASSERT_EQ(fastBare.pixels, plain.pixels) << "shift " << shift << (avx2 ? ", AVX2 rows" : "");
                 }
+                ASSERT_EQ(fast.pixels, plain.pixels) << "shift " << shift;
+                ASSERT_EQ(fastBare.pixels, plain.pixels) << "shift " << shift;
                 if (pattern == 3)
                     EXPECT_EQ(plain.pixels, before) << "shift " << shift;
                 else
@@ -490,5 +488,8 @@ TEST(PictureQuad, AidsDrawThePlainPixels)
         EXPECT_GE(changed, 3) << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, PictureQuadForms,
+                         ::testing::Values(NXKernel::Plain, NXKernel::Avx2, NXKernel::Avx512), KernelTestName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Sprite sets: file checks, ramped and solid drawing, clipping at every edge.
 #include "framework/sprite.h"
+#include "tests/support/kernels.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -405,8 +406,12 @@ TEST(RasterSprite, RefusesDamagedFiles)
 // for small, wide and odd-shaped frames, at every position across each edge, over a
 // background that is partly darker and partly brighter than the sprite, both write
 // the same pixels.
-TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
+class SpritePixelForms : public ::testing::TestWithParam<NXKernel> {};
+
+TEST_P(SpritePixelForms, PixelListsDrawWhatTheRunListsDraw)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    const KernelChoice form(g_spriteKernel, GetParam());
     using Rows = std::vector<std::vector<uint8_t>>;
     auto pad = [](Rows rows) {
         for (auto& r : rows)
@@ -467,6 +472,8 @@ TEST(RasterSprite, PixelListsDrawWhatTheRunListsDraw)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, SpritePixelForms, ::testing::Values(NXKernel::Plain, NXKernel::Sse2), KernelTestName);
 
 // A run drawn in one call writes what the same sprites drawn one by one write, in
 // order (overlapping sprites, one-pixel objects at the edges, frames out of range,

@@ -1,5 +1,6 @@
 // Sky utility services.
 #include "framework/skyutil.h"
+#include "tests/support/kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,37 @@ TEST(SkyUtil, PaletteIndexTableFindsTheNearestEntry)
     EXPECT_EQ(PaletteIndexFor565(0xFFFF), 7);
     ResetPaletteIndexTable();
 }
+
+// Each form of filling the table this processor runs, against the nearest entry found
+// one by one, for every 5-6-5 colour.
+class PaletteTableForms : public ::testing::TestWithParam<NXKernel> {};
+
+TEST_P(PaletteTableForms, EachFormFindsTheNearestEntryOfEveryColour)
+{
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    const KernelChoice form(g_paletteTableKernel, GetParam());
+    std::vector<COLORREF> pal;
+    for (int i = 0; i < 256; ++i)
+        pal.push_back(RGB((i * 37) & 0xFF, (i * 91) & 0xFF, (i * 53) & 0xFF));
+    pal[200] = pal[10];  // a tie: the lower index
+    std::vector<BYTE> table(65536);
+    FillPaletteIndexTable(table.data(), pal.data(), (int)pal.size());
+    for (int v = 0; v < 65535; ++v) {
+        const int r = ((v >> 11) & 31) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+        int best = 0, bestD = 1 << 30;
+        for (int k = 0; k < 256; ++k) {
+            const int dr = r - GetRValue(pal[k]), dg = g - GetGValue(pal[k]), db = b - GetBValue(pal[k]);
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestD) {
+                bestD = d;
+                best = k;
+            }
+        }
+        ASSERT_EQ(table[size_t(v)], best) << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PaletteTableForms, ::testing::Values(NXKernel::Plain, NXKernel::Avx2), KernelTestName);
 
 TEST(SkyUtil, FoldersOfPathsAndFolderChecks)
 {

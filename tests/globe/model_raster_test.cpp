@@ -4,6 +4,7 @@
 // outside the target alone, covers each pixel of a mesh once, and the light scales a
 // pixel's channels by the dithered level of its brightness.
 #include "model3d/model_raster.h"
+#include "tests/support/kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,13 @@ using Canvas = CanvasOf<uint16_t>;
 
 }  // namespace
 
-TEST(ModelFill, FastFillsThePlainPixels)
+// Each form of the fast fill, the one this processor would take and every other it runs.
+class ModelFillForms : public ::testing::TestWithParam<NXKernel> {};
+
+TEST_P(ModelFillForms, FastFillsThePlainPixels)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    const KernelChoice form(g_modelFillKernel, GetParam());
     std::mt19937 rng(23);
     const int tw = 97, th = 61;  // not powers of two
     std::vector<uint16_t> texels(size_t(tw) * th + 1);
@@ -148,6 +154,8 @@ TEST(ModelFill, FastFillsThePlainPixels)
                     }
                 }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModelFillForms, ::testing::Values(NXKernel::Plain, NXKernel::Avx2), KernelTestName);
 
 // A mesh of triangles sharing their edges (a jittered grid, each cell cut along one of its
 // diagonals, some corners exactly on pixel centres or on pixel borders) covers every pixel

@@ -155,6 +155,13 @@ TEST_F(WaveSounds, FilesThatAreNotUsableSoundsAreRefusedAndOnlyADataChunkGivesCo
         {"a fact chunk cut short", Riff({fmt8, Chunk("fact", Bytes(2, 0)), data}), kMediaNotWave, 0},
         {"a fact chunk of no samples", Riff({fmt8, Chunk("fact", Count32(0)), data}), kMediaNotWave, 0},
         {"PCM of 4 bits", Riff({Chunk("fmt ", Format(1, 2, 8000, 512, 4)), data}), kMediaNotWave, 0},
+        // Part bytes a sample in blocks of the length whole bytes give: still not playable.
+        {"PCM of 12 bits, a byte a sample", Riff({Chunk("fmt ", Format(1, 1, 8000, 1, 12)), data}), kMediaNotWave, 0},
+        {"PCM of 20 bits, two bytes a sample", Riff({Chunk("fmt ", Format(1, 2, 8000, 4, 20)), data}), kMediaNotWave,
+         0},
+        {"PCM of 12 bits in blocks of two bytes", Riff({Chunk("fmt ", Format(1, 1, 8000, 2, 12)), data}),
+         kMediaNotWave, 0},
+        {"16-bit stereo", Riff({Chunk("fmt ", Format(1, 2, 8000, 4, 16)), data}), kMediaOk, 800},
         {"PCM blocks longer than a sample of each channel", Riff({Chunk("fmt ", Format(1, 1, 8000, 4, 8)), data}),
          kMediaNotWave, 0},
         {"a fact chunk before the data cuts it", Riff({fmt8, Chunk("fact", Count32(300)), data}), kMediaOk, 300},

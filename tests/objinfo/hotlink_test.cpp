@@ -128,14 +128,28 @@ protected:
         SetCDFolder(base.c_str(), base.size());
         g_CommandServiceLog.clear();
         g_FrameServiceLog.clear();
+        // The dictionary and the browser as logged calls, whatever a program started
+        // before put in their place.
+        savedShowDictionary = g_pfnShowDictionary;
+        savedShowBrowser = g_pfnShowBrowser;
+        g_pfnShowDictionary = [](const char* file) {
+            g_CommandServiceLog.push_back(std::string("ShowDictionary(") + file + ")");
+        };
+        g_pfnShowBrowser = [](int which, const char* url) {
+            g_FrameServiceLog.push_back("ShowBrowser(" + std::to_string(which) + "," + (url ? url : "") + ")");
+        };
     }
     void TearDown() override
     {
+        g_pfnShowBrowser = savedShowBrowser;
+        g_pfnShowDictionary = savedShowDictionary;
         SetProgramFolder("", 0);
         SetCDFolder("", 0);
         std::filesystem::remove_all(root);
     }
     std::string root;
+    void (*savedShowDictionary)(const char*) = nullptr;
+    void (*savedShowBrowser)(int, const char*) = nullptr;
 };
 
 TEST_F(HotLinkFiles, ArticlesOpenTheDictionaryAndPagesTheHelpManual)

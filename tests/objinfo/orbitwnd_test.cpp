@@ -6,8 +6,13 @@
 #include "objinfo/small/smallorbitwnd.h"
 #include "objinfo/solar/orbitwnd.h"
 #include "tests/support/memory_canvas.h"
+#include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -203,7 +208,72 @@ TEST(OrbitWindows, IconsAndGlyphsStayInsideTheirStrips)
     MemoryCanvas g(20, 20);
     DrawSmallBodyGlyph(&glyphs, 0, 10, 10, CDC::FromHandle(g.dc));
     EXPECT_EQ(g.px(10, 10), RGB(159, 255, 255));
+    // A strip that did not load draws nothing, icon or glyph.
     OrbitIconStrip missing;
     EXPECT_FALSE(missing.Load("Media:Filters:NoSuch.bmp"));
+    const std::vector<uint32_t> before = g.snapshot();
     DrawPlanetIcon(&missing, 1, 10, 10, CDC::FromHandle(g.dc));
+    DrawSmallBodyGlyph(&missing, 0, 10, 10, CDC::FromHandle(g.dc));
+    EXPECT_EQ(g.snapshot(), before);
+}
+
+// Files that are no 8-bit strip leave the strip empty, a strip that had loaded before
+// too: nothing is drawn from it, and nothing from the strip it held.
+TEST(OrbitWindows, AStripThatDidNotLoadIsEmptyAndDrawsNothing)
+{
+    static std::string folder;
+    folder = MakeTestFolder("nx_orbitstrip_");
+    ASSERT_FALSE(folder.empty());
+    // A 2 x 2 bitmap of 24 bits a pixel, all black.
+    std::vector<char> rgb(54 + 16, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            rgb[at + size_t(i)] = char(v >> (8 * i));
+    };
+    rgb[0] = 'B';
+    rgb[1] = 'M';
+    put32(2, uint32_t(rgb.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    rgb[26] = 1;
+    rgb[28] = 24;
+    std::ofstream(folder + "/rgb.bmp", std::ios::binary).write(rgb.data(), std::streamsize(rgb.size()));
+    // The first 200 bytes of the planets' strip.
+    {
+        ResolverScope resolver;
+        std::ifstream in(FW_ResolveMediaPath("Media:Filters:Plan256.bmp"), std::ios::binary);
+        std::vector<char> head(200);
+        ASSERT_TRUE(in.read(head.data(), std::streamsize(head.size())));
+        std::ofstream(folder + "/cut.bmp", std::ios::binary).write(head.data(), std::streamsize(head.size()));
+    }
+    std::filesystem::create_directory(folder + "/folder.bmp");
+    std::ofstream(folder + "/text.bmp") << "not a bitmap\n";
+    const char* const files[] = {"none.bmp", "rgb.bmp", "cut.bmp", "folder.bmp", "text.bmp"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        OrbitIconStrip strip;
+        {
+            ResolverScope resolver;
+            ASSERT_TRUE(strip.Load("Media:Filters:Plan256.bmp"));
+        }
+        FW_SetMediaResolver([](const char* virtualPath) {
+            static std::string path;
+            const std::string v = virtualPath;
+            path = folder + "/" + v.substr(v.rfind(':') + 1);
+            return path.c_str();
+        });
+        EXPECT_FALSE(strip.Load((std::string("Media:Test:") + file).c_str()));
+        FW_SetMediaResolver(nullptr);
+        EXPECT_EQ(strip.Width(), 0);
+        EXPECT_EQ(strip.Height(), 0);
+        EXPECT_EQ(strip.Index(2, 18 * 5 + 4 + 6), -1);
+        MemoryCanvas canvas(40, 40);
+        const std::vector<uint32_t> white = canvas.snapshot();
+        DrawPlanetIcon(&strip, 5, 20, 20, CDC::FromHandle(canvas.dc));
+        DrawSmallBodyGlyph(&strip, 0, 20, 20, CDC::FromHandle(canvas.dc));
+        EXPECT_EQ(canvas.snapshot(), white);
+    }
+    std::filesystem::remove_all(folder);
 }

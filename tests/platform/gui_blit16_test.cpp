@@ -3,6 +3,7 @@
 // bitmaps, at any offset and width, and alike for small copies and large ones.
 #include "platform/afx.h"
 #include "platform/gui_internal.h"
+#include "tests/support/kernels.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 
@@ -99,21 +100,21 @@ TEST(GuiBlit16, LargeAndSmallCopiesToAWindowShowTheSameColours)
     wnd.DestroyWindow();
 }
 
-TEST(GuiBlit16, VectorConversionsEqualThePlainOneForEveryValueWidthAndAlignment)
+class GuiBlit16Forms : public ::testing::TestWithParam<NXKernel> {};
+
+TEST_P(GuiBlit16Forms, VectorConversionsEqualThePlainOneForEveryValueWidthAndAlignment)
 {
-    // Every 16-bit value goes through each vector form in runs of many widths, starting
+    // Every 16-bit value goes through the vector form in runs of many widths, starting
     // at every alignment of source and destination, and each run's result must be the
     // plain conversion's, pixel for pixel, with the pixels after the run untouched.
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    ASSERT_TRUE(NXWidenKernelAvailable(GetParam()));
     std::vector<uint16_t> values(65536 + 2048);   // room for the widest run from the last start
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = uint16_t(i * 40503u + 11u);   // odd step: every value once in 65536
     const int widths[] = {1, 2, 3, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 32, 33, 47, 63, 64, 65, 1921};
-    const NXWidenKernel kernels[] = {NXWidenKernel::Sse2, NXWidenKernel::Avx2};
-    int tried = 0;
-    for (NXWidenKernel k : kernels) {
-        if (!NXWidenKernelAvailable(k))
-            continue;
-        ++tried;
+    {
+        const NXWidenKernel k = GetParam();
         for (bool is565 : {true, false})
             for (bool opaque : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << "kernel " << int(k) << (is565 ? " 5-6-5" : " 5-5-5")
@@ -137,9 +138,35 @@ TEST(GuiBlit16, VectorConversionsEqualThePlainOneForEveryValueWidthAndAlignment)
                 EXPECT_EQ(wrong, 0);
             }
     }
-    if (tried == 0)
-        GTEST_SKIP() << "no vector form on this processor";
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, GuiBlit16Forms, ::testing::Values(NXKernel::Sse2, NXKernel::Avx2), KernelTestName);
+
+// Copying a window's picture to the screen sets each pixel's top byte: the vector form
+// against the plain one, over runs of every width to 21 from every alignment.
+class OpaqueRowForms : public ::testing::TestWithParam<NXKernel> {};
+
+TEST_P(OpaqueRowForms, OpaqueRowsEqualThePlainOneAtEveryWidthAndAlignment)
+{
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    std::vector<uint8_t> src(4 * 32);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint8_t(i * 73 + 5);
+    int wrong = 0;
+    for (int w = 0; w <= 21; ++w)
+        for (int from = 0; from < 4; ++from)
+            for (int to = 0; to < 4; ++to) {
+                std::vector<uint8_t> plain(4 * 32, 0x5A), fast(4 * 32, 0x5A);
+                NXOpaqueRow(NXKernel::Plain, src.data() + from, plain.data() + to, w);
+                NXOpaqueRow(GetParam(), src.data() + from, fast.data() + to, w);
+                wrong += plain != fast;
+                for (int i = 0; i < w; ++i)
+                    wrong += plain[size_t(to + 4 * i + 3)] != 0xFF;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OpaqueRowForms, ::testing::Values(NXKernel::Sse2), KernelTestName);
 
 TEST(GuiBlit16, PlainConversionGivesTheColourOfEveryValue)
 {

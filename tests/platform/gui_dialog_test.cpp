@@ -100,6 +100,8 @@ public:
     bool parentDraws = false;   // the dialog draws its owner-drawn list itself
     LRESULT vkeyAnswer = -1;
     bool recordOnly = false;    // OK / Cancel are only counted
+    HBRUSH ctlBrush = nullptr;  // set: the dialog colours its static controls (and check boxes)
+    COLORREF ctlText = 0;
     int oks = 0, cancels = 0;
     std::function<void(TestDialog&)> script;
 
@@ -150,6 +152,12 @@ public:
             break;
         }
         case WM_TEST_SCRIPT: script(*this); return 0;
+        case WM_CTLCOLORSTATIC:
+            if (ctlBrush) {
+                ::SetTextColor((HDC)wp, ctlText);
+                return (LRESULT)ctlBrush;
+            }
+            break;
         default: break;
         }
         return CDialog::WindowProc(m, wp, lp);
@@ -770,6 +778,41 @@ TEST_F(DialogTest, DisabledCheckBoxRadioAndGroupLabelDrawTheirTextInTheDisabledC
     ::EnableWindow(d->Item(103), TRUE);
     EXPECT_LT(count(d->Item(103), grey), greyed / 2);
     EXPECT_GT(count(d->Item(103), RGB(0, 0, 0)), 10);
+}
+
+// A dialog that colours its controls white on the system's own grey: a disabled control's
+// text cannot be drawn in that grey, and shows in a colour apart from the background.
+TEST_F(DialogTest, DisabledTextShowsOnABackgroundOfTheSystemsGrey)
+{
+    const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+    TestDialog d;
+    d.recordOnly = true;
+    d.ctlBrush = ::CreateSolidBrush(grey);
+    d.ctlText = RGB(255, 255, 255);
+    ASSERT_TRUE(d.Create(900));
+    d.ShowWindow(SW_SHOW);
+    auto luma = [](int r, int g, int b) { return (299 * r + 587 * g + 114 * b) / 1000; };
+    const int back = luma(GetRValue(grey), GetGValue(grey), GetBValue(grey));
+    for (int id : {103, 105}) {
+        SCOPED_TRACE(id);
+        HWND h = d.Item(id);
+        ::EnableWindow(h, FALSE);
+        // The first picture paints with the colours the control had; painting, it asks the
+        // dialog for its own.
+        NXWin(h)->widget->grab();
+        const QImage picture = NXWin(h)->widget->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() - 1, 0), QColor(GetRValue(grey), GetGValue(grey), GetBValue(grey)));
+        // The text, right of the check mark's box: pixels that stand out of the background.
+        int shown = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 24; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                shown += std::abs(luma(c.red(), c.green(), c.blue()) - back) >= 24;
+            }
+        EXPECT_GT(shown, 10);
+    }
+    d.DestroyWindow();
+    ::DeleteObject(d.ctlBrush);
 }
 
 // ---------------------------------------------------------------- property sheets

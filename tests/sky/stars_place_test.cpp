@@ -1,6 +1,7 @@
 // Placing stars four and two at a time gives exactly the direction and pixel that
 // placing them one at a time gives, for every kind of record and frame.
 #include "sky/stars_place.h"
+#include "tests/support/kernels.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <cmath>
@@ -70,10 +71,16 @@ std::array<Vector3, 3> RandomAxes(Lcg& g)
     return {x, Vector3Cross(z, x), z};
 }
 
+// Each form of placing in lanes, and of placing from columns, this processor runs.
+class StarLanes : public ::testing::TestWithParam<NXKernel> {};
+class StarColumnForms : public ::testing::TestWithParam<NXKernel> {};
+
 }  // namespace
 
-TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
+TEST_P(StarLanes, LanesGiveThePixelsOfSingleStars)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    const KernelChoice form(star_place::g_placeLanesKernel, GetParam());
     Lcg g;
     const double observer[6] = {-0.9, 0.37, 0.16, -0.0073, -0.0145, -0.0063};
     struct Case {
@@ -142,8 +149,13 @@ TEST(StarPlace, LanesGiveThePixelsOfSingleStars)
 // screens up to the largest scale that placing allows: the same stars inside the view,
 // each within a tenth of a pixel of PlaceOne's place before it is cut to whole pixels,
 // and cut as that place is.
-TEST(StarPlace, ColumnsInFloatsStayWithinATenthOfAPixel)
+INSTANTIATE_TEST_SUITE_P(Forms, StarLanes, ::testing::Values(NXKernel::Plain, NXKernel::Sse2, NXKernel::Avx),
+                         KernelTestName);
+
+TEST_P(StarColumnForms, ColumnsInFloatsStayWithinATenthOfAPixel)
 {
+    NX_SKIP_UNLESS_KERNEL_RUNS(GetParam());
+    const KernelChoice form(star_place::g_placeColumnsKernel, GetParam());
     Lcg g;
     const double observer[6] = {-0.9, 0.37, 0.16, -0.0073, -0.0145, -0.0063};
     const double kDeg = 3.14159265358979 / 180.0;
@@ -232,3 +244,6 @@ TEST(StarPlace, ColumnsInFloatsStayWithinATenthOfAPixel)
     EXPECT_LT(oneOff, onScreen / 100);
     RecordProperty("WorstPixels", std::to_string(worst));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, StarColumnForms, ::testing::Values(NXKernel::Plain, NXKernel::Avx, NXKernel::Avx2),
+                         KernelTestName);

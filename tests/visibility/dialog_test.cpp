@@ -344,6 +344,30 @@ TEST_F(VisibilityReport, GraphPagesDrawTheCurveOrSayNotAvailable)
     for (int y = r.top + 4; y < r.bottom - 4; ++y)
         red += g.at(r.left + 50, y) == 0xFF0000;
     EXPECT_EQ(red, 0);
+    // Inside the chart's frames, the words "not available" alone, centred in the page's
+    // first font, and nothing else.
+    CString words;
+    words.LoadString(3180);
+    EXPECT_EQ(std::string((LPCSTR)words), "not available");
+    MemoryCanvas expected(r.Width(), r.Height());
+    {
+        CDC* dc = CDC::FromHandle(expected.dc);
+        CFont* old = dc->SelectObject(distance->m_fonts[0]);
+        dc->SetBkMode(TRANSPARENT);
+        CRect box(0, 0, r.Width(), r.Height());
+        dc->DrawText(words, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        dc->SelectObject(old);
+    }
+    int ink = 0, differ = 0;
+    for (int y = 5; y < r.Height() - 5; ++y)
+        for (int x = 5; x < r.Width() - 5; ++x) {
+            const COLORREF c = expected.px(x, y);
+            const DWORD want = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+            ink += want != 0xFFFFFF;
+            differ += g.at(r.left + x, r.top + y) != want;
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differ, 0);
 
     sheet->SetActivePage(3);
     NXPumpMessages(3);
