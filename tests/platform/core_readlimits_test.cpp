@@ -52,7 +52,7 @@ namespace {
 
 const NXTestModuleTable* LoadTestModule(int version, std::string* error)
 {
-    return NXLoadModuleTable<NXTestModuleTable>("nx_test_module.so", "NX_TEST_MODULE_FILE", "",
+    return NXLoadModuleTable<NXTestModuleTable>("nx_test_module.so", "NX_TEST_MODULE_FILE",
                                                 "nx_test_module_table", version, "the test module",
                                                 "The test goes on", error);
 }
