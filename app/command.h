@@ -161,6 +161,19 @@ void SetReplayDirection(int direction);
 int GetReplayDirection();
 void SetPlayMode(int mode);
 
+// A link the user follows runs its statements forwards, whatever direction the last undo
+// or redo left; the history's direction is given back when the link is done.
+class ForwardReplay {
+public:
+    ForwardReplay() : m_saved(GetReplayDirection()) { SetReplayDirection(1); }
+    ~ForwardReplay() { SetReplayDirection(m_saved); }
+    ForwardReplay(const ForwardReplay&) = delete;
+    ForwardReplay& operator=(const ForwardReplay&) = delete;
+
+private:
+    int m_saved;
+};
+
 // Verbs.
 void SetVerb(CNX3Doc* doc, const char*& rest);
 void MoveVerb(CNX3Doc* doc, const char*& rest);

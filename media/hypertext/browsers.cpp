@@ -370,6 +370,7 @@ LRESULT CHypertextWindows::BeforeNavigate(NavigateRequest* request)
             if (argument.find_first_of(";{}\r\n") != std::string::npos || statement.size() > 255)
                 return 1;
             if (CNX3Doc* doc = ActiveDocument()) {
+                ForwardReplay forwards;
                 ExecuteString(doc, statement.c_str());
                 doc->Refresh(nullptr, 0, nullptr);
             }
@@ -450,6 +451,7 @@ LRESULT CHypertextWindows::MenuCommand(UINT id)
     if (!command.empty() && doc) {
         std::vector<char*> statements;
         SplitStatementsInto(command.c_str(), int(command.size()) + 1, statements);
+        ForwardReplay forwards;
         for (char* s : statements) {
             SetAbsoluteMode(1);
             ExecuteString(doc, s);

@@ -8,7 +8,9 @@
 #include "media/hypertext/reminder.h"
 #include "app/frameservices.h"
 #include "tests/app/view_fixture.h"
+#include "app/command.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 namespace {
@@ -148,6 +150,44 @@ TEST_F(Hypertext, LinksStartToursLoadSettingsAndRunTheChosenTopic)
     EXPECT_EQ(host->SendMessage(UM_BROWSER_EVENT, BrowserEventMenuCommand, 5), 1);
     g_pfnLinkPopupCommand = saved;
     EXPECT_NE(std::string(doc->GetPathName()).find("Winter.nx3"), std::string::npos) << doc->GetPathName();
+}
+
+// A link is the user's own action: it runs forwards even right after Edit › Undo, which
+// leaves the replay direction backwards for the history. Both the load link and the
+// keyword popup's topic load their settings, and the direction is the history's again
+// afterwards.
+TEST_F(Hypertext, LinksRunForwardsAfterAnUndo)
+{
+    Command(32796);
+    CTWWebBrowser* tours = host->GetBrowser(kBrowserTours);
+    ASSERT_NE(tours, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> follow;
+        const char* file;
+    } links[] = {
+        {"load link", [&] { tours->FollowLink("load:MEDIA:Tours:Solar.nx3"); }, "Solar.nx3"},
+        {"topic of a keyword popup",
+         [&] {
+             g_topicCommand = "LOAD SETTINGS MEDIA:Tours:Winter.nx3;";
+             auto* saved = g_pfnLinkPopupCommand;
+             g_pfnLinkPopupCommand = TopicCommand;
+             host->SendMessage(UM_BROWSER_EVENT, BrowserEventMenuCommand, 5);
+             g_pfnLinkPopupCommand = saved;
+         },
+         "Winter.nx3"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        doc->SetZoomValue(doc->GetZoomValue() * 2);
+        doc->Refresh(nullptr, 0, nullptr);
+        Command(57643);
+        ASSERT_EQ(GetReplayDirection(), -1);
+        link.follow();
+        NXPumpMessages(20);
+        EXPECT_NE(std::string(doc->GetPathName()).find(link.file), std::string::npos) << doc->GetPathName();
+        EXPECT_EQ(GetReplayDirection(), -1);
+    }
 }
 
 // A tour started from a page of the Astronomy Tours hides every open book, so that none
