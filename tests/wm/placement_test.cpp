@@ -6,21 +6,25 @@
 // side by side, some with a window manager that answers late, all leave the menu bar free.
 #include "wm_session.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace nxwm;
 
 namespace {
 
-// The height of the main window's menu bar: the light rows from the client area's top at
-// its right end (past the menu titles, where no window of the program opens), down to the
-// dark sky.
+// The height of the main window's menu bar: the light grey rows from the client area's top
+// at its right end (past the menu titles, where no window of the program opens), down to
+// the sky, which is dark at night and blue by day.
 int MenuBarHeight(Session& s, const Window& main)
 {
     const Picture strip = s.Capture({main.client.Right() - 6, main.client.y, 1, 80});
-    auto light = [](uint32_t v) { return (v >> 16 & 0xFF) > 0xA0 && (v >> 8 & 0xFF) > 0xA0 && (v & 0xFF) > 0xA0; };
+    auto lightGrey = [](uint32_t v) {
+        const int r = int(v >> 16 & 0xFF), g = int(v >> 8 & 0xFF), b = int(v & 0xFF);
+        return std::min({r, g, b}) > 0xA0 && std::max({r, g, b}) - std::min({r, g, b}) <= 12;
+    };
     int h = 0;
-    while (h < strip.height && light(strip.pixels[size_t(h)]))
+    while (h < strip.height && lightGrey(strip.pixels[size_t(h)]))
         ++h;
     return h;
 }
@@ -44,7 +48,7 @@ TEST(WindowManager, AtTheFirstStartThePanelsAndHomeOpenInTheSkyAndStayAboveTheMa
     const Window column = *s.Column();
     const Window homeNow = *s.Find("Home");
     const Rect bar = MenuBar(s, main);
-    // The menu bar is there (a light bar over the dark sky), and nothing covers it.
+    // The menu bar is there (a light grey bar over the sky), and nothing covers it.
     EXPECT_GE(bar.h, 15);
     EXPECT_LE(bar.h, 40);
     EXPECT_EQ(column.client.y, bar.Bottom()) << "the column at the sky's top";
