@@ -11,6 +11,7 @@
 #include "app/mrecorder.h"
 #include "platform/doc_menu.h"
 #include "platform/doc_print.h"
+#include "app/history.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
 #endif

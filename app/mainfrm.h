@@ -4,6 +4,8 @@
 #include "app/docstate.h"
 #include "framework/objectref.h"
 #include "app/startupservices.h"
+#include "panels/panelmanager.h"
+#include "panels/statusbar.h"
 #include "platform/doc_document.h"
 
 class CNX3Doc;

@@ -13,18 +13,7 @@
 #include "app/preferences.h"
 #include "app/splash.h"
 #include "app/startupservices.h"
-#include "events/conjunctions/conjdialog.h"
-#include "filters/finddialog.h"
-#include "filters/finders.h"
-#include "filters/prefsdialog.h"
-#include "events/skydiary/skydiary.h"
-#include "events/eclipses/eclipsefinder.h"
-#include "reports/visibility/visibilitydialog.h"
-#include "reports/ephemerides/ephemdialog.h"
-#include "media/hypertext/browsers.h"
-#include "media/players/players.h"
-#include "media/recorder/movierecorder.h"
-#include "usercat/userobjects.h"
+#include "app/startup_wiring.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -311,18 +300,7 @@ BOOL CNX3App::InitInstance()
     InstallSolarSystemNames(m_pSky);
     m_pSky->Init();
     InstallSceneHooks();
-    InstallFinderDialogs();
-    InstallPreferencesDialogs();
-    InstallConjunctionDialogs();
-    InstallSkyDiaryDialogs();
-    InstallEclipseDialogs();
-    InstallVisibilityDialogs();
-    InstallEphemeridesDialogs();
-    InstallFindDialog();
-    InstallHypertext();
-    InstallPlayers();
-    InstallMovieRecorder();
-    InstallUserCatalog();
+    WireWindows();
     // 13.
     Enable3dControls();
     // 14. Document template.

@@ -9,6 +9,7 @@
 #include "app/skyhooks.h"
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
+#include "reports/printlegend.h"
 #include <cstring>
 #include <filesystem>
 #include <strings.h>

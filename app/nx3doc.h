@@ -2,7 +2,6 @@
 // settings files (.nx3) and read from the previous version's files.
 #pragma once
 #include "app/docstate.h"
-#include "app/startupservices.h"
 #include "platform/doc_document.h"
 #include <string>
 

@@ -14,6 +14,7 @@
 #include "panels/panelmanager.h"
 #include "platform/doc_menu.h"
 #include "reports/print/reportdates.h"
+#include "app/history.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "app/recompute.h"
 #include "app/skyhooks.h"
 #include "platform/afx.h"
+#include "panels/panelmanager.h"
 #include <string>
 #include <vector>
 
