@@ -1,18 +1,18 @@
 // The application object.
-#include "app/profilenumbers.h"
+#include "document/profilenumbers.h"
 #include "sky/smallbody_integration.h"
 #include "framework/integrationstep.h"
 #include "platform/core_profilebatch.h"
 #include "app/nx3app.h"
-#include "app/skyhooks.h"
+#include "document/skyhooks.h"
 #include "app/mainfrm.h"
-#include "app/frameservices.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/frameservices.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "app/splash.h"
-#include "app/startupservices.h"
+#include "document/startupservices.h"
 #include "app/startup_wiring.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
@@ -27,7 +27,7 @@
 #ifndef WM_NCLBUTTONDOWN
 #define WM_NCLBUTTONDOWN 0x00A1
 #endif
-#include "app/command.h"
+#include "document/command.h"
 #include <clocale>
 #include <cstdio>
 #include <cstring>
