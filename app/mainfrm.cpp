@@ -1,16 +1,17 @@
 // The main frame window.
-#include "app/profilenumbers.h"
+#include "document/profilenumbers.h"
 #include "platform/core_profilebatch.h"
 #include "app/mainfrm.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/objectinfo.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "app/mrecorder.h"
 #include "platform/doc_menu.h"
 #include "platform/doc_print.h"
+#include "document/history.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
 #endif

@@ -1,9 +1,11 @@
 // The program's one top-level window: the sky view, the status bar, the control
 // panels, and the modeless windows of the program.
 #pragma once
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include "framework/objectref.h"
-#include "app/startupservices.h"
+#include "document/startupservices.h"
+#include "panels/panelmanager.h"
+#include "panels/statusbar.h"
 #include "platform/doc_document.h"
 
 class CNX3Doc;

@@ -1,15 +1,15 @@
 // The main frame's menu commands and their update handlers: display categories,
 // undo and redo, time, location and aim, the program's dialogs and windows, lectures,
 // full screen, the Home window, the macro recorder and the surface features of globes.
-#include "app/frameservices.h"
-#include "app/history.h"
+#include "document/frameservices.h"
+#include "document/history.h"
 #include "app/mainfrm.h"
 #include "app/mrecorder.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/objectinfo.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"

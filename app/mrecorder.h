@@ -3,7 +3,7 @@
 // in double quotes) under the tour player bar, or records the user's changes as
 // command-language groups with captions and writes them to a macro file.
 #pragma once
-#include "app/command.h"
+#include "document/command.h"
 #include "app/tourbar.h"
 #include "platform/afx.h"
 #include <cstdint>

@@ -1,30 +1,19 @@
 // The application object.
-#include "app/profilenumbers.h"
+#include "document/profilenumbers.h"
 #include "sky/smallbody_integration.h"
 #include "framework/integrationstep.h"
 #include "platform/core_profilebatch.h"
 #include "app/nx3app.h"
-#include "app/skyhooks.h"
+#include "document/skyhooks.h"
 #include "app/mainfrm.h"
-#include "app/frameservices.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/frameservices.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "app/splash.h"
-#include "app/startupservices.h"
-#include "events/conjunctions/conjdialog.h"
-#include "filters/finddialog.h"
-#include "filters/finders.h"
-#include "filters/prefsdialog.h"
-#include "events/skydiary/skydiary.h"
-#include "events/eclipses/eclipsefinder.h"
-#include "reports/visibility/visibilitydialog.h"
-#include "reports/ephemerides/ephemdialog.h"
-#include "media/hypertext/browsers.h"
-#include "media/players/players.h"
-#include "media/recorder/movierecorder.h"
-#include "usercat/userobjects.h"
+#include "document/startupservices.h"
+#include "app/startup_wiring.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -38,7 +27,7 @@
 #ifndef WM_NCLBUTTONDOWN
 #define WM_NCLBUTTONDOWN 0x00A1
 #endif
-#include "app/command.h"
+#include "document/command.h"
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -311,18 +300,7 @@ BOOL CNX3App::InitInstance()
     InstallSolarSystemNames(m_pSky);
     m_pSky->Init();
     InstallSceneHooks();
-    InstallFinderDialogs();
-    InstallPreferencesDialogs();
-    InstallConjunctionDialogs();
-    InstallSkyDiaryDialogs();
-    InstallEclipseDialogs();
-    InstallVisibilityDialogs();
-    InstallEphemeridesDialogs();
-    InstallFindDialog();
-    InstallHypertext();
-    InstallPlayers();
-    InstallMovieRecorder();
-    InstallUserCatalog();
+    WireWindows();
     // 13.
     Enable3dControls();
     // 14. Document template.

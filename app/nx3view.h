@@ -11,7 +11,7 @@
 #include "panels/panelmanager.h"  // the panel columns beside the sky
 #include "platform/doc_dialog.h"
 #include "platform/vfw.h"
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include <string>
 #include <vector>
 

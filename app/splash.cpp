@@ -1,5 +1,5 @@
 #include "app/splash.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "app/nx3app.h"
 
 BEGIN_MESSAGE_MAP(CSplashWnd, CFrameWnd)

@@ -1,8 +1,8 @@
 // The tour player bar and the LOAD PICT picture overlay.
 #include "app/tourbar.h"
-#include "app/cmdtargets.h"
-#include "app/command.h"
-#include "app/sysbitmap.h"
+#include "document/cmdtargets.h"
+#include "document/command.h"
+#include "document/sysbitmap.h"
 #include "framework/picturequad.h"
 #include "framework/rastersurface.h"
 #include "sky/colourramps.h"

@@ -3,10 +3,10 @@
 // the clipboard copy and the movie recorder.
 #include "framework/constants.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/objectinfo.h"
-#include "app/viewdoc.h"
+#include "document/viewdoc.h"
 #include "framework/fixedproj.h"
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // legend's page layout mapped onto the printer's printable area and the chart drawn
 // by the scene's paper paths; File, Print Setup keeps the printer choice for it.
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/printcaption.h"
 #include "platform/doc_print.h"

@@ -3,7 +3,7 @@
 // (target: under 150 ms).
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "sky/nonstellars.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "bench/build_folder.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>

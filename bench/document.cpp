@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/command.h"
-#include "app/history.h"
-#include "app/nx3doc.h"
-#include "app/skyhooks.h"
+#include "document/command.h"
+#include "document/history.h"
+#include "document/nx3doc.h"
+#include "document/skyhooks.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // Budgets (one core): default frame 3 ms, every layer 12 ms, constellation pictures 2 ms,
 // opaque ground 0.5 ms, grids of the four systems 1 ms, comets with their labels 3 ms, also
 // while the clock runs (each frame at the next time step).
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/viewdoc.h"
+#include "document/viewdoc.h"
 #include "build_folder.h"
 #include "tests/app/frame_layers.h"
 #include "tests/fuzz/fuzz_frame.h"

@@ -6,7 +6,7 @@
 
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "platform/winuser.h"
 
 #include <chrono>

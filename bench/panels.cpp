@@ -5,7 +5,7 @@
 // the open Observer panel's share of a main refresh (target under 5 ms).
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/navview.h"

@@ -1,6 +1,6 @@
 #include "filters/asteroidlist.h"
 #include "framework/byteorder.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "filters/recordfiles.h"
 #include "sky/usercatalog.h"
 

@@ -1,6 +1,6 @@
 #include "filters/asteroidspage.h"
 #include "platform/core_regularfile.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"

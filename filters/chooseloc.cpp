@@ -1,6 +1,6 @@
 #include "filters/chooseloc.h"
-#include "app/nx3doc.h"
-#include "app/preferences.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/globepicker.h"
 #include "filters/rangemessages.h"

@@ -3,7 +3,7 @@
 // the active document's observer there. The longitude and latitude group is shared with
 // the Preferences dialog.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "filters/mappanel.h"
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "filters/constellationspage.h"
 #include "app/cachedbitmap.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "panels/controls.h"
 
 #include <cstdio>

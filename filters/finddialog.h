@@ -5,7 +5,7 @@
 // information, report, ephemerides ...), and OK hands the command text of the chosen
 // link to the main frame, which runs it on the document.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "filters/kwindex.h"
 #include "filters/topicfile.h"
 #include "panels/fieldedits.h"

@@ -3,7 +3,7 @@
 // with the place's coordinates, size or height and description; OK gives the place in
 // radians, its height in astronomical units and its name.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "filters/recordfiles.h"
 #include "panels/fieldedits.h"
 #include <memory>

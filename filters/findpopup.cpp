@@ -1,5 +1,5 @@
 #include "filters/findpopup.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "filters/globepicker.h"
-#include "app/nx3doc.h"
-#include "app/viewdoc.h"
+#include "document/nx3doc.h"
+#include "document/viewdoc.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/chooseloc.h"
 #include "filters/mappanel.h"

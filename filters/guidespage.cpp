@@ -1,5 +1,5 @@
 #include "filters/guidespage.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "panels/controls.h"
 
 #include <initializer_list>

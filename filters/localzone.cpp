@@ -1,5 +1,5 @@
 #include "filters/localzone.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/popuplist.h"
 #include "panels/controls.h"

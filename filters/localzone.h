@@ -3,8 +3,8 @@
 // (year)"), shown by the hemisphere of the observer (a southern observer sees the
 // later-month rule as "From"). OK writes the document's time-zone record.
 #pragma once
-#include "app/dialogbases.h"
-#include "app/timezone.h"
+#include "document/dialogbases.h"
+#include "document/timezone.h"
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "filters/mappanel.h"
-#include "app/nx3doc.h"
-#include "app/recompute.h"
+#include "document/nx3doc.h"
+#include "document/recompute.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/chooseloc.h"
 #include "filters/findlocation.h"

@@ -1,5 +1,5 @@
 #include "filters/moonspage.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"

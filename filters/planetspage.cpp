@@ -1,5 +1,5 @@
 #include "filters/planetspage.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
 

@@ -1,6 +1,6 @@
 #include "filters/recordfiles.h"
 #include "platform/core_regularfile.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "platform/afx.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "filters/starspage.h"
 #include "app/cachedbitmap.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
 #include "sky/skyframe.h"

@@ -3,7 +3,7 @@
 // they are shown and placed right of the tabs inside a bevelled frame the sheet draws.
 // The caller owns the pages and the tab fonts and deletes them after the sheet closed.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 
 class CVertPropertyPage;
 

@@ -1,7 +1,7 @@
 #include "objinfo/hotlink.h"
-#include "app/cmdtargets.h"
-#include "app/frameservices.h"
-#include "app/mediapaths.h"
+#include "document/cmdtargets.h"
+#include "document/frameservices.h"
+#include "document/mediapaths.h"
 #include "objinfo/infofiles.h"
 #include "objinfo/textcells.h"
 #include <string>

@@ -1,6 +1,6 @@
 #include "objinfo/infofiles.h"
 #include "platform/core_regularfile.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 
 std::vector<std::string> SplitInfoTextLines(const std::string& text, size_t maxLines)
 {

@@ -1,5 +1,5 @@
 #include "objinfo/markpictures.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "objinfo/framepaint.h"
 #include "objinfo/textcells.h"
 #include <cmath>

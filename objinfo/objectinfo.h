@@ -3,7 +3,7 @@
 // and the buttons Center, Lock, Report, Ephemerides, More... and Close. "More..."
 // unfolds a sheet of the type's pages below the strip.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "framework/objectref.h"
 #include "objinfo/infotext.h"
 #include <cstdint>

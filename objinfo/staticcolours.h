@@ -1,7 +1,7 @@
 // Text and ground colours of a page's static controls: scale labels in blue, values on
 // their coloured rows, notes in grey, answered on WM_CTLCOLORSTATIC.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "platform/afx.h"
 #include <map>
 #include <memory>

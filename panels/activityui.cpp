@@ -1,5 +1,5 @@
 #include "panels/activityui.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/calendar.h"
 #include "framework/objectnames.h"
 #include "panels/fieldrules.h"

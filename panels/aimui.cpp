@@ -1,6 +1,6 @@
 #include "panels/aimui.h"
-#include "app/history.h"
-#include "app/nx3doc.h"
+#include "document/history.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"

@@ -1,5 +1,5 @@
 #include "panels/controls.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "platform/doc_menu.h"
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "panels/ctimeui.h"
-#include "app/history.h"
-#include "app/nx3doc.h"
+#include "document/history.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/fieldrules.h"
 #include "panels/panelmanager.h"

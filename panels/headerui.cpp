@@ -1,7 +1,7 @@
 #include "panels/headerui.h"
-#include "app/history.h"
+#include "document/history.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
 

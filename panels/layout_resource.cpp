@@ -1,5 +1,5 @@
 #include "panels/layout_resource.h"
-#include "app/sysbitmap.h"
+#include "document/sysbitmap.h"
 #include "framework/skyutil.h"
 #include <cstring>
 

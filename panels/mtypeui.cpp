@@ -1,5 +1,5 @@
 #include "panels/mtypeui.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "panels/controls.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"

@@ -1,6 +1,6 @@
 #include "panels/objectmenus.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "framework/byteorder.h"
 #include "framework/objectnames.h"
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "panels/observerui.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/displaysettings.h"

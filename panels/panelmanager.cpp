@@ -1,7 +1,7 @@
 #include "panels/panelmanager.h"
 #include "panels/panelunits.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"

@@ -1,8 +1,8 @@
 #include "panels/panelui.h"
 #include <algorithm>
 #include <vector>
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
 

@@ -1,6 +1,6 @@
 #include "panels/panelunits.h"
 #include "panels/fieldrules.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "panels/objectmenus.h"

@@ -1,6 +1,6 @@
 #include "panels/panelwnd.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/skyviewstate.h"
 #include "media/mediaview.h"
 #include "panels/controls.h"

@@ -1,6 +1,6 @@
 #include "panels/previewui.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "app/splash.h"
 #include "media/mediaview.h"
 #include "media/movieitem.h"

@@ -1,5 +1,5 @@
 #include "panels/statusbar.h"
-#include "app/sysbitmap.h"
+#include "document/sysbitmap.h"
 #include <cstdio>
 
 // Redraws here never erase: RDW_ERASE is left out.

@@ -1,6 +1,6 @@
 #include "panels/timeui.h"
-#include "app/nx3doc.h"
-#include "app/preferences.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "panels/fieldrules.h"

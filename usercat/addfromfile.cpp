@@ -6,7 +6,7 @@
 #include "sky/sky.h"
 #include "sky/spacecraft.h"
 #include "usercat/usercatfiles.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "usercat/editorlink.h"
-#include "app/usercatalogue.h"
+#include "document/usercatalogue.h"
 
 namespace {
 

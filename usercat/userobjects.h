@@ -3,7 +3,7 @@
 // record, creates, edits and deletes records through the kind's editor, and runs links
 // (command statements on the active document) on the selected object.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "panels/fieldedits.h"
 #include "usercat/editorlink.h"
 #include "usercat/usercatfiles.h"

@@ -1,5 +1,5 @@
 // Writes the program's default settings file ("Default.NX3") from its built-in settings.
-#include "app/defaultsettings.h"
+#include "document/defaultsettings.h"
 #include "platform/core_atomicfile.h"
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The Conjunctions dialog: fields, search and stop, the result list, apply and cancel,
 // and the printed list.
 #include "events/conjunctions/conjdialog.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "reports/print/reportframe.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"
 #include "panels/controls.h"

@@ -1,6 +1,6 @@
 // The conjunction search run: the observer taken from the document, the start of a
 // search and the loop that steps it over the years.
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "events/conjunctions/conjdialog.h"
 #include "framework/bodyframe.h"
 #include "framework/codes.h"

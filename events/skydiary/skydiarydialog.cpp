@@ -1,9 +1,9 @@
 #include "events/skydiary/skydiary.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
-#include "app/preferences.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
 #include "framework/constellationtable.h"
 #include "framework/objectnames.h"
 #include "sky/constellations.h"
@@ -14,6 +14,7 @@
 #include "panels/panelmanager.h"
 #include "platform/doc_menu.h"
 #include "reports/print/reportdates.h"
+#include "document/history.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Connects the hypertext windows and the Home window to the rest of the program.
-#include "app/cmdtargets.h"
-#include "app/frameservices.h"
+#include "document/cmdtargets.h"
+#include "document/frameservices.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/homeframe.h"
 #include "media/hypertext/joins.h"

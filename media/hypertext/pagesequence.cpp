@@ -1,5 +1,5 @@
 #include "media/hypertext/pagesequence.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "media/columnreader.h"
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 #include "platform/core_regularfile.h"
 #include "app/cachedbitmap.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "framework/dibfile.h"
 #include "media/wavesound.h"
 

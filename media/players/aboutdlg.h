@@ -3,7 +3,7 @@
 // tip with the area's title and text. The areas come from a hot-spot map, an 8-bit BMP
 // whose pixel values are area numbers (255: no area).
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "platform/afx.h"
 
 #include <cstdint>

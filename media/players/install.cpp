@@ -1,5 +1,5 @@
-#include "app/cmdtargets.h"
-#include "app/frameservices.h"
+#include "document/cmdtargets.h"
+#include "document/frameservices.h"
 #include "media/players/aboutdlg.h"
 #include "media/players/movieplayer.h"
 #include "media/players/players.h"

@@ -1,5 +1,5 @@
 #include "media/players/moviebutton.h"
-#include "app/sysbitmap.h"
+#include "document/sysbitmap.h"
 
 BOOL CMovieButton::LoadButtonBitmaps(const char* up, const char* down, const char* focus, const char* disabled)
 {

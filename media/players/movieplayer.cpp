@@ -1,6 +1,6 @@
 #include "media/players/movieplayer.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "framework/skyutil.h"
 #include "platform/doc_filedialog.h"
 

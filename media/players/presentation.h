@@ -11,7 +11,7 @@
 // Button script rows: OPTIONS_MEDIA picture; OPTION n x y w h srcX srcY; PICT n x y w h
 // srcX srcY.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "media/mediaview.h"
 #include "platform/afx.h"
 

@@ -1,7 +1,7 @@
 // The recorder's "Movie options" dialog: the capture rectangle's size, the frame rate,
 // the compressor, and which information lines are drawn into the frames.
 #pragma once
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include "panels/controls.h"
 #include "platform/afx.h"
 #include "platform/doc_dialog.h"

@@ -1,6 +1,6 @@
 #include "media/recorder/movierecorder.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/dibsurface.h"
 #include "framework/raster.h"
 #include "framework/skyutil.h"

@@ -1,6 +1,6 @@
 #include "objinfo/small/smalldialogs.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"

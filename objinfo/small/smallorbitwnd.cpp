@@ -1,6 +1,6 @@
 #include "objinfo/small/smallorbitwnd.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"

@@ -1,5 +1,5 @@
 #include "objinfo/solar/infopages.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/fw.h"
 #include "objinfo/framepaint.h"
 #include "objinfo/objectinfo.h"

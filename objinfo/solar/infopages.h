@@ -3,7 +3,7 @@
 // planets, asteroids and comets.
 #pragma once
 #include "app/cachedbitmap.h"
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "objinfo/hotlink.h"
 #include "objinfo/infotext.h"
 #include "objinfo/staticcolours.h"

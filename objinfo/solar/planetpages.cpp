@@ -1,6 +1,6 @@
 #include "objinfo/solar/planetpages.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/constants.h"
 #include "framework/objectnames.h"

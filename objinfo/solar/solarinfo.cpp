@@ -1,6 +1,6 @@
 #include "objinfo/solar/solarinfo.h"
 #include "app/mainfrm.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "objinfo/solar/planetpages.h"
 #include "objinfo/solar/solarpages.h"

@@ -1,5 +1,5 @@
 #include "objinfo/stars/starinfo.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "objinfo/stars/starpages.h"
 #include "panels/controls.h"
 #include "sky/sky.h"

@@ -1,6 +1,6 @@
 #include "objinfo/stars/starpages.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/skyutil.h"
 #include "objinfo/framepaint.h"

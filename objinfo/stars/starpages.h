@@ -2,7 +2,7 @@
 // window), COLOR & LUMINOSITY (scales, HR diagram, UBV rows, variability) and, for a
 // member of a multiple star, STRUCTURE.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "objinfo/hotlink.h"
 #include "objinfo/markpictures.h"
 #include "objinfo/stars/starpagesmodel.h"

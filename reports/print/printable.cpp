@@ -1,6 +1,6 @@
 #include "reports/print/printable.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "platform/doc_print.h"
 #include <cstdlib>
 #include <cstring>

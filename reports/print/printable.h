@@ -4,7 +4,7 @@
 // the page number, the title and the notice line) and hands the body below it to the
 // dialog's PrintPage.
 #pragma once
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "reports/printitems.h"
 #include <string>
 

@@ -1,5 +1,5 @@
 #include "reports/print/reportframe.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/controls.h"
 #include "platform/doc_menu.h"

@@ -1,5 +1,5 @@
 #include "reports/visibility/visibilitypage.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "reports/visibility/visibilitydialog.h"
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Every reader and writer of the program's files, given a pipe or a folder where its file
 // should be: each refuses at once, without waiting for a writer to the pipe and without
 // taking anything from either.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "app/texttable.h"
 #include "events/skydiary/constellationsofmonth.h"
 #include "events/skydiary/diarydetails.h"

@@ -2,13 +2,14 @@
 // every refresh closes its undo group, a fake millisecond clock and recorded message
 // boxes.
 #pragma once
-#include "app/cmdtargets.h"
-#include "app/command.h"
-#include "app/history.h"
-#include "app/nx3doc.h"
-#include "app/recompute.h"
-#include "app/skyhooks.h"
+#include "document/cmdtargets.h"
+#include "document/command.h"
+#include "document/history.h"
+#include "document/nx3doc.h"
+#include "document/recompute.h"
+#include "document/skyhooks.h"
 #include "platform/afx.h"
+#include "panels/panelmanager.h"
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Setters and steppers: the statement each records, the state it leaves, the clamps
 // and their messages.
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/objectnames.h"
 #include "cmd_fixture.h"

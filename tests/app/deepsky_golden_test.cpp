@@ -4,7 +4,7 @@
 // the nebulae drawn as pictures, and to M 42 at a 5-degree field drawn from its
 // photograph; each compared with a small golden picture. Only the deep sky is on. Skipped when the data tree (deep-sky catalogue, sprites, pictures)
 // is not built.
-#include "app/command.h"
+#include "document/command.h"
 #include "framework/displaysettings.h"
 #include "framework/settingsblocks.h"
 #include "sky/nonstellars.h"

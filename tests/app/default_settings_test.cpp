@@ -1,6 +1,6 @@
 // The default settings file the build writes.
-#include "app/defaultsettings.h"
-#include "app/docstate.h"
+#include "document/defaultsettings.h"
+#include "document/docstate.h"
 #include "framework/codes.h"
 #include "sky/nonstellars.h"
 #include "support/run_command.h"

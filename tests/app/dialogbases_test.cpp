@@ -1,5 +1,5 @@
 // Dialogs keep the pixel layout of their 8 x 16 design whatever the system font.
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "platform/core_dlgtemplate.h"
 #include "platform/core_resources.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The document's viewing state: defaults, settings files and previous-version files.
-#include "app/docstate.h"
-#include "app/preferences.h"
-#include "app/skyhooks.h"
+#include "document/docstate.h"
+#include "document/preferences.h"
+#include "document/skyhooks.h"
 #include "platform/afx.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -3,7 +3,7 @@
 // lines, boundaries, names and picture; the Milky Way around Cygnus; the horizon
 // grid with the ground filled, the compass points and the grid's numbers. Skipped when
 // the data tree (star, constellation and Milky Way files) is not built.
-#include "app/command.h"
+#include "document/command.h"
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
 #include "sky/sky.h"

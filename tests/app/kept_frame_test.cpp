@@ -2,8 +2,8 @@
 // horizon grid kept from frame to frame draws what the grid worked out anew draws, and the
 // comets' places kept for a time draw what places worked out anew draw. Skipped when the
 // data tree is not built.
-#include "app/nx3doc.h"
-#include "app/viewdoc.h"
+#include "document/nx3doc.h"
+#include "document/viewdoc.h"
 #include "framework/constants.h"
 #include "framework/dibsurface.h"
 #include "sky/comets.h"

@@ -3,11 +3,11 @@
 // each, the update handlers grey and check the items as the document says, and the
 // commands that open dialogs of subsystems still to come reach their stand-ins with the
 // object and record they would open with.
-#include "app/frameservices.h"
-#include "app/history.h"
+#include "document/frameservices.h"
+#include "document/history.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"

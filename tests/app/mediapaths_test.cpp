@@ -1,5 +1,5 @@
 // Data folders, the virtual-path resolver and the tooltip table.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "app/texttable.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>

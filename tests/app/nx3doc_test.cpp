@@ -1,6 +1,6 @@
 // The document's settings-file handling through the class library's document.
-#include "app/nx3doc.h"
-#include "app/mediapaths.h"
+#include "document/nx3doc.h"
+#include "document/mediapaths.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>

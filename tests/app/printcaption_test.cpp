@@ -1,6 +1,6 @@
 // The texts of the printed chart's legend boxes, made from a document.
-#include "app/nx3doc.h"
-#include "app/preferences.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
 #include "app/printcaption.h"
 #include "framework/calendar.h"
 #include "framework/codes.h"

@@ -1,7 +1,7 @@
 // The pictures the data build renders from the program's own sky scene: every situation
 // picture the Observer panel loads, the motion preview's background, and the frames of
 // the preview's twelve movies, as the build wrote them into its data tree.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "framework/picture.h"
 #include "panels/observerui.h"
 

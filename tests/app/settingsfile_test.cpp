@@ -1,5 +1,5 @@
 // Settings-file bytes: the offset of every value, round trips and refused files.
-#include "app/settingsfile.h"
+#include "document/settingsfile.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <limits>

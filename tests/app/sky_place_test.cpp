@@ -8,8 +8,8 @@
 // document's horizon frames). Both must agree with ERFA within an arcminute, plus the
 // whole pixels the layers round to.
 // Skipped when the data tree (bright star catalogue) is not built.
-#include "app/command.h"
-#include "app/recompute.h"
+#include "document/command.h"
+#include "document/recompute.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "framework/constellationtable.h"

@@ -3,7 +3,7 @@
 // around Jupiter's opposition of 26 September 2022 (asteroid icons alone), and Halley's
 // comet with its tail on 10 March 1986 (comets alone, image mode). Skipped when the
 // data tree (small-body catalogues, sprites) is not built.
-#include "app/command.h"
+#include "document/command.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/displaysettings.h"
 #include "sky/comets.h"

@@ -5,11 +5,11 @@
 // in the middle of the screen, and a selected user asteroid that has gone from the user
 // catalogue is switched off by a filter change that undo takes back. Skipped when
 // the data tree is not built.
-#include "app/command.h"
-#include "app/history.h"
-#include "app/recompute.h"
-#include "app/skyhooks.h"
-#include "app/usercatalogue.h"
+#include "document/command.h"
+#include "document/history.h"
+#include "document/recompute.h"
+#include "document/skyhooks.h"
+#include "document/usercatalogue.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"

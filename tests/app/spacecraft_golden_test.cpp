@@ -2,7 +2,7 @@
 // (a FILTER statement) to Voyager 2 five days before Neptune, compared with a small
 // golden picture: the craft's icon, its label and its orbit about the Sun through it.
 // Skipped when the data tree (spacecraft files, sprites) is not built.
-#include "app/command.h"
+#include "document/command.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "framework/displaysettings.h"

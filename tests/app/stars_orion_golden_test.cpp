@@ -2,7 +2,7 @@
 // to Orion at a 37-degree field with the stars to magnitude 6, compared with a small
 // golden picture. Only the stars are on, so that the picture shows the star layer and
 // the sky behind it. Skipped when the data tree (star catalogue, sprites) is not built.
-#include "app/command.h"
+#include "document/command.h"
 #include "framework/displaysettings.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shows of the start-up in the running program (offscreen): the logo at every start,
 // then the start screen when the preferences ask for it, each modal over a window of its
 // own off the screen, before the main window shows. Skipped without the built media.
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "media/players/presentation.h"
 #include "tests/support/quick_shows.h"
 #include "view_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/sysbitmap.h"
+#include "document/sysbitmap.h"
 #include <gtest/gtest.h>
 
 TEST(SysColorBitmaps, FixedColoursTakeTheSystemColours)

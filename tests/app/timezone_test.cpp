@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/timezone.h"
+#include "document/timezone.h"
 #include "framework/calendar.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // LOAD PICT: the picture a tour lays over the sky, drawn onto a small sky surface at
 // the place the statement gives, or centred without one.
-#include "app/command.h"
-#include "app/mediapaths.h"
+#include "document/command.h"
+#include "document/mediapaths.h"
 #include "app/tourbar.h"
 #include "framework/dibsurface.h"
 #include "sky/colourramps.h"

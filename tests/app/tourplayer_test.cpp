@@ -2,11 +2,11 @@
 // the build wrote: the sample tours play frame by frame to their end, automatic play
 // waits for blocks, rewind goes back to the first frame's state, Close ends a running
 // frame with its end work, and a recorded macro saves with captions and opens again.
-#include "app/cmdtargets.h"
-#include "app/history.h"
+#include "document/cmdtargets.h"
+#include "document/history.h"
 #include "app/mainfrm.h"
 #include "app/mrecorder.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "app/tourbar.h"
 #include "framework/fixedproj.h"

@@ -3,11 +3,11 @@
 // document once it runs.
 #pragma once
 #include "framework/displaysettings.h"
-#include "app/command.h"
-#include "app/docstate.h"
+#include "document/command.h"
+#include "document/docstate.h"
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>

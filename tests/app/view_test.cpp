@@ -2,9 +2,9 @@
 // animation step, clock-paced time and the mouse.
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/startupservices.h"
+#include "document/startupservices.h"
 #include "view_fixture.h"
 #include "sky/sky.h"
 #include "sky/smallbody_file.h"

@@ -4,9 +4,9 @@
 // clipboard.
 #include "app/mainfrm.h"
 #include "app/nx3app.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/startupservices.h"
+#include "document/startupservices.h"
 #include "view_fixture.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>

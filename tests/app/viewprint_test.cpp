@@ -1,7 +1,7 @@
 // The sky printed as a chart from File, Print: the running program under the offscreen
 // platform turned to Orion, the print dialog answered with a PDF file, the page read
 // back as a picture. Skipped when the data tree (star catalogue) is not built.
-#include "app/command.h"
+#include "document/command.h"
 #include "framework/displaysettings.h"
 #include "platform/doc_print.h"
 #include "platform/gui_internal.h"

@@ -1,7 +1,7 @@
 // The Conjunctions dialog in the running program: opened from Events > Conjunctions,
 // driven by its messages; the search, stop, the list, apply and cancel, reopening, the
 // fields, and the printed list.
-#include "app/command.h"
+#include "document/command.h"
 #include "app/mainfrm.h"
 #include "events/conjunctions/conjdialog.h"
 #include "panels/fieldedits.h"

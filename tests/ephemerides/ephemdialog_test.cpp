@@ -2,9 +2,9 @@
 // fields, the table's texts, the ORBIT POINTS lists, Info, and printing.
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/ephemerides/chartpages.h"
-#include "app/frameservices.h"
-#include "app/nx3doc.h"
-#include "app/preferences.h"
+#include "document/frameservices.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
 #include "framework/codes.h"
 #include "platform/doc_print.h"
 #include "tests/support/memory_canvas.h"

@@ -2,8 +2,8 @@
 // the cross-hair read-out of a row's date.
 #include "reports/ephemerides/chartpages.h"
 #include "reports/ephemerides/ephemdialog.h"
-#include "app/nx3doc.h"
-#include "app/preferences.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
 #include "framework/codes.h"
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,8 +1,8 @@
 // The Choose location dialog and its map panel: the order and limits of the checks, the
 // place picked on the globe, zooming, the map options, a place found by name with its
 // height, and what OK and Cancel do to the observer of the running program.
-#include "app/frameservices.h"
-#include "app/nx3doc.h"
+#include "document/frameservices.h"
+#include "document/nx3doc.h"
 #include "filters/chooseloc.h"
 #include "filters/globepicker.h"
 #include "filters/mappanel.h"

@@ -2,7 +2,7 @@
 // copy, how stored kinds are read back, the quick group buttons, and the picture of the
 // constellation last checked (with the message for a picture that cannot be read).
 #include "app/cachedbitmap.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "filters/constellationspage.h"
 #include "panels/controls.h"
 #include "tests/filters/filterbox_fixture.h"

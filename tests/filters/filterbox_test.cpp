@@ -1,7 +1,7 @@
 // The filter box opened from the running program's Display > Filter box: what OK and
 // Cancel do to the document and its undo history, the preview drawn from the working
 // copy, the limiting-magnitude edit and slider, and the tabs of the sheet.
-#include "app/history.h"
+#include "document/history.h"
 #include "filters/filterbox.h"
 #include "filters/rangeslider.h"
 #include "tests/filters/filterbox_fixture.h"

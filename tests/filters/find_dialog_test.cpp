@@ -2,9 +2,9 @@
 // links of a name and the command text OK hands back, the catalogue menu and field
 // caption, missing files; the keyword link popup of the hypertext pages; and Information
 // > Find in the running program turning the sky to an object of the built indexes.
-#include "app/cmdtargets.h"
-#include "app/defaultsettings.h"
-#include "app/mediapaths.h"
+#include "document/cmdtargets.h"
+#include "document/defaultsettings.h"
+#include "document/mediapaths.h"
 #include "filters/finddialog.h"
 #include "filters/findpopup.h"
 #include "panels/controls.h"

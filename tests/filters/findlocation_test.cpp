@@ -1,7 +1,7 @@
 // The Find location dialog: which file it opens on, searching as the user types, what OK
 // hands back, missing files; and the observer moved there from the Observer panel's Find
 // button and the Location panel's "Find location".
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "filters/findlocation.h"
 #include "filters/recordfiles.h"
 #include "panels/locationui.h"

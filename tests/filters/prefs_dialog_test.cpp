@@ -1,9 +1,9 @@
 // The Preferences dialog opened from File > Preferences: what OK writes into the record and
 // its settings file, "Follow system status", the hemisphere's order of the rules, the map
 // panel opened once with "Set on map", a height found with "Find cities", the formats.
-#include "app/nx3doc.h"
-#include "app/preferences.h"
-#include "app/timezone.h"
+#include "document/nx3doc.h"
+#include "document/preferences.h"
+#include "document/timezone.h"
 #include "filters/chooseloc.h"
 #include "filters/globepicker.h"
 #include "panels/fieldedits.h"

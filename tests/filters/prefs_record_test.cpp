@@ -1,6 +1,6 @@
 // The preferences record: what loading finds with no file, the stored texts it reads,
 // saving and loading again, and settings files that are damaged or written elsewhere.
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "filters/popuplist.h"
 #include "platform/winkernel.h"
 #include "tests/filters/prefs_zone_env.h"

@@ -2,7 +2,7 @@
 // file, the phases of a mission dated in the user's date format, "Change time to:" moving
 // the working time and back, the precise orbit allowed only with it, and what choosing
 // another craft undoes.
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "filters/picturewnd.h"
 #include "filters/spacecraftpage.h"
 #include "panels/controls.h"

@@ -1,9 +1,9 @@
 // Command text from arbitrary bytes: single statements and blocks run through the
 // interpreter on one document, with the idle passes that run blocks and motions.
-#include "app/command.h"
-#include "app/history.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
+#include "document/command.h"
+#include "document/history.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
 #include "platform/afx.h"
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 // A settings file (.nx3) from outside opened by a document, whose state is computed and
 // one small frame drawn from it. The data tree is the one named by NX_FUZZ_DATA (the
 // build folder), or none: then the layers find no files and say so.
-#include "app/nx3doc.h"
-#include "app/viewdoc.h"
+#include "document/nx3doc.h"
+#include "document/viewdoc.h"
 #include "fuzz_files.h"
 #include "fuzz_frame.h"
 #include <cstdlib>

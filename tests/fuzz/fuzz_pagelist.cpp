@@ -1,7 +1,7 @@
 // The page lists of the hypertext books (prev_next.dat) from outside: read as each of
 // the four kinds of sequence, every name taken over as the shown page, and the order
 // walked both ways. The paths made must stay inside the data folder.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "fuzz_files.h"
 #include "media/hypertext/pagesequence.h"
 #include "platform/afx.h"

@@ -2,7 +2,7 @@
 // minutes and seconds, distance, direction, roll and zoom) and committed with Enter, in
 // every position type: nothing may crash, and every value that reaches the document lies
 // within its range.
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/codes.h"
 #include "panels/aimui.h"
 #include "panels/locationui.h"

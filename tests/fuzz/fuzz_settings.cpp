@@ -1,6 +1,6 @@
 // Settings files (.nx3 and the previous version's .nxd/.nxs/.nxb) from arbitrary bytes.
-#include "app/docstate.h"
-#include "app/settingsfile.h"
+#include "document/docstate.h"
+#include "document/settingsfile.h"
 #include "platform/afx.h"
 #include <cstdlib>
 #include <cstring>

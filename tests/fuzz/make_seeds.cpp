@@ -4,8 +4,8 @@
 //   nx_fuzz_seeds <folder>
 #include "../tools/deepsky_fixture.h"
 #include "../tools/stars_fixture.h"
-#include "app/docstate.h"
-#include "app/nx3doc.h"
+#include "document/docstate.h"
+#include "document/nx3doc.h"
 #include "filters/kwindexwriter.h"
 #include "globe/globe_texfile.h"
 #include "model3d/model_file.h"

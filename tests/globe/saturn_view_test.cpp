@@ -2,7 +2,7 @@
 // command language and zoomed in until the planet's radius is some 70 px: the sky window
 // shows a lit globe with its rings (beside the globe, where a disc would leave the sky
 // black) and its phase, against a small golden picture.
-#include "app/command.h"
+#include "document/command.h"
 #include "framework/calendar.h"
 #include "sky/planets.h"
 #include "sky/sky.h"

@@ -1,7 +1,7 @@
 // The hypertext windows over the books the build wrote: opening them with their
 // buttons, history and page sequences, the link schemes handled before a page shows,
 // the joined page of a script link, and what a link may not reach.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/joins.h"
 #include "media/hypertext/pagesequence.h"

@@ -1,6 +1,6 @@
 // The Home window's card stack: which page is in front, how clicks and arrows rotate
 // the tabs, how the window grows at its bottom edge, and the scrolling lecture list.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "media/hypertext/homeframe.h"
 #include "media/hypertext/homepages.h"
 #include <gtest/gtest.h>

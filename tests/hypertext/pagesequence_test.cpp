@@ -1,6 +1,6 @@
 // The page lists of the hypertext books: the line reader under them, the four kinds of
 // sequences, and how a shown page becomes the current one.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "media/columnreader.h"
 #include "media/hypertext/pagesequence.h"
 #include "platform/afx.h"

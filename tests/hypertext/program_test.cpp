@@ -6,7 +6,7 @@
 #include "media/hypertext/homepages.h"
 #include "media/hypertext/joins.h"
 #include "media/hypertext/reminder.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "tests/app/view_fixture.h"
 #include "app/command.h"
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // numbers worked out by hand from those elements for 2020 December 21, noon.
 #include "objinfo/small/smalldialogs.h"
 #include "objinfo/small/smallorbitwnd.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "tests/objinfo/infowindow_fixture.h"

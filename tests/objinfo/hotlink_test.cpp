@@ -1,9 +1,9 @@
 // The dictionary link index and the blue labels that follow it.
 #include "objinfo/hotlink.h"
 #include "objinfo/infofiles.h"
-#include "app/cmdtargets.h"
-#include "app/frameservices.h"
-#include "app/mediapaths.h"
+#include "document/cmdtargets.h"
+#include "document/frameservices.h"
+#include "document/mediapaths.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // The windows' remembered place, page and unfolding are cleared before and after.
 #pragma once
 #include "objinfo/objectinfo.h"
-#include "app/cmdtargets.h"
+#include "document/cmdtargets.h"
 #include "tests/app/view_fixture.h"
 #include <string>
 

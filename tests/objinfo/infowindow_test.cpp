@@ -9,7 +9,7 @@
 #include "sky/skyframe.h"
 #include "sky/stars.h"
 #include "app/texttable.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/print/reportframe.h"
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "objinfo/solar/planetpages.h"
 #include "objinfo/solar/solarinfo.h"
 #include "objinfo/stars/starspace.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "panels/controls.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"

@@ -1,7 +1,7 @@
 // The star, deep-sky, asteroid and comet menus of the built menu file, chosen as the user
 // chooses them: the command reaches the Aim panel, which centres the document on the object.
 #include "running_panels.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/constants.h"
 #include "sky/comets.h"
 #include "sky/sky.h"

@@ -1,6 +1,6 @@
 // The Control Time panel in the running program: the step shown in the unit that reads
 // 0.01 to 9999, multipliers, units, body periods, runs and the recent steps.
-#include "app/command.h"
+#include "document/command.h"
 #include <algorithm>
 #include "ephemeris/kosmil32.h"
 #include "panels/ctimeui.h"

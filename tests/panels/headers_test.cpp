@@ -1,5 +1,5 @@
 // The header panels, Track Aim and the motion preview in the running program.
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "app/mainfrm.h"
 #include "panels/controls.h"
 #include "panels/headerui.h"

@@ -1,6 +1,6 @@
 // The Observer panel and its navigation view: the height scale's ends, the situation
 // picture, turning the globe and dragging the observer's mark.
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"

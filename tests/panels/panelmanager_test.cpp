@@ -1,6 +1,6 @@
 // The panel manager in the running program: the first start, the alignment modes and their
 // columns, the settings it reads and writes, commands reaching the controllers.
-#include "app/sysbitmap.h"
+#include "document/sysbitmap.h"
 #include "framework/objectnames.h"
 #include "panels/panelui.h"
 #include "tests/app/view_fixture.h"

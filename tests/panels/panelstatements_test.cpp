@@ -1,6 +1,6 @@
 // What the panels record goes through the command language: each change made from a panel
 // is undone by replaying its statements, which brings the value back.
-#include "app/command.h"
+#include "document/command.h"
 #include "tests/panels/running_panels.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // What every panel controller shares: the shown line of a list field, the message after a
 // wrong entry, the tooltip's variants for the Control panel's step buttons.
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "panels/panelmanager.h"
 #include "panels/panelui.h"
 #include "platform/core_resources.h"

@@ -1,8 +1,8 @@
 // The Location and Aim panels: coordinates in each body's longitude convention, entries
 // corrected as they are typed, owners remembered, the menus' distances and presets, recent
 // owners and targets, and the zoom, roll and direction fields.
-#include "app/history.h"
-#include "app/nx3doc.h"
+#include "document/history.h"
+#include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/constellationtable.h"

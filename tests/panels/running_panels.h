@@ -2,7 +2,7 @@
 // goes into a panel's field with its change notification, menu commands and buttons go
 // through the panel window's command routing, message boxes of the panels are recorded.
 #pragma once
-#include "app/history.h"
+#include "document/history.h"
 #include "framework/calendar.h"
 #include "panels/panelmanager.h"
 #include "panels/panelui.h"

@@ -2,7 +2,7 @@
 // the view is left looking at the horizon, the ground fills the view below the horizon
 // and the sky shows above it, whether the bodies are drawn as discs or as globes; the
 // body under the observer is never drawn over its own sky.
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/raster.h"
 #include "panels/locationui.h"
 #include "sky/planets.h"

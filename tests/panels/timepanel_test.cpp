@@ -1,6 +1,6 @@
 // The Time panel in the running program: dates and times typed with corrections, the
 // Julian date, local time, the date jumps and the time-of-day menu.
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/timeui.h"
 #include "platform/gui_internal.h"

@@ -3,8 +3,8 @@
 // caption of every frame, and the About dialog finds its eight slides, its hot-spot map
 // and a text for every area of the map.
 #include "app/cachedbitmap.h"
-#include "app/cmdtargets.h"
-#include "app/frameservices.h"
+#include "document/cmdtargets.h"
+#include "document/frameservices.h"
 #include "media/players/players.h"
 #include "media/players/aboutdlg.h"
 #include "media/players/presentation.h"

@@ -3,7 +3,7 @@
 // media items, the movie services and the wave output, and small pictures, sounds and
 // movies written into the data folder.
 #pragma once
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "media/mediaitem.h"
 #include "platform/afx.h"
 #include "platform/mmsystem.h"

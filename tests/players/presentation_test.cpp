@@ -4,9 +4,9 @@
 // closes, the start screen's check box, and a lecture opened from the frame's menu
 // entry point.
 #include "app/cachedbitmap.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "app/texttable.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "media/movieitem.h"
 #include "media/players/presentation.h"
 #include "media/wavesound.h"

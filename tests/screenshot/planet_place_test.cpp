@@ -3,7 +3,7 @@
 // small enough to be drawn as a magnitude sprite: nothing else is shown, the main window
 // is captured, and the middle of the planet's drawn light must be the middle of the sky
 // view, the place the view is centred on.
-#include "app/defaultsettings.h"
+#include "document/defaultsettings.h"
 #include "framework/calendar.h"
 #include "framework/displaysettings.h"
 #include "tests/app/cmd_fixture.h"

@@ -4,7 +4,7 @@
 // field of about 7 by 3 degrees, with star labels shown for
 // stars to magnitude 4: the main window is captured, and the star must show as a lit dot
 // in the middle of the sky view with its name in the star labels' red beside it.
-#include "app/defaultsettings.h"
+#include "document/defaultsettings.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "framework/displaysettings.h"

@@ -3,7 +3,7 @@
 // the date, a place (Greenwich, in the evening twilight) and a view centred on
 // Jupiter, its sky window is compared with a small golden picture. Jupiter and Saturn,
 // 0.1 degree apart, are both drawn and labelled at their places.
-#include "app/command.h"
+#include "document/command.h"
 #include "framework/calendar.h"
 #include "sky/planets.h"
 #include "sky/sky.h"

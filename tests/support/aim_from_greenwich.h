@@ -2,8 +2,8 @@
 // observer on the Earth's prime meridian at a latitude, the view centred on a planet at
 // a zoom, then runs the block to its end.
 #pragma once
-#include "app/command.h"
-#include "app/nx3doc.h"
+#include "document/command.h"
+#include "document/nx3doc.h"
 #include "framework/calendar.h"
 #include "platform/afx.h"
 

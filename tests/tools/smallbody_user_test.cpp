@@ -1,7 +1,7 @@
 // The user's own asteroids and comets read from the user catalogue files the editor
 // writes (app/usercatalogue.h), in the frames and element forms the editor offers, and
 // the orbit record of the selected asteroid.
-#include "app/usercatalogue.h"
+#include "document/usercatalogue.h"
 #include "asteroids_fixture.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"

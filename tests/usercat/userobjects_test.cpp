@@ -1,7 +1,7 @@
 // The user-objects dialog opened through Tools > Add User Object in the running program:
 // the remembered page, the pages' lists and record texts, type-ahead, delete, the links
 // run on the document, and new and edited records through the editor.
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "framework/skyutil.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"

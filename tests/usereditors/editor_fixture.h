@@ -1,7 +1,7 @@
 // Runs a record editor modally with a script inside it: message boxes and popup menus are
 // answered by the test, and what the boxes said is kept.
 #pragma once
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
 #include "platform/afx.h"

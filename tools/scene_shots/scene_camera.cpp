@@ -1,14 +1,14 @@
 #include "tools/scene_shots/scene_camera.h"
 
-#include "app/command.h"
-#include "app/defaultsettings.h"
-#include "app/mediapaths.h"
+#include "document/command.h"
+#include "document/defaultsettings.h"
+#include "document/mediapaths.h"
 #include "app/nx3app.h"
 #include "app/nx3view.h"
-#include "app/startupservices.h"
+#include "document/startupservices.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/fw.h"
-#include "app/viewdoc.h"
+#include "document/viewdoc.h"
 #include "framework/raster.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // started from the built-in settings and moved by command-language statements, whose
 // frames are drawn off screen by the scene the sky view uses and handed out as RGB.
 #pragma once
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/dibsurface.h"
 #include "sky/sky.h"
 

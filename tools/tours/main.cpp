@@ -5,9 +5,9 @@
 // the speech synthesiser (espeak-ng), and writes the pictures the tours lay over the sky
 // (Sun.pic, Orion.pic: grey pictures, synthesised) and the settings each tour starts
 // from (Solar.nx3, Winter.nx3).
-#include "app/defaultsettings.h"
-#include "app/docstate.h"
-#include "app/preferences.h"
+#include "document/defaultsettings.h"
+#include "document/docstate.h"
+#include "document/preferences.h"
 #include "platform/core_atomicfile.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/speech.h"

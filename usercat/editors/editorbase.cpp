@@ -1,5 +1,5 @@
 #include "usercat/editors/editorbase.h"
-#include "app/preferences.h"
+#include "document/preferences.h"
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_menu.h"

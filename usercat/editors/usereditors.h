@@ -2,7 +2,7 @@
 // builds one on its working record (in editing units), runs DoModal and, on IDOK, finds the
 // edited values written back into that record; on IDCANCEL the record is untouched.
 #pragma once
-#include "app/usercatalogue.h"
+#include "document/usercatalogue.h"
 #include "platform/afx.h"
 #include "usercat/editors/orbiteditor.h"
 #include "usercat/editors/skyeditor.h"

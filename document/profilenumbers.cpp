@@ -1,4 +1,4 @@
-#include "app/profilenumbers.h"
+#include "document/profilenumbers.h"
 #include "platform/winkernel.h"
 #include <cstdlib>
 

@@ -4,14 +4,14 @@
 #pragma once
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
-#include "app/oldsettings.h"
-#include "app/settingsfile.h"
+#include "document/oldsettings.h"
+#include "document/settingsfile.h"
 #include "framework/skyviewstate.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/timezone.h"
+#include "document/timezone.h"
 
 // How reading a settings file ended; anything but Loaded and LoadedOld changed nothing.
 enum class SettingsLoadOutcome {

@@ -1,6 +1,6 @@
 // Defaults of the viewing-state block.
-#include "app/docstate.h"
-#include "app/preferences.h"
+#include "document/docstate.h"
+#include "document/preferences.h"
 #include <cmath>
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The data folders and the resolver of virtual paths.
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "app/texttable.h"
 #include "platform/windows.h"
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "app/profilenumbers.h"
-#include "app/startupservices.h"
+#include "document/profilenumbers.h"
+#include "document/startupservices.h"
 #include "framework/skyutil.h"
 #include "sky/kepler.h"
-#include "app/nx3doc.h"
-#include "app/usercatalogue.h"  // checks the record layouts
+#include "document/nx3doc.h"
+#include "document/usercatalogue.h"  // checks the record layouts
 #include <cstdio>
 
 static int NothingToInitialise() { return 1; }

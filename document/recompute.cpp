@@ -1,10 +1,10 @@
 // Recomputation of the derived viewing state: reference frames of the view time, the
 // observer's heliocentric state, the aim at a followed object and the view rotation;
 // and the screen geometry of a frame.
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include "framework/constants.h"
-#include "app/recompute.h"
-#include "app/skyhooks.h"
+#include "document/recompute.h"
+#include "document/skyhooks.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/bodyframe.h"
 #include "framework/vecmath.h"

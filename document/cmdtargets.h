@@ -3,7 +3,7 @@
 // PICT, DIALOG). Targets apply statements through the document's setters, so a
 // statement is recorded exactly as the same change made through the user interface.
 #pragma once
-#include "app/command.h"
+#include "document/command.h"
 #include <initializer_list>
 #include <string>
 #include <vector>

@@ -1,14 +1,15 @@
 // The document: construction, settings files and the end of every change.
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "app/mainfrm.h"
-#include "app/command.h"
-#include "app/defaultsettings.h"
-#include "app/history.h"
+#include "document/command.h"
+#include "document/defaultsettings.h"
+#include "document/history.h"
 #include "app/objectinfo.h"
-#include "app/mediapaths.h"
-#include "app/skyhooks.h"
+#include "document/mediapaths.h"
+#include "document/skyhooks.h"
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
+#include "reports/printlegend.h"
 #include <cstring>
 #include <filesystem>
 #include <strings.h>

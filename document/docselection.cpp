@@ -1,4 +1,4 @@
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"
 

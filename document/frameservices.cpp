@@ -1,6 +1,6 @@
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
+#include "document/mediapaths.h"
 #include "platform/doc_filedialog.h"
 #include <cstdio>
 #include <cstring>

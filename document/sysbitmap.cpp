@@ -1,4 +1,4 @@
-#include "app/sysbitmap.h"
+#include "document/sysbitmap.h"
 #include "app/mainfrm.h"
 #include <cstring>
 #include <vector>

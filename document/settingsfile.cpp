@@ -1,5 +1,5 @@
 // Reading and writing the bytes of settings files.
-#include "app/settingsfile.h"
+#include "document/settingsfile.h"
 #include "framework/codes.h"
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The document's operations as the view calls them.
-#include "app/viewdoc.h"
-#include "app/nx3doc.h"
+#include "document/viewdoc.h"
+#include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/recompute.h"
+#include "document/recompute.h"
 #include "sky/sky.h"
 
 void ViewDocStep(CNX3Doc& doc, ViewStep step)

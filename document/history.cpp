@@ -1,7 +1,7 @@
 // Undo, redo and the recent lists.
-#include "app/history.h"
+#include "document/history.h"
 #include "framework/displaysettings.h"
-#include "app/nx3doc.h"
+#include "document/nx3doc.h"
 #include <cstdio>
 
 CCommandHistory::CCommandHistory() : m_suspended(1), m_capacity(20)

@@ -1,5 +1,5 @@
 // Mapping of previous-version settings and data blocks onto the current state.
-#include "app/oldsettings.h"
+#include "document/oldsettings.h"
 #include "framework/codes.h"
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The command language: lexer, keyword table, dispatch, verbs, blocks and timed
 // motions.
-#include "app/command.h"
-#include "app/cmdtargets.h"
-#include "app/nx3doc.h"
+#include "document/command.h"
+#include "document/cmdtargets.h"
+#include "document/nx3doc.h"
 #include "platform/afx.h"
 #include <cstdlib>
 #include <cstring>

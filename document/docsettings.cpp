@@ -1,8 +1,8 @@
 // Reading the viewing state from settings files and writing it back.
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include "framework/constants.h"
-#include "app/recompute.h"
-#include "app/skyhooks.h"
+#include "document/recompute.h"
+#include "document/skyhooks.h"
 #include <cmath>
 #include <cstring>
 #include <strings.h>

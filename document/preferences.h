@@ -3,7 +3,7 @@
 // record, g_Preferences, filled from TOLVAR.INI before the application starts and
 // written back by the Preferences dialog (and the start screen) with Save.
 #pragma once
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include <cstdint>
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/timezone.h"
+#include "document/timezone.h"
 #include "framework/constants.h"
 
 #include <cmath>

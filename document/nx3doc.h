@@ -1,8 +1,7 @@
 // The document: the whole viewing state of the program, read from and written to
 // settings files (.nx3) and read from the previous version's files.
 #pragma once
-#include "app/docstate.h"
-#include "app/startupservices.h"
+#include "document/docstate.h"
 #include "platform/doc_document.h"
 #include <string>
 

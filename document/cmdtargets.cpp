@@ -1,9 +1,9 @@
 // The command targets.
-#include "app/cmdtargets.h"
+#include "document/cmdtargets.h"
 #include "app/mainfrm.h"
-#include "app/mediapaths.h"
-#include "app/nx3doc.h"
-#include "app/startupservices.h"
+#include "document/mediapaths.h"
+#include "document/nx3doc.h"
+#include "document/startupservices.h"
 #include <cstdio>
 
 std::vector<std::string> g_CommandServiceLog;

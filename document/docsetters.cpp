@@ -2,12 +2,12 @@
 // a statement of the command language (the new value minus the current one) into the
 // document's history, then stores the value and raises the change flags that
 // RecomputeState acts on. Values out of range are clamped, never refused.
-#include "app/docstate.h"
+#include "document/docstate.h"
 #include "framework/constants.h"
-#include "app/history.h"
-#include "app/preferences.h"
-#include "app/recompute.h"
-#include "app/skyhooks.h"
+#include "document/history.h"
+#include "document/preferences.h"
+#include "document/recompute.h"
+#include "document/skyhooks.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/objectnames.h"
 #include "framework/vecmath.h"

@@ -5,7 +5,7 @@
 // one with +1. CRecentCommands keeps the panels' recent lists, replayed with absolute
 // values.
 #pragma once
-#include "app/command.h"
+#include "document/command.h"
 #include <cstdint>
 #include <string>
 #include <vector>

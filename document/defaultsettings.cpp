@@ -3,8 +3,8 @@
 // objects with their labels, the Milky Way, the horizon with its ground and compass
 // points, the Sun, the Moon and the planets lit from the Sun, and the sky's natural
 // colour by day and at twilight. The arrow keys turn the view.
-#include "app/defaultsettings.h"
-#include "app/docstate.h"
+#include "document/defaultsettings.h"
+#include "document/docstate.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
 #include "sky/nonstellars.h"

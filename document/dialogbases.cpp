@@ -1,4 +1,4 @@
-#include "app/dialogbases.h"
+#include "document/dialogbases.h"
 #include "app/mainfrm.h"
 
 #ifndef ON_WM_SYSCOLORCHANGE
