@@ -6,7 +6,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/objectinfo.h"
+#include "objinfo/objectinfo.h"
 #include "app/preferences.h"
 #include "app/mrecorder.h"
 #include "platform/doc_menu.h"

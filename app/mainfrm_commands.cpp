@@ -8,7 +8,7 @@
 #include "app/nx3app.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/objectinfo.h"
+#include "objinfo/objectinfo.h"
 #include "app/preferences.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/displaysettings.h"

@@ -4,7 +4,7 @@
 #include "app/command.h"
 #include "app/defaultsettings.h"
 #include "app/history.h"
-#include "app/objectinfo.h"
+#include "objinfo/objectinfo.h"
 #include "app/mediapaths.h"
 #include "app/skyhooks.h"
 #include "platform/doc_filedialog.h"

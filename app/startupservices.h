@@ -10,7 +10,7 @@ class CNX3Doc;
 class CMainFrame;
 
 #include "app/history.h"  // the document's undo and redo store
-#include "reports/printlegend.h"  // the printed chart's legend, owned by the document
+#include "legend/printlegend.h"  // the printed chart's legend, owned by the document
 
 #include "panels/panelmanager.h"  // the control panels
 

@@ -5,7 +5,7 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/objectinfo.h"
+#include "objinfo/objectinfo.h"
 #include "app/viewdoc.h"
 #include "framework/fixedproj.h"
 #include <algorithm>

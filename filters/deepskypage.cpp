@@ -1,5 +1,5 @@
 #include "filters/deepskypage.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/nx3doc.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"

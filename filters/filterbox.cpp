@@ -1,5 +1,5 @@
 #include "filters/filterbox.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/history.h"
 #include "app/mediapaths.h"
 #include "app/mainfrm.h"

@@ -1,5 +1,5 @@
 #include "filters/starspage.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/nx3doc.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"

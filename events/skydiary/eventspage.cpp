@@ -1,4 +1,4 @@
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "platform/doc_print.h"
 #include "app/mediapaths.h"
 #include "events/skydiary/skydiary.h"

@@ -4,7 +4,7 @@
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "framework/fw.h"
 #include "framework/skyutil.h"
 #include "media/hypertext/joins.h"

@@ -1,5 +1,5 @@
 #include "media/hypertext/homepages.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"

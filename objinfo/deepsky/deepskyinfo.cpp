@@ -1,5 +1,5 @@
 #include "objinfo/deepsky/deepskyinfo.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "framework/byteorder.h"

@@ -2,7 +2,7 @@
 // shows a view model's fields, and the MOTION page with an orbit diagram, shared by the
 // planets, asteroids and comets.
 #pragma once
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/dialogbases.h"
 #include "objinfo/hotlink.h"
 #include "objinfo/infotext.h"

@@ -12,7 +12,7 @@
 #include "app/preferences.h"
 #include "app/command.h"
 #include "app/startupservices.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #include "platform/doc_menu.h"

@@ -1,7 +1,7 @@
 // The filter box's Constellations page: its switches and kind fields against the working
 // copy, how stored kinds are read back, the quick group buttons, and the picture of the
 // constellation last checked (with the message for a picture that cannot be read).
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mediapaths.h"
 #include "filters/constellationspage.h"
 #include "panels/controls.h"

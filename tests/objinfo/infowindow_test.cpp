@@ -8,7 +8,7 @@
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "app/frameservices.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/print/reportframe.h"
