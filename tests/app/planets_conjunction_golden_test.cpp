@@ -7,7 +7,7 @@
 #include "framework/calendar.h"
 #include "sky/planets.h"
 #include "sky/sky.h"
-#include "../app/view_fixture.h"
+#include "tests/app/view_fixture.h"
 #include "tests/support/aim_from_greenwich.h"
 
 #include <gtest/gtest.h>
