@@ -1,7 +1,7 @@
 // The application object: start-up, the idle-driven animation, opening settings files
 // and shutdown.
 #pragma once
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "platform/doc_document.h"
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The window shown while the program starts: the loading picture, centred on the screen.
 #pragma once
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "platform/afx.h"
 #include <cstdint>
 #include <vector>

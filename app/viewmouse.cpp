@@ -5,8 +5,8 @@
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
-#include "app/objectinfo.h"
 #include "document/viewdoc.h"
+#include "objinfo/objectinfo.h"
 #include "framework/fixedproj.h"
 #include <algorithm>
 #include <cmath>

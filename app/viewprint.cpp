@@ -6,7 +6,7 @@
 #include "app/nx3view.h"
 #include "app/printcaption.h"
 #include "platform/doc_print.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include <cmath>
 
 CSize CNX3View::PrintWindowExtent(int w, int h, int deviceWidth, int deviceHeight)

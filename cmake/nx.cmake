@@ -1,7 +1,12 @@
-# nx_library(name DEPS ...): a static library of every .cpp in the current folder.
+# nx_library(name [FOLDERS ...] DEPS ...): a static library of every .cpp in the current
+# folder and in the subfolders named.
 function(nx_library name)
-  cmake_parse_arguments(NX "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(NX "" "" "FOLDERS;DEPS" ${ARGN})
+  set(_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_dir ${NX_FOLDERS})
+    list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.c)
+  endforeach()
+  file(GLOB _src CONFIGURE_DEPENDS ${_globs})
   # A program's entry point never goes into a library.
   list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
   if(NOT _src)

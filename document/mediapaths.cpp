@@ -1,6 +1,6 @@
 // The data folders and the resolver of virtual paths.
 #include "document/mediapaths.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "platform/windows.h"
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "document/history.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/objectinfo.h"
+#include "objinfo/objectinfo.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
 #include "framework/integrationstep.h"

@@ -1,7 +1,7 @@
 #include "filters/constellationspage.h"
-#include "app/cachedbitmap.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "panels/controls.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "filters/deepskypage.h"
-#include "app/cachedbitmap.h"
 #include "document/nx3doc.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"

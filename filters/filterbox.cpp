@@ -1,7 +1,7 @@
 #include "filters/filterbox.h"
-#include "app/cachedbitmap.h"
 #include "document/history.h"
 #include "document/mediapaths.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "document/viewdoc.h"

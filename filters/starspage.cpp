@@ -1,6 +1,6 @@
 #include "filters/starspage.h"
-#include "app/cachedbitmap.h"
 #include "document/nx3doc.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
 #include "sky/skyframe.h"

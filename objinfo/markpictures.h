@@ -3,7 +3,7 @@
 // marks at the object's values. The mark positions are fixed pixel rules that the
 // pictures are drawn to match.
 #pragma once
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "platform/afx.h"
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "framework/skyviewstate.h"
-#include "media/mediaview.h"
+#include "mediaobjects/mediaview.h"
 #include "panels/controls.h"
 #include "panels/navview.h"
 #include "panels/panelmanager.h"

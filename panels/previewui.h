@@ -2,7 +2,7 @@
 // and the view direction move for the current position type and direction type, over a
 // background picture.
 #pragma once
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "panels/panelui.h"
 #include <memory>
 #include <string>

@@ -13,7 +13,7 @@
 #include "sky/skyzone.h"
 #include "sky/stars.h"
 #include "sky/stars_place.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "sky/nonstellars.h"
 #include "framework/rastersurface.h"
 #include "platform/afx.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
 

@@ -7,7 +7,7 @@
 #include "framework/fixedproj.h"
 #include "framework/vecmath.h"
 #include "platform/afx.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include "sky/skyframe.h"
 #include "sky/solarsystem.h"
 #include <algorithm>

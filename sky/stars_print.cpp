@@ -3,7 +3,7 @@
 #include "framework/displaysettings.h"
 #include "framework/fixedproj.h"
 #include "platform/afx.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include <algorithm>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "platform/doc_print.h"
 #include "document/mediapaths.h"
 #include "events/skydiary/skydiary.h"

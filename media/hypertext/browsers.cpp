@@ -4,7 +4,7 @@
 #include "app/mainfrm.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "framework/fw.h"
 #include "framework/skyutil.h"
 #include "media/hypertext/joins.h"

@@ -1,5 +1,5 @@
 #include "media/hypertext/homeframe.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mainfrm.h"
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "media/hypertext/homepages.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mainfrm.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"

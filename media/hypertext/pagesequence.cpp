@@ -1,6 +1,6 @@
 #include "media/hypertext/pagesequence.h"
 #include "document/mediapaths.h"
-#include "media/columnreader.h"
+#include "mediaobjects/columnreader.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

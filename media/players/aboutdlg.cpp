@@ -1,10 +1,10 @@
 #include "media/players/aboutdlg.h"
 #include "platform/core_regularfile.h"
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "app/mainfrm.h"
 #include "document/mediapaths.h"
 #include "framework/dibfile.h"
-#include "media/wavesound.h"
+#include "mediaobjects/wavesound.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "media/players/movieplayer.h"
 #include "media/players/players.h"
 #include "media/players/presentation.h"
-#include "media/wavesound.h"
+#include "mediaobjects/wavesound.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // and dragging pause a playing movie first, moving the window redraws the sky) but has
 // no video device of its own: AVI files decode through the same services as QuickTime.
 #pragma once
-#include "media/mediaview.h"
-#include "media/movieitem.h"
+#include "mediaobjects/mediaview.h"
+#include "mediaobjects/movieitem.h"
 #include "media/players/moviebutton.h"
 #include "platform/afx.h"
 #include "platform/doc_dialog.h"

@@ -1,13 +1,13 @@
 #include "media/players/presentation.h"
 #include "platform/core_regularfile.h"
-#include "app/cachedbitmap.h"
-#include "document/frameservices.h"
 #include "app/mainfrm.h"
+#include "document/frameservices.h"
 #include "document/mediapaths.h"
 #include "document/preferences.h"
-#include "app/texttable.h"
-#include "media/movieitem.h"
-#include "media/wavesound.h"
+#include "mediaobjects/cachedbitmap.h"
+#include "mediaobjects/movieitem.h"
+#include "mediaobjects/texttable.h"
+#include "mediaobjects/wavesound.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 // srcX srcY.
 #pragma once
 #include "document/dialogbases.h"
-#include "media/mediaview.h"
+#include "mediaobjects/mediaview.h"
 #include "platform/afx.h"
 
 #include <map>

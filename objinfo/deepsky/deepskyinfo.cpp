@@ -1,7 +1,7 @@
 #include "objinfo/deepsky/deepskyinfo.h"
-#include "app/cachedbitmap.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "framework/byteorder.h"
 #include "objinfo/deepsky/ds_landmarks.h"
 #include "objinfo/framepaint.h"

@@ -2,8 +2,8 @@
 // shows a view model's fields, and the MOTION page with an orbit diagram, shared by the
 // planets, asteroids and comets.
 #pragma once
-#include "app/cachedbitmap.h"
 #include "document/dialogbases.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "objinfo/hotlink.h"
 #include "objinfo/infotext.h"
 #include "objinfo/staticcolours.h"

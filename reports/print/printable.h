@@ -5,7 +5,7 @@
 // dialog's PrintPage.
 #pragma once
 #include "document/dialogbases.h"
-#include "reports/printitems.h"
+#include "legend/printitems.h"
 #include <string>
 
 class CPrintView;

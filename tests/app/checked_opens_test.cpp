@@ -2,7 +2,7 @@
 // should be: each refuses at once, without waiting for a writer to the pipe and without
 // taking anything from either.
 #include "document/mediapaths.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "events/skydiary/constellationsofmonth.h"
 #include "events/skydiary/diarydetails.h"
 #include "events/skydiary/diaryevents.h"
@@ -11,9 +11,9 @@
 #include "filters/recordfiles.h"
 #include "framework/byteorder.h"
 #include "framework/fw.h"
-#include "media/columnreader.h"
+#include "mediaobjects/columnreader.h"
 #include "media/players/aboutdlg.h"
-#include "media/wavesound.h"
+#include "mediaobjects/wavesound.h"
 #include "model3d/riff.h"
 #include "objinfo/infofiles.h"
 #include "objinfo/solar/solarpages.h"

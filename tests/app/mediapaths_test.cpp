@@ -1,6 +1,6 @@
 // Data folders, the virtual-path resolver and the tooltip table.
 #include "document/mediapaths.h"
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>

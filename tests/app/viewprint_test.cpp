@@ -5,7 +5,7 @@
 #include "framework/displaysettings.h"
 #include "platform/doc_print.h"
 #include "platform/gui_internal.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include "sky/nonstellars.h"
 #include "view_fixture.h"
 #include "support/run_command.h"

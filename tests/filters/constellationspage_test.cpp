@@ -1,8 +1,8 @@
 // The filter box's Constellations page: its switches and kind fields against the working
 // copy, how stored kinds are read back, the quick group buttons, and the picture of the
 // constellation last checked (with the message for a picture that cannot be read).
-#include "app/cachedbitmap.h"
 #include "document/mediapaths.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "filters/constellationspage.h"
 #include "panels/controls.h"
 #include "tests/filters/filterbox_fixture.h"

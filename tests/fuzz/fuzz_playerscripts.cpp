@@ -1,9 +1,9 @@
 // Page lists and presentation scripts from outside: read by the column reader (sections
 // counted, lines found and read) and as a text table (rows, fields and the two-key
 // lookup), with buffers of every small size.
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "fuzz_files.h"
-#include "media/columnreader.h"
+#include "mediaobjects/columnreader.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The tool-tip table MEDIA:ToolTips.txt from outside: loaded from its file, then looked
 // up as the help cursor and the tool tips do (control number and variant; the text and
 // the help page), with buffers of every small size.
-#include "app/texttable.h"
+#include "mediaobjects/texttable.h"
 #include "fuzz_files.h"
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Wave sounds from outside: a WAVE file loaded from its path (RIFF chunks, PCM and IMA
 // ADPCM), then its length, position and a seek and playback on the silent output device.
 #include "fuzz_files.h"
-#include "media/wavesound.h"
+#include "mediaobjects/wavesound.h"
 #include "platform/mmsystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

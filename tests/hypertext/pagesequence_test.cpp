@@ -1,7 +1,7 @@
 // The page lists of the hypertext books: the line reader under them, the four kinds of
 // sequences, and how a shown page becomes the current one.
 #include "document/mediapaths.h"
-#include "media/columnreader.h"
+#include "mediaobjects/columnreader.h"
 #include "media/hypertext/pagesequence.h"
 #include "platform/afx.h"
 #include "tests/support/test_folder.h"

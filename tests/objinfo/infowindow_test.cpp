@@ -8,8 +8,8 @@
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"
-#include "app/texttable.h"
 #include "document/frameservices.h"
+#include "mediaobjects/texttable.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/print/reportframe.h"
 #include <QTimer>

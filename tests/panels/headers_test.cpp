@@ -4,7 +4,7 @@
 #include "panels/controls.h"
 #include "panels/headerui.h"
 #include "panels/mtypeui.h"
-#include "media/movieitem.h"
+#include "mediaobjects/movieitem.h"
 #include "panels/previewui.h"
 #include "tests/panels/running_panels.h"
 

@@ -1,7 +1,7 @@
 // The About dialog: eight slides stepped round by ">>", area tips only on the last slide
 // and only after the mouse rested in an area, areas above 40 without tips, a tip kept
 // inside the dialog, and a hot-spot map that is no 8-bit bitmap giving no areas.
-#include "app/cachedbitmap.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "media/players/aboutdlg.h"
 #include "tests/players/players_fixture.h"
 #include "tools/lib/solar_pictures.h"

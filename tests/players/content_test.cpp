@@ -2,13 +2,13 @@
 // screen load without an error message, their sounds decode, the sample tours speak the
 // caption of every frame, and the About dialog finds its eight slides, its hot-spot map
 // and a text for every area of the map.
-#include "app/cachedbitmap.h"
 #include "document/cmdtargets.h"
 #include "document/frameservices.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "media/players/players.h"
 #include "media/players/aboutdlg.h"
 #include "media/players/presentation.h"
-#include "media/wavesound.h"
+#include "mediaobjects/wavesound.h"
 #include "tests/players/players_fixture.h"
 
 #include <fstream>

@@ -4,7 +4,7 @@
 // movies written into the data folder.
 #pragma once
 #include "document/mediapaths.h"
-#include "media/mediaitem.h"
+#include "mediaobjects/mediaitem.h"
 #include "platform/afx.h"
 #include "platform/mmsystem.h"
 #include "platform/qtmovie.h"

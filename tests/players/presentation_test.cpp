@@ -3,13 +3,13 @@
 // script (pictures for a time, sounds, pictures with sounds, movies), how each use
 // closes, the start screen's check box, and a lecture opened from the frame's menu
 // entry point.
-#include "app/cachedbitmap.h"
 #include "document/frameservices.h"
-#include "app/texttable.h"
 #include "document/preferences.h"
-#include "media/movieitem.h"
+#include "mediaobjects/cachedbitmap.h"
+#include "mediaobjects/movieitem.h"
+#include "mediaobjects/texttable.h"
 #include "media/players/presentation.h"
-#include "media/wavesound.h"
+#include "mediaobjects/wavesound.h"
 #include "tests/players/players_fixture.h"
 
 using namespace playertest;

@@ -2,8 +2,8 @@
 // paper (a memory DC) and compared with the marks the legend itself draws.
 #include "framework/dibsurface.h"
 #include "framework/fixedproj.h"
-#include "reports/canvas_fixture.h"
-#include "reports/printlegend.h"
+#include "legend/canvas_fixture.h"
+#include "legend/printlegend.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"

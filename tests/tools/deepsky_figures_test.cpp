@@ -7,7 +7,7 @@
 #include "framework/raster.h"
 #include "framework/rastersurface.h"
 #include "platform/afx.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include "sky/colourramps.h"
 #include "sky/nonstellars.h"
 #include "sky/skyframe.h"
