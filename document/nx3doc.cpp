@@ -9,7 +9,7 @@
 #include "objinfo/objectinfo.h"
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
-#include "reports/printlegend.h"
+#include "legend/printlegend.h"
 #include <cstring>
 #include <filesystem>
 #include <strings.h>

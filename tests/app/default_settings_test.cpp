@@ -3,7 +3,7 @@
 #include "document/docstate.h"
 #include "framework/codes.h"
 #include "sky/nonstellars.h"
-#include "support/run_command.h"
+#include "tests/support/run_command.h"
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>

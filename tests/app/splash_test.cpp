@@ -1,6 +1,6 @@
 // The splash window's loading picture: decoded from its .pic file and drawn in colour.
 #include "app/splash.h"
-#include "support/memory_canvas.h"
+#include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>

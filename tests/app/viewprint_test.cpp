@@ -8,7 +8,7 @@
 #include "legend/printlegend.h"
 #include "sky/nonstellars.h"
 #include "view_fixture.h"
-#include "support/run_command.h"
+#include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>

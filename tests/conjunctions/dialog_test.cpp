@@ -6,7 +6,7 @@
 #include "events/conjunctions/conjdialog.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_print.h"
-#include "support/run_command.h"
+#include "tests/support/run_command.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/this_year.h"
 

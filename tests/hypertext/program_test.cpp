@@ -8,7 +8,7 @@
 #include "media/hypertext/reminder.h"
 #include "document/frameservices.h"
 #include "tests/app/view_fixture.h"
-#include "app/command.h"
+#include "document/command.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 // The astronomical symbols of the printed chart.
 #include "legend/astrosymbol.h"
-#include "legend/canvas_fixture.h"
+#include "tests/legend/canvas_fixture.h"
 #include <gtest/gtest.h>
 
 TEST(AstroSymbol, EveryCodeLeavesTheDeviceContextAsItWas)

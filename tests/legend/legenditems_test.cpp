@@ -1,7 +1,7 @@
 // The printed legend's items: number routines, the magnitude classes, label spans,
 // colour segments, symbol lists and the picture reader.
 #include "legend/legenditems.h"
-#include "legend/canvas_fixture.h"
+#include "tests/legend/canvas_fixture.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>

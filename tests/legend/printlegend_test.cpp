@@ -2,7 +2,7 @@
 #include "legend/printlegend.h"
 #include "framework/displaysettings.h"
 #include "framework/raster.h"
-#include "legend/canvas_fixture.h"
+#include "tests/legend/canvas_fixture.h"
 #include <gtest/gtest.h>
 
 namespace {

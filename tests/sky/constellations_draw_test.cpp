@@ -1,7 +1,7 @@
 // The constellations' frame step on a small hand-made catalogue: which boundary
 // records are joined, which lines are drawn, and what a damaged index leaves out.
 #include "sky/constellation_catalogue.h"
-#include "legend/canvas_fixture.h"
+#include "tests/legend/canvas_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

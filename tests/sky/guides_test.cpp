@@ -3,7 +3,7 @@
 // the heliocentric axes and plane grid.
 #include "sky/guides_draw.h"
 #include "framework/constants.h"
-#include "legend/canvas_fixture.h"
+#include "tests/legend/canvas_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // paper (a memory DC) and compared with the marks the legend itself draws.
 #include "framework/dibsurface.h"
 #include "framework/fixedproj.h"
-#include "legend/canvas_fixture.h"
+#include "tests/legend/canvas_fixture.h"
 #include "legend/printlegend.h"
 #include "sky/sky.h"
 #include "sky/skyframe.h"
