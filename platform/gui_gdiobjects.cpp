@@ -44,13 +44,6 @@ NXGdiObject* NXGdi(HGDIOBJ h)
     return liveObjects().count(o) ? o : nullptr;
 }
 
-void NXSelectInto(NXDCState& st, NXGdiObject* o)
-{
-    (void)st;
-    if (o)
-        o->selected++;
-}
-
 namespace nxgdi {
 void deselect(NXGdiObject* o)
 {
