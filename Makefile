@@ -50,10 +50,12 @@ check-display:
 	  exit 1; \
 	fi
 
+# The build treats compiler warnings as errors (NX_WERROR), a build folder made before too.
 $(BUILD)/build.ninja: | setup
-	cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_WERROR=ON
 
 configure: setup $(BUILD)/build.ninja
+	@grep -q '^NX_WERROR:BOOL=ON$$' $(BUILD)/CMakeCache.txt || cmake -DNX_WERROR=ON $(BUILD)
 
 build: configure sources
 	cmake --build $(BUILD) -j $(JOBS)

@@ -72,7 +72,6 @@ public:
 
     void GetItemText(int index, CString& text) override;
     void Reload(int source) override;
-    int GetSource() const { return m_source; }
     // The catalogue index of a built-in row, -1 when there is none.
     int CatalogueIndex(int index) const;
     // Sorts the user records by name without regard to case (source 1 only).

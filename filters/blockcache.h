@@ -27,7 +27,6 @@ public:
     bool Open(const char* path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
-    int GetSlotCount() const { return m_slots; }
 
     // The 2048 bytes of a page, or null when there is no file or the page cannot be read
     // whole (a short last page is no page). The pointer stays valid until a later call

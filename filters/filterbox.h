@@ -38,7 +38,6 @@ public:
     void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
     void OnDraw(CDC* dc) override;
 
-    const CRect& GetVisibleRect() const { return m_visibleRect; }
     int GetRenders() const { return m_renders; }
     DibSurface& GetSurface() { return m_surface; }
     // Mouse input in client pixels (tests drive it directly).

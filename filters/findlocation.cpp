@@ -56,8 +56,6 @@ CString Text(UINT id, const char* fallback)
 
 }  // namespace
 
-const char* FindLocationFile(int set, int subset) { return kFiles[FileIndexOf(set, subset)]; }
-
 void (*CFindLocationDialog::s_pfnAfterInit)(CFindLocationDialog*) = nullptr;
 
 CFindLocationDialog::CFindLocationDialog(CWnd* parent, int set) : CPalDialog(UINT(kTemplate), parent), m_set(set)

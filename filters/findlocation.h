@@ -14,7 +14,6 @@ class CMenuChoiceField;
 // The files of a set (-1 the Earth as chosen from the location dialog, 0 Venus, 1 the
 // Earth, 2 the Moon, 3 Mars) and subset (0 features or towns, 1 landing sites or
 // observatories).
-const char* FindLocationFile(int set, int subset);
 
 // Kept across openings; reset when the dialog opens on another set.
 extern int g_FindLocationSet, g_FindLocationSubset, g_FindLocationRow;
@@ -31,7 +30,6 @@ public:
 
     // What the dialog shows now (tests).
     CVirtualList* GetResultList() const { return m_pList; }
-    FixedRecordFile* GetNames() const { return m_names.get(); }
     // Tests: runs after the dialog is set up (posted, so the modal loop runs it).
     static void (*s_pfnAfterInit)(CFindLocationDialog* dialog);
 

@@ -38,7 +38,6 @@ public:
     // The menu texts of the last TrackMenu, by menu id (tests and the browser's own use).
     const std::map<UINT, std::string>& GetMenuTexts() const { return m_texts; }
     const std::string& GetFile() const { return m_file; }
-    const std::string& GetKeyword() const { return m_keyword; }
 
 private:
     bool Dropped(int first);

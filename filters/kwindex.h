@@ -53,7 +53,6 @@ public:
     bool Open(const char* path, bool natural);
     void Close() { m_cache.Close(); }
     bool IsOpen() const { return m_cache.IsOpen(); }
-    bool IsNatural() const { return m_natural; }
 
     // The entry count page 0 gives (0 when closed).
     int32_t GetCount() override;

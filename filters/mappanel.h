@@ -73,8 +73,6 @@ public:
     // The views while their windows stand.
     CLocationGlobeView* GetGlobeView() const;
     NX3NavView* GetNavView() const;
-    const CRect& GetGlobeRect() const { return m_globeRect; }
-    const CRect& GetNavRect() const { return m_navRect; }
     // Moves the frames' rectangles with the dialog's controls.
     void Offset(int dx);
 

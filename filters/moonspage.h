@@ -31,7 +31,6 @@ public:
 
     BOOL Create(const RECT& rect, CMoonsFilterPage* page, UINT id, CFont* bold, CFont* small, int planet);
     void SetPlanet(int planet);
-    int GetPlanet() const { return m_planet; }
     int GetTop() const { return m_top; }
     CPictureWnd* GetButton(int column, int row) const { return m_buttons[column][row]; }
     CButton* GetCheck(int row) const { return m_checks[row]; }
@@ -95,7 +94,6 @@ public:
     CPictureWnd* GetHeader(int q) const { return m_headers[q]; }
     CRangeSlider* GetSlider() const { return m_pMagnificationSlider; }
     COLORREF GetScaleColor() const { return m_scaleColor; }
-    CMenuChoiceField* GetPlanetField() const { return m_pPlanetField; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -50,8 +50,6 @@ public:
     void GetBands(int& tickBand, int& trackThickness, int& rest) const;
 
     // Layout and state the owner's tests look at.
-    int GetThumbSize() const { return m_thumbSize; }
-    int GetTrackLength() const { return m_trackLength; }
     int GetDragThumb() const { return m_dragThumb; }
     const RECT& GetLowThumbRect() const { return m_lowThumbRect; }
     const RECT& GetHighThumbRect() const { return m_highThumbRect; }

@@ -293,8 +293,3 @@ BOOL CVertPropertyPage::OnInitDialog()
     SendMessage(DM_SETDEFID, IDOK, 0);
     return TRUE;
 }
-
-CVertPropertySheet* CVertPropertyPage::GetSheet() const
-{
-    return dynamic_cast<CVertPropertySheet*>(GetParent());
-}

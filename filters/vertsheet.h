@@ -29,10 +29,6 @@ public:
     bool IsPageCreated(int index) const { return index >= 0 && index < m_pageCount && m_pageCreated[index]; }
     // The tab's rectangle in client pixels (tests and the filter box's check boxes).
     CRect GetTabRect(int index) const;
-    int GetTabColumnX() const { return m_tabColumnX; }
-    int GetTabColumnY() const { return m_tabColumnY; }
-    int GetTabColumnWidth() const { return m_tabColumnWidth; }
-    bool HasFocus() const { return m_hasFocus != 0; }
 
     virtual void OnSheetCancel() {}
 
@@ -80,7 +76,6 @@ public:
     virtual void OnSheetCancel() {}
     virtual void OnFirstActivate() {}
     // The sheet the page lives in (its parent).
-    CVertPropertySheet* GetSheet() const;
 
     UINT m_templateId;
 };

@@ -107,6 +107,125 @@ void SetQuadric(double q[10], const double d[3], const double p[3])
     q[9] = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - pd * pd;
 }
 
+// Where a body lies: the direction of its centre (inverse stereographic projection of
+// its screen point (x, y) on a W x H raster) at half the projection scale, and the
+// angular radius at which it shows the caller's radius.
+struct BodyPlacement {
+    double P = 0.0;          // the projection scale
+    double dir[3] = {};      // the direction of the centre
+    double theta = 0.0;      // its angle from the view's centre
+    double Ru = 0.0;         // the sphere's radius in drawing units
+    double centre[3] = {};   // the centre in drawing units
+};
+
+// 0 when placed; 1 when the body is too close to draw as a globe; 4 when it is too small
+// for the drawing units.
+int PlaceBody(int W, int H, double x, double y, double radius, BodyPlacement& out)
+{
+    const SkyViewState* view = g_pSkyViewState;
+    // Without a sky view (pictures drawn on their own) the raster spans a narrow field,
+    // so a body keeps its shape wherever it lies.
+    const double P = view && view->m_projectionScale > 0.0 ? view->m_projectionScale : 64.0 * std::max(W, H);
+    const double dx = x - W / 2, dy = y - H / 2, rho2 = dx * dx + dy * dy;
+    const double w = (P * P - rho2) / (P * P + rho2), k = (1 + w) / P;
+    double* dir = out.dir;
+    dir[0] = dx * k, dir[1] = dy * k, dir[2] = w;
+    const double theta = std::atan2(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]), w);
+    double lo = 0.0, hi = kPi - theta - 0.000314159265358979;
+    bool ok = true;
+    if (!(hi > 0.0) || ProjectedRadius(theta, hi, P, ok) < radius || !ok)
+        return 1;  // too close to draw as a globe
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (ProjectedRadius(theta, mid, P, ok) < radius ? lo : hi) = mid;
+    }
+    double half = P / 2, Ru = half * std::sin(hi);
+    if (half <= Ru)
+        return 1;  // the eye inside the magnified sphere
+    // Fixed-point range: the scene shrinks about the eye (the projection does not
+    // change) until every coordinate stays below 2^18 drawing units.
+    constexpr double kRange = 262144.0;
+    if (half + Ru + 20 >= kRange) {
+        const double c = (kRange - 21) / (half + Ru);
+        half *= c;
+        Ru *= c;
+    }
+    if (Ru < 1.0)
+        return 4;
+    for (int i = 0; i < 3; ++i)
+        out.centre[i] = dir[i] * half;
+    out.P = P;
+    out.theta = theta;
+    out.Ru = Ru;
+    return 0;
+}
+
+// The span state of one pass: the light, the blend with the background, the shadows
+// and the rings' shadow bands. unit is a body-space point's units per mesh radius.
+void SetPassShading(GlobeScan& scan, const RasterInfo& raster, bool phases, const double* sun, int pass, int n,
+                    double unit, double bodyKm, double outerKm, const GlobeCaster* casters, int casterCount)
+{
+    const int part = std::abs(pass);
+    scan.phases = phases;
+    std::memcpy(scan.sunDir, sun, sizeof scan.sunDir);
+    scan.sunRatioX = sun[2] != 0.0 ? sun[0] / sun[2] : 0.0;
+    scan.sunRatioY = sun[2] != 0.0 ? sun[1] / sun[2] : 0.0;
+    scan.ambientBlend = phases && raster.clearColour != 0;
+    scan.ambientColour = raster.format == PixelFormat::Rgb565 ? Rgb565FromColour(raster.clearColour)
+                                                               : Rgb555FromColour(raster.clearColour);
+    scan.ringPass = pass;
+    // Shadows: the casters (in body radii; a ring's mesh has the ring's outer
+    // radius as its unit) and on a ring pass the planet's own shadow.
+    scan.casterCount = 0;
+    if (phases) {
+        const double t = part ? unit * bodyKm / outerKm : unit;
+        for (int i = 0; i < casterCount && scan.casterCount < kMaxSpanCasters - 1; ++i) {
+            double radii[2];
+            const int m = CasterShadowRadii(casters[i], radii);
+            if (m == 0)
+                continue;
+            const int c = scan.casterCount++;
+            scan.thresholdCount[c] = m;
+            for (int j = 0; j < m; ++j)
+                scan.threshold[c][j] = (radii[j] * t) * (radii[j] * t);
+            const double p[3] = {casters[i].position[0] * t, casters[i].position[1] * t,
+                                 casters[i].position[2] * t};
+            SetQuadric(scan.quadric[c], casters[i].axis, p);
+        }
+        if (part) {
+            const int c = scan.casterCount++;
+            const double r = bodyKm / outerKm * unit;
+            scan.thresholdCount[c] = 2;
+            scan.threshold[c][0] = scan.threshold[c][1] = r * r;
+            const double origin[3] = {0, 0, 0};
+            SetQuadric(scan.quadric[c], sun, origin);
+        }
+    }
+    scan.ringShadowOn = phases && n >= 1;
+    scan.ringBandCount = n;
+    for (int b = 0; b <= n; ++b) {
+        const double inner = b ? kSaturnRingKm[b - 1][0] : bodyKm, outer = b ? kSaturnRingKm[b - 1][1] : bodyKm;
+        const double ri = inner / bodyKm * unit, ro = outer / bodyKm * unit;
+        scan.ringInnerSq[b] = ri * ri;
+        scan.ringOuterSq[b] = ro * ro;
+    }
+}
+
+// The transform of a pass: the body's rotation to the view, scaled by s, in 4.12, moved
+// to the body's place.
+GlobeTransform PassTransform(double s, const double* orientation, const double centre[3])
+{
+    GlobeWorkMatrix work;
+    work.Scale(s);
+    work.Prepend(orientation);
+    GlobeTransform top;
+    LoadTopFromWork(work, top);
+    top.tx = int32_t(std::floor(4096.0 * centre[0]));
+    top.ty = int32_t(std::floor(4096.0 * centre[1]));
+    top.tz = int32_t(std::floor(4096.0 * centre[2]));
+    return top;
+}
+
 }  // namespace
 
 int CasterShadowRadii(const GlobeCaster& c, double out[2])
@@ -167,43 +286,16 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         return raster->pixels ? 8 : 4;
     st.slots.budget = uint32_t(std::max(0, m_textureBudget));
 
-    // Where the body lies: the direction of its centre (inverse stereographic
-    // projection of its screen point) at half the projection scale, and the angular
-    // radius at which it shows the caller's radius.
-    const SkyViewState* view = g_pSkyViewState;
-    // Without a sky view (pictures drawn on their own) the raster spans a narrow field,
-    // so a body keeps its shape wherever it lies.
-    const double P = view && view->m_projectionScale > 0.0 ? view->m_projectionScale : 64.0 * std::max(W, H);
-    const double dx = x - W / 2, dy = y - H / 2, rho2 = dx * dx + dy * dy;
-    const double w = (P * P - rho2) / (P * P + rho2), k = (1 + w) / P;
-    const double dir[3] = {dx * k, dy * k, w};
-    const double theta = std::atan2(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]), w);
-    double lo = 0.0, hi = kPi - theta - 0.000314159265358979;
+    BodyPlacement place;
+    const int placed = PlaceBody(W, H, x, y, radius, place);
+    if (placed == 1)
+        fallbackDisc();
+    if (placed != 0)
+        return int16_t(placed);
+    const double P = place.P, theta = place.theta, Ru = place.Ru;
+    const double* dir = place.dir;
+    const double* centre = place.centre;
     bool ok = true;
-    if (!(hi > 0.0) || ProjectedRadius(theta, hi, P, ok) < radius || !ok) {
-        fallbackDisc();  // too close to draw as a globe
-        return 1;
-    }
-    for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (ProjectedRadius(theta, mid, P, ok) < radius ? lo : hi) = mid;
-    }
-    double half = P / 2, Ru = half * std::sin(hi);
-    if (half <= Ru) {
-        fallbackDisc();  // the eye inside the magnified sphere
-        return 1;
-    }
-    // Fixed-point range: the scene shrinks about the eye (the projection does not
-    // change) until every coordinate stays below 2^18 drawing units.
-    constexpr double kRange = 262144.0;
-    if (half + Ru + 20 >= kRange) {
-        const double c = (kRange - 21) / (half + Ru);
-        half *= c;
-        Ru *= c;
-    }
-    if (Ru < 1.0)
-        return 4;
-    const double centre[3] = {dir[0] * half, dir[1] * half, dir[2] * half};
 
     // Passes: the far halves of the rings, outermost first, the globe, the near halves.
     const bool ringsOn = m_rings[body] != 0;
@@ -336,59 +428,8 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         // polygons cover the model's finer rim.
         const double s = RuPass * 0.005 * (overModel ? 1.0025 : 1.0);
         const double unit = s * 819200.0;  // a body-space point's units per mesh radius
-        scan.phases = phases;
-        std::memcpy(scan.sunDir, sun, sizeof scan.sunDir);
-        scan.sunRatioX = sun[2] != 0.0 ? sun[0] / sun[2] : 0.0;
-        scan.sunRatioY = sun[2] != 0.0 ? sun[1] / sun[2] : 0.0;
-        scan.ambientBlend = phases && raster->clearColour != 0;
-        scan.ambientColour = raster->format == PixelFormat::Rgb565 ? Rgb565FromColour(raster->clearColour)
-                                                                   : Rgb555FromColour(raster->clearColour);
-        scan.ringPass = pass;
-        // Shadows: the casters (in body radii; a ring's mesh has the ring's outer
-        // radius as its unit) and on a ring pass the planet's own shadow.
-        scan.casterCount = 0;
-        if (phases) {
-            const double t = part ? unit * bodyKm / outerKm : unit;
-            for (int i = 0; i < casterCount && scan.casterCount < kMaxSpanCasters - 1; ++i) {
-                double radii[2];
-                const int m = CasterShadowRadii(casters[i], radii);
-                if (m == 0)
-                    continue;
-                const int c = scan.casterCount++;
-                scan.thresholdCount[c] = m;
-                for (int j = 0; j < m; ++j)
-                    scan.threshold[c][j] = (radii[j] * t) * (radii[j] * t);
-                const double p[3] = {casters[i].position[0] * t, casters[i].position[1] * t,
-                                     casters[i].position[2] * t};
-                SetQuadric(scan.quadric[c], casters[i].axis, p);
-            }
-            if (part) {
-                const int c = scan.casterCount++;
-                const double r = bodyKm / outerKm * unit;
-                scan.thresholdCount[c] = 2;
-                scan.threshold[c][0] = scan.threshold[c][1] = r * r;
-                const double origin[3] = {0, 0, 0};
-                SetQuadric(scan.quadric[c], sun, origin);
-            }
-        }
-        scan.ringShadowOn = phases && n >= 1;
-        scan.ringBandCount = n;
-        for (int b = 0; b <= n; ++b) {
-            const double inner = b ? kSaturnRingKm[b - 1][0] : bodyKm, outer = b ? kSaturnRingKm[b - 1][1] : bodyKm;
-            const double ri = inner / bodyKm * unit, ro = outer / bodyKm * unit;
-            scan.ringInnerSq[b] = ri * ri;
-            scan.ringOuterSq[b] = ro * ro;
-        }
-        // The transform: the body's rotation to the view, scaled, in 4.12, moved to the
-        // body's place.
-        GlobeWorkMatrix work;
-        work.Scale(s);
-        work.Prepend(orientation);
-        GlobeTransform top;
-        LoadTopFromWork(work, top);
-        top.tx = int32_t(std::floor(4096.0 * centre[0]));
-        top.ty = int32_t(std::floor(4096.0 * centre[1]));
-        top.tz = int32_t(std::floor(4096.0 * centre[2]));
+        SetPassShading(scan, *raster, phases, sun, pass, n, unit, bodyKm, outerKm, casters, casterCount);
+        const GlobeTransform top = PassTransform(s, orientation, centre);
         MeshDrawParams params;
         params.cx = W / 2;
         params.cy = H / 2;

@@ -102,7 +102,6 @@ public:
     // Remembers a slot whose picture failed, so it is reported once and not retried.
     bool Failed(int slot) const { return m_failed[size_t(slot)] != 0; }
     // The last eight bodies whose pictures were loaded, oldest first.
-    const std::vector<int>& RecentBodies() const { return m_recentBodies; }
 
 private:
     std::vector<TextureSlot> m_slots;

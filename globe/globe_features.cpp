@@ -187,12 +187,6 @@ const FeatureFile* FeatureStore::File(int body) const
     return e >= 0 && m_entries[e].loaded ? &m_entries[e].file : nullptr;
 }
 
-uint32_t FeatureStore::Charge(int body) const
-{
-    const int e = EntryIndex(body);
-    return e >= 0 && m_entries[e].loaded ? m_entries[e].charge : 0;
-}
-
 int FeatureStore::LoadIconStrip()
 {
     return LoadIconStripFrom(FW_ResolveMediaPath(":Media:Texture:emmv_g"));

@@ -80,7 +80,6 @@ public:
     // Frees the first body's file that is loaded; false when none is.
     bool UnloadOne(TextureSlotCache& slots);
     const FeatureFile* File(int body) const;
-    uint32_t Charge(int body) const;
 
     // ":Media:Texture:emmv_g" (0 read, 4 not); a failure leaves the strip empty.
     int LoadIconStrip();

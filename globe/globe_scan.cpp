@@ -429,37 +429,14 @@ void GlobeScan::ShadeOverLoop(int xl, int xr, int y, int iL, int iR)
     }
 }
 
-template <int Format, bool Shadows>
-void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
-                         const double* pL, const double* pR)
+// Each caster's quadric at the span's first point and its differences along the span, in
+// V, D and Gv; the casters whose shadow may reach the span are listed in active and
+// counted.
+int GlobeScan::SpanCasters(const double p[3], const double dp[3], int count, double V[], double D[], double Gv[][3],
+                           int active[]) const
 {
-    constexpr bool k565 = Format == PixelFormat::Rgb565;
-    constexpr int redShift = k565 ? 11 : 10, greenMax = k565 ? 63 : 31;
-    constexpr uint16_t half = k565 ? 0x7bef : 0x3def, quarter = k565 ? 0x39e7 : 0x1ce7;
-    const int count = xr - xl;
-    int64_t A = int64_t(iL) << 16, dA = 0;
-    int I = iL;
-    double p[3] = {pL[0], pL[1], pL[2]}, dp[3] = {0, 0, 0};
-    int32_t u = uL, v = vL, du = 0, dv = 0;
-    if (count > 0) {
-        du = (uR - uL) / count;
-        dv = (vR - vL) / count;
-        u = uL + 32768;
-        v = vL + 32768;
-        dA = (int64_t(iR - iL) << 16) / count;
-        // The surface point is followed only for the shadow tests.
-        if constexpr (Shadows)
-            for (int k = 0; k < 3; ++k)
-                dp[k] = (pR[k] - pL[k]) / count;
-    }
-    const int16_t* bayer = kSpanBayer[y & 7];
-    int c8 = xl & 7, c4 = (xl + 1) & 3;
-    const int16_t* dither4 = kPaletteDither4[y & 3];
-    // Each caster's quadric at the current point, kept by differences.
-    double V[kMaxSpanCasters], D[kMaxSpanCasters], Gv[kMaxSpanCasters][3];
-    int active[kMaxSpanCasters];
     int casters = 0;
-    for (int k = 0; Shadows && k < casterCount; ++k) {
+    for (int k = 0; k < casterCount; ++k) {
         const double* q = quadric[k];
         const double Am[3][3] = {{q[0], q[1], q[2]}, {q[1], q[4], q[5]}, {q[2], q[5], q[7]}};
         const double b[3] = {q[3], q[6], q[8]};
@@ -489,9 +466,15 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
             active[casters++] = k;
         }
     }
-    // The rings shade only points on the other side of their plane from the Sun.
+    return casters;
+}
+
+// Whether the rings' shadow may fall on a span of the globe: the rings shade only points
+// on the other side of their plane from the Sun.
+bool GlobeScan::SpanMayMeetRingShadow(const double p[3], const double dp[3], int count) const
+{
     const double zEnd = p[2] + dp[2] * count;
-    bool ringTest = Shadows && phases && ringPass == 0 && ringShadowOn && ringBandCount >= 1 &&
+    bool ringTest = phases && ringPass == 0 && ringShadowOn && ringBandCount >= 1 &&
                     ((sunDir[2] > 0 && (p[2] < 0 || zEnd < 0)) || (sunDir[2] < 0 && (p[2] > 0 || zEnd > 0)) ||
                      sunDir[2] == 0);
     if (ringTest) {
@@ -507,13 +490,49 @@ void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t 
         if (hi < ringInnerSq[1] * (1 - 1e-9) || lo > ringOuterSq[last] * (1 + 1e-9))
             ringTest = false;
     }
-    // A ring span wholly on the Sun's side of the planet lies outside its shadow.
-    bool sunward = false;
-    if (Shadows && ringPass != 0) {
-        const double sunDot0 = sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2];
-        const double sunDotEnd = sunDot0 + (sunDir[0] * dp[0] + sunDir[1] * dp[1] + sunDir[2] * dp[2]) * count;
-        sunward = sunDot0 > 0 && sunDotEnd > 0;
+    return ringTest;
+}
+
+// A ring span wholly on the Sun's side of the planet lies outside its shadow.
+bool GlobeScan::SpanSunward(const double p[3], const double dp[3], int count) const
+{
+    const double sunDot0 = sunDir[0] * p[0] + sunDir[1] * p[1] + sunDir[2] * p[2];
+    const double sunDotEnd = sunDot0 + (sunDir[0] * dp[0] + sunDir[1] * dp[1] + sunDir[2] * dp[2]) * count;
+    return sunDot0 > 0 && sunDotEnd > 0;
+}
+
+template <int Format, bool Shadows>
+void GlobeScan::SpanLoop(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
+                         const double* pL, const double* pR)
+{
+    constexpr bool k565 = Format == PixelFormat::Rgb565;
+    constexpr int redShift = k565 ? 11 : 10, greenMax = k565 ? 63 : 31;
+    constexpr uint16_t half = k565 ? 0x7bef : 0x3def, quarter = k565 ? 0x39e7 : 0x1ce7;
+    const int count = xr - xl;
+    int64_t A = int64_t(iL) << 16, dA = 0;
+    int I = iL;
+    double p[3] = {pL[0], pL[1], pL[2]}, dp[3] = {0, 0, 0};
+    int32_t u = uL, v = vL, du = 0, dv = 0;
+    if (count > 0) {
+        du = (uR - uL) / count;
+        dv = (vR - vL) / count;
+        u = uL + 32768;
+        v = vL + 32768;
+        dA = (int64_t(iR - iL) << 16) / count;
+        // The surface point is followed only for the shadow tests.
+        if constexpr (Shadows)
+            for (int k = 0; k < 3; ++k)
+                dp[k] = (pR[k] - pL[k]) / count;
     }
+    const int16_t* bayer = kSpanBayer[y & 7];
+    int c8 = xl & 7, c4 = (xl + 1) & 3;
+    const int16_t* dither4 = kPaletteDither4[y & 3];
+    // Each caster's quadric at the current point, kept by differences.
+    double V[kMaxSpanCasters], D[kMaxSpanCasters], Gv[kMaxSpanCasters][3];
+    int active[kMaxSpanCasters];
+    const int casters = Shadows ? SpanCasters(p, dp, count, V, D, Gv, active) : 0;
+    const bool ringTest = Shadows && SpanMayMeetRingShadow(p, dp, count);
+    const bool sunward = Shadows && ringPass != 0 && SpanSunward(p, dp, count);
     const bool shadowTest = Shadows && !sunward && (casters > 0 || ringTest);
     if constexpr (Shadows && Format != PixelFormat::Indexed8) {
         if (!shadowTest) {

@@ -95,6 +95,10 @@ private:
                   const double* pL, const double* pR);
     template <int Format>
     void ShadeOverLoop(int xl, int xr, int y, int iL, int iR);
+    int SpanCasters(const double p[3], const double dp[3], int count, double V[], double D[], double Gv[][3],
+                    int active[]) const;
+    bool SpanMayMeetRingShadow(const double p[3], const double dp[3], int count) const;
+    bool SpanSunward(const double p[3], const double dp[3], int count) const;
     void FillSpanOnce(int xl, int xr, int y, int32_t uL, int32_t uR, int32_t vL, int32_t vR, int iL, int iR,
                       const double* pL, const double* pR);
     void WalkEdge(const ScanVertex& a, const ScanVertex& b, bool left);

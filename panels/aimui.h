@@ -33,9 +33,7 @@ public:
     void OnSpacecraft(int index) override { CentreOn(7, index, index != -1); }
 
     void GetTargetText(CString& out);
-    CMenu* GetTargetMenu() { return &m_targetMenu; }
     const CRecentCommands* GetRecentTargets() const { return m_pRecentTargets.get(); }
-    const CRecentCommands* GetRecentZooms() const { return m_pRecentZooms.get(); }
 
     // The commands, public for the tests.
     afx_msg void OnTargetLock();

@@ -44,7 +44,6 @@ public:
     double GetViewLon() const { return m_viewLon; }
     double GetViewLat() const { return m_viewLat; }
     double GetMarkLon() const { return m_markLon; }
-    double GetMarkColat() const { return m_markColat; }
     int GetDiscRadius() const { return m_discRadius; }
     int IsMarkHidden() const { return m_markHidden; }
     double GetViewDistance() const { return m_viewDistance; }

@@ -62,8 +62,6 @@ public:
     // The feature set of an owner index (Venus 1, the Earth 2, the Moon 9, Mars 3).
     static int FeatureSetOf(int32_t ownerIndex);
     CObserverPicture* GetPicture() const { return m_pPicture; }
-    int GetGrid() const { return m_grid; }
-    int GetShadow() const { return m_shadow; }
     int GetScrollPosition() const;
 
     afx_msg void OnShadow();

@@ -48,7 +48,6 @@ public:
 
     void SetDocument(CNX3Doc* doc) { m_pDocument = doc; }
     CNX3Doc* GetDocument() const { return m_pDocument; }
-    PanelManager* GetManager() const { return m_pManager; }
     int IsReady() const { return m_pWnd && m_pDocument && m_pManager ? 1 : 0; }
     PanelWnd* GetPanelWnd() const { return m_pWnd; }
     // The shown line of a list-mode field.

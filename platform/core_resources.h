@@ -26,8 +26,6 @@ struct NXModule {
 
     const std::string* FindString(UINT id) const;
     NXResourceInfo* Find(LPCSTR type, LPCSTR name);
-    size_t StringCount() const { return strings.size(); }
-    size_t ResourceCount() const { return resources.size(); }
 
     // Bundle file: "NXRESBN1", count, then entries (see core_resources.cpp).
     bool SaveBundle(const char* filePath) const;

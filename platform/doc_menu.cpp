@@ -319,11 +319,6 @@ HMENU NXLoadMenu(UINT menuId)
     return text.empty() ? nullptr : NXMenuFromText(text);
 }
 
-int NXAttachMenuBar(HWND frame, UINT menuId)
-{
-    return NXSetFrameMenu(frame, NXLoadMenu(menuId));
-}
-
 int NXSetFrameMenu(HWND frame, HMENU menu)
 {
     NXWindowHandle* w = NXWin(frame);

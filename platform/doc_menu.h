@@ -40,7 +40,6 @@ HMENU NXLoadMenu(UINT menuId);
 
 // Loads the menu resource and puts it on top of the frame; returns its height (0
 // without one). The frame's menu is then NXGetFrameMenu.
-int NXAttachMenuBar(HWND frame, UINT menuId);
 // Puts a menu on top of the frame as its bar, replacing any; null removes the bar.
 // The caller keeps ownership of the menu. Returns the bar's height.
 int NXSetFrameMenu(HWND frame, HMENU menu);

@@ -54,21 +54,16 @@ public:
     // deleted), the DEVMODE block the chosen orientation and paper. IDCANCEL otherwise.
     virtual int DoModal();
     DEVMODE* GetDevMode() const;   // the DEVMODE block, locked
-    HDC GetPrinterDC() const { return m_pd.hDC; }
     // A printer DC for the current choice without showing the dialog (m_pd.hDC too).
     HDC CreatePrinterDC();
-    CString GetDeviceName() const;
-    int GetCopies() const { return m_pd.nCopies; }
     int GetFromPage() const { return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nFromPage : -1; }
     int GetToPage() const { return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nToPage : -1; }
-    BOOL PrintAll() const { return !PrintRange() && !PrintSelection(); }
     BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     BOOL PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
 
     // The choice a hook (or the code) can make: a PDF file to write instead of a printer,
     // a printer by its name, and the raster resolution of the pages.
     void NXSetOutputFile(LPCSTR path);
-    void NXSetPrinterName(LPCSTR name);
     void NXSetResolution(int dotsPerInch);   // 36 to 1200
     const NXPrinterSettings* NXSettings() const { return m_nx; }
 

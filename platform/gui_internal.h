@@ -178,7 +178,6 @@ int NXLengthToDeviceY(const NXDCState& st, int n);
 int NXLengthToLogicalX(const NXDCState& st, int n);
 int NXLengthToLogicalY(const NXDCState& st, int n);
 HDC NXMakeWindowDC(NXWindowHandle* w);
-void NXSelectInto(NXDCState& st, NXGdiObject* o);   // keeps selection counts
 
 // ---------------------------------------------------------------------------
 // Windows

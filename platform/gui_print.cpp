@@ -328,24 +328,9 @@ void CPrintDialog::NXSetOutputFile(LPCSTR path)
     m_nx->outputFile = path ? path : "";
 }
 
-void CPrintDialog::NXSetPrinterName(LPCSTR name)
-{
-    m_nx->printerName = name ? name : "";
-}
-
 void CPrintDialog::NXSetResolution(int dotsPerInch)
 {
     m_nx->dpi = std::clamp(dotsPerInch, 36, 1200);
-}
-
-CString CPrintDialog::GetDeviceName() const
-{
-    if (!m_nx->outputFile.empty())
-        return CString("PDF");
-    if (!m_nx->printerName.empty())
-        return CString(m_nx->printerName.c_str());
-    NXEnsureApplication();
-    return CString(QPrinterInfo::defaultPrinterName().toLocal8Bit().constData());
 }
 
 HDC CPrintDialog::CreatePrinterDC()

@@ -69,7 +69,6 @@ public:
 
     // The user asteroid's label record, magnitude, diameter and slope (from its last
     // description).
-    const AsteroidNameRecord& UserName() const { return m_userName; }
 
 private:
     struct Frame;

@@ -86,7 +86,6 @@ public:
     // Copies the held name (up to 100 bytes with its terminator); 0 when none is held.
     int16_t GetCurrentName(char* buffer) const;
     int32_t HeldId() const { return m_heldId; }
-    const SpacecraftDescription& Held() const { return m_held; }
 
     // Where the user spacecraft file is (empty: the user catalogue folder).
     void SetUserFile(std::string path) { CloseUserFile(); m_userFile = std::move(path); }

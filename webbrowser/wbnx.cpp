@@ -630,12 +630,6 @@ COLORREF CTWWebBrowser::GetBackgroundColour() const
     return ColourRef(page.style() == Qt::NoBrush ? view->viewport()->palette().color(QPalette::Base) : page.color());
 }
 
-CString CTWWebBrowser::GetCurrentTitle() const
-{
-    NXHtmlBrowser* view = ViewOf(m_view);
-    return view ? CString(NXToAnsi(view->documentTitle()).c_str()) : CString();
-}
-
 std::string CTWWebBrowser::GetPageText() const
 {
     NXHtmlBrowser* view = ViewOf(m_view);

@@ -143,7 +143,6 @@ public:
     // What the page shown is: its URL as shown (file URLs as "file://" + path), its
     // title and its text; the home page set last.
     const CString& GetCurrentURL() const { return m_currentURL; }
-    CString GetCurrentTitle() const;
     std::string GetPageText() const;
     const CString& GetHomePage() const { return m_homePage; }
     // The link targets of the page shown, in document order, as written.
@@ -156,7 +155,6 @@ public:
     COLORREF GetBackgroundColour() const;
     // Follows a link of the page shown as a click on it does (tests use it too).
     BOOL FollowLink(LPCSTR href);
-    CWnd* GetNotifyWnd() const { return m_parent; }
 
 private:
     friend class CWBFrameWnd;

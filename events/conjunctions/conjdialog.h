@@ -96,7 +96,6 @@ public:
     void RestoreDocumentView();
 
     bool IsRunning() const { return m_running != 0; }
-    int FoundCount() const { return m_foundCount; }
     int Progress() const { return m_progress; }
 
     // Called once the dialog is set up, inside its modal loop (tests drive it from here).

@@ -52,7 +52,6 @@ public:
     static void (*s_pfnAfterInit)(CEclipseFinderDialog*);
 
     bool IsRunning() const { return m_running != 0; }
-    std::string CircumstanceText(int line) const { return std::string(LPCSTR(m_circumstances[line])); }
     // The "Type:" box of the printed header.
     std::string LocationText() const;
 

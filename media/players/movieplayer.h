@@ -38,7 +38,6 @@ public:
     // Loads, sizes, lays out and shows the movie; FALSE when there is nothing to show.
     virtual BOOL OpenMovie() = 0;
 
-    const CString& GetMoviePath() const { return m_path; }
     BOOL IsMoviePlaying() const { return m_playing; }
     int GetKeptPosition() const { return m_position; }
     CTWView* GetView() const { return m_view; }

@@ -109,7 +109,6 @@ public:
     HGLOBAL MakeDibHeader(int bits, CPalette* palette);
     BOOL CopyBits(HGLOBAL header, void* buffer);
     COLORREF GetTextColor() const { return m_textColor; }
-    CDC* GetMemDC() const { return m_pMemDC; }
     CBitmap& GetBitmap() { return m_bitmap; }
 
     RECT m_rect = {0, 0, 0, 0};

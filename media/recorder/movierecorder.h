@@ -50,7 +50,6 @@ public:
     int GetFramesWritten() const { return m_framesWritten; }
     const CString& GetFilePath() const { return m_filePath; }
     CaptureFrame& GetCaptureFrame() { return m_captureFrame; }
-    FrameOverlay& GetOverlay() { return m_overlay; }
 
     afx_msg void OnRecord();
     afx_msg void OnPause();

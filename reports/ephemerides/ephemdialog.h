@@ -64,8 +64,6 @@ public:
     int Period() const { return m_period; }
     int ObjectType() const { return m_objectType; }
     int ObjectIndex() const { return m_objectIndex; }
-    int32_t TypedJD() const { return m_typedJD; }
-    double TypedFraction() const { return m_typedFraction; }
     CPropertySheet* Sheet() const { return m_pSheet; }
     CMotionDiagramPage* MotionPage() const { return m_pMotionPage; }
     COrbitPointsPage* OrbitPage() const { return m_pOrbitPage; }

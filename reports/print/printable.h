@@ -66,8 +66,6 @@ public:
     static constexpr int kPageWidth = 3980;
     static constexpr int kPageHeight = 5398;
 
-    int BodyWidth() const { return m_bodyWidth; }
-    int BodyHeight() const { return m_bodyHeight; }
     int Orientation() const { return m_orientation; }
     const std::string& PageText() const { return m_pageText; }
     const std::string& PageTitle() const { return m_pageTitle; }

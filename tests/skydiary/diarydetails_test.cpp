@@ -355,7 +355,7 @@ TEST(SkyDiaryDetails, TheMoonLinesOfAMonthAreTheVisibilityReportsValuesForThatDa
     b.m_utcOffsetHours = c.utcOffsetHours;
     b.Build();
     auto clock = [](const RisingEventTime& t) {
-        char text[8] = "--:--";
+        char text[16] = "--:--";
         if (t.hour != kRisingNoEvent)
             std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
         return std::string(text);
@@ -416,7 +416,7 @@ TEST(SkyDiaryDetails, AShowersMoonLinesAreThoseOfItsDateWhereTheObserverIs)
     e.m_detail = 14;
     dj(&e.m_jd, &e.m_dayFraction, 2026, 12, 14, 0, 0, 0.0);
     auto clock = [](const RisingEventTime& t) {
-        char text[8] = "--:--";
+        char text[16] = "--:--";
         if (t.hour != kRisingNoEvent)
             std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
         return std::string(text);
@@ -455,8 +455,9 @@ TEST(SkyDiaryDetails, AShowersMoonLinesAreThoseOfItsDateWhereTheObserverIs)
         ASSERT_EQ(rows.size(), 1u);
         const RisingRecord& o = rows[0].object;
         EXPECT_EQ(d.texts[8], "Moonrise " + clock(o.rise) + ",    Moonset " + clock(o.set) + "  (local time)");
-        if (k.rise)
+        if (k.rise) {
             EXPECT_EQ(d.texts[8], std::string("Moonrise ") + k.rise + ",    Moonset " + k.set + "  (local time)");
+        }
     }
     fs::remove(file);
 }

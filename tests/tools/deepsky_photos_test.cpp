@@ -156,8 +156,8 @@ TEST(DeepSkyPhotos, TheDrawnPictureShowsThePhotographsStarsAtTheirPlaces)
     const int x0 = 400, y0 = 400;
     for (const int size : {64, 128, 256}) {
         // Spots out to 0.38 of the side from the middle (the picture fades from 0.425).
-        for (const auto [spotX, spotY] : {std::pair{8, 32}, std::pair{56, 32}, std::pair{32, 7}, std::pair{32, 56},
-                                          std::pair{20, 44}}) {
+        for (const auto& [spotX, spotY] : {std::pair{8, 32}, std::pair{56, 32}, std::pair{32, 7}, std::pair{32, 56},
+                                           std::pair{20, 44}}) {
             SCOPED_TRACE(testing::Message() << "picture of " << size << ", spot at " << spotX << ", " << spotY);
             const std::vector<uint8_t> grey =
                 PhotoSkyPicture(Spot(64, 64, spotX, spotY), photo, dir, side * kDeg, size);

@@ -775,8 +775,9 @@ TEST_F(ShippedSpacecraft_, EveryPublishedEncounterLiesWithinItsClosestApproachOf
                 ASSERT_TRUE(Place(int32_t(craft), e.jd, p)) << seg;
                 const double km = Distance(p, body) * kAuKm;
                 EXPECT_LE(km, e.closestKm + (seg == flights ? 1.0 : 0.0)) << seg;
-                if (seg == flights)
+                if (seg == flights) {
                     EXPECT_NEAR(km, e.closestKm, 1.0) << "the orbit starts at its pericentre";
+                }
                 ++checked;
             }
         }

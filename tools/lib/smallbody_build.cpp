@@ -264,28 +264,12 @@ std::vector<std::map<std::string, std::string>> IniSections(const std::string& t
     return out;
 }
 
-}  // namespace
 
-bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why)
+// The current comets of the element table, one set each; the numbered periodic comets
+// are also listed by name ("Halley" -> comet) for their historic apparitions.
+bool ReadCurrentComets(const JsonValue* data, std::map<std::string, size_t>& col, std::vector<CometBody>& comets,
+                       std::map<std::string, size_t>& periodicByName, std::string* why)
 {
-    std::string reason;
-    if (!why)
-        why = &reason;
-    JsonValue doc;
-    if (!Parse(json, doc, why))
-        return false;
-    std::map<std::string, size_t> col;
-    if (!Columns(doc, {"full_name", "epoch.mjd", "q", "e", "i", "w", "om", "tp", "M1", "M2", "diameter", "albedo"},
-                 col, why))
-        return false;
-    const JsonValue* data = doc.Find("data");
-    if (!data || data->kind != JsonValue::Array) {
-        *why = "no data table";
-        return false;
-    }
-    out = CometFiles{};
-    std::vector<CometBody> comets;
-    std::map<std::string, size_t> periodicByName;  // "Halley" -> comet
     for (size_t row = 0; row < data->items.size(); ++row) {
         const JsonValue& r = data->items[row];
         const std::string where = "row " + std::to_string(row) + ": ";
@@ -339,8 +323,13 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
             periodicByName[name.substr(slash + 1)] = comets.size();
         comets.push_back(body);
     }
+    return true;
+}
 
-    // Historic apparitions of the numbered periodic comets.
+// Adds the historic apparitions of the numbered periodic comets as further element sets.
+bool AddHistoricApparitions(const std::string& historicIni, const std::map<std::string, size_t>& periodicByName,
+                            std::vector<CometBody>& comets, CometFiles& out, std::string* why)
+{
     for (const auto& sec : IniSections(historicIni)) {
         const auto nameIt = sec.find("name");
         if (nameIt == sec.end())
@@ -392,9 +381,13 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
         comets[target->second].sets.push_back(set);
         ++out.historicSets;
     }
+    return true;
+}
 
-    // Single-set comets first, the chosen great comet at set 781, then the others.
-    std::vector<const CometBody*> order, several;
+// Single-set comets first, the chosen great comet at set 781, then the others.
+bool OrderComets(std::vector<CometBody>& comets, std::vector<const CometBody*>& order, std::string* why)
+{
+    std::vector<const CometBody*> several;
     const CometBody* great = nullptr;
     for (CometBody& c : comets) {
         std::stable_sort(c.sets.begin(), c.sets.end(), [](const CometSet& a, const CometSet& b) {
@@ -413,6 +406,89 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
     }
     order.insert(order.begin() + 781, great);
     order.insert(order.end(), several.begin(), several.end());
+    return true;
+}
+
+// The description record of one element set.
+CometDescription CometDescriptionOf(const CometBody& c, const CometSet& s, long setIndex, double H,
+                                    const SmallBodyElementRecord& rec)
+{
+    CometDescription d{};
+    const double e = s.el.e, q = s.el.q;
+    const double t = double(s.el.epochDay) + s.el.epochFraction;
+    double size = q, n = 0.0, m0 = 0.0;
+    if (e < 1.0) {
+        size = q / (1.0 - e);
+        n = kGaussK / (size * std::sqrt(size));
+        m0 = std::fmod((t - s.el.perihelionTime) * n, kTwoPi);
+        if (m0 < 0.0)
+            m0 += kTwoPi;
+    } else {
+        // The thresholds of the comet layer, which computes n afresh from them.
+        const double s3 = std::fabs(e - 1.0) < 1e-6 ? 2.0 * q * q * q : std::pow(q / std::fabs(1.0 - e), 3.0);
+        n = kGaussK / std::sqrt(s3);
+        m0 = (t - s.el.perihelionTime) * n;
+    }
+    d.m0 = float(m0);
+    d.size = float(size);
+    d.i = float(s.el.i);
+    d.e = float(e);
+    d.peri = float(s.el.peri);
+    d.node = float(s.el.node);
+    d.n = float(n);
+    d.epochDay = s.el.epochDay;
+    d.epochFraction = s.el.epochFraction;
+    std::string shortName = c.name;
+    if (shortName.size() > 29) {
+        const size_t open = shortName.find(" (");
+        shortName = open != std::string::npos ? shortName.substr(open + 2, shortName.size() - open - 3)
+                                              : shortName.substr(0, 29);
+        shortName = shortName.substr(0, 29);
+    }
+    std::memcpy(d.name, shortName.c_str(), shortName.size());
+    d.word = int16_t(setIndex);
+    d.kind = rec.group;
+    d.q = float(q);
+    d.perihelionDay = s.el.perihelionTime;
+    d.period = e < 1.0 ? float(size * std::sqrt(size)) : 0.0f;
+    d.M1 = float(s.magnitude);
+    d.M2 = float(s.nuclear);
+    d.diameter = float(s.diameter);
+    d.albedo = float(s.albedo);
+    std::memcpy(d.designation, s.designation.c_str(), s.designation.size());
+    d.H = float(H < 90.0 ? H : 99.0);
+    return d;
+}
+
+}  // namespace
+
+bool BuildCometFiles(const std::string& json, const std::string& historicIni, CometFiles& out, std::string* why)
+{
+    std::string reason;
+    if (!why)
+        why = &reason;
+    JsonValue doc;
+    if (!Parse(json, doc, why))
+        return false;
+    std::map<std::string, size_t> col;
+    if (!Columns(doc, {"full_name", "epoch.mjd", "q", "e", "i", "w", "om", "tp", "M1", "M2", "diameter", "albedo"},
+                 col, why))
+        return false;
+    const JsonValue* data = doc.Find("data");
+    if (!data || data->kind != JsonValue::Array) {
+        *why = "no data table";
+        return false;
+    }
+    out = CometFiles{};
+    std::vector<CometBody> comets;
+    std::map<std::string, size_t> periodicByName;  // "Halley" -> comet
+    if (!ReadCurrentComets(data, col, comets, periodicByName, why))
+        return false;
+    if (!AddHistoricApparitions(historicIni, periodicByName, comets, out, why))
+        return false;
+    std::vector<const CometBody*> order;
+    if (!OrderComets(comets, order, why))
+        return false;
 
     long setIndex = 0;
     for (const CometBody* c : order) {
@@ -467,50 +543,7 @@ bool BuildCometFiles(const std::string& json, const std::string& historicIni, Co
             std::memcpy(designation, s.designation.c_str(), s.designation.size());
             Append(out.designations, reinterpret_cast<const uint8_t*>(designation), sizeof designation);
 
-            CometDescription d{};
-            const double e = s.el.e, q = s.el.q;
-            const double t = double(s.el.epochDay) + s.el.epochFraction;
-            double size = q, n = 0.0, m0 = 0.0;
-            if (e < 1.0) {
-                size = q / (1.0 - e);
-                n = kGaussK / (size * std::sqrt(size));
-                m0 = std::fmod((t - s.el.perihelionTime) * n, kTwoPi);
-                if (m0 < 0.0)
-                    m0 += kTwoPi;
-            } else {
-                // The thresholds of the comet layer, which computes n afresh from them.
-                const double s3 = std::fabs(e - 1.0) < 1e-6 ? 2.0 * q * q * q : std::pow(q / std::fabs(1.0 - e), 3.0);
-                n = kGaussK / std::sqrt(s3);
-                m0 = (t - s.el.perihelionTime) * n;
-            }
-            d.m0 = float(m0);
-            d.size = float(size);
-            d.i = float(s.el.i);
-            d.e = float(e);
-            d.peri = float(s.el.peri);
-            d.node = float(s.el.node);
-            d.n = float(n);
-            d.epochDay = s.el.epochDay;
-            d.epochFraction = s.el.epochFraction;
-            std::string shortName = c->name;
-            if (shortName.size() > 29) {
-                const size_t open = shortName.find(" (");
-                shortName = open != std::string::npos ? shortName.substr(open + 2, shortName.size() - open - 3)
-                                                      : shortName.substr(0, 29);
-                shortName = shortName.substr(0, 29);
-            }
-            std::memcpy(d.name, shortName.c_str(), shortName.size());
-            d.word = int16_t(setIndex);
-            d.kind = rec.group;
-            d.q = float(q);
-            d.perihelionDay = s.el.perihelionTime;
-            d.period = e < 1.0 ? float(size * std::sqrt(size)) : 0.0f;
-            d.M1 = float(s.magnitude);
-            d.M2 = float(s.nuclear);
-            d.diameter = float(s.diameter);
-            d.albedo = float(s.albedo);
-            std::memcpy(d.designation, s.designation.c_str(), s.designation.size());
-            d.H = float(H < 90.0 ? H : 99.0);
+            const CometDescription d = CometDescriptionOf(*c, s, setIndex, H, rec);
             EncodeCometDescription(d, bytes);
             Append(out.descriptions, bytes, kCometDescriptionSize);
             ++setIndex;

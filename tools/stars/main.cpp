@@ -330,52 +330,53 @@ bool ReadTycho(const std::string& path, std::vector<TychoEntry>& out, std::strin
     }
     return ok;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+// A failed step: why receives what failed.
+bool Failed(std::string* why, const std::string& what)
 {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> "
-                             "<planetarium star folder> <reference stars> <Tycho-2 lines, - for the standard "
-                             "input> <output folder>\n");
-        return 2;
-    }
-    const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], kstarsDir = argv[4],
-                      referencePath = argv[5], tychoPath = argv[6], outDir = argv[7];
+    *why = what;
+    return false;
+}
 
-    // Positions, magnitudes and colours by Hipparcos number.
-    std::map<int, StarSource> stars;
-    {
-        const std::string json = ReadText(positions);
-        size_t at = 0;
-        const std::string key = "\"id\":";
-        while ((at = json.find(key, at)) != std::string::npos) {
-            at += key.size();
-            StarSource s;
-            s.hip = std::atoi(json.c_str() + at);
-            const size_t mag = json.find("\"mag\":", at), coords = json.find("\"coordinates\":[", at);
-            const size_t next = json.find(key, at);
-            if (mag == std::string::npos || coords == std::string::npos || (next != std::string::npos && coords > next))
-                return Fail("unexpected layout of the positions file");
-            s.vmag = std::atof(json.c_str() + mag + 6);
-            const size_t bv = json.find("\"bv\":\"", at);
-            if (bv != std::string::npos && bv < coords)
-                s.bv = std::atof(json.c_str() + bv + 6);
-            const char* c = json.c_str() + coords + 15;
-            char* end = nullptr;
-            double ra = std::strtod(c, &end);
-            double dec = std::strtod(end + 1, nullptr);
-            if (ra < 0)
-                ra += 360.0;
-            s.ra = ra * kDeg;
-            s.dec = dec * kDeg;
-            if (s.hip > 0)
-                stars[s.hip] = s;
-        }
-    }
+using HipMotions = std::unordered_map<int32_t, std::array<double, 2>>;
 
-    // Proper motions of the Hipparcos stars.
-    std::unordered_map<int32_t, std::array<double, 2>> hipMotions;
+// Positions, magnitudes and colours by Hipparcos number; false when the positions file
+// is not laid out as expected.
+bool ReadPositions(const std::string& positions, std::map<int, StarSource>& stars)
+{
+    const std::string json = ReadText(positions);
+    size_t at = 0;
+    const std::string key = "\"id\":";
+    while ((at = json.find(key, at)) != std::string::npos) {
+        at += key.size();
+        StarSource s;
+        s.hip = std::atoi(json.c_str() + at);
+        const size_t mag = json.find("\"mag\":", at), coords = json.find("\"coordinates\":[", at);
+        const size_t next = json.find(key, at);
+        if (mag == std::string::npos || coords == std::string::npos || (next != std::string::npos && coords > next))
+            return false;
+        s.vmag = std::atof(json.c_str() + mag + 6);
+        const size_t bv = json.find("\"bv\":\"", at);
+        if (bv != std::string::npos && bv < coords)
+            s.bv = std::atof(json.c_str() + bv + 6);
+        const char* c = json.c_str() + coords + 15;
+        char* end = nullptr;
+        double ra = std::strtod(c, &end);
+        double dec = std::strtod(end + 1, nullptr);
+        if (ra < 0)
+            ra += 360.0;
+        s.ra = ra * kDeg;
+        s.dec = dec * kDeg;
+        if (s.hip > 0)
+            stars[s.hip] = s;
+    }
+    return true;
+}
+
+// Proper motions of the Hipparcos stars.
+HipMotions ReadHipMotions(const std::string& starsDir)
+{
+    HipMotions hipMotions;
     for (const std::string& line : Lines(ReadText(starsDir + "/hip_pm.dat"))) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -384,63 +385,71 @@ int main(int argc, char** argv)
             continue;
         hipMotions[std::atoi(f[0].c_str())] = {std::atof(f[1].c_str()), std::atof(f[2].c_str())};
     }
+    return hipMotions;
+}
 
-    // The binary zone files, each placed by the zone grid of its level and checked.
-    std::vector<SourceZoneFile> zoneFiles;
-    {
-        std::unordered_map<int32_t, ZoneVec> hipPlaces;
-        for (const auto& [hip, s] : stars)
-            hipPlaces[hip] = {std::cos(s.dec) * std::cos(s.ra), std::cos(s.dec) * std::sin(s.ra), std::sin(s.dec)};
-        double outsideMotion = 0;
-        for (const char* name : kZoneFiles) {
-            const std::string text = ReadText(starsDir + "/" + name);
-            ZoneFile file;
-            std::string why;
-            if (!ParseZoneFile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), file, &why))
-                return Fail(std::string(name) + ": " + why);
-            const int level = file.level;
-            zoneFiles.push_back({name, std::move(file), TriangleZoneGrid(level)});
-            const SourceZoneFile& z = zoneFiles.back();
-            if (z.file.level != z.grid.Level())
-                return Fail(std::string(name) + ": level " + std::to_string(z.file.level) + " is beyond the grid");
-            const ZoneFileCheck check = CheckZoneFile(z.grid, z.file, kOutsideToleranceArcsec * kArcsec);
-            size_t hipRecords = 0, largest = 0;
-            for (const ZoneFileStar& s : z.file.stars)
-                hipRecords += s.hip > 0;
-            for (uint32_t c : z.file.counts)
-                largest = std::max<size_t>(largest, c);
-            std::printf("%s: level %d, %zu stars (%zu Hipparcos records, %zu others), largest zone %zu; unit %.4f mas; "
-                        "%zu outside their zone (worst %.4f\"), %.1f %% next to the sides (even %.1f %%)\n",
-                        name, z.file.level, z.file.stars.size(), hipRecords, z.file.stars.size() - hipRecords, largest,
-                        ZoneFileUnit(z.grid, z.file) / kArcsec * 1000.0, check.outside, check.worstOutside / kArcsec,
-                        100.0 * check.edgeBand, 100.0 * kEvenEdgeBand);
-            if (check.outside > 0)
-                return Fail(std::string(name) + ": " + std::to_string(check.outside) + " stars lie outside their zone");
-            if (std::abs(check.edgeBand - kEvenEdgeBand) > kEdgeBandSlack)
-                return Fail(std::string(name) + ": the stars do not fill their zones evenly");
-            if (z.file.recordType == 0) {
-                const PlaceComparison places = CompareHipparcosPlaces(z.grid, z.file, hipPlaces);
-                size_t moving = 0;
-                const double ratio = CompareHipparcosMotions(z.grid, z.file, hipMotions, kClearMotion, &moving);
-                std::printf("  Hipparcos places against the positions file: %zu stars, median %.3f\", 90 %% within "
-                            "%.3f\"; motions against the list: median ratio %.4f (%zu stars over %.0f mas a year)\n",
-                            places.stars, places.median, places.p90, ratio, moving, kClearMotion);
-                if (places.stars < 1000 || places.median > kHipparcosMedianArcsec || places.p90 > kHipparcosP90Arcsec)
-                    return Fail(std::string(name) + ": the Hipparcos stars are not at their places");
-                if (moving < 1000 || std::abs(ratio - 1.0) > kMotionRatioSlack)
-                    return Fail(std::string(name) + ": the Hipparcos stars' motions do not agree with the list");
-                outsideMotion = MedianMotionOutsideHipparcos(z.grid, z.file);
-            } else {
-                const double motion = MedianMotionOutsideHipparcos(z.grid, z.file);
-                std::printf("  median motion %.2f mas a year (%.2f in the file before)\n", motion, outsideMotion);
-                if (!(motion >= kFaintMotionLow * outsideMotion && motion <= kFaintMotionHigh * outsideMotion))
-                    return Fail(std::string(name) + ": the motions of the faint stars are out of scale");
-            }
+// The binary zone files, each placed by the zone grid of its level and checked.
+bool ReadZoneFiles(const std::string& starsDir, const std::map<int, StarSource>& stars, const HipMotions& hipMotions,
+                   std::vector<SourceZoneFile>& zoneFiles, std::string* why)
+{
+    std::unordered_map<int32_t, ZoneVec> hipPlaces;
+    for (const auto& [hip, s] : stars)
+        hipPlaces[hip] = {std::cos(s.dec) * std::cos(s.ra), std::cos(s.dec) * std::sin(s.ra), std::sin(s.dec)};
+    double outsideMotion = 0;
+    for (const char* name : kZoneFiles) {
+        const std::string text = ReadText(starsDir + "/" + name);
+        ZoneFile file;
+        std::string reason;
+        if (!ParseZoneFile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), file, &reason))
+            return Failed(why, std::string(name) + ": " + reason);
+        const int level = file.level;
+        zoneFiles.push_back({name, std::move(file), TriangleZoneGrid(level)});
+        const SourceZoneFile& z = zoneFiles.back();
+        if (z.file.level != z.grid.Level())
+            return Failed(why, std::string(name) + ": level " + std::to_string(z.file.level) + " is beyond the grid");
+        const ZoneFileCheck check = CheckZoneFile(z.grid, z.file, kOutsideToleranceArcsec * kArcsec);
+        size_t hipRecords = 0, largest = 0;
+        for (const ZoneFileStar& s : z.file.stars)
+            hipRecords += s.hip > 0;
+        for (uint32_t c : z.file.counts)
+            largest = std::max<size_t>(largest, c);
+        std::printf("%s: level %d, %zu stars (%zu Hipparcos records, %zu others), largest zone %zu; unit %.4f mas; "
+                    "%zu outside their zone (worst %.4f\"), %.1f %% next to the sides (even %.1f %%)\n",
+                    name, z.file.level, z.file.stars.size(), hipRecords, z.file.stars.size() - hipRecords, largest,
+                    ZoneFileUnit(z.grid, z.file) / kArcsec * 1000.0, check.outside, check.worstOutside / kArcsec,
+                    100.0 * check.edgeBand, 100.0 * kEvenEdgeBand);
+        if (check.outside > 0)
+            return Failed(why, std::string(name) + ": " + std::to_string(check.outside) + " stars lie outside their zone");
+        if (std::abs(check.edgeBand - kEvenEdgeBand) > kEdgeBandSlack)
+            return Failed(why, std::string(name) + ": the stars do not fill their zones evenly");
+        if (z.file.recordType == 0) {
+            const PlaceComparison places = CompareHipparcosPlaces(z.grid, z.file, hipPlaces);
+            size_t moving = 0;
+            const double ratio = CompareHipparcosMotions(z.grid, z.file, hipMotions, kClearMotion, &moving);
+            std::printf("  Hipparcos places against the positions file: %zu stars, median %.3f\", 90 %% within "
+                        "%.3f\"; motions against the list: median ratio %.4f (%zu stars over %.0f mas a year)\n",
+                        places.stars, places.median, places.p90, ratio, moving, kClearMotion);
+            if (places.stars < 1000 || places.median > kHipparcosMedianArcsec || places.p90 > kHipparcosP90Arcsec)
+                return Failed(why, std::string(name) + ": the Hipparcos stars are not at their places");
+            if (moving < 1000 || std::abs(ratio - 1.0) > kMotionRatioSlack)
+                return Failed(why, std::string(name) + ": the Hipparcos stars' motions do not agree with the list");
+            outsideMotion = MedianMotionOutsideHipparcos(z.grid, z.file);
+        } else {
+            const double motion = MedianMotionOutsideHipparcos(z.grid, z.file);
+            std::printf("  median motion %.2f mas a year (%.2f in the file before)\n", motion, outsideMotion);
+            if (!(motion >= kFaintMotionLow * outsideMotion && motion <= kFaintMotionHigh * outsideMotion))
+                return Failed(why, std::string(name) + ": the motions of the faint stars are out of scale");
         }
     }
+    return true;
+}
 
-    // Parallaxes and spectral types of the Hipparcos stars, from the first record of
-    // each number; a Hipparcos star the positions file lacks is placed by the grid.
+// Parallaxes and spectral types of the Hipparcos stars, from the first record of
+// each number (a Hipparcos star the positions file lacks is placed by the grid), their
+// proper motions and their HD and HR numbers.
+void AddHipparcosDetails(const std::string& starsDir, const std::vector<SourceZoneFile>& zoneFiles,
+                         const HipMotions& hipMotions, std::map<int, StarSource>& stars)
+{
     const std::vector<std::string> spectra = Lines(ReadText(starsDir + "/stars_hip_sp_0v0_4.cat"));
     {
         std::set<int> seen;
@@ -483,7 +492,11 @@ int main(int argc, char** argv)
         if (hr > 0 && hr < 32768 && it->second.hr < 0)
             it->second.hr = int16_t(hr);
     }
-    // Bayer and Flamsteed designations.
+}
+
+// Bayer and Flamsteed designations.
+void AddDesignations(const std::string& starsDir, const std::string& positions, std::map<int, StarSource>& stars)
+{
     std::map<int, Designation> designations;
     for (const std::string& line : Lines(ReadText(starsDir + "/name.fab"))) {
         const size_t bar = line.find('|');
@@ -526,7 +539,11 @@ int main(int argc, char** argv)
         if (it != stars.end() && d.constellation >= 0)
             MakeBayerBytes(d.greek, d.superscript, d.flamsteed, d.constellation, it->second.bayer);
     }
-    // Proper names: the first name of each star.
+}
+
+// Proper names: the first name of each star.
+void AddProperNames(const std::string& cultureDir, std::map<int, StarSource>& stars)
+{
     for (const std::string& line : Lines(ReadText(cultureDir + "/star_names.fab"))) {
         const size_t bar = line.find('|');
         const size_t open = line.find("_(\""), close = line.find("\")");
@@ -536,7 +553,11 @@ int main(int argc, char** argv)
         if (it != stars.end() && it->second.name.empty())
             it->second.name = line.substr(open + 3, close - open - 3);
     }
-    // Variable stars, then the double-star systems (a variable keeps its symbol).
+}
+
+// Variable stars.
+void AddVariableStars(const std::string& starsDir, std::map<int, StarSource>& stars)
+{
     for (const std::string& line : Lines(ReadText(starsDir + "/gcvs_hip_part.dat"))) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -552,6 +573,11 @@ int main(int argc, char** argv)
         it->second.rangeBright = v.brightest;
         it->second.rangeFaint = v.faintest;
     }
+}
+
+// The double-star systems of the Hipparcos stars.
+std::vector<DoubleStarEntry> ReadDoubleStars(const std::string& starsDir)
+{
     std::vector<DoubleStarEntry> doubles;
     for (const std::string& line : Lines(ReadText(starsDir + "/wds_hip_part.dat"))) {
         if (line.empty() || line[0] == '#')
@@ -567,23 +593,14 @@ int main(int argc, char** argv)
         e.separation = std::atof(f[4].c_str());
         doubles.push_back(e);
     }
-    const std::vector<MultipleStar> multiples = MakeMultipleStars(doubles, stars);
-    {
-        std::vector<uint8_t> check;
-        std::string why;
-        if (!BuildMultipleStarFile(multiples, check, &why))
-            return Fail("st_desc.dms: " + why);
-    }
+    return doubles;
+}
 
-    std::vector<StarSource> all;
-    all.reserve(stars.size());
-    std::set<int> hipparcosHd;
-    for (auto& [hip, s] : stars) {
-        all.push_back(s);
-        if (s.hd > 0)
-            hipparcosHd.insert(s.hd);
-    }
-    // HD stars that are not Hipparcos stars, from the planetarium package's files.
+// HD stars that are not Hipparcos stars, from the planetarium package's files, added to all;
+// returns how many.
+size_t AddHdStars(const std::string& kstarsDir, const std::map<int, StarSource>& stars, const std::set<int>& hipparcosHd,
+                  std::vector<StarSource>& all)
+{
     std::vector<StarSource> hdStars;
     ReadPlanetariumStars(kstarsDir + "/namedstars.dat", hdStars);
     ReadPlanetariumStars(kstarsDir + "/unnamedstars.dat", hdStars);
@@ -599,9 +616,14 @@ int main(int argc, char** argv)
             all.push_back(s);
             ++hdOnly;
         }
+    return hdOnly;
+}
 
-    // Every star outside Hipparcos of the zone files. They are checked against the
-    // stars of the other sources only: close pairs within the zone files are real.
+// Every star outside Hipparcos of the zone files, added to all; returns how many. They
+// are checked against the stars of the other sources only: close pairs within the zone
+// files are real.
+size_t AddStarsOutsideHipparcos(const std::vector<SourceZoneFile>& zoneFiles, std::vector<StarSource>& all)
+{
     StarPlaces taken(kDuplicateArcsec);
     for (const StarSource& s : all)
         taken.Add(s.ra, s.dec, s.vmag);
@@ -623,39 +645,92 @@ int main(int argc, char** argv)
                     z.name.c_str(), kept, same);
         outsideHipparcos += kept;
     }
-    {
-        std::vector<StarRecord> placed;
-        for (const StarSource& s : all)
-            if (s.hip <= 0 && s.hd <= 0)
-                placed.push_back(MakeStarRecord(s, 0, -1));
-        size_t count = 0, exact = 0;
-        std::string why;
-        if (!CheckReferenceStars(referencePath, placed, &count, &exact, &why))
-            return Fail(why);
-        std::printf("Reference stars placed without the grid: %zu found again, %zu with the same direction\n", count,
-                    exact);
-        if (double(count - exact) > kReferenceOffShare * double(count))
-            return Fail("more than " + std::to_string(int(kReferenceOffShare * 100)) +
-                        " % of the reference stars moved by one unit");
+    return outsideHipparcos;
+}
+
+// The stars placed without the grid against the reference list.
+bool CheckPlacedStars(const std::string& referencePath, const std::vector<StarSource>& all, std::string* why)
+{
+    std::vector<StarRecord> placed;
+    for (const StarSource& s : all)
+        if (s.hip <= 0 && s.hd <= 0)
+            placed.push_back(MakeStarRecord(s, 0, -1));
+    size_t count = 0, exact = 0;
+    if (!CheckReferenceStars(referencePath, placed, &count, &exact, why))
+        return false;
+    std::printf("Reference stars placed without the grid: %zu found again, %zu with the same direction\n", count,
+                exact);
+    if (double(count - exact) > kReferenceOffShare * double(count))
+        return Failed(why, "more than " + std::to_string(int(kReferenceOffShare * 100)) +
+                               " % of the reference stars moved by one unit");
+    return true;
+}
+
+// Tycho numbers.
+bool AddTychoNumbers(const std::string& tychoPath, std::vector<StarSource>& all, std::string* why)
+{
+    std::vector<TychoEntry> tycho;
+    if (!ReadTycho(tychoPath, tycho, why))
+        return false;
+    const TychoMatchCounts c = AssignTychoNumbers(all, tycho);
+    std::printf("Tycho-2: %zu entries; Tycho numbers of %zu Hipparcos stars by their number (%zu not in "
+                "Tycho-2), of %zu other stars by place and brightness (median %.2f\", 90 %% within %.2f\"; "
+                "%zu without an entry within %.0f\" and %.1f magnitude)\n",
+                tycho.size(), c.byHipparcos, c.hipparcosMissing, c.byPlace, c.medianPlaceArcsec,
+                c.p90PlaceArcsec, c.placeMissing, kTychoMatchArcsec, kTychoMatchMagnitude);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 8) {
+        std::fprintf(stderr, "usage: nx_build_stars <stars folder> <sky culture folder> <positions json> "
+                             "<planetarium star folder> <reference stars> <Tycho-2 lines, - for the standard "
+                             "input> <output folder>\n");
+        return 2;
     }
-    // Tycho numbers.
+    const std::string starsDir = argv[1], cultureDir = argv[2], positions = argv[3], kstarsDir = argv[4],
+                      referencePath = argv[5], tychoPath = argv[6], outDir = argv[7];
+
+    std::map<int, StarSource> stars;
+    if (!ReadPositions(positions, stars))
+        return Fail("unexpected layout of the positions file");
+    const HipMotions hipMotions = ReadHipMotions(starsDir);
+    std::vector<SourceZoneFile> zoneFiles;
+    std::string why;
+    if (!ReadZoneFiles(starsDir, stars, hipMotions, zoneFiles, &why))
+        return Fail(why);
+    AddHipparcosDetails(starsDir, zoneFiles, hipMotions, stars);
+    AddDesignations(starsDir, positions, stars);
+    AddProperNames(cultureDir, stars);
+    // Variable stars, then the double-star systems (a variable keeps its symbol).
+    AddVariableStars(starsDir, stars);
+    const std::vector<DoubleStarEntry> doubles = ReadDoubleStars(starsDir);
+    const std::vector<MultipleStar> multiples = MakeMultipleStars(doubles, stars);
     {
-        std::vector<TychoEntry> tycho;
-        std::string why;
-        if (!ReadTycho(tychoPath, tycho, &why))
-            return Fail(why);
-        const TychoMatchCounts c = AssignTychoNumbers(all, tycho);
-        std::printf("Tycho-2: %zu entries; Tycho numbers of %zu Hipparcos stars by their number (%zu not in "
-                    "Tycho-2), of %zu other stars by place and brightness (median %.2f\", 90 %% within %.2f\"; "
-                    "%zu without an entry within %.0f\" and %.1f magnitude)\n",
-                    tycho.size(), c.byHipparcos, c.hipparcosMissing, c.byPlace, c.medianPlaceArcsec,
-                    c.p90PlaceArcsec, c.placeMissing, kTychoMatchArcsec, kTychoMatchMagnitude);
+        std::vector<uint8_t> check;
+        if (!BuildMultipleStarFile(multiples, check, &why))
+            return Fail("st_desc.dms: " + why);
     }
+
+    std::vector<StarSource> all;
+    all.reserve(stars.size());
+    std::set<int> hipparcosHd;
+    for (auto& [hip, s] : stars) {
+        all.push_back(s);
+        if (s.hd > 0)
+            hipparcosHd.insert(s.hd);
+    }
+    const size_t hdOnly = AddHdStars(kstarsDir, stars, hipparcosHd, all);
+    const size_t outsideHipparcos = AddStarsOutsideHipparcos(zoneFiles, all);
+    if (!CheckPlacedStars(referencePath, all, &why) || !AddTychoNumbers(tychoPath, all, &why))
+        return Fail(why);
     const StarFiles files = PartitionStars(all);
 
     // Star numbers follow the file order; names are numbered in the same order.
     BuiltStarFiles built;
-    std::string why;
     if (!BuildStarFiles(files, built, &why))
         return Fail(why);
     const std::vector<std::string>& names = built.names;
