@@ -2,7 +2,7 @@
 // observer, a picture of the observer's situation, Shadow and Grid switches for the globe
 // and a scroll bar that sets the observer's height or distance.
 #pragma once
-#include "app/splash.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "panels/panelui.h"
 
 class CNX3Doc;

@@ -1,7 +1,7 @@
 #include "panels/previewui.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
-#include "app/splash.h"
+#include "mediaobjects/cachedbitmap.h"
 #include "mediaobjects/mediaview.h"
 #include "mediaobjects/movieitem.h"
 #include "panels/layout_format.h"
