@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 SkyFrameContext g_SkyFrame;
@@ -80,28 +81,62 @@ Rgb Blend(const Rgb& a, const Rgb& b, double w)
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)};
 }
 
+// What the layers are set up with; each layer's SetUp takes what it needs.
+struct LayerSetUp {
+    const int16_t* zones;
+    SearchSpace* space;
+    OrbitMap* orbits;
+    std::function<void(const char*)> report;  // layer messages, shown after a frame
+    void* asteroidIntegration;
+    void* cometIntegration;
+    void* spacecraftIntegration;
+    void* planetsStore;
+};
+
+void SetUp(T_MilkyWay& layer, const LayerSetUp& u)
+{
+    layer.m_report = u.report;
+    layer.Init();
+}
+void SetUp(T_NonStellars& layer, const LayerSetUp& u) { layer.Init(u.zones, u.space); }
+void SetUp(T_Constellations& layer, const LayerSetUp& u)
+{
+    layer.m_report = u.report;
+    layer.Init(u.space);
+}
+void SetUp(T_Markers& layer, const LayerSetUp& u) { layer.Init(u.space); }
+void SetUp(T_Stars& layer, const LayerSetUp& u) { layer.Init(u.zones, u.space); }
+void SetUp(T_Asteroids& layer, const LayerSetUp& u) { layer.Init(u.orbits, u.space, u.asteroidIntegration); }
+void SetUp(T_Comets& layer, const LayerSetUp& u) { layer.Init(u.orbits, u.space, u.cometIntegration); }
+void SetUp(T_SpaceCraft& layer, const LayerSetUp& u) { layer.Init(u.orbits, u.space, u.spacecraftIntegration); }
+void SetUp(T_Planets& layer, const LayerSetUp& u)
+{
+    layer.Init(u.orbits, u.space, u.planetsStore);
+    layer.m_pointSprites = &g_SSSprite;
+    layer.m_magnitudeSprites = &g_PLSprite;
+}
+
+// Points a layer at the first field of its block of the settings (none: left alone).
+void BindBlock(T_SkyLayer* layer, DisplaySettings& s, int16_t DisplaySettings::*first)
+{
+    if (layer && first)
+        layer->SetSettingsBlock(&(s.*first));
+}
+
 }  // namespace
 
 T_Sky::T_Sky()
-    : m_milkyWay(new (std::nothrow) T_MilkyWay), m_nonStellars(new (std::nothrow) T_NonStellars),
-      m_constellations(new (std::nothrow) T_Constellations), m_markers(new (std::nothrow) T_Markers),
-      m_stars(new (std::nothrow) T_Stars), m_asteroids(new (std::nothrow) T_Asteroids),
-      m_comets(new (std::nothrow) T_Comets), m_planets(new (std::nothrow) T_Planets),
-      m_spaceCraft(new (std::nothrow) T_SpaceCraft)
 {
+#define NX_SKY_LAYER_MAKE(Type, member, getter, index, block) member.reset(new (std::nothrow) Type);
+    NX_SKY_LAYERS(NX_SKY_LAYER_MAKE)
+#undef NX_SKY_LAYER_MAKE
 }
 
 T_Sky::~T_Sky()
 {
-    m_milkyWay.reset();
-    m_nonStellars.reset();
-    m_constellations.reset();
-    m_markers.reset();
-    m_stars.reset();
-    m_asteroids.reset();
-    m_comets.reset();
-    m_planets.reset();
-    m_spaceCraft.reset();
+#define NX_SKY_LAYER_FREE(Type, member, getter, index, block) member.reset();
+    NX_SKY_LAYERS(NX_SKY_LAYER_FREE)
+#undef NX_SKY_LAYER_FREE
     FreeSearchGrid();
     m_zones.reset();
     for (void** h : {&m_AsterIntegrDataPtr, &m_CometIntegrDataPtr, &m_SC_IntegrDataPtr}) {
@@ -141,35 +176,17 @@ int T_Sky::Init()
         if (!*h && s_pfnInitIntegration)
             ok = 0;
     }
-    const int16_t* zones = m_zones.get();
-    if (m_stars)
-        m_stars->Init(zones, &m_SearchSpace);
-    // Layer messages (missing or damaged catalogue files) are shown after a frame.
-    if (m_milkyWay) {
-        m_milkyWay->m_report = [this](const char* text) { ReportFrameMessage(text); };
-        m_milkyWay->Init();
-    }
-    if (m_nonStellars)
-        m_nonStellars->Init(zones, &m_SearchSpace);
-    if (m_constellations) {
-        m_constellations->m_report = [this](const char* text) { ReportFrameMessage(text); };
-        m_constellations->Init(&m_SearchSpace);
-    }
-    if (m_markers)
-        m_markers->Init(&m_SearchSpace);
-    if (m_asteroids)
-        m_asteroids->Init(&m_Orbits, &m_SearchSpace, m_AsterIntegrDataPtr);
-    if (m_comets)
-        m_comets->Init(&m_Orbits, &m_SearchSpace, m_CometIntegrDataPtr);
-    if (m_spaceCraft)
-        m_spaceCraft->Init(&m_Orbits, &m_SearchSpace, m_SC_IntegrDataPtr);
     m_PlanetsStore[0] = this;
     m_PlanetsStore[1] = &m_PlanetMap;
-    if (m_planets) {
-        m_planets->Init(&m_Orbits, &m_SearchSpace, m_PlanetsStore);
-        m_planets->m_pointSprites = &g_SSSprite;
-        m_planets->m_magnitudeSprites = &g_PLSprite;
-    }
+    // Layer messages (missing or damaged catalogue files) are shown after a frame.
+    const LayerSetUp setUp = {m_zones.get(), &m_SearchSpace, &m_Orbits,
+                              [this](const char* text) { ReportFrameMessage(text); },
+                              m_AsterIntegrDataPtr, m_CometIntegrDataPtr, m_SC_IntegrDataPtr, m_PlanetsStore};
+#define NX_SKY_LAYER_SET_UP(Type, member, getter, index, block) \
+    if (member)                                                 \
+        SetUp(*member, setUp);
+    NX_SKY_LAYERS(NX_SKY_LAYER_SET_UP)
+#undef NX_SKY_LAYER_SET_UP
     return ok;
 }
 
@@ -178,22 +195,9 @@ void T_Sky::BindSettings(DisplaySettings* s)
     m_settings = s;
     if (!s)
         return;
-    if (m_nonStellars)
-        m_nonStellars->SetSettingsBlock(&s->m_deepSkyOn);
-    if (m_constellations)
-        m_constellations->SetSettingsBlock(&s->m_constellationsOn);
-    if (m_stars)
-        m_stars->SetSettingsBlock(&s->m_starsOn);
-    if (m_asteroids)
-        m_asteroids->SetSettingsBlock(&s->m_asteroidsOn);
-    if (m_comets)
-        m_comets->SetSettingsBlock(&s->m_cometsOn);
-    if (m_planets)
-        m_planets->SetSettingsBlock(&s->m_planetsOn);
-    if (m_spaceCraft)
-        m_spaceCraft->SetSettingsBlock(&s->m_spacecraftOn);
-    if (m_markers)
-        m_markers->SetSettingsBlock(&s->m_guidesOn);
+#define NX_SKY_LAYER_BIND(Type, member, getter, index, block) BindBlock(member.get(), *s, block);
+    NX_SKY_LAYERS(NX_SKY_LAYER_BIND)
+#undef NX_SKY_LAYER_BIND
 }
 
 long T_Sky::FreePictureCache(int mode, long target)
@@ -335,15 +339,45 @@ std::vector<std::string> T_Sky::TakeFrameMessages()
 
 // One step of the frame, in the order of the table below. A layer is one row: when its
 // step runs, what it loads or frees outside the lock, and a small adapter from the frame
-// context to the layer's own Draw.
+// context to the layer's own Draw. Rows that ask the same use the helpers below.
 struct T_Sky::FrameStep {
     enum Lock { kNoLock, kRaster, kRasterAndDC, kOwnLock };
+    using Shown = bool (*)(const T_Sky& sky, const DisplaySettings& s, const SkyViewState& view);
     const char* name;
     Lock lock;          // kOwnLock: the step locks the surface itself
     bool spriteRaster;  // the sprite and line drawers draw into the locked raster
-    bool (*shown)(const T_Sky& sky, const DisplaySettings& s, const SkyViewState& view);
+    Shown shown;
     void (*prepare)(T_Sky& sky, bool shown);  // outside the lock; null for none
     void (*draw)(T_Sky& sky, const SkyFrameContext& frame);
+
+    static bool Always(const T_Sky&, const DisplaySettings&, const SkyViewState&) { return true; }
+    // The layer exists and the switch of its block is set.
+    template <auto Getter, auto Switch>
+    static bool LayerOn(const T_Sky& sky, const DisplaySettings& s, const SkyViewState&)
+    {
+        return (sky.*Getter)() && s.*Switch;
+    }
+    // The horizon is drawn before the sky objects when transparent, after the bodies when
+    // opaque.
+    template <int16_t Setting>
+    static bool HorizonAt(const T_Sky& sky, const DisplaySettings& s, const SkyViewState& view)
+    {
+        return sky.m_markers && view.m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn &&
+               s.m_horizonSetting == Setting;
+    }
+    static void DrawHorizon(T_Sky& sky, const SkyFrameContext& f)
+    {
+        sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn);
+    }
+    // A small-body catalogue is read while its layer is shown and released when it is not.
+    template <auto Getter>
+    static void KeepCatalogue(T_Sky& sky, bool shown)
+    {
+        if (auto* layer = (sky.*Getter)(); layer && shown)
+            layer->LoadCatalogue();
+        else if (layer)
+            layer->FreeCatalogue();
+    }
 };
 
 void T_Sky::RunStep(const FrameStep& step, RasterSurface* surface)
@@ -389,27 +423,9 @@ void T_Sky::PublishLimitingMagnitude(DisplaySettings& settings)
 
 namespace {
 
-// The horizon is drawn before the sky objects when transparent, after the bodies when
-// opaque.
-bool HorizonShown(const T_Sky& sky, const DisplaySettings& s, const SkyViewState& view, int16_t setting)
-{
-    return sky.GetMarkersLayer() && view.m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn &&
-           s.m_horizonSetting == setting;
-}
-
 // The number the screen's guides call carries (the printed chart's carries 5); the layer
 // does not read it.
 constexpr int kMarkersOnScreen = 6;
-
-// A small-body catalogue is read while its layer is shown and released when it is not.
-template <class Layer>
-void KeepCatalogue(Layer* layer, bool shown)
-{
-    if (layer && shown)
-        layer->LoadCatalogue();
-    else if (layer)
-        layer->FreeCatalogue();
-}
 
 constexpr int16_t kHorizonFirst = HorizonSetting::Shown + HorizonSetting::Transparent;
 constexpr int16_t kHorizonLast = HorizonSetting::Shown + HorizonSetting::Opaque;
@@ -439,85 +455,70 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
     using S = const DisplaySettings&;
     using V = const SkyViewState&;
     using F = const SkyFrameContext&;
+    using Step = FrameStep;
     static const FrameStep kSteps[] = {
-        {"Planet", FrameStep::kRaster, false,
+        {"Planet", Step::kRaster, false,
          [](const T_Sky& sky, S s, V) { return sky.m_planets && (s.m_planetsOn || s.m_moonsOn); }, nullptr,
          [](T_Sky& sky, F f) {
-             sky.m_LockedBlock = sky.m_planets.get();
-             sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
              sky.m_planets->ComputePositions(f.m_raster, &sky.m_settings->m_planetsOn, sky.m_Items);
-             sky.m_LockedBlock = nullptr;
          }},
-        {"ClearRaster", FrameStep::kOwnLock, false, [](const T_Sky&, S, V) { return true; },
-         [](T_Sky&, bool) { g_SkyBrightness = 0; },
+        {"ClearRaster", Step::kOwnLock, false, Step::Always, [](T_Sky&, bool) { g_SkyBrightness = 0; },
          [](T_Sky& sky, F f) { sky.ClearRaster(f.m_surface); }},
-        {"MilkyWay", FrameStep::kRasterAndDC, true,
+        {"MilkyWay", Step::kRasterAndDC, true,
          [](const T_Sky& sky, S s, V v) {
              return sky.m_milkyWay && s.m_milkyWayOn && v.m_fieldOfView > 0.0017 && g_SkyBrightness < 1;
          },
          nullptr, [](T_Sky& sky, F f) { sky.m_milkyWay->Draw(f.m_raster, sky.m_view, f.m_dc); }},
-        {"Horizon", FrameStep::kRasterAndDC, true,
-         [](const T_Sky& sky, S s, V v) { return HorizonShown(sky, s, v, kHorizonFirst); }, nullptr,
-         [](T_Sky& sky, F f) { sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn); }},
-        {"NonStellar", FrameStep::kRasterAndDC, true,
-         [](const T_Sky& sky, S s, V) { return sky.m_nonStellars && s.m_deepSkyOn; }, nullptr,
+        {"Horizon", Step::kRasterAndDC, true, Step::HorizonAt<kHorizonFirst>, nullptr, Step::DrawHorizon},
+        {"NonStellar", Step::kRasterAndDC, true,
+         Step::LayerOn<&T_Sky::GetNonStellarsLayer, &DisplaySettings::m_deepSkyOn>, nullptr,
          [](T_Sky& sky, F f) {
              sky.m_nonStellars->Draw(f.m_dc, f.m_raster, SettingsBlockView<DeepSkyBlock>(&sky.m_settings->m_deepSkyOn));
          }},
-        {"Constel", FrameStep::kRasterAndDC, true,
-         [](const T_Sky& sky, S s, V) { return sky.m_constellations && s.m_constellationsOn; }, nullptr,
+        {"Constel", Step::kRasterAndDC, true,
+         Step::LayerOn<&T_Sky::GetConstellationsLayer, &DisplaySettings::m_constellationsOn>, nullptr,
          [](T_Sky& sky, F f) {
              if (sky.m_settings->m_constellationOptions[2] >= 10 && sky.m_constellations->ChildCount() == 0)
                  sky.m_constellations->LoadPictureOutlines("CATALOGS:CONSTELL.DAT", "_CSL");
              sky.m_constellations->Draw(f.m_dc, f.m_raster, &sky.m_settings->m_constellationsOn,
                                         &sky.m_SearchSpace);
          }},
-        {"Stars", FrameStep::kRaster, true, [](const T_Sky& sky, S s, V) { return sky.m_stars && s.m_starsOn; },
+        {"Stars", Step::kRaster, true, Step::LayerOn<&T_Sky::GetStarsLayer, &DisplaySettings::m_starsOn>,
          [](T_Sky& sky, bool shown) {
              if (shown)
                  sky.m_stars->LoadCatalogue();
          },
-         [](T_Sky& sky, F f) {
-             sky.m_SearchSpace.labelSource = sky.m_LockedBlock;
-             sky.m_stars->Draw(f.m_raster, &sky.m_settings->m_starsOn);
-             sky.m_LockedBlock = nullptr;
-         }},
-        {"Marker", FrameStep::kRasterAndDC, true,
-         [](const T_Sky& sky, S s, V) { return sky.m_markers && s.m_guidesOn; }, nullptr,
+         [](T_Sky& sky, F f) { sky.m_stars->Draw(f.m_raster, &sky.m_settings->m_starsOn); }},
+        {"Marker", Step::kRasterAndDC, true, Step::LayerOn<&T_Sky::GetMarkersLayer, &DisplaySettings::m_guidesOn>,
+         nullptr,
          [](T_Sky& sky, F f) { sky.m_markers->Draw(f.m_dc, &sky.m_settings->m_guidesOn, kMarkersOnScreen, f.m_raster); }},
-        {"Asteroid", FrameStep::kRaster, true,
-         [](const T_Sky& sky, S s, V) { return sky.m_asteroids && s.m_asteroidsOn; },
-         [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_asteroids.get(), shown); },
+        {"Asteroid", Step::kRaster, true, Step::LayerOn<&T_Sky::GetAsteroidsLayer, &DisplaySettings::m_asteroidsOn>,
+         Step::KeepCatalogue<&T_Sky::GetAsteroidsLayer>,
          [](T_Sky& sky, F f) {
              sky.m_asteroids->Draw(f.m_raster, *SettingsBlockView<AsteroidsBlock>(&sky.m_settings->m_asteroidsOn),
                                     sky.m_Items);
-             sky.m_LockedBlock = nullptr;
          }},
-        {"Comet", FrameStep::kRaster, true, [](const T_Sky& sky, S s, V) { return sky.m_comets && s.m_cometsOn; },
-         [](T_Sky& sky, bool shown) { KeepCatalogue(sky.m_comets.get(), shown); },
+        {"Comet", Step::kRaster, true, Step::LayerOn<&T_Sky::GetCometsLayer, &DisplaySettings::m_cometsOn>,
+         Step::KeepCatalogue<&T_Sky::GetCometsLayer>,
          [](T_Sky& sky, F f) {
              sky.m_comets->Draw(f.m_raster, *SettingsBlockView<CometsBlock>(&sky.m_settings->m_cometsOn), sky.m_Items);
-             sky.m_LockedBlock = nullptr;
          }},
-        {"SpaceCraft", FrameStep::kRaster, true,
-         [](const T_Sky& sky, S s, V) { return sky.m_spaceCraft && s.m_spacecraftOn; }, nullptr,
+        {"SpaceCraft", Step::kRaster, true,
+         Step::LayerOn<&T_Sky::GetSpaceCraftLayer, &DisplaySettings::m_spacecraftOn>, nullptr,
          [](T_Sky& sky, F f) {
              sky.m_spaceCraft->ComputePositions(f.m_raster, &sky.m_settings->m_spacecraftOn, sky.m_Items);
          }},
-        {"Sort", FrameStep::kNoLock, false, [](const T_Sky&, S, V) { return true; }, nullptr,
-         [](T_Sky& sky, F) { sky.SortItems(); }},
-        {"LabelTexts", FrameStep::kRasterAndDC, true,
+        {"Sort", Step::kNoLock, false, Step::Always, nullptr, [](T_Sky& sky, F) { sky.SortItems(); }},
+        {"LabelTexts", Step::kRasterAndDC, true,
          [](const T_Sky&, S s, V) {
              return s.m_constellationOptions[3] != 0 || s.m_deepSkyLabels != 0 || s.m_starLabels != 0;
          },
          nullptr, [](T_Sky& sky, F f) { sky.DrawLabelTexts(f.m_dc); }},
         // The orbits and the bodies, far to near.
-        {"DrawLabel", FrameStep::kRasterAndDC, true,
+        {"DrawLabel", Step::kRasterAndDC, true,
          [](const T_Sky& sky, S, V) { return !sky.m_Items->empty() || !sky.m_Orbits.empty(); }, nullptr,
          [](T_Sky& sky, F f) { sky.DrawBodies(f.m_dc, *f.m_raster); }},
-        {"Horizon", FrameStep::kRasterAndDC, true,
-         [](const T_Sky& sky, S s, V v) { return HorizonShown(sky, s, v, kHorizonLast); }, nullptr,
-         [](T_Sky& sky, F f) { sky.m_markers->DrawHorizon(f.m_dc, f.m_raster, &sky.m_settings->m_guidesOn); }},
+        {"Horizon", Step::kRasterAndDC, true, Step::HorizonAt<kHorizonLast>, nullptr, Step::DrawHorizon},
     };
     for (const FrameStep& step : kSteps)
         RunStep(step, surface);

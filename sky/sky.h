@@ -47,12 +47,29 @@ struct SkyPick {
     std::string m_name;
 };
 
-// Indices of the scene's table of layers.
+// The scene's layers, one row each, in the order they are made, set up and destroyed:
+// the layer class, the scene's member that owns it, its getter and the first field of
+// its block of the display settings (none for the Milky Way). The frame draws them in
+// the order of its step table (sky/sky.cpp).
+#define NX_SKY_LAYERS(X)                                                                                                      \
+    X(T_MilkyWay, m_milkyWay, GetMilkyWayLayer, kLayerMilkyWay, nullptr)                                                      \
+    X(T_NonStellars, m_nonStellars, GetNonStellarsLayer, kLayerNonStellars, &DisplaySettings::m_deepSkyOn)                    \
+    X(T_Constellations, m_constellations, GetConstellationsLayer, kLayerConstellations, &DisplaySettings::m_constellationsOn) \
+    X(T_Markers, m_markers, GetMarkersLayer, kLayerMarkers, &DisplaySettings::m_guidesOn)                                     \
+    X(T_Stars, m_stars, GetStarsLayer, kLayerStars, &DisplaySettings::m_starsOn)                                              \
+    X(T_Asteroids, m_asteroids, GetAsteroidsLayer, kLayerAsteroids, &DisplaySettings::m_asteroidsOn)                          \
+    X(T_Comets, m_comets, GetCometsLayer, kLayerComets, &DisplaySettings::m_cometsOn)                                         \
+    X(T_Planets, m_planets, GetPlanetsLayer, kLayerPlanets, &DisplaySettings::m_planetsOn)                                    \
+    X(T_SpaceCraft, m_spaceCraft, GetSpaceCraftLayer, kLayerSpaceCraft, &DisplaySettings::m_spacecraftOn)
+
+// Indices of the scene's table of layers: the view state and the settings being drawn,
+// the layers in the order of their rows, the zone table.
+#define NX_SKY_LAYER_INDEX(Type, member, getter, index, block) index,
 enum SkyLayerIndex : int {
-    kLayerViewState = 0, kLayerSettings = 1, kLayerMilkyWay = 2, kLayerNonStellars = 3,
-    kLayerConstellations = 4, kLayerMarkers = 5, kLayerStars = 6, kLayerAsteroids = 7,
-    kLayerComets = 8, kLayerPlanets = 9, kLayerSpaceCraft = 10, kLayerZones = 11,
+    kLayerViewState = 0, kLayerSettings = 1, NX_SKY_LAYERS(NX_SKY_LAYER_INDEX) kLayerZones,
 };
+#undef NX_SKY_LAYER_INDEX
+static_assert(kLayerMilkyWay == 2 && kLayerSpaceCraft == 10 && kLayerZones == 11);
 
 // Surface bodies with a sky colour of their own.
 constexpr int kSurfaceEarth = 2;
@@ -128,15 +145,10 @@ public:
     // The view state of a printed chart of width x height for a frame's view.
     static SkyViewState ChartViewState(const SkyViewState& frame, int width, int height);
 
-    T_MilkyWay* GetMilkyWayLayer() const { return m_milkyWay.get(); }
-    T_NonStellars* GetNonStellarsLayer() const { return m_nonStellars.get(); }
-    T_Constellations* GetConstellationsLayer() const { return m_constellations.get(); }
-    T_Markers* GetMarkersLayer() const { return m_markers.get(); }
-    T_Stars* GetStarsLayer() const { return m_stars.get(); }
-    T_Asteroids* GetAsteroidsLayer() const { return m_asteroids.get(); }
-    T_Comets* GetCometsLayer() const { return m_comets.get(); }
-    T_Planets* GetPlanetsLayer() const { return m_planets.get(); }
-    T_SpaceCraft* GetSpaceCraftLayer() const { return m_spaceCraft.get(); }
+#define NX_SKY_LAYER_GETTER(Type, member, getter, index, block) \
+    Type* getter() const { return member.get(); }
+    NX_SKY_LAYERS(NX_SKY_LAYER_GETTER)
+#undef NX_SKY_LAYER_GETTER
     // The orbit-integration context of the layer of an object type (3 comets, 4 asteroids,
     // 7 spacecraft); null for other types or when none was made.
     void* GetIntegrationData(int32_t objectType) const
@@ -186,20 +198,19 @@ private:
     void DrawTrailsForPrint(CDC* dc, DisplaySettings& settings, PrintLegend& legend, const SkyViewState& printView,
                             double farDistance, double nearDistance);
 
+    // The record block of the layer whose step is under way, as the label grid's source
+    // of label texts. No layer keeps its records in memory that must be locked for a
+    // step: each layer points the label grid at its own records while it places labels
+    // and puts the previous source back, so no step sets this and it stays null (cleared
+    // with the label grid).
     const void* m_LockedBlock = nullptr;
     SearchSpace m_SearchSpace;
     int16_t m_SurfaceBody = -1;
     SkyViewState* m_view = nullptr;        // table entry 0
     DisplaySettings* m_settings = nullptr; // table entry 1
-    std::unique_ptr<T_MilkyWay> m_milkyWay;
-    std::unique_ptr<T_NonStellars> m_nonStellars;
-    std::unique_ptr<T_Constellations> m_constellations;
-    std::unique_ptr<T_Markers> m_markers;
-    std::unique_ptr<T_Stars> m_stars;
-    std::unique_ptr<T_Asteroids> m_asteroids;
-    std::unique_ptr<T_Comets> m_comets;
-    std::unique_ptr<T_Planets> m_planets;
-    std::unique_ptr<T_SpaceCraft> m_spaceCraft;
+#define NX_SKY_LAYER_MEMBER(Type, member, getter, index, block) std::unique_ptr<Type> member;
+    NX_SKY_LAYERS(NX_SKY_LAYER_MEMBER)  // table entries 2 to 10
+#undef NX_SKY_LAYER_MEMBER
     std::unique_ptr<int16_t[]> m_zones;    // table entry 11
     LabelMap m_ScreenLabels;
     LabelMap m_PrintLabels;

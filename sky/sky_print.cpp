@@ -151,11 +151,8 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
         reduced.m_x = x / reduction;
         reduced.m_y = y / reduction;
         reduced.m_radius = float(item.m_radius * k);
-        SkyViewState* saved = g_pSkyViewState;
-        g_pSkyViewState = &legend->m_viewState;
-        const int drawn = m_planets->DrawItem(dc, &reduced, &into, &settings->m_planetsOn, 1);
-        g_pSkyViewState = saved;
-        return drawn;
+        SkyFrameScope scope(&legend->m_viewState);
+        return m_planets->DrawItem(dc, &reduced, &into, &settings->m_planetsOn, 1);
     };
 
     if (overlay == 0) {
@@ -295,7 +292,6 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
     if (!dc || width <= 0 || height <= 0 || !(frame.m_fieldOfView > 0))
         return 0;
     SkyViewState chart = ChartViewState(frame, width, height);
-    SkyViewState* const savedView = g_pSkyViewState;
     BindSettings(&s);
     m_settings = &s;
 
@@ -303,7 +299,7 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
     InitScreenParam(0, &grid, width, height);
     grid.view = &chart;
     ClearSearchSpace(0, &grid);
-    g_pSkyViewState = &chart;
+    SkyFrameScope scope(&chart);
 
     auto horizon = [&](int16_t setting) {
         if (m_markers && chart.m_onBodySurface && s.m_guidesOn && s.m_localGuidesOn && s.m_horizonSetting == setting)
@@ -343,6 +339,5 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
     if (m_markers)
         m_markers->Init(&m_SearchSpace);
     m_PrintLabels.clear();
-    g_pSkyViewState = savedView;
     return 1;
 }

@@ -441,6 +441,37 @@ TEST(SkyInit, LayersAreSetUpEvenWhenIntegrationFails)
     T_Sky::s_pfnCloseIntegration = nullptr;
 }
 
+// Every layer of the scene is made, set up and pointed at the first field of its own
+// block of the settings (the Milky Way reads none).
+TEST_F(Scene, EveryLayerIsBoundToItsOwnBlock)
+{
+    DisplaySettings settings = AllOff();
+    sky.BindSettings(&settings);
+    const struct {
+        const char* layer;
+        const T_SkyLayer* object;
+        const void* block;
+    } kRows[] = {
+        {"milky way", sky.GetMilkyWayLayer(), nullptr},
+        {"deep sky", sky.GetNonStellarsLayer(), &settings.m_deepSkyOn},
+        {"constellations", sky.GetConstellationsLayer(), &settings.m_constellationsOn},
+        {"guides", sky.GetMarkersLayer(), &settings.m_guidesOn},
+        {"stars", sky.GetStarsLayer(), &settings.m_starsOn},
+        {"asteroids", sky.GetAsteroidsLayer(), &settings.m_asteroidsOn},
+        {"comets", sky.GetCometsLayer(), &settings.m_cometsOn},
+        {"planets", sky.GetPlanetsLayer(), &settings.m_planetsOn},
+        {"spacecraft", sky.GetSpaceCraftLayer(), &settings.m_spacecraftOn},
+    };
+    for (const auto& row : kRows) {
+        ASSERT_NE(row.object, nullptr) << row.layer;
+        EXPECT_EQ(row.object->GetSettingsBlock(), row.block) << row.layer;
+    }
+    // The layers that report missing files report them to the scene.
+    EXPECT_TRUE(sky.GetMilkyWayLayer()->m_report);
+    EXPECT_TRUE(sky.GetConstellationsLayer()->m_report);
+    EXPECT_EQ(sky.GetMarkersLayer()->m_initialised, 1);
+}
+
 TEST_F(Scene, FrameGlobalsAndRequests)
 {
     MemorySurface surface(8, 8);
