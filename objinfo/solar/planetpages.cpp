@@ -9,6 +9,7 @@
 #include "objinfo/solar/solarstrip.h"
 #include "objinfo/stars/starspace.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 
@@ -282,7 +283,7 @@ BOOL CSunColorPage::OnInitDialog()
     AddLink(2098, "SUN:", 7, 0, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     // The luminosity scale's caption, written upwards beside the diagram.
     CString luminosity;
-    luminosity.LoadString(3126);
+    luminosity.LoadString(IDS_LUMINOSITY);
     AddLink(1600, "SUN:", 8, 0, DT_SINGLELINE | DT_BOTTOM, &m_verticalFont, luminosity);
     AddLink(2173, "SUN:", 10, 2, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     return TRUE;
@@ -296,9 +297,9 @@ void CSunColorPage::OnPaint()
     CFont* oldFont = dc.SelectObject(&m_verticalFont);
     CString text;
     const CRect left = ControlRect(1599);
-    text.LoadString(118);
+    text.LoadString(IDS_ABSOLUTE_VISUAL_MAGNITUDE);
     dc.TextOut(left.left, left.bottom, text);
-    text.LoadString(119);
+    text.LoadString(IDS_RELATIVE_SUN);
     CRect right = ControlRect(1640);
     dc.DrawText(text, -1, &right, DT_SINGLELINE | DT_BOTTOM);
     const CRect d = ControlRect(1562);

@@ -7,6 +7,7 @@
 #include "objinfo/infofiles.h"
 #include "objinfo/objectinfo.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 
@@ -206,7 +207,7 @@ BOOL CStarColorPage::OnInitDialog()
         CreateMarkPicture(pictures[i], this, r);
     }
     CString luminosity;
-    luminosity.LoadString(3126);
+    luminosity.LoadString(IDS_LUMINOSITY);
     CreateHotLinkOver(m_links[0], this, 1594, "STARS:", 3, m_fonts[1], 36);
     CreateHotLinkOver(m_links[1], this, 1596, "STARS:", 6, m_fonts[1], 37);
     const bool typed = StarSpectralCode(m_pInfo->spectralType) != 255;
@@ -243,10 +244,10 @@ void CStarColorPage::OnPaint()
     dc.SetBkMode(TRANSPARENT);
     CFont* oldFont = dc.SelectObject(&m_verticalFont);
     CString text;
-    text.LoadString(118);
+    text.LoadString(IDS_ABSOLUTE_VISUAL_MAGNITUDE);
     const CRect v = ChildRect(this, 1599);
     dc.TextOut(v.left, v.bottom, text);
-    text.LoadString(119);
+    text.LoadString(IDS_RELATIVE_SUN);
     CRect rel = ChildRect(this, 1640);
     dc.DrawText(text, &rel, DT_SINGLELINE | DT_BOTTOM);
     dc.SelectObject(oldFont);
@@ -383,7 +384,7 @@ void CStarStructurePage::DrawDiagram(CDC* dc, int frameId, bool current)
     dc->MoveTo(cx, cy);
     dc->LineTo(cx, R.top);
     CString n;
-    n.LoadString(69);
+    n.LoadString(IDS_NORTH_LETTER);
     dc->SetTextColor(RGB(100, 100, 255));
     dc->TextOut(cx + 5, R.top + 5, n.Left(1));
     if (!m_components.empty())
