@@ -5,6 +5,7 @@
 #include "app/mainfrm.h"
 #include "app/nx3doc.h"
 #include "app/viewdoc.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include "filters/filterpages.h"
 #include "filters/rangeslider.h"
@@ -701,7 +702,7 @@ int RunFilterBox(CMainFrame* frame, CNX3Doc* doc, int initialPage)
     static const int kGaps[9] = {0, 0, 0, 0, 10, 10, 0, 0, 10};
     for (size_t i = 0; i < pages.size() && i < 9; ++i) {
         CString caption;
-        if (!caption.LoadString(UINT(140 + i)))
+        if (!caption.LoadString(UINT(IDS_FILTER_CAPTION_FIRST + i)))
             caption = "";
         sheet->AddTabPage(pages[i].get(), caption, kGaps[i], 20);
     }
