@@ -24,7 +24,7 @@ int g_LastFilterPage = 0;
 namespace {
 
 enum : int {
-    kTemplate = 197,
+    kTemplate = IDD_FILTER_BOX,
     kFirstCategory = 1640, kLastCategory = 1648, kNaturalSky = 1649, kMilkyWay = 1650,
     kMagnitudeLabel = 1712, kMagnitudeEdit = 1713, kSliderPlace = 1666, kShowPreview = 1976, kLinkedToZoom = 1975,
     kPreviewFrame = 1540, kSliderId = 2666,

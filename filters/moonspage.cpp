@@ -400,7 +400,7 @@ int CMoonsFilterPage::MoonBody(int group, int moon)
 }
 
 CMoonsFilterPage::CMoonsFilterPage(CNX3Doc* doc)
-    : CFilterPage(199, doc, 1), m_pSelector(new CMoonsSelectorWnd), m_pMagnificationBox(new CButton),
+    : CFilterPage(IDD_FILTER_MOONS, doc, 1), m_pSelector(new CMoonsSelectorWnd), m_pMagnificationBox(new CButton),
       m_pMagnificationSlider(new CRangeSlider)
 {
     m_pMagnificationSlider->SetRange(0, 40, FALSE);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 304;
+constexpr UINT kTemplate = IDD_SKY_DIARY;
 constexpr UINT kMonthMenu = 336;
 constexpr UINT kFirstMonthCommand = 33111;  // + month 1 to 12
 constexpr int kMonthFieldId = 10000;

@@ -57,7 +57,7 @@ void DrawSizeDisc(CDC* dc, CFont* font, int cx, int cy, int radius, const char* 
 // ------------------------------------------------------------------ planet --
 
 CPlanetMotionPage::CPlanetMotionPage(int body)
-    : COrbitMotionPage(303, new CPlanetOrbitWnd(body), PlanetRangeItem(body)), m_objectId(body)
+    : COrbitMotionPage(IDD_PLANET_MOTION_PAGE, new CPlanetOrbitWnd(body), PlanetRangeItem(body)), m_objectId(body)
 {
 }
 
@@ -86,7 +86,7 @@ BEGIN_MESSAGE_MAP(CPlanetPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnValueMode)
 END_MESSAGE_MAP()
 
-CPlanetPhysicalPage::CPlanetPhysicalPage(int body) : CInfoPage(309), m_objectId(body)
+CPlanetPhysicalPage::CPlanetPhysicalPage(int body) : CInfoPage(IDD_PLANET_PHYSICAL_PAGE), m_objectId(body)
 {
     m_pPicture = LoadPicture(PictureName("Media:ObjInfo:Planets:Plnt_2_%d.pic", body).c_str());
 }
@@ -141,7 +141,7 @@ BEGIN_MESSAGE_MAP(CPlanetRingsMoonsPage, CInfoPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CPlanetRingsMoonsPage::CPlanetRingsMoonsPage(int body) : CInfoPage(310), m_objectId(body)
+CPlanetRingsMoonsPage::CPlanetRingsMoonsPage(int body) : CInfoPage(IDD_PLANET_RINGS_PAGE), m_objectId(body)
 {
     m_pPicture = LoadPicture(PictureName("Media:ObjInfo:Planets:Plnt_3_%d.pic", body).c_str());
 }
@@ -172,7 +172,7 @@ BEGIN_MESSAGE_MAP(CSunPositionPage, CInfoPage)
 END_MESSAGE_MAP()
 
 // The neighbourhood window of a null star record shows the Sun.
-CSunPositionPage::CSunPositionPage() : CInfoPage(361), m_pSpaceWnd(new CStarNeighbourhoodWnd(nullptr)) {}
+CSunPositionPage::CSunPositionPage() : CInfoPage(IDD_SUN_SPACE_PAGE), m_pSpaceWnd(new CStarNeighbourhoodWnd(nullptr)) {}
 
 CSunPositionPage::~CSunPositionPage()
 {
@@ -248,7 +248,7 @@ BEGIN_MESSAGE_MAP(CSunColorPage, CInfoPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CSunColorPage::CSunColorPage() : CInfoPage(362)
+CSunColorPage::CSunColorPage() : CInfoPage(IDD_SUN_COLOR_PAGE)
 {
     m_colours.SetText(1601, 1639, RGB(0, 0, 255));  // the scales
     m_verticalFont.CreateFont(11, 0, 900, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
@@ -349,7 +349,7 @@ BEGIN_MESSAGE_MAP(CSunPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnValueMode)
 END_MESSAGE_MAP()
 
-CSunPhysicalPage::CSunPhysicalPage() : CInfoPage(360) { m_pPicture = LoadPicture("Media:ObjInfo:Sun:SunData.pic"); }
+CSunPhysicalPage::CSunPhysicalPage() : CInfoPage(IDD_SUN_PHYSICAL_PAGE) { m_pPicture = LoadPicture("Media:ObjInfo:Sun:SunData.pic"); }
 
 CSunPhysicalPage::~CSunPhysicalPage()
 {
@@ -398,7 +398,7 @@ BEGIN_MESSAGE_MAP(CMoonMotionPage, CInfoPage)
 END_MESSAGE_MAP()
 
 CMoonMotionPage::CMoonMotionPage(int moon, int planet)
-    : CInfoPage(316), m_pOrbitWnd(new CMoonOrbitWnd(moon, planet)), m_moonIndex(moon), m_planetIndex(planet)
+    : CInfoPage(IDD_MOON_MOTION_PAGE), m_pOrbitWnd(new CMoonOrbitWnd(moon, planet)), m_moonIndex(moon), m_planetIndex(planet)
 {
 }
 
@@ -474,7 +474,7 @@ BEGIN_MESSAGE_MAP(CMoonPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnValueMode)
 END_MESSAGE_MAP()
 
-CMoonPhysicalPage::CMoonPhysicalPage(int moon, int planet) : CInfoPage(317), m_moonIndex(moon), m_planetIndex(planet)
+CMoonPhysicalPage::CMoonPhysicalPage(int moon, int planet) : CInfoPage(IDD_MOON_PHYSICAL_PAGE), m_moonIndex(moon), m_planetIndex(planet)
 {
     m_nameFont.CreateFont(13, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                           PROOF_QUALITY, DEFAULT_PITCH, "Arial");

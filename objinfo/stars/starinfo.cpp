@@ -33,7 +33,7 @@ BEGIN_MESSAGE_MAP(CStarInfoDialog, CObjectInfoDialog)
     ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
-CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(188, parent) { m_objectType = 2; }
+CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(IDD_STAR_INFO, parent) { m_objectType = 2; }
 
 CStarInfoDialog::~CStarInfoDialog()
 {

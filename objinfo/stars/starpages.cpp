@@ -56,7 +56,7 @@ BEGIN_MESSAGE_MAP(CStarPositionPage, CScaledPropertyPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CStarPositionPage::CStarPositionPage(const StarInfoRecord* record) : CScaledPropertyPage(192), m_pInfo(record)
+CStarPositionPage::CStarPositionPage(const StarInfoRecord* record) : CScaledPropertyPage(IDD_STAR_SPACE_PAGE), m_pInfo(record)
 {
     m_pWnd = new CStarNeighbourhoodWnd(record);
 }
@@ -148,7 +148,7 @@ BEGIN_MESSAGE_MAP(CStarColorPage, CColouredStaticsPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CColouredStaticsPage(191), m_pInfo(record)
+CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CColouredStaticsPage(IDD_STAR_COLOR_PAGE), m_pInfo(record)
 {
     const StarInfoRecord& r = *record;
     const double d = StarDistanceParsecs(r.parallax);
@@ -297,7 +297,7 @@ BEGIN_MESSAGE_MAP(CStarStructurePage, CColouredStaticsPage)
 END_MESSAGE_MAP()
 
 CStarStructurePage::CStarStructurePage(const StarInfoRecord* record, std::vector<StarComponent> components)
-    : CColouredStaticsPage(193), m_pInfo(record), m_components(std::move(components))
+    : CColouredStaticsPage(IDD_STAR_STRUCTURE_PAGE), m_pInfo(record), m_components(std::move(components))
 {
     m_colours.SetText(2090, RGB(255, 0, 0));
     m_colours.SetText(2105, 2107, RGB(255, 0, 0));

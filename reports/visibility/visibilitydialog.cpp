@@ -65,7 +65,7 @@ END_MESSAGE_MAP()
 
 CVisibilityReportDialog::CVisibilityReportDialog(CWnd* parent, ReportObjectDescriptor* request, const char* name,
                                                  int fromObjectInfo)
-    : CReportFieldDialog(249u, parent), m_request(request), m_objectName(name ? name : ""),
+    : CReportFieldDialog(IDD_VISIBILITY_REPORT, parent), m_request(request), m_objectName(name ? name : ""),
       m_fromObjectInfo(fromObjectInfo)
 {
     MakeFont(m_boldFont, 100, FW_BOLD, "Arial");

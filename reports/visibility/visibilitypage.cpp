@@ -129,7 +129,7 @@ UINT SkyStateAt(const VisibilityRow& E, const VisibilityRow& M, const CRect& r, 
     return 0;
 }
 
-CVisibilityPage::CVisibilityPage() : CReportChartPage(294)
+CVisibilityPage::CVisibilityPage() : CReportChartPage(IDD_VISIBILITY_PAGE)
 {
     m_green.CreateSolidBrush(PALETTERGB(0, 150, 0));
     m_white.CreateSolidBrush(RGB(255, 255, 255));
