@@ -282,7 +282,7 @@ int CMainFrame::InitAfterCreate()
     }
     if (!ok) {
         CString text;
-        text.LoadString(3115);
+        text.LoadString(IDS_PANEL_MANAGER_FAILED);
         AfxMessageBox(text, MB_OK);
         return 0;
     }
@@ -342,7 +342,7 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         if (dc.GetDeviceCaps(BITSPIXEL) != m_bitsPerPixel) {
             if (message == WM_DISPLAYCHANGE) {
                 CString text;
-                text.LoadString(3097);
+                text.LoadString(IDS_RESTART_FOR_COLORS);
                 AfxMessageBox(text, MB_OK);
                 PostMessage(WM_COMMAND, ID_APP_EXIT);
             }
@@ -533,7 +533,7 @@ LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
     if (CNX3Doc* doc = ActiveDocument())
         doc->Refresh(nullptr, 0, nullptr);
     CString text;
-    text.LoadString(3114);
+    text.LoadString(IDS_INTEGRATION_TERMINATED);
     AfxMessageBox(text, MB_OK);
     return 0;
 }

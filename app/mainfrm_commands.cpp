@@ -17,6 +17,7 @@
 #include "panels/panelmanager.h"
 #include "panels/panelui.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/nonstellars.h"
@@ -348,7 +349,7 @@ void CMainFrame::OnLecture(UINT id)
     const std::string script = "Media:Lectures:Lect" + num + ":Script.txt";
     const std::string buttons = "Media:Lectures:Lect_" + num + ".txt";
     CString title, item;
-    title.LoadString(149);
+    title.LoadString(IDS_ASTRONOMY_LECTURES);
     if (HMENU menu = NXGetFrameMenu(m_hWnd)) {
         char text[128];
         const int len = GetMenuString(menu, id, text, sizeof text, MF_BYCOMMAND);
@@ -642,7 +643,7 @@ void CMainFrame::InsertAimTargetMenu(HMENU menu)
     if (!control || GetSubMenu(control, kCenterOnPosition) == m_pAimTargetMenu)
         return;
     CString caption;
-    caption.LoadString(3096);
+    caption.LoadString(IDS_CENTER_ON);
     DeleteMenu(control, kCenterOnPosition, MF_BYPOSITION);
     InsertMenu(control, kCenterOnPosition, MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(m_pAimTargetMenu),
                caption + "...");
@@ -759,11 +760,11 @@ LRESULT CMainFrame::OnInitMenu(WPARAM wParam, LPARAM)
                       activity == TimeActivity::RealTime || activity == TimeActivity::ClockPaced;
     CString text;
     if (runs) {
-        text.LoadString(3098);
+        text.LoadString(IDS_STOP_TIMER);
         if (GetMenuState(menu, ID_RUN_TIMER, MF_BYCOMMAND) != UINT(-1))
             ModifyMenu(menu, ID_RUN_TIMER, MF_BYCOMMAND | MF_STRING, ID_STOP_TIMER, text);
     } else {
-        text.LoadString(3099);
+        text.LoadString(IDS_RUN_TIMER);
         if (GetMenuState(menu, ID_STOP_TIMER, MF_BYCOMMAND) != UINT(-1))
             ModifyMenu(menu, ID_STOP_TIMER, MF_BYCOMMAND | MF_STRING, ID_RUN_TIMER, text);
     }

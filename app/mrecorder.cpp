@@ -10,6 +10,7 @@
 #include "framework/skyutil.h"
 #include "platform/core_atomicfile.h"
 #include "platform/doc_filedialog.h"
+#include "res/resids.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,8 +160,8 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
         m_title = "Macro Recorder";
     } else {
         CString close, audio;
-        close.LoadString(3355);
-        audio.LoadString(3356);
+        close.LoadString(IDS_CLOSE);
+        audio.LoadString(IDS_AUDIO_COMMENTARY);
         m_closeButton.Create(close, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(562, 3, 636, 27), this,
                              kCloseButton);
         if (m_audio) {
@@ -174,7 +175,7 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
         g_TourRunning = 1;
     }
     CString frames;
-    frames.LoadString(3357);
+    frames.LoadString(IDS_FRAMES);
     m_framesLabel.Create(frames, WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(391, 4, 443, 22), this, kFramesLabel);
     m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(446, 6, 520, 20), this, kProgress);
     m_counter.Create("00:00", WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(523, 6, 561, 22), this, kCounter);

@@ -142,7 +142,7 @@ int16_t CNX3App::InitDataPaths()
     const DWORD got = ProgramFileName(module, sizeof module);
     if (got == 0 || got >= sizeof module ||
         !InitDataFolders(module, m_programFolder, m_cdFolder, sizeof m_programFolder)) {
-        ShowString(3278);
+        ShowString(IDS_ERROR_INIT_PATH);
         return 0;
     }
     SetCDFolder(m_cdFolder, std::strlen(m_cdFolder));
@@ -152,7 +152,7 @@ int16_t CNX3App::InitDataPaths()
 void CNX3App::SetProgramLocale()
 {
     CString language;
-    language.LoadString(39447);
+    language.LoadString(IDS_LANGUAGE);
     language.MakeLower();
     // The resources name a language; the C library knows locales by their codes.
     std::string name = (LPCSTR)language;
@@ -172,7 +172,7 @@ int OpenPlanetDataFile(const char* name, int mode)
 
 void PlanetErrorHandler(int, int)
 {
-    ShowString(3277);
+    ShowString(IDS_ERROR);
 }
 
 int16_t CNX3App::LoadPlanetaryTables()
@@ -230,11 +230,11 @@ BOOL CNX3App::InitInstance()
     // 1. Colour depth.
     const int bits = ScreenBitsPerPixel();
     if (bits < 8) {
-        ShowString(3283);
+        ShowString(IDS_NEEDS_256_COLORS);
         return FALSE;
     }
     if (bits > 8 && !g_pfnQuickTimeStart()) {
-        ShowString(3150);
+        ShowString(IDS_MOVIE_LIBRARY_MISSING);
         return FALSE;
     }
     // Idle passes run while something animates on them; otherwise the program waits
@@ -284,13 +284,13 @@ BOOL CNX3App::InitInstance()
     SetCheckOnHDProc(OpenPlanetDataFile);
     SetErrorHandlerProc(PlanetErrorHandler);
     if (LoadPlanetaryTables() == 999) {
-        ShowString(3152);
+        ShowString(IDS_PLANET_DATA_NOT_LOADED);
         return FALSE;
     }
     // 10, 11. Sky graphics and the Kepler table.
     g_pfnInitSkyGraphics();
     if (!g_pfnLoadKeplerTable()) {
-        ShowString(3151);
+        ShowString(IDS_KEPLER_TABLE_NOT_LOADED);
         return FALSE;
     }
     // 12. The scene.
@@ -509,7 +509,7 @@ void CNX3App::OnOpenSettings()
             doc->SetModifiedFlag(FALSE);
     }
     CString filter;
-    filter.LoadString(33005);
+    filter.LoadString(IDS_DOCUMENT_FILE_FILTER);
     CFileDialog dlg(TRUE, nullptr, m_lastFilePath, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
     CString folder = m_lastFilePath;
     const int slash = std::max(folder.ReverseFind('/'), folder.ReverseFind('\\'));

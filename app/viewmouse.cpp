@@ -8,6 +8,7 @@
 #include "document/viewdoc.h"
 #include "objinfo/objectinfo.h"
 #include "framework/fixedproj.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -321,8 +322,8 @@ void CNX3View::OnLButtonDblClk(UINT, CPoint point)
 std::string CNX3View::PointerPlaceText(const AngleParts& ra, const AngleParts& dec)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %c%.2d\xB0 %.2d' %5.2f", (LPCSTR)LoadText(3268, "RA"),
-                  ra.whole, ra.minutes, double(ra.seconds), (LPCSTR)LoadText(3269, "Dec"), dec.sign, dec.whole,
+    std::snprintf(text, sizeof text, "%s:%.2d %.2d %5.2f, %s: %c%.2d\xB0 %.2d' %5.2f", (LPCSTR)LoadText(IDS_RA, "RA"),
+                  ra.whole, ra.minutes, double(ra.seconds), (LPCSTR)LoadText(IDS_DEC, "Dec"), dec.sign, dec.whole,
                   dec.minutes, double(dec.seconds));
     return text;
 }
@@ -528,9 +529,9 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
     const bool moon = s.m_moonGuidesOn != 0 && s.m_moonFeatures != 0;
     std::vector<ViewMenuItem> m;
     m.push_back({32819, (LPCSTR)LoadText(3057, "Filter Box")});
-    m.push_back({32914, (LPCSTR)LoadText(3058, "Find")});
+    m.push_back({32914, (LPCSTR)LoadText(IDS_FIND, "Find")});
     m.push_back({0, ""});
-    m.push_back({0, (LPCSTR)LoadText(3063, "Features")});
+    m.push_back({0, (LPCSTR)LoadText(IDS_FEATURES, "Features")});
     struct Sub {
         UINT name;
         const char* fallback;

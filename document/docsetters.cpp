@@ -12,6 +12,7 @@
 #include "framework/objectnames.h"
 #include "framework/vecmath.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -42,7 +43,7 @@ double RoundSignificant(double v)
 void ShowWarning(const CString& text)
 {
     CString caption;
-    if (!caption.LoadString(39380))
+    if (!caption.LoadString(IDS_COMMAND_ERROR))
         caption = "Error";
     CWnd* main = AfxGetMainWnd();
     ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text, caption, MB_OK | MB_ICONWARNING);
@@ -590,8 +591,8 @@ int DocumentState::CheckJulianDate(int32_t& jd, double& fraction, int warn)
     m_timeActivity = 0;
     if (warn) {
         CString text, range;
-        text.LoadString(39383);
-        range.LoadString(3282);
+        text.LoadString(IDS_JULIAN_DATE_OUT_OF_LIMIT);
+        range.LoadString(IDS_JULIAN_DATE_RANGE);
         text += "'0.0 : 5373484.0' (universal time)";
         text += range;
         // A date inside those numbers in its own time scale is out only in universal time:
@@ -846,7 +847,7 @@ std::string DocumentState::GetRollRefPlaneName() const
     if (plane != BasePlane::ObjectEquator && plane != BasePlane::OrbitPlane)
         return std::string(name);
     CString prefix;
-    if (!prefix.LoadString(plane == BasePlane::ObjectEquator ? 3281 : 3280))
+    if (!prefix.LoadString(plane == BasePlane::ObjectEquator ? IDS_EQUATOR_PREFIX : IDS_ORBIT_PREFIX))
         prefix = plane == BasePlane::ObjectEquator ? "Eq. " : "Orbit";
     char owner[64] = "";
     GetObjectName(m_positionOwner[0], m_positionOwner[1], owner, sizeof owner);

@@ -115,7 +115,7 @@ CString AskSaveName(const CString& current, const CString& title)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     CString filter;
-    filter.LoadString(33005);
+    filter.LoadString(IDS_DOCUMENT_FILE_FILTER);
     const std::string suggested = BaseNameOf(std::string(title.IsEmpty() ? CString("Untitled.nx3") : title));
     // The dialog starts at the suggested name in that folder.
     const std::string start = folder + "/" + suggested;
@@ -258,7 +258,7 @@ void CNX3Doc::Serialize(CArchive& ar)
             f->UpdateBusyIndicator(static_cast<const ViewingState&>(*this));
         return;
     case SettingsLoadOutcome::BadHeader:
-        text.LoadString(3279);
+        text.LoadString(IDS_FILE_HEADER_INVALID);
         ShowFileMessage(text, MB_OK | MB_ICONERROR);
         break;
     case SettingsLoadOutcome::Incomplete:
@@ -366,7 +366,7 @@ BOOL CNX3Doc::SaveModified()
         return TRUE;
     if (uint16_t(m_fileHeader[1]) == kPreviousSettingsVersion) {
         CString prompt;
-        prompt.LoadString(3373);
+        prompt.LoadString(IDS_OLD_FORMAT_SAVE_PROMPT);
         const int answer = AfxMessageBox(prompt, MB_YESNOCANCEL);
         if (answer == IDCANCEL)
             return FALSE;
@@ -376,7 +376,7 @@ BOOL CNX3Doc::SaveModified()
         if (name.IsEmpty())
             name = GetTitle();
         if (name.IsEmpty())
-            name.LoadString(61443);
+            name.LoadString(IDS_UNTITLED);
         const int dot = name.ReverseFind('.');
         if (dot >= 0)
             name = name.Left(dot);

@@ -8,6 +8,7 @@
 #include "framework/codes.h"
 #include "framework/integrationstep.h"
 #include "framework/settingsblocks.h"
+#include "res/resids.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/planets.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
-constexpr UINT kTimeIntervalFinished = 3246;
-constexpr UINT kAsteroidMissing = 3374;
-constexpr UINT kCometMissing = 3375;
+constexpr UINT kTimeIntervalFinished = IDS_TIME_INTERVAL_FINISHED;
+constexpr UINT kAsteroidMissing = IDS_ASTEROID_MISSING;
+constexpr UINT kCometMissing = IDS_COMET_MISSING;
 
 void ShowString(UINT id)
 {

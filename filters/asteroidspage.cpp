@@ -5,6 +5,7 @@
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
 #include "ephemeris/kosmil32_integr.h"
+#include "res/resids.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
@@ -400,7 +401,7 @@ LRESULT CSmallBodyFilterPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- the Asteroids page -----------------------------------------------------------------------
 
-CAsteroidsFilterPage::CAsteroidsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(200, doc, Asteroid)
+CAsteroidsFilterPage::CAsteroidsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(IDD_FILTER_ASTEROIDS, doc, Asteroid)
 {
     static const int ids[3] = {kDiameterSlider, kLabelSlider, kEccentricitySlider}, high[3] = {30, 30, 100};
     InitSliders(ids, high);

@@ -5,6 +5,7 @@
 #include "filters/globepicker.h"
 #include "filters/rangemessages.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include "panels/fieldedits.h"
 
@@ -23,7 +24,7 @@ constexpr double kLatitudeLimit = 1.5707963267948966 + 1e-12;
 constexpr UINT kLongitudeMenu = 346, kLatitudeMenu = 347;
 constexpr UINT kLonText = 19, kLatText = 20, kTitleText = 3141, kFindSitesText = 3145, kOkText = 3146,
                kCancelText = 3147;
-constexpr int kTemplate = 226;
+constexpr int kTemplate = IDD_EMPTY_BOX;
 constexpr int kClientWidth = 360, kClientHeight = 445;
 constexpr UINT kAfterInit = WM_USER + 0x3A2;
 constexpr UINT kButtonSetFocus = 6;   // a button's notification that it took the focus

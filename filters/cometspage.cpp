@@ -6,6 +6,7 @@
 #include "filters/rangeslider.h"
 #include "filters/recordfiles.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "sky/usercatalog.h"
@@ -33,7 +34,7 @@ int16_t BigEndian16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1]
 
 }  // namespace
 
-CCometsFilterPage::CCometsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(201, doc, Comet)
+CCometsFilterPage::CCometsFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(IDD_FILTER_COMETS, doc, Comet)
 {
     m_labelKinds = 2;
     static const int ids[3] = {kPerihelionSlider, kLabelSlider, kPeriodSlider}, high[3] = {100, 100, 30};

@@ -3,6 +3,7 @@
 #include "document/nx3doc.h"
 #include "mediaobjects/cachedbitmap.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -47,7 +48,7 @@ CString CConstellationsFilterPage::PicturePath(int i)
     return CString(path);
 }
 
-CConstellationsFilterPage::CConstellationsFilterPage(CNX3Doc* doc) : CFilterPage(205, doc, 7)
+CConstellationsFilterPage::CConstellationsFilterPage(CNX3Doc* doc) : CFilterPage(IDD_FILTER_CONSTELLATIONS, doc, 7)
 {
     ShowPicture(0);
 }

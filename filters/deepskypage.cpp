@@ -4,6 +4,7 @@
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ int GroupSlot(int check) { return check - CDeepSkyFilterPage::kClusters; }
 }  // namespace
 
 CDeepSkyFilterPage::CDeepSkyFilterPage(CNX3Doc* doc)
-    : CFilterPage(204, doc, 6), m_pMagnitudes(new CRangeSlider), m_pLabelled(new CRangeSlider),
+    : CFilterPage(IDD_FILTER_DEEPSKY, doc, 6), m_pMagnitudes(new CRangeSlider), m_pLabelled(new CRangeSlider),
       m_pScale(LoadPicture("Media:Dialogs:Magnf_01.PIC"))
 {
     m_pMagnitudes->SetRange(0, 250, FALSE);

@@ -23,7 +23,7 @@ int g_LastFilterPage = 0;
 namespace {
 
 enum : int {
-    kTemplate = 197,
+    kTemplate = IDD_FILTER_BOX,
     kFirstCategory = 1640, kLastCategory = 1648, kNaturalSky = 1649, kMilkyWay = 1650,
     kMagnitudeLabel = 1712, kMagnitudeEdit = 1713, kSliderPlace = 1666, kShowPreview = 1976, kLinkedToZoom = 1975,
     kPreviewFrame = 1540, kSliderId = 2666,
@@ -701,7 +701,7 @@ int RunFilterBox(CMainFrame* frame, CNX3Doc* doc, int initialPage)
     static const int kGaps[9] = {0, 0, 0, 0, 10, 10, 0, 0, 10};
     for (size_t i = 0; i < pages.size() && i < 9; ++i) {
         CString caption;
-        if (!caption.LoadString(UINT(140 + i)))
+        if (!caption.LoadString(UINT(IDS_FILTER_CAPTION_FIRST + i)))
             caption = "";
         sheet->AddTabPage(pages[i].get(), caption, kGaps[i], 20);
     }

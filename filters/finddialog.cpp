@@ -5,6 +5,7 @@
 #include "panels/controls.h"
 #include "panels/virtuallist.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,7 +48,7 @@ const FindCatalogueEntry* FindCatalogueOf(int code)
 namespace {
 
 enum : int {
-    kTemplate = 257, kMenu = 258,
+    kTemplate = IDD_FIND, kMenu = 258,
     kList = 1877, kSearch = 1001, kListLinks = 3, kLinks = 1839, kFindLabel = 1878, kFieldPlace = 1876,
     kNamesGroup = 1879, kLinksGroup = 1880, kShowLabel = 1881, kField = 10000,
 };

@@ -2,6 +2,7 @@
 #include "framework/constants.h"
 #include "panels/controls.h"
 #include "panels/virtuallist.h"
+#include "res/resids.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,7 @@ int g_FindLocationSet = 0, g_FindLocationSubset = 0, g_FindLocationRow = 0;
 namespace {
 
 enum : int {
-    kTemplate = 259,
+    kTemplate = IDD_FIND_LOCATION,
     kList = 1877, kSearch = 1001, kFindLabel = 1878, kChoicePlace = 1884, kLocationGroup = 1015, kTextGroup = 1882,
     kCoordinates = 1879, kSizeLine = 1881, kCentredText = 1883, kLeftText = 1885, kChoice = 10000,
 };

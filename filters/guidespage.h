@@ -2,6 +2,7 @@
 // (with the horizon and its style), celestial, ecliptic and galactic coordinate systems.
 #pragma once
 #include "filters/filterbox.h"
+#include "res/resids.h"
 
 class CMenuChoiceField;
 
@@ -9,7 +10,7 @@ class CGuidesFilterPage : public CFilterPage {
 public:
     static constexpr UINT kFirstStyleItem = 33009;   // Line, Transparent, Opaque
 
-    explicit CGuidesFilterPage(CNX3Doc* doc) : CFilterPage(206, doc, 8) {}
+    explicit CGuidesFilterPage(CNX3Doc* doc) : CFilterPage(IDD_FILTER_GUIDES, doc, 8) {}
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

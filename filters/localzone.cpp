@@ -5,6 +5,7 @@
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,7 @@
 namespace {
 
 enum : int {
-    kTemplate = 364,
+    kTemplate = IDD_LOCAL_ZONE,
     kDaylightBox = 2071, kGroup = 2069, kZoneLabel = 2132, kYearLabel = 2117, kFromLabel = 2133, kToLabel = 2134,
     kZonePlace = 1000, kYearPlace = 1004, kFromPlace = 1001, kToPlace = 1003,
     kYear = 11004, kEra = 11202,

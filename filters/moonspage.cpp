@@ -6,6 +6,7 @@
 #include "framework/objectnames.h"
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -399,7 +400,7 @@ int CMoonsFilterPage::MoonBody(int group, int moon)
 }
 
 CMoonsFilterPage::CMoonsFilterPage(CNX3Doc* doc)
-    : CFilterPage(199, doc, 1), m_pSelector(new CMoonsSelectorWnd), m_pMagnificationBox(new CButton),
+    : CFilterPage(IDD_FILTER_MOONS, doc, 1), m_pSelector(new CMoonsSelectorWnd), m_pMagnificationBox(new CButton),
       m_pMagnificationSlider(new CRangeSlider)
 {
     m_pMagnificationSlider->SetRange(0, 40, FALSE);
@@ -448,7 +449,7 @@ BOOL CMoonsFilterPage::OnInitDialog()
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     m_pMagnificationSlider->SetColors(0x808080, face, 0x808080, face, m_scaleColor, TRUE);
     CString caption;
-    if (!caption.LoadString(3083))
+    if (!caption.LoadString(IDS_MAGNIFICATION))
         caption = "Magnification";
     m_pMagnificationBox->Create(caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
                                 CRect(L + 170, S + 9, L + 252, place.bottom + 2), this, kMagnificationBox);

@@ -2,6 +2,7 @@
 #include "document/nx3doc.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,7 @@ const char* CPlanetsFilterPage::ColumnText(int column)
 }
 
 CPlanetsFilterPage::CPlanetsFilterPage(CNX3Doc* doc)
-    : CFilterPage(198, doc, 0), m_pMagnificationSlider(new CRangeSlider)
+    : CFilterPage(IDD_FILTER_PLANETS, doc, 0), m_pMagnificationSlider(new CRangeSlider)
 {
     m_pMagnificationSlider->SetRange(0, 40, FALSE);
     m_symbols.SetName("Media:Filters:Planets.bmp");

@@ -6,6 +6,7 @@
 #include "document/timezone.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include "panels/fieldedits.h"
 #include "panels/panelunits.h"
@@ -16,7 +17,7 @@
 namespace {
 
 enum : int {
-    kTemplate = 328,
+    kTemplate = IDD_PREFERENCES,
     kHomeGroup = 2066, kSetOnMap = 1014, kLonLabel = 1017, kLatLabel = 1018,
     kLonPlace = 2067, kLatPlace = 1002,
     kZoneGroup = 2068, kDaylightGroup = 2069, kFollowBox = 2070, kDaylightBox = 2071,

@@ -2,6 +2,7 @@
 #include "platform/core_regularfile.h"
 #include "document/mediapaths.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -397,7 +398,7 @@ const char* IndexedRecordFile::GetCoordinate(uint16_t field)
     }
     const double v = RecordFloat(field == 0 ? 0 : 4);
     CString letters;
-    if (!letters.LoadString(3082) || letters.GetLength() < 4)
+    if (!letters.LoadString(IDS_COMPASS_LETTERS) || letters.GetLength() < 4)
         letters = "NSEW";
     const char letter = letters[(field == 0 ? 0 : 2) + (v < 0 ? 1 : 0)];
     const double a = std::min(std::fabs(v), 999.0);   // a damaged value fills the field

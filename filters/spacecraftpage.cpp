@@ -8,6 +8,7 @@
 #include "filters/recordfiles.h"
 #include "objinfo/hotlink.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include "sky/spacecraft.h"
 #include "sky/usercatalog.h"
@@ -70,7 +71,7 @@ std::vector<uint8_t> ReadAll(const char* path)
 
 }  // namespace
 
-CSpacecraftFilterPage::CSpacecraftFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(202, doc, Spacecraft)
+CSpacecraftFilterPage::CSpacecraftFilterPage(CNX3Doc* doc) : CSmallBodyFilterPage(IDD_FILTER_SPACECRAFT, doc, Spacecraft)
 {
     m_modeButtons = 2;
 }

@@ -3,6 +3,7 @@
 #include "mediaobjects/cachedbitmap.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/skyframe.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ enum : int {
 }  // namespace
 
 CStarsFilterPage::CStarsFilterPage(CNX3Doc* doc)
-    : CFilterPage(203, doc, 5), m_pSpectral(new CRangeSlider), m_pLuminosity(new CRangeSlider),
+    : CFilterPage(IDD_FILTER_STARS, doc, 5), m_pSpectral(new CRangeSlider), m_pLuminosity(new CRangeSlider),
       m_pSaturation(new CRangeSlider), m_pMagnitudes(new CRangeSlider), m_pLabelled(new CRangeSlider),
       m_pMagnitudeScale(LoadPicture("Media:Dialogs:Magnf_01.PIC")), m_pSpectralScale(LoadPicture("Media:Dialogs:starf_02.PIC"))
 {

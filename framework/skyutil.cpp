@@ -1,6 +1,7 @@
 // Sky utility services.
 #include "framework/skyutil.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 
 #include <climits>
 #include <cstdlib>
@@ -54,7 +55,7 @@ int CreateScaledFont(CFont* font, int height, int width, int weight, int italic,
     }
     // The character set of the edition's scaled fonts.
     CString charset;
-    charset.LoadString(3194);
+    charset.LoadString(IDS_FONT_CHARSET);
     lf.lfCharSet = (BYTE)std::atoi((LPCSTR)charset);
     if (!font->CreateFontIndirect(&lf))
         return 0;

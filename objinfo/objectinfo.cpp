@@ -8,6 +8,7 @@
 #include "app/nx3view.h"
 #include "platform/doc_menu.h"
 #include "framework/objectnames.h"
+#include "res/resids.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
 #include <cstring>
@@ -280,7 +281,7 @@ bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObj
     record.m_id = id;
     if (type == 0) {
         CString text;
-        text.LoadString(61459);
+        text.LoadString(IDS_NO_OBJECT_SELECTED);
         AfxMessageBox(text, MB_OK);
         return false;
     }
@@ -357,7 +358,7 @@ void CObjectInfoDialog::ArrangeForSheet(int h)
     const int height = m_stripRect.Height() + (m_expanded ? 0 : h);
     SetWindowPos(nullptr, 0, 0, m_stripRect.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CString text;
-    text.LoadString(m_expanded ? 117 : 116);
+    text.LoadString(m_expanded ? IDS_INFO_MORE : IDS_INFO_BRIEF);
     SetDlgItemText(IDC_INFO_MORE, text);
     for (int id : kMovedControls)
         MoveControl(this, id, dy);

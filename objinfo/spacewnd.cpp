@@ -1,5 +1,6 @@
 #include "objinfo/spacewnd.h"
 #include "objinfo/objectinfo.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,9 +145,9 @@ void CSpacePositionWnd::RenderTo(CDC* dc, int width, int height)
         CPen* old = dc->SelectObject(&pen);
         dc->SetTextColor(RGB(150, 150, 255));
         CString h, scp, ncp;
-        h.LoadString(5);
-        scp.LoadString(3120);
-        ncp.LoadString(3121);
+        h.LoadString(IDS_UNIT_H);
+        scp.LoadString(IDS_SOUTH_CELESTIAL_POLE);
+        ncp.LoadString(IDS_NORTH_CELESTIAL_POLE);
         const CString labels[6] = {"12" + h, "0" + h, "18" + h, "6" + h, scp, ncp};
         for (int a = 0; a < 3; ++a) {
             double x0, y0, x1, y1;
@@ -365,10 +366,10 @@ void CSpacePositionWnd::DrawMeasurement()
         dc.TextOut(m_measureEnd.x, m_measureEnd.y - m_lineHeight, target.c_str());
         char text[64];
         if (d >= 1000) {
-            m_text.LoadString(10);
+            m_text.LoadString(IDS_UNIT_KPC);
             std::snprintf(text, sizeof text, "%.2f %s", d / 1000, (LPCSTR)m_text);
         } else {
-            m_text.LoadString(3119);
+            m_text.LoadString(IDS_UNIT_PC);
             std::snprintf(text, sizeof text, "%.2f %s", d, (LPCSTR)m_text);
         }
         dc.TextOut(m_measureEnd.x + GetSystemMetrics(SM_CXCURSOR) / 2, m_measureEnd.y, text);

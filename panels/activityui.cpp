@@ -6,6 +6,7 @@
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -347,7 +348,7 @@ void NXActivityUI::OnControlButton(UINT id)
             ActivityState saved;
             doc->SuspendActivities(saved);
             CString text, caption;
-            text.LoadString(39444);
+            text.LoadString(IDS_CANNOT_CHANGE_VIEW_DIRECTION);
             s_pfnMessageBox(AfxGetMainWnd(), text, caption, MB_OK);
             doc->RestoreActivities(saved);
             doc->Refresh(nullptr, 0, nullptr);
@@ -737,12 +738,12 @@ void NXActivityUI::OnUpdateOwnerRadius(CCmdUI* ui)
         char name[64] = "";
         GetObjectName(type, index, name, sizeof name);
         CString format;
-        format.LoadString(39445);
+        format.LoadString(IDS_RADIUS_FORMAT);
         text.Format(format, name);
         ui->SetText(text);
         ui->Enable(TRUE);
     } else {
-        text.LoadString(39446);
+        text.LoadString(IDS_OBJECT_RADIUS);
         ui->SetText(text);
         ui->Enable(FALSE);
     }

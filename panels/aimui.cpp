@@ -10,6 +10,7 @@
 #include "panels/panelunits.h"
 #include "panels/panelwnd.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -151,7 +152,7 @@ void NXViewUI::UpdateSpacecraftEntry()
     std::string name;
     m_pDocument->GetSelectedBodyName(name, OBJ_SPACECRAFT, nullptr);
     if (name.empty())
-        popup->ModifyMenu(kSpacecraftCommand, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kSpacecraftCommand, LoadText(144));
+        popup->ModifyMenu(kSpacecraftCommand, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kSpacecraftCommand, LoadText(IDS_SPACECRAFT));
     else
         popup->ModifyMenu(kSpacecraftCommand, MF_BYCOMMAND | MF_STRING, kSpacecraftCommand, name.c_str());
 }
@@ -277,8 +278,8 @@ void NXViewUI::ShowCoordinateMode()
     m_pWnd->SetControlValue(kModeChoice, azm ? 1 : 0);
     m_pWnd->ShowControl(kHours, !azm);
     m_pWnd->ShowControl(kAzimuth, azm);
-    m_pWnd->SetControlText(kFirstMark, LoadText(azm ? 790 : 793));
-    m_pWnd->SetControlText(kMinuteMark, LoadText(azm ? 791 : 794));
+    m_pWnd->SetControlText(kFirstMark, LoadText(azm ? IDS_DEGREE_MARK : IDS_HOUR_MARK));
+    m_pWnd->SetControlText(kMinuteMark, LoadText(azm ? IDS_MINUTE_MARK : IDS_TIME_MINUTE_MARK));
 }
 
 void NXViewUI::EnableDirectionFields()
@@ -479,7 +480,7 @@ void NXViewUI::OnTargetLock()
     if (type == 0 || index == -1) {
         ActivityState saved{};
         m_pDocument->SuspendActivities(saved);
-        s_pfnMessageBox(LoadText(61459));
+        s_pfnMessageBox(LoadText(IDS_NO_OBJECT_SELECTED));
         m_pWnd->SetControlCheck(kLockButton, FALSE);
         m_pDocument->RestoreActivities(saved);
         return;
@@ -533,7 +534,7 @@ void NXViewUI::OnUpdateBasePlane(CCmdUI* ui)
             m_pDocument->GetPositionOwner(ot, oi);
             char name[128] = "";
             GetObjectName(ot, oi, name, sizeof name);
-            ui->SetText(LoadText(3281) + name);
+            ui->SetText(LoadText(IDS_EQUATOR_PREFIX) + name);
         }
     } else {
         ui->Enable(TRUE);

@@ -6,6 +6,7 @@
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 #include "sky/planets.h"
 #include "sky/sky.h"
 
@@ -111,7 +112,7 @@ void NXVarCTimeUI::BuildStepMenu()
         if (solar && solar->GetSafeHmenu())
             CopyMenuItems(solar->GetSafeHmenu(), orbital, 0);
         CString title;
-        title.LoadString(3291);
+        title.LoadString(IDS_ORBITAL_PERIOD);
         step->DeleteMenu(1, MF_BYPOSITION);
         step->InsertMenu(1, MF_BYPOSITION | MF_POPUP, UINT_PTR(orbital.Detach()), title);
     }

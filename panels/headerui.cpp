@@ -4,6 +4,7 @@
 #include "document/nx3doc.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
+#include "res/resids.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ CMainFrame* Frame(PanelManager* m) { return m ? m->GetMainFrame() : nullptr; }
 void SetFiltersCaption(PanelWnd* wnd)
 {
     CString text;
-    text.LoadString(39448);
+    text.LoadString(IDS_FILTERS);
     wnd->SetControlText(37841, text);
 }
 

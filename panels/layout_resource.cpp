@@ -1,6 +1,7 @@
 #include "panels/layout_resource.h"
 #include "document/sysbitmap.h"
 #include "framework/skyutil.h"
+#include "res/resids.h"
 #include <cstring>
 
 using namespace panel_layout;
@@ -136,5 +137,5 @@ bool PanelResourceSet::HasControlSet(int setId) const
 bool PanelsUseAlternativeFont()
 {
     CString language;
-    return language.LoadString(39447) && language == "Russian";
+    return language.LoadString(IDS_LANGUAGE) && language == "Russian";
 }

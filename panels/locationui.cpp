@@ -10,6 +10,7 @@
 #include "panels/panelunits.h"
 #include "panels/panelwnd.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 
@@ -170,17 +171,17 @@ void NXLocationUI::UpdateFromDocument()
     m_pDocument->GetPositionValue(lon, lat, dist);
     if (type != m_lastPositionType) {
         if (type == PositionType::Surface || type == PositionType::TrackSurface) {
-            m_pWnd->SetControlText(kDistCaption, LoadText(3045));
-            m_pWnd->SetControlText(kLonCaption, LoadText(783));
-            m_pWnd->SetControlText(kLatCaption, LoadText(784));
+            m_pWnd->SetControlText(kDistCaption, LoadText(IDS_HEIGHT));
+            m_pWnd->SetControlText(kLonCaption, LoadText(IDS_CAPTION_LON));
+            m_pWnd->SetControlText(kLatCaption, LoadText(IDS_CAPTION_LAT));
         } else if (type == PositionType::TrackBody) {
-            m_pWnd->SetControlText(kDistCaption, LoadText(785));
-            m_pWnd->SetControlText(kLonCaption, LoadText(19) + " " + LoadText(3358));
-            m_pWnd->SetControlText(kLatCaption, LoadText(20) + " " + LoadText(3358));
+            m_pWnd->SetControlText(kDistCaption, LoadText(IDS_CAPTION_DIST));
+            m_pWnd->SetControlText(kLonCaption, LoadText(IDS_LON) + " " + LoadText(IDS_ORBIT_DEGREE_MARK));
+            m_pWnd->SetControlText(kLatCaption, LoadText(IDS_LAT) + " " + LoadText(IDS_ORBIT_DEGREE_MARK));
         } else {
-            m_pWnd->SetControlText(kDistCaption, LoadText(785));
-            m_pWnd->SetControlText(kLonCaption, LoadText(783));
-            m_pWnd->SetControlText(kLatCaption, LoadText(784));
+            m_pWnd->SetControlText(kDistCaption, LoadText(IDS_CAPTION_DIST));
+            m_pWnd->SetControlText(kLonCaption, LoadText(IDS_CAPTION_LON));
+            m_pWnd->SetControlText(kLatCaption, LoadText(IDS_CAPTION_LAT));
         }
         m_pWnd->SetControlValue(kTypeButton, int(type));
     }
@@ -210,12 +211,12 @@ void NXLocationUI::ShowOwnerText()
     m_pDocument->GetPositionOwner(ot, oi);
     CString text;
     if (type == PositionType::Heliocentric) {
-        text.LoadString(813);
+        text.LoadString(IDS_HELIOCENTRIC);
     } else if (ot == OBJ_SPACECRAFT) {
         std::string name;
         m_pDocument->GetSelectedBodyName(name, OBJ_SPACECRAFT, nullptr);
         if (name.empty())
-            text.LoadString(144);
+            text.LoadString(IDS_SPACECRAFT);
         else
             text = name.c_str();
     } else {
@@ -432,8 +433,8 @@ void NXLocationUI::GetCoordinatesText(CString& out)
         m_pWnd->GetControlString(id, s);
         return s;
     };
-    CString lonLine = LoadText(19) + " " + field(kLonDeg) + field(kLonDegMark) + field(kLonMin) + "'";
-    CString latLine = LoadText(20) + " " + field(kLatDeg) + field(kLatDegMark) + field(kLatMin) + "'";
+    CString lonLine = LoadText(IDS_LON) + " " + field(kLonDeg) + field(kLonDegMark) + field(kLonMin) + "'";
+    CString latLine = LoadText(IDS_LAT) + " " + field(kLatDeg) + field(kLatDegMark) + field(kLatMin) + "'";
     if (IsSurfaceMode()) {
         CString letter;
         GetListFieldText(kLonLetter, letter);
@@ -958,7 +959,7 @@ void NXLocationUI::PrepareMenu(UINT menuId, CMenu* popup)
     CMenu* sunlight = relative->GetSubMenu(1);
     const UINT grey = m_lastPositionType == PositionType::TrackBody ? MF_ENABLED : MF_GRAYED;
     if (sunlight)
-        relative->ModifyMenu(1, MF_BYPOSITION | MF_POPUP | grey, UINT_PTR(sunlight->GetSafeHmenu()), LoadText(39456));
+        relative->ModifyMenu(1, MF_BYPOSITION | MF_POPUP | grey, UINT_PTR(sunlight->GetSafeHmenu()), LoadText(IDS_ORBIT_MENU));
 }
 
 // ---- Menus -----------------------------------------------------------------------------
@@ -1013,7 +1014,7 @@ void NXLocationUI::BuildOwnerMenu()
     if (m_pDocument)
         m_pDocument->GetSelectedBodyName(name, OBJ_SPACECRAFT, nullptr);
     if (name.empty())
-        popup->ModifyMenu(kSpacecraftCommand, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kSpacecraftCommand, LoadText(144));
+        popup->ModifyMenu(kSpacecraftCommand, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kSpacecraftCommand, LoadText(IDS_SPACECRAFT));
     else
         popup->ModifyMenu(kSpacecraftCommand, MF_BYCOMMAND | MF_STRING, kSpacecraftCommand, name.c_str());
     // "Previous": the recent owners, newest first.
@@ -1062,7 +1063,7 @@ void NXLocationUI::BuildDistanceMenu()
     switch (type) {
     case PositionType::Surface: {
         popup->DeleteMenu(39400, MF_BYCOMMAND);
-        const CString text = CString(owner) + " " + LoadText(3249);
+        const CString text = CString(owner) + " " + LoadText(IDS_SURFACE);
         popup->ModifyMenu(39413, MF_BYCOMMAND | MF_STRING, 39400, text);
         if (ot == OBJ_BODY && oi == 2)
             insertPopup(788, 4);
@@ -1074,20 +1075,20 @@ void NXLocationUI::BuildDistanceMenu()
         popup->DeleteMenu(39400, MF_BYCOMMAND);
         popup->DeleteMenu(39413, MF_BYCOMMAND);
         popup->DeleteMenu(2, MF_BYPOSITION);   // one separator
-        popup->InsertMenu(2, MF_BYPOSITION | MF_STRING, 39409, LoadText(3251));
-        popup->InsertMenu(3, MF_BYPOSITION | MF_STRING, 39411, LoadText(3250));
+        popup->InsertMenu(2, MF_BYPOSITION | MF_STRING, 39409, LoadText(IDS_ONE_RADIUS_FROM_SURFACE));
+        popup->InsertMenu(3, MF_BYPOSITION | MF_STRING, 39411, LoadText(IDS_MAP_40_PERCENT));
         break;
     case PositionType::TrackBody: {
         popup->DeleteMenu(39400, MF_BYCOMMAND);
-        const CString text = CString(owner) + " " + LoadText(3252);
+        const CString text = CString(owner) + " " + LoadText(IDS_CENTER);
         popup->ModifyMenu(39413, MF_BYCOMMAND | MF_STRING, 39413, text);
-        popup->InsertMenu(3, MF_BYPOSITION | MF_STRING, 39414, LoadText(3253));
-        popup->InsertMenu(5, MF_BYPOSITION | MF_STRING, 39416, LoadText(3254));
+        popup->InsertMenu(3, MF_BYPOSITION | MF_STRING, 39414, LoadText(IDS_TWO_RADII_FROM_SURFACE));
+        popup->InsertMenu(5, MF_BYPOSITION | MF_STRING, 39416, LoadText(IDS_MAP_140_PERCENT));
         break;
     }
     default:
         popup->DeleteMenu(39400, MF_BYCOMMAND);
-        popup->ModifyMenu(39413, MF_BYCOMMAND | MF_STRING, 39424, LoadText(3255));
+        popup->ModifyMenu(39413, MF_BYCOMMAND | MF_STRING, 39424, LoadText(IDS_SUN_CENTER));
         insertPopup(796, 4);
         break;
     }

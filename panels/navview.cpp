@@ -9,6 +9,7 @@
 #include "framework/vecmath.h"
 #include "globe/globe_picker.h"
 #include "panels/panelunits.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 
 #include <cmath>
@@ -191,7 +192,7 @@ void NX3NavView::OnDocumentUpdate()
     if (!reminded && (m_pPrivate->m_view.m_drawFlags & 2)) {
         reminded = true;
         CString text;
-        text.LoadString(3134);
+        text.LoadString(IDS_NOT_ENOUGH_MEMORY);
         AfxMessageBox(text, MB_OK);
     }
 }
@@ -370,23 +371,23 @@ void NX3NavView::FormatDistance(double au, int32_t positionType, CString& out)
     char text[64];
     if (positionType == PositionType::Surface) {
         if (!(k + 0.5 < 4294967)) {
-            std::snprintf(text, sizeof text, "???????? %s", (LPCSTR)LoadText(2));
+            std::snprintf(text, sizeof text, "???????? %s", (LPCSTR)LoadText(IDS_UNIT_M));
             out = text;
             return;
         }
         FormatThousands(uint32_t(std::lround(k * 1000)), number);
-        out = number + " " + LoadText(2);
+        out = number + " " + LoadText(IDS_UNIT_M);
     } else if (positionType == PositionType::Heliocentric) {
-        std::snprintf(text, sizeof text, "%.1f %s", au, (LPCSTR)LoadText(3038));
+        std::snprintf(text, sizeof text, "%.1f %s", au, (LPCSTR)LoadText(IDS_UNIT_AU));
         out = text;
     } else {
         if (!(k + 0.5 < 4294967295.0)) {
-            std::snprintf(text, sizeof text, "???????? %s", (LPCSTR)LoadText(3));
+            std::snprintf(text, sizeof text, "???????? %s", (LPCSTR)LoadText(IDS_UNIT_KM));
             out = text;
             return;
         }
         FormatThousands(uint32_t(std::llround(k)), number);
-        out = number + " " + LoadText(3);
+        out = number + " " + LoadText(IDS_UNIT_KM);
     }
 }
 
@@ -432,9 +433,9 @@ void NX3NavView::DrawCoordinateLabels(CDC* dc)
             letter = 803;
             break;
         }
-        std::snprintf(lonText, sizeof lonText, "%d%s%s", lonDeg, (LPCSTR)LoadText(790), (LPCSTR)LoadText(letter));
-        std::snprintf(latText, sizeof latText, "%d%s%s", latDeg < 0 ? -latDeg : latDeg, (LPCSTR)LoadText(790),
-                      (LPCSTR)LoadText(latDeg < 0 ? 802 : 801));
+        std::snprintf(lonText, sizeof lonText, "%d%s%s", lonDeg, (LPCSTR)LoadText(IDS_DEGREE_MARK), (LPCSTR)LoadText(letter));
+        std::snprintf(latText, sizeof latText, "%d%s%s", latDeg < 0 ? -latDeg : latDeg, (LPCSTR)LoadText(IDS_DEGREE_MARK),
+                      (LPCSTR)LoadText(latDeg < 0 ? IDS_SOUTH_MARK : IDS_NORTH_MARK));
     } else {
         double lon = m_markLon, lat = kHalfPi - m_markColat;
         if (m_positionType == PositionType::TrackBody) {

@@ -3,6 +3,7 @@
 #include "document/nx3doc.h"
 #include "framework/byteorder.h"
 #include "framework/objectnames.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -96,7 +97,7 @@ int ObjectMenus::BuildSolarSystemMenu()
                 moons.AppendMenu(MF_STRING, 38401 + UINT(moon), moonName);
         }
         CString suffix;
-        suffix.LoadString(3189);
+        suffix.LoadString(IDS_MOONS_SUFFIX);
         const CString text = CString(name) + suffix;
         m_solarSystem.AppendMenu(MF_POPUP, UINT_PTR(moons.Detach()), text);
     }
@@ -165,7 +166,7 @@ int ObjectMenus::BuildCatalogueMenu(const uint8_t* e, int count, int kind)
     }
     if (kind == kAsteroids || kind == kComets) {
         CString text;
-        text.LoadString(kind == kAsteroids ? 3187 : 3188);
+        text.LoadString(kind == kAsteroids ? IDS_SELECTED_ASTEROID : IDS_SELECTED_COMET);
         menu.AppendMenu(MF_SEPARATOR);
         menu.AppendMenu(MF_STRING, kind == kAsteroids ? kSelectedAsteroid : kSelectedComet, text);
     }

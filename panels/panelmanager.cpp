@@ -13,6 +13,7 @@
 #include "panels/panelui.h"
 #include "panels/panelwnd.h"
 #include "panels/timeui.h"
+#include "res/resids.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -806,7 +807,7 @@ void PanelManager::OpenFrame(int panelId)
         return;
     }
     CString caption;
-    caption.LoadString(panelId == kObserverPanelId ? 3190 : 3191);
+    caption.LoadString(panelId == kObserverPanelId ? IDS_OBSERVER : IDS_ILLUSTRATION);
     const int slot = panelId == kObserverPanelId ? 3 : 4;
     auto* frame = new PanelFrameWnd(this, panelId);
     const CRect rect(m_positions[slot][0], m_positions[slot][1], m_positions[slot][0], m_positions[slot][1]);

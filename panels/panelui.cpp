@@ -5,6 +5,7 @@
 #include "document/nx3doc.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
+#include "res/resids.h"
 
 PanelUI* g_ObjectMenuTarget = nullptr;
 int32_t g_PanelEditTracking = 1;
@@ -167,9 +168,9 @@ std::string PanelUI::GetFieldText(int id) const
 void PanelUI::ReportBadValue(LPCSTR entered, LPCSTR corrected, int id)
 {
     CString a, b, caption;
-    a.LoadString(39377);
-    b.LoadString(39379);
-    caption.LoadString(39378);
+    a.LoadString(IDS_WRONG_VALUE);
+    b.LoadString(IDS_VALUE_CORRECTED);
+    caption.LoadString(IDS_PANEL_ERROR);
     const CString text = a + "'" + entered + "'" + b + "'" + corrected + "'";
     const int32_t tracking = g_PanelEditTracking;
     g_PanelEditTracking = 0;

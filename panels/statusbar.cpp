@@ -146,7 +146,7 @@ void CMainStatusBar::DrawItem(LPDRAWITEMSTRUCT item)
     if (m_animation.GetSafeHwnd() && m_animation.IsWindowVisible())
         m_animation.ShowWindow(SW_HIDE);
     CString caption;
-    caption.LoadString(348);
+    caption.LoadString(IDS_INTEGRATOR_PANE);
     const CSize size = dc->GetTextExtent(caption);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     dc->DrawState(CPoint(r.left + (r.Width() - size.cx) / 2, r.top + (r.Height() - size.cy) / 2), size, caption,

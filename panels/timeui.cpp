@@ -6,6 +6,7 @@
 #include "panels/fieldrules.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,7 @@ void NXTimeUI::ApplyDisplayMode(int mode)
     if (!m_pWnd)
         return;
     CString caption, current;
-    caption.LoadString(mode == 0 ? 776 : mode == 1 ? 775 : 774);
+    caption.LoadString(mode == 0 ? IDS_TIME_JULIAN_DATE : mode == 1 ? IDS_TIME_UNIVERSAL : IDS_TIME_LOCAL);
     m_pWnd->GetControlString(kModeCaption, current);
     if (caption != current)
         m_pWnd->SetControlText(kModeCaption, caption);
@@ -262,7 +263,7 @@ void NXTimeUI::ShowUtcOffset(int mode)
         return;
     m_shownUtcOffset = offset;
     CString h;
-    h.LoadString(5);
+    h.LoadString(IDS_UNIT_H);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%s%.1f %s", offset > 0 ? "+" : offset < 0 ? "-" : "", std::fabs(double(offset)),
                   (LPCSTR)h);
@@ -580,7 +581,7 @@ void NXTimeUI::FormatTime(CString& time, CString& date, int mode)
     time.Format("%02d:%02d", int(hour), int(minute));
     CString era;
     const bool bc = year <= 0;
-    era.LoadString(bc ? 39449 : 39450);
+    era.LoadString(bc ? IDS_PANEL_ERA_BC : IDS_PANEL_ERA_AD);
     const int shownYear = bc ? (year == 0 ? 1 : int(-year)) : int(year);
     date.Format("%02d/%02d/%d%s", int(day), int(month), shownYear, (LPCSTR)era);
 }

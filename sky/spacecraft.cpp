@@ -1,5 +1,6 @@
 #include "sky/spacecraft.h"
 #include "platform/core_regularfile.h"
+#include "res/resids.h"
 #include "sky/smallbody_model.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr double kCraftRadiusAu = 3.342293487321814e-11;  // 5 m
 constexpr double kFaintest = 23.3;
 constexpr double kSegmentEdge = 1e-5;                     // days
-constexpr unsigned kTimeIntervalFinished = 3246;
+constexpr unsigned kTimeIntervalFinished = IDS_TIME_INTERVAL_FINISHED;
 constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
 constexpr int kModel = int(SmallBodyDisplayMode::Area);
 constexpr int kImage = int(SmallBodyDisplayMode::Image);

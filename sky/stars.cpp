@@ -8,6 +8,7 @@
 #include "framework/fixedproj.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include "sky/colourramps.h"
 #include "sky/skyframe.h"
 #include "sky/skyzone.h"
@@ -617,7 +618,7 @@ int T_Stars::GetApparentPosition(int32_t id, int32_t jd, double fraction, double
 void T_Stars::GetFullDesignation(const StarRecord& r, CString& out)
 {
     CString star;
-    star.LoadString(30);
+    star.LoadString(IDS_STAR);
     if (star.IsEmpty())
         star = "Star";
     out.Empty();

@@ -4,6 +4,7 @@
 #include "framework/skyutil.h"
 #include "platform/afx.h"
 #include "platform/core_atomicfile.h"
+#include "res/resids.h"
 #include "sky/usercatalog.h"
 
 #include <cerrno>
@@ -38,7 +39,7 @@ void ReportFileError(int err, const std::string& path)
 void ReportCannotCreate(const std::string& folder)
 {
     CString text;
-    text.LoadString(25);
+    text.LoadString(IDS_CANNOT_CREATE_FOLDER);
     AfxMessageBox(CString(text + " \"" + folder.c_str() + "\"."), MB_OK | MB_ICONEXCLAMATION);
 }
 

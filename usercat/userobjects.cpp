@@ -5,6 +5,7 @@
 #include "document/nx3doc.h"
 #include "framework/fw.h"
 #include "framework/skyutil.h"
+#include "res/resids.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/nonstellars.h"
@@ -116,7 +117,7 @@ BEGIN_MESSAGE_MAP(CUserCatalogPage, CPropertyPage)
     ON_EN_CHANGE(kSearch, OnSearchChange)
 END_MESSAGE_MAP()
 
-CUserCatalogPage::CUserCatalogPage(int page) : CPropertyPage(UINT(270 + page)), m_kind(&UserKindAt(page)) {}
+CUserCatalogPage::CUserCatalogPage(int page) : CPropertyPage(UINT(IDD_USER_ASTEROIDS + page)), m_kind(&UserKindAt(page)) {}
 
 CUserCatalogPage::~CUserCatalogPage() = default;
 
@@ -626,7 +627,7 @@ BEGIN_MESSAGE_MAP(CUserObjectsDialog, CPalDialog)
     ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
-CUserObjectsDialog::CUserObjectsDialog(CWnd* parent) : CPalDialog(226, parent) {}
+CUserObjectsDialog::CUserObjectsDialog(CWnd* parent) : CPalDialog(IDD_EMPTY_BOX, parent) {}
 
 CUserObjectsDialog::~CUserObjectsDialog()
 {

@@ -10,6 +10,7 @@
 #include "panels/fieldedits.h"
 #include "platform/doc_menu.h"
 #include "platform/doc_print.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,7 +223,7 @@ void CConjunctionsDialog::BuildHeaderTexts(std::string& names, std::string& inte
     else if (names.size() >= 2)
         names.resize(names.size() - 2);
     char text[160];
-    const std::string format = LoadText(3080);
+    const std::string format = LoadText(IDS_CONJ_PERIOD_FORMAT);
     std::snprintf(text, sizeof text, format.c_str(), s.m_startYear, MenuText(kFromMenu, s.m_startEra).c_str(),
                   s.m_endYear, MenuText(kFromMenu, s.m_endEra).c_str());
     interval = text;
@@ -234,7 +235,7 @@ BOOL CConjunctionsDialog::OnInitDialog()
 {
     CPrintableDialog::OnInitDialog();
     auto& s = g_ConjunctionSettings;
-    m_monthLetters.LoadString(1);
+    m_monthLetters.LoadString(IDS_MONTH_LETTERS);
     m_pDoc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
 
     BuildField(kStartPlace, kFromMenu, kStartYear, kStartEra, s.m_startEra, false);
@@ -303,9 +304,9 @@ BOOL CConjunctionsDialog::OnInitDialog()
         view->SetPageTitle(std::string(static_cast<const char*>(caption)).substr(0, 100).c_str());
         std::string names, interval, separation;
         BuildHeaderTexts(names, interval, separation);
-        view->AddInfoBox(LoadText(3068).c_str(), names.c_str());
-        view->AddInfoBox(LoadText(3071).c_str(), interval.c_str());
-        view->AddInfoBox(LoadText(3072).c_str(), separation.c_str());
+        view->AddInfoBox(LoadText(IDS_CONJ_OBJECTS).c_str(), names.c_str());
+        view->AddInfoBox(LoadText(IDS_CONJ_SEARCH_INTERVAL).c_str(), interval.c_str());
+        view->AddInfoBox(LoadText(IDS_CONJ_ANGULAR_SEPARATION).c_str(), separation.c_str());
     }
     if (s_pfnAfterInit)
         PostMessage(kAfterInit);
@@ -362,9 +363,9 @@ void CConjunctionsDialog::OnSearch()
     if (CPrintView* view = GetPrintView()) {
         std::string names, interval, separation;
         BuildHeaderTexts(names, interval, separation);
-        view->SetInfoBoxText(LoadText(3068).c_str(), names.c_str());
-        view->SetInfoBoxText(LoadText(3071).c_str(), interval.c_str());
-        view->SetInfoBoxText(LoadText(3072).c_str(), separation.c_str());
+        view->SetInfoBoxText(LoadText(IDS_CONJ_OBJECTS).c_str(), names.c_str());
+        view->SetInfoBoxText(LoadText(IDS_CONJ_SEARCH_INTERVAL).c_str(), interval.c_str());
+        view->SetInfoBoxText(LoadText(IDS_CONJ_ANGULAR_SEPARATION).c_str(), separation.c_str());
     }
     if (!BeginSearch(m_search, start, end, double(s.m_separation), selected)) {
         if (CWnd* cancel = GetDlgItem(IDCANCEL))
@@ -372,7 +373,7 @@ void CConjunctionsDialog::OnSearch()
         return;
     }
     s.m_referenceBody = m_search.m_referenceBody;
-    SetDlgItemText(kSearch, LoadText(3075).c_str());
+    SetDlgItemText(kSearch, LoadText(IDS_CONJ_STOP).c_str());
     SendMessage(DM_SETDEFID, kSearch, 0);
     m_running = 1;
     m_searching = 1;
@@ -405,7 +406,7 @@ void CConjunctionsDialog::RunSearch()
         if (!m_stopRequested)
             return false;
         m_stopRequested = 0;
-        SetDlgItemText(kSearch, LoadText(3074).c_str());
+        SetDlgItemText(kSearch, LoadText(IDS_CONJ_SEARCH).c_str());
         m_running = 0;
         m_searching = 0;
         return true;
@@ -434,7 +435,7 @@ void CConjunctionsDialog::RunSearch()
         if (CWnd* search = GetDlgItem(kSearch))
             search->SetFocus();
     }
-    SetDlgItemText(kSearch, LoadText(3074).c_str());
+    SetDlgItemText(kSearch, LoadText(IDS_CONJ_SEARCH).c_str());
     m_running = 0;
 }
 

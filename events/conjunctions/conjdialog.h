@@ -7,6 +7,7 @@
 #include "events/conjunctions/conjsearch.h"
 #include "events/finderyears.h"
 #include "reports/print/printable.h"
+#include "res/resids.h"
 #include <functional>
 #include <string>
 
@@ -39,7 +40,7 @@ public:
     explicit CConjunctionsDialog(CWnd* parent = nullptr);
     ~CConjunctionsDialog() override;
 
-    enum : UINT { kTemplate = 266 };
+    enum : UINT { kTemplate = IDD_CONJUNCTIONS };
 
     // ---- The search engine, on g_ConjunctionSearch ----
     // One step from the current time: 0 with a conjunction (time, separation in

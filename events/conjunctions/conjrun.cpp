@@ -4,6 +4,7 @@
 #include "events/conjunctions/conjdialog.h"
 #include "framework/bodyframe.h"
 #include "framework/codes.h"
+#include "res/resids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -195,13 +196,13 @@ std::string CConjunctionsDialog::FormatLine(const ConjunctionResult& r)
     double x = 0, y = 0;
     jd(r.m_day, r.m_fraction, &year, &month, &day, &x, &hour, &minute, &y);
     CString letters;
-    letters.LoadString(1);
+    letters.LoadString(IDS_MONTH_LETTERS);
     char mon[4] = "";
     const int m = month >= 1 && month <= 12 ? month : 1;
     if (letters.GetLength() >= 3 * m)
         std::snprintf(mon, sizeof mon, "%s", static_cast<const char*>(letters.Mid(3 * (m - 1), 3)));
     CString era;
-    era.LoadString(year >= 0 ? 61 : 62);
+    era.LoadString(year >= 0 ? IDS_ERA_AD : IDS_ERA_BC);
     char line[96];
     std::snprintf(line, sizeof line, " %s  %2.2d,  %d%s   %2.2d:%2.2d  %6.3f", mon, int(day), std::abs(int(year)),
                   static_cast<const char*>(era), int(hour), int(minute), r.m_separation);

@@ -6,6 +6,7 @@
 #include "events/eclipses/eclipsesearch.h"
 #include "events/finderyears.h"
 #include "reports/print/printable.h"
+#include "res/resids.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ EclipseFinderSettings& EclipseFinderState();
 class CEclipseFinderDialog : public CPrintableDialog {
 public:
     enum : int {
-        kTemplate = 173,
+        kTemplate = IDD_ECLIPSE_FINDER,
         kList = 1020, kSearch = 1042, kApply = 1045, kProgressBar = 1049, kProgress = 1051, kFound = 1054,
         kCurrentLocation = 1885, kChangeLocation = 1886,
         kStartYear = 10001, kStartEra = 10002, kEndYear = 10003, kEndEra = 10004, kFieldArrow = 10000,

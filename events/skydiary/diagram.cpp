@@ -10,6 +10,7 @@
 #include "framework/vecmath.h"
 #include "objinfo/solar/orbitwnd.h"
 #include "reports/print/reportdates.h"
+#include "res/resids.h"
 #include "sky/colourramps.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
@@ -603,7 +604,7 @@ void CSkyDiaryDiagramWnd::DrawAxisLabels(CDC* dc, int bw, int bh)
         dc->DrawText(text, -1, &box, DT_VCENTER | DT_SINGLELINE);
     };
     auto hours = [&](int h, int x) {
-        std::snprintf(text, sizeof text, "%d%s", h, DiaryString(5).c_str());
+        std::snprintf(text, sizeof text, "%d%s", h, DiaryString(IDS_UNIT_H).c_str());
         CRect box(x - 15, 0, x + 15, lh);
         dc->DrawText(text, -1, &box, DT_CENTER | DT_SINGLELINE);
     };
@@ -655,7 +656,7 @@ void CSkyDiaryDiagramWnd::PrintDiagram(CDC* dc, const SIZE*)
         dc->MoveTo(x, 0);
         dc->LineTo(x, M % 2 ? -bh / 30 : -bh / 25);
         if (M % 2 == 0) {
-            std::snprintf(text, sizeof text, "%d%s", 24 - M, DiaryString(5).c_str());
+            std::snprintf(text, sizeof text, "%d%s", 24 - M, DiaryString(IDS_UNIT_H).c_str());
             CRect box(x - 3 * tm.tmAveCharWidth, -bh / 25 - tm.tmHeight, x + 3 * tm.tmAveCharWidth, -bh / 25);
             dc->DrawText(text, -1, &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
         }

@@ -3,6 +3,7 @@
 #include "events/skydiary/monthbuilder.h"
 #include "reports/print/reportdates.h"
 #include "framework/bodyframe.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -133,7 +134,7 @@ void Composer::Run()
     d.utcOffset = c.utcOffsetHours(e.m_jd, e.m_dayFraction) / 24.0;
     date = CalendarOf(e.m_jd, e.m_dayFraction + (e.m_kind == kMeteorShower ? 0.0 : d.utcOffset));
     RoundToMinute(date, true);
-    const std::string label = DiaryString(3001);
+    const std::string label = DiaryString(IDS_LOCAL_TIME);
     const std::string monthName = GetMonthName(date.month);
     if (c.monthFirst)
         d.texts[0] = DiaryFormat("%s   %2.2d      %2.2d:%2.2d (%s)", monthName.c_str(), date.day, date.hour, date.minute,
@@ -240,12 +241,12 @@ void Composer::InnerPlanet()
             const double sunRadius = std::atan(GetPlanetRadius(10) / kKilometresPerAu / rs);
             const double planetRadius = std::atan(GetPlanetRadius(planet) / kKilometresPerAu / rp);
             if (sunRadius + planetRadius >= std::acos(std::fmin(1.0, cosE)))
-                d.texts[2] = DiaryString(3019);
+                d.texts[2] = DiaryString(IDS_TRANSIT_OVER_SUN);
         }
     } else {
         d.picture = "5_2.pic";
         d.block = 50 + planet;
-        d.texts[3] = DiaryString(x < 0 ? 3020 : 3021);
+        d.texts[3] = DiaryString(x < 0 ? IDS_EVENING_APPARITION : IDS_MORNING_APPARITION);
         double H[3];
         for (int i = 0; i < 3; ++i)
             H[i] = P[i] - S[i];
@@ -319,11 +320,11 @@ void Composer::Conjunction()
         double sunAzimuth = 0, sunAltitude = 0;
         FromRAToAzm(0, horizon, frame, identity, s[1], s[2], &sunAzimuth, &sunAltitude);
         if (sunAltitude < 0)
-            d.texts[2] = DiaryString(3024) + " " + DiaryString(3026);
+            d.texts[2] = DiaryString(IDS_VISIBLE) + " " + DiaryString(IDS_FROM_CURRENT_LOCATION);
         else
-            d.texts[2] = DiaryString(3025) + " " + DiaryString(3026) + " " + DiaryString(3030);
+            d.texts[2] = DiaryString(IDS_INVISIBLE) + " " + DiaryString(IDS_FROM_CURRENT_LOCATION) + " " + DiaryString(IDS_BECAUSE_OF_DAYLIGHT);
     } else
-        d.texts[2] = DiaryString(3025) + " " + DiaryString(3026);
+        d.texts[2] = DiaryString(IDS_INVISIBLE) + " " + DiaryString(IDS_FROM_CURRENT_LOCATION);
 
     const double mainMagnitude = BodyMagnitude(main, day, fraction);
     if (approach) {
@@ -366,7 +367,7 @@ void Composer::Opposition()
         visible = local(r.rise) < local(r.morningLimit) || local(r.set) > local(r.eveningLimit) ||
                   r.darknessStatus == -1;
     }
-    d.texts[2] = DiaryString(visible ? 3024 : 3025) + " " + DiaryString(3026);
+    d.texts[2] = DiaryString(visible ? IDS_VISIBLE : IDS_INVISIBLE) + " " + DiaryString(IDS_FROM_CURRENT_LOCATION);
 
     double S[3], VS[3], P[3], VP[3], G[3];
     EclipticPositionOfDate(day, fraction, 11, 2, S, VS);
@@ -404,20 +405,20 @@ void Composer::MeteorShower()
         if (m.maxMonth != date.month || m.maxDay != e.m_detail)
             continue;
         d.texts[0] = DiaryFormat("%2.2d  %s", date.day, monthName.c_str());
-        const std::string active = DiaryString(3002);
+        const std::string active = DiaryString(IDS_ACTIVE_DATES);
         if (m.firstMonth == m.lastMonth)
             d.texts[5] = DiaryFormat("%s      %d - %d  %s", active.c_str(), m.firstDay, m.lastDay, monthName.c_str());
         else
             d.texts[5] = DiaryFormat("%s     %2.2d %s - %2.2d  %s", active.c_str(), m.firstDay,
                                 Abbreviation(m.firstMonth).c_str(), m.lastDay, Abbreviation(m.lastMonth).c_str());
-        const std::string rate = DiaryString(3003);
+        const std::string rate = DiaryString(IDS_ZENITHAL_HOURLY_RATE);
         if (m.rate >= 0)
             d.texts[6] = DiaryFormat("%s  %3d", rate.c_str(), m.rate);
         else
-            d.texts[6] = rate + "  -  " + DiaryString(3004);
+            d.texts[6] = rate + "  -  " + DiaryString(IDS_RATE_VARIABLE);
         d.texts[2] = FormatString(m.decDegrees >= 0 ? 3005 : 3006, m.raHours, m.raMinutes, m.decDegrees);
         d.texts[1] = FormatString(3008, m.parentBody.c_str());
-        d.texts[3] = DiaryString(3009);
+        d.texts[3] = DiaryString(IDS_NIGHT_OF_SHOWER_MAXIMUM);
         const double ra = hour_to_rad(int16_t(m.raHours), int16_t(m.raMinutes), 0, 0);
         const double dec = m.decDegrees / kDegreesPerRadian;
 
@@ -504,13 +505,13 @@ void Composer::Eclipse(bool lunar)
     SolarEclipseRecord solar{};
     LunarEclipseRecord moon{};
     EclipseCircumstances(lunar ? 1 : 0, e.m_value, &solar, &moon);
-    const std::string localTime = DiaryString(3001);
+    const std::string localTime = DiaryString(IDS_LOCAL_TIME);
     if (!lunar) {
         static const unsigned typeNames[4] = {65, 66, 67, 68};
-        d.texts[2] = DiaryString(76);
+        d.texts[2] = DiaryString(IDS_SOLAR_ECLIPSE_TYPE);
         if (solar.type >= 0 && solar.type <= 3)
             d.texts[2] += " " + DiaryString(typeNames[solar.type]);
-        d.texts[2] += ",  " + DiaryString(solar.central == 0 ? 63 : 64);
+        d.texts[2] += ",  " + DiaryString(solar.central == 0 ? IDS_ECLIPSE_CENTRAL : IDS_ECLIPSE_NON_CENTRAL);
         LocalEclipseRecord here{};
         const int16_t local = EclipseAtLocation(c.latitude, c.longitude, solar, &here);
         if (local == 1) {
@@ -518,7 +519,7 @@ void Composer::Eclipse(bool lunar)
             solar.begin = here.begin;
             solar.end = here.end;
         }
-        d.texts[1] = DiaryString(local == 1 ? 3024 : 3025) + " " + DiaryString(3026);
+        d.texts[1] = DiaryString(local == 1 ? IDS_VISIBLE : IDS_INVISIBLE) + " " + DiaryString(IDS_FROM_CURRENT_LOCATION);
         auto phase = [&](const K32Time& t, double latitude, double longitude, bool round) {
             CalendarParts p = local ? Local(t, d.utcOffset) : CalendarOf(t.day, t.fraction);
             if (round)
@@ -530,38 +531,38 @@ void Composer::Eclipse(bool lunar)
             rad_to_degree(std::fabs(latitude), 0, &latD, &latM, &latS);
             rad_to_degree(std::fabs(longitude), 0, &lonD, &lonM, &lonS);
             return DiaryFormat("%2d %s %2d:%2d (%s)    %2d\xB0%2d'%s  %3d\xB0%2d'%s", p.day, Abbreviation(p.month).c_str(),
-                          p.hour, p.minute, DiaryString(3018).c_str(), latD, latM,
-                          DiaryString(latitude < 0 ? 70 : 69).c_str(), lonD, lonM,
-                          DiaryString(longitude < 0 ? 72 : 71).c_str());
+                          p.hour, p.minute, DiaryString(IDS_UT).c_str(), latD, latM,
+                          DiaryString(latitude < 0 ? IDS_SOUTH_LETTER : IDS_NORTH_LETTER).c_str(), lonD, lonM,
+                          DiaryString(longitude < 0 ? IDS_WEST_LETTER : IDS_EAST_LETTER).c_str());
         };
-        d.texts[3] = DiaryString(73);
+        d.texts[3] = DiaryString(IDS_ECLIPSE_BEGINS);
         d.texts[4] = phase(solar.begin, solar.beginLatitude, solar.beginLongitude, false);
-        d.texts[5] = DiaryString(74);
+        d.texts[5] = DiaryString(IDS_GREATEST_ECLIPSE);
         d.texts[6] = phase(solar.greatest, solar.greatestLatitude, solar.greatestLongitude, true);
-        d.texts[7] = DiaryString(75);
+        d.texts[7] = DiaryString(IDS_ECLIPSE_ENDS);
         d.texts[8] = phase(solar.end, solar.endLatitude, solar.endLongitude, false);
     } else {
-        d.texts[2] = DiaryString(86);
+        d.texts[2] = DiaryString(IDS_LUNAR_ECLIPSE_TYPE);
         if (moon.type == 0)
-            d.texts[2] += " " + DiaryString(91);
+            d.texts[2] += " " + DiaryString(IDS_ECLIPSE_PENUMBRAL);
         else if (moon.type == 1)
-            d.texts[2] += " " + DiaryString(90);
+            d.texts[2] += " " + DiaryString(IDS_ECLIPSE_UMBRAL);
         else if (moon.type == 3)
-            d.texts[2] += " " + DiaryString(68);
+            d.texts[2] += " " + DiaryString(IDS_ECLIPSE_PARTIAL);
         auto when = [&](const K32Time& t, const char* lead) {
             const CalendarParts p = Local(t, d.utcOffset);
             return DiaryFormat("%s%2.2d %s %2.2d:%2.2d (%s)", lead, p.day, Abbreviation(p.month).c_str(), p.hour, p.minute,
                           localTime.c_str());
         };
         if (moon.type != 0)
-            d.texts[3] = DiaryString(81) + when(moon.umbraBegin, " ");
+            d.texts[3] = DiaryString(IDS_MOON_ENTERS_UMBRA) + when(moon.umbraBegin, " ");
         if (moon.type == 1)
-            d.texts[4] = DiaryString(82) + when(moon.totalBegin, " ");
-        d.texts[5] = DiaryString(83) + when(moon.middle, "   ");
+            d.texts[4] = DiaryString(IDS_MOON_ENTERS_TOTALITY) + when(moon.totalBegin, " ");
+        d.texts[5] = DiaryString(IDS_MIDDLE_OF_ECLIPSE) + when(moon.middle, "   ");
         if (moon.type == 1)
-            d.texts[6] = DiaryString(84) + when(moon.totalEnd, " ");
+            d.texts[6] = DiaryString(IDS_MOON_LEAVES_TOTALITY) + when(moon.totalEnd, " ");
         if (moon.type != 0)
-            d.texts[7] = DiaryString(85) + when(moon.umbraEnd, " ");
+            d.texts[7] = DiaryString(IDS_MOON_LEAVES_UMBRA) + when(moon.umbraEnd, " ");
     }
     int32_t day;
     double fraction;

@@ -5,6 +5,7 @@
 #include "framework/calendar.h"
 #include "platform/afx.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -72,20 +73,20 @@ std::string GetBodyName(int body)
     if (body >= 0 && body <= 8)
         return MenuItemText(kPlanetMenu, UINT(body), MF_BYPOSITION, 10);
     if (body == 9)
-        return DiaryString(16);
+        return DiaryString(IDS_MOON);
     if (body == 10)
-        return DiaryString(3131);
+        return DiaryString(IDS_SUN);
     return {};
 }
 
 std::string GetShortBodyName(int body)
 {
     switch (body) {
-    case 1: return DiaryString(3345);
-    case 3: return DiaryString(3346);
-    case 4: return DiaryString(3347);
-    case 5: return DiaryString(3348);
-    case 9: return DiaryString(3349);
+    case 1: return DiaryString(IDS_DIARY_VENUS);
+    case 3: return DiaryString(IDS_DIARY_MARS);
+    case 4: return DiaryString(IDS_DIARY_JUPITER);
+    case 5: return DiaryString(IDS_DIARY_SATURN);
+    case 9: return DiaryString(IDS_DIARY_MOON);
     default: return {};
     }
 }
@@ -94,13 +95,13 @@ std::string GetOrdinalSuffix(int day)
 {
     if ((day / 10) % 10 != 1) {
         switch (day % 10) {
-        case 1: return DiaryString(13);
-        case 2: return DiaryString(14);
-        case 3: return DiaryString(15);
+        case 1: return DiaryString(IDS_ORDINAL_ST);
+        case 2: return DiaryString(IDS_ORDINAL_ND);
+        case 3: return DiaryString(IDS_ORDINAL_RD);
         default: break;
         }
     }
-    return DiaryString(12);
+    return DiaryString(IDS_ORDINAL_TH);
 }
 
 std::string GetLongitudeSide(int position) { return MenuItemText(kLongitudeSideMenu, UINT(position), MF_BYPOSITION, 8); }

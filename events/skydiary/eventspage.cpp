@@ -5,6 +5,7 @@
 #include "events/skydiary/constellationsofmonth.h"
 #include "document/nx3doc.h"
 #include "framework/fixedproj.h"
+#include "res/resids.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
 #include "objinfo/framepaint.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 305;
+constexpr UINT kTemplate = IDD_DIARY_EVENTS_PAGE;
 constexpr int IDC_EVENTS = 1838, IDC_CONSTELLATIONS = 2187, IDC_PICTURE_PLACE = 1986, IDC_CAPTION = 1985,
               IDC_DATE_LINE = 1974, IDC_DESCRIPTION = 1983, IDC_APPLY = 3;
 constexpr int kEventsPerPage = 5;

@@ -1,6 +1,7 @@
 #include "events/skydiary/monthbuilder.h"
 #include "platform/core_regularfile.h"
 #include "framework/calendar.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdarg>
 #include <algorithm>
@@ -166,7 +167,7 @@ void SkyDiaryMonthBuilder::AddMeteorShowers()
         SkyDiaryEvent e;
         dj(&e.m_jd, &e.m_dayFraction, start.year, start.month, int16_t(shower.maxDay), start.hour, start.minute,
            start.second);
-        e.m_text = DayPrefix(shower.maxDay) + DiaryString(45) + " " + shower.name;
+        e.m_text = DayPrefix(shower.maxDay) + DiaryString(IDS_METEOR_SHOWER) + " " + shower.name;
         e.m_kind = kMeteorShower;
         e.m_detail = shower.maxDay;
         Add(e);
@@ -193,7 +194,7 @@ void SkyDiaryMonthBuilder::AddEclipses()
                 const CalendarParts date = LocalDate(instant.day, instant.fraction);
                 if (date.month == m_month && date.day != lastDay) {
                     Add(MakeEvent(instant.day, instant.fraction, type == 0 ? kSolarEclipse : kLunarEclipse,
-                                  DayPrefix(date.day) + DiaryString(type == 0 ? 3267 : 46), t,
+                                  DayPrefix(date.day) + DiaryString(type == 0 ? IDS_SUN_ECLIPSE : IDS_MOON_ECLIPSE), t,
                                   type == 0 ? m_solar.central : m_lunar.type, local));
                     lastDay = date.day;
                     t += 2 * step;
@@ -229,7 +230,7 @@ void SkyDiaryMonthBuilder::AddMoonPhases()
         FindConjunctionTime(9, day, fraction);
         const CalendarParts date = FinishInstant(day, fraction);
         if (date.month == m_month) {
-            static const unsigned names[4] = {47, 50, 48, 49};
+            static const unsigned names[4] = {IDS_NEW_MOON, IDS_FIRST_QUARTER, IDS_FULL_MOON, IDS_LAST_QUARTER};
             Add(MakeEvent(day, fraction, kind, DayPrefix(date.day) + DiaryString(names[kind - kNewMoon])));
             if (n < kMoonPhaseRows) {
                 MoonPhaseEntry& row = m_moonPhases[n];
@@ -248,7 +249,8 @@ void SkyDiaryMonthBuilder::AddMoonPhases()
 
 void SkyDiaryMonthBuilder::AddSeasons()
 {
-    static const unsigned names[6] = {51, 52, 51, 53, 54, 55};
+    static const unsigned names[6] = {IDS_EQUINOX,         IDS_SUMMER_SOLSTICE,     IDS_EQUINOX,
+                                      IDS_WINTER_SOLSTICE, IDS_EARTH_AT_PERIHELION, IDS_EARTH_AT_APHELION};
     const double Y = m_monthYear, y = Y / 1000.0;
     for (int a = kMarchEquinox; a <= kAphelion; ++a) {
         double d = 0;
@@ -333,8 +335,8 @@ void SkyDiaryMonthBuilder::AddSunConjunctions()
                 if (date.month != m_month)
                     continue;
                 const std::string what =
-                    which == 0 ? GetBodyName(b) + " " + DiaryString(rk > 1 ? 56 : 57)
-                               : DiaryFormat("%s %s %s.(%2.0f\xB0)", GetBodyName(b).c_str(), DiaryString(58).c_str(),
+                    which == 0 ? GetBodyName(b) + " " + DiaryString(rk > 1 ? IDS_AT_SUPERIOR_CONJUNCTION : IDS_AT_INFERIOR_CONJUNCTION)
+                               : DiaryFormat("%s %s %s.(%2.0f\xB0)", GetBodyName(b).c_str(), DiaryString(IDS_GREATEST_ELONGATION).c_str(),
                                              GetLongitudeSide(s >= 0 ? 0 : 1).c_str(),
                                              std::acos(std::fmax(-1.0, std::fmin(1.0, cp))) * kDegreesPerRadian);
                 Add(MakeEvent(day, fraction, kInnerPlanetEvent, DayPrefix(date.day) + what, rk, 0, b));
@@ -370,7 +372,7 @@ void SkyDiaryMonthBuilder::AddOppositions()
                 adjust_JD(&day, &fraction);
                 const CalendarParts date = LocalDate(day, fraction);
                 if (date.month == m_month) {
-                    Add(MakeEvent(day, fraction, kOpposition, DayPrefix(date.day) + GetBodyName(a) + " " + DiaryString(59),
+                    Add(MakeEvent(day, fraction, kOpposition, DayPrefix(date.day) + GetBodyName(a) + " " + DiaryString(IDS_AT_OPPOSITION),
                                   Rp, 0, a));
                 }
             }
@@ -466,7 +468,7 @@ void SkyDiaryMonthBuilder::AddPlanetConjunctions()
                         if (B != 9 || std::fabs(d) <= 5) {
                             Add(MakeEvent(day, fraction, kPlanetConjunction,
                                           DayPrefix(date.day) + GetBodyName(A) + "  " + Separation(d) +
-                                              GetLatitudeSide(d >= 0 ? 0 : 1) + DiaryString(3000) + "  " +
+                                              GetLatitudeSide(d >= 0 ? 0 : 1) + DiaryString(IDS_OF) + "  " +
                                               GetShortBodyName(B),
                                           d, A, B));
                         }
@@ -576,7 +578,7 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
                     const CalendarParts date = FinishInstant(day, fraction);
                     Add(MakeEvent(day, fraction, kCloseApproach,
                                   DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +
-                                      GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(3000) + "  " + name,
+                                      GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(IDS_OF) + "  " + name,
                                   d, id, isDeepSky ? b - 100 : b));
                 }
             }
@@ -587,5 +589,5 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
 
 void SkyDiaryMonthBuilder::AddConstellationsOfMonth()
 {
-    Add(MakeEvent(m_monthStartJd, m_monthStartFraction, kConstellationsOfMonth, DiaryString(60)));
+    Add(MakeEvent(m_monthStartJd, m_monthStartFraction, kConstellationsOfMonth, DiaryString(IDS_CONSTELLATIONS_OF_MONTH)));
 }

@@ -2,6 +2,7 @@
 #include "filters/picturewnd.h"
 #include "events/skydiary/skydiary.h"
 #include "platform/doc_print.h"
+#include "res/resids.h"
 
 // The overview page: the night diagram of the month and, below it, the table of the Sun
 // and the planets for the 15th.
@@ -12,8 +13,16 @@ constexpr int IDC_TABLE_PLACE = 1541;
 constexpr int IDC_DIAGRAM_PLACE = 1540;
 constexpr int IDC_ZOOM_PLACE = 1002;
 constexpr int IDC_ZOOM = 11000;
-const unsigned kRowLabels[kOverviewRows] = {3161, 3225, 3226, 3227, 3228, 3229};
-const unsigned kColumnHeads[kOverviewColumns] = {3268, 3269, 3220, 3221, 3222, 3223, 3224, 3164};
+const unsigned kRowLabels[kOverviewRows] = {IDS_OVERVIEW_SUN,  IDS_OVERVIEW_MERCURY, IDS_OVERVIEW_VENUS,
+                                            IDS_OVERVIEW_MARS, IDS_OVERVIEW_JUPITER, IDS_OVERVIEW_SATURN};
+const unsigned kColumnHeads[kOverviewColumns] = {IDS_RA,
+                                                 IDS_DEC,
+                                                 IDS_OVERVIEW_CONSTELLATION,
+                                                 IDS_OVERVIEW_ELONGATION,
+                                                 IDS_OVERVIEW_DISTANCE,
+                                                 IDS_OVERVIEW_MAGNITUDE,
+                                                 IDS_OVERVIEW_DIAMETER,
+                                                 IDS_EPH_PHASE};
 const COLORREF kBands[kOverviewRows] = {PALETTERGB(252, 244, 219), PALETTERGB(247, 237, 222), PALETTERGB(253, 249, 239),
                                         PALETTERGB(254, 222, 231), PALETTERGB(246, 226, 225), PALETTERGB(244, 244, 218)};
 
@@ -39,7 +48,7 @@ BEGIN_MESSAGE_MAP(CSkyDiaryOverviewPage, CPropertyPage)
     ON_COMMAND(IDC_ZOOM, OnZoom)
 END_MESSAGE_MAP()
 
-CSkyDiaryOverviewPage::CSkyDiaryOverviewPage() : CPropertyPage(306)
+CSkyDiaryOverviewPage::CSkyDiaryOverviewPage() : CPropertyPage(IDD_DIARY_OVERVIEW_PAGE)
 {
     m_pFontSmall = NewPointFont(80, "MS Sans Serif");
     m_pZoomBitmap = new DibFile;

@@ -2,6 +2,7 @@
 #include "events/skydiary/diaryevents.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,8 +96,8 @@ std::string OverviewCell(const OverviewRow& row, int column)
     switch (column) {
     case 0:
         rad_to_hour(row.rightAscension, &a, &b, &c);
-        std::snprintf(text, sizeof text, "%02d%s%02d%s%02d%s", a, DiaryString(5).c_str(), b, DiaryString(2).c_str(), c,
-                      DiaryString(6).c_str());
+        std::snprintf(text, sizeof text, "%02d%s%02d%s%02d%s", a, DiaryString(IDS_UNIT_H).c_str(), b, DiaryString(IDS_UNIT_M).c_str(), c,
+                      DiaryString(IDS_UNIT_S).c_str());
         break;
     case 1:
         rad_to_degree(row.declination, 0, &a, &b, &c);
@@ -105,7 +106,7 @@ std::string OverviewCell(const OverviewRow& row, int column)
         break;
     case 2: return row.constellation;
     case 3: std::snprintf(text, sizeof text, "%.0f\xB0", row.elongation); break;
-    case 4: std::snprintf(text, sizeof text, "%.3f %s", row.distance, DiaryString(3116).c_str()); break;
+    case 4: std::snprintf(text, sizeof text, "%.3f %s", row.distance, DiaryString(IDS_UNIT_AU_DOTTED).c_str()); break;
     case 5: std::snprintf(text, sizeof text, "%+.1f", row.magnitude); break;
     case 6:
         rad_to_degree(row.diameter, 0, &a, &b, &c);

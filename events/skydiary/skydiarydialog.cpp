@@ -6,6 +6,7 @@
 #include "document/preferences.h"
 #include "framework/constellationtable.h"
 #include "framework/objectnames.h"
+#include "res/resids.h"
 #include "sky/constellations.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 304;
+constexpr UINT kTemplate = IDD_SKY_DIARY;
 constexpr UINT kMonthMenu = 336;
 constexpr UINT kFirstMonthCommand = 33111;  // + month 1 to 12
 constexpr int kMonthFieldId = 10000;
@@ -186,7 +187,7 @@ DiaryDetailContext CSkyDiaryDialog::DetailContext() const
     std::memcpy(c.observer, m_observerVector, sizeof c.observer);
     c.utcOffsetHours = UtcOffsetHours;
     c.meteorPath = ResolveMediaPath("CATALOGS:meteor.ctl");
-    c.monthFirst = DiaryString(3293) == "Russian";
+    c.monthFirst = DiaryString(IDS_DIARY_LANGUAGE) == "Russian";
     c.constellationAt = [](double ra, double dec) {
         T_Sky* sky = GetSky();
         T_Constellations* layer = sky ? sky->GetConstellationsLayer() : nullptr;
@@ -240,7 +241,7 @@ BOOL CSkyDiaryDialog::OnInitDialog()
         if (p.m_homeSouth)
             m_latitude = -m_latitude;
         m_altitude = 0;
-        m_placeText = DiaryString(17).c_str();
+        m_placeText = DiaryString(IDS_EARTH_HOME).c_str();
     } else {
         doc->GetPositionValue(m_longitude, m_latitude, m_altitude);
         double lon = m_longitude;
@@ -254,7 +255,7 @@ BOOL CSkyDiaryDialog::OnInitDialog()
         }
         m_longitudeText = AngleText(lon, side);
         m_latitudeText = AngleText(std::fabs(m_latitude), m_latitude >= 0 ? "N" : "S");
-        m_placeText = DiaryString(18).c_str();
+        m_placeText = DiaryString(IDS_EARTH).c_str();
         CString feature;
         if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             if (PanelManager* panels = frame->GetPanelManager())
@@ -275,11 +276,11 @@ BOOL CSkyDiaryDialog::OnInitDialog()
     if (CPrintView* view = GetPrintView()) {
         view->SetPageTitle(caption);
         CString title, text;
-        title.Format("%s:", DiaryString(21).c_str());
-        text.Format("%s\n%s: %s\n%s: %s", LPCSTR(m_placeText), DiaryString(19).c_str(), LPCSTR(m_longitudeText),
-                    DiaryString(20).c_str(), LPCSTR(m_latitudeText));
+        title.Format("%s:", DiaryString(IDS_LOCATION).c_str());
+        text.Format("%s\n%s: %s\n%s: %s", LPCSTR(m_placeText), DiaryString(IDS_LON).c_str(), LPCSTR(m_longitudeText),
+                    DiaryString(IDS_LAT).c_str(), LPCSTR(m_latitudeText));
         view->AddInfoBox(title, text);
-        title.Format("%s:", DiaryString(22).c_str());
+        title.Format("%s:", DiaryString(IDS_MONTH).c_str());
         view->AddInfoBox(title, "");
     }
     for (int id : {IDC_PLACE, IDC_LONGITUDE, IDC_LATITUDE, IDC_YEAR, IDC_PROGRESS_LABEL, IDC_PERCENT,
@@ -342,7 +343,7 @@ void CSkyDiaryDialog::OnMonth(UINT id)
     m_year = int16_t(year);
     dj(&m_monthStartJd, &m_monthStartFraction, m_year, int16_t(month), 1, 0, 0, 0.0);
     CString yearText;
-    yearText.Format("%d %s", std::abs(int(m_year)), DiaryString(m_year > 0 ? 61 : 62).c_str());
+    yearText.Format("%d %s", std::abs(int(m_year)), DiaryString(m_year > 0 ? IDS_ERA_AD : IDS_ERA_BC).c_str());
     SetDlgItemText(IDC_YEAR, yearText);
     if (CWnd* y = GetDlgItem(IDC_YEAR))
         y->UpdateWindow();
@@ -364,7 +365,7 @@ void CSkyDiaryDialog::OnMonth(UINT id)
     }
     if (CPrintView* view = GetPrintView()) {
         CString title, text;
-        title.Format("%s:", DiaryString(22).c_str());
+        title.Format("%s:", DiaryString(IDS_MONTH).c_str());
         text.Format("%s, %s", GetMonthName(month).c_str(), LPCSTR(yearText));
         view->SetInfoBoxText(title, text);
     }

@@ -12,6 +12,7 @@
 #include "media/hypertext/reminder.h"
 #include "platform/doc_document.h"
 #include "platform/doc_instance.h"
+#include "res/resids.h"
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -231,7 +232,7 @@ void CHypertextWindows::Open(int kind, const char* urlText)
     if (!m_browsers[kind]) {
         auto* browser = new CTWWebBrowser;
         if (info.buttons & kFindButton)
-            browser->AddButton(ID_WB_FIND, LoadText(3058).c_str());
+            browser->AddButton(ID_WB_FIND, LoadText(IDS_FIND).c_str());
         if (info.buttons & kStepButtons) {
             browser->AddButton(ID_WB_PREVIOUS, "<<");
             browser->AddButton(ID_WB_NEXT, ">>");
@@ -257,7 +258,7 @@ void CHypertextWindows::Open(int kind, const char* urlText)
         browser->SetHistoryStack(m_history[kind]);
         if (info.home) {
             browser->SetHomePage(ResolveMediaPath(info.home));
-            browser->SetButtonCaption(ID_WB_CONTENT, LoadText(3102).c_str());
+            browser->SetButtonCaption(ID_WB_CONTENT, LoadText(IDS_CONTENT).c_str());
         } else {
             char home[256];
             const std::string fallback = WebSiteURL("/nxhome.htm");
@@ -437,7 +438,7 @@ LRESULT CHypertextWindows::Closed(CTWWebBrowser* browser)
     delete m_sequences[kind];
     m_sequences[kind] = nullptr;
     if (kind == kBrowserInternet && !m_disconnectReminderOff) {
-        const std::string text = LoadText(3127);
+        const std::string text = LoadText(IDS_DISCONNECT_REMINDER);
         CReminderDialog reminder(AfxGetMainWnd(), text.c_str(), &m_disconnectReminderOff);
         CReminderDialog::s_pfnRun(reminder);
     }
@@ -499,7 +500,7 @@ void CHypertextWindows::BuildScriptPage(const char* argumentText)
     std::string target = folder + "joined-XXXXXX.htm";
     const int fd = ::mkostemps(target.data(), 4, O_CLOEXEC);
     if (fd < 0) {
-        s_pfnMessageBox(LoadText(3111).c_str());
+        s_pfnMessageBox(LoadText(IDS_CANNOT_OPEN_TEMP_FILE).c_str());
         return;
     }
     BrowserURL() = target.c_str();
@@ -521,7 +522,7 @@ void CHypertextWindows::BuildScriptPage(const char* argumentText)
         std::string page;
         if (name.empty() || baseFolder.empty() || !IsContainedVirtualPath(virtualPage.c_str()) ||
             !ReadPage(ResolveMediaPath(virtualPage.c_str()), page)) {
-            s_pfnMessageBox(LoadText(3112).c_str());
+            s_pfnMessageBox(LoadText(IDS_CANNOT_OPEN_FILE).c_str());
             break;
         }
         const bool first = !anyRead;

@@ -7,6 +7,7 @@
 #include "media/hypertext/homeframe.h"
 #include "media/hypertext/joins.h"
 #include "platform/doc_document.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -311,7 +312,7 @@ void CHomeUsingPage::OnPageButton(UINT id)
         if (k < 0 || k > 5)
             break;
         CString title;
-        title.LoadString(UINT(62524 + k));
+        title.LoadString(UINT(IDS_HOME_TITLE_FIRST + k));
         char text[200];
         std::snprintf(text, sizeof text, "MEDIA:GTOURS:Panels:%s.gtr; %s;0;1;", kTours[k], (LPCSTR)title);
         if (CWnd* f = AfxGetMainWnd())
@@ -363,7 +364,7 @@ CWnd* CreateHomeWindow(CMainFrame* frame)
     };
     home->SetFonts(font(), font(), FALSE);
     CString caption;
-    caption.LoadString(3067);
+    caption.LoadString(IDS_HOME_CAPTION);
     const CRect rect = frame ? frame->m_homeRect : CRect(0, 0, 1, 0);
     if (!home->CreateHome(caption, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, rect, frame)) {
         delete home;

@@ -1,4 +1,5 @@
 #include "media/hypertext/reminder.h"
+#include "res/resids.h"
 
 namespace {
 INT_PTR RunModal(CReminderDialog& dialog) { return dialog.DoModal(); }
@@ -7,7 +8,7 @@ INT_PTR RunModal(CReminderDialog& dialog) { return dialog.DoModal(); }
 INT_PTR (*CReminderDialog::s_pfnRun)(CReminderDialog&) = RunModal;
 
 CReminderDialog::CReminderDialog(CWnd* parent, const char* text, int* flag)
-    : CDialog(374, parent), m_text(text ? text : ""), m_flag(flag)
+    : CDialog(IDD_REMINDER, parent), m_text(text ? text : ""), m_flag(flag)
 {
     m_dontShow = flag && *flag ? TRUE : FALSE;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "document/dialogbases.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,6 @@ class WaveSound;
 class CAboutDialog;
 
 enum : UINT {
-    IDD_ABOUT = 368,
     IDC_ABOUT_NEXT = 1000,
 };
 

@@ -3,6 +3,7 @@
 #include "document/mediapaths.h"
 #include "framework/skyutil.h"
 #include "platform/doc_filedialog.h"
+#include "res/resids.h"
 
 #include <cstring>
 #include <strings.h>
@@ -302,7 +303,7 @@ BOOL AVIMoviePlayer::OpenMovie()
     if (m_path.IsEmpty() || m_movie.Load() != kMediaOk) {
         // The reason follows the message, so that the user learns what is wrong with the file.
         CString text;
-        if (!text.LoadString(3383))
+        if (!text.LoadString(IDS_CANNOT_OPEN_MOVIE))
             text = "Unable to open Movie";
         if (!m_path.IsEmpty() && !m_movie.Refusal().empty())
             text += ("\n\n" + m_movie.Refusal()).c_str();
@@ -412,7 +413,7 @@ void OpenMovieOrTourFile(CMainFrame* frame, const char* path)
 void OpenMovieOrTour(CMainFrame* frame)
 {
     CString filter;
-    filter.LoadString(33004);
+    filter.LoadString(IDS_MOVIE_FILE_FILTER);
     // The folder of the last movie or tour, or before the first the data tree's tours.
     char folder[256] = "";
     GetStoredMovieFolder(folder, sizeof folder);

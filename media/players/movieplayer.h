@@ -12,11 +12,12 @@
 #include "mediaobjects/movieitem.h"
 #include "media/players/moviebutton.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include "platform/doc_dialog.h"
 
 class CMainFrame;
 
-// Controls of the players' template (312).
+// Controls of the players' template (IDD_MOVIE_PLAYER).
 enum : UINT {
     IDC_MOVIE_PLAY = 2031,
     IDC_MOVIE_STOP = 1002,
@@ -24,7 +25,6 @@ enum : UINT {
     IDC_MOVIE_STEP_FORWARD = 1004,
     IDC_MOVIE_TRACKBAR = 2032,
     IDC_MOVIE_VIEW = 7999,
-    IDD_MOVIE_PLAYER = 312,
 };
 
 // The controls and behaviour both players share.

@@ -618,7 +618,7 @@ void CStartScreenDialog::CreateExtraControls()
                     IDC_INTRO_CHECK);
     m_check->SetCheck(g_Preferences.m_introduction ? BST_CHECKED : BST_UNCHECKED);
     CString text;
-    text.LoadString(3295);
+    text.LoadString(IDS_MAIN_PROGRAM);
     m_mainProgram = new CButton;
     m_mainProgram->Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(487, 433, 631, 455), this,
                           IDCANCEL);

@@ -14,6 +14,7 @@
 #include "document/dialogbases.h"
 #include "mediaobjects/mediaview.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 
 #include <map>
 
@@ -23,7 +24,7 @@ class CachedBitmap;
 class CMainFrame;
 
 enum : UINT {
-    IDD_PRESENTATION = 226,
+    IDD_PRESENTATION = IDD_EMPTY_BOX,  // every control is made at run time
     IDC_PLAY_AREA = 10000,
     IDC_PROGRESS_BUTTON = 10002,
     IDC_PROGRESS_BAR = 10003,

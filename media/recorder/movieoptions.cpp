@@ -2,6 +2,7 @@
 #include "app/nx3view.h"
 #include "media/recorder/captureframe.h"
 #include "media/recorder/movierecorder.h"
+#include "res/resids.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +94,7 @@ void CMovieOptionsDialog::ShowCompressorName()
             ICClose(compressor);
         }
     }
-    if (name.IsEmpty() && !name.LoadString(62530))
+    if (name.IsEmpty() && !name.LoadString(IDS_NO_CODEC))
         name = "None";
     SetDlgItemText(kCompressorNameId, name);
 }

@@ -5,12 +5,13 @@
 #include "panels/controls.h"
 #include "platform/afx.h"
 #include "platform/doc_dialog.h"
+#include "res/resids.h"
 
 class CMovieRecorderDialog;
 
 class CMovieOptionsDialog : public CDialog {
 public:
-    enum { IDD = 143 };
+    enum { IDD = IDD_MOVIE_OPTIONS };
     explicit CMovieOptionsDialog(CMovieRecorderDialog* recorder);
 
     BOOL OnInitDialog() override;

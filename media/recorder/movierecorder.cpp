@@ -7,6 +7,7 @@
 #include "media/recorder/movieoptions.h"
 #include "panels/panelmanager.h"
 #include "platform/doc_filedialog.h"
+#include "res/resids.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -213,7 +214,7 @@ std::string CMovieRecorderDialog::MovieSaveFolder()
 
 int CMovieRecorderDialog::AskMovieFile()
 {
-    CFileDialog dialog(FALSE, "AVI", LoadText(62516, "MOVIE1.AVI"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    CFileDialog dialog(FALSE, "AVI", LoadText(IDS_DEFAULT_MOVIE_NAME, "MOVIE1.AVI"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "Movie (*.AVI)|*.AVI||", this);
     dialog.m_strInitialDir = MovieSaveFolder().c_str();
     if (dialog.DoModal() != IDOK)
@@ -435,7 +436,7 @@ void CMovieRecorderDialog::FormatInfoValue(int line, CString& out)
         break;
     case 5:
         out.Format("%d %s", m_framesWritten / (m_framesPerSecond > 0 ? m_framesPerSecond : 1),
-                   (const char*)LoadText(3285, "sec"));
+                   (const char*)LoadText(IDS_UNIT_SEC, "sec"));
         break;
     case 6:
     case 7: {

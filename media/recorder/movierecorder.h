@@ -6,6 +6,7 @@
 #include "media/players/moviebutton.h"
 #include "media/recorder/captureframe.h"
 #include "platform/vfw.h"
+#include "res/resids.h"
 #include <string>
 
 class DibSurface;
@@ -17,7 +18,7 @@ extern CString g_MovieDrive;
 
 class CMovieRecorderDialog : public CViewRecorder {
 public:
-    enum { IDD = 142 };
+    enum { IDD = IDD_MOVIE_RECORDER };
     enum Result { kOk = 0, kCancelled = 2, kBitmapFailure = 3, kAviFailure = 5 };
 
     CMovieRecorderDialog();

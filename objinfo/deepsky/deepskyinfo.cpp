@@ -8,6 +8,7 @@
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 #include "sky/nonstellars.h"
 #include "sky/sky.h"
 #include <cstring>
@@ -586,16 +587,16 @@ void RedLine(CDC& dc, int x0, int x1, int y)
 }  // namespace
 
 // ---- open clusters
-COpenClusterInfoDialog::COpenClusterInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(329, parent) {}
+COpenClusterInfoDialog::COpenClusterInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_OPEN_CLUSTER_INFO, parent) {}
 const char* COpenClusterInfoDialog::LinkKey() const { return "OPEN STAR CLUSTER:"; }
 float COpenClusterInfoDialog::Magnitude() const { return m_record.m_totalMagnitude; }
 StripFields COpenClusterInfoDialog::StripFor(const DeepSkyStripInput& in) const { return OpenClusterStrip(m_record, in); }
 void COpenClusterInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(330, OpenClusterPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_OPEN_CLUSTER_SPACE_PAGE, OpenClusterPosition(m_record), LinkKey()));
     if (OpenClusterHasColourPage(m_record)) {
         const ClusterColourModel m = OpenClusterColour(m_record);
-        auto page = Page(331, m.fields, {1563, 1564, 1570}, {1594, 1595, 1596, 1597});
+        auto page = Page(IDD_OPEN_CLUSTER_COLOR_PAGE, m.fields, {1563, 1564, 1570}, {1594, 1595, 1596, 1597});
         page->m_pictureLayout = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second),
                                 SpectralScale(1562, m.spectral, true, nullptr)};
         BlueLabels(*page, 1601, 1641);
@@ -612,7 +613,7 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
     }
     if (OpenClusterHasStructurePage(m_record)) {
         const OpenClusterStructureModel m = OpenClusterStructure(m_record);
-        auto page = Page(332, m.fields, {1942, 1943, 2115, 2117}, {2114, 2116, 1944, 1949, 1953});
+        auto page = Page(IDD_OPEN_CLUSTER_STRUCTURE_PAGE, m.fields, {1942, 1943, 2115, 2117}, {2114, 2116, 1944, 1949, 1953});
         page->m_paint = [m](CDeepSkyPage& p, CDC& dc) {
             static const char* const kLetters[] = {"I", "II", "III", "IV"};
             static const char* const kDigits[] = {"1", "2", "3"};
@@ -683,7 +684,7 @@ void StarPagePaint(CDeepSkyPage& page, bool secondColumn, bool swatch)
 }  // namespace
 
 // ---- globular clusters
-CGlobularClusterInfoDialog::CGlobularClusterInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(336, parent) {}
+CGlobularClusterInfoDialog::CGlobularClusterInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_GLOBULAR_INFO, parent) {}
 const char* CGlobularClusterInfoDialog::LinkKey() const { return "GLOBULAR STAR CLUSTER:"; }
 float CGlobularClusterInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CGlobularClusterInfoDialog::StripFor(const DeepSkyStripInput& in) const
@@ -692,10 +693,10 @@ StripFields CGlobularClusterInfoDialog::StripFor(const DeepSkyStripInput& in) co
 }
 void CGlobularClusterInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(334, GlobularClusterPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_GLOBULAR_SPACE_PAGE, GlobularClusterPosition(m_record), LinkKey()));
     if (GlobularClusterHasColourPage(m_record)) {
         const ClusterColourModel m = GlobularClusterColour(m_record);
-        auto page = Page(335, m.fields, {1563, 1564, 1570, 1565, 1566, 1568, 1569}, {1594, 1595, 1596, 1597});
+        auto page = Page(IDD_GLOBULAR_COLOR_PAGE, m.fields, {1563, 1564, 1570, 1565, 1566, 1568, 1569}, {1594, 1595, 1596, 1597});
         page->m_pictureLayout = {MagnitudeColumn(1560, m.first), OptionalColumn(1561, "Media:ObjInfo:DeepSky:AbsMagn.pic", m.second)};
         BlueLabels(*page, 1601, 1611);
         RowGrounds(*page);
@@ -712,7 +713,7 @@ void CGlobularClusterInfoDialog::MakePages(Pages& pages)
     }
     if (GlobularClusterHasStructurePage(m_record)) {
         const GlobularStructureModel m = GlobularClusterStructure(m_record);
-        auto page = Page(333, m.fields, {1944, 1946, 1945, 1947}, {1948, 1949});
+        auto page = Page(IDD_GLOBULAR_STRUCTURE_PAGE, m.fields, {1944, 1946, 1945, 1947}, {1948, 1949});
         auto picture = std::make_shared<CachedBitmap>();
         picture->SetPath(ResolveMediaPath("Media:ObjInfo:DeepSky:GlobConc.pic"));
         picture->Load();
@@ -747,17 +748,17 @@ void CGlobularClusterInfoDialog::MakePages(Pages& pages)
 }
 
 // ---- galaxies
-CGalaxyInfoDialog::CGalaxyInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(353, parent) {}
+CGalaxyInfoDialog::CGalaxyInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_GALAXY_INFO, parent) {}
 const char* CGalaxyInfoDialog::LinkKey() const { return "GALAXY:"; }
 float CGalaxyInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CGalaxyInfoDialog::StripFor(const DeepSkyStripInput& in) const { return GalaxyStrip(m_record, in); }
 void CGalaxyInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(351, GalaxyPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_GALAXY_SPACE_PAGE, GalaxyPosition(m_record), LinkKey()));
     if (!GalaxyHasTypePage(m_record))
         return;
     const GalaxyTypeModel m = GalaxyType(m_record);
-    auto page = Page(352, m.fields, {1563, 1565, 1566, 1568, 1943, 1944, 1945, 1949}, {1594, 1595, 1946, 1712, 1952, 1950});
+    auto page = Page(IDD_GALAXY_TYPE_PAGE, m.fields, {1563, 1565, 1566, 1568, 1943, 1944, 1945, 1949}, {1594, 1595, 1946, 1712, 1952, 1950});
     page->m_pictureLayout = {MagnitudeColumn(1560, m_record.m_magnitude)};
     page->m_tableLayout = {{61536, 4, m.size, 1, 2, 1953, false}, {61540, 5, m.brightness, 1, 2, 1955, true}};
     BlueLabels(*page, 1601, 1611);
@@ -817,7 +818,7 @@ void CGalaxyInfoDialog::MakePages(Pages& pages)
 }
 
 // ---- planetary nebulae
-CPlanetaryNebulaInfoDialog::CPlanetaryNebulaInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(340, parent) {}
+CPlanetaryNebulaInfoDialog::CPlanetaryNebulaInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_PLANETARY_NEBULA_INFO, parent) {}
 const char* CPlanetaryNebulaInfoDialog::LinkKey() const { return "PLANETARY NEBULA:"; }
 float CPlanetaryNebulaInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CPlanetaryNebulaInfoDialog::StripFor(const DeepSkyStripInput& in) const
@@ -826,10 +827,10 @@ StripFields CPlanetaryNebulaInfoDialog::StripFor(const DeepSkyStripInput& in) co
 }
 void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(338, PlanetaryNebulaPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_PLANETARY_NEBULA_SPACE_PAGE, PlanetaryNebulaPosition(m_record), LinkKey()));
     if (PlanetaryHasVisibilityPage(m_record)) {
         const IlluminatingStarModel m = PlanetaryVisibility(m_record);
-        auto page = Page(339, m.fields, {1563, 1564, 1570, 1565, 2077, 2078}, {1594, 1595, 1596, 1597});
+        auto page = Page(IDD_PLANETARY_NEBULA_VISIBILITY_PAGE, m.fields, {1563, 1564, 1570, 1565, 2077, 2078}, {1594, 1595, 1596, 1597});
         page->m_pictureLayout = {MagnitudeColumn(1560, m_record.m_magnitude),
                                 OptionalColumn(1561, "Media:ObjInfo:DeepSky:PNMagn.pic", m_record.m_centralStarMagnitude),
                                 SpectralScale(1562, m.spectral, false, "Media:ObjInfo:Star:stari_03.pic")};
@@ -843,7 +844,7 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
     }
     if (PlanetaryHasTypePage(m_record)) {
         const PlanetaryTypeModel m = PlanetaryType(m_record);
-        auto page = Page(337, m.fields, {2112, 1872, 1873}, {1870});
+        auto page = Page(IDD_PLANETARY_NEBULA_TYPE_PAGE, m.fields, {2112, 1872, 1873}, {1870});
         const std::vector<int> underlined = m.underlined;
         page->m_paint = [underlined](CDeepSkyPage& p, CDC& dc) {
             static const char* const kNumbers[] = {"1", "2", "2a", "2b", "2c", "3", "3a", "3b", "4", "5", "6"};
@@ -861,7 +862,7 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
 }
 
 // ---- bright nebulae
-CBrightNebulaInfoDialog::CBrightNebulaInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(344, parent) {}
+CBrightNebulaInfoDialog::CBrightNebulaInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_BRIGHT_NEBULA_INFO, parent) {}
 const char* CBrightNebulaInfoDialog::LinkKey() const { return "BRIGHT NEBULA:"; }
 float CBrightNebulaInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CBrightNebulaInfoDialog::StripFor(const DeepSkyStripInput& in) const
@@ -870,10 +871,10 @@ StripFields CBrightNebulaInfoDialog::StripFor(const DeepSkyStripInput& in) const
 }
 void CBrightNebulaInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(342, BrightNebulaPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_BRIGHT_NEBULA_SPACE_PAGE, BrightNebulaPosition(m_record), LinkKey()));
     if (BrightNebulaHasTypePage(m_record)) {
         const BrightNebulaTypeModel m = BrightNebulaType(m_record);
-        auto page = Page(341, m.fields, {1943, 1944, 1945}, {1942, 1534, 1712, 1536, 1537, 1538});
+        auto page = Page(IDD_BRIGHT_NEBULA_TYPE_PAGE, m.fields, {1943, 1944, 1945}, {1942, 1534, 1712, 1536, 1537, 1538});
         page->m_tableLayout = {{62486, 8, m.visibility, 1, 2, 2119, false, "Media:ObjInfo:DeepSky:BrNebVis.pic"},
                               {62494, 3, m.type, 1, 2, 2120, false},
                               {62497, 6, m.brightness, 1, 2, 2121, true, "Media:ObjInfo:DeepSky:BrNebBrt.pic"},
@@ -884,7 +885,7 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
     }
     if (BrightNebulaHasStarPage(m_record)) {
         const IlluminatingStarModel m = IlluminatingStar(m_record);
-        auto page = Page(343, m.fields, {1563, 1570, 1565, 2077, 2078}, {1595, 1597});
+        auto page = Page(IDD_BRIGHT_NEBULA_STAR_PAGE, m.fields, {1563, 1570, 1565, 2077, 2078}, {1595, 1597});
         page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude),
                                 SpectralScale(1562, m.spectral, false, "Media:ObjInfo:Star:stari_03.pic")};
         BlueLabels(*page, 1601, 1639);
@@ -898,32 +899,32 @@ void CBrightNebulaInfoDialog::MakePages(Pages& pages)
 }
 
 // ---- dark nebulae
-CDarkNebulaInfoDialog::CDarkNebulaInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(347, parent) {}
+CDarkNebulaInfoDialog::CDarkNebulaInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_DARK_NEBULA_INFO, parent) {}
 const char* CDarkNebulaInfoDialog::LinkKey() const { return "DARK NEBULA:"; }
 float CDarkNebulaInfoDialog::Magnitude() const { return kDeepSkyNoMagnitude; }
 StripFields CDarkNebulaInfoDialog::StripFor(const DeepSkyStripInput& in) const { return DarkNebulaStrip(m_record, in); }
 void CDarkNebulaInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(346, DarkNebulaPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_DARK_NEBULA_SPACE_PAGE, DarkNebulaPosition(m_record), LinkKey()));
     if (!DarkNebulaHasTypePage(m_record))
         return;
     const DarkNebulaTypeModel m = DarkNebulaType(m_record);
-    auto page = Page(345, m.fields, {1944, 1945}, {2120, 1537, 1538});
+    auto page = Page(IDD_DARK_NEBULA_TYPE_PAGE, m.fields, {1944, 1945}, {2120, 1537, 1538});
     page->m_tableLayout = {{61516, 6, m.opacity, 1, 2, 2125, true, "Media:ObjInfo:DeepSky:BrNebBrt.pic"},
                           {61522, 6, m.shape, 1, 2, 2123, true}};
     pages.push_back(std::move(page));
 }
 
 // ---- radio sources
-CRadioSourceInfoDialog::CRadioSourceInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(359, parent) {}
+CRadioSourceInfoDialog::CRadioSourceInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_RADIO_INFO, parent) {}
 const char* CRadioSourceInfoDialog::LinkKey() const { return "RADIO S:"; }
 float CRadioSourceInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CRadioSourceInfoDialog::StripFor(const DeepSkyStripInput& in) const { return RadioSourceStrip(m_record, in); }
 void CRadioSourceInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(357, RadioSourcePosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_RADIO_SPACE_PAGE, RadioSourcePosition(m_record), LinkKey()));
     const EmissionModel m = RadioSourceType(m_record);
-    auto page = Page(358, m.fields, {1563, 2148, 2132});
+    auto page = Page(IDD_RADIO_TYPE_PAGE, m.fields, {1563, 2148, 2132});
     page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude)};
     BlueLabels(*page, 1601, 1611);
     page->m_linkLayout = {{1594, LinkKey(), 3, 1, kLeft}, {2131, LinkKey(), 16, 2, kLeft}};
@@ -966,17 +967,17 @@ void CRadioSourceInfoDialog::MakePages(Pages& pages)
 }
 
 // ---- QSOs and BL Lac objects
-CQSOInfoDialog::CQSOInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(350, parent) {}
+CQSOInfoDialog::CQSOInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_QSO_INFO, parent) {}
 const char* CQSOInfoDialog::LinkKey() const { return "QSO:"; }
 float CQSOInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CQSOInfoDialog::StripFor(const DeepSkyStripInput& in) const { return QSOStrip(m_record, in); }
 void CQSOInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(348, QSOPosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_QSO_SPACE_PAGE, QSOPosition(m_record), LinkKey()));
     if (!QSOHasEmissionPage(m_record))
         return;
     const EmissionModel m = QSOEmission(m_record);
-    auto page = Page(349, m.fields, {1563, 1565, 1566, 1568, 1569, 1976, 2132}, {1594});
+    auto page = Page(IDD_QSO_EMISSION_PAGE, m.fields, {1563, 1565, 1566, 1568, 1569, 1976, 2132}, {1594});
     page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude)};
     BlueLabels(*page, 1601, 1611);
     RowGrounds(*page);
@@ -992,15 +993,15 @@ void CQSOInfoDialog::MakePages(Pages& pages)
 }
 
 // ---- X-ray sources
-CXRaySourceInfoDialog::CXRaySourceInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(356, parent) {}
+CXRaySourceInfoDialog::CXRaySourceInfoDialog(CWnd* parent) : CDeepSkyRecordDialog(IDD_XRAY_INFO, parent) {}
 const char* CXRaySourceInfoDialog::LinkKey() const { return "X-RAY:"; }
 float CXRaySourceInfoDialog::Magnitude() const { return m_record.m_magnitude; }
 StripFields CXRaySourceInfoDialog::StripFor(const DeepSkyStripInput& in) const { return XRaySourceStrip(m_record, in); }
 void CXRaySourceInfoDialog::MakePages(Pages& pages)
 {
-    pages.push_back(std::make_unique<CDeepSkyPositionPage>(354, XRaySourcePosition(m_record), LinkKey()));
+    pages.push_back(std::make_unique<CDeepSkyPositionPage>(IDD_XRAY_SPACE_PAGE, XRaySourcePosition(m_record), LinkKey()));
     const EmissionModel m = XRaySourceType(m_record);
-    auto page = Page(355, m.fields,
+    auto page = Page(IDD_XRAY_TYPE_PAGE, m.fields,
                      {1563, 2151, 2152, 2154, 2159, 2160, 2161, 2162, 2171, 2172, 2164, 2165, 2173, 2174, 2167, 2147, 2148},
                      {1594});
     page->m_pictureLayout = {MagnitudeColumn(1560, m.magnitude)};

@@ -10,6 +10,7 @@
 #include "objinfo/solar/solarinfo.h"
 #include "objinfo/solar/solarpages.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
@@ -112,7 +113,7 @@ void CSmallBodyInfoDialog::OnDocumentRefresh()
         m_pMotionPage->Refresh();
 }
 
-CAsteroidInfoDialog::CAsteroidInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(314, parent, 4, "ASTEROIDS:") {}
+CAsteroidInfoDialog::CAsteroidInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(IDD_ASTEROID_INFO, parent, 4, "ASTEROIDS:") {}
 
 void CAsteroidInfoDialog::UpdateFields()
 {
@@ -143,7 +144,7 @@ void CAsteroidInfoDialog::AddPages(CScaledPropertySheet& sheet)
     }
 }
 
-CCometInfoDialog::CCometInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(311, parent, 3, "COMETS:") {}
+CCometInfoDialog::CCometInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(IDD_COMET_INFO, parent, 3, "COMETS:") {}
 
 void CCometInfoDialog::UpdateFields()
 {
@@ -186,7 +187,7 @@ int RangeItemOf(CPlanetOrbitWnd* wnd)
 }  // namespace
 
 CAsteroidMotionPage::CAsteroidMotionPage(int32_t id)
-    : COrbitMotionPage(313, new CAsteroidOrbitWnd(id), 0), m_objectId(id)
+    : COrbitMotionPage(IDD_ASTEROID_MOTION_PAGE, new CAsteroidOrbitWnd(id), 0), m_objectId(id)
 {
 }
 
@@ -208,7 +209,7 @@ void CAsteroidMotionPage::UpdateOrbitFields()
         ApplyFields(AsteroidMotionFields(desc, s));
 }
 
-CCometMotionPage::CCometMotionPage(int32_t id) : COrbitMotionPage(308, new CCometOrbitWnd(id), 0), m_objectId(id) {}
+CCometMotionPage::CCometMotionPage(int32_t id) : COrbitMotionPage(IDD_COMET_MOTION_PAGE, new CCometOrbitWnd(id), 0), m_objectId(id) {}
 
 int CCometMotionPage::FirstRangeItem() { return RangeItemOf(m_pOrbitWnd); }
 
@@ -233,7 +234,7 @@ BEGIN_MESSAGE_MAP(CAsteroidPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnDiameterMode)
 END_MESSAGE_MAP()
 
-CAsteroidPhysicalPage::CAsteroidPhysicalPage(int32_t id) : CInfoPage(315), m_objectId(id)
+CAsteroidPhysicalPage::CAsteroidPhysicalPage(int32_t id) : CInfoPage(IDD_ASTEROID_PHYSICAL_PAGE), m_objectId(id)
 {
     m_nameFont.CreateFont(-13, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
                           CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");

@@ -11,6 +11,7 @@
 #include "objinfo/solar/orbitsampling.h"
 #include "objinfo/solar/solarpages.h"
 #include "objinfo/solar/solarstrip.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -441,7 +442,7 @@ void CPlanetOrbitWnd::DrawScene()
         int sx = 0, sy = 0;
         if (m_showLabels && Project(m_scaleView, sx, sy)) {
             CString au;
-            au.LoadString(3038);
+            au.LoadString(IDS_UNIT_AU);
             char text[32];
             if (m_rangeClass == 0)
                 std::snprintf(text, sizeof text, "%.1f %s", double(m_gridStep), (LPCSTR)au);
@@ -686,7 +687,7 @@ void CMoonOrbitWnd::DrawScene()
             dc.LineTo(int(sx + 15 * ux - 5 * uy), int(sy + 15 * uy + 5 * ux));
             dc.SetTextColor(PALETTERGB(255, 255, 0));
             CString sun;
-            sun.LoadString(3131);
+            sun.LoadString(IDS_SUN);
             dc.TextOut(sx + 5, sy, sun.Left(3));
         }
     }

@@ -9,6 +9,7 @@
 #include "objinfo/solar/solarstrip.h"
 #include "objinfo/stars/starspace.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 
@@ -56,7 +57,7 @@ void DrawSizeDisc(CDC* dc, CFont* font, int cx, int cy, int radius, const char* 
 // ------------------------------------------------------------------ planet --
 
 CPlanetMotionPage::CPlanetMotionPage(int body)
-    : COrbitMotionPage(303, new CPlanetOrbitWnd(body), PlanetRangeItem(body)), m_objectId(body)
+    : COrbitMotionPage(IDD_PLANET_MOTION_PAGE, new CPlanetOrbitWnd(body), PlanetRangeItem(body)), m_objectId(body)
 {
 }
 
@@ -85,7 +86,7 @@ BEGIN_MESSAGE_MAP(CPlanetPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnValueMode)
 END_MESSAGE_MAP()
 
-CPlanetPhysicalPage::CPlanetPhysicalPage(int body) : CInfoPage(309), m_objectId(body)
+CPlanetPhysicalPage::CPlanetPhysicalPage(int body) : CInfoPage(IDD_PLANET_PHYSICAL_PAGE), m_objectId(body)
 {
     m_pPicture = LoadPicture(PictureName("Media:ObjInfo:Planets:Plnt_2_%d.pic", body).c_str());
 }
@@ -140,7 +141,7 @@ BEGIN_MESSAGE_MAP(CPlanetRingsMoonsPage, CInfoPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CPlanetRingsMoonsPage::CPlanetRingsMoonsPage(int body) : CInfoPage(310), m_objectId(body)
+CPlanetRingsMoonsPage::CPlanetRingsMoonsPage(int body) : CInfoPage(IDD_PLANET_RINGS_PAGE), m_objectId(body)
 {
     m_pPicture = LoadPicture(PictureName("Media:ObjInfo:Planets:Plnt_3_%d.pic", body).c_str());
 }
@@ -171,7 +172,7 @@ BEGIN_MESSAGE_MAP(CSunPositionPage, CInfoPage)
 END_MESSAGE_MAP()
 
 // The neighbourhood window of a null star record shows the Sun.
-CSunPositionPage::CSunPositionPage() : CInfoPage(361), m_pSpaceWnd(new CStarNeighbourhoodWnd(nullptr)) {}
+CSunPositionPage::CSunPositionPage() : CInfoPage(IDD_SUN_SPACE_PAGE), m_pSpaceWnd(new CStarNeighbourhoodWnd(nullptr)) {}
 
 CSunPositionPage::~CSunPositionPage()
 {
@@ -247,7 +248,7 @@ BEGIN_MESSAGE_MAP(CSunColorPage, CInfoPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CSunColorPage::CSunColorPage() : CInfoPage(362)
+CSunColorPage::CSunColorPage() : CInfoPage(IDD_SUN_COLOR_PAGE)
 {
     m_colours.SetText(1601, 1639, RGB(0, 0, 255));  // the scales
     m_verticalFont.CreateFont(11, 0, 900, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
@@ -282,7 +283,7 @@ BOOL CSunColorPage::OnInitDialog()
     AddLink(2098, "SUN:", 7, 0, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     // The luminosity scale's caption, written upwards beside the diagram.
     CString luminosity;
-    luminosity.LoadString(3126);
+    luminosity.LoadString(IDS_LUMINOSITY);
     AddLink(1600, "SUN:", 8, 0, DT_SINGLELINE | DT_BOTTOM, &m_verticalFont, luminosity);
     AddLink(2173, "SUN:", 10, 2, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     return TRUE;
@@ -296,9 +297,9 @@ void CSunColorPage::OnPaint()
     CFont* oldFont = dc.SelectObject(&m_verticalFont);
     CString text;
     const CRect left = ControlRect(1599);
-    text.LoadString(118);
+    text.LoadString(IDS_ABSOLUTE_VISUAL_MAGNITUDE);
     dc.TextOut(left.left, left.bottom, text);
-    text.LoadString(119);
+    text.LoadString(IDS_RELATIVE_SUN);
     CRect right = ControlRect(1640);
     dc.DrawText(text, -1, &right, DT_SINGLELINE | DT_BOTTOM);
     const CRect d = ControlRect(1562);
@@ -348,7 +349,7 @@ BEGIN_MESSAGE_MAP(CSunPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnValueMode)
 END_MESSAGE_MAP()
 
-CSunPhysicalPage::CSunPhysicalPage() : CInfoPage(360) { m_pPicture = LoadPicture("Media:ObjInfo:Sun:SunData.pic"); }
+CSunPhysicalPage::CSunPhysicalPage() : CInfoPage(IDD_SUN_PHYSICAL_PAGE) { m_pPicture = LoadPicture("Media:ObjInfo:Sun:SunData.pic"); }
 
 CSunPhysicalPage::~CSunPhysicalPage()
 {
@@ -397,7 +398,7 @@ BEGIN_MESSAGE_MAP(CMoonMotionPage, CInfoPage)
 END_MESSAGE_MAP()
 
 CMoonMotionPage::CMoonMotionPage(int moon, int planet)
-    : CInfoPage(316), m_pOrbitWnd(new CMoonOrbitWnd(moon, planet)), m_moonIndex(moon), m_planetIndex(planet)
+    : CInfoPage(IDD_MOON_MOTION_PAGE), m_pOrbitWnd(new CMoonOrbitWnd(moon, planet)), m_moonIndex(moon), m_planetIndex(planet)
 {
 }
 
@@ -473,7 +474,7 @@ BEGIN_MESSAGE_MAP(CMoonPhysicalPage, CInfoPage)
     ON_COMMAND_RANGE(33175, 33176, OnValueMode)
 END_MESSAGE_MAP()
 
-CMoonPhysicalPage::CMoonPhysicalPage(int moon, int planet) : CInfoPage(317), m_moonIndex(moon), m_planetIndex(planet)
+CMoonPhysicalPage::CMoonPhysicalPage(int moon, int planet) : CInfoPage(IDD_MOON_PHYSICAL_PAGE), m_moonIndex(moon), m_planetIndex(planet)
 {
     m_nameFont.CreateFont(13, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                           PROOF_QUALITY, DEFAULT_PITCH, "Arial");

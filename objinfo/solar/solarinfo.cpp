@@ -4,6 +4,7 @@
 #include "app/nx3view.h"
 #include "objinfo/solar/planetpages.h"
 #include "objinfo/solar/solarpages.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include <cstring>
 
@@ -91,7 +92,7 @@ int16_t DrawnPlace(int type, int32_t id, double& a, double& b)
 
 // ------------------------------------------------------------------ planet --
 
-CPlanetInfoDialog::CPlanetInfoDialog(CWnd* parent) : CSolarInfoDialog(302, parent, "PLANETS:") {}
+CPlanetInfoDialog::CPlanetInfoDialog(CWnd* parent) : CSolarInfoDialog(IDD_PLANET_INFO, parent, "PLANETS:") {}
 
 BOOL CPlanetInfoDialog::OnInitDialog()
 {
@@ -127,7 +128,7 @@ void CPlanetInfoDialog::OnDocumentRefresh()
 
 // --------------------------------------------------------------------- Sun --
 
-CSunInfoDialog::CSunInfoDialog(CWnd* parent) : CSolarInfoDialog(363, parent, "SUN:") {}
+CSunInfoDialog::CSunInfoDialog(CWnd* parent) : CSolarInfoDialog(IDD_SUN_INFO, parent, "SUN:") {}
 
 void CSunInfoDialog::AddPages(CScaledPropertySheet& sheet)
 {
@@ -138,7 +139,7 @@ void CSunInfoDialog::AddPages(CScaledPropertySheet& sheet)
 
 // ------------------------------------------------------------------- moons --
 
-CMoonInfoDialog::CMoonInfoDialog(CWnd* parent) : CSolarInfoDialog(318, parent, "MOONS:") {}
+CMoonInfoDialog::CMoonInfoDialog(CWnd* parent) : CSolarInfoDialog(IDD_MOON_INFO, parent, "MOONS:") {}
 
 StripFields CMoonInfoDialog::Fields(const SolarStripInput& in)
 {

@@ -3,6 +3,7 @@
 #include "framework/calendar.h"
 #include "framework/objectnames.h"
 #include "framework/vecmath.h"
+#include "res/resids.h"
 #include "sky/planets.h"
 #include "platform/afx.h"
 #include <cmath>
@@ -134,7 +135,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
     }
     const double distance = vmod(d);
     CString from;
-    from.LoadString(3129);
+    from.LoadString(IDS_DISTANCE_FROM);
     f.push_back({IDC_SOLAR_SUN_LABEL, std::string((LPCSTR)from) + " " + SolarBodyName(planet) + ":"});
     f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(fromPlanet))});

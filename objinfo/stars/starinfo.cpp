@@ -2,6 +2,7 @@
 #include "document/nx3doc.h"
 #include "objinfo/stars/starpages.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include "sky/stardesc.h"
 #include "sky/stars.h"
@@ -32,7 +33,7 @@ BEGIN_MESSAGE_MAP(CStarInfoDialog, CObjectInfoDialog)
     ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
-CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(188, parent) { m_objectType = 2; }
+CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(IDD_STAR_INFO, parent) { m_objectType = 2; }
 
 CStarInfoDialog::~CStarInfoDialog()
 {
@@ -109,7 +110,7 @@ BOOL CStarInfoDialog::OnInitDialog()
     CreateHotLinkOver(m_magLink, this, 2010, "STARS:", 3, m_fonts[0], 36);
     if (!m_components.empty()) {
         CString comp;
-        comp.LoadString(3135);
+        comp.LoadString(IDS_COMPONENT_ABBR);
         char text[32];
         std::snprintf(text, sizeof text, "%d %s", int(m_components.size()), (LPCSTR)comp);
         CreateHotLinkOver(m_componentsLink, this, 1591, "STARS:", m_components.size() == 2 ? 13 : 14, m_fonts[2], 36,

@@ -7,6 +7,7 @@
 #include "objinfo/infofiles.h"
 #include "objinfo/objectinfo.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 
@@ -55,7 +56,7 @@ BEGIN_MESSAGE_MAP(CStarPositionPage, CScaledPropertyPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CStarPositionPage::CStarPositionPage(const StarInfoRecord* record) : CScaledPropertyPage(192), m_pInfo(record)
+CStarPositionPage::CStarPositionPage(const StarInfoRecord* record) : CScaledPropertyPage(IDD_STAR_SPACE_PAGE), m_pInfo(record)
 {
     m_pWnd = new CStarNeighbourhoodWnd(record);
 }
@@ -147,7 +148,7 @@ BEGIN_MESSAGE_MAP(CStarColorPage, CColouredStaticsPage)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CColouredStaticsPage(191), m_pInfo(record)
+CStarColorPage::CStarColorPage(const StarInfoRecord* record) : CColouredStaticsPage(IDD_STAR_COLOR_PAGE), m_pInfo(record)
 {
     const StarInfoRecord& r = *record;
     const double d = StarDistanceParsecs(r.parallax);
@@ -206,7 +207,7 @@ BOOL CStarColorPage::OnInitDialog()
         CreateMarkPicture(pictures[i], this, r);
     }
     CString luminosity;
-    luminosity.LoadString(3126);
+    luminosity.LoadString(IDS_LUMINOSITY);
     CreateHotLinkOver(m_links[0], this, 1594, "STARS:", 3, m_fonts[1], 36);
     CreateHotLinkOver(m_links[1], this, 1596, "STARS:", 6, m_fonts[1], 37);
     const bool typed = StarSpectralCode(m_pInfo->spectralType) != 255;
@@ -243,10 +244,10 @@ void CStarColorPage::OnPaint()
     dc.SetBkMode(TRANSPARENT);
     CFont* oldFont = dc.SelectObject(&m_verticalFont);
     CString text;
-    text.LoadString(118);
+    text.LoadString(IDS_ABSOLUTE_VISUAL_MAGNITUDE);
     const CRect v = ChildRect(this, 1599);
     dc.TextOut(v.left, v.bottom, text);
-    text.LoadString(119);
+    text.LoadString(IDS_RELATIVE_SUN);
     CRect rel = ChildRect(this, 1640);
     dc.DrawText(text, &rel, DT_SINGLELINE | DT_BOTTOM);
     dc.SelectObject(oldFont);
@@ -296,7 +297,7 @@ BEGIN_MESSAGE_MAP(CStarStructurePage, CColouredStaticsPage)
 END_MESSAGE_MAP()
 
 CStarStructurePage::CStarStructurePage(const StarInfoRecord* record, std::vector<StarComponent> components)
-    : CColouredStaticsPage(193), m_pInfo(record), m_components(std::move(components))
+    : CColouredStaticsPage(IDD_STAR_STRUCTURE_PAGE), m_pInfo(record), m_components(std::move(components))
 {
     m_colours.SetText(2090, RGB(255, 0, 0));
     m_colours.SetText(2105, 2107, RGB(255, 0, 0));
@@ -383,7 +384,7 @@ void CStarStructurePage::DrawDiagram(CDC* dc, int frameId, bool current)
     dc->MoveTo(cx, cy);
     dc->LineTo(cx, R.top);
     CString n;
-    n.LoadString(69);
+    n.LoadString(IDS_NORTH_LETTER);
     dc->SetTextColor(RGB(100, 100, 255));
     dc->TextOut(cx + 5, R.top + 5, n.Left(1));
     if (!m_components.empty())

@@ -1,6 +1,7 @@
 #include "objinfo/stars/starpagesmodel.h"
 #include "framework/skyutil.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -217,7 +218,7 @@ StripFields StarStructureFields(const std::vector<StarComponent>& c, int year)
     std::snprintf(text, sizeof text, "%d", year);
     f.push_back({2090, text});
     CString rowFormat;
-    rowFormat.LoadString(3137);
+    rowFormat.LoadString(IDS_RELATIVE_ROW_FORMAT);
     for (int i = 1; i <= 3; ++i) {
         const bool shown = size_t(i) < c.size();
         const StarComponent k = shown ? c[size_t(i)] : StarComponent{};

@@ -2,6 +2,7 @@
 #include "objinfo/infofiles.h"
 #include "objinfo/stars/landmarks.h"
 #include "objinfo/stars/starpagesmodel.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstring>
 
@@ -32,7 +33,7 @@ void CStarNeighbourhoodWnd::SetObjectName()
         m_objectName[sizeof m_objectName - 1] = 0;
     } else {
         CString sun;
-        sun.LoadString(3131);
+        sun.LoadString(IDS_SUN);
         std::strncpy(m_objectName, sun, sizeof m_objectName - 1);
     }
 }

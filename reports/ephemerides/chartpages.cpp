@@ -3,6 +3,7 @@
 #include "objinfo/framepaint.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/print/reportdates.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -261,10 +262,10 @@ void CMotionDiagramPage::OnPaint()
             v -= 1440;
         char text[32];
         if (s.raStep >= 60)
-            std::snprintf(text, sizeof text, "%d%s", v / 60, LoadText(5).c_str());
+            std::snprintf(text, sizeof text, "%d%s", v / 60, LoadText(IDS_UNIT_H).c_str());
         else
-            std::snprintf(text, sizeof text, "%d%s %d%s", v / 60, LoadText(5).c_str(), std::abs(v % 60),
-                          LoadText(2).c_str());
+            std::snprintf(text, sizeof text, "%d%s %d%s", v / 60, LoadText(IDS_UNIT_H).c_str(), std::abs(v % 60),
+                          LoadText(IDS_UNIT_M).c_str());
         CRect r(x + 1, f.bottom + 3, x + (W - 6) / n - 1, f.bottom + 20);
         dc.DrawText(text, -1, &r, DT_SINGLELINE | DT_BOTTOM | DT_LEFT);
     }
@@ -334,8 +335,8 @@ void CMotionDiagramPage::OnMouseMove(UINT flags, CPoint point)
                 ra -= 1440;
         }
         char text[32];
-        std::snprintf(text, sizeof text, "%d%s %02d%s", ra / 60, LoadText(5).c_str(), std::abs(ra % 60),
-                      LoadText(2).c_str());
+        std::snprintf(text, sizeof text, "%d%s %02d%s", ra / 60, LoadText(IDS_UNIT_H).c_str(), std::abs(ra % 60),
+                      LoadText(IDS_UNIT_M).c_str());
         SetDlgItemText(kRaReadout, text);
 
         // The row whose place lies under the cursor.
@@ -459,16 +460,16 @@ std::string OrbitEventValueText(const CEphemeridesDialog& dialog, int group, int
     }
     if (InnerBody(dialog)) {
         if (group == 1)
-            return LoadText(value >= 0 ? 3216 : 3217);
+            return LoadText(value >= 0 ? IDS_CHART_SUPERIOR : IDS_CHART_INFERIOR);
         if (value >= 0)
-            std::snprintf(text, sizeof text, "%d\xB0%s.", int(value + 0.5), LoadText(72).c_str());
+            std::snprintf(text, sizeof text, "%d\xB0%s.", int(value + 0.5), LoadText(IDS_WEST_LETTER).c_str());
         else
-            std::snprintf(text, sizeof text, "%d\xB0%s.", std::abs(int(value - 0.5)), LoadText(71).c_str());
+            std::snprintf(text, sizeof text, "%d\xB0%s.", std::abs(int(value - 0.5)), LoadText(IDS_EAST_LETTER).c_str());
         return text;
     }
     if (group == 1)
-        return LoadText(value >= 0 ? 3218 : 3219);
-    return LoadText(value >= 0 ? 72 : 71) + ".";
+        return LoadText(value >= 0 ? IDS_CHART_CONJUNCTION : IDS_CHART_OPPOSITION);
+    return LoadText(value >= 0 ? IDS_WEST_LETTER : IDS_EAST_LETTER) + ".";
 }
 
 void COrbitEventListBox::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -522,17 +523,17 @@ void COrbitPointsPage::DoDataExchange(CDataExchange* pDX)
 BOOL COrbitPointsPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    const std::string date = LoadText(3209), distance = LoadText(3211);
+    const std::string date = LoadText(IDS_CHART_DATE), distance = LoadText(IDS_CHART_DISTANCE);
     struct Captions {
         UINT groups[3];
         std::string columns[6];
     } c;
     if (InnerBody(*m_pDialog))
-        c = {{3206, 3207, 3208}, {date, LoadText(3210), date, LoadText(3201), date, distance}};
+        c = {{3206, 3207, 3208}, {date, LoadText(IDS_CHART_KIND), date, LoadText(IDS_EPH_ANGLE), date, distance}};
     else if (m_pDialog->ObjectType() == OBJ_COMET)
         c = {{3212, 3213, 3208}, {date, distance, date, distance, date, distance}};
     else  // the outer planets, the Moon, asteroids, spacecraft and the Sun
-        c = {{3206, 3214, 3208}, {date, LoadText(3210), date, LoadText(3215), date, distance}};
+        c = {{3206, 3214, 3208}, {date, LoadText(IDS_CHART_KIND), date, LoadText(IDS_CHART_SIDE), date, distance}};
     for (int g = 0; g < 3; ++g)
         SetDlgItemText(1971 + g, LoadText(c.groups[g]).c_str());
     for (int k = 0; k < 6; ++k)

@@ -6,6 +6,7 @@
 #include "platform/afx.h"
 #include "platform/afxctrl.h"
 #include "platform/doc_dialog.h"
+#include "res/resids.h"
 #include <string>
 
 class CEphemeridesDialog;
@@ -33,7 +34,7 @@ std::string DeclinationReadout(int arcminutes);
 
 class CMotionDiagramPage : public CPropertyPage {
 public:
-    static constexpr UINT kTemplate = 300;
+    static constexpr UINT kTemplate = IDD_MOTION_DIAGRAM_PAGE;
     explicit CMotionDiagramPage(CEphemeridesDialog* dialog);
     ~CMotionDiagramPage() override;
     BOOL OnInitDialog() override;
@@ -76,7 +77,7 @@ std::string OrbitEventValueText(const CEphemeridesDialog& dialog, int group, int
 
 class COrbitPointsPage : public CPropertyPage {
 public:
-    static constexpr UINT kTemplate = 301;
+    static constexpr UINT kTemplate = IDD_ORBIT_POINTS_PAGE;
     explicit COrbitPointsPage(CEphemeridesDialog* dialog);
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

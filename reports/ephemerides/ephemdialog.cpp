@@ -12,6 +12,7 @@
 #include "panels/controls.h"
 #include "platform/doc_print.h"
 #include "reports/ephemerides/chartpages.h"
+#include "res/resids.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
@@ -161,8 +162,8 @@ BOOL CEphemeridesDialog::OnInitDialog()
     LoadMenuWord(kEpochMenu, 1, epoch);
     std::string page = title + ": " + m_objectName + " (" + std::string((LPCSTR)epoch) + ")";
     m_pPrintView->SetPageTitle(page.c_str());
-    m_pPrintView->AddInfoBox((LoadText(21) + ":").c_str(), LoadText(3195).c_str());
-    m_pPrintView->AddInfoBox(LoadText(3153).c_str(), PeriodText().c_str());
+    m_pPrintView->AddInfoBox((LoadText(IDS_LOCATION) + ":").c_str(), LoadText(IDS_GEOCENTRIC).c_str());
+    m_pPrintView->AddInfoBox(LoadText(IDS_PERIOD).c_str(), PeriodText().c_str());
 
     auto font = [this](CFont& f, std::initializer_list<int> ids) {
         for (int id : ids)
@@ -269,7 +270,7 @@ void CEphemeridesDialog::OnPeriodCommand(UINT id)
         m_pPeriodField->SetCurrentItem(m_period);
     m_dirty = 1;
     if (m_pPrintView)
-        m_pPrintView->SetInfoBoxText(LoadText(3153).c_str(), PeriodText().c_str());
+        m_pPrintView->SetInfoBoxText(LoadText(IDS_PERIOD).c_str(), PeriodText().c_str());
     Compute();
 }
 
@@ -308,7 +309,7 @@ void CEphemeridesDialog::OnInfo()
                         view->m_pPicked->RemoveAll();
     }
     if (!s_pfnRunInformationDialog(this, m_objectType, m_objectIndex)) {
-        AfxMessageBox((LoadText(61460)).c_str(), MB_OK);
+        AfxMessageBox((LoadText(IDS_NO_INFORMATION)).c_str(), MB_OK);
         return;
     }
     if (m_pSheet && m_pSheet->GetActivePage())
@@ -529,35 +530,35 @@ void CEphemeridesDialog::DrawTable(CDC* dc, float scale)
         CRect r(x0, y0, x1, y1);
         dc->DrawText(s.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
     };
-    const std::string au = "(" + LoadText(3116) + ")";
+    const std::string au = "(" + LoadText(IDS_UNIT_AU_DOTTED) + ")";
     auto upper = [&](const std::string& s, int k0, int k1, COLORREF c) { text(s, x[k0], x[k1], top, middle, c); };
     auto lower = [&](const std::string& s, int k, COLORREF c) { text(s, x[k], x[k + 1], middle, bottom, c); };
     auto whole = [&](const std::string& s, int k, COLORREF c) { text(s, x[k], x[k + 1], top, bottom, c); };
-    upper(LoadText(3154), 0, 1, kRed);
-    lower(LoadText(3196), 0, kBlack);
-    upper(LoadText(3197), 1, 3, kBlack);
-    lower(LoadText(3268), 1, kRed);
-    lower(LoadText(3269), 2, kBlack);
-    upper(LoadText(3198), 3, 4, kRed);
-    lower(LoadText(3199), 3, kRed);
-    upper(LoadText(3198), 4, 5, kBlack);
-    lower(LoadText(3200), 4, kBlack);
-    upper(LoadText(3292), 5, 6, kBlack);
-    lower(LoadText(3201), 5, kBlack);
-    upper(LoadText(3202), 6, 7, kBlack);
+    upper(LoadText(IDS_EPH_DATE), 0, 1, kRed);
+    lower(LoadText(IDS_EPH_0H_TDT), 0, kBlack);
+    upper(LoadText(IDS_EPH_APPARENT), 1, 3, kBlack);
+    lower(LoadText(IDS_RA), 1, kRed);
+    lower(LoadText(IDS_DEC), 2, kBlack);
+    upper(LoadText(IDS_EPH_HEL), 3, 4, kRed);
+    lower(LoadText(IDS_EPH_LON), 3, kRed);
+    upper(LoadText(IDS_EPH_HEL), 4, 5, kBlack);
+    lower(LoadText(IDS_EPH_LAT), 4, kBlack);
+    upper(LoadText(IDS_EPH_PHASE_ANGLE), 5, 6, kBlack);
+    lower(LoadText(IDS_EPH_ANGLE), 5, kBlack);
+    upper(LoadText(IDS_EPH_R), 6, 7, kBlack);
     lower(au, 6, kBlack);
-    whole(LoadText(3164), 7, kBlack);
-    whole(LoadText(3203), 8, kBlack);
-    whole(LoadText(3158), 9, kRed);
-    upper(LoadText(3204), 10, 11, kRed);
-    lower(LoadText(3159), 10, kRed);
-    upper(LoadText(3044), 11, 12, kRed);
+    whole(LoadText(IDS_EPH_PHASE), 7, kBlack);
+    whole(LoadText(IDS_EPH_TILT), 8, kBlack);
+    whole(LoadText(IDS_EPH_MAG), 9, kRed);
+    upper(LoadText(IDS_EPH_EQUAT), 10, 11, kRed);
+    lower(LoadText(IDS_EPH_DIAM), 10, kRed);
+    upper(LoadText(IDS_DIST), 11, 12, kRed);
     lower(au, 11, kRed);
-    upper(LoadText(3205), 12, 13, kBlack);
-    lower(LoadText(3167), 12, kRed);
-    upper(LoadText(3162), 13, 15, kBlack);
-    lower(LoadText(3168), 13, kBlack);
-    lower(LoadText(3169), 14, kBlack);
+    upper(LoadText(IDS_EPH_SUN), 12, 13, kBlack);
+    lower(LoadText(IDS_EPH_ELONG), 12, kRed);
+    upper(LoadText(IDS_EPH_MOON), 13, 15, kBlack);
+    lower(LoadText(IDS_EPH_PHA), 13, kBlack);
+    lower(LoadText(IDS_EPH_ANG), 14, kBlack);
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
     dc->SelectObject(oldFont);
@@ -575,8 +576,8 @@ std::string CEphemeridesDialog::CellText(int item, int column) const
     case 0:
         return FormatReportDateAt(m_table.StartJD(), m_table.StartFraction() + item, PreferredDateFormat());
     case 1:
-        std::snprintf(text, sizeof text, "%02d%s%4.1f%s", b.rightAscension[0], LoadText(5).c_str(),
-                      b.rightAscension[1] + b.rightAscension[2] / 60.0, LoadText(2).c_str());
+        std::snprintf(text, sizeof text, "%02d%s%4.1f%s", b.rightAscension[0], LoadText(IDS_UNIT_H).c_str(),
+                      b.rightAscension[1] + b.rightAscension[2] / 60.0, LoadText(IDS_UNIT_M).c_str());
         return text;
     case 2: return FormatSignedDegrees(b.declination[0], b.declination[1]);
     case 3:

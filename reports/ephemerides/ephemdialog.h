@@ -6,6 +6,7 @@
 #include "reports/ephemerides/ephemtable.h"
 #include "reports/print/printable.h"
 #include "reports/print/reportframe.h"
+#include "res/resids.h"
 #include <string>
 
 class CEphemeridesDialog;
@@ -32,7 +33,7 @@ using CEphemeridesSheet = CReportSheet;
 
 class CEphemeridesDialog : public CReportFieldDialog, private EphemerisTableListener {
 public:
-    static constexpr UINT kTemplate = 299;
+    static constexpr UINT kTemplate = IDD_EPHEMERIDES;
     // The column widths of the table in average characters.
     static constexpr int kColumnChars[15] = {8, 9, 6, 7, 7, 6, 4, 6, 4, 5, 6, 5, 6, 4, 4};
 

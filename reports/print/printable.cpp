@@ -2,6 +2,7 @@
 #include "app/mainfrm.h"
 #include "document/mediapaths.h"
 #include "platform/doc_print.h"
+#include "res/resids.h"
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,7 +33,7 @@ std::string LoadText(UINT id)
 
 std::string PageTextFor(UINT page, UINT last)
 {
-    return LoadText(3276) + "  " + std::to_string(page) + "/" + std::to_string(last);
+    return LoadText(IDS_PAGE) + "  " + std::to_string(page) + "/" + std::to_string(last);
 }
 
 // The print dialog's DEVMODE orientation, or 0 when there is none.
@@ -285,7 +286,7 @@ void CPrintView::OnDraw(CDC* pDC)
         const UINT oldAlign = pDC->GetTextAlign();
         CFont font;
         SelectArialText(pDC, font, 40, FW_NORMAL, TA_RIGHT | TA_BOTTOM);
-        const std::string notice = LoadText(3275);
+        const std::string notice = LoadText(IDS_PRINTED_WITH);
         pDC->TextOut(3952, 391, notice.c_str(), (int)notice.size());
         pDC->SelectStockObject(SYSTEM_FONT);
         pDC->SetTextAlign(oldAlign);

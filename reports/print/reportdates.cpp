@@ -1,6 +1,7 @@
 #include "reports/print/reportdates.h"
 #include "ephemeris/kosmil32.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <cstring>
 
 int16_t LastDayOfMonth(int month, int16_t year)
@@ -17,7 +18,7 @@ int16_t LastDayOfMonth(int month, int16_t year)
 void MonthAbbreviation(int month, char out[4])
 {
     CString names;
-    names.LoadString(1);
+    names.LoadString(IDS_MONTH_LETTERS);
     const char* text = (LPCSTR)names;
     const size_t at = size_t(month - 1) * 3;
     if (month < 1 || month > 12 || std::strlen(text) < at + 3) {

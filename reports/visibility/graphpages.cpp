@@ -1,5 +1,6 @@
 #include "reports/visibility/graphpages.h"
 #include "reports/visibility/visibilitydialog.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -212,7 +213,7 @@ BOOL CReportGraphPage::OnInitDialog()
         char name[100] = "";
         m_dialog->GetDlgItemText(kObjectName, name, sizeof name);
         CString format, title;
-        format.LoadString(m_kind == GraphKind::Elongation ? 3179 : 3181);
+        format.LoadString(m_kind == GraphKind::Elongation ? IDS_ELONGATION_GRAPH_FORMAT : IDS_DISTANCE_GRAPH_FORMAT);
         title.Format(format, name);
         SetDlgItemText(kTitle, title);
     }
@@ -253,7 +254,7 @@ void CReportGraphPage::DrawChart(CDC* dc, const CRect& r)
         dc->SetBkMode(TRANSPARENT);
         CFont* old = dc->SelectObject(m_fonts[0]);
         CString text;
-        text.LoadString(3180);
+        text.LoadString(IDS_NOT_AVAILABLE);
         CRect box(r);
         dc->DrawText(text, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         dc->SelectObject(old);
@@ -321,7 +322,7 @@ void CReportGraphPage::ShowReadout(const CRect& r, int x, int y)
     }
     case GraphKind::Distance: {
         CString au;
-        au.LoadString(3038);
+        au.LoadString(IDS_UNIT_AU);
         std::snprintf(text, sizeof text, "%.3f %s", (B - 3 - y) * 4 * step / H + start, (LPCSTR)au);
         break;
     }

@@ -4,6 +4,7 @@
 #pragma once
 #include "reports/visibility/chartpage.h"
 #include "reports/visibility/visibilitycompute.h"
+#include "res/resids.h"
 #include <string>
 #include <vector>
 
@@ -54,17 +55,17 @@ protected:
 
 class CElongationPage : public CReportGraphPage {
 public:
-    CElongationPage() : CReportGraphPage(GraphKind::Elongation, 295) {}
+    CElongationPage() : CReportGraphPage(GraphKind::Elongation, IDD_ELONGATION_PAGE) {}
 };
 class CDistancePage : public CReportGraphPage {
 public:
-    CDistancePage() : CReportGraphPage(GraphKind::Distance, 296) {}
+    CDistancePage() : CReportGraphPage(GraphKind::Distance, IDD_DISTANCE_PAGE) {}
 };
 class CMagnitudePage : public CReportGraphPage {
 public:
-    CMagnitudePage() : CReportGraphPage(GraphKind::Magnitude, 297) {}
+    CMagnitudePage() : CReportGraphPage(GraphKind::Magnitude, IDD_MAGNITUDE_PAGE) {}
 };
 class CDiameterPage : public CReportGraphPage {
 public:
-    CDiameterPage() : CReportGraphPage(GraphKind::Diameter, 298) {}
+    CDiameterPage() : CReportGraphPage(GraphKind::Diameter, IDD_DIAMETER_PAGE) {}
 };

@@ -9,6 +9,7 @@
 #include "panels/controls.h"
 #include "reports/visibility/graphpages.h"
 #include "reports/visibility/visibilitypage.h"
+#include "res/resids.h"
 #include "sky/sky.h"
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,7 @@ END_MESSAGE_MAP()
 
 CVisibilityReportDialog::CVisibilityReportDialog(CWnd* parent, ReportObjectDescriptor* request, const char* name,
                                                  int fromObjectInfo)
-    : CReportFieldDialog(249u, parent), m_request(request), m_objectName(name ? name : ""),
+    : CReportFieldDialog(IDD_VISIBILITY_REPORT, parent), m_request(request), m_objectName(name ? name : ""),
       m_fromObjectInfo(fromObjectInfo)
 {
     MakeFont(m_boldFont, 100, FW_BOLD, "Arial");
@@ -107,7 +108,7 @@ BOOL CVisibilityReportDialog::OnInitDialog()
     // The place: the Earth, and the home place when the observer is elsewhere.
     m_placeName = (LPCSTR)[] {
         CString s;
-        s.LoadString(18);
+        s.LoadString(IDS_EARTH);
         return s;
     }();
     int32_t ownerType = 6, ownerIndex = 2;
@@ -118,7 +119,7 @@ BOOL CVisibilityReportDialog::OnInitDialog()
     }
     if (positionType != 0 || ownerType != 6 || ownerIndex != 2) {
         CString home;
-        home.LoadString(3284);
+        home.LoadString(IDS_HOME);
         m_placeName += " (" + std::string((LPCSTR)home) + ")";
     }
     SetDlgItemText(kPlaceName, m_placeName.c_str());
@@ -131,10 +132,10 @@ BOOL CVisibilityReportDialog::OnInitDialog()
     if (CPrintView* view = GetPrintView()) {
         CString caption, lon, lat, location, periodTitle;
         GetWindowText(caption);
-        lon.LoadString(19);
-        lat.LoadString(20);
-        location.LoadString(21);
-        periodTitle.LoadString(3153);
+        lon.LoadString(IDS_LON);
+        lat.LoadString(IDS_LAT);
+        location.LoadString(IDS_LOCATION);
+        periodTitle.LoadString(IDS_PERIOD);
         char text[512];
         std::snprintf(text, sizeof text, "%s: %s", (LPCSTR)caption, m_objectName.c_str());
         view->SetPageTitle(text);
@@ -291,7 +292,7 @@ void CVisibilityReportDialog::OnPeriodCommand(UINT id)
     m_dirty = 1;
     if (CPrintView* view = GetPrintView()) {
         CString title;
-        title.LoadString(3153);
+        title.LoadString(IDS_PERIOD);
         view->SetInfoBoxText(title, MenuWord(kPeriodMenu, m_period));
     }
     Compute();

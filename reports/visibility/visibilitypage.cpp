@@ -1,6 +1,7 @@
 #include "reports/visibility/visibilitypage.h"
 #include "document/preferences.h"
 #include "reports/visibility/visibilitydialog.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -128,7 +129,7 @@ UINT SkyStateAt(const VisibilityRow& E, const VisibilityRow& M, const CRect& r, 
     return 0;
 }
 
-CVisibilityPage::CVisibilityPage() : CReportChartPage(294)
+CVisibilityPage::CVisibilityPage() : CReportChartPage(IDD_VISIBILITY_PAGE)
 {
     m_green.CreateSolidBrush(PALETTERGB(0, 150, 0));
     m_white.CreateSolidBrush(RGB(255, 255, 255));
@@ -169,8 +170,8 @@ void CVisibilityPage::DrawChart(CDC* dc, const CRect& r)
     }
     const bool twelve = g_Preferences.m_timeFormat == 1;
     CString am, pm;
-    am.LoadString(3171);
-    pm.LoadString(3170);
+    am.LoadString(IDS_AM);
+    pm.LoadString(IDS_PM);
     const int ys[5] = {top, top + h / 4, top + (2 * (bottom - top) - 12) / 4, top + h * 3 / 4,
                        top + (4 * (bottom - top) - 24) / 4};
     const char* hours24[5] = {"12:00", "06:00", "00:00", "18:00", "12:00"};
@@ -258,7 +259,7 @@ void CVisibilityPage::DrawChart(CDC* dc, const CRect& r)
         dc->TextOut(left + k.text, top - 20, text);
     }
     CString transitText;
-    transitText.LoadString(3175);
+    transitText.LoadString(IDS_TRANSIT);
     dc->TextOut(left + 410, top - 20, transitText);
     CPen* op = dc->SelectObject(&m_redPen);
     dc->MoveTo(left + 375, top - 14);
@@ -278,7 +279,7 @@ void CVisibilityPage::ShowReadout(const CRect& r, int x, int y)
     if (g_Preferences.m_timeFormat == 1) {
         int hour = minutes / 60;
         CString half;
-        half.LoadString(hour > 11 ? 3170 : 3171);
+        half.LoadString(hour > 11 ? IDS_PM : IDS_AM);
         if (hour > 11)
             hour -= 12;
         std::snprintf(text, sizeof text, "%02d:%02d %s", hour == 0 ? 12 : hour, minutes % 60, (LPCSTR)half);

@@ -2,6 +2,7 @@
 // of platform/core_dlgtemplate.h. Header only: used by nx_resgen and by the tests.
 //
 //   # comment
+//   NAME <IDD_NAME>                           optional: the constant nx_resgen gives the id
 //   DIALOG <x> <y> <width> <height>          dialog units; must come first
 //   STYLE <flags>                             e.g. DS_MODALFRAME | WS_POPUP | WS_CAPTION
 //   CAPTION "<text>"
@@ -185,11 +186,15 @@ inline bool Flags(const std::vector<std::string>& words, size_t from, DWORD& sty
     return true;
 }
 
-// Compiles the text; on failure gives the line number and the reason.
-inline bool Compile(const std::string& text, std::string& out, std::string& why, int& lineNo)
+// Compiles the text; on failure gives the line number and the reason. The word of a NAME
+// line goes to *name (when asked for); it is not part of the record.
+inline bool Compile(const std::string& text, std::string& out, std::string& why, int& lineNo,
+                    std::string* name = nullptr)
 {
     NXDlgTemplate t;
     bool haveDialog = false;
+    if (name)
+        name->clear();
     size_t pos = 0;
     lineNo = 0;
     std::vector<std::string> w;
@@ -206,6 +211,20 @@ inline bool Compile(const std::string& text, std::string& out, std::string& why,
             continue;
         const std::string& key = w[0];
         long v[6];
+        if (key == "NAME") {
+            if (w.size() != 2) {
+                why = "NAME needs one name";
+                return false;
+            }
+            if (name) {
+                if (!name->empty()) {
+                    why = "a second NAME line";
+                    return false;
+                }
+                *name = w[1];
+            }
+            continue;
+        }
         if (key == "DIALOG") {
             if (haveDialog) {
                 why = "a second DIALOG line";

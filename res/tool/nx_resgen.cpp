@@ -1,16 +1,20 @@
 // nx_resgen: turns the resource files under res/ into a C++ table compiled into the program,
 // or into a resource bundle file that replaces them at run time.
 //
-//   nx_resgen <out.cpp> <file>...            C++ source with the table nx_res_table
-//   nx_resgen --bundle <out.nxr> <file>...   bundle file (the format read by NXModule::LoadBundle)
+//   nx_resgen [--ids <out.h>] <out.cpp> <file>...   C++ source with the table nx_res_table,
+//                                                   and the header of named ids
+//   nx_resgen --bundle <out.nxr> <file>...           bundle file (the format read by NXModule::LoadBundle)
 //
 // Each file's folder says what it is: strings/<topic>.txt holds string-table lines
-// "<id><TAB><text>" (UTF-8, C escapes \n \t \r \\ \" \' \xNN; '#' starts a comment line);
+// "<id><TAB><text>" or "<id><TAB><IDS_NAME><TAB><text>" (UTF-8, C escapes \n \t \r \\ \" \' \xNN;
+// '#' starts a comment line);
 // rcdata/<id>.<ext> is RCDATA, bitmaps/<id>.bmp a bitmap (stored without its file header),
 // dialogs/<id>.txt a dialog template in its text form (see nx_dlgtext.h), compiled to the
 // stored record; menus/, accelerators/, icons/ the matching types, any other folder a type of
 // that name. A file name that is a number gives a numbered resource, any other a named one.
-// Duplicate ids, bad escapes and characters outside Windows-1252 stop the build.
+// Duplicate ids, bad escapes and characters outside Windows-1252 stop the build, and so do a
+// name that is not IDS_ (strings) or IDD_ (dialogs) followed by upper-case letters, digits and
+// '_', and a name given twice. The header defines each name as a constant of its id.
 
 // Header only: the tool does not link the platform library.
 #include "../../platform/core_cp1252.h"
@@ -110,7 +114,20 @@ struct Entry {
     unsigned id = 0;
     std::string data;
     std::string where;
+    std::string constant;  // the IDS_/IDD_ name of the id, or empty
 };
+
+// A name of an id: the prefix, then upper-case letters, digits and '_'.
+bool CheckName(const std::string& where, const std::string& name, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    bool ok = name.size() > n && name.compare(0, n, prefix) == 0;
+    for (size_t i = n; ok && i < name.size(); i++)
+        ok = (name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= '0' && name[i] <= '9') || name[i] == '_';
+    if (!ok)
+        Error(where, "name '" + name + "' is not " + prefix + " followed by A-Z, 0-9 and _");
+    return ok;
+}
 
 std::string Upper(std::string s)
 {
@@ -175,8 +192,16 @@ void ParseStrings(const std::string& path, std::vector<Entry>& out)
         en.kind = 0;
         en.id = (unsigned)std::stoul(idText);
         en.where = where;
+        size_t textStart = tab + 1;
+        const size_t nameTab = line.find('\t', textStart);
+        if (nameTab != std::string::npos) {
+            en.constant = line.substr(textStart, nameTab - textStart);
+            if (!CheckName(where, en.constant, "IDS_"))
+                continue;
+            textStart = nameTab + 1;
+        }
         std::string why;
-        if (!Unescape(line.substr(tab + 1), en.data, why)) {
+        if (!Unescape(line.substr(textStart), en.data, why)) {
             Error(where, why);
             continue;
         }
@@ -211,13 +236,37 @@ void ParseResource(const std::string& path, const std::string& folder, std::vect
     if (folder == "dialogs" && file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0) {
         std::string compiled, why;
         int line = 0;
-        if (!nxdlgtext::Compile(en.data, compiled, why, line)) {
+        if (!nxdlgtext::Compile(en.data, compiled, why, line, &en.constant)) {
             Error(path + ":" + std::to_string(line), why);
             return;
+        }
+        if (!en.constant.empty()) {
+            if (!IsNumber(stem)) {
+                Error(path, "a named dialog needs a number as its file name");
+                return;
+            }
+            if (!CheckName(path, en.constant, "IDD_"))
+                return;
+            en.id = (unsigned)std::stoul(stem);
         }
         en.data = compiled;
     }
     out.push_back(en);
+}
+
+// Leaves an unchanged file alone, so that what includes it is not rebuilt.
+bool WriteIfChanged(const std::string& path, const std::string& text)
+{
+    std::string old;
+    if (ReadFile(path, old) && old == text)
+        return true;
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    if (!f) {
+        std::fprintf(stderr, "nx_resgen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 void EmitBytes(std::string& o, const std::string& d)
@@ -251,9 +300,10 @@ void Put16(std::string& o, unsigned v)
 int main(int argc, char** argv)
 {
     bool bundle = argc > 1 && std::strcmp(argv[1], "--bundle") == 0;
-    int first = bundle ? 3 : 2;
+    const bool ids = !bundle && argc > 2 && std::strcmp(argv[1], "--ids") == 0;
+    int first = bundle ? 3 : ids ? 4 : 2;
     if (argc < first) {
-        std::fprintf(stderr, "usage: nx_resgen [--bundle] <output> <resource file>...\n");
+        std::fprintf(stderr, "usage: nx_resgen [--bundle | --ids <header>] <output> <resource file>...\n");
         return 2;
     }
     std::string outPath = argv[first - 1];
@@ -272,10 +322,16 @@ int main(int argc, char** argv)
         else
             ParseResource(p, folder, entries);
     }
-    // Ids must be unique.
+    // Ids and their names must be unique.
     std::map<unsigned, std::string> strings;
     std::map<std::pair<std::string, std::string>, std::string> res;
+    std::map<std::string, std::string> names;
     for (const Entry& e : entries) {
+        if (!e.constant.empty()) {
+            auto [it, fresh] = names.emplace(e.constant, e.where);
+            if (!fresh)
+                Error(e.where, "name " + e.constant + " already given at " + it->second);
+        }
         if (e.kind == 0) {
             auto [it, fresh] = strings.emplace(e.id, e.where);
             if (!fresh)
@@ -328,14 +384,26 @@ int main(int argc, char** argv)
             o += "    {2, nullptr, nullptr, 0u, nullptr, 0u},\n";
         o += "};\nconst unsigned nx_res_table_count = " + std::to_string(entries.size()) + "u;\n";
     }
-    std::string old;
-    if (ReadFile(outPath, old) && old == o)
-        return 0;
-    std::ofstream f(outPath, std::ios::binary);
-    f << o;
-    if (!f) {
-        std::fprintf(stderr, "nx_resgen: cannot write %s\n", outPath.c_str());
-        return 1;
+    if (ids) {
+        std::string h = "// Generated by nx_resgen from the names in res/strings and res/dialogs. Do not edit.\n"
+                        "#pragma once\n";
+        std::string file;
+        for (const Entry& e : entries) {
+            if (e.constant.empty())
+                continue;
+            // Strings are grouped by their file, dialog templates by their folder.
+            std::string from = e.where.substr(0, e.where.find(':'));
+            if (e.kind != 0)
+                from = from.substr(0, from.rfind('/'));
+            if (from != file) {
+                file = from;
+                const size_t r = file.rfind("/res/");
+                h += "\n// " + (r == std::string::npos ? file : file.substr(r + 1)) + "\n";
+            }
+            h += "constexpr unsigned " + e.constant + " = " + std::to_string(e.id) + ";\n";
+        }
+        if (!WriteIfChanged(argv[2], h))
+            return 1;
     }
-    return 0;
+    return WriteIfChanged(outPath, o) ? 0 : 1;
 }

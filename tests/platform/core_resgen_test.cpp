@@ -3,6 +3,8 @@
 #include "platform/core_resources.h"
 #include "core_testutil.h"
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -60,6 +62,18 @@ TEST(CoreResgen, MistakesStopTheBuild)
     dir.Write("rcdata/5.bin", "x");
     dir.Write("rcdata/5.dat", "y");
     dir.Write("bitmaps/6.bmp", "not a bitmap");
+    dir.Write("strings/named1.txt", "11\tIDS_SAME\tone\n");
+    dir.Write("strings/named2.txt", "12\tIDS_SAME\ttwo\n");
+    dir.Write("strings/lower.txt", "13\tIDS_lower\ttext\n");
+    dir.Write("strings/prefix.txt", "14\tIDD_WRONG_KIND\ttext\n");
+    dir.Write("strings/space.txt", "15\tIDS_TWO WORDS\ttext\n");
+    dir.Write("strings/bare.txt", "16\tIDS_\ttext\n");
+    const std::string dialog = "DIALOG 0 0 10 10\n";
+    dir.Write("dialogs/20.txt", "NAME IDD_SAME\n" + dialog);
+    dir.Write("dialogs/21.txt", "NAME IDD_SAME\n" + dialog);
+    dir.Write("dialogs/22.txt", "NAME IDS_WRONG_KIND\n" + dialog);
+    dir.Write("dialogs/23.txt", "NAME IDD_ONE\nNAME IDD_TWO\n" + dialog);
+    dir.Write("dialogs/Named.txt", "NAME IDD_NOT_A_NUMBER\n" + dialog);
     std::string out = dir / "out.nxr";
     const char* bad[][2] = {
         {"strings/a.txt", "strings/b.txt"},  // duplicate string id across files
@@ -69,6 +83,15 @@ TEST(CoreResgen, MistakesStopTheBuild)
         {"strings/notab.txt", ""},
         {"rcdata/5.bin", "rcdata/5.dat"},  // duplicate resource id
         {"bitmaps/6.bmp", ""},
+        {"strings/named1.txt", "strings/named2.txt"},  // one name for two ids
+        {"strings/lower.txt", ""},
+        {"strings/prefix.txt", ""},
+        {"strings/space.txt", ""},
+        {"strings/bare.txt", ""},
+        {"dialogs/20.txt", "dialogs/21.txt"},
+        {"dialogs/22.txt", ""},
+        {"dialogs/23.txt", ""},
+        {"dialogs/Named.txt", ""},
     };
     for (auto& files : bad) {
         std::string args = "--bundle " + out + " " + (dir / files[0]);
@@ -77,4 +100,48 @@ TEST(CoreResgen, MistakesStopTheBuild)
         EXPECT_NE(RunResgen(args), 0) << files[0];
     }
     EXPECT_EQ(RunResgen("--bundle " + out + " " + (dir / "strings/a.txt")), 0);
+}
+
+// Named ids become constants of the header, the name column stays out of the text, and the
+// error of a name given twice says where.
+TEST(CoreResgen, NamesBecomeConstantsOfTheirIds)
+{
+    NXTempDir dir;
+    dir.Write("strings/a.txt", "40\tIDS_FIRST_LINE\tThe first\n"
+                               "41\tunnamed text\n"
+                               "42\tIDS_X2\t\n");
+    dir.Write("dialogs/300.txt", "# a template\nNAME IDD_EMPTY\nDIALOG 0 0 10 10\n");
+    dir.Write("dialogs/301.txt", "DIALOG 0 0 10 10\n");
+    const std::string files = (dir / "strings/a.txt") + " " + (dir / "dialogs/300.txt") + " " + (dir / "dialogs/301.txt");
+    const std::string header = dir / "ids.h", table = dir / "table.cpp", bundle = dir / "out.nxr";
+    ASSERT_EQ(RunResgen("--ids " + header + " " + table + " " + files), 0);
+    std::ifstream in(header);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("constexpr unsigned IDS_FIRST_LINE = 40;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("constexpr unsigned IDS_X2 = 42;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("constexpr unsigned IDD_EMPTY = 300;\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("= 41;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("= 301;"), std::string::npos) << text;
+
+    ASSERT_EQ(RunResgen("--bundle " + bundle + " " + files), 0);
+    std::string err;
+    std::unique_ptr<NXModule> m(NXModule::LoadBundle(bundle.c_str(), &err));
+    ASSERT_NE(m, nullptr) << err;
+    char buf[64];
+    LoadString(m.get(), 40, buf, sizeof buf);
+    EXPECT_STREQ(buf, "The first");
+    LoadString(m.get(), 41, buf, sizeof buf);
+    EXPECT_STREQ(buf, "unnamed text");
+    EXPECT_EQ(LoadString(m.get(), 42, buf, sizeof buf), 0);
+    EXPECT_NE(FindResource(m.get(), MAKEINTRESOURCE(300), RT_DIALOG), nullptr);
+
+    dir.Write("strings/b.txt", "43\tIDS_FIRST_LINE\tagain\n");
+    const std::string log = dir / "log.txt";
+    const std::string cmd = std::string(NX_BUILD_DIR) + "/res/nx_resgen --ids " + header + " " + table + " " + files +
+                            " " + (dir / "strings/b.txt") + " 2>" + log;
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    std::ifstream logIn(log);
+    const std::string why((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(why.find("b.txt:1: error: name IDS_FIRST_LINE already given at "), std::string::npos) << why;
+    EXPECT_NE(why.find("a.txt:1"), std::string::npos) << why;
 }

@@ -1,5 +1,6 @@
 // The three orbit editors: their records copied into the working values and back.
 #include "usercat/editors/usereditors.h"
+#include "res/resids.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ void StoreCommon(const OrbitValues& v, R& r, const std::string& name)
 }  // namespace
 
 CUserAsteroidDialog::CUserAsteroidDialog(const UserEditorTools& tools, CWnd* parent, UserAsteroidRecord* record)
-    : COrbitEditorDialog(OrbitKind::Asteroid, 277, tools, parent), m_record(record)
+    : COrbitEditorDialog(OrbitKind::Asteroid, IDD_ASTEROID_EDITOR, tools, parent), m_record(record)
 {
     LoadCommon(m_v, *record);
     m_v.diameter = record->m_diameter;
@@ -61,7 +62,7 @@ void CUserAsteroidDialog::WriteRecord(const std::string& name)
 }
 
 CUserCometDialog::CUserCometDialog(const UserEditorTools& tools, CWnd* parent, UserCometRecord* record)
-    : COrbitEditorDialog(OrbitKind::Comet, 275, tools, parent), m_record(record)
+    : COrbitEditorDialog(OrbitKind::Comet, IDD_COMET_EDITOR, tools, parent), m_record(record)
 {
     LoadCommon(m_v, *record);
     OrbitValues::LoadValidity(record->m_firstValidDay, m_v.fromDay, m_v.fromFraction);
@@ -80,7 +81,7 @@ void CUserCometDialog::WriteRecord(const std::string& name)
 }
 
 CUserSpacecraftDialog::CUserSpacecraftDialog(const UserEditorTools& tools, CWnd* parent, UserSpacecraftRecord* record)
-    : COrbitEditorDialog(OrbitKind::Spacecraft, 278, tools, parent), m_record(record)
+    : COrbitEditorDialog(OrbitKind::Spacecraft, IDD_SPACECRAFT_EDITOR, tools, parent), m_record(record)
 {
     LoadCommon(m_v, *record);
     OrbitValues::LoadValidity(record->m_firstValidDay, m_v.fromDay, m_v.fromFraction);

@@ -1,5 +1,6 @@
 // The star and deep-sky editors: their records copied into the working values and back.
 #include "usercat/editors/usereditors.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ void StorePosition(const SkyObjectValues& v, R& r, const std::string& name)
 }  // namespace
 
 CUserStarDialog::CUserStarDialog(const UserEditorTools& tools, CWnd* parent, UserStarRecord* record)
-    : CSkyObjectEditorDialog(SkyObjectKind::Star, 287, tools, parent), m_record(record)
+    : CSkyObjectEditorDialog(SkyObjectKind::Star, IDD_STAR_EDITOR, tools, parent), m_record(record)
 {
     LoadPosition(m_v, *record);
     m_v.properMotionRa = record->m_properMotionRa * kMasPerRadian;
@@ -58,7 +59,7 @@ void CUserStarDialog::WriteRecord(const std::string& name)
 }
 
 CUserDeepSkyDialog::CUserDeepSkyDialog(const UserEditorTools& tools, CWnd* parent, UserDeepSkyRecord* record)
-    : CSkyObjectEditorDialog(SkyObjectKind::DeepSky, 288, tools, parent), m_record(record)
+    : CSkyObjectEditorDialog(SkyObjectKind::DeepSky, IDD_DEEPSKY_EDITOR, tools, parent), m_record(record)
 {
     LoadPosition(m_v, *record);
     m_v.typeCode = editorrules::DeepSkyMenuCode(record->m_subtype);
