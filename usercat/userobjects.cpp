@@ -683,5 +683,5 @@ int RunUserObjectsDialog(CMainFrame* frame)
 void InstallUserCatalog()
 {
     RegisterFrameDialog("UserObjects", RunUserObjectsDialog);
-    g_pfnAddUserObjectsFromFile = [](CMainFrame*) { AddUserObjectsFromFile(); };
+    g_FrameServices.addUserObjectsFromFile = [](CMainFrame*) { AddUserObjectsFromFile(); };
 }

@@ -338,8 +338,8 @@ TEST_F(UserObjects, ShowEphemeridesNamesTheObjectOfTheTable)
     };
     static std::vector<Opened> opened;
     opened.clear();
-    auto* const saved = g_pfnRunEphemerides;
-    g_pfnRunEphemerides = [](CWnd*, int32_t type, int32_t id, const char* name, int) {
+    auto* const saved = g_FrameServices.runEphemerides;
+    g_FrameServices.runEphemerides = [](CWnd*, int32_t type, int32_t id, const char* name, int) {
         opened.push_back({type, id, name ? name : ""});
     };
     const int32_t swift = HashObjectName("Swift"), ceres = HashObjectName("Ceres");
@@ -357,7 +357,7 @@ TEST_F(UserObjects, ShowEphemeridesNamesTheObjectOfTheTable)
         ExecuteString(doc, statement);
         NXPumpMessages(5);
     }
-    g_pfnRunEphemerides = saved;
+    g_FrameServices.runEphemerides = saved;
     CometDescription comet{};
     AsteroidDescription asteroid{};
     ASSERT_TRUE(GetSky()->GetCometsLayer()->GetDescription(0, &comet));
