@@ -161,7 +161,7 @@ void InstallSceneHooks()
             sky->ReportFrameMessage(text);
     };
     g_GlobeHooks.report = tellAfterTheFrame;
-    g_pfnCatalogueProblem = tellAfterTheFrame;
+    g_SkySceneServices.catalogueProblem = tellAfterTheFrame;
 }
 
 T_Sky* GetSkyScene()

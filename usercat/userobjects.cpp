@@ -355,7 +355,7 @@ int CUserCatalogPage::RunEditor()
     }
     if (CWnd* dialog = Dialog())
         dialog->GetWindowRect(&tools.dialogScreenRect);
-    return g_pfnRunUserEditor(Kind().kind, tools, this, m_record);
+    return g_UserCatalogueServices.runUserEditor(Kind().kind, tools, this, m_record);
 }
 
 bool CUserCatalogPage::AskReplace()

@@ -91,8 +91,8 @@ protected:
         Boxes().clear();
         Answers().clear();
         CUserObjectsDialog::s_pfnAfterInit = [](CUserObjectsDialog* d) { Script()(*d); };
-        savedEditor = g_pfnRunUserEditor;
-        g_pfnRunUserEditor = [](UserCatalogKind kind, const UserEditorTools&, CWnd*, uint8_t* record) {
+        savedEditor = g_UserCatalogueServices.runUserEditor;
+        g_UserCatalogueServices.runUserEditor = [](UserCatalogKind kind, const UserEditorTools&, CWnd*, uint8_t* record) {
             return Editor() ? Editor()(kind, record) : IDCANCEL;
         };
     }
@@ -101,7 +101,7 @@ protected:
         CUserObjectsDialog::s_pfnAfterInit = nullptr;
         Script() = nullptr;
         Editor() = nullptr;
-        g_pfnRunUserEditor = savedEditor;
+        g_UserCatalogueServices.runUserEditor = savedEditor;
         DataTreeFixture::TearDown();
     }
     // Opens the dialog through its menu command and runs the script on the page shown
