@@ -95,9 +95,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_MACRO_RECORDER, OnMacroRecorder)
 END_MESSAGE_MAP()
 
-int (*g_pfnSpacecraftAboutSun)(int32_t) = nullptr;
-void (*g_pfnFillReportDetails)(CNX3Doc*, ReportObjectRecord&) = nullptr;
-
 namespace {
 const UINT kIndicators[5] = {0, 368, 345, 115, 114};
 
@@ -210,10 +207,10 @@ void CMainFrame::PlayStartUpShows()
     }
     if (CNX3App* app = GetNX3App())
         app->DestroySplash();
-    if (g_pfnStartUpLogo)
-        g_pfnStartUpLogo(owner);
-    if (g_Preferences.m_introduction && g_pfnStartUpScreen)
-        g_pfnStartUpScreen(owner);
+    if (g_FrameServices.startUpLogo)
+        g_FrameServices.startUpLogo(owner);
+    if (g_Preferences.m_introduction && g_FrameServices.startUpScreen)
+        g_FrameServices.startUpScreen(owner);
     if (owner)
         owner->DestroyWindow();  // deletes the frame object
     s_startUpShowSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -485,8 +482,8 @@ void CMainFrame::SetTourMode(int flag, LPCSTR name)
     for (CWnd* w : {m_pHomeFrame, m_pLecture, static_cast<CWnd*>(m_pObjectInfoDialog)})
         if (w && w->GetSafeHwnd())
             w->ShowWindow(flag);
-    if (g_pfnShowBrowserWindows)
-        g_pfnShowBrowserWindows(flag);
+    if (g_FrameServices.showBrowserWindows)
+        g_FrameServices.showBrowserWindows(flag);
     // The view makes room for the tour strip, or takes it back.
     if (CWnd* view = reinterpret_cast<CWnd*>(GetActiveView()))
         if (view->GetSafeHwnd()) {

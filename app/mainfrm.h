@@ -44,12 +44,6 @@ constexpr UINT kWindowHomePosition = 7;
 constexpr UINT kHelpMenuPosition = 8;
 constexpr UINT kBalloonHelpPosition = 2;
 
-// Whether a spacecraft's orbit refers to the Sun (the spacecraft layer answers; null:
-// no).
-extern int (*g_pfnSpacecraftAboutSun)(int32_t id);
-// Fills what else a report record needs once its subsystem exists (the integrated
-// orbit records of the selected comet, asteroid or spacecraft); null: nothing.
-extern void (*g_pfnFillReportDetails)(CNX3Doc* doc, ReportObjectRecord& record);
 // The time-zone offset in hours a report takes from a longitude (radians).
 double ReportZoneHours(double longitude);
 

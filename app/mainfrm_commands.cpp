@@ -179,7 +179,7 @@ void CMainFrame::OnFilterBox()
         return;
     ActivityState saved;
     doc->SuspendActivities(saved);
-    if (g_pfnRunFrameDialog("FilterBox", this) == IDOK)
+    if (g_FrameServices.runFrameDialog("FilterBox", this) == IDOK)
         doc->SetModifiedFlag(TRUE);
     doc->RestoreActivities(saved);
     m_pFiltersSheet = nullptr;
@@ -215,7 +215,7 @@ void CMainFrame::OnTimeCommand(UINT id)
 void CMainFrame::OnChooseLocation()
 {
     CWaitCursor wait;
-    if (g_pfnRunFrameDialog("ChooseLocation", this) != IDOK)
+    if (g_FrameServices.runFrameDialog("ChooseLocation", this) != IDOK)
         return;
     if (CNX3Doc* doc = ActiveDoc())
         doc->SetTimeZone(1);
@@ -276,13 +276,13 @@ void CMainFrame::OnFrameDialog(UINT id)
 {
     CWaitCursor wait;
     switch (id) {
-    case ID_FILE_PREFERENCES: g_pfnRunFrameDialog("Preferences", this); break;
-    case ID_TOOLS_USER_OBJECTS: g_pfnRunFrameDialog("UserObjects", this); break;
-    case ID_TOOLS_OBJECTS_FROM_FILE: g_pfnAddUserObjectsFromFile(this); break;
-    case ID_EVENTS_CONJUNCTIONS: g_pfnRunFrameDialog("Conjunctions", nullptr); break;
-    case ID_EVENTS_ECLIPSES: g_pfnRunFrameDialog("Eclipses", nullptr); break;
-    case ID_APP_ABOUT: g_pfnRunFrameDialog("About", this); break;
-    case ID_FILE_OPEN_MOVIE_TOUR: g_pfnOpenMovieOrTour(this); break;
+    case ID_FILE_PREFERENCES: g_FrameServices.runFrameDialog("Preferences", this); break;
+    case ID_TOOLS_USER_OBJECTS: g_FrameServices.runFrameDialog("UserObjects", this); break;
+    case ID_TOOLS_OBJECTS_FROM_FILE: g_FrameServices.addUserObjectsFromFile(this); break;
+    case ID_EVENTS_CONJUNCTIONS: g_FrameServices.runFrameDialog("Conjunctions", nullptr); break;
+    case ID_EVENTS_ECLIPSES: g_FrameServices.runFrameDialog("Eclipses", nullptr); break;
+    case ID_APP_ABOUT: g_FrameServices.runFrameDialog("About", this); break;
+    case ID_FILE_OPEN_MOVIE_TOUR: g_FrameServices.openMovieOrTour(this); break;
     default: break;
     }
 }
@@ -302,7 +302,7 @@ void CMainFrame::OnFind()
     CommandHandlerTable handlers;
     KeyWordTable::Init();
     CommandHandlerTable::Init();
-    const std::string command = g_pfnRunFindDialog(this);
+    const std::string command = g_FrameServices.runFindDialog(this);
     CNX3Doc* doc = ActiveDoc();
     if (command.empty() || !doc)
         return;
@@ -317,7 +317,7 @@ void CMainFrame::OnSkyDiary()
 {
     CWaitCursor wait;
     if (!m_pSkyDiary)
-        m_pSkyDiary = g_pfnCreateFrameWindow("SkyDiary", this);
+        m_pSkyDiary = g_FrameServices.createFrameWindow("SkyDiary", this);
 }
 
 void CMainFrame::OnLecture(UINT id)
@@ -357,7 +357,7 @@ void CMainFrame::OnLecture(UINT id)
     }
     title += ": ";
     title += item;
-    m_pLecture = g_pfnCreateLecturePlayer(this, script.c_str(), buttons.c_str(), "Media:Lectures:Fwm_cntr.pic",
+    m_pLecture = g_FrameServices.createLecturePlayer(this, script.c_str(), buttons.c_str(), "Media:Lectures:Fwm_cntr.pic",
                                           title, rect);
     m_lectureRect[0] = rect[0];
     m_lectureRect[1] = rect[1];
@@ -368,13 +368,13 @@ void CMainFrame::OnLecture(UINT id)
 void CMainFrame::OnBrowser(UINT id)
 {
     switch (id) {
-    case ID_INFO_NEWS: g_pfnShowBrowser(0, nullptr); break;
-    case ID_INFO_TOURS: g_pfnShowBrowser(1, nullptr); break;
-    case ID_INFO_DICTIONARY: g_pfnShowBrowser(2, nullptr); break;
-    case ID_INFO_PHOTO_GALLERY: g_pfnShowBrowser(3, nullptr); break;
-    case ID_INFO_RECORD_BREAKERS: g_pfnShowBrowser(4, nullptr); break;
-    case ID_HELP_MANUAL: g_pfnShowBrowser(5, nullptr); break;
-    case ID_BROWSE_URL: g_pfnShowBrowser(6, m_browserURL); break;
+    case ID_INFO_NEWS: g_FrameServices.showBrowser(0, nullptr); break;
+    case ID_INFO_TOURS: g_FrameServices.showBrowser(1, nullptr); break;
+    case ID_INFO_DICTIONARY: g_FrameServices.showBrowser(2, nullptr); break;
+    case ID_INFO_PHOTO_GALLERY: g_FrameServices.showBrowser(3, nullptr); break;
+    case ID_INFO_RECORD_BREAKERS: g_FrameServices.showBrowser(4, nullptr); break;
+    case ID_HELP_MANUAL: g_FrameServices.showBrowser(5, nullptr); break;
+    case ID_BROWSE_URL: g_FrameServices.showBrowser(6, m_browserURL); break;
     default: break;
     }
 }
@@ -417,7 +417,7 @@ void CMainFrame::OnUpdateEvents(CCmdUI* ui)
         break;
     case OBJ_SPACECRAFT:
         // Ephemerides need an orbit about the Sun; the spacecraft layer answers that.
-        on = ui->m_nID == ID_EVENTS_REPORTS || (g_pfnSpacecraftAboutSun && g_pfnSpacecraftAboutSun(id));
+        on = ui->m_nID == ID_EVENTS_REPORTS || (g_FrameServices.spacecraftAboutSun && g_FrameServices.spacecraftAboutSun(id));
         break;
     case OBJ_DEEPSKY:
     case OBJ_STAR:
@@ -445,7 +445,7 @@ void CMainFrame::OnEphemerides()
     CWaitCursor wait;
     char name[128] = "";
     GetObjectName(type, id, name, sizeof name);
-    g_pfnRunEphemerides(this, type, id, name, 0);
+    g_FrameServices.runEphemerides(this, type, id, name, 0);
 }
 
 double ReportZoneHours(double longitude)
@@ -544,8 +544,8 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
     default:
         break;
     }
-    if (g_pfnFillReportDetails)
-        g_pfnFillReportDetails(doc, r);
+    if (g_FrameServices.fillReportDetails)
+        g_FrameServices.fillReportDetails(doc, r);
     return r;
 }
 
@@ -565,7 +565,7 @@ void CMainFrame::OnReports()
     if (!doc)
         return;
     CWaitCursor wait;
-    g_pfnRunVisibilityReport(this, FillReportRecord(doc, type, id));
+    g_FrameServices.runVisibilityReport(this, FillReportRecord(doc, type, id));
 }
 
 void CMainFrame::ShowStringMessage(UINT id)
@@ -679,7 +679,7 @@ void CMainFrame::OnHome()
         m_homeOpen = 0;
         m_homeCloseByFrame = 1;
     } else {
-        m_pHomeFrame = g_pfnCreateFrameWindow("Home", this);
+        m_pHomeFrame = g_FrameServices.createFrameWindow("Home", this);
         m_homeOpen = 1;
     }
     if (HMENU menu = NXGetFrameMenu(m_hWnd))

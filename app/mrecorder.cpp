@@ -107,14 +107,14 @@ CMRecorderWnd::CMRecorderWnd(CNX3Doc* doc, CNX3View* view, CCommandHistory* hist
     if (history)
         m_isRecorder = 1;
     s_active = this;
-    g_pfnFrameDone = FrameDoneHook;
+    g_CommandLanguageServices.frameDone = FrameDoneHook;
 }
 
 CMRecorderWnd::~CMRecorderWnd()
 {
     if (s_active == this) {
         s_active = nullptr;
-        g_pfnFrameDone = nullptr;
+        g_CommandLanguageServices.frameDone = nullptr;
     }
     delete m_pBar;
 }
@@ -476,7 +476,7 @@ void CMRecorderWnd::CloseTour()
         m_pBar->StopAutoPlay();
     // The running block or motion ends with its end work, so that the absolute mode
     // and a step the motion reversed are restored.
-    g_pfnFrameDone = nullptr;
+    g_CommandLanguageServices.frameDone = nullptr;
     FinishCommands();
     g_TourRunning = 0;
     DestroyWindow();

@@ -38,8 +38,7 @@
 // The command language's idle steps: the running motion, then the running block.
 static int TickMotionStep() { return TickMotion(); }
 static int StepBlockStep() { return StepBlock(); }
-int (*g_pfnTickMotion)() = TickMotionStep;
-int (*g_pfnStepBlock)() = StepBlockStep;
+IdleSteps g_IdleSteps = {.tickMotion = TickMotionStep, .stepBlock = StepBlockStep};
 
 int StartSkyGraphics()
 {
@@ -64,7 +63,7 @@ int StartSkyGraphics()
 }
 
 // The real sky graphics unless a test has put its own in place.
-[[maybe_unused]] static const bool s_skyGraphicsWired = (g_pfnInitSkyGraphics = StartSkyGraphics, true);
+[[maybe_unused]] static const bool s_skyGraphicsWired = (g_StartUpServices.initSkyGraphics = StartSkyGraphics, true);
 
 T_Sky* GetSky()
 {
@@ -177,8 +176,8 @@ void PlanetErrorHandler(int, int)
 
 int16_t CNX3App::LoadPlanetaryTables()
 {
-    if (g_pfnLoadPlanetaryTablesOverride) {
-        if (g_pfnLoadPlanetaryTablesOverride())
+    if (g_StartUpServices.loadPlanetaryTablesOverride) {
+        if (g_StartUpServices.loadPlanetaryTablesOverride())
             return 1;
         PlanetShuts();
         return 999;
@@ -233,7 +232,7 @@ BOOL CNX3App::InitInstance()
         ShowString(IDS_NEEDS_256_COLORS);
         return FALSE;
     }
-    if (bits > 8 && !g_pfnQuickTimeStart()) {
+    if (bits > 8 && !g_StartUpServices.quickTimeStart()) {
         ShowString(IDS_MOVIE_LIBRARY_MISSING);
         return FALSE;
     }
@@ -288,8 +287,8 @@ BOOL CNX3App::InitInstance()
         return FALSE;
     }
     // 10, 11. Sky graphics and the Kepler table.
-    g_pfnInitSkyGraphics();
-    if (!g_pfnLoadKeplerTable()) {
+    g_StartUpServices.initSkyGraphics();
+    if (!g_StartUpServices.loadKeplerTable()) {
         ShowString(IDS_KEPLER_TABLE_NOT_LOADED);
         return FALSE;
     }
@@ -378,9 +377,9 @@ BOOL CNX3App::OnIdle(LONG lCount)
         f->ServePendingResize();
     if (CNX3View* v = ActiveView())
         v->AnimateStep(lCount);
-    if (g_pfnTickMotion())
+    if (g_IdleSteps.tickMotion())
         return TRUE;
-    if (g_pfnStepBlock())
+    if (g_IdleSteps.stepBlock())
         return TRUE;
     CDocWinApp::OnIdle(lCount);
     return TRUE;
@@ -428,7 +427,7 @@ BOOL CNX3App::PreTranslateMessage(MSG* pMsg)
                 MakeFileUrl(url);
                 frame->m_helpMode = 0;
                 frame->m_browserURL = url;
-                g_pfnShowBrowser(5, url);
+                g_FrameServices.showBrowser(5, url);
                 if (CNX3Doc* doc = ActiveDocument())
                     doc->Refresh(nullptr, 0, nullptr);
             }
@@ -445,7 +444,7 @@ int CNX3App::ExitInstance()
     // the player) ends here, and the interpreter's modes go back to their start: its
     // document and windows are going.
     ResetCommands();
-    g_pfnQuickTimeStop();
+    g_StartUpServices.quickTimeStop();
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_showTooltips);
     WritePrivateProfileString("Nimbolux 3", "ShowTooltips", text, "TOLVAR.INI");

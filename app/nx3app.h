@@ -76,5 +76,8 @@ int OpenPlanetDataFile(const char* name, int mode);
 void PlanetErrorHandler(int a, int b);
 
 // The command language's motion and block steps (nonzero: a step was made).
-extern int (*g_pfnTickMotion)();
-extern int (*g_pfnStepBlock)();
+struct IdleSteps {
+    int (*tickMotion)();
+    int (*stepBlock)();
+};
+extern IdleSteps g_IdleSteps;

@@ -3,6 +3,7 @@
 #include "platform/core_regularfile.h"
 #include "sky/smallbody_integration.h"
 #include "app/mainfrm.h"
+#include "app/frameservices.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "document/recompute.h"
@@ -124,7 +125,7 @@ void InstallSceneHooks()
     T_IntegratedSmallBodyLayer::s_userBodyMissing = SkyUserBodyMissing;
     // The Events menu offers ephemerides of a spacecraft only while its held path
     // refers to the Sun (body index 10).
-    g_pfnSpacecraftAboutSun = [](int32_t id) -> int {
+    g_FrameServices.spacecraftAboutSun = [](int32_t id) -> int {
         T_Sky* sky = GetSky();
         T_SpaceCraft* craft = sky ? sky->GetSpaceCraftLayer() : nullptr;
         return craft && craft->HeldId() == id && craft->GetReferenceBody() == 10;
@@ -160,7 +161,7 @@ void InstallSceneHooks()
             sky->ReportFrameMessage(text);
     };
     g_GlobeHooks.report = tellAfterTheFrame;
-    g_pfnCatalogueProblem = tellAfterTheFrame;
+    g_SkySceneServices.catalogueProblem = tellAfterTheFrame;
 }
 
 T_Sky* GetSkyScene()
@@ -220,8 +221,6 @@ BOOL CNX3View::PreCreateWindow(CREATESTRUCT& cs)
     return CView::PreCreateWindow(cs);
 }
 
-CViewRecorder* (*g_pfnNewMovieRecorder)() = nullptr;
-void (*g_pfnRegisterCaptureGripClass)() = nullptr;
 AVICOMPRESSOPTIONS g_AviCompressOptions = {};
 
 int CNX3View::OnCreate(LPCREATESTRUCT lpcs)
@@ -235,8 +234,8 @@ int CNX3View::OnCreate(LPCREATESTRUCT lpcs)
     g_AviCompressOptions.dwFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID;
     g_AviCompressOptions.dwQuality = DWORD(-1);
     g_AviCompressOptions.dwKeyFrameEvery = 1;
-    if (g_pfnRegisterCaptureGripClass)
-        g_pfnRegisterCaptureGripClass();
+    if (g_ViewServices.registerCaptureGripClass)
+        g_ViewServices.registerCaptureGripClass();
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH), nullptr);
     if (!m_skyWnd.CreateEx(0, cls, "", WS_CHILD, 0, 0, 10, 10, m_hWnd, (HMENU)(UINT_PTR)20))
         return -1;

@@ -56,9 +56,6 @@ public:
     // Sent back in UM_RECORDING_ENDED's lParam, so that the view closes only this one.
     LPARAM m_closeToken = 0;
 };
-// Made by the media subsystem at start; null while there is no recorder to open.
-extern CViewRecorder* (*g_pfnNewMovieRecorder)();
-extern void (*g_pfnRegisterCaptureGripClass)();
 // The compressor options of the movies recorded while the program runs.
 extern AVICOMPRESSOPTIONS g_AviCompressOptions;
 
@@ -124,11 +121,17 @@ struct ViewMenuItem {
     int depth = 0;
     bool enabled = true;
 };
-// Shows a popup menu at a screen point and returns the chosen command (0 none).
-// The platform's popup menus serve it; tests replace it.
-extern UINT (*g_pfnTrackViewMenu)(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd* owner);
-// The clipboard of the copy command: takes the bitmap (the clipboard owns it).
-extern BOOL (*g_pfnPutClipboardBitmap)(HBITMAP bitmap);
+struct ViewServices {
+    // Made by the media subsystem at start; null while there is no recorder to open.
+    CViewRecorder* (*newMovieRecorder)();
+    void (*registerCaptureGripClass)();
+    // Shows a popup menu at a screen point and returns the chosen command (0 none).
+    // The platform's popup menus serve it; tests replace it.
+    UINT (*trackViewMenu)(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd* owner);
+    // The clipboard of the copy command: takes the bitmap (the clipboard owns it).
+    BOOL (*putClipboardBitmap)(HBITMAP bitmap);
+};
+extern ViewServices g_ViewServices;
 
 // The borderless child window that shows the sky; its mouse goes to the view.
 class CSkyWnd : public CWnd {

@@ -380,7 +380,7 @@ void DrawPictureOverSky(RasterSurface* surface) { DrawLoadedPicture(surface); }
 struct PictureServices {
     PictureServices()
     {
-        g_pfnLoadTourPicture = LoadTourPicture;
+        g_CommandServices.loadTourPicture = LoadTourPicture;
         g_SkySceneServices.drawLoadedPicture = DrawPictureOverSky;
     }
 } g_pictureServices;

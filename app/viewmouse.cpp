@@ -96,8 +96,12 @@ CString LoadText(UINT id, LPCSTR fallback)
 
 }  // namespace
 
-UINT (*g_pfnTrackViewMenu)(const std::vector<ViewMenuItem>&, CPoint, CWnd*) = TrackMenu;
-BOOL (*g_pfnPutClipboardBitmap)(HBITMAP) = PutOnClipboard;
+ViewServices g_ViewServices = {
+    .newMovieRecorder = nullptr,
+    .registerCaptureGripClass = nullptr,
+    .trackViewMenu = TrackMenu,
+    .putClipboardBitmap = PutOnClipboard,
+};
 BOOL (*RubberBand::s_pfnAltDown)() = AltKeyDown;
 
 // ---- Rubber band ------------------------------------------------------------
@@ -431,7 +435,7 @@ LRESULT CNX3View::OnPickObjects(WPARAM, LPARAM lParam)
     const int n = std::min<int>(int(picks.size()), kMaxPickMenuItems);
     for (int i = 0; i < n; ++i)
         items.push_back({UINT(ID_PICKED_OBJECT_FIRST + i), picks[size_t(i)].m_name});
-    const UINT chosen = g_pfnTrackViewMenu(items, CPoint(screen.x + 20, screen.y + 20), MainFrame());
+    const UINT chosen = g_ViewServices.trackViewMenu(items, CPoint(screen.x + 20, screen.y + 20), MainFrame());
     EraseInfoObjectMarker();
     if (chosen)
         if (CMainFrame* f = MainFrame())
@@ -562,7 +566,7 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
             m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});
         }
     }
-    const UINT chosen = g_pfnTrackViewMenu(m, screenPoint, MainFrame());
+    const UINT chosen = g_ViewServices.trackViewMenu(m, screenPoint, MainFrame());
     if (chosen)
         if (CMainFrame* f = MainFrame())
             f->PostMessage(WM_COMMAND, chosen);
@@ -609,7 +613,7 @@ void CNX3View::OnCopySkyWindow()
         HGDIOBJ old = SelectObject(memory, copy);
         BitBlt(memory, 0, 0, m_surface.GetWidth(), m_surface.GetHeight(), source, 0, 0, SRCCOPY);
         SelectObject(memory, old);
-        g_pfnPutClipboardBitmap(copy);  // the clipboard owns the bitmap now
+        g_ViewServices.putClipboardBitmap(copy);  // the clipboard owns the bitmap now
     }
     if (memory)
         DeleteDC(memory);
@@ -620,7 +624,7 @@ void CNX3View::OnCopySkyWindow()
 
 void CNX3View::OnMovieRecorder()
 {
-    if (!g_pfnNewMovieRecorder)
+    if (!g_ViewServices.newMovieRecorder)
         return;
     CMainFrame* frame = MainFrame();
     // The frame gives the sky all the screen while the recorder is open.
@@ -630,7 +634,7 @@ void CNX3View::OnMovieRecorder()
     }
     DeleteMovieRecorder();
     CNX3Doc* doc = GetDocument();
-    m_pMovieRecorder = g_pfnNewMovieRecorder();
+    m_pMovieRecorder = g_ViewServices.newMovieRecorder();
     if (!m_pMovieRecorder)
         return;
     RECT rect = {0, 0, 0, 0};

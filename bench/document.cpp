@@ -82,7 +82,7 @@ void BM_InterpretBlock1000(benchmark::State& state)
     CNX3Doc doc;
     doc.SetDirectionType(1);
     doc.GetHistory()->Reset();
-    g_pfnCommandClock = BenchClock;
+    g_CommandLanguageServices.clock = BenchClock;
     const std::string block = MakeBlock(1000, withMoves);
     for (auto _ : state) {
         ExecuteString(&doc, block.c_str());

@@ -112,14 +112,16 @@ std::string Resolve(const std::string& name)
 
 }  // namespace
 
-CommentarySound* (*g_pfnCreateWaveSound)() = NewWaveSound;
-void (*g_pfnInitWaveOutput)() = InitWaveOutputStandIn;
-void (*g_pfnEndWaveOutput)() = EndWaveOutputStandIn;
-void (*g_pfnShowDictionary)(const char*) = ShowDictionaryStandIn;
-void (*g_pfnShowPhotoGallery)(const char*) = ShowPhotoGalleryStandIn;
-void (*g_pfnObjectCommand)(int, int32_t, int32_t) = PostObjectCommand;
-void (*g_pfnObjectInfo)(int32_t, int32_t) = OpenObjectInfo;
-void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureStandIn;
+CommandServices g_CommandServices = {
+    .createWaveSound = NewWaveSound,
+    .initWaveOutput = InitWaveOutputStandIn,
+    .endWaveOutput = EndWaveOutputStandIn,
+    .showDictionary = ShowDictionaryStandIn,
+    .showPhotoGallery = ShowPhotoGalleryStandIn,
+    .objectCommand = PostObjectCommand,
+    .objectInfo = OpenObjectInfo,
+    .loadTourPicture = LoadTourPictureStandIn,
+};
 
 int CommentarySound::IsPlaying() { return m_playing; }
 void CommentarySound::Stop()
@@ -490,9 +492,9 @@ void DialogTarget::Load(CNX3Doc*, const char*& rest)
         if (file.empty())
             return;
         if (key == KW_DICTIONARY)
-            g_pfnShowDictionary(file.c_str());
+            g_CommandServices.showDictionary(file.c_str());
         else
-            g_pfnShowPhotoGallery(file.c_str());
+            g_CommandServices.showPhotoGallery(file.c_str());
         break;
     }
     case KW_REPORT:
@@ -502,9 +504,9 @@ void DialogTarget::Load(CNX3Doc*, const char*& rest)
         if (!ParseArguments(a, rest))
             return;
         if (key == KW_INFO)
-            g_pfnObjectInfo(a.Int(0), a.Int(1));
+            g_CommandServices.objectInfo(a.Int(0), a.Int(1));
         else
-            g_pfnObjectCommand(key == KW_REPORT ? 32919 : 32918, a.Int(0), a.Int(1));
+            g_CommandServices.objectCommand(key == KW_REPORT ? 32919 : 32918, a.Int(0), a.Int(1));
         break;
     }
     default:
@@ -536,20 +538,20 @@ void PictTarget::Load(CNX3Doc*, const char*& rest)
     const std::string file = Resolve(word);
     if (file.empty())
         return;
-    g_pfnLoadTourPicture(file.c_str(), a.count >= 1, a.Int(0), a.Int(1));
+    g_CommandServices.loadTourPicture(file.c_str(), a.count >= 1, a.Int(0), a.Int(1));
 }
 
 WaveTarget::WaveTarget()
 {
-    g_CommentaryWave = g_pfnCreateWaveSound ? g_pfnCreateWaveSound() : nullptr;
-    if (g_pfnInitWaveOutput)
-        g_pfnInitWaveOutput();
+    g_CommentaryWave = g_CommandServices.createWaveSound ? g_CommandServices.createWaveSound() : nullptr;
+    if (g_CommandServices.initWaveOutput)
+        g_CommandServices.initWaveOutput();
 }
 
 WaveTarget::~WaveTarget()
 {
-    if (g_pfnEndWaveOutput)
-        g_pfnEndWaveOutput();
+    if (g_CommandServices.endWaveOutput)
+        g_CommandServices.endWaveOutput();
     delete g_CommentaryWave;
     g_CommentaryWave = nullptr;
 }
@@ -588,8 +590,8 @@ void WaveTarget::Play(const std::string& file)
     if (!g_CommentaryWave)
         return;
     g_CommentaryWave->Unload();
-    if (g_pfnInitWaveOutput)
-        g_pfnInitWaveOutput();
+    if (g_CommandServices.initWaveOutput)
+        g_CommandServices.initWaveOutput();
     g_CommentaryWave->SetPath(file.c_str());
     if (!g_CommentaryWave->Load())
         return;

@@ -142,20 +142,24 @@ public:
 };
 extern CommentarySound* g_CommentaryWave;
 extern int32_t g_CommentaryOff;
-// Creates the commentary sound (the WAVE target's constructor) and prepares the
-// wave output; the media subsystem replaces these.
-extern CommentarySound* (*g_pfnCreateWaveSound)();
-extern void (*g_pfnInitWaveOutput)();
-extern void (*g_pfnEndWaveOutput)();
+// The services the command targets call in other subsystems, registered once at start.
+struct CommandServices {
+    // Creates the commentary sound (the WAVE target's constructor) and prepares the
+    // wave output; the media subsystem replaces these.
+    CommentarySound* (*createWaveSound)();
+    void (*initWaveOutput)();
+    void (*endWaveOutput)();
 
-extern void (*g_pfnShowDictionary)(const char* file);
-extern void (*g_pfnShowPhotoGallery)(const char* file);
-// REPORT and EPHEMER: the pending object and the main frame command 32919 or 32918.
-extern void (*g_pfnObjectCommand)(int command, int32_t type, int32_t id);
-// INFO: the pending object and the object's information dialog.
-extern void (*g_pfnObjectInfo)(int32_t type, int32_t id);
-// LOAD PICT path [x y]: the tour picture overlay.
-extern void (*g_pfnLoadTourPicture)(const char* file, int hasPosition, int32_t x, int32_t y);
+    void (*showDictionary)(const char* file);
+    void (*showPhotoGallery)(const char* file);
+    // REPORT and EPHEMER: the pending object and the main frame command 32919 or 32918.
+    void (*objectCommand)(int command, int32_t type, int32_t id);
+    // INFO: the pending object and the object's information dialog.
+    void (*objectInfo)(int32_t type, int32_t id);
+    // LOAD PICT path [x y]: the tour picture overlay.
+    void (*loadTourPicture)(const char* file, int hasPosition, int32_t x, int32_t y);
+};
+extern CommandServices g_CommandServices;
 
 // "name(arguments)" of every stand-in call, oldest first.
 extern std::vector<std::string> g_CommandServiceLog;

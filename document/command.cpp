@@ -89,14 +89,13 @@ void RefreshDoc(CNX3Doc* doc)
 
 void CallFrameDone()
 {
-    if (g_pfnFrameDone)
-        g_pfnFrameDone();
+    if (g_CommandLanguageServices.frameDone)
+        g_CommandLanguageServices.frameDone();
 }
 
 }  // namespace
 
-uint32_t (*g_pfnCommandClock)() = SystemClock;
-void (*g_pfnFrameDone)() = nullptr;
+CommandLanguageServices g_CommandLanguageServices = {.clock = SystemClock, .frameDone = nullptr};
 
 // ------------------------------------------------------------------- lexer --
 
@@ -359,7 +358,7 @@ void CommandTarget::StartMotion(CNX3Doc* doc, StepFunction step, int32_t count, 
     if (!g_FastForwardSticky)
         g_FastForward = 0;
     g_MotionTarget = target;
-    g_MotionLastTick = g_MotionStartTick = g_pfnCommandClock();
+    g_MotionLastTick = g_MotionStartTick = g_CommandLanguageServices.clock();
     if (step && doc) {
         (static_cast<DocumentState*>(doc)->*step)();
         RefreshDoc(doc);
@@ -375,7 +374,7 @@ void CommandTarget::StartSoundWait(CNX3Doc* doc, CommandTarget* target)
     g_MotionStepsLeft = 1;
     g_MotionDoc = doc;
     g_MotionTarget = target;
-    g_MotionLastTick = g_MotionStartTick = g_pfnCommandClock();
+    g_MotionLastTick = g_MotionStartTick = g_CommandLanguageServices.clock();
 }
 
 // -------------------------------------------------------------------- modes --
@@ -557,7 +556,7 @@ int16_t TickMotion()
             g_MotionTarget->MotionDone(g_MotionDoc);
         return 0;
     }
-    const uint32_t now = g_pfnCommandClock();
+    const uint32_t now = g_CommandLanguageServices.clock();
     if (g_MotionWaitSound) {
         // Waiting for the commentary sound: the window stays live, and a sound that
         // never ends is given up after the timeout.

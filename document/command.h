@@ -191,10 +191,13 @@ extern int32_t g_FastForwardSticky;  // cleared by the tour player while it play
 extern int32_t g_TourRunning;        // set while the guided-tour player exists
 extern int32_t g_AutoAdvance;        // set while the tour bar advances by its timer
 extern int32_t g_ArgKind;            // kind of the last argument converted
-// The millisecond clock of motions (GetTickCount; tests replace it).
-extern uint32_t (*g_pfnCommandClock)();
-// Called when a block or motion ends outside a tour frame (the recorder or tour
-// window's FrameDone); null when there is none.
-extern void (*g_pfnFrameDone)();
+struct CommandLanguageServices {
+    // The millisecond clock of motions (GetTickCount; tests replace it).
+    uint32_t (*clock)();
+    // Called when a block or motion ends outside a tour frame (the recorder or tour
+    // window's FrameDone); null when there is none.
+    void (*frameDone)();
+};
+extern CommandLanguageServices g_CommandLanguageServices;
 // The wait for a commentary sound to end gives up after this many ms.
 extern int32_t g_SoundWaitTimeoutMs;

@@ -65,7 +65,7 @@ int32_t ToInt32(double v)
 
 }  // namespace
 
-void (*g_pfnWarningBeep)() = WarningBeep;
+DocumentServices g_DocumentServices = {.warningBeep = WarningBeep};
 
 void DocumentState::Record(const char* format, ...)
 {
@@ -737,8 +737,8 @@ bool DocumentState::LimitZoom(double& zoom)
 void DocumentState::SetZoomValue(double zoom)
 {
     if (LimitZoom(zoom)) {
-        if (g_pfnWarningBeep)
-            g_pfnWarningBeep();
+        if (g_DocumentServices.warningBeep)
+            g_DocumentServices.warningBeep();
         m_zoomActivity = 0;
     }
     Record("SET ZOOM VALUE\t%.12f;", zoom - m_zoom);

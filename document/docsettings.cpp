@@ -113,8 +113,8 @@ void DocumentState::ApplySettingsBody(const DisplaySettings& display, const Sett
                                 b.m_fieldOfView <= kDefaultFieldOfView / 0.26);
     if (zoomLimited || fieldLimited) {
         m_view.m_fieldOfView = kDefaultFieldOfView / zoom;
-        if (g_pfnWarningBeep)
-            g_pfnWarningBeep();
+        if (g_DocumentServices.warningBeep)
+            g_DocumentServices.warningBeep();
     }
     m_directionType = b.m_directionType;
     m_controlledQuantity = b.m_controlledQuantity;

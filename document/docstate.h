@@ -64,8 +64,11 @@ struct ViewingState {
     DisplaySettings m_display;
 };
 
-// The short sound of a setter that kept a value within its range.
-extern void (*g_pfnWarningBeep)();
+struct DocumentServices {
+    // The short sound of a setter that kept a value within its range.
+    void (*warningBeep)();
+};
+extern DocumentServices g_DocumentServices;
 
 struct DocumentState : ViewingState {
     int16_t m_continuousTransitions = 0;

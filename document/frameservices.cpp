@@ -77,19 +77,22 @@ void RecordVisibilityReport(CMainFrame*, const ReportObjectRecord& r)
 
 }  // namespace
 
-int (*g_pfnRunFrameDialog)(const char*, CMainFrame*) = RecordFrameDialog;
-int (*g_pfnStartUpLogo)(CWnd*) = nullptr;
-int (*g_pfnStartUpScreen)(CWnd*) = nullptr;
-void (*g_pfnAddUserObjectsFromFile)(CMainFrame*) = RecordAddUserObjectsFromFile;
-void (*g_pfnOpenMovieOrTour)(CMainFrame*) = ChooseTour;
-std::string (*g_pfnRunFindDialog)(CMainFrame*) = RecordFindDialog;
-CWnd* (*g_pfnCreateFrameWindow)(const char*, CMainFrame*) = RecordFrameWindow;
-CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame*, const char*, const char*, const char*, const char*,
-                                   const int[4]) = RecordLecturePlayer;
-void (*g_pfnShowBrowser)(int, const char*) = RecordBrowser;
-void (*g_pfnShowBrowserWindows)(int) = nullptr;
-void (*g_pfnRunEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = RecordEphemerides;
-void (*g_pfnRunVisibilityReport)(CMainFrame*, const ReportObjectRecord&) = RecordVisibilityReport;
+FrameServices g_FrameServices = {
+    .runFrameDialog = RecordFrameDialog,
+    .startUpLogo = nullptr,
+    .startUpScreen = nullptr,
+    .addUserObjectsFromFile = RecordAddUserObjectsFromFile,
+    .openMovieOrTour = ChooseTour,
+    .runFindDialog = RecordFindDialog,
+    .createFrameWindow = RecordFrameWindow,
+    .createLecturePlayer = RecordLecturePlayer,
+    .showBrowser = RecordBrowser,
+    .showBrowserWindows = nullptr,
+    .runEphemerides = RecordEphemerides,
+    .runVisibilityReport = RecordVisibilityReport,
+    .spacecraftAboutSun = nullptr,
+    .fillReportDetails = nullptr,
+};
 
 void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame))
 {

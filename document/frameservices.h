@@ -38,39 +38,51 @@ struct ReportObjectRecord {
     int16_t m_fromObjectInfo = 0; // 1: an object-information dialog's Report button
 };
 
-// Modal dialogs of the frame that take only the frame: "Preferences", "ChooseLocation",
-// "UserObjects", "Conjunctions", "Eclipses", "About", "FilterBox". IDOK or IDCANCEL.
-extern int (*g_pfnRunFrameDialog)(const char* name, CMainFrame* frame);
-// Gives a frame dialog its runner: the frame's g_pfnRunFrameDialog runs it for that name
+// The services of the other subsystems the frame calls, registered once at start (the
+// Install functions of each subsystem set their members). The defaults answer as a
+// cancelled dialog or do nothing.
+struct FrameServices {
+    // Modal dialogs of the frame that take only the frame: "Preferences", "ChooseLocation",
+    // "UserObjects", "Conjunctions", "Eclipses", "About", "FilterBox". IDOK or IDCANCEL.
+    int (*runFrameDialog)(const char* name, CMainFrame* frame);
+    // The start-up shows, run modally over the owner: the logo (it ends by itself) and the
+    // start screen. Null: nothing plays.
+    int (*startUpLogo)(CWnd* owner);
+    int (*startUpScreen)(CWnd* owner);
+    // Tools / Add Object From File.
+    void (*addUserObjectsFromFile)(CMainFrame* frame);
+    // File / Open Movie / Tour: the movie or tour chooser.
+    void (*openMovieOrTour)(CMainFrame* frame);
+    // The Find dialog: the command text it built, empty when cancelled.
+    std::string (*runFindDialog)(CMainFrame* frame);
+    // Modeless windows: "SkyDiary", "Home". A window or null (null until set).
+    CWnd* (*createFrameWindow)(const char* name, CMainFrame* frame);
+    // The lecture player on a script, with its title and window rectangle (x, y, width,
+    // height; -1 each for the default place and size).
+    CWnd* (*createLecturePlayer)(CMainFrame* frame, const char* script, const char* buttons,
+                                 const char* progress, const char* title, const int rect[4]);
+    // Browsers: 0 News, 1 Astronomy Tours, 2 Dictionary, 3 Photo Gallery, 4 Record
+    // Breakers, 5 Help Manual, 6 the frame's browser URL.
+    void (*showBrowser)(int which, const char* url);
+    // Shows (SW_SHOW) or hides (SW_HIDE) every hypertext window that is open: a tour hides
+    // them while it plays. Null: there are none.
+    void (*showBrowserWindows)(int show);
+    // The ephemerides of an object, modal over the parent; fromObjectInfo 1 when an
+    // information window opens them (their Info button then returns to it).
+    void (*runEphemerides)(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo);
+    void (*runVisibilityReport)(CMainFrame* frame, const ReportObjectRecord& record);
+    // Whether a spacecraft's orbit refers to the Sun (the spacecraft layer answers; null:
+    // no).
+    int (*spacecraftAboutSun)(int32_t id);
+    // Fills what else a report record needs once its subsystem exists (the integrated
+    // orbit records of the selected comet, asteroid or spacecraft); null: nothing.
+    void (*fillReportDetails)(CNX3Doc* doc, ReportObjectRecord& record);
+};
+extern FrameServices g_FrameServices;
+// Gives a frame dialog its runner: the default runFrameDialog runs it for that name
 // (matched exactly) instead of answering as a cancelled dialog. A second call for a
 // name replaces its runner.
 void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame));
-// The start-up shows, run modally over the owner: the logo (it ends by itself) and the
-// start screen. Null: nothing plays.
-extern int (*g_pfnStartUpLogo)(CWnd* owner);
-extern int (*g_pfnStartUpScreen)(CWnd* owner);
-// Tools / Add Object From File.
-extern void (*g_pfnAddUserObjectsFromFile)(CMainFrame* frame);
-// File / Open Movie / Tour: the movie or tour chooser.
-extern void (*g_pfnOpenMovieOrTour)(CMainFrame* frame);
-// The Find dialog: the command text it built, empty when cancelled.
-extern std::string (*g_pfnRunFindDialog)(CMainFrame* frame);
-// Modeless windows: "SkyDiary", "Home". A window or null (null until set).
-extern CWnd* (*g_pfnCreateFrameWindow)(const char* name, CMainFrame* frame);
-// The lecture player on a script, with its title and window rectangle (x, y, width,
-// height; -1 each for the default place and size).
-extern CWnd* (*g_pfnCreateLecturePlayer)(CMainFrame* frame, const char* script, const char* buttons,
-                                          const char* progress, const char* title, const int rect[4]);
-// Browsers: 0 News, 1 Astronomy Tours, 2 Dictionary, 3 Photo Gallery, 4 Record
-// Breakers, 5 Help Manual, 6 the frame's browser URL.
-extern void (*g_pfnShowBrowser)(int which, const char* url);
-// Shows (SW_SHOW) or hides (SW_HIDE) every hypertext window that is open: a tour hides
-// them while it plays. Null: there are none.
-extern void (*g_pfnShowBrowserWindows)(int show);
-// The ephemerides of an object, modal over the parent; fromObjectInfo 1 when an
-// information window opens them (their Info button then returns to it).
-extern void (*g_pfnRunEphemerides)(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo);
-extern void (*g_pfnRunVisibilityReport)(CMainFrame* frame, const ReportObjectRecord& record);
 
 // "name(arguments)" of every call recorded while its pointer was not set, oldest first.
 extern std::vector<std::string> g_FrameServiceLog;

@@ -10,9 +10,10 @@ static int NothingToInitialise() { return 1; }
 static int LoadKeplerTableAtStartUp() { return LoadKeplerTable() != 0; }
 
 // The media services and the Kepler table are real; tests may put their own in place.
-int (*g_pfnQuickTimeStart)() = QuickTimeStart;
-void (*g_pfnQuickTimeStop)() = QuickTimeStop;
-int (*g_pfnLoadKeplerTable)() = LoadKeplerTableAtStartUp;
-int (*g_pfnInitSkyGraphics)() = NothingToInitialise;
-int (*g_pfnLoadPlanetaryTablesOverride)() = nullptr;
-
+StartUpServices g_StartUpServices = {
+    .quickTimeStart = QuickTimeStart,
+    .quickTimeStop = QuickTimeStop,
+    .loadKeplerTable = LoadKeplerTableAtStartUp,
+    .initSkyGraphics = NothingToInitialise,
+    .loadPlanetaryTablesOverride = nullptr,
+};

@@ -3,8 +3,11 @@
 #pragma once
 // Start-up services of the sky scene and the media subsystem. Each returns what its
 // subsystem returns; tests may replace them.
-extern int (*g_pfnQuickTimeStart)();
-extern void (*g_pfnQuickTimeStop)();
-extern int (*g_pfnLoadKeplerTable)();
-extern int (*g_pfnInitSkyGraphics)();
-extern int (*g_pfnLoadPlanetaryTablesOverride)();  // null: the ephemeris library's tables
+struct StartUpServices {
+    int (*quickTimeStart)();
+    void (*quickTimeStop)();
+    int (*loadKeplerTable)();
+    int (*initSkyGraphics)();
+    int (*loadPlanetaryTablesOverride)();  // null: the ephemeris library's tables
+};
+extern StartUpServices g_StartUpServices;

@@ -480,4 +480,4 @@ namespace {
 std::string RunFindDialogOfFrame(CMainFrame* frame) { return RunFindDialog(frame); }
 }  // namespace
 
-void InstallFindDialog() { g_pfnRunFindDialog = RunFindDialogOfFrame; }
+void InstallFindDialog() { g_FrameServices.runFindDialog = RunFindDialogOfFrame; }

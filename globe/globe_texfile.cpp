@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void (*g_pfnTextureFileOpened)(const std::string& path) = nullptr;
+GlobeServices g_GlobeServices;
 
 namespace {
 
@@ -33,8 +33,8 @@ FileRead ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
         return FileRead::CannotRead;
     }
     const size_t length = size_t(st.st_size);
-    if (g_pfnTextureFileOpened)
-        g_pfnTextureFileOpened(path);
+    if (g_GlobeServices.textureFileOpened)
+        g_GlobeServices.textureFileOpened(path);
     out.resize(length);
     size_t done = 0;
     FileRead result = FileRead::Ok;

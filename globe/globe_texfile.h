@@ -53,6 +53,10 @@ bool DataTreeHasTextures();
 int DataTreeNamedPicture(const std::string& name, SlotPicture& out);
 // The picture files of the data tree are read whole, as long as they were when opened; a
 // file that gives fewer bytes is a short read ("Error of reading: <file>", for a shape
-// file "Error of reading file: <file>"). Tests: called with each file's name once it is
-// opened and its length taken, before it is read.
-extern void (*g_pfnTextureFileOpened)(const std::string& path);
+// file "Error of reading file: <file>").
+struct GlobeServices {
+    // Tests: called with each file's name once it is opened and its length taken, before
+    // it is read.
+    void (*textureFileOpened)(const std::string& path) = nullptr;
+};
+extern GlobeServices g_GlobeServices;

@@ -15,14 +15,14 @@ bool FollowRefDicLink(const char* key, int index)
         const char* file = ResolveMediaPath(DictionaryArticlePath(link.entry).c_str());
         if (!file || !*file)
             return false;
-        g_pfnShowDictionary(file);
+        g_CommandServices.showDictionary(file);
         return true;
     }
     const char* file = ResolveMediaPath(HelpManualPagePath(link.entry).c_str());
     if (!file || !*file)
         return false;
     const std::string url = std::string("file://") + file;
-    g_pfnShowBrowser(5, url.c_str());
+    g_FrameServices.showBrowser(5, url.c_str());
     return true;
 }
 

@@ -270,7 +270,7 @@ void CObjectInfoDialog::OnReport()
     ReportObjectRecord record;
     if (FillReportDescriptor(m_objectType, m_objectId, record)) {
         record.m_fromObjectInfo = 1;
-        g_pfnRunVisibilityReport(MainFrame(), record);
+        g_FrameServices.runVisibilityReport(MainFrame(), record);
     }
 }
 
@@ -305,7 +305,7 @@ BOOL CObjectInfoDialog::HelpModeCommand(UINT id)
         char url[600];
         std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
         MakeFileUrl(url);
-        g_pfnShowBrowser(5, url);
+        g_FrameServices.showBrowser(5, url);
         if (CNX3Doc* doc = ActiveDoc())
             doc->Refresh(nullptr, 0, nullptr);
     }
@@ -347,7 +347,7 @@ void CObjectInfoDialog::OnEphemerides()
     CWaitCursor wait;
     char name[128] = "";
     GetObjectName(m_objectType, m_objectId, name, sizeof name);
-    g_pfnRunEphemerides(this, m_objectType, m_objectId, name, 1);
+    g_FrameServices.runEphemerides(this, m_objectType, m_objectId, name, 1);
 }
 
 void CObjectInfoDialog::OnMore() { ToggleMore(); }

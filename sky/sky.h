@@ -75,12 +75,21 @@ static_assert(kLayerMilkyWay == 2 && kLayerSpaceCraft == 10 && kLayerZones == 11
 constexpr int kSurfaceEarth = 2;
 constexpr int kSurfaceMars = 3;
 
+// Draws an orbit curve (OrbitCurve) through the globe renderer.
+int DrawOrbitWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour);
+
 // Services of the application the frame calls (none set: nothing happens).
 struct SkySceneServices {
     // Rebuilds the identity palette on 8-bit screens before a frame.
     void (*paletteCheck)() = nullptr;
     // Draws the picture loaded by the command language over the sky.
     void (*drawLoadedPicture)(RasterSurface* surface) = nullptr;
+    // Draws one orbit curve (OrbitCurve).
+    int (*drawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry,
+                          COLORREF colour) = DrawOrbitWithRenderer;
+    // Shows the text of a catalogue problem (ReportCatalogueProblemOnce); null: the
+    // error stream.
+    void (*catalogueProblem)(const char* text) = nullptr;
 };
 extern SkySceneServices g_SkySceneServices;
 
@@ -228,11 +237,9 @@ private:
 
 // Orbit curves of the globe renderer: a stored orbit of the map, an orbit redrawn in
 // front of a large body, or the arc of that body's own orbit. Screen and paper draw
-// every orbit through this one call (the renderer's by default); 1 when something was
-// drawn.
+// every orbit through g_SkySceneServices.drawOrbitCurve (the renderer's by default); 1
+// when something was drawn.
 enum OrbitCurve : int { kOrbitFromMap = 0, kOrbitInFront = 1, kOrbitArcInFront = 2 };
-extern int (*g_pfnDrawOrbitCurve)(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry,
-                                  COLORREF colour);
 
 // A point of the frame's picture on the printed chart: scaled about the centres of the
 // two screen rectangles by the ratio of their half diagonals; false when a view has no

@@ -1,4 +1,5 @@
 #include "sky/smallbody_file.h"
+#include "sky/sky.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/constants.h"
 #include "framework/byteorder.h"
@@ -385,15 +386,13 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
     return ok ? 1 : 0;
 }
 
-void (*g_pfnCatalogueProblem)(const char* text) = nullptr;
-
 void ReportCatalogueProblemOnce(const char* what, bool& reported)
 {
     if (reported)
         return;
     reported = true;
-    if (g_pfnCatalogueProblem)
-        g_pfnCatalogueProblem(what);
+    if (g_SkySceneServices.catalogueProblem)
+        g_SkySceneServices.catalogueProblem(what);
     else
         std::fprintf(stderr, "nimbolux: %s\n", what);
 }

@@ -231,11 +231,10 @@ bool ReadCatalogueBytes(const char* virtualPath, std::vector<uint8_t>& bytes);
 // short file, -1 when the file cannot be opened.
 int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize, uint8_t* out);
 // Reports a catalogue problem the first time the flag is clear, so that a missing or
-// damaged file is told once: through g_pfnCatalogueProblem when it is set (the program
+// damaged file is told once: through g_SkySceneServices.catalogueProblem (sky/sky.h) when it is set (the program
 // shows the text after the frame, as a frame never stops for a message box), else on the
 // error stream.
 void ReportCatalogueProblemOnce(const char* what, bool& reported);
-extern void (*g_pfnCatalogueProblem)(const char* text);
 // Reads a whole element file (AST_SPH.DAT, COM_SPH.DAT) through the bounds-checked
 // cursor into native records; false, reported once with the file's name, when it is
 // missing, not a whole number of records, longer than 32767 records or holds a record

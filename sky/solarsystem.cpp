@@ -276,7 +276,9 @@ void DrawTrailRange(CDC* dc, const RasterInfo& raster, DisplaySettings& s, T_Pla
     }
 }
 
-int DrawWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
+}  // namespace
+
+int DrawOrbitWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* entry, COLORREF colour)
 {
     if (!g_GlobeRenderer)
         return 0;
@@ -287,10 +289,6 @@ int DrawWithRenderer(int curve, CDC* dc, const RasterInfo* raster, OrbitEntry* e
     default: return 0;
     }
 }
-
-}  // namespace
-
-int (*g_pfnDrawOrbitCurve)(int, CDC*, const RasterInfo*, OrbitEntry*, COLORREF) = DrawWithRenderer;
 
 COLORREF OrbitColour(const OrbitEntry& e)
 {
@@ -318,7 +316,7 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
                         int(std::floor(std::clamp(item.m_y - reach, -1.0e9, 1.0e9))),
                         int(std::ceil(std::clamp(item.m_x + reach, -1.0e9, 1.0e9))),
                         int(std::ceil(std::clamp(item.m_y + reach, -1.0e9, 1.0e9)))};
-    const bool fromTraces = traces && g_GlobeRenderer && g_pfnDrawOrbitCurve == DrawWithRenderer;
+    const bool fromTraces = traces && g_GlobeRenderer && g_SkySceneServices.drawOrbitCurve == DrawOrbitWithRenderer;
     auto trace = fromTraces ? traces->begin() : OrbitTraces::iterator{};
     int drawn = 0;
     for (auto& [key, entry] : orbits) {
@@ -346,7 +344,7 @@ int RedrawOrbitsInFront(CDC* dc, const RasterInfo& raster, const SkyItem& item, 
             drawn += g_GlobeRenderer->RedrawOrbitInFront(&raster, copy, *traced, box) ? 1 : 0;
             continue;
         }
-        drawn += g_pfnDrawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, &raster, &copy, OrbitColour(entry)) ? 1 : 0;
+        drawn += g_SkySceneServices.drawOrbitCurve(own ? kOrbitArcInFront : kOrbitInFront, dc, &raster, &copy, OrbitColour(entry)) ? 1 : 0;
     }
     return drawn;
 }
@@ -357,10 +355,10 @@ int DrawOrbitMap(CDC* dc, const RasterInfo& raster, OrbitMap& orbits, OrbitTrace
     for (auto& [key, entry] : orbits) {
         OrbitEntry drawn = entry;
         drawn.m_drawn = 0;  // the near-body switch starts each frame cleared
-        if (traces && g_GlobeRenderer && g_pfnDrawOrbitCurve == DrawWithRenderer)
+        if (traces && g_GlobeRenderer && g_SkySceneServices.drawOrbitCurve == DrawOrbitWithRenderer)
             count += g_GlobeRenderer->DrawOrbitFromMap(dc, &raster, &drawn, OrbitColour(entry), &(*traces)[key]) ? 1 : 0;
         else
-            count += g_pfnDrawOrbitCurve(kOrbitFromMap, dc, &raster, &drawn, OrbitColour(entry)) ? 1 : 0;
+            count += g_SkySceneServices.drawOrbitCurve(kOrbitFromMap, dc, &raster, &drawn, OrbitColour(entry)) ? 1 : 0;
         entry = drawn;  // with the ranges the drawer wrote
     }
     return count;

@@ -22,4 +22,4 @@ int RunEditor(UserCatalogKind kind, const UserEditorTools& tools, CWnd* parent, 
 
 }  // namespace
 
-int (*g_pfnRunUserEditor)(UserCatalogKind, const UserEditorTools&, CWnd*, uint8_t*) = RunEditor;
+UserCatalogueServices g_UserCatalogueServices = {.runUserEditor = RunEditor};

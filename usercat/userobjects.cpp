@@ -356,7 +356,7 @@ int CUserCatalogPage::RunEditor()
     }
     if (CWnd* dialog = Dialog())
         dialog->GetWindowRect(&tools.dialogScreenRect);
-    return g_pfnRunUserEditor(Kind().kind, tools, this, m_record);
+    return g_UserCatalogueServices.runUserEditor(Kind().kind, tools, this, m_record);
 }
 
 bool CUserCatalogPage::AskReplace()
@@ -684,5 +684,5 @@ int RunUserObjectsDialog(CMainFrame* frame)
 void InstallUserCatalog()
 {
     RegisterFrameDialog("UserObjects", RunUserObjectsDialog);
-    g_pfnAddUserObjectsFromFile = [](CMainFrame*) { AddUserObjectsFromFile(); };
+    g_FrameServices.addUserObjectsFromFile = [](CMainFrame*) { AddUserObjectsFromFile(); };
 }

@@ -114,10 +114,10 @@ void DeleteFonts(std::initializer_list<CFont*> fonts)
 
 void InstallSkyDiaryDialogs()
 {
-    if (g_pfnCreateFrameWindow == CreateSkyDiary)
+    if (g_FrameServices.createFrameWindow == CreateSkyDiary)
         return;
-    s_previousCreateFrameWindow = g_pfnCreateFrameWindow;
-    g_pfnCreateFrameWindow = CreateSkyDiary;
+    s_previousCreateFrameWindow = g_FrameServices.createFrameWindow;
+    g_FrameServices.createFrameWindow = CreateSkyDiary;
 }
 
 BEGIN_MESSAGE_MAP(CSkyDiaryDialog, CPrintableDialog)

@@ -359,8 +359,8 @@ LRESULT CHypertextWindows::BeforeNavigate(NavigateRequest* request)
             GetCursorPos(&pt);
             if (owner)
                 owner->ScreenToClient(&pt);
-            g_pfnDeleteLinkPopup();
-            g_pfnTrackLinkPopup(owner, filter, filter >= 0 ? current : "", argument.c_str(), pt);
+            g_HypertextJoins.deleteLinkPopup();
+            g_HypertextJoins.trackLinkPopup(owner, filter, filter >= 0 ? current : "", argument.c_str(), pt);
             return 1;
         }
         if (scheme == "load") {
@@ -405,9 +405,9 @@ LRESULT CHypertextWindows::ButtonClicked(BrowserButtonEvent* event)
     switch (UINT(event->id)) {
     case ID_WB_FIND:
         if (kind == kBrowserDictionary)
-            g_pfnSetFindCatalogue(8);
+            g_HypertextJoins.setFindCatalogue(8);
         else if (kind == kBrowserPhotoGallery)
-            g_pfnSetFindCatalogue(9);
+            g_HypertextJoins.setFindCatalogue(9);
         if (CMainFrame* f = Frame())
             f->PostMessage(WM_COMMAND, ID_INFO_FIND);
         return 1;
@@ -430,7 +430,7 @@ void CHypertextWindows::StepSequence(CTWWebBrowser* browser, bool forward)
 
 LRESULT CHypertextWindows::Closed(CTWWebBrowser* browser)
 {
-    g_pfnDeleteLinkPopup();
+    g_HypertextJoins.deleteLinkPopup();
     const int kind = KindOf(browser);
     if (kind < 0)
         return 1;
@@ -447,7 +447,7 @@ LRESULT CHypertextWindows::Closed(CTWWebBrowser* browser)
 
 LRESULT CHypertextWindows::MenuCommand(UINT id)
 {
-    const std::string command = g_pfnLinkPopupCommand(id);
+    const std::string command = g_HypertextJoins.linkPopupCommand(id);
     CNX3Doc* doc = ActiveDocument();
     if (!command.empty() && doc) {
         std::vector<char*> statements;
@@ -459,7 +459,7 @@ LRESULT CHypertextWindows::MenuCommand(UINT id)
             FW_BlockFree(s);
         }
         doc->Refresh(nullptr, 0, nullptr);
-        g_pfnDeleteLinkPopup();
+        g_HypertextJoins.deleteLinkPopup();
     }
     return 1;
 }

@@ -297,7 +297,7 @@ void CHomeUsingPage::OnPageButton(UINT id)
     switch (id) {
     case 10000: {
         CWaitCursor wait;
-        g_pfnRunStartScreen(this);
+        g_HypertextJoins.runStartScreen(this);
         break;
     }
     case 10001:

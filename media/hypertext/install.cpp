@@ -125,17 +125,17 @@ void ShowBrowserWindows(int show)
 void InstallHypertext()
 {
     WBSetPathFilter(DataPathAllowed);
-    g_pfnShowBrowser = ShowBrowser;
-    g_pfnShowBrowserWindows = ShowBrowserWindows;
-    g_pfnShowDictionary = ShowDictionaryFile;
-    g_pfnShowPhotoGallery = ShowPhotoGalleryFile;
-    g_pfnTrackLinkPopup = TrackLinkPopup;
-    g_pfnLinkPopupCommand = LinkPopupCommand;
-    g_pfnDeleteLinkPopup = DeleteLinkPopup;
-    g_pfnSetFindCatalogue = CFindDialog::SetFindCatalogue;
-    g_pfnRunStartScreen = StartScreen;
-    if (g_pfnCreateFrameWindow != CreateFrameWindow) {
-        g_previousCreateFrameWindow = g_pfnCreateFrameWindow;
-        g_pfnCreateFrameWindow = CreateFrameWindow;
+    g_FrameServices.showBrowser = ShowBrowser;
+    g_FrameServices.showBrowserWindows = ShowBrowserWindows;
+    g_CommandServices.showDictionary = ShowDictionaryFile;
+    g_CommandServices.showPhotoGallery = ShowPhotoGalleryFile;
+    g_HypertextJoins.trackLinkPopup = TrackLinkPopup;
+    g_HypertextJoins.linkPopupCommand = LinkPopupCommand;
+    g_HypertextJoins.deleteLinkPopup = DeleteLinkPopup;
+    g_HypertextJoins.setFindCatalogue = CFindDialog::SetFindCatalogue;
+    g_HypertextJoins.runStartScreen = StartScreen;
+    if (g_FrameServices.createFrameWindow != CreateFrameWindow) {
+        g_previousCreateFrameWindow = g_FrameServices.createFrameWindow;
+        g_FrameServices.createFrameWindow = CreateFrameWindow;
     }
 }

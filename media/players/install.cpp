@@ -36,11 +36,11 @@ void EndCommentaryOutput() { TermWaveOutput(); }
 void InstallPlayers()
 {
     RegisterFrameDialog("About", RunAboutDialog);
-    g_pfnOpenMovieOrTour = OpenMovieOrTour;
-    g_pfnCreateLecturePlayer = CreateLecturePlayer;
-    g_pfnStartUpLogo = RunLogoScreen;
-    g_pfnStartUpScreen = RunStartScreen;
-    g_pfnCreateWaveSound = NewCommentaryWave;
-    g_pfnInitWaveOutput = InitCommentaryOutput;
-    g_pfnEndWaveOutput = EndCommentaryOutput;
+    g_FrameServices.openMovieOrTour = OpenMovieOrTour;
+    g_FrameServices.createLecturePlayer = CreateLecturePlayer;
+    g_FrameServices.startUpLogo = RunLogoScreen;
+    g_FrameServices.startUpScreen = RunStartScreen;
+    g_CommandServices.createWaveSound = NewCommentaryWave;
+    g_CommandServices.initWaveOutput = InitCommentaryOutput;
+    g_CommandServices.endWaveOutput = EndCommentaryOutput;
 }

@@ -674,7 +674,7 @@ void CStartScreenDialog::OnOptionClicked(UINT id)
         char url[300];
         std::snprintf(url, sizeof url, "%s", Resolve(("MEDIA:HELP_MANUAL:" + tokens[3]).c_str()).GetString());
         MakeFileUrl(url);
-        g_pfnShowBrowser(5, url);
+        g_FrameServices.showBrowser(5, url);
         return;
     }
 }

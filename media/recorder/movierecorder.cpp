@@ -791,6 +791,6 @@ CViewRecorder* NewMovieRecorder()
 
 void InstallMovieRecorder()
 {
-    g_pfnNewMovieRecorder = NewMovieRecorder;
-    g_pfnRegisterCaptureGripClass = RegisterCaptureGripClass;
+    g_ViewServices.newMovieRecorder = NewMovieRecorder;
+    g_ViewServices.registerCaptureGripClass = RegisterCaptureGripClass;
 }

@@ -742,5 +742,5 @@ void RunEphemerides(CWnd* parent, int32_t type, int32_t id, const char* name, in
 
 void InstallEphemeridesDialogs()
 {
-    g_pfnRunEphemerides = RunEphemerides;
+    g_FrameServices.runEphemerides = RunEphemerides;
 }

@@ -431,4 +431,4 @@ void RunVisibilityReport(CMainFrame* frame, const ReportObjectRecord& record)
 
 }  // namespace
 
-void InstallVisibilityDialogs() { g_pfnRunVisibilityReport = RunVisibilityReport; }
+void InstallVisibilityDialogs() { g_FrameServices.runVisibilityReport = RunVisibilityReport; }

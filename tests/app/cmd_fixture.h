@@ -43,21 +43,19 @@ inline CommentarySound* NewLoggedSound() { return new CommentarySound; }
 
 }  // namespace cmdtest
 
-extern void (*g_pfnWarningBeep)();
-
 struct CmdDoc {
     CNX3Doc doc;
     PanelManager* pm;
 
     // What the test program had before: the destructor puts it back.
-    uint32_t (*savedClock)() = g_pfnCommandClock;
-    void (*savedBeep)() = g_pfnWarningBeep;
+    uint32_t (*savedClock)() = g_CommandLanguageServices.clock;
+    void (*savedBeep)() = g_DocumentServices.warningBeep;
     NXMessageBoxTestHook savedBoxHook = NXSetMessageBoxTestHook(cmdtest::RecordBox);
-    void (*savedShowDictionary)(const char*) = g_pfnShowDictionary;
-    void (*savedShowPhotoGallery)(const char*) = g_pfnShowPhotoGallery;
-    void (*savedInitWaveOutput)() = g_pfnInitWaveOutput;
-    void (*savedEndWaveOutput)() = g_pfnEndWaveOutput;
-    CommentarySound* (*savedCreateWaveSound)() = g_pfnCreateWaveSound;
+    void (*savedShowDictionary)(const char*) = g_CommandServices.showDictionary;
+    void (*savedShowPhotoGallery)(const char*) = g_CommandServices.showPhotoGallery;
+    void (*savedInitWaveOutput)() = g_CommandServices.initWaveOutput;
+    void (*savedEndWaveOutput)() = g_CommandServices.endWaveOutput;
+    CommentarySound* (*savedCreateWaveSound)() = g_CommandServices.createWaveSound;
     CommentarySound* savedCommentary = nullptr;
     CommentarySound commentary;
 
@@ -65,11 +63,11 @@ struct CmdDoc {
     {
         // The services a program started before may have put in place give way to the
         // logged ones, and the wave target's commentary to a sound of the test's own.
-        g_pfnShowDictionary = cmdtest::LogShowDictionary;
-        g_pfnShowPhotoGallery = cmdtest::LogShowPhotoGallery;
-        g_pfnInitWaveOutput = cmdtest::LogInitWaveOutput;
-        g_pfnEndWaveOutput = cmdtest::NoEndWaveOutput;
-        g_pfnCreateWaveSound = cmdtest::NewLoggedSound;
+        g_CommandServices.showDictionary = cmdtest::LogShowDictionary;
+        g_CommandServices.showPhotoGallery = cmdtest::LogShowPhotoGallery;
+        g_CommandServices.initWaveOutput = cmdtest::LogInitWaveOutput;
+        g_CommandServices.endWaveOutput = cmdtest::NoEndWaveOutput;
+        g_CommandServices.createWaveSound = cmdtest::NewLoggedSound;
         savedCommentary = g_CommentaryWave;
         g_CommentaryWave = &commentary;
         // One panel manager for the whole test program, never destroyed: its
@@ -82,8 +80,8 @@ struct CmdDoc {
         cmdtest::g_boxes.clear();
         cmdtest::g_beeps = 0;
         cmdtest::g_now = 1000;
-        g_pfnCommandClock = cmdtest::FakeClock;
-        g_pfnWarningBeep = cmdtest::CountBeep;
+        g_CommandLanguageServices.clock = cmdtest::FakeClock;
+        g_DocumentServices.warningBeep = cmdtest::CountBeep;
         g_CommandServiceLog.clear();
         SetAbsoluteMode(0);
         SetAbsoluteMode(0);
@@ -111,14 +109,14 @@ struct CmdDoc {
         doc.SetPanelManager(nullptr);
         pm->m_pDocument = nullptr;
         g_CommentaryWave = savedCommentary;
-        g_pfnCreateWaveSound = savedCreateWaveSound;
-        g_pfnEndWaveOutput = savedEndWaveOutput;
-        g_pfnInitWaveOutput = savedInitWaveOutput;
-        g_pfnShowPhotoGallery = savedShowPhotoGallery;
-        g_pfnShowDictionary = savedShowDictionary;
+        g_CommandServices.createWaveSound = savedCreateWaveSound;
+        g_CommandServices.endWaveOutput = savedEndWaveOutput;
+        g_CommandServices.initWaveOutput = savedInitWaveOutput;
+        g_CommandServices.showPhotoGallery = savedShowPhotoGallery;
+        g_CommandServices.showDictionary = savedShowDictionary;
         NXSetMessageBoxTestHook(savedBoxHook);
-        g_pfnWarningBeep = savedBeep;
-        g_pfnCommandClock = savedClock;
+        g_DocumentServices.warningBeep = savedBeep;
+        g_CommandLanguageServices.clock = savedClock;
     }
     CCommandHistory& History() { return *doc.GetHistory(); }
     // Idle passes until no block or motion runs; the clock moves by tick ms a pass.

@@ -221,8 +221,8 @@ TEST(DocumentState, ValuesOutOfRangeAreBroughtIntoTheSettersRangesOnLoad)
         {"values in range", [](Doc&) {}, [](const Doc& d) { EXPECT_EQ(d.m_zoom, 1.0); }, 0, 0},
     };
     const NXMessageBoxTestHook savedBoxHook = NXSetMessageBoxTestHook(RecordWarning);
-    void (*savedBeep)() = g_pfnWarningBeep;
-    g_pfnWarningBeep = [] { ++g_beeps; };
+    void (*savedBeep)() = g_DocumentServices.warningBeep;
+    g_DocumentServices.warningBeep = [] { ++g_beeps; };
     for (const Case& c : cases) {
         Doc a;
         a.m_centerOn[0] = 0;
@@ -242,7 +242,7 @@ TEST(DocumentState, ValuesOutOfRangeAreBroughtIntoTheSettersRangesOnLoad)
             EXPECT_TRUE(g_warnings.empty()) << c.name << ": " << (g_warnings.empty() ? "" : g_warnings[0]);
         }
     }
-    g_pfnWarningBeep = savedBeep;
+    g_DocumentServices.warningBeep = savedBeep;
     NXSetMessageBoxTestHook(savedBoxHook);
 }
 

@@ -37,7 +37,7 @@ namespace {
 std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
 // The frame's recording stand-in for the Ephemerides dialog, taken before the program
 // installs the real (modal) dialog.
-void (*const g_recordEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = g_pfnRunEphemerides;
+void (*const g_recordEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = g_FrameServices.runEphemerides;
 using viewtest::RecordBox;
 
 class MainMenu : public viewtest::ViewFixture {
@@ -311,10 +311,10 @@ TEST_F(MainMenu, CommandsAreRefusedWhileAPopupListIsOpen)
 
 TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
 {
-    g_pfnRunEphemerides = g_recordEphemerides;
+    g_FrameServices.runEphemerides = g_recordEphemerides;
     // The report itself is a modal dialog: here only the record it is opened with.
-    const auto runReport = g_pfnRunVisibilityReport;
-    g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
+    const auto runReport = g_FrameServices.runVisibilityReport;
+    g_FrameServices.runVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
         g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
                                     "," + r.m_name + ")");
     };
@@ -358,7 +358,7 @@ TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
     // The menu's ephemerides are not an information window's.
     EXPECT_EQ(g_FrameServiceLog[0].substr(g_FrameServiceLog[0].size() - 3), ",0)") << g_FrameServiceLog[0];
     EXPECT_EQ(g_FrameServiceLog[1].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[1];
-    g_pfnRunVisibilityReport = runReport;
+    g_FrameServices.runVisibilityReport = runReport;
 }
 
 TEST(ReportZone, HoursFromLongitude)
@@ -498,9 +498,9 @@ int RecordAbout(CMainFrame*)
 
 TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
 {
-    EXPECT_EQ(g_pfnCreateLecturePlayer, &CreateLecturePlayer);   // installed at start-up
-    EXPECT_EQ(g_pfnOpenMovieOrTour, &OpenMovieOrTour);
-    g_pfnCreateLecturePlayer = RecordLecture;
+    EXPECT_EQ(g_FrameServices.createLecturePlayer, &CreateLecturePlayer);   // installed at start-up
+    EXPECT_EQ(g_FrameServices.openMovieOrTour, &OpenMovieOrTour);
+    g_FrameServices.createLecturePlayer = RecordLecture;
     RegisterFrameDialog("About", RecordAbout);
     Command(32980);
     Command(32983);

@@ -155,9 +155,9 @@ struct Startup : ::testing::Test {
     void TearDown() override
     {
         NXSetMessageBoxTestHook(savedBoxHook);
-        g_pfnQuickTimeStart = [] { return 1; };
-        g_pfnLoadKeplerTable = [] { return 1; };
-        g_pfnLoadPlanetaryTablesOverride = nullptr;
+        g_StartUpServices.quickTimeStart = [] { return 1; };
+        g_StartUpServices.loadKeplerTable = [] { return 1; };
+        g_StartUpServices.loadPlanetaryTablesOverride = nullptr;
         PanelManager::s_failInitialize = 0;
         CDocWinApp::s_arguments.clear();
         fs::current_path(savedCwd);
@@ -182,10 +182,10 @@ TEST_F(Startup, EachFailureEndsWithItsMessage)
     };
     const Case cases[] = {
         {"colour depth", 3283, [](TestApp& a, Startup&) { a.bits = 4; }},
-        {"movie services", 3150, [](TestApp&, Startup&) { g_pfnQuickTimeStart = Zero; }},
+        {"movie services", 3150, [](TestApp&, Startup&) { g_StartUpServices.quickTimeStart = Zero; }},
         {"program folder", 3278, [](TestApp& a, Startup&) { a.module = "nimbolux"; }},
-        {"ephemeris tables", 3152, [](TestApp&, Startup&) { g_pfnLoadPlanetaryTablesOverride = Zero; }},
-        {"Kepler table", 3151, [](TestApp&, Startup&) { g_pfnLoadKeplerTable = Zero; }},
+        {"ephemeris tables", 3152, [](TestApp&, Startup&) { g_StartUpServices.loadPlanetaryTablesOverride = Zero; }},
+        {"Kepler table", 3151, [](TestApp&, Startup&) { g_StartUpServices.loadKeplerTable = Zero; }},
         {"panel manager", 3115, [](TestApp&, Startup&) { PanelManager::s_failInitialize = 1; }},
     };
     for (const Case& c : cases) {

@@ -180,7 +180,7 @@ TEST(TextureMemory, AFileComingShortOfItsLengthIsAReadingError)
         {"picture cut on disk", "", true, ""},
     };
     FW_SetMediaResolver(TestTextures);
-    g_pfnTextureFileOpened = CutWhenOpened;
+    g_GlobeServices.textureFileOpened = CutWhenOpened;
     for (const Case& c : cases) {
         std::filesystem::remove_all(g_textureFolder);
         std::filesystem::create_directories(g_textureFolder);
@@ -195,7 +195,7 @@ TEST(TextureMemory, AFileComingShortOfItsLengthIsAReadingError)
         else
             EXPECT_EQ(c.message.empty() ? 0 : 4, result) << c.what;
     }
-    g_pfnTextureFileOpened = nullptr;
+    g_GlobeServices.textureFileOpened = nullptr;
     FW_SetMediaResolver(nullptr);
     std::filesystem::remove_all(g_textureFolder);
 }

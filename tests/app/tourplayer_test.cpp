@@ -50,15 +50,15 @@ protected:
             return;
         NXSetMessageBoxTestHook(RecordBox);
         g_boxes.clear();
-        savedClock = g_pfnCommandClock;
-        g_pfnCommandClock = FakeClock;
+        savedClock = g_CommandLanguageServices.clock;
+        g_CommandLanguageServices.clock = FakeClock;
     }
     void TearDown() override
     {
         if (frame && frame->m_pRecorderWnd && frame->m_pRecorderWnd->GetSafeHwnd())
             frame->m_pRecorderWnd->DestroyWindow();
         CancelCommands();
-        g_pfnCommandClock = savedClock;
+        g_CommandLanguageServices.clock = savedClock;
         DataTreeFixture::TearDown();
     }
     CMRecorderWnd* Window() const { return dynamic_cast<CMRecorderWnd*>(frame->m_pRecorderWnd); }
@@ -90,7 +90,7 @@ protected:
     }
     int State(int code) { return Bar()->Tab(code)->GetState(); }
 
-    decltype(g_pfnCommandClock) savedClock = nullptr;
+    decltype(g_CommandLanguageServices.clock) savedClock = nullptr;
 };
 
 }  // namespace

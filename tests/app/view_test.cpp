@@ -63,8 +63,8 @@ protected:
         g_menu.clear();
         g_menuChoice = 0;
         NXSetMessageBoxTestHook(RecordBox);
-        g_pfnTrackViewMenu = RecordMenu;
-        g_pfnPutClipboardBitmap = KeepBitmap;
+        g_ViewServices.trackViewMenu = RecordMenu;
+        g_ViewServices.putClipboardBitmap = KeepBitmap;
         RubberBand::s_pfnAltDown = AltDown;
         CNX3View::s_pfnClockSeconds = TestClock;
         ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The program's own menu and clipboard functions, taken before any test replaces them.
-const auto kRealTrackViewMenu = g_pfnTrackViewMenu;
-const auto kRealPutClipboard = g_pfnPutClipboardBitmap;
+const auto kRealTrackViewMenu = g_ViewServices.trackViewMenu;
+const auto kRealPutClipboard = g_ViewServices.putClipboardBitmap;
 
 int QuietBox(LPCSTR, LPCSTR, UINT)
 {
@@ -70,10 +70,10 @@ protected:
         d.InitNewDocument();
         MakeFolders("nx_viewmenu_", d);
         NXSetMessageBoxTestHook(QuietBox);
-        savedMenu = g_pfnTrackViewMenu;
-        savedClipboard = g_pfnPutClipboardBitmap;
-        g_pfnTrackViewMenu = kRealTrackViewMenu;
-        g_pfnPutClipboardBitmap = kRealPutClipboard;
+        savedMenu = g_ViewServices.trackViewMenu;
+        savedClipboard = g_ViewServices.putClipboardBitmap;
+        g_ViewServices.trackViewMenu = kRealTrackViewMenu;
+        g_ViewServices.putClipboardBitmap = kRealPutClipboard;
         oldHook = NXSetPopupMenuTestHook(SeeMenu);
         g_menus = 0;
         g_choice = 0;
@@ -90,8 +90,8 @@ protected:
     {
         CloseProgram();
         NXSetPopupMenuTestHook(oldHook);
-        g_pfnTrackViewMenu = savedMenu;
-        g_pfnPutClipboardBitmap = savedClipboard;
+        g_ViewServices.trackViewMenu = savedMenu;
+        g_ViewServices.putClipboardBitmap = savedClipboard;
         RemoveFolders();
     }
     void AddHit(int type, int index, const char* name)
@@ -108,8 +108,8 @@ protected:
     }
 
     NXPopupMenuTestHook oldHook = nullptr;
-    decltype(g_pfnTrackViewMenu) savedMenu = nullptr;
-    decltype(g_pfnPutClipboardBitmap) savedClipboard = nullptr;
+    decltype(g_ViewServices.trackViewMenu) savedMenu = nullptr;
+    decltype(g_ViewServices.putClipboardBitmap) savedClipboard = nullptr;
 };
 
 }  // namespace

@@ -561,8 +561,8 @@ TEST_F(FindInProgram, ADictionaryTermOpensItsPage)
     StartInDataTree("nx_find_dictionary_", d);
     g_FindCatalogue = g_FindEntry = g_FindLink = 0;
     CFindDialog::SetFindCatalogue(8);
-    const auto saved = g_pfnShowDictionary;
-    g_pfnShowDictionary = [](const char* file) { g_shownPage = file; };
+    const auto saved = g_CommandServices.showDictionary;
+    g_CommandServices.showDictionary = [](const char* file) { g_shownPage = file; };
     g_shownPage.clear();
     int terms = 0;
     const std::filesystem::path dictionary = std::filesystem::path(NX_BUILD_DIR) / "MEDIA" / "ASTDICT";
@@ -589,7 +589,7 @@ TEST_F(FindInProgram, ADictionaryTermOpensItsPage)
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
     frame->SendMessage(WM_COMMAND, 32914, 0);   // Information > Find
-    g_pfnShowDictionary = saved;
+    g_CommandServices.showDictionary = saved;
     ASSERT_TRUE(ran);
     const std::string tail = "/ASTDICT/N/NEUTRON_STAR.HTM";
     ASSERT_GE(g_shownPage.size(), tail.size()) << g_shownPage;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string>
 
-extern void (*g_pfnWarningBeep)();
-
 namespace {
 uint32_t g_clock = 0;
 uint32_t FuzzClock() { return g_clock; }
@@ -21,8 +19,8 @@ CNX3Doc* Document()
 {
     static CNX3Doc* doc = [] {
         NXSetMessageBoxTestHook(AnswerOk);
-        g_pfnWarningBeep = NoBeep;
-        g_pfnCommandClock = FuzzClock;
+        g_DocumentServices.warningBeep = NoBeep;
+        g_CommandLanguageServices.clock = FuzzClock;
         g_SoundWaitTimeoutMs = 1000;
         // Names resolve into folders that hold nothing.
         SetProgramFolder("/nonexistent-nimbolux/", 22);

@@ -4,6 +4,7 @@
 #include "document/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/joins.h"
+#include "tests/support/hypertext_join_log.h"
 #include "media/hypertext/pagesequence.h"
 #include "media/hypertext/reminder.h"
 #include "tests/support/test_folder.h"
@@ -74,13 +75,13 @@ protected:
         InstallHypertext();
         // The keyword popup and the Find catalogue are the finders' (tests/filters): here
         // recorders take their places.
-        savedJoins = {g_pfnTrackLinkPopup, g_pfnDeleteLinkPopup, g_pfnSetFindCatalogue};
-        g_pfnTrackLinkPopup = [](CWnd*, int filter, const char* page, const char* link, POINT) {
+        savedJoins = {g_HypertextJoins.trackLinkPopup, g_HypertextJoins.deleteLinkPopup, g_HypertextJoins.setFindCatalogue};
+        g_HypertextJoins.trackLinkPopup = [](CWnd*, int filter, const char* page, const char* link, POINT) {
             g_HypertextJoinLog.push_back("TrackLinkPopup(" + std::to_string(filter) + "," + (page ? page : "") + "," +
                                          (link ? link : "") + ")");
         };
-        g_pfnDeleteLinkPopup = [] { g_HypertextJoinLog.push_back("DeleteLinkPopup()"); };
-        g_pfnSetFindCatalogue = [](int catalogue) {
+        g_HypertextJoins.deleteLinkPopup = [] { g_HypertextJoinLog.push_back("DeleteLinkPopup()"); };
+        g_HypertextJoins.setFindCatalogue = [](int catalogue) {
             g_HypertextJoinLog.push_back("SetFindCatalogue(" + std::to_string(catalogue) + ")");
         };
         host = CHypertextWindows::Get();
@@ -88,9 +89,9 @@ protected:
     }
     void TearDown() override
     {
-        g_pfnTrackLinkPopup = savedJoins.track;
-        g_pfnDeleteLinkPopup = savedJoins.remove;
-        g_pfnSetFindCatalogue = savedJoins.catalogue;
+        g_HypertextJoins.trackLinkPopup = savedJoins.track;
+        g_HypertextJoins.deleteLinkPopup = savedJoins.remove;
+        g_HypertextJoins.setFindCatalogue = savedJoins.catalogue;
         CHypertextWindows::Shutdown();
         NXPumpMessages(0);
         NXSetMessageBoxTestHook(nullptr);

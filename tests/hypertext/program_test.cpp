@@ -5,6 +5,7 @@
 #include "media/hypertext/homeframe.h"
 #include "media/hypertext/homepages.h"
 #include "media/hypertext/joins.h"
+#include "tests/support/hypertext_join_log.h"
 #include "media/hypertext/reminder.h"
 #include "document/frameservices.h"
 #include "tests/app/view_fixture.h"
@@ -95,21 +96,21 @@ TEST_F(Hypertext, TheHomeWindowOpensAtStartAndItsButtonsReachTheirContent)
     // The lecture player and the start screen are the players' (tests/players); here
     // recorders take their places.
     g_FrameServiceLog.clear();
-    auto* const lecturePlayer = g_pfnCreateLecturePlayer;
-    g_pfnCreateLecturePlayer = [](CMainFrame*, const char* script, const char*, const char*, const char*,
+    auto* const lecturePlayer = g_FrameServices.createLecturePlayer;
+    g_FrameServices.createLecturePlayer = [](CMainFrame*, const char* script, const char*, const char*, const char*,
                                   const int*) -> CWnd* {
         g_FrameServiceLog.push_back(std::string("CreateLecturePlayer(") + script + ")");
         return nullptr;
     };
     Press(Page(2), 10003);   // the fourth lecture
-    g_pfnCreateLecturePlayer = lecturePlayer;
+    g_FrameServices.createLecturePlayer = lecturePlayer;
     ASSERT_EQ(g_FrameServiceLog.size(), 1u);
     EXPECT_NE(g_FrameServiceLog[0].find("Lect4:Script.txt"), std::string::npos) << g_FrameServiceLog[0];
     g_HypertextJoinLog.clear();
-    auto* const startScreen = g_pfnRunStartScreen;
-    g_pfnRunStartScreen = [](CWnd*) { g_HypertextJoinLog.push_back("RunStartScreen()"); };
+    auto* const startScreen = g_HypertextJoins.runStartScreen;
+    g_HypertextJoins.runStartScreen = [](CWnd*) { g_HypertextJoinLog.push_back("RunStartScreen()"); };
     Press(Page(3), 10000);
-    g_pfnRunStartScreen = startScreen;
+    g_HypertextJoins.runStartScreen = startScreen;
     EXPECT_EQ(g_HypertextJoinLog, std::vector<std::string>{"RunStartScreen()"});
     Press(Page(3), 10004);   // the Location panel's tour
     EXPECT_STREQ(frame->m_testCommandText, "MEDIA:GTOURS:Panels:Locat.gtr; Location panel;0;1;");
@@ -145,10 +146,10 @@ TEST_F(Hypertext, LinksStartToursLoadSettingsAndRunTheChosenTopic)
 
     // The keyword popup's choice runs its topic's statements.
     g_topicCommand = "LOAD SETTINGS MEDIA:Tours:Winter.nx3;";
-    auto* saved = g_pfnLinkPopupCommand;
-    g_pfnLinkPopupCommand = TopicCommand;
+    auto* saved = g_HypertextJoins.linkPopupCommand;
+    g_HypertextJoins.linkPopupCommand = TopicCommand;
     EXPECT_EQ(host->SendMessage(UM_BROWSER_EVENT, BrowserEventMenuCommand, 5), 1);
-    g_pfnLinkPopupCommand = saved;
+    g_HypertextJoins.linkPopupCommand = saved;
     EXPECT_NE(std::string(doc->GetPathName()).find("Winter.nx3"), std::string::npos) << doc->GetPathName();
 }
 
@@ -170,10 +171,10 @@ TEST_F(Hypertext, LinksRunForwardsAfterAnUndo)
         {"topic of a keyword popup",
          [&] {
              g_topicCommand = "LOAD SETTINGS MEDIA:Tours:Winter.nx3;";
-             auto* saved = g_pfnLinkPopupCommand;
-             g_pfnLinkPopupCommand = TopicCommand;
+             auto* saved = g_HypertextJoins.linkPopupCommand;
+             g_HypertextJoins.linkPopupCommand = TopicCommand;
              host->SendMessage(UM_BROWSER_EVENT, BrowserEventMenuCommand, 5);
-             g_pfnLinkPopupCommand = saved;
+             g_HypertextJoins.linkPopupCommand = saved;
          },
          "Winter.nx3"},
     };

@@ -130,19 +130,19 @@ protected:
         g_FrameServiceLog.clear();
         // The dictionary and the browser as logged calls, whatever a program started
         // before put in their place.
-        savedShowDictionary = g_pfnShowDictionary;
-        savedShowBrowser = g_pfnShowBrowser;
-        g_pfnShowDictionary = [](const char* file) {
+        savedShowDictionary = g_CommandServices.showDictionary;
+        savedShowBrowser = g_FrameServices.showBrowser;
+        g_CommandServices.showDictionary = [](const char* file) {
             g_CommandServiceLog.push_back(std::string("ShowDictionary(") + file + ")");
         };
-        g_pfnShowBrowser = [](int which, const char* url) {
+        g_FrameServices.showBrowser = [](int which, const char* url) {
             g_FrameServiceLog.push_back("ShowBrowser(" + std::to_string(which) + "," + (url ? url : "") + ")");
         };
     }
     void TearDown() override
     {
-        g_pfnShowBrowser = savedShowBrowser;
-        g_pfnShowDictionary = savedShowDictionary;
+        g_FrameServices.showBrowser = savedShowBrowser;
+        g_CommandServices.showDictionary = savedShowDictionary;
         SetProgramFolder("", 0);
         SetCDFolder("", 0);
         std::filesystem::remove_all(root);

@@ -21,7 +21,7 @@ namespace {
 
 // The frame's recording stand-in for the browser windows, taken before the program
 // installs the real windows.
-void (*const g_recordBrowser)(int, const char*) = g_pfnShowBrowser;
+void (*const g_recordBrowser)(int, const char*) = g_FrameServices.showBrowser;
 
 using infotest::ItemText;
 
@@ -96,15 +96,15 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTopOfTheSky)
     // Report runs the visibility report on the record the window fills; Ephemerides
     // opens the object's table over the window, marked as opened from it.
     // Both are modal dialogs: here only what they are opened with.
-    const auto runReport = g_pfnRunVisibilityReport;
-    const auto runEphemerides = g_pfnRunEphemerides;
-    g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
+    const auto runReport = g_FrameServices.runVisibilityReport;
+    const auto runEphemerides = g_FrameServices.runEphemerides;
+    g_FrameServices.runVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
         g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
                                     "," + r.m_name + ")");
     };
     static CWnd* s_parent;
     s_parent = nullptr;
-    g_pfnRunEphemerides = [](CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo) {
+    g_FrameServices.runEphemerides = [](CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo) {
         s_parent = parent;
         g_FrameServiceLog.push_back("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name +
                                     "," + std::to_string(fromObjectInfo) + ")");
@@ -112,8 +112,8 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTopOfTheSky)
     g_FrameServiceLog.clear();
     dialog->SendMessage(WM_COMMAND, IDC_INFO_REPORT, 0);
     dialog->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
-    g_pfnRunVisibilityReport = runReport;
-    g_pfnRunEphemerides = runEphemerides;
+    g_FrameServices.runVisibilityReport = runReport;
+    g_FrameServices.runEphemerides = runEphemerides;
     ASSERT_EQ(g_FrameServiceLog.size(), 2u);
     EXPECT_EQ(g_FrameServiceLog[0].rfind("RunVisibilityReport(6,4,", 0), 0u) << g_FrameServiceLog[0];
     EXPECT_EQ(g_FrameServiceLog[1], "RunEphemerides(6,4,Jupiter,1)");
@@ -293,8 +293,8 @@ TEST_F(InfoWindows, AClickOnABrightStarAndItsFirstEntryReplaceTheWindowInPlace)
     doc->GetDisplaySettings().m_starsOn = 1;  // the stars shown, so that a click can pick them
     doc->Refresh(nullptr, 0, nullptr);
     NXPumpMessages(10);
-    auto* const oldHook = g_pfnTrackViewMenu;
-    g_pfnTrackViewMenu = ChooseFirstEntry;
+    auto* const oldHook = g_ViewServices.trackViewMenu;
+    g_ViewServices.trackViewMenu = ChooseFirstEntry;
     CWnd* sky = view->GetSkyWnd();
     ASSERT_NE(sky, nullptr);
     CRect client;
@@ -305,7 +305,7 @@ TEST_F(InfoWindows, AClickOnABrightStarAndItsFirstEntryReplaceTheWindowInPlace)
     const DWORD until = GetTickCount() + GetDoubleClickTime() + 1000;
     while (frame->m_pObjectInfoDialog == jupiter && GetTickCount() < until)
         NXPumpMessages(20);
-    g_pfnTrackViewMenu = oldHook;
+    g_ViewServices.trackViewMenu = oldHook;
     CObjectInfoDialog* next = frame->m_pObjectInfoDialog;
     ASSERT_NE(next, jupiter);
     auto* star = dynamic_cast<CStarInfoDialog*>(next);
@@ -346,8 +346,8 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     TextTable* saved = g_pToolTipTable;
     g_pToolTipTable = &table;
     g_FrameServiceLog.clear();
-    void (*const installed)(int, const char*) = g_pfnShowBrowser;
-    g_pfnShowBrowser = g_recordBrowser;
+    void (*const installed)(int, const char*) = g_FrameServices.showBrowser;
+    g_FrameServices.showBrowser = g_recordBrowser;
     frame->m_helpMode = 1;
     // Center has no page: swallowed, the view does not move, the mode goes on.
     int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;
@@ -373,7 +373,7 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
     EXPECT_TRUE(dialog->m_expanded);
     g_pToolTipTable = saved;
-    g_pfnShowBrowser = installed;
+    g_FrameServices.showBrowser = installed;
 }
 
 // Tycho numbers of the built catalogue: Sirius shows its own under Tycho; the brightest

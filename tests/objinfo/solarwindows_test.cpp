@@ -206,12 +206,12 @@ namespace {
 ReportObjectRecord g_reported;
 // Keeps the record the visibility report would be opened with while it lives.
 struct ReportCatcher {
-    decltype(g_pfnRunVisibilityReport) old = g_pfnRunVisibilityReport;
+    decltype(g_FrameServices.runVisibilityReport) old = g_FrameServices.runVisibilityReport;
     ReportCatcher()
     {
-        g_pfnRunVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) { g_reported = r; };
+        g_FrameServices.runVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) { g_reported = r; };
     }
-    ~ReportCatcher() { g_pfnRunVisibilityReport = old; }
+    ~ReportCatcher() { g_FrameServices.runVisibilityReport = old; }
 };
 }  // namespace
 

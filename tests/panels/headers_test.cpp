@@ -93,14 +93,14 @@ TEST_F(HeaderPanels, SectionButtonsShowAndHidePanelsInEveryArrangement)
 
 TEST_F(HeaderPanels, DeepSkyOpensTheFiltersBoxOnItsSeventhPage)
 {
-    auto saved = g_pfnRunFrameDialog;
-    g_pfnRunFrameDialog = [](const char* name, CMainFrame* owner) {
+    auto saved = g_FrameServices.runFrameDialog;
+    g_FrameServices.runFrameDialog = [](const char* name, CMainFrame* owner) {
         g_dialogName = name;
         g_dialogPage = owner->m_filterPage;
         return IDCANCEL;
     };
     Command(Combined(), 38230);
-    g_pfnRunFrameDialog = saved;
+    g_FrameServices.runFrameDialog = saved;
     EXPECT_EQ(g_dialogName, "FilterBox");
     EXPECT_EQ(g_dialogPage, 6);
     EXPECT_EQ(Text(Combined(), 37841), "Filters");

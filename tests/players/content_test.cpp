@@ -97,16 +97,16 @@ TEST_F(Content, TheLogoAndTheStartScreenLoadAndTheirSoundsPlay)
 TEST_F(Content, EverySampleTourFrameSpeaksItsCaption)
 {
     // The players' hooks for this test only.
-    const auto saved = std::make_tuple(g_pfnCreateWaveSound, g_pfnInitWaveOutput, g_pfnEndWaveOutput,
-                                       g_pfnOpenMovieOrTour, g_pfnCreateLecturePlayer, g_pfnStartUpLogo,
-                                       g_pfnStartUpScreen);
+    const auto saved = std::make_tuple(g_CommandServices.createWaveSound, g_CommandServices.initWaveOutput, g_CommandServices.endWaveOutput,
+                                       g_FrameServices.openMovieOrTour, g_FrameServices.createLecturePlayer, g_FrameServices.startUpLogo,
+                                       g_FrameServices.startUpScreen);
     InstallPlayers();
     struct Restore {
         decltype(saved)& s;
         ~Restore()
         {
-            std::tie(g_pfnCreateWaveSound, g_pfnInitWaveOutput, g_pfnEndWaveOutput, g_pfnOpenMovieOrTour,
-                     g_pfnCreateLecturePlayer, g_pfnStartUpLogo, g_pfnStartUpScreen) = s;
+            std::tie(g_CommandServices.createWaveSound, g_CommandServices.initWaveOutput, g_CommandServices.endWaveOutput, g_FrameServices.openMovieOrTour,
+                     g_FrameServices.createLecturePlayer, g_FrameServices.startUpLogo, g_FrameServices.startUpScreen) = s;
         }
     } restore{saved};
     const std::regex statement("LOAD WAVE ([^;]+);");
@@ -139,7 +139,7 @@ TEST_F(Content, EverySampleTourFrameSpeaksItsCaption)
             EXPECT_LE(sound.GetLength(), std::stoi(seconds[1]) * 1000);
 
             // As the tour plays it: through the wave target's commentary.
-            std::unique_ptr<CommentarySound> commentary(g_pfnCreateWaveSound());
+            std::unique_ptr<CommentarySound> commentary(g_CommandServices.createWaveSound());
             commentary->SetPath(file.c_str());
             ASSERT_TRUE(commentary->Load());
             commentary->Play();

@@ -350,15 +350,15 @@ TEST_F(Presentations, CtrlAndAClickOnAStartScreenOptionOpensItsHelpPage)
     WriteText("MEDIA/HELP_MANUAL/start.htm", "<html></html>");
     WriteText("MEDIA/HELP_MANUAL/night.htm", "<html></html>");
     Start* start = Open<Start>(kTwoEntries, true, false, kShowEscapeCloses);
-    void (*old)(int, const char*) = g_pfnShowBrowser;
-    g_pfnShowBrowser = RecordBrowser;
+    void (*old)(int, const char*) = g_FrameServices.showBrowser;
+    g_FrameServices.showBrowser = RecordBrowser;
     g_browsers.clear();
     NXSetEventModifiers(0x04000000);   // Ctrl held
     Press(start->GetOption(1));
     Press(start->GetOption(2));   // empty fields do not count: its fourth token is the page
     NXSetEventModifiers(0);
     Press(start->GetOption(2));   // without Ctrl: the entry plays
-    g_pfnShowBrowser = old;
+    g_FrameServices.showBrowser = old;
     ASSERT_EQ(g_browsers.size(), 2u);
     EXPECT_EQ(g_browsers[0], "5 file://" + File("MEDIA/HELP_MANUAL/start.htm").string());
     EXPECT_EQ(g_browsers[1], "5 file://" + File("MEDIA/HELP_MANUAL/night.htm").string());

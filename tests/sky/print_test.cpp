@@ -481,13 +481,13 @@ TEST_F(PrintedBodies, OrbitsAtTheReducedScaleAndAgainInFrontOfALargeBody)
     jupiter.m_distance = 4.5f;
     Add(6, 4, 100, 75).m_radius = 8.0f;  // not larger than 8 pixels: no redraw
 
-    auto saved = g_pfnDrawOrbitCurve;
-    g_pfnDrawOrbitCurve = RecordOrbit;
+    auto saved = g_SkySceneServices.drawOrbitCurve;
+    g_SkySceneServices.drawOrbitCurve = RecordOrbit;
     g_orbitView = &frame;
     g_orbitCalls.clear();
     PaperCanvas paper(1000, 750);
     sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, nullptr, 0);
-    g_pfnDrawOrbitCurve = saved;
+    g_SkySceneServices.drawOrbitCurve = saved;
 
     ASSERT_EQ(g_orbitCalls.size(), 4u);
     for (const OrbitCall& c : g_orbitCalls)

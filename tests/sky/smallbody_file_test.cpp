@@ -1,6 +1,7 @@
 // The element files of the asteroids and comets as outside input: a record that cannot be
 // an orbit makes the file unusable instead of drawing random bytes as orbits.
 #include "sky/smallbody_file.h"
+#include "sky/sky.h"
 
 #include "framework/fw.h"
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST(SmallBodyFiles, AMissingOrDamagedElementFileIsToldOnceByName)
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     g_folder = folder;
     FW_SetMediaResolver(InFolder);
-    g_pfnCatalogueProblem = [](const char* text) { g_told.push_back(text); };
+    g_SkySceneServices.catalogueProblem = [](const char* text) { g_told.push_back(text); };
     std::vector<uint8_t> sound(kSmallBodyRecordSize);
     {
         // The built file's first record, or (before the data is built) none.
@@ -138,7 +139,7 @@ TEST(SmallBodyFiles, AMissingOrDamagedElementFileIsToldOnceByName)
         ASSERT_EQ(g_told.size(), 1u) << c.said;
         EXPECT_EQ(g_told[0].rfind(c.said, 0), 0u) << g_told[0];
     }
-    g_pfnCatalogueProblem = nullptr;
+    g_SkySceneServices.catalogueProblem = nullptr;
     FW_SetMediaResolver(nullptr);
     std::filesystem::remove_all(folder);
 }

@@ -150,8 +150,8 @@ TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
     delete g_GlobeRenderer;
     g_GlobeRenderer = new T_GlobeRenderer;
     static std::vector<std::pair<int, OrbitRecord>> calls;
-    auto* const savedCurve = g_pfnDrawOrbitCurve;
-    g_pfnDrawOrbitCurve = [](int curve, CDC*, const RasterInfo*, OrbitEntry* e, COLORREF) {
+    auto* const savedCurve = g_SkySceneServices.drawOrbitCurve;
+    g_SkySceneServices.drawOrbitCurve = [](int curve, CDC*, const RasterInfo*, OrbitEntry* e, COLORREF) {
         calls.push_back({curve, e->m_record});
         return 1;
     };
@@ -199,5 +199,5 @@ TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
         }
         EXPECT_EQ(c.redrawn, inFront);
     }
-    g_pfnDrawOrbitCurve = savedCurve;
+    g_SkySceneServices.drawOrbitCurve = savedCurve;
 }

@@ -91,8 +91,8 @@ protected:
         Boxes().clear();
         Answers().clear();
         CUserObjectsDialog::s_pfnAfterInit = [](CUserObjectsDialog* d) { Script()(*d); };
-        savedEditor = g_pfnRunUserEditor;
-        g_pfnRunUserEditor = [](UserCatalogKind kind, const UserEditorTools&, CWnd*, uint8_t* record) {
+        savedEditor = g_UserCatalogueServices.runUserEditor;
+        g_UserCatalogueServices.runUserEditor = [](UserCatalogKind kind, const UserEditorTools&, CWnd*, uint8_t* record) {
             return Editor() ? Editor()(kind, record) : IDCANCEL;
         };
     }
@@ -101,7 +101,7 @@ protected:
         CUserObjectsDialog::s_pfnAfterInit = nullptr;
         Script() = nullptr;
         Editor() = nullptr;
-        g_pfnRunUserEditor = savedEditor;
+        g_UserCatalogueServices.runUserEditor = savedEditor;
         DataTreeFixture::TearDown();
     }
     // Opens the dialog through its menu command and runs the script on the page shown
@@ -338,8 +338,8 @@ TEST_F(UserObjects, ShowEphemeridesNamesTheObjectOfTheTable)
     };
     static std::vector<Opened> opened;
     opened.clear();
-    auto* const saved = g_pfnRunEphemerides;
-    g_pfnRunEphemerides = [](CWnd*, int32_t type, int32_t id, const char* name, int) {
+    auto* const saved = g_FrameServices.runEphemerides;
+    g_FrameServices.runEphemerides = [](CWnd*, int32_t type, int32_t id, const char* name, int) {
         opened.push_back({type, id, name ? name : ""});
     };
     const int32_t swift = HashObjectName("Swift"), ceres = HashObjectName("Ceres");
@@ -357,7 +357,7 @@ TEST_F(UserObjects, ShowEphemeridesNamesTheObjectOfTheTable)
         ExecuteString(doc, statement);
         NXPumpMessages(5);
     }
-    g_pfnRunEphemerides = saved;
+    g_FrameServices.runEphemerides = saved;
     CometDescription comet{};
     AsteroidDescription asteroid{};
     ASSERT_TRUE(GetSky()->GetCometsLayer()->GetDescription(0, &comet));

@@ -46,7 +46,7 @@ bool StartDataServices(const std::string& folder)
     FW_SetMediaResolver(ResolveMediaPath);
     SetCheckOnHDProc(OpenPlanetDataFile);
     SetErrorHandlerProc(PlanetErrorHandler);
-    ok = CNX3App::LoadPlanetaryTables() != 999 && g_pfnInitSkyGraphics() && g_pfnLoadKeplerTable();
+    ok = CNX3App::LoadPlanetaryTables() != 999 && g_StartUpServices.initSkyGraphics() && g_StartUpServices.loadKeplerTable();
     // The scene exists before the first statement runs, so that the statements' hooks
     // reach it.
     ok = ok && GetSkyScene();
