@@ -3,7 +3,7 @@
 #include "platform/core_regularfile.h"
 #include "sky/smallbody_integration.h"
 #include "app/mainfrm.h"
-#include "app/frameservices.h"
+#include "document/frameservices.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "document/recompute.h"
