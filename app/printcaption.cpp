@@ -1,4 +1,5 @@
 #include "app/printcaption.h"
+#include "framework/constants.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
 #include "ephemeris/kosmil32.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kDegree = "\xB0";
 
 std::string Str(UINT id)
@@ -211,7 +211,7 @@ std::string FormatCaptionDistance(const char* label, double value)
     static const struct {
         double factor;
         UINT unit;
-    } kChain[] = {{149597870.66 / 1000000, 3039}, {1000, 3040}, {1000, 3}, {1000, 2}};
+    } kChain[] = {{kAuKm / 1000000, 3039}, {1000, 3040}, {1000, 3}, {1000, 2}};
     UINT unit = 3038;
     for (const auto& step : kChain) {
         if (!(value < 0.01))

@@ -1,4 +1,5 @@
 #include "filters/chooseloc.h"
+#include "framework/constants.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
 #include "ephemeris/kosmil32.h"
@@ -14,11 +15,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kTwoPi = 6.28318530717958;
 // Bounds of the typed place: the antimeridian and the poles themselves are places.
-constexpr double kLongitudeLimit = 3.141592653589793 + 1e-12;
-constexpr double kLatitudeLimit = 1.5707963267948966 + 1e-12;
+constexpr double kLongitudeLimit = kPi + 1e-12;
+constexpr double kLatitudeLimit = kHalfPi + 1e-12;
 
 constexpr UINT kLongitudeMenu = 346, kLatitudeMenu = 347;
 constexpr UINT kLonText = 19, kLatText = 20, kTitleText = 3141, kFindSitesText = 3145, kOkText = 3146,
@@ -41,8 +40,8 @@ CString LoadText(UINT id)
 
 void LocationFields::SetPlace(double lon, double lat)
 {
-    if (lon >= kPi)
-        lon -= kTwoPi;
+    if (lon >= kPiRounded)
+        lon -= kTwoPiRounded;
     longitude = appliedLongitude = lon;
     latitude = appliedLatitude = lat;
     changed = 0;

@@ -1,4 +1,5 @@
 #include "panels/ctimeui.h"
+#include "framework/constants.h"
 #include "app/history.h"
 #include "app/nx3doc.h"
 #include "ephemeris/kosmil32.h"
@@ -372,7 +373,7 @@ void NXVarCTimeUI::OnSolarSystemMenu(UINT id)
 void NXVarCTimeUI::OnBodyPeriod(UINT id)
 {
     const double rate = GetPlanetAngularVelocity(int(id) - 38928);
-    SetBodyStep(rate != 0 ? std::fabs(6.28318530717958 / rate) : 0);
+    SetBodyStep(rate != 0 ? std::fabs(kTwoPiRounded / rate) : 0);
 }
 
 void NXVarCTimeUI::OnSunRotation() { OnBodyPeriod(38938); }

@@ -1,4 +1,5 @@
 #include "panels/objectmenus.h"
+#include "framework/constants.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
 #include "framework/byteorder.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerAu = 1000.0 * 149597870.66;
+constexpr double kMetresPerAu = 1000.0 * kAuKm;
 constexpr UINT kSelectedAsteroid = 38608, kSelectedComet = 38609, kSpacecraft = 38529;
 
 struct SolarRow {

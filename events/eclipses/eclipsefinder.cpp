@@ -1,4 +1,5 @@
 #include "events/eclipses/eclipsefinder.h"
+#include "framework/constants.h"
 #include "app/frameservices.h"
 #include "reports/print/reportframe.h"
 #include "app/history.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr double kKmPerAu = 149597870.66;
-constexpr double kPi = 3.14159265358979323846;
 constexpr UINT kAfterInit = WM_USER + 0x3A3;
 
 std::string Str(UINT id)
@@ -544,7 +543,7 @@ void CEclipseFinderDialog::ShowEclipse()
         const double fraction = t.fraction;
         doc.SetTimeValue(day, fraction - before + ET_UT(day, fraction) / 86400.0, 1);
     };
-    const double earthSpace = (GetPlanetRadius(2) + 10000.0) / kKmPerAu;
+    const double earthSpace = (GetPlanetRadius(2) + 10000.0) / kAuKm;
     if (s.type == int(EclipseSearchType::Solar)) {
         const bool here = s.currentLocation != 0;
         setTime(here ? m_local.maximum : m_solar.greatest, 1.0 / 48);
@@ -560,7 +559,7 @@ void CEclipseFinderDialog::ShowEclipse()
                 doc.SetZoomValue(10.0);
                 break;
             case 1:
-                dist = 10000.0 / kKmPerAu;
+                dist = 10000.0 / kAuKm;
                 positionType = 1;
                 doc.SetZoomValue(1.0);
                 break;

@@ -1,4 +1,5 @@
 #include "events/skydiary/skydiary.h"
+#include "framework/constants.h"
 #include "app/frameservices.h"
 #include "app/mainfrm.h"
 #include "app/mediapaths.h"
@@ -247,9 +248,9 @@ BOOL CSkyDiaryDialog::OnInitDialog()
         if (lon < 0) {
             side = "W";
             lon = -lon;
-        } else if (lon > 3.14159265358979) {
+        } else if (lon > kPiRounded) {
             side = "W";
-            lon = 2 * 3.14159265358979 - lon;
+            lon = 2 * kPiRounded - lon;
         }
         m_longitudeText = AngleText(lon, side);
         m_latitudeText = AngleText(std::fabs(m_latitude), m_latitude >= 0 ? "N" : "S");

@@ -1,4 +1,5 @@
 #include "reports/visibility/visibilitycompute.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32_integr.h"
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.570796326794895;
-constexpr double kKmPerAu = 149597870.66;
 // Offset of the absolute magnitude in a comet's description record, and its length.
 constexpr size_t kCometH = 209;
 
@@ -68,7 +67,7 @@ RisingInput MakeRisingTemplate(const ReportObjectDescriptor& req, VisibilityExtr
     in.objectBody = int16_t(req.index + 1);
     in.flags = 1;
     in.zoneHours = req.zoneHours;
-    in.latitude = std::fmax(-kHalfPi, std::fmin(kHalfPi, req.latitude));
+    in.latitude = std::fmax(-kHalfPiRounded, std::fmin(kHalfPiRounded, req.latitude));
     in.longitude = req.longitude;
     in.height = req.height;
     in.rightAscension = req.rightAscension;
@@ -177,7 +176,7 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
             if (rr > 0 && dd > 0)
                 o.magnitude = req.magnitude + 5.0 * std::log10(rr * dd) - 2.5 * std::log10((1 - g) * phi1 + g * phi2);
             if (o.distance > 0)
-                o.diameter = req.diameterKm / (o.distance * kKmPerAu);
+                o.diameter = req.diameterKm / (o.distance * kAuKm);
         }
         break;
     default:

@@ -16,6 +16,7 @@
 #include "tests/objinfo/infowindow_fixture.h"
 #include "tests/support/memory_canvas.h"
 #include <cmath>
+#include <memory>
 
 namespace {
 

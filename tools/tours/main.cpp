@@ -6,6 +6,7 @@
 // (Sun.pic, Orion.pic: grey pictures, synthesised) and the settings each tour starts
 // from (Solar.nx3, Winter.nx3).
 #include "app/defaultsettings.h"
+#include "framework/constants.h"
 #include "app/docstate.h"
 #include "app/preferences.h"
 #include "platform/core_atomicfile.h"
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 bool Write(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
