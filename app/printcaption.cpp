@@ -1,4 +1,5 @@
 #include "app/printcaption.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 #include "app/nx3doc.h"
 #include "app/preferences.h"
@@ -109,7 +110,7 @@ void ComposeLocation(CNX3Doc& doc, PrintCaptionTexts& t)
     doc.GetPositionOwner(ownerType, ownerIndex);
     // A heliocentric observer (no owner body) is named as such; an observer carried
     // by a comet gets the comet's name, like any other owner.
-    t.placeName = type == 3 || ownerType == 0 ? Str(3043) : ObjectName(ownerType, ownerIndex);
+    t.placeName = type == 3 || ownerType == OBJ_NONE ? Str(3043) : ObjectName(ownerType, ownerIndex);
     double lon = 0, lat = 0, distance = 0;
     doc.GetPositionValue(lon, lat, distance);
 
@@ -127,7 +128,7 @@ void ComposeLocation(CNX3Doc& doc, PrintCaptionTexts& t)
     } else {
         std::string letter = Str(71);
         AngleParts a{};
-        const int convention = ownerType == 6 ? BodyLongitudeConvention(ownerIndex) : kLongitudeEast;
+        const int convention = ownerType == OBJ_BODY ? BodyLongitudeConvention(ownerIndex) : kLongitudeEast;
         if (convention == kLongitudeEastWest) {
             a = Split(lon, 1);
             if (a.sign == '-')
@@ -157,7 +158,7 @@ void ComposeView(CNX3Doc& doc, PrintCaptionTexts& t)
 {
     int32_t type = 0, index = 0;
     doc.GetCenterOn(type, index, 1);
-    t.targetName = type == 0 ? std::string() : ObjectName(type, index);
+    t.targetName = type == OBJ_NONE ? std::string() : ObjectName(type, index);
     if (doc.IsAzmAltMode()) {
         double azimuth = 0, altitude = 0;
         doc.GetDirectionAzmAlt(azimuth, altitude);

@@ -1,4 +1,5 @@
 #include "filters/moonspage.h"
+#include "framework/codes.h"
 #include "app/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/picturewnd.h"
@@ -413,7 +414,7 @@ CMoonsFilterPage::CMoonsFilterPage(CNX3Doc* doc)
         m_counts[g] = count;
         for (int m = 0; m < count; ++m) {
             char name[64] = {};
-            GetObjectName(6, MoonBody(g, m), name, sizeof name);
+            GetObjectName(OBJ_BODY, MoonBody(g, m), name, sizeof name);
             m_names[g][m] = name;
         }
     }

@@ -1,4 +1,5 @@
 #include "filters/spacecraftpage.h"
+#include "framework/codes.h"
 #include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
@@ -344,7 +345,7 @@ void CSpacecraftFilterPage::ChangeTimeCommand()
             work.ReturnHome();
         m_pDoc->GetCenterOn(type, index, 1);
         if (type == kSpacecraftType)
-            work.SetCenterOn(0, -1);
+            work.SetCenterOn(OBJ_NONE, -1);
         int phase = m_pPhases->GetCurSel();
         if (phase < 0 && m_pPhases->GetCount() > 0) {
             phase = 0;
@@ -379,7 +380,7 @@ void CSpacecraftFilterPage::ChangeTimeCommand()
             work.ReturnHome();
         work.GetCenterOn(type, index, 1);
         if (type == kSpacecraftType && index == identity)
-            work.SetCenterOn(6, 10);
+            work.SetCenterOn(OBJ_BODY, 10);
         CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
         SendMessage(WM_COMMAND, kPreciseOrbit, 0);
     }

@@ -1,5 +1,6 @@
 #include "panels/activityui.h"
 #include "framework/constants.h"
+#include "framework/codes.h"
 #include "app/nx3doc.h"
 #include "framework/calendar.h"
 #include "framework/objectnames.h"
@@ -316,7 +317,7 @@ void NXActivityUI::OnControlButton(UINT id)
             const bool keep = (pt == 1 || pt == 2) && doc->GetDirectionType() == 0 && type == ownerType &&
                               index == ownerIndex;
             if (!keep)
-                doc->SetCenterOn(0, -1);
+                doc->SetCenterOn(OBJ_NONE, -1);
         }
         switch (button) {
         case kUp: doc->MovePositionUp(); step = true; break;
@@ -354,7 +355,7 @@ void NXActivityUI::OnControlButton(UINT id)
             return;
         }
         if (button != kStopButton)
-            doc->SetCenterOn(0, -1);
+            doc->SetCenterOn(OBJ_NONE, -1);
         switch (button) {
         case kUp: doc->MoveDirectionUp(); step = true; break;
         case kDown: doc->MoveDirectionDown(); step = true; break;

@@ -297,7 +297,7 @@ void NXViewUI::ShowLockSprite()
 {
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
-    const bool object = type != 0 && index != -1;
+    const bool object = type != OBJ_NONE && index != -1;
     m_pWnd->ShowControl(kLockSprite, object && m_pDocument->GetDirectionType() == DirectionType::Locked);
 }
 
@@ -306,7 +306,7 @@ void NXViewUI::ShowTarget()
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
     char name[128] = "";
-    if (type != 0 && index != -1)
+    if (type != OBJ_NONE && index != -1)
         GetObjectName(type, index, name, sizeof name);
     m_pWnd->SetControlText(kTargetLabel, name);
     ShowLockSprite();
@@ -319,7 +319,7 @@ void NXViewUI::RecordTarget()
     m_pDocument->GetCenterOn(type, index, 1);
     if (type == m_recordedTargetType && index == m_recordedTargetIndex)
         return;
-    if (m_pRecentTargets && m_recordedTargetType != 0 && m_recordedTargetIndex != -1) {
+    if (m_pRecentTargets && m_recordedTargetType != OBJ_NONE && m_recordedTargetIndex != -1) {
         char name[128] = "";
         GetObjectName(m_recordedTargetType, m_recordedTargetIndex, name, sizeof name);
         m_pRecentTargets->UpdateMenu(name);
@@ -475,7 +475,7 @@ void NXViewUI::OnTargetLock()
         return;
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
-    if (type == 0 || index == -1) {
+    if (type == OBJ_NONE || index == -1) {
         ActivityState saved{};
         m_pDocument->SuspendActivities(saved);
         s_pfnMessageBox(LoadText(61459));
@@ -596,7 +596,7 @@ void NXViewUI::OnDirectionPreset(UINT id)
     double ra = 0, dec = 0, azm = 0, alt = 0;
     m_pDocument->GetDirectionValue(ra, dec);
     m_pDocument->GetDirectionAzmAlt(azm, alt);
-    m_pDocument->SetCenterOn(0, -1);
+    m_pDocument->SetCenterOn(OBJ_NONE, -1);
     const bool entryAzm = m_pDocument->IsAzmAltMode() != 0;
     if (id == 37805) {
         auto turn = [](double a) {
@@ -741,7 +741,7 @@ void NXViewUI::OnDirectionFieldChange(UINT id)
     m_edited = 1;
     ValidateDirectionField(int(id));
     if (id >= 37793 && id <= 37798 && id != 37796)
-        m_pDocument->SetCenterOn(0, -1);
+        m_pDocument->SetCenterOn(OBJ_NONE, -1);
     g_PanelEditsCommitted = 0;
 }
 

@@ -391,9 +391,9 @@ void NXLocationUI::RecordOwner()
 {
     int32_t ot = 0, oi = -1;
     m_pDocument->GetPositionOwner(ot, oi);
-    if (ot == 0 || oi == -1 || (ot == m_lastOwnerType && oi == m_lastOwnerIndex))
+    if (ot == OBJ_NONE || oi == -1 || (ot == m_lastOwnerType && oi == m_lastOwnerIndex))
         return;
-    if (m_lastOwnerType == 0 || m_lastOwnerIndex == -1 || !m_pRecentOwners)
+    if (m_lastOwnerType == OBJ_NONE || m_lastOwnerIndex == -1 || !m_pRecentOwners)
         return;
     char name[128] = "";
     GetObjectName(m_lastOwnerType, m_lastOwnerIndex, name, sizeof name);
@@ -709,7 +709,7 @@ void NXLocationUI::OnRecentOwner(UINT id)
     m_pRecentOwners->Execute(entry, m_pDocument);
     int32_t ot = 0, oi = -1;
     m_pDocument->GetPositionOwner(ot, oi);
-    m_pDocument->SetPositionOwner(0, -1, 1);
+    m_pDocument->SetPositionOwner(OBJ_NONE, -1, 1);
     SetOwner(ot, oi);
 }
 

@@ -1,4 +1,5 @@
 #include "events/skydiary/diagram.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 #include "platform/core_regularfile.h"
 #include "app/mediapaths.h"
@@ -550,7 +551,7 @@ void CSkyDiaryDiagramWnd::DrawPathsAndLabels(CDC* dc, const double R[9], int bw,
     const COLORREF oldBack = dc->SetBkColor(m_background);
     for (int b : {0, 1, 3, 4, 5, 10}) {
         char name[64] = "";
-        if (!GetObjectName(6, b, name, sizeof name))
+        if (!GetObjectName(OBJ_BODY, b, name, sizeof name))
             std::snprintf(name, sizeof name, "%s", GetBodyName(b).c_str());
         const COLORREF oldText = dc->SetTextColor(printing ? RGB(255, 255, 255) : g_BodyLabelColors[b]);
         const int x = labelAt[b].x, y = labelAt[b].y;

@@ -1,4 +1,5 @@
 #include "objinfo/deepsky/deepskyinfo.h"
+#include "framework/codes.h"
 #include "app/cachedbitmap.h"
 #include "app/mediapaths.h"
 #include "app/nx3doc.h"
@@ -326,7 +327,7 @@ LRESULT CDeepSkyPositionPage::OnPopupMenu(WPARAM menuId, LPARAM where)
 // ---------------------------------------------------------------- the strip
 CDeepSkyInfoDialog::CDeepSkyInfoDialog(UINT templateId, CWnd* parent) : CObjectInfoDialog(templateId, parent)
 {
-    m_objectType = 1;
+    m_objectType = OBJ_DEEPSKY;
 }
 
 CDeepSkyInfoDialog::~CDeepSkyInfoDialog()

@@ -1,4 +1,5 @@
 #include "objinfo/solar/solarstrip.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
@@ -153,7 +154,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
 std::string SolarBodyName(int body)
 {
     char name[64] = "";
-    GetObjectName(6, body, name, sizeof name);
+    GetObjectName(OBJ_BODY, body, name, sizeof name);
     if (name[0])
         return name;
     // Without a document the layer's built-in names serve.

@@ -1,4 +1,5 @@
 #include "objinfo/stars/starinfo.h"
+#include "framework/codes.h"
 #include "app/nx3doc.h"
 #include "objinfo/stars/starpages.h"
 #include "panels/controls.h"
@@ -32,7 +33,7 @@ BEGIN_MESSAGE_MAP(CStarInfoDialog, CObjectInfoDialog)
     ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
-CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(188, parent) { m_objectType = 2; }
+CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(188, parent) { m_objectType = OBJ_STAR; }
 
 CStarInfoDialog::~CStarInfoDialog()
 {

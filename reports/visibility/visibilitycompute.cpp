@@ -1,4 +1,5 @@
 #include "reports/visibility/visibilitycompute.h"
+#include "framework/codes.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32_integr.h"
 #include <algorithm>
@@ -129,21 +130,21 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
     }
     ComputeRising(in, extras, req.orbitData, row);
     RisingRecord& o = row->object;
-    if (req.index == 10 && req.objectType == 6)
+    if (req.index == 10 && req.objectType == OBJ_BODY)
         o.phase = 100;
     switch (req.objectType) {
-    case 1:
-    case 2:
-    case 5:
+    case OBJ_DEEPSKY:
+    case OBJ_STAR:
+    case OBJ_CONSTELLATION:
         o.magnitude = req.magnitude;
         o.diameter = req.diameter;
         o.distance = req.distance;
         break;
-    case 7:
+    case OBJ_SPACECRAFT:
         o.magnitude = req.magnitude;
         o.diameter = req.diameter;
         break;
-    case 3: {
+    case OBJ_COMET: {
         double pos[3] = {0, 0, 0};
         double h = req.magnitude;
         if (integration) {
@@ -160,7 +161,7 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
             o.magnitude = h + 5.0 * std::log10(o.distance * r);
         break;
     }
-    case 4:
+    case OBJ_ASTEROID:
         if (integration) {
             double r[3], d[3];
             std::memcpy(r, reinterpret_cast<const uint8_t*>(integration) + offsetof(IntegrationRecord, m_position),
