@@ -15,10 +15,10 @@ namespace {
 void Log(const std::string& s) { g_CommandServiceLog.push_back(s); }
 
 CommentarySound* NewWaveSound() { return new CommentarySound; }
-void InitWaveOutputStandIn() { Log("InitWaveOutput()"); }
-void EndWaveOutputStandIn() {}
-void ShowDictionaryStandIn(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
-void ShowPhotoGalleryStandIn(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
+void InitWaveOutputNotConnected() { Log("InitWaveOutput()"); }
+void EndWaveOutputNotConnected() {}
+void ShowDictionaryNotConnected(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
+void ShowPhotoGalleryNotConnected(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
 // The main frame takes the object as its pending object, used once by the command.
 void SetPendingObject(int32_t type, int32_t id)
 {
@@ -52,7 +52,7 @@ void OpenObjectInfo(int32_t type, int32_t id)
         if (f->GetSafeHwnd())
             f->OnObjectInfo(0);
 }
-void LoadTourPictureStandIn(const char* file, int hasPosition, int32_t x, int32_t y)
+void LoadTourPictureNotConnected(const char* file, int hasPosition, int32_t x, int32_t y)
 {
     char t[64];
     if (hasPosition)
@@ -113,13 +113,13 @@ std::string Resolve(const std::string& name)
 }  // namespace
 
 CommentarySound* (*g_pfnCreateWaveSound)() = NewWaveSound;
-void (*g_pfnInitWaveOutput)() = InitWaveOutputStandIn;
-void (*g_pfnEndWaveOutput)() = EndWaveOutputStandIn;
-void (*g_pfnShowDictionary)(const char*) = ShowDictionaryStandIn;
-void (*g_pfnShowPhotoGallery)(const char*) = ShowPhotoGalleryStandIn;
+void (*g_pfnInitWaveOutput)() = InitWaveOutputNotConnected;
+void (*g_pfnEndWaveOutput)() = EndWaveOutputNotConnected;
+void (*g_pfnShowDictionary)(const char*) = ShowDictionaryNotConnected;
+void (*g_pfnShowPhotoGallery)(const char*) = ShowPhotoGalleryNotConnected;
 void (*g_pfnObjectCommand)(int, int32_t, int32_t) = PostObjectCommand;
 void (*g_pfnObjectInfo)(int32_t, int32_t) = OpenObjectInfo;
-void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureStandIn;
+void (*g_pfnLoadTourPicture)(const char*, int, int32_t, int32_t) = LoadTourPictureNotConnected;
 
 int CommentarySound::IsPlaying() { return m_playing; }
 void CommentarySound::Stop()

@@ -117,7 +117,7 @@ BOOL CSpacecraftFilterPage::OnInitDialog()
         LoadLevels(d.m_selectedSpacecraftMode == 1 ? 1 : 2, d.m_selectedSpacecraftLabel, d.m_selectedSpacecraftOrbit,
                    d.m_selectedSpacecraftPath);
     }
-    // Both lists are the template's; before they exist the page talks to an empty stand-in.
+    // Both lists are the template's; before they exist the page talks to an empty list of its own.
     if (CWnd* w = GetDlgItem(kList))
         m_pList = static_cast<CListBox*>(w);
     if (CWnd* w = GetDlgItem(kPhases))

@@ -398,7 +398,7 @@ int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& 
     return 0;
 }
 
-int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
+int BuiltInSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
 {
     std::vector<uint8_t> rgb;
     const int made = ProceduralSlotPicture(body, part, level, layer, out.layout, rgb);

@@ -1,8 +1,8 @@
 // Services of other subsystems that the hypertext windows and the Home pages call: the
 // keyword link popup and the Find dialog's catalogue (the finders), and the start
 // screen (the presentation players). Until those subsystems connect themselves here,
-// each pointer holds a stand-in that records the call in g_HypertextJoinLog and does
-// nothing else.
+// each pointer holds a "not connected" default that records the call in
+// g_HypertextJoinLog and does nothing else.
 #pragma once
 #include "platform/afx.h"
 #include <string>
