@@ -604,51 +604,7 @@ void CMainFrame::OnFileSave()
 
 // ---- Object information -------------------------------------------------------
 
-UINT CMainFrame::ObjectInfoTemplate(int32_t type, int32_t id)
-{
-    switch (type) {
-    case OBJ_DEEPSKY:  // deep sky: the subtype sits in bits 16-23 of the id
-        switch ((id >> 16) & 0xFF) {
-        case 0:
-        case 1:
-            return 329;  // open cluster
-        case 10:
-            return 336;  // globular cluster
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-            return 353;  // galaxy
-        case 30:
-            return 340;  // planetary nebula
-        case 40:
-            return 344;  // bright nebula
-        case 50:
-            return 347;  // dark nebula
-        case 60:
-            return 359;  // radio source
-        case 70:
-        case 71:
-            return 350;  // quasar
-        case 80:
-            return 356;  // X-ray source
-        default:
-            return 0;
-        }
-    case 2:
-        return 188;  // star
-    case 3:
-        return 311;  // comet
-    case 4:
-        return 314;  // asteroid
-    case 6:
-        if (id >= 0 && id <= 8)
-            return 302;  // planet
-        return id == 10 ? 363 : 318;  // the Sun, else a moon
-    default:
-        return 0;  // constellations, spacecraft and anything else show nothing
-    }
-}
+UINT CMainFrame::ObjectInfoTemplate(int32_t type, int32_t id) { return ObjectInfoDialogTemplate(type, id); }
 
 void CMainFrame::OnObjectInfo(UINT id)
 {
@@ -660,7 +616,7 @@ void CMainFrame::OnObjectInfo(UINT id)
     ObjectRef object;
     if (m_pendingObjectType != OBJ_NONE) {
         object = ObjectRef("", int16_t(m_pendingObjectType), m_pendingObjectId);
-        m_pendingObjectType = 0;
+        m_pendingObjectType = OBJ_NONE;
         m_pendingObjectId = -1;
     } else {
         // The picked list of the active view; an index past its end opens nothing.

@@ -387,7 +387,7 @@ void CMainFrame::TakeEventObject(int32_t& type, int32_t& id, bool clear)
         type = m_pendingObjectType;
         id = m_pendingObjectId;
         if (clear) {
-            m_pendingObjectType = 0;
+            m_pendingObjectType = OBJ_NONE;
             m_pendingObjectId = -1;
         }
         return;

@@ -1,6 +1,8 @@
 #include "app/printcaption.h"
 #include "document/nx3doc.h"
 #include "document/preferences.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/bodylongitude.h"
 #include "framework/calendar.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kDegree = "\xB0";
 
 std::string Str(UINT id)
@@ -109,7 +110,7 @@ void ComposeLocation(CNX3Doc& doc, PrintCaptionTexts& t)
     doc.GetPositionOwner(ownerType, ownerIndex);
     // A heliocentric observer (no owner body) is named as such; an observer carried
     // by a comet gets the comet's name, like any other owner.
-    t.placeName = type == 3 || ownerType == 0 ? Str(3043) : ObjectName(ownerType, ownerIndex);
+    t.placeName = type == 3 || ownerType == OBJ_NONE ? Str(3043) : ObjectName(ownerType, ownerIndex);
     double lon = 0, lat = 0, distance = 0;
     doc.GetPositionValue(lon, lat, distance);
 
@@ -127,7 +128,7 @@ void ComposeLocation(CNX3Doc& doc, PrintCaptionTexts& t)
     } else {
         std::string letter = Str(71);
         AngleParts a{};
-        const int convention = ownerType == 6 ? BodyLongitudeConvention(ownerIndex) : kLongitudeEast;
+        const int convention = ownerType == OBJ_BODY ? BodyLongitudeConvention(ownerIndex) : kLongitudeEast;
         if (convention == kLongitudeEastWest) {
             a = Split(lon, 1);
             if (a.sign == '-')
@@ -157,7 +158,7 @@ void ComposeView(CNX3Doc& doc, PrintCaptionTexts& t)
 {
     int32_t type = 0, index = 0;
     doc.GetCenterOn(type, index, 1);
-    t.targetName = type == 0 ? std::string() : ObjectName(type, index);
+    t.targetName = type == OBJ_NONE ? std::string() : ObjectName(type, index);
     if (doc.IsAzmAltMode()) {
         double azimuth = 0, altitude = 0;
         doc.GetDirectionAzmAlt(azimuth, altitude);
@@ -211,7 +212,7 @@ std::string FormatCaptionDistance(const char* label, double value)
     static const struct {
         double factor;
         UINT unit;
-    } kChain[] = {{149597870.66 / 1000000, 3039}, {1000, 3040}, {1000, 3}, {1000, 2}};
+    } kChain[] = {{kAuKm / 1000000, 3039}, {1000, 3040}, {1000, 3}, {1000, 2}};
     UINT unit = 3038;
     for (const auto& step : kChain) {
         if (!(value < 0.01))

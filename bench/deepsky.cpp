@@ -10,6 +10,7 @@
 //   M 23, M 24, M 25, M 28 and more) at 15 degrees. The target: the photographs within
 //   10 % of the synthetic pictures in each scene.
 #include "build_folder.h"
+#include "framework/constants.h"
 #include "framework/raster.h"
 #include "framework/settingsblocks.h"
 #include "framework/sprite.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kPi / 180.0;
 namespace fs = std::filesystem;
 
 std::string Pictures() { return BuildFolder() + "/MEDIA/SKYOBJCT/IMAGES/NONSTELL/"; }

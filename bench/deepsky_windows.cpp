@@ -2,6 +2,7 @@
 // sky view every frame (target: under 50 us), and unfolding a window with all its pages
 // (target: under 150 ms).
 #include "objinfo/deepsky/deepskyinfo.h"
+#include "framework/constants.h"
 #include "sky/nonstellars.h"
 #include "document/mediapaths.h"
 #include "bench/build_folder.h"
@@ -14,7 +15,7 @@ struct Offscreen {
     Offscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
 } g_offscreen;
 
-constexpr double kDeg = 3.14159265358979323846 / 180;
+constexpr double kDeg = kPi / 180;
 
 // What GetRaDec does each frame for an open window: the layer's apparent place of the
 // window's object, its description record cached after the first read.

@@ -2,6 +2,7 @@
 // 10^5 directions spread evenly on the sphere, from the built boundary file (CATALOGS
 // beside the program). Target: under 20 microseconds a point.
 #include "framework/constellationfiles.h"
+#include "framework/constants.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <fstream>
@@ -24,10 +25,10 @@ void BM_ConstellationAt(benchmark::State& state)
     // A Fibonacci lattice: 10^5 points of equal area.
     constexpr int kPoints = 100000;
     std::vector<std::pair<double, double>> points(kPoints);
-    const double golden = 3.14159265358979 * (3 - std::sqrt(5.0));
+    const double golden = kPiRounded * (3 - std::sqrt(5.0));
     for (int i = 0; i < kPoints; ++i) {
         const double z = 1 - 2 * (i + 0.5) / kPoints;
-        points[size_t(i)] = {std::fmod(i * golden, 2 * 3.14159265358979), std::asin(z)};
+        points[size_t(i)] = {std::fmod(i * golden, 2 * kPiRounded), std::asin(z)};
     }
     // The plain lookup builds each polygon at every call; the windows use the one
     // built once.

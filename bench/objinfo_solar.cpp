@@ -6,6 +6,7 @@
 // - sampling the orbit of a comet with q = 0.1 AU, e = 0.9999: the points stay under
 //   the cap (counter "points").
 #include "objinfo/solar/orbitsampling.h"
+#include "framework/constants.h"
 #include "objinfo/solar/orbitwnd.h"
 #include "objinfo/solar/solarpages.h"
 #include "platform/afx.h"
@@ -65,7 +66,7 @@ void BM_OrbitControlDrag(benchmark::State& state)
     }
     jupiter.SetRange(30, TRUE);
     for (auto _ : state) {
-        jupiter.Rotate(3 * 3.14159265359 / 200, 1 * 3.14159265359 / 200);
+        jupiter.Rotate(3 * kPiElevenDigits / 200, 1 * kPiElevenDigits / 200);
         jupiter.DrawScene();
     }
     state.counters["redraws_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -4,6 +4,7 @@
 // shown, bringing them up to date after a one-minute time step (target under 1 ms), and
 // the open Observer panel's share of a main refresh (target under 5 ms).
 #include "app/mainfrm.h"
+#include "framework/codes.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -138,7 +139,7 @@ void BM_ObserverPanelOnMainRefresh(benchmark::State& state)
         auto* panel = new PanelWnd;
         if (!panel->Create(host, kObserverPanelId, Manager().GetResources()))
             std::abort();
-        doc.SetPositionOwner(6, 2, 1);
+        doc.SetPositionOwner(OBJ_BODY, 2, 1);
         doc.SetPositionType(1, 1);
         doc.SetPositionValue(0.3, 0.7, 0.00004, 0);
         doc.RecomputeState();

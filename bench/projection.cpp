@@ -1,6 +1,7 @@
 // One frame's worth of catalogue directions: rotate a million Q15 unit
 // vectors by the packed view matrix and project those in front of the viewer.
 #include <benchmark/benchmark.h>
+#include "framework/constants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace {
 std::vector<FixedVector3> MakeDirections(size_t n)
 {
     std::mt19937 rng(12345);
-    std::uniform_real_distribution<double> u(-1.0, 1.0), lon(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), lon(0.0, kTwoPi);
     std::vector<FixedVector3> v(n);
     for (auto& d : v) d = FixedFromAngles(lon(rng), std::asin(u(rng)));
     return v;

@@ -1,5 +1,6 @@
 // Speed of the sky's raster primitives on a full-HD 5-6-5 surface.
 #include "framework/line.h"
+#include "framework/constants.h"
 #include "framework/sprite.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -114,7 +115,7 @@ void BM_Lines(benchmark::State& state)
     std::srand(2);
     std::vector<int> c(40000);
     for (int i = 0; i < 10000; ++i) {
-        double a = (std::rand() % 3600) * M_PI / 1800;
+        double a = (std::rand() % 3600) * kPi / 1800;
         int x = 60 + std::rand() % (kW - 120), y = 60 + std::rand() % (kH - 120);
         int dx = int(std::lround(49 * std::cos(a))), dy = int(std::lround(49 * std::sin(a)));
         if (std::abs(dx) < 49 && std::abs(dy) < 49)

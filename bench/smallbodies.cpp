@@ -3,6 +3,7 @@
 // year forward with the planets perturbing (target: under 50 ms). Both read the data
 // tree of the build.
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "framework/displaysettings.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kPi / 180.0;
 
 std::string& BuildFolder()
 {

@@ -2,6 +2,7 @@
 // program): the whole sky at 1920 x 1080 with every zone visible and a 37-degree field
 // with the limit at magnitude 6.
 #include "build_folder.h"
+#include "framework/constants.h"
 #include "framework/displaysettings.h"
 #include "framework/raster.h"
 #include "framework/sprite.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kPi / 180.0;
 
 std::unique_ptr<SpriteSet> LoadSprites(const std::string& path)
 {

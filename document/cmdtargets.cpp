@@ -15,10 +15,10 @@ namespace {
 void Log(const std::string& s) { g_CommandServiceLog.push_back(s); }
 
 CommentarySound* NewWaveSound() { return new CommentarySound; }
-void InitWaveOutputStandIn() { Log("InitWaveOutput()"); }
-void EndWaveOutputStandIn() {}
-void ShowDictionaryStandIn(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
-void ShowPhotoGalleryStandIn(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
+void InitWaveOutputNotConnected() { Log("InitWaveOutput()"); }
+void EndWaveOutputNotConnected() {}
+void ShowDictionaryNotConnected(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
+void ShowPhotoGalleryNotConnected(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
 // The main frame takes the object as its pending object, used once by the command.
 void SetPendingObject(int32_t type, int32_t id)
 {
@@ -52,7 +52,7 @@ void OpenObjectInfo(int32_t type, int32_t id)
         if (f->GetSafeHwnd())
             f->OnObjectInfo(0);
 }
-void LoadTourPictureStandIn(const char* file, int hasPosition, int32_t x, int32_t y)
+void LoadTourPictureNotConnected(const char* file, int hasPosition, int32_t x, int32_t y)
 {
     char t[64];
     if (hasPosition)
@@ -114,13 +114,13 @@ std::string Resolve(const std::string& name)
 
 CommandServices g_CommandServices = {
     .createWaveSound = NewWaveSound,
-    .initWaveOutput = InitWaveOutputStandIn,
-    .endWaveOutput = EndWaveOutputStandIn,
-    .showDictionary = ShowDictionaryStandIn,
-    .showPhotoGallery = ShowPhotoGalleryStandIn,
+    .initWaveOutput = InitWaveOutputNotConnected,
+    .endWaveOutput = EndWaveOutputNotConnected,
+    .showDictionary = ShowDictionaryNotConnected,
+    .showPhotoGallery = ShowPhotoGalleryNotConnected,
     .objectCommand = PostObjectCommand,
     .objectInfo = OpenObjectInfo,
-    .loadTourPicture = LoadTourPictureStandIn,
+    .loadTourPicture = LoadTourPictureNotConnected,
 };
 
 int CommentarySound::IsPlaying() { return m_playing; }

@@ -123,9 +123,9 @@ constexpr size_t kMaxLoadName = 255;
 
 // ---------------------------------------------------------------------------------
 // Services of subsystems the targets reach (media, hypertext windows, the main
-// frame's object commands, the tour picture overlay). Until those subsystems are
-// built they are stand-ins that log each call in g_CommandServiceLog, so the targets
-// can be tested; the subsystems replace the function pointers.
+// frame's object commands, the tour picture overlay). Each pointer starts at a "not
+// connected" default that logs the call in g_CommandServiceLog, so the targets can be
+// tested alone; the subsystems connect their own at start.
 
 // The tour commentary sound.
 class CommentarySound {
@@ -161,5 +161,5 @@ struct CommandServices {
 };
 extern CommandServices g_CommandServices;
 
-// "name(arguments)" of every stand-in call, oldest first.
+// "name(arguments)" of every call a "not connected" default took, oldest first.
 extern std::vector<std::string> g_CommandServiceLog;

@@ -406,7 +406,7 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
     m_positionValue[2] = m_view.m_surfacePosition[2] = distance;
     g_TrailCommand = 2;
     if (m_directionType == DirectionType::RelativeToFrame)
-        SetCenterOn(0, -1);
+        SetCenterOn(OBJ_NONE, -1);
 }
 
 void DocumentState::MoveDistanceUp()
@@ -622,7 +622,7 @@ void DocumentState::SetTimeValue(int32_t jd, double fraction, int warn)
     StoreTime(jd, fraction);
     g_TrailCommand = 1;
     if (m_directionType != DirectionType::Locked && m_view.m_frameObjectRef[0] == 0)
-        SetCenterOn(0, -1);
+        SetCenterOn(OBJ_NONE, -1);
     m_timeChanged = 1;
 }
 

@@ -414,7 +414,7 @@ void DocumentState::UpdateAim()
     case PositionType::TrackBody:
         if (m_directionType == DirectionType::RelativeToFrame) {
             AimAlongOrbitFrame();
-            SetCenterOn(0, -1);
+            SetCenterOn(OBJ_NONE, -1);
         } else if (m_directionType == DirectionType::Locked) {
             AimAtCenterObject();
         }

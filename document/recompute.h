@@ -1,7 +1,7 @@
 // What the document asks of the sky scene and its layers while it recomputes the
 // derived state (positions of followed small bodies, apparent places of stars and
-// deep-sky objects, constellation centres, settings binding). Until the scene is
-// built these are stand-ins that fail or do nothing; the scene installs its own.
+// deep-sky objects, constellation centres, settings binding). While no scene is
+// connected these are defaults that fail or do nothing; the scene installs its own.
 #pragma once
 #include <cstdint>
 

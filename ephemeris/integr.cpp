@@ -2,6 +2,7 @@
 // adaptive steps (Everhart's scheme with a global error estimate), point-mass
 // perturbers from the planetary ephemeris, optional non-gravitational and
 // post-Newtonian terms. All running state lives in the IntegrationRecord.
+#include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/integr_bodies.h"
 
@@ -339,7 +340,7 @@ int FillIntegrationData(IntegrationRecord* rec)
     rec->m_time = rec->m_startFraction;
     Publish(rec);
     // A usable first step: the caller's, else a fraction of the orbital time scale.
-    double scale = 2.0 * M_PI * std::sqrt(r * r * r / rec->m_mu) / 40.0;
+    double scale = 2.0 * k32::kPi * std::sqrt(r * r * r / rec->m_mu) / 40.0;
     if (v > 0.0) scale = std::min(scale, 0.25 * r / v * 4.0);
     double step = rec->m_step;
     if (!(std::isfinite(step) && step > kMinStep)) step = scale;

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "ephemeris/k32_internal.h"
+
 namespace k32 {
 
 constexpr double kJ2000Day = 2451545.0;
-constexpr double kAuKm = 149597870.7;
-constexpr double kTwoPi = 6.283185307179586476925287;
-constexpr double kPi = 3.141592653589793238462643;
 constexpr double kLightAuPerDay = 173.1446326846693;
 // Times further than this from J2000 (days) are out of range.
 constexpr double kMaxEventDays = 6.0e6;

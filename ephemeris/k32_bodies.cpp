@@ -1,12 +1,13 @@
 // Physical data of the 46 bodies and their visual magnitudes.
+#include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925287;
-constexpr double kAuKm = 149597870.7;
+using k32::kAuKm;
+using k32::kTwoPi;
 // km^3/s^2 to AU^3/day^2.
 constexpr double kGmUnit = 86400.0 * 86400.0 / (kAuKm * kAuKm * kAuKm);
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925287;
-constexpr double kAuKm = 149597870.7;
+using k32::kAuKm;
+using k32::kTwoPi;
 
 void Identity(double m[9])
 {

@@ -7,6 +7,20 @@ struct IntegrationRecord;
 
 namespace k32 {
 
+// The numbers of the library, defined once. The library sits below the
+// program's framework, so it keeps its own; its astronomical unit is the
+// theories' 149597870.7 km.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kDegToRad = kPi / 180.0;
+constexpr double kAuKm = 149597870.7;  // kilometres in one astronomical unit
+// The rounded angles of the program's body frames, which the rotation
+// elements are computed with so that both agree to the last bit.
+constexpr double kPiRounded = 3.14159265358979;
+constexpr double kTwoPiRounded = 2.0 * kPiRounded;      // 6.28318530717958
+constexpr double kHalfPiRounded = kPiRounded / 2.0;     // 1.570796326794895
+constexpr double kDegToRadRounded = kPiRounded / 180.0;  // 0.017453292519943278
+
 // Direct evaluation of the planetary theory (no cache): position in AU,
 // equatorial J2000, at a Julian date in ephemeris time. code 1-9 heliocentric
 // (3 the Earth), 10 the Moon from the Earth. false for another code. Uranus

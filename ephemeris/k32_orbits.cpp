@@ -1,12 +1,13 @@
 // Two-body motion: state from elements and elements from a state.
+#include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793238462643;
-constexpr double kTwoPi = 2.0 * kPi;
+using k32::kPi;
+using k32::kTwoPi;
 constexpr double kNearParabolic = 0.99999;
 
 double Angle0To2Pi(double a)

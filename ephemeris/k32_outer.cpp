@@ -84,8 +84,8 @@ void Kepler(double mu, const double r0[3], const double v0[3], double dt, double
     const double ec = 1.0 - r / a;                       // e cos E0
     const double es = Dot(r0, v0) / std::sqrt(mu * a);   // e sin E0
     // n dt = dE - ec sin dE + es (1 - cos dE); solved for the part within one turn.
-    const double turns = std::floor(n * dt / (2.0 * M_PI));
-    const double m = n * dt - turns * 2.0 * M_PI;
+    const double turns = std::floor(n * dt / (2.0 * k32::kPi));
+    const double m = n * dt - turns * 2.0 * k32::kPi;
     double dE = m;
     for (int i = 0; i < 30; ++i) {
         double f = dE - ec * std::sin(dE) + es * (1.0 - std::cos(dE)) - m;
@@ -97,7 +97,7 @@ void Kepler(double mu, const double r0[3], const double v0[3], double dt, double
     const double s = std::sin(dE), c = std::cos(dE);
     const double rr = a * (1.0 - ec * c + es * s);
     const double f = 1.0 - a / r * (1.0 - c);
-    const double g = dt - (dE + turns * 2.0 * M_PI - s) / n;
+    const double g = dt - (dE + turns * 2.0 * k32::kPi - s) / n;
     const double fd = -std::sqrt(mu * a) / (rr * r) * s;
     const double gd = 1.0 - a / rr * (1.0 - c);
     for (int i = 0; i < 3; ++i) {

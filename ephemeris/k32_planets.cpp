@@ -29,10 +29,10 @@ const double kEclipticToEquator[9] = {
 
 namespace {
 
-constexpr double kAuKm = 149597870.7;
-constexpr double kDegToRad = 0.017453292519943295769237;
+using k32::kAuKm;
+using k32::kDegToRad;
 constexpr double kJ2000 = 2451545.0;
-constexpr double kPi = 3.141592653589793238462643;
+using k32::kPi;
 // Terms of the lunar theory smaller than this are left out (the sum of what
 // is left out stays below 0.2").
 constexpr double kMoonPrecision = 2e-8;

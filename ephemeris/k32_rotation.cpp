@@ -1,6 +1,7 @@
 // Rotation elements of the bodies: the direction of the pole and the angle
 // of the prime meridian, from which the body-fixed frames are built (the
 // program's body frames and the observer vectors given in a body's frame).
+#include "ephemeris/k32_internal.h"
 #include "ephemeris/kosmil32.h"
 
 #include <cmath>
@@ -8,10 +9,9 @@
 namespace {
 constexpr double k16 = 1.0 / 65536.0;
 constexpr double k30 = 1.0 / 1073741824.0;
-// The angle constants of the program's frames, rounded as they are there.
-constexpr double kTwoPiRounded = 6.28318530717958;
-constexpr double kHalfPiRounded = 1.570796326794895;
-constexpr double kDegToRadRounded = 0.017453292519943278;
+using k32::kDegToRadRounded;
+using k32::kHalfPiRounded;
+using k32::kTwoPiRounded;
 
 // Elements in degrees: a0 = a + aT T, d0 = d + dT T, W = w0 + sign (rate d mod 360).
 struct Elements {

@@ -7,8 +7,8 @@
 #include <limits>
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586476925287;
-constexpr double kDegToRad = 0.017453292519943295769237;
+using k32::kDegToRad;
+using k32::kTwoPi;
 
 // The vectors handed to the helpers below are often fields of the packed records the
 // library exchanges: their numbers are read and written byte by byte.

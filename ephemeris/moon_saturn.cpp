@@ -174,7 +174,7 @@ struct Args {
         const double th3 = 31.9 * d + 61.7524 * d * T;
         const double th4 = 8.0 * d + 24.44 * d * T;
         const double th5 = 176.0 * d + 12.22 * d * T;
-        const double a = (0.0099040 - 0.00003422 * C(tau)) * kKmPerAU / kSaturnRadiusKm;
+        const double a = (0.0099040 - 0.00003422 * C(tau)) * kAuKm / kSaturnRadiusKm;
         const double e = 0.10441 + 0.02321 * C(zeta) - 0.00401 * C(tau) - 0.00110 * C(2 * zeta) +
                          0.00013 * C(th3) + 0.00009 * C(zeta - tau);
         // Saturn's equator on the B1950 ecliptic: inclination 28.06, node 168.83 deg.

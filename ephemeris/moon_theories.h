@@ -2,11 +2,13 @@
 // planet's centre, equatorial J2000 (ICRS) frame, time as Julian day (TT).
 #pragma once
 
+#include "ephemeris/k32_internal.h"
+
 namespace moon {
 
-constexpr double kPi = 3.14159265358979323846;
+using k32::kPi;
 constexpr double kDeg = kPi / 180.0;
-constexpr double kKmPerAU = 149597870.7;
+using k32::kAuKm;
 
 // Io, Europa, Ganymede, Callisto (Lieske's E5 theory in Meeus' form).
 void GalileanPositions(double jd, double out[4][3]);

@@ -151,8 +151,8 @@ int MoonPlanetocentric(int code, int32_t day, double fraction, double pos[3], do
         std::memcpy(v, c.vel[place.index], sizeof v);
     }
     for (int k = 0; k < 3; ++k) {
-        pos[k] = p[k] / kKmPerAU;
-        vel[k] = v[k] / kKmPerAU;
+        pos[k] = p[k] / kAuKm;
+        vel[k] = v[k] / kAuKm;
         if (!std::isfinite(pos[k]) || !std::isfinite(vel[k])) {
             for (int i = 0; i < 3; ++i) pos[i] = vel[i] = 0.0;
             return 0;

@@ -1,6 +1,7 @@
 #include "filters/chooseloc.h"
 #include "document/nx3doc.h"
 #include "document/preferences.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/globepicker.h"
 #include "filters/rangemessages.h"
@@ -15,11 +16,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kTwoPi = 6.28318530717958;
 // Bounds of the typed place: the antimeridian and the poles themselves are places.
-constexpr double kLongitudeLimit = 3.141592653589793 + 1e-12;
-constexpr double kLatitudeLimit = 1.5707963267948966 + 1e-12;
+constexpr double kLongitudeLimit = kPi + 1e-12;
+constexpr double kLatitudeLimit = kHalfPi + 1e-12;
 
 constexpr UINT kLongitudeMenu = 346, kLatitudeMenu = 347;
 constexpr UINT kLonText = 19, kLatText = 20, kTitleText = 3141, kFindSitesText = 3145, kOkText = 3146,
@@ -42,8 +41,8 @@ CString LoadText(UINT id)
 
 void LocationFields::SetPlace(double lon, double lat)
 {
-    if (lon >= kPi)
-        lon -= kTwoPi;
+    if (lon >= kPiRounded)
+        lon -= kTwoPiRounded;
     longitude = appliedLongitude = lon;
     latitude = appliedLatitude = lat;
     changed = 0;

@@ -18,7 +18,6 @@ enum : int {
 };
 constexpr UINT kFirstItem = 33041;   // Venus: Features ... Mars: Landing sites (33048)
 constexpr UINT kAfterInit = WM_USER + 0x3A2;
-constexpr double kKmPerAu = 149597870.66;
 
 const char* const kFiles[8] = {"venus", "venus_lp", "cities", "observat", "moon", "moon_lp", "mars", "mars_lp"};
 const UINT kMenus[4] = {332, 260, 333, 334};
@@ -306,9 +305,9 @@ void CFindLocationDialog::OnOK()
     IndexedRecordFile* p = m_positions.get();
     // A record that could not be read gives 0 for all three values.
     const bool have = p && p->GetRecordLength() > 0;
-    m_latitude = have ? p->GetFloat(0) * 3.14159265358979 / 180 : 0.0;
-    m_longitude = have ? p->GetFloat(1) * 3.14159265358979 / 180 : 0.0;
-    m_height = have ? p->GetFloat(2) / kKmPerAu / 1000 : 0.0;
+    m_latitude = have ? p->GetFloat(0) * kPiRounded / 180 : 0.0;
+    m_longitude = have ? p->GetFloat(1) * kPiRounded / 180 : 0.0;
+    m_height = have ? p->GetFloat(2) / kAuKm / 1000 : 0.0;
     m_name.Empty();
     if (m_pList && m_pList->GetCount() > 0)
         m_pList->GetTextString(m_pList->GetCurSel(), m_name);

@@ -1,6 +1,7 @@
 #include "filters/globepicker.h"
 #include "document/nx3doc.h"
 #include "document/viewdoc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/chooseloc.h"
 #include "filters/mappanel.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.570796326794895;
 
 }  // namespace
 
@@ -144,14 +144,14 @@ bool CLocationGlobeView::PlaceAt(CPoint point, double& lon, double& lat)
     const double radius = GetPlanetRadius(2);
     int16_t screenRadius = 0;
     PickerProjection& picker = GetPickerProjection();
-    if (!picker.SetGlobeProjectionForRadius(radius, radius + m_distance * kKmPerAu, array, 2 * v.m_fieldOfView,
+    if (!picker.SetGlobeProjectionForRadius(radius, radius + m_distance * kAuKm, array, 2 * v.m_fieldOfView,
                                             &screenRadius))
         return false;
     double l = 0, coLatitude = 0;
     if (!picker.ScreenToLonLat(int16_t(point.x - m_width / 2), int16_t(m_height / 2 - point.y), &l, &coLatitude))
         return false;
     lon = l;
-    lat = kHalfPi - coLatitude;
+    lat = kHalfPiRounded - coLatitude;
     return true;
 }
 

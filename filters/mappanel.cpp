@@ -1,6 +1,7 @@
 #include "filters/mappanel.h"
 #include "document/nx3doc.h"
 #include "document/recompute.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/chooseloc.h"
 #include "filters/findlocation.h"
@@ -93,7 +94,7 @@ void CMapPanel::SetUpDocument(CNX3Doc& doc, CNX3Doc& active, const CRect& r, boo
     doc.SetRollLock(1);
     const LocationFields& place = m_pHost->PickerLocation();
     doc.SetPositionValue(place.longitude, place.latitude,
-                         globe ? kGlobeFarDistance : GetPlanetRadius(kEarth) / kKmPerAu, 1);
+                         globe ? kGlobeFarDistance : GetPlanetRadius(kEarth) / kAuKm, 1);
 
     DisplaySettings& d = doc.GetDisplaySettings();
     d.m_milkyWayOn = d.m_constellationsOn = d.m_deepSkyOn = d.m_activeSourcesOn = d.m_starsOn = 0;

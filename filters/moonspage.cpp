@@ -1,5 +1,6 @@
 #include "filters/moonspage.h"
 #include "document/nx3doc.h"
+#include "framework/codes.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/picturewnd.h"
 #include "filters/rangeslider.h"
@@ -414,7 +415,7 @@ CMoonsFilterPage::CMoonsFilterPage(CNX3Doc* doc)
         m_counts[g] = count;
         for (int m = 0; m < count; ++m) {
             char name[64] = {};
-            GetObjectName(6, MoonBody(g, m), name, sizeof name);
+            GetObjectName(OBJ_BODY, MoonBody(g, m), name, sizeof name);
             m_names[g][m] = name;
         }
     }

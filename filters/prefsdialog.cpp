@@ -1,5 +1,6 @@
 #include "filters/prefsdialog.h"
 #include "document/frameservices.h"
+#include "framework/constants.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "document/preferences.h"
@@ -73,7 +74,7 @@ CPreferencesDialog::CPreferencesDialog(CWnd* parent, CNX3Doc* active)
     m_dateFormat = std::clamp(int(p.m_dateFormat), 0, 2);
     m_timeFormat = std::clamp(int(p.m_timeFormat), 0, 1);
     m_follow = p.m_followSystemZone ? 1 : 0;
-    m_location.height = p.m_homeAltitude / kKmPerAu / 1000;
+    m_location.height = p.m_homeAltitude / kAuKm / 1000;
     double lon = degree_to_rad(0, p.m_homeLonDegrees, p.m_homeLonMinutes, 0, 0);
     double lat = degree_to_rad(0, p.m_homeLatDegrees, p.m_homeLatMinutes, 0, 0);
     if (p.m_homeEast != 1)
@@ -286,7 +287,7 @@ void CPreferencesDialog::OnOK()
     p.m_zoneHours = m_fields.zoneHours;
     // Whole metres (cut, not rounded), within what the record holds; the conversion's own
     // rounding error does not cost a stored height its last metre.
-    const double exact = m_location.height * kKmPerAu * 1000;
+    const double exact = m_location.height * kAuKm * 1000;
     const double metres = std::trunc(exact + std::copysign(1e-6, exact));
     p.m_homeAltitude = int16_t(std::clamp(std::isfinite(metres) ? metres : 0.0, -32768.0, 32767.0));
     // The earlier month first; the rules' hours stay.

@@ -1,4 +1,5 @@
 #include "filters/spacecraftpage.h"
+#include "framework/codes.h"
 #include "platform/core_regularfile.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
@@ -117,7 +118,7 @@ BOOL CSpacecraftFilterPage::OnInitDialog()
         LoadLevels(d.m_selectedSpacecraftMode == 1 ? 1 : 2, d.m_selectedSpacecraftLabel, d.m_selectedSpacecraftOrbit,
                    d.m_selectedSpacecraftPath);
     }
-    // Both lists are the template's; before they exist the page talks to an empty stand-in.
+    // Both lists are the template's; before they exist the page talks to an empty list of its own.
     if (CWnd* w = GetDlgItem(kList))
         m_pList = static_cast<CListBox*>(w);
     if (CWnd* w = GetDlgItem(kPhases))
@@ -345,7 +346,7 @@ void CSpacecraftFilterPage::ChangeTimeCommand()
             work.ReturnHome();
         m_pDoc->GetCenterOn(type, index, 1);
         if (type == kSpacecraftType)
-            work.SetCenterOn(0, -1);
+            work.SetCenterOn(OBJ_NONE, -1);
         int phase = m_pPhases->GetCurSel();
         if (phase < 0 && m_pPhases->GetCount() > 0) {
             phase = 0;
@@ -380,7 +381,7 @@ void CSpacecraftFilterPage::ChangeTimeCommand()
             work.ReturnHome();
         work.GetCenterOn(type, index, 1);
         if (type == kSpacecraftType && index == identity)
-            work.SetCenterOn(6, 10);
+            work.SetCenterOn(OBJ_BODY, 10);
         CheckDlgButton(kPreciseOrbit, BST_UNCHECKED);
         SendMessage(WM_COMMAND, kPreciseOrbit, 0);
     }

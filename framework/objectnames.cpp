@@ -1,4 +1,5 @@
 #include "framework/objectnames.h"
+#include "framework/codes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,24 +9,24 @@
 namespace {
 ObjectNameSource* g_sources[8] = {};
 
-ObjectNameSource* SourceOf(int type) { return type >= 1 && type <= 7 ? g_sources[type] : nullptr; }
+ObjectNameSource* SourceOf(int type) { return type >= OBJ_DEEPSKY && type <= OBJ_SPACECRAFT ? g_sources[type] : nullptr; }
 
 // String id of the kind of object, 0 for none.
 unsigned KindString(int type, int32_t index)
 {
     static const int kSubtypes[] = {0, 1, 10, 20, 21, 22, 23, 30, 40, 50, 60, 70, 71, 80};
     switch (type) {
-    case 1: {
+    case OBJ_DEEPSKY: {
         int subtype = (index >> 16) & 0xFF;
         for (unsigned i = 0; i < sizeof kSubtypes / sizeof kSubtypes[0]; ++i)
             if (kSubtypes[i] == subtype) return 3230 + i;
         return 0;
     }
-    case 2: return 30;
-    case 3: return 42;
-    case 4: return 29;
-    case 5: return 3245;
-    case 6:
+    case OBJ_STAR: return 30;
+    case OBJ_COMET: return 42;
+    case OBJ_ASTEROID: return 29;
+    case OBJ_CONSTELLATION: return 3245;
+    case OBJ_BODY:
         if (index >= 0 && index <= 8) return 3244;
         if (index == 9 || index >= 11) return 3350;
         return 0;
@@ -36,7 +37,7 @@ unsigned KindString(int type, int32_t index)
 
 void RegisterObjectNameSource(int type, ObjectNameSource* source)
 {
-    if (type >= 1 && type <= 7) g_sources[type] = source;
+    if (type >= OBJ_DEEPSKY && type <= OBJ_SPACECRAFT) g_sources[type] = source;
 }
 
 int HasObjectNameSource(int type) { return SourceOf(type) ? 1 : 0; }
@@ -51,10 +52,10 @@ int GetObjectName(int type, int32_t index, char* buffer, size_t size)
     int found = source->GetName(index, buffer, size);
     buffer[size - 1] = 0;
     switch (type) {
-    case 1:
-    case 2:
+    case OBJ_DEEPSKY:
+    case OBJ_STAR:
         return buffer[0] != 0;
-    case 3:
+    case OBJ_COMET:
         if (!found) {
             buffer[0] = 0;
             return 0;
@@ -64,8 +65,8 @@ int GetObjectName(int type, int32_t index, char* buffer, size_t size)
             buffer[size - 1] = 0;
         }
         return 1;
-    case 4:
-    case 7:
+    case OBJ_ASTEROID:
+    case OBJ_SPACECRAFT:
         if (!found) buffer[0] = 0;
         return found ? 1 : 0;
     default:  // constellations, Sun, planets and moons

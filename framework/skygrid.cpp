@@ -154,7 +154,7 @@ int SkyGrid::Draw(FigureDrawContext& ctx) const
             int status = 0;
             double value = lon * kDeg;
             if (reversed && value != 0)
-                value = 6.28318530717958 - value;
+                value = kTwoPiRounded - value;
             for (int i = 0; i <= pieces; ++i) {
                 Vector3 d;
                 g.sampleLatitude = i == pieces ? hi : lo + i * latStep;

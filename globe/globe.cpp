@@ -625,7 +625,7 @@ int T_GlobeRenderer::DrawOrbitCurve(CDC* dc, const RasterInfo* raster, OrbitEntr
         // The body's anomaly must lie on the conic.
         if (!(e >= 0.0))
             return 0;
-        if (e < 1.0 && !(std::fabs(v) <= 3.14159265358979))
+        if (e < 1.0 && !(std::fabs(v) <= kPiRounded))
             return 0;
         if (e > 1.0 && !(std::fabs(v) < std::acos(-1.0 / e)))
             return 0;

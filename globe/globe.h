@@ -2,7 +2,7 @@
 // textured mesh of its texture slot (globe/globe_draw.h): lit by the Sun with a sharp
 // terminator, Jupiter and Saturn oblate, Saturn's rings in halves behind and in front
 // of the globe, the shadows of moons and of the rings, the irregular moons on their
-// shapes. The pictures come from the data tree's texture files (built-in stand-ins when
+// shapes. The pictures come from the data tree's texture files (built-in pictures when
 // none are installed). Orbit conics and the thin rings of Jupiter, Uranus and Neptune
 // are drawn through the orbit pipeline (globe/globe_orbit.h).
 #pragma once

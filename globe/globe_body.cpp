@@ -1,4 +1,5 @@
 #include "globe/globe_body.h"
+#include "framework/constants.h"
 
 #include "globe/globe_disc.h"
 #include "globe/globe_fixed.h"
@@ -86,7 +87,7 @@ double RingOpacityAt(double km)
     if (km < 92000)
         return (0.12 + 0.1 * (km - 74500) / 17500) * ripple;
     if (km < 117500)
-        return std::min(1.0, 0.7 + 0.25 * std::sin((km - 92000) / 25500 * 3.14159)) * ripple;
+        return std::min(1.0, 0.7 + 0.25 * std::sin((km - 92000) / 25500 * kPiFiveDigits)) * ripple;
     if (km < 122200)
         return 0.05;  // Cassini division
     if (km > 133420 && km < 133740)

@@ -1,5 +1,5 @@
 // Per-body constants of the globe renderer (fallback colours, flattening, rings), the
-// shadow casters it reads, and the surface patterns of the stand-in pictures.
+// shadow casters it reads, and the surface patterns of the built-in pictures.
 #pragma once
 #include "framework/raster.h"
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "globe/globe_draw.h"
+#include "framework/constants.h"
 
 #include "globe/globe_body.h"
 #include "globe/globe_texfile.h"
@@ -340,13 +341,12 @@ bool ProceduralShape(int body, const TileLayout& l, std::vector<MeshPoint>& out)
     default: return false;
     }
     out.assign(size_t(TileVertexCount(l)), MeshPoint{0, 0, 0});
-    const double kPiD = 3.14159265358979323846;
     for (int h = 0; h < 2; ++h)
         for (int t = 0; t <= l.S; ++t)
             for (int r = 0; r < l.R; ++r)
                 for (int k = 0; k < l.C - 1; ++k) {
-                    const double phi = k * 2 * kPiD / (double(l.S) * (l.C - 1)) + (t < l.S ? t * 2 * kPiD / l.S : 0.0);
-                    const double theta = (h == 0 ? 0.0 : kPiD / 2) + r * (kPiD / 2) / (l.R - 1);
+                    const double phi = k * 2 * kPi / (double(l.S) * (l.C - 1)) + (t < l.S ? t * 2 * kPi / l.S : 0.0);
+                    const double theta = (h == 0 ? 0.0 : kPi / 2) + r * (kPi / 2) / (l.R - 1);
                     const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
                     // The ellipsoid's radius along n, roughened by a fixed pattern that
                     // vanishes at the poles and closes at the seam.
@@ -398,7 +398,7 @@ int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& 
     return 0;
 }
 
-int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
+int BuiltInSlotPicture(int body, int part, int level, int layer, SlotPicture& out)
 {
     std::vector<uint8_t> rgb;
     const int made = ProceduralSlotPicture(body, part, level, layer, out.layout, rgb);

@@ -53,7 +53,7 @@ bool IrregularBody(int body);
 // The mesh points of an irregular body's shape for the layout: its triaxial ellipsoid,
 // roughened, the longest axis about 188 units; false for a round body.
 bool ProceduralShape(int body, const TileLayout& layout, std::vector<MeshPoint>& out);
-// Slot pictures of the stand-in and the texture builder (kind 3 for the irregular
+// Slot pictures of the built-in pictures and the texture builder (kind 3 for the irregular
 // bodies): 8-bit RGB, row after row.
 int ProceduralSlotPicture(int body, int part, int level, int layer, TileLayout& layout, std::vector<uint8_t>& rgb);
 
@@ -172,10 +172,10 @@ struct MeshDrawParams {
 // (kind 3) farthest first. Returns the number of faces filled.
 int DrawTileMesh(GlobeScan& scan, const TileMesh& mesh, const GlobeTransform& top, const MeshDrawParams& params);
 
-// The stand-in pictures used while no texture files are installed: the body's colour
+// The built-in pictures used while no texture files are installed: the body's colour
 // with a fixed pattern (bands on the gas giants), Saturn's rings with their divisions,
 // resampled into the tile layout of the level. Deterministic.
-int StandInSlotPicture(int body, int part, int level, int layer, SlotPicture& out);
-// The tile layout the stand-in and the texture builder use for a level (globe) or a
+int BuiltInSlotPicture(int body, int part, int level, int layer, SlotPicture& out);
+// The tile layout the built-in pictures and the texture builder use for a level (globe) or a
 // ring part.
 TileLayout StandardTileLayout(int part, int level);

@@ -1,4 +1,5 @@
 #include "globe/globe_grid.h"
+#include "framework/constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr double kTwoPiGrid = 6.28318530717958;  // the circle as the face steps take it
 constexpr double kDegreesPerRadian = 57.29577951308239;
 
 // Corner numbers of a face's NW, SW, SE and NE corners: north faces list them in that
@@ -126,10 +126,10 @@ void GlobeGrid::Prepare(const TileLayout& layout, double lonSpacing, double latS
     latStep = latSpacing;
     numbers = withNumbers;
     const int cells = layout.S * (layout.C - 1);
-    faceLonStep = kTwoPiGrid / cells;
-    faceLatStep = (kTwoPiGrid / 4) / (layout.R - 1);
+    faceLonStep = kTwoPiRounded / cells;
+    faceLatStep = (kTwoPiRounded / 4) / (layout.R - 1);
     meridianCount = int(std::floor((cells + 0.0001) * faceLonStep / lonStep));
-    gridEven = std::fabs(meridianCount * lonStep - kTwoPiGrid) <= 0.0002;
+    gridEven = std::fabs(meridianCount * lonStep - kTwoPiRounded) <= 0.0002;
     facesPerHemisphere = layout.S * (layout.C - 1) * (layout.R - 1);
 }
 

@@ -1,4 +1,5 @@
 #include "globe/globe_mesh.h"
+#include "framework/constants.h"
 
 #include "globe/globe_body.h"
 #include "globe/globe_fixed.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double kPiD = 3.14159265358979323846;
 
 // Adds n to the normal v and brings the sum back to length 4096 (a zero sum stays).
 void AddNormal(MeshPoint& v, const int32_t n[3])
@@ -168,10 +168,10 @@ int BuildTileMesh(TileMesh& mesh, const TileLayout& l, int body, int part, doubl
                 for (int r = 0; r < R; ++r)
                     for (int c = 0; c < C - 1; ++c) {
                         const double phi =
-                            c * 2 * kPiD / (double(S) * (C - 1)) + (t < S ? t * 2 * kPiD / S : 0.0);
+                            c * 2 * kPi / (double(S) * (C - 1)) + (t < S ? t * 2 * kPi / S : 0.0);
                         double x, y, z;
                         if (part == 0) {
-                            const double theta = (h == 0 ? 0.0 : kPiD / 2) + r * (kPiD / 2) / (R - 1);
+                            const double theta = (h == 0 ? 0.0 : kPi / 2) + r * (kPi / 2) / (R - 1);
                             const double st = std::sin(theta);
                             const double rho =
                                 e == 0.0 ? radius : radius * (1 - e) / std::sqrt(1 - e * st * st * (2 - e));
@@ -341,11 +341,11 @@ void TexelSurfacePoint(const TileLayout& l, int part, int u, int v, double& long
                 continue;
             best = miss;
             const double cf = right > left ? std::clamp((x - left) / (right - left), 0.0, 1.0) : 0.5;
-            longitude = (t + cf) * 2 * kPiD / l.S;
+            longitude = (t + cf) * 2 * kPi / l.S;
             if (part != 0)
                 colatitude = h == 0 ? rf : 1.0 - rf;  // inner to outer edge
             else
-                colatitude = (h == 0 ? 0.0 : kPiD / 2) + rf * kPiD / 2;
+                colatitude = (h == 0 ? 0.0 : kPi / 2) + rf * kPi / 2;
         }
     }
 }

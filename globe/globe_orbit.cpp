@@ -1,6 +1,7 @@
 // The orbit pipeline: sampling a conic, hiding, the gap around the body, view-cone
 // runs, projection, cutting at the raster border on the conic and chord refinement.
 #include "globe/globe_orbit.h"
+#include "framework/constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr double kPiR = 3.14159265358979;  // the rounded pi the anomalies are bounded by
-constexpr double kTwoPiR = 6.28318530717958;
 constexpr double kHyperbolaEndKm = 8e9;
 constexpr double kParabolaNear = -0.8823529411764706;
 constexpr int kMaxTrials = 32000;
@@ -72,8 +71,8 @@ bool SampleConic(double p, double e, double v, double bodyToFocus, double step, 
             s.y[64 - i] = y;
             s.a[64 - i] = -s.a[i];
         }
-        s.a[0] = -kPiR;
-        s.a[64] = kPiR;
+        s.a[0] = -kPiRounded;
+        s.a[64] = kPiRounded;
         s.a[32] = 0.0;
     } else if (e > 1.0) {
         const double K = e * e - 1.0;
@@ -124,10 +123,10 @@ bool InsertConicSample(OrbitSamples& s, double v, double x)
         const double dv1 = x / (r * std::sqrt(k1 * k1 + 1.0));
         const double k2 = e * sn / (e * (c - dv1 * sn) + 1.0);
         a = v + x / (r * std::sqrt(k2 * k2 + 1.0));
-        if (a > kPiR)
-            a -= kTwoPiR;
-        else if (a < -kPiR)
-            a += kTwoPiR;
+        if (a > kPiRounded)
+            a -= kTwoPiRounded;
+        else if (a < -kPiRounded)
+            a += kTwoPiRounded;
     }
     if (!std::isfinite(a))
         return false;
@@ -377,7 +376,7 @@ void OrbitPipeline::DrawPiece(const OrbitVertex* v, int n, bool hide, double lim
 
 void OrbitPipeline::DrawConeRuns(OrbitVertex* v, int n)
 {
-    const double limitAngle = kPiR - fieldOfView;
+    const double limitAngle = kPiRounded - fieldOfView;
     auto angle = [](const OrbitVertex& p) { return std::fabs(std::atan2(std::sqrt(p.x * p.x + p.y * p.y), -p.z)); };
     // Inside: at most the field of view off the +z axis (angle(p) >= limitAngle), tested
     // by the cosine.

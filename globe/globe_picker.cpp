@@ -1,4 +1,5 @@
 #include "globe/globe_picker.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/skyviewstate.h"
 #include <cmath>
@@ -20,7 +21,7 @@ int PickerProjection::SetGlobeProjectionForRadius(double radius, double distance
 {
     // A half angle of a right angle or more has no usable tangent either.
     const double half = angle / 2;
-    if (!(std::tan(half) > 0) || !(half < M_PI / 2 - 1e-12) || !g_pSkyViewState) return 0;
+    if (!(std::tan(half) > 0) || !(half < kPi / 2 - 1e-12) || !g_pSkyViewState) return 0;
     return SetWithScale(radius, distance, frame, g_pSkyViewState->m_projectionScale, screenRadius);
 }
 
@@ -117,7 +118,7 @@ int PickerProjection::Candidate(double xi, double eta, double zeta, double* long
     if (!(std::fabs(u[0] / st) <= 1)) return 0;
     double lambda = std::acos(u[0] / st);
     if (!(std::fabs(u[1] / st) <= 1)) return 0;
-    if (std::asin(u[1] / st) <= 0) lambda = 2 * M_PI - lambda;
+    if (std::asin(u[1] / st) <= 0) lambda = 2 * kPi - lambda;
     *longitude = lambda;
     *faces = m_p[2][0] * u[0] + m_p[2][1] * u[1] + m_p[2][2] * u[2] > m_threshold ? 1 : 0;
     return 1;

@@ -236,7 +236,7 @@ int DataTreeSlotPicture(int body, int part, int level, int layer, SlotPicture& o
         return 2;
     const std::string folder = FW_ResolveMediaPath(":Media:Texture");
     if (!IsFolder(folder.c_str()))
-        return StandInSlotPicture(body, part, level, layer, out);
+        return BuiltInSlotPicture(body, part, level, layer, out);
     return ReadTreePicture(name, part, out, true);
 }
 

@@ -43,10 +43,10 @@ std::vector<uint8_t> MakeShapeFile(const std::vector<MeshPoint>& points);
 
 // The pictures of the data tree: the slot's file (levels 3 and 4, which are models, give
 // their level-2 picture). Without any texture folder installed the
-// stand-in pictures are used; a missing or broken file in an installed folder is 4 (a
+// built-in pictures are used; a missing or broken file in an installed folder is 4 (a
 // file error) or 2 (bad data). Files over kMaxTextureFileBytes are refused.
 int DataTreeSlotPicture(int body, int part, int level, int layer, SlotPicture& out);
-// Whether the data tree has its texture folder (pictures drawn without one use stand-ins).
+// Whether the data tree has its texture folder (pictures drawn without one are the built-in ones).
 bool DataTreeHasTextures();
 // A picture of the data tree's texture folder by its file name (e.g. "Phobos_2"): 0, or
 // 2 (bad data) or 4 (missing, unreadable, or no texture folder installed).

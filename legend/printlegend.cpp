@@ -1,3 +1,4 @@
+#include "framework/constants.h"
 #include "legend/printlegend.h"
 #include "framework/dibsurface.h"
 #include "framework/displaysettings.h"
@@ -359,7 +360,7 @@ void PrintLegend::FormatBorderCoordinate(char* out, size_t size, bool isDeclinat
     out[0] = 0;
     if (!std::isfinite(angle))
         return;
-    const float v = isDeclination ? float(angle * 180 / 3.1415926535) : float(angle * 12 / 3.1415926535);
+    const float v = isDeclination ? float(angle * 180 / kPiTenDigits) : float(angle * 12 / kPiTenDigits);
     const float whole = std::trunc(v);
     if (isDeclination)
         std::snprintf(out, size, "%s%d\xB0", v > 0 ? "+" : v < 0 ? "-" : "", int(std::fabs(whole)));

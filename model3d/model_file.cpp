@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -131,7 +132,7 @@ std::vector<uint8_t> MakeModelMesh(const ModelMesh& mesh)
 ModelMesh MakeSphereMesh(int columns, int rows)
 {
     ModelMesh m;
-    const double pi = 3.14159265358979323846;
+    const double pi = std::numbers::pi;
     for (int r = 0; r <= rows; ++r) {
         const double colat = pi * r / rows;
         // The poles exactly on the axis and the seam column on the first one, so the

@@ -1,4 +1,5 @@
 #include "objinfo/infotext.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "platform/afx.h"
 #include <cmath>
@@ -31,7 +32,7 @@ std::string FormatDistance(double au, std::string* unit)
         std::snprintf(text, sizeof text, "%.2f %s", au, u.c_str());
     } else {
         u = Res(3);
-        const double km = au * 149597870.66;
+        const double km = au * kAuKm;
         if (km > 100000)
             std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000000, Res(3117).c_str(), u.c_str());
         else if (km > 100)

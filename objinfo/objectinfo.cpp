@@ -1,4 +1,5 @@
 #include "objinfo/objectinfo.h"
+#include "framework/codes.h"
 #include "objinfo/infotext.h"
 #include "document/cmdtargets.h"
 #include "document/frameservices.h"
@@ -279,7 +280,7 @@ bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObj
     record = ReportObjectRecord{};
     record.m_type = type;
     record.m_id = id;
-    if (type == 0) {
+    if (type == OBJ_NONE) {
         CString text;
         text.LoadString(IDS_NO_OBJECT_SELECTED);
         AfxMessageBox(text, MB_OK);

@@ -139,5 +139,7 @@ bool TrackInfoMenu(CWnd* owner, UINT menuId, LPARAM point, int checked, bool (*g
 // The text of item position of menu resource menuId's first popup.
 CString InfoMenuItemText(UINT menuId, int position);
 
+// The dialog template of an object's information window: 0 when none shows it.
+UINT ObjectInfoDialogTemplate(int32_t type, int32_t id);
 // The dialog of an object, not yet created; null when its type has none.
 CObjectInfoDialog* NewObjectInfoDialog(int32_t type, int32_t id, CWnd* parent);

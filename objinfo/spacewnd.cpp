@@ -1,4 +1,5 @@
 #include "objinfo/spacewnd.h"
+#include "framework/constants.h"
 #include "objinfo/objectinfo.h"
 #include "res/resids.h"
 #include <cmath>
@@ -6,8 +7,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr double kPi = 3.14159265359;
 
 bool Near(POINT a, double x, double y) { return std::fabs(a.x - x) < 4 && std::fabs(a.y - y) < 4; }
 
@@ -302,7 +301,7 @@ void CSpacePositionWnd::OnMouseMove(UINT flags, CPoint point)
     if (::PeekMessage(&waiting, GetSafeHwnd(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
         return;
     if (m_rotating && (flags & MK_CONTROL) && (flags & MK_LBUTTON)) {
-        Rotate((point.x - m_lastMouse.x) * kPi / 200, (point.y - m_lastMouse.y) * kPi / 200);
+        Rotate((point.x - m_lastMouse.x) * kPiElevenDigits / 200, (point.y - m_lastMouse.y) * kPiElevenDigits / 200);
         m_lastMouse = point;
         Render();
     } else if (m_measuring && (flags & MK_LBUTTON)) {

@@ -1,5 +1,7 @@
 #include "panels/activityui.h"
 #include "document/nx3doc.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "framework/calendar.h"
 #include "framework/objectnames.h"
 #include "panels/fieldrules.h"
@@ -25,9 +27,8 @@ enum : int {
 const int kCross[9] = {kUp, kDown, kRight, kLeft, kRunUp, kRunDown, kRunRight, kRunLeft, kStopButton};
 const int kLabels[4] = {801, 802, 803, 804};
 const double kMultipliers[4] = {2, 3, 5, 10};
-constexpr double kKmPerAu = 149597870.66;
 // The roll step goes up to half a turn (its preset is 180 degrees).
-constexpr double kHalfTurn = kPi;
+constexpr double kHalfTurn = kPiRounded;
 
 }  // namespace
 
@@ -317,7 +318,7 @@ void NXActivityUI::OnControlButton(UINT id)
             const bool keep = (pt == 1 || pt == 2) && doc->GetDirectionType() == 0 && type == ownerType &&
                               index == ownerIndex;
             if (!keep)
-                doc->SetCenterOn(0, -1);
+                doc->SetCenterOn(OBJ_NONE, -1);
         }
         switch (button) {
         case kUp: doc->MovePositionUp(); step = true; break;
@@ -355,7 +356,7 @@ void NXActivityUI::OnControlButton(UINT id)
             return;
         }
         if (button != kStopButton)
-            doc->SetCenterOn(0, -1);
+            doc->SetCenterOn(OBJ_NONE, -1);
         switch (button) {
         case kUp: doc->MoveDirectionUp(); step = true; break;
         case kDown: doc->MoveDirectionDown(); step = true; break;
@@ -633,7 +634,7 @@ void NXActivityUI::MultiplyAngleStep(int quantity, double factor)
         return;
     const double current =
         quantity == 0 ? m_pDocument->GetPositionStep() : quantity == 2 ? m_pDocument->GetDirectionStep() : m_pDocument->GetRollStep();
-    const double limit = quantity == 3 ? kHalfTurn : kRightAngle;
+    const double limit = quantity == 3 ? kHalfTurn : kHalfPiRounded;
     double step = current * factor;
     if (factor > 1 && step > limit)
         step = limit;
@@ -662,7 +663,7 @@ void NXActivityUI::OnDirectionStepDivide(UINT id) { MultiplyAngleStep(2, 1.0 / k
 
 void NXActivityUI::OnRollStepPreset(UINT id)
 {
-    static const double kSteps[6] = {3.14159265358979,    1.570796326794895,   0.5235987755982984,
+    static const double kSteps[6] = {kPiRounded,          1.570796326794895,   0.5235987755982984,
                                      0.17453292519943278, 0.08726646259971639, 0.017453292519943278};
     SetAngleStep(3, kSteps[id - 39079]);
 }
@@ -689,7 +690,7 @@ void NXActivityUI::OnOwnerRadius()
     m_pDocument->GetPositionOwner(type, index);
     if (!IsSolarSystemBody(type))
         return;
-    m_pDocument->SetDistanceStep(PlanetRadius(index) / kKmPerAu);
+    m_pDocument->SetDistanceStep(PlanetRadius(index) / kAuKm);
     ShowStep();
 }
 

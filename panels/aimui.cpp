@@ -1,6 +1,7 @@
 #include "panels/aimui.h"
 #include "document/history.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kHalfPi = 1.570796326794895;
 
 enum : int {
     kExpand = 37755, kTargetLabel = 37759, kLockSprite = 37803, kLockButton = 37804, kModeChoice = 37790,
@@ -299,7 +298,7 @@ void NXViewUI::ShowLockSprite()
 {
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
-    const bool object = type != 0 && index != -1;
+    const bool object = type != OBJ_NONE && index != -1;
     m_pWnd->ShowControl(kLockSprite, object && m_pDocument->GetDirectionType() == DirectionType::Locked);
 }
 
@@ -308,7 +307,7 @@ void NXViewUI::ShowTarget()
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
     char name[128] = "";
-    if (type != 0 && index != -1)
+    if (type != OBJ_NONE && index != -1)
         GetObjectName(type, index, name, sizeof name);
     m_pWnd->SetControlText(kTargetLabel, name);
     ShowLockSprite();
@@ -321,7 +320,7 @@ void NXViewUI::RecordTarget()
     m_pDocument->GetCenterOn(type, index, 1);
     if (type == m_recordedTargetType && index == m_recordedTargetIndex)
         return;
-    if (m_pRecentTargets && m_recordedTargetType != 0 && m_recordedTargetIndex != -1) {
+    if (m_pRecentTargets && m_recordedTargetType != OBJ_NONE && m_recordedTargetIndex != -1) {
         char name[128] = "";
         GetObjectName(m_recordedTargetType, m_recordedTargetIndex, name, sizeof name);
         m_pRecentTargets->UpdateMenu(name);
@@ -383,22 +382,22 @@ void NXViewUI::ShowDirection()
         m_pDocument->GetDirectionValue(lon, lat);
     m_shownLon = lon;
     m_shownLat = lat;
-    if (lon > kTwoPi)
-        lon -= std::floor(lon / kTwoPi) * kTwoPi;
+    if (lon > kTwoPiRounded)
+        lon -= std::floor(lon / kTwoPiRounded) * kTwoPiRounded;
     char text[16];
-    const int total = azm ? int(lon / kPanelPi * 180 * 60 + 0.5) : int(lon / kPanelPi * 12 * 60 + 0.5);
+    const int total = azm ? int(lon / kPiRounded * 180 * 60 + 0.5) : int(lon / kPiRounded * 12 * 60 + 0.5);
     std::snprintf(text, sizeof text, azm ? "%03d" : "%02d", total / 60);
     m_pWnd->SetControlText(azm ? kAzimuth : kHours, text);
     std::snprintf(text, sizeof text, "%02d", total % 60);
     m_pWnd->SetControlText(kFirstMinutes, text);
     m_shownFirst = total / 60;
     m_shownFirstMinutes = total % 60;
-    if (lat < -kHalfPi)
-        lat = -kHalfPi;
-    if (lat > kHalfPi)
-        lat = kHalfPi;
+    if (lat < -kHalfPiRounded)
+        lat = -kHalfPiRounded;
+    if (lat > kHalfPiRounded)
+        lat = kHalfPiRounded;
     m_pWnd->ScrollListField(kLatSign, lat < 0 ? 1 : 0);
-    const int second = int(std::fabs(lat) / kPanelPi * 180 * 60 + 0.5);
+    const int second = int(std::fabs(lat) / kPiRounded * 180 * 60 + 0.5);
     std::snprintf(text, sizeof text, "%02d", second / 60);
     m_pWnd->SetControlText(kLatDeg, text);
     std::snprintf(text, sizeof text, "%02d", second % 60);
@@ -477,7 +476,7 @@ void NXViewUI::OnTargetLock()
         return;
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
-    if (type == 0 || index == -1) {
+    if (type == OBJ_NONE || index == -1) {
         ActivityState saved{};
         m_pDocument->SuspendActivities(saved);
         s_pfnMessageBox(LoadText(IDS_NO_OBJECT_SELECTED));
@@ -588,7 +587,7 @@ void NXViewUI::GetAstronomicalPole(double z, double& ra, double& dec)
     mprod(et, ecliptic, equatorial, 3, 3, 1);
     AnglesFromVector(equatorial[0], equatorial[1], equatorial[2], ra, dec);
     if (ra < 0)
-        ra += kTwoPi;
+        ra += kTwoPiRounded;
 }
 
 void NXViewUI::OnDirectionPreset(UINT id)
@@ -598,12 +597,12 @@ void NXViewUI::OnDirectionPreset(UINT id)
     double ra = 0, dec = 0, azm = 0, alt = 0;
     m_pDocument->GetDirectionValue(ra, dec);
     m_pDocument->GetDirectionAzmAlt(azm, alt);
-    m_pDocument->SetCenterOn(0, -1);
+    m_pDocument->SetCenterOn(OBJ_NONE, -1);
     const bool entryAzm = m_pDocument->IsAzmAltMode() != 0;
     if (id == 37805) {
         auto turn = [](double a) {
-            a += kPanelPi;
-            return a - std::floor(a / kTwoPi) * kTwoPi;
+            a += kPiRounded;
+            return a - std::floor(a / kTwoPiRounded) * kTwoPiRounded;
         };
         if (entryAzm)
             m_pDocument->SetDirectionByEntryMode(turn(azm), -alt);
@@ -613,13 +612,13 @@ void NXViewUI::OnDirectionPreset(UINT id)
         return;
     }
     static const double kCompass[8] = {0, 5.497787143782133, 4.712388980384685, 3.9269908169872374,
-                                       3.14159265358979, 2.3561944901923426, 1.570796326794895, 0.7853981633974475};
+                                       kPiRounded, 2.3561944901923426, 1.570796326794895, 0.7853981633974475};
     if (id == 37806 || id == 37807) {
-        m_pDocument->SetDirectionAzmAlt(azm, id == 37806 ? kHalfPi : -kHalfPi);
+        m_pDocument->SetDirectionAzmAlt(azm, id == 37806 ? kHalfPiRounded : -kHalfPiRounded);
     } else if (id >= 37808 && id <= 37815) {
         m_pDocument->SetDirectionAzmAlt(kCompass[id - 37808], alt);
     } else if (id == 37816 || id == 37817) {
-        m_pDocument->SetDirectionRaDec(0, id == 37816 ? kHalfPi : -kHalfPi);
+        m_pDocument->SetDirectionRaDec(0, id == 37816 ? kHalfPiRounded : -kHalfPiRounded);
     } else if (id == 37818 || id == 37820) {
         GetAstronomicalPole(id == 37818 ? 1 : -1, ra, dec);
         m_pDocument->SetDirectionRaDec(ra, dec);
@@ -743,7 +742,7 @@ void NXViewUI::OnDirectionFieldChange(UINT id)
     m_edited = 1;
     ValidateDirectionField(int(id));
     if (id >= 37793 && id <= 37798 && id != 37796)
-        m_pDocument->SetCenterOn(0, -1);
+        m_pDocument->SetCenterOn(OBJ_NONE, -1);
     g_PanelEditsCommitted = 0;
 }
 
@@ -772,12 +771,12 @@ void NXViewUI::ApplyDirectionFields()
     const bool azm = m_pDocument->IsAzmAltMode() != 0;
     const int first = FieldNumber(m_pWnd, azm ? kAzimuth : kHours, m_shownFirst);
     const int firstMinutes = FieldNumber(m_pWnd, kFirstMinutes, m_shownFirstMinutes);
-    const double lon = azm ? (first * 60.0 + firstMinutes) * kPanelPi / 180 / 60
-                           : (first * 60.0 + firstMinutes) * kPanelPi / 12 / 60;
-    double lat = (FieldNumber(m_pWnd, kLatDeg, m_shownSecond) * 60.0 + FieldNumber(m_pWnd, kLatMin, m_shownSecondMinutes)) * kPanelPi /
+    const double lon = azm ? (first * 60.0 + firstMinutes) * kPiRounded / 180 / 60
+                           : (first * 60.0 + firstMinutes) * kPiRounded / 12 / 60;
+    double lat = (FieldNumber(m_pWnd, kLatDeg, m_shownSecond) * 60.0 + FieldNumber(m_pWnd, kLatMin, m_shownSecondMinutes)) * kPiRounded /
                  180 / 60;
-    if (lat > kHalfPi)
-        lat = kHalfPi;
+    if (lat > kHalfPiRounded)
+        lat = kHalfPiRounded;
     if (m_pWnd->GetListFieldLine(kLatSign) == 1)
         lat = -lat;
     m_pDocument->SetDirectionByEntryMode(lon, lat);

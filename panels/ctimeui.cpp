@@ -1,6 +1,7 @@
 #include "panels/ctimeui.h"
 #include "document/history.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "panels/fieldrules.h"
 #include "panels/panelmanager.h"
@@ -373,7 +374,7 @@ void NXVarCTimeUI::OnSolarSystemMenu(UINT id)
 void NXVarCTimeUI::OnBodyPeriod(UINT id)
 {
     const double rate = GetPlanetAngularVelocity(int(id) - 38928);
-    SetBodyStep(rate != 0 ? std::fabs(6.28318530717958 / rate) : 0);
+    SetBodyStep(rate != 0 ? std::fabs(kTwoPiRounded / rate) : 0);
 }
 
 void NXVarCTimeUI::OnSunRotation() { OnBodyPeriod(38938); }

@@ -1,4 +1,5 @@
 #include "panels/fieldrules.h"
+#include "framework/constants.h"
 #include "framework/calendar.h"
 
 #include <cctype>
@@ -158,7 +159,7 @@ void AngleStepToDegrees(double radians, int maxDegrees, int& degrees, int& minut
 {
     // A hair added so that presets stored in binary (10' is 0.1666... degrees) show their
     // whole minutes.
-    const double d = radians * 180.0 / kPi + 1e-9;
+    const double d = radians * 180.0 / kPiRounded + 1e-9;
     if (!std::isfinite(d) || d < 0) {
         degrees = minutes = 0;
         return;
@@ -174,7 +175,7 @@ void AngleStepToDegrees(double radians, int maxDegrees, int& degrees, int& minut
 
 double DegreesToAngleStep(long degrees, long minutes)
 {
-    return double(degrees) * kPi / 180.0 + double(minutes) * kPi / 180.0 / 60.0;
+    return double(degrees) * kPiRounded / 180.0 + double(minutes) * kPiRounded / 180.0 / 60.0;
 }
 
 Correction CheckDegrees(long degrees, long minutes, long maxDegrees, bool& clearMinutes)

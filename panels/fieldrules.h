@@ -46,8 +46,6 @@ const char* TimeUnitName(int unit);
 int ChooseStepUnit(double& stepDays, int unit);
 
 // ---- Control panel ----
-constexpr double kPi = 3.14159265358979;   // the panels' pi
-constexpr double kRightAngle = 1.570796326794895;
 // Whole degrees and minutes of an angle step (radians), at most `maxDegrees` degrees 0'.
 void AngleStepToDegrees(double radians, int maxDegrees, int& degrees, int& minutes);
 double DegreesToAngleStep(long degrees, long minutes);

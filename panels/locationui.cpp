@@ -2,6 +2,7 @@
 #include "document/command.h"
 #include "document/history.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796326794895;
-constexpr double kFullTurn = 2 * kPanelPi;
+constexpr double kQuarterTurn = kHalfPiRounded;
+constexpr double kFullTurn = 2 * kPiRounded;
 
 // Control ids.
 enum : int {
@@ -66,7 +67,7 @@ void LookAtHorizon(CNX3Doc& doc)
     doc.SetDirectionType(DirectionType::RelativeToFrame);
     doc.SetCenterOn(OBJ_NONE, -1);
     doc.RecomputeState();  // the horizon frames of the new place
-    doc.SetDirectionAzmAlt(kPanelPi, doc.m_view.m_fieldOfView / 8);
+    doc.SetDirectionAzmAlt(kPiRounded, doc.m_view.m_fieldOfView / 8);
     doc.RecomputeState();  // the view turned there, so that it can be levelled with the horizon
 }
 
@@ -300,7 +301,7 @@ void NXLocationUI::ShowCoordinates(int surface)
     double lon = 0, lat = 0, dist = 0;
     m_pDocument->GetPositionValue(lon, lat, dist);
     lon -= std::floor(lon / kFullTurn) * kFullTurn;
-    lat -= std::floor((lat + kPanelPi) / kFullTurn) * kFullTurn;
+    lat -= std::floor((lat + kPiRounded) / kFullTurn) * kFullTurn;
     const bool negative = lat < 0;
     if (negative)
         lat = -lat;
@@ -312,8 +313,8 @@ void NXLocationUI::ShowCoordinates(int surface)
         m_pWnd->SetControlText(id, text);
     };
     if (surface) {
-        int lonMin = int(lon / kPanelPi * 180 * 60 + 0.5);
-        const int latMin = int(lat / kPanelPi * 180 * 60 + 0.5);
+        int lonMin = int(lon / kPiRounded * 180 * 60 + 0.5);
+        const int latMin = int(lat / kPiRounded * 180 * 60 + 0.5);
         int letter = 0;
         auto* letterEdit = dynamic_cast<CPanelEdit*>(m_pWnd->GetControl(kLonLetter));
         switch (BodyLongitudeConvention(oi)) {
@@ -347,8 +348,8 @@ void NXLocationUI::ShowCoordinates(int surface)
                                   int16_t(latMin / 60), int16_t(latMin % 60), 0};
         std::memcpy(m_shownAngles, shown, sizeof shown);
     } else {
-        const int lonSec = int(lon / kPanelPi * 180 * 3600 + 0.5);
-        const int latSec = int(lat / kPanelPi * 180 * 3600 + 0.5);
+        const int lonSec = int(lon / kPiRounded * 180 * 3600 + 0.5);
+        const int latSec = int(lat / kPiRounded * 180 * 3600 + 0.5);
         put(kLonDeg, "%03d", lonSec / 3600);
         put(kLonMin, "%02d", lonSec / 60 % 60);
         put(kLonSec, "%02d", lonSec % 60);
@@ -391,9 +392,9 @@ void NXLocationUI::RecordOwner()
 {
     int32_t ot = 0, oi = -1;
     m_pDocument->GetPositionOwner(ot, oi);
-    if (ot == 0 || oi == -1 || (ot == m_lastOwnerType && oi == m_lastOwnerIndex))
+    if (ot == OBJ_NONE || oi == -1 || (ot == m_lastOwnerType && oi == m_lastOwnerIndex))
         return;
-    if (m_lastOwnerType == 0 || m_lastOwnerIndex == -1 || !m_pRecentOwners)
+    if (m_lastOwnerType == OBJ_NONE || m_lastOwnerIndex == -1 || !m_pRecentOwners)
         return;
     char name[128] = "";
     GetObjectName(m_lastOwnerType, m_lastOwnerIndex, name, sizeof name);
@@ -537,9 +538,9 @@ void NXLocationUI::ResetDistanceForType()
     switch (type) {
     case PositionType::Heliocentric: dist = 5; break;
     case PositionType::Surface: dist = 0; break;
-    case PositionType::TrackSurface: dist = 3 * r / kKmPerAu; break;
+    case PositionType::TrackSurface: dist = 3 * r / kAuKm; break;
     default:
-        dist = (ot == OBJ_BODY ? 4 * r : ot == OBJ_COMET ? 29920 : ot == OBJ_ASTEROID ? 2992 : 1) / kKmPerAu;
+        dist = (ot == OBJ_BODY ? 4 * r : ot == OBJ_COMET ? 29920 : ot == OBJ_ASTEROID ? 2992 : 1) / kAuKm;
         break;
     }
     m_pDocument->SetPositionValue(lon, lat, dist, 1);
@@ -709,7 +710,7 @@ void NXLocationUI::OnRecentOwner(UINT id)
     m_pRecentOwners->Execute(entry, m_pDocument);
     int32_t ot = 0, oi = -1;
     m_pDocument->GetPositionOwner(ot, oi);
-    m_pDocument->SetPositionOwner(0, -1, 1);
+    m_pDocument->SetPositionOwner(OBJ_NONE, -1, 1);
     SetOwner(ot, oi);
 }
 
@@ -748,7 +749,7 @@ void NXLocationUI::OnInverse()
         return;
     double lon = 0, lat = 0, dist = 0;
     m_pDocument->GetPositionValue(lon, lat, dist);
-    ApplyPosition(lon + kPanelPi, -lat, dist);
+    ApplyPosition(lon + kPiRounded, -lat, dist);
 }
 
 void NXLocationUI::OnRelativePosition(UINT id)
@@ -763,7 +764,7 @@ void NXLocationUI::OnRelativePosition(UINT id)
     case 38583: lat = kQuarterTurn; break;
     case 38584: lat = -kQuarterTurn; break;
     case 38585: lon = 0; lat = 0; break;
-    case 38586: lon = kPanelPi; lat = 0; break;
+    case 38586: lon = kPiRounded; lat = 0; break;
     case 38587: lon = -kQuarterTurn; lat = 0; break;
     case 38588: lon = kQuarterTurn; lat = 0; break;
     default: return;
@@ -779,7 +780,7 @@ void NXLocationUI::OnSunlightPosition(UINT id)
     m_pDocument->GetPositionValue(lon, lat, dist);
     switch (id) {
     case 38596: lon = 0; lat = 0; break;
-    case 38597: lon = kPanelPi; lat = 0; break;
+    case 38597: lon = kPiRounded; lat = 0; break;
     case 38598: lon = -kQuarterTurn; lat = 0; break;
     case 38599: lon = kQuarterTurn; lat = 0; break;
     case 38600: lat = kQuarterTurn; break;
@@ -807,22 +808,22 @@ void NXLocationUI::OnDistanceCommand(UINT id)
     } else {
         switch (id) {
         case 39400: dist = 0; break;
-        case 39401: dist = 4.808 / kKmPerAu; break;
-        case 39402: dist = 6.194 / kKmPerAu; break;
-        case 39403: dist = 8.848 / kKmPerAu; break;
-        case 39408: dist = 24 / kKmPerAu; break;
+        case 39401: dist = 4.808 / kAuKm; break;
+        case 39402: dist = 6.194 / kAuKm; break;
+        case 39403: dist = 8.848 / kAuKm; break;
+        case 39408: dist = 24 / kAuKm; break;
         case 39409:
             if (ot == OBJ_BODY)
-                dist = r / kKmPerAu;
+                dist = r / kAuKm;
             break;
-        case 39411: dist = 0.4 * r / kKmPerAu; break;
+        case 39411: dist = 0.4 * r / kAuKm; break;
         case 39413:
         case 39424: dist = 6.684587124055794e-12; break;
         case 39414:
             if (ot == OBJ_BODY)
-                dist = 2 * r / kKmPerAu;
+                dist = 2 * r / kAuKm;
             break;
-        case 39416: dist = 1.4 * r / kKmPerAu; break;
+        case 39416: dist = 1.4 * r / kAuKm; break;
         default: return;
         }
     }
@@ -924,14 +925,14 @@ void NXLocationUI::ReadCoordinates(int warn)
             break;
         case kLongitudeEast: break;
         }
-        lon = value * kPanelPi / 180 / 60;
-        lat = (FieldNumber(m_pWnd, kLatDeg, m_shownAngles[3]) * 60 + FieldNumber(m_pWnd, kLatMin, m_shownAngles[4])) * kPanelPi / 180 / 60;
+        lon = value * kPiRounded / 180 / 60;
+        lat = (FieldNumber(m_pWnd, kLatDeg, m_shownAngles[3]) * 60 + FieldNumber(m_pWnd, kLatMin, m_shownAngles[4])) * kPiRounded / 180 / 60;
         if (m_pWnd->GetListFieldLine(kLatLetter) == 1)
             lat = -lat;
     } else {
-        lon = (FieldNumber(m_pWnd, kLonDeg, m_shownAngles[0]) * 3600.0 + FieldNumber(m_pWnd, kLonMin, m_shownAngles[1]) * 60 + FieldNumber(m_pWnd, kLonSec, m_shownAngles[2])) * kPanelPi /
+        lon = (FieldNumber(m_pWnd, kLonDeg, m_shownAngles[0]) * 3600.0 + FieldNumber(m_pWnd, kLonMin, m_shownAngles[1]) * 60 + FieldNumber(m_pWnd, kLonSec, m_shownAngles[2])) * kPiRounded /
               180 / 3600;
-        lat = (FieldNumber(m_pWnd, kLatDeg, m_shownAngles[3]) * 3600.0 + FieldNumber(m_pWnd, kLatMin, m_shownAngles[4]) * 60 + FieldNumber(m_pWnd, kLatSec, m_shownAngles[5])) * kPanelPi /
+        lat = (FieldNumber(m_pWnd, kLatDeg, m_shownAngles[3]) * 3600.0 + FieldNumber(m_pWnd, kLatMin, m_shownAngles[4]) * 60 + FieldNumber(m_pWnd, kLatSec, m_shownAngles[5])) * kPiRounded /
               180 / 3600;
         if (m_pWnd->GetListFieldLine(kLatSign) == 1)
             lat = -lat;

@@ -1,5 +1,6 @@
 #include "panels/navview.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "app/nx3view.h"
 #include "document/viewdoc.h"
 #include "ephemeris/kosmil32.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.570796326794895;
 
 Matrix3 ToMatrix(const double m[3][3]) { return Matrix3FromArray(&m[0][0]); }
 
@@ -89,12 +89,12 @@ void NX3NavView::AttachDocument(CNX3Doc* watched)
     int32_t ot = 0;
     watched->GetPositionOwner(ot, m_ownerIndex);
     if (m_positionType == PositionType::TrackBody)
-        OrbitToSurface(m_viewLon, m_viewLat, OwnerRadius() / kKmPerAu);
+        OrbitToSurface(m_viewLon, m_viewLat, OwnerRadius() / kAuKm);
     m_markLon = m_viewLon;
-    m_markColat = kHalfPi - m_viewLat;
+    m_markColat = kHalfPiRounded - m_viewLat;
     m_viewLat = std::max(-kMaxViewLat, std::min(kMaxViewLat, m_viewLat));
     if (m_positionType != PositionType::Heliocentric)
-        m_viewDistance = 6.5 * OwnerRadius() / kKmPerAu;
+        m_viewDistance = 6.5 * OwnerRadius() / kAuKm;
     else
         m_viewDistance = 6 * dist;
 }
@@ -178,10 +178,10 @@ void NX3NavView::OnDocumentUpdate()
         m_showOrbitValues = 1;
         m_orbitLon = lon;
         m_orbitLat = lat;
-        OrbitToSurface(lon, lat, OwnerRadius() / kKmPerAu);
+        OrbitToSurface(lon, lat, OwnerRadius() / kAuKm);
     }
     m_markLon = lon;
-    m_markColat = kHalfPi - lat;
+    m_markColat = kHalfPiRounded - lat;
     if (type == PositionType::Heliocentric)
         m_viewDistance = 6 * dist;
     Render();
@@ -210,12 +210,12 @@ void NX3NavView::SetUpPicker()
         double e[9];
         EquatorToEcliptical(obliquity, e);
         frame = Matrix3FromArray(e);
-        radius = m_viewDistance * kKmPerAu / 6;
-        distance = m_viewDistance * kKmPerAu;
+        radius = m_viewDistance * kAuKm / 6;
+        distance = m_viewDistance * kAuKm;
     } else {
         frame = ToMatrix(v.m_bodyFrameMatrix);
         radius = OwnerRadius();
-        distance = m_viewDistance * kKmPerAu + radius;
+        distance = m_viewDistance * kAuKm + radius;
     }
     // (D F^T)^T = F D^T.
     const Matrix3 m = Matrix3Mul(frame, Matrix3Transpose(d));
@@ -366,7 +366,7 @@ void NX3NavView::FormatThousands(uint32_t value, CString& out)
 
 void NX3NavView::FormatDistance(double au, int32_t positionType, CString& out)
 {
-    const double k = au * kKmPerAu;
+    const double k = au * kAuKm;
     CString number;
     char text[64];
     if (positionType == PositionType::Surface) {
@@ -415,10 +415,10 @@ void NX3NavView::DrawCoordinateLabels(CDC* dc)
         return;
     char lonText[32], latText[32];
     if (m_positionType == PositionType::Surface || m_positionType == PositionType::TrackSurface) {
-        double lon = m_markLon, lat = kHalfPi - m_markColat;
-        lon -= std::floor(lon / (2 * kPanelPi)) * 2 * kPanelPi;
-        lat -= std::floor((lat + kPanelPi) / (2 * kPanelPi)) * 2 * kPanelPi;
-        int lonDeg = int(std::lround(lon / kPanelPi * 180)), latDeg = int(std::lround(lat / kPanelPi * 180));
+        double lon = m_markLon, lat = kHalfPiRounded - m_markColat;
+        lon -= std::floor(lon / (2 * kPiRounded)) * 2 * kPiRounded;
+        lat -= std::floor((lat + kPiRounded) / (2 * kPiRounded)) * 2 * kPiRounded;
+        int lonDeg = int(std::lround(lon / kPiRounded * 180)), latDeg = int(std::lround(lat / kPiRounded * 180));
         UINT letter = 804;
         switch (BodyLongitudeConvention(m_ownerIndex)) {
         case kLongitudeEastWest:
@@ -437,7 +437,7 @@ void NX3NavView::DrawCoordinateLabels(CDC* dc)
         std::snprintf(latText, sizeof latText, "%d%s%s", latDeg < 0 ? -latDeg : latDeg, (LPCSTR)LoadText(IDS_DEGREE_MARK),
                       (LPCSTR)LoadText(latDeg < 0 ? IDS_SOUTH_MARK : IDS_NORTH_MARK));
     } else {
-        double lon = m_markLon, lat = kHalfPi - m_markColat;
+        double lon = m_markLon, lat = kHalfPiRounded - m_markColat;
         if (m_positionType == PositionType::TrackBody) {
             if (m_showOrbitValues) {
                 lon = m_orbitLon;
@@ -446,9 +446,9 @@ void NX3NavView::DrawCoordinateLabels(CDC* dc)
                 SurfaceToOrbit(lon, lat);
             }
         }
-        lon -= std::floor(lon / (2 * kPanelPi)) * 2 * kPanelPi;
-        const int lonMin = int(lon / kPanelPi * 180 * 60) % 21600;
-        const int latMin = int(std::fabs(lat) / kPanelPi * 180 * 60);
+        lon -= std::floor(lon / (2 * kPiRounded)) * 2 * kPiRounded;
+        const int lonMin = int(lon / kPiRounded * 180 * 60) % 21600;
+        const int latMin = int(std::fabs(lat) / kPiRounded * 180 * 60);
         std::snprintf(lonText, sizeof lonText, "%03d\xB0 %02d'", lonMin / 60, lonMin % 60);
         std::snprintf(latText, sizeof latText, "%c%02d\xB0 %02d'", lat < 0 ? '-' : '+', latMin / 60, latMin % 60);
     }
@@ -505,8 +505,8 @@ void NX3NavView::MouseMoved(CPoint point)
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     if (m_buttonDown) {
         if (!m_draggingMark) {
-            m_viewLon -= (point.x - m_lastMouse.x) * kPanelPi / 250;
-            m_viewLat += (point.y - m_lastMouse.y) * kPanelPi / 250;
+            m_viewLon -= (point.x - m_lastMouse.x) * kPiRounded / 250;
+            m_viewLat += (point.y - m_lastMouse.y) * kPiRounded / 250;
             m_viewLat = std::max(-kMaxViewLat, std::min(kMaxViewLat, m_viewLat));
             Render();
             Paint(m_markPos.x, m_markPos.y, nullptr, -1);
@@ -568,7 +568,7 @@ void NX3NavView::CommitMark()
     double lon = 0, lat = 0, dist = 0;
     m_pWatched->GetPositionValue(lon, lat, dist);
     lon = m_markLon;
-    lat = kHalfPi - m_markColat;
+    lat = kHalfPiRounded - m_markColat;
     if (m_positionType == PositionType::TrackBody)
         SurfaceToOrbit(lon, lat);
     m_pWatched->SetPositionValue(lon, lat, dist, 1);

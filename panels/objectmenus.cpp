@@ -1,6 +1,7 @@
 #include "panels/objectmenus.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "framework/byteorder.h"
 #include "framework/objectnames.h"
 #include "res/resids.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerAu = 1000.0 * 149597870.66;
+constexpr double kMetresPerAu = 1000.0 * kAuKm;
 constexpr UINT kSelectedAsteroid = 38608, kSelectedComet = 38609, kSpacecraft = 38529;
 
 struct SolarRow {

@@ -1,6 +1,7 @@
 #include "panels/observerui.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
@@ -157,7 +158,7 @@ void CObserverPicture::GetScaleText(CString& out) const
     const double maximum = m_pOwnerUI ? m_pOwnerUI->GetScrollMaximum() : 0;
     // The scale's maximum in the unit shown: metres on the surface, au in heliocentric
     // position, km otherwise.
-    double shown = maximum * kKmPerAu;
+    double shown = maximum * kAuKm;
     UINT unit = 3;
     if (m_positionType == PositionType::Surface) {
         shown *= 1000;
@@ -356,7 +357,7 @@ double NXObserverUI::ScrollMaximumFor(int32_t type, int32_t ownerType, int32_t o
 {
     const double r = RadiusFor(ownerType, ownerIndex);
     switch (type) {
-    case PositionType::Surface: return FiveCharacters(r * 0.003) * 1000 / kKmPerAu / 1000;
+    case PositionType::Surface: return FiveCharacters(r * 0.003) * 1000 / kAuKm / 1000;
     case PositionType::TrackSurface:
     case PositionType::TrackBody: {
         static const double kKm[9] = {500000.0, 1000000.0, 1200000.0, 75000.0, 90000000.0,
@@ -364,7 +365,7 @@ double NXObserverUI::ScrollMaximumFor(int32_t type, int32_t ownerType, int32_t o
         int planet = ownerType == OBJ_BODY ? ownerIndex : 2;
         if (planet > 8)
             planet = PlanetCarryingMoon(planet);
-        return planet >= 0 && planet <= 8 ? kKm[planet] / kKmPerAu : 0;
+        return planet >= 0 && planet <= 8 ? kKm[planet] / kAuKm : 0;
     }
     case PositionType::Heliocentric: return 150;
     default: return 0;
@@ -377,9 +378,9 @@ double NXObserverUI::ScrollMinimumFor(int32_t type, int32_t ownerType, int32_t o
     case PositionType::TrackSurface: {
         const double v = FiveCharacters(RadiusFor(ownerType, ownerIndex) * 0.03);
         const double step = v < 10 ? 0.001 : v < 100 ? 0.01 : v < 1000 ? 0.1 : 1;
-        return (v + step) / kKmPerAu;
+        return (v + step) / kAuKm;
     }
-    case PositionType::TrackBody: return 0.001 / kKmPerAu;
+    case PositionType::TrackBody: return 0.001 / kAuKm;
     case PositionType::Heliocentric: return 0.001;
     default: return 0;
     }

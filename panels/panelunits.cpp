@@ -1,4 +1,5 @@
 #include "panels/panelunits.h"
+#include "framework/constants.h"
 #include "panels/fieldrules.h"
 #include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
@@ -12,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-const double g_DistanceUnitFactor[5] = {kKmPerAu * 1000, kKmPerAu, kKmPerAu / 1000, kKmPerAu / 1000000, 1};
+const double g_DistanceUnitFactor[5] = {kAuKm * 1000, kAuKm, kAuKm / 1000, kAuKm / 1000000, 1};
 
 void FormatSignificant(double value, int digits, char* buffer, size_t size)
 {

@@ -8,8 +8,7 @@
 
 class CNX3Doc;
 
-constexpr double kKmPerAu = 149597870.66;
-constexpr double kPanelPi = 3.14159265358979;  // the value the panels convert angles with
+// The panels convert angles with kPiRounded.
 
 // Distance units: 0 m, 1 km, 2 thousand km, 3 million km, 4 au; units per au.
 extern const double g_DistanceUnitFactor[5];

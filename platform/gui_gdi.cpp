@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <numbers>
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -822,7 +823,7 @@ namespace {
 double angleOf(const QRectF& r, int x, int y)
 {
     double cx = r.center().x(), cy = r.center().y();
-    return std::atan2(-(y - cy) * r.width() / std::max(1.0, r.height()), x - cx) * 180.0 / M_PI;
+    return std::atan2(-(y - cy) * r.width() / std::max(1.0, r.height()), x - cx) * 180.0 / std::numbers::pi;
 }
 
 BOOL arcLike(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie)

@@ -4,6 +4,7 @@
 // hit list and answers which objects lie under a screen point.
 #pragma once
 #include "framework/displaysettings.h"
+#include "framework/codes.h"
 #include "framework/rastersurface.h"
 #include "framework/searchspace.h"
 #include "framework/skyviewstate.h"
@@ -162,9 +163,9 @@ public:
     // 7 spacecraft); null for other types or when none was made.
     void* GetIntegrationData(int32_t objectType) const
     {
-        return objectType == 3 ? m_CometIntegrDataPtr
-               : objectType == 4 ? m_AsterIntegrDataPtr
-               : objectType == 7 ? m_SC_IntegrDataPtr
+        return objectType == OBJ_COMET ? m_CometIntegrDataPtr
+               : objectType == OBJ_ASTEROID ? m_AsterIntegrDataPtr
+               : objectType == OBJ_SPACECRAFT ? m_SC_IntegrDataPtr
                                  : nullptr;
     }
     SearchSpace& GetSearchSpace() { return m_SearchSpace; }

@@ -8,7 +8,7 @@ struct SkyItem;
 
 // Draws the item as the small-body model of radius m_diameter / 2 km at its distance,
 // phases off, drawn radius m_radius (frame's view state, g_pSkyViewState). False when
-// no renderer or view is there to draw it (the caller then draws its stand-in disc).
+// no renderer or view is there to draw it (the caller then draws its plain disc).
 bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& raster);
 
 // How many items have been drawn as models since the program started: the label pass

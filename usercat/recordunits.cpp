@@ -44,7 +44,7 @@ struct OrbitLayout {
 constexpr OrbitLayout kAsteroidOrbit{0, 36, 48, 64, 72, 88, 32, 80, 56, 40, 44, 128, 57.29577951308238};
 constexpr OrbitLayout kCometOrbit{0, 36, 56, 72, 88, 80, 32, 96, 64, 40, 44, 136, 57.29577951308238};
 constexpr OrbitLayout kSpacecraftOrbit{106, 122, 158, 166, 182, 198, 118, 190, 174, 130, 138, 222,
-                                       180 / 3.14159265358979};
+                                       180 / kPiRounded};
 
 const OrbitLayout* OrbitOf(UserCatalogKind kind)
 {

@@ -1,6 +1,7 @@
 // The conjunction search run: the observer taken from the document, the start of a
 // search and the loop that steps it over the years.
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "events/conjunctions/conjdialog.h"
 #include "framework/bodyframe.h"
 #include "framework/codes.h"
@@ -17,7 +18,7 @@ namespace {
 void ToEclipticJ2000(const double equatorial[3], double out[3])
 {
     double e[9];
-    EquatorToEcliptical(84381.406 / 3600.0 * 3.14159265358979323846 / 180.0, e);
+    EquatorToEcliptical(84381.406 / 3600.0 * kPi / 180.0, e);
     mprod(e, equatorial, out, 3, 3, 1);
 }
 

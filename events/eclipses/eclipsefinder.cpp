@@ -1,5 +1,7 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "document/frameservices.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "reports/print/reportframe.h"
 #include "document/history.h"
 #include "app/mainfrm.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-constexpr double kKmPerAu = 149597870.66;
-constexpr double kPi = 3.14159265358979323846;
 constexpr UINT kAfterInit = WM_USER + 0x3A3;
 
 std::string Str(UINT id)
@@ -80,7 +80,7 @@ bool CEclipseFinderDialog::ObserverOnEarthSurface() const
         return false;
     int32_t type = 0, index = 0;
     m_pDoc->GetPositionOwner(type, index);
-    return m_pDoc->GetPositionType() == 0 && type == 6 && index == 2;
+    return m_pDoc->GetPositionType() == 0 && type == OBJ_BODY && index == 2;
 }
 
 void CEclipseFinderDialog::BuildDateField(int place, UINT menu, int yearId, int eraId, int era)
@@ -544,7 +544,7 @@ void CEclipseFinderDialog::ShowEclipse()
         const double fraction = t.fraction;
         doc.SetTimeValue(day, fraction - before + ET_UT(day, fraction) / 86400.0, 1);
     };
-    const double earthSpace = (GetPlanetRadius(2) + 10000.0) / kKmPerAu;
+    const double earthSpace = (GetPlanetRadius(2) + 10000.0) / kAuKm;
     if (s.type == int(EclipseSearchType::Solar)) {
         const bool here = s.currentLocation != 0;
         setTime(here ? m_local.maximum : m_solar.greatest, 1.0 / 48);
@@ -560,7 +560,7 @@ void CEclipseFinderDialog::ShowEclipse()
                 doc.SetZoomValue(10.0);
                 break;
             case 1:
-                dist = 10000.0 / kKmPerAu;
+                dist = 10000.0 / kAuKm;
                 positionType = 1;
                 doc.SetZoomValue(1.0);
                 break;
@@ -582,14 +582,14 @@ void CEclipseFinderDialog::ShowEclipse()
             centre = 10;
         }
         if (here || move) {
-            doc.SetPositionOwner(6, owner, 1);
+            doc.SetPositionOwner(OBJ_BODY, owner, 1);
             doc.SetPositionType(positionType, 1);
             ResetRollReference();
             doc.SetPositionValue(lon, lat, dist, 1);
             if (!here && s.location == 0)
                 doc.SetRollRefPlane(0);
         }
-        doc.SetCenterOn(6, centre);
+        doc.SetCenterOn(OBJ_BODY, centre);
     } else {
         const K32Time middle = m_lunar.middle;
         setTime(middle, 1.0 / 12);
@@ -607,23 +607,23 @@ void CEclipseFinderDialog::ShowEclipse()
             const Vector3 fixed = Matrix3TransposeMulVector(earth, Vector3Make(ofDate[0], ofDate[1], ofDate[2]));
             const double v[3] = {fixed.x, fixed.y, fixed.z};
             psf(v, vmod(v), sphere);
-            doc.SetPositionOwner(6, 2, 1);
+            doc.SetPositionOwner(OBJ_BODY, 2, 1);
             doc.SetPositionType(0, 1);
             ResetRollReference();
             doc.SetPositionValue(sphere[1], sphere[2], 0, 1);
             doc.SetRollRefPlane(0);
-            doc.SetCenterOn(6, 9);
+            doc.SetCenterOn(OBJ_BODY, 9);
             doc.SetZoomValue(10.0);
         } else if (s.changeLocation && s.location == 3) {
-            doc.SetPositionOwner(6, 9, 1);
+            doc.SetPositionOwner(OBJ_BODY, 9, 1);
             doc.SetPositionType(0, 1);
             ResetRollReference();
             doc.SetPositionValue(0, 0, 0, 1);
             doc.SetRollRefPlane(0);
-            doc.SetCenterOn(6, 2);
+            doc.SetCenterOn(OBJ_BODY, 2);
             doc.SetZoomValue(10.0);
         } else if (!s.changeLocation) {
-            doc.SetCenterOn(6, 2);
+            doc.SetCenterOn(OBJ_BODY, 2);
         }
     }
     doc.SetTimeZone(1);

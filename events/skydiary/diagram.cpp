@@ -1,4 +1,6 @@
 #include "events/skydiary/diagram.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "platform/core_regularfile.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
@@ -146,7 +148,7 @@ CPoint CSkyDiaryDiagramWnd::MapDirection(const double v[3], const double R[9], i
 CPoint CSkyDiaryDiagramWnd::MapAngles(double a, double d, int bw, int bh)
 {
     if (a < 0)
-        a += 2 * M_PI;
+        a += 2 * kPi;
     return CPoint(int(bw - bw * a * kDegrees / 15 / 24), int((bh / 2) - bh * d * kDegrees / 100));
 }
 
@@ -252,7 +254,7 @@ void CSkyDiaryDiagramWnd::FillQuad(CDC* dc, CBrush* brush, CPoint a, CPoint b, C
 
 void CSkyDiaryDiagramWnd::DrawNightShading(CDC* dc, int bw, int bh)
 {
-    constexpr double kHalfPi = 1.570796326794895, kZoneHalfWidth = 0.1308996938995746;
+    constexpr double kZoneHalfWidth = 0.1308996938995746;
     CBrush brush(PALETTERGB(0, 102, 102));
     auto fill = [&](CPoint a, CPoint b, CPoint c, CPoint d) { FillQuad(dc, &brush, a, b, c, d); };
 
@@ -293,13 +295,13 @@ void CSkyDiaryDiagramWnd::DrawNightShading(CDC* dc, int bw, int bh)
     request.latitude = latitude;
     request.longitude = longitude;
     request.height = 0.0;
-    request.rightAscension = M_PI;
+    request.rightAscension = kPi;
     request.declination = 0.0;
     request.copyNumber = 999;
     request.copy70 = 10;
     request.copyClass = 1;
     request.copy74 = 0;
-    request.copyRightAscension = M_PI;
+    request.copyRightAscension = kPi;
     request.copyDeclination = 0.0;
     VisibilityResult result{};
     visibility(request, 0, &result);
@@ -310,10 +312,10 @@ void CSkyDiaryDiagramWnd::DrawNightShading(CDC* dc, int bw, int bh)
     }
     if (result.objectStatus == 1) {  // dark all day: only what never rises is hidden
         if (latitude >= 0) {
-            const int y1 = int((bh / 2) - (latitude - kHalfPi) * bh * kDegrees / 100);
+            const int y1 = int((bh / 2) - (latitude - kHalfPiRounded) * bh * kDegrees / 100);
             fill(CPoint(0, bh), CPoint(0, y1), CPoint(bw, y1), CPoint(bw, bh));
         } else {
-            const int y1 = int((bh / 2) - (latitude + kHalfPi) * bh * kDegrees / 100);
+            const int y1 = int((bh / 2) - (latitude + kHalfPiRounded) * bh * kDegrees / 100);
             fill(CPoint(0, 0), CPoint(0, y1), CPoint(bw, y1), CPoint(bw, 0));
         }
         return;
@@ -550,7 +552,7 @@ void CSkyDiaryDiagramWnd::DrawPathsAndLabels(CDC* dc, const double R[9], int bw,
     const COLORREF oldBack = dc->SetBkColor(m_background);
     for (int b : {0, 1, 3, 4, 5, 10}) {
         char name[64] = "";
-        if (!GetObjectName(6, b, name, sizeof name))
+        if (!GetObjectName(OBJ_BODY, b, name, sizeof name))
             std::snprintf(name, sizeof name, "%s", GetBodyName(b).c_str());
         const COLORREF oldText = dc->SetTextColor(printing ? RGB(255, 255, 255) : g_BodyLabelColors[b]);
         const int x = labelAt[b].x, y = labelAt[b].y;

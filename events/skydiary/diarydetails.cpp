@@ -1,4 +1,5 @@
 #include "events/skydiary/diarydetails.h"
+#include "framework/constants.h"
 #include "platform/core_regularfile.h"
 #include "events/skydiary/monthbuilder.h"
 #include "reports/print/reportdates.h"
@@ -238,8 +239,8 @@ void Composer::InnerPlanet()
         d.picture = "5.pic";
         d.block = 52;
         if (rp < 1.0) {
-            const double sunRadius = std::atan(GetPlanetRadius(10) / kKilometresPerAu / rs);
-            const double planetRadius = std::atan(GetPlanetRadius(planet) / kKilometresPerAu / rp);
+            const double sunRadius = std::atan(GetPlanetRadius(10) / kAuKm / rs);
+            const double planetRadius = std::atan(GetPlanetRadius(planet) / kAuKm / rp);
             if (sunRadius + planetRadius >= std::acos(std::fmin(1.0, cosE)))
                 d.texts[2] = DiaryString(IDS_TRANSIT_OVER_SUN);
         }
@@ -478,7 +479,7 @@ void Composer::MoonPhase()
     const VisibilityResult r = Moon(ra, dec, CalendarOf(e.m_jd, e.m_dayFraction));
     d.texts[2] = TransitLine(r);
     d.texts[3] = RiseSetLine(r);
-    d.texts[5] = FormatString(3014, int(distance * kKilometresPerAu));
+    d.texts[5] = FormatString(3014, int(distance * kAuKm));
     int16_t deg, min, sec;
     rad_to_degree(r.angularSize, 0, &deg, &min, &sec);
     d.texts[6] = FormatString(3015, min, sec);
@@ -488,8 +489,8 @@ void Composer::MoonPhase()
 void Composer::Season()
 {
     const double r = e.m_value;
-    d.texts[2] = FormatString(3016, int(r * kKilometresPerAu));
-    const double diameter = 2 * GetPlanetRadius(10) / kKilometresPerAu;
+    d.texts[2] = FormatString(3016, int(r * kAuKm));
+    const double diameter = 2 * GetPlanetRadius(10) / kAuKm;
     int16_t deg, min, sec;
     rad_to_degree(r > 0 ? std::atan(diameter / r) : 0.0, 0, &deg, &min, &sec);
     d.texts[3] = FormatString(3017, min, sec);

@@ -1,4 +1,5 @@
 #include "events/skydiary/monthbuilder.h"
+#include "framework/constants.h"
 #include "platform/core_regularfile.h"
 #include "framework/calendar.h"
 #include "res/resids.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kUnitsPerDay = 720;          // FindConjunctionTime's time unit: 2 minutes
 constexpr double kNearSun = 0.97;          // cosine of an elongation of about 14 degrees
 constexpr double kLookBack = 0.004;        // day

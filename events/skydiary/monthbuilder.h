@@ -101,4 +101,3 @@ private:
 
 constexpr double kLightSpeedAuPerDay = 173.14463272479557;
 constexpr double kDegreesPerRadian = 57.29577951308238;
-constexpr double kKilometresPerAu = 149597870.66;

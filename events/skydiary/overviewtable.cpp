@@ -1,4 +1,5 @@
 #include "events/skydiary/overviewtable.h"
+#include "framework/constants.h"
 #include "events/skydiary/diaryevents.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
@@ -64,12 +65,12 @@ void ComputeOverviewTable(int32_t monthStartJd, double monthStartFraction,
         else {
             const double w[3] = {-E[0], -E[1], -E[2]};
             const double c = (h[0] * w[0] + h[1] * w[1] + h[2] * w[2]) / (Length(w) * Length(h));
-            r.elongation = c >= 1 ? 0 : (c <= -1 ? 180 : std::acos(c) * 180 / 3.14159265358979);
+            r.elongation = c >= 1 ? 0 : (c <= -1 ? 180 : std::acos(c) * 180 / kPiRounded);
         }
         r.distance = Length(h);
         const int constellation = constellationAt ? constellationAt(r.rightAscension, r.declination) : -1;
         r.constellation = constellation < 0 || !constellationName ? std::string() : constellationName(constellation);
-        r.diameter = r.distance > 0 ? std::atan(2 * GetPlanetRadius(body) / 149597870.66 / r.distance) : 0;
+        r.diameter = r.distance > 0 ? std::atan(2 * GetPlanetRadius(body) / kAuKm / r.distance) : 0;
 
         double S[3], SV[3], Q[3], QV[3];
         PlanetEphemeris(day, fraction, 11, 2, S, SV);

@@ -1,5 +1,6 @@
 #include "events/skydiary/skydiary.h"
 #include "document/frameservices.h"
+#include "framework/constants.h"
 #include "app/mainfrm.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
@@ -152,7 +153,7 @@ double CSkyDiaryDialog::UtcOffsetHours(int32_t jd, double fraction)
     ZonePlace place;
     place.observerLongitude = doc->m_positionValue[0];
     place.observerLatitude = doc->m_positionValue[1];
-    place.observerOnEarth = doc->m_positionOwner[0] == 6 && doc->m_positionOwner[1] == 2;
+    place.observerOnEarth = doc->m_positionOwner[0] == OBJ_BODY && doc->m_positionOwner[1] == 2;
     place.homeLongitude = g_Preferences.m_homeLongitude;
     place.homeLatitude = g_Preferences.m_homeLatitude;
     // A copy: the document's own switch-instant cache stays as it is.
@@ -168,7 +169,7 @@ void CSkyDiaryDialog::UseHomeZoneAwayFromEarth()
         return;
     int32_t type = 0, index = 0;
     doc->GetPositionOwner(type, index);
-    if (type == 6 && index == 2)
+    if (type == OBJ_BODY && index == 2)
         return;
     TimeZoneRecord home;
     home.m_zoneHours = g_Preferences.m_zoneHours;
@@ -228,7 +229,7 @@ BOOL CSkyDiaryDialog::OnInitDialog()
     int32_t ownerType = 0, ownerIndex = 0;
     if (doc)
         doc->GetPositionOwner(ownerType, ownerIndex);
-    if (!doc || doc->GetPositionType() != 0 || ownerType != 6 || ownerIndex != 2) {
+    if (!doc || doc->GetPositionType() != 0 || ownerType != OBJ_BODY || ownerIndex != 2) {
         const PreferencesRecord& p = g_Preferences;
         m_longitudeText.Format("%d\xB0 %d' %s", p.m_homeLonDegrees, p.m_homeLonMinutes,
                                GetLongitudeSide(p.m_homeEast ? 1 : 0).c_str());
@@ -249,9 +250,9 @@ BOOL CSkyDiaryDialog::OnInitDialog()
         if (lon < 0) {
             side = "W";
             lon = -lon;
-        } else if (lon > 3.14159265358979) {
+        } else if (lon > kPiRounded) {
             side = "W";
-            lon = 2 * 3.14159265358979 - lon;
+            lon = 2 * kPiRounded - lon;
         }
         m_longitudeText = AngleText(lon, side);
         m_latitudeText = AngleText(std::fabs(m_latitude), m_latitude >= 0 ? "N" : "S");
@@ -481,7 +482,7 @@ void CSkyDiaryDialog::OnApply()
     const DiaryApplyTarget t = m_pEventsPage->m_target;
     const DisplaySettings before = doc->GetDisplaySettings();
     if (t.type != -1 && t.index != -1) {
-        if (t.type == 6 && t.index >= 0 && t.index < kBodyCount) {
+        if (t.type == OBJ_BODY && t.index >= 0 && t.index < kBodyCount) {
             DisplaySettings& display = doc->GetDisplaySettings();
             display.m_planetsOn = 1;
             display.m_moonsOn = 1;
@@ -495,7 +496,7 @@ void CSkyDiaryDialog::OnApply()
     } else {
         doc->SetTimeValue(t.jd, t.fraction, 1);
         doc->Refresh(nullptr, 0, nullptr);
-        doc->SetCenterOn(0, -1);
+        doc->SetCenterOn(OBJ_NONE, -1);
         doc->SetDirectionRaDec(t.rightAscension, t.declination);
     }
     doc->Refresh(nullptr, 0, nullptr);

@@ -1,7 +1,7 @@
 // Services of other subsystems that the hypertext windows and the Home pages call: the
 // keyword link popup and the Find dialog's catalogue (the finders), and the start
 // screen (the presentation players). Until those subsystems connect themselves here
-// (InstallHypertext), each member does nothing (the popup command: none).
+// (InstallHypertext), each member is a "not connected" default that does nothing (the popup command: none).
 #pragma once
 #include "platform/afx.h"
 #include <string>

@@ -1,6 +1,7 @@
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "framework/codes.h"
 #include "mediaobjects/cachedbitmap.h"
 #include "framework/byteorder.h"
 #include "objinfo/deepsky/ds_landmarks.h"
@@ -327,7 +328,7 @@ LRESULT CDeepSkyPositionPage::OnPopupMenu(WPARAM menuId, LPARAM where)
 // ---------------------------------------------------------------- the strip
 CDeepSkyInfoDialog::CDeepSkyInfoDialog(UINT templateId, CWnd* parent) : CObjectInfoDialog(templateId, parent)
 {
-    m_objectType = 1;
+    m_objectType = OBJ_DEEPSKY;
 }
 
 CDeepSkyInfoDialog::~CDeepSkyInfoDialog()

@@ -1,10 +1,10 @@
 #include "objinfo/deepsky/ds_landmarks.h"
+#include "framework/constants.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-constexpr double kPi = 3.14159265359;  // as the view has always placed its landmarks
 
 class Lines {
 public:
@@ -75,7 +75,7 @@ bool ParseDeepSkyLandmarkLine(const std::string& line, DeepSkyLandmark& out)
     out.ra = float((hours + raMinutes / 60) * 15);
     out.dec = float(degrees + minutes / 60.0);
     out.distance = float(1000 * kpc);
-    const double a = out.ra * kPi / 180, d = out.dec * kPi / 180;
+    const double a = out.ra * kPiElevenDigits / 180, d = out.dec * kPiElevenDigits / 180;
     out.position[0] = out.distance * std::cos(d) * std::cos(a);
     out.position[1] = out.distance * std::cos(d) * std::sin(a);
     out.position[2] = out.distance * std::sin(d);

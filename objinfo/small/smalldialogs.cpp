@@ -1,4 +1,5 @@
 #include "objinfo/small/smalldialogs.h"
+#include "framework/codes.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -113,7 +114,7 @@ void CSmallBodyInfoDialog::OnDocumentRefresh()
         m_pMotionPage->Refresh();
 }
 
-CAsteroidInfoDialog::CAsteroidInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(IDD_ASTEROID_INFO, parent, 4, "ASTEROIDS:") {}
+CAsteroidInfoDialog::CAsteroidInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(IDD_ASTEROID_INFO, parent, OBJ_ASTEROID, "ASTEROIDS:") {}
 
 void CAsteroidInfoDialog::UpdateFields()
 {
@@ -144,7 +145,7 @@ void CAsteroidInfoDialog::AddPages(CScaledPropertySheet& sheet)
     }
 }
 
-CCometInfoDialog::CCometInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(IDD_COMET_INFO, parent, 3, "COMETS:") {}
+CCometInfoDialog::CCometInfoDialog(CWnd* parent) : CSmallBodyInfoDialog(IDD_COMET_INFO, parent, OBJ_COMET, "COMETS:") {}
 
 void CCometInfoDialog::UpdateFields()
 {
@@ -287,6 +288,6 @@ void CAsteroidPhysicalPage::OnPaint()
     CRect r;
     DrawPictureBeside(&dc, m_pPicture, 2024, &r);
     char name[128] = "";
-    GetObjectName(4, m_objectId, name, sizeof name);
+    GetObjectName(OBJ_ASTEROID, m_objectId, name, sizeof name);
     DrawSizeDisc(&dc, &m_nameFont, r.left + 141, r.top + 130, int(std::trunc(m_radiusKm * 20 / 100 + 1)), name);
 }

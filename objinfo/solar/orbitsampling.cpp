@@ -1,4 +1,5 @@
 #include "objinfo/solar/orbitsampling.h"
+#include "framework/constants.h"
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +15,7 @@ bool OrbitSpan(const OrbitalElements& el, bool nearParabolic, int32_t jd, double
         t0 = double(epochDay) - double(jd) + epochFraction;
         h = S / 2;
     } else if (std::isfinite(el.n) && el.n > 0) {
-        h = 3.14159265358979 / el.n;
+        h = kPiRounded / el.n;
     }
     return std::isfinite(t0) && std::isfinite(h) && h > 0;
 }

@@ -23,7 +23,7 @@ const COLORREF g_BodyLabelColors[11] = {
 
 namespace {
 
-constexpr double kDragStep = 3.14159265359 / 200;
+constexpr double kDragStep = kPiElevenDigits / 200;
 
 
 // The strip dialog's first font, from a diagram on a page of its sheet.

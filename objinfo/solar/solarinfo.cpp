@@ -1,4 +1,5 @@
 #include "objinfo/solar/solarinfo.h"
+#include "framework/codes.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -11,7 +12,7 @@
 CSolarInfoDialog::CSolarInfoDialog(UINT templateId, CWnd* parent, const char* linkKey)
     : CObjectInfoDialog(templateId, parent), m_linkKey(linkKey)
 {
-    m_objectType = 6;
+    m_objectType = OBJ_BODY;
 }
 
 CSolarInfoDialog::~CSolarInfoDialog()

@@ -1,4 +1,6 @@
 #include "objinfo/solar/solarstrip.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "framework/objectnames.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr double kKmPerAu = 149597870.66;
 constexpr double kLightDaysPerAu = 0.005775518329750644;
 
 std::string Magnitude(double m)
@@ -60,7 +61,7 @@ StripFields PlanetStripFields(int n, const SolarStripInput& in, ApparentPlace* p
     const double distance = vmod(d), sunDistance = vmod(r);
     f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(sunDistance)});
-    const double D = 2 * GetPlanetRadius(n) / kKmPerAu;
+    const double D = 2 * GetPlanetRadius(n) / kAuKm;
     f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
     // The library's magnitude law wants its own frame (J2000 equator): Saturn's rings
     // are placed in it.
@@ -86,7 +87,7 @@ StripFields SunStripFields(const SolarStripInput& in, ApparentPlace* place)
     double pos[3], vel[3];
     PlanetEphemeris(in.jd, in.fraction, 11, 2, pos, vel);
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(pos))});
-    const double D = 2 * GetPlanetRadius(10) / kKmPerAu;
+    const double D = 2 * GetPlanetRadius(10) / kAuKm;
     f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / observerDistance))});
     const double unused[3] = {0, 0, 0};
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(11, o, observerDistance, unused, 1.0, nullptr, nullptr))});
@@ -139,7 +140,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
     f.push_back({IDC_SOLAR_SUN_LABEL, std::string((LPCSTR)from) + " " + SolarBodyName(planet) + ":"});
     f.push_back({IDC_SOLAR_OBSERVER_DISTANCE, FormatDistance(distance)});
     f.push_back({IDC_SOLAR_SUN_DISTANCE, FormatDistance(vmod(fromPlanet))});
-    const double D = 2 * GetPlanetRadius(moon) / kKmPerAu;
+    const double D = 2 * GetPlanetRadius(moon) / kAuKm;
     f.push_back({IDC_SOLAR_DIAMETER, FormatDiameter(std::atan(D / distance))});
     f.push_back({IDC_SOLAR_MAG, Magnitude(star_magnitude(moon + 1, d, distance, M, vmod(M), nullptr, nullptr))});
     MoonHeliocentric(moon, in.jd, in.fraction - distance * kLightDaysPerAu, M);
@@ -154,7 +155,7 @@ StripFields MoonStripFields(int moon, int planet, const SolarStripInput& in, App
 std::string SolarBodyName(int body)
 {
     char name[64] = "";
-    GetObjectName(6, body, name, sizeof name);
+    GetObjectName(OBJ_BODY, body, name, sizeof name);
     if (name[0])
         return name;
     // Without a document the layer's built-in names serve.

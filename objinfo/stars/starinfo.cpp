@@ -1,5 +1,6 @@
 #include "objinfo/stars/starinfo.h"
 #include "document/nx3doc.h"
+#include "framework/codes.h"
 #include "objinfo/stars/starpages.h"
 #include "panels/controls.h"
 #include "res/resids.h"
@@ -33,7 +34,7 @@ BEGIN_MESSAGE_MAP(CStarInfoDialog, CObjectInfoDialog)
     ON_MESSAGE(UM_POPUP_MENU, OnPopupMenu)
 END_MESSAGE_MAP()
 
-CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(IDD_STAR_INFO, parent) { m_objectType = 2; }
+CStarInfoDialog::CStarInfoDialog(CWnd* parent) : CObjectInfoDialog(IDD_STAR_INFO, parent) { m_objectType = OBJ_STAR; }
 
 CStarInfoDialog::~CStarInfoDialog()
 {

@@ -1,4 +1,5 @@
 #include "objinfo/stars/starpagesmodel.h"
+#include "framework/constants.h"
 #include "framework/skyutil.h"
 #include "platform/afx.h"
 #include "res/resids.h"
@@ -271,7 +272,7 @@ std::vector<std::pair<int, int>> StructureDiagramPoints(const std::vector<StarCo
                 continue;
             }
         }
-        const double a = angle * 3.14159265358979 / 180;
+        const double a = angle * kPiRounded / 180;
         const double x = std::sin(a) * sep * W / scale + rx, y = -std::cos(a) * sep * W / scale + ry;
         p[i] = {std::isfinite(x) ? int(std::clamp(x, -1e6, 1e6)) : rx, std::isfinite(y) ? int(std::clamp(y, -1e6, 1e6)) : ry};
     }

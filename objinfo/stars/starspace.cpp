@@ -1,4 +1,5 @@
 #include "objinfo/stars/starspace.h"
+#include "framework/constants.h"
 #include "objinfo/infofiles.h"
 #include "objinfo/stars/landmarks.h"
 #include "objinfo/stars/starpagesmodel.h"
@@ -57,7 +58,7 @@ void CStarNeighbourhoodWnd::LoadLandmarks()
         std::vector<std::string> names;
         std::vector<Point3D> points;
         for (const Landmark& l : g.group[i]) {
-            const double lon = l.ra * 3.14159265359 / 180, lat = l.dec * 3.14159265359 / 180;
+            const double lon = l.ra * kPiElevenDigits / 180, lat = l.dec * kPiElevenDigits / 180;
             names.push_back(l.name);
             points.emplace_back(l.distance * std::cos(lat) * std::cos(lon), l.distance * std::cos(lat) * std::sin(lon),
                                 l.distance * std::sin(lat));

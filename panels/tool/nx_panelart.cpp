@@ -7,6 +7,8 @@
 // and cursors/230.cur, the open hand of the navigation views (32 x 32, hot spot 15, 15).
 // usage: nx_panelart <bitmaps folder> <cursors folder>
 // The pictures are drawn from code, so the build makes the same bytes every time.
+#include "framework/constants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,7 +59,7 @@ struct Canvas {
     void Ring(double cx, double cy, double rx, double ry, uint8_t c)
     {
         for (int a = 0; a < 360; a += 2) {
-            const double t = a * 3.14159265358979 / 180;
+            const double t = a * kPiRounded / 180;
             Set(int(std::lround(cx + rx * std::cos(t))), int(std::lround(cy + ry * std::sin(t))), c);
         }
     }
@@ -162,7 +164,7 @@ void Sun(Canvas& c, Cell k)
     c.Fill(k.x, k.y, k.w, k.h, kNavy);
     c.Disc(k.cx(), k.cy(), 6, kYellow);
     for (int a = 0; a < 8; ++a) {
-        const double t = a * 3.14159265358979 / 4;
+        const double t = a * kPiRounded / 4;
         c.Line(int(k.cx() + 8 * std::cos(t)), int(k.cy() + 8 * std::sin(t)), int(k.cx() + 11 * std::cos(t)),
                int(k.cy() + 11 * std::sin(t)), kOrange);
     }
@@ -460,7 +462,7 @@ int main(int argc, char** argv)
     for (int x = 0; x < 188; ++x) {
         const int p = x % 94;
         // A travelling wave of dots: one period is 94 px, so the two halves join seamlessly.
-        const int y = 6 + int(std::lround(4 * std::sin(p * 2 * 3.14159265358979 / 47)));
+        const int y = 6 + int(std::lround(4 * std::sin(p * 2 * kPiRounded / 47)));
         strip.Set(x, y, p % 47 < 24 ? kGreen : kYellow);
         if (p % 8 == 0)
             strip.Set(x, 11, kDarkGreen);

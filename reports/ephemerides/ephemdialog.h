@@ -141,5 +141,5 @@ private:
 // when the minutes are negative ("%02d°%02d'").
 std::string FormatSignedDegrees(int degrees, int minutes);
 
-// Replaces the main window's Ephemerides stand-in with this dialog.
+// Connects this dialog in place of the main window's "not connected" Ephemerides default.
 void InstallEphemeridesDialogs();

@@ -1,4 +1,5 @@
 #include "reports/visibility/graphpages.h"
+#include "framework/constants.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "res/resids.h"
 #include <algorithm>
@@ -159,7 +160,7 @@ double GraphRangeValue(GraphKind kind, const RisingRecord& o)
 double GraphCurveValue(GraphKind kind, const RisingRecord& o)
 {
     if (kind == GraphKind::Diameter)
-        return o.diameter * 180 * 3600 / 3.14159265358979;
+        return o.diameter * 180 * 3600 / kPiRounded;
     return GraphRangeValue(kind, o);
 }
 

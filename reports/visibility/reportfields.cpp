@@ -1,4 +1,5 @@
 #include "reports/visibility/reportfields.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include <cmath>
 #include <cstdio>
@@ -20,10 +21,9 @@ std::string Angle(double a, UINT hemisphere, const char* format)
 
 std::string FormatReportLongitude(double lon)
 {
-    constexpr double kPi = 3.14159265359, kTwoPi = 6.28318530718;
-    if (lon >= 0 && lon <= kPi)
+    if (lon >= 0 && lon <= kPiElevenDigits)
         return Angle(lon, 71, "%d\xB0 %d' %s");
-    return Angle(lon > kPi ? kTwoPi - lon : -lon, 72, "%d\xB0 %d' %s");
+    return Angle(lon > kPiElevenDigits ? 2 * kPiElevenDigits - lon : -lon, 72, "%d\xB0 %d' %s");
 }
 
 std::string FormatReportLatitude(double lat)

@@ -1,4 +1,6 @@
 #include "reports/visibility/visibilitycompute.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32_integr.h"
 #include <algorithm>
 #include <cmath>
@@ -8,8 +10,6 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.570796326794895;
-constexpr double kKmPerAu = 149597870.66;
 // Offset of the absolute magnitude in a comet's description record, and its length.
 constexpr size_t kCometH = 209;
 
@@ -68,7 +68,7 @@ RisingInput MakeRisingTemplate(const ReportObjectDescriptor& req, VisibilityExtr
     in.objectBody = int16_t(req.index + 1);
     in.flags = 1;
     in.zoneHours = req.zoneHours;
-    in.latitude = std::fmax(-kHalfPi, std::fmin(kHalfPi, req.latitude));
+    in.latitude = std::fmax(-kHalfPiRounded, std::fmin(kHalfPiRounded, req.latitude));
     in.longitude = req.longitude;
     in.height = req.height;
     in.rightAscension = req.rightAscension;
@@ -130,21 +130,21 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
     }
     ComputeRising(in, extras, req.orbitData, row);
     RisingRecord& o = row->object;
-    if (req.index == 10 && req.objectType == 6)
+    if (req.index == 10 && req.objectType == OBJ_BODY)
         o.phase = 100;
     switch (req.objectType) {
-    case 1:
-    case 2:
-    case 5:
+    case OBJ_DEEPSKY:
+    case OBJ_STAR:
+    case OBJ_CONSTELLATION:
         o.magnitude = req.magnitude;
         o.diameter = req.diameter;
         o.distance = req.distance;
         break;
-    case 7:
+    case OBJ_SPACECRAFT:
         o.magnitude = req.magnitude;
         o.diameter = req.diameter;
         break;
-    case 3: {
+    case OBJ_COMET: {
         double pos[3] = {0, 0, 0};
         double h = req.magnitude;
         if (integration) {
@@ -161,7 +161,7 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
             o.magnitude = h + 5.0 * std::log10(o.distance * r);
         break;
     }
-    case 4:
+    case OBJ_ASTEROID:
         if (integration) {
             double r[3], d[3];
             std::memcpy(r, reinterpret_cast<const uint8_t*>(integration) + offsetof(IntegrationRecord, m_position),
@@ -177,7 +177,7 @@ int ComputeDay(const ReportObjectDescriptor& req, int day, RisingInput in, const
             if (rr > 0 && dd > 0)
                 o.magnitude = req.magnitude + 5.0 * std::log10(rr * dd) - 2.5 * std::log10((1 - g) * phi1 + g * phi2);
             if (o.distance > 0)
-                o.diameter = req.diameterKm / (o.distance * kKmPerAu);
+                o.diameter = req.diameterKm / (o.distance * kAuKm);
         }
         break;
     default:

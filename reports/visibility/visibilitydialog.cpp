@@ -1,5 +1,6 @@
 #include "reports/visibility/visibilitydialog.h"
 #include "document/frameservices.h"
+#include "framework/codes.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -117,7 +118,7 @@ BOOL CVisibilityReportDialog::OnInitDialog()
         doc->GetPositionOwner(ownerType, ownerIndex);
         positionType = doc->GetPositionType();
     }
-    if (positionType != 0 || ownerType != 6 || ownerIndex != 2) {
+    if (positionType != 0 || ownerType != OBJ_BODY || ownerIndex != 2) {
         CString home;
         home.LoadString(IDS_HOME);
         m_placeName += " (" + std::string((LPCSTR)home) + ")";
@@ -251,7 +252,7 @@ void CVisibilityReportDialog::Compute()
             return;
         int32_t type, index;
         doc->GetPositionOwner(type, index);
-        if (type != 6 || index != 2) {
+        if (type != OBJ_BODY || index != 2) {
             TimeZoneRecord zone{g_Preferences.m_zoneHours, g_Preferences.m_daylightSaving, g_Preferences.m_dstFirst,
                                 g_Preferences.m_dstSecond};
             doc->SetTimeZone(2, &zone);
@@ -321,7 +322,7 @@ void CVisibilityReportDialog::OnInfo()
         return;
     }
     const int type = m_request->objectType;
-    if (type != 0 && type != 5 && type != 7) {
+    if (type != OBJ_NONE && type != OBJ_CONSTELLATION && type != OBJ_SPACECRAFT) {
         if (CWnd* main = AfxGetMainWnd()) {
             main->PostMessage(WM_COMMAND, 2000, 0);
             if (auto* frame = dynamic_cast<CMainFrame*>(main))
@@ -334,7 +335,7 @@ void CVisibilityReportDialog::OnInfo()
         info->SetObject(-1, m_request->index, FALSE);
         info->DoModal();
         delete info;
-    } else if (type != 1) {
+    } else if (type != OBJ_DEEPSKY) {
         ShowReportMessage(61460);
     }
     if (CPropertyPage* page = ActivePage())

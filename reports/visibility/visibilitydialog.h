@@ -111,6 +111,6 @@ private:
 // request; orbit points at the record's description bytes or at the integration data.
 ReportObjectDescriptor DescriptorFromRecord(const ReportObjectRecord& record, const void* orbit);
 
-// Replaces the frame's stand-in: the object-information dialogs' Report button and
+// Connects in place of the frame's "not connected" default: the object-information dialogs' Report button and
 // Events > Reports open the visibility report.
 void InstallVisibilityDialogs();

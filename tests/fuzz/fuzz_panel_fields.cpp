@@ -3,6 +3,7 @@
 // Time, Control Time and Control panels do before the document takes them. Every value
 // that would be committed must lie within its range.
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "framework/calendar.h"
 #include "panels/controls.h"
 #include "panels/fieldrules.h"
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (lowerDegrees)
         degrees = maxDegrees - 1;
     Check(degrees >= 0 && degrees <= maxDegrees && minutes >= 0 && minutes <= 59);
-    Check(DegreesToAngleStep(degrees, minutes) <= maxDegrees * kPi / 180 + 1e-12);
+    Check(DegreesToAngleStep(degrees, minutes) <= maxDegrees * kPiRounded / 180 + 1e-12);
     int shownDegrees, shownMinutes;
     AngleStepToDegrees(DegreesToAngleStep(degrees, minutes), int(maxDegrees), shownDegrees, shownMinutes);
     Check(shownDegrees == degrees && shownMinutes == minutes);

@@ -398,7 +398,7 @@ TEST(FeatureBuild, NomenclatureLinesAndLetteredCraters)
 TEST(FeatureFiles, ReleasedWithTheModelAndByTheBudgetsRecovery)
 {
     GlobeDrawState st;
-    st.slots.source = StandInSlotPicture;
+    st.slots.source = BuiltInSlotPicture;
     st.slots.budget = 10000000;
     const std::string path = WriteTemp("released", FeatureBytes(1, 10, 60, 3));
     std::vector<uint16_t> grey(16 * 8, 0x8410);

@@ -16,6 +16,7 @@
 #include "tests/objinfo/infowindow_fixture.h"
 #include "tests/support/memory_canvas.h"
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -632,6 +633,38 @@ TEST_F(InfoWindows, StarPagesColourTheirScalesAndMarkPositionAnglesClockwise)
     EXPECT_TRUE(whiteNear(135));   // south-west
     EXPECT_TRUE(whiteNear(225));   // north-west
     EXPECT_FALSE(whiteNear(315));  // north-east
+}
+
+// The frame opens an object's window on the template the kinds table gives, and the
+// same table makes the window's class: the class must be built on that template, and
+// a kind with no template must have no class. Every deep-sky subtype, each body range
+// and the types without a window.
+TEST_F(InfoWindows, EachKindsWindowClassIsBuiltOnTheTemplateTheFrameOpens)
+{
+    struct Case {
+        int32_t type, id;
+        bool hasClass;
+    } cases[] = {
+        {OBJ_DEEPSKY, 0x000005, true},  {OBJ_DEEPSKY, 0x010005, true},  {OBJ_DEEPSKY, 0x0A0000, true},
+        {OBJ_DEEPSKY, 0x140000, true},  {OBJ_DEEPSKY, 0x150000, true},  {OBJ_DEEPSKY, 0x160000, true},
+        {OBJ_DEEPSKY, 0x170000, true},  {OBJ_DEEPSKY, 0x1E0000, true},  {OBJ_DEEPSKY, 0x280000, true},
+        {OBJ_DEEPSKY, 0x320000, true},  {OBJ_DEEPSKY, 0x3C0000, true},  {OBJ_DEEPSKY, 0x460000, true},
+        {OBJ_DEEPSKY, 0x470000, true},  {OBJ_DEEPSKY, 0x500000, true},  {OBJ_DEEPSKY, 0x180000, false},
+        {OBJ_STAR, 9, true},            {OBJ_COMET, 0, true},           {OBJ_ASTEROID, 0, true},
+        {OBJ_BODY, 0, true},            {OBJ_BODY, 8, true},            {OBJ_BODY, 9, true},
+        {OBJ_BODY, 10, true},           {OBJ_BODY, 11, true},           {OBJ_BODY, 45, true},
+        {OBJ_BODY, 301, false},  // a body number past the moons: the moon template, no window
+        {OBJ_CONSTELLATION, 1, false},  {OBJ_SPACECRAFT, 1, false},     {OBJ_NONE, 0, false},
+    };
+    for (const Case& c : cases) {
+        const UINT dialogTemplate = ObjectInfoDialogTemplate(c.type, c.id);
+        std::unique_ptr<CObjectInfoDialog> dialog(NewObjectInfoDialog(c.type, c.id, nullptr));
+        EXPECT_EQ(dialog != nullptr, c.hasClass) << c.type << " " << c.id;
+        if (dialog)
+            EXPECT_EQ(dialog->m_nIDTemplate, dialogTemplate) << c.type << " " << c.id;
+        else if (c.type != OBJ_BODY)
+            EXPECT_EQ(dialogTemplate, 0u) << c.type << " " << c.id;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Observer panel and its navigation view: the height scale's ends, the situation
 // picture, turning the globe and dragging the observer's mark.
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/objectnames.h"
@@ -50,7 +51,7 @@ protected:
     {
         doc.SetPositionOwner(ownerType, owner, 1);
         doc.SetPositionType(type, 1);
-        doc.SetPositionValue(lonDeg * kDeg, latDeg * kDeg, km / kKmPerAu, 0);
+        doc.SetPositionValue(lonDeg * kDeg, latDeg * kDeg, km / kAuKm, 0);
         doc.RecomputeState();
     }
     // The panel built for an observer on the Earth at 0 E 0 N, the given type and
@@ -65,7 +66,7 @@ protected:
     {
         double lon, lat, dist;
         doc.GetPositionValue(lon, lat, dist);
-        return dist * kKmPerAu;
+        return dist * kAuKm;
     }
 
     Recorder parent;
@@ -90,25 +91,25 @@ TEST(ObserverScale, EndsOfTheHeightScale)
         {PositionType::Surface, OBJ_BODY, 2, 19.13},              // "%f" of 0.003 R cut to "19.13"
     };
     for (const auto& m : maxima)
-        EXPECT_NEAR(NXObserverUI::ScrollMaximumFor(m.type, m.ownerType, m.owner) * kKmPerAu, m.km, 1e-6 * m.km)
+        EXPECT_NEAR(NXObserverUI::ScrollMaximumFor(m.type, m.ownerType, m.owner) * kAuKm, m.km, 1e-6 * m.km)
             << m.type << " " << m.owner;
     EXPECT_DOUBLE_EQ(NXObserverUI::ScrollMaximumFor(PositionType::Heliocentric, OBJ_BODY, 10), 150);
     EXPECT_DOUBLE_EQ(NXObserverUI::ScrollMinimumFor(PositionType::Heliocentric, OBJ_BODY, 10), 0.001);
-    EXPECT_NEAR(NXObserverUI::ScrollMinimumFor(PositionType::TrackBody, OBJ_BODY, 2) * kKmPerAu, 0.001, 1e-12);
+    EXPECT_NEAR(NXObserverUI::ScrollMinimumFor(PositionType::TrackBody, OBJ_BODY, 2) * kAuKm, 0.001, 1e-12);
     // 0.03 Earth radii is 191.3 km: one tenth of a km above it.
-    EXPECT_NEAR(NXObserverUI::ScrollMinimumFor(PositionType::TrackSurface, OBJ_BODY, 2) * kKmPerAu, 191.4, 1e-9);
+    EXPECT_NEAR(NXObserverUI::ScrollMinimumFor(PositionType::TrackSurface, OBJ_BODY, 2) * kAuKm, 191.4, 1e-9);
     EXPECT_EQ(NXObserverUI::ScrollMinimumFor(PositionType::Surface, OBJ_BODY, 2), 0);
 }
 
 TEST(NavViewLabels, DistancesByPositionType)
 {
     const struct { double au; int32_t type; const char* text; } cases[] = {
-        {3.5 / kKmPerAu, PositionType::Surface, "3,500 m"},
-        {1234567.4 / kKmPerAu, PositionType::TrackBody, "1,234,567 km"},
+        {3.5 / kAuKm, PositionType::Surface, "3,500 m"},
+        {1234567.4 / kAuKm, PositionType::TrackBody, "1,234,567 km"},
         {12.34, PositionType::Heliocentric, "12.3 au"},
-        {5000 / kKmPerAu, PositionType::Surface, "5,000,000 m"},
-        {4294967.0 / kKmPerAu, PositionType::Surface, "???????? m"},   // no whole metres in 32 bits
-        {1e10 / kKmPerAu, PositionType::TrackSurface, "???????? km"},
+        {5000 / kAuKm, PositionType::Surface, "5,000,000 m"},
+        {4294967.0 / kAuKm, PositionType::Surface, "???????? m"},   // no whole metres in 32 bits
+        {1e10 / kAuKm, PositionType::TrackSurface, "???????? km"},
     };
     for (const auto& c : cases) {
         CString text;
@@ -137,7 +138,7 @@ TEST_F(Observer, TheScrollBarSetsTheHeight)
 
 TEST_F(Observer, PicturesAndSwitchesFollowThePositionType)
 {
-    Place(OBJ_BODY, 10, PositionType::Heliocentric, 0, 0, 5 * kKmPerAu);
+    Place(OBJ_BODY, 10, PositionType::Heliocentric, 0, 0, 5 * kAuKm);
     ui.BuildControls();
     ASSERT_NE(ui.GetPicture(), nullptr);
     EXPECT_STREQ(ui.GetPicture()->GetPicturePath(), "Media:Panels:Observer:Observ03.pic");
@@ -235,7 +236,7 @@ TEST_F(Observer, ReleasingTheMarkMovesTheWatchedObserver)
     doc.GetPositionValue(lon, lat, dist);
     EXPECT_GT(std::fabs(std::remainder(lon, 2 * 3.14159265358979)), 5 * kDeg);
     EXPECT_NEAR(lat, 0, 2 * kDeg);
-    EXPECT_NEAR(dist * kKmPerAu, 1000, 1e-6);   // the distance stays
+    EXPECT_NEAR(dist * kAuKm, 1000, 1e-6);   // the distance stays
 
     // Dragged far outside the globe the mark stays on its edge.
     const CPoint before = nav->GetMarkPos();

@@ -3,6 +3,7 @@
 // owners and targets, and the zoom, roll and direction fields.
 #include "document/history.h"
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "framework/constellationtable.h"
@@ -169,13 +170,13 @@ TEST_F(Location, TypedCoordinatesGoBackAsEastLongitudes)
     ui.CommitEdits();
     double lon, lat, dist;
     doc.GetPositionValue(lon, lat, dist);
-    EXPECT_NEAR(std::fmod(lon + 8 * kPanelPi, 2 * kPanelPi) / kDeg, 200, 1e-6);
+    EXPECT_NEAR(std::fmod(lon + 8 * kPiRounded, 2 * kPiRounded) / kDeg, 200, 1e-6);
     // Mars 330 W is 30 east.
     Place(3, PositionType::TrackSurface, 100, 0, 1e-5);
     Type(37713, "330");
     ui.CommitEdits();
     doc.GetPositionValue(lon, lat, dist);
-    EXPECT_NEAR(std::fmod(lon + 8 * kPanelPi, 2 * kPanelPi) / kDeg, 30, 1e-6);
+    EXPECT_NEAR(std::fmod(lon + 8 * kPiRounded, 2 * kPiRounded) / kDeg, 30, 1e-6);
 }
 
 TEST_F(Location, WrongEntriesAreCorrectedAsTheyAreTyped)
@@ -218,7 +219,7 @@ TEST_F(Location, EachOwnerKeepsItsLastPosition)
     EXPECT_EQ(doc.GetPositionType(), PositionType::TrackSurface);
     double lon, lat, dist;
     doc.GetPositionValue(lon, lat, dist);
-    EXPECT_NEAR(dist * kKmPerAu, 3 * GetPlanetRadius(3), 1e-3);
+    EXPECT_NEAR(dist * kAuKm, 3 * GetPlanetRadius(3), 1e-3);
     int32_t type, index;
     doc.GetCenterOn(type, index, 0);
     EXPECT_EQ(type, OBJ_BODY);
@@ -255,7 +256,7 @@ TEST_F(Location, HeliocentricPutsTheSunAtTheCentreFiveAuAway)
 TEST_F(Location, AnotherUnitReadsTheSameNumberInThatUnit)
 {
     ui.BuildControls();
-    Place(2, PositionType::TrackSurface, 0, 0, 5000 / kKmPerAu);
+    Place(2, PositionType::TrackSurface, 0, 0, 5000 / kAuKm);
     EXPECT_EQ(Text(37722), "5.000");   // thousand km
     CString unit;
     ui.GetListFieldText(37723, unit);
@@ -264,7 +265,7 @@ TEST_F(Location, AnotherUnitReadsTheSameNumberInThatUnit)
     ui.CommitEdits();
     double lon, lat, dist;
     doc.GetPositionValue(lon, lat, dist);
-    EXPECT_NEAR(dist * kKmPerAu, 5e6, 1e-3);   // 5.000 read as million km
+    EXPECT_NEAR(dist * kAuKm, 5e6, 1e-3);   // 5.000 read as million km
 }
 
 TEST_F(Location, MenuDistancesAndPresets)
@@ -289,11 +290,11 @@ TEST_F(Location, MenuDistancesAndPresets)
         {2, PositionType::TrackSurface, 38581, 1000, 190, -20},            // inverse
     };
     for (const Case& c : cases) {
-        Place(c.owner, c.type, 10, 20, 1000 / kKmPerAu);
+        Place(c.owner, c.type, 10, 20, 1000 / kAuKm);
         ui.OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr);
         double lon, lat, dist;
         doc.GetPositionValue(lon, lat, dist);
-        EXPECT_NEAR(dist * kKmPerAu, c.km, 1e-6 * std::max(1.0, c.km)) << c.command;
+        EXPECT_NEAR(dist * kAuKm, c.km, 1e-6 * std::max(1.0, c.km)) << c.command;
         EXPECT_NEAR(std::fmod(lon / kDeg + 720, 360), c.lonDeg, 1e-6) << c.command;
         EXPECT_NEAR(lat / kDeg, c.latDeg, 1e-3) << c.command;
     }

@@ -2,6 +2,7 @@
 // to Julian days and back (eras, the calendar switch), the passage time, the distance
 // bounds, the deep-sky types and the messages' texts.
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "usercat/editors/editorrules.h"
 #include "usercat/editors/rangemessages.h"
 
@@ -144,7 +145,7 @@ TEST(EditorRules, DistanceBoundsFollowTheUnitAndTheCentralBody)
     double lowAU = 0, highAU = 0;
     PlanetDistanceBounds(2, radius, gm, sunGm, period, lowAU, highAU);
     EXPECT_NEAR(highAU, 0.0166, 0.0002);
-    EXPECT_NEAR(high, highAU * kKmPerAU / 1000, 1e-6);
+    EXPECT_NEAR(high, highAU * kAuKm / 1000, 1e-6);
 }
 
 TEST(EditorRules, DeepSkyTypesMapBetweenTheMenuAndTheStoredSubtype)

@@ -10,6 +10,7 @@
 //                    <picture set folder> <licence table> <package credits>
 //                    <gallery folder> <gallery contents template> <gallery order template>
 #include "tools/lib/deepsky_build.h"
+#include "framework/constants.h"
 #include "tools/lib/deepsky_figures.h"
 #include "tools/lib/deepsky_photos.h"
 #include "tools/lib/deepsky_pictures.h"
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
                 photoReport.misplaced.size());
     for (const std::string& m : photoReport.misplaced)
         std::printf("    %s\n", m.c_str());
-    constexpr double kArcminute = 3.14159265358979323846 / 180.0 / 60.0;
+    constexpr double kArcminute = kPi / 180.0 / 60.0;
     double worst = 0;
     for (const PlacedPhoto& p : placed)
         worst = std::max(worst, p.offset / std::max(double(build.objects[p.object].record.major), kArcminute));

@@ -66,9 +66,9 @@ Sample At(double t)
     s.Mp = (134.9633964 + 477198.8675055 * T + 0.0087414 * T * T) * kDeg;
     s.F = (93.2720950 + 483202.0175233 * T - 0.0036539 * T * T) * kDeg;
     s.node = (125.0445479 - 1934.1362891 * T) * kDeg;
-    s.value[0] = std::remainder(f[0] - o[0], 2 * M_PI) / kDeg * 3600.0;
+    s.value[0] = std::remainder(f[0] - o[0], 2 * k32::kPi) / kDeg * 3600.0;
     s.value[1] = (f[1] - o[1]) / kDeg * 3600.0;
-    s.value[2] = (f[2] - o[2]) * 149597870.7;
+    s.value[2] = (f[2] - o[2]) * k32::kAuKm;
     return s;
 }
 

@@ -11,6 +11,7 @@
 // every limit the reader relies on, and this program stops with the reason when one is
 // broken. A catalogue missing from the tree leaves its indexes empty, with a warning.
 #include "ephemeris/kosmil32.h"
+#include "framework/constants.h"
 #include "filters/kwindex.h"
 #include "filters/kwindexwriter.h"
 #include "filters/recordfiles.h"
@@ -90,7 +91,6 @@ struct Object {
     bool operator<(const Object& o) const { return type != o.type ? type < o.type : id < o.id; }
 };
 
-constexpr double kKmPerAu = 149597870.7;
 constexpr double kSmallBodyLocateAu = 2.0053761372167382e-05;   // 3000 km
 
 // One catalogue of the Find dialog: its names and the topic file beside it.
@@ -203,7 +203,7 @@ std::vector<Named> Bodies(const fs::path& catalogs)
     std::vector<Named> out;
     for (int b = 0; b < kSolarBodies; ++b) {
         const double radiusKm = GetPlanetRadius(b);
-        out.push_back({planets.BodyName(b), {OBJ_BODY, b, Family::Body, 4 * radiusKm / kKmPerAu}});
+        out.push_back({planets.BodyName(b), {OBJ_BODY, b, Family::Body, 4 * radiusKm / kAuKm}});
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #include "tools/lib/deepsky_info_pictures.h"
+#include "framework/constants.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -78,7 +79,7 @@ InfoPicture MagnitudeColumn(const std::string& name, const Rgb& tint)
         const double m = (y - 104) / 3.58;
         const double light = std::clamp(1 - (m + 25) / 55, 0.05, 1.0);
         for (int x = 8; x < 50; ++x)
-            c.Put(x, y, Mix({0, 0, 0}, tint, light * (0.6 + 0.4 * std::sin(3.14159 * (x - 8) / 42))));
+            c.Put(x, y, Mix({0, 0, 0}, tint, light * (0.6 + 0.4 * std::sin(kPiFiveDigits * (x - 8) / 42))));
     }
     for (int m = -25; m <= 25; m += 5)
         c.HLine(2, 6, int(104 + 3.58 * m), {128, 128, 128});
@@ -183,7 +184,7 @@ std::vector<InfoPicture> DeepSkyInfoPictures()
                 for (int arm = 0; arm < 2; ++arm)
                     for (int i = 0; i < 24; ++i) {
                         const double t = i / 23.0;
-                        const double a = arm * 3.14159 + t * (4.5 - 2 * k.param);
+                        const double a = arm * kPiFiveDigits + t * (4.5 - 2 * k.param);
                         const double r = r0 + t * 6 * (0.6 + k.param);
                         c.Blob(17 + r * std::cos(a), 13 + 0.6 * r * std::sin(a), 1.2, 1.2, light, 0.6);
                     }

@@ -1,4 +1,5 @@
 #include "tools/lib/deepsky_photos.h"
+#include "framework/constants.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/json_min.h"
 #include "tools/lib/picture_texels.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
 std::string Collapse(const std::string& text)

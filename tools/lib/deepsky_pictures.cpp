@@ -1,4 +1,5 @@
 #include "tools/lib/deepsky_pictures.h"
+#include "framework/constants.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/picture_texels.h"
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 uint32_t Hash(uint32_t x)
 {

@@ -1,4 +1,5 @@
 #include "tools/lib/feature_build.h"
+#include "framework/constants.h"
 
 #include "framework/byteorder.h"
 #include "tools/lib/json_min.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kPi / 180.0;
 
 // Decodes one UTF-8 sequence at i; U+FFFD for a malformed one.
 uint32_t NextCodePoint(const std::string& s, size_t& i)

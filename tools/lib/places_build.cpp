@@ -1,4 +1,5 @@
 #include "tools/lib/places_build.h"
+#include "framework/constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ std::string NameText(const std::string& utf8, const std::string& ascii)
 
 double PlaceDistanceKm(double lat1, double lon1, double lat2, double lon2)
 {
-    constexpr double kDeg = 3.14159265358979323846 / 180.0;
+    constexpr double kDeg = kPi / 180.0;
     const double a = std::sin(lat1 * kDeg) * std::sin(lat2 * kDeg) +
                      std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::cos((lon1 - lon2) * kDeg);
     return 6371.0 * std::acos(std::clamp(a, -1.0, 1.0));

@@ -5,6 +5,8 @@
 // the circle (e = 0). Header-only so that the tests of the readers can build the
 // same table.
 #pragma once
+#include "framework/constants.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,6 @@
 
 namespace kepltabl {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Table {
     double start[10];

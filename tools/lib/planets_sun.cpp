@@ -1,4 +1,5 @@
 #include "tools/lib/planets_sun.h"
+#include "framework/constants.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/picture_texels.h"
 
@@ -10,7 +11,6 @@ namespace sunpic {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 uint8_t Clamp(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 

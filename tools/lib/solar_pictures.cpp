@@ -1,4 +1,5 @@
 #include "tools/lib/solar_pictures.h"
+#include "framework/constants.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -69,7 +70,7 @@ void Sphere(Rgb& p, double cx, double cy, double r, Colour c, bool banded)
 void Ring(Rgb& p, double cx, double cy, double r, Colour c)
 {
     for (int k = 0; k < int(8 * r) + 8; ++k) {
-        const double a = 2 * 3.14159265358979 * k / (8 * r + 8);
+        const double a = 2 * kPiRounded * k / (8 * r + 8);
         Put(p, int(std::lround(cx + r * std::cos(a))), int(std::lround(cy + r * std::sin(a))), c);
     }
 }

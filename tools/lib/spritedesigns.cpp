@@ -2,6 +2,7 @@
 // solid shapes drawn on a small canvas. Everything is computed, so every build
 // writes the same bytes.
 #include "tools/lib/spritedesigns.h"
+#include "framework/constants.h"
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +35,7 @@ struct Canvas {
     {
         if (dotted) {
             for (int i = 0; i < 12; ++i) {
-                double a = i * M_PI / 6;
+                double a = i * kPi / 6;
                 Set(int(std::lround(r * std::cos(a))), int(std::lround(r * std::sin(a))));
             }
             return;

@@ -1,4 +1,5 @@
 #include "tools/lib/star_pictures.h"
+#include "framework/constants.h"
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +22,7 @@ void ClassColour(double s, int& r, int& g, int& b)
 {
     const double t = std::clamp(s / 69.0, 0.0, 1.0);
     r = int(150 + 105 * std::min(1.0, t * 2));
-    g = int(180 + 60 * std::sin(t * 3.14159265358979) - 90 * std::max(0.0, t - 0.6));
+    g = int(180 + 60 * std::sin(t * kPiRounded) - 90 * std::max(0.0, t - 0.6));
     b = int(255 - 200 * t);
 }
 

@@ -1,4 +1,5 @@
 #include "tools/lib/star_tables.h"
+#include "framework/constants.h"
 #include "tools/lib/stars_build.h"
 #include <algorithm>
 #include <cmath>
@@ -169,7 +170,7 @@ std::string BuildLandmarkFile(const std::vector<StarSource>& stars, size_t perGr
         out += std::to_string(group.size()) + "\n";
         for (const StarSource* s : group) {
             char line[256];
-            constexpr double kDeg = 180 / 3.14159265358979323846;
+            constexpr double kDeg = 180 / kPi;
             double ra = s->ra * kDeg;
             if (ra < 0)
                 ra += 360;

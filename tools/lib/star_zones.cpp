@@ -1,10 +1,10 @@
 #include "tools/lib/star_zones.h"
+#include "framework/constants.h"
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMasToRad = kPi / (180.0 * 3600.0 * 1000.0);
 
 ZoneVec Add(const ZoneVec& a, const ZoneVec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }

@@ -9,6 +9,7 @@
 //
 //   nx_build_models <data root> <planet textures folder> <Earth images folder>
 #include "globe/globe_body.h"
+#include "framework/constants.h"
 #include "globe/globe_draw.h"
 #include "globe/globe_model.h"
 #include "model3d/model_file.h"
@@ -33,7 +34,7 @@ SurfaceMap Resampled(const SurfaceMap& map, int width)
     out.width = width;
     out.height = width / 2;
     out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
-    const double pi = 3.14159265358979323846;
+    const double pi = kPi;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             const double lon = -pi + 2 * pi * (x + 0.5) / out.width, colat = pi * (y + 0.5) / out.height;
@@ -50,7 +51,7 @@ SurfaceMap Procedural(int body, int width)
     out.height = width / 2;
     out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
     const COLORREF base = GlobeFallbackColour(body);
-    const double pi = 3.14159265358979323846;
+    const double pi = kPi;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             const double lon = -pi + 2 * pi * (x + 0.5) / out.width, colat = pi * (y + 0.5) / out.height;
@@ -84,7 +85,7 @@ ModelMesh SphereWithCoarserVersions(int columns, int rows)
     std::vector<ModelMesh::Coarser> coarser;
     for (int c = columns / 2, r = rows / 2; c >= 128; c /= 2, r /= 2) {
         const ModelMesh m = MakeSphereMesh(c, r);
-        const double pi = 3.14159265358979323846;
+        const double pi = kPi;
         coarser.push_back({uint32_t(double(c) * c / (pi * pi)), m.vertices, m.triangles});
     }
     // The coarsest first: each serves drawings up to a greater width than the one before.

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr double kJ2000 = 2451545.0;
-constexpr double kPi = 3.141592653589793238462643;
+using k32::kPi;
 
 struct BodySetup {
     int code;              // library code

@@ -5,6 +5,7 @@
 // sounds), MEDIA/Start (the logo and the start screen) and MEDIA/Movies (a sample movie
 // in both containers). Slides are drawn here; sounds are the committed WAVE files.
 #include "tools/lib/jpegwriter.h"
+#include "framework/constants.h"
 #include "tools/lib/solar_pictures.h"
 #include "tools/lib/speech.h"
 #include "tools/movies/movie_writer.h"
@@ -378,7 +379,7 @@ void BuildMovies(const fs::path& media, const std::string& synthesiser)
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 210, 90));
             p.drawEllipse(QPointF(w / 2.0, h / 2.0), 10, 10);
-            const double a = 2 * M_PI * f / frames;
+            const double a = 2 * kPi * f / frames;
             p.setBrush(QColor(90, 150, 255));
             p.drawEllipse(QPointF(w / 2.0 + 60 * std::cos(a), h / 2.0 + 40 * std::sin(a)), 5, 5);
             p.end();

@@ -12,6 +12,7 @@
 // (the Moon and the planets pass no farther from it than about 9 degrees, and an approach
 // is listed up to 5 degrees), as 7-character fields, each section ended by -1.
 #include "sky/deepsky_file.h"
+#include "framework/constants.h"
 #include "sky/stars_file.h"
 #include <algorithm>
 #include "tools/lib/jpegwriter.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 bool WriteFile(const std::string& path, const std::string& bytes)
 {

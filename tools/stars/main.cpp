@@ -20,6 +20,7 @@
 // star of the reference list faint_stars_reference.tsv (placed without the grid) not
 // found again.
 #include "sky/stars_file.h"
+#include "framework/constants.h"
 #include "tools/lib/star_zones.h"
 #include "tools/lib/star_tables.h"
 #include "tools/lib/stars_build.h"
@@ -41,7 +42,7 @@
 #include <vector>
 
 namespace {
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = kPi / 180.0;
 
 std::string ReadText(const std::string& path)
 {
@@ -183,7 +184,6 @@ std::string StarNamesPath(const std::string& positions)
     return (slash == std::string::npos ? std::string() : positions.substr(0, slash + 1)) + "starnames.json";
 }
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcsec = kPi / (180.0 * 3600.0);
 
 // The binary zone files of the stars folder, brightest first: three with Hipparcos

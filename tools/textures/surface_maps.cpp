@@ -1,4 +1,5 @@
 #include "tools/textures/surface_maps.h"
+#include "framework/constants.h"
 
 #include "framework/jpegglue.h"
 
@@ -153,7 +154,6 @@ bool LayClouds(SurfaceMap& surface, const SurfaceMap& clouds)
 
 void SampleSurfaceMap(const SurfaceMap& map, double longitude, double colatitude, uint8_t rgb[3])
 {
-    const double kPi = 3.14159265358979323846;
     // Texel centres at half-integer map coordinates.
     double x = (longitude / (2 * kPi) + 0.5) * map.width - 0.5;
     const double y = std::clamp(colatitude / kPi * map.height - 0.5, 0.0, double(map.height - 1));

@@ -8,6 +8,7 @@
 #include "document/defaultsettings.h"
 #include "document/docstate.h"
 #include "document/preferences.h"
+#include "framework/constants.h"
 #include "platform/core_atomicfile.h"
 #include "tools/lib/jpegwriter.h"
 #include "tools/lib/speech.h"
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 bool Write(const fs::path& path, const std::vector<uint8_t>& bytes)
 {

@@ -1,4 +1,5 @@
 #include "usercat/editors/editorrules.h"
+#include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "platform/afxstr.h"
 
@@ -112,12 +113,12 @@ void SunDistanceBounds(int unit, double& low, double& high)
 void PlanetDistanceBounds(int unit, double radiusKm, double gm, double sunGm, double periodDays, double& low,
                           double& high)
 {
-    const double a = std::pow(std::sqrt(sunGm) * periodDays / 6.28318530717958, 0.6666666666666666);
+    const double a = std::pow(std::sqrt(sunGm) * periodDays / kTwoPiRounded, 0.6666666666666666);
     const double h = 1.15 * a * std::pow(gm / sunGm, 0.3333333333333333);
     switch (unit) {
-    case 0: low = radiusKm / 1000, high = h * kKmPerAU / 1000; break;
-    case 1: low = radiusKm / 1000000, high = h * kKmPerAU / 1000000; break;
-    default: low = radiusKm / kKmPerAU, high = h; break;
+    case 0: low = radiusKm / 1000, high = h * kAuKm / 1000; break;
+    case 1: low = radiusKm / 1000000, high = h * kAuKm / 1000000; break;
+    default: low = radiusKm / kAuKm, high = h; break;
     }
 }
 

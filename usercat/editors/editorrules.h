@@ -7,10 +7,6 @@
 
 namespace editorrules {
 
-constexpr double kKmPerAU = 149597870.66;
-constexpr double kDegreesPerRadian = 57.29577951308238;
-constexpr double kPi = 3.14159265358979;
-
 // What a field's typed text may hold: an integer (digits, a sign in the first place), an
 // unsigned real (digits and one point) or a signed real (both).
 enum class TextRule { Integer, UnsignedReal, SignedReal };

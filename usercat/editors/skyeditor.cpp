@@ -1,4 +1,5 @@
 #include "usercat/editors/skyeditor.h"
+#include "framework/constants.h"
 #include "framework/fixedproj.h"
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
@@ -26,7 +27,6 @@ enum : UINT {
     kEquinox0 = 33073, kMagnitude0 = 33092, kLuminosity0 = 33136, kStarDistance0 = 33144, kSpectrum0 = 34100,
     kDeepSkyDistance0 = 33280,
 };
-constexpr double kRightAngle = 1.570796326794895;
 constexpr UINT kUndefinedString = 3294;
 
 
@@ -237,16 +237,16 @@ void CSkyObjectEditorDialog::ValidateFields(CDataExchange* pDX)
         ShowRealRangeMessage(0, 59.99);
         FailAt(pDX, kRaSeconds);
     }
-    m_v.ra = (m_v.raHours + m_v.raMinutes / 60.0 + m_v.raSeconds / 3600) * kPi / 12;
+    m_v.ra = (m_v.raHours + m_v.raMinutes / 60.0 + m_v.raSeconds / 3600) * kPiRounded / 12;
     CheckInt(pDX, m_v.decMinutes, 0, 59, kDecMinutes);
     if (!(m_v.decSeconds >= 0 && m_v.decSeconds < 60)) {
         ShowRealRangeMessage(0, 59.99);
         FailAt(pDX, kDecSeconds);
     }
-    m_v.dec = (m_v.decDegrees + m_v.decMinutes / 60.0 + m_v.decSeconds / 3600) * kPi / 180;
+    m_v.dec = (m_v.decDegrees + m_v.decMinutes / 60.0 + m_v.decSeconds / 3600) * kPiRounded / 180;
     if (m_v.negative)
         m_v.dec = -m_v.dec;
-    if (!(std::fabs(m_v.dec) <= kRightAngle)) {
+    if (!(std::fabs(m_v.dec) <= kHalfPiRounded)) {
         ShowIntRangeMessage(-90, 90);
         FailAt(pDX, kDecDegrees);
     }

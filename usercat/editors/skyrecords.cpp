@@ -1,12 +1,12 @@
 // The star and deep-sky editors: their records copied into the working values and back.
 #include "usercat/editors/usereditors.h"
-#include "res/resids.h"
+#include "framework/constants.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-constexpr double kMasPerRadian = editorrules::kDegreesPerRadian * 3600 * 1000;
+constexpr double kMasPerRadian = kRadToDegRounded * 3600 * 1000;
 
 // The name, equinox, position and magnitude both records have.
 template <class R>
