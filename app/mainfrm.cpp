@@ -12,6 +12,7 @@
 #include "platform/doc_menu.h"
 #include "platform/doc_print.h"
 #include "document/history.h"
+#include "res/resids.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
 #endif

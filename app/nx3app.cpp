@@ -28,6 +28,7 @@
 #define WM_NCLBUTTONDOWN 0x00A1
 #endif
 #include "document/command.h"
+#include "res/resids.h"
 #include <clocale>
 #include <cstdio>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
 #include "legend/printlegend.h"
+#include "res/resids.h"
 #include <cstring>
 #include <filesystem>
 #include <strings.h>

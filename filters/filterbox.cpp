@@ -9,6 +9,7 @@
 #include "filters/filterpages.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
+#include "res/resids.h"
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "panels/statusbar.h"
 #include "document/sysbitmap.h"
+#include "res/resids.h"
 #include <cstdio>
 
 // Redraws here never erase: RDW_ERASE is left out.

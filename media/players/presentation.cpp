@@ -8,6 +8,7 @@
 #include "mediaobjects/movieitem.h"
 #include "mediaobjects/texttable.h"
 #include "mediaobjects/wavesound.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cstdio>

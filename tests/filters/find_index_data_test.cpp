@@ -165,8 +165,9 @@ TEST_F(BuiltFindIndexes, AllObjectsFindsDesignationsAsTheyAreTyped)
         char text[300] = "";
         all.GetText(text, sizeof text, all.FindPrefix(c.typed));
         EXPECT_STREQ(text, c.found) << c.typed;
-        if (c.stem && std::string(text) == c.found)
+        if (c.stem && std::string(text) == c.found) {
             EXPECT_EQ(Commands(LinksOf("find_all", c.found)), Commands(LinksOf(c.stem, c.found))) << c.typed;
+        }
     }
     EXPECT_EQ(Commands(LinksOf("find_all", "M 42 (Great Orion Nebula)")), Commands(LinksOf("find_all", "Great Orion Nebula")));
 }

@@ -201,8 +201,9 @@ TEST(PlacesData, NamesAreSpelledInTheProgramsLetters)
             for (uint16_t k = 0; places.places.GetText(k); ++k)
                 texts += std::string(places.places.GetText(k)) + " ";
             EXPECT_EQ(name.find('?'), std::string::npos) << set << ": " << name;
-            if (std::string(set) == "observat")
+            if (std::string(set) == "observat") {
                 EXPECT_EQ(texts.find('?'), std::string::npos) << set << ": " << name << ": " << texts;
+            }
         }
     }
 }

@@ -385,9 +385,9 @@ TEST_F(InfoWindows, StarWindowsShowTychoNumbers)
     auto* sirius = dynamic_cast<CStarInfoDialog*>(OpenSirius());
     if (!sirius)
         GTEST_SKIP() << "the star catalogue has not been built";
-    ASSERT_TRUE(sirius->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatTycho));
-    EXPECT_FALSE(sirius->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatFk5));
-    sirius->SendMessage(WM_COMMAND, ID_STAR_CATALOGUE_FIRST + kCatTycho, 0);
+    ASSERT_TRUE(sirius->HasCatalogue(ID_STAR_CATALOGUE_FIRST + int(kCatTycho)));
+    EXPECT_FALSE(sirius->HasCatalogue(ID_STAR_CATALOGUE_FIRST + int(kCatFk5)));
+    sirius->SendMessage(WM_COMMAND, ID_STAR_CATALOGUE_FIRST + int(kCatTycho), 0);
     EXPECT_EQ(ItemText(sirius, 10000), "Tycho");
     EXPECT_EQ(ItemText(sirius, IDC_STAR_NUMBER), "5949-2777-1");
     EXPECT_FALSE(sirius->GetDlgItem(IDC_STAR_NUMBER_WORD)->IsWindowVisible());
@@ -424,8 +424,8 @@ TEST_F(InfoWindows, StarWindowsShowTychoNumbers)
     EXPECT_EQ(ItemText(star, 10000), "Tycho");
     EXPECT_EQ(ItemText(star, IDC_STAR_NUMBER), "5953-3315-1") << brightest;
     EXPECT_FALSE(star->GetDlgItem(IDC_STAR_NUMBER_WORD)->IsWindowVisible());
-    EXPECT_FALSE(star->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatHipparcos));
-    EXPECT_FALSE(star->HasCatalogue(ID_STAR_CATALOGUE_FIRST + kCatFk5));
+    EXPECT_FALSE(star->HasCatalogue(ID_STAR_CATALOGUE_FIRST + int(kCatHipparcos)));
+    EXPECT_FALSE(star->HasCatalogue(ID_STAR_CATALOGUE_FIRST + int(kCatFk5)));
 }
 
 TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
@@ -662,8 +662,9 @@ TEST_F(InfoWindows, EachKindsWindowClassIsBuiltOnTheTemplateTheFrameOpens)
         EXPECT_EQ(dialog != nullptr, c.hasClass) << c.type << " " << c.id;
         if (dialog)
             EXPECT_EQ(dialog->m_nIDTemplate, dialogTemplate) << c.type << " " << c.id;
-        else if (c.type != OBJ_BODY)
+        else if (c.type != OBJ_BODY) {
             EXPECT_EQ(dialogTemplate, 0u) << c.type << " " << c.id;
+        }
     }
 }
 

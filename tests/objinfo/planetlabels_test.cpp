@@ -114,8 +114,9 @@ TEST_F(PlanetLabels, LinkLabelsLeaveWhatLiesBeneathThemInSight)
             }
         });
         EXPECT_GE(links, 8);
-        if (std::string(planet.name) != "Earth")
+        if (std::string(planet.name) != "Earth") {
             EXPECT_GE(overLabels, 1) << "no link reaches over a neighbouring label";
+        }
     }
 }
 
@@ -146,9 +147,10 @@ TEST_F(PlanetLabels, EveryLabelsWordsFitItsBox)
                 ++measured;
                 EXPECT_LE(need.bottom, box.Height()) << where << ": \"" << text << "\" needs " << need.bottom
                                                      << " pixels down in a box of " << box.Height();
-                if (type != SS_LEFTNOWORDWRAP)
+                if (type != SS_LEFTNOWORDWRAP) {
                     EXPECT_LE(need.right, box.Width()) << where << ": \"" << text << "\" needs " << need.right
                                                        << " pixels across in a box of " << box.Width();
+                }
             }
         });
         EXPECT_GT(measured, 20);

@@ -82,8 +82,9 @@ TEST(FieldRules, ADayPastItsMonthsLastIsCorrectedToThatDay)
     for (const auto& c : cases) {
         const Correction r = CheckDay(c.day, c.month, c.year);
         EXPECT_EQ(r.valid, c.valid) << c.day << "/" << c.month << "/" << c.year;
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(r.value, c.value) << c.day << "/" << c.month << "/" << c.year;
+        }
     }
 }
 

@@ -350,8 +350,9 @@ TEST_F(MovieRecorderTest, TheRecorderOpensOverTheSkyClearOfThePanels)
             }
         }
         EXPECT_EQ(panelsShown > 0, alignment == 2);
-        if (alignment == kHiddenPanelsMode)
+        if (alignment == kHiddenPanelsMode) {
             EXPECT_EQ(window.TopLeft(), sky.TopLeft());
+        }
         Click(*r, IDOK);
         NXPumpMessages(10);
     }

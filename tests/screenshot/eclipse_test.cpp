@@ -131,7 +131,7 @@ TEST(Screenshot, TheEclipsedSunFromDallasShowsTheDarkMoonInItsCorona)
     // The Moon's reach from the middle: the farthest of the four ways to the bright corona
     // (the Moon stands a little off the Sun's centre).
     int moonRadius = 0;
-    for (const auto [sx, sy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+    for (const auto& [sx, sy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
         int r = 0;
         while (r < size / 2 && Light(shot.pixels[size_t(cy + sy * r) * shot.width + cx + sx * r]) < sky + 150)
             ++r;

@@ -1,6 +1,7 @@
 // The star and deep-sky editors: their records copied into the working values and back.
 #include "usercat/editors/usereditors.h"
 #include "framework/constants.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cstring>
