@@ -95,11 +95,11 @@ CSkyDiaryDiagramWnd::CSkyDiaryDiagramWnd() : m_background(PALETTERGB(0, 0, 51))
 
 CSkyDiaryDiagramWnd::~CSkyDiaryDiagramWnd()
 {
-    if (m_pOldBitmap)
-        m_memDC.SelectObject(m_pOldBitmap);
+    if (m_hOldBitmap)
+        m_memDC.SelectObject(CBitmap::FromHandle(m_hOldBitmap));
     m_bitmap.DeleteObject();
-    if (m_pOldFont)
-        m_memDC.SelectObject(m_pOldFont);
+    if (m_hOldFont)
+        m_memDC.SelectObject(CFont::FromHandle(m_hOldFont));
     m_memDC.DeleteDC();
     DeleteFonts({m_pFont});
 }
@@ -112,7 +112,7 @@ BOOL CSkyDiaryDiagramWnd::CreateIn(CWnd* parent, const RECT& rect)
     GetClientRect(&m_clientRect);
     CClientDC dc(this);
     m_memDC.CreateCompatibleDC(&dc);
-    m_pOldFont = m_memDC.SelectObject(m_pFont);
+    m_hOldFont = static_cast<HFONT>(m_memDC.SelectObject(m_pFont)->GetSafeHandle());
     SetZoom(1);
     return TRUE;
 }
@@ -123,9 +123,9 @@ void CSkyDiaryDiagramWnd::SetZoom(int zoom)
         return;
     CWaitCursor wait;
     m_zoom = zoom == 2 ? 2 : 1;
-    if (m_pOldBitmap) {
-        m_memDC.SelectObject(m_pOldBitmap);
-        m_pOldBitmap = nullptr;
+    if (m_hOldBitmap) {
+        m_memDC.SelectObject(CBitmap::FromHandle(m_hOldBitmap));
+        m_hOldBitmap = nullptr;
     }
     m_bitmap.DeleteObject();
     const int W = std::max(1, m_clientRect.Width()), H = std::max(1, m_clientRect.Height());
@@ -134,7 +134,7 @@ void CSkyDiaryDiagramWnd::SetZoom(int zoom)
     m_bitmap.CreateCompatibleBitmap(&dc, bw, bh);
     m_bitmapRect = CRect(0, 0, bw, bh);
     m_viewRect = m_zoom == 2 ? CRect(CPoint((bw - W) / 2, (bh - H) / 2), CSize(W, H)) : m_bitmapRect;
-    m_pOldBitmap = m_memDC.SelectObject(&m_bitmap);
+    m_hOldBitmap = static_cast<HBITMAP>(m_memDC.SelectObject(&m_bitmap)->GetSafeHandle());
 }
 
 CPoint CSkyDiaryDiagramWnd::MapDirection(const double v[3], const double R[9], int bw, int bh)

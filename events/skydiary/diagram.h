@@ -63,9 +63,11 @@ private:
 
     CDC m_memDC;
     CBitmap m_bitmap;
-    CBitmap* m_pOldBitmap = nullptr;
+    // What the memory context held before: kept by handle, as the objects that stand for
+    // them are temporary and go at the next idle pass.
+    HBITMAP m_hOldBitmap = nullptr;
     CFont* m_pFont = nullptr;
-    CFont* m_pOldFont = nullptr;
+    HFONT m_hOldFont = nullptr;
     std::unique_ptr<OrbitIconStrip> m_pPlanetIcons;
     CRect m_clientRect;
     COLORREF m_background;

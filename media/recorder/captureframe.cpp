@@ -328,12 +328,12 @@ FrameOverlay::~FrameOverlay()
 void FrameOverlay::Free()
 {
     if (m_pMemDC) {
-        if (m_pOldBitmap)
-            m_pMemDC->SelectObject(m_pOldBitmap);
+        if (m_hOldBitmap)
+            m_pMemDC->SelectObject(CBitmap::FromHandle(m_hOldBitmap));
         delete m_pMemDC;
         m_pMemDC = nullptr;
     }
-    m_pOldBitmap = nullptr;
+    m_hOldBitmap = nullptr;
     delete m_pWindowDC;
     m_pWindowDC = nullptr;
     m_bitmap.DeleteObject();
@@ -357,7 +357,7 @@ BOOL FrameOverlay::Create(const RECT& rect, CWnd* skyWnd)
         return 0;
     }
     m_pMemDC = memory;
-    m_pOldBitmap = m_pMemDC->SelectObject(&m_bitmap);
+    m_hOldBitmap = static_cast<HBITMAP>(m_pMemDC->SelectObject(&m_bitmap)->GetSafeHandle());
     return 1;
 }
 
@@ -409,7 +409,7 @@ HGLOBAL FrameOverlay::MakeDibHeader(int bits, CPalette* palette)
     if (!m_pMemDC)
         return nullptr;
     // The bitmap leaves the memory context for the call.
-    m_pMemDC->SelectObject(m_pOldBitmap);
+    m_pMemDC->SelectObject(CBitmap::FromHandle(m_hOldBitmap));
     HGLOBAL header = BitmapToDibHeader(&m_bitmap, BI_RGB, bits, palette ? palette : FramePalette());
     m_pMemDC->SelectObject(&m_bitmap);
     return header;
@@ -419,7 +419,7 @@ BOOL FrameOverlay::CopyBits(HGLOBAL header, void* buffer)
 {
     if (!m_pMemDC)
         return 0;
-    m_pMemDC->SelectObject(m_pOldBitmap);
+    m_pMemDC->SelectObject(CBitmap::FromHandle(m_hOldBitmap));
     const BOOL ok = CopyBitmapBits(&m_bitmap, header, FramePalette(), buffer);
     m_pMemDC->SelectObject(&m_bitmap);
     return ok;

@@ -116,7 +116,7 @@ public:
     CDC* m_pMemDC = nullptr;
     CDC* m_pWindowDC = nullptr;
     CBitmap m_bitmap;
-    CBitmap* m_pOldBitmap = nullptr;
+    HBITMAP m_hOldBitmap = nullptr;   // by handle: the object for it is temporary
     CFont m_font;
 };
 

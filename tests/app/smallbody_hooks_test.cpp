@@ -26,6 +26,7 @@
 #include "sky/smallbody_integration.h"
 #include "panels/statusbar.h"
 #include "view_fixture.h"
+#include <chrono>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -193,8 +194,10 @@ TEST_F(SmallBodyHooks, TimeStepIsTheIntegrationsNearACometsPerihelion)
         SetTime(jd);
         doc->Refresh(nullptr, 0, nullptr);
         NXPumpMessages(10);
-        // A long integration goes on over later frames: wait until it has arrived.
-        for (int pass = 0; pass < 400 && SmallBodyIntegrationPending(); ++pass)
+        // A long integration goes on over later frames: wait until it has arrived (up to a
+        // minute, for a slow or instrumented build).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (SmallBodyIntegrationPending() && std::chrono::steady_clock::now() < until)
             NXPumpMessages(10);
         EXPECT_FALSE(SmallBodyIntegrationPending());
         doc->SetTimeStep(10.0);

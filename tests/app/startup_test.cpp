@@ -222,7 +222,8 @@ TEST_F(Startup, APipeOrAFolderAsTheTooltipTableDoesNotStopTheStart)
                                       app.Shutdown();
                                       fs::remove(table);
                                       return tooltips;
-                                  }}});
+                                  },
+                                  60}});
 }
 
 // A TOLVAR.INI too large to be a settings file is passed over for the built-in preferences,

@@ -24,11 +24,15 @@ struct HostileEntryCase {
     // Reads through the reader with the folder given (ending in '/'); true when it took
     // anything from the entries.
     std::function<bool(const std::string& folder)> read;
+    // How long the read may take before it counts as waiting on the pipe: a reader that
+    // waits there never comes back, so a case that starts the whole program can allow
+    // for a slow machine.
+    int seconds = 3;
 };
 
 // Runs each case with pipes, then with folders, in place of its files, each time in a new
-// folder. A reader still in an open or a read after three seconds is reported as waiting
-// on the pipe; the pipes are then opened and closed from here until it comes back.
+// folder. A reader still in an open or a read after its case's seconds is reported as
+// waiting on the pipe; the pipes are then opened and closed from here until it comes back.
 inline void ExpectHostileEntriesRefused(const std::vector<HostileEntryCase>& cases)
 {
     for (const HostileEntryCase& c : cases)
@@ -48,7 +52,7 @@ inline void ExpectHostileEntriesRefused(const std::vector<HostileEntryCase>& cas
             }
             std::atomic<bool> done{false}, waited{false};
             std::thread watchdog([&] {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(c.seconds);
                 while (!done && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 while (!done) {

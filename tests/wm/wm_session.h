@@ -26,7 +26,14 @@
 #include <thread>
 #include <vector>
 
+#ifndef NX_WM_WAIT_SCALE
+#define NX_WM_WAIT_SCALE 1
+#endif
+
 namespace nxwm {
+
+inline constexpr int kWaitScale = NX_WM_WAIT_SCALE;
+
 using nxshot::Child;
 using nxshot::Picture;
 namespace fs = std::filesystem;
@@ -268,10 +275,12 @@ public:
     int ScreenWidth() const { return m_screen->width_in_pixels; }
     int ScreenHeight() const { return m_screen->height_in_pixels; }
 
-    // Waits until `done` holds (true) or the time is up (false), looking every 50 ms.
+    // Waits until `done` holds (true) or the time is up (false), looking every 50 ms. A
+    // build instrumented for memory checks runs the program several times slower: its
+    // limits are longer by NX_WM_WAIT_SCALE.
     bool WaitFor(const std::function<bool()>& done, milliseconds limit)
     {
-        const auto end = Clock::now() + limit;
+        const auto end = Clock::now() + limit * kWaitScale;
         for (;;) {
             if (done())
                 return true;
