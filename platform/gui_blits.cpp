@@ -2,10 +2,6 @@
 #include "platform/gui_gdi_internal.h"
 #include "platform/winkernel.h"
 
-#include <QGuiApplication>
-#include <QPainterPath>
-#include <QScreen>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -27,7 +22,6 @@
 #endif
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 using namespace nxgdi;
 
@@ -527,7 +521,6 @@ void NXWiden16Row(NXWidenKernel k, const uint8_t* src, uint32_t* dst, int n, boo
 {
     widenKernel(NXWidenKernelAvailable(k) ? k : NXWidenKernel::Plain, is565, opaque)(src, dst, n);
 }
-
 
 namespace {
 // A logical box given by a corner and signed extents, moved to device coordinates (the

@@ -4,9 +4,7 @@
 #include "platform/gui_gdi_internal.h"
 #include "platform/winkernel.h"
 
-#include <QGuiApplication>
 #include <QPainterPath>
-#include <QScreen>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,20 +15,10 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <numbers>
-#if defined(__linux__)
-#include <sched.h>
-#endif
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 
 using namespace nxgdi;
 

@@ -2,31 +2,8 @@
 #include "platform/gui_gdi_internal.h"
 #include "platform/winkernel.h"
 
-#include <QGuiApplication>
-#include <QPainterPath>
-#include <QScreen>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define NX_WIDEN_AVX2 1
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
-#include <atomic>
-#include <climits>
-#include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#if defined(__linux__)
-#include <sched.h>
-#endif
-#include <thread>
-#include <unordered_map>
 #include <unordered_set>
 
 using namespace nxgdi;
