@@ -118,6 +118,8 @@ inline std::vector<std::pair<int, int>> MenuBands(const Picture& p)
 inline std::vector<int> TitleCentres(const Picture& bar)
 {
     std::vector<int> centres;
+    if (bar.width <= 0 || bar.height <= 0 || bar.pixels.size() < size_t(bar.width) * size_t(bar.height))
+        return centres;   // nothing captured
     const uint32_t background = bar.pixels[size_t(bar.height / 2) * bar.width + bar.width - 1];
     int start = -1, last = -100;
     for (int x = 0; x < bar.width; ++x) {
@@ -477,8 +479,16 @@ public:
     // The centres of the menu bar's titles, left to right (main window client coordinates).
     std::vector<int> MenuTitles()
     {
-        const std::optional<Window> main = Main();
-        return main ? TitleCentres(Capture({main->client.x, main->client.y, 700, 18})) : std::vector<int>();
+        // A slow program may map its window before it has drawn the bar: wait for the titles.
+        std::vector<int> titles;
+        WaitFor(
+            [&] {
+                const std::optional<Window> main = Main();
+                titles = main ? TitleCentres(Capture({main->client.x, main->client.y, 700, 18})) : std::vector<int>();
+                return !titles.empty();
+            },
+            milliseconds(5000));
+        return titles;
     }
     // Opens a menu of the menu bar by clicking its title at `x` (menu bar coordinates of the
     // main window's client area) and waits for its pop-up; the pop-up, or nothing. (A menu
