@@ -121,7 +121,10 @@ void ActivateMainWindow()
 
 }  // namespace
 
-CNX3App::CNX3App() : CDocWinApp("Nimbolux 3") {}
+CNX3App::CNX3App() : CDocWinApp("Nimbolux 3")
+{
+    InstallShellHooks();
+}
 
 CNX3App::~CNX3App() = default;
 

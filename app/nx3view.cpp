@@ -271,6 +271,13 @@ void CNX3View::ShowMessage(UINT stringId, LPCSTR fallback)
 
 // ---- Size and layout -------------------------------------------------------
 
+void CNX3View::LayOutAgain()
+{
+    CRect r;
+    GetClientRect(&r);
+    OnSize(0, r.Width(), r.Height());
+}
+
 void CNX3View::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);

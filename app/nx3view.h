@@ -12,6 +12,7 @@
 #include "platform/doc_dialog.h"
 #include "platform/vfw.h"
 #include "document/docstate.h"
+#include "document/skyviewlink.h"
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ class CNX3View;
 class T_Sky;
 
 #define UM_POPUP_MENU 0x4C8       // WM_USER + 200: a single click waits to be picked
-#define UM_RECORDING_ENDED 0x62B  // the movie recorder closed
 
 // Commands of the view.
 #define ID_WINDOW_PANELS 32975
@@ -33,31 +33,6 @@ class T_Sky;
 #define ID_FILE_PRINT 57607
 #define ID_FILE_PRINT_DIRECT 57608
 #define ID_FILE_PRINT_PREVIEW 57609
-#define ID_PICKED_OBJECT_FIRST 2000
-constexpr int kMaxPickMenuItems = 50;
-
-// The movie recorder the view opens (Tools, Movie Recorder): a modeless dialog over the
-// view that records a rectangle of the sky into a movie file. The view calls its hooks
-// after painting and after every rendered frame; the recorder posts UM_RECORDING_ENDED
-// to the view when its window is gone, and the view then deletes it.
-class CViewRecorder : public CDialog {
-public:
-    using CDialog::CDialog;
-    virtual void SetInfoOptions(InfoLineOptions* options) = 0;
-    // Sets the recorder up on the view's image with the first capture rectangle; FALSE
-    // when the user cancelled or something failed (the view drops the recorder then).
-    virtual BOOL CreateRecorder(const RECT& rect, CNX3View* view, DibSurface* surface) = 0;
-    // After the view's image has reached the sky window.
-    virtual void OnViewPaint(CWnd* skyWnd) = 0;
-    // At the end of every view update.
-    virtual void OnViewFrame() = 0;
-    virtual void EraseCaptureFrame(CDC* windowDC, CDC* imageDC) = 0;
-    virtual void DrawCaptureFrame(CWnd* skyWnd) = 0;
-    // Sent back in UM_RECORDING_ENDED's lParam, so that the view closes only this one.
-    LPARAM m_closeToken = 0;
-};
-// The compressor options of the movies recorded while the program runs.
-extern AVICOMPRESSOPTIONS g_AviCompressOptions;
 
 // The drag figure of the sky view, drawn with an exclusive-or pen over the sky window: with
 // Shift a rectangle of the view's proportions centred where the drag began, ticks pointing
@@ -113,26 +88,6 @@ private:
     int m_viewWidth = 0, m_viewHeight = 0;
 };
 
-// One entry of a popup menu the view shows: a command and its text (0: separator),
-// and whether it is enabled; a submenu's entries follow it at depth + 1.
-struct ViewMenuItem {
-    UINT id;
-    std::string text;
-    int depth = 0;
-    bool enabled = true;
-};
-struct ViewServices {
-    // Made by the media subsystem at start; null while there is no recorder to open.
-    CViewRecorder* (*newMovieRecorder)();
-    void (*registerCaptureGripClass)();
-    // Shows a popup menu at a screen point and returns the chosen command (0 none).
-    // The platform's popup menus serve it; tests replace it.
-    UINT (*trackViewMenu)(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd* owner);
-    // The clipboard of the copy command: takes the bitmap (the clipboard owns it).
-    BOOL (*putClipboardBitmap)(HBITMAP bitmap);
-};
-extern ViewServices g_ViewServices;
-
 // The borderless child window that shows the sky; its mouse goes to the view.
 class CSkyWnd : public CWnd {
 public:
@@ -149,12 +104,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CNX3View : public CView {
+class CNX3View : public CView, public SkyViewLink {
     DECLARE_DYNCREATE(CNX3View)
 public:
     CNX3View();
     ~CNX3View() override;
-    CNX3Doc* GetDocument() const;
+    CNX3Doc* GetDocument() const override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnInitialUpdate() override {}
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -183,12 +138,13 @@ public:
     static void PrintMagnitudeRange(const DisplaySettings& settings, double zoom, double& brightest,
                                     double& faintest);
 
+    CWnd* GetViewWnd() override { return this; }
     // The window the sky is drawn in.
-    CWnd* GetSkyWnd() { return &m_skyWnd; }
-    DibSurface& GetSurface() { return m_surface; }
+    CWnd* GetSkyWnd() override { return &m_skyWnd; }
+    DibSurface& GetSurface() override { return m_surface; }
     // Moves the recorder's capture rectangle on the screen: the old outline erased from
     // the image, the new one drawn.
-    void DrawCaptureFrame();
+    void DrawCaptureFrame() override;
     CViewRecorder* GetMovieRecorder() const { return m_pMovieRecorder; }
     // One step of every running activity; always 0.
     int AnimateStep(long count);
@@ -198,20 +154,32 @@ public:
     // The status bar's text of the place under the pointer ("RA:05 35 17.30, Dec: -05° 23' 28.00").
     static std::string PointerPlaceText(const AngleParts& ra, const AngleParts& dec);
     // The field of view across a rectangle of the sky window, width x height.
-    void FormatFieldOfView(CString& out, const RECT& area);
+    void FormatFieldOfView(CString& out, const RECT& area) override;
     void StepClockPacedTime();
-    void SetLeftPanelColumn(PanelColumnWnd* column) { m_pLeftColumn = column; }
-    void SetRightPanelColumn(PanelColumnWnd* column) { m_pRightColumn = column; }
+    void SetLeftPanelColumn(PanelColumnWnd* column) override { m_pLeftColumn = column; }
+    void SetRightPanelColumn(PanelColumnWnd* column) override { m_pRightColumn = column; }
+    // The layout of OnSize for the present client area.
+    void LayOutAgain() override;
     HDC GetSkyDC() { return m_surface.GetDC(); }
     void ReleaseSkyDC(HDC dc) { m_surface.ReleaseDC(dc); }
-    void DrawInfoObjectMarker();
+    void DrawInfoObjectMarker() override;
     void DrawMarker(int x, int y);
-    void EraseInfoObjectMarker();
+    void EraseInfoObjectMarker() override;
     // Entry i of the last click's objects; 0 when there is no such entry.
     BOOL GetPickedObject(int index, ObjectRef& out) const;
-    const ObjectRefArray& GetPickedObjects() const { return *m_pPicked; }
-    void ClearPickedObjects() { m_pPicked->RemoveAll(); }
-    const SkyItemArray& GetHitList() const { return m_hitList; }
+    const ObjectRefArray& GetPickedObjects() const override { return *m_pPicked; }
+    void ClearPickedObjects() override
+    {
+        if (m_pPicked)
+            m_pPicked->RemoveAll();
+    }
+    void AddPickedObject(const ObjectRef& object) override
+    {
+        ObjectRef entry = object;
+        if (m_pPicked)
+            m_pPicked->Add(entry);
+    }
+    const SkyItemArray& GetHitList() const override { return m_hitList; }
     // The direction (unit vector) under a point of the sky window.
     Vector3 DirectionAt(CPoint point) const;
 
@@ -282,8 +250,5 @@ private:
     void ShowMessage(UINT stringId, LPCSTR fallback);
 };
 
-// The scene of the program (the application's, or one the view makes on first use
-// when start-up made none).
-T_Sky* GetSkyScene();
 // Connects the document's recomputation to the program's scene (GetSky()).
 void InstallSceneHooks();

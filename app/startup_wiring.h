@@ -5,3 +5,7 @@
 #pragma once
 
 void WireWindows();
+// Connects the document and the windows to the shell's own objects (document/shellhooks.h):
+// the frame's open information window and the application's tooltip setting. The
+// application calls it when it is made.
+void InstallShellHooks();

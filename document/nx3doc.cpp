@@ -5,8 +5,8 @@
 #include "document/defaultsettings.h"
 #include "document/history.h"
 #include "document/mediapaths.h"
+#include "document/shellhooks.h"
 #include "document/skyhooks.h"
-#include "objinfo/objectinfo.h"
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
 #include "legend/printlegend.h"
@@ -405,7 +405,6 @@ void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
             if (f->GetSafeHwnd())
                 f->SetFocus();
     }
-    if (CMainFrame* f = MainFrame())
-        if (f->m_pObjectInfoDialog && f->m_pObjectInfoDialog->GetSafeHwnd())
-            f->m_pObjectInfoDialog->OnDocumentRefresh();
+    if (g_ShellHooks.refreshInfoWindow)
+        g_ShellHooks.refreshInfoWindow();
 }

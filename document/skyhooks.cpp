@@ -3,7 +3,7 @@
 #include "document/history.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "objinfo/objectinfo.h"
+#include "document/shellhooks.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
 #include "framework/integrationstep.h"
@@ -160,9 +160,8 @@ void SkyUserBodyMissing(int32_t type, const void* settingsBlock)
         else
             static_cast<AsteroidsBlock*>(block)->m_showSelectedAsteroid = 0;
     }
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (frame->m_pObjectInfoDialog && frame->m_pObjectInfoDialog->GetSafeHwnd())
-            frame->m_pObjectInfoDialog->PostMessage(WM_CLOSE);
+    if (g_ShellHooks.closeInfoWindow)
+        g_ShellHooks.closeInfoWindow();
 }
 
 namespace {

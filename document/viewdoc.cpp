@@ -1,7 +1,7 @@
 // The document's operations as the view calls them.
 #include "document/viewdoc.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "document/recompute.h"
 #include "sky/sky.h"
 

@@ -6,7 +6,7 @@
 #include "document/mediapaths.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "platform/doc_menu.h"
 #include "framework/objectnames.h"
 #include "res/resids.h"
@@ -25,10 +25,10 @@ namespace {
 
 CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-CNX3View* ActiveView()
+SkyViewLink* ActiveView()
 {
     CMainFrame* f = MainFrame();
-    return f ? dynamic_cast<CNX3View*>(f->GetActiveView()) : nullptr;
+    return f ? SkyViewOf(f->GetActiveView()) : nullptr;
 }
 
 CFont* NewFont(int height, int weight, BYTE charset, LPCSTR face)
@@ -155,7 +155,7 @@ BOOL CObjectInfoDialog::OnInitDialog()
             FormatObjectTitle(m_objectType, m_objectId, title, sizeof title);
             SendDlgItemMessage(IDC_INFO_OBJECT, CB_ADDSTRING, 0, LPARAM(title));
             SendDlgItemMessage(IDC_INFO_OBJECT, CB_SETCURSEL, 0);
-        } else if (CNX3View* view = ActiveView()) {
+        } else if (SkyViewLink* view = ActiveView()) {
             const ObjectRefArray& picked = view->GetPickedObjects();
             m_objects.RemoveAll();
             for (INT_PTR i = 0; i < picked.GetSize(); ++i) {
@@ -168,7 +168,7 @@ BOOL CObjectInfoDialog::OnInitDialog()
     }
     SetFontOnDescendants(this, m_fonts[0]);
     if (!m_modal)
-        if (CNX3View* view = ActiveView())
+        if (SkyViewLink* view = ActiveView())
             view->DrawInfoObjectMarker();
     if (CWnd* close = GetDlgItem(IDC_INFO_CLOSE))
         GotoDlgCtrl(close);
@@ -184,7 +184,7 @@ void CObjectInfoDialog::Forget()
 
 void CObjectInfoDialog::OnOK()
 {
-    if (CNX3View* view = ActiveView())
+    if (SkyViewLink* view = ActiveView())
         view->EraseInfoObjectMarker();
     Forget();
     if (m_modal)
@@ -195,7 +195,7 @@ void CObjectInfoDialog::OnOK()
 
 void CObjectInfoDialog::OnCancel()
 {
-    if (CNX3View* view = ActiveView())
+    if (SkyViewLink* view = ActiveView())
         view->EraseInfoObjectMarker();
     Forget();
     if (m_modal)
@@ -237,12 +237,11 @@ void CObjectInfoDialog::OnSelendokObject()
     if (CMainFrame* f = MainFrame())
         f->PostMessage(WM_COMMAND, WPARAM(ID_PICKED_OBJECT_FIRST + chosen), 0);
     // The posted command reads the view's list: give it back the one the combo shows.
-    if (CNX3View* view = ActiveView())
-        if (view->m_pPicked) {
-            view->m_pPicked->RemoveAll();
-            for (INT_PTR i = 0; i < m_objects.GetSize(); ++i)
-                view->m_pPicked->Add(m_objects[i]);
-        }
+    if (SkyViewLink* view = ActiveView()) {
+        view->ClearPickedObjects();
+        for (INT_PTR i = 0; i < m_objects.GetSize(); ++i)
+            view->AddPickedObject(m_objects[i]);
+    }
 }
 
 void CObjectInfoDialog::OnCenter()

@@ -1,7 +1,6 @@
 #include "panels/navview.h"
 #include "document/nx3doc.h"
 #include "framework/constants.h"
-#include "app/nx3view.h"
 #include "document/viewdoc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"

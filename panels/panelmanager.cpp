@@ -2,7 +2,7 @@
 #include "panels/panelunits.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/calendar.h"
 #include "panels/activityui.h"
@@ -30,9 +30,9 @@ const char kSection[] = "Nimbolux 3";
 const char kIni[] = "TOLVAR.INI";
 LPCSTR g_PanelColumnClassName = nullptr;
 
-CNX3View* ActiveView(CMainFrame* frame)
+SkyViewLink* ActiveView(CMainFrame* frame)
 {
-    return frame && frame->GetSafeHwnd() ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
+    return frame && frame->GetSafeHwnd() ? SkyViewOf(frame->GetActiveView()) : nullptr;
 }
 
 }  // namespace
@@ -114,9 +114,9 @@ void PanelColumnWnd::Relayout()
             height = m_docked ? y : y + 2 * cy;
     }
     if (mode >= 3 && mode <= 5 && m_pManager) {
-        if (CNX3View* view = ActiveView(m_pManager->GetMainFrame())) {
+        if (SkyViewLink* view = ActiveView(m_pManager->GetMainFrame())) {
             CRect r;
-            view->GetClientRect(&r);
+            view->GetViewWnd()->GetClientRect(&r);
             if (height < r.Height())
                 height = r.Height();
         }
@@ -443,7 +443,7 @@ void PanelManager::SetDocument(CNX3Doc* doc)
 
 void PanelManager::TellViewColumns(PanelColumnWnd* left, PanelColumnWnd* right)
 {
-    if (CNX3View* view = ActiveView(m_pFrame)) {
+    if (SkyViewLink* view = ActiveView(m_pFrame)) {
         view->SetLeftPanelColumn(left);
         view->SetRightPanelColumn(right);
     }
@@ -571,12 +571,12 @@ PanelColumnWnd* PanelManager::CreateFloatingColumn(const int* list, int first, i
 
 PanelColumnWnd* PanelManager::CreateDockedColumn(const int* list, int first, int count)
 {
-    CNX3View* view = ActiveView(m_pFrame);
+    SkyViewLink* view = ActiveView(m_pFrame);
     if (!view)
         return nullptr;
     auto* column = new PanelColumnWnd(this);
     const UINT id = list[first] >= 1 && list[first] <= 4 ? 20 : 10;
-    if (!column->Create(g_PanelColumnClassName, "", WS_CHILD, CRect(0, 0, 10, 10), view, id)) {
+    if (!column->Create(g_PanelColumnClassName, "", WS_CHILD, CRect(0, 0, 10, 10), view->GetViewWnd(), id)) {
         delete column;
         return nullptr;
     }
@@ -708,11 +708,8 @@ void PanelManager::GetLayoutState(PanelLayoutState& s) const
 
 void PanelManager::ReLayoutView()
 {
-    if (CNX3View* view = ActiveView(m_pFrame)) {
-        CRect r;
-        view->GetClientRect(&r);
-        view->OnSize(0, r.Width(), r.Height());
-    }
+    if (SkyViewLink* view = ActiveView(m_pFrame))
+        view->LayOutAgain();
 }
 
 void PanelManager::SetLayoutState(const PanelLayoutState& s)

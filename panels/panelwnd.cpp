@@ -1,5 +1,5 @@
 #include "panels/panelwnd.h"
-#include "app/nx3app.h"
+#include "document/shellhooks.h"
 #include "document/nx3doc.h"
 #include "framework/skyviewstate.h"
 #include "mediaobjects/mediaview.h"
@@ -400,8 +400,7 @@ BOOL PanelWnd::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && GetSafeHwnd() && ::IsDialogMessage(m_hWnd, msg))
         return TRUE;
-    auto* app = dynamic_cast<CNX3App*>(AfxGetApp());
-    if (app && app->m_showTooltips == 1) {
+    if (g_ShellHooks.panelTooltips && g_ShellHooks.panelTooltips()) {
         switch (msg->message) {
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:

@@ -1,6 +1,7 @@
 #include "media/recorder/captureframe.h"
 #include "app/mainfrm.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
+#include "framework/dibsurface.h"
 #include "framework/skyutil.h"
 #include "media/recorder/movierecorder.h"
 #include "panels/panelmanager.h"
@@ -73,7 +74,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-BOOL CCaptureGripWnd::CreateGrip(const RECT& rect, CNX3View* view, CaptureFrame* frame)
+BOOL CCaptureGripWnd::CreateGrip(const RECT& rect, SkyViewLink* view, CaptureFrame* frame)
 {
     m_pView = view;
     m_pFrame = frame;
@@ -85,7 +86,7 @@ BOOL CCaptureGripWnd::CreateGrip(const RECT& rect, CNX3View* view, CaptureFrame*
                rect.right - kGripInset, rect.bottom - kGripInset);
     sky->ClientToScreen(&grip);
     if (!CreateEx(0, g_GripClassName, "", WS_POPUP | WS_CLIPSIBLINGS, grip.left, grip.top, grip.Width(),
-                  grip.Height(), view->GetSafeHwnd(), nullptr))
+                  grip.Height(), view->GetViewWnd()->GetSafeHwnd(), nullptr))
         return FALSE;
     m_resizeCursor = ::LoadCursor(nullptr, IDC_SIZENWSE);
     m_moveCursor = ::LoadCursor(nullptr, IDC_SIZEALL);
@@ -201,7 +202,7 @@ BOOL CaptureFrame::IsInsideView(const RECT& rect) const
     return rect.left >= 0 && rect.top >= 0 && rect.right <= size.cx && rect.bottom <= size.cy;
 }
 
-BOOL CaptureFrame::Init(const RECT& rect, CMovieRecorderDialog* owner, CNX3View* view)
+BOOL CaptureFrame::Init(const RECT& rect, CMovieRecorderDialog* owner, SkyViewLink* view)
 {
     m_pOwner = owner;
     m_pView = view;

@@ -6,7 +6,7 @@
 #include "platform/afx.h"
 
 class CMovieRecorderDialog;
-class CNX3View;
+class SkyViewLink;
 class CaptureFrame;
 
 // The grip's window class, registered once when the sky view is made.
@@ -25,14 +25,14 @@ public:
     static constexpr int kButtonSize = 24;
     // A popup over the capture rectangle's lower-right corner (5 pixels inside it),
     // owned by the view's window; FALSE when a window cannot be made.
-    BOOL CreateGrip(const RECT& rect, CNX3View* view, CaptureFrame* frame);
+    BOOL CreateGrip(const RECT& rect, SkyViewLink* view, CaptureFrame* frame);
 
     POINT m_lastPoint = {0, 0};
     int m_dragging = 0;
     CGripButton m_button;
     CSize m_buttonSize{kButtonSize, kButtonSize};
     CaptureFrame* m_pFrame = nullptr;
-    CNX3View* m_pView = nullptr;
+    SkyViewLink* m_pView = nullptr;
     HCURSOR m_resizeCursor = nullptr;
     HCURSOR m_moveCursor = nullptr;
     int m_resizeMode = 0;
@@ -55,7 +55,7 @@ public:
 
     // Clamps the rectangle to the sky window, takes it as current and previous, and
     // makes the grip; 0 when the grip cannot be made (the frame works without it).
-    BOOL Init(const RECT& rect, CMovieRecorderDialog* owner, CNX3View* view);
+    BOOL Init(const RECT& rect, CMovieRecorderDialog* owner, SkyViewLink* view);
     const RECT& GetRect() const { return m_rect; }
     const RECT& GetMinRect() const { return m_minRect; }
     void SetRect(const RECT& rect);
@@ -71,7 +71,7 @@ public:
     int IsTracking() const { return m_tracking; }
     void SetTracking(int tracking) { m_tracking = tracking; }
     CMovieRecorderDialog* GetOwner() const { return m_pOwner; }
-    CNX3View* GetView() const { return m_pView; }
+    SkyViewLink* GetView() const { return m_pView; }
     // The sky window's client size.
     CSize GetViewSize() const;
     BOOL IsInsideView(const RECT& rect) const;
@@ -81,7 +81,7 @@ public:
     RECT m_rect = {0, 0, 0, 0};
     RECT m_minRect = {0, 0, 34, 34};
     CMovieRecorderDialog* m_pOwner = nullptr;
-    CNX3View* m_pView = nullptr;
+    SkyViewLink* m_pView = nullptr;
     int m_tracking = 0;
 
 private:

@@ -1,5 +1,5 @@
 #include "media/recorder/movieoptions.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "media/recorder/captureframe.h"
 #include "media/recorder/movierecorder.h"
 #include "res/resids.h"

@@ -61,7 +61,7 @@ CString LoadText(UINT id, const char* fallback)
 // The document's motions stand still while one of the recorder's dialogs is open.
 class SuspendedActivities {
 public:
-    explicit SuspendedActivities(CNX3View* view) : m_doc(view ? view->GetDocument() : nullptr)
+    explicit SuspendedActivities(SkyViewLink* view) : m_doc(view ? view->GetDocument() : nullptr)
     {
         if (m_doc)
             m_doc->SuspendActivities(m_saved);
@@ -135,9 +135,9 @@ BOOL CMovieRecorderDialog::OnInitDialog()
     return TRUE;
 }
 
-BOOL CMovieRecorderDialog::CreateRecorder(const RECT& rect, CNX3View* view, DibSurface* surface)
+BOOL CMovieRecorderDialog::CreateRecorder(const RECT& rect, SkyViewLink* view, DibSurface* surface)
 {
-    if (!view || !surface || !Create(IDD, view))
+    if (!view || !surface || !Create(IDD, view->GetViewWnd()))
         return FALSE;
     m_pSurface = surface;
     m_pView = view;
@@ -179,8 +179,8 @@ CPoint CMovieRecorderDialog::PlaceBesidePanels(CSize size) const
         sky->ClientToScreen(&origin);
         sky->GetWindowRect(&area);
     } else if (m_pView) {
-        m_pView->ClientToScreen(&origin);
-        m_pView->GetWindowRect(&area);
+        m_pView->GetViewWnd()->ClientToScreen(&origin);
+        m_pView->GetViewWnd()->GetWindowRect(&area);
     }
     CRect place(origin, size);
     // Moved right past each column it would cover (a column floats over the sky or is
@@ -746,8 +746,8 @@ void CMovieRecorderDialog::OnCancel()
 void CMovieRecorderDialog::PostNcDestroy()
 {
     m_ready = 0;
-    if (m_pView && m_pView->GetSafeHwnd())
-        m_pView->PostMessage(UM_RECORDING_ENDED, 0, m_closeToken);
+    if (m_pView && m_pView->GetViewWnd()->GetSafeHwnd())
+        m_pView->GetViewWnd()->PostMessage(UM_RECORDING_ENDED, 0, m_closeToken);
 }
 
 LRESULT CMovieRecorderDialog::OnDrawItemMessage(WPARAM, LPARAM lParam)

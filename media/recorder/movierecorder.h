@@ -2,7 +2,7 @@
 // sky view that records the capture rectangle of every rendered view frame, with the
 // chosen information lines drawn in, as one key frame of an AVI file.
 #pragma once
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "media/players/moviebutton.h"
 #include "media/recorder/captureframe.h"
 #include "platform/vfw.h"
@@ -25,7 +25,7 @@ public:
     ~CMovieRecorderDialog() override;
 
     void SetInfoOptions(InfoLineOptions* options) override { m_pInfoOptions = options; }
-    BOOL CreateRecorder(const RECT& rect, CNX3View* view, DibSurface* surface) override;
+    BOOL CreateRecorder(const RECT& rect, SkyViewLink* view, DibSurface* surface) override;
     void OnViewPaint(CWnd* skyWnd) override;
     void OnViewFrame() override;
     void EraseCaptureFrame(CDC* windowDC, CDC* imageDC) override;
@@ -47,7 +47,7 @@ public:
     void SetFrameRate(int rate);
     RECT GetCaptureRect() const { return m_captureFrame.GetRect(); }
     void SetCaptureSize(int width, int height);
-    CNX3View* GetOwnerView() const { return m_pView; }
+    SkyViewLink* GetOwnerView() const { return m_pView; }
     int GetFramesWritten() const { return m_framesWritten; }
     const CString& GetFilePath() const { return m_filePath; }
     CaptureFrame& GetCaptureFrame() { return m_captureFrame; }
@@ -78,7 +78,7 @@ public:
     CString m_filePath;
     CString m_recordingPath;   // the temporary file beside it that takes the frames
     DibSurface* m_pSurface = nullptr;
-    CNX3View* m_pView = nullptr;
+    SkyViewLink* m_pView = nullptr;
     int m_recording = 0;
     int m_paused = 0;
     int m_framesWritten = 0;

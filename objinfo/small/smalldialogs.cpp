@@ -2,7 +2,6 @@
 #include "framework/codes.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"
 #include "objinfo/framepaint.h"

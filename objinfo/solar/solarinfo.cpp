@@ -2,7 +2,7 @@
 #include "framework/codes.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "objinfo/solar/planetpages.h"
 #include "objinfo/solar/solarpages.h"
 #include "res/resids.h"
@@ -79,7 +79,7 @@ void AddStripLinks(CObjectInfoDialog& dialog, CHotLinkLabel links[3], const char
 int16_t DrawnPlace(int type, int32_t id, double& a, double& b)
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    auto* view = frame ? dynamic_cast<CNX3View*>(frame->GetActiveView()) : nullptr;
+    auto* view = frame ? SkyViewOf(frame->GetActiveView()) : nullptr;
     if (!view)
         return 0;
     for (const SkyItem& item : view->GetHitList())

@@ -2,7 +2,7 @@
 #include "document/frameservices.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
@@ -304,9 +304,8 @@ void CEphemeridesDialog::OnInfo()
                 main->PostMessage(WM_COMMAND, 2000, 0);
         if (m_pDoc)
             for (CView* v : m_pDoc->GetViews())
-                if (auto* view = dynamic_cast<CNX3View*>(v))
-                    if (view->m_pPicked)
-                        view->m_pPicked->RemoveAll();
+                if (SkyViewLink* view = SkyViewOf(v))
+                    view->ClearPickedObjects();
     }
     if (!s_pfnRunInformationDialog(this, m_objectType, m_objectIndex)) {
         AfxMessageBox((LoadText(IDS_NO_INFORMATION)).c_str(), MB_OK);

@@ -3,7 +3,7 @@
 #include "framework/codes.h"
 #include "app/mainfrm.h"
 #include "document/nx3doc.h"
-#include "app/nx3view.h"
+#include "document/skyviewlink.h"
 #include "document/preferences.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "objinfo/objectinfo.h"
@@ -326,7 +326,7 @@ void CVisibilityReportDialog::OnInfo()
         if (CWnd* main = AfxGetMainWnd()) {
             main->PostMessage(WM_COMMAND, 2000, 0);
             if (auto* frame = dynamic_cast<CMainFrame*>(main))
-                if (auto* view = dynamic_cast<CNX3View*>(frame->GetActiveView()))
+                if (auto* view = SkyViewOf(frame->GetActiveView()))
                     view->ClearPickedObjects();
         }
     }
