@@ -11,6 +11,7 @@
 #include "document/command.h"
 #include "document/nx3doc.h"
 #include "document/preferences.h"
+#include "document/shellhooks.h"
 #include "document/startupservices.h"
 #include "mediaobjects/texttable.h"
 #include "platform/doc_filedialog.h"
@@ -335,6 +336,9 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
         EXPECT_TRUE(g_boxes.empty());
         EXPECT_EQ(app.m_showTooltips, 0);
+        // The panels read the setting through the shell's hook.
+        ASSERT_NE(g_ShellHooks.panelTooltips, nullptr);
+        EXPECT_FALSE(g_ShellHooks.panelTooltips());
         auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsWindowVisible());
@@ -369,6 +373,7 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         frame->SetGeneratedPage(generated.string().c_str());
 
         app.m_showTooltips = 1;
+        EXPECT_TRUE(g_ShellHooks.panelTooltips());
         frame->m_homePage = 2;
         frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
         app.Run();

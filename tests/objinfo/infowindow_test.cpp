@@ -9,6 +9,8 @@
 #include "sky/skyframe.h"
 #include "sky/stars.h"
 #include "document/frameservices.h"
+#include "document/skyhooks.h"
+#include "framework/codes.h"
 #include "mediaobjects/texttable.h"
 #include "reports/ephemerides/ephemdialog.h"
 #include "reports/print/reportframe.h"
@@ -200,6 +202,29 @@ TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
     Open("LOAD DIALOG INFO 5 3;");
     EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
     EXPECT_NE(g_infoDialogRect.right, 0);
+}
+
+// The document reaches the window the frame keeps open through the shell: every refresh
+// brings its fields up to the document's time, and a selected user body that has gone from
+// the catalogue closes it.
+TEST_F(InfoWindows, TheOpenWindowFollowsRefreshesAndClosesWhenItsUserBodyIsGone)
+{
+    CObjectInfoDialog* jupiter = Open("LOAD DIALOG INFO 6 4;");
+    ASSERT_NE(jupiter, nullptr);
+    const std::string ra = ItemText(jupiter, IDC_INFO_RA);
+    // Half a year later, set without a refresh: the strip keeps the old place until one.
+    doc->SetTimeValue(doc->m_jd + 180, doc->m_dayFraction, 0);
+    NXPumpMessages(10);
+    EXPECT_EQ(ItemText(jupiter, IDC_INFO_RA), ra);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(10);
+    const StripFields f = PlanetStripFields(4, CSolarInfoDialog::InputOf(doc));
+    EXPECT_EQ(ItemText(jupiter, IDC_INFO_RA), FindField(f, IDC_INFO_RA)->text);
+    EXPECT_NE(ItemText(jupiter, IDC_INFO_RA), ra);
+
+    SkyUserBodyMissing(OBJ_ASTEROID, nullptr);
+    NXPumpMessages(10);
+    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
 }
 
 TEST_F(InfoWindows, MoreUnfoldsAndBriefFolds)
