@@ -1,7 +1,7 @@
 #include "document/skyhooks.h"
 #include "document/docstate.h"
 #include "document/history.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "objinfo/objectinfo.h"
 #include "ephemeris/kosmil32_integr.h"
@@ -51,7 +51,7 @@ public:
     }
     void StepBusyIndicator() override
     {
-        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (auto* frame = MainFrameLink())
             frame->AdvanceBusyIndicator();
     }
 };
@@ -160,9 +160,9 @@ void SkyUserBodyMissing(int32_t type, const void* settingsBlock)
         else
             static_cast<AsteroidsBlock*>(block)->m_showSelectedAsteroid = 0;
     }
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (frame->m_pObjectInfoDialog && frame->m_pObjectInfoDialog->GetSafeHwnd())
-            frame->m_pObjectInfoDialog->PostMessage(WM_CLOSE);
+    if (auto* frame = MainFrameLink())
+        if (frame->ObjectInfoDialog() && frame->ObjectInfoDialog()->GetSafeHwnd())
+            frame->ObjectInfoDialog()->PostMessage(WM_CLOSE);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #include "media/recorder/captureframe.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "app/nx3view.h"
 #include "framework/skyutil.h"
 #include "media/recorder/movierecorder.h"
@@ -19,7 +19,7 @@ constexpr DWORD kCoreHeaderSize = 12;  // the old OS/2 form: RGB triples in its 
 
 CPalette* FramePalette()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     return frame ? frame->GetPalette() : nullptr;
 }
 
@@ -33,7 +33,7 @@ HPALETTE PaletteOrStock(CPalette* palette)
 
 void ActivatePanelColumns()
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    if (auto* frame = MainFrameLink())
         if (PanelManager* pm = frame->GetPanelManager())
             pm->ActivateColumns();
 }

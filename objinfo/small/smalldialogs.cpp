@@ -1,6 +1,5 @@
 #include "objinfo/small/smalldialogs.h"
 #include "framework/codes.h"
-#include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "framework/displaysettings.h"
