@@ -253,6 +253,12 @@ CRect CMainFrame::GetSkyArea()
     return visible.IntersectRect(&area, &screen) ? visible : area;
 }
 
+void CMainFrame::RealizePanelPalette()
+{
+    if (m_pPanelManager)
+        m_pPanelManager->RealizePalette();
+}
+
 CPoint CMainFrame::PlaceInSkyArea(CPoint corner, CPoint fallback)
 {
     const CRect area = GetSkyArea();

@@ -2,6 +2,7 @@
 // panels, and the modeless windows of the program.
 #pragma once
 #include "document/docstate.h"
+#include "document/framelink.h"
 #include "framework/objectref.h"
 #include "document/startupservices.h"
 #include "panels/panelmanager.h"
@@ -14,28 +15,6 @@ class CObjectInfoDialog;
 
 struct ReportObjectRecord;
 
-// Commands of the main menu (menu 128) that the frame handles.
-enum MainFrameCommand : UINT {
-    ID_BROWSE_URL = 1128, ID_RUN_TIMER = 1129, ID_STOP_TIMER = 1130,
-    ID_SURFACE_FEATURE_FIRST = 2138,  // 2138-2145
-    ID_ESCAPE = 32285, ID_FULL_SCREEN = 32772, ID_FILE_OPEN_MOVIE_TOUR = 32773,
-    ID_CHOOSE_LOCATION = 32780, ID_LOCK_AIM = 32785, ID_TRACK_SKY = 32786, ID_INFO_DICTIONARY = 32791,
-    ID_INFO_PHOTO_GALLERY = 32792, ID_INFO_TOURS = 32796, ID_EVENTS_CONJUNCTIONS = 32798,
-    ID_EVENTS_ECLIPSES = 32799, ID_DISPLAY_FILTER_BOX = 32819, ID_HELP_MANUAL = 32833,
-    ID_DISPLAY_PLANETS = 32869, ID_DISPLAY_MOONS = 32870, ID_DISPLAY_ASTEROIDS = 32871,
-    ID_DISPLAY_COMETS = 32872, ID_DISPLAY_SPACECRAFT = 32873, ID_DISPLAY_STARS = 32875,
-    ID_DISPLAY_DEEP_SKY = 32876, ID_DISPLAY_CONSTELLATIONS = 32877, ID_DISPLAY_GUIDES = 32878,
-    ID_RETURN_HOME = 32884, ID_ROLL_LOCK = 32903, ID_TOOLS_USER_OBJECTS = 32913, ID_INFO_FIND = 32914,
-    ID_INFO_RECORD_BREAKERS = 32917, ID_EVENTS_EPHEMERIDES = 32918, ID_EVENTS_REPORTS = 32919,
-    ID_HELP_BALLOON = 32931, ID_FILE_PREFERENCES = 32943, ID_INFO_NEWS = 32944,
-    ID_LECTURE_FIRST = 32980,  // 32980-32989
-    ID_WINDOW_HOME = 32998, ID_DISPLAY_NATURAL_SKY = 33020, ID_DISPLAY_MILKY_WAY = 33021,
-    ID_START_FROM_SETTING = 33025, ID_TOOLS_OBJECTS_FROM_FILE = 33170, ID_INFO_SKY_DIARY = 33174,
-    ID_MACRO_RECORDER = 33195, ID_AIM_LOCK_BUTTON = 37804, ID_TIMER_ITEM = 37957, ID_FOLLOW_SYSTEM_TIME = 37978,
-    ID_HELP_CURSOR = 37893, ID_CHOOSE_CONTROL_FIRST = 38094,  // 38094-38099
-    ID_EDIT_UNDO_CMD = 57643, ID_EDIT_REDO_CMD = 57644,
-    ID_STATUS_BAR = 59393, ID_CURSOR_PANE = 114,
-};
 // Positions in menu 128 that commands find items by.
 constexpr UINT kControlMenuPosition = 3;
 constexpr UINT kCenterOnPosition = 8;
@@ -47,13 +26,9 @@ constexpr UINT kBalloonHelpPosition = 2;
 // The time-zone offset in hours a report takes from a longitude (radians).
 double ReportZoneHours(double longitude);
 
-// Window messages of the program.
-#define UM_OPEN_TOUR 0x467
-#define UM_INTEGRATION_TERMINATED 0xBD0
-
 extern const char* const g_MainWndClassName;  // "NX3WindowClass"
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CFrameWnd, public FrameLink {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -65,37 +40,33 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void RecalcLayout(BOOL bNotify = TRUE) override;
 
-    CPalette* GetPalette() const { return m_pPalette; }
+    CFrameWnd* FrameWindow() override { return this; }
+    CPalette* GetPalette() const override { return m_pPalette; }
     CPalette* SetPalette(CPalette* palette);
     int CreateAppPalette();
-    PanelManager* GetPanelManager() const { return m_pPanelManager; }
-    BOOL IsPanelManagerReady() const { return m_panelManagerReady != 0; }
-    BOOL IsTourMode() const { return m_tourMode != 0; }
-    BOOL IsHomeShown() const { return m_homeOpen != 0; }
-    // The sky view's rectangle on the screen (the client area's when there is no view):
-    // where the floating panels and the Home window open, below the menu bar.
-    CRect GetSkyArea();
-    // A remembered top-left corner of a floating window inside the sky area, or `fallback`.
-    CPoint PlaceInSkyArea(CPoint corner, CPoint fallback);
-    void SetFilterPage(int16_t page) { m_filterPage = page; }
+    PanelManager* GetPanelManager() const override { return m_pPanelManager; }
+    BOOL IsPanelManagerReady() const override { return m_panelManagerReady != 0; }
+    void RealizePanelPalette() override;
+    BOOL IsTourMode() const override { return m_tourMode != 0; }
+    BOOL IsHomeShown() const override { return m_homeOpen != 0; }
+    CRect GetSkyArea() override;
+    CPoint PlaceInSkyArea(CPoint corner, CPoint fallback) override;
+    int16_t FilterPage() const override { return m_filterPage; }
+    void SetFilterPage(int16_t page) override { m_filterPage = page; }
     int InitAfterCreate();
-    void SetTourMode(int flag, LPCSTR name);
-    void AdvanceBusyIndicator();
-    void UpdateBusyIndicator(const ViewingState& state);
-    void SetTimeActivityIndicator(int activity);
-    CMainStatusBar* GetStatusBar() const { return m_pStatusBar; }
+    void SetTourMode(int flag, LPCSTR name) override;
+    void AdvanceBusyIndicator() override;
+    void UpdateBusyIndicator(const ViewingState& state) override;
+    void SetTimeActivityIndicator(int activity) override;
+    CMainStatusBar* GetStatusBar() const override { return m_pStatusBar; }
     // Opens the guided-tour player with the tour parameter text.
     void OnStartTour(LPCSTR tourParameters);
-    // The page the hypertext windows generated; the frame deletes exactly this file
-    // when it goes.
-    void SetGeneratedPage(LPCSTR path) { m_generatedPage = path; }
+    void SetGeneratedPage(LPCSTR path) override { m_generatedPage = path; }
     // Resize requested by the view when its surface failed to follow a size change;
     // served by the idle loop.
     void RequestResize() { m_resizePending = 1; }
     BOOL ServePendingResize();
-    // Commands 2000-2049: opens the information of the picked object (or of the pending
-    // object) in place of any information dialog that is open.
-    afx_msg void OnObjectInfo(UINT id);
+    afx_msg void OnObjectInfo(UINT id) override;
     // Which information dialog template shows an object: 0 when none does.
     static UINT ObjectInfoTemplate(int32_t type, int32_t id);
     // The main menu loaded and attached (the timer item made command 1129).
@@ -103,13 +74,8 @@ public:
     // The object the Ephemerides and Reports commands act on: the pending object, else
     // the centre-on (or last recorded) object; clear: the pending object is used up.
     void TakeEventObject(int32_t& type, int32_t& id, bool clear);
-    ReportObjectRecord FillReportRecord(CNX3Doc* doc, int32_t type, int32_t id);
-    // Opens the guided-tour player; fromFileDialog: the tour's file field was chosen by
-    // the user in a file dialog and may name any file.
-    void OpenTour(LPCSTR tourParameters, bool fromFileDialog);
-    // The Aim panel's target list shown as the Control menu's "Center on" submenu; the
-    // panel owns it, the frame's menu only lends it a place.
-    HMENU m_pAimTargetMenu = nullptr;
+    ReportObjectRecord FillReportRecord(CNX3Doc* doc, int32_t type, int32_t id) override;
+    void OpenTour(LPCSTR tourParameters, bool fromFileDialog) override;
     // Takes the Aim panel's target list from the panel manager and puts it in the menu.
     void TakeAimTargetMenu();
     // Puts the target list at its place in a menu (replacing the entry there) or takes
@@ -118,6 +84,47 @@ public:
     void DetachAimTargetMenu(HMENU menu);
     // Fills the target list for the menu that is about to open.
     void PrepareAimTargetMenu();
+
+    int16_t HelpMode() const override { return m_helpMode; }
+    void SetHelpMode(int16_t mode) override { m_helpMode = mode; }
+    HCURSOR HelpCursor() const override { return m_hHelpCursor; }
+    HCURSOR ArrowCursor() const override { return m_hArrowCursor; }
+    CWnd* SkyDiary() const override { return m_pSkyDiary; }
+    void SetSkyDiary(CWnd* window) override { m_pSkyDiary = window; }
+    CWnd* FiltersSheet() const override { return m_pFiltersSheet; }
+    void SetFiltersSheet(CWnd* window) override { m_pFiltersSheet = window; }
+    CWnd* Lecture() const override { return m_pLecture; }
+    void SetLecture(CWnd* window) override { m_pLecture = window; }
+    CWnd* RecorderWindow() const override { return m_pRecorderWnd; }
+    void SetRecorderWindow(CWnd* window) override { m_pRecorderWnd = window; }
+    CObjectInfoDialog* ObjectInfoDialog() const override { return m_pObjectInfoDialog; }
+    void SetObjectInfoDialog(CObjectInfoDialog* dialog) override { m_pObjectInfoDialog = dialog; }
+    CWnd* HomeFrame() const override { return m_pHomeFrame; }
+    void SetHomeFrame(CWnd* window) override { m_pHomeFrame = window; }
+    int32_t& HomePage() override { return m_homePage; }
+    CRect HomeRect() const override { return m_homeRect; }
+    void SetHomeRect(const CRect& rect) override { m_homeRect = rect; }
+    void SetHomeCloseByFrame(int32_t byFrame) override { m_homeCloseByFrame = byFrame; }
+    int32_t& UserObjectsPage() override { return m_userObjectsPage; }
+    void SetPopupListOpen(int32_t open) override { m_popupListOpen = open; }
+    CString& BrowserURL() override { return m_browserURL; }
+    void SetPendingObject(int32_t type, int32_t id) override
+    {
+        m_pendingObjectType = type;
+        m_pendingObjectId = id;
+    }
+
+private:
+    // The shell's own classes work on the frame's state directly.
+    friend class CNX3App;
+    friend class CNX3View;
+    friend class CMRecorderWnd;
+    // The tests reach it through tests/support/mainframe_probe.h.
+    friend struct MainFrameProbe;
+
+    // The Aim panel's target list shown as the Control menu's "Center on" submenu; the
+    // panel owns it, the frame's menu only lends it a place.
+    HMENU m_pAimTargetMenu = nullptr;
     int m_lectureRect[4] = {-1, -1, -1, -1};
     // The object the last OnObjectInfo opened and its dialog template; the dialogs
     // themselves come with their own subsystem.

@@ -41,7 +41,7 @@ namespace {
 CObjectInfoDialog* OpenInfoWindow()
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    CObjectInfoDialog* dialog = frame ? frame->m_pObjectInfoDialog : nullptr;
+    CObjectInfoDialog* dialog = frame ? frame->ObjectInfoDialog() : nullptr;
     return dialog && dialog->GetSafeHwnd() ? dialog : nullptr;
 }
 

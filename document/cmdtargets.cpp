@@ -22,9 +22,8 @@ void ShowPhotoGalleryNotConnected(const char* file) { Log(std::string("ShowPhoto
 // The main frame takes the object as its pending object, used once by the command.
 void SetPendingObject(int32_t type, int32_t id)
 {
-    if (CMainFrame* f = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
-        f->m_pendingObjectType = type;
-        f->m_pendingObjectId = id;
+    if (FrameLink* f = MainFrameLink()) {
+        f->SetPendingObject(type, id);
     }
 }
 
@@ -48,8 +47,8 @@ void OpenObjectInfo(int32_t type, int32_t id)
     char t[64];
     std::snprintf(t, sizeof t, "ObjectInfo(%d,%d)", type, id);
     Log(t);
-    if (CMainFrame* f = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (f->GetSafeHwnd())
+    if (FrameLink* f = MainFrameLink())
+        if (f->FrameWindow()->GetSafeHwnd())
             f->OnObjectInfo(0);
 }
 void LoadTourPictureNotConnected(const char* file, int hasPosition, int32_t x, int32_t y)

@@ -1,5 +1,5 @@
 #include "document/dialogbases.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 
 #ifndef ON_WM_SYSCOLORCHANGE
 #define ON_WM_SYSCOLORCHANGE() NX_ENTRY(WM_SYSCOLORCHANGE, NX_THIS->OnSysColorChange())
@@ -64,7 +64,7 @@ BOOL CPalDialog::OnQueryNewPalette()
     if (!(dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
         return FALSE;
     // The main frame's palette, or the default palette before there is a main window.
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     CPalette* pal = frame ? frame->GetPalette() : nullptr;
     if (!pal && !frame)
         pal = CPalette::FromHandle((HPALETTE)::GetStockObject(DEFAULT_PALETTE));
@@ -74,8 +74,8 @@ BOOL CPalDialog::OnQueryNewPalette()
         if (old)
             dc.SelectPalette(old, FALSE);
     }
-    if (frame && frame->GetPanelManager())
-        frame->GetPanelManager()->RealizePalette();
+    if (frame)
+        frame->RealizePanelPalette();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return TRUE;
 }

@@ -1,5 +1,5 @@
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "platform/doc_filedialog.h"
 #include <cstdio>
@@ -12,13 +12,13 @@ namespace {
 
 void Log(const std::string& s) { g_FrameServiceLog.push_back(s); }
 
-std::map<std::string, int (*)(CMainFrame*)>& FrameDialogs()
+std::map<std::string, int (*)(FrameLink*)>& FrameDialogs()
 {
-    static std::map<std::string, int (*)(CMainFrame*)> dialogs;
+    static std::map<std::string, int (*)(FrameLink*)> dialogs;
     return dialogs;
 }
 
-int RecordFrameDialog(const char* name, CMainFrame* frame)
+int RecordFrameDialog(const char* name, FrameLink* frame)
 {
     const auto it = FrameDialogs().find(name ? name : "");
     if (it != FrameDialogs().end())
@@ -26,14 +26,14 @@ int RecordFrameDialog(const char* name, CMainFrame* frame)
     Log(std::string("RunFrameDialog(") + name + ")");
     return IDCANCEL;
 }
-void RecordAddUserObjectsFromFile(CMainFrame*) { Log("AddUserObjectsFromFile()"); }
+void RecordAddUserObjectsFromFile(FrameLink*) { Log("AddUserObjectsFromFile()"); }
 // Chooses a file in the tours folder; a tour (.gtr) opens in the tour player with
 // the name the user chose, movies wait for the media subsystem.
-void ChooseTour(CMainFrame* frame)
+void ChooseTour(FrameLink* frame)
 {
     Log("OpenMovieOrTour()");
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                       "Guided tours (*.gtr)|*.gtr|All files (*.*)|*.*||", frame);
+                       "Guided tours (*.gtr)|*.gtr|All files (*.*)|*.*||", frame ? frame->FrameWindow() : nullptr);
     dialog.m_strInitialDir = ResolveMediaPath("MEDIA:Tours");
     if (dialog.DoModal() != IDOK || !frame)
         return;
@@ -43,17 +43,17 @@ void ChooseTour(CMainFrame* frame)
         return;
     frame->OpenTour(path + ";NimboluxPlayer;0;", true);
 }
-std::string RecordFindDialog(CMainFrame*)
+std::string RecordFindDialog(FrameLink*)
 {
     Log("RunFindDialog()");
     return std::string();
 }
-CWnd* RecordFrameWindow(const char* name, CMainFrame*)
+CWnd* RecordFrameWindow(const char* name, FrameLink*)
 {
     Log(std::string("CreateFrameWindow(") + name + ")");
     return nullptr;
 }
-CWnd* RecordLecturePlayer(CMainFrame*, const char* script, const char*, const char*, const char* title,
+CWnd* RecordLecturePlayer(FrameLink*, const char* script, const char*, const char*, const char* title,
                                  const int rect[4])
 {
     char text[96];
@@ -70,7 +70,7 @@ void RecordEphemerides(CWnd*, int32_t type, int32_t id, const char* name, int fr
     Log("RunEphemerides(" + std::to_string(type) + "," + std::to_string(id) + "," + name + "," +
         std::to_string(fromObjectInfo) + ")");
 }
-void RecordVisibilityReport(CMainFrame*, const ReportObjectRecord& r)
+void RecordVisibilityReport(FrameLink*, const ReportObjectRecord& r)
 {
     Log("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) + "," + r.m_name + ")");
 }
@@ -94,7 +94,7 @@ FrameServices g_FrameServices = {
     .fillReportDetails = nullptr,
 };
 
-void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame))
+void RegisterFrameDialog(const char* name, int (*run)(FrameLink* frame))
 {
     if (name && run)
         FrameDialogs()[name] = run;

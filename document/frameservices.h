@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
+class FrameLink;
 class CNX3Doc;
 
 // The object record a visibility report is opened with.
@@ -44,22 +44,22 @@ struct ReportObjectRecord {
 struct FrameServices {
     // Modal dialogs of the frame that take only the frame: "Preferences", "ChooseLocation",
     // "UserObjects", "Conjunctions", "Eclipses", "About", "FilterBox". IDOK or IDCANCEL.
-    int (*runFrameDialog)(const char* name, CMainFrame* frame);
+    int (*runFrameDialog)(const char* name, FrameLink* frame);
     // The start-up shows, run modally over the owner: the logo (it ends by itself) and the
     // start screen. Null: nothing plays.
     int (*startUpLogo)(CWnd* owner);
     int (*startUpScreen)(CWnd* owner);
     // Tools / Add Object From File.
-    void (*addUserObjectsFromFile)(CMainFrame* frame);
+    void (*addUserObjectsFromFile)(FrameLink* frame);
     // File / Open Movie / Tour: the movie or tour chooser.
-    void (*openMovieOrTour)(CMainFrame* frame);
+    void (*openMovieOrTour)(FrameLink* frame);
     // The Find dialog: the command text it built, empty when cancelled.
-    std::string (*runFindDialog)(CMainFrame* frame);
+    std::string (*runFindDialog)(FrameLink* frame);
     // Modeless windows: "SkyDiary", "Home". A window or null (null until set).
-    CWnd* (*createFrameWindow)(const char* name, CMainFrame* frame);
+    CWnd* (*createFrameWindow)(const char* name, FrameLink* frame);
     // The lecture player on a script, with its title and window rectangle (x, y, width,
     // height; -1 each for the default place and size).
-    CWnd* (*createLecturePlayer)(CMainFrame* frame, const char* script, const char* buttons,
+    CWnd* (*createLecturePlayer)(FrameLink* frame, const char* script, const char* buttons,
                                  const char* progress, const char* title, const int rect[4]);
     // Browsers: 0 News, 1 Astronomy Tours, 2 Dictionary, 3 Photo Gallery, 4 Record
     // Breakers, 5 Help Manual, 6 the frame's browser URL.
@@ -70,7 +70,7 @@ struct FrameServices {
     // The ephemerides of an object, modal over the parent; fromObjectInfo 1 when an
     // information window opens them (their Info button then returns to it).
     void (*runEphemerides)(CWnd* parent, int32_t type, int32_t id, const char* name, int fromObjectInfo);
-    void (*runVisibilityReport)(CMainFrame* frame, const ReportObjectRecord& record);
+    void (*runVisibilityReport)(FrameLink* frame, const ReportObjectRecord& record);
     // Whether a spacecraft's orbit refers to the Sun (the spacecraft layer answers; null:
     // no).
     int (*spacecraftAboutSun)(int32_t id);
@@ -82,7 +82,7 @@ extern FrameServices g_FrameServices;
 // Gives a frame dialog its runner: the default runFrameDialog runs it for that name
 // (matched exactly) instead of answering as a cancelled dialog. A second call for a
 // name replaces its runner.
-void RegisterFrameDialog(const char* name, int (*run)(CMainFrame* frame));
+void RegisterFrameDialog(const char* name, int (*run)(FrameLink* frame));
 
 // "name(arguments)" of every call recorded while its pointer was not set, oldest first.
 extern std::vector<std::string> g_FrameServiceLog;

@@ -52,9 +52,9 @@ void CNX3Doc::OnUpdateContinuousTransitions(CCmdUI* pCmdUI)
 
 namespace {
 
-CMainFrame* MainFrame()
+FrameLink* MainFrame()
 {
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return MainFrameLink();
 }
 
 // Shows a message box with the given caption, owned by the main window.
@@ -226,7 +226,7 @@ PrintLegend* CNX3Doc::GetPrintLegend()
 void CNX3Doc::SetTimeActivity(int16_t activity)
 {
     m_timeActivity = activity;
-    if (CMainFrame* f = MainFrame())
+    if (FrameLink* f = MainFrame())
         f->SetTimeActivityIndicator(activity);
 }
 
@@ -235,7 +235,7 @@ void CNX3Doc::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         const std::vector<uint8_t> bytes = SaveSettingsBytes();
         ar.Write(bytes.data(), UINT(bytes.size()));
-        if (CMainFrame* f = MainFrame())
+        if (FrameLink* f = MainFrame())
             f->UpdateBusyIndicator(static_cast<const ViewingState&>(*this));
         return;
     }
@@ -255,7 +255,7 @@ void CNX3Doc::Serialize(CArchive& ar)
     switch (r.m_outcome) {
     case SettingsLoadOutcome::Loaded:
     case SettingsLoadOutcome::LoadedOld:
-        if (CMainFrame* f = MainFrame())
+        if (FrameLink* f = MainFrame())
             f->UpdateBusyIndicator(static_cast<const ViewingState&>(*this));
         return;
     case SettingsLoadOutcome::BadHeader:
@@ -300,7 +300,7 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
     }
     if (m_positionType == PositionType::Surface)
         GetUtcOffset();  // fills the daylight-saving cache
-    if (CMainFrame* f = MainFrame()) {
+    if (FrameLink* f = MainFrame()) {
         if (f->GetPanelManager())
             f->GetPanelManager()->SetDocument(this);
         f->SetTimeActivityIndicator(m_timeActivity);
@@ -401,9 +401,9 @@ void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
             m_pHistory->AddCommand("}");
             m_pHistory->m_groupOpen = 0;
         }
-        if (CMainFrame* f = MainFrame())
-            if (f->GetSafeHwnd())
-                f->SetFocus();
+        if (FrameLink* f = MainFrame())
+            if (f->FrameWindow()->GetSafeHwnd())
+                f->FrameWindow()->SetFocus();
     }
     if (g_ShellHooks.refreshInfoWindow)
         g_ShellHooks.refreshInfoWindow();

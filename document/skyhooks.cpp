@@ -1,7 +1,7 @@
 #include "document/skyhooks.h"
 #include "document/docstate.h"
 #include "document/history.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/shellhooks.h"
 #include "ephemeris/kosmil32_integr.h"
@@ -51,7 +51,7 @@ public:
     }
     void StepBusyIndicator() override
     {
-        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (auto* frame = MainFrameLink())
             frame->AdvanceBusyIndicator();
     }
 };

@@ -1,5 +1,5 @@
 #include "document/sysbitmap.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include <cstring>
 #include <vector>
 
@@ -67,7 +67,7 @@ int LoadBitmapWithSysColors(CBitmap* bitmap, LPCSTR name)
     if (!bitmap->CreateCompatibleBitmap(&screen, bih.biWidth, int(rows)))
         return 0;
     CBitmap* old = mem.SelectObject(bitmap);
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     CPalette* oldPal = nullptr;
     if (frame && frame->GetPalette()) {
         oldPal = mem.SelectPalette(frame->GetPalette(), FALSE);

@@ -2,7 +2,7 @@
 #include "document/history.h"
 #include "document/mediapaths.h"
 #include "mediaobjects/cachedbitmap.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/viewdoc.h"
 #include "sky/sky.h"
@@ -284,8 +284,8 @@ BOOL CFiltersSheet::OnInitDialog()
     CRect w;
     GetWindowRect(&w);
     int top = 0;
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (frame->GetSafeHwnd())
+    if (auto* frame = MainFrameLink())
+        if (frame->FrameWindow()->GetSafeHwnd())
             top = frame->GetSkyArea().top;
     SetWindowPos(nullptr, (::GetSystemMetrics(SM_CXSCREEN) - w.Width()) / 2, top + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 
@@ -693,11 +693,11 @@ void CFilterPage::PostChanged()
 
 // ---- the menu command ------------------------------------------------------------------------
 
-int RunFilterBox(CMainFrame* frame, CNX3Doc* doc, int initialPage)
+int RunFilterBox(FrameLink* frame, CNX3Doc* doc, int initialPage)
 {
     if (!doc)
         return IDCANCEL;
-    auto sheet = std::make_unique<CFiltersSheet>(frame, doc);
+    auto sheet = std::make_unique<CFiltersSheet>(FrameWindowOf(frame), doc);
     std::vector<std::unique_ptr<CVertPropertyPage>> pages = MakeFilterPages(doc);
     static const int kGaps[9] = {0, 0, 0, 0, 10, 10, 0, 0, 10};
     for (size_t i = 0; i < pages.size() && i < 9; ++i) {
@@ -710,10 +710,10 @@ int RunFilterBox(CMainFrame* frame, CNX3Doc* doc, int initialPage)
     sheet->SetTabFonts(normal.get(), bold.get(), FALSE);
     sheet->SetInitialPage(initialPage);
     if (frame)
-        frame->m_pFiltersSheet = sheet.get();
+        frame->SetFiltersSheet(sheet.get());
     const int result = int(sheet->DoModal());
     if (frame)
-        frame->m_pFiltersSheet = nullptr;
+        frame->SetFiltersSheet(nullptr);
     // The sheet's window and the pages' windows go before the page objects.
     sheet.reset();
     pages.clear();

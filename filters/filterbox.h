@@ -12,7 +12,7 @@
 
 class CNX3Doc;
 class CRangeSlider;
-class CMainFrame;
+class FrameLink;
 class CMenuChoiceField;
 class CachedBitmap;
 
@@ -163,4 +163,4 @@ protected:
 
 // Display > Filter box: runs the box on the frame's active document with its nine pages;
 // IDOK or IDCANCEL.
-int RunFilterBox(CMainFrame* frame, CNX3Doc* doc, int initialPage);
+int RunFilterBox(FrameLink* frame, CNX3Doc* doc, int initialPage);

@@ -1,6 +1,6 @@
 #include "filters/finddialog.h"
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "panels/controls.h"
 #include "panels/virtuallist.h"
@@ -477,7 +477,7 @@ std::string RunFindDialog(CWnd* parent)
 }
 
 namespace {
-std::string RunFindDialogOfFrame(CMainFrame* frame) { return RunFindDialog(frame); }
+std::string RunFindDialogOfFrame(FrameLink* frame) { return RunFindDialog(FrameWindowOf(frame)); }
 }  // namespace
 
 void InstallFindDialog() { g_FrameServices.runFindDialog = RunFindDialogOfFrame; }

@@ -1,6 +1,6 @@
 #include "filters/finders.h"
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "filters/filterbox.h"
 #include "filters/findlocation.h"
@@ -10,13 +10,13 @@
 
 namespace {
 
-int RunFilterBoxOfFrame(CMainFrame* frame)
+int RunFilterBoxOfFrame(FrameLink* frame)
 {
     if (!frame)
         return IDCANCEL;
     CNX3Doc* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
-    const int result = RunFilterBox(frame, doc, frame->m_filterPage);
-    frame->m_filterPage = int16_t(g_LastFilterPage);
+    const int result = RunFilterBox(frame, doc, frame->FilterPage());
+    frame->SetFilterPage(int16_t(g_LastFilterPage));
     return result;
 }
 

@@ -1,5 +1,5 @@
 #include "filters/picturewnd.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@ namespace {
 // The application palette (8-bit display modes only).
 CPalette* AppPalette()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     return frame ? frame->GetPalette() : nullptr;
 }
 

@@ -1,12 +1,12 @@
 #include "filters/popuplist.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 
 namespace {
 
 void SetListOpen(int open)
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->m_popupListOpen = open;
+    if (auto* frame = MainFrameLink())
+        frame->SetPopupListOpen(open);
 }
 
 }  // namespace

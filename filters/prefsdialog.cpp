@@ -1,7 +1,7 @@
 #include "filters/prefsdialog.h"
 #include "document/frameservices.h"
 #include "framework/constants.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/preferences.h"
 #include "document/timezone.h"
@@ -397,13 +397,13 @@ namespace {
 
 CNX3Doc* ActiveDocument() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
 
-int RunPreferences(CMainFrame* frame)
+int RunPreferences(FrameLink* frame)
 {
-    CPreferencesDialog dialog(frame, ActiveDocument());
+    CPreferencesDialog dialog(FrameWindowOf(frame), ActiveDocument());
     return int(dialog.DoModal());
 }
 
-int RunChooseLocation(CMainFrame* frame) { return RunChooseLocationDialog(frame, ActiveDocument()); }
+int RunChooseLocation(FrameLink* frame) { return RunChooseLocationDialog(FrameWindowOf(frame), ActiveDocument()); }
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include "document/cmdtargets.h"
 #include "document/frameservices.h"
 #include "document/mediapaths.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/skyviewlink.h"
 #include "platform/doc_menu.h"
@@ -23,12 +23,12 @@ RECT g_infoDialogRect = {0, 0, 0, 0};
 
 namespace {
 
-CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+FrameLink* MainFrame() { return MainFrameLink(); }
 
 SkyViewLink* ActiveView()
 {
-    CMainFrame* f = MainFrame();
-    return f ? SkyViewOf(f->GetActiveView()) : nullptr;
+    FrameLink* f = MainFrame();
+    return f ? SkyViewOf(f->FrameWindow()->GetActiveView()) : nullptr;
 }
 
 CFont* NewFont(int height, int weight, BYTE charset, LPCSTR face)
@@ -121,9 +121,9 @@ void CObjectInfoDialog::PostNcDestroy()
 {
     if (m_modal)
         return;
-    if (CMainFrame* f = MainFrame())
-        if (f->m_pObjectInfoDialog == this)
-            f->m_pObjectInfoDialog = nullptr;
+    if (FrameLink* f = MainFrame())
+        if (f->ObjectInfoDialog() == this)
+            f->SetObjectInfoDialog(nullptr);
     delete this;
 }
 
@@ -136,7 +136,7 @@ BOOL CObjectInfoDialog::OnInitDialog()
     // or off the sky is not kept).
     const int x = (GetSystemMetrics(SM_CXSCREEN) - m_stripRect.Width()) / 2;
     CPoint corner(x, 0);
-    if (CMainFrame* f = MainFrame()) {
+    if (FrameLink* f = MainFrame()) {
         const CRect sky = f->GetSkyArea();
         corner = CPoint(x, sky.top);
         if (g_infoDialogRect.right != 0)
@@ -234,8 +234,8 @@ void CObjectInfoDialog::OnSelendokObject()
     CRect r;
     GetWindowRect(&r);
     g_infoDialogRect = r;
-    if (CMainFrame* f = MainFrame())
-        f->PostMessage(WM_COMMAND, WPARAM(ID_PICKED_OBJECT_FIRST + chosen), 0);
+    if (FrameLink* f = MainFrame())
+        f->FrameWindow()->PostMessage(WM_COMMAND, WPARAM(ID_PICKED_OBJECT_FIRST + chosen), 0);
     // The posted command reads the view's list: give it back the one the combo shows.
     if (SkyViewLink* view = ActiveView()) {
         view->ClearPickedObjects();
@@ -285,7 +285,7 @@ bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObj
         AfxMessageBox(text, MB_OK);
         return false;
     }
-    CMainFrame* f = MainFrame();
+    FrameLink* f = MainFrame();
     CNX3Doc* doc = ActiveDoc();
     if (!f || !doc)
         return false;
@@ -295,13 +295,13 @@ bool CObjectInfoDialog::FillReportDescriptor(int32_t type, int32_t id, ReportObj
 
 BOOL CObjectInfoDialog::HelpModeCommand(UINT id)
 {
-    CMainFrame* f = MainFrame();
-    if (!f || !f->m_helpMode)
+    FrameLink* f = MainFrame();
+    if (!f || !f->HelpMode())
         return FALSE;
     char page[128] = "";
     GetHelpTopicPath(int(id), page, 0);
     if (page[0]) {
-        f->m_helpMode = 0;
+        f->SetHelpMode(0);
         char url[600];
         std::snprintf(url, sizeof url, "%s", ResolveMediaPath(page));
         MakeFileUrl(url);
@@ -329,9 +329,9 @@ BOOL CObjectInfoDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CObjectInfoDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    CMainFrame* f = MainFrame();
-    if (f && f->m_helpMode) {
-        ::SetCursor(f->m_hHelpCursor);
+    FrameLink* f = MainFrame();
+    if (f && f->HelpMode()) {
+        ::SetCursor(f->HelpCursor());
         return TRUE;
     }
     return CNXDialog::OnSetCursor(wnd, hitTest, message);

@@ -1,6 +1,6 @@
 #include "panels/headerui.h"
 #include "document/history.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "panels/panelmanager.h"
 #include "panels/panelwnd.h"
@@ -10,7 +10,7 @@ namespace {
 
 bool PanelsHidden(PanelManager* m) { return !m || m->GetAlignment() == kHiddenPanelsMode; }
 
-CMainFrame* Frame(PanelManager* m) { return m ? m->GetMainFrame() : nullptr; }
+FrameLink* Frame(PanelManager* m) { return m ? m->GetMainFrame() : nullptr; }
 
 void SetFiltersCaption(PanelWnd* wnd)
 {
@@ -52,7 +52,7 @@ void NXCondHdrUI::UpdateFromDocument()
 
 void NXCondHdrUI::UpdateHomeButton()
 {
-    CMainFrame* frame = Frame(m_pManager);
+    FrameLink* frame = Frame(m_pManager);
     if (!m_pWnd || !frame || PanelsHidden(m_pManager))
         return;
     m_pWnd->SetControlCheck(37840, frame->IsHomeShown());
@@ -68,17 +68,17 @@ void NXCondHdrUI::OnToggleSection(UINT id)
 
 void NXCondHdrUI::OnHomeWindow()
 {
-    if (CMainFrame* frame = Frame(m_pManager))
-        frame->SendMessage(WM_COMMAND, ID_WINDOW_HOME);
+    if (FrameLink* frame = Frame(m_pManager))
+        frame->FrameWindow()->SendMessage(WM_COMMAND, ID_WINDOW_HOME);
 }
 
 void NXCondHdrUI::OnFilterPage(UINT id)
 {
-    CMainFrame* frame = Frame(m_pManager);
+    FrameLink* frame = Frame(m_pManager);
     if (!frame)
         return;
     frame->SetFilterPage(int16_t(id - 38224));
-    frame->SendMessage(WM_COMMAND, ID_DISPLAY_FILTER_BOX);
+    frame->FrameWindow()->SendMessage(WM_COMMAND, ID_DISPLAY_FILTER_BOX);
 }
 
 // ---- " Activities" ----------------------------------------------------------------------
@@ -103,8 +103,8 @@ void NXVarHdrUI::UpdateFromDocument()
     if (m_pWnd && !PanelsHidden(m_pManager)) {
         for (int i = 0; i < 3; ++i)
             m_pWnd->SetControlCheck(37888 + i, m_pManager->IsSectionShown(6 + i));
-        if (CMainFrame* frame = Frame(m_pManager))
-            m_pWnd->SetControlCheck(37893, frame->m_helpMode == 1);
+        if (FrameLink* frame = Frame(m_pManager))
+            m_pWnd->SetControlCheck(37893, frame->HelpMode() == 1);
     }
     UpdateUndoButtons();
 }
@@ -134,33 +134,33 @@ void NXVarHdrUI::OnToggleSection(UINT id)
 void NXVarHdrUI::OnUndo()
 {
     CCommandHistory* history = m_pDocument ? m_pDocument->GetHistory() : nullptr;
-    CMainFrame* frame = Frame(m_pManager);
+    FrameLink* frame = Frame(m_pManager);
     if (history && history->CanUndo() && frame)
-        frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO_CMD);
+        frame->FrameWindow()->SendMessage(WM_COMMAND, ID_EDIT_UNDO_CMD);
 }
 
 void NXVarHdrUI::OnRedo()
 {
     CCommandHistory* history = m_pDocument ? m_pDocument->GetHistory() : nullptr;
-    CMainFrame* frame = Frame(m_pManager);
+    FrameLink* frame = Frame(m_pManager);
     if (history && history->CanRedo() && frame)
-        frame->SendMessage(WM_COMMAND, ID_EDIT_REDO_CMD);
+        frame->FrameWindow()->SendMessage(WM_COMMAND, ID_EDIT_REDO_CMD);
 }
 
 void NXVarHdrUI::OnHelpCursor()
 {
-    CMainFrame* frame = Frame(m_pManager);
+    FrameLink* frame = Frame(m_pManager);
     if (!frame)
         return;
-    if (frame->m_helpMode == 1) {
-        frame->m_helpMode = 0;
-        ::SetCursor(frame->m_hArrowCursor);
+    if (frame->HelpMode() == 1) {
+        frame->SetHelpMode(0);
+        ::SetCursor(frame->ArrowCursor());
     } else {
-        frame->m_helpMode = 1;
-        ::SetCursor(frame->m_hHelpCursor);
+        frame->SetHelpMode(1);
+        ::SetCursor(frame->HelpCursor());
     }
     if (m_pWnd)
-        m_pWnd->SetControlCheck(37893, frame->m_helpMode == 1);
+        m_pWnd->SetControlCheck(37893, frame->HelpMode() == 1);
 }
 
 // ---- The combined header ----------------------------------------------------------------

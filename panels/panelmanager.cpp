@@ -1,6 +1,6 @@
 #include "panels/panelmanager.h"
 #include "panels/panelunits.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/skyviewlink.h"
 #include "ephemeris/kosmil32.h"
@@ -30,9 +30,10 @@ const char kSection[] = "Nimbolux 3";
 const char kIni[] = "TOLVAR.INI";
 LPCSTR g_PanelColumnClassName = nullptr;
 
-SkyViewLink* ActiveView(CMainFrame* frame)
+SkyViewLink* ActiveView(FrameLink* frame)
 {
-    return frame && frame->GetSafeHwnd() ? SkyViewOf(frame->GetActiveView()) : nullptr;
+    CFrameWnd* window = frame ? frame->FrameWindow() : nullptr;
+    return window && window->GetSafeHwnd() ? SkyViewOf(window->GetActiveView()) : nullptr;
 }
 
 }  // namespace
@@ -186,8 +187,8 @@ BOOL PanelColumnWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
     if (message == WM_SETCURSOR) {
         auto* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
-        if (frame && frame->m_helpMode) {
-            ::SetCursor(frame->m_hHelpCursor);
+        if (frame && frame->HelpMode()) {
+            ::SetCursor(frame->HelpCursor());
             if (result)
                 *result = TRUE;
             return TRUE;
@@ -199,7 +200,8 @@ BOOL PanelColumnWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 bool PanelColumnWnd::OnColumnSysCommand(UINT id, LPARAM lParam)
 {
     // The main window: the column's owner (a floating column is a top-level window).
-    CWnd* main = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+    FrameLink* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+    CWnd* main = frame ? frame->FrameWindow() : nullptr;
     if (!main || main == this || !main->GetSafeHwnd())
         return false;
     const UINT command = id & 0xFFF0;
@@ -229,7 +231,7 @@ bool PanelColumnWnd::OnColumnSysCommand(UINT id, LPARAM lParam)
 
 LRESULT PanelColumnWnd::OnQueryNewPalette()
 {
-    CMainFrame* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+    FrameLink* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
     CPalette* palette = frame ? frame->GetPalette() : nullptr;
     if (!palette)
         return 0;
@@ -237,7 +239,7 @@ LRESULT PanelColumnWnd::OnQueryNewPalette()
     CPalette* old = dc.SelectPalette(palette, FALSE);
     if (dc.RealizePalette() > 0) {
         m_pManager->RedrawPanels();
-        if (CView* view = frame->GetActiveView())
+        if (CView* view = frame->FrameWindow()->GetActiveView())
             view->Invalidate(TRUE);
     }
     if (old)
@@ -288,7 +290,7 @@ BEGIN_MESSAGE_MAP(PanelManager, CCmdTarget)
     ON_COMMAND_RANGE(32840, 32841, OnKeyCommand)
 END_MESSAGE_MAP()
 
-PanelManager::PanelManager(CMainFrame* frame) : m_pFrame(frame) {}
+PanelManager::PanelManager(FrameLink* frame) : m_pFrame(frame) {}
 
 PanelManager::~PanelManager()
 {
@@ -353,7 +355,7 @@ void PanelManager::LoadLayout()
     {
         // The columns open at the sky view's top-left corner, below the menu bar.
         long l = 0, t = 0;
-        if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+        if (m_pFrame && m_pFrame->FrameWindow()->GetSafeHwnd()) {
             const CRect sky = m_pFrame->GetSkyArea();
             l = sky.left;
             t = sky.top;
@@ -465,7 +467,7 @@ void PanelManager::DestroyColumns()
 
 void PanelManager::ClampPosition(int which)
 {
-    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+    if (!m_pFrame || !m_pFrame->FrameWindow()->GetSafeHwnd())
         return;
     // A column's corner outside the sky view (over the menu bar, off the screen) goes
     // back to the view's top-left corner.
@@ -496,9 +498,9 @@ int PanelManager::BuildLayout()
         delete g_PanelToolTip;
         g_PanelToolTip = nullptr;
     }
-    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+    if (m_pFrame && m_pFrame->FrameWindow()->GetSafeHwnd()) {
         g_PanelToolTip = new CToolTipCtrl;
-        if (g_PanelToolTip->Create(m_pFrame, 0))
+        if (g_PanelToolTip->Create(m_pFrame->FrameWindow(), 0))
             g_PanelToolTip->Activate(FALSE);
     }
     const int mode = m_alignment == kHiddenPanelsMode ? m_savedAlignment : m_alignment;
@@ -554,7 +556,7 @@ int PanelManager::BuildLayout()
 PanelColumnWnd* PanelManager::CreateFloatingColumn(const int* list, int first, int count, CPoint position)
 {
     auto* column = new PanelColumnWnd(this);
-    HWND owner = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
+    HWND owner = m_pFrame ? m_pFrame->FrameWindow()->GetSafeHwnd() : nullptr;
     if (!column->CreateEx(WS_EX_DLGMODALFRAME, g_PanelColumnClassName, "", WS_POPUP | WS_CLIPCHILDREN, position.x,
                           position.y, 10, 10, owner, nullptr)) {
         delete column;
@@ -723,7 +725,8 @@ void PanelManager::SetLayoutState(const PanelLayoutState& s)
     m_aimExpanded = s.m_largePanels[0];
     m_locationExpanded = s.m_largePanels[1];
     m_controlExpanded = s.m_largePanels[2];
-    if (!m_pFrame || !m_pFrame->GetSafeHwnd() || !m_pFrame->IsPanelManagerReady() || !ActiveView(m_pFrame))
+    if (!m_pFrame || !m_pFrame->FrameWindow()->GetSafeHwnd() || !m_pFrame->IsPanelManagerReady() ||
+        !ActiveView(m_pFrame))
         return;
     ShowColumns(0);
     BuildLayout();
@@ -810,7 +813,8 @@ void PanelManager::OpenFrame(int panelId)
     const CRect rect(m_positions[slot][0], m_positions[slot][1], m_positions[slot][0], m_positions[slot][1]);
     // The mini frame's own Create (the frame classes' overloads would also take these).
     BOOL (CMiniFrameWnd::*create)(LPCSTR, LPCSTR, DWORD, const RECT&, CWnd*, UINT) = &CMiniFrameWnd::Create;
-    if (!(frame->*create)(nullptr, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE, rect, m_pFrame, 0)) {
+    if (!(frame->*create)(nullptr, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE, rect,
+                          FrameWindowOf(m_pFrame), 0)) {
         delete frame;
         return;
     }

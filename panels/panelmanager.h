@@ -8,7 +8,7 @@
 #include "platform/afx.h"
 #include <cstdint>
 
-class CMainFrame;
+class FrameLink;
 class CNX3Doc;
 class PanelUI;
 class PanelWnd;
@@ -113,7 +113,7 @@ private:
 
 class PanelManager : public CCmdTarget {
 public:
-    explicit PanelManager(CMainFrame* frame);
+    explicit PanelManager(FrameLink* frame);
     ~PanelManager() override;
 
     // Start-up (the main window): LoadLayout, Initialize, SetDocument, BuildLayout.
@@ -165,7 +165,7 @@ public:
     PanelFrameWnd* GetObserverFrame() const { return m_pObserverFrame; }
     PanelFrameWnd* GetPreviewFrame() const { return m_pPreviewFrame; }
     PanelResourceSet* GetResources() { return &m_resources; }
-    CMainFrame* GetMainFrame() const { return m_pFrame; }
+    FrameLink* GetMainFrame() const { return m_pFrame; }
     int GetDockState(int column) const { return column >= 0 && column < 3 ? m_dockStates[column] : 0; }
     // The screen x just right of the first floating column, when a floating column is there.
     bool GetFloatingColumnRight(int& right) const;
@@ -218,7 +218,7 @@ public:
     afx_msg void OnUpdateAlignment(CCmdUI* ui);
     afx_msg void OnKeyCommand(UINT id);
 
-    CMainFrame* m_pFrame;
+    FrameLink* m_pFrame;
     CNX3Doc* m_pDocument = nullptr;
     int m_updates = 0;             // how many times the panels were brought up to date
     static int s_failInitialize;  // tests: make Initialize fail

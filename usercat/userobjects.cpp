@@ -1,7 +1,7 @@
 #include "usercat/userobjects.h"
 #include "document/command.h"
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "framework/fw.h"
 #include "framework/skyutil.h"
@@ -674,15 +674,15 @@ void CUserObjectsDialog::OnOK()
         page->OnOK();
 }
 
-int RunUserObjectsDialog(CMainFrame* frame)
+int RunUserObjectsDialog(FrameLink* frame)
 {
-    CUserObjectsDialog::s_pRememberedPage = frame ? &frame->m_userObjectsPage : &g_rememberedPageWithoutFrame;
-    CUserObjectsDialog dialog(frame);
+    CUserObjectsDialog::s_pRememberedPage = frame ? &frame->UserObjectsPage() : &g_rememberedPageWithoutFrame;
+    CUserObjectsDialog dialog(FrameWindowOf(frame));
     return int(dialog.DoModal());
 }
 
 void InstallUserCatalog()
 {
     RegisterFrameDialog("UserObjects", RunUserObjectsDialog);
-    g_FrameServices.addUserObjectsFromFile = [](CMainFrame*) { AddUserObjectsFromFile(); };
+    g_FrameServices.addUserObjectsFromFile = [](FrameLink*) { AddUserObjectsFromFile(); };
 }

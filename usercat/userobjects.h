@@ -11,7 +11,7 @@
 #include <string>
 
 class CNX3Doc;
-class CMainFrame;
+class FrameLink;
 
 // Owns the fonts and the brush the pages and their editors draw with.
 class CUserObjectsSheet : public CPropertySheet {
@@ -104,4 +104,4 @@ protected:
 // Gives the frame its user-objects dialog and its "Add Object From File" command.
 void InstallUserCatalog();
 // The frame's command: runs the dialog on the frame's remembered page.
-int RunUserObjectsDialog(CMainFrame* frame);
+int RunUserObjectsDialog(FrameLink* frame);

@@ -669,7 +669,7 @@ int RunConjunctionsDialog(CWnd* parent)
 
 namespace {
 
-int RunConjunctionsOfFrame(CMainFrame*)
+int RunConjunctionsOfFrame(FrameLink*)
 {
     return RunConjunctionsDialog(nullptr);
 }

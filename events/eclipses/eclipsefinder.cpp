@@ -4,7 +4,7 @@
 #include "framework/constants.h"
 #include "reports/print/reportframe.h"
 #include "document/history.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "framework/bodyframe.h"
 #include "panels/controls.h"
@@ -511,7 +511,7 @@ void CEclipseFinderDialog::OnListSelChange()
 
 void CEclipseFinderDialog::ResetRollReference()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     PanelManager* pm = frame ? frame->GetPanelManager() : nullptr;
     if (auto* location = pm ? dynamic_cast<NXLocationUI*>(pm->GetPanelUI(3)) : nullptr)
         location->ResetRollReference();
@@ -814,10 +814,10 @@ int CEclipseFinderDialog::PrintPage(CDC* dc, CPrintInfo* info, int* body)
 
 namespace {
 
-int RunEclipseFinderOfFrame(CMainFrame* frame)
+int RunEclipseFinderOfFrame(FrameLink* frame)
 {
     auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
-    CWnd* parent = frame ? static_cast<CWnd*>(frame) : AfxGetMainWnd();
+    CWnd* parent = frame ? static_cast<CWnd*>(frame->FrameWindow()) : AfxGetMainWnd();
     CEclipseFinderDialog dialog(parent, doc);
     return int(dialog.DoModal());
 }

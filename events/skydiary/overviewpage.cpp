@@ -1,4 +1,3 @@
-#include "app/mainfrm.h"
 #include "filters/picturewnd.h"
 #include "events/skydiary/skydiary.h"
 #include "platform/doc_print.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 class CNX3Doc;
-class CMainFrame;
+class FrameLink;
 class CDropDownField;
 class CachedBitmap;
 class CSkyDiaryDialog;

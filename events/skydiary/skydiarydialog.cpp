@@ -1,7 +1,7 @@
 #include "events/skydiary/skydiary.h"
 #include "document/frameservices.h"
 #include "framework/constants.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
 #include "document/preferences.h"
@@ -32,20 +32,20 @@ constexpr int IDC_PLACE = 1015, IDC_LONGITUDE = 1017, IDC_LATITUDE = 1018, IDC_M
               IDC_PERCENT = 1984, IDC_APPLY = 3;
 
 // The previous owner of the main frame's window hook, for every other window name.
-CWnd* (*s_previousCreateFrameWindow)(const char*, CMainFrame*) = nullptr;
+CWnd* (*s_previousCreateFrameWindow)(const char*, FrameLink*) = nullptr;
 
-CWnd* CreateSkyDiary(const char* name, CMainFrame* frame)
+CWnd* CreateSkyDiary(const char* name, FrameLink* frame)
 {
     if (std::strcmp(name, "SkyDiary") != 0)
         return s_previousCreateFrameWindow ? s_previousCreateFrameWindow(name, frame) : nullptr;
-    auto* diary = new CSkyDiaryDialog(frame);
+    auto* diary = new CSkyDiaryDialog(FrameWindowOf(frame));
     // Stored before the window exists: the month is built while it is created.
     if (frame)
-        frame->m_pSkyDiary = diary;
-    if (!diary->Create(kTemplate, frame)) {
+        frame->SetSkyDiary(diary);
+    if (!diary->Create(kTemplate, FrameWindowOf(frame))) {
         delete diary;
         if (frame)
-            frame->m_pSkyDiary = nullptr;
+            frame->SetSkyDiary(nullptr);
         return nullptr;
     }
     return diary;
@@ -258,7 +258,7 @@ BOOL CSkyDiaryDialog::OnInitDialog()
         m_latitudeText = AngleText(std::fabs(m_latitude), m_latitude >= 0 ? "N" : "S");
         m_placeText = DiaryString(IDS_EARTH).c_str();
         CString feature;
-        if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (FrameLink* frame = MainFrameLink())
             if (PanelManager* panels = frame->GetPanelManager())
                 panels->GetLocationFeatureText(feature);
         if (!feature.IsEmpty())
@@ -513,9 +513,9 @@ void CSkyDiaryDialog::OnCancel()
 
 void CSkyDiaryDialog::PostNcDestroy()
 {
-    if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (frame->m_pSkyDiary == this)
-            frame->m_pSkyDiary = nullptr;
+    if (FrameLink* frame = MainFrameLink())
+        if (frame->SkyDiary() == this)
+            frame->SetSkyDiary(nullptr);
     if (m_building)
         m_deletePending = 1;  // the month's builder still runs on this object
     else

@@ -1,7 +1,7 @@
 #include "media/hypertext/browsers.h"
 #include "platform/core_regularfile.h"
 #include "document/command.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
 #include "mediaobjects/texttable.h"
@@ -52,7 +52,7 @@ const KindInfo kKinds[kBrowserKinds] = {
 
 int DefaultMessageBox(const char* text) { return AfxMessageBox(text, MB_OK); }
 
-CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+FrameLink* Frame() { return MainFrameLink(); }
 
 CNX3Doc* ActiveDocument() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
 
@@ -189,8 +189,8 @@ LRESULT CHypertextWindows::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 CString& CHypertextWindows::BrowserURL()
 {
-    if (CMainFrame* f = Frame())
-        return f->m_browserURL;
+    if (FrameLink* f = Frame())
+        return f->BrowserURL();
     return m_ownURL;
 }
 
@@ -240,7 +240,7 @@ void CHypertextWindows::Open(int kind, const char* urlText)
         // Its place on the screen, kept inside the sky (never over the main window's title
         // and menu bar).
         CRect rect(info.rect);
-        if (CMainFrame* frame = Frame(); frame && frame->GetSafeHwnd()) {
+        if (FrameLink* frame = Frame(); frame && frame->FrameWindow()->GetSafeHwnd()) {
             const CRect sky = frame->GetSkyArea();
             const CPoint corner = frame->PlaceInSkyArea(rect.TopLeft(), CPoint(sky.left + rect.left, sky.top));
             rect.OffsetRect(corner - rect.TopLeft());
@@ -345,8 +345,8 @@ LRESULT CHypertextWindows::BeforeNavigate(NavigateRequest* request)
             request->cancel = 1;
             m_linkArgument = argument.c_str();
             std::snprintf(m_tourArgument, sizeof m_tourArgument, "%s", argument.c_str());
-            if (CMainFrame* f = Frame())
-                f->PostMessage(UM_OPEN_TOUR, 0, reinterpret_cast<LPARAM>(m_tourArgument));
+            if (FrameLink* f = Frame())
+                f->FrameWindow()->PostMessage(UM_OPEN_TOUR, 0, reinterpret_cast<LPARAM>(m_tourArgument));
             return 1;
         }
         if (scheme == "popup") {
@@ -408,8 +408,8 @@ LRESULT CHypertextWindows::ButtonClicked(BrowserButtonEvent* event)
             g_HypertextJoins.setFindCatalogue(8);
         else if (kind == kBrowserPhotoGallery)
             g_HypertextJoins.setFindCatalogue(9);
-        if (CMainFrame* f = Frame())
-            f->PostMessage(WM_COMMAND, ID_INFO_FIND);
+        if (FrameLink* f = Frame())
+            f->FrameWindow()->PostMessage(WM_COMMAND, ID_INFO_FIND);
         return 1;
     case ID_WB_PREVIOUS: StepSequence(event->browser, false); return 1;
     case ID_WB_NEXT: StepSequence(event->browser, true); return 1;
@@ -505,7 +505,7 @@ void CHypertextWindows::BuildScriptPage(const char* argumentText)
     }
     BrowserURL() = target.c_str();
     m_joinedPage = target;
-    if (CMainFrame* f = Frame())
+    if (FrameLink* f = Frame())
         f->SetGeneratedPage(target.c_str());
 
     const std::string folderCell = table.GetField(0, 0);

@@ -16,7 +16,7 @@
 #include <string>
 
 class PageSequence;
-class CMainFrame;
+class FrameLink;
 
 #define UM_GALLERY_NAVIGATE 0xA40
 

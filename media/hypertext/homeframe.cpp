@@ -1,19 +1,19 @@
 #include "media/hypertext/homeframe.h"
 #include "mediaobjects/cachedbitmap.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include <algorithm>
 #include <cstring>
 
 namespace {
 int g_homeSelectedPageFallback = 4;
 
-CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+FrameLink* Frame() { return MainFrameLink(); }
 }  // namespace
 
 int& HomeSelectedPage()
 {
-    if (CMainFrame* f = Frame())
-        return f->m_homePage;
+    if (FrameLink* f = Frame())
+        return f->HomePage();
     return g_homeSelectedPageFallback;
 }
 
@@ -279,13 +279,15 @@ void CHomeFrame::OnKey(UINT key)
 
 void CHomeFrame::OnCloseHome()
 {
-    if (CMainFrame* f = Frame()) {
-        f->m_homeCloseByFrame = 0;
-        GetWindowRect(&f->m_homeRect);
+    if (FrameLink* f = Frame()) {
+        f->SetHomeCloseByFrame(0);
+        CRect rect = f->HomeRect();
+        GetWindowRect(&rect);
+        f->SetHomeRect(rect);
         // The frame forgets this window now: it is gone before the command arrives.
-        if (f->m_pHomeFrame == this)
-            f->m_pHomeFrame = nullptr;
-        f->PostMessage(WM_COMMAND, ID_WINDOW_HOME);
+        if (f->HomeFrame() == this)
+            f->SetHomeFrame(nullptr);
+        f->FrameWindow()->PostMessage(WM_COMMAND, ID_WINDOW_HOME);
     }
     DestroyWindow();
 }
@@ -333,9 +335,9 @@ LRESULT CHomeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SETCURSOR:
-        if (CMainFrame* f = Frame())
-            if (f->m_helpMode && f->m_hHelpCursor) {
-                ::SetCursor(f->m_hHelpCursor);
+        if (FrameLink* f = Frame())
+            if (f->HelpMode() && f->HelpCursor()) {
+                ::SetCursor(f->HelpCursor());
                 return TRUE;
             }
         break;

@@ -7,7 +7,7 @@
 #include "platform/afx.h"
 
 class CachedBitmap;
-class CMainFrame;
+class FrameLink;
 
 // The page at the front, counted in the order the pages were added; kept between
 // openings and stored by the main frame (its m_homePage when there is one).
@@ -99,4 +99,4 @@ private:
 };
 
 // Builds the Home window with its five pages as the main frame opens it.
-CWnd* CreateHomeWindow(CMainFrame* frame);
+CWnd* CreateHomeWindow(FrameLink* frame);

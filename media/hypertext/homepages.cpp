@@ -1,6 +1,6 @@
 #include "media/hypertext/homepages.h"
 #include "mediaobjects/cachedbitmap.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
 #include "media/hypertext/browsers.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr UINT kFirstButton = 10000;
 
-CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+FrameLink* Frame() { return MainFrameLink(); }
 
 void PostToFrame(UINT command)
 {
@@ -100,14 +100,14 @@ LRESULT CHomePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             break;
         if (HIWORD(wParam) != BN_CLICKED)
             return 0;
-        CMainFrame* f = Frame();
-        if (f && f->m_helpMode) {
+        FrameLink* f = Frame();
+        if (f && f->HelpMode()) {
             // Help-cursor mode: the button's help page instead of its action.
             char page[128] = "";
             GetHelpTopicPath(int(id), page, 0);
             if (!page[0])
                 return 0;
-            f->m_helpMode = 0;
+            f->SetHelpMode(0);
             if (CHypertextWindows* host = CHypertextWindows::Get())
                 host->ShowHelpManual(ResolveMediaPath(page));
             if (auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument()))
@@ -345,7 +345,7 @@ void CHomeToursPage::OnPageButton(UINT id)
 
 // ---- The window ---------------------------------------------------------------------
 
-CWnd* CreateHomeWindow(CMainFrame* frame)
+CWnd* CreateHomeWindow(FrameLink* frame)
 {
     auto* home = new CHomeFrame(22, 6, 5, 5);
     const UINT titles[] = {152, 150, 149, 153, 151};
@@ -365,8 +365,8 @@ CWnd* CreateHomeWindow(CMainFrame* frame)
     home->SetFonts(font(), font(), FALSE);
     CString caption;
     caption.LoadString(IDS_HOME_CAPTION);
-    const CRect rect = frame ? frame->m_homeRect : CRect(0, 0, 1, 0);
-    if (!home->CreateHome(caption, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, rect, frame)) {
+    const CRect rect = frame ? frame->HomeRect() : CRect(0, 0, 1, 0);
+    if (!home->CreateHome(caption, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, rect, FrameWindowOf(frame))) {
         delete home;
         return nullptr;
     }

@@ -1,7 +1,7 @@
 // Connects the hypertext windows and the Home window to the rest of the program.
 #include "document/cmdtargets.h"
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/homeframe.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-CWnd* (*g_previousCreateFrameWindow)(const char*, CMainFrame*) = nullptr;
+CWnd* (*g_previousCreateFrameWindow)(const char*, FrameLink*) = nullptr;
 
 // The keyword link popup of the finders: one at a time, made for each popup link.
 std::unique_ptr<KeywordLinkPopup> g_linkPopup;
@@ -107,7 +107,7 @@ void ShowPhotoGalleryFile(const char* file)
         host->ShowPhotoGallery(file);
 }
 
-CWnd* CreateFrameWindow(const char* name, CMainFrame* frame)
+CWnd* CreateFrameWindow(const char* name, FrameLink* frame)
 {
     if (name && std::strcmp(name, "Home") == 0)
         return CreateHomeWindow(frame);

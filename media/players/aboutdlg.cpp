@@ -1,7 +1,7 @@
 #include "media/players/aboutdlg.h"
 #include "platform/core_regularfile.h"
 #include "mediaobjects/cachedbitmap.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "framework/dibfile.h"
 #include "mediaobjects/wavesound.h"
@@ -122,7 +122,7 @@ void CAboutTipWnd::OnPaint()
 {
     CPaintDC dc(this);
     CPalette* oldPalette = nullptr;
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     if (frame && frame->GetPalette())
         oldPalette = dc.SelectPalette(frame->GetPalette(), TRUE);
     CRect client;
@@ -307,8 +307,8 @@ void CAboutDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-int RunAboutDialog(CMainFrame* frame)
+int RunAboutDialog(FrameLink* frame)
 {
-    CAboutDialog dialog(frame);
+    CAboutDialog dialog(FrameWindowOf(frame));
     return int(dialog.DoModal());
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 class CachedBitmap;
-class CMainFrame;
+class FrameLink;
 class WaveSound;
 class CAboutDialog;
 
@@ -99,4 +99,4 @@ protected:
 };
 
 // The frame's About command.
-int RunAboutDialog(CMainFrame* frame);
+int RunAboutDialog(FrameLink* frame);

@@ -1,5 +1,6 @@
 #include "media/players/movieplayer.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
+#include "platform/doc_document.h"
 #include "document/mediapaths.h"
 #include "framework/skyutil.h"
 #include "platform/doc_filedialog.h"
@@ -386,7 +387,7 @@ AVIMoviePlayer* CreateAVIMoviePlayer(CWnd* parent, const char* path)
                                         "Cannot initialize AVIMoviePlayer");
 }
 
-void OpenMovieOrTourFile(CMainFrame* frame, const char* path)
+void OpenMovieOrTourFile(FrameLink* frame, const char* path)
 {
     if (!path)
         return;
@@ -394,10 +395,10 @@ void OpenMovieOrTourFile(CMainFrame* frame, const char* path)
     const char* slash = std::strrchr(path, '/');
     const char* ext = dot && (!slash || dot > slash) ? dot + 1 : "";
     if (strcasecmp(ext, "AVI") == 0) {
-        if (AVIMoviePlayer* p = CreateAVIMoviePlayer(frame, path))
+        if (AVIMoviePlayer* p = CreateAVIMoviePlayer(FrameWindowOf(frame), path))
             p->OpenMovie();
     } else if (strcasecmp(ext, "MOV") == 0) {
-        if (QTMoviePlayer* p = CreateQTMoviePlayer(frame, path))
+        if (QTMoviePlayer* p = CreateQTMoviePlayer(FrameWindowOf(frame), path))
             p->OpenMovie();
     } else if (strcasecmp(ext, "GTR") == 0) {
         // The file was chosen by the user, so the tour player reads it where it lies.
@@ -410,14 +411,14 @@ void OpenMovieOrTourFile(CMainFrame* frame, const char* path)
         SetMovieFolder(path);
 }
 
-void OpenMovieOrTour(CMainFrame* frame)
+void OpenMovieOrTour(FrameLink* frame)
 {
     CString filter;
     filter.LoadString(IDS_MOVIE_FILE_FILTER);
     // The folder of the last movie or tour, or before the first the data tree's tours.
     char folder[256] = "";
     GetStoredMovieFolder(folder, sizeof folder);
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, frame);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, FrameWindowOf(frame));
     dialog.m_strInitialDir = folder[0] ? folder : ResolveMediaPath("MEDIA:Tours");
     if (dialog.DoModal() != IDOK)
         return;

@@ -15,7 +15,7 @@
 #include "res/resids.h"
 #include "platform/doc_dialog.h"
 
-class CMainFrame;
+class FrameLink;
 
 // Controls of the players' template (IDD_MOVIE_PLAYER).
 enum : UINT {
@@ -116,6 +116,6 @@ AVIMoviePlayer* CreateAVIMoviePlayer(CWnd* parent, const char* path);
 // Opens the movie file in the player its extension calls for (AVI, MOV); a tour (GTR)
 // goes to the frame's tour player; any other shows "Error in File Extension". The file's
 // folder becomes the next Open's initial folder.
-void OpenMovieOrTourFile(CMainFrame* frame, const char* path);
+void OpenMovieOrTourFile(FrameLink* frame, const char* path);
 // File > Open Movie / Tour: the file chooser, then OpenMovieOrTourFile.
-void OpenMovieOrTour(CMainFrame* frame);
+void OpenMovieOrTour(FrameLink* frame);

@@ -1,6 +1,6 @@
 #include "media/players/presentation.h"
 #include "platform/core_regularfile.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/frameservices.h"
 #include "document/mediapaths.h"
 #include "document/preferences.h"
@@ -691,9 +691,9 @@ void CLectureDialog::Close(int) { DestroyWindow(); }
 
 void CLectureDialog::PostNcDestroy()
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (frame->m_pLecture == this)
-            frame->m_pLecture = nullptr;
+    if (auto* frame = MainFrameLink())
+        if (frame->Lecture() == this)
+            frame->SetLecture(nullptr);
     delete this;
 }
 
@@ -724,10 +724,10 @@ int RunStartScreen(CWnd* parent)
     return int(start.DoModal());
 }
 
-CWnd* CreateLecturePlayer(CMainFrame* frame, const char* script, const char* buttons, const char* progress,
+CWnd* CreateLecturePlayer(FrameLink* frame, const char* script, const char* buttons, const char* progress,
                           const char* title, const int rect[4])
 {
-    auto* lecture = new CLectureDialog(IDD_PRESENTATION, frame, script);
+    auto* lecture = new CLectureDialog(IDD_PRESENTATION, FrameWindowOf(frame), script);
     lecture->SetTitle(title);
     lecture->SetBackgroundColor(RGB(189, 189, 189));
     lecture->SetWindowRect(rect[0], rect[1], rect[2] > 0 ? rect[2] : 558, rect[3] > 0 ? rect[3] : 416);
@@ -736,7 +736,7 @@ CWnd* CreateLecturePlayer(CMainFrame* frame, const char* script, const char* but
     lecture->SetProgressPicture(progress, 158, 400, 384, 16);
     lecture->SetAutoPlay();
     lecture->SetFlags(kShowEscapeCloses);
-    if (!lecture->Create(IDD_PRESENTATION, frame)) {
+    if (!lecture->Create(IDD_PRESENTATION, FrameWindowOf(frame))) {
         delete lecture;
         return nullptr;
     }

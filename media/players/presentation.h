@@ -21,7 +21,7 @@
 class TextTable;
 class WaveSound;
 class CachedBitmap;
-class CMainFrame;
+class FrameLink;
 
 enum : UINT {
     IDD_PRESENTATION = IDD_EMPTY_BOX,  // every control is made at run time
@@ -175,5 +175,5 @@ protected:
 // IDOK or IDCANCEL) and a lecture (modeless; the window, or null).
 int RunLogoScreen(CWnd* parent);
 int RunStartScreen(CWnd* parent);
-CWnd* CreateLecturePlayer(CMainFrame* frame, const char* script, const char* buttons, const char* progress,
+CWnd* CreateLecturePlayer(FrameLink* frame, const char* script, const char* buttons, const char* progress,
                           const char* title, const int rect[4]);

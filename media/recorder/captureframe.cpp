@@ -1,5 +1,5 @@
 #include "media/recorder/captureframe.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/skyviewlink.h"
 #include "framework/dibsurface.h"
 #include "framework/skyutil.h"
@@ -20,7 +20,7 @@ constexpr DWORD kCoreHeaderSize = 12;  // the old OS/2 form: RGB triples in its 
 
 CPalette* FramePalette()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     return frame ? frame->GetPalette() : nullptr;
 }
 
@@ -34,7 +34,7 @@ HPALETTE PaletteOrStock(CPalette* palette)
 
 void ActivatePanelColumns()
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    if (auto* frame = MainFrameLink())
         if (PanelManager* pm = frame->GetPanelManager())
             pm->ActivateColumns();
 }

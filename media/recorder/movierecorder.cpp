@@ -1,5 +1,5 @@
 #include "media/recorder/movierecorder.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "framework/dibsurface.h"
 #include "framework/raster.h"
@@ -40,13 +40,13 @@ const char* const kCaptionFallbacks[8] = {"Field of view", "Center on",     "Dis
 
 PanelManager* Panels()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     return frame ? frame->GetPanelManager() : nullptr;
 }
 
 CPalette* FramePalette()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     return frame ? frame->GetPalette() : nullptr;
 }
 

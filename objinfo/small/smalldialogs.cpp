@@ -1,6 +1,5 @@
 #include "objinfo/small/smalldialogs.h"
 #include "framework/codes.h"
-#include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "framework/displaysettings.h"
 #include "framework/objectnames.h"

@@ -1,5 +1,4 @@
 #include "objinfo/small/smallorbitwnd.h"
-#include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/displaysettings.h"

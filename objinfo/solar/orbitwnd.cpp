@@ -1,5 +1,5 @@
 #include "objinfo/solar/orbitwnd.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/constants.h"
@@ -111,7 +111,7 @@ bool ProjectPoint(const Point3D& view, double eye, double extentX, double extent
 
 CPalette* MainFramePalette()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     return frame ? frame->GetPalette() : nullptr;
 }
 

@@ -1,5 +1,4 @@
 #include "objinfo/solar/planetpages.h"
-#include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/constants.h"

@@ -1,6 +1,6 @@
 #include "objinfo/solar/solarinfo.h"
 #include "framework/codes.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/skyviewlink.h"
 #include "objinfo/solar/planetpages.h"
@@ -78,8 +78,8 @@ void AddStripLinks(CObjectInfoDialog& dialog, CHotLinkLabel links[3], const char
 
 int16_t DrawnPlace(int type, int32_t id, double& a, double& b)
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    auto* view = frame ? SkyViewOf(frame->GetActiveView()) : nullptr;
+    auto* frame = MainFrameLink();
+    auto* view = frame ? SkyViewOf(frame->FrameWindow()->GetActiveView()) : nullptr;
     if (!view)
         return 0;
     for (const SkyItem& item : view->GetHitList())

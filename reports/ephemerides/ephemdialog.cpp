@@ -1,6 +1,5 @@
 #include "reports/ephemerides/ephemdialog.h"
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
 #include "document/nx3doc.h"
 #include "document/skyviewlink.h"
 #include "ephemeris/kosmil32_integr.h"

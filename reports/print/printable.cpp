@@ -1,5 +1,6 @@
 #include "reports/print/printable.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
+#include "platform/doc_document.h"
 #include "document/mediapaths.h"
 #include "platform/doc_print.h"
 #include "res/resids.h"
@@ -192,7 +193,7 @@ void CPrintView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 void CPrintView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
     CPalette* oldPalette = nullptr;
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* frame = MainFrameLink();
     if (frame && frame->GetPalette()) {
         oldPalette = pDC->SelectPalette(frame->GetPalette(), FALSE);
         pDC->RealizePalette();

@@ -1,7 +1,7 @@
 #include "reports/visibility/visibilitydialog.h"
 #include "document/frameservices.h"
 #include "framework/codes.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/nx3doc.h"
 #include "document/skyviewlink.h"
 #include "document/preferences.h"
@@ -325,8 +325,8 @@ void CVisibilityReportDialog::OnInfo()
     if (type != OBJ_NONE && type != OBJ_CONSTELLATION && type != OBJ_SPACECRAFT) {
         if (CWnd* main = AfxGetMainWnd()) {
             main->PostMessage(WM_COMMAND, 2000, 0);
-            if (auto* frame = dynamic_cast<CMainFrame*>(main))
-                if (auto* view = SkyViewOf(frame->GetActiveView()))
+            if (auto* frame = dynamic_cast<FrameLink*>(main))
+                if (auto* view = SkyViewOf(frame->FrameWindow()->GetActiveView()))
                     view->ClearPickedObjects();
         }
     }
@@ -423,10 +423,10 @@ const void* OrbitOf(const ReportObjectRecord& r)
     return r.m_orbitRecord.data();
 }
 
-void RunVisibilityReport(CMainFrame* frame, const ReportObjectRecord& record)
+void RunVisibilityReport(FrameLink* frame, const ReportObjectRecord& record)
 {
     ReportObjectDescriptor request = DescriptorFromRecord(record, OrbitOf(record));
-    CVisibilityReportDialog dialog(frame, &request, record.m_name.c_str(), record.m_fromObjectInfo);
+    CVisibilityReportDialog dialog(FrameWindowOf(frame), &request, record.m_name.c_str(), record.m_fromObjectInfo);
     dialog.DoModal();
 }
 

@@ -13,7 +13,7 @@
 class CMenuChoiceField;
 struct IntegrationRecord;
 struct ReportObjectRecord;
-class CMainFrame;
+class FrameLink;
 
 // The table of the report: an owner-drawn list whose items carry the row index.
 class CVisibilityListBox : public CListBox {

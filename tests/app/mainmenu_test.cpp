@@ -6,6 +6,7 @@
 #include "document/frameservices.h"
 #include "document/history.h"
 #include "app/mainfrm.h"
+#include "tests/support/mainframe_probe.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -253,8 +254,7 @@ TEST_F(MainMenu, UpdateHandlersGreyAndCheckAsTheDocumentSays)
     // A pending object enables both.
     doc->m_centerOn[0] = OBJ_BODY;
     doc->m_centerOn[1] = 2;
-    frame->m_pendingObjectType = OBJ_STAR;
-    frame->m_pendingObjectId = 5;
+    frame->SetPendingObject(OBJ_STAR, 5);
     OpenMenus();
     EXPECT_FALSE(Greyed(ID_EVENTS_EPHEMERIDES));
     EXPECT_FALSE(Greyed(ID_EVENTS_REPORTS));
@@ -298,13 +298,13 @@ TEST_F(MainMenu, CommandsAreRefusedWhileAPopupListIsOpen)
 {
     DisplaySettings& d = doc->GetDisplaySettings();
     const int16_t stars = d.m_starsOn;
-    frame->m_popupListOpen = 1;
+    frame->SetPopupListOpen(1);
     OpenMenus();
     EXPECT_TRUE(Greyed(ID_DISPLAY_STARS));
     EXPECT_TRUE(Greyed(ID_FULL_SCREEN));
     Command(ID_DISPLAY_STARS);
     EXPECT_EQ(d.m_starsOn, stars);
-    frame->m_popupListOpen = 0;
+    frame->SetPopupListOpen(0);
     OpenMenus();
     EXPECT_FALSE(Greyed(ID_DISPLAY_STARS));
 }
@@ -314,7 +314,7 @@ TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
     g_FrameServices.runEphemerides = g_recordEphemerides;
     // The report itself is a modal dialog: here only the record it is opened with.
     const auto runReport = g_FrameServices.runVisibilityReport;
-    g_FrameServices.runVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
+    g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) {
         g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
                                     "," + r.m_name + ")");
     };
@@ -330,10 +330,9 @@ TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
     Command(ID_EVENTS_REPORTS);
     Command(ID_EVENTS_EPHEMERIDES);
     // A star: a report, no ephemerides.
-    frame->m_pendingObjectType = OBJ_STAR;
-    frame->m_pendingObjectId = 5;
+    frame->SetPendingObject(OBJ_STAR, 5);
     Command(ID_EVENTS_EPHEMERIDES);
-    EXPECT_EQ(frame->m_pendingObjectType, 0);  // used once
+    EXPECT_EQ(MainFrameProbe::PendingObjectType(frame), 0);  // used once
     ASSERT_EQ(g_boxes.size(), 5u);
     EXPECT_EQ(g_boxes[0], "No object is currently selected");
     EXPECT_EQ(g_boxes[1], "No object is currently selected");
@@ -428,8 +427,8 @@ TEST_F(MainMenu, CenterOnIsTheAimPanelsTargetListAndAChoiceAimsTheViewLikeThePan
     ASSERT_NE(panels, nullptr);
     auto control = [&] { return GetSubMenu(Menu(), kControlMenuPosition); };
     auto centerOn = [&] { return GetSubMenu(control(), kCenterOnPosition); };
-    ASSERT_NE(frame->m_pAimTargetMenu, nullptr);
-    EXPECT_EQ(centerOn(), frame->m_pAimTargetMenu);
+    ASSERT_NE(MainFrameProbe::AimTargetMenu(frame), nullptr);
+    EXPECT_EQ(centerOn(), MainFrameProbe::AimTargetMenu(frame));
     EXPECT_EQ(centerOn(), panels->GetAimTargetMenu()->GetSubMenu(0)->GetSafeHmenu());
     char caption[64];
     const int n = GetMenuString(control(), kCenterOnPosition, caption, sizeof caption, MF_BYPOSITION);
@@ -483,14 +482,14 @@ TEST_F(MainMenu, CenterOnIsTheAimPanelsTargetListAndAChoiceAimsTheViewLikeThePan
 
 // The lecture player and the About dialog are real windows (tests/players); here a
 // recorder takes their place so that the frame's own part can be seen.
-CWnd* RecordLecture(CMainFrame*, const char* script, const char*, const char*, const char* title, const int rect[4])
+CWnd* RecordLecture(FrameLink*, const char* script, const char*, const char*, const char* title, const int rect[4])
 {
     char text[96];
     std::snprintf(text, sizeof text, ",%d,%d,%d,%d)", rect[0], rect[1], rect[2], rect[3]);
     g_FrameServiceLog.push_back(std::string("CreateLecturePlayer(") + script + "," + title + text);
     return nullptr;
 }
-int RecordAbout(CMainFrame*)
+int RecordAbout(FrameLink*)
 {
     g_FrameServiceLog.push_back("About()");
     return IDOK;
@@ -526,7 +525,7 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     // Information > Find, Information > Sky Diary, Tools > Add User Object / Add Object From
     // File, the Home window and the hypertext windows open their own windows (tests/filters,
     // tests/conjunctions, tests/eclipses, tests/skydiary, tests/usercat, tests/hypertext).
-    EXPECT_NE(frame->m_pHomeFrame, nullptr);
+    EXPECT_NE(frame->HomeFrame(), nullptr);
     for (UINT id : {57664u, 33174u})
         Command(id);
     const std::vector<std::string> expected = {
@@ -534,7 +533,7 @@ TEST_F(MainMenu, LecturesHomeAndDialogsReachTheirStandIns)
     };
     EXPECT_EQ(g_FrameServiceLog, expected);
     // Information > Sky Diary opens the diary itself.
-    EXPECT_NE(frame->m_pSkyDiary, nullptr);
+    EXPECT_NE(frame->SkyDiary(), nullptr);
 }
 
 namespace {
@@ -591,17 +590,17 @@ TEST_F(MainMenuInDataTree, OpenMovieOrTourPlaysAMovieOrStartsATourAndALectureOpe
     g_chosenFile = (media / "Tours" / "Solar.gtr").string();
     frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
     NXSetFileDialogHook(old);
-    EXPECT_EQ(std::string(frame->m_testCommandText), g_chosenFile + ";NimboluxPlayer;0;1;");
-    EXPECT_NE(frame->m_pRecorderWnd, nullptr);
+    EXPECT_EQ(std::string(MainFrameProbe::TestCommandText(frame)), g_chosenFile + ";NimboluxPlayer;0;1;");
+    EXPECT_NE(frame->RecorderWindow(), nullptr);
 
     // Lectures > The Sky at Night: the lecture window, closed by Escape.
     frame->SendMessage(WM_COMMAND, 32980);
-    ASSERT_NE(frame->m_pLecture, nullptr);
+    ASSERT_NE(frame->Lecture(), nullptr);
     CString title;
-    frame->m_pLecture->GetWindowText(title);
+    frame->Lecture()->GetWindowText(title);
     EXPECT_EQ(std::string(title), "Astronomy Lectures: The Sky at Night");
-    frame->m_pLecture->SendMessage(WM_COMMAND, IDCANCEL);
-    EXPECT_EQ(frame->m_pLecture, nullptr);
+    frame->Lecture()->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(frame->Lecture(), nullptr);
 }
 
 // The menu bar the user sees holds every submenu of the frame's menu as a submenu with all

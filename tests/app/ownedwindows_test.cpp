@@ -66,12 +66,12 @@ protected:
     // The Home window closed by its own close box, and opened again from the menu.
     void ReopenHome()
     {
-        ASSERT_NE(frame->m_pHomeFrame, nullptr);
-        frame->m_pHomeFrame->SendMessage(WM_CLOSE);
+        ASSERT_NE(frame->HomeFrame(), nullptr);
+        frame->HomeFrame()->SendMessage(WM_CLOSE);
         NXPumpMessages(10);
-        ASSERT_EQ(frame->m_pHomeFrame, nullptr);
+        ASSERT_EQ(frame->HomeFrame(), nullptr);
         frame->SendMessage(WM_COMMAND, ID_WINDOW_HOME);
-        ASSERT_NE(frame->m_pHomeFrame, nullptr);
+        ASSERT_NE(frame->HomeFrame(), nullptr);
     }
 };
 
@@ -88,7 +88,7 @@ TEST_F(OwnedWindows, AtTheFirstStartPanelsAndHomeOpenInTheSkyAboveTheMainWindow)
     ASSERT_NE(column, nullptr);
     ASSERT_TRUE(column->IsFloating());
     ASSERT_TRUE(frame->IsHomeShown());
-    CWnd* home = frame->m_pHomeFrame;
+    CWnd* home = frame->HomeFrame();
     ASSERT_NE(home, nullptr);
 
     // The sky starts below the menu bar; the column at its top-left corner, the Home
@@ -126,7 +126,7 @@ TEST_F(OwnedWindows, KeysThePanelsAndHomeDoNotUseReachTheMainMenu)
     ASSERT_TRUE(NXTestPressKey(column->GetSafeHwnd(), "Ctrl+Space"));
     NXPumpMessages(10);
     EXPECT_EQ(Menu(), nullptr);
-    auto* home = dynamic_cast<CHomeFrame*>(frame->m_pHomeFrame);
+    auto* home = dynamic_cast<CHomeFrame*>(frame->HomeFrame());
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(NXTestPressKey(home->GetSafeHwnd(), "Esc"));
     NXPumpMessages(10);
@@ -184,7 +184,7 @@ protected:
 
 TEST_F(OwnedWindowsPlaced, TheHomeWindowsPlaceIsWrittenAsItReadsBack)
 {
-    CWnd* home = frame->m_pHomeFrame;
+    CWnd* home = frame->HomeFrame();
     ASSERT_NE(home, nullptr);
     const CRect first = WindowRect(home);
     EXPECT_EQ(first.left, 300);
@@ -193,7 +193,7 @@ TEST_F(OwnedWindowsPlaced, TheHomeWindowsPlaceIsWrittenAsItReadsBack)
     // Closed and opened again, twice: the same rectangle each time.
     for (int i = 0; i < 2; ++i) {
         ReopenHome();
-        EXPECT_EQ(WindowRect(frame->m_pHomeFrame), first) << i;
+        EXPECT_EQ(WindowRect(frame->HomeFrame()), first) << i;
     }
     // Written at the close as read at the start.
     frame->SendMessage(WM_CLOSE);
@@ -217,7 +217,7 @@ protected:
 
 TEST_F(OwnedWindowsOverTheMenu, AHomeWindowLeftOverTheMenuBarOpensInTheSkyAtItsOwnHeight)
 {
-    CWnd* home = frame->m_pHomeFrame;
+    CWnd* home = frame->HomeFrame();
     ASSERT_NE(home, nullptr);
     const CRect sky = frame->GetSkyArea();
     const CRect r = WindowRect(home);
@@ -225,8 +225,8 @@ TEST_F(OwnedWindowsOverTheMenu, AHomeWindowLeftOverTheMenuBarOpensInTheSkyAtItsO
     // Its natural height, written back as it reads.
     const int height = r.Height();
     ReopenHome();
-    EXPECT_EQ(WindowRect(frame->m_pHomeFrame).Height(), height);
-    const CRect again = WindowRect(frame->m_pHomeFrame);
+    EXPECT_EQ(WindowRect(frame->HomeFrame()).Height(), height);
+    const CRect again = WindowRect(frame->HomeFrame());
     frame->SendMessage(WM_CLOSE);
     NXPumpMessages(10);
     EXPECT_EQ(HomeKey(), std::to_string(again.left) + " " + std::to_string(again.top) + " " +

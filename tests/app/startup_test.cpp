@@ -1,5 +1,6 @@
 // Start-up, the main frame, opening settings files and shutdown, under the offscreen platform.
 #include "app/mainfrm.h"
+#include "tests/support/mainframe_probe.h"
 #include "app/nx3view.h"
 #include "framework/fw.h"
 #include "framework/raster.h"
@@ -346,8 +347,8 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         ASSERT_NE(frame->GetStatusBar(), nullptr);
         EXPECT_EQ(frame->GetStatusBar()->GetCount(), 5);
         EXPECT_EQ(frame->GetStatusBar()->GetItemID(2), 345u);
-        EXPECT_EQ(frame->m_homeRect.left, 10);
-        EXPECT_EQ(frame->m_homePage, 3);
+        EXPECT_EQ(frame->HomeRect().left, 10);
+        EXPECT_EQ(frame->HomePage(), 3);
         auto* doc = dynamic_cast<CNX3Doc*>(NXGetActiveDocument());
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(doc->m_loaded, 1);
@@ -361,7 +362,7 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         frame->GetWindowRect(&after);
         EXPECT_EQ(after.Width(), before.Width());
         EXPECT_EQ(after.Height(), before.Height());
-        EXPECT_EQ(frame->m_resizePending, 0);
+        EXPECT_EQ(MainFrameProbe::ResizePending(frame), 0);
 
         // Closing removes the page the program generated and no other file of that name.
         const fs::path foreign = base / "tmp.htm";
@@ -369,12 +370,12 @@ TEST_F(Startup, OpensTheFrameAndWritesItsKeysAtShutdown)
         fs::create_directories(base / "gen");
         std::ofstream(foreign) << "user's page";
         std::ofstream(generated) << "generated";
-        frame->m_browserURL = foreign.string().c_str();
+        frame->BrowserURL() = foreign.string().c_str();
         frame->SetGeneratedPage(generated.string().c_str());
 
         app.m_showTooltips = 1;
         EXPECT_TRUE(g_ShellHooks.panelTooltips());
-        frame->m_homePage = 2;
+        frame->HomePage() = 2;
         frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
         app.Run();
         EXPECT_EQ(app.m_pMainWnd, nullptr);
@@ -409,12 +410,12 @@ TEST_F(Startup, ProfileNumbersOutOfRangeAreReadWithinTheirRangesAndWrittenBackSo
         ASSERT_NE(frame, nullptr);
         // A place far off the screen comes back inside the sky view, with no height.
         const CRect sky = frame->GetSkyArea();
-        EXPECT_TRUE(sky.PtInRect(frame->m_homeRect.TopLeft()));
-        EXPECT_EQ(frame->m_homeRect.bottom, frame->m_homeRect.top);
-        homeText = std::to_string(frame->m_homeRect.left) + " " + std::to_string(frame->m_homeRect.top) + " " +
-                   std::to_string(frame->m_homeRect.bottom) + " 0 4";
-        EXPECT_EQ(frame->m_homeOpen, 0);
-        EXPECT_EQ(frame->m_homePage, 4);
+        EXPECT_TRUE(sky.PtInRect(frame->HomeRect().TopLeft()));
+        EXPECT_EQ(frame->HomeRect().bottom, frame->HomeRect().top);
+        homeText = std::to_string(frame->HomeRect().left) + " " + std::to_string(frame->HomeRect().top) + " " +
+                   std::to_string(frame->HomeRect().bottom) + " 0 4";
+        EXPECT_EQ(MainFrameProbe::HomeOpen(frame), 0);
+        EXPECT_EQ(frame->HomePage(), 4);
         PanelLayoutState layout;
         frame->GetPanelManager()->GetLayoutState(layout);
         EXPECT_EQ(layout.m_alignment, 2);   // an impossible mode: the default one
@@ -560,10 +561,10 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     // pane shows while a selected body is integrated.
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     doc->SetTimeActivity(5);
-    EXPECT_EQ(frame->m_timeTimer, 1u);
+    EXPECT_EQ(MainFrameProbe::TimeTimer(frame), 1u);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(2), 1);
     doc->SetTimeActivity(0);
-    EXPECT_EQ(frame->m_timeTimer, 0u);
+    EXPECT_EQ(MainFrameProbe::TimeTimer(frame), 0u);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneState(2), 0);
     ViewingState state = *doc;
     state.m_display.m_spacecraftOn = 1;
@@ -626,16 +627,16 @@ TEST_F(Startup, StandInStatusClockAndPanelsFollowTimeAndToursAndHelpClicksStoreT
     helpButton.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, ID_HELP_CURSOR_BUTTON);
     MSG msg{};
     msg.message = WM_LBUTTONDOWN;
-    frame->m_helpMode = 1;
+    frame->SetHelpMode(1);
     msg.hwnd = withoutPage.GetSafeHwnd();
     EXPECT_TRUE(app.PreTranslateMessage(&msg));
-    EXPECT_EQ(frame->m_helpMode, 1);
+    EXPECT_EQ(frame->HelpMode(), 1);
     msg.hwnd = helpButton.GetSafeHwnd();
     EXPECT_FALSE(app.PreTranslateMessage(&msg));
     msg.hwnd = withPage.GetSafeHwnd();
     EXPECT_TRUE(app.PreTranslateMessage(&msg));
-    EXPECT_EQ(frame->m_helpMode, 0);
-    const std::string url = (LPCSTR)frame->m_browserURL;
+    EXPECT_EQ(frame->HelpMode(), 0);
+    const std::string url = (LPCSTR)frame->BrowserURL();
     EXPECT_EQ(url.rfind("file://", 0), 0u);
     EXPECT_NE(url.find("MEDIA/HELP_MANUAL/control.htm"), std::string::npos) << url;
     g_pToolTipTable = saved;

@@ -55,13 +55,13 @@ protected:
     }
     void TearDown() override
     {
-        if (frame && frame->m_pRecorderWnd && frame->m_pRecorderWnd->GetSafeHwnd())
-            frame->m_pRecorderWnd->DestroyWindow();
+        if (frame && frame->RecorderWindow() && frame->RecorderWindow()->GetSafeHwnd())
+            frame->RecorderWindow()->DestroyWindow();
         CancelCommands();
         g_CommandLanguageServices.clock = savedClock;
         DataTreeFixture::TearDown();
     }
-    CMRecorderWnd* Window() const { return dynamic_cast<CMRecorderWnd*>(frame->m_pRecorderWnd); }
+    CMRecorderWnd* Window() const { return dynamic_cast<CMRecorderWnd*>(frame->RecorderWindow()); }
     CTourPlayerBar* Bar() const { return Window() ? Window()->GetBar() : nullptr; }
     // Runs the interpreter's idle steps until the running block and motion are over.
     void RunFrame()
@@ -174,7 +174,7 @@ TEST_F(TourPlayer, EachSampleTourPlaysFrameByFrameToItsEnd)
         EXPECT_EQ(State(kPlayerRewind), CBitmapTab::Normal);
         EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
         w->SendMessage(WM_COMMAND, 18);  // Close
-        EXPECT_EQ(frame->m_pRecorderWnd, nullptr);
+        EXPECT_EQ(frame->RecorderWindow(), nullptr);
         EXPECT_FALSE(frame->IsTourMode());
         EXPECT_EQ(g_TourRunning, 0);
         EXPECT_EQ(g_RecorderOpen, 0);
@@ -266,7 +266,7 @@ TEST_F(TourPlayer, CloseEndsARunningFrameWithItsEndWork)
     EXPECT_EQ(IsAbsoluteMode(), 0);
     EXPECT_FALSE(IsBlockRunning());
     EXPECT_FALSE(IsMotionActive());
-    EXPECT_EQ(frame->m_pRecorderWnd, nullptr);
+    EXPECT_EQ(frame->RecorderWindow(), nullptr);
     SetReplayDirection(1);
 }
 
@@ -283,7 +283,7 @@ TEST_F(TourPlayer, OddToursAndRequests)
     // A second window is refused while one is open.
     EXPECT_EQ(CreateRecorderWindow(frame, doc, view, nullptr, "MEDIA:Tours:Solar.gtr;Solar;0;", false), nullptr);
     w->SendMessage(WM_COMMAND, 18);
-    ASSERT_EQ(frame->m_pRecorderWnd, nullptr);
+    ASSERT_EQ(frame->RecorderWindow(), nullptr);
 
     // The player's own title does not let content open files outside the data tree.
     const fs::path outside = base / "outside.gtr";
@@ -291,7 +291,7 @@ TEST_F(TourPlayer, OddToursAndRequests)
     for (const std::string& file : {std::string("../../../outside.gtr"), outside.string()}) {
         g_boxes.clear();
         frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM((file + ";NimboluxPlayer;0;").c_str()));
-        EXPECT_EQ(frame->m_pRecorderWnd, nullptr) << file;
+        EXPECT_EQ(frame->RecorderWindow(), nullptr) << file;
         EXPECT_EQ(g_RecorderOpen, 0);
         EXPECT_FALSE(frame->IsTourMode());
         ASSERT_EQ(g_boxes.size(), 1u);
@@ -533,6 +533,6 @@ TEST_F(TourPlayer, EverySampleFrameShowsWhatItsCaptionNamesLongEnoughToReadIt)
             }
         }
         w->SendMessage(WM_COMMAND, 18);  // Close
-        ASSERT_EQ(frame->m_pRecorderWnd, nullptr);
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
     }
 }

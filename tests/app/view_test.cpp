@@ -1,6 +1,7 @@
 // The sky view under the offscreen platform: layout, rendering on updates, the
 // animation step, clock-paced time and the mouse.
 #include "app/mainfrm.h"
+#include "tests/support/mainframe_probe.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -148,8 +149,8 @@ TEST_F(SkyView, LaysOutBesideTheColumnsAndUnderTheTourStrip)
     // During a tour the sky starts 62 pixels lower and the tour window takes the strip.
     CWnd tour;
     ASSERT_TRUE(tour.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->m_hWnd, nullptr));
-    frame->m_pRecorderWnd = &tour;
-    frame->m_tourMode = 1;
+    frame->SetRecorderWindow(&tour);
+    MainFrameProbe::TourMode(frame) = 1;
     SetAlignment(frame, 6);
     int cx = 800, cy = 600;
     view->LayoutSkyWindow(cx, cy);
@@ -158,8 +159,8 @@ TEST_F(SkyView, LaysOutBesideTheColumnsAndUnderTheTourStrip)
     tour.GetWindowRect(&r);
     view->ScreenToClient(&r);
     EXPECT_EQ(r, CRect(0, 0, 800, 62));
-    frame->m_tourMode = 0;
-    frame->m_pRecorderWnd = nullptr;
+    MainFrameProbe::TourMode(frame) = 0;
+    frame->SetRecorderWindow(nullptr);
     view->SetLeftPanelColumn(nullptr);
     view->SetRightPanelColumn(nullptr);
 }

@@ -3,6 +3,7 @@
 // information dialog for the frame, and Edit / Copy Sky Window puts the picture on the
 // clipboard.
 #include "app/mainfrm.h"
+#include "tests/support/mainframe_probe.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -133,33 +134,32 @@ TEST_F(ViewMenus, AClickListsTheObjectsAndChoosingOneRecordsTheObjectAndItsInfor
     // The chosen command reaches the frame through the queue, which records the object
     // and the number of its information dialog (the planet's window opens; the star's
     // has none yet).
-    EXPECT_EQ(frame->m_infoTemplate, 0u);
+    EXPECT_EQ(MainFrameProbe::InfoTemplate(frame), 0u);
     NXPumpMessages(20);
-    EXPECT_EQ(frame->m_infoListIndex, 0);
-    EXPECT_EQ(frame->m_infoObject.m_type, first.m_type);
-    EXPECT_EQ(frame->m_infoObject.m_id, first.m_id);
-    EXPECT_EQ(frame->m_infoTemplate, jupiterFirst ? 302u : 188u);
+    EXPECT_EQ(MainFrameProbe::InfoListIndex(frame), 0);
+    EXPECT_EQ(MainFrameProbe::InfoObject(frame).m_type, first.m_type);
+    EXPECT_EQ(MainFrameProbe::InfoObject(frame).m_id, first.m_id);
+    EXPECT_EQ(MainFrameProbe::InfoTemplate(frame), jupiterFirst ? 302u : 188u);
 
     // The second entry; then an entry past the list records nothing.
     frame->SendMessage(WM_COMMAND, 2001);
-    EXPECT_EQ(frame->m_infoListIndex, 1);
-    EXPECT_EQ(frame->m_infoTemplate, jupiterFirst ? 188u : 302u);
-    frame->m_infoTemplate = 0;
+    EXPECT_EQ(MainFrameProbe::InfoListIndex(frame), 1);
+    EXPECT_EQ(MainFrameProbe::InfoTemplate(frame), jupiterFirst ? 188u : 302u);
+    MainFrameProbe::InfoTemplate(frame) = 0;
     frame->SendMessage(WM_COMMAND, 2002);
-    EXPECT_EQ(frame->m_infoTemplate, 0u);
+    EXPECT_EQ(MainFrameProbe::InfoTemplate(frame), 0u);
 
     // A pending object is used once, even with the list empty.
     view->SendMessage(UM_POPUP_MENU, MK_LBUTTON, MAKELPARAM(300, 250));  // empty sky
     EXPECT_EQ(view->GetPickedObjects().GetSize(), 0);
-    frame->m_pendingObjectType = 3;
-    frame->m_pendingObjectId = 17;
+    frame->SetPendingObject(3, 17);
     frame->SendMessage(WM_COMMAND, 2000);
-    EXPECT_EQ(frame->m_infoTemplate, 311u);
-    EXPECT_EQ(frame->m_infoObject.m_id, 17);
-    EXPECT_EQ(frame->m_pendingObjectType, 0);
-    frame->m_infoTemplate = 0;
+    EXPECT_EQ(MainFrameProbe::InfoTemplate(frame), 311u);
+    EXPECT_EQ(MainFrameProbe::InfoObject(frame).m_id, 17);
+    EXPECT_EQ(MainFrameProbe::PendingObjectType(frame), 0);
+    MainFrameProbe::InfoTemplate(frame) = 0;
     frame->SendMessage(WM_COMMAND, 2000);
-    EXPECT_EQ(frame->m_infoTemplate, 0u);
+    EXPECT_EQ(MainFrameProbe::InfoTemplate(frame), 0u);
 }
 
 TEST(ObjectInfoTemplates, TypeAndDeepSkySubtypeChooseTheDialog)

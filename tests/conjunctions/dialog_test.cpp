@@ -2,7 +2,7 @@
 // driven by its messages; the search, stop, the list, apply and cancel, reopening, the
 // fields, and the printed list.
 #include "document/command.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "events/conjunctions/conjdialog.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_print.h"

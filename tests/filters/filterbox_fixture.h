@@ -98,7 +98,7 @@ protected:
     template <class P>
     bool OpenPage(int index, std::function<void(CFiltersSheet&, P&)> script)
     {
-        frame->m_filterPage = int16_t(index);
+        frame->SetFilterPage(int16_t(index));
         bool ran = false;
         const bool opened = Open([&](CFiltersSheet& s) {
             auto* page = dynamic_cast<P*>(s.GetPage(index));

@@ -115,7 +115,7 @@ TEST_F(FilterBox, CancelLeavesTheDocumentAndItsHistoryAndRemembersThePage)
     EXPECT_EQ(history.GetCurrent(), current);
 
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(frame->m_filterPage, 5);
+    EXPECT_EQ(frame->FilterPage(), 5);
     ASSERT_TRUE(Open([](CFiltersSheet& s) {
         EXPECT_EQ(s.GetActiveIndex(), 5);
         s.OnCancel();

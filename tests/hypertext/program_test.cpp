@@ -9,6 +9,7 @@
 #include "media/hypertext/reminder.h"
 #include "document/frameservices.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/mainframe_probe.h"
 #include "document/command.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -43,7 +44,7 @@ protected:
     }
     CHomePage* Page(int index)
     {
-        auto* home = dynamic_cast<CHomeFrame*>(frame->m_pHomeFrame);
+        auto* home = dynamic_cast<CHomeFrame*>(frame->HomeFrame());
         const char* titles[] = {"News", "Dossier", "Astronomy Lectures", "Using Nimbolux", "Astronomy Tours"};
         for (int i = 0; home && i < home->GetPageCount(); ++i)
             if (std::string(home->GetTitleAt(i)) == titles[index])
@@ -79,7 +80,7 @@ TEST_F(Hypertext, TheInformationAndHelpMenusOpenTheBooks)
 
 TEST_F(Hypertext, TheHomeWindowOpensAtStartAndItsButtonsReachTheirContent)
 {
-    ASSERT_NE(frame->m_pHomeFrame, nullptr);
+    ASSERT_NE(frame->HomeFrame(), nullptr);
     EXPECT_TRUE(frame->IsHomeShown());
     ASSERT_NE(Page(1), nullptr);
     Press(Page(1), 10001);   // Dossier: the dictionary
@@ -97,7 +98,7 @@ TEST_F(Hypertext, TheHomeWindowOpensAtStartAndItsButtonsReachTheirContent)
     // recorders take their places.
     g_FrameServiceLog.clear();
     auto* const lecturePlayer = g_FrameServices.createLecturePlayer;
-    g_FrameServices.createLecturePlayer = [](CMainFrame*, const char* script, const char*, const char*, const char*,
+    g_FrameServices.createLecturePlayer = [](FrameLink*, const char* script, const char*, const char*, const char*,
                                   const int*) -> CWnd* {
         g_FrameServiceLog.push_back(std::string("CreateLecturePlayer(") + script + ")");
         return nullptr;
@@ -113,15 +114,15 @@ TEST_F(Hypertext, TheHomeWindowOpensAtStartAndItsButtonsReachTheirContent)
     g_HypertextJoins.runStartScreen = startScreen;
     EXPECT_EQ(g_HypertextJoinLog, std::vector<std::string>{"RunStartScreen()"});
     Press(Page(3), 10004);   // the Location panel's tour
-    EXPECT_STREQ(frame->m_testCommandText, "MEDIA:GTOURS:Panels:Locat.gtr; Location panel;0;1;");
+    EXPECT_STREQ(MainFrameProbe::TestCommandText(frame), "MEDIA:GTOURS:Panels:Locat.gtr; Location panel;0;1;");
 
     // Closed by its own close box: the frame forgets it and unchecks Window/Home.
-    frame->m_pHomeFrame->SendMessage(WM_CLOSE);
+    frame->HomeFrame()->SendMessage(WM_CLOSE);
     NXPumpMessages(20);
-    EXPECT_EQ(frame->m_pHomeFrame, nullptr);
+    EXPECT_EQ(frame->HomeFrame(), nullptr);
     EXPECT_FALSE(frame->IsHomeShown());
     Command(32998);
-    EXPECT_NE(frame->m_pHomeFrame, nullptr);
+    EXPECT_NE(frame->HomeFrame(), nullptr);
     EXPECT_TRUE(frame->IsHomeShown());
 }
 
@@ -132,10 +133,10 @@ TEST_F(Hypertext, LinksStartToursLoadSettingsAndRunTheChosenTopic)
     ASSERT_NE(tours, nullptr);
     tours->FollowLink("gtour:MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
     NXPumpMessages(20);
-    EXPECT_STREQ(frame->m_testCommandText, "MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
-    frame->m_testCommandText = "";
-    if (frame->m_pRecorderWnd && frame->m_pRecorderWnd->GetSafeHwnd())
-        frame->m_pRecorderWnd->DestroyWindow();
+    EXPECT_STREQ(MainFrameProbe::TestCommandText(frame), "MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
+    MainFrameProbe::TestCommandText(frame) = "";
+    if (frame->RecorderWindow() && frame->RecorderWindow()->GetSafeHwnd())
+        frame->RecorderWindow()->DestroyWindow();
     NXPumpMessages(20);
 
     // A load link runs its one statement; one that would run more runs nothing.
@@ -206,13 +207,13 @@ TEST_F(Hypertext, ATourHidesTheOpenBooksUntilItEnds)
 
     tours->FollowLink("gtour:MEDIA:Tours:Winter.gtr;The winter sky;0;1;");
     NXPumpMessages(20);
-    ASSERT_NE(frame->m_pRecorderWnd, nullptr);
+    ASSERT_NE(frame->RecorderWindow(), nullptr);
     ASSERT_TRUE(frame->IsTourMode());
     EXPECT_FALSE(shown(tours));
     EXPECT_FALSE(shown(dictionary));
-    EXPECT_TRUE(frame->m_pRecorderWnd->IsWindowVisible());
+    EXPECT_TRUE(frame->RecorderWindow()->IsWindowVisible());
 
-    frame->m_pRecorderWnd->DestroyWindow();
+    frame->RecorderWindow()->DestroyWindow();
     NXPumpMessages(20);
     EXPECT_FALSE(frame->IsTourMode());
     EXPECT_TRUE(shown(tours));

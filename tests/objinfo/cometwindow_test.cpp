@@ -126,7 +126,7 @@ struct ReportCatcher {
     decltype(g_FrameServices.runVisibilityReport) old = g_FrameServices.runVisibilityReport;
     ReportCatcher()
     {
-        g_FrameServices.runVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) { g_reported = r; };
+        g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) { g_reported = r; };
     }
     ~ReportCatcher() { g_FrameServices.runVisibilityReport = old; }
 };

@@ -48,7 +48,7 @@ protected:
     {
         ExecuteString(doc, statement);
         NXPumpMessages(10);
-        return frame->m_pObjectInfoDialog;
+        return frame->ObjectInfoDialog();
     }
     // The same, unfolded by More...
     CObjectInfoDialog* Unfold(const char* statement)

@@ -101,7 +101,7 @@ TEST_F(InfoWindows, LoadDialogInfoOpensJupitersStripCentredAtTheTopOfTheSky)
     // Both are modal dialogs: here only what they are opened with.
     const auto runReport = g_FrameServices.runVisibilityReport;
     const auto runEphemerides = g_FrameServices.runEphemerides;
-    g_FrameServices.runVisibilityReport = [](CMainFrame*, const ReportObjectRecord& r) {
+    g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) {
         g_FrameServiceLog.push_back("RunVisibilityReport(" + std::to_string(r.m_type) + "," + std::to_string(r.m_id) +
                                     "," + r.m_name + ")");
     };
@@ -164,7 +164,7 @@ TEST_F(InfoWindows, EphemeridesOpenedFromTheWindowReturnToItByInfo)
     EXPECT_TRUE(g_visit.endedByInfo);
     EXPECT_EQ(g_visit.infoWindowsOpened, 0);
     // Back in the window the ephemerides came from, still open.
-    EXPECT_EQ(frame->m_pObjectInfoDialog, jupiter);
+    EXPECT_EQ(frame->ObjectInfoDialog(), jupiter);
     ASSERT_NE(jupiter->GetSafeHwnd(), nullptr);
     EXPECT_TRUE(jupiter->IsWindowVisible());
     EXPECT_TRUE(jupiter->IsWindowEnabled());
@@ -189,7 +189,7 @@ TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
     // Close forgets the place: the next window opens centred at the sky's top again.
     sun->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
     NXPumpMessages(10);
-    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+    EXPECT_EQ(frame->ObjectInfoDialog(), nullptr);
     EXPECT_EQ(g_infoDialogRect.right, 0);
     CObjectInfoDialog* again = Open("LOAD DIALOG INFO 6 4;");
     ASSERT_NE(again, nullptr);
@@ -200,7 +200,7 @@ TEST_F(InfoWindows, ReplacingKeepsThePlaceAndCloseForgetsIt)
     // An object without a window of its own closes the open one (remembering its
     // state) and opens nothing.
     Open("LOAD DIALOG INFO 5 3;");
-    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+    EXPECT_EQ(frame->ObjectInfoDialog(), nullptr);
     EXPECT_NE(g_infoDialogRect.right, 0);
 }
 
@@ -278,7 +278,7 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
     view->m_pPicked->Add(sun);
     frame->SendMessage(WM_COMMAND, ID_PICKED_OBJECT_FIRST + 1, 0);
     NXPumpMessages(10);
-    CObjectInfoDialog* dialog = frame->m_pObjectInfoDialog;
+    CObjectInfoDialog* dialog = frame->ObjectInfoDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(dynamic_cast<CSunInfoDialog*>(dialog), nullptr);
     EXPECT_EQ(dialog->m_listIndex, 1);
@@ -291,7 +291,7 @@ TEST_F(InfoWindows, ChoosingAPickedPlanetOpensItsWindowWithThePickedList)
     dialog->SendDlgItemMessage(IDC_INFO_OBJECT, CB_SETCURSEL, 0);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_OBJECT, CBN_SELENDOK), LPARAM(combo->GetSafeHwnd()));
     NXPumpMessages(10);
-    CObjectInfoDialog* next = frame->m_pObjectInfoDialog;
+    CObjectInfoDialog* next = frame->ObjectInfoDialog();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(dynamic_cast<CPlanetInfoDialog*>(next), nullptr);
     EXPECT_EQ(next->m_objectId, 3);
@@ -329,10 +329,10 @@ TEST_F(InfoWindows, AClickOnABrightStarAndItsFirstEntryReplaceTheWindowInPlace)
     sky->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
     sky->SendMessage(WM_LBUTTONUP, 0, at);
     const DWORD until = GetTickCount() + GetDoubleClickTime() + 1000;
-    while (frame->m_pObjectInfoDialog == jupiter && GetTickCount() < until)
+    while (frame->ObjectInfoDialog() == jupiter && GetTickCount() < until)
         NXPumpMessages(20);
     g_ViewServices.trackViewMenu = oldHook;
-    CObjectInfoDialog* next = frame->m_pObjectInfoDialog;
+    CObjectInfoDialog* next = frame->ObjectInfoDialog();
     ASSERT_NE(next, jupiter);
     auto* star = dynamic_cast<CStarInfoDialog*>(next);
     ASSERT_NE(star, nullptr);
@@ -374,7 +374,7 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     g_FrameServiceLog.clear();
     void (*const installed)(int, const char*) = g_FrameServices.showBrowser;
     g_FrameServices.showBrowser = g_recordBrowser;
-    frame->m_helpMode = 1;
+    frame->SetHelpMode(1);
     // Center has no page: swallowed, the view does not move, the mode goes on.
     int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;
     doc->GetCenterOn(type0, id0, 0);
@@ -386,12 +386,12 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     doc->GetCenterOn(type1, id1, 0);
     EXPECT_EQ(type1, type0);
     EXPECT_EQ(id1, id0);
-    EXPECT_EQ(frame->m_helpMode, 1);
+    EXPECT_EQ(frame->HelpMode(), 1);
     // More... has one: the Help Manual opens on it, the mode ends, the sheet stays folded.
     CWnd* more = dialog->GetDlgItem(IDC_INFO_MORE);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), LPARAM(more->GetSafeHwnd()));
     EXPECT_FALSE(dialog->m_expanded);
-    EXPECT_EQ(frame->m_helpMode, 0);
+    EXPECT_EQ(frame->HelpMode(), 0);
     ASSERT_EQ(g_FrameServiceLog.size(), 1u);
     EXPECT_EQ(g_FrameServiceLog[0].rfind("ShowBrowser(5,file://", 0), 0u) << g_FrameServiceLog[0];
     EXPECT_NE(g_FrameServiceLog[0].find("HELP_MANUAL/more.htm"), std::string::npos);
@@ -571,7 +571,7 @@ TEST_F(InfoWindows, AStarsCatalogueFieldLinksAndPagesUnfoldAndFold)
     EXPECT_EQ(star->m_pSheet->GetActiveIndex(), 0);
     star->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
     NXPumpMessages(5);
-    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+    EXPECT_EQ(frame->ObjectInfoDialog(), nullptr);
 }
 
 TEST_F(InfoWindows, StarPagesColourTheirScalesAndMarkPositionAnglesClockwise)

@@ -1,6 +1,6 @@
 // The header panels, Track Aim and the motion preview in the running program.
 #include "document/frameservices.h"
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "panels/controls.h"
 #include "panels/headerui.h"
 #include "panels/mtypeui.h"
@@ -59,10 +59,10 @@ TEST_F(HeaderPanels, TheHelpCursorButtonPressedTwiceReturnsToTheArrow)
 {
     PanelWnd* w = Combined();
     Command(w, 37893);
-    EXPECT_EQ(frame->m_helpMode, 1);
+    EXPECT_EQ(frame->HelpMode(), 1);
     EXPECT_TRUE(Checked(w, 37893));
     Command(w, 37893);
-    EXPECT_EQ(frame->m_helpMode, 0);
+    EXPECT_EQ(frame->HelpMode(), 0);
     EXPECT_FALSE(Checked(w, 37893));
 }
 
@@ -94,9 +94,9 @@ TEST_F(HeaderPanels, SectionButtonsShowAndHidePanelsInEveryArrangement)
 TEST_F(HeaderPanels, DeepSkyOpensTheFiltersBoxOnItsSeventhPage)
 {
     auto saved = g_FrameServices.runFrameDialog;
-    g_FrameServices.runFrameDialog = [](const char* name, CMainFrame* owner) {
+    g_FrameServices.runFrameDialog = [](const char* name, FrameLink* owner) {
         g_dialogName = name;
-        g_dialogPage = owner->m_filterPage;
+        g_dialogPage = owner->FilterPage();
         return IDCANCEL;
     };
     Command(Combined(), 38230);

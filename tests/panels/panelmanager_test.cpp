@@ -4,6 +4,7 @@
 #include "framework/objectnames.h"
 #include "panels/panelui.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/mainframe_probe.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <fstream>
@@ -363,7 +364,7 @@ TEST_F(Panels, TheStatusBarScrollsTheIntegratorStripAndWrapsAtItsPeriod)
     EXPECT_EQ(bar->GetStripPeriod(), 94);
     EXPECT_EQ(bar->StripSourceX(1), 93);
     EXPECT_EQ(bar->StripSourceX(94), 0);
-    frame->m_busyFrame = 93;
+    MainFrameProbe::BusyFrame(frame) = 93;
     frame->AdvanceBusyIndicator();
     EXPECT_EQ(bar->GetPaneState(1), 94);
     frame->AdvanceBusyIndicator();
@@ -478,9 +479,9 @@ TEST_F(Panels, AFloatingColumnPassesTheWindowKeysToTheMainWindowAndNeverClosesIt
     EXPECT_EQ(column->SendMessage(WM_QUERYNEWPALETTE), 1);
     frame->SetPalette(old);
     // In help mode the column shows the help cursor.
-    frame->m_helpMode = 1;
+    frame->SetHelpMode(1);
     EXPECT_EQ(column->SendMessage(WM_SETCURSOR, WPARAM(column->m_hWnd), 1 /* client area */), TRUE);
-    frame->m_helpMode = 0;
+    frame->SetHelpMode(0);
     // A close request over the column (the desktop's, or Alt+F4) closes the program, not
     // the column alone: the main window goes, and the manager with its columns.
     column->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -1,6 +1,6 @@
 // The movie recorder in the running program: opened with Tools > Movie Recorder, driven
 // by its buttons; the movies it writes are read back through the movie services.
-#include "app/mainfrm.h"
+#include "document/framelink.h"
 #include "document/mediapaths.h"
 #include "app/nx3view.h"
 #include "framework/raster.h"

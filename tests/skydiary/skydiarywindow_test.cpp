@@ -109,7 +109,7 @@ protected:
     {
         frame->SendMessage(WM_COMMAND, ID_SKY_DIARY, 0);
         NXPumpMessages(50);
-        return dynamic_cast<CSkyDiaryDialog*>(frame->m_pSkyDiary);
+        return dynamic_cast<CSkyDiaryDialog*>(frame->SkyDiary());
     }
     void Select(CSkyDiaryDialog* diary, const std::string& line)
     {
@@ -130,7 +130,7 @@ TEST_F(SkyDiaryWindow, OpensOnceWithThePlaceAndTheCurrentMonthListed)
     // A second command leaves the one window.
     frame->SendMessage(WM_COMMAND, ID_SKY_DIARY, 0);
     NXPumpMessages(10);
-    EXPECT_EQ(frame->m_pSkyDiary, diary);
+    EXPECT_EQ(frame->SkyDiary(), diary);
 
     EXPECT_EQ(Text(diary, 1015).substr(0, 5), "Earth");
     EXPECT_EQ(Text(diary, 2117), "2024 AD");
@@ -289,7 +289,7 @@ TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindo
 
     diary->SendMessage(WM_COMMAND, IDCANCEL, 0);
     NXPumpMessages(10);
-    EXPECT_EQ(frame->m_pSkyDiary, nullptr);
+    EXPECT_EQ(frame->SkyDiary(), nullptr);
 }
 
 }  // namespace

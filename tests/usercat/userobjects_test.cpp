@@ -158,7 +158,7 @@ TEST_F(UserObjects, TheDialogOpensOnThePageLastLeftThroughItsButtons)
     EXPECT_EQ(client.Height(), sheet.Height());
     EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - window.Width()) / 2);
     EXPECT_EQ(window.top, (GetSystemMetrics(SM_CYSCREEN) - window.Height()) / 2);
-    EXPECT_EQ(frame->m_userObjectsPage, 3);
+    EXPECT_EQ(frame->UserObjectsPage(), 3);
 
     // Reopened on the Stars page; leaving through the dialog's own close box keeps it.
     Open(-1, [&](CUserObjectsDialog& d, CUserCatalogPage& p) {
@@ -168,7 +168,7 @@ TEST_F(UserObjects, TheDialogOpensOnThePageLastLeftThroughItsButtons)
         d.SendMessage(WM_CLOSE);
     });
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(frame->m_userObjectsPage, 3);
+    EXPECT_EQ(frame->UserObjectsPage(), 3);
 }
 
 TEST_F(UserObjects, APageListsItsFileSortedAndShowsTheSelectedRecord)
@@ -300,7 +300,7 @@ TEST_F(UserObjects, LinksRunStatementsWithTheObjectsReference)
     EXPECT_EQ(doc->m_positionType, 2);
     // 3000 km in AU, as the statement prints it (twelve decimals).
     EXPECT_NEAR(doc->m_positionValue[2], 3000 / 149597870.66, 1e-12);
-    EXPECT_EQ(frame->m_userObjectsPage, 0);
+    EXPECT_EQ(frame->UserObjectsPage(), 0);
 
     // A deep-sky object's reference carries its subtype; Look at centres the view on it.
     const UserKindInfo& deep = UserKindAt(4);
@@ -316,7 +316,7 @@ TEST_F(UserObjects, LinksRunStatementsWithTheObjectsReference)
     EXPECT_EQ(doc->m_centerOn[0], 1);
     EXPECT_EQ(doc->m_centerOn[1], int32_t(0x80000000u + 40 * 65536 + 6));
     EXPECT_EQ(doc->m_display.m_deepSkyOn, 1);
-    EXPECT_EQ(frame->m_userObjectsPage, 4);
+    EXPECT_EQ(frame->UserObjectsPage(), 4);
 
     // Enter in the dialog is the page's OK: Look at on the asteroid.
     doc->m_centerOn[0] = 6;

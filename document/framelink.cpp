@@ -1,0 +1,3 @@
+#include "document/framelink.h"
+
+FrameLink* MainFrameLink() { return dynamic_cast<FrameLink*>(AfxGetMainWnd()); }
