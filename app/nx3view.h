@@ -95,9 +95,6 @@ public:
     int GetMode() const { return m_mode; }
     const CRect& GetLastRect() const { return m_lastRect; }
 
-    // Tests and platforms without an Alt flag in mouse messages.
-    static BOOL (*s_pfnAltDown)();
-
 private:
     void Draw(CDC* dc);
 
@@ -130,6 +127,11 @@ struct ViewServices {
     UINT (*trackViewMenu)(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd* owner);
     // The clipboard of the copy command: takes the bitmap (the clipboard owns it).
     BOOL (*putClipboardBitmap)(HBITMAP bitmap);
+    // Whether Alt is held (the rubber band's zoom out; mouse messages carry no Alt flag).
+    // The keyboard state by default; tests replace it. Null: never.
+    BOOL (*altDown)();
+    // Seconds of the current UTC day (the clock of time activity 6); tests replace it.
+    int32_t (*clockSeconds)();
 };
 extern ViewServices g_ViewServices;
 
@@ -235,8 +237,6 @@ public:
     afx_msg void OnCenterOnBody(UINT nID);
     afx_msg void OnCenterOnSun();
 
-    // Seconds of the current UTC day (the clock of time activity 6); tests replace it.
-    static int32_t (*s_pfnClockSeconds)();
     // Timer of the single-click pick (runs for the double-click time).
     static constexpr UINT kPickTimer = 4001;
 

@@ -65,8 +65,8 @@ protected:
         NXSetMessageBoxTestHook(RecordBox);
         g_ViewServices.trackViewMenu = RecordMenu;
         g_ViewServices.putClipboardBitmap = KeepBitmap;
-        RubberBand::s_pfnAltDown = AltDown;
-        CNX3View::s_pfnClockSeconds = TestClock;
+        g_ViewServices.altDown = AltDown;
+        g_ViewServices.clockSeconds = TestClock;
         ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
         FindWindows();
         if (HasFatalFailure())

@@ -69,9 +69,9 @@ protected:
         g_reminders.clear();
         g_tickReminder = 0;
         g_HypertextJoinLog.clear();
-        CHypertextWindows::s_pfnMessageBox = RecordBox;
+        g_HypertextJoins.messageBox = RecordBox;
         NXSetMessageBoxTestHook(RecordSystemBox);
-        CReminderDialog::s_pfnRun = RecordReminder;
+        g_HypertextJoins.runReminder = RecordReminder;
         InstallHypertext();
         // The keyword popup and the Find catalogue are the finders' (tests/filters): here
         // recorders take their places.

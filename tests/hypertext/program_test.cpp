@@ -24,7 +24,7 @@ class Hypertext : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
-        CReminderDialog::s_pfnRun = QuietReminder;
+        g_HypertextJoins.runReminder = QuietReminder;
         DocumentState d;
         d.InitNewDocument();
         StartInDataTree("nx_hypertext_", d);

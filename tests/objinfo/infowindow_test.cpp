@@ -139,8 +139,8 @@ TEST_F(InfoWindows, EphemeridesOpenedFromTheWindowReturnToItByInfo)
     CObjectInfoDialog* jupiter = Open("LOAD DIALOG INFO 6 4;");
     ASSERT_NE(jupiter, nullptr);
     g_visit = EphemeridesVisit{};
-    const auto runInfo = CEphemeridesDialog::s_pfnRunInformationDialog;
-    CEphemeridesDialog::s_pfnRunInformationDialog = [](CEphemeridesDialog*, int, int) {
+    const auto runInfo = g_EphemeridesServices.runInformationDialog;
+    g_EphemeridesServices.runInformationDialog = [](CEphemeridesDialog*, int, int) {
         ++g_visit.infoWindowsOpened;
         return 1;
     };
@@ -157,7 +157,7 @@ TEST_F(InfoWindows, EphemeridesOpenedFromTheWindowReturnToItByInfo)
     });
     jupiter->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
     NXPumpMessages(10);
-    CEphemeridesDialog::s_pfnRunInformationDialog = runInfo;
+    g_EphemeridesServices.runInformationDialog = runInfo;
     EXPECT_TRUE(g_visit.found) << "the Ephemerides button opened no ephemerides";
     EXPECT_TRUE(g_visit.endedByInfo);
     EXPECT_EQ(g_visit.infoWindowsOpened, 0);
