@@ -19,10 +19,10 @@
 #include "media/players/presentation.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_menu.h"
-#include "platform/gui_grab.h"
 #include "platform/gui_internal.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <QMenu>
 #include <QMenuBar>

@@ -5,6 +5,7 @@
 #include "platform/doc_print.h"
 #include "tests/panels/running_panels.h"
 #include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "tests/support/this_year.h"
 

@@ -12,6 +12,7 @@
 #include "tests/app/view_fixture.h"
 #include "tests/filters/find_files.h"
 #include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>

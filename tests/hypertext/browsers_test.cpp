@@ -4,6 +4,7 @@
 #include "document/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/joins.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/hypertext_join_log.h"
 #include "media/hypertext/pagesequence.h"
 #include "media/hypertext/reminder.h"

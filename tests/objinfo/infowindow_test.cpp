@@ -14,6 +14,7 @@
 #include "reports/print/reportframe.h"
 #include <QTimer>
 #include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include <cmath>
 #include <memory>

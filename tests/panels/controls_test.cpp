@@ -2,6 +2,7 @@
 // buttons and their popups, and the panel entry fields.
 #include "panels/panelservices.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/gui_testing.h"
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "panels/panelui.h"
 #include "tests/app/view_fixture.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/gui_testing.h"
 
 #include <fstream>
 #include <map>

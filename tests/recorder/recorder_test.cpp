@@ -14,6 +14,7 @@
 #include "platform/vfw.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/doc_filedialog.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/usercat/usercat_fixture.h"
 #include "usercat/recordunits.h"
 #include "usercat/userobjects.h"

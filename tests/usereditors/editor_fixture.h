@@ -6,6 +6,7 @@
 #include "panels/fieldedits.h"
 #include "platform/afx.h"
 #include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "usercat/editors/usereditors.h"
 
 #include <gtest/gtest.h>

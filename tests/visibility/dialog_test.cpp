@@ -9,6 +9,7 @@
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 #include <cmath>
