@@ -10,6 +10,7 @@
 #include "document/frameservices.h"
 #include "tests/app/view_fixture.h"
 #include "document/command.h"
+#include "tests/support/service_logs.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>

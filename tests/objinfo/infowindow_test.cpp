@@ -16,14 +16,11 @@
 #include "tests/objinfo/infowindow_fixture.h"
 #include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
+#include "tests/support/service_logs.h"
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// The frame's recording stand-in for the browser windows, taken before the program
-// installs the real windows.
-void (*const g_recordBrowser)(int, const char*) = g_FrameServices.showBrowser;
 
 using infotest::ItemText;
 
@@ -349,7 +346,7 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     g_pToolTipTable = &table;
     g_FrameServiceLog.clear();
     void (*const installed)(int, const char*) = g_FrameServices.showBrowser;
-    g_FrameServices.showBrowser = g_recordBrowser;
+    g_FrameServices.showBrowser = servicelog::RecordBrowser;  // the recording stand-in
     frame->m_helpMode = 1;
     // Center has no page: swallowed, the view does not move, the mode goes on.
     int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;
