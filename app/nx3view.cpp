@@ -62,14 +62,6 @@ CMainFrame* MainFrame()
     return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
 }
 
-// Seconds of the current UTC day.
-int32_t UtcSecondsOfDay()
-{
-    SYSTEMTIME t;
-    GetSystemTime(&t);
-    return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
-}
-
 void Place(CWnd* w, int x, int y, int cx, int cy)
 {
     if (w && w->GetSafeHwnd())
@@ -77,8 +69,6 @@ void Place(CWnd* w, int x, int y, int cx, int cy)
 }
 
 }  // namespace
-
-int32_t (*CNX3View::s_pfnClockSeconds)() = UtcSecondsOfDay;
 
 void InstallSceneHooks()
 {
@@ -619,7 +609,7 @@ void CNX3View::StepClockPacedTime()
     CNX3Doc* doc = GetDocument();
     if (!doc)
         return;
-    const int32_t s = s_pfnClockSeconds();
+    const int32_t s = g_ViewServices.clockSeconds();
     if (m_lastClockSeconds == 0) {
         m_lastClockSeconds = s == 0 ? 86400 : s;  // 0 stands for "not started"
         return;

@@ -70,9 +70,6 @@ public:
     int GetMode() const { return m_mode; }
     const CRect& GetLastRect() const { return m_lastRect; }
 
-    // Tests and platforms without an Alt flag in mouse messages.
-    static BOOL (*s_pfnAltDown)();
-
 private:
     void Draw(CDC* dc);
 
@@ -203,8 +200,6 @@ public:
     afx_msg void OnCenterOnBody(UINT nID);
     afx_msg void OnCenterOnSun();
 
-    // Seconds of the current UTC day (the clock of time activity 6); tests replace it.
-    static int32_t (*s_pfnClockSeconds)();
     // Timer of the single-click pick (runs for the double-click time).
     static constexpr UINT kPickTimer = 4001;
 

@@ -86,6 +86,14 @@ BOOL AltKeyDown()
     return (GetKeyState(VK_MENU) & 0x8000) != 0;
 }
 
+// Seconds of the current UTC day.
+int32_t UtcSecondsOfDay()
+{
+    SYSTEMTIME t;
+    GetSystemTime(&t);
+    return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
 CString LoadText(UINT id, LPCSTR fallback)
 {
     CString s;
@@ -101,8 +109,9 @@ ViewServices g_ViewServices = {
     .registerCaptureGripClass = nullptr,
     .trackViewMenu = TrackMenu,
     .putClipboardBitmap = PutOnClipboard,
+    .altDown = AltKeyDown,
+    .clockSeconds = UtcSecondsOfDay,
 };
-BOOL (*RubberBand::s_pfnAltDown)() = AltKeyDown;
 
 // ---- Rubber band ------------------------------------------------------------
 
@@ -111,7 +120,7 @@ int RubberBand::ReadModifiers(UINT mouseFlags)
     int mode = None;
     if (mouseFlags & MK_SHIFT)
         mode = ZoomIn;
-    else if (s_pfnAltDown && s_pfnAltDown())
+    else if (g_ViewServices.altDown && g_ViewServices.altDown())
         mode = ZoomOut;
     else if (mouseFlags & MK_CONTROL)
         mode = Measure;

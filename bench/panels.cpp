@@ -12,6 +12,7 @@
 #include "panels/navview.h"
 #include "panels/objectmenus.h"
 #include "panels/observerui.h"
+#include "panels/panelservices.h"
 #include "panels/panelwnd.h"
 #include "panels/panelmanager.h"
 #include "platform/winuser.h"
@@ -33,7 +34,7 @@ struct Offscreen {
 PanelManager& Manager()
 {
     static PanelManager* pm = [] {
-        ObjectMenus::s_pfnWarn = nullptr;   // no menu file beside the benchmark
+        g_PanelServices.objectMenusWarning = nullptr;   // no menu file beside the benchmark
         auto* m = new PanelManager(nullptr);
         PanelLayoutState s{{{0, 0}, {0, 0}, {0, 0}}, 127, 2, {0, 0, 0}};
         m->GetResources()->SetResourceId(768);

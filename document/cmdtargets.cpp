@@ -6,19 +6,16 @@
 #include "document/startupservices.h"
 #include <cstdio>
 
-std::vector<std::string> g_CommandServiceLog;
 CommentarySound* g_CommentaryWave = nullptr;
 int32_t g_CommentaryOff = 0;
 
 namespace {
 
-void Log(const std::string& s) { g_CommandServiceLog.push_back(s); }
-
 CommentarySound* NewWaveSound() { return new CommentarySound; }
-void InitWaveOutputNotConnected() { Log("InitWaveOutput()"); }
+void InitWaveOutputNotConnected() {}
 void EndWaveOutputNotConnected() {}
-void ShowDictionaryNotConnected(const char* file) { Log(std::string("ShowDictionary(") + file + ")"); }
-void ShowPhotoGalleryNotConnected(const char* file) { Log(std::string("ShowPhotoGallery(") + file + ")"); }
+void ShowDictionaryNotConnected(const char*) {}
+void ShowPhotoGalleryNotConnected(const char*) {}
 // The main frame takes the object as its pending object, used once by the command.
 void SetPendingObject(int32_t type, int32_t id)
 {
@@ -35,31 +32,17 @@ void PostObjectCommand(int command, int32_t type, int32_t id)
     if (CWnd* main = AfxGetMainWnd())
         if (main->GetSafeHwnd())
             main->PostMessage(WM_COMMAND, WPARAM(command), 0);
-    char t[96];
-    std::snprintf(t, sizeof t, "ObjectCommand(%d,%d,%d)", command, type, id);
-    Log(t);
 }
 // LOAD DIALOG INFO: the main window opens the object's window as for a picked object,
 // with the list index -2000.
 void OpenObjectInfo(int32_t type, int32_t id)
 {
     SetPendingObject(type, id);
-    char t[64];
-    std::snprintf(t, sizeof t, "ObjectInfo(%d,%d)", type, id);
-    Log(t);
     if (FrameLink* f = MainFrameLink())
         if (f->FrameWindow()->GetSafeHwnd())
             f->OnObjectInfo(0);
 }
-void LoadTourPictureNotConnected(const char* file, int hasPosition, int32_t x, int32_t y)
-{
-    char t[64];
-    if (hasPosition)
-        std::snprintf(t, sizeof t, ",%d,%d)", x, y);
-    else
-        std::snprintf(t, sizeof t, ")");
-    Log(std::string("LoadTourPicture(") + file + t);
-}
+void LoadTourPictureNotConnected(const char*, int, int32_t, int32_t) {}
 
 // current + d x argument for whole numbers, wrapping as the recorded differences do.
 int32_t Sum(int32_t current, int d, int32_t argument)
@@ -123,19 +106,11 @@ CommandServices g_CommandServices = {
 };
 
 int CommentarySound::IsPlaying() { return m_playing; }
-void CommentarySound::Stop()
-{
-    m_playing = 0;
-    Log("WaveStop()");
-}
+void CommentarySound::Stop() { m_playing = 0; }
 void CommentarySound::Unload() { m_playing = 0; }
 void CommentarySound::SetPath(const char* path) { m_path = path ? path : ""; }
 int CommentarySound::Load() { return m_path.empty() ? 0 : 1; }
-void CommentarySound::Play()
-{
-    m_playing = 1;
-    Log("WavePlay(" + m_path + ")");
-}
+void CommentarySound::Play() { m_playing = 1; }
 
 std::string TakeName(const char*& rest)
 {

@@ -124,8 +124,9 @@ constexpr size_t kMaxLoadName = 255;
 // ---------------------------------------------------------------------------------
 // Services of subsystems the targets reach (media, hypertext windows, the main
 // frame's object commands, the tour picture overlay). Each pointer starts at a "not
-// connected" default that logs the call in g_CommandServiceLog, so the targets can be
-// tested alone; the subsystems connect their own at start.
+// connected" default that does nothing beyond the command's own part (the object
+// commands still reach the main window), so the targets can be tested alone; the
+// subsystems connect their own at start.
 
 // The tour commentary sound.
 class CommentarySound {
@@ -160,6 +161,3 @@ struct CommandServices {
     void (*loadTourPicture)(const char* file, int hasPosition, int32_t x, int32_t y);
 };
 extern CommandServices g_CommandServices;
-
-// "name(arguments)" of every call a "not connected" default took, oldest first.
-extern std::vector<std::string> g_CommandServiceLog;

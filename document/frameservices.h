@@ -3,8 +3,8 @@
 // ephemerides, reports, filter box, Home window, about box, the start-up shows). The menu
 // commands do all their own work (objects chosen, descriptors filled, activities
 // suspended, check marks) and call these pointers at the point where the dialog runs; the
-// subsystems set them when the program starts. Until one is set, the call is recorded in
-// g_FrameServiceLog and answers as a cancelled dialog.
+// subsystems set them when the program starts. Until one is set, the call answers as a
+// cancelled dialog or does nothing.
 #pragma once
 #include "platform/afx.h"
 #include <cstdint>
@@ -83,6 +83,5 @@ extern FrameServices g_FrameServices;
 // (matched exactly) instead of answering as a cancelled dialog. A second call for a
 // name replaces its runner.
 void RegisterFrameDialog(const char* name, int (*run)(FrameLink* frame));
-
-// "name(arguments)" of every call recorded while its pointer was not set, oldest first.
-extern std::vector<std::string> g_FrameServiceLog;
+// Whether a frame dialog of that name (matched exactly) has its runner.
+bool IsFrameDialogRegistered(const char* name);

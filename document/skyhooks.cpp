@@ -63,8 +63,8 @@ ProgramIntegrationHost g_integrationHost;
 void InstallSmallBodyIntegration()
 {
     SetSmallBodyIntegrationHost(&g_integrationHost);
-    T_Sky::s_pfnInitIntegration = [] { return static_cast<void*>(InitIntegration()); };
-    T_Sky::s_pfnCloseIntegration = [](void* record) { IntegrationShuts(static_cast<IntegrationRecord*>(record)); };
+    g_SkySceneServices.initIntegration = [] { return static_cast<void*>(InitIntegration()); };
+    g_SkySceneServices.closeIntegration = [](void* record) { IntegrationShuts(static_cast<IntegrationRecord*>(record)); };
 }
 
 void SkySelectForIntegration(int32_t type, int32_t id, const DisplaySettings&)

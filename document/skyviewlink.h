@@ -112,5 +112,10 @@ struct ViewServices {
     UINT (*trackViewMenu)(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd* owner);
     // The clipboard of the copy command: takes the bitmap (the clipboard owns it).
     BOOL (*putClipboardBitmap)(HBITMAP bitmap);
+    // Whether Alt is held (the rubber band's zoom out; mouse messages carry no Alt flag).
+    // The keyboard state by default; tests replace it. Null: never.
+    BOOL (*altDown)();
+    // Seconds of the current UTC day (the clock of time activity 6); tests replace it.
+    int32_t (*clockSeconds)();
 };
 extern ViewServices g_ViewServices;

@@ -1,4 +1,5 @@
 #include "filters/asteroidlist.h"
+#include "filters/filterservices.h"
 #include "framework/byteorder.h"
 #include "document/mediapaths.h"
 #include "filters/recordfiles.h"
@@ -284,8 +285,6 @@ LRESULT CVirtualListWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- CAsteroidListWnd ----------------------------------------------------------------------------
 
-void (*CAsteroidListWnd::s_pfnIndexMissing)(const char* path) = nullptr;
-
 CString CAsteroidListWnd::UserFilePath()
 {
     return CString(UserCatalogFilePath("user_Asteroids.ctl").c_str());
@@ -306,8 +305,8 @@ void CAsteroidListWnd::Reload(int source)
     }
     const char* path = ResolveMediaPath("Index:fastrds.idx");
     if (!ReadWholeFile(path, m_items)) {
-        if (s_pfnIndexMissing)
-            s_pfnIndexMissing("Index:fastrds.idx");
+        if (g_FilterServices.indexMissing)
+            g_FilterServices.indexMissing("Index:fastrds.idx");
         else
             AfxMessageBox(CString("Cannot open the file Index:fastrds.idx."), MB_OK | MB_ICONEXCLAMATION);
         return;

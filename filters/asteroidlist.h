@@ -79,9 +79,6 @@ public:
     // The user asteroid file the list reads (INI "WorkDir" + "USER" + "\user_Asteroids.ctl").
     static CString UserFilePath();
 
-    // Tells the framework that the built-in index cannot be read (its standard file error).
-    static void (*s_pfnIndexMissing)(const char* path);
-
 private:
     int m_source = 0;
 };

@@ -25,7 +25,6 @@ constexpr UINT kLonText = 19, kLatText = 20, kTitleText = 3141, kFindSitesText =
                kCancelText = 3147;
 constexpr int kTemplate = IDD_EMPTY_BOX;
 constexpr int kClientWidth = 360, kClientHeight = 445;
-constexpr UINT kAfterInit = WM_USER + 0x3A2;
 constexpr UINT kButtonSetFocus = 6;   // a button's notification that it took the focus
 
 CString LoadText(UINT id)
@@ -260,7 +259,6 @@ bool ExchangeGuard::ShouldExchange(CWnd* dialog, int id)
 
 // ---- The dialog --------------------------------------------------------------------------
 
-void (*CChooseLocationDialog::s_pfnAfterInit)(CChooseLocationDialog*) = nullptr;
 
 CChooseLocationDialog::CChooseLocationDialog(CWnd* parent, CNX3Doc* doc) : CPalDialog(UINT(kTemplate), parent), m_pDoc(doc)
 {
@@ -336,8 +334,7 @@ BOOL CChooseLocationDialog::OnInitDialog()
     m_busy = 0;
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->SetFocus();
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -409,10 +406,6 @@ BOOL CChooseLocationDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CChooseLocationDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kAfterInit:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     case UM_FIELD_ENTER:
         ApplyTypedLocation();
         return 0;

@@ -103,8 +103,6 @@ public:
 
     LocationFields& GetLocation() { return m_location; }
     CMapPanel* GetMapPanel() { return m_pPanel.get(); }
-    // Tests: runs after the dialog is set up (posted, so the modal loop runs it).
-    static void (*s_pfnAfterInit)(CChooseLocationDialog* dialog);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

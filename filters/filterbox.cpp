@@ -230,7 +230,6 @@ LRESULT CFiltersPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- sheet -----------------------------------------------------------------------------------
 
-void (*CFiltersSheet::s_pfnAfterInit)(CFiltersSheet*) = nullptr;
 
 CFiltersSheet::CFiltersSheet(CWnd* parent, CNX3Doc* doc)
     : CVertPropertySheet(kTemplate, parent, 40, 7, 110), m_pDoc(doc), m_pMagnitudeSlider(new CRangeSlider),
@@ -354,8 +353,7 @@ BOOL CFiltersSheet::OnInitDialog()
     if (g_ShowPreview)
         m_pWorkDoc->Refresh(nullptr, 0, nullptr);
     SaveIntegration();
-    if (s_pfnAfterInit)
-        PostMessage(WM_USER + 0x3A3, 0, 0);
+    PostAfterInit();
     return TRUE;
 }
 
@@ -609,10 +607,6 @@ LRESULT CFiltersSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case WM_USER + 0x3A3:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     default: break;
     }
     return CVertPropertySheet::WindowProc(message, wParam, lParam);

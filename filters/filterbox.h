@@ -75,8 +75,6 @@ public:
     CFiltersPreview* GetPreview() const { return m_pPreview; }
     CRangeSlider* GetMagnitudeSlider() const { return m_pMagnitudeSlider; }
 
-    // Tests: runs after the sheet is open (posted, so the modal loop runs it).
-    static void (*s_pfnAfterInit)(CFiltersSheet* sheet);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -52,7 +52,6 @@ enum : int {
     kList = 1877, kSearch = 1001, kListLinks = 3, kLinks = 1839, kFindLabel = 1878, kFieldPlace = 1876,
     kNamesGroup = 1879, kLinksGroup = 1880, kShowLabel = 1881, kField = 10000,
 };
-constexpr UINT kAfterInit = WM_USER + 0x3A3;
 constexpr int kSearchLimit = 60;
 constexpr int kCaptionMax = 30;
 constexpr size_t kCommandMax = 1023;
@@ -88,7 +87,6 @@ constexpr DWORD_PTR LinkData(int lines, int first)
 
 }  // namespace
 
-void (*CFindDialog::s_pfnAfterInit)(CFindDialog*) = nullptr;
 
 CFindDialog::CFindDialog(CWnd* parent) : CPalDialog(UINT(kTemplate), parent)
 {
@@ -331,8 +329,7 @@ BOOL CFindDialog::OnInitDialog()
     // 7. The edit takes the focus with its text selected.
     m_search.SetFocus();
     m_search.SetSel(0, -1);
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -436,10 +433,6 @@ BOOL CFindDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CFindDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kAfterInit:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     case WM_CTLCOLOREDIT:
         if (HWND(lParam) && HWND(lParam) == m_search.GetSafeHwnd()) {
             ::SetBkColor(HDC(wParam), kSearchBackground);

@@ -46,8 +46,6 @@ public:
     CVirtualList* GetResultList() const { return m_pList; }
     KeywordIndex& GetIndex() { return m_index; }
     CDropDownField* GetCatalogueField() const { return m_pField; }
-    // Tests: runs once the dialog is set up (posted, so the modal loop runs it).
-    static void (*s_pfnAfterInit)(CFindDialog* dialog);
 
     // The tooltip control of the dialog's fields (tests).
     CToolTipCtrl& GetToolTip() { return m_tip; }

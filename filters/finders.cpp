@@ -5,8 +5,7 @@
 #include "filters/filterbox.h"
 #include "filters/findlocation.h"
 #include "filters/localzone.h"
-#include "panels/observerui.h"
-#include "panels/timeui.h"
+#include "panels/panelservices.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ int RunFilterBoxOfFrame(FrameLink* frame)
 
 void InstallFinderDialogs()
 {
-    NXTimeUI::s_pfnTimeZoneDialog = OpenSetLocalZoneDialog;
-    NXObserverUI::s_pfnFindLocation = RunFindLocationDialog;
+    g_PanelServices.timeZoneDialog = OpenSetLocalZoneDialog;
+    g_PanelServices.findLocation = RunFindLocationDialog;
     RegisterFrameDialog("FilterBox", RunFilterBoxOfFrame);
 }

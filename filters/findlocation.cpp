@@ -17,7 +17,6 @@ enum : int {
     kCoordinates = 1879, kSizeLine = 1881, kCentredText = 1883, kLeftText = 1885, kChoice = 10000,
 };
 constexpr UINT kFirstItem = 33041;   // Venus: Features ... Mars: Landing sites (33048)
-constexpr UINT kAfterInit = WM_USER + 0x3A2;
 
 const char* const kFiles[8] = {"venus", "venus_lp", "cities", "observat", "moon", "moon_lp", "mars", "mars_lp"};
 const UINT kMenus[4] = {332, 260, 333, 334};
@@ -55,8 +54,6 @@ CString Text(UINT id, const char* fallback)
 }
 
 }  // namespace
-
-void (*CFindLocationDialog::s_pfnAfterInit)(CFindLocationDialog*) = nullptr;
 
 CFindLocationDialog::CFindLocationDialog(CWnd* parent, int set) : CPalDialog(UINT(kTemplate), parent), m_set(set)
 {
@@ -227,8 +224,7 @@ BOOL CFindLocationDialog::OnInitDialog()
     ShowPlace();
     // 7.
     m_search.SetFocus();
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -292,11 +288,6 @@ BOOL CFindLocationDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 
 LRESULT CFindLocationDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kAfterInit) {
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
-    }
     return CPalDialog::WindowProc(message, wParam, lParam);
 }
 

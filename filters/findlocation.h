@@ -30,8 +30,6 @@ public:
 
     // What the dialog shows now (tests).
     CVirtualList* GetResultList() const { return m_pList; }
-    // Tests: runs after the dialog is set up (posted, so the modal loop runs it).
-    static void (*s_pfnAfterInit)(CFindLocationDialog* dialog);
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -144,10 +144,7 @@ void CommitLocalZone(CNX3Doc* doc, const LocalZoneFields& fields)
 
 // ---- The dialog ----------------------------------------------------------------------
 
-void (*CSetLocalZoneDialog::s_pfnAfterInit)(CSetLocalZoneDialog*) = nullptr;
-
 namespace {
-constexpr UINT kAfterInit = WM_USER + 0x3A1;
 constexpr UINT kButtonSetFocus = 6;   // a button's notification that it took the focus
 }
 
@@ -195,8 +192,7 @@ BOOL CSetLocalZoneDialog::OnInitDialog()
             w->SetFont(&m_bold, FALSE);
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->SetFocus();
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -448,10 +444,6 @@ BOOL CSetLocalZoneDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CSetLocalZoneDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kAfterInit:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     case UM_POPUP_MENU:
         if (wParam == kZoneListMenu)
             OpenZoneList();

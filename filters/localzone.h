@@ -57,8 +57,6 @@ public:
     ~CSetLocalZoneDialog() override;
 
     const LocalZoneFields& GetFields() const { return m_fields; }
-    // Tests: runs after the dialog is set up (posted, so the modal loop runs it).
-    static void (*s_pfnAfterInit)(CSetLocalZoneDialog* dialog);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

@@ -1,6 +1,7 @@
 #include "filters/mappanel.h"
 #include "document/nx3doc.h"
 #include "document/recompute.h"
+#include "filters/filterservices.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "filters/chooseloc.h"
@@ -23,12 +24,6 @@ constexpr int kEarth = 2;
 constexpr UINT kCitiesText = 3142, kObservatoriesText = 3143, kGridText = 3144, kFindWidthText = 3256;
 constexpr UINT kButtonSetFocus = 6;   // a button's notification that it took the focus
 
-int RunFindPlace(CWnd* parent, double& lon, double& lat, double& height)
-{
-    CString name;
-    return RunFindLocationDialog(parent, -1, lon, lat, height, name);
-}
-
 CString LoadText(UINT id)
 {
     CString s;
@@ -44,8 +39,6 @@ struct BusyScope {
 };
 
 }  // namespace
-
-int (*CMapPanel::s_pfnFindPlace)(CWnd*, double&, double&, double&) = RunFindPlace;
 
 CMapPanel::CMapPanel(LocationPickerHost* host, Kind kind, const int options[3]) : m_pHost(host), m_kind(kind)
 {
@@ -297,7 +290,7 @@ void CMapPanel::OnBox(UINT id)
 void CMapPanel::OnFind()
 {
     double lon = 0, lat = 0, height = 0;
-    if (!s_pfnFindPlace || s_pfnFindPlace(m_pDialog, lon, lat, height) != IDOK || !m_pGlobeDoc)
+    if (!g_FilterServices.findPlace || g_FilterServices.findPlace(m_pDialog, lon, lat, height) != IDOK || !m_pGlobeDoc)
         return;
     m_pHost->PickerLocation().height = height;
     BusyScope busy(m_pHost->PickerBusy());

@@ -76,10 +76,6 @@ public:
     // Moves the frames' rectangles with the dialog's controls.
     void Offset(int dx);
 
-    // The find button's dialog (tests replace it): IDOK with the place in radians and its
-    // height in au.
-    static int (*s_pfnFindPlace)(CWnd* parent, double& lon, double& lat, double& height);
-
 private:
     void SetUpDocument(CNX3Doc& doc, CNX3Doc& active, const CRect& r, bool globe);
     void ApplyGrid();

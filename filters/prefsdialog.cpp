@@ -33,7 +33,6 @@ enum : UINT {
     kWeekdayForm = 33210,
     kFindCitiesText = 3148, kSaveFailedText = 59200,
 };
-constexpr UINT kAfterInit = WM_USER + 0x3A3;
 constexpr UINT kButtonSetFocus = 6;   // a button's notification that it took the focus
 constexpr int kMapShift = 350;        // the map panel's strip: its right edge 340 and a margin
 
@@ -61,7 +60,6 @@ LocalZoneFields ZoneFieldsFromPreferences()
 
 }  // namespace
 
-void (*CPreferencesDialog::s_pfnAfterInit)(CPreferencesDialog*) = nullptr;
 const char* CPreferencesDialog::s_pszSettingsFile = nullptr;
 
 CPreferencesDialog::CPreferencesDialog(CWnd* parent, CNX3Doc* active)
@@ -139,8 +137,7 @@ BOOL CPreferencesDialog::OnInitDialog()
     m_ready = 1;
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->SetFocus();
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -356,10 +353,6 @@ BOOL CPreferencesDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CPreferencesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kAfterInit:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     case UM_FIELD_ENTER:
         ApplyTypedLocation();
         return 0;

@@ -18,8 +18,6 @@ public:
 
     LocationFields& GetLocation() { return m_location; }
     CMapPanel* GetMapPanel() { return m_pPanel.get(); }
-    // Tests: runs after the dialog is set up (posted, so the modal loop runs it).
-    static void (*s_pfnAfterInit)(CPreferencesDialog* dialog);
     // Where OK saves the record (tests point it elsewhere); null: the settings file.
     static const char* s_pszSettingsFile;
 

@@ -70,7 +70,8 @@ public:
     // Gives a still item its display time; a position beyond it moves to its end.
     void SetLength(int ms);
 
-    // The clock (the system tick count unless a test gives another; null restores it).
+    // Test seam of every media item's clock: the system tick count unless a test gives
+    // another (null restores it).
     static DWORD (*s_pfnTickCount)();
 
 protected:

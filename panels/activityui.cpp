@@ -6,6 +6,7 @@
 #include "framework/objectnames.h"
 #include "panels/fieldrules.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelwnd.h"
 #include "platform/doc_menu.h"
 #include "res/resids.h"
@@ -350,7 +351,7 @@ void NXActivityUI::OnControlButton(UINT id)
             doc->SuspendActivities(saved);
             CString text, caption;
             text.LoadString(IDS_CANNOT_CHANGE_VIEW_DIRECTION);
-            s_pfnMessageBox(AfxGetMainWnd(), text, caption, MB_OK);
+            g_PanelServices.messageBox(AfxGetMainWnd(), text, caption, MB_OK);
             doc->RestoreActivities(saved);
             doc->Refresh(nullptr, 0, nullptr);
             return;

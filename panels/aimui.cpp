@@ -8,6 +8,7 @@
 #include "framework/skyviewstate.h"
 #include "framework/vecmath.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelunits.h"
 #include "panels/panelwnd.h"
 #include "platform/doc_menu.h"
@@ -34,11 +35,7 @@ CString LoadText(UINT id)
     return s;
 }
 
-int ShowBox(LPCSTR text) { return AfxMessageBox(text, MB_OK); }
-
 }  // namespace
-
-int (*NXViewUI::s_pfnMessageBox)(LPCSTR) = ShowBox;
 
 BEGIN_MESSAGE_MAP(NXViewUI, PanelUI)
     ON_COMMAND(IDCANCEL, OnCancel)
@@ -479,7 +476,7 @@ void NXViewUI::OnTargetLock()
     if (type == OBJ_NONE || index == -1) {
         ActivityState saved{};
         m_pDocument->SuspendActivities(saved);
-        s_pfnMessageBox(LoadText(IDS_NO_OBJECT_SELECTED));
+        g_PanelServices.aimMessageBox(LoadText(IDS_NO_OBJECT_SELECTED));
         m_pWnd->SetControlCheck(kLockButton, FALSE);
         m_pDocument->RestoreActivities(saved);
         return;

@@ -46,9 +46,6 @@ public:
     afx_msg void OnRecentZoom(UINT id);
     afx_msg void OnRecentTarget(UINT id);
 
-    // Tests: the message box of a lock without an object.
-    static int (*s_pfnMessageBox)(LPCSTR text);
-
 protected:
     afx_msg void OnExpand();
     afx_msg void OnCancel() { UpdateFromDocument(); }

@@ -1,5 +1,6 @@
 #include "panels/controls.h"
 #include "document/nx3doc.h"
+#include "panels/panelservices.h"
 #include "platform/doc_menu.h"
 #include <algorithm>
 #include <cstring>
@@ -778,15 +779,6 @@ void OwnerDrawChoiceMenu::DrawItem(LPDRAWITEMSTRUCT dis)
     BitmapStateRenderer(&face, 0, 0, w, h).Draw(dc, dis->rcItem.left, dis->rcItem.top, look);
 }
 
-namespace {
-UINT TrackChoicePopup(CMenu* menu, CPoint at, CWnd* owner, const CChoicePopupButton*)
-{
-    return UINT(menu->TrackPopupMenu(TPM_RIGHTALIGN | TPM_RETURNCMD, at.x, at.y, owner));
-}
-}  // namespace
-
-UINT (*CChoicePopupButton::s_pfnTrackPopup)(CMenu*, CPoint, CWnd*, const CChoicePopupButton*) = TrackChoicePopup;
-
 BEGIN_MESSAGE_MAP(CChoicePopupButton, CChoiceButton)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
@@ -815,7 +807,7 @@ void CChoicePopupButton::OpenPopup()
             doc->SuspendActivities(saved);
         if (m_popupWidth)
             menu.SetPopupWidth(m_popupWidth);
-        const UINT chosen = s_pfnTrackPopup(&menu, CPoint(r.right, r.bottom), main, this);
+        const UINT chosen = g_PanelServices.trackChoicePopup(&menu, CPoint(r.right, r.bottom), main, this);
         if (doc)
             doc->RestoreActivities(saved);
         if (chosen && main)

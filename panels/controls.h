@@ -270,9 +270,6 @@ public:
     int GetPopupWidth() const { return m_popupWidth; }
     // Shows the popup menu under the button (the press of a choice button).
     void OpenPopup();
-    // Tests replace the tracking of the popup: return the chosen command, 0 for none.
-    static UINT (*s_pfnTrackPopup)(CMenu* menu, CPoint at, CWnd* owner, const CChoicePopupButton* button);
-
 protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }

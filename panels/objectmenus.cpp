@@ -4,6 +4,7 @@
 #include "framework/constants.h"
 #include "framework/byteorder.h"
 #include "framework/objectnames.h"
+#include "panels/panelservices.h"
 #include "res/resids.h"
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@ const SolarRow kSolarSystemMenuTable[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2
                                           {5, 1, 7}, {6, 1, 8}, {7, 1, 9}, {8, 1, 10}};
 const int kSolarSystemMoons[] = {9, 11, 12, 13, 14, 15, 16, 34, 42, 43, 45};
 constexpr int kSolarSystemType = 6;
-
-void WarnUser(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONWARNING); }
 
 // A name field: at most `size` bytes, ending at the first zero.
 std::string FieldName(const uint8_t* p, size_t size)
@@ -55,8 +54,6 @@ float LEFloat(const uint8_t* p)
 }
 
 }  // namespace
-
-void (*ObjectMenus::s_pfnWarn)(const char*) = WarnUser;
 
 UINT FirstMenuCommand(int kind)
 {
@@ -109,8 +106,8 @@ int ObjectMenus::LoadObjectMenuFile()
     std::vector<uint8_t> data;
     if (!ReadWholeFile("Media\\panels\\Pop_menu.dat", data)) {
         // Without the file the menus stay empty; the program goes on.
-        if (s_pfnWarn)
-            s_pfnWarn("The object menus cannot be read (Media\\panels\\Pop_menu.dat); they stay empty.");
+        if (g_PanelServices.objectMenusWarning)
+            g_PanelServices.objectMenusWarning("The object menus cannot be read (Media\\panels\\Pop_menu.dat); they stay empty.");
         return 1;
     }
     return LoadObjectMenus(data.data(), data.size());

@@ -92,9 +92,6 @@ public:
     // 1 when the handle is one of these menus (panels lend them into their own menus).
     int OwnsMenu(HMENU menu) const;
 
-    // Tests: the warning about a missing menu file.
-    static void (*s_pfnWarn)(const char* text);
-
 private:
     int BuildLocationMenu(const uint8_t* entries, int count, int kind);
     int BuildCatalogueMenu(const uint8_t* entries, int count, int kind);

@@ -8,6 +8,7 @@
 #include "panels/locationui.h"
 #include "panels/navview.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelunits.h"
 #include "panels/panelwnd.h"
 
@@ -73,7 +74,7 @@ enum : int { kNavViewId = 38144, kFindButton = 38145, kShadowButton = 38146, kGr
 // Find works for an observer of Venus, the Earth, the Moon or Mars that is not heliocentric.
 bool FindEnabled(CNX3Doc* doc)
 {
-    if (!doc || !NXObserverUI::s_pfnFindLocation || doc->GetPositionType() == PositionType::Heliocentric)
+    if (!doc || !g_PanelServices.findLocation || doc->GetPositionType() == PositionType::Heliocentric)
         return false;
     int32_t type = 0, index = 0;
     doc->GetPositionOwner(type, index);
@@ -490,8 +491,6 @@ void NXObserverUI::OnGrid()
     UpdateFromDocument();
 }
 
-int (*NXObserverUI::s_pfnFindLocation)(CWnd*, int, double&, double&, double&, CString&) = nullptr;
-
 int NXObserverUI::FeatureSetOf(int32_t ownerIndex)
 {
     switch (ownerIndex) {
@@ -506,7 +505,7 @@ int NXObserverUI::FeatureSetOf(int32_t ownerIndex)
 void NXObserverUI::OnFind()
 {
     CNX3Doc* doc = m_pDocument;
-    if (!doc || !s_pfnFindLocation)
+    if (!doc || !g_PanelServices.findLocation)
         return;
     int32_t ownerType = 0, ownerIndex = 0;
     doc->GetPositionOwner(ownerType, ownerIndex);
@@ -516,7 +515,7 @@ void NXObserverUI::OnFind()
     // The dialog is owned by the main window: disabling a panel window for the modal loop
     // trips the platform over a scroll bar left from a destroyed window.
     CWnd* parent = AfxGetMainWnd();
-    if (s_pfnFindLocation(parent, set, lon, lat, height, name) != IDOK)
+    if (g_PanelServices.findLocation(parent, set, lon, lat, height, name) != IDOK)
         return;
     double oldLon = 0, oldLat = 0, distance = 0;
     doc->GetPositionValue(oldLon, oldLat, distance);

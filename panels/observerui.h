@@ -55,10 +55,6 @@ public:
     static double ScrollMinimumFor(int32_t positionType, int32_t ownerType, int32_t ownerIndex);
 
     NX3NavView* GetNavView() const;
-    // The Find location dialog on a feature set (0 Venus, 1 the Earth, 2 the Moon, 3 Mars;
-    // other owner indexes as they are): IDOK with the place in radians, its height in au
-    // and its name. The program sets it; without it Find stays off.
-    static int (*s_pfnFindLocation)(CWnd* parent, int set, double& lon, double& lat, double& height, CString& name);
     // The feature set of an owner index (Venus 1, the Earth 2, the Moon 9, Mars 3).
     static int FeatureSetOf(int32_t ownerIndex);
     CObserverPicture* GetPicture() const { return m_pPicture; }

@@ -4,6 +4,7 @@
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelwnd.h"
 #include "res/resids.h"
 
@@ -11,15 +12,6 @@ PanelUI* g_ObjectMenuTarget = nullptr;
 int32_t g_PanelEditTracking = 1;
 int32_t g_PanelEditsCommitted = 1;
 CToolTipCtrl* g_PanelToolTip = nullptr;
-
-namespace {
-int ShowMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type)
-{
-    return owner ? owner->MessageBox(text, caption, type) : AfxMessageBox(text, type);
-}
-}  // namespace
-
-int (*PanelUI::s_pfnMessageBox)(CWnd*, LPCSTR, LPCSTR, UINT) = ShowMessageBox;
 
 BEGIN_MESSAGE_MAP(PanelUI, CCmdTarget)
     ON_COMMAND(IDOK, OnOK)
@@ -177,7 +169,7 @@ void PanelUI::ReportBadValue(LPCSTR entered, LPCSTR corrected, int id)
     if (m_pWnd)
         m_pWnd->SetControlText(id, corrected);
     g_PanelEditTracking = tracking;
-    s_pfnMessageBox(AfxGetMainWnd(), text, caption, MB_ICONWARNING);
+    g_PanelServices.messageBox(AfxGetMainWnd(), text, caption, MB_ICONWARNING);
     if (m_pWnd)
         m_pWnd->FocusControl(id);
 }

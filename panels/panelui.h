@@ -59,9 +59,6 @@ public:
     // Answers the panels' tooltip; 1 when a text was given.
     int OnToolTipNeedText(NMHDR* hdr, LRESULT* result);
 
-    // Tests: the message box of ReportBadValue.
-    static int (*s_pfnMessageBox)(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type);
-
 protected:
     // The controller the next object-menu choice goes to (the Aim panel's when none set
     // itself); the choice then finds no target.

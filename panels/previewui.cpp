@@ -6,6 +6,7 @@
 #include "mediaobjects/movieitem.h"
 #include "panels/layout_format.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelwnd.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr char kBackgroundPath[] = "Media:Mpreview:MPreview.pic";
 constexpr char kNamesPath[] = "MEDIA\\MPREVIEW\\MPNAMES.TXT";
 constexpr int kMediaViewId = 38208;
 constexpr size_t kMaxMoviePath = 512;
-
-int ShowReport(LPCSTR text) { return AfxMessageBox(text, MB_OK); }
 
 void PaintPicture(CWnd* wnd, CachedBitmap* picture)
 {
@@ -29,8 +28,6 @@ void PaintPicture(CWnd* wnd, CachedBitmap* picture)
 }
 
 }  // namespace
-
-int (*NXPreviewUI::s_pfnReport)(LPCSTR) = ShowReport;
 
 // ---- Background -----------------------------------------------------------------------
 
@@ -86,8 +83,8 @@ void NXPreviewUI::BuildControls()
     if (!m_pBackground && !m_backgroundTried) {
         m_backgroundTried = true;
         m_pBackground = new CPreviewPicture(kBackgroundPath);
-        if (!m_pBackground->IsLoaded() && s_pfnReport)
-            s_pfnReport("Error loading preview background pict file");
+        if (!m_pBackground->IsLoaded() && g_PanelServices.previewReport)
+            g_PanelServices.previewReport("Error loading preview background pict file");
     }
     if (!m_pBackground)
         return;

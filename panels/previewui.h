@@ -50,9 +50,6 @@ public:
     TextTable m_names;
     CPreviewPicture* m_pBackground = nullptr;
 
-    // Tests: the message shown when the background cannot be loaded.
-    static int (*s_pfnReport)(LPCSTR text);
-
 private:
     bool m_backgroundTried = false;
 };

@@ -5,6 +5,7 @@
 #include "framework/calendar.h"
 #include "panels/fieldrules.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelwnd.h"
 #include "res/resids.h"
 
@@ -63,8 +64,6 @@ void AddEtMinusUt(int32_t& d, double& f)
 }
 
 }  // namespace
-
-void (*NXTimeUI::s_pfnTimeZoneDialog)(CWnd*) = nullptr;
 
 BEGIN_MESSAGE_MAP(NXTimeUI, PanelUI)
     ON_COMMAND_RANGE(37653, 37655, OnDisplayMode)
@@ -504,8 +503,8 @@ void NXTimeUI::OnTimeZone()
 {
     CWnd* main = AfxGetMainWnd();
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-    if (s_pfnTimeZoneDialog)
-        s_pfnTimeZoneDialog(main);
+    if (g_PanelServices.timeZoneDialog)
+        g_PanelServices.timeZoneDialog(main);
     ::SetCursor(old);
 }
 

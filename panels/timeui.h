@@ -20,9 +20,6 @@ public:
     // mode.
     void FormatTime(CString& time, CString& date, int mode);
 
-    // Opens the time-zone settings (38824); the program sets it when it has that dialog.
-    static void (*s_pfnTimeZoneDialog)(CWnd* owner);
-
     int32_t m_displayMode = -1;
     float m_shownUtcOffset = -1000.0f;
     int16_t m_dateOrder = 0;

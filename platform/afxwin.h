@@ -709,9 +709,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Offers a command to a document after its view; set by the document classes.
-extern BOOL (*g_pfnNXDocumentCmdMsg)(CDocument* pDoc, UINT nID, int nCode, void* pExtra,
-                                     AFX_CMDHANDLERINFO* pHandlerInfo);
+// What a view asks of the document classes, which register it once at start (a view
+// knows documents only by this). Null: no document answers.
+struct DocumentViewServices {
+    // Offers a command to a document after its view; TRUE when the document took it.
+    BOOL (*documentCmdMsg)(CDocument* pDoc, UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+};
+extern DocumentViewServices g_DocumentViewServices;
 
 // Sent to the main frame and its descendants on the first idle pass so that
 // control bars can update their command states.

@@ -190,6 +190,20 @@ void CDialog::EndDialog(int nResult)
         DestroyWindow();
 }
 
+void (*CDialog::s_pfnAfterInit)(CDialog*) = nullptr;
+
+void CDialog::RunAfterInit()
+{
+    if (s_pfnAfterInit)
+        s_pfnAfterInit(this);
+}
+
+void CDialog::PostAfterInit()
+{
+    if (s_pfnAfterInit)
+        PostMessage(WM_NXAFTERINIT);
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);
@@ -267,6 +281,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: return OnInitDialog();
+    case WM_NXAFTERINIT: RunAfterInit(); return 0;
     case WM_CLOSE:
         ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(m_hWnd, IDCANCEL));
         return 0;

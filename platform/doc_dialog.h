@@ -7,6 +7,9 @@
 class CDataExchange;
 struct NXDlgTemplate;
 
+// Posted by CDialog::PostAfterInit (private to the class library's dialogs).
+#define WM_NXAFTERINIT 0x036F
+
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:
@@ -53,7 +56,18 @@ public:
     // Size of a dialog without a template (pixels).
     CSize m_defaultSize{320, 240};
 
+    // Test seam: the program's dialogs call it with themselves once they are initialised
+    // (see RunAfterInit and PostAfterInit), so that a test can drive a modal dialog from
+    // inside. Never set by the program: then nothing is called and nothing is posted.
+    static void (*s_pfnAfterInit)(CDialog* dialog);
+
 protected:
+    // Calls s_pfnAfterInit with this dialog now; nothing when it is not set.
+    void RunAfterInit();
+    // Calls s_pfnAfterInit with this dialog once the messages already queued for it have
+    // been handled (a posted WM_NXAFTERINIT that DefWindowProc answers); nothing is
+    // posted when it is not set.
+    void PostAfterInit();
     // Makes the window and its controls from the template (or an empty window when the
     // dialog names none), sends WM_INITDIALOG and gives the first control the focus.
     BOOL CreateDialogWindow(CWnd* pParentWnd, BOOL bChild, DWORD addExStyle = 0);

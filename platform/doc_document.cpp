@@ -17,7 +17,7 @@ static BOOL DocumentCmdMsg(CDocument* pDoc, UINT nID, int nCode, void* pExtra, A
     return pDoc->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 static const bool s_documentRouting = [] {
-    g_pfnNXDocumentCmdMsg = DocumentCmdMsg;
+    g_DocumentViewServices.documentCmdMsg = DocumentCmdMsg;
     return true;
 }();
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)

@@ -850,7 +850,7 @@ void CFrameWnd::OnClose()
 // ============================================================================
 // CView
 // ============================================================================
-BOOL (*g_pfnNXDocumentCmdMsg)(CDocument*, UINT, int, void*, AFX_CMDHANDLERINFO*) = nullptr;
+DocumentViewServices g_DocumentViewServices = {.documentCmdMsg = nullptr};
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_PAINT()
@@ -889,7 +889,8 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
 {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return m_pDocument && g_pfnNXDocumentCmdMsg && g_pfnNXDocumentCmdMsg(m_pDocument, nID, nCode, pExtra, pHandlerInfo);
+    return m_pDocument && g_DocumentViewServices.documentCmdMsg &&
+           g_DocumentViewServices.documentCmdMsg(m_pDocument, nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CView::OnPaint()

@@ -1945,6 +1945,19 @@ void NXUpdateScrollControl(NXWindowHandle* w)
 }
 
 // ---------------------------------------------------------------- test input
+// For the tests (declared in their own header, tests/support/gui_testing.h, which names
+// the same actions).
+namespace {
+enum : int {
+    NX_INPUT_CLICK = 1,
+    NX_INPUT_SELECT = 2,
+    NX_INPUT_DBLCLK = 3,
+    NX_INPUT_DRAG = 4,
+    NX_INPUT_RELEASE = 5,
+    NX_INPUT_STEP = 6,
+};
+}  // namespace
+
 BOOL NXTestControlInput(HWND h, int action, int value)
 {
     NXWindowHandle* w = NXWin(h);

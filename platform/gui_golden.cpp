@@ -73,6 +73,7 @@ bool SavePng(const QImage& image, const char* path)
 
 }  // namespace
 
+// For the tests (declared in their own header, tests/support/gui_testing.h).
 BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height, LPCSTR goldenPath,
                          int channelTolerance, double maxDifferentFraction, LPCSTR actualPath, std::string* why)
 {

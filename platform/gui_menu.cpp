@@ -27,6 +27,10 @@ struct NXMenuHandle {
     std::vector<Item> items;
 };
 
+// The tests answer popup menus through it (declared in their own header,
+// tests/support/gui_testing.h).
+typedef UINT (*NXPopupMenuTestHook)(HMENU hMenu, int x, int y);
+
 namespace {
 
 std::set<HMENU>& LiveMenus()

@@ -3,7 +3,6 @@
 #include "platform/doc_dialog.h"
 #include "platform/gui_internal.h"
 #include "platform/gui_x11.h"
-#include "platform/gui_grab.h"
 #include "platform/afxctrl.h"
 #include "platform/winkernel.h"
 #include "platform/msgbox_toall.h"
@@ -2716,6 +2715,7 @@ std::vector<DWORD> pixelsOf(const QImage& img, int* width, int* height)
 }
 } // namespace
 
+// ---- for the tests (declared in their own header, tests/support/gui_testing.h) -------------
 std::vector<DWORD> NXGrabWindow(HWND h, int* width, int* height)
 {
     NXWindowHandle* w = NXWin(h);

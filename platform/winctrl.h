@@ -280,22 +280,6 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 BOOL CheckRadioButton(HWND hDlg, int idFirst, int idLast, int idCheck);
 
-// ---- test input -----------------------------------------------------------------------------
-// Acts on a control as the user would, through its widget, so that the same notifications
-// follow: NX_INPUT_CLICK presses a button (value: the row for drawn controls);
-// NX_INPUT_SELECT / NX_INPUT_DBLCLK choose row `value` of a list or combo box;
-// NX_INPUT_DRAG holds a track or scroll bar's thumb at `value`, NX_INPUT_RELEASE lets it go;
-// NX_INPUT_STEP moves it a line up (value < 0) or down.
-#define NX_INPUT_CLICK 1
-#define NX_INPUT_SELECT 2
-#define NX_INPUT_DBLCLK 3
-#define NX_INPUT_DRAG 4
-#define NX_INPUT_RELEASE 5
-#define NX_INPUT_STEP 6
-BOOL NXTestControlInput(HWND hCtl, int action, int value);
-// Types text into an edit as the keyboard would.
-BOOL NXTestTypeText(HWND hEdit, LPCSTR text);
-
 #define WS_EX_CONTROLPARENT 0x00010000L
 
 // ---- tab controls (the tabs of property sheets) ------------------------------------------------

@@ -697,38 +697,6 @@ unsigned long NXIdlePassCount();
 typedef int (*NXMessageBoxTestHook)(LPCSTR text, LPCSTR caption, UINT type);
 NXMessageBoxTestHook NXSetMessageBoxTestHook(NXMessageBoxTestHook hook);
 
-// Test helper: the window's client image as 0x00RRGGBB pixels, top row first,
-// after running any paint that is due; empty for a bad window.
-std::vector<DWORD> NXGrabWindow(HWND hWnd, int* width = nullptr, int* height = nullptr);
-
-// Test helper: compares a picture (0x00RRGGBB, top row first) with a golden PNG.
-// A pixel differs when any channel is off by more than `channelTolerance`. The
-// golden's lit pixels are those that differ so from its most common colour (the
-// background); the pictures match when they have the same size and the differing
-// pixels number at most `maxDifferentFraction` times the lit ones. A nearly uniform
-// golden (fewer than 0.1% of its pixels lit) is refused. With NX_UPDATE_GOLDEN=1 in
-// the environment the golden file is (re)written from the picture instead, unless the
-// picture is nearly uniform. When they do not match, the picture is
-// written to `actualPath` (when given) and `why` (when given) says what differed.
-BOOL NXCompareWithGolden(const std::vector<DWORD>& pixels, int width, int height, LPCSTR goldenPath,
-                         int channelTolerance, double maxDifferentFraction, LPCSTR actualPath = nullptr,
-                         std::string* why = nullptr);
-
-// Test helpers: feed toolkit input to a window as the user would. Mouse messages
-// (WM_LBUTTONDOWN, WM_MOUSEMOVE ...) at client coordinates with MK_ flags; keys by
-// virtual-key code with the text the key types (may be NULL), Shift held when `shift`.
-BOOL NXTestMouseInput(HWND hWnd, UINT wmMessage, int x, int y, UINT mkFlags);
-BOOL NXTestKeyInput(HWND hWnd, UINT vk, BOOL down, LPCSTR text, BOOL shift = FALSE);
-// Test helper: the user presses and releases a key ("Ctrl+F", "F4", "Up") while window
-// hWnd has the focus in its active top-level window: the menus' keys are asked first,
-// as the toolkit asks them for a real key.
-BOOL NXTestPressKey(HWND hWnd, LPCSTR key);
-// Test helper: clicks the window's scroll bar (SB_HORZ/SB_VERT) as the user would:
-// SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP.
-BOOL NXTestScrollBar(HWND hWnd, int bar, UINT sbCode);
-// Test helper: drops files (paths, NULL-terminated list) on the window at client (x, y).
-BOOL NXTestDropFiles(HWND hWnd, const char* const* paths, int x, int y);
-
 // ---- menus and the clipboard --------------------------------------------------------------
 #define MF_INSERT 0x0000
 #define MF_CHANGE 0x0080
@@ -781,11 +749,6 @@ HMENU GetSubMenu(HMENU hMenu, int position);
 // Shows the menu at a screen point. With TPM_RETURNCMD returns the chosen command (0: none);
 // otherwise posts WM_COMMAND with it to the owner and returns TRUE when one was chosen.
 BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
-
-// Test hook: when set, popup menus are not shown; the hook gets the menu and the screen
-// point and returns the chosen command (0: none). Returns the previous hook.
-typedef UINT (*NXPopupMenuTestHook)(HMENU hMenu, int x, int y);
-NXPopupMenuTestHook NXSetPopupMenuTestHook(NXPopupMenuTestHook hook);
 
 // An owner-drawn item (MF_OWNERDRAW; the text argument of AppendMenu is its item data) as
 // a popup shows it: the owner measures it (WM_MEASUREITEM) and draws it (WM_DRAWITEM, ODT_MENU,

@@ -26,8 +26,6 @@ SkyFrameContext g_SkyFrame;
 int16_t g_ColourRampsDirty = 1;
 int16_t g_TrailCommand = 0;
 
-void* (*T_Sky::s_pfnInitIntegration)() = nullptr;
-void (*T_Sky::s_pfnCloseIntegration)(void*) = nullptr;
 SkySceneServices g_SkySceneServices;
 
 namespace {
@@ -140,8 +138,8 @@ T_Sky::~T_Sky()
     FreeSearchGrid();
     m_zones.reset();
     for (void** h : {&m_AsterIntegrDataPtr, &m_CometIntegrDataPtr, &m_SC_IntegrDataPtr}) {
-        if (*h && s_pfnCloseIntegration)
-            s_pfnCloseIntegration(*h);
+        if (*h && g_SkySceneServices.closeIntegration)
+            g_SkySceneServices.closeIntegration(*h);
         *h = nullptr;
     }
     m_Orbits.clear();
@@ -172,8 +170,8 @@ int T_Sky::Init()
     // cannot be made the layers are still set up; integration is then unavailable.
     for (void** h : {&m_AsterIntegrDataPtr, &m_CometIntegrDataPtr, &m_SC_IntegrDataPtr}) {
         if (!*h)
-            *h = s_pfnInitIntegration ? s_pfnInitIntegration() : nullptr;
-        if (!*h && s_pfnInitIntegration)
+            *h = g_SkySceneServices.initIntegration ? g_SkySceneServices.initIntegration() : nullptr;
+        if (!*h && g_SkySceneServices.initIntegration)
             ok = 0;
     }
     m_PlanetsStore[0] = this;

@@ -91,6 +91,11 @@ struct SkySceneServices {
     // Shows the text of a catalogue problem (ReportCatalogueProblemOnce); null: the
     // error stream.
     void (*catalogueProblem)(const char* text) = nullptr;
+    // Creates an orbit-integration context (null when none can be made) and closes one;
+    // the small-body integration sets them at start. Null: no context is made, and the
+    // layers start without integration.
+    void* (*initIntegration)() = nullptr;
+    void (*closeIntegration)(void* context) = nullptr;
 };
 extern SkySceneServices g_SkySceneServices;
 
@@ -175,10 +180,6 @@ public:
     // view after the frame (never from inside the drawing).
     void ReportFrameMessage(const char* text);
     std::vector<std::string> TakeFrameMessages();
-
-    // Creates an orbit-integration context; null when none can be made. Tests replace it.
-    static void* (*s_pfnInitIntegration)();
-    static void (*s_pfnCloseIntegration)(void*);
 
     // The steps the last frame ran, in order (for diagnostics and tests).
     std::vector<const char*> m_lastSteps;

@@ -1,5 +1,7 @@
 #include "usercat/editorlink.h"
+#include "document/nx3doc.h"
 #include "document/usercatalogue.h"
+#include "platform/doc_document.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ int RunEditor(UserCatalogKind kind, const UserEditorTools& tools, CWnd* parent, 
     return IDCANCEL;
 }
 
+CNX3Doc* ActiveDocumentOfFrame() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
+
 }  // namespace
 
-UserCatalogueServices g_UserCatalogueServices = {.runUserEditor = RunEditor};
+UserCatalogueServices g_UserCatalogueServices = {.runUserEditor = RunEditor, .activeDocument = ActiveDocumentOfFrame};

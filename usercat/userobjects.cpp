@@ -71,8 +71,6 @@ PrepareUserRecord PrepareOf(UserCatalogKind kind)
     return [kind](uint8_t* r, int32_t id) { RecordToStoredUnits(kind, r, id); };
 }
 
-CNX3Doc* ActiveDocumentOfFrame() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
-
 // Captions drawn in red: the orbital elements and the omega symbols.
 bool IsElementCaption(int id)
 {
@@ -105,8 +103,6 @@ CUserObjectsSheet::CUserObjectsSheet(CWnd* parent) : CPropertySheet("User object
 CUserObjectsSheet::~CUserObjectsSheet() = default;
 
 // ============================================================================ pages
-
-CNX3Doc* (*CUserCatalogPage::s_pfnDocument)() = ActiveDocumentOfFrame;
 
 BEGIN_MESSAGE_MAP(CUserCatalogPage, CPropertyPage)
     ON_BN_CLICKED(kNew, OnNew)
@@ -494,7 +490,7 @@ void CUserCatalogPage::OnDelete()
     const std::string name = SelectedName();
     SetRecordName(m_record, Kind(), name);
     ReadRecord();
-    CNX3Doc* doc = s_pfnDocument ? s_pfnDocument() : nullptr;
+    CNX3Doc* doc = g_UserCatalogueServices.activeDocument ? g_UserCatalogueServices.activeDocument() : nullptr;
     if (doc && HashKind(Kind().kind)) {
         const DisplaySettings& d = doc->m_display;
         const SelectionRef* selected = nullptr;
@@ -548,7 +544,7 @@ void CUserCatalogPage::OnLinkDblClk() { OnOK(); }
 
 void CUserCatalogPage::OnOK()
 {
-    CNX3Doc* doc = s_pfnDocument ? s_pfnDocument() : nullptr;
+    CNX3Doc* doc = g_UserCatalogueServices.activeDocument ? g_UserCatalogueServices.activeDocument() : nullptr;
     RememberPage();
     const int link = m_linkList.GetCurSel();
     if (doc && m_objectList.GetCurSel() >= 0 && link >= 0) {
@@ -614,14 +610,13 @@ void CUserCatalogPage::OnCancel()
     if (auto* dialog = dynamic_cast<CDialog*>(Dialog()))
         dialog->EndDialog(IDCANCEL);
     RememberPage();
-    if (CNX3Doc* doc = s_pfnDocument ? s_pfnDocument() : nullptr)
+    if (CNX3Doc* doc = g_UserCatalogueServices.activeDocument ? g_UserCatalogueServices.activeDocument() : nullptr)
         doc->Refresh(nullptr, 0, nullptr);
 }
 
 // ============================================================================ dialog
 
 int32_t* CUserObjectsDialog::s_pRememberedPage = &g_rememberedPageWithoutFrame;
-void (*CUserObjectsDialog::s_pfnAfterInit)(CUserObjectsDialog*) = nullptr;
 
 BEGIN_MESSAGE_MAP(CUserObjectsDialog, CPalDialog)
     ON_WM_ACTIVATE()
@@ -659,8 +654,7 @@ BOOL CUserObjectsDialog::OnInitDialog()
     SetWindowPos(nullptr, (screenW - w) / 2, (screenH - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowText(Str(3125).c_str());
     m_pSheet->SetActivePage(s_pRememberedPage ? *s_pRememberedPage : 0);
-    if (s_pfnAfterInit)
-        s_pfnAfterInit(this);
+    RunAfterInit();
     return TRUE;
 }
 

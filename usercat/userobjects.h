@@ -43,9 +43,6 @@ public:
     uint8_t m_record[kMaxUserRecordSize] = {};   // editing units
     UserCatalogPaths m_paths;
 
-    // The active document the links act on (tests put their own here).
-    static CNX3Doc* (*s_pfnDocument)();
-
 protected:
     afx_msg void OnNew();
     afx_msg void OnEdit();
@@ -93,8 +90,6 @@ public:
 
     // Where the page last left through its OK or Cancel lives (the main frame's member).
     static int32_t* s_pRememberedPage;
-    // Runs once the dialog is open (tests drive it from here).
-    static void (*s_pfnAfterInit)(CUserObjectsDialog* dialog);
 
 protected:
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);

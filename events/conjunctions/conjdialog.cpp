@@ -21,14 +21,12 @@
 ConjunctionSettings g_ConjunctionSettings;
 
 const int CConjunctionsDialog::kBodyBoxes[11] = {1906, 1907, 1852, 1853, 1910, 1911, 1912, 1913, 1914, 1915, 1916};
-void (*CConjunctionsDialog::s_pfnAfterInit)(CConjunctionsDialog*) = nullptr;
 
 namespace {
 
 enum : UINT {
     kFromMenu = 263, kToMenu = 264, kAngleMenu = 267,
     kFromAD = 33055, kFromBC = 33056, kToAD = 33057, kToBC = 33058, kAngle0 = 33067, kAngle2 = 33069,
-    kAfterInit = WM_USER + 0x3A2,
 };
 constexpr int kPrint = 2172;
 
@@ -308,8 +306,7 @@ BOOL CConjunctionsDialog::OnInitDialog()
         view->AddInfoBox(LoadText(IDS_CONJ_SEARCH_INTERVAL).c_str(), interval.c_str());
         view->AddInfoBox(LoadText(IDS_CONJ_ANGULAR_SEPARATION).c_str(), separation.c_str());
     }
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -586,10 +583,6 @@ BOOL CConjunctionsDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CConjunctionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kAfterInit:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     case UM_FIELD_UP:
     case UM_FIELD_DOWN:
         if (int(wParam) == kStartEra)

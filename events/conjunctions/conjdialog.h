@@ -99,8 +99,6 @@ public:
     bool IsRunning() const { return m_running != 0; }
     int Progress() const { return m_progress; }
 
-    // Called once the dialog is set up, inside its modal loop (tests drive it from here).
-    static void (*s_pfnAfterInit)(CConjunctionsDialog* dialog);
 
     enum : int {
         kList = 1020, kSearch = 1042, kApply = 1045, kProgressBar = 1049, kProgressText = 1051,

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr UINT kAfterInit = WM_USER + 0x3A3;
-
 std::string Str(UINT id)
 {
     CString s;
@@ -51,7 +49,6 @@ EclipseFinderSettings& EclipseFinderState()
 
 const int CEclipseFinderDialog::kCircumstanceIds[11] = {1048, 1062, 1063, 1064, 1065, 1066,
                                                         1068, 1070, 1072, 1074, 1076};
-void (*CEclipseFinderDialog::s_pfnAfterInit)(CEclipseFinderDialog*) = nullptr;
 
 CEclipseFinderDialog::CEclipseFinderDialog(CWnd* parent, CNX3Doc* doc)
     : CPrintableDialog(UINT(kTemplate), parent), m_pDoc(doc)
@@ -267,8 +264,7 @@ BOOL CEclipseFinderDialog::OnInitDialog()
     for (CEdit* e : m_pEdits)
         if (e)
             e->SetFont(&m_small, FALSE);
-    if (s_pfnAfterInit)
-        PostMessage(kAfterInit);
+    PostAfterInit();
     return FALSE;
 }
 
@@ -738,10 +734,6 @@ BOOL CEclipseFinderDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CEclipseFinderDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kAfterInit:
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
-        return 0;
     case UM_POPUP_MENU:
         OnPopupMenu(UINT(wParam), lParam);
         return 0;

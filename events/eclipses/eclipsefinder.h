@@ -49,8 +49,6 @@ public:
     int GetPageCount(int* body) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // Tests: called (posted) once the dialog has started.
-    static void (*s_pfnAfterInit)(CEclipseFinderDialog*);
 
     bool IsRunning() const { return m_running != 0; }
     // The "Type:" box of the printed header.

@@ -50,8 +50,6 @@ const KindInfo kKinds[kBrowserKinds] = {
      "MEDIA:HELP_MANUAL:prev_next.dat"},
 };
 
-int DefaultMessageBox(const char* text) { return AfxMessageBox(text, MB_OK); }
-
 FrameLink* Frame() { return MainFrameLink(); }
 
 CNX3Doc* ActiveDocument() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
@@ -99,8 +97,6 @@ PageSequence* MakeSequence(SequenceKind kind, const char* list)
 }
 
 }  // namespace
-
-int (*CHypertextWindows::s_pfnMessageBox)(const char*) = DefaultMessageBox;
 
 std::string ReplaceAll(const std::string& text, const std::string& what, const std::string& by)
 {
@@ -246,7 +242,7 @@ void CHypertextWindows::Open(int kind, const char* urlText)
             rect.OffsetRect(corner - rect.TopLeft());
         }
         if (!browser->Create(rect, this, ID_BROWSER_WINDOW, LoadText(info.title).c_str(), 1)) {
-            s_pfnMessageBox(LoadText(info.failure).c_str());
+            g_HypertextJoins.messageBox(LoadText(info.failure).c_str());
             delete browser;
             return;
         }
@@ -440,7 +436,7 @@ LRESULT CHypertextWindows::Closed(CTWWebBrowser* browser)
     if (kind == kBrowserInternet && !m_disconnectReminderOff) {
         const std::string text = LoadText(IDS_DISCONNECT_REMINDER);
         CReminderDialog reminder(AfxGetMainWnd(), text.c_str(), &m_disconnectReminderOff);
-        CReminderDialog::s_pfnRun(reminder);
+        g_HypertextJoins.runReminder(reminder);
     }
     return 1;
 }
@@ -500,7 +496,7 @@ void CHypertextWindows::BuildScriptPage(const char* argumentText)
     std::string target = folder + "joined-XXXXXX.htm";
     const int fd = ::mkostemps(target.data(), 4, O_CLOEXEC);
     if (fd < 0) {
-        s_pfnMessageBox(LoadText(IDS_CANNOT_OPEN_TEMP_FILE).c_str());
+        g_HypertextJoins.messageBox(LoadText(IDS_CANNOT_OPEN_TEMP_FILE).c_str());
         return;
     }
     BrowserURL() = target.c_str();
@@ -522,7 +518,7 @@ void CHypertextWindows::BuildScriptPage(const char* argumentText)
         std::string page;
         if (name.empty() || baseFolder.empty() || !IsContainedVirtualPath(virtualPage.c_str()) ||
             !ReadPage(ResolveMediaPath(virtualPage.c_str()), page)) {
-            s_pfnMessageBox(LoadText(IDS_CANNOT_OPEN_FILE).c_str());
+            g_HypertextJoins.messageBox(LoadText(IDS_CANNOT_OPEN_FILE).c_str());
             break;
         }
         const bool first = !anyRead;

@@ -72,8 +72,6 @@ public:
     const CString& LinkArgument() const { return m_linkArgument; }
     const std::string& JoinedPagePath() const { return m_joinedPage; }
 
-    // How the reminder and message boxes run (tests record them instead).
-    static int (*s_pfnMessageBox)(const char* text);
     int m_disconnectReminderOff = 0;
 
 protected:

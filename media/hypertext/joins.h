@@ -2,9 +2,13 @@
 // keyword link popup and the Find dialog's catalogue (the finders), and the start
 // screen (the presentation players). Until those subsystems connect themselves here
 // (InstallHypertext), each member is a "not connected" default that does nothing (the popup command: none).
+// The boxes that wait for the user are here too: they start at the real ones and tests
+// answer them instead.
 #pragma once
 #include "platform/afx.h"
 #include <string>
+
+class CReminderDialog;
 
 struct HypertextJoins {
     // A popup menu of a keyword link's topics over `owner` at `point` (client
@@ -21,5 +25,11 @@ struct HypertextJoins {
     void (*setFindCatalogue)(int catalogue) = [](int) {};
     // Plays the start screen modally over `parent`.
     void (*runStartScreen)(CWnd* parent) = [](CWnd*) {};
+
+    // ---- waits for the user
+    // The hypertext windows' message box (a page or file that cannot be opened).
+    int (*messageBox)(const char* text) = nullptr;
+    // Runs a reminder modally; its result.
+    INT_PTR (*runReminder)(CReminderDialog& dialog) = nullptr;
 };
 extern HypertextJoins g_HypertextJoins;

@@ -1,12 +1,6 @@
 #include "media/hypertext/reminder.h"
 #include "res/resids.h"
 
-namespace {
-INT_PTR RunModal(CReminderDialog& dialog) { return dialog.DoModal(); }
-}  // namespace
-
-INT_PTR (*CReminderDialog::s_pfnRun)(CReminderDialog&) = RunModal;
-
 CReminderDialog::CReminderDialog(CWnd* parent, const char* text, int* flag)
     : CDialog(IDD_REMINDER, parent), m_text(text ? text : ""), m_flag(flag)
 {

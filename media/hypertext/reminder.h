@@ -11,8 +11,6 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-    // Runs it modally; tests replace it to see the call without a modal loop.
-    static INT_PTR (*s_pfnRun)(CReminderDialog& dialog);
     CString m_text;
     BOOL m_dontShow = FALSE;
 

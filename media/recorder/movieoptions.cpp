@@ -23,8 +23,6 @@ enum : UINT {
 };
 }  // namespace
 
-void (*CMovieOptionsDialog::s_pfnAfterInit)(CMovieOptionsDialog*) = nullptr;
-
 CMovieOptionsDialog::CMovieOptionsDialog(CMovieRecorderDialog* recorder)
     : CDialog(UINT(IDD), recorder), m_pRecorder(recorder)
 {
@@ -67,8 +65,7 @@ BOOL CMovieOptionsDialog::OnInitDialog()
     EnableLineBoxes(IsDlgButtonChecked(kInfoInFrameId) == BST_CHECKED);
     if (m_pRecorder)
         m_pRecorder->GrabFrame(0);
-    if (s_pfnAfterInit)
-        s_pfnAfterInit(this);
+    RunAfterInit();
     return TRUE;
 }
 

@@ -22,8 +22,6 @@ public:
     // The compressor's long name, or "None".
     void ShowCompressorName();
 
-    // Tests: called at the end of OnInitDialog.
-    static void (*s_pfnAfterInit)(CMovieOptionsDialog* dialog);
 
     CPanelEdit m_width, m_height, m_rate;
     InfoLineOptions m_saved{};

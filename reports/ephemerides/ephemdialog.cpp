@@ -62,10 +62,12 @@ std::string FormatSignedDegrees(int degrees, int minutes)
     return text;
 }
 
-CNX3Doc* (*CEphemeridesDialog::s_pfnDocument)() = [] { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); };
+namespace {
 
-int (*CEphemeridesDialog::s_pfnRunInformationDialog)(CEphemeridesDialog*, int, int) =
-    [](CEphemeridesDialog* dialog, int type, int index) -> int {
+CNX3Doc* ActiveDocument() { return dynamic_cast<CNX3Doc*>(NXGetActiveDocument()); }
+
+int RunInformationDialog(CEphemeridesDialog* dialog, int type, int index)
+{
     CObjectInfoDialog* info = nullptr;
     if (type == OBJ_COMET)
         info = new CCometInfoDialog(dialog);
@@ -85,6 +87,13 @@ int (*CEphemeridesDialog::s_pfnRunInformationDialog)(CEphemeridesDialog*, int, i
     info->DoModal();
     delete info;
     return 1;
+}
+
+}  // namespace
+
+EphemeridesServices g_EphemeridesServices = {
+    .activeDocument = ActiveDocument,
+    .runInformationDialog = RunInformationDialog,
 };
 
 BEGIN_MESSAGE_MAP(CEphemeridesDialog, CReportFieldDialog)
@@ -133,7 +142,7 @@ BOOL CEphemeridesDialog::OnInitDialog()
     m_pSheet = new CEphemeridesSheet(this);
     m_pMotionPage = new CMotionDiagramPage(this);
     m_pOrbitPage = new COrbitPointsPage(this);
-    m_pDoc = s_pfnDocument();
+    m_pDoc = g_EphemeridesServices.activeDocument();
     m_pSky = GetSky();
     m_pSheet->AddPage(m_pMotionPage);
     m_pSheet->AddPage(m_pOrbitPage);
@@ -306,7 +315,7 @@ void CEphemeridesDialog::OnInfo()
                 if (SkyViewLink* view = SkyViewOf(v))
                     view->ClearPickedObjects();
     }
-    if (!s_pfnRunInformationDialog(this, m_objectType, m_objectIndex)) {
+    if (!g_EphemeridesServices.runInformationDialog(this, m_objectType, m_objectIndex)) {
         AfxMessageBox((LoadText(IDS_NO_INFORMATION)).c_str(), MB_OK);
         return;
     }

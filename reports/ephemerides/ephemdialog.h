@@ -72,13 +72,6 @@ public:
 
     CFont m_boldFont, m_textFont, m_smallFont;
 
-    // Information dialogs opened by Info (tests replace it): runs the dialog of the
-    // object modally with this dialog as parent; 0 when the object has none.
-    static int (*s_pfnRunInformationDialog)(CEphemeridesDialog* dialog, int objectType, int objectIndex);
-    // The document the dialog computes for: the main window's active document (tests
-    // replace it).
-    static CNX3Doc* (*s_pfnDocument)();
-
 protected:
     afx_msg LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPaint();
@@ -143,3 +136,13 @@ std::string FormatSignedDegrees(int degrees, int minutes);
 
 // Connects this dialog in place of the main window's "not connected" Ephemerides default.
 void InstallEphemeridesDialogs();
+
+// What the Ephemerides dialog asks outside itself; tests put their own here.
+struct EphemeridesServices {
+    // The document the dialog computes for: the main window's active document.
+    CNX3Doc* (*activeDocument)();
+    // The information dialog Info opens: runs the dialog of the object modally with the
+    // Ephemerides dialog as parent; 0 when the object has none.
+    int (*runInformationDialog)(CEphemeridesDialog* dialog, int objectType, int objectIndex);
+};
+extern EphemeridesServices g_EphemeridesServices;

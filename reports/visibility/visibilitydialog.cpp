@@ -50,8 +50,6 @@ CString MenuWord(UINT menu, int index)
 
 }  // namespace
 
-void (*CVisibilityReportDialog::s_pfnAfterInit)(CVisibilityReportDialog*) = nullptr;
-
 BEGIN_MESSAGE_MAP(CVisibilityReportDialog, CReportFieldDialog)
     ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorMessage)
     ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMessage)
@@ -164,8 +162,7 @@ BOOL CVisibilityReportDialog::OnInitDialog()
     ShowWindow(SW_SHOW);
     UpdateWindow();
     Compute();
-    if (s_pfnAfterInit)
-        s_pfnAfterInit(this);
+    RunAfterInit();
     return FALSE;
 }
 

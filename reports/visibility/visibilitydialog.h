@@ -80,8 +80,6 @@ public:
     int m_objectType = 0;
     int m_computing = 1;
     std::string m_placeName, m_longitudeText, m_latitudeText;
-    // Tests: called at the end of OnInitDialog, after the first computation.
-    static void (*s_pfnAfterInit)(CVisibilityReportDialog* dialog);
 
 protected:
     // The "/" statics get the window colour, as the number fields beside them.

@@ -10,6 +10,7 @@
 #include "document/skyhooks.h"
 #include "platform/afx.h"
 #include "panels/panelmanager.h"
+#include "tests/support/service_logs.h"
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ inline void LogShowPhotoGallery(const char* file)
 }
 inline void LogInitWaveOutput() { g_CommandServiceLog.push_back("InitWaveOutput()"); }
 inline void NoEndWaveOutput() {}
-inline CommentarySound* NewLoggedSound() { return new CommentarySound; }
+inline CommentarySound* NewLoggedSound() { return new servicelog::RecordedCommentarySound; }
 
 }  // namespace cmdtest
 
@@ -57,7 +58,7 @@ struct CmdDoc {
     void (*savedEndWaveOutput)() = g_CommandServices.endWaveOutput;
     CommentarySound* (*savedCreateWaveSound)() = g_CommandServices.createWaveSound;
     CommentarySound* savedCommentary = nullptr;
-    CommentarySound commentary;
+    servicelog::RecordedCommentarySound commentary;
 
     CmdDoc()
     {

@@ -8,6 +8,7 @@
 #include "framework/displaysettings.h"
 #include "framework/settingsblocks.h"
 #include "sky/nonstellars.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "framework/codes.h"
 #include "framework/displaysettings.h"
 #include "sky/sky.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -213,12 +213,12 @@ TEST_F(HelpManual, EveryMouseActionItNamesIsOneTheSkyViewTakes)
 {
     CWnd* sky = view->GetSkyWnd();
     ASSERT_NE(sky, nullptr);
-    const auto altDown = RubberBand::s_pfnAltDown;
+    const auto altDown = g_ViewServices.altDown;
     auto modeOf = [&](UINT flags, bool alt) {
-        RubberBand::s_pfnAltDown = alt ? +[]() -> BOOL { return TRUE; } : +[]() -> BOOL { return FALSE; };
+        g_ViewServices.altDown = alt ? +[]() -> BOOL { return TRUE; } : +[]() -> BOOL { return FALSE; };
         RubberBand b;
         const int mode = b.ReadModifiers(flags) ? b.GetMode() : int(RubberBand::None);
-        RubberBand::s_pfnAltDown = altDown;
+        g_ViewServices.altDown = altDown;
         return mode;
     };
     // The actions a page may name, most specific first, and whether the view takes each.

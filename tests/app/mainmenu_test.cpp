@@ -20,10 +20,11 @@
 #include "media/players/presentation.h"
 #include "platform/doc_filedialog.h"
 #include "platform/doc_menu.h"
-#include "platform/gui_grab.h"
 #include "platform/gui_internal.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/service_logs.h"
 #include "view_fixture.h"
 #include <QMenu>
 #include <QMenuBar>
@@ -36,9 +37,6 @@
 namespace {
 
 std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
-// The frame's recording stand-in for the Ephemerides dialog, taken before the program
-// installs the real (modal) dialog.
-void (*const g_recordEphemerides)(CWnd*, int32_t, int32_t, const char*, int) = g_FrameServices.runEphemerides;
 using viewtest::RecordBox;
 
 class MainMenu : public viewtest::ViewFixture {
@@ -311,7 +309,7 @@ TEST_F(MainMenu, CommandsAreRefusedWhileAPopupListIsOpen)
 
 TEST_F(MainMenu, ReportsAndEphemeridesTakeTheirObjectOrSayWhyNot)
 {
-    g_FrameServices.runEphemerides = g_recordEphemerides;
+    g_FrameServices.runEphemerides = servicelog::RecordEphemerides;  // the recording stand-in
     // The report itself is a modal dialog: here only the record it is opened with.
     const auto runReport = g_FrameServices.runVisibilityReport;
     g_FrameServices.runVisibilityReport = [](FrameLink*, const ReportObjectRecord& r) {

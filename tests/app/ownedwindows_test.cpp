@@ -9,6 +9,7 @@
 #include "panels/panelmanager.h"
 #include "platform/doc_menu.h"
 #include "platform/gui_internal.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 

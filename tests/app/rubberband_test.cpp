@@ -34,7 +34,7 @@ struct Canvas {
 
 TEST(RubberBand, AShiftDragDrawsARectangleOfTheViewsProportionsWithTicksInward)
 {
-    RubberBand::s_pfnAltDown = Alt;
+    g_ViewServices.altDown = Alt;
     Canvas c;
     RubberBand band;
     const CRect view(0, 0, 800, 600);
@@ -78,7 +78,7 @@ TEST(RubberBand, AShiftDragDrawsARectangleOfTheViewsProportionsWithTicksInward)
 
 TEST(RubberBand, AltDrawsTicksOutwardAndShiftWinsOverAltAndAltOverCtrl)
 {
-    RubberBand::s_pfnAltDown = Alt;
+    g_ViewServices.altDown = Alt;
     Canvas c;
     RubberBand band;
     g_alt = TRUE;

@@ -8,6 +8,7 @@
 #include "sky/sky.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/aim_from_greenwich.h"
+#include "tests/support/gui_testing.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -20,6 +20,7 @@
 #include "sky/skyframe.h"
 #include "sky/stars.h"
 #include "sky/stars_place.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <erfa.h>
 #include <erfam.h>

@@ -7,6 +7,7 @@
 #include "ephemeris/kosmil32.h"
 #include "framework/displaysettings.h"
 #include "sky/comets.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -25,6 +25,7 @@
 #include "sky/smallbody_file.h"
 #include "sky/smallbody_integration.h"
 #include "panels/statusbar.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <chrono>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // the sky behind it. Skipped when the data tree (star catalogue, sprites) is not built.
 #include "document/command.h"
 #include "framework/displaysettings.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -18,6 +18,7 @@
 #include "platform/doc_filedialog.h"
 #include "platform/doc_instance.h"
 #include "platform/doc_menu.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/hostile_entries.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "framework/dibsurface.h"
 #include "sky/colourramps.h"
 #include "platform/windows.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

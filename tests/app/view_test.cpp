@@ -6,6 +6,7 @@
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "document/startupservices.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include "sky/sky.h"
 #include "sky/smallbody_file.h"
@@ -66,8 +67,8 @@ protected:
         NXSetMessageBoxTestHook(RecordBox);
         g_ViewServices.trackViewMenu = RecordMenu;
         g_ViewServices.putClipboardBitmap = KeepBitmap;
-        RubberBand::s_pfnAltDown = AltDown;
-        CNX3View::s_pfnClockSeconds = TestClock;
+        g_ViewServices.altDown = AltDown;
+        g_ViewServices.clockSeconds = TestClock;
         ASSERT_TRUE(app.InitInstance()) << (g_boxes.empty() ? "" : g_boxes[0]);
         FindWindows();
         if (HasFatalFailure())

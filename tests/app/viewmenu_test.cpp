@@ -8,6 +8,7 @@
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
 #include "document/startupservices.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include "sky/skyframe.h"
 #include <gtest/gtest.h>

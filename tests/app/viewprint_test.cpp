@@ -7,6 +7,7 @@
 #include "platform/gui_internal.h"
 #include "legend/printlegend.h"
 #include "sky/nonstellars.h"
+#include "tests/support/gui_testing.h"
 #include "view_fixture.h"
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>

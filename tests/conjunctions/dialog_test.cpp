@@ -6,6 +6,7 @@
 #include "events/conjunctions/conjdialog.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_print.h"
+#include "tests/support/after_init.h"
 #include "tests/support/run_command.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/this_year.h"
@@ -105,7 +106,7 @@ protected:
         StartInDataTree("nx_conj_", d);
         NXSetMessageBoxTestHook(RecordBox);
         Boxes().clear();
-        CConjunctionsDialog::s_pfnAfterInit = [](CConjunctionsDialog* dlg) { Script()(*dlg); };
+        SetAfterInit<CConjunctionsDialog>([](CConjunctionsDialog* dlg) { Script()(*dlg); });
         g_ConjunctionSettings = ConjunctionSettings{};
         g_ConjunctionResults.clear();
         // 1 June 2001, 0h, centred on Mars.
@@ -115,7 +116,7 @@ protected:
     }
     void TearDown() override
     {
-        CConjunctionsDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CConjunctionsDialog>(nullptr);
         Script() = nullptr;
         DataTreeFixture::TearDown();
     }

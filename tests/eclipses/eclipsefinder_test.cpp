@@ -4,6 +4,8 @@
 #include "events/eclipses/eclipsefinder.h"
 #include "platform/doc_print.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "tests/support/this_year.h"
 
@@ -80,7 +82,7 @@ protected:
         Start();
         EclipseFinderState() = EclipseFinderSettings{};
         g_EclipseResults.clear();
-        CEclipseFinderDialog::s_pfnAfterInit = [](CEclipseFinderDialog* d) { Script()(*d); };
+        SetAfterInit<CEclipseFinderDialog>([](CEclipseFinderDialog* d) { Script()(*d); });
         NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
             Boxes().push_back(text ? text : "");
             return IDOK;
@@ -97,7 +99,7 @@ protected:
     }
     void TearDown() override
     {
-        CEclipseFinderDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CEclipseFinderDialog>(nullptr);
         Script() = nullptr;
         NXSetPopupMenuTestHook(oldMenuHook);
         NXSetMessageBoxTestHook(QuietBox);

@@ -61,8 +61,8 @@ struct EphemeridesDialogTest : ::testing::Test {
         doc.m_jd = d;
         doc.m_dayFraction = f;
         g_doc = &doc;
-        CEphemeridesDialog::s_pfnDocument = [] { return g_doc; };
-        CEphemeridesDialog::s_pfnRunInformationDialog = [](CEphemeridesDialog*, int type, int index) {
+        g_EphemeridesServices.activeDocument = [] { return g_doc; };
+        g_EphemeridesServices.runInformationDialog = [](CEphemeridesDialog*, int type, int index) {
             g_infoOpened.emplace_back(type, index);
             return type == OBJ_SPACECRAFT ? 0 : 1;
         };

@@ -78,7 +78,7 @@ struct MotionPage : ::testing::Test {
         doc.InitNewDocument();
         dj(&doc.m_jd, &doc.m_dayFraction, int16_t(year), int16_t(month), int16_t(day), 0, 0, 0.0);
         s_doc = &doc;
-        CEphemeridesDialog::s_pfnDocument = [] { return s_doc; };
+        g_EphemeridesServices.activeDocument = [] { return s_doc; };
         g_Preferences.m_dateFormat = 1;
         dialog = std::make_unique<CEphemeridesDialog>(nullptr, OBJ_BODY, index, "Body", 0);
         ASSERT_TRUE(dialog->Create(CEphemeridesDialog::kTemplate, nullptr));

@@ -4,12 +4,14 @@
 #include "document/frameservices.h"
 #include "document/nx3doc.h"
 #include "filters/chooseloc.h"
+#include "filters/filterservices.h"
 #include "filters/globepicker.h"
 #include "filters/mappanel.h"
 #include "framework/codes.h"
 #include "panels/fieldedits.h"
 #include "panels/navview.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/after_init.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -125,9 +127,9 @@ protected:
     void SetUp() override
     {
         Start();
-        CChooseLocationDialog::s_pfnAfterInit = [](CChooseLocationDialog* d) { Script()(*d); };
-        m_savedFind = CMapPanel::s_pfnFindPlace;
-        CMapPanel::s_pfnFindPlace = [](CWnd*, double& lon, double& lat, double& height) {
+        SetAfterInit<CChooseLocationDialog>([](CChooseLocationDialog* d) { Script()(*d); });
+        m_savedFind = g_FilterServices.findPlace;
+        g_FilterServices.findPlace = [](CWnd*, double& lon, double& lat, double& height) {
             ++g_found.calls;
             lon = g_found.lon;
             lat = g_found.lat;
@@ -147,8 +149,8 @@ protected:
     }
     void TearDown() override
     {
-        CChooseLocationDialog::s_pfnAfterInit = nullptr;
-        CMapPanel::s_pfnFindPlace = m_savedFind;
+        SetAfterInit<CChooseLocationDialog>(nullptr);
+        g_FilterServices.findPlace = m_savedFind;
         Script() = nullptr;
         RunningPanels::TearDown();
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include "filters/filterbox.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/after_init.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -70,12 +71,12 @@ protected:
         DocumentState d;
         d.InitNewDocument();
         StartInDataTree("nx_filterbox_", d);
-        CFiltersSheet::s_pfnAfterInit = [](CFiltersSheet* s) { Script()(*s); };
+        SetAfterInit<CFiltersSheet>([](CFiltersSheet* s) { Script()(*s); });
         g_ShowPreview = 1;
     }
     void TearDown() override
     {
-        CFiltersSheet::s_pfnAfterInit = nullptr;
+        SetAfterInit<CFiltersSheet>(nullptr);
         Script() = nullptr;
         g_ShowPreview = 1;
         DataTreeFixture::TearDown();

@@ -11,6 +11,8 @@
 #include "panels/virtuallist.h"
 #include "tests/app/view_fixture.h"
 #include "tests/filters/find_files.h"
+#include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +102,7 @@ protected:
         const std::string folder = root + "/";
         SetProgramFolder(folder.c_str(), folder.size());
         SetCDFolder(folder.c_str(), folder.size());
-        CFindDialog::s_pfnAfterInit = [](CFindDialog* d) { Script()(*d); };
+        SetAfterInit<CFindDialog>([](CFindDialog* d) { Script()(*d); });
         g_FindCatalogue = g_FindEntry = g_FindLink = 0;
         Boxes().clear();
         NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
@@ -115,7 +117,7 @@ protected:
     }
     void TearDown() override
     {
-        CFindDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CFindDialog>(nullptr);
         Script() = nullptr;
         NXSetPopupMenuTestHook(nullptr);
         NXSetMessageBoxTestHook(nullptr);
@@ -429,7 +431,7 @@ protected:
                         const std::function<void(CFindDialog&)>& also = nullptr)
     {
         bool ran = false;
-        CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
+        SetAfterInit<CFindDialog>([](CFindDialog* dlg) { Script()(*dlg); });
         Script() = [&](CFindDialog& dlg) {
             ran = true;
             if (also)
@@ -452,7 +454,7 @@ protected:
     }
     void TearDown() override
     {
-        CFindDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CFindDialog>(nullptr);
         Script() = nullptr;
         DataTreeFixture::TearDown();
     }
@@ -570,7 +572,7 @@ TEST_F(FindInProgram, ADictionaryTermOpensItsPage)
         terms += e.is_regular_file() && e.path().extension() == ".HTM" && e.path().filename() != "START.HTM";
     ASSERT_GE(terms, 400);
     bool ran = false;
-    CFindDialog::s_pfnAfterInit = [](CFindDialog* dlg) { Script()(*dlg); };
+    SetAfterInit<CFindDialog>([](CFindDialog* dlg) { Script()(*dlg); });
     Script() = [&](CFindDialog& dlg) {
         ran = true;
         // Every term of the dictionary, each once.

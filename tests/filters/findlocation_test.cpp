@@ -9,6 +9,7 @@
 #include "panels/virtuallist.h"
 #include "tests/filters/location_files.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/after_init.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ protected:
         const std::string folder = root + "/";
         SetProgramFolder(folder.c_str(), folder.size());
         SetCDFolder(folder.c_str(), folder.size());
-        CFindLocationDialog::s_pfnAfterInit = [](CFindLocationDialog* d) { Script()(*d); };
+        SetAfterInit<CFindLocationDialog>([](CFindLocationDialog* d) { Script()(*d); });
         hook = NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
             Boxes().push_back(text ? text : "");
             return IDOK;
@@ -84,7 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        CFindLocationDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CFindLocationDialog>(nullptr);
         Script() = nullptr;
         NXSetMessageBoxTestHook(hook);
         SetProgramFolder(savedFolder, std::strlen(savedFolder));
@@ -311,12 +312,12 @@ protected:
     void SetUp() override
     {
         Start();
-        CFindLocationDialog::s_pfnAfterInit = [](CFindLocationDialog* d) { Script()(*d); };
+        SetAfterInit<CFindLocationDialog>([](CFindLocationDialog* d) { Script()(*d); });
         g_FindLocationSet = g_FindLocationSubset = g_FindLocationRow = 0;
     }
     void TearDown() override
     {
-        CFindLocationDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CFindLocationDialog>(nullptr);
         Script() = nullptr;
         RunningPanels::TearDown();
     }

@@ -6,6 +6,7 @@
 #include "panels/fieldedits.h"
 #include "panels/timeui.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/after_init.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -224,14 +225,14 @@ protected:
     void SetUp() override
     {
         Start();
-        CSetLocalZoneDialog::s_pfnAfterInit = [](CSetLocalZoneDialog* d) { Script()(*d); };
+        SetAfterInit<CSetLocalZoneDialog>([](CSetLocalZoneDialog* d) { Script()(*d); });
         time = Controller<NXTimeUI>(kPanelTime);
         ASSERT_NE(time, nullptr);
         SetUniversal(2001, 6, 1, 12);
     }
     void TearDown() override
     {
-        CSetLocalZoneDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CSetLocalZoneDialog>(nullptr);
         Script() = nullptr;
         RunningPanels::TearDown();
     }

@@ -5,12 +5,14 @@
 #include "document/preferences.h"
 #include "document/timezone.h"
 #include "filters/chooseloc.h"
+#include "filters/filterservices.h"
 #include "filters/globepicker.h"
 #include "panels/fieldedits.h"
 #include "filters/mappanel.h"
 #include "filters/prefsdialog.h"
 #include "tests/panels/running_panels.h"
 #include "tests/filters/prefs_zone_env.h"
+#include "tests/support/after_init.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +57,9 @@ protected:
         ASSERT_FALSE(m_dir.empty());
         m_ini = m_dir + "/TOLVAR.INI";
         CPreferencesDialog::s_pszSettingsFile = m_ini.c_str();
-        CPreferencesDialog::s_pfnAfterInit = [](CPreferencesDialog* d) { Script()(*d); };
-        m_savedFind = CMapPanel::s_pfnFindPlace;
-        CMapPanel::s_pfnFindPlace = [](CWnd*, double& lon, double& lat, double& height) {
+        SetAfterInit<CPreferencesDialog>([](CPreferencesDialog* d) { Script()(*d); });
+        m_savedFind = g_FilterServices.findPlace;
+        g_FilterServices.findPlace = [](CWnd*, double& lon, double& lat, double& height) {
             lon = -70.73 * kDeg;
             lat = -29.26 * kDeg;
             height = g_foundHeight;
@@ -88,9 +90,9 @@ protected:
     }
     void TearDown() override
     {
-        CPreferencesDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CPreferencesDialog>(nullptr);
         CPreferencesDialog::s_pszSettingsFile = nullptr;
-        CMapPanel::s_pfnFindPlace = m_savedFind;
+        g_FilterServices.findPlace = m_savedFind;
         Script() = nullptr;
         g_Preferences = m_saved;
         std::filesystem::remove_all(m_dir);

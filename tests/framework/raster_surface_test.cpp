@@ -4,6 +4,7 @@
 #include "framework/line.h"
 #include "framework/sprite.h"
 #include "platform/afx.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>

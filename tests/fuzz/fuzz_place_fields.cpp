@@ -7,6 +7,7 @@
 #include "panels/aimui.h"
 #include "panels/locationui.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelunits.h"
 #include "panels/panelwnd.h"
 
@@ -29,8 +30,8 @@ struct Setup {
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         NXSetMessageBoxTestHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
-        PanelUI::s_pfnMessageBox = [](CWnd*, LPCSTR, LPCSTR, UINT) { return IDOK; };
-        NXViewUI::s_pfnMessageBox = [](LPCSTR) { return IDOK; };
+        g_PanelServices.messageBox = [](CWnd*, LPCSTR, LPCSTR, UINT) { return IDOK; };
+        g_PanelServices.aimMessageBox = [](LPCSTR) { return IDOK; };
         manager.GetResources()->SetResourceId(768);
         if (!manager.GetResources()->Load())
             std::abort();

@@ -11,6 +11,7 @@
 #include "framework/constants.h"
 #include "platform/winuser.h"
 #include "tests/support/globe_scene.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "globe/globe.h"
 #include "globe/globe_draw.h"
 #include "platform/afx.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "tools/lib/feature_build.h"
 

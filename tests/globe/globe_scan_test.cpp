@@ -236,6 +236,7 @@ TEST(GlobeScan, PaletteStepTable)
 
 #include "framework/skyutil.h"
 #include "platform/winuser.h"
+#include "tests/support/gui_testing.h"
 
 #include <string>
 

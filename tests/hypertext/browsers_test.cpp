@@ -4,6 +4,7 @@
 #include "document/mediapaths.h"
 #include "media/hypertext/browsers.h"
 #include "media/hypertext/joins.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/hypertext_join_log.h"
 #include "media/hypertext/pagesequence.h"
 #include "media/hypertext/reminder.h"
@@ -69,9 +70,9 @@ protected:
         g_reminders.clear();
         g_tickReminder = 0;
         g_HypertextJoinLog.clear();
-        CHypertextWindows::s_pfnMessageBox = RecordBox;
+        g_HypertextJoins.messageBox = RecordBox;
         NXSetMessageBoxTestHook(RecordSystemBox);
-        CReminderDialog::s_pfnRun = RecordReminder;
+        g_HypertextJoins.runReminder = RecordReminder;
         InstallHypertext();
         // The keyword popup and the Find catalogue are the finders' (tests/filters): here
         // recorders take their places.

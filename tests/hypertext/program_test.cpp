@@ -11,6 +11,7 @@
 #include "tests/app/view_fixture.h"
 #include "tests/support/mainframe_probe.h"
 #include "document/command.h"
+#include "tests/support/service_logs.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
@@ -25,7 +26,7 @@ class Hypertext : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
-        CReminderDialog::s_pfnRun = QuietReminder;
+        g_HypertextJoins.runReminder = QuietReminder;
         DocumentState d;
         d.InitNewDocument();
         StartInDataTree("nx_hypertext_", d);

@@ -4,6 +4,7 @@
 #include "mediaobjects/mediaview.h"
 #include "mediaobjects/movieitem.h"
 #include "tests/mediaobjects/media_fixture.h"
+#include "tests/support/gui_testing.h"
 
 using namespace mediatest;
 

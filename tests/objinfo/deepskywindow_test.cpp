@@ -6,6 +6,7 @@
 #include "sky/nonstellars.h"
 #include "sky/sky.h"
 #include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "panels/controls.h"
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "document/cmdtargets.h"
 #include "document/frameservices.h"
 #include "document/mediapaths.h"
+#include "tests/support/service_logs.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <filesystem>

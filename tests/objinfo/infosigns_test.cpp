@@ -4,12 +4,12 @@
 // two bytes of a UTF-8 form (which the windows would show as "Â°").
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "objinfo/objectinfo.h"
-#include "platform/gui_grab.h"
 #include "sky/deepsky_catalogue.h"
 #include "sky/nonstellars.h"
 #include "sky/sky.h"
 #include "sky/stars.h"
 #include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/gui_testing.h"
 
 #include <functional>
 #include <string>

@@ -16,15 +16,13 @@
 #include "reports/print/reportframe.h"
 #include <QTimer>
 #include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
+#include "tests/support/service_logs.h"
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// The frame's recording stand-in for the browser windows, taken before the program
-// installs the real windows.
-void (*const g_recordBrowser)(int, const char*) = g_FrameServices.showBrowser;
 
 using infotest::ItemText;
 
@@ -141,8 +139,8 @@ TEST_F(InfoWindows, EphemeridesOpenedFromTheWindowReturnToItByInfo)
     CObjectInfoDialog* jupiter = Open("LOAD DIALOG INFO 6 4;");
     ASSERT_NE(jupiter, nullptr);
     g_visit = EphemeridesVisit{};
-    const auto runInfo = CEphemeridesDialog::s_pfnRunInformationDialog;
-    CEphemeridesDialog::s_pfnRunInformationDialog = [](CEphemeridesDialog*, int, int) {
+    const auto runInfo = g_EphemeridesServices.runInformationDialog;
+    g_EphemeridesServices.runInformationDialog = [](CEphemeridesDialog*, int, int) {
         ++g_visit.infoWindowsOpened;
         return 1;
     };
@@ -159,7 +157,7 @@ TEST_F(InfoWindows, EphemeridesOpenedFromTheWindowReturnToItByInfo)
     });
     jupiter->SendMessage(WM_COMMAND, IDC_INFO_EPHEMERIDES, 0);
     NXPumpMessages(10);
-    CEphemeridesDialog::s_pfnRunInformationDialog = runInfo;
+    g_EphemeridesServices.runInformationDialog = runInfo;
     EXPECT_TRUE(g_visit.found) << "the Ephemerides button opened no ephemerides";
     EXPECT_TRUE(g_visit.endedByInfo);
     EXPECT_EQ(g_visit.infoWindowsOpened, 0);
@@ -373,7 +371,7 @@ TEST_F(InfoWindows, HelpCursorModeSwallowsACommandOrOpensItsPage)
     g_pToolTipTable = &table;
     g_FrameServiceLog.clear();
     void (*const installed)(int, const char*) = g_FrameServices.showBrowser;
-    g_FrameServices.showBrowser = g_recordBrowser;
+    g_FrameServices.showBrowser = servicelog::RecordBrowser;  // the recording stand-in
     frame->SetHelpMode(1);
     // Center has no page: swallowed, the view does not move, the mode goes on.
     int32_t type0 = 0, id0 = 0, type1 = 0, id1 = 0;

@@ -2,6 +2,7 @@
 // drawing.
 #include "objinfo/markpictures.h"
 #include "objinfo/spacewnd.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 #include <cmath>

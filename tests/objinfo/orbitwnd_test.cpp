@@ -5,6 +5,7 @@
 #include "framework/fw.h"
 #include "objinfo/small/smallorbitwnd.h"
 #include "objinfo/solar/orbitwnd.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>

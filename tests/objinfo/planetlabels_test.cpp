@@ -3,8 +3,8 @@
 // dialog template gives it at this platform's fonts.
 #include "objinfo/hotlink.h"
 #include "objinfo/objectinfo.h"
-#include "platform/gui_grab.h"
 #include "tests/objinfo/infowindow_fixture.h"
+#include "tests/support/gui_testing.h"
 
 #include <strings.h>
 

@@ -1,6 +1,7 @@
 // Points, matrices and the perspective of the 3-D windows; the sunken frame.
 #include "objinfo/framepaint.h"
 #include "objinfo/space3d.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 #include <cmath>

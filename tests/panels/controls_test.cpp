@@ -1,6 +1,8 @@
 // The control kit: bevel buttons (press, track, release, toggle, auto-repeat), choice
 // buttons and their popups, and the panel entry fields.
+#include "panels/panelservices.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/gui_testing.h"
 
 #include <string>
 
@@ -177,7 +179,7 @@ UINT RecordPopup(CMenu* menu, CPoint, CWnd*, const CChoicePopupButton*)
 
 TEST_F(Controls, AChoicePopupSendsTheButtonsIdPlusOnePlusTheItem)
 {
-    CChoicePopupButton::s_pfnTrackPopup = RecordPopup;
+    g_PanelServices.trackChoicePopup = RecordPopup;
     auto* what = new CChoicePopupButton;
     what->LoadChoices(805);
     ASSERT_TRUE(what->Create(38093, &parent, 5, 18, 91, 30));
@@ -191,7 +193,7 @@ TEST_F(Controls, AChoicePopupSendsTheButtonsIdPlusOnePlusTheItem)
     g_choose = 0;   // dismissed
     Send(what, WM_LBUTTONDOWN, 5, 5);
     EXPECT_EQ(Fired(), 1u);
-    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+    g_PanelServices.trackChoicePopup = nullptr;
 }
 
 namespace {
@@ -213,9 +215,9 @@ std::vector<HBITMAP> PopupPictures(CChoicePopupButton* b, UINT state)
         DeleteObject(p);
     g_pictures.clear();
     g_itemState = state;
-    CChoicePopupButton::s_pfnTrackPopup = DrawPopupItems;
+    g_PanelServices.trackChoicePopup = DrawPopupItems;
     b->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+    g_PanelServices.trackChoicePopup = nullptr;
     return g_pictures;
 }
 struct Picture {

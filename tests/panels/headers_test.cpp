@@ -5,6 +5,7 @@
 #include "panels/headerui.h"
 #include "panels/mtypeui.h"
 #include "mediaobjects/movieitem.h"
+#include "panels/panelservices.h"
 #include "panels/previewui.h"
 #include "tests/panels/running_panels.h"
 
@@ -219,10 +220,10 @@ TEST_F(HeaderPanels, TheAlignmentPickersPopupShowsEachModesPictureThroughTheMain
 {
     auto* picker = dynamic_cast<CChoicePopupButton*>(Combined()->GetControl(37827));
     ASSERT_NE(picker, nullptr);
-    CChoicePopupButton::s_pfnTrackPopup = DrawAlignmentItems;
+    g_PanelServices.trackChoicePopup = DrawAlignmentItems;
     g_alignmentItems.clear();
     picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    CChoicePopupButton::s_pfnTrackPopup = nullptr;
+    g_PanelServices.trackChoicePopup = nullptr;
     // Six items as large as the button, drawn by the menu the main window found for them;
     // no two modes look alike.
     ASSERT_EQ(g_alignmentItems.size(), 6u);

@@ -1,5 +1,6 @@
 // Object and site menus from the menu file, and the surface-feature index.
 #include "panels/objectmenus.h"
+#include "panels/panelservices.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,7 +142,7 @@ TEST(ObjectMenus, DirectoryEntriesPastTheFileAreCutOrSkipped)
 
 TEST(ObjectMenus, AMissingMenuFileLeavesTheMenusEmptyWithOneWarning)
 {
-    ObjectMenus::s_pfnWarn = CountWarning;
+    g_PanelServices.objectMenusWarning = CountWarning;
     g_warnings = 0;
     ObjectMenus m;
     m.Initialize();
@@ -150,7 +151,7 @@ TEST(ObjectMenus, AMissingMenuFileLeavesTheMenusEmptyWithOneWarning)
     EXPECT_EQ(m.GetCatalogueMenu(8)->GetSafeHmenu(), nullptr);
     EXPECT_EQ(m.GetSelectedObject(38608), -1);
     EXPECT_EQ(m.GetSelectedObject(12), 0);
-    ObjectMenus::s_pfnWarn = nullptr;
+    g_PanelServices.objectMenusWarning = nullptr;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "tests/app/view_fixture.h"
 #include "tests/support/mainframe_probe.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/gui_testing.h"
 
 #include <fstream>
 #include <map>

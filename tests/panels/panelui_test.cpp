@@ -2,6 +2,7 @@
 // wrong entry, the tooltip's variants for the Control panel's step buttons.
 #include "document/nx3doc.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelui.h"
 #include "platform/core_resources.h"
 #include "tests/panels/panel_fixture.h"
@@ -32,7 +33,7 @@ protected:
         ui.AttachWindow(panel);
         ASSERT_EQ(panel->BuildControls(2), 1);   // the Time panel's controls
         g_messages.clear();
-        PanelUI::s_pfnMessageBox = Box;
+        g_PanelServices.messageBox = Box;
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "panels/locationui.h"
 #include "panels/objectmenus.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelunits.h"
 #include "tests/panels/panel_fixture.h"
 
@@ -75,8 +76,8 @@ protected:
         manager.GetObjectMenus().Initialize();
         ui.SetDocument(&doc);
         ui.AttachWindow(panel);
-        PanelUI::s_pfnMessageBox = Box;
-        NXViewUI::s_pfnMessageBox = AimBox;
+        g_PanelServices.messageBox = Box;
+        g_PanelServices.aimMessageBox = AimBox;
         g_boxes.clear();
         g_documentBoxes.clear();
         m_savedHook = NXSetMessageBoxTestHook(DocumentBox);

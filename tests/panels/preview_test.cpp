@@ -6,6 +6,7 @@
 #include "panels/previewui.h"
 #include "tests/mediaobjects/media_fixture.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/gui_testing.h"
 
 #include <fstream>
 

@@ -5,6 +5,7 @@
 #include "document/history.h"
 #include "framework/calendar.h"
 #include "panels/panelmanager.h"
+#include "panels/panelservices.h"
 #include "panels/panelui.h"
 #include "panels/panelwnd.h"
 #include "tests/app/view_fixture.h"
@@ -30,8 +31,8 @@ protected:
         StartInDataTree("nx_panelsa_", d);
         pm = frame->GetPanelManager();
         ASSERT_NE(pm, nullptr);
-        m_savedBox = PanelUI::s_pfnMessageBox;
-        PanelUI::s_pfnMessageBox = [](CWnd*, LPCSTR text, LPCSTR, UINT) {
+        m_savedBox = g_PanelServices.messageBox;
+        g_PanelServices.messageBox = [](CWnd*, LPCSTR text, LPCSTR, UINT) {
             PanelBoxes().push_back(text ? text : "");
             return IDOK;
         };
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         if (m_savedBox)
-            PanelUI::s_pfnMessageBox = m_savedBox;
+            g_PanelServices.messageBox = m_savedBox;
         DataTreeFixture::TearDown();
     }
     template <class T>

@@ -7,6 +7,7 @@
 #include "panels/locationui.h"
 #include "sky/planets.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/gui_testing.h"
 
 #include <gtest/gtest.h>
 

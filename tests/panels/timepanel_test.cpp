@@ -5,6 +5,7 @@
 #include "panels/timeui.h"
 #include "platform/gui_internal.h"
 #include "tests/panels/running_panels.h"
+#include "tests/support/gui_testing.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -3,6 +3,7 @@
 // bitmaps, at any offset and width, and alike for small copies and large ones.
 #include "platform/afx.h"
 #include "platform/gui_internal.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/kernels.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "platform/doc_dialog.h"
 #include "platform/doc_filedialog.h"
 #include "platform/gui_internal.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/test_folder.h"
 #include <QImage>
 #include <QWidget>

@@ -2,6 +2,7 @@
 // in every pixel format, blits, palettes, fonts and text.
 #include "platform/afx.h"
 #include "platform/gui_internal.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 

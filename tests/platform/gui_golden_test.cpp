@@ -2,6 +2,7 @@
 // golden's lit pixels, nearly uniform goldens refused, sizes, the update switch and the
 // picture written when they differ.
 #include "platform/afx.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Menus: items, states, submenus, removal, the wrapper class and popup tracking.
 #include "platform/afx.h"
 #include "platform/doc_menu.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // print dialog's hook and the view's print run.
 #include "platform/afx.h"
 #include "platform/doc_print.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // status-bar panes.
 #include "platform/afx.h"
 #include "platform/doc_statusbar.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,8 +1,8 @@
 // Windows, message maps, the message queue and loop, timers, idle passes,
 // painting and message boxes, under the offscreen toolkit platform.
 #include "platform/afx.h"
-#include "platform/gui_grab.h"
 #include "platform/gui_internal.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>

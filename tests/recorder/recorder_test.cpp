@@ -13,6 +13,8 @@
 #include "platform/qtmovie.h"
 #include "platform/vfw.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +148,7 @@ protected:
     {
         NXSetFileDialogHook(m_oldFileHook);
         NXSetCompressorChooserHook(nullptr);
-        CMovieOptionsDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CMovieOptionsDialog>(nullptr);
         DataTreeFixture::TearDown();
     }
     CMovieRecorderDialog* Open(const RECT& rect)
@@ -479,7 +481,7 @@ TEST_F(MovieRecorderTest, OptionsCancelPutsBackEveryLineChoiceAndOkAppliesSizeAn
     CMovieRecorderDialog* r = Open({10, 10, 210, 160});
     ASSERT_NE(r, nullptr);
     const InfoLineOptions before = *doc->GetInfoLineOptions();
-    CMovieOptionsDialog::s_pfnAfterInit = [](CMovieOptionsDialog* d) {
+    SetAfterInit<CMovieOptionsDialog>([](CMovieOptionsDialog* d) {
         EXPECT_EQ(Text(*d, 1025), "010 / 010");
         EXPECT_EQ(Text(*d, 1979), "200");
         EXPECT_EQ(Text(*d, 1010), "010");
@@ -490,20 +492,20 @@ TEST_F(MovieRecorderTest, OptionsCancelPutsBackEveryLineChoiceAndOkAppliesSizeAn
         Click(*d, 1015);
         EXPECT_FALSE(Enabled(*d, 1016));
         Click(*d, 1026);
-    };
+    });
     Click(*r, 1002);
     const InfoLineOptions* after = doc->GetInfoLineOptions();
     EXPECT_EQ(after->infoInFrame, before.infoInFrame);
     EXPECT_EQ(after->show[0], before.show[0]);
 
-    CMovieOptionsDialog::s_pfnAfterInit = [](CMovieOptionsDialog* d) {
+    SetAfterInit<CMovieOptionsDialog>([](CMovieOptionsDialog* d) {
         d->SetDlgItemText(1979, "300");
         d->SetDlgItemText(1008, "150");
         d->SetDlgItemText(1010, "25");
         d->CheckDlgButton(1022, BST_UNCHECKED);
         Click(*d, 1022);
         Click(*d, 1027);
-    };
+    });
     Click(*r, 1002);
     EXPECT_EQ(CRect(r->GetCaptureRect()).Size(), CSize(300, 150));
     EXPECT_EQ(r->GetFrameRate(), 25);

@@ -5,6 +5,7 @@
 #include "platform/core_resources.h"
 #include "platform/doc_dialog.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include "tests/screenshot/settings_session.h"
 #include "tests/screenshot/xvfb_session.h"
 #include "platform/winuser.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>

@@ -5,6 +5,7 @@
 // golden picture at half size.
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>

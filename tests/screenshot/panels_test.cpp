@@ -7,6 +7,7 @@
 #include "platform/afx.h"
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 

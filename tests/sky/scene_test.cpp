@@ -421,11 +421,11 @@ TEST(SkyInit, LayersAreSetUpEvenWhenIntegrationFails)
     static int made = 0, closed = 0;
     // The layers write into their record (a restart request), so hand them real ones.
     static IntegrationRecord records[3];
-    T_Sky::s_pfnInitIntegration = [] {
+    g_SkySceneServices.initIntegration = [] {
         const int k = made++;
         return k == 1 ? nullptr : static_cast<void*>(&records[k % 3]);
     };
-    T_Sky::s_pfnCloseIntegration = [](void*) { ++closed; };
+    g_SkySceneServices.closeIntegration = [](void*) { ++closed; };
     {
         T_Sky sky;
         EXPECT_EQ(sky.Init(), 0);
@@ -437,8 +437,8 @@ TEST(SkyInit, LayersAreSetUpEvenWhenIntegrationFails)
         EXPECT_NE(sky.GetStarsLayer()->m_zoneTable, nullptr);
     }
     EXPECT_EQ(closed, 2);
-    T_Sky::s_pfnInitIntegration = nullptr;
-    T_Sky::s_pfnCloseIntegration = nullptr;
+    g_SkySceneServices.initIntegration = nullptr;
+    g_SkySceneServices.closeIntegration = nullptr;
 }
 
 // Every layer of the scene is made, set up and pointed at the first field of its own

@@ -5,6 +5,7 @@
 #include "filters/picturewnd.h"
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 #include <filesystem>

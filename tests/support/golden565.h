@@ -4,6 +4,7 @@
 #pragma once
 #include "framework/raster.h"
 #include "platform/winuser.h"
+#include "tests/support/gui_testing.h"
 
 #include <gtest/gtest.h>
 #include <string>

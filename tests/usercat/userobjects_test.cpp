@@ -8,6 +8,8 @@
 #include "sky/sky.h"
 #include "platform/doc_filedialog.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/usercat/usercat_fixture.h"
 #include "usercat/recordunits.h"
 #include "usercat/userobjects.h"
@@ -90,7 +92,7 @@ protected:
         NXSetMessageBoxTestHook(ScriptedBox);
         Boxes().clear();
         Answers().clear();
-        CUserObjectsDialog::s_pfnAfterInit = [](CUserObjectsDialog* d) { Script()(*d); };
+        SetAfterInit<CUserObjectsDialog>([](CUserObjectsDialog* d) { Script()(*d); });
         savedEditor = g_UserCatalogueServices.runUserEditor;
         g_UserCatalogueServices.runUserEditor = [](UserCatalogKind kind, const UserEditorTools&, CWnd*, uint8_t* record) {
             return Editor() ? Editor()(kind, record) : IDCANCEL;
@@ -98,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        CUserObjectsDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CUserObjectsDialog>(nullptr);
         Script() = nullptr;
         Editor() = nullptr;
         g_UserCatalogueServices.runUserEditor = savedEditor;

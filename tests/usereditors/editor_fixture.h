@@ -5,6 +5,8 @@
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
 #include "platform/afx.h"
+#include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "usercat/editors/usereditors.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ protected:
     {
         savedFormat = g_Preferences.m_dateFormat;
         g_Preferences.m_dateFormat = 1;
-        CUserEditorDialog::s_pfnAfterInit = [](CUserEditorDialog* d) {
+        SetAfterInit<CUserEditorDialog>([](CUserEditorDialog* d) {
             if (Script())
                 Script()(*d);
             // A script that leaves the editor open would hang the test.
@@ -52,7 +54,7 @@ protected:
                 ADD_FAILURE() << "the editor stayed open";
                 d->EndDialog(IDABORT);
             }
-        };
+        });
         boxHook = NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
             Boxes().push_back(text ? text : "");
             return IDOK;
@@ -73,7 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        CUserEditorDialog::s_pfnAfterInit = nullptr;
+        SetAfterInit<CUserEditorDialog>(nullptr);
         Script() = nullptr;
         NXSetMessageBoxTestHook(boxHook);
         NXSetPopupMenuTestHook(menuHook);

@@ -8,6 +8,8 @@
 #include "document/preferences.h"
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
+#include "tests/support/after_init.h"
+#include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -457,12 +459,12 @@ TEST_F(VisibilityReport, EventsReportsOpensTheReportOfTheCentredObject)
     doc->Refresh(nullptr, 0, nullptr);
     NXPumpMessages(5);
     g_opened = Opened{};
-    CVisibilityReportDialog::s_pfnAfterInit = [](CVisibilityReportDialog* d) {
+    SetAfterInit<CVisibilityReportDialog>([](CVisibilityReportDialog* d) {
         g_opened = {d->m_objectName, d->m_request->objectType, d->m_request->index, d->m_rows.size()};
         d->EndDialog(IDCANCEL);
-    };
+    });
     frame->SendMessage(WM_COMMAND, 32919, 0);
-    CVisibilityReportDialog::s_pfnAfterInit = nullptr;
+    SetAfterInit<CVisibilityReportDialog>(nullptr);
     EXPECT_EQ(g_opened.name, "Jupiter") << (viewtest::RecordedBoxes().empty() ? "" : viewtest::RecordedBoxes()[0]);
     EXPECT_EQ(g_opened.type, 6);
     EXPECT_EQ(g_opened.index, 4);

@@ -9,8 +9,6 @@
 
 using namespace usereditor;
 
-void (*CUserEditorDialog::s_pfnAfterInit)(CUserEditorDialog*) = nullptr;
-
 namespace {
 constexpr UINT kFirstCheck = WM_USER + 0x3B1;
 constexpr COLORREF kNameColour = RGB(200, 200, 255);
@@ -363,8 +361,7 @@ LRESULT CUserEditorDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case kFirstCheck:
         CheckFields();
-        if (s_pfnAfterInit)
-            s_pfnAfterInit(this);
+        RunAfterInit();
         return 0;
     case UM_POPUP_MENU:
         TrackFieldMenu(UINT(wParam), lParam);

@@ -30,9 +30,6 @@ public:
     CUserEditorDialog(UINT templateId, const UserEditorTools& tools, CWnd* parent);
     ~CUserEditorDialog() override;
 
-    // Tests: runs once the editor is up and its first check has run (posted, so the modal
-    // loop runs it).
-    static void (*s_pfnAfterInit)(CUserEditorDialog* editor);
     // Re-reads every field and checks it, as a focus change or Enter does; on success the
     // fields are shown again, normalised. False when a check failed (the user was told and
     // the field has the focus) or while a check is already running.
