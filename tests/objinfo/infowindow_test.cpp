@@ -222,7 +222,7 @@ TEST_F(InfoWindows, TheOpenWindowFollowsRefreshesAndClosesWhenItsUserBodyIsGone)
 
     SkyUserBodyMissing(OBJ_ASTEROID, nullptr);
     NXPumpMessages(10);
-    EXPECT_EQ(frame->m_pObjectInfoDialog, nullptr);
+    EXPECT_EQ(frame->ObjectInfoDialog(), nullptr);
 }
 
 TEST_F(InfoWindows, MoreUnfoldsAndBriefFolds)
