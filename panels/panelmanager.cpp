@@ -1002,5 +1002,5 @@ void PanelManager::ReloadBitmap()
 CMenu* PanelManager::GetAimTargetMenu()
 {
     PanelUI* aim = m_controllers[kPanelAim];
-    return aim ? aim->GetPopupMenu(774) : nullptr;
+    return aim ? aim->GetPopupMenu(IDR_AIM_TARGET) : nullptr;
 }
