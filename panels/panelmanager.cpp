@@ -883,13 +883,6 @@ void PanelManager::FormatSignificant(const double* value, int16_t digits, char* 
     std::snprintf(buffer, size, "%s", text.c_str());
 }
 
-void PanelManager::GetUnitName(int16_t unit, CString& out)
-{
-    static const UINT kIds[5] = {2, 3, 3192, 3193, 3038};
-    if (unit >= 0 && unit < 5)
-        out.LoadString(kIds[unit]);
-}
-
 void PanelManager::GetDistanceUnitRange(int16_t& first, int16_t& last) const
 {
     if (m_pDocument)
