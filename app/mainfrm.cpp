@@ -167,7 +167,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         !m_pStatusBar->InitPanes(5) || !m_pStatusBar->SetIndicators(kIndicators, 5))
         return -1;
     int busy[7], clock[7];
-    if (!m_pStatusBar->LoadPaneLayout(368, busy) || !m_pStatusBar->LoadPaneLayout(345, clock))
+    if (!m_pStatusBar->LoadPaneLayout(IDS_BUSY_PANE_LAYOUT, busy) || !m_pStatusBar->LoadPaneLayout(IDS_CLOCK_PANE_LAYOUT, clock))
         return -1;
     m_pStatusBar->SetPaneInfo(1, 368, m_pStatusBar->GetPaneStyle(1) | SBPS_OWNERDRAW, busy[2]);
     m_pStatusBar->SetPaneInfo(2, 345, m_pStatusBar->GetPaneStyle(2) | SBPS_OWNERDRAW, clock[2] * clock[1]);

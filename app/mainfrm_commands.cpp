@@ -435,11 +435,11 @@ void CMainFrame::OnEphemerides()
     int32_t type, id;
     TakeEventObject(type, id, true);
     if (type == OBJ_NONE) {
-        ShowStringMessage(61459);
+        ShowStringMessage(IDS_NO_OBJECT_SELECTED);
         return;
     }
     if (IsEarth(type, id) || type == OBJ_DEEPSKY || type == OBJ_STAR || type == OBJ_CONSTELLATION) {
-        ShowStringMessage(61458);
+        ShowStringMessage(IDS_EPHEMERIDES_NOT_AVAILABLE);
         return;
     }
     CWaitCursor wait;
@@ -554,11 +554,11 @@ void CMainFrame::OnReports()
     int32_t type, id;
     TakeEventObject(type, id, true);
     if (IsEarth(type, id)) {
-        ShowStringMessage(61461);
+        ShowStringMessage(IDS_REPORTS_NOT_AVAILABLE);
         return;
     }
     if (type == OBJ_NONE) {
-        ShowStringMessage(61459);
+        ShowStringMessage(IDS_NO_OBJECT_SELECTED);
         return;
     }
     CNX3Doc* doc = ActiveDoc();
@@ -611,7 +611,7 @@ void CMainFrame::OnEscape()
 
 void CMainFrame::AttachMainMenu()
 {
-    HMENU menu = NXLoadMenu(128);
+    HMENU menu = NXLoadMenu(IDR_MAINFRAME);
     if (!menu)
         return;
     // The timer item takes the command of the running state.
@@ -664,7 +664,7 @@ void CMainFrame::PrepareAimTargetMenu()
     // spacecraft, the recent targets and the owner's entry; a choice goes to the Aim panel.
     m_pPanelManager->GetAimTargetMenu();
     if (PanelUI* aim = m_pPanelManager->GetPanelUI(kPanelAim))
-        aim->PrepareMenu(774, CMenu::FromHandle(m_pAimTargetMenu));
+        aim->PrepareMenu(IDR_AIM_TARGET, CMenu::FromHandle(m_pAimTargetMenu));
 }
 
 void CMainFrame::OnHome()

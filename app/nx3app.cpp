@@ -201,11 +201,6 @@ int16_t CNX3App::LoadPlanetaryTables()
     return 1;
 }
 
-void CNX3App::ShutPlanetLibrary()
-{
-    PlanetShuts();
-}
-
 void CNX3App::DestroySplash()
 {
     if (m_pSplashOwner) {

@@ -33,7 +33,6 @@ public:
     void RelayoutAfterOpen();
     int16_t InitDataPaths();
     static int16_t LoadPlanetaryTables();
-    static void ShutPlanetLibrary();
     void SetProgramLocale();
     // Takes the splash window down (the main frame's creation does it).
     void DestroySplash();

@@ -9,6 +9,7 @@
 #include "framework/fixedproj.h"
 #include "framework/objectnames.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -66,10 +67,10 @@ void ComposeTime(CNX3Doc& doc, PrintCaptionTexts& t)
     if (mode == 2)
         fraction += doc.GetUtcOffset() / 24.0;
     JulianDayToDate(day, fraction, year, month, dayOfMonth, hour, minute, second);
-    t.timeKind = Str(mode == 1 ? 3042 : mode == 2 ? 3047 : 3352);
+    t.timeKind = Str(mode == 1 ? IDS_UNIVERSAL : mode == 2 ? IDS_LOCAL : IDS_JULIAN_DATE);
     if (mode == 1 || mode == 2) {
         const int y = int(year), mo = int(month), d = int(dayOfMonth);
-        const std::string era = Str(y < 0 ? 62 : 61);
+        const std::string era = Str(y < 0 ? IDS_ERA_BC : IDS_ERA_AD);
         const int shownYear = y < 0 ? -y : y;
         switch (g_Preferences.m_dateFormat) {
         case 1:
@@ -89,7 +90,7 @@ void ComposeTime(CNX3Doc& doc, PrintCaptionTexts& t)
         } else {
             std::string suffix = " ";
             if (g_Preferences.m_timeFormat == 1) {
-                suffix = Str(h > 11 ? 3354 : 3353);
+                suffix = Str(h > 11 ? IDS_PM_LOWER : IDS_AM_LOWER);
                 if (h > 11)
                     h -= 12;
                 if (h == 0)
@@ -110,7 +111,7 @@ void ComposeLocation(CNX3Doc& doc, PrintCaptionTexts& t)
     doc.GetPositionOwner(ownerType, ownerIndex);
     // A heliocentric observer (no owner body) is named as such; an observer carried
     // by a comet gets the comet's name, like any other owner.
-    t.placeName = type == 3 || ownerType == OBJ_NONE ? Str(3043) : ObjectName(ownerType, ownerIndex);
+    t.placeName = type == 3 || ownerType == OBJ_NONE ? Str(IDS_HELIOCENTRIC_CAPTION) : ObjectName(ownerType, ownerIndex);
     double lon = 0, lat = 0, distance = 0;
     doc.GetPositionValue(lon, lat, distance);
 
@@ -126,32 +127,32 @@ void ComposeLocation(CNX3Doc& doc, PrintCaptionTexts& t)
         lonText = Format("%c%d%s %d'", a.sign, a.whole, kDegree, a.minutes);
         latText = Format("%c%d%s %d'", b.sign, b.whole, kDegree, b.minutes);
     } else {
-        std::string letter = Str(71);
+        std::string letter = Str(IDS_EAST_LETTER);
         AngleParts a{};
         const int convention = ownerType == OBJ_BODY ? BodyLongitudeConvention(ownerIndex) : kLongitudeEast;
         if (convention == kLongitudeEastWest) {
             a = Split(lon, 1);
             if (a.sign == '-')
-                letter = Str(72);
+                letter = Str(IDS_WEST_LETTER);
         } else if (convention == kLongitudeWest) {
             a = Split(2 * kPi - lon, 0);
-            letter = Str(72);
+            letter = Str(IDS_WEST_LETTER);
         } else {
             a = Split(lon, 0);
         }
         lonText = Format("%d%s %d' %s", a.whole, kDegree, a.minutes, letter.c_str());
         const AngleParts b = Split(lat, 2);
-        latText = Format("%d%s %d' %s", b.whole, kDegree, b.minutes, Str(lat < 0 ? 70 : 69).c_str());
+        latText = Format("%d%s %d' %s", b.whole, kDegree, b.minutes, Str(lat < 0 ? IDS_SOUTH_LETTER : IDS_NORTH_LETTER).c_str());
     }
     if (type == 2) {
-        const std::string o = Str(3358);
-        t.longitude = Str(19) + "(" + o + "): " + lonText;
-        t.latitude = Str(20) + "(" + o + "): " + latText;
+        const std::string o = Str(IDS_ORBIT_DEGREE_MARK);
+        t.longitude = Str(IDS_LON) + "(" + o + "): " + lonText;
+        t.latitude = Str(IDS_LAT) + "(" + o + "): " + latText;
     } else {
-        t.longitude = Str(19) + ": " + lonText;
-        t.latitude = Str(20) + ": " + latText;
+        t.longitude = Str(IDS_LON) + ": " + lonText;
+        t.latitude = Str(IDS_LAT) + ": " + latText;
     }
-    t.distance = FormatCaptionDistance(Str(type == 2 || type == 3 ? 3044 : 3045).c_str(), distance);
+    t.distance = FormatCaptionDistance(Str(type == 2 || type == 3 ? IDS_DIST : IDS_HEIGHT).c_str(), distance);
 }
 
 void ComposeView(CNX3Doc& doc, PrintCaptionTexts& t)
@@ -163,23 +164,23 @@ void ComposeView(CNX3Doc& doc, PrintCaptionTexts& t)
         double azimuth = 0, altitude = 0;
         doc.GetDirectionAzmAlt(azimuth, altitude);
         const AngleParts alt = Split(altitude, 2), azm = Split(azimuth, 0);
-        t.viewLine1 = Format("%s: %c%d%s %d'", Str(3054).c_str(), alt.sign, alt.whole, kDegree, alt.minutes);
-        t.viewLine2 = Format("%s: %d%s %d'", Str(3055).c_str(), azm.whole, kDegree, azm.minutes);
+        t.viewLine1 = Format("%s: %c%d%s %d'", Str(IDS_ALT_ABBR).c_str(), alt.sign, alt.whole, kDegree, alt.minutes);
+        t.viewLine2 = Format("%s: %d%s %d'", Str(IDS_AZM_ABBR).c_str(), azm.whole, kDegree, azm.minutes);
     } else {
         double first = 0, second = 0;
         doc.GetDirectionValue(first, second);
         const AngleParts ra = Split(first, 3), dec = Split(second, 2);
-        t.viewLine1 = Format("%s: %d%s %d%s", Str(3268).c_str(), ra.whole, Str(5).c_str(), ra.minutes, Str(2).c_str());
-        t.viewLine2 = Format("%s: %c%d%s %d'", Str(3269).c_str(), dec.sign, dec.whole, kDegree, dec.minutes);
+        t.viewLine1 = Format("%s: %d%s %d%s", Str(IDS_RA).c_str(), ra.whole, Str(IDS_UNIT_H).c_str(), ra.minutes, Str(IDS_UNIT_M).c_str());
+        t.viewLine2 = Format("%s: %c%d%s %d'", Str(IDS_DEC).c_str(), dec.sign, dec.whole, kDegree, dec.minutes);
     }
-    t.viewLine3 = Format("%s %s: %+d%s", doc.GetRollRefPlaneName().c_str(), Str(3056).c_str(),
+    t.viewLine3 = Format("%s %s: %+d%s", doc.GetRollRefPlaneName().c_str(), Str(IDS_PLANE).c_str(),
                          int(doc.UpdateRollAngle()), kDegree);
 }
 
 void ComposeGuides(CNX3Doc& doc, PrintCaptionTexts& t, const std::string& fieldOfView)
 {
     const DisplaySettings& s = doc.GetDisplaySettings();
-    t.grids = Str(3046) + ":\n";
+    t.grids = Str(IDS_GRIDS) + ":\n";
     int listed = 0;
     if (s.m_guidesOn) {
         const struct {
@@ -201,8 +202,8 @@ void ComposeGuides(CNX3Doc& doc, PrintCaptionTexts& t, const std::string& fieldO
         }
     }
     if (listed == 0)
-        t.grids += Str(3051);
-    t.fieldOfView = Str(3052) + ": " + fieldOfView;
+        t.grids += Str(IDS_HIDDEN);
+    t.fieldOfView = Str(IDS_FIELD_OF_VIEW) + ": " + fieldOfView;
 }
 
 }  // namespace

@@ -191,7 +191,6 @@ void KeyWordTable::Add(int32_t id, const char* word)
 }
 
 int KeyWordTable::Count() { return g_KeyWords ? int(g_KeyWords->size()) : 0; }
-int KeyWordTable::UseCount() { return g_KeyWordUses; }
 
 // -------------------------------------------------------- dispatch table --
 
@@ -266,8 +265,6 @@ CommandTarget* CommandHandlerTable::Target(int32_t id)
     const CommandHandlerEntry* e = Find(id);
     return e ? e->target : nullptr;
 }
-
-int CommandHandlerTable::UseCount() { return g_HandlerUses; }
 
 // ---------------------------------------------------------------- arguments --
 

@@ -49,7 +49,6 @@ public:
     static int32_t Find(const char* word);
     static void Add(int32_t id, const char* word);
     static int Count();
-    static int UseCount();
 };
 
 // Up to three arguments of a statement: doubles (kind 0), int32 (kind 1) or words
@@ -118,7 +117,6 @@ public:
     static const CommandHandlerEntry* Find(int32_t id);
     static void Add(int32_t id, VerbFunction verb, CommandTarget* target);
     static CommandTarget* Target(int32_t id);  // the target of a target keyword
-    static int UseCount();
 };
 
 // Lexer. Takes the next word (at most kMaxWordLength characters kept; the buffer must

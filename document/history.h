@@ -42,7 +42,6 @@ public:
     int GetTop() const { return m_top; }
     int GetCurrent() const { return m_current; }
     int GetSize() const { return int(m_groups.size()); }
-    int GetCapacity() const { return m_capacity; }
     const char* GetAt(int index) const
     {
         return index >= 0 && index < GetSize() ? m_groups[size_t(index)].c_str() : nullptr;
@@ -79,9 +78,7 @@ public:
     // Runs entry index with absolute values.
     void Execute(int index, CNX3Doc* doc);
     int32_t GetTag() const { return m_tag; }
-    CMenu* GetMenu() const { return m_pMenu; }
     // The command id of the menu item at a position (newest first).
-    int32_t GetMenuItemId(int position) const { return m_firstId + position; }
     // The labels the menu shows, newest first (kept here as well as in the menu).
     const std::vector<std::string>& GetLabels() const { return m_labels; }
 

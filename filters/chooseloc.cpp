@@ -20,7 +20,7 @@ namespace {
 constexpr double kLongitudeLimit = kPi + 1e-12;
 constexpr double kLatitudeLimit = kHalfPi + 1e-12;
 
-constexpr UINT kLongitudeMenu = 346, kLatitudeMenu = 347;
+constexpr UINT kLongitudeMenu = IDR_LONGITUDE_SIDE, kLatitudeMenu = IDR_LATITUDE_SIDE;
 constexpr UINT kLonText = 19, kLatText = 20, kTitleText = 3141, kFindSitesText = 3145, kOkText = 3146,
                kCancelText = 3147;
 constexpr int kTemplate = IDD_EMPTY_BOX;

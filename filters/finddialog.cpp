@@ -48,7 +48,7 @@ const FindCatalogueEntry* FindCatalogueOf(int code)
 namespace {
 
 enum : int {
-    kTemplate = IDD_FIND, kMenu = 258,
+    kTemplate = IDD_FIND, kMenu = IDR_FIND_CATALOGUES,
     kList = 1877, kSearch = 1001, kListLinks = 3, kLinks = 1839, kFindLabel = 1878, kFieldPlace = 1876,
     kNamesGroup = 1879, kLinksGroup = 1880, kShowLabel = 1881, kField = 10000,
 };
@@ -178,11 +178,11 @@ void CFindDialog::UpdateCaption(bool show)
     CString label;
     if (code >= 10) {
         const std::string item = ItemText(GetSubMenu(top, code / 10), code % 10);
-        label.Format((LPCSTR)Text(3260, "Show %s by %s"), caption.c_str(), item.c_str());
+        label.Format((LPCSTR)Text(IDS_SHOW_KIND_BY, "Show %s by %s"), caption.c_str(), item.c_str());
     } else if (code <= 3) {
-        label.Format((LPCSTR)Text(3258, "Show %s by Proper names"), caption.c_str());
+        label.Format((LPCSTR)Text(IDS_SHOW_BY_PROPER_NAMES, "Show %s by Proper names"), caption.c_str());
     } else {
-        label.Format((LPCSTR)Text(3259, "Show %s"), caption.c_str());
+        label.Format((LPCSTR)Text(IDS_SHOW_KIND, "Show %s"), caption.c_str());
     }
     SetDlgItemText(kShowLabel, label);
     if (menu)

@@ -40,7 +40,6 @@ public:
     // Makes the code the catalogue in use; another catalogue starts at its first row.
     static void SetFindCatalogue(int code);
     static const char* GetIndexFolder() { return FindIndexFolder(); }
-    static HWND GetWindowHandle(HWND window, UINT relation) { return ::GetWindow(window, relation); }
 
     // What the dialog shows now (tests).
     CVirtualList* GetResultList() const { return m_pList; }

@@ -111,9 +111,9 @@ void CFindLocationDialog::ShowFileKind()
     const PlaceKind kind = KindOf(FileIndex());
     CString caption;
     switch (kind) {
-    case PlaceKind::Feature: caption = Text(3086, "Description and origin of name:"); break;
-    case PlaceKind::Landing: caption = Text(3087, "Country, date:"); break;
-    default: caption = Text(3088, "Country, state:"); break;
+    case PlaceKind::Feature: caption = Text(IDS_NAME_DESCRIPTION_CAPTION, "Description and origin of name:"); break;
+    case PlaceKind::Landing: caption = Text(IDS_COUNTRY_DATE_CAPTION, "Country, date:"); break;
+    default: caption = Text(IDS_COUNTRY_STATE_CAPTION, "Country, state:"); break;
     }
     SetDlgItemText(kTextGroup, caption);
     if (CWnd* w = GetDlgItem(kCentredText))
@@ -134,9 +134,9 @@ void CFindLocationDialog::ShowPlace()
     CString size;
     const char* value = p->GetFieldText(2);
     if (kind == PlaceKind::Feature)
-        size.Format("%s: %s %s", (LPCSTR)Text(3089, "Size"), value, (LPCSTR)Text(3, "km"));
+        size.Format("%s: %s %s", (LPCSTR)Text(IDS_SIZE_CAPTION, "Size"), value, (LPCSTR)Text(IDS_UNIT_KM, "km"));
     else if (kind == PlaceKind::Observatory)
-        size.Format("%s: %s %s", (LPCSTR)Text(3045, "Height"), value, (LPCSTR)Text(2, "m"));
+        size.Format("%s: %s %s", (LPCSTR)Text(IDS_HEIGHT, "Height"), value, (LPCSTR)Text(IDS_UNIT_M, "m"));
     SetDlgItemText(kSizeLine, size);
     if (kind == PlaceKind::Feature) {
         const char* t = p->GetText(0);

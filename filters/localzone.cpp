@@ -26,7 +26,7 @@ enum : int {
     kDropDown = 10000,
 };
 enum : UINT {
-    kEraMenu = 293, kFromMenu = 340, kToMenu = 344, kMonthMenu = 345, kWeekMenu = 348, kWeekdayMenu = 349,
+    kEraMenu = IDR_YEAR_ERA, kFromMenu = IDR_DAYLIGHT_FROM_RULE, kToMenu = IDR_DAYLIGHT_TO_RULE, kMonthMenu = IDR_MONTH_WORDS, kWeekMenu = IDR_WEEK_OF_MONTH, kWeekdayMenu = IDR_WEEKDAYS,
     kZoneListMenu = 1,
     kAD = 33166, kBC = 33167, kWeekdayForm = 33210, kCalendarForm = 33211,
     kFromMonth0 = 33240, kFromWeek0 = 33228, kFromDay0 = 33233,

@@ -28,7 +28,7 @@ enum : int {
     kChoiceField = 10000,
 };
 enum : UINT {
-    kDateMenu = 330, kTimeMenu = 331,
+    kDateMenu = IDR_DATE_FORMATS, kTimeMenu = IDR_TIME_FORMATS,
     kDateFormat0 = 33188, kTimeFormat0 = 33191,
     kWeekdayForm = 33210,
     kFindCitiesText = 3148, kSaveFailedText = 59200,

@@ -132,13 +132,6 @@ void CRangeSlider::KeepValuesInRange(BOOL redraw)
         Render();
 }
 
-int CRangeSlider::SetPageSteps(int n)
-{
-    const int old = m_pageSteps;
-    m_pageSteps = n;
-    return old;
-}
-
 int CRangeSlider::GetTickValue(unsigned i) const
 {
     if (i >= m_tickCount)
@@ -175,15 +168,6 @@ void CRangeSlider::SetColors(COLORREF range, COLORREF track, COLORREF thumb, COL
     m_lineColor = line;
     if (redraw)
         Render();
-}
-
-void CRangeSlider::GetColors(COLORREF& range, COLORREF& track, COLORREF& thumb, COLORREF& back, COLORREF& line) const
-{
-    range = m_rangeColor;
-    track = m_trackColor;
-    thumb = m_thumbColor;
-    back = m_backColor;
-    line = m_lineColor;
 }
 
 void CRangeSlider::SetBands(int tickBand, int trackThickness, BOOL redraw)
@@ -224,15 +208,6 @@ void CRangeSlider::SetBands(int tickBand, int trackThickness, BOOL redraw)
     }
     if (redraw)
         Render();
-}
-
-void CRangeSlider::GetBands(int& tickBand, int& trackThickness, int& rest) const
-{
-    int w = 0, h = 0;
-    ClientSize(w, h);
-    tickBand = m_tickBand;
-    trackThickness = m_trackThickness;
-    rest = h - m_tickBand - m_trackThickness;
 }
 
 int CRangeSlider::ValueToPixel(int v) const

@@ -36,18 +36,13 @@ public:
     void SetRange(int min, int max, BOOL redraw);
     void GetValues(int& low, int& high) const { low = m_low; high = m_high; }
     void SetValues(int low, int high, BOOL redraw);
-    unsigned GetStep() const { return m_step; }
     void SetStep(unsigned step) { m_step = step ? step : 1; }
-    int GetPageSteps() const { return m_pageSteps; }
-    int SetPageSteps(int n);
     unsigned GetTickCount() const { return m_tickCount; }
     int GetTickValue(unsigned i) const;
     void SetTickStart(int value, BOOL redraw);
     void SetTickSpacing(unsigned spacing, BOOL redraw);
     void SetColors(COLORREF range, COLORREF track, COLORREF thumb, COLORREF back, COLORREF line, BOOL redraw);
-    void GetColors(COLORREF& range, COLORREF& track, COLORREF& thumb, COLORREF& back, COLORREF& line) const;
     void SetBands(int tickBand, int trackThickness, BOOL redraw);
-    void GetBands(int& tickBand, int& trackThickness, int& rest) const;
 
     // Layout and state the owner's tests look at.
     int GetDragThumb() const { return m_dragThumb; }

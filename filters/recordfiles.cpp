@@ -22,7 +22,7 @@ uint32_t LE32(const uint8_t* p)
 void CannotOpen(const char* path)
 {
     CString text;
-    text.Format(3081, path ? path : "");
+    text.Format(IDS_CANNOT_OPEN_FILE_NAMED, path ? path : "");
     if (text.IsEmpty())
         text.Format("Can't open file %s", path ? path : "");
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -390,7 +390,7 @@ const char* IndexedRecordFile::GetCoordinate(uint16_t field)
 {
     if (field > 1) {
         CString text;
-        text.Format(3270, int(field));
+        text.Format(IDS_BAD_NAME_FIELD, int(field));
         if (text.IsEmpty())
             text.Format("Bad nomField %d in function Features::GetCoordinate", int(field));
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

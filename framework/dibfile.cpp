@@ -31,11 +31,6 @@ uint32_t CountBmpColours(const BmpInfoHeader& h)
     }
 }
 
-uint32_t BmpColourTableSize(const BmpInfoHeader& h)
-{
-    return CountBmpColours(h) * (h.size == 12 ? 3 : 4);
-}
-
 uint32_t BmpRowBytes(const BmpInfoHeader& h)
 {
     return uint32_t((uint64_t(h.bitCount) * uint32_t(h.width) + 31) / 32 * 4);

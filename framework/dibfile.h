@@ -33,7 +33,6 @@ constexpr int64_t kMaxBmpPixels = 64LL * 1024 * 1024;
 // 40-byte header gives a used-colour count.
 uint32_t CountBmpColours(const BmpInfoHeader& header);
 // Bytes of the colour table in the file: 3 a colour for a core header, else 4.
-uint32_t BmpColourTableSize(const BmpInfoHeader& header);
 // The bytes of one pixel row (padded to 4).
 uint32_t BmpRowBytes(const BmpInfoHeader& header);
 

@@ -87,8 +87,6 @@ int FormatFromHeader(const BITMAPINFOHEADER& header)
     }
 }
 
-void DibSurface::SetBlitPalette(HPALETTE palette) { s_blitPalette = palette; }
-
 int DibSurface::GetDisplayFormat()
 {
     HDC screen = ::GetDC(nullptr);

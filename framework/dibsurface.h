@@ -44,7 +44,6 @@ public:
     static int ChooseFormat(int allowedFormats);
     // The palette that Blit realises in the window (the main frame's identity
     // palette in 8-bit modes, else none).
-    static void SetBlitPalette(HPALETTE palette);
 
 private:
     HBITMAP m_hBitmap = nullptr;

@@ -114,7 +114,6 @@ int FW_FindLineBreak(const char* text, long start, long end, const int* widths,
                      long* remainingWidth, long* outPos);
 
 // ---------------------------------------------------------------- system
-void FW_Beep();
 DWORD FW_Ticks();
 DWORD FW_WaitTicks(DWORD milliseconds);
 int FW_RandomRange(int lo, int hi);

@@ -138,11 +138,6 @@ std::string RealPath(const char* p)
 
 } // namespace
 
-void FW_Beep()
-{
-    ::MessageBeep(0xFFFFFFFF);
-}
-
 DWORD FW_Ticks()
 {
     return ::GetTickCount();

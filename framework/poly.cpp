@@ -202,11 +202,6 @@ void NXPoly::SetColour(int32_t redGreen, int32_t blue)
     m_colour = {uint16_t(redGreen & 0xFFFF), uint16_t((uint32_t(redGreen) >> 16) & 0xFFFF), uint16_t(blue)};
 }
 
-void NXPoly::SetSecondColour(int32_t redGreen, int32_t blue)
-{
-    m_secondColour = {uint16_t(redGreen & 0xFFFF), uint16_t((uint32_t(redGreen) >> 16) & 0xFFFF), uint16_t(blue)};
-}
-
 void NXPoly::SetStartRect(int left, int top, int right, int bottom) { m_startRect = {left, top, right, bottom}; }
 
 int16_t NXPoly::ClipToRect(int left, int top, int right, int bottom)
@@ -291,15 +286,6 @@ int NXPoly::ReserveTemp(int count)
     return 1;
 }
 
-void NXPoly::FreeTemp()
-{
-    std::free(m_temp);
-    m_temp = nullptr;
-    m_tempCapacity = 0;
-    if (m_paintPoints != s_clipPoints)
-        m_paintPoints = nullptr;
-}
-
 int NXPoly::CollectPoints()
 {
     m_paintCount = 0;
@@ -345,15 +331,6 @@ int NXPoly::HasVisibleInside(int left, int top, int right, int bottom) const
 }
 
 // ---------------------------------------------------------------- clippers
-
-void ClipPolyEdge(PolyVertex* vertices, int limit, int* count, int code, int capacity)
-{
-    ClipToOutput(vertices, *count, limit, code);
-    int n = std::min(s_clipCount, capacity);
-    for (int i = 0; i < n; ++i)
-        vertices[i] = {double(s_clipPoints[i].x), double(s_clipPoints[i].y), s_clipVisible[i]};
-    *count = n;
-}
 
 const POINT* ClipOutputPoints() { return s_clipPoints; }
 

@@ -55,9 +55,7 @@ public:
     int16_t IsOpen() const { return m_open; }
 
     void SetColour(int32_t redGreen, int32_t blue);
-    void SetSecondColour(int32_t redGreen, int32_t blue);
     void SetFillMode(int16_t mode) { m_mode = mode; }
-    int16_t FillMode() const { return m_mode; }
 
     // Clips to the rectangle; 1 when something remains (the vertices become the
     // clipped polygon), 0 when nothing does.
@@ -75,7 +73,6 @@ public:
     // Makes the temporary point buffer hold `count` points; 0 (reported once)
     // when it cannot, leaving no buffer and a capacity of 0.
     int ReserveTemp(int count);
-    void FreeTemp();
     // The visible vertices as integer points, in ring order from the start
     // vertex, into the temporary buffer (which gets room for 5 more points).
     int CollectPoints();
@@ -90,7 +87,6 @@ public:
     const POINT* PointsToPaint() const { return m_paintPoints; }
     int PaintCount() const { return m_paintCount; }
     const RgbColour16& Colour() const { return m_colour; }
-    const RgbColour16& SecondColour() const { return m_secondColour; }
     void SetStartRect(int left, int top, int right, int bottom);
 
 protected:
@@ -147,7 +143,6 @@ public:
     // The crossing of an edge with a segment, and its parameter on the segment.
     int16_t IntersectEdge(const EdgeRecord& edge, const POINT segment[2], POINT* out, double* t) const;
 
-    int EdgeCount() const { return m_count; }
     EdgeRecord& Edge(int i) { return m_edges[i]; }
 
 private:
@@ -184,7 +179,6 @@ private:
 // limit, 4 y <= limit, 8 y >= limit. The clipped polygon (at most 4200 points)
 // replaces the vertices (`vertices` needs room for it: see NXPoly); its integer
 // points stay in ClipOutputPoints until the next clip.
-void ClipPolyEdge(PolyVertex* vertices, int limit, int* count, int code, int capacity);
 const POINT* ClipOutputPoints();
 
 // Integer clippers over arrays that hold the polygon three times in a row

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/namestrings.h"
+#include "res/resids.h"
 
 namespace {
 constexpr int kLabelChars = 49;
@@ -350,13 +351,13 @@ void ConstellationAbbreviation(int constellation, char out[4])
     out[0] = 0;
     if (constellation < 0 || constellation > 87) return;
     char first[300], second[300];
-    int n1 = LoadNameString(157, first, sizeof first);
+    int n1 = LoadNameString(IDS_CONSTELLATION_ABBR_FIRST, first, sizeof first);
     int offset = 3 * constellation;
     const char* from = nullptr;
     if (offset + 3 <= n1) {
         from = first + offset;
     } else {
-        int n2 = LoadNameString(158, second, sizeof second);
+        int n2 = LoadNameString(IDS_CONSTELLATION_ABBR_SECOND, second, sizeof second);
         offset -= n1 - n1 % 3;
         if (offset >= 0 && offset + 3 <= n2) from = second + offset;
     }
@@ -381,7 +382,7 @@ void AppendBayerFlamsteed(const uint8_t d[4], char* text, size_t size)
         char greek[4] = "";
         if (letter < 100) {
             char table[128];
-            int n = LoadNameString(159, table, sizeof table);
+            int n = LoadNameString(IDS_GREEK_LETTER_ABBR, table, sizeof table);
             if (3 * letter + 3 <= n) {
                 std::memcpy(greek, table + 3 * letter, 3);
                 greek[3] = 0;

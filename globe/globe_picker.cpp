@@ -10,12 +10,6 @@ PickerProjection& GetPickerProjection()
     return projection;
 }
 
-int PickerProjection::SetGlobeProjection(int body, double distance, const double frame[9], double angle,
-                                         int16_t* screenRadius)
-{
-    return SetGlobeProjectionForRadius(GetPlanetRadius(body), distance, frame, angle, screenRadius);
-}
-
 int PickerProjection::SetGlobeProjectionForRadius(double radius, double distance, const double frame[9],
                                                   double angle, int16_t* screenRadius)
 {

@@ -13,7 +13,6 @@ public:
     // g_pSkyViewState designates now). 1 and the screen radius within which every pixel
     // lies on the globe; 0 and nothing changed when the eye is inside the body, the angle is
     // unusable or the globe would be too large to measure in 16-bit pixels.
-    int SetGlobeProjection(int body, double distance, const double frame[9], double angle, int16_t* screenRadius);
     int SetGlobeProjectionForRadius(double radius, double distance, const double frame[9], double angle,
                                     int16_t* screenRadius);
     // Same, with the projection scale given instead of read from the view state.

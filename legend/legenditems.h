@@ -104,7 +104,6 @@ public:
     PrintItem* SetOrientation(int orientation) override;
     int Draw(CDC* dc, double scale) override;
     void GetContentRect(RECT* out) const override;
-    int Margin() const { return m_margin; }
 
 private:
     int m_margin = 108;

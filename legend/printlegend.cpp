@@ -6,6 +6,7 @@
 #include "platform/afx.h"
 #include "legend/astrosymbol.h"
 #include "legend/legendlayout.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,12 +108,12 @@ PrintLegend::PrintLegend()
     const COLORREF* red = PrintPanel::kRedRamp;
     const char* icon = FW_ResolveMediaPath("MEDIA:PRINT:PRNICON.BMP");
     m_items.push_back(std::make_unique<PrintBitmapItem>(Descriptor(10, 0, 1, 40, kBlack, 1), icon));
-    auto time = std::make_unique<PrintTextBox>(Descriptor(11, 70, 0, 40, kBlack, 0), Str(3351), std::string(), 0);
-    auto location = std::make_unique<PrintTitledTextBox>(Descriptor(12, 70, 0, 40, kBlack, 0), Colon(21),
+    auto time = std::make_unique<PrintTextBox>(Descriptor(11, 70, 0, 40, kBlack, 0), Str(IDS_TIME_CAPTION), std::string(), 0);
+    auto location = std::make_unique<PrintTitledTextBox>(Descriptor(12, 70, 0, 40, kBlack, 0), Colon(IDS_LOCATION),
                                                          std::string(), std::string(), 0);
-    auto view = std::make_unique<PrintTitledTextBox>(Descriptor(13, 70, 0, 40, kBlack, 0), Str(3321), std::string(),
+    auto view = std::make_unique<PrintTitledTextBox>(Descriptor(13, 70, 0, 40, kBlack, 0), Str(IDS_VIEW_CAPTION), std::string(),
                                                      std::string(), 0);
-    auto guides = std::make_unique<PrintTextBox>(Descriptor(14, 70, 0, 40, kBlack, 0), Colon(148), std::string(), 0);
+    auto guides = std::make_unique<PrintTextBox>(Descriptor(14, 70, 0, 40, kBlack, 0), Colon(IDS_GUIDES), std::string(), 0);
     for (PrintPanel* box : {static_cast<PrintPanel*>(time.get()), static_cast<PrintPanel*>(location.get()),
                             static_cast<PrintPanel*>(view.get()), static_cast<PrintPanel*>(guides.get())})
         box->SetRamps(grey, 16, red, 5);
@@ -120,17 +121,17 @@ PrintLegend::PrintLegend()
     m_items.push_back(std::move(location));
     m_items.push_back(std::move(view));
     m_items.push_back(std::move(guides));
-    m_items.push_back(std::make_unique<PrintMagnitudeScale>(Descriptor(15, 70, 1, 46, kScaleColour, 1), Str(3313), 76,
+    m_items.push_back(std::make_unique<PrintMagnitudeScale>(Descriptor(15, 70, 1, 46, kScaleColour, 1), Str(IDS_STELLAR_MAGNITUDES), 76,
                                                             8, -0.4, 8.0));
-    m_items.push_back(std::make_unique<PrintDoubleStarScale>(Descriptor(16, 70, 1, 46, kScaleColour, 1), Str(3314), 5,
-                                                             88, 10, Str(3322), 8.1));
-    m_items.push_back(std::make_unique<PrintVariableStarScale>(Descriptor(17, 70, 1, 46, kScaleColour, 1), Str(3315),
-                                                               5, 46, Str(3323), 8.1));
+    m_items.push_back(std::make_unique<PrintDoubleStarScale>(Descriptor(16, 70, 1, 46, kScaleColour, 1), Str(IDS_DOUBLE_OR_MULTIPLE), 5,
+                                                             88, 10, Str(IDS_JOINT_MAGNITUDES), 8.1));
+    m_items.push_back(std::make_unique<PrintVariableStarScale>(Descriptor(17, 70, 1, 46, kScaleColour, 1), Str(IDS_VARIABLE),
+                                                               5, 46, Str(IDS_MAX_BRIGHTNESS), 8.1));
     for (int id = 18; id <= 21; ++id)
         m_items.push_back(
-            std::make_unique<PrintSymbolList>(Descriptor(id, 70, 1, 46, kListColour, 1), Str(UINT(3316 + id - 18))));
+            std::make_unique<PrintSymbolList>(Descriptor(id, 70, 1, 46, kListColour, 1), Str(UINT(IDS_LEGEND_LIST_FIRST + id - 18))));
     m_items.push_back(
-        std::make_unique<PrintTwoColumnSymbolList>(Descriptor(22, 70, 1, 46, kSolarColour, 1), Str(3320)));
+        std::make_unique<PrintTwoColumnSymbolList>(Descriptor(22, 70, 1, 46, kSolarColour, 1), Str(IDS_SOLAR_SYSTEM_OBJECTS)));
     for (const SymbolRow& row : kSymbolRows)
         if (auto* list = dynamic_cast<PrintSymbolList*>(FindItem(row.list)))
             list->AddEntry(row.code, 0, row.label ? (Str(row.label) + (row.colon ? ":" : "")).c_str() : nullptr,
@@ -243,8 +244,8 @@ void PrintLegend::SetSymbolStates(const DisplaySettings* s)
 {
     if (!s)
         return;
-    const std::string general[4] = {Str(3051), Str(3296), Str(3297), Str(3298)};
-    const std::string bodies[4] = {Str(3051), Str(3296), Str(3299), Str(3298)};
+    const std::string general[4] = {Str(IDS_HIDDEN), Str(IDS_ICON), Str(IDS_AREA), Str(IDS_IMAGE)};
+    const std::string bodies[4] = {Str(IDS_HIDDEN), Str(IDS_ICON), Str(IDS_DISK), Str(IDS_IMAGE)};
     for (int id = 18; id <= 22; ++id)
         if (auto* list = dynamic_cast<PrintSymbolList*>(FindItem(id))) {
             list->ClearEntries();

@@ -1,6 +1,7 @@
 #include "mediaobjects/columnreader.h"
 #include "platform/core_regularfile.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -40,7 +41,7 @@ ColumnTextReader::ColumnTextReader(const char* path, int skipColumns, char comme
     m_file = m_path.empty() ? nullptr : NXOpenRegularStream(m_path.c_str(), "r");
     if (!m_file && !quiet) {
         CString text;
-        text.Format(3081, m_path.c_str());
+        text.Format(IDS_CANNOT_OPEN_FILE_NAMED, m_path.c_str());
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     }
 }

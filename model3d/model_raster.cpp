@@ -554,12 +554,3 @@ void FillModelTriangleFast(const Model3DTarget& t, const TrianglePicture<uint8_t
         ScalarSpan<uint8_t, false>(RowStart<uint8_t>(t, row, first), p.texels, size_t(p.width), s, 0, nullptr);
     });
 }
-
-bool ModelFillIsVectorised()
-{
-#ifdef NX_MODEL_AVX2
-    return FillKernel() == NXKernel::Avx2;
-#else
-    return false;
-#endif
-}

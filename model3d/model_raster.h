@@ -61,4 +61,3 @@ extern bool g_modelFillPlain;
 // pixel); Best (the default) is the fastest this processor runs.
 extern NXKernel g_modelFillKernel;
 // Whether the fast fill uses the vector instructions on this processor.
-bool ModelFillIsVectorised();

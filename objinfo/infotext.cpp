@@ -2,6 +2,7 @@
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,15 +29,15 @@ std::string FormatDistance(double au, std::string* unit)
     char text[64];
     std::string u;
     if (au > 0.1) {
-        u = Res(3116);
+        u = Res(IDS_UNIT_AU_DOTTED);
         std::snprintf(text, sizeof text, "%.2f %s", au, u.c_str());
     } else {
-        u = Res(3);
+        u = Res(IDS_UNIT_KM);
         const double km = au * kAuKm;
         if (km > 100000)
-            std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000000, Res(3117).c_str(), u.c_str());
+            std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000000, Res(IDS_MILLION_ABBR).c_str(), u.c_str());
         else if (km > 100)
-            std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000, Res(3118).c_str(), u.c_str());
+            std::snprintf(text, sizeof text, "%.2f %s.%s", km / 1000, Res(IDS_THOUSAND_ABBR).c_str(), u.c_str());
         else
             std::snprintf(text, sizeof text, "%.2f %s", km, u.c_str());
     }
@@ -50,8 +51,8 @@ std::string FormatRightAscension(double ra)
     int16_t h = 0, m = 0, s = 0;
     rad_to_hour(ra, &h, &m, &s);
     char text[64];
-    std::snprintf(text, sizeof text, "%02d%s %02d%s %02d%s", h, Res(5).c_str(), m, Res(2).c_str(), s,
-                  Res(6).c_str());
+    std::snprintf(text, sizeof text, "%02d%s %02d%s %02d%s", h, Res(IDS_UNIT_H).c_str(), m, Res(IDS_UNIT_M).c_str(), s,
+                  Res(IDS_UNIT_S).c_str());
     return text;
 }
 

@@ -44,8 +44,6 @@ void Matrix4x4::ScaleAssign(double s)
         e *= s;
 }
 
-void Matrix4x4::MultiplyAssign(const Matrix4x4& b) { *this = Matrix4x4Multiply(*this, b); }
-
 void Matrix4x4::Transpose()
 {
     for (int r = 0; r < 4; ++r)
@@ -148,50 +146,6 @@ Matrix4x4 Matrix4x4Translation(const Point3D& p)
     return m;
 }
 
-Matrix4x4 Matrix4x4Scaling(const Point3D& p)
-{
-    Matrix4x4 m = Identity();
-    *m.At(0, 0) = p.x;
-    *m.At(1, 1) = p.y;
-    *m.At(2, 2) = p.z;
-    return m;
-}
-
-Matrix4x4 Matrix4x4MirrorX()
-{
-    Matrix4x4 m = Identity();
-    *m.At(0, 0) = -1;
-    return m;
-}
-
-Matrix4x4 Matrix4x4MirrorY()
-{
-    Matrix4x4 m = Identity();
-    *m.At(1, 1) = -1;
-    return m;
-}
-
-Matrix4x4 Matrix4x4MirrorZ()
-{
-    Matrix4x4 m = Identity();
-    *m.At(2, 2) = -1;
-    return m;
-}
-
-Matrix4x4 Matrix4x4Add(const Matrix4x4& a, const Matrix4x4& b)
-{
-    Matrix4x4 m = a;
-    m.AddAssign(b);
-    return m;
-}
-
-Matrix4x4 Matrix4x4Subtract(const Matrix4x4& a, const Matrix4x4& b)
-{
-    Matrix4x4 m = a;
-    m.SubAssign(b);
-    return m;
-}
-
 Matrix4x4 Matrix4x4Multiply(const Matrix4x4& a, const Matrix4x4& b)
 {
     Matrix4x4 m;
@@ -202,13 +156,6 @@ Matrix4x4 Matrix4x4Multiply(const Matrix4x4& a, const Matrix4x4& b)
                 sum += a.Get(r, k) * b.Get(k, c);
             *m.At(r, c) = sum;
         }
-    return m;
-}
-
-Matrix4x4 Matrix4x4Scale(const Matrix4x4& a, double s)
-{
-    Matrix4x4 m = a;
-    m.ScaleAssign(s);
     return m;
 }
 

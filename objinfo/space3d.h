@@ -37,7 +37,6 @@ struct Matrix4x4 {
     void SubAssign(const Matrix4x4& b);
     void ScaleAssign(double s);
     // this = this x b.
-    void MultiplyAssign(const Matrix4x4& b);
     void Transpose();
     // Gauss-Jordan elimination in place, without row exchanges; a singular matrix
     // (a zero pivot) is left as it is and false returned.
@@ -50,14 +49,7 @@ Matrix4x4 Matrix4x4RotationZ(double angle);
 // About a unit axis.
 Matrix4x4 Matrix4x4RotationAxis(const Point3D& axis, double angle);
 Matrix4x4 Matrix4x4Translation(const Point3D& p);
-Matrix4x4 Matrix4x4Scaling(const Point3D& p);
-Matrix4x4 Matrix4x4MirrorX();
-Matrix4x4 Matrix4x4MirrorY();
-Matrix4x4 Matrix4x4MirrorZ();
-Matrix4x4 Matrix4x4Add(const Matrix4x4& a, const Matrix4x4& b);
-Matrix4x4 Matrix4x4Subtract(const Matrix4x4& a, const Matrix4x4& b);
 Matrix4x4 Matrix4x4Multiply(const Matrix4x4& a, const Matrix4x4& b);
-Matrix4x4 Matrix4x4Scale(const Matrix4x4& a, double s);
 
 // The point times the matrix. A matrix whose element (2, 3) is non-zero is a
 // perspective: w (from the untransformed point) above 0.01 divides the result; at or

@@ -87,7 +87,7 @@ void NXActivityUI::BuildControls()
         m_pWnd->ShowControl(id, FALSE);
     for (int i = 0; i < 5; ++i)
         if (!m_stepMenus[i].GetSafeHmenu())
-            m_stepMenus[i].Attach(NXLoadMenu(UINT(779 + i)));
+            m_stepMenus[i].Attach(NXLoadMenu(UINT(IDR_CONTROL_POSITION_STEP + i)));
     ShowQuantity();
     ShowCoordSysChoice();
     m_pWnd->ScrollListField(kDistanceUnitList, m_pDocument->GetDistanceStepUnit());

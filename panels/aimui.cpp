@@ -85,13 +85,13 @@ void NXViewUI::BuildControls()
     m_pWnd->BuildControls(tall ? 4 : 5);
     ShowFields();
     if (!m_directionMenu.GetSafeHmenu())
-        m_directionMenu.Attach(NXLoadMenu(787));
+        m_directionMenu.Attach(NXLoadMenu(IDR_AIM_DIRECTION));
     if (!m_targetMenu.GetSafeHmenu()) {
-        m_targetMenu.Attach(NXLoadMenu(774));
+        m_targetMenu.Attach(NXLoadMenu(IDR_AIM_TARGET));
         BuildTargetMenu();
     }
     if (!m_zoomMenu.GetSafeHmenu())
-        m_zoomMenu.Attach(NXLoadMenu(775));
+        m_zoomMenu.Attach(NXLoadMenu(IDR_AIM_ZOOM));
     ShowAll();
     m_azmAltMode = m_pDocument->IsAzmAltMode();
     m_directionLocked = !m_pDocument->CanChangeDirection();
@@ -170,7 +170,7 @@ void NXViewUI::FillPrevious(CMenu* popup, const CRecentCommands* list, UINT firs
 
 void NXViewUI::PrepareMenu(UINT menuId, CMenu* menu)
 {
-    if (menuId != 774 || !menu || !m_pDocument)
+    if (menuId != IDR_AIM_TARGET || !menu || !m_pDocument)
         return;
     const int32_t type = m_pDocument->GetPositionType();
     const bool hasOwner = menu->GetMenuItemCount() > 0 && menu->GetMenuItemID(0) == 38602;
@@ -193,13 +193,13 @@ CMenu* NXViewUI::GetPopupMenu(UINT menuId)
 {
     g_ObjectMenuTarget = this;
     switch (menuId) {
-    case 774:
+    case IDR_AIM_TARGET:
         if (m_pManager)
             m_pManager->GetObjectMenus().UpdateSelectedObjectEntries(m_pDocument);
         UpdateSpacecraftEntry();
         FillPrevious(m_targetMenu.GetSubMenu(0), m_pRecentTargets.get(), 39369);
         return m_targetMenu.GetSafeHmenu() ? &m_targetMenu : nullptr;
-    case 775:
+    case IDR_AIM_ZOOM:
         FillPrevious(m_zoomMenu.GetSubMenu(0), m_pRecentZooms.get(), 39366);
         return m_zoomMenu.GetSafeHmenu() ? &m_zoomMenu : nullptr;
     case 787: return m_directionMenu.GetSafeHmenu() ? &m_directionMenu : nullptr;
@@ -228,7 +228,7 @@ void NXViewUI::UpdateFromDocument()
         ShowLockSprite();
         EnableDirectionFields();
     }
-    PrepareMenu(774, m_targetMenu.GetSubMenu(0));
+    PrepareMenu(IDR_AIM_TARGET, m_targetMenu.GetSubMenu(0));
     int32_t type = 0, index = -1;
     m_pDocument->GetCenterOn(type, index, 1);
     if (type != m_recordedTargetType || index != m_recordedTargetIndex)

@@ -222,7 +222,6 @@ public:
     BOOL DrawFace(CDC* dc, CBitmap* face) override;
     int GetCount() const { return m_count; }
     const std::string& GetLabel() const { return m_label; }
-    const std::string& GetChoices() const { return m_choices; }
     // Item i of the list (the text between the i-th and the next ';').
     static std::string Item(const std::string& list, int i);
 
@@ -267,7 +266,6 @@ private:
 class CChoicePopupButton : public CChoiceButton {
 public:
     void SetPopupWidth(int width) { m_popupWidth = width; }
-    int GetPopupWidth() const { return m_popupWidth; }
     // Shows the popup menu under the button (the press of a choice button).
     void OpenPopup();
 protected:
@@ -290,7 +288,6 @@ public:
     void SetMenuId(int id) { m_menuId = id; }
     int GetMenuId() const { return m_menuId; }
     void SetFieldFont(CFont* font) { m_pFont = font; }
-    CFont* GetFieldFont() const { return m_pFont; }
     void SetTextColour(COLORREF colour, BOOL followSystem);
     bool IsPressed() const { return m_pressed != 0; }
     void Draw(CDC* dc, int w, int h);

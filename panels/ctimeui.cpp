@@ -101,7 +101,7 @@ void NXVarCTimeUI::BuildControls()
 
 void NXVarCTimeUI::BuildStepMenu()
 {
-    if (!m_unitMenu.Attach(NXLoadMenu(778)))
+    if (!m_unitMenu.Attach(NXLoadMenu(IDR_CONTROL_TIME_STEP)))
         return;
     CMenu* step = m_unitMenu.GetSubMenu(0);
     if (!step)
@@ -151,7 +151,7 @@ void NXVarCTimeUI::FillPreviousMenu()
 
 CMenu* NXVarCTimeUI::GetPopupMenu(UINT menuId)
 {
-    if (menuId != 778 || !m_unitMenu.GetSafeHmenu())
+    if (menuId != IDR_CONTROL_TIME_STEP || !m_unitMenu.GetSafeHmenu())
         return nullptr;
     g_ObjectMenuTarget = this;
     FillPreviousMenu();

@@ -127,13 +127,6 @@ bool PanelResourceSet::FindControlSet(int setId, std::vector<ControlRecord>& rec
     return ReadControlSet(m_data, m_size, setId, records);
 }
 
-bool PanelResourceSet::HasControlSet(int setId) const
-{
-    const uint8_t* e;
-    size_t n;
-    return FindEntry(m_data, m_size, kTagControlSets, setId, e, n);
-}
-
 bool PanelsUseAlternativeFont()
 {
     CString language;

@@ -42,7 +42,6 @@ public:
     PanelResourceSet() = default;
     ~PanelResourceSet() override;
     void SetResourceId(int id) { m_resourceId = id; }
-    int GetResourceId() const { return m_resourceId; }
     // Finds the layout in the current resource module (a localised bundle may replace it),
     // loads the bitmap and makes the fonts; 1 on success.
     int Load();
@@ -57,7 +56,6 @@ public:
 
     bool FindLayout(int layoutId, int& width, int& height) const;
     bool FindControlSet(int setId, std::vector<ControlRecord>& records) const;
-    bool HasControlSet(int setId) const;
 
     CBitmap* GetBitmap() { return &m_bitmap; }
     CFont* GetNormalFont() { return &m_normalFont; }

@@ -131,11 +131,11 @@ void NXLocationUI::BuildControls()
     if (auto* b = dynamic_cast<CBevelButton*>(m_pWnd->GetControl(kObserverButton)))
         b->SetDisabledSprite(CPoint(243, 75));
     if (!m_distanceMenu.GetSafeHmenu())
-        m_distanceMenu.Attach(NXLoadMenu(773));
+        m_distanceMenu.Attach(NXLoadMenu(IDR_LOCATION_DISTANCE));
     if (!m_ownerMenu.GetSafeHmenu())
-        m_ownerMenu.Attach(NXLoadMenu(771));
+        m_ownerMenu.Attach(NXLoadMenu(IDR_LOCATION_OWNER));
     if (!m_siteMenu.GetSafeHmenu())
-        m_siteMenu.Attach(NXLoadMenu(785));
+        m_siteMenu.Attach(NXLoadMenu(IDR_LOCATION_SITES));
     for (int id : {kLonDeg, kLonMin, kLonDegMark, kLonMinMark, kLatDeg, kLatMin, kLatDegMark, kLatMinMark, kDistance,
                    kUnitList})
         m_pWnd->ShowControl(id, TRUE);
@@ -971,16 +971,16 @@ CMenu* NXLocationUI::GetPopupMenu(UINT menuId)
         return nullptr;
     CMenu* result = nullptr;
     switch (menuId) {
-    case 771:
+    case IDR_LOCATION_OWNER:
         m_pManager->GetObjectMenus().UpdateSelectedObjectEntries(m_pDocument);
         BuildOwnerMenu();
         result = &m_ownerMenu;
         break;
-    case 773:
+    case IDR_LOCATION_DISTANCE:
         BuildDistanceMenu();
         result = &m_distanceMenu;
         break;
-    case 785:
+    case IDR_LOCATION_SITES:
         PrepareSiteMenu();
         result = &m_siteMenu;
         break;
@@ -1034,7 +1034,7 @@ void NXLocationUI::BuildOwnerMenu()
 void NXLocationUI::BuildDistanceMenu()
 {
     m_distanceMenu.DestroyMenu();
-    m_distanceMenu.Attach(NXLoadMenu(773));
+    m_distanceMenu.Attach(NXLoadMenu(IDR_LOCATION_DISTANCE));
     CMenu* popup = m_distanceMenu.GetSubMenu(0);
     if (!popup)
         return;
@@ -1044,8 +1044,10 @@ void NXLocationUI::BuildDistanceMenu()
     char owner[128] = "";
     GetObjectName(ot, oi, owner, sizeof owner);
     // Units first.
-    const UINT unitsMenu = type == PositionType::Surface ? 792 : type == PositionType::TrackSurface ? 793
-                           : type == PositionType::TrackBody ? 794 : 795;
+    const UINT unitsMenu = type == PositionType::Surface        ? IDR_SURFACE_HEIGHT_UNITS
+                           : type == PositionType::TrackSurface ? IDR_TRACK_SURFACE_UNITS
+                           : type == PositionType::TrackBody    ? IDR_TRACK_BODY_UNITS
+                                                                : IDR_SUN_DISTANCE_UNITS;
     auto insertPopup = [&](UINT menuId, int position) {
         CMenu loaded;
         if (!loaded.Attach(NXLoadMenu(menuId)))
@@ -1067,9 +1069,9 @@ void NXLocationUI::BuildDistanceMenu()
         const CString text = CString(owner) + " " + LoadText(IDS_SURFACE);
         popup->ModifyMenu(39413, MF_BYCOMMAND | MF_STRING, 39400, text);
         if (ot == OBJ_BODY && oi == 2)
-            insertPopup(788, 4);
+            insertPopup(IDR_EARTH_MOUNTAINS, 4);
         else if (ot == OBJ_BODY && oi == 3)
-            insertPopup(789, 4);
+            insertPopup(IDR_MARS_MOUNTAINS, 4);
         break;
     }
     case PositionType::TrackSurface:
@@ -1090,7 +1092,7 @@ void NXLocationUI::BuildDistanceMenu()
     default:
         popup->DeleteMenu(39400, MF_BYCOMMAND);
         popup->ModifyMenu(39413, MF_BYCOMMAND | MF_STRING, 39424, LoadText(IDS_SUN_CENTER));
-        insertPopup(796, 4);
+        insertPopup(IDR_ORBIT_RADII, 4);
         break;
     }
 }

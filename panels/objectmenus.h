@@ -88,7 +88,6 @@ public:
     int GetConstellationCount() const { return int(m_ids[2].size()); }
     int GetStarCount() const { return int(m_ids[3].size()); }
     int GetDeepSkyCount() const { return int(m_ids[4].size()); }
-    SurfaceFeatureIndex& GetFeatureIndex() { return m_features; }
     // 1 when the handle is one of these menus (panels lend them into their own menus).
     int OwnsMenu(HMENU menu) const;
 

@@ -884,13 +884,6 @@ void PanelManager::FormatSignificant(const double* value, int16_t digits, char* 
     std::snprintf(buffer, size, "%s", text.c_str());
 }
 
-void PanelManager::GetUnitName(int16_t unit, CString& out)
-{
-    static const UINT kIds[5] = {2, 3, 3192, 3193, 3038};
-    if (unit >= 0 && unit < 5)
-        out.LoadString(kIds[unit]);
-}
-
 void PanelManager::GetDistanceUnitRange(int16_t& first, int16_t& last) const
 {
     if (m_pDocument)
@@ -1003,5 +996,5 @@ void PanelManager::ReloadBitmap()
 CMenu* PanelManager::GetAimTargetMenu()
 {
     PanelUI* aim = m_controllers[kPanelAim];
-    return aim ? aim->GetPopupMenu(774) : nullptr;
+    return aim ? aim->GetPopupMenu(IDR_AIM_TARGET) : nullptr;
 }

@@ -55,7 +55,6 @@ public:
     void ShowPanel(int windowId, BOOL show);
     void Relayout();
     void SetDockState(int state) { m_dockState = state; }
-    int GetDockState() const { return m_dockState; }
     BOOL IsFloating() const { return m_dockState == 3; }
     void SetDocked(int docked) { m_docked = docked; }
     BOOL IsDocked() const { return m_docked != 0; }
@@ -163,10 +162,8 @@ public:
     PanelColumnWnd* GetColumnB() const { return m_pColumnB; }
     PanelColumnWnd* GetSingleColumn() const { return m_pSingleColumn; }
     PanelFrameWnd* GetObserverFrame() const { return m_pObserverFrame; }
-    PanelFrameWnd* GetPreviewFrame() const { return m_pPreviewFrame; }
     PanelResourceSet* GetResources() { return &m_resources; }
     FrameLink* GetMainFrame() const { return m_pFrame; }
-    int GetDockState(int column) const { return column >= 0 && column < 3 ? m_dockStates[column] : 0; }
     // The screen x just right of the first floating column, when a floating column is there.
     bool GetFloatingColumnRight(int& right) const;
     CPoint GetPosition(int which) const
@@ -190,7 +187,6 @@ public:
     // A value with n significant digits (see fieldrules::FormatSignificant).
     static void FormatSignificant(const double* value, int16_t digits, char* buffer, size_t size);
     // Name of a distance unit: m, km, thousand km, million km, au; another unit leaves out.
-    static void GetUnitName(int16_t unit, CString& out);
     // The distance units offered for the document's position type (first to last).
     void GetDistanceUnitRange(int16_t& first, int16_t& last) const;
     // The unit in which a distance (au) reads 1 to 99999, kept in the document when found.

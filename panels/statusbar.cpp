@@ -25,7 +25,7 @@ int CMainStatusBar::InitPanes(int count)
         return 0;
     m_states.assign(size_t(count), 0);
     int layout[7];
-    if (LoadPaneLayout(368, layout) && layout[2] > 0 && layout[3] > 0) {
+    if (LoadPaneLayout(IDS_BUSY_PANE_LAYOUT, layout) && layout[2] > 0 && layout[3] > 0) {
         m_stripPeriod = layout[2];
         m_stripHeight = layout[3];
     }

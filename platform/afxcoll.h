@@ -59,7 +59,6 @@ public:
         Reserve((size_t)nNewSize);
         m_v.resize((size_t)nNewSize);
     }
-    void FreeExtra() { m_v.shrink_to_fit(); }
     void RemoveAll() { m_v.clear(); m_v.shrink_to_fit(); }
 
     const TYPE& GetAt(INT_PTR nIndex) const { return m_v[(size_t)nIndex]; }

@@ -99,7 +99,6 @@ public:
     virtual UINT Read(void* lpBuf, UINT nCount);   // bytes read; fewer at the end of the file
     virtual void Write(const void* lpBuf, UINT nCount);
     virtual LONG Seek(LONG lOff, UINT nFrom);      // new position
-    DWORD SeekToEnd();
     void SeekToBegin();
     virtual DWORD GetLength() const;
     virtual DWORD GetPosition() const;
@@ -116,7 +115,6 @@ public:
     // FALSE when the file does not exist.
     static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
     BOOL GetStatus(CFileStatus& rStatus) const;
-    static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
     static void Remove(LPCTSTR lpszFileName);
 
     UINT m_hFile;  // POSIX descriptor, or hFileNull
@@ -180,8 +178,6 @@ public:
 
     BOOL IsLoading() const { return (m_nMode & load) != 0; }
     BOOL IsStoring() const { return (m_nMode & load) == 0; }
-    BOOL IsByteSwapping() const { return FALSE; }
-    BOOL IsBufferEmpty() const { return m_cur == m_max; }
     CFile* GetFile() const { return m_pFile; }
 
     UINT Read(void* lpBuf, UINT nMax);
@@ -193,7 +189,6 @@ public:
 
     BOOL ReadString(CString& rString);
     LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
-    void WriteString(LPCTSTR lpsz);
 
     DWORD ReadCount();
     void WriteCount(DWORD dwCount);

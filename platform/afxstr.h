@@ -52,24 +52,17 @@ public:
 
     int Compare(LPCTSTR lpsz) const;         // byte order (unsigned): <0, 0, >0
     int CompareNoCase(LPCTSTR lpsz) const;   // Windows-1252 case folding
-    int Collate(LPCTSTR lpsz) const { return Compare(lpsz); }
-    int CollateNoCase(LPCTSTR lpsz) const { return CompareNoCase(lpsz); }
 
     CString Mid(int nFirst) const;
     CString Mid(int nFirst, int nCount) const;   // clamped to the string
     CString Left(int nCount) const;
     CString Right(int nCount) const;
-    CString SpanIncluding(LPCTSTR lpszCharSet) const;
-    CString SpanExcluding(LPCTSTR lpszCharSet) const;
 
     void MakeUpper();
     void MakeLower();
-    void MakeReverse();
     int Replace(char chOld, char chNew);
     int Replace(LPCTSTR lpszOld, LPCTSTR lpszNew);
     int Remove(char ch);
-    int Insert(int nIndex, char ch);
-    int Insert(int nIndex, LPCTSTR psz);
     int Delete(int nIndex, int nCount = 1);
 
     void TrimLeft();                       // white space: space, \t, \n, \v, \f, \r
@@ -96,10 +89,6 @@ public:
 
     LPTSTR GetBuffer(int nMinBufLength);   // writable, nMinBufLength+1 bytes at least
     void ReleaseBuffer(int nNewLength = -1);
-    LPTSTR GetBufferSetLength(int nNewLength);
-    void FreeExtra() { m_s.shrink_to_fit(); }
-    LPTSTR LockBuffer() { return GetBuffer(0); }
-    void UnlockBuffer() {}
 
 private:
     std::string m_s;

@@ -101,11 +101,9 @@ public:
     operator const RECT*() const { return this; }
 
     BOOL IsRectEmpty() const { return left >= right || top >= bottom; }
-    BOOL IsRectNull() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
     BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
     void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
     void SetRectEmpty() { left = top = right = bottom = 0; }
-    void CopyRect(const RECT* r) { *static_cast<RECT*>(this) = *r; }
     BOOL EqualRect(const RECT* r) const
     {
         return left == r->left && top == r->top && right == r->right && bottom == r->bottom;
@@ -120,11 +118,6 @@ public:
     void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
     void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
     void OffsetRect(SIZE s) { OffsetRect(s.cx, s.cy); }
-    void NormalizeRect()
-    {
-        if (left > right) { LONG t = left; left = right; right = t; }
-        if (top > bottom) { LONG t = top; top = bottom; bottom = t; }
-    }
     BOOL IntersectRect(const RECT* a, const RECT* b);
     BOOL UnionRect(const RECT* a, const RECT* b);
     BOOL SubtractRect(const RECT* a, const RECT* b);
@@ -376,7 +369,6 @@ public:
         m_text = text ? text : "";
         m_bTextSet = TRUE;
     }
-    void ContinueRouting() { m_bContinueRouting = TRUE; }
     // Routes the update through target; returns TRUE when a handler answered.
     BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 };
@@ -447,9 +439,7 @@ public:
     CFrameWnd* GetParentFrame() const;
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
-    int SetDlgCtrlID(int nID);
     CWnd* GetWindow(UINT nCmd) const;
-    CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const { return GetWindow(nFlag); }
     BOOL IsChild(const CWnd* pWnd) const;
 
     // State and geometry
@@ -477,9 +467,6 @@ public:
     BOOL SetForegroundWindow();
     CWnd* SetActiveWindow();
     static CWnd* GetActiveWindow();
-    static CWnd* GetForegroundWindow();
-    static CWnd* GetDesktopWindow();
-    static CWnd* WindowFromPoint(POINT pt);
 
     // Painting
     void Invalidate(BOOL bErase = TRUE);
@@ -489,7 +476,6 @@ public:
     void UpdateWindow();
     BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, class CRgn* prgnUpdate = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
     CDC* GetDC();
     CDC* GetWindowDC();
     int ReleaseDC(CDC* pDC);
@@ -597,9 +583,6 @@ protected:
     afx_msg void OnDropFiles(HDROP hDropInfo);
 
 public:
-    // The message being handled (for Default()).
-    const MSG* GetCurrentMessage() const { return &m_nxCurrentMsg; }
-
     // Internal: the object was made by the platform for a window created without one.
     void NXSetOwnsHandle() { m_nxOwnsHandle = TRUE; }
     BOOL NXOwnsHandle() const { return m_nxOwnsHandle; }
@@ -758,11 +741,8 @@ public:
     int Run() override;
     BOOL OnIdle(LONG lCount) override;
 
-    HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
     HCURSOR LoadCursor(UINT nIDResource) const;
-    HICON LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIcon(nullptr, lpszIconName); }
     HICON LoadIcon(UINT nIDResource) const;
-    void SetDialogBkColor(COLORREF = RGB(192, 192, 192), COLORREF = RGB(0, 0, 0)) {}
     void Enable3dControls() {}
 };
 
@@ -778,7 +758,6 @@ LPCSTR AfxGetAppName();
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The text is string resource nIDPrompt (empty when missing).
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
-void AfxPostQuitMessage(int nExitCode);
 // Registers a window class with these properties and returns its name (kept for the program's run).
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                            HICON hIcon = nullptr);
@@ -800,7 +779,6 @@ public:
     HGDIOBJ Detach();
     BOOL DeleteObject();
     int GetObject(int nCount, LPVOID lpObject) const;
-    BOOL CreateStockObject(int nIndex);
     UINT GetObjectType() const { return (UINT)::GetObjectType(m_hObject); }
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;
@@ -812,7 +790,6 @@ public:
     CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
     static CPen* FromHandle(HPEN hPen) { return (CPen*)CGdiObject::FromHandle(hPen); }
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor) { return Attach(::CreatePen(nPenStyle, nWidth, crColor)); }
-    BOOL CreatePenIndirect(LOGPEN* lp) { return Attach(::CreatePenIndirect(lp)); }
     operator HPEN() const { return (HPEN)(NXIsNull(this) ? nullptr : m_hObject); }
     int GetLogPen(LOGPEN* lp) { return GetObject(sizeof(LOGPEN), lp); }
 };
@@ -825,11 +802,9 @@ public:
     static CBrush* FromHandle(HBRUSH hBrush) { return (CBrush*)CGdiObject::FromHandle(hBrush); }
     BOOL CreateSolidBrush(COLORREF crColor) { return Attach(::CreateSolidBrush(crColor)); }
     BOOL CreateHatchBrush(int nIndex, COLORREF crColor) { return Attach(::CreateHatchBrush(nIndex, crColor)); }
-    BOOL CreateBrushIndirect(const LOGBRUSH* lb) { return Attach(::CreateBrushIndirect(lb)); }
     BOOL CreateSysColorBrush(int nIndex) { return Attach(::CreateSolidBrush(::GetSysColor(nIndex))); }
     BOOL CreatePatternBrush(CBitmap* pBitmap);
     operator HBRUSH() const { return (HBRUSH)(NXIsNull(this) ? nullptr : m_hObject); }
-    int GetLogBrush(LOGBRUSH* lb) { return GetObject(sizeof(LOGBRUSH), lb); }
 };
 
 class CFont : public CGdiObject {
@@ -861,7 +836,6 @@ public:
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
     BOOL LoadBitmap(UINT nIDResource) { return Attach(::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(nIDResource))); }
     BOOL LoadBitmap(LPCSTR lpszResourceName) { return Attach(::LoadBitmap(AfxGetInstanceHandle(), lpszResourceName)); }
-    BOOL CreateDiscardableBitmap(CDC* pDC, int nWidth, int nHeight) { return CreateCompatibleBitmap(pDC, nWidth, nHeight); }
     int GetBitmap(BITMAP* pBitMap) { return GetObject(sizeof(BITMAP), pBitMap); }
     DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const { return (DWORD)::GetBitmapBits((HBITMAP)m_hObject, (LONG)dwCount, lpBits); }
     DWORD SetBitmapBits(DWORD dwCount, const void* lpBits) { return (DWORD)::SetBitmapBits((HBITMAP)m_hObject, dwCount, lpBits); }
@@ -886,7 +860,6 @@ public:
         ::AnimatePalette((HPALETTE)m_hObject, nStartIndex, nNumEntries, lpPaletteColors);
     }
     UINT GetNearestPaletteIndex(COLORREF crColor) const { return ::GetNearestPaletteIndex((HPALETTE)m_hObject, crColor); }
-    BOOL ResizePalette(UINT nNumEntries) { return ::ResizePalette((HPALETTE)m_hObject, nNumEntries); }
     operator HPALETTE() const { return (HPALETTE)(NXIsNull(this) ? nullptr : m_hObject); }
 };
 
@@ -897,7 +870,6 @@ public:
     BOOL CreateRectRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateRectRgn(x1, y1, x2, y2)); }
     BOOL CreateRectRgnIndirect(LPCRECT lpRect) { return Attach(::CreateRectRgnIndirect(lpRect)); }
     BOOL CreateEllipticRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateEllipticRgn(x1, y1, x2, y2)); }
-    BOOL CreateEllipticRgnIndirect(LPCRECT lpRect) { return Attach(::CreateEllipticRgnIndirect(lpRect)); }
     BOOL CreatePolygonRgn(const POINT* lpPoints, int nCount, int nMode)
     {
         return Attach(::CreatePolygonRgn(lpPoints, nCount, nMode));
@@ -906,8 +878,6 @@ public:
     {
         return Attach(::CreatePolyPolygonRgn(lpPoints, lpPolyCounts, nCount, nPolyFillMode));
     }
-    void SetRectRgn(int x1, int y1, int x2, int y2) { ::SetRectRgn((HRGN)m_hObject, x1, y1, x2, y2); }
-    void SetRectRgn(LPCRECT r) { ::SetRectRgn((HRGN)m_hObject, r->left, r->top, r->right, r->bottom); }
     int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
     {
         return ::CombineRgn((HRGN)m_hObject, (HRGN)NXSafeHandle(pRgn1), (HRGN)NXSafeHandle(pRgn2), nCombineMode);
@@ -919,7 +889,6 @@ public:
     int GetRgnBox(LPRECT lpRect) const { return ::GetRgnBox((HRGN)m_hObject, lpRect); }
     BOOL PtInRegion(int x, int y) const { return ::PtInRegion((HRGN)m_hObject, x, y); }
     BOOL PtInRegion(POINT p) const { return ::PtInRegion((HRGN)m_hObject, p.x, p.y); }
-    BOOL RectInRegion(LPCRECT lpRect) const { return ::RectInRegion((HRGN)m_hObject, lpRect); }
 };
 
 // Null-tolerant handle of a framework object (calling GetSafeHwnd() & co. through a null
@@ -978,10 +947,7 @@ public:
     CGdiObject* SelectStockObject(int nIndex);
     CPalette* SelectPalette(CPalette* pPalette, BOOL bForceBackground);
     UINT RealizePalette() { return ::RealizePalette(m_hDC); }
-    CPen* GetCurrentPen() const { return CPen::FromHandle((HPEN)::GetCurrentObject(m_hDC, OBJ_PEN)); }
-    CBrush* GetCurrentBrush() const { return CBrush::FromHandle((HBRUSH)::GetCurrentObject(m_hDC, OBJ_BRUSH)); }
     CFont* GetCurrentFont() const { return CFont::FromHandle((HFONT)::GetCurrentObject(m_hDC, OBJ_FONT)); }
-    CBitmap* GetCurrentBitmap() const { return CBitmap::FromHandle((HBITMAP)::GetCurrentObject(m_hDC, OBJ_BITMAP)); }
 
     // Attributes
     COLORREF SetTextColor(COLORREF c) { return ::SetTextColor(m_hDC, c); }
@@ -993,9 +959,7 @@ public:
     UINT SetTextAlign(UINT nFlags) { return ::SetTextAlign(m_hDC, nFlags); }
     UINT GetTextAlign() const { return ::GetTextAlign(m_hDC); }
     int SetROP2(int nDrawMode) { return ::SetROP2(m_hDC, nDrawMode); }
-    int GetROP2() const { return ::GetROP2(m_hDC); }
     int SetPolyFillMode(int nPolyFillMode) { return ::SetPolyFillMode(m_hDC, nPolyFillMode); }
-    int GetPolyFillMode() const { return ::GetPolyFillMode(m_hDC); }
     int SetArcDirection(int nArcDirection) { return ::SetArcDirection(m_hDC, nArcDirection); }
     int GetArcDirection() const { return ::GetArcDirection(m_hDC); }
     int SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
@@ -1003,11 +967,9 @@ public:
     CPoint SetViewportOrg(int x, int y) { POINT p{}; ::SetViewportOrgEx(m_hDC, x, y, &p); return p; }
     CPoint SetViewportOrg(POINT pt) { return SetViewportOrg(pt.x, pt.y); }
     CPoint GetViewportOrg() const { POINT p{}; ::GetViewportOrgEx(m_hDC, &p); return p; }
-    CPoint OffsetViewportOrg(int dx, int dy) { POINT p{}; ::OffsetViewportOrgEx(m_hDC, dx, dy, &p); return p; }
     CPoint SetWindowOrg(int x, int y) { POINT p{}; ::SetWindowOrgEx(m_hDC, x, y, &p); return p; }
     CPoint SetWindowOrg(POINT pt) { return SetWindowOrg(pt.x, pt.y); }
     CPoint GetWindowOrg() const { POINT p{}; ::GetWindowOrgEx(m_hDC, &p); return p; }
-    CPoint OffsetWindowOrg(int dx, int dy) { POINT p{}; ::OffsetWindowOrgEx(m_hDC, dx, dy, &p); return p; }
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
     CSize SetWindowExt(int cx, int cy) { SIZE s{}; ::SetWindowExtEx(m_hDC, cx, cy, &s); return s; }
     CSize SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
@@ -1019,13 +981,10 @@ public:
     void DPtoLP(LPPOINT lpPoints, int nCount = 1) const { ::DPtoLP(m_hDC, lpPoints, nCount); }
     void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, reinterpret_cast<POINT*>(r), 2); }
     void DPtoLP(LPRECT r) const { ::DPtoLP(m_hDC, reinterpret_cast<POINT*>(r), 2); }
-    CPoint SetBrushOrg(int x, int y) { POINT p{}; ::SetBrushOrgEx(m_hDC, x, y, &p); return p; }
-    CPoint SetBrushOrg(POINT pt) { return SetBrushOrg(pt.x, pt.y); }
 
     // Lines and shapes
     CPoint MoveTo(int x, int y) { POINT p{}; ::MoveToEx(m_hDC, x, y, &p); return p; }
     CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
-    CPoint GetCurrentPosition() const { POINT p{}; ::GetCurrentPositionEx(m_hDC, &p); return p; }
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
     BOOL LineTo(POINT pt) { return ::LineTo(m_hDC, pt.x, pt.y); }
     BOOL Polyline(const POINT* lpPoints, int nCount) { return ::Polyline(m_hDC, lpPoints, nCount); }
@@ -1036,7 +995,6 @@ public:
     }
     BOOL Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, x1, y1, x2, y2); }
     BOOL Rectangle(LPCRECT r) { return ::Rectangle(m_hDC, r->left, r->top, r->right, r->bottom); }
-    BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) { return ::RoundRect(m_hDC, x1, y1, x2, y2, x3, y3); }
     BOOL Ellipse(int x1, int y1, int x2, int y2) { return ::Ellipse(m_hDC, x1, y1, x2, y2); }
     BOOL Ellipse(LPCRECT r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
     BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -1060,22 +1018,14 @@ public:
     BOOL SetPixelV(int x, int y, COLORREF crColor) { return ::SetPixelV(m_hDC, x, y, crColor); }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
     COLORREF GetPixel(POINT pt) const { return ::GetPixel(m_hDC, pt.x, pt.y); }
-    COLORREF GetNearestColor(COLORREF c) const { return ::GetNearestColor(m_hDC, c); }
 
     // Regions and clipping
     BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) { return ::FillRgn(m_hDC, (HRGN)NXSafeHandle(pRgn), (HBRUSH)NXSafeHandle(pBrush)); }
-    BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight) { return ::FrameRgn(m_hDC, (HRGN)NXSafeHandle(pRgn), (HBRUSH)NXSafeHandle(pBrush), nWidth, nHeight); }
-    BOOL PaintRgn(CRgn* pRgn) { return ::PaintRgn(m_hDC, (HRGN)NXSafeHandle(pRgn)); }
-    BOOL InvertRgn(CRgn* pRgn) { return ::InvertRgn(m_hDC, (HRGN)NXSafeHandle(pRgn)); }
     int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, (HRGN)NXSafeHandle(pRgn)); }
     int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, (HRGN)NXSafeHandle(pRgn), nMode); }
     int IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
     int IntersectClipRect(LPCRECT r) { return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
-    int ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
-    int ExcludeClipRect(LPCRECT r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
-    BOOL PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
-    BOOL RectVisible(LPCRECT lpRect) const { return ::RectVisible(m_hDC, lpRect); }
 
     // Text
     BOOL TextOut(int x, int y, LPCSTR lpszString, int nCount) { return ::TextOut(m_hDC, x, y, lpszString, nCount); }
@@ -1091,10 +1041,7 @@ public:
     int DrawText(LPCSTR lpszString, LPRECT lpRect, UINT nFormat) { return ::DrawText(m_hDC, lpszString, -1, lpRect, nFormat); }
     CSize GetTextExtent(LPCSTR lpszString, int nCount) const;
     CSize GetTextExtent(LPCSTR lpszString) const;
-    CSize GetOutputTextExtent(LPCSTR lpszString, int nCount) const { return GetTextExtent(lpszString, nCount); }
-    CSize GetOutputTextExtent(LPCSTR lpszString) const { return GetTextExtent(lpszString); }
     BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetrics(m_hDC, lpMetrics); }
-    BOOL GetOutputTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetrics(m_hDC, lpMetrics); }
     int GetTextFace(int nCount, LPSTR lpszFacename) const { return ::GetTextFace(m_hDC, nCount, lpszFacename); }
     BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const
     {

@@ -279,9 +279,3 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
     lpsz[n] = '\0';
     return any ? lpsz : NULL;
 }
-
-void CArchive::WriteString(LPCTSTR lpsz)
-{
-    if (lpsz)
-        Write(lpsz, (UINT)std::strlen(lpsz));
-}

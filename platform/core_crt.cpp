@@ -5,16 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-int lstrlen(LPCSTR s) { return s ? (int)std::strlen(s) : 0; }
-
-LPSTR lstrcpy(LPSTR d, LPCSTR s)
-{
-    if (!d)
-        return NULL;
-    std::memmove(d, s ? s : "", (s ? std::strlen(s) : 0) + 1);
-    return d;
-}
-
 LPSTR lstrcpyn(LPSTR d, LPCSTR s, int n)
 {
     if (!d || n <= 0)
@@ -24,21 +14,6 @@ LPSTR lstrcpyn(LPSTR d, LPCSTR s, int n)
         std::memmove(d, s, len);
     d[len] = '\0';
     return d;
-}
-
-LPSTR lstrcat(LPSTR d, LPCSTR s)
-{
-    if (!d)
-        return NULL;
-    if (s)
-        std::memmove(d + std::strlen(d), s, std::strlen(s) + 1);
-    return d;
-}
-
-int lstrcmp(LPCSTR a, LPCSTR b)
-{
-    int r = std::strcmp(a ? a : "", b ? b : "");
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 int lstrcmpi(LPCSTR a, LPCSTR b) { return NXCompareNoCase1252(a, b); }
@@ -85,43 +60,15 @@ DWORD CharUpperBuff(LPSTR s, DWORD n)
     return n;
 }
 
-DWORD CharLowerBuff(LPSTR s, DWORD n)
-{
-    if (!s)
-        return 0;
-    for (DWORD i = 0; i < n; i++)
-        s[i] = (char)NXCharLower1252((BYTE)s[i]);
-    return n;
-}
-
-LPSTR CharNext(LPCSTR s) { return (LPSTR)(s && *s ? s + 1 : s); }
-LPSTR CharPrev(LPCSTR start, LPCSTR cur) { return (LPSTR)(cur > start ? cur - 1 : start); }
-
 static bool IsAlpha1252(BYTE c)
 {
     return NXCharUpper1252(c) != NXCharLower1252(c) || c == 0xDF || c == 0xAA || c == 0xBA || c == 0x83;
 }
 BOOL IsCharAlpha(CHAR ch) { return IsAlpha1252((BYTE)ch); }
 BOOL IsCharAlphaNumeric(CHAR ch) { return IsAlpha1252((BYTE)ch) || (ch >= '0' && ch <= '9'); }
-BOOL IsCharUpper(CHAR ch) { return NXCharLower1252((BYTE)ch) != (BYTE)ch; }
-BOOL IsCharLower(CHAR ch) { return NXCharUpper1252((BYTE)ch) != (BYTE)ch; }
 
 int _stricmp(const char* a, const char* b) { return NXCompareNoCase1252(a, b); }
 int _strnicmp(const char* a, const char* b, size_t n) { return NXCompareNoCase1252(a, b, n); }
-char* _strupr(char* s) { return s ? CharUpper(s) : s; }
-char* _strlwr(char* s) { return s ? CharLower(s) : s; }
-
-char* _strrev(char* s)
-{
-    if (!s)
-        return s;
-    for (size_t i = 0, j = std::strlen(s); i + 1 < j; i++, j--) {
-        char t = s[i];
-        s[i] = s[j - 1];
-        s[j - 1] = t;
-    }
-    return s;
-}
 
 static char* UToA(unsigned long long v, bool neg, char* buf, int radix)
 {
@@ -153,15 +100,6 @@ char* _itoa(int value, char* buffer, int radix)
     unsigned long long v = neg ? (unsigned long long)(-(long long)value) : (unsigned long long)(unsigned)value;
     return UToA(v, neg, buffer, radix);
 }
-
-char* _ltoa(long value, char* buffer, int radix)
-{
-    bool neg = radix == 10 && value < 0;
-    unsigned long long v = neg ? (unsigned long long)(-(long long)value) : (unsigned long long)(unsigned long)value;
-    return UToA(v, neg, buffer, radix);
-}
-
-char* _ultoa(unsigned long value, char* buffer, int radix) { return UToA(value, false, buffer, radix); }
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
 {
@@ -195,30 +133,4 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
     put(dir, p, (size_t)(name - p), _MAX_DIR);
     put(fname, name, (size_t)(dot - name), _MAX_FNAME);
     put(ext, dot, std::strlen(dot), _MAX_EXT);
-}
-
-void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext)
-{
-    if (!path)
-        return;
-    std::string s;
-    if (drive && *drive) {
-        s += drive[0];
-        s += ':';
-    }
-    if (dir && *dir) {
-        s += dir;
-        if (s.back() != '\\' && s.back() != '/')
-            s += '\\';
-    }
-    if (fname)
-        s += fname;
-    if (ext && *ext) {
-        if (*ext != '.')
-            s += '.';
-        s += ext;
-    }
-    if (s.size() >= _MAX_PATH)
-        s.resize(_MAX_PATH - 1);
-    std::memcpy(path, s.c_str(), s.size() + 1);
 }

@@ -253,7 +253,6 @@ LONG CFile::Seek(LONG lOff, UINT nFrom)
     return (LONG)r;
 }
 
-DWORD CFile::SeekToEnd() { return (DWORD)Seek(0, end); }
 void CFile::SeekToBegin() { Seek(0, begin); }
 
 DWORD CFile::GetLength() const
@@ -364,12 +363,6 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const
     if (!IsOpen() || m_strFileName.IsEmpty())
         return FALSE;
     return GetStatus(m_strFileName, rStatus);
-}
-
-void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
-{
-    if (!MoveFile(lpszOldName, lpszNewName))
-        CFileException::ThrowOsError((LONG)GetLastError(), lpszOldName);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName)

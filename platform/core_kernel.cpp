@@ -588,25 +588,6 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMove
     return (DWORD)r;
 }
 
-BOOL SetEndOfFile(HANDLE hFile)
-{
-    int fd = FileFd(hFile);
-    if (fd < 0)
-        return FALSE;
-    off_t pos = ::lseek(fd, 0, SEEK_CUR);
-    if (pos < 0 || ::ftruncate(fd, pos) != 0) {
-        SetErrnoError();
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL FlushFileBuffers(HANDLE hFile)
-{
-    int fd = FileFd(hFile);
-    return fd >= 0 && ::fsync(fd) == 0;
-}
-
 BOOL DeleteFile(LPCSTR lpFileName)
 {
     if (!lpFileName)
@@ -700,37 +681,11 @@ DWORD GetFileAttributes(LPCSTR lpFileName)
     return a;
 }
 
-BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes)
-{
-    if (!lpFileName)
-        return FALSE;
-    std::string p = NXResolvePath(lpFileName);
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0) {
-        SetErrnoError();
-        return FALSE;
-    }
-    mode_t m = st.st_mode & 07777;
-    m = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (m & ~0222) : (m | S_IWUSR);
-    return ::chmod(p.c_str(), m) == 0;
-}
-
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
     if (!lpPathName)
         return FALSE;
     if (::mkdir(NXResolvePath(lpPathName).c_str(), 0755) != 0) {
-        SetErrnoError();
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL RemoveDirectory(LPCSTR lpPathName)
-{
-    if (!lpPathName)
-        return FALSE;
-    if (::rmdir(NXResolvePath(lpPathName).c_str()) != 0) {
         SetErrnoError();
         return FALSE;
     }
@@ -807,25 +762,6 @@ BOOL SetCurrentDirectory(LPCSTR lpPathName)
         return FALSE;
     }
     return TRUE;
-}
-
-DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart)
-{
-    if (!lpFileName)
-        return 0;
-    std::string p = NXResolvePath(lpFileName);
-    if (p.empty() || p[0] != '/') {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
-            return 0;
-        p = std::string(cwd) + "/" + p;
-    }
-    DWORD r = CopyOut(p, lpBuffer, nBufferLength);
-    if (lpFilePart && lpBuffer && r < nBufferLength) {
-        char* slash = std::strrchr(lpBuffer, '/');
-        *lpFilePart = slash && slash[1] ? slash + 1 : NULL;
-    }
-    return r;
 }
 
 // ---------------------------------------------------------------- finding files
@@ -941,26 +877,6 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator)
     return neg ? (int)-q : (int)q;
 }
 
-DWORD GetVersion() { return 0x0A000000u | 4; }  // reports a 32-bit system, major version 4
-
-DWORD GetEnvironmentVariable(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
-{
-    const char* v = lpName ? std::getenv(lpName) : NULL;
-    if (!v) {
-        SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
-        return 0;
-    }
-    return CopyOut(v, lpBuffer, nSize);
-}
-
-void OutputDebugString(LPCSTR lpOutputString)
-{
-    if (lpOutputString && std::getenv("NX_DEBUG_OUTPUT"))
-        std::fputs(lpOutputString, stderr);
-}
-
-DWORD GetCurrentProcessId() { return (DWORD)::getpid(); }
-
 DWORD GetTickCount() { return (DWORD)GetTickCount64(); }
 
 ULONGLONG GetTickCount64()
@@ -971,23 +887,6 @@ ULONGLONG GetTickCount64()
 
 void Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
-{
-    using namespace std::chrono;
-    if (!lpPerformanceCount)
-        return FALSE;
-    lpPerformanceCount->QuadPart = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-    return TRUE;
-}
-
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
-{
-    if (!lpFrequency)
-        return FALSE;
-    lpFrequency->QuadPart = 1000000;
-    return TRUE;
-}
-
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
 {
     std::string dir = NXConfigFolder();
@@ -997,5 +896,3 @@ UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
             ::mkdir(dir.substr(0, i).c_str(), 0755);
     return (UINT)CopyOut(dir, lpBuffer, uSize);
 }
-
-UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize) { return GetWindowsDirectory(lpBuffer, uSize); }

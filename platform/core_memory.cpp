@@ -177,5 +177,3 @@ UINT GlobalFlags(HGLOBAL hMem)
     Block* b = Find(hMem);
     return b ? (b->lockCount & GMEM_LOCKCOUNT) : GMEM_INVALID_HANDLE;
 }
-
-HGLOBAL GlobalDiscard(HGLOBAL hMem) { return GlobalReAlloc(hMem, 0, GMEM_MOVEABLE); }

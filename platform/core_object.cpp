@@ -57,8 +57,6 @@ BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const
     return c->IsDerivedFrom(pClass);
 }
 
-BOOL CObject::IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }
-
 void CObject::Serialize(CArchive&) {}
 
 // ---------------------------------------------------------------- exceptions
@@ -139,9 +137,7 @@ BOOL CResourceException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT*
     return CopyMessage("A required resource was unavailable.", lpszError, nMaxError);
 }
 
-void AfxThrowMemoryException() { throw new CMemoryException(); }
 void AfxThrowNotSupportedException() { throw new CNotSupportedException(); }
-void AfxThrowResourceException() { throw new CResourceException(); }
 void AfxThrowUserException() { throw new CUserException(); }
 
 // ---------------------------------------------------------------- collection classes

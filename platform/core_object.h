@@ -18,10 +18,6 @@ class CString;
 #define TRACE2(s, a, b) ((void)0)
 #define TRACE3(s, a, b, c) ((void)0)
 
-// Pointer checks used with ASSERT: only NULL is known to be bad here.
-inline BOOL AfxIsValidAddress(const void* p, UINT_PTR = 1, BOOL = TRUE) { return p != NULL; }
-inline BOOL AfxIsValidString(LPCSTR psz, int = -1) { return psz != NULL; }
-
 struct CRuntimeClass {
     LPCSTR m_lpszClassName;
     int m_nObjectSize;
@@ -77,7 +73,6 @@ public:
     virtual ~CObject() = default;
 
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
-    BOOL IsSerializable() const;
     virtual void Serialize(CArchive& ar);
     virtual void AssertValid() const {}
 
@@ -135,9 +130,7 @@ public:
     CUserException() = default;
 };
 
-[[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowNotSupportedException();
-[[noreturn]] void AfxThrowResourceException();
 [[noreturn]] void AfxThrowUserException();
 
 // Message boxes belong to the window layer; it installs this hook at start. Without it

@@ -435,21 +435,6 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     return TRUE;
 }
 
-DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize)
-{
-    return GetPrivateProfileString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, "WIN.INI");
-}
-
-UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
-{
-    return GetPrivateProfileInt(lpAppName, lpKeyName, nDefault, "WIN.INI");
-}
-
-BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
-{
-    return WritePrivateProfileString(lpAppName, lpKeyName, lpString, "WIN.INI");
-}
-
 NXProfileBatch::NXProfileBatch()
 {
     std::lock_guard<std::recursive_mutex> lock(IniMutex());

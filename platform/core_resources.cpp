@@ -310,8 +310,6 @@ LPVOID LockResource(HGLOBAL hResData) { return hResData; }
 
 DWORD SizeofResource(HMODULE, HRSRC hResInfo) { return hResInfo ? hResInfo->size : 0; }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
-
 DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
     if (!lpFilename || nSize == 0)
@@ -374,5 +372,3 @@ BOOL FreeLibrary(HMODULE hLibModule)
     delete hLibModule;
     return TRUE;
 }
-
-void* GetProcAddress(HMODULE, LPCSTR) { return NULL; }

@@ -239,16 +239,6 @@ CString CString::Right(int nCount) const
     return CString(m_s.substr(m_s.size() - (size_t)nCount));
 }
 
-CString CString::SpanIncluding(LPCTSTR set) const
-{
-    return Left((int)std::strspn(m_s.c_str(), set ? set : ""));
-}
-
-CString CString::SpanExcluding(LPCTSTR set) const
-{
-    return Left((int)std::strcspn(m_s.c_str(), set ? set : ""));
-}
-
 void CString::MakeUpper()
 {
     for (char& c : m_s)
@@ -260,8 +250,6 @@ void CString::MakeLower()
     for (char& c : m_s)
         c = (char)NXCharLower1252((BYTE)c);
 }
-
-void CString::MakeReverse() { m_s.assign(m_s.rbegin(), m_s.rend()); }
 
 int CString::Replace(char chOld, char chNew)
 {
@@ -309,27 +297,6 @@ int CString::Remove(char ch)
             out += c;
     m_s = std::move(out);
     return (int)(before - m_s.size());
-}
-
-int CString::Insert(int nIndex, char ch)
-{
-    if (nIndex < 0)
-        nIndex = 0;
-    if ((size_t)nIndex > m_s.size())
-        nIndex = (int)m_s.size();
-    m_s.insert(m_s.begin() + nIndex, ch);
-    return GetLength();
-}
-
-int CString::Insert(int nIndex, LPCTSTR psz)
-{
-    if (nIndex < 0)
-        nIndex = 0;
-    if ((size_t)nIndex > m_s.size())
-        nIndex = (int)m_s.size();
-    if (psz)
-        m_s.insert((size_t)nIndex, std::string(psz));
-    return GetLength();
 }
 
 int CString::Delete(int nIndex, int nCount)
@@ -467,14 +434,6 @@ void CString::ReleaseBuffer(int nNewLength)
     if ((size_t)nNewLength > m_s.size())
         nNewLength = (int)m_s.size();
     m_s.resize((size_t)nNewLength);
-}
-
-LPTSTR CString::GetBufferSetLength(int nNewLength)
-{
-    if (nNewLength < 0)
-        nNewLength = 0;
-    m_s.resize((size_t)nNewLength);
-    return m_s.data();
 }
 
 bool operator==(const CString& a, const CString& b) { return a.Str() == b.Str(); }

@@ -227,23 +227,11 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
     m_time = mktime(&t);
 }
 
-CTime CTime::GetCurrentTime() { return CTime(time(nullptr)); }
-
 struct tm CTime::Local() const
 {
     struct tm t = {};
     localtime_r(&m_time, &t);
     return t;
-}
-
-struct tm* CTime::GetLocalTm(struct tm* ptm) const
-{
-    return ptm ? localtime_r(&m_time, ptm) : nullptr;
-}
-
-struct tm* CTime::GetGmtTm(struct tm* ptm) const
-{
-    return ptm ? gmtime_r(&m_time, ptm) : nullptr;
 }
 
 static CString FormatTm(const struct tm& t, LPCTSTR fmt)

@@ -14,9 +14,7 @@ public:
     LONG GetTotalHours() const { return (LONG)(m_span / 3600); }
     int GetHours() const { return (int)(GetTotalHours() - GetDays() * 24); }
     LONG GetTotalMinutes() const { return (LONG)(m_span / 60); }
-    int GetMinutes() const { return (int)(GetTotalMinutes() - GetTotalHours() * 60); }
     LONG GetTotalSeconds() const { return (LONG)m_span; }
-    int GetSeconds() const { return (int)(m_span - (time_t)GetTotalMinutes() * 60); }
     time_t GetTimeSpan() const { return m_span; }
     CTimeSpan operator+(CTimeSpan o) const { return CTimeSpan(m_span + o.m_span); }
     CTimeSpan operator-(CTimeSpan o) const { return CTimeSpan(m_span - o.m_span); }
@@ -33,18 +31,11 @@ public:
     CTime(time_t t) : m_time(t) {}
     // Local time; nDST < 0 lets the C library decide whether daylight time applies.
     CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST = -1);
-    static CTime GetCurrentTime();
 
-    time_t GetTime() const { return m_time; }
     int GetYear() const { return Local().tm_year + 1900; }
     int GetMonth() const { return Local().tm_mon + 1; }
-    int GetDay() const { return Local().tm_mday; }
     int GetHour() const { return Local().tm_hour; }
-    int GetMinute() const { return Local().tm_min; }
-    int GetSecond() const { return Local().tm_sec; }
     int GetDayOfWeek() const { return Local().tm_wday + 1; }  // 1 = Sunday
-    struct tm* GetLocalTm(struct tm* ptm) const;
-    struct tm* GetGmtTm(struct tm* ptm) const;
     CString Format(LPCTSTR pFormat) const;     // strftime, C locale
     CString FormatGmt(LPCTSTR pFormat) const;
 

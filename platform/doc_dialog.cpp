@@ -233,18 +233,6 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
     return TRUE;
 }
 
-void CDialog::NextDlgCtrl() const
-{
-    if (HWND h = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), FALSE))
-        ::SetFocus(h);
-}
-
-void CDialog::PrevDlgCtrl() const
-{
-    if (HWND h = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), TRUE))
-        ::SetFocus(h);
-}
-
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 {
     if (pWndCtrl && pWndCtrl->GetSafeHwnd())
@@ -490,49 +478,6 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
     }
 }
 
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        index = (int)::SendMessage(h, LB_GETCURSEL, 0, 0);
-    else
-        ::SendMessage(h, LB_SETCURSEL, (WPARAM)index, 0);
-}
-
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        index = (int)::SendMessage(h, CB_GETCURSEL, 0, 0);
-    else
-        ::SendMessage(h, CB_SETCURSEL, (WPARAM)index, 0);
-}
-
-void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        int i = (int)::SendMessage(h, LB_GETCURSEL, 0, 0);
-        value.Empty();
-        if (i >= 0) {
-            std::vector<char> buf((size_t)std::max<LRESULT>(0, ::SendMessage(h, LB_GETTEXTLEN, i, 0)) + 1);
-            ::SendMessage(h, LB_GETTEXT, i, (LPARAM)buf.data());
-            value = buf.data();
-        }
-    } else if (::SendMessage(h, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == LB_ERR) {
-        ::SendMessage(h, LB_SETCURSEL, (WPARAM)-1, 0);
-    }
-}
-
-void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = WindowText(h);
-    else if (::SendMessage(h, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == CB_ERR)
-        ::SendMessage(h, CB_SETCURSEL, (WPARAM)-1, 0);
-}
-
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
     if (rControl.GetSafeHwnd())
@@ -543,12 +488,6 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int v, int lo, int hi) { RangeInteger(pDX, v, lo, hi, false); }
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT v, UINT lo, UINT hi) { RangeInteger(pDX, v, lo, hi, true); }
-void DDV_MinMaxLong(CDataExchange* pDX, long v, long lo, long hi) { RangeInteger(pDX, v, lo, hi, false); }
-void DDV_MinMaxDWord(CDataExchange* pDX, DWORD v, DWORD lo, DWORD hi) { RangeInteger(pDX, v, lo, hi, true); }
-void DDV_MinMaxShort(CDataExchange* pDX, short v, short lo, short hi) { RangeInteger(pDX, v, lo, hi, false); }
-void DDV_MinMaxByte(CDataExchange* pDX, BYTE v, BYTE lo, BYTE hi) { RangeInteger(pDX, v, lo, hi, true); }
-void DDV_MinMaxFloat(CDataExchange* pDX, float const& v, float lo, float hi) { RangeReal(pDX, v, lo, hi, FLT_DIG); }
 void DDV_MinMaxDouble(CDataExchange* pDX, double const& v, double lo, double hi) { RangeReal(pDX, v, lo, hi, DBL_DIG); }
 
 void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
@@ -628,18 +567,6 @@ void CPropertySheet::AddPage(CPropertyPage* pPage)
         TCITEM item{TCIF_TEXT, 0, 0, caption.GetBuffer(0), 0, -1, 0};
         tab->SendMessage(TCM_INSERTITEM, (WPARAM)GetPageCount() - 1, (LPARAM)&item);
     }
-}
-
-void CPropertySheet::RemovePage(int nPage)
-{
-    CPropertyPage* page = GetPage(nPage);
-    if (!page)
-        return;
-    if (page->GetSafeHwnd())
-        page->DestroyWindow();
-    m_pages.erase(m_pages.begin() + nPage);
-    if (m_nActive >= GetPageCount())
-        m_nActive = std::max(0, GetPageCount() - 1);
 }
 
 int CPropertySheet::GetPageIndex(CPropertyPage* pPage) const

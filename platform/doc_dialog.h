@@ -33,8 +33,6 @@ public:
     // been told and the control has the focus).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
-    void NextDlgCtrl() const;
-    void PrevDlgCtrl() const;
     void GotoDlgCtrl(CWnd* pWndCtrl);
     void SetDefID(UINT nID);
     DWORD GetDefID() const;
@@ -114,21 +112,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // The index of the checked button of the radio group starting at nIDC (-1: none).
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
-void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
-void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
 // Attaches the control's window to a control object once (the first exchange).
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
 // Range checks, only while saving: "Please enter an integer between m and n." and so on.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
-void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal);
-void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal);
-void DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal);
-void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal);
-void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal);
 void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal);
 void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars);
 
@@ -149,7 +137,6 @@ public:
     void OnCancel() override {}
     // The sheet moves keyboard navigation across all its pages.
     BOOL PreTranslateMessage(MSG*) override { return FALSE; }
-    void SetModified(BOOL bChanged = TRUE) { m_bModified = bChanged; }
     CString m_strCaption;
     BOOL m_bModified = FALSE;
     CPropertySheet* m_pSheet = nullptr;
@@ -170,7 +157,6 @@ public:
     CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
     ~CPropertySheet() override;
     void AddPage(CPropertyPage* pPage);
-    void RemovePage(int nPage);
     int GetPageCount() const { return int(m_pages.size()); }
     CPropertyPage* GetPage(int i) const { return i >= 0 && i < GetPageCount() ? m_pages[i] : nullptr; }
     CPropertyPage* GetActivePage() const { return GetPage(m_nActive); }

@@ -45,27 +45,9 @@ void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
         Invalidate();
 }
 
-void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const
-{
-    if (nIndex < 0 || nIndex >= GetCount()) {
-        nID = nStyle = 0;
-        cxWidth = 0;
-        return;
-    }
-    nID = m_panes[nIndex].id;
-    nStyle = m_panes[nIndex].style;
-    cxWidth = m_panes[nIndex].width;
-}
-
 UINT CStatusBar::GetPaneStyle(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].style : 0;
-}
-
-void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle)
-{
-    if (nIndex >= 0 && nIndex < GetCount())
-        m_panes[nIndex].style = nStyle;
 }
 
 BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate)
@@ -78,25 +60,12 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate)
     return TRUE;
 }
 
-CString CStatusBar::GetPaneText(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < GetCount() ? m_panes[nIndex].text : CString();
-}
-
 int CStatusBar::TextPaneWidth(LPCSTR text)
 {
     if (!text || !GetSafeHwnd())
         return 0;
     CClientDC dc(this);
     return dc.GetTextExtent(text, int(std::strlen(text))).cx + 2 * kTextMargin;
-}
-
-int CStatusBar::CommandToIndex(UINT nIDFind) const
-{
-    for (int i = 0; i < GetCount(); ++i)
-        if (m_panes[i].id == nIDFind)
-            return i;
-    return -1;
 }
 
 UINT CStatusBar::GetItemID(int nIndex) const

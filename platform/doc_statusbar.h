@@ -21,15 +21,11 @@ public:
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int GetCount() const { return int(m_panes.size()); }
     void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
-    void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
     UINT GetPaneStyle(int nIndex) const;
-    void SetPaneStyle(int nIndex, UINT nStyle);
     BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
-    CString GetPaneText(int nIndex) const;
     // The width a text pane needs to show text whole in the bar's font, with its border
     // and margins.
     int TextPaneWidth(LPCSTR text);
-    int CommandToIndex(UINT nIDFind) const;
     UINT GetItemID(int nIndex) const;
     void GetItemRect(int nIndex, LPRECT lpRect) const;
     // Height the frame gives the bar.

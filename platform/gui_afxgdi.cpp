@@ -105,11 +105,6 @@ int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
     return ::GetObject(m_hObject, nCount, lpObject);
 }
 
-BOOL CGdiObject::CreateStockObject(int nIndex)
-{
-    return Attach(::GetStockObject(nIndex));
-}
-
 void NXDeleteTempGdiObjects()
 {
     auto m = std::move(tempObjects());

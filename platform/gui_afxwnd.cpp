@@ -388,11 +388,6 @@ int CWnd::GetDlgCtrlID() const
     return ::GetDlgCtrlID(m_hWnd);
 }
 
-int CWnd::SetDlgCtrlID(int nID)
-{
-    return (int)::SetWindowLong(m_hWnd, GWL_ID, nID);
-}
-
 CWnd* CWnd::GetWindow(UINT nCmd) const
 {
     return FromHandle(::GetWindow(m_hWnd, nCmd));
@@ -529,9 +524,6 @@ void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
 BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
 CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
-CWnd* CWnd::GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
-CWnd* CWnd::GetDesktopWindow() { return nullptr; }
-CWnd* CWnd::WindowFromPoint(POINT pt) { return FromHandle(::WindowFromPoint(pt)); }
 
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 void CWnd::InvalidateRect(LPCRECT r, BOOL bErase) { ::InvalidateRect(m_hWnd, r, bErase); }
@@ -543,8 +535,6 @@ BOOL CWnd::RedrawWindow(LPCRECT r, CRgn* rgn, UINT flags)
 {
     return ::RedrawWindow(m_hWnd, r, (HRGN)NXSafeHandle(rgn), flags);
 }
-
-BOOL CWnd::GetUpdateRect(LPRECT r, BOOL bErase) { return ::GetUpdateRect(m_hWnd, r, bErase); }
 
 CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
 CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
@@ -1029,8 +1019,6 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
     text.LoadString(nIDPrompt);
     return AfxMessageBox((LPCSTR)text, nType, nIDHelp == (UINT)-1 ? nIDPrompt : nIDHelp);
 }
-
-void AfxPostQuitMessage(int nExitCode) { ::PostQuitMessage(nExitCode); }
 
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
 {

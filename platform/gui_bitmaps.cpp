@@ -262,26 +262,3 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     return b;
 }
 
-UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours)
-{
-    NXDCHandle* dc = NXDc(hdc);
-    NXBitmapHandle* b = dc ? dc->st.bitmap : nullptr;
-    if (!b || !b->dib || !colours || b->surf.fmt != NXFmt::Idx8)
-        return 0;
-    UINT n = 0;
-    for (; n < count && start + n < b->surf.colours.size(); ++n)
-        b->surf.colours[start + n] = colours[n];
-    return n;
-}
-
-UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours)
-{
-    NXDCHandle* dc = NXDc(hdc);
-    NXBitmapHandle* b = dc ? dc->st.bitmap : nullptr;
-    if (!b || !colours || b->surf.fmt != NXFmt::Idx8)
-        return 0;
-    UINT n = 0;
-    for (; n < count && start + n < b->surf.colours.size(); ++n)
-        colours[n] = b->surf.colours[start + n];
-    return n;
-}

@@ -711,20 +711,6 @@ int SetDIBits(HDC hdc, HBITMAP hb, UINT start, UINT lines, const void* bits, con
     return copied;
 }
 
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits, const BITMAPINFO* bmi,
-                       UINT usage)
-{
-    if (!bmih)
-        return nullptr;
-    long w = bmih->biWidth, h = bmih->biHeight < 0 ? -(long)bmih->biHeight : bmih->biHeight;
-    if (!validDimensions(w, h))
-        return nullptr;
-    HBITMAP b = CreateCompatibleBitmap(hdc, (int)w, (int)h);
-    if (b && (init & CBM_INIT) && bits && bmi)
-        SetDIBits(hdc, b, 0, (UINT)h, bits, bmi, usage);
-    return b;
-}
-
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
 {
     NXDCHandle* d = NXDc(hdc);

@@ -410,19 +410,9 @@ int SetROP2(HDC hdc, int rop)
     return swapMode(hdc, &NXDCState::rop2, rop, rop >= R2_BLACK && rop <= R2_WHITE);
 }
 
-int GetROP2(HDC hdc)
-{
-    return readMode(hdc, &NXDCState::rop2);
-}
-
 int SetPolyFillMode(HDC hdc, int mode)
 {
     return swapMode(hdc, &NXDCState::polyFill, mode, mode == ALTERNATE || mode == WINDING);
-}
-
-int GetPolyFillMode(HDC hdc)
-{
-    return readMode(hdc, &NXDCState::polyFill);
 }
 
 int SetArcDirection(HDC hdc, int direction)

@@ -572,19 +572,6 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count)
     return TRUE;
 }
 
-BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count)
-{
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || !pts || count == 0)
-        return FALSE;
-    std::vector<QPoint> v{dev(d, d->st.cur.x, d->st.cur.y)};
-    for (DWORD i = 0; i < count; ++i)
-        v.push_back(dev(d, pts[i].x, pts[i].y));
-    strokePoints(d, v, false);
-    d->st.cur = pts[count - 1];
-    return TRUE;
-}
-
 namespace nxgdi {
 // Writes a solid colour over the pixels x0..x1 of row y with the raster operation, as a
 // fill through a mask does (the pad byte of 32-bit pixels kept).
@@ -758,27 +745,6 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
         for (const QRect& q : ring)
             p.drawRect(q);
     });
-    return TRUE;
-}
-
-BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int cw, int ch)
-{
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return FALSE;
-    toDeviceBox(d, l, t, r, b);
-    cw = NXLengthToDeviceX(d->st, cw);
-    ch = NXLengthToDeviceY(d->st, ch);
-    QRectF rf(l + 0.5, t + 0.5, r - l - 1, b - t - 1);
-    QRect box = qrect(l, t, r, b).adjusted(-2, -2, 2, 2);
-    fillWithBrush(d, box, d->st.rop2, [&](QPainter& p) { p.drawRoundedRect(rf, cw / 2.0, ch / 2.0); });
-    NXPenHandle* pen = d->st.pen;
-    if (pen && pen->style != PS_NULL)
-        NXDrawMask(d, box, pen->colour, d->st.rop2, [&](QPainter& p) {
-            p.setPen(maskPen(penWidth(d)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(rf, cw / 2.0, ch / 2.0);
-        });
     return TRUE;
 }
 
@@ -982,13 +948,4 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (d->st.hasClip && !d->st.clip.contains(p))
         return CLR_INVALID;
     return s->toColour(s->read(p.x(), p.y()));
-}
-
-COLORREF GetNearestColor(HDC hdc, COLORREF c)
-{
-    NXDCHandle* d = NXDc(hdc);
-    NXSurface* s = d ? d->surface() : nullptr;
-    if (!s)
-        return CLR_INVALID;
-    return s->toColour(devicePixel(d, s, c));
 }

@@ -233,11 +233,6 @@ HPEN CreatePen(int style, int width, COLORREF colour)
     return reinterpret_cast<HPEN>(static_cast<NXPenHandle*>(p));
 }
 
-HPEN CreatePenIndirect(const LOGPEN* lp)
-{
-    return lp ? CreatePen((int)lp->lopnStyle, lp->lopnWidth.x, lp->lopnColor) : nullptr;
-}
-
 HBRUSH CreateSolidBrush(COLORREF colour)
 {
     auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
@@ -281,22 +276,6 @@ HBRUSH CreatePatternBrush(HBITMAP hbm)
         }
     b->colour = b->patMono ? 0 : b->pattern[0];
     return b;
-}
-
-HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
-{
-    if (!lb)
-        return nullptr;
-    if (lb->lbStyle == BS_PATTERN)
-        return CreatePatternBrush((HBITMAP)lb->lbHatch);
-    if (lb->lbStyle == BS_NULL) {
-        auto* b = newObject<NXBrushHandle>(OBJ_BRUSH);
-        b->style = BS_NULL;
-        return b;
-    }
-    if (lb->lbStyle == BS_HATCHED)
-        return CreateHatchBrush((int)lb->lbHatch, lb->lbColor);
-    return CreateSolidBrush(lb->lbColor);
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf)

@@ -91,15 +91,6 @@ UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c)
     return best;
 }
 
-BOOL ResizePalette(HPALETTE pal, UINT count)
-{
-    auto* p = NXGdiAs<NXPaletteHandle>(pal, OBJ_PAL);
-    if (!p || p->stock || count == 0 || count > 1024)
-        return FALSE;
-    p->entries.resize(count, PALETTEENTRY{0, 0, 0, 0});
-    return TRUE;
-}
-
 UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* out)
 {
     auto* p = static_cast<NXPaletteHandle*>(NXGdi(GetStockObject(DEFAULT_PALETTE)));
@@ -116,16 +107,6 @@ UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* out)
     for (; n < count && start + n < 256; ++n)
         out[n] = sys[start + n];
     return n;
-}
-
-UINT GetSystemPaletteUse(HDC)
-{
-    return SYSPAL_STATIC;
-}
-
-UINT SetSystemPaletteUse(HDC, UINT)
-{
-    return SYSPAL_STATIC;
 }
 
 void NXFreeDCForTest(HDC h)

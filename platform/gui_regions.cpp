@@ -145,11 +145,6 @@ HRGN CreateEllipticRgn(int l, int t, int r, int b)
     return newRegion(QRegion(l, t, r - l, b - t, QRegion::Ellipse));
 }
 
-HRGN CreateEllipticRgnIndirect(const RECT* rc)
-{
-    return rc ? CreateEllipticRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
-}
-
 HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
 {
     if (!pts || count < 2)
@@ -216,30 +211,10 @@ int GetRgnBox(HRGN rgn, RECT* rc)
     return complexity(r->rgn);
 }
 
-BOOL SetRectRgn(HRGN rgn, int l, int t, int rr, int b)
-{
-    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
-    if (!r)
-        return FALSE;
-    if (l > rr)
-        std::swap(l, rr);
-    if (t > b)
-        std::swap(t, b);
-    r->rgn = (rr > l && b > t) ? QRegion(l, t, rr - l, b - t) : QRegion();
-    return TRUE;
-}
-
 BOOL PtInRegion(HRGN rgn, int x, int y)
 {
     auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
     return r && r->rgn.contains(QPoint(x, y));
-}
-
-BOOL RectInRegion(HRGN rgn, const RECT* rc)
-{
-    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
-    return r && rc && rc->right > rc->left && rc->bottom > rc->top &&
-           r->rgn.intersects(qrect(rc->left, rc->top, rc->right, rc->bottom));
 }
 
 namespace {
@@ -287,44 +262,6 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hb)
     return TRUE;
 }
 
-BOOL PaintRgn(HDC hdc, HRGN rgn)
-{
-    NXDCHandle* d = NXDc(hdc);
-    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
-    if (!d || !r)
-        return FALSE;
-    fillRegion(d, toDeviceRegion(d, r->rgn), nullptr, d->st.rop2);
-    return TRUE;
-}
-
-BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hb, int w, int h)
-{
-    NXDCHandle* d = NXDc(hdc);
-    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
-    auto* b = NXGdiAs<NXBrushHandle>(hb, OBJ_BRUSH);
-    if (!d || !r || !b || w < 0 || h < 0)
-        return FALSE;
-    QRegion q = toDeviceRegion(d, r->rgn);
-    // The frame: region minus the region shrunk by (w, h) on every side.
-    w = NXLengthToDeviceX(d->st, w);
-    h = NXLengthToDeviceY(d->st, h);
-    QRegion shrunk = q & q.translated(w, 0) & q.translated(-w, 0) & q.translated(0, h) & q.translated(0, -h);
-    fillRegion(d, q - shrunk, b, R2_COPYPEN);
-    return TRUE;
-}
-
-BOOL InvertRgn(HDC hdc, HRGN rgn)
-{
-    NXDCHandle* d = NXDc(hdc);
-    auto* r = NXGdiAs<NXRegionHandle>(rgn, OBJ_REGION);
-    if (!d || !r)
-        return FALSE;
-    QRegion q = toDeviceRegion(d, r->rgn);
-    for (const QRect& x : q)
-        NXFillDeviceRect(d, x, 0, R2_NOT);
-    return TRUE;
-}
-
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode)
 {
     NXDCHandle* d = NXDc(hdc);
@@ -368,18 +305,6 @@ int IntersectClipRect(HDC hdc, int l, int t, int r, int b)
     return complexity(d->visible());
 }
 
-int ExcludeClipRect(HDC hdc, int l, int t, int r, int b)
-{
-    NXDCHandle* d = NXDc(hdc);
-    if (!d)
-        return ERROR;
-    QRect q = r > l && b > t ? NXToDeviceRect(d->st, l, t, r, b) : QRect();
-    QRegion cur = d->st.hasClip ? d->st.clip : QRegion(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
-    d->st.clip = cur - q;
-    d->st.hasClip = true;
-    return complexity(d->visible());
-}
-
 int GetClipBox(HDC hdc, RECT* rc)
 {
     NXDCHandle* d = NXDc(hdc);
@@ -405,16 +330,3 @@ int GetClipRgn(HDC hdc, HRGN rgn)
     return 1;
 }
 
-BOOL PtVisible(HDC hdc, int x, int y)
-{
-    NXDCHandle* d = NXDc(hdc);
-    return d && d->visible().contains(dev(d, x, y));
-}
-
-BOOL RectVisible(HDC hdc, const RECT* rc)
-{
-    NXDCHandle* d = NXDc(hdc);
-    if (!d || !rc || rc->right <= rc->left || rc->bottom <= rc->top)
-        return FALSE;
-    return d->visible().intersects(NXToDeviceRect(d->st, rc->left, rc->top, rc->right, rc->bottom));
-}

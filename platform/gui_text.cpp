@@ -473,11 +473,6 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int len, SIZE* size)
     return TRUE;
 }
 
-BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int len, SIZE* size)
-{
-    return GetTextExtentPoint32(hdc, text, len, size);
-}
-
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
 {
     NXDCHandle* d = NXDc(hdc);

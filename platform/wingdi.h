@@ -407,10 +407,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 DWORD GetObjectType(HGDIOBJ obj);
 
 HPEN CreatePen(int style, int width, COLORREF colour);
-HPEN CreatePenIndirect(const LOGPEN* lp);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
-HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);   // BS_PATTERN: lbHatch is the HBITMAP
 // A brush tiling a bitmap (up to 1024 x 1024, copied now) from the DC's brush origin. A
 // monochrome bitmap's 0 bits draw in the DC's text colour and its 1 bits in its
 // background colour, as it is when the brush is used.
@@ -437,9 +435,7 @@ int GetBkMode(HDC hdc);
 UINT SetTextAlign(HDC hdc, UINT align);
 UINT GetTextAlign(HDC hdc);
 int SetROP2(HDC hdc, int rop);
-int GetROP2(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
-int GetPolyFillMode(HDC hdc);
 int SetArcDirection(HDC hdc, int direction);
 int GetArcDirection(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
@@ -471,11 +467,9 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetCurrentPositionEx(HDC hdc, POINT* pt);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* pts, int count);
-BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count);
 BOOL Polygon(HDC hdc, const POINT* pts, int count);
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons);
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b);
-BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h);
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b);
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
 BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
@@ -486,41 +480,30 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c);
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c);
 COLORREF GetPixel(HDC hdc, int x, int y);
-COLORREF GetNearestColor(HDC hdc, COLORREF c);
 
 // ---- regions and clipping --------------------------------------------------------------------------
 HRGN CreateRectRgn(int l, int t, int r, int b);
 HRGN CreateRectRgnIndirect(const RECT* rc);
 HRGN CreateEllipticRgn(int l, int t, int r, int b);
-HRGN CreateEllipticRgnIndirect(const RECT* rc);
 HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode);
 HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polygons, int fillMode);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
 BOOL EqualRgn(HRGN a, HRGN b);
 int OffsetRgn(HRGN rgn, int dx, int dy);
 int GetRgnBox(HRGN rgn, RECT* rc);
-BOOL SetRectRgn(HRGN rgn, int l, int t, int r, int b);
 BOOL PtInRegion(HRGN rgn, int x, int y);
-BOOL RectInRegion(HRGN rgn, const RECT* rc);
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
-BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h);
-BOOL PaintRgn(HDC hdc, HRGN rgn);
-BOOL InvertRgn(HDC hdc, HRGN rgn);
 int SelectClipRgn(HDC hdc, HRGN rgn);
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
 int IntersectClipRect(HDC hdc, int l, int t, int r, int b);
-int ExcludeClipRect(HDC hdc, int l, int t, int r, int b);
 int GetClipBox(HDC hdc, RECT* rc);
 int GetClipRgn(HDC hdc, HRGN rgn);
-BOOL PtVisible(HDC hdc, int x, int y);
-BOOL RectVisible(HDC hdc, const RECT* rc);
 
 // ---- text ---------------------------------------------------------------------------------------------
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int len);
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT len, const INT* dx);
 int DrawText(HDC hdc, LPCSTR text, int len, RECT* rc, UINT format);
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int len, SIZE* size);
-BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int len, SIZE* size);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 int GetTextFace(HDC hdc, int count, LPSTR face);
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, INT* widths);
@@ -530,15 +513,11 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset);
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits,
-                       const BITMAPINFO* bmi, UINT usage);
 #define CBM_INIT 0x04L
 LONG GetBitmapBits(HBITMAP bmp, LONG count, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bmp, DWORD count, const void* bits);
 int GetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, BITMAPINFO* bmi, UINT usage);
 int SetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage);
-UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours);
-UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours);
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
@@ -562,10 +541,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
 UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* in);
 BOOL AnimatePalette(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* in);
 UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c);
-BOOL ResizePalette(HPALETTE pal, UINT count);
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out);
-UINT GetSystemPaletteUse(HDC hdc);
-UINT SetSystemPaletteUse(HDC hdc, UINT use);
 #define SYSPAL_STATIC 1
 #define SYSPAL_NOSTATIC 2
 

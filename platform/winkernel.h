@@ -136,21 +136,16 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
                LPOVERLAPPED lpOverlapped);
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMoveHigh, DWORD dwMoveMethod);
-BOOL SetEndOfFile(HANDLE hFile);
-BOOL FlushFileBuffers(HANDLE hFile);
 BOOL CloseHandle(HANDLE hObject);
 BOOL DeleteFile(LPCSTR lpFileName);
 BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 BOOL MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 DWORD GetFileAttributes(LPCSTR lpFileName);   // INVALID_FILE_ATTRIBUTES when missing
-BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes);  // READONLY only
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
-BOOL RemoveDirectory(LPCSTR lpPathName);
 DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);          // ends with '/'
 UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
 DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer);
 BOOL SetCurrentDirectory(LPCSTR lpPathName);
-DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
 
 // Buffer-filling calls return the length copied without the terminating zero, or, when the buffer
 // is too small, the size needed including it (Win32 convention).
@@ -218,7 +213,6 @@ HGLOBAL GlobalFree(HGLOBAL hMem);         // NULL on success, hMem when it is no
 SIZE_T GlobalSize(HGLOBAL hMem);          // 0 for an invalid handle
 HGLOBAL GlobalHandle(LPCVOID pMem);       // the block whose memory starts at pMem, or NULL
 UINT GlobalFlags(HGLOBAL hMem);           // lock count in the low byte; GMEM_INVALID_HANDLE
-HGLOBAL GlobalDiscard(HGLOBAL hMem);
 #define LocalAlloc GlobalAlloc
 #define LocalLock GlobalLock
 #define LocalUnlock GlobalUnlock
@@ -274,8 +268,6 @@ void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime);
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
-BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
 
 // ---------------------------------------------------------------- private-profile files
 // Win32 semantics: a missing file, section or key gives the default (NULL default = "", trailing
@@ -290,9 +282,6 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 // WIN.INI, kept in NXConfigFolder() like the others.
-DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize);
-UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
-BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
 
 // ---------------------------------------------------------------- modules and resources
 #define RT_CURSOR MAKEINTRESOURCE(1)
@@ -314,7 +303,6 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName);  // NULL name: the program's own m
 // "X.dll" loads the resource bundle "X.nxr" beside the program (see core_resources.h).
 HINSTANCE LoadLibrary(LPCSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
-void* GetProcAddress(HMODULE hModule, LPCSTR lpProcName);  // bundles export nothing: NULL
 
 // Strings are Windows-1252. Copies at most nBufferMax-1 characters; 0 (and an empty buffer) when
 // the string is missing.
@@ -323,7 +311,6 @@ HRSRC FindResource(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);  // read-only data, needs no freeing
 LPVOID LockResource(HGLOBAL hResData);
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
-BOOL FreeResource(HGLOBAL hResData);
 
 // The module resources are taken from: the program's own unless a localised bundle was set.
 HINSTANCE AfxGetResourceHandle();
@@ -339,32 +326,18 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 // ---------------------------------------------------------------- miscellaneous kernel calls
 // The Windows folder stands for NXConfigFolder() (where bare INI names live), created on demand.
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
-UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize);
 int MulDiv(int nNumber, int nNumerator, int nDenominator);  // rounded; -1 when nDenominator is 0
-DWORD GetVersion();
-DWORD GetEnvironmentVariable(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
-void OutputDebugString(LPCSTR lpOutputString);
-DWORD GetCurrentProcessId();
 
 // ---------------------------------------------------------------- string calls (Windows-1252)
-int lstrlen(LPCSTR lpString);
-LPSTR lstrcpy(LPSTR lpString1, LPCSTR lpString2);
 LPSTR lstrcpyn(LPSTR lpString1, LPCSTR lpString2, int iMaxLength);  // copies iMaxLength-1 and a zero
-LPSTR lstrcat(LPSTR lpString1, LPCSTR lpString2);
-int lstrcmp(LPCSTR lpString1, LPCSTR lpString2);
 int lstrcmpi(LPCSTR lpString1, LPCSTR lpString2);
 // printf-style without floating point, at most 1024 characters, C locale.
 int wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...) __attribute__((format(printf, 2, 3)));
 LPSTR CharUpper(LPSTR lpsz);
 LPSTR CharLower(LPSTR lpsz);
 DWORD CharUpperBuff(LPSTR lpsz, DWORD cchLength);
-DWORD CharLowerBuff(LPSTR lpsz, DWORD cchLength);
-LPSTR CharNext(LPCSTR lpsz);
-LPSTR CharPrev(LPCSTR lpszStart, LPCSTR lpszCurrent);
 BOOL IsCharAlpha(CHAR ch);
 BOOL IsCharAlphaNumeric(CHAR ch);
-BOOL IsCharUpper(CHAR ch);
-BOOL IsCharLower(CHAR ch);
 
 // ---------------------------------------------------------------- C run-time extensions
 int _stricmp(const char* a, const char* b);
@@ -372,11 +345,5 @@ int _strnicmp(const char* a, const char* b, size_t n);
 #define stricmp _stricmp
 #define strnicmp _strnicmp
 #define _strcmpi _stricmp
-char* _strupr(char* s);
-char* _strlwr(char* s);
-char* _strrev(char* s);
 char* _itoa(int value, char* buffer, int radix);
-char* _ltoa(long value, char* buffer, int radix);
-char* _ultoa(unsigned long value, char* buffer, int radix);
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
-void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);

@@ -53,7 +53,6 @@ public:
 
     // Messages about missing or damaged files (default: a message box).
     static void (*s_report)(const char* text);
-    int DescriptionFileReads() const { return m_descReads; }
     // The path of a file of the catalogue folder.
     std::string Path(const char* name) const;
 

@@ -10,6 +10,7 @@
 #include "platform/afx.h"
 #include "sky/colourramps.h"
 #include "sky/planets.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -82,8 +83,8 @@ std::string FormatGuideCoordinate(double x, bool hours)
         }
         if (m >= 60)
             m = 0;
-        std::snprintf(text, sizeof text, "%2d%s%2d%s%2.2f%s", whole, Text(5).c_str(), m, Text(2).c_str(), s,
-                      Text(6).c_str());
+        std::snprintf(text, sizeof text, "%2d%s%2d%s%2.2f%s", whole, Text(IDS_UNIT_H).c_str(), m, Text(IDS_UNIT_M).c_str(), s,
+                      Text(IDS_UNIT_S).c_str());
         if (s <= 0.01)
             text[6] = 0;
         return text;
@@ -313,7 +314,7 @@ void GuidesPainter::DrawAxesAndPlane(CDC* dc, GuideSystem system, bool axes, boo
     }
     if (!axes)
         return;
-    const std::string au = Text(3038);
+    const std::string au = Text(IDS_UNIT_AU);
     const char* names[3] = {"X", "Y", "Z"};
     for (int k = 0; k < 3; ++k) {
         for (int direction : {1, -1}) {
@@ -432,7 +433,7 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
     m_horizonGridsReplayed = 0;
     {
         // The hour, minute and second signs the values are written with.
-        const std::string signs = Text(5) + '\n' + Text(2) + '\n' + Text(6);
+        const std::string signs = Text(IDS_UNIT_H) + '\n' + Text(IDS_UNIT_M) + '\n' + Text(IDS_UNIT_S);
         if (signs != m_valueSigns) {
             m_valueSigns = signs;
             m_valueTexts[0].clear();
@@ -551,7 +552,7 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
         }
         SetGridLabels(m_grid, nullptr);
         if (sys.system == GuideSystem::Equatorial && sys.extra)
-            DrawText(dc, UnitAt(0, 0), Text(3341).c_str(), RGB(200, 200, 200), m_textDx, m_textDy);
+            DrawText(dc, UnitAt(0, 0), Text(IDS_VERNAL_EQUINOX_MARK).c_str(), RGB(200, 200, 200), m_textDx, m_textDy);
         if ((sys.system == GuideSystem::Ecliptic || sys.system == GuideSystem::Galactic) && (sys.extra || sys.extra2))
             DrawAxesAndPlane(dc, sys.system, sys.extra != 0, sys.extra2 != 0, colour);
     }

@@ -71,7 +71,6 @@ public:
     uint8_t MagnificationSwitch(int b) const { return m_b->m_bodyMagnified[b]; }
     uint8_t OrbitShown(int b) const { return m_b->m_bodyOrbit[b]; }
     uint8_t LabelStyle(int b) const { return m_b->m_bodyLabel[b]; }
-    uint8_t TrailByte(int b) const { return m_b->m_bodyTrail[b]; }
     uint8_t FeatureMask(int b) const { return m_b->m_bodyFeatures[b]; }
     // Magnification in force: the word when the switch is on, else 1.
     double EffectiveMagnification(int b) const

@@ -32,11 +32,6 @@ SpriteSet& g_PLSprite = Sprites(2);
 SpriteSet& g_SSSprite = Sprites(3);
 SpriteSet& g_STSprite = Sprites(4);
 
-uint8_t* GetPaletteIndexTable()
-{
-    return g_PaletteIndexTable;
-}
-
 int LoadSpriteFile(SpriteSet* set, const char* virtualPath, SkyPathResolver resolve)
 {
     set->Clear();
@@ -79,11 +74,6 @@ T_SkyLayer::T_SkyLayer()
 T_SkyLayer::~T_SkyLayer()
 {
     ReleaseSkyGraphics();
-}
-
-long T_SkyLayer::FreeChildPictures(int, long)
-{
-    return 0;  // no child pictures are cached yet
 }
 
 int InitSkyGraphics(SkyPathResolver resolve)

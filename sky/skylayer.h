@@ -31,7 +31,6 @@ public:
     const void* GetSettingsBlock() const { return m_settings; }
     // Releases cached child pictures: mode 1 until more than target bytes are freed,
     // mode 0 all of them; the bytes freed.
-    long FreeChildPictures(int mode, long target);
     int16_t ChildCount() const { return m_childCount; }
 
     int16_t m_childCount = 0;
@@ -69,4 +68,3 @@ int InitSkyGraphics(SkyPathResolver resolve = nullptr);
 void ReleaseSkyGraphics();
 // The 64K table of 5-6-5 colours to palette indices (null before start-up); the one
 // of framework/skyutil.h.
-uint8_t* GetPaletteIndexTable();

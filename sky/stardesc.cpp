@@ -101,11 +101,6 @@ void ConvertRadioSource(void* r) { Convert(r, kRadioSource); }
 void ConvertQuasar(void* r) { Convert(r, kQuasar); }
 void ConvertXRaySource(void* r) { Convert(r, kXRaySource); }
 
-int StarDescExtensionOffset(int bit)
-{
-    return bit >= 0 && bit < kStarDescExtensionBits ? kExtensionOffset[bit] : -1;
-}
-
 int StarDescExtensionSize(int bit)
 {
     return bit >= 0 && bit < kStarDescExtensionBits ? kExtensionOffset[bit + 1] - kExtensionOffset[bit] : 0;

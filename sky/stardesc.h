@@ -36,7 +36,6 @@ constexpr int kMultipleStarMaxComponents = 4;
 constexpr int kMultipleStarBlockSize = kMultipleStarComponentSize * kMultipleStarMaxComponents;
 
 // Offset and size of extension field i (0..11) in the 122-byte record.
-int StarDescExtensionOffset(int bit);
 int StarDescExtensionSize(int bit);
 
 // Converts a 122-byte description record from big-endian (base by its layout flag,

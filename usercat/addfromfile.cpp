@@ -7,6 +7,7 @@
 #include "sky/spacecraft.h"
 #include "usercat/usercatfiles.h"
 #include "document/nx3doc.h"
+#include "res/resids.h"
 
 #include <cstring>
 #include <filesystem>
@@ -50,16 +51,16 @@ std::string Summary(const std::string& source, const std::string& target, const 
 {
     const std::string singular = Str(kind.singularName), plural = Str(kind.pluralName);
     std::string text;
-    if (Str(3293) == "English") {
-        text = Format(38, source.c_str()) + " ";
-        text += count ? FormatInt(36, int(count)) : Str(37);
+    if (Str(IDS_DIARY_LANGUAGE) == "English") {
+        text = Format(IDS_FILE_NAME_QUOTED, source.c_str()) + " ";
+        text += count ? FormatInt(IDS_CONTAINS_COUNT, int(count)) : Str(IDS_DOES_NOT_CONTAIN_ANY);
         text += " " + (count < 2 ? singular : plural);
-        text += "\n\n" + (added ? std::to_string(added) : Str(39)) + " " + Str(28) + " ";
-        text += (added == 1 ? singular : plural) + " " + Str(40) + "\n\n";
-        text += Format(38, target.c_str());
+        text += "\n\n" + (added ? std::to_string(added) : Str(IDS_NO)) + " " + Str(IDS_NEW) + " ";
+        text += (added == 1 ? singular : plural) + " " + Str(IDS_HAVE_BEEN_ADDED_TO) + "\n\n";
+        text += Format(IDS_FILE_NAME_QUOTED, target.c_str());
     } else {
-        text = Format(3342, plural.c_str()) + "\n\n" + Format(38, source.c_str()) + "\n" + FormatInt(36, int(count)) +
-               "\n" + (added ? FormatInt(40, added) : Str(39));
+        text = Format(IDS_TYPE_OBJECTS_FORMAT, plural.c_str()) + "\n\n" + Format(IDS_FILE_NAME_QUOTED, source.c_str()) + "\n" + FormatInt(IDS_CONTAINS_COUNT, int(count)) +
+               "\n" + (added ? FormatInt(IDS_HAVE_BEEN_ADDED_TO, added) : Str(IDS_NO));
     }
     if (replaced)
         text += "\n\n" + std::to_string(replaced) + " " + (replaced == 1 ? singular : plural) + " replaced.";
@@ -83,7 +84,7 @@ void AddUserObjectsFromPath(const std::string& source)
         std::memcpy(&kindWord, probe.bytes.data(), 4);
     const UserKindInfo* kind = UserKindOfFile(kindWord);
     if (!probe.exists || probe.bytes.size() < 4 || !kind || (probe.bytes.size() - 4) % kind->recordSize != 0) {
-        const std::string text = Format(38, source.c_str()) + " " + Str(41);
+        const std::string text = Format(IDS_FILE_NAME_QUOTED, source.c_str()) + " " + Str(IDS_INCORRECT_FORMAT);
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -95,8 +96,8 @@ void AddUserObjectsFromPath(const std::string& source)
         return;   // a file is never merged into itself
     if (!EnsureUserCatalogFolder(paths))
         return;
-    const std::string question = Str(26) + " " + Str(27) + " " + Str(28) + " " + Str(kind->pluralName) + "?\n\n" +
-                                 Format(34, source.c_str(), target.c_str());
+    const std::string question = Str(IDS_DO_YOU_WANT) + " " + Str(IDS_TO_ADD) + " " + Str(IDS_NEW) + " " + Str(kind->pluralName) + "?\n\n" +
+                                 Format(IDS_FROM_TO_FILES, source.c_str(), target.c_str());
     if (AfxMessageBox(question.c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
 
@@ -131,7 +132,7 @@ void AddUserObjectsFromPath(const std::string& source)
         if (names.count(name)) {
             bool replace = duplicates == kReplaceAll;
             if (duplicates == kAsk) {
-                const std::string text = Format(35, Str(kind->singularName).c_str(), name.c_str()) +
+                const std::string text = Format(IDS_OBJECT_EXISTS, Str(kind->singularName).c_str(), name.c_str()) +
                                          "\n\nReplace it with the one from the file?";
                 switch (AfxMessageBox(text.c_str(), MB_YESNOTOALL | MB_ICONQUESTION | MB_DEFBUTTON2)) {
                 case IDYESTOALL: duplicates = kReplaceAll; [[fallthrough]];
@@ -169,10 +170,10 @@ void AddUserObjectsFromPath(const std::string& source)
 
 void AddUserObjectsFromFile()
 {
-    const std::string filter = Str(3034) + "|*.ctl||";
+    const std::string filter = Str(IDS_ADD_FILE_FILTER) + "|*.ctl||";
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
                        filter.c_str());
-    const std::string title = Str(3035);
+    const std::string title = Str(IDS_ADD_FROM_FILE_TITLE);
     char folder[256] = "";
     GetUserDataFolder(folder, sizeof folder);
     dialog.m_ofn.lpstrTitle = title.c_str();

@@ -6,6 +6,7 @@
 #include "framework/vecmath.h"
 #include "platform/afx.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 
 #include <climits>
 #include <cmath>
@@ -217,11 +218,11 @@ std::string FormatPassage(double julianDate, int32_t timeScale)
     int16_t y = 0, mo = 1, d = 0;
     double dayFraction = 0;
     jd(WholeOf(whole), julianDate - whole, &y, &mo, &d, &dayFraction, nullptr, nullptr, nullptr);
-    const std::string month = MenuItemText(282, mo - 1);
+    const std::string month = MenuItemText(IDR_PASSAGE_MONTH, mo - 1);
     return Fmt("%d/%3s/%.3f %s", y, month.c_str(), d + dayFraction, timeScale ? "TDT" : "UT");
 }
 
-std::string FormatAngle(double degrees) { return Fmt("%.5f %s", degrees, Str(4).c_str()); }
+std::string FormatAngle(double degrees) { return Fmt("%.5f %s", degrees, Str(IDS_UNIT_DEG).c_str()); }
 
 void AddOrbitTexts(std::vector<std::pair<int, std::string>>& out, UserCatalogKind kind, const OrbitLayout& o,
                    const uint8_t* r)
@@ -229,26 +230,26 @@ void AddOrbitTexts(std::vector<std::pair<int, std::string>>& out, UserCatalogKin
     const bool craft = kind == UserCatalogKind::Spacecraft;
     if (craft) {
         const int32_t c = GetI(r, 134);
-        out.push_back({1914, MenuItemText(285, c == 10 ? 9 : c)});
+        out.push_back({1914, MenuItemText(IDR_CENTRAL_BODIES, c == 10 ? 9 : c)});
         const int32_t plane = GetI(r, 106);
-        out.push_back({1915, MenuItemText(286, plane == 0 ? 0 : plane == 1 ? c + 1 : 11)});
+        out.push_back({1915, MenuItemText(IDR_CRAFT_ORBIT_PLANE, plane == 0 ? 0 : plane == 1 ? c + 1 : 11)});
     } else {
-        out.push_back({1914, MenuItemText(285, 9)});   // "Sun": the central body of asteroids and comets
-        out.push_back({1915, MenuItemText(270, GetI(r, 20))});
+        out.push_back({1914, MenuItemText(IDR_CENTRAL_BODIES, 9)});   // "Sun": the central body of asteroids and comets
+        out.push_back({1915, MenuItemText(IDR_ORBIT_PLANE, GetI(r, 20))});
     }
-    out.push_back({1917, MenuItemText(271, GetI(r, craft ? 110 : 24))});
-    out.push_back({1918, MenuItemText(272, GetI(r, craft ? 114 : 28))});
+    out.push_back({1917, MenuItemText(IDR_EQUINOX, GetI(r, craft ? 110 : 24))});
+    out.push_back({1918, MenuItemText(IDR_ORBIT_DISTANCE_ELEMENT, GetI(r, craft ? 114 : 28))});
     const int32_t epochDay = GetI(r, o.epochDay);
     const double epochFraction = GetD(r, o.epochFraction);
     const int32_t timeScale = GetI(r, o.timeScale);
     out.push_back({1919, FormatUserDate(epochDay, epochFraction)});
     out.push_back({1920, FormatTimeOfDay(epochDay, epochFraction, timeScale)});
-    out.push_back({1921, FormatUserDistance(GetD(r, o.distance), MenuItemText(278, GetI(r, o.distanceUnit)).c_str())});
+    out.push_back({1921, FormatUserDistance(GetD(r, o.distance), MenuItemText(IDR_ORBIT_DISTANCE_UNIT, GetI(r, o.distanceUnit)).c_str())});
     out.push_back({1923, FormatAngle(GetD(r, o.inclination))});
     out.push_back({1925, Fmt("%.6f", GetD(r, o.eccentricity))});
     out.push_back({1927, FormatAngle(GetD(r, o.node))});
     const int32_t elementKind = GetI(r, o.elementKind);
-    out.push_back({1928, MenuItemText(273, elementKind)});
+    out.push_back({1928, MenuItemText(IDR_ORBIT_NINTH_ELEMENT, elementKind)});
     out.push_back({1929, ElementIsAngle(elementKind) ? FormatAngle(GetD(r, o.element))
                                                      : FormatPassage(GetD(r, o.element), timeScale)});
     out.push_back({1931, FormatAngle(GetD(r, o.pericentre))});
@@ -406,10 +407,10 @@ std::string FormatUserDate(int32_t day, double fraction)
     int16_t y = 0, m = 0, d = 0;
     if (day >= 1) {
         jd(day, fraction, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
-        return Fmt("%02d/%02d/%4d %s", d, m, y, MenuItemText(293, 0).c_str());
+        return Fmt("%02d/%02d/%4d %s", d, m, y, MenuItemText(IDR_YEAR_ERA, 0).c_str());
     }
     jd(Negated(day), fraction, &y, &m, &d, nullptr, nullptr, nullptr, nullptr);
-    return Fmt("%02d/%02d/%4d %s", d, m, -y, MenuItemText(293, 1).c_str());
+    return Fmt("%02d/%02d/%4d %s", d, m, -y, MenuItemText(IDR_YEAR_ERA, 1).c_str());
 }
 
 std::string FormatUserRightAscension(double radians)
@@ -421,7 +422,7 @@ std::string FormatUserRightAscension(double radians)
     if (s >= 60) { s -= 60; ++m; }
     if (m >= 60) { m -= 60; ++h; }
     if (h >= 24) h = 0;
-    return Fmt("%02d %s %02d %s %.2f %s", h, Str(5).c_str(), m, Str(2).c_str(), s, Str(6).c_str());
+    return Fmt("%02d %s %02d %s %.2f %s", h, Str(IDS_UNIT_H).c_str(), m, Str(IDS_UNIT_M).c_str(), s, Str(IDS_UNIT_S).c_str());
 }
 
 std::string FormatUserDeclination(double radians)
@@ -442,7 +443,7 @@ std::vector<std::pair<int, std::string>> UserRecordTexts(UserCatalogKind kind, c
     switch (kind) {
     case UserCatalogKind::Asteroid:
         AddOrbitTexts(out, kind, kAsteroidOrbit, r);
-        out.push_back({1867, Fmt("%.2f %s", GetD(r, 112), Str(3).c_str())});
+        out.push_back({1867, Fmt("%.2f %s", GetD(r, 112), Str(IDS_UNIT_KM).c_str())});
         out.push_back({1868, Fmt("%.2f", GetD(r, 104))});
         out.push_back({1870, Fmt("%.2f", GetD(r, 120))});
         break;
@@ -456,40 +457,40 @@ std::vector<std::pair<int, std::string>> UserRecordTexts(UserCatalogKind kind, c
         break;
     case UserCatalogKind::Spacecraft:
         AddOrbitTexts(out, kind, kSpacecraftOrbit, r);
-        out.push_back({1867, Fmt("%.2f %s", GetD(r, 214), Str(2).c_str())});
+        out.push_back({1867, Fmt("%.2f %s", GetD(r, 214), Str(IDS_UNIT_M).c_str())});
         out.push_back({1868, Fmt("%.2f", GetD(r, 206))});
         out.push_back({1937, FormatValidity(GetD(r, 142))});
         out.push_back({1938, FormatValidity(GetD(r, 150))});
         break;
     case UserCatalogKind::Star: {
-        out.push_back({1917, MenuItemText(271, GetI(r, 20))});
+        out.push_back({1917, MenuItemText(IDR_EQUINOX, GetI(r, 20))});
         out.push_back({1919, FormatUserRightAscension(GetD(r, 76))});
         out.push_back({1921, FormatUserDeclination(GetD(r, 84))});
         const int32_t code = GetI(r, 28);
-        const std::string spectral = MenuItemText(290, code / 10 - 1);
+        const std::string spectral = MenuItemText(IDR_SPECTRAL_TYPES, code / 10 - 1);
         out.push_back({1925, Fmt("%s%d", spectral.substr(0, 1).c_str(), code % 10)});
-        out.push_back({1927, MenuItemText(288, GetI(r, 24)).substr(0, 3)});
+        out.push_back({1927, MenuItemText(IDR_LUMINOSITY_CLASSES, GetI(r, 24)).substr(0, 3)});
         const double toMas = 57.29577951308238 * 3600 * 1000;
-        out.push_back({1941, Fmt("%.2f %s", GetD(r, 44) * toMas, Str(7).c_str())});
-        out.push_back({1872, Fmt("%.2f %s", GetD(r, 52) * toMas, Str(7).c_str())});
-        out.push_back({1874, Fmt("%d %s", GetI(r, 32), Str(9).c_str())});
+        out.push_back({1941, Fmt("%.2f %s", GetD(r, 44) * toMas, Str(IDS_UNIT_MAS_PER_YEAR).c_str())});
+        out.push_back({1872, Fmt("%.2f %s", GetD(r, 52) * toMas, Str(IDS_UNIT_MAS_PER_YEAR).c_str())});
+        out.push_back({1874, Fmt("%d %s", GetI(r, 32), Str(IDS_UNIT_KM_PER_S).c_str())});
         out.push_back({1875, Fmt("%.2f", GetD(r, 60))});
         out.push_back({1876, Fmt("%.2f", GetD(r, 68))});
         out.push_back({1868, Fmt("%.2f", GetD(r, 36))});
         const double distance = GetD(r, 92);
-        out.push_back({1873, distance < 0 ? MenuItemText(289, 0) : Fmt("%.2f %s", distance, Str(8).c_str())});
+        out.push_back({1873, distance < 0 ? MenuItemText(IDR_STAR_DISTANCE_PRESETS, 0) : Fmt("%.2f %s", distance, Str(IDS_UNIT_LIGHT_YEAR).c_str())});
         break;
     }
     case UserCatalogKind::DeepSky: {
-        out.push_back({1917, MenuItemText(271, GetI(r, 40))});
+        out.push_back({1917, MenuItemText(IDR_EQUINOX, GetI(r, 40))});
         out.push_back({1919, FormatUserRightAscension(GetD(r, 84))});
         out.push_back({1921, FormatUserDeclination(GetD(r, 92))});
-        out.push_back({1923, Fmt("%.2f %s", GetD(r, 60), Str(11).c_str())});
-        out.push_back({1925, Fmt("%.2f %s", GetD(r, 68), Str(11).c_str())});
-        out.push_back({1927, Fmt("%03d %s", GetI(r, 48), Str(4).c_str())});
+        out.push_back({1923, Fmt("%.2f %s", GetD(r, 60), Str(IDS_UNIT_ARCMIN).c_str())});
+        out.push_back({1925, Fmt("%.2f %s", GetD(r, 68), Str(IDS_UNIT_ARCMIN).c_str())});
+        out.push_back({1927, Fmt("%03d %s", GetI(r, 48), Str(IDS_UNIT_DEG).c_str())});
         out.push_back({1868, Fmt("%.2f", GetD(r, 52))});
         const double distance = GetD(r, 76);
-        out.push_back({1873, distance < 0 ? MenuItemText(350, 0) : Fmt("%.2f %s", distance, Str(10).c_str())});
+        out.push_back({1873, distance < 0 ? MenuItemText(IDR_DEEP_SKY_DISTANCE_PRESETS, 0) : Fmt("%.2f %s", distance, Str(IDS_UNIT_KPC).c_str())});
         int group = 0, item = 0;
         switch (GetI(r, 44)) {
         case 10: item = 1; break;
@@ -507,14 +508,14 @@ std::vector<std::pair<int, std::string>> UserRecordTexts(UserCatalogKind kind, c
         default: break;
         }
         std::string groupText;
-        if (HMENU menu = NXLoadMenu(291)) {
+        if (HMENU menu = NXLoadMenu(IDR_DEEP_SKY_TYPES)) {
             char buf[128] = "";
             if (HMENU popup = GetSubMenu(menu, 0))
                 if (GetMenuString(popup, UINT(group), buf, sizeof buf, MF_BYPOSITION) > 0)
                     groupText = buf;
             DestroyMenu(menu);
         }
-        out.push_back({1943, Fmt("%s   %s", groupText.c_str(), MenuItemText(291, item, group).c_str())});
+        out.push_back({1943, Fmt("%s   %s", groupText.c_str(), MenuItemText(IDR_DEEP_SKY_TYPES, item, group).c_str())});
         break;
     }
     }

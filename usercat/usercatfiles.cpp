@@ -130,7 +130,7 @@ bool EnsureUserCatalogFolder(const UserCatalogPaths& paths)
                 ReportCannotCreate(work);
         } else {
             CString question;
-            question.Format(24, work.c_str());
+            question.Format(IDS_WORKING_FOLDER_MISSING, work.c_str());
             if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
                 const size_t slash = work.find_last_of('/');
                 if (slash != std::string::npos && slash > 0)

@@ -358,8 +358,8 @@ int CUserCatalogPage::RunEditor()
 bool CUserCatalogPage::AskReplace()
 {
     CString exists;
-    exists.Format(35, Str(Kind().singularName).c_str(), UserRecordName(m_record, Kind()).c_str());
-    const std::string text = std::string((LPCSTR)exists) + "\n\n" + Str(26) + " " + Str(43) + "?";
+    exists.Format(IDS_OBJECT_EXISTS, Str(Kind().singularName).c_str(), UserRecordName(m_record, Kind()).c_str());
+    const std::string text = std::string((LPCSTR)exists) + "\n\n" + Str(IDS_DO_YOU_WANT) + " " + Str(IDS_TO_REPLACE_IT) + "?";
     return AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
@@ -510,7 +510,7 @@ void CUserCatalogPage::OnDelete()
         }
     }
     CString question;
-    question.Format(44, Str(DeleteName(Kind().kind)).c_str(), name.c_str());
+    question.Format(IDS_DELETE_OBJECT_PROMPT, Str(DeleteName(Kind().kind)).c_str(), name.c_str());
     question += "?";
     if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         const int row = m_objectList.GetCurSel();
@@ -652,7 +652,7 @@ BOOL CUserObjectsDialog::OnInitDialog()
     const int w = sheet.Width() + (window.Width() - client.Width());
     const int h = sheet.Height() + (window.Height() - client.Height());
     SetWindowPos(nullptr, (screenW - w) / 2, (screenH - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowText(Str(3125).c_str());
+    SetWindowText(Str(IDS_USER_OBJECT).c_str());
     m_pSheet->SetActivePage(s_pRememberedPage ? *s_pRememberedPage : 0);
     RunAfterInit();
     return TRUE;

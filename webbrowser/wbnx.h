@@ -61,8 +61,6 @@ public:
     CWBHistoryObject(const CString& title, const CString& url) : m_title(title), m_url(url) {}
     const CString& GetDocumentTitle() const { return m_title; }
     const CString& GetDocumentURL() const { return m_url; }
-    void SetDocumentTitle(const CString& title) { m_title = title; }
-    void SetDocumentURL(const CString& url) { m_url = url; }
 
 private:
     CString m_title;
@@ -83,8 +81,6 @@ public:
     CWBHistoryObject* GetAt(int index) const;
     void DeleteAll();
     int16_t GetCurStackSize() const { return m_curSize; }
-    void SetCurStackSize(int16_t size) { m_curSize = size; }
-    int16_t GetMaxStackSize() const { return m_maxSize; }
     void SetMaxStackSize(int16_t size) { m_maxSize = size < 1 ? 1 : size; }
 
     // Library side.

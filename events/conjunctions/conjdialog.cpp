@@ -25,7 +25,7 @@ const int CConjunctionsDialog::kBodyBoxes[11] = {1906, 1907, 1852, 1853, 1910, 1
 namespace {
 
 enum : UINT {
-    kFromMenu = 263, kToMenu = 264, kAngleMenu = 267,
+    kFromMenu = IDR_SEARCH_FROM_ERA, kToMenu = IDR_SEARCH_TO_ERA, kAngleMenu = IDR_CONJUNCTION_ANGLES,
     kFromAD = 33055, kFromBC = 33056, kToAD = 33057, kToBC = 33058, kAngle0 = 33067, kAngle2 = 33069,
 };
 constexpr int kPrint = 2172;
@@ -341,7 +341,7 @@ void CConjunctionsDialog::OnSearch()
     auto& s = g_ConjunctionSettings;
     const int start = SignedYear(s.m_startYear, s.m_startEra), end = SignedYear(s.m_endYear, s.m_endEra);
     if (start > end) {
-        AfxMessageBox(3073);
+        AfxMessageBox(IDS_DATE_FROM_AFTER_DATE_TO);
         return;
     }
     if (m_running) {

@@ -13,6 +13,7 @@
 #include "panels/panelmanager.h"
 #include "platform/doc_menu.h"
 #include "platform/doc_print.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +167,7 @@ std::string CEclipseFinderDialog::IntervalText() const
     LoadMenuWord(kFromMenu, s.startEra, from);
     LoadMenuWord(kFromMenu, s.endEra, to);
     CString text;
-    text.Format(3080, s.startYear, LPCSTR(from), s.endYear, LPCSTR(to));
+    text.Format(IDS_CONJ_PERIOD_FORMAT, s.startYear, LPCSTR(from), s.endYear, LPCSTR(to));
     return std::string(LPCSTR(text));
 }
 
@@ -174,22 +175,22 @@ std::string CEclipseFinderDialog::LocationText() const
 {
     const EclipseFinderSettings& s = EclipseFinderState();
     if (s.type == int(EclipseSearchType::Lunar))
-        return Str(3079);
+        return Str(IDS_LUNAR);
     if (!s.currentLocation || !m_pDoc)
-        return Str(3076);
+        return Str(IDS_SOLAR);
     double lon = 0, lat = 0, dist = 0;
     m_pDoc->GetPositionValue(lon, lat, dist);
     if (lon > kPi)
         lon = -(2 * kPi - lon);
     CString place;
-    place.Format(3077, AngleText(lon, 71, 72).c_str(), AngleText(lat, 69, 70).c_str());
-    return Str(3076) + "\n" + std::string(LPCSTR(place));
+    place.Format(IDS_CALCULATED_FOR_LOCATION, AngleText(lon, 71, 72).c_str(), AngleText(lat, 69, 70).c_str());
+    return Str(IDS_SOLAR) + "\n" + std::string(LPCSTR(place));
 }
 
 void CEclipseFinderDialog::ReplaceIntervalBox()
 {
     if (m_pPrintView)
-        m_pPrintView->SetInfoBoxText(Str(3071).c_str(), IntervalText().c_str());
+        m_pPrintView->SetInfoBoxText(Str(IDS_CONJ_SEARCH_INTERVAL).c_str(), IntervalText().c_str());
 }
 
 // ---- Start -----------------------------------------------------------------------------
@@ -248,8 +249,8 @@ BOOL CEclipseFinderDialog::OnInitDialog()
         char caption[101] = {};
         GetWindowText(caption, sizeof caption);
         m_pPrintView->SetPageTitle(caption);
-        m_pPrintView->AddInfoBox(Str(3078).c_str(), LocationText().c_str());
-        m_pPrintView->AddInfoBox(Str(3071).c_str(), IntervalText().c_str());
+        m_pPrintView->AddInfoBox(Str(IDS_ECLIPSE_TYPE_CAPTION).c_str(), LocationText().c_str());
+        m_pPrintView->AddInfoBox(Str(IDS_CONJ_SEARCH_INTERVAL).c_str(), IntervalText().c_str());
     }
 
     UpdateData(FALSE);
@@ -323,8 +324,8 @@ void CEclipseFinderDialog::OnSearch()
     int32_t start = 0, limit = 0;
     EclipseSearchYears(s.startYear, s.startEra, s.endYear, s.endEra, start, limit);
     if (start >= limit) {
-        AfxMessageBox(Str(3073).c_str(), MB_OK);
-        SetDlgItemText(kSearch, Str(3074).c_str());
+        AfxMessageBox(Str(IDS_DATE_FROM_AFTER_DATE_TO).c_str(), MB_OK);
+        SetDlgItemText(kSearch, Str(IDS_CONJ_SEARCH).c_str());
         return;
     }
     Enable(IDCANCEL, FALSE);
@@ -333,7 +334,7 @@ void CEclipseFinderDialog::OnSearch()
         w->SetFocus();
     m_found = 0;
     m_progressText = "0";
-    SetDlgItemText(kSearch, Str(3075).c_str());
+    SetDlgItemText(kSearch, Str(IDS_CONJ_STOP).c_str());
     m_running = 1;
     RunSearch();
 }
@@ -375,7 +376,7 @@ void CEclipseFinderDialog::RunSearch()
         }
     } while (search.Running() && !m_stopRequested && m_hWnd);
     m_stopRequested = 0;
-    SetDlgItemText(kSearch, Str(3074).c_str());
+    SetDlgItemText(kSearch, Str(IDS_CONJ_SEARCH).c_str());
     m_running = 0;
     Enable(IDCANCEL, TRUE);
     if (foundAny) {
@@ -422,7 +423,7 @@ void CEclipseFinderDialog::OnSearchType(int type)
     if (!m_running)
         ClearResults();
     if (m_pPrintView)
-        m_pPrintView->SetInfoBoxText(Str(3078).c_str(), LocationText().c_str());
+        m_pPrintView->SetInfoBoxText(Str(IDS_ECLIPSE_TYPE_CAPTION).c_str(), LocationText().c_str());
 }
 
 void CEclipseFinderDialog::OnLocation(int choice)
@@ -437,7 +438,7 @@ void CEclipseFinderDialog::OnCurrentLocation()
     if (!m_running)
         ClearResults();
     if (m_pPrintView)
-        m_pPrintView->SetInfoBoxText(Str(3078).c_str(), LocationText().c_str());
+        m_pPrintView->SetInfoBoxText(Str(IDS_ECLIPSE_TYPE_CAPTION).c_str(), LocationText().c_str());
 }
 
 void CEclipseFinderDialog::OnChangeLocation()

@@ -33,7 +33,7 @@ public:
         kStartYear = 10001, kStartEra = 10002, kEndYear = 10003, kEndEra = 10004, kFieldArrow = 10000,
     };
     enum : UINT {
-        kTypeMenu = 261, kLocationMenu = 262, kFromMenu = 263, kToMenu = 264,
+        kTypeMenu = IDR_ECLIPSE_SEARCH_TYPE, kLocationMenu = IDR_ECLIPSE_LOCATION, kFromMenu = IDR_SEARCH_FROM_ERA, kToMenu = IDR_SEARCH_TO_ERA,
         kSolarCommand = 33049, kLunarCommand = 33050, kEarthSurfaceCommand = 33051, kMoonSurfaceCommand = 33054,
         kFromAD = 33055, kFromBC = 33056, kToAD = 33057, kToBC = 33058,
     };

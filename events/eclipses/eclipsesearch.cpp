@@ -1,6 +1,7 @@
 #include "events/eclipses/eclipsesearch.h"
 #include "platform/afx.h"
 #include "reports/print/reportdates.h"
+#include "res/resids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ std::string DateFields(const CivilTime& c, const char* between)
     MonthAbbreviation(c.month, month);
     char text[96];
     std::snprintf(text, sizeof text, " %s  %2.2d,  %d%s%s%2.2d:%2.2d", month, c.day, std::abs(c.year),
-                  Str(c.year >= 0 ? 61 : 62).c_str(), between, c.hour, c.minute);
+                  Str(c.year >= 0 ? IDS_ERA_AD : IDS_ERA_BC).c_str(), between, c.hour, c.minute);
     return text;
 }
 
@@ -50,21 +51,21 @@ std::string PlaceLine(const K32Time& t, double latitude, double longitude)
     rad_to_degree(std::fabs(longitude), 0, &lonD, &lonM, &s);
     char text[64];
     std::snprintf(text, sizeof text, "  %2.2d\xB0%2.2d'%s  %3.3d\xB0%2.2d'%s", latD, latM,
-                  Str(latitude < 0 ? 70 : 69).c_str(), lonD, lonM, Str(longitude < 0 ? 72 : 71).c_str());
+                  Str(latitude < 0 ? IDS_SOUTH_LETTER : IDS_NORTH_LETTER).c_str(), lonD, lonM, Str(longitude < 0 ? IDS_WEST_LETTER : IDS_EAST_LETTER).c_str());
     return DateFields(Civil(t), " ") + text;
 }
 
 std::string SolarType(int type)
 {
-    return type >= 0 && type <= 3 ? Str(UINT(65 + type)) : std::string();
+    return type >= 0 && type <= 3 ? Str(UINT(IDS_ECLIPSE_KIND_FIRST + type)) : std::string();
 }
 
 std::string LunarType(int type)
 {
     switch (type) {
-    case 0: return Str(91);
-    case 1: return Str(90);
-    case 3: return Str(68);
+    case 0: return Str(IDS_ECLIPSE_PENUMBRAL);
+    case 1: return Str(IDS_ECLIPSE_UMBRAL);
+    case 3: return Str(IDS_ECLIPSE_PARTIAL);
     default: return {};
     }
 }
@@ -142,7 +143,7 @@ std::string EclipseListLine(EclipseSearchType type, const EclipseResult& result)
     if (type == EclipseSearchType::Lunar)
         kind = LunarType(result.code);
     else
-        kind = Str(result.code == 0 ? 63 : 64);
+        kind = Str(result.code == 0 ? IDS_ECLIPSE_CENTRAL : IDS_ECLIPSE_NON_CENTRAL);
     const K32Time t{result.day, result.fraction};
     return DateFields(Civil(t), "   ") + "  " + kind;
 }
@@ -160,18 +161,18 @@ bool FormatEclipseCircumstances(EclipseSearchType type, double instant, const Ec
     if (type == EclipseSearchType::Lunar) {
         const int t = lunar.type;
         if (t != 0)
-            l[0] = Str(81) + TimeLine(lunar.umbraBegin);
+            l[0] = Str(IDS_MOON_ENTERS_UMBRA) + TimeLine(lunar.umbraBegin);
         if (t == 1)
-            l[1] = Str(82) + TimeLine(lunar.totalBegin);
-        l[2] = Str(83) + TimeLine(lunar.middle);
+            l[1] = Str(IDS_MOON_ENTERS_TOTALITY) + TimeLine(lunar.totalBegin);
+        l[2] = Str(IDS_MIDDLE_OF_ECLIPSE) + TimeLine(lunar.middle);
         if (t == 1)
-            l[3] = Str(84) + TimeLine(lunar.totalEnd);
+            l[3] = Str(IDS_MOON_LEAVES_TOTALITY) + TimeLine(lunar.totalEnd);
         if (t != 0)
-            l[4] = Str(85) + TimeLine(lunar.umbraEnd);
-        l[5] = Str(86) + LunarType(t);
-        l[6] = Str(87) + Value(lunar.umbraRadius);
-        l[7] = Str(88) + Value(lunar.penumbraRadius);
-        l[8] = Str(89) + Value(lunar.magnitude);
+            l[4] = Str(IDS_MOON_LEAVES_UMBRA) + TimeLine(lunar.umbraEnd);
+        l[5] = Str(IDS_LUNAR_ECLIPSE_TYPE) + LunarType(t);
+        l[6] = Str(IDS_UMBRAL_CONE_RADIUS) + Value(lunar.umbraRadius);
+        l[7] = Str(IDS_PENUMBRAL_CONE_RADIUS) + Value(lunar.penumbraRadius);
+        l[8] = Str(IDS_ECLIPSE_MAGNITUDE_OF) + Value(lunar.magnitude);
         return true;
     }
     if (place) {
@@ -180,14 +181,14 @@ bool FormatEclipseCircumstances(EclipseSearchType type, double instant, const Ec
         solar.greatest = local.maximum;
         solar.end = local.end;
     }
-    l[0] = Str(73);
+    l[0] = Str(IDS_ECLIPSE_BEGINS);
     l[1] = PlaceLine(solar.begin, solar.beginLatitude, solar.beginLongitude);
-    l[2] = Str(74);
+    l[2] = Str(IDS_GREATEST_ECLIPSE);
     l[3] = PlaceLine(solar.greatest, solar.greatestLatitude, solar.greatestLongitude);
-    l[4] = Str(75);
+    l[4] = Str(IDS_ECLIPSE_ENDS);
     l[5] = PlaceLine(solar.end, solar.endLatitude, solar.endLongitude);
-    l[6] = Str(76) + SolarType(solar.type);
-    l[7] = Str(77) + Str(solar.central == 0 ? 63 : 64);
-    l[10] = Str(80) + Value(solar.magnitude);
+    l[6] = Str(IDS_SOLAR_ECLIPSE_TYPE) + SolarType(solar.type);
+    l[7] = Str(IDS_ECLIPSE_CHARACTER) + Str(solar.central == 0 ? IDS_ECLIPSE_CENTRAL : IDS_ECLIPSE_NON_CENTRAL);
+    l[10] = Str(IDS_ECLIPSE_MAGNITUDE) + Value(solar.magnitude);
     return true;
 }

@@ -251,7 +251,7 @@ void Composer::InnerPlanet()
         double H[3];
         for (int i = 0; i < 3; ++i)
             H[i] = P[i] - S[i];
-        d.texts[4] = FormatString(3022, star_magnitude(code, P, rp, H, Length(H), nullptr, nullptr));
+        d.texts[4] = FormatString(IDS_MAGNITUDE_FORMAT, star_magnitude(code, P, rp, H, Length(H), nullptr, nullptr));
     }
     ApparentPlace(day, fraction, c.observer, code, d.target.rightAscension, d.target.declination);
     Target(planet, d.target.rightAscension, d.target.declination, day, fraction);
@@ -299,12 +299,12 @@ void Composer::Conjunction()
     psf(S, Length(S), s);
     psf(P, Length(P), p);
     Target(main, p[1], p[2], day, fraction);
-    d.texts[4] = FormatString(3027, c.constellationName(c.constellationAt(p[1], p[2])).c_str());
+    d.texts[4] = FormatString(IDS_IN_CONSTELLATION_LINE_FORMAT, c.constellationName(c.constellationAt(p[1], p[2])).c_str());
     const std::string mainName = GetBodyName(main);
     if (main < 2) {
         const double lengths = Length(P) * Length(S);
         const double cosE = lengths > 0 ? (P[0] * S[0] + P[1] * S[1] + P[2] * S[2]) / lengths : 1.0;
-        d.texts[8] = FormatString(3028, mainName.c_str(), DiaryString(std::sin(s[1] - p[1]) < 0 ? 71 : 72).c_str(),
+        d.texts[8] = FormatString(IDS_ELONGATION_FORMAT, mainName.c_str(), DiaryString(std::sin(s[1] - p[1]) < 0 ? IDS_EAST_LETTER : IDS_WEST_LETTER).c_str(),
                                   std::acos(std::fmax(-1.0, std::fmin(1.0, cosE))) * kDegreesPerRadian);
     }
 
@@ -317,7 +317,7 @@ void Composer::Conjunction()
     double azimuth = 0, altitude = 0;
     FromRAToAzm(0, horizon, frame, identity, p[1], p[2], &azimuth, &altitude);
     if (altitude > 0) {
-        d.texts[3] = FormatString(3029, altitude * kDegreesPerRadian, azimuth * kDegreesPerRadian);
+        d.texts[3] = FormatString(IDS_ALTITUDE_AZIMUTH_FORMAT, altitude * kDegreesPerRadian, azimuth * kDegreesPerRadian);
         double sunAzimuth = 0, sunAltitude = 0;
         FromRAToAzm(0, horizon, frame, identity, s[1], s[2], &sunAzimuth, &sunAltitude);
         if (sunAltitude < 0)
@@ -329,15 +329,15 @@ void Composer::Conjunction()
 
     const double mainMagnitude = BodyMagnitude(main, day, fraction);
     if (approach) {
-        d.texts[5] = FormatString(3031, secondName.c_str(), secondMagnitude);
-        d.texts[6] = FormatString(3031, mainName.c_str(), mainMagnitude);
+        d.texts[5] = FormatString(IDS_PLANET_MAGNITUDE_FORMAT, secondName.c_str(), secondMagnitude);
+        d.texts[6] = FormatString(IDS_PLANET_MAGNITUDE_FORMAT, mainName.c_str(), mainMagnitude);
     } else {
-        d.texts[5] = FormatString(3031, mainName.c_str(), mainMagnitude);
-        d.texts[6] = FormatString(3031, secondName.c_str(), BodyMagnitude(e.m_detail, day, fraction));
+        d.texts[5] = FormatString(IDS_PLANET_MAGNITUDE_FORMAT, mainName.c_str(), mainMagnitude);
+        d.texts[6] = FormatString(IDS_PLANET_MAGNITUDE_FORMAT, secondName.c_str(), BodyMagnitude(e.m_detail, day, fraction));
     }
     double lit = 0;
     BodyMagnitude(9, day, fraction, &lit);
-    d.texts[7] = FormatString(3032, 100 * lit) + "%";
+    d.texts[7] = FormatString(IDS_MOON_PHASE_FORMAT, 100 * lit) + "%";
 }
 
 void Composer::Opposition()
@@ -350,7 +350,7 @@ void Composer::Opposition()
     double ra, dec;
     ApparentPlace(day, fraction, c.observer, code, ra, dec);
     Target(planet, ra, dec, day, fraction);
-    d.texts[3] = FormatString(3023, GetBodyName(planet).c_str(), c.constellationName(c.constellationAt(ra, dec)).c_str());
+    d.texts[3] = FormatString(IDS_IN_CONSTELLATION_FORMAT, GetBodyName(planet).c_str(), c.constellationName(c.constellationAt(ra, dec)).c_str());
 
     VisibilityResult r{};
     visibility(MakeVisibilityRequest(0, code, CalendarOf(day, fraction), c.longitude, c.latitude, ra, dec), 0, &r);
@@ -375,7 +375,7 @@ void Composer::Opposition()
     EclipticPositionOfDate(day, fraction, code, 2, P, VP);
     for (int i = 0; i < 3; ++i)
         G[i] = P[i] + S[i];
-    d.texts[4] = FormatString(3022, star_magnitude(code, G, Length(G), P, Length(P), nullptr, nullptr));
+    d.texts[4] = FormatString(IDS_MAGNITUDE_FORMAT, star_magnitude(code, G, Length(G), P, Length(P), nullptr, nullptr));
 }
 
 VisibilityResult Composer::Moon(double ra, double dec, const CalendarParts& when)
@@ -390,13 +390,13 @@ VisibilityResult Composer::Moon(double ra, double dec, const CalendarParts& when
 
 std::string Composer::RiseSetLine(const VisibilityResult& r)
 {
-    return FormatTexts(3011, Clock(r.rise, d.utcOffset, true).c_str(), Clock(r.set, d.utcOffset, true).c_str());
+    return FormatTexts(IDS_MOONRISE_MOONSET_FORMAT, Clock(r.rise, d.utcOffset, true).c_str(), Clock(r.set, d.utcOffset, true).c_str());
 }
 
 std::string Composer::TransitLine(const VisibilityResult& r)
 {
     const std::string altitude = Missing(r.transit) ? " --" : DiaryFormat("%3.0f", r.transitAltitude * kDegreesPerRadian);
-    return FormatTexts(3013, Clock(r.transit, d.utcOffset, false).c_str(), altitude.c_str());
+    return FormatTexts(IDS_MERIDIAN_PASSAGE_FORMAT, Clock(r.transit, d.utcOffset, false).c_str(), altitude.c_str());
 }
 
 void Composer::MeteorShower()
@@ -417,8 +417,8 @@ void Composer::MeteorShower()
             d.texts[6] = DiaryFormat("%s  %3d", rate.c_str(), m.rate);
         else
             d.texts[6] = rate + "  -  " + DiaryString(IDS_RATE_VARIABLE);
-        d.texts[2] = FormatString(m.decDegrees >= 0 ? 3005 : 3006, m.raHours, m.raMinutes, m.decDegrees);
-        d.texts[1] = FormatString(3008, m.parentBody.c_str());
+        d.texts[2] = FormatString(m.decDegrees >= 0 ? IDS_RADIANT_NORTH_FORMAT : IDS_RADIANT_SOUTH_FORMAT, m.raHours, m.raMinutes, m.decDegrees);
+        d.texts[1] = FormatString(IDS_PARENT_BODY_FORMAT, m.parentBody.c_str());
         d.texts[3] = DiaryString(IDS_NIGHT_OF_SHOWER_MAXIMUM);
         const double ra = hour_to_rad(int16_t(m.raHours), int16_t(m.raMinutes), 0, 0);
         const double dec = m.decDegrees / kDegreesPerRadian;
@@ -438,7 +438,7 @@ void Composer::MeteorShower()
             H[i] = M[i] - S[i];
         double lit = 0;
         star_magnitude(10, M, Length(M), H, Length(H), nullptr, &lit);
-        d.texts[7] = FormatString(3010, 100 * lit) + "%";
+        d.texts[7] = FormatString(IDS_MOON_ILLUMINATION_FORMAT, 100 * lit) + "%";
 
         ShowerNight(ra, dec);
 
@@ -479,21 +479,21 @@ void Composer::MoonPhase()
     const VisibilityResult r = Moon(ra, dec, CalendarOf(e.m_jd, e.m_dayFraction));
     d.texts[2] = TransitLine(r);
     d.texts[3] = RiseSetLine(r);
-    d.texts[5] = FormatString(3014, int(distance * kAuKm));
+    d.texts[5] = FormatString(IDS_EARTH_MOON_DISTANCE_FORMAT, int(distance * kAuKm));
     int16_t deg, min, sec;
     rad_to_degree(r.angularSize, 0, &deg, &min, &sec);
-    d.texts[6] = FormatString(3015, min, sec);
+    d.texts[6] = FormatString(IDS_MOON_ANGULAR_SIZE_FORMAT, min, sec);
     Target(9, ra, dec, day, fraction);
 }
 
 void Composer::Season()
 {
     const double r = e.m_value;
-    d.texts[2] = FormatString(3016, int(r * kAuKm));
+    d.texts[2] = FormatString(IDS_EARTH_SUN_DISTANCE_FORMAT, int(r * kAuKm));
     const double diameter = 2 * GetPlanetRadius(10) / kAuKm;
     int16_t deg, min, sec;
     rad_to_degree(r > 0 ? std::atan(diameter / r) : 0.0, 0, &deg, &min, &sec);
-    d.texts[3] = FormatString(3017, min, sec);
+    d.texts[3] = FormatString(IDS_SUN_ANGULAR_SIZE_FORMAT, min, sec);
     int32_t day;
     double fraction;
     EventET(e, day, fraction);

@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr UINT kMonthMenu = 336;
+constexpr UINT kMonthMenu = IDR_DIARY_MONTH;
 constexpr UINT kFirstMonthCommand = 33111;
-constexpr UINT kPlanetMenu = 285;
-constexpr UINT kLongitudeSideMenu = 346;
-constexpr UINT kLatitudeSideMenu = 347;
+constexpr UINT kPlanetMenu = IDR_CENTRAL_BODIES;
+constexpr UINT kLongitudeSideMenu = IDR_LONGITUDE_SIDE;
+constexpr UINT kLatitudeSideMenu = IDR_LATITUDE_SIDE;
 
 // The text of an item of the first popup of a menu, by command or by position.
 std::string MenuItemText(UINT menuId, UINT item, UINT flags, int maxChars)

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr UINT kTemplate = IDD_SKY_DIARY;
-constexpr UINT kMonthMenu = 336;
+constexpr UINT kMonthMenu = IDR_DIARY_MONTH;
 constexpr UINT kFirstMonthCommand = 33111;  // + month 1 to 12
 constexpr int kMonthFieldId = 10000;
 constexpr int IDC_PLACE = 1015, IDC_LONGITUDE = 1017, IDC_LATITUDE = 1018, IDC_MONTH_PLACE = 2118,

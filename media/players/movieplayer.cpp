@@ -283,7 +283,7 @@ void CMoviePlayer::OnDestroy()
 BOOL QTMoviePlayer::OpenMovie()
 {
     if (m_path.IsEmpty()) {
-        AfxMessageBox(3382, MB_OK);
+        AfxMessageBox(IDS_FILE_NAME_EMPTY, MB_OK);
         return FALSE;
     }
     m_movie.SetPath(m_path);
@@ -405,7 +405,7 @@ void OpenMovieOrTourFile(FrameLink* frame, const char* path)
         if (frame)
             frame->OpenTour(CString(path) + ";NimboluxPlayer;0;1;", true);
     } else {
-        AfxMessageBox(3380, MB_OK);
+        AfxMessageBox(IDS_BAD_FILE_EXTENSION, MB_OK);
     }
     if (std::strlen(path) <= 255)
         SetMovieFolder(path);

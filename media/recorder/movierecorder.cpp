@@ -392,7 +392,7 @@ void CMovieRecorderDialog::OnViewFrame()
         return;
     GrabFrame(1);
     if (!WriteFrame()) {
-        ShowError(3377, "Compressing error");
+        ShowError(IDS_COMPRESSING_ERROR, "Compressing error");
         m_recording = 0;
         Close();
     }
@@ -512,7 +512,7 @@ int CMovieRecorderDialog::WriteFrame()
     if (!g_MovieDrive.IsEmpty() &&
         GetFreeDiskSpace(g_MovieDrive) < uint64_t(10) * uint64_t(uint32_t(m_frameBytes))) {
         OnStop();
-        ShowError(3376, "Insufficient disk space");
+        ShowError(IDS_INSUFFICIENT_DISK_SPACE, "Insufficient disk space");
         return 0;
     }
     if (!m_hDibHeader || !m_pFrameBits || !m_overlay.CopyBits(m_hDibHeader, m_pFrameBits))

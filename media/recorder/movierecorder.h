@@ -47,7 +47,6 @@ public:
     void SetFrameRate(int rate);
     RECT GetCaptureRect() const { return m_captureFrame.GetRect(); }
     void SetCaptureSize(int width, int height);
-    SkyViewLink* GetOwnerView() const { return m_pView; }
     int GetFramesWritten() const { return m_framesWritten; }
     const CString& GetFilePath() const { return m_filePath; }
     CaptureFrame& GetCaptureFrame() { return m_captureFrame; }

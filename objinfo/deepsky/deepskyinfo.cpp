@@ -196,7 +196,7 @@ BOOL CDeepSkyPositionPage::OnInitDialog()
     const CRect place = ControlRect(1011);
     m_pDistanceField = new CDropDownField;
     m_pDistanceField->CreateStyled(10000, this, place.left, place.top, place.Width(), place.Height(), TRUE);
-    m_pDistanceField->SetMenuId(335);
+    m_pDistanceField->SetMenuId(IDR_DEEP_SKY_VIEW_DISTANCE);
     m_pDistanceField->SetFieldFont(m_fonts[0]);
     CheckDlgButton(1541, BST_CHECKED);
     CheckDlgButton(1542, BST_CHECKED);
@@ -225,7 +225,7 @@ void CDeepSkyPositionPage::ChooseDistance(int index)
 {
     m_distanceIndex = index == 1 ? 1 : 0;
     CString text;
-    if (m_pDistanceField && LoadMenuWord(335, m_distanceIndex, text))
+    if (m_pDistanceField && LoadMenuWord(IDR_DEEP_SKY_VIEW_DISTANCE, m_distanceIndex, text))
         m_pDistanceField->SetWindowText(text.Left(9));
     SetScale(m_distanceIndex == 0 ? 1000.0 : 10000.0);
     OnHScroll(0, 0, nullptr);
@@ -477,9 +477,9 @@ void DecorateHRDiagram(CDeepSkyPage& page, CDC& dc, CFont* vertical, int absTick
         return;
     CFont* old = dc.SelectObject(vertical);
     const CRect v = page.ControlRect(1599);
-    dc.TextOut(v.left, v.bottom, Res(118));
+    dc.TextOut(v.left, v.bottom, Res(IDS_ABSOLUTE_VISUAL_MAGNITUDE));
     CRect relative = page.ControlRect(1640);
-    dc.DrawText(Res(119), relative, DT_BOTTOM | DT_SINGLELINE);
+    dc.DrawText(Res(IDS_RELATIVE_SUN), relative, DT_BOTTOM | DT_SINGLELINE);
     dc.SelectObject(old);
     auto tick = [&](int x0, int y0, int x1, int y1) {
         dc.MoveTo(x0, y0);
@@ -622,13 +622,13 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
             static const int kRichRows[] = {1968, 1955, 1956};
             for (int i = 0; i < 4; ++i) {
                 DrawInto(dc, p, 1958 + i, kLetters[i], p.Font(2));
-                const CRect t = DrawInto(dc, p, 1945 + i, Res(61462 + unsigned(i)), p.Font(0));
+                const CRect t = DrawInto(dc, p, 1945 + i, Res(IDS_CONCENTRATION_FIRST + unsigned(i)), p.Font(0));
                 if (i == m.concentrationRow)
                     RedLine(dc, t.left - 25, t.right, t.bottom);
             }
             for (int i = 0; i < 3; ++i) {
                 DrawInto(dc, p, 1962 + i, kDigits[i], p.Font(2));
-                const CRect t = DrawInto(dc, p, 1950 + i, Res(61466 + unsigned(i)), p.Font(0));
+                const CRect t = DrawInto(dc, p, 1950 + i, Res(IDS_BRIGHTNESS_RANGE_FIRST + unsigned(i)), p.Font(0));
                 if (i == m.rangeRow)
                     RedLine(dc, t.left - 25, t.right, t.bottom);
                 CRect letter = p.ControlRect(kRichRows[i]);
@@ -637,12 +637,12 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
                 CFont* old = dc.SelectObject(p.Font(2));
                 dc.DrawText(kRich[i], -1, letter, DT_RIGHT | DT_SINGLELINE | DT_BOTTOM);
                 dc.SelectObject(old);
-                const CRect r = DrawInto(dc, p, kRichRows[i], Res(61469 + unsigned(i)), p.Font(0));
+                const CRect r = DrawInto(dc, p, kRichRows[i], Res(IDS_RICHNESS_FIRST + unsigned(i)), p.Font(0));
                 if (i == m.richnessRow)
                     RedLine(dc, r.left - 15, r.right, r.bottom);
             }
             // "Cluster has associated Nebulosity" with a bold N.
-            const CRect sentence = DrawInto(dc, p, 1957, Res(m.nebulosity ? 61472 : 61473), p.Font(1));
+            const CRect sentence = DrawInto(dc, p, 1957, Res(m.nebulosity ? IDS_CLUSTER_HAS_ASSOCIATED : IDS_CLUSTER_HAS_NO_ASSOCIATED), p.Font(1));
             CRect n = p.ControlRect(1969);
             n.left = sentence.right;
             CFont* old = dc.SelectObject(p.Font(2));
@@ -652,9 +652,9 @@ void COpenClusterInfoDialog::MakePages(Pages& pages)
             dc.SelectObject(p.Font(1));
             CRect rest = p.ControlRect(1970);
             rest.left = n.left + nExtent.Width();
-            dc.DrawText(Res(61474), rest, DT_SINGLELINE | DT_BOTTOM);
+            dc.DrawText(Res(IDS_NEBULOSITY_REST), rest, DT_SINGLELINE | DT_BOTTOM);
             CRect restExtent = rest;
-            dc.DrawText(Res(61474), restExtent, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
+            dc.DrawText(Res(IDS_NEBULOSITY_REST), restExtent, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
             dc.SelectObject(old);
             if (m.nebulosity)
                 RedLine(dc, p.ControlRect(1957).left, rest.left + restExtent.Width(), n.bottom);
@@ -852,7 +852,7 @@ void CPlanetaryNebulaInfoDialog::MakePages(Pages& pages)
             CRect extents[11];
             for (int k = 0; k < 11; ++k) {
                 DrawInto(dc, p, 2116 + k, kNumbers[k], p.Font(2));
-                extents[k] = DrawInto(dc, p, 2127 + k, Res(61475 + unsigned(k)), p.Font(0));
+                extents[k] = DrawInto(dc, p, 2127 + k, Res(IDS_PLANETARY_TYPE_FIRST + unsigned(k)), p.Font(0));
             }
             for (int code : underlined)
                 if (code >= 0 && code < 11)
@@ -947,7 +947,7 @@ void CRadioSourceInfoDialog::MakePages(Pages& pages)
                 continue;
             auto link = std::make_unique<CHotLinkLabel>();
             const CRect r(list.left, list.top + (i - 1) * h, list.right, list.top + i * h);
-            if (link->Create(key, kLines[i - 1], Res(61567 + unsigned(i - 1)), &p, r, p.Font(0), p.Font(2), 36, 0xFFFF)) {
+            if (link->Create(key, kLines[i - 1], Res(IDS_RADIO_TYPE_FIRST + unsigned(i - 1)), &p, r, p.Font(0), p.Font(2), 36, 0xFFFF)) {
                 if (i == row)
                     link->SetUnderline();
                 p.m_extra.push_back(std::move(link));
@@ -1022,7 +1022,7 @@ void CXRaySourceInfoDialog::MakePages(Pages& pages)
             const CRect place(list.left, list.top + (r - 1) * h, list.right, list.top + r * h);
             if (r == 3) {
                 auto with = std::make_unique<CStatic>();
-                if (with->Create(Res(3274), WS_CHILD | WS_VISIBLE, place, &p, 0xFFFF)) {
+                if (with->Create(Res(IDS_WITH), WS_CHILD | WS_VISIBLE, place, &p, 0xFFFF)) {
                     with->SetFont(p.Font(1), FALSE);
                     p.m_extra.push_back(std::move(with));
                 }
@@ -1032,7 +1032,7 @@ void CXRaySourceInfoDialog::MakePages(Pages& pages)
                 continue;
             auto link = std::make_unique<CHotLinkLabel>();
             const int line = r < 3 ? r + 4 : r < 10 ? r + 3 : r + 2;
-            if (link->Create(key, line, Res(61553 + unsigned(r - 1)), &p, place, p.Font(1), p.Font(2), 36, 0xFFFF)) {
+            if (link->Create(key, line, Res(IDS_XRAY_TYPE_FIRST + unsigned(r - 1)), &p, place, p.Font(1), p.Font(2), 36, 0xFFFF)) {
                 if (r == row1 || r == row2)
                     link->SetUnderline();
                 p.m_extra.push_back(std::move(link));

@@ -6,6 +6,7 @@
 #include "objinfo/solar/solarpages.h"
 #include "objinfo/solar/solarstrip.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -97,15 +98,15 @@ StripFields AsteroidMotionFields(const AsteroidDescription& desc, const SmallBod
     StripFields f;
     double el[7] = {};
     EclipticElementsOf(s, el);
-    f.push_back({1994, Fmt("%.3f %s", el[0], Res(3116).c_str())});
+    f.push_back({1994, Fmt("%.3f %s", el[0], Res(IDS_UNIT_AU_DOTTED).c_str())});
     AngleRows(f, el);
     f.push_back({2002, Fmt("%.2f", double(desc.H))});
     if (desc.e < 1.0 && el[5] > 0)
-        f.push_back({2000, Fmt("%.1f %s", 2 * kPiRounded / el[5] / 365, Res(3124).c_str())});
+        f.push_back({2000, Fmt("%.1f %s", 2 * kPiRounded / el[5] / 365, Res(IDS_YEARS).c_str())});
     else
         Hide(f, {1835, 2007, 2000});
     if (desc.group <= 11)
-        f.push_back({2003, Res(60446 + desc.group)});
+        f.push_back({2003, Res(IDS_ASTEROID_GROUP_FIRST + desc.group)});
     else
         Hide(f, {1867, 2065, 2003});
     return f;
@@ -117,12 +118,12 @@ StripFields CometMotionFields(const CometDescription& desc, const SmallBodyState
     double el[7] = {};
     EclipticElementsOf(s, el);
     const double q = el[1] > 0.99999 ? el[0] : (1 - el[1]) * el[0];
-    f.push_back({2006, Fmt("%.3f %s", q, Res(3116).c_str())});
+    f.push_back({2006, Fmt("%.3f %s", q, Res(IDS_UNIT_AU_DOTTED).c_str())});
     AngleRows(f, el);
     f.push_back({2002, Fmt("%.2f", double(desc.H))});
     if (el[1] < 0.999 && el[5] > 0) {
         const double P = 2 * kPiRounded / el[5] / 365;
-        f.push_back({2000, Fmt(P < 100 ? "%.1f %s" : "%.0f %s", P, Res(3124).c_str())});
+        f.push_back({2000, Fmt(P < 100 ? "%.1f %s" : "%.0f %s", P, Res(IDS_YEARS).c_str())});
     } else {
         Hide(f, {1835, 2007, 2000, 2104});
     }

@@ -186,7 +186,7 @@ BOOL CSunPositionPage::OnInitDialog()
     CreateSpaceWindow(m_pSpaceWnd, this, ControlRect(1540));
     const CRect field = ControlRect(1011);
     m_pDistanceField = new CDropDownField;
-    m_pDistanceField->SetMenuId(192);
+    m_pDistanceField->SetMenuId(IDR_SPACE_VIEW_DISTANCE);
     m_pDistanceField->CreateStyled(10000, this, field.left, field.top, field.Width(), field.Height(), TRUE);
     m_pDistanceField->SetFieldFont(m_pageFonts[0]);
     ChooseDistance(0);
@@ -209,7 +209,7 @@ void CSunPositionPage::ChooseDistance(int position)
 {
     m_distanceItem = position < 0 ? 0 : position > 2 ? 2 : position;
     if (m_pDistanceField)
-        m_pDistanceField->SetWindowText(InfoMenuItemText(192, m_distanceItem));
+        m_pDistanceField->SetWindowText(InfoMenuItemText(IDR_SPACE_VIEW_DISTANCE, m_distanceItem));
     static constexpr float kSizes[3] = {10, 100, 1000};
     if (m_pSpaceWnd->GetSafeHwnd()) {
         m_pSpaceWnd->SetScale(kSizes[m_distanceItem], TRUE);

@@ -6,6 +6,7 @@
 #include "framework/bodyframe.h"
 #include "framework/fw.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,8 +93,8 @@ bool ReadPlanetInfo2(int body, PlanetInfo2Block& out)
 std::string FormatSiderealPeriod(double days, int dayDecimals)
 {
     if (days >= 365)
-        return Fmt("%.2f %s", days / 365, Res(3124).c_str());
-    return dayDecimals > 0 ? Fmt("%.1f %s", days, Res(3130).c_str()) : Fmt("%.0f %s", days, Res(3130).c_str());
+        return Fmt("%.2f %s", days / 365, Res(IDS_YEARS).c_str());
+    return dayDecimals > 0 ? Fmt("%.1f %s", days, Res(IDS_DAYS).c_str()) : Fmt("%.0f %s", days, Res(IDS_DAYS).c_str());
 }
 
 std::string FormatDayLength(double days)
@@ -101,7 +102,7 @@ std::string FormatDayLength(double days)
     const double hours = 24 * days;
     const auto h = int(std::trunc(hours));
     const auto m = int(std::trunc((hours - h) * 60));
-    return Fmt("%d%s%02d%s", h, Res(5).c_str(), m, Res(2).c_str());
+    return Fmt("%d%s%02d%s", h, Res(IDS_UNIT_H).c_str(), m, Res(IDS_UNIT_M).c_str());
 }
 
 void SplitPowerOfTen(double x, double& mantissa, int& exponent)
@@ -146,11 +147,11 @@ StripFields PlanetMotionFields(int body, int32_t jd, double fraction, const Plan
     StripFields f;
     const OrbitalElements e = PlanetEclipticElements(body, jd, fraction);
     const double el[7] = {e.q, e.e, e.i, e.node, e.peri, e.n, e.M};
-    Set(f, IDC_MOTION_A, Fmt("%.3f %s", el[0], Res(3116).c_str()));
+    Set(f, IDC_MOTION_A, Fmt("%.3f %s", el[0], Res(IDS_UNIT_AU_DOTTED).c_str()));
     ElementRows(f, el);
     if (record) {
         Set(f, IDC_MOTION_PERIOD, FormatSiderealPeriod(record->siderealPeriod, 0));
-        Set(f, IDC_MOTION_SYNODIC, Fmt("%.0f %s", double(record->synodicPeriod), Res(3130).c_str()));
+        Set(f, IDC_MOTION_SYNODIC, Fmt("%.0f %s", double(record->synodicPeriod), Res(IDS_DAYS).c_str()));
         Set(f, IDC_MOTION_DAY, FormatDayLength(record->rotationPeriod));
     } else {
         Hide(f, {IDC_MOTION_PERIOD, IDC_MOTION_SYNODIC, IDC_MOTION_DAY});
@@ -298,7 +299,7 @@ StripFields MoonMotionFields(int moon, int planet, int32_t jd, double fraction, 
     mprod(T, r, rp, 3, 3, 1);
     mprod(T, v, vp, 3, 3, 1);
     VectorToElements(GetPlanetGravity(planet), rp, vp, el);
-    Set(f, IDC_MOTION_A, Fmt("%.0f %s.%s.", el[0] * kAuKm / 1000, Res(3118).c_str(), Res(3).c_str()));
+    Set(f, IDC_MOTION_A, Fmt("%.0f %s.%s.", el[0] * kAuKm / 1000, Res(IDS_THOUSAND_ABBR).c_str(), Res(IDS_UNIT_KM).c_str()));
     ElementRows(f, el);
     if (record) {
         Set(f, IDC_MOTION_PERIOD, FormatSiderealPeriod(record->siderealPeriod, 1));

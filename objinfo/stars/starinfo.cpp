@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kBoldControls[] = {1589, 1527, 5, 4, 3, 6, 1, 1555, 1556, 2075, 2074, 1563, 1557, 1554, 1559};
-constexpr UINT kCatalogueMenu = 191;
+constexpr UINT kCatalogueMenu = IDR_STAR_CATALOGUE;
 
 T_Stars* StarsLayer()
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kDistanceMenu = 192;
+constexpr UINT kDistanceMenu = IDR_SPACE_VIEW_DISTANCE;
 constexpr UINT ID_DISTANCE_10 = 32861;
 
 CRect ChildRect(CWnd* parent, int id)

@@ -40,14 +40,14 @@ StripFields StarPositionFields(const StarInfoRecord& r)
 {
     StripFields f;
     f.push_back({IDC_SPOS_RA, FormatRightAscension(r.ra)});
-    f.push_back({IDC_SPOS_PM_RA, Printf("(%+.2f %s)", r.pmRa * kArcsecPerRadian * 1000, Res(7))});
+    f.push_back({IDC_SPOS_PM_RA, Printf("(%+.2f %s)", r.pmRa * kArcsecPerRadian * 1000, Res(IDS_UNIT_MAS_PER_YEAR))});
     f.push_back({IDC_SPOS_DEC, FormatDeclination(r.dec)});
-    f.push_back({IDC_SPOS_PM_DEC, Printf("(%+.2f %s)", r.pmDec * kArcsecPerRadian * 1000, Res(7))});
+    f.push_back({IDC_SPOS_PM_DEC, Printf("(%+.2f %s)", r.pmDec * kArcsecPerRadian * 1000, Res(IDS_UNIT_MAS_PER_YEAR))});
     const double d = StarDistanceParsecs(r.parallax);
     const bool placed = d > 0;
     std::string distance, parallax;
     if (placed) {
-        distance = d < 1000 ? Printf("%.2f %s", d, Res(3119)) : Printf("%.2f %s", d / 1000, Res(10));
+        distance = d < 1000 ? Printf("%.2f %s", d, Res(IDS_UNIT_PC)) : Printf("%.2f %s", d / 1000, Res(IDS_UNIT_KPC));
         parallax = Printf("%.3f\"", std::fabs(r.parallax) * kArcsecPerRadian);
     }
     f.push_back({IDC_SPOS_DISTANCE_LABEL, "Distance:", placed});

@@ -1,5 +1,6 @@
 #include "objinfo/stars/starstrip.h"
 #include "platform/afx.h"
+#include "res/resids.h"
 #include <cmath>
 #include <cstdio>
 
@@ -75,7 +76,7 @@ StripFields StarStripFields(const StarInfoRecord& r, const StarStripInput& in)
     const bool hasDistance = p > 0 && std::isfinite(p);
     std::string distance;
     if (hasDistance) {
-        std::snprintf(text, sizeof text, "%.1f %s", 3.261613319666658 / (p * 206264.80624709657), Res(8).c_str());
+        std::snprintf(text, sizeof text, "%.1f %s", 3.261613319666658 / (p * 206264.80624709657), Res(IDS_UNIT_LIGHT_YEAR).c_str());
         distance = text;
     }
     f.push_back({IDC_STAR_DISTANCE, distance, hasDistance});
@@ -84,7 +85,7 @@ StripFields StarStripFields(const StarInfoRecord& r, const StarStripInput& in)
     f.push_back({2075, k >= 0 && in.abbreviation ? "(" + in.abbreviation(k) + ")" : std::string()});
 
     if (r.catalogues == 0) {
-        f.push_back({IDC_STAR_NUMBER, Res(3125)});
+        f.push_back({IDC_STAR_NUMBER, Res(IDS_USER_OBJECT)});
         for (int id : {IDC_STAR_LABEL, IDC_STAR_FLAMSTEED, IDC_STAR_BAYER, IDC_STAR_DESIGNATION, IDC_STAR_NUMBER_LABEL,
                        IDC_STAR_FROM, IDC_STAR_NUMBER_WORD, IDC_STAR_CATALOGUE})
             f.push_back({id, "", false});

@@ -7,6 +7,7 @@
 #include "platform/afx.h"
 #include "panels/fieldedits.h"
 #include "reports/print/printable.h"
+#include "res/resids.h"
 #include <cstdint>
 #include <string>
 
@@ -27,9 +28,9 @@ constexpr int kEraField = 11100;
 constexpr int kFirstSeparator = 11101;
 constexpr int kSecondSeparator = 11102;
 // Menus and their commands.
-constexpr UINT kPeriodMenu = 292;      // "1 year", "90 days", "30 days", "10 days"
-constexpr UINT kEraMenu = 293;         // "AD", "BC"
-constexpr UINT kEpochMenu = 295;       // "J2000.0", "Apparent"
+constexpr UINT kPeriodMenu = IDR_REPORT_PERIOD;      // "1 year", "90 days", "30 days", "10 days"
+constexpr UINT kEraMenu = IDR_YEAR_ERA;         // "AD", "BC"
+constexpr UINT kEpochMenu = IDR_EPHEMERIS_EPOCH;       // "J2000.0", "Apparent"
 constexpr UINT kFirstPeriodCommand = 33162;
 constexpr UINT kLastPeriodCommand = 33165;
 constexpr UINT kEraAD = 33166;

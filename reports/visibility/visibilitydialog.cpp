@@ -333,7 +333,7 @@ void CVisibilityReportDialog::OnInfo()
         info->DoModal();
         delete info;
     } else if (type != OBJ_DEEPSKY) {
-        ShowReportMessage(61460);
+        ShowReportMessage(IDS_NO_INFORMATION);
     }
     if (CPropertyPage* page = ActivePage())
         page->Invalidate();

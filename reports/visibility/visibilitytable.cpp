@@ -2,6 +2,7 @@
 #include "reports/print/reportframe.h"
 #include "platform/doc_print.h"
 #include "reports/visibility/visibilitydialog.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -52,12 +53,12 @@ std::array<VisibilityTableCell, 16> VisibilityTableLine(const VisibilityRow& row
         set(1, Time(o.rise), kBlue);
         set(2, Azimuth(o.riseAzimuth), kBlack);
     } else if (row.objectStatus == kAboveAllDay) {
-        set(1, Text(3182), kBlack, true);
+        set(1, Text(IDS_ABOVE_HORIZON), kBlack, true);
     }
     if (row.objectStatus == kBelowAllDay) {
-        set(3, Text(3183), kBlack, true);
+        set(3, Text(IDS_BELOW_HORIZON), kBlack, true);
     } else if (HasNoTransit(o)) {
-        set(3, Text(3184), kBlack, true);
+        set(3, Text(IDS_NO_TRANSIT), kBlack, true);
     } else {
         set(3, Time(o.transit), kBlue);
         int16_t d, m, sec;
@@ -69,7 +70,7 @@ std::array<VisibilityTableCell, 16> VisibilityTableLine(const VisibilityRow& row
         set(5, Time(o.set), kBlue);
         set(6, Azimuth(o.setAzimuth), kBlack);
     } else if (row.objectStatus == kAboveAllDay) {
-        set(5, Text(3182), kBlack, true);
+        set(5, Text(IDS_ABOVE_HORIZON), kBlack, true);
     }
     if (IsType(t, {1, 5, 7})) {
         set(7, "-", kRed);
@@ -104,8 +105,8 @@ std::array<VisibilityTableCell, 16> VisibilityTableLine(const VisibilityRow& row
         break;
     case kRisesOnly: set(11, Time(row.sun.rise), kBlue); break;
     case kSetsOnly: set(12, Time(row.sun.set), kBlue); break;
-    case kBelowAllDay: set(11, Text(3185), kBlack, true); break;
-    case kAboveAllDay: set(11, Text(3186), kBlack, true); break;
+    case kBelowAllDay: set(11, Text(IDS_BELOW_HORIZON_ABBR), kBlack, true); break;
+    case kAboveAllDay: set(11, Text(IDS_ABOVE_HORIZON_ABBR), kBlack, true); break;
     default: break;
     }
     if (IsType(t, {1, 2, 5})) {
@@ -197,28 +198,28 @@ void CVisibilityReportDialog::DrawTable(CDC* dc, float scale)
         dc->DrawText(s.c_str(), &r, centred);
     };
     const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0), black = 0;
-    const bool russian = Text(3293) == "Russian";
-    text(Text(3154), 0, 0, 2, red);
-    text(Text(3155), 1, 2, 0, black);
-    text(Text(3156), 3, 4, 0, black);
-    text(Text(3157), 5, 6, 0, black);
-    text(Text(3158), 7, 7, 2, red);
-    text(Text(3159), 8, 8, 2, red);
-    text(Text(3160), 9, 9, 0, red);
-    text("(" + Text(3116) + ")", 9, 9, 1, red);
-    text(Text(3161), 11, 13, 0, black);
-    text(Text(3162), 14, 15, 0, black);
+    const bool russian = Text(IDS_DIARY_LANGUAGE) == "Russian";
+    text(Text(IDS_EPH_DATE), 0, 0, 2, red);
+    text(Text(IDS_RISE_HEADING), 1, 2, 0, black);
+    text(Text(IDS_TRANSIT_HEADING), 3, 4, 0, black);
+    text(Text(IDS_SET_HEADING), 5, 6, 0, black);
+    text(Text(IDS_EPH_MAG), 7, 7, 2, red);
+    text(Text(IDS_EPH_DIAM), 8, 8, 2, red);
+    text(Text(IDS_DIST_HEADING), 9, 9, 0, red);
+    text("(" + Text(IDS_UNIT_AU_DOTTED) + ")", 9, 9, 1, red);
+    text(Text(IDS_OVERVIEW_SUN), 11, 13, 0, black);
+    text(Text(IDS_EPH_MOON), 14, 15, 0, black);
     for (int k : {1, 3, 5})
-        text(Text(3163), k, k, 1, blue);
+        text(Text(IDS_TIME_COLUMN), k, k, 1, blue);
     for (int k : {2, 6})
-        text(Text(3055), k, k, 1, black);
-    text(Text(russian ? 3045 : 3054), 4, 4, 1, red);
-    text(Text(3164), 10, 10, 2, red);
-    text(Text(3165), 11, 11, 1, blue);
-    text(Text(3166), 12, 12, 1, blue);
-    text(Text(3167), 13, 13, 1, red);
-    text(Text(3168), 14, 14, 1, black);
-    text(Text(3169), 15, 15, 1, black);
+        text(Text(IDS_AZM_ABBR), k, k, 1, black);
+    text(Text(russian ? IDS_HEIGHT : IDS_ALT_ABBR), 4, 4, 1, red);
+    text(Text(IDS_EPH_PHASE), 10, 10, 2, red);
+    text(Text(IDS_RISE_COLUMN), 11, 11, 1, blue);
+    text(Text(IDS_SET_COLUMN), 12, 12, 1, blue);
+    text(Text(IDS_EPH_ELONG), 13, 13, 1, red);
+    text(Text(IDS_EPH_PHA), 14, 14, 1, black);
+    text(Text(IDS_EPH_ANG), 15, 15, 1, black);
     dc->SelectObject(oldFont);
 }
 

@@ -74,6 +74,13 @@ TEST(CoreResgen, MistakesStopTheBuild)
     dir.Write("dialogs/22.txt", "NAME IDS_WRONG_KIND\n" + dialog);
     dir.Write("dialogs/23.txt", "NAME IDD_ONE\nNAME IDD_TWO\n" + dialog);
     dir.Write("dialogs/Named.txt", "NAME IDD_NOT_A_NUMBER\n" + dialog);
+    const std::string menu = "POPUP Words\n    ITEM 1 One\nEND\n";
+    dir.Write("menus/30.txt", "NAME IDR_SAME\n" + menu);
+    dir.Write("menus/31.txt", "# comment\nNAME IDR_SAME\n" + menu);
+    dir.Write("menus/32.txt", "NAME IDD_WRONG_KIND\n" + menu);
+    dir.Write("menus/33.txt", "NAME IDR_ONE\nNAME IDR_TWO\n" + menu);
+    dir.Write("menus/34.txt", "NAME IDR_lower\n" + menu);
+    dir.Write("menus/Named.txt", "NAME IDR_NOT_A_NUMBER\n" + menu);
     std::string out = dir / "out.nxr";
     const char* bad[][2] = {
         {"strings/a.txt", "strings/b.txt"},  // duplicate string id across files
@@ -92,6 +99,11 @@ TEST(CoreResgen, MistakesStopTheBuild)
         {"dialogs/22.txt", ""},
         {"dialogs/23.txt", ""},
         {"dialogs/Named.txt", ""},
+        {"menus/30.txt", "menus/31.txt"},
+        {"menus/32.txt", ""},
+        {"menus/33.txt", ""},
+        {"menus/34.txt", ""},
+        {"menus/Named.txt", ""},
     };
     for (auto& files : bad) {
         std::string args = "--bundle " + out + " " + (dir / files[0]);
@@ -112,7 +124,9 @@ TEST(CoreResgen, NamesBecomeConstantsOfTheirIds)
                                "42\tIDS_X2\t\n");
     dir.Write("dialogs/300.txt", "# a template\nNAME IDD_EMPTY\nDIALOG 0 0 10 10\n");
     dir.Write("dialogs/301.txt", "DIALOG 0 0 10 10\n");
-    const std::string files = (dir / "strings/a.txt") + " " + (dir / "dialogs/300.txt") + " " + (dir / "dialogs/301.txt");
+    dir.Write("menus/302.txt", "# a menu\nNAME IDR_WORDS\nPOPUP Words\n    ITEM 7 Seven\nEND\n");
+    const std::string files = (dir / "strings/a.txt") + " " + (dir / "dialogs/300.txt") + " " + (dir / "dialogs/301.txt") +
+                              " " + (dir / "menus/302.txt");
     const std::string header = dir / "ids.h", table = dir / "table.cpp", bundle = dir / "out.nxr";
     ASSERT_EQ(RunResgen("--ids " + header + " " + table + " " + files), 0);
     std::ifstream in(header);
@@ -120,6 +134,7 @@ TEST(CoreResgen, NamesBecomeConstantsOfTheirIds)
     EXPECT_NE(text.find("constexpr unsigned IDS_FIRST_LINE = 40;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("constexpr unsigned IDS_X2 = 42;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("constexpr unsigned IDD_EMPTY = 300;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("constexpr unsigned IDR_WORDS = 302;\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("= 41;"), std::string::npos) << text;
     EXPECT_EQ(text.find("= 301;"), std::string::npos) << text;
 
@@ -134,6 +149,11 @@ TEST(CoreResgen, NamesBecomeConstantsOfTheirIds)
     EXPECT_STREQ(buf, "unnamed text");
     EXPECT_EQ(LoadString(m.get(), 42, buf, sizeof buf), 0);
     EXPECT_NE(FindResource(m.get(), MAKEINTRESOURCE(300), RT_DIALOG), nullptr);
+    // The menu keeps everything but its NAME line.
+    HRSRC menu = FindResource(m.get(), MAKEINTRESOURCE(302), RT_MENU);
+    ASSERT_NE(menu, nullptr);
+    const std::string stored(static_cast<const char*>(LockResource(LoadResource(m.get(), menu))), SizeofResource(m.get(), menu));
+    EXPECT_EQ(stored, "# a menu\nPOPUP Words\n    ITEM 7 Seven\nEND\n");
 
     dir.Write("strings/b.txt", "43\tIDS_FIRST_LINE\tagain\n");
     const std::string log = dir / "log.txt";

@@ -3,6 +3,7 @@
 #include "panels/controls.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_menu.h"
+#include "res/resids.h"
 
 #include <cmath>
 
@@ -25,9 +26,9 @@ enum : int {
     kUnit = 11412, kPassageMonth = 11413, kScaleLabel = 11416, kPassageWell = 11417,
 };
 enum : UINT {
-    kPlaneMenu = 270, kEquinoxMenu = 271, kElement1Menu = 272, kElement9Menu = 273, kEpochEraMenu = 274,
-    kFromEraMenu = 275, kToEraMenu = 276, kMagnitudeMenu = 277, kUnitMenu = 278, kScaleMenu = 279,
-    kMonthMenu = 282, kSlopeMenu = 284, kBodyMenu = 285, kCraftPlaneMenu = 286, kDiameterMenu = 287,
+    kPlaneMenu = IDR_ORBIT_PLANE, kEquinoxMenu = IDR_EQUINOX, kElement1Menu = IDR_ORBIT_DISTANCE_ELEMENT, kElement9Menu = IDR_ORBIT_NINTH_ELEMENT, kEpochEraMenu = IDR_EPOCH_ERA,
+    kFromEraMenu = IDR_VALID_FROM_ERA, kToEraMenu = IDR_VALID_TO_ERA, kMagnitudeMenu = IDR_MAGNITUDE_PRESETS, kUnitMenu = IDR_ORBIT_DISTANCE_UNIT, kScaleMenu = IDR_EPOCH_TIME_SCALE,
+    kMonthMenu = IDR_PASSAGE_MONTH, kSlopeMenu = IDR_SLOPE_PRESETS, kBodyMenu = IDR_CENTRAL_BODIES, kCraftPlaneMenu = IDR_CRAFT_ORBIT_PLANE, kDiameterMenu = IDR_DIAMETER_PRESETS,
     kEquinox0 = 33073, kElement1_0 = 33076, kElement9_0 = 33080, kEpochAD = 33084, kFromAD = 33086, kToAD = 33088,
     kUT = 33090, kMagnitude0 = 33092, kUnit0 = 33096, kCraftPlane0 = 33108, kDiameter0 = 33124, kSlope0 = 33129,
     kBody0 = 33199, kPlane0 = 33303,

@@ -5,6 +5,7 @@
 #include "panels/fieldedits.h"
 #include "platform/doc_menu.h"
 #include "usercat/editors/rangemessages.h"
+#include "res/resids.h"
 
 #include <cmath>
 
@@ -22,8 +23,8 @@ enum : int {
     kMotionDec = 11333, kSpectralClass = 11430, kSpectralDigit = 11431, kLuminosity = 11432, kSign = 11433,
 };
 enum : UINT {
-    kEquinoxMenu = 271, kMagnitudeMenu = 277, kLuminosityMenu = 288, kStarDistanceMenu = 289,
-    kSpectrumMenu = 290, kTypeMenu = 291, kDeepSkyDistanceMenu = 350,
+    kEquinoxMenu = IDR_EQUINOX, kMagnitudeMenu = IDR_MAGNITUDE_PRESETS, kLuminosityMenu = IDR_LUMINOSITY_CLASSES, kStarDistanceMenu = IDR_STAR_DISTANCE_PRESETS,
+    kSpectrumMenu = IDR_SPECTRAL_TYPES, kTypeMenu = IDR_DEEP_SKY_TYPES, kDeepSkyDistanceMenu = IDR_DEEP_SKY_DISTANCE_PRESETS,
     kEquinox0 = 33073, kMagnitude0 = 33092, kLuminosity0 = 33136, kStarDistance0 = 33144, kSpectrum0 = 34100,
     kDeepSkyDistance0 = 33280,
 };
