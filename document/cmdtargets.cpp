@@ -1,6 +1,6 @@
 // The command targets.
 #include "document/cmdtargets.h"
-#include "app/mainfrm.h"
+#include "document/panellink.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
 #include "document/startupservices.h"
@@ -411,9 +411,9 @@ void RollAngleTarget::Move(CNX3Doc* doc, const char*& rest)
 
 void PanelTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    if (!doc || !doc->m_pPanelManager)
+    PanelLink* pm = doc ? PanelLinkOf(doc->m_pPanelManager) : nullptr;
+    if (!pm)
         return;
-    PanelManager* pm = doc->m_pPanelManager;
     PanelLayoutState layout;
     pm->GetLayoutState(layout);
     int32_t key;

@@ -1,6 +1,6 @@
 // The document: construction, settings files and the end of every change.
 #include "document/nx3doc.h"
-#include "app/mainfrm.h"
+#include "document/panellink.h"
 #include "document/command.h"
 #include "document/defaultsettings.h"
 #include "document/history.h"
@@ -205,8 +205,8 @@ CNX3Doc::CNX3Doc()
 
 CNX3Doc::~CNX3Doc()
 {
-    if (m_pPanelManager)
-        m_pPanelManager->SetDocument(nullptr);
+    if (PanelLink* panels = PanelLinkOf(m_pPanelManager))
+        panels->SetDocument(nullptr);
     CancelCommands(this);
     delete m_pHistory;
     delete m_pPrintLegend;
@@ -301,8 +301,8 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
     if (m_positionType == PositionType::Surface)
         GetUtcOffset();  // fills the daylight-saving cache
     if (FrameLink* f = MainFrame()) {
-        if (f->GetPanelManager())
-            f->GetPanelManager()->SetDocument(this);
+        if (PanelLink* panels = PanelLinkOf(f->GetPanelManager()))
+            panels->SetDocument(this);
         f->SetTimeActivityIndicator(m_timeActivity);
     }
     if (m_pHistory)
@@ -390,12 +390,13 @@ BOOL CNX3Doc::SaveModified()
 
 void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
 {
-    if (m_pPanelManager)
-        m_pPanelManager->UpdateObserverPanel();
+    PanelLink* panels = PanelLinkOf(m_pPanelManager);
+    if (panels)
+        panels->UpdateObserverPanel();
     RecomputeState();
     UpdateAllViews(pSender, lHint, pHint);
-    if (m_pPanelManager) {
-        m_pPanelManager->UpdatePanels();
+    if (panels) {
+        panels->UpdatePanels();
         // The refresh ends the user's action: its undo group closes.
         if (m_pHistory) {
             m_pHistory->AddCommand("}");

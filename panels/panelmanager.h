@@ -3,6 +3,7 @@
 // stand (seven alignment modes), which are shown and which are tall; remembers all this in
 // TOLVAR.INI; carries document changes to the panels and offers them every command.
 #pragma once
+#include "document/panellink.h"
 #include "panels/layout_resource.h"
 #include "panels/objectmenus.h"
 #include "platform/afx.h"
@@ -13,16 +14,6 @@ class CNX3Doc;
 class PanelUI;
 class PanelWnd;
 class PanelManager;
-
-// The layout exchanged with the PANEL command and the tour mode: positions of columns A, B
-// and the single column, the shown-panel mask, the alignment mode, and the expanded flags of
-// the Aim, Location and Control panels.
-struct PanelLayoutState {
-    int32_t m_columnPos[3][2];
-    int32_t m_sectionMask;
-    int32_t m_alignment;
-    int32_t m_largePanels[3];
-};
 
 // Panel indexes.
 enum PanelIndex {
@@ -110,7 +101,7 @@ private:
     CPoint m_lastPosition{0, 0};
 };
 
-class PanelManager : public CCmdTarget {
+class PanelManager : public CCmdTarget, public PanelLink {
 public:
     explicit PanelManager(FrameLink* frame);
     ~PanelManager() override;
@@ -118,13 +109,13 @@ public:
     // Start-up (the main window): LoadLayout, Initialize, SetDocument, BuildLayout.
     void LoadLayout();
     int Initialize();
-    void SetDocument(CNX3Doc* doc);
+    void SetDocument(CNX3Doc* doc) override;
     int BuildLayout();
     void ShowColumns(int show);
     void SaveColumnPositions();
 
-    void UpdatePanels();
-    void UpdateObserverPanel();
+    void UpdatePanels() override;
+    void UpdateObserverPanel() override;
     void CommitEdits();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -137,8 +128,8 @@ public:
     void ToggleSection(int index);
     void ShowSections(const int* list, int count);
     void RelayoutColumns();
-    void GetLayoutState(PanelLayoutState& s) const;
-    void SetLayoutState(const PanelLayoutState& s);
+    void GetLayoutState(PanelLayoutState& s) const override;
+    void SetLayoutState(const PanelLayoutState& s) override;
     int IsObserverOpen() const { return m_pObserverFrame != nullptr; }
     int IsPreviewOpen() const { return m_pPreviewFrame != nullptr; }
     void RegisterFrame(PanelFrameWnd* frame);

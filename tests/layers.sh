@@ -6,11 +6,6 @@
 # between folders, and fails when there is one.
 #   layers.sh <source folder>
 #
-# tests/layers_pending.txt lists, one "file: #include "target"" a line, the includes from
-# the windows and the document up to the shell that still wait for the frame's interface.
-# They are left out of the layers and the loops; the check fails when one of them is gone
-# (take it off the list) and on every include that is not listed.
-#
 # The order is written here and in docs/ARCHITECTURE.md, lowest layer first; folders of one
 # line share a layer and may include each other in one direction only.
 set -u
@@ -46,10 +41,7 @@ grep -vE '^(tests|bench)/' "$work/files" | grep '/' > "$work/scanned"
 tr '\n' '\0' < "$work/scanned" | xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null \
     > "$work/includes"
 
-pending="$(dirname "$0")/layers_pending.txt"
-if [ ! -f "$pending" ]; then : > "$work/none"; pending="$work/none"; fi
-
-printf '%s\n' "$layers" | awk -v files="$work/files" -v includes="$work/includes" -v pending="$pending" '
+printf '%s\n' "$layers" | awk -v files="$work/files" -v includes="$work/includes" '
 function normal(p,    n, i, part, out, k, stack) {
     n = split(p, part, "/"); k = 0
     for (i = 1; i <= n; ++i) {
@@ -71,8 +63,6 @@ END {
         ++named[base(f)]; byname[base(f)] = f
     }
     bad = 0
-    while ((getline line < pending) > 0)
-        if (line !~ /^#/ && line != "") waiting[line] = 1
     while ((getline line < includes) > 0) {
         # file:line:#include "target"
         file = line; sub(/:.*/, "", file)
@@ -98,10 +88,6 @@ END {
             continue
         }
         where = file ":" num ": #include \"" inc "\""
-        if ((file ": #include \"" inc "\"") in waiting) {
-            seen[file ": #include \"" inc "\""] = 1
-            continue
-        }
         if (layer[a] < layer[b]) {
             up[++nup] = where "   (" a ", layer " layer[a] ", includes " b ", layer " layer[b] ")"
         }
@@ -138,11 +124,6 @@ END {
         for (y in folders) if (all[x, y] && all[y, x]) { loop = loop " " y; shown[y] = 1 }
         print "Folders that include each other round a loop:" loop
     }
-    for (w in waiting) if (!(w in seen)) {
-        if (!ngone++) print "Includes of tests/layers_pending.txt that are gone (take them off the list):"
-        print "  " w
-    }
-    if (ngone) bad = 1
     if (bad) exit 1
     print "Every include follows the layer order, and no folders include each other."
 }'
