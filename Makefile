@@ -68,7 +68,7 @@ run: check-display build data
 
 # The tests must leave nothing behind: tests/leftovers.sh checks /tmp and the user's folders.
 test: build data
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(CURDIR)/tests/leftovers.sh ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(CURDIR)/tests/leftovers.sh $(CURDIR)/tests/run_tests.sh $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
