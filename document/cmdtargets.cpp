@@ -1,5 +1,6 @@
 // The command targets.
 #include "document/cmdtargets.h"
+#include "document/framelink.h"
 #include "document/panellink.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"

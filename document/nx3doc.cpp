@@ -1,5 +1,6 @@
 // The document: construction, settings files and the end of every change.
 #include "document/nx3doc.h"
+#include "document/framelink.h"
 #include "document/panellink.h"
 #include "document/command.h"
 #include "document/defaultsettings.h"
