@@ -76,7 +76,7 @@ bench: build
 asan: setup
 	cmake -S . -B build-asan -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DNX_ASAN=ON -DNX_BENCH=OFF
 	ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j $(JOBS)
-	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $(CURDIR)/tests/leftovers.sh ctest --output-on-failure -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $(CURDIR)/tests/leftovers.sh $(CURDIR)/tests/run_tests.sh $(JOBS)
 
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))

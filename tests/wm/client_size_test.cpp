@@ -66,7 +66,7 @@ struct MenuWindow {
 // leaves the menu bar free, and closes it as its close button does.
 void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
 {
-    const Window main = *s.Main();
+    NX_TAKE_WINDOW(main, s.Main());
     const std::vector<int> titles = s.MenuTitles();
     ASSERT_GE(titles.size(), 9u);
     const std::optional<Window> column = s.Column();

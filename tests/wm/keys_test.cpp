@@ -89,8 +89,8 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
 
     Session s("nx-wm-keys-");
     ASSERT_EQ(s.Start(), "");
-    const Window main = *s.Main();
-    const Window column = *s.Column();
+    NX_TAKE_WINDOW(main, s.Main());
+    NX_TAKE_WINDOW(column, s.Column());
     const std::vector<int> titles = s.MenuTitles();
     ASSERT_GE(titles.size(), 4u);
     // The Aim panel's zoom field at the column's bottom; a part of the sky clear of the

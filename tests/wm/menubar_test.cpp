@@ -37,7 +37,7 @@ TEST(WindowManager, EveryMenuAndSubmenuOfTheMenuBarShowsItsItems)
 
     Session s("nx-wm-menus-");
     ASSERT_EQ(s.Start(), "");
-    const Window main = *s.Main();
+    NX_TAKE_WINDOW(main, s.Main());
     const std::vector<int> titles = s.MenuTitles();
     ASSERT_EQ(int(titles.size()), GetMenuItemCount(bar));
 

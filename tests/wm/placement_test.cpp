@@ -44,9 +44,9 @@ TEST(WindowManager, AtTheFirstStartThePanelsAndHomeOpenInTheSkyAndStayAboveTheMa
     const std::optional<Window> home = s.WaitForWindow("Home");
     ASSERT_TRUE(home);
     s.Settle();
-    const Window main = *s.Main();
-    const Window column = *s.Column();
-    const Window homeNow = *s.Find("Home");
+    NX_TAKE_WINDOW(main, s.Main());
+    NX_TAKE_WINDOW(column, s.Column());
+    NX_TAKE_WINDOW(homeNow, s.Find("Home"));
     const Rect bar = MenuBar(s, main);
     // The menu bar is there (a light grey bar over the sky), and nothing covers it.
     EXPECT_GE(bar.h, 15);
@@ -70,7 +70,7 @@ TEST(WindowManager, TheMainMenusKeysWorkFromAPanel)
 {
     Session s("nx-wm-panelkeys-");
     ASSERT_EQ(s.Start(), "");
-    const Window column = *s.Column();
+    NX_TAKE_WINDOW(column, s.Column());
     // A click on the Time panel's title row (a label): the column has the focus.
     s.Click(column.client.x + 10, column.client.y + 120);
     s.Settle();
@@ -84,7 +84,7 @@ TEST(WindowManager, TheHelpManualStaysAboveTheMainWindowWhenTheSkyIsClicked)
 {
     Session s("nx-wm-manual-");
     ASSERT_EQ(s.Start(), "");
-    const Window main = *s.Main();
+    NX_TAKE_WINDOW(main, s.Main());
     // Help > Help Manual, by its access keys.
     s.Key("alt+h");
     s.Key("m");
@@ -104,7 +104,7 @@ TEST(WindowManager, AnObjectsInformationWindowOpensBelowTheMenuBarAndKeepsItsStr
 {
     Session s("nx-wm-info-");
     ASSERT_EQ(s.Start(), "");
-    const Window main = *s.Main();
+    NX_TAKE_WINDOW(main, s.Main());
     const Rect bar = MenuBar(s, main);
     // Information > Find (Ctrl+F): the Sun, its links listed, the link "Information on
     // Sun" (the third from the end) chosen, OK.
@@ -175,7 +175,7 @@ TEST(WindowManager, AtEveryStartTheHomeWindowAndThePanelsLeaveTheMenuBarFree)
         ASSERT_EQ(s.WaitForMain(), "");
         ASSERT_TRUE(s.WaitForWindow("Home"));
         s.Settle();
-        const Window main = *s.Main();
+        NX_TAKE_WINDOW(main, s.Main());
         const Rect bar = MenuBar(s, main);
         EXPECT_GE(bar.h, 15);
         EXPECT_EQ(s.Column()->client.y, bar.Bottom());

@@ -64,6 +64,15 @@ struct Window {
     Rect Frame() const { return {client.x - left, client.y - top, client.w + left + right, client.h + top + bottom}; }
 };
 
+// Declares `name`, the window the session `s` finds by `lookup` (s.Main(), s.Column(),
+// s.Find(...)), waiting up to five seconds for it (a new layout may take a window away a
+// moment); the test stops with a failure when none is found.
+#define NX_TAKE_WINDOW(name, lookup)                                                              \
+    std::optional<Window> name##Found;                                                            \
+    ASSERT_TRUE(s.WaitFor([&] { return (name##Found = (lookup)).has_value(); }, milliseconds(5000))) \
+        << #lookup " found no window";                                                            \
+    const Window name = *name##Found
+
 // One of the program's override-redirect windows: menus and their submenus.
 struct Popup {
     xcb_window_t id = XCB_WINDOW_NONE;
