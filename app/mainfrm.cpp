@@ -1,5 +1,6 @@
 // The main frame window.
 #include "document/profilenumbers.h"
+#include "panels/panelmanager.h"
 #include "platform/core_profilebatch.h"
 #include "app/mainfrm.h"
 #include "document/frameservices.h"
@@ -106,6 +107,8 @@ CNX3Doc* ActiveDocument()
 }  // namespace
 
 CMainFrame::CMainFrame() = default;
+
+PanelLink* CMainFrame::GetPanelLink() const { return m_pPanelManager; }
 
 CMainFrame::~CMainFrame()
 {

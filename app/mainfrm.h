@@ -45,6 +45,7 @@ public:
     CPalette* SetPalette(CPalette* palette);
     int CreateAppPalette();
     PanelManager* GetPanelManager() const override { return m_pPanelManager; }
+    PanelLink* GetPanelLink() const override;
     BOOL IsPanelManagerReady() const override { return m_panelManagerReady != 0; }
     void RealizePanelPalette() override;
     BOOL IsTourMode() const override { return m_tourMode != 0; }

@@ -66,18 +66,12 @@ int StartSkyGraphics()
 // The real sky graphics unless a test has put its own in place.
 [[maybe_unused]] static const bool s_skyGraphicsWired = (g_StartUpServices.initSkyGraphics = StartSkyGraphics, true);
 
-T_Sky* GetSky()
-{
-    CNX3App* app = GetNX3App();
-    return app ? app->m_pSky : nullptr;
-}
-
 CNX3App* GetNX3App()
 {
     return dynamic_cast<CNX3App*>(AfxGetApp());
 }
 
-BEGIN_MESSAGE_MAP(CNX3App, CDocWinApp)
+BEGIN_MESSAGE_MAP(CNX3App, CSkyApp)
     ON_COMMAND(ID_FILE_OPEN_SETTINGS, OnOpenSettings)
     ON_COMMAND(ID_FILE_OPEN_DEFAULT_SETTINGS, OnOpenDefaultSettings)
     ON_COMMAND(ID_FILE_REVERT, OnRevert)
@@ -121,7 +115,7 @@ void ActivateMainWindow()
 
 }  // namespace
 
-CNX3App::CNX3App() : CDocWinApp("Nimbolux 3")
+CNX3App::CNX3App() : CSkyApp("Nimbolux 3")
 {
     InstallShellHooks();
 }

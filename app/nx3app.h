@@ -2,7 +2,7 @@
 // and shutdown.
 #pragma once
 #include "mediaobjects/texttable.h"
-#include "platform/doc_document.h"
+#include "document/skyscene.h"
 #include <cstdint>
 
 class T_Sky;
@@ -14,7 +14,7 @@ class CSplashWnd;
 #define ID_FILE_REVERT 33023
 #define ID_HELP_CURSOR_BUTTON 37893
 
-class CNX3App : public CDocWinApp {
+class CNX3App : public CSkyApp {
 public:
     CNX3App();
     ~CNX3App() override;
@@ -44,7 +44,6 @@ public:
     virtual DWORD ProgramFileName(char* buffer, DWORD size);
 
     CString m_lastFilePath;
-    T_Sky* m_pSky = nullptr;
     // The scene start-up made (deleted at shutdown); a scene made later by the view
     // outlives the application object.
     T_Sky* m_pOwnSky = nullptr;

@@ -245,5 +245,3 @@ private:
     void ShowMessage(UINT stringId, LPCSTR fallback);
 };
 
-// Connects the document's recomputation to the program's scene (GetSky()).
-void InstallSceneHooks();

@@ -412,7 +412,7 @@ void RollAngleTarget::Move(CNX3Doc* doc, const char*& rest)
 
 void PanelTarget::Set(CNX3Doc* doc, const char*& rest)
 {
-    PanelLink* pm = doc ? PanelLinkOf(doc->m_pPanelManager) : nullptr;
+    PanelLink* pm = doc ? doc->m_pPanelLink : nullptr;
     if (!pm)
         return;
     PanelLayoutState layout;

@@ -32,6 +32,7 @@ class T_Sky;
 class PrintLegend;
 class CCommandHistory;
 class PanelManager;
+class PanelLink;
 
 // Activities of the six continuous motions, in this order.
 struct ActivityState {
@@ -88,6 +89,8 @@ struct DocumentState : ViewingState {
     TimeZoneRecord m_timeZone = {};
     double m_dstSpan[3] = {};
     PanelManager* m_pPanelManager = nullptr;
+    // The same manager as the document calls it (SetPanelManager stores both).
+    PanelLink* m_pPanelLink = nullptr;
     int32_t m_controlledQuantity = ControlledQuantity::Position;
     double m_directionStep = kDirectionStepDefault;
     int16_t m_directionActivity = 0;

@@ -11,6 +11,7 @@ class CMainStatusBar;
 class CNX3Doc;
 class CObjectInfoDialog;
 class PanelManager;
+class PanelLink;
 struct ReportObjectRecord;
 struct ViewingState;
 
@@ -48,6 +49,8 @@ public:
 
     virtual CPalette* GetPalette() const = 0;
     virtual PanelManager* GetPanelManager() const = 0;
+    // The same manager as the document calls it (null: none).
+    virtual PanelLink* GetPanelLink() const = 0;
     virtual BOOL IsPanelManagerReady() const = 0;
     // The control panels take the palette again (nothing without panels).
     virtual void RealizePanelPalette() = 0;

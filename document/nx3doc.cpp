@@ -206,7 +206,7 @@ CNX3Doc::CNX3Doc()
 
 CNX3Doc::~CNX3Doc()
 {
-    if (PanelLink* panels = PanelLinkOf(m_pPanelManager))
+    if (PanelLink* panels = m_pPanelLink)
         panels->SetDocument(nullptr);
     CancelCommands(this);
     delete m_pHistory;
@@ -302,7 +302,7 @@ BOOL CNX3Doc::OnOpenDocument(LPCSTR lpszPathName)
     if (m_positionType == PositionType::Surface)
         GetUtcOffset();  // fills the daylight-saving cache
     if (FrameLink* f = MainFrame()) {
-        if (PanelLink* panels = PanelLinkOf(f->GetPanelManager()))
+        if (PanelLink* panels = f->GetPanelLink())
             panels->SetDocument(this);
         f->SetTimeActivityIndicator(m_timeActivity);
     }
@@ -391,7 +391,7 @@ BOOL CNX3Doc::SaveModified()
 
 void CNX3Doc::Refresh(CView* pSender, LPARAM lHint, CObject* pHint)
 {
-    PanelLink* panels = PanelLinkOf(m_pPanelManager);
+    PanelLink* panels = m_pPanelLink;
     if (panels)
         panels->UpdateObserverPanel();
     RecomputeState();

@@ -2,7 +2,9 @@
 // settings files (.nx3) and read from the previous version's files.
 #pragma once
 #include "document/docstate.h"
+#include "document/skyscene.h"
 #include "platform/doc_document.h"
+#include <cstddef>
 #include <string>
 
 // The user's own default settings ($XDG_CONFIG_HOME/nimbolux/Default.NX3): read at
@@ -90,7 +92,19 @@ public:
     void SetRollActivity(int16_t a) { m_rollActivity = a; }
     void SetZoomActivity(int16_t a) { m_zoomActivity = a; }
     BOOL CanChangeDirection() const { return m_directionType != DirectionType::Locked; }
-    void SetPanelManager(PanelManager* pm) { m_pPanelManager = pm; }
+    // Attaches the panel manager (null: none). The manager passes itself, so its interface
+    // (PanelLink) is taken where the manager's class is known.
+    template <class Manager>
+    void SetPanelManager(Manager* pm)
+    {
+        m_pPanelManager = pm;
+        m_pPanelLink = pm;
+    }
+    void SetPanelManager(std::nullptr_t)
+    {
+        m_pPanelManager = nullptr;
+        m_pPanelLink = nullptr;
+    }
     void SetTimeFactor(double f) { m_timeFactor = f; }
     PrintLegend* GetPrintLegend();
     void SetCaptureRect(const RECT& r) { m_captureRect[0] = r.left; m_captureRect[1] = r.top; m_captureRect[2] = r.right; m_captureRect[3] = r.bottom; }
@@ -124,5 +138,3 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The scene object of the application (null until start-up builds it).
-T_Sky* GetSky();

@@ -1,7 +1,7 @@
 // How the document reaches the control panels: it shows itself in them, has them follow
 // its changes, and reads and sets their layout (the PANEL command). The panel manager
-// implements PanelLink; the document holds the manager it was given and asks PanelLinkOf
-// for its interface.
+// implements PanelLink; the document holds the manager it was given (SetPanelManager) and
+// calls it through this interface.
 #pragma once
 #include <cstdint>
 
@@ -29,6 +29,3 @@ public:
 protected:
     ~PanelLink() = default;
 };
-
-// The interface of a panel manager; null for none.
-PanelLink* PanelLinkOf(PanelManager* manager);

@@ -1,8 +1,8 @@
 // What the document asks of the sky scene's small-body layers: the position of a
 // followed asteroid or comet, the limit its integration puts on the time step, the
 // start of its integration when a settings file was read, and what happens when the
-// selected user body has gone from the user catalogue. The view installs these into
-// the document's scene hooks (InstallSceneHooks).
+// selected user body has gone from the user catalogue. InstallSceneHooks puts these into
+// the document's scene hooks (document/skyscene.h).
 #pragma once
 #include "sky/skyframe.h"  // g_ColourRampsDirty, g_TrailCommand
 #include <cstdint>

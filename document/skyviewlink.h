@@ -3,6 +3,7 @@
 // movie recorder ask of it is declared here, below them, and the view implements it. A
 // window finds the sky view among the document/view framework's views with SkyViewOf().
 #pragma once
+#include "document/skyscene.h"
 #include "framework/objectref.h"
 #include "platform/doc_dialog.h"
 #include "platform/vfw.h"
@@ -65,10 +66,6 @@ inline SkyViewLink* SkyViewOf(CView* view)
     return dynamic_cast<SkyViewLink*>(view);
 }
 
-// The scene the sky is drawn with: the application's, or one made on first use when
-// start-up made none (a view or a preview without the application). The shell defines it.
-T_Sky* GetSkyScene();
-
 // The movie recorder the view opens (Tools, Movie Recorder): a modeless dialog over the
 // view that records a rectangle of the sky into a movie file. The view calls its hooks
 // after painting and after every rendered frame; the recorder posts UM_RECORDING_ENDED
@@ -101,8 +98,8 @@ struct ViewMenuItem {
     int depth = 0;
     bool enabled = true;
 };
-// The services of the view that other subsystems provide (the view's own defaults for the
-// menu and the clipboard are set where the view defines them).
+// The services of the view that other subsystems provide; the defaults for the menu, the
+// clipboard, the keyboard and the clock are in document/skyviewlink.cpp.
 struct ViewServices {
     // Made by the media subsystem at start; null while there is no recorder to open.
     CViewRecorder* (*newMovieRecorder)();

@@ -38,8 +38,6 @@ SkyViewLink* ActiveView(FrameLink* frame)
 
 }  // namespace
 
-PanelLink* PanelLinkOf(PanelManager* manager) { return manager; }
-
 int ParseSettingNumbers(const char* text, long* values, int count, const long* defaults, const long* lo,
                         const long* hi)
 {

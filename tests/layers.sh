@@ -3,7 +3,9 @@
 # the folders in the layers below it, and no two folders include each other, directly or
 # round a chain. This reads every `#include "..."` line of the program's sources (the tests
 # and the benchmarks excepted), lists each include that climbs a layer or closes a loop
-# between folders, and fails when there is one.
+# between folders, and fails when there is one. It reads the libraries of the CMake files the
+# same way: a folder's library links only libraries of its own layer or below, and no two
+# libraries link each other round a chain.
 #   layers.sh <source folder>
 #
 # The order is written here and in docs/ARCHITECTURE.md, lowest layer first; folders of one
@@ -24,13 +26,17 @@ app
 tools
 '
 
-# The sources: the files git tracks when this is a checkout, else every file on disk.
-list_sources() {
+# The files git tracks when this is a checkout, else every file on disk.
+list_files() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files
     else
         find . -path ./.git -prune -o -path './build*' -prune -o -type f -print | sed 's|^\./||'
-    fi | grep -E '\.(h|hpp|c|cpp)$' | sort
+    fi
+}
+# The sources.
+list_sources() {
+    list_files | grep -E '\.(h|hpp|c|cpp)$' | sort
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nx_layers_XXXXXX") || exit 2
@@ -126,4 +132,53 @@ END {
     }
     if (bad) exit 1
     print "Every include follows the layer order, and no folders include each other."
+}' || exit 1
+
+# The libraries: nx_library(name ... DEPS ...) and target_link_libraries(name ...) of every
+# CMake file of the program, each library in the top-level folder of its file.
+list_files | grep -E '(^|/)CMakeLists\.txt$' | grep -vE '^(tests|bench)/' | grep '/' > "$work/cmake"
+printf '%s\n' "$layers" | awk -v cmake="$work/cmake" '
+function top(p) { sub(/\/.*/, "", p); return p }
+NF > 0 { ++nlayers; for (i = 1; i <= NF; ++i) layer[$i] = nlayers }
+END {
+    while ((getline f < cmake) > 0) {
+        text = ""
+        while ((getline line < f) > 0) { sub(/#.*/, "", line); text = text " " line }
+        close(f)
+        while (match(text, /(nx_library|target_link_libraries)\([^)]*\)/)) {
+            call = substr(text, RSTART, RLENGTH); text = substr(text, RSTART + RLENGTH)
+            sub(/^[a-z_]*\(/, "", call); sub(/\)$/, "", call)
+            n = split(call, word, /[ \t]+/)
+            k = 1; while (k <= n && word[k] == "") ++k
+            name = word[k]
+            if (name !~ /^nx_/) continue
+            if (!(name in home)) { home[name] = top(f); file[name] = f }
+            for (i = k + 1; i <= n; ++i) if (word[i] ~ /^nx_/) deps[name] = deps[name] " " word[i]
+        }
+    }
+    bad = 0
+    for (a in home) {
+        if (!(home[a] in layer)) { print "Library in a folder not in the layer order: " a " (" file[a] ")"; bad = 1; continue }
+        n = split(deps[a], d, " ")
+        for (i = 1; i <= n; ++i) {
+            b = d[i]
+            if (!(b in home) || !(home[b] in layer)) continue
+            reach[a, b] = 1
+            if (layer[home[a]] < layer[home[b]]) {
+                if (!nup++) print "Libraries that link a higher layer:"
+                print "  " file[a] ": " a " (" home[a] ", layer " layer[home[a]] ") links " b " (" home[b] ", layer " layer[home[b]] ")"
+            }
+        }
+    }
+    if (nup) bad = 1
+    for (k in home) for (x in home) for (y in home)
+        if (reach[x, k] && reach[k, y]) reach[x, y] = 1
+    for (x in home) if (reach[x, x] && !(x in shown)) {
+        bad = 1
+        loop = ""
+        for (y in home) if (reach[x, y] && reach[y, x]) { loop = loop " " y; shown[y] = 1 }
+        print "Libraries that link each other round a loop:" loop
+    }
+    if (bad) exit 1
+    print "Every library links its own layer or those below, and no libraries link each other."
 }'
