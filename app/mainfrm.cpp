@@ -125,7 +125,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style ^= WS_VISIBLE;
     cs.lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)GetStockObject(BLACK_BRUSH),
-                                       AfxGetApp()->LoadIcon(128));
+                                       AfxGetApp()->LoadIcon(IDR_MAINFRAME));
     cs.x = -GetSystemMetrics(SM_CXBORDER);
     cs.y = -GetSystemMetrics(SM_CYBORDER);
     cs.cx = GetSystemMetrics(SM_CXSCREEN) + 3 * GetSystemMetrics(SM_CXBORDER);
@@ -187,7 +187,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_pStatusBar->SetPaneText(0, "Ready");
 
     AttachMainMenu();
-    NXAttachAccelerators(m_hWnd, 128);
+    NXAttachAccelerators(m_hWnd, IDR_MAINFRAME);
     m_hHelpCursor = ::LoadCursor(nullptr, IDC_HELP);
     m_hArrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
     RecalcLayout();
@@ -203,7 +203,7 @@ void CMainFrame::PlayStartUpShows()
     // task-bar entry shows while they play. The logo takes the splash window's place; the
     // start screen follows when the preferences ask for it.
     auto* owner = new CFrameWnd;
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, AfxGetApp()->LoadIcon(128));
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, AfxGetApp()->LoadIcon(IDR_MAINFRAME));
     if (!owner->CreateEx(0, cls, "Nimbolux 3", WS_OVERLAPPEDWINDOW | WS_VISIBLE, -100, -100, 50, 50, nullptr,
                          nullptr)) {
         delete owner;

@@ -242,7 +242,7 @@ void CNX3View::OnLButtonDblClk(UINT, CPoint point)
     if (!doc)
         return;
     if (!doc->CanChangeDirection()) {
-        AfxMessageBox(LoadText(3041, "Can't change direction of view"), MB_OK);
+        AfxMessageBox(LoadText(IDS_DIRECTION_LOCKED, "Can't change direction of view"), MB_OK);
         return;
     }
     m_startDirection = DirectionAt(point);
@@ -282,7 +282,7 @@ void CNX3View::OnMouseMove(UINT nFlags, CPoint point)
         drag = FALSE;
         if (!m_zoomLimitReported) {  // once per drag
             m_zoomLimitReported = TRUE;
-            AfxMessageBox(LoadText(3053, "Zoom greater limit"), MB_OK);
+            AfxMessageBox(LoadText(IDS_ZOOM_OVER_LIMIT, "Zoom greater limit"), MB_OK);
         }
     }
     HDC hdc = m_skyWnd.GetSafeHwnd() ? ::GetDC(m_skyWnd.m_hWnd) : nullptr;
@@ -332,7 +332,7 @@ void CNX3View::OnLButtonUp(UINT, CPoint)
         ViewDocSetCenterOn(*doc, 0, -1);
         ViewDocSetDirectionValue(*doc, lon, lat);
     } else {
-        AfxMessageBox(LoadText(3041, "Can't change direction of view"), MB_OK);
+        AfxMessageBox(LoadText(IDS_DIRECTION_LOCKED, "Can't change direction of view"), MB_OK);
     }
     doc->Refresh(nullptr, 0, nullptr);
 }
@@ -462,8 +462,8 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
     const bool planets = s.m_planetGuidesOn != 0 && s.m_planetFeatures != 0;
     const bool moon = s.m_moonGuidesOn != 0 && s.m_moonFeatures != 0;
     std::vector<ViewMenuItem> m;
-    m.push_back({32819, (LPCSTR)LoadText(3057, "Filter Box")});
-    m.push_back({32914, (LPCSTR)LoadText(IDS_FIND, "Find")});
+    m.push_back({ID_DISPLAY_FILTER_BOX, (LPCSTR)LoadText(IDS_FILTER_BOX, "Filter Box")});
+    m.push_back({ID_INFO_FIND, (LPCSTR)LoadText(IDS_FIND, "Find")});
     m.push_back({0, ""});
     m.push_back({0, (LPCSTR)LoadText(IDS_FEATURES, "Features")});
     struct Sub {
@@ -474,14 +474,14 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
         UINT first;
         bool enabled;
     } subs[] = {
-        {3061, "Venus", 3060, "Landing sites", 2138, planets},
-        {18, "Earth", 3062, "Observatories", 2140, planets},
-        {3066, "Mars", 3060, "Landing sites", 2142, planets},
-        {16, "Moon", 3060, "Landing sites", 2144, moon},
+        {IDS_VENUS, "Venus", IDS_LANDING_SITES, "Landing sites", ID_SURFACE_FEATURE_FIRST, planets},
+        {IDS_EARTH, "Earth", IDS_OBSERVATORIES, "Observatories", ID_SURFACE_FEATURE_FIRST + 2, planets},
+        {IDS_MARS, "Mars", IDS_LANDING_SITES, "Landing sites", ID_SURFACE_FEATURE_FIRST + 4, planets},
+        {IDS_MOON, "Moon", IDS_LANDING_SITES, "Landing sites", ID_SURFACE_FEATURE_FIRST + 6, moon},
     };
     for (const Sub& sub : subs) {
         m.push_back({0, (LPCSTR)LoadText(sub.name, sub.fallback), 1, sub.enabled});
-        m.push_back({sub.first, (LPCSTR)LoadText(3059, "Sites"), 2, sub.enabled});
+        m.push_back({sub.first, (LPCSTR)LoadText(IDS_SITES, "Sites"), 2, sub.enabled});
         m.push_back({sub.first + 1, (LPCSTR)LoadText(sub.second, sub.secondFallback), 2, sub.enabled});
     }
     int32_t type = 0, index = -1;
@@ -489,11 +489,11 @@ void CNX3View::OnRButtonDown(UINT, CPoint screenPoint)
     if (type != OBJ_NONE && index != -1) {
         if (type == OBJ_STAR) {
             m.push_back({0, ""});
-            m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});
+            m.push_back({ID_EVENTS_REPORTS, (LPCSTR)LoadText(IDS_REPORTS_ITEM, "Reports")});
         } else if (type == OBJ_BODY) {
             m.push_back({0, ""});
-            m.push_back({32918, (LPCSTR)LoadText(3064, "Ephemerides")});
-            m.push_back({32919, (LPCSTR)LoadText(3065, "Reports")});
+            m.push_back({ID_EVENTS_EPHEMERIDES, (LPCSTR)LoadText(IDS_EPHEMERIDES_ITEM, "Ephemerides")});
+            m.push_back({ID_EVENTS_REPORTS, (LPCSTR)LoadText(IDS_REPORTS_ITEM, "Reports")});
         }
     }
     const UINT chosen = g_ViewServices.trackViewMenu(m, screenPoint, MainFrame());

@@ -5,12 +5,13 @@
 #pragma once
 #include "platform/afx.h"
 #include "platform/afxctrl.h"
+#include "res/resids.h"
 
 #define UM_POPUP_LIST_RESULT 0x5F4
 
 // The zone hours of the 52 rows of the time-zone list (strings 61585 + row).
 constexpr int kTimeZoneRows = 52;
-constexpr UINT kFirstTimeZoneString = 61585;
+constexpr UINT kFirstTimeZoneString = IDS_FIRST_TIME_ZONE;
 float TimeZoneTable(int row);
 
 class CPopupListWnd : public CListBox {

@@ -31,7 +31,7 @@ enum : UINT {
     kDateMenu = IDR_DATE_FORMATS, kTimeMenu = IDR_TIME_FORMATS,
     kDateFormat0 = 33188, kTimeFormat0 = 33191,
     kWeekdayForm = 33210,
-    kFindCitiesText = 3148, kSaveFailedText = 59200,
+    kFindCitiesText = IDS_FIND_CITIES, kSaveFailedText = IDS_PREFERENCES_NOT_SAVED,
 };
 constexpr UINT kButtonSetFocus = 6;   // a button's notification that it took the focus
 constexpr int kMapShift = 350;        // the map panel's strip: its right edge 340 and a margin

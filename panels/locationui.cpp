@@ -1103,7 +1103,7 @@ void NXLocationUI::PrepareSiteMenu()
     if (!popup)
         return;
     ObjectMenus& menus = m_pManager->GetObjectMenus();
-    const UINT titles[4] = {3248, 3062, 3060, 3063};
+    const UINT titles[4] = {IDS_CITIES, IDS_OBSERVATORIES, IDS_LANDING_SITES, IDS_FEATURES};
     auto put = [&](int position, CMenu* list, bool enable) {
         if (menus.OwnsMenu(::GetSubMenu(popup->GetSafeHmenu(), position)))
             popup->RemoveMenu(UINT(position), MF_BYPOSITION);

@@ -42,15 +42,6 @@ LPSTR CharUpper(LPSTR s)
     return s;
 }
 
-LPSTR CharLower(LPSTR s)
-{
-    if (IS_INTRESOURCE(s))
-        return (LPSTR)(uintptr_t)NXCharLower1252((BYTE)(uintptr_t)s);
-    for (char* p = s; *p; p++)
-        *p = (char)NXCharLower1252((BYTE)*p);
-    return s;
-}
-
 DWORD CharUpperBuff(LPSTR s, DWORD n)
 {
     if (!s)

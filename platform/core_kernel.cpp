@@ -887,12 +887,3 @@ ULONGLONG GetTickCount64()
 
 void Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
 
-UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
-{
-    std::string dir = NXConfigFolder();
-    // Create it, with its parents, so that callers can put files there at once.
-    for (size_t i = 1; i <= dir.size(); i++)
-        if (i == dir.size() || dir[i] == '/')
-            ::mkdir(dir.substr(0, i).c_str(), 0755);
-    return (UINT)CopyOut(dir, lpBuffer, uSize);
-}

@@ -13,7 +13,6 @@ public:
     LONG GetDays() const { return (LONG)(m_span / (24 * 3600)); }
     LONG GetTotalHours() const { return (LONG)(m_span / 3600); }
     int GetHours() const { return (int)(GetTotalHours() - GetDays() * 24); }
-    LONG GetTotalMinutes() const { return (LONG)(m_span / 60); }
     LONG GetTotalSeconds() const { return (LONG)m_span; }
     time_t GetTimeSpan() const { return m_span; }
     CTimeSpan operator+(CTimeSpan o) const { return CTimeSpan(m_span + o.m_span); }

@@ -328,16 +328,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     default: return nullptr;
     }
     o->selected++;
-    // The previous object stays valid for the caller even when it was orphaned.
-    if (old) {
-        if (old->selected > 0)
-            old->selected--;
-        if (old->selected == 0 && old->orphan) {
-            freeObject(old);
-            return nullptr;
-        }
-    }
-    return old;
+    return releaseSelection(old);
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
@@ -561,9 +552,9 @@ template <class T> BOOL readMapping(HDC hdc, T NXDCState::*which, T* out)
     return TRUE;
 }
 
-// Moves the viewport or window origin (member `which` of the DC state) to
-// (x, y), or by (x, y) when `relative`; the previous origin goes to `old`.
-BOOL moveOrigin(HDC hdc, POINT NXDCState::*which, int x, int y, bool relative, POINT* old)
+// Moves the viewport or window origin (member `which` of the DC state) to (x, y); the
+// previous origin goes to `old`.
+BOOL moveOrigin(HDC hdc, POINT NXDCState::*which, int x, int y, POINT* old)
 {
     NXDCHandle* d = NXDc(hdc);
     if (!d)
@@ -571,10 +562,7 @@ BOOL moveOrigin(HDC hdc, POINT NXDCState::*which, int x, int y, bool relative, P
     POINT& o = d->st.*which;
     if (old)
         *old = o;
-    if (relative)
-        o = POINT{o.x + x, o.y + y};
-    else
-        o = POINT{x, y};
+    o = POINT{x, y};
     return TRUE;
 }
 } // namespace
@@ -601,7 +589,7 @@ BOOL GetViewportExtEx(HDC hdc, SIZE* size)
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 {
-    return moveOrigin(hdc, &NXDCState::vpOrg, x, y, false, old);
+    return moveOrigin(hdc, &NXDCState::vpOrg, x, y, old);
 }
 
 BOOL GetViewportOrgEx(HDC hdc, POINT* org)
@@ -609,24 +597,14 @@ BOOL GetViewportOrgEx(HDC hdc, POINT* org)
     return readMapping(hdc, &NXDCState::vpOrg, org);
 }
 
-BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
-{
-    return moveOrigin(hdc, &NXDCState::vpOrg, dx, dy, true, old);
-}
-
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
 {
-    return moveOrigin(hdc, &NXDCState::winOrg, x, y, false, old);
+    return moveOrigin(hdc, &NXDCState::winOrg, x, y, old);
 }
 
 BOOL GetWindowOrgEx(HDC hdc, POINT* org)
 {
     return readMapping(hdc, &NXDCState::winOrg, org);
-}
-
-BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
-{
-    return moveOrigin(hdc, &NXDCState::winOrg, dx, dy, true, old);
 }
 
 BOOL LPtoDP(HDC hdc, POINT* pts, int count)

@@ -28,6 +28,22 @@ template <class T> T* newObject(DWORD type)
 
 void freeObject(NXGdiObject* o);
 
+// A device context lets go of `old` (it selected another object of its kind): one selection
+// fewer; an object deleted while selected is freed with its last selection, and null is
+// what the caller gets back. Returns the object to hand back.
+template <class T> T* releaseSelection(T* old)
+{
+    if (!old)
+        return nullptr;
+    if (old->selected > 0)
+        old->selected--;
+    if (old->selected == 0 && old->orphan) {
+        freeObject(old);
+        return nullptr;
+    }
+    return old;
+}
+
 inline uint32_t formatMask(NXFmt f)
 {
     switch (f) {

@@ -25,15 +25,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL)
     NXPaletteHandle* old = d->st.palette;
     p->selected++;
     d->st.palette = p;
-    if (old) {
-        if (old->selected > 0)
-            old->selected--;
-        if (old->selected == 0 && old->orphan) {
-            freeObject(old);
-            return nullptr;
-        }
-    }
-    return old;
+    return releaseSelection(old);
 }
 
 UINT RealizePalette(HDC hdc)

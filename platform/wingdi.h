@@ -450,12 +450,10 @@ int SetMapMode(HDC hdc, int mode);
 int GetMapMode(HDC hdc);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetWindowOrgEx(HDC hdc, POINT* org);
-BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old);
 BOOL LPtoDP(HDC hdc, POINT* pts, int count);
 BOOL DPtoLP(HDC hdc, POINT* pts, int count);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetViewportOrgEx(HDC hdc, POINT* org);
-BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old);
 BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old);     // FALSE for a zero side
 BOOL GetWindowExtEx(HDC hdc, SIZE* size);
 BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old);

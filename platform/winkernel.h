@@ -324,8 +324,6 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 #define hmemcpy(dest, src, len) memmove((dest), (src), (len))
 
 // ---------------------------------------------------------------- miscellaneous kernel calls
-// The Windows folder stands for NXConfigFolder() (where bare INI names live), created on demand.
-UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
 int MulDiv(int nNumber, int nNumerator, int nDenominator);  // rounded; -1 when nDenominator is 0
 
 // ---------------------------------------------------------------- string calls (Windows-1252)
@@ -334,7 +332,6 @@ int lstrcmpi(LPCSTR lpString1, LPCSTR lpString2);
 // printf-style without floating point, at most 1024 characters, C locale.
 int wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...) __attribute__((format(printf, 2, 3)));
 LPSTR CharUpper(LPSTR lpsz);
-LPSTR CharLower(LPSTR lpsz);
 DWORD CharUpperBuff(LPSTR lpsz, DWORD cchLength);
 BOOL IsCharAlpha(CHAR ch);
 BOOL IsCharAlphaNumeric(CHAR ch);

@@ -348,7 +348,7 @@ void CHomeToursPage::OnPageButton(UINT id)
 CWnd* CreateHomeWindow(FrameLink* frame)
 {
     auto* home = new CHomeFrame(22, 6, 5, 5);
-    const UINT titles[] = {152, 150, 149, 153, 151};
+    const UINT titles[] = {IDS_NEWS, IDS_DOSSIER, IDS_ASTRONOMY_LECTURES, IDS_USING_NIMBOLUX, IDS_ASTRONOMY_TOURS};
     CWnd* pages[] = {new CHomeNewsPage, new CHomeDossierPage, new CHomeStoryPage, new CHomeUsingPage,
                      new CHomeToursPage};
     for (int i = 0; i < 5; ++i) {

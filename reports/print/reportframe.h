@@ -36,7 +36,7 @@ constexpr UINT kLastPeriodCommand = 33165;
 constexpr UINT kEraAD = 33166;
 constexpr UINT kEraBC = 33167;
 // Strings.
-constexpr UINT kBadDateString = 3395;
+constexpr UINT kBadDateString = IDS_BAD_REPORT_DATE;
 }  // namespace ReportFrame
 
 // Report periods by their menu position.

@@ -1,8 +1,8 @@
 // The main menu in the running program: every command of the frame's table has its
 // handler and its menu item (or key), the display categories switch as one undo group
 // each, the update handlers grey and check the items as the document says, and the
-// commands that open dialogs of subsystems still to come reach their stand-ins with the
-// object and record they would open with.
+// commands that open other subsystems' dialogs reach the frame's services (recorded here)
+// with the object and record they open with.
 #include "document/frameservices.h"
 #include "document/history.h"
 #include "app/mainfrm.h"

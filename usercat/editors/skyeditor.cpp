@@ -28,7 +28,7 @@ enum : UINT {
     kEquinox0 = 33073, kMagnitude0 = 33092, kLuminosity0 = 33136, kStarDistance0 = 33144, kSpectrum0 = 34100,
     kDeepSkyDistance0 = 33280,
 };
-constexpr UINT kUndefinedString = 3294;
+constexpr UINT kUndefinedString = IDS_UNDEFINED;
 
 
 std::string UndefinedText()
