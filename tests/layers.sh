@@ -39,6 +39,22 @@ list_sources() {
     list_files | grep -E '\.(h|hpp|c|cpp)$' | sort
 }
 
+# Prints each set of nodes (the keys of `nodes`) that reach one another round the arcs of
+# `reach` (reach[x, y]: x reaches y; closed here over every chain), after `title`, and
+# returns how many there are.
+loops='
+function print_loops(nodes, reach, title,    k, x, y, loop, n, shown) {
+    for (k in nodes) for (x in nodes) for (y in nodes)
+        if (reach[x, k] && reach[k, y]) reach[x, y] = 1
+    for (x in nodes) if (reach[x, x] && !(x in shown)) {
+        loop = ""
+        for (y in nodes) if (reach[x, y] && reach[y, x]) { loop = loop " " y; shown[y] = 1 }
+        print title loop
+        ++n
+    }
+    return n
+}'
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/nx_layers_XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 list_sources > "$work/files"
@@ -47,7 +63,7 @@ grep -vE '^(tests|bench)/' "$work/files" | grep '/' > "$work/scanned"
 tr '\n' '\0' < "$work/scanned" | xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null \
     > "$work/includes"
 
-printf '%s\n' "$layers" | awk -v files="$work/files" -v includes="$work/includes" '
+printf '%s\n' "$layers" | awk -v files="$work/files" -v includes="$work/includes" "$loops"'
 function normal(p,    n, i, part, out, k, stack) {
     n = split(p, part, "/"); k = 0
     for (i = 1; i <= n; ++i) {
@@ -100,16 +116,14 @@ END {
         edge[a, b] = 1; folders[a] = 1; folders[b] = 1
         sites[a, b] = sites[a, b] where "\n"
     }
-    # Which folder reaches which, round any chain of includes (all), and round includes
-    # within one layer (same).
+    # Which folder reaches which round includes within one layer (same); print_loops below
+    # follows every chain (all).
     for (x in folders) for (y in folders) {
         all[x, y] = ((x, y) in edge)
         same[x, y] = all[x, y] && layer[x] == layer[y]
     }
-    for (k in folders) for (x in folders) for (y in folders) {
-        if (all[x, k] && all[k, y]) all[x, y] = 1
+    for (k in folders) for (x in folders) for (y in folders)
         if (same[x, k] && same[k, y]) same[x, y] = 1
-    }
     if (nup) {
         bad = 1
         print "Includes from a lower layer to a higher one:"
@@ -124,12 +138,7 @@ END {
             for (i = 1; i < n; ++i) print "  " s[i] "   (" x " and " y " include each other)"
         }
     if (nsame) bad = 1
-    for (x in folders) if (all[x, x] && !(x in shown)) {
-        bad = 1
-        loop = ""
-        for (y in folders) if (all[x, y] && all[y, x]) { loop = loop " " y; shown[y] = 1 }
-        print "Folders that include each other round a loop:" loop
-    }
+    if (print_loops(folders, all, "Folders that include each other round a loop:")) bad = 1
     if (bad) exit 1
     print "Every include follows the layer order, and no folders include each other."
 }' || exit 1
@@ -137,7 +146,7 @@ END {
 # The libraries: nx_library(name ... DEPS ...) and target_link_libraries(name ...) of every
 # CMake file of the program, each library in the top-level folder of its file.
 list_files | grep -E '(^|/)CMakeLists\.txt$' | grep -vE '^(tests|bench)/' | grep '/' > "$work/cmake"
-printf '%s\n' "$layers" | awk -v cmake="$work/cmake" '
+printf '%s\n' "$layers" | awk -v cmake="$work/cmake" "$loops"'
 function top(p) { sub(/\/.*/, "", p); return p }
 NF > 0 { ++nlayers; for (i = 1; i <= NF; ++i) layer[$i] = nlayers }
 END {
@@ -171,14 +180,7 @@ END {
         }
     }
     if (nup) bad = 1
-    for (k in home) for (x in home) for (y in home)
-        if (reach[x, k] && reach[k, y]) reach[x, y] = 1
-    for (x in home) if (reach[x, x] && !(x in shown)) {
-        bad = 1
-        loop = ""
-        for (y in home) if (reach[x, y] && reach[y, x]) { loop = loop " " y; shown[y] = 1 }
-        print "Libraries that link each other round a loop:" loop
-    }
+    if (print_loops(home, reach, "Libraries that link each other round a loop:")) bad = 1
     if (bad) exit 1
     print "Every library links its own layer or those below, and no libraries link each other."
 }'
