@@ -1489,6 +1489,12 @@ BOOL ShowWindow(HWND h, int cmd)
         break;
     case SW_SHOWMAXIMIZED:
         w->style |= WS_VISIBLE;
+        // The desktop places a maximised window. A place asked for before the window
+        // manager framed the window is not applied when it frames it: the toolkit may
+        // report the window normal for a moment before the window manager answers, and a
+        // move then takes the maximised state away again.
+        if (top)
+            w->wantedFramePos.reset();
         // A main window whose caption was taken away covers the whole screen maximised:
         // the desktop's full screen.
         if (top && !(w->style & (WS_CAPTION | WS_POPUP)))
