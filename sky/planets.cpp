@@ -65,6 +65,131 @@ const BodyRgb kOrbit[kSolarBodies] = {
 
 COLORREF Colour(BodyRgb c) { return RGB(c.r, c.g, c.b); }
 
+// One 8-bit channel after light of level h (0..255) is added to it: it gains h / 255 of
+// what it lacks of full brightness.
+inline int AddLight(int v, int h) { return v + ((255 - v) * h + 127) / 255; }
+
+// A 5- or 6-bit channel widened to 8 bits, and back to the nearest.
+inline int Widen5(int q) { return q << 3 | q >> 2; }
+inline int Widen6(int q) { return q << 2 | q >> 4; }
+inline int Narrow5(int v) { return (v * 31 + 127) / 255; }
+inline int Narrow6(int v) { return (v * 63 + 127) / 255; }
+
+// The 5- and 6-bit channels after light of each level: [h][q].
+struct LightTables {
+    uint8_t five[256][32];
+    uint8_t six[256][64];
+    LightTables()
+    {
+        for (int h = 0; h < 256; ++h) {
+            for (int q = 0; q < 32; ++q)
+                five[h][q] = uint8_t(Narrow5(AddLight(Widen5(q), h)));
+            for (int q = 0; q < 64; ++q)
+                six[h][q] = uint8_t(Narrow6(AddLight(Widen6(q), h)));
+        }
+    }
+};
+
+void AddLightToPixel(uint8_t* at, int format, int h)
+{
+    static const LightTables t;
+    uint16_t v;
+    switch (format) {
+    case PixelFormat::Rgb565:
+        std::memcpy(&v, at, 2);
+        v = uint16_t(t.five[h][v >> 11] << 11 | t.six[h][v >> 5 & 63] << 5 | t.five[h][v & 31]);
+        std::memcpy(at, &v, 2);
+        break;
+    case PixelFormat::Rgb555:
+        std::memcpy(&v, at, 2);
+        v = uint16_t(t.five[h][v >> 10 & 31] << 10 | t.five[h][v >> 5 & 31] << 5 | t.five[h][v & 31]);
+        std::memcpy(at, &v, 2);
+        break;
+    default:  // 24 and 32 bits: blue, green, red
+        for (int k = 0; k < 3; ++k)
+            at[k] = uint8_t(AddLight(at[k], h));
+        break;
+    }
+}
+
+// Adds the light of a grey picture, centred on (x, y), scaled and turned by angle as
+// DrawPictureCentred places it, to a raster of 16, 24 or 32 bits a pixel: each pixel
+// takes the picture's level there (sampled bilinearly) as light added to what is drawn.
+// The picture's grey levels thus show as they are, without the dither and the cut-off
+// below which the ramps of an 8-bit screen draw nothing, and where the picture is black
+// the sky stays as it is, so the picture has no edge of its own. False for an 8-bit
+// raster (nothing drawn).
+bool AddPictureLight(const GreyPicture& p, const RasterInfo& raster, int x, int y, double scale, double angle)
+{
+    const int bpp = BytesPerPixel(raster.format);
+    if (bpp < 2)
+        return false;
+    if (!raster.pixels || !p.pixels || p.width < 3 || p.height < 3 || !(scale > 0) || !std::isfinite(scale) ||
+        !std::isfinite(angle))
+        return true;
+    // The drawn square's half sides, rounded as the picture drawer rounds them, and the
+    // texels across them: texture coordinates 1 to size - 2 over the drawn width.
+    auto half = [](double v) {
+        const double f = std::floor(v);
+        return v - f > 0.5 ? f + 1 : f;
+    };
+    const double hx = half(p.width / 2.0 * scale), hy = half(p.height / 2.0 * scale);
+    if (hx < 1 || hy < 1)
+        return true;
+    const double ku = (p.width - 3) / (2 * hx), kv = (p.height - 3) / (2 * hy);
+    const double s = std::sin(angle), c = std::cos(angle);
+    const double ey = std::fabs(s) * hx + std::fabs(c) * hy;
+    const int y0 = int(std::max(0.0, std::floor(y - ey))), y1 = int(std::min(raster.height - 1.0, std::ceil(y + ey)));
+    // Along a row the pixel's middle moves through the picture by (c, s) of its own frame:
+    // in texels (16.16) by these steps.
+    const int64_t du = std::llround(c * ku * 65536.0), dv = std::llround(s * kv * 65536.0);
+    // The pixels X (from x) of a row at Y whose middles lie in the square: |c X - s Y| <= hx
+    // and |s X + c Y| <= hy.
+    auto within = [](double a, double b, double limit, double& lo, double& hi) {
+        // a X + b inside [-limit, limit]
+        if (std::fabs(a) < 1e-12) {
+            if (std::fabs(b) > limit)
+                hi = -1e300;
+            return;
+        }
+        const double e = (-limit - b) / a, f = (limit - b) / a;
+        lo = std::max(lo, std::min(e, f));
+        hi = std::min(hi, std::max(e, f));
+    };
+    for (int py = y0; py <= y1; ++py) {
+        const double Y = py + 0.5 - y;
+        double lo = -1e300, hi = 1e300;
+        within(c, -s * Y, hx, lo, hi);
+        within(s, c * Y, hy, lo, hi);
+        if (!(lo <= hi))
+            continue;
+        // Pixel px has its middle at X = px + 0.5 - x; kept a hair inside the square.
+        const double first = std::max(0.0, std::ceil(lo + x - 0.5 + 1e-6));
+        const double last = std::min(raster.width - 1.0, std::floor(hi + x - 0.5 - 1e-6));
+        if (first > last)
+            continue;
+        const double X = first + 0.5 - x;
+        const double ox = c * X - s * Y, oy = s * X + c * Y;
+        // Texel coordinates with texel i's middle at i: within 0.5 .. size - 2.5 inside the
+        // square, so a texel and the next one right and down are always in the picture.
+        int64_t u = std::llround((0.5 + (ox + hx) * ku) * 65536.0), v = std::llround((0.5 + (oy + hy) * kv) * 65536.0);
+        uint8_t* at = raster.pixels + ptrdiff_t(py) * raster.pitch + ptrdiff_t(first) * bpp;
+        for (int px = int(first); px <= int(last); ++px, u += du, v += dv, at += bpp) {
+            const int iu = std::clamp(int(u >> 16), 0, p.width - 2), iv = std::clamp(int(v >> 16), 0, p.height - 2);
+            const uint8_t* t = p.pixels + size_t(iv) * size_t(p.width) + size_t(iu);
+            const int a = t[0], b = t[1], cc = t[p.width], d = t[p.width + 1];
+            if ((a | b | cc | d) == 0)
+                continue;  // black: the sky stays
+            const int fu = int(u >> 8 & 0xFF), fv = int(v >> 8 & 0xFF);
+            const int top = a * (256 - fu) + b * fu, bottom = cc * (256 - fu) + d * fu;
+            const int h = (top * (256 - fv) + bottom * fv + 32768) >> 16;
+            if (h > 0)
+                AddLightToPixel(at, raster.format, std::min(h, 255));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 BodyRgb BodyDiscColour(int b)
@@ -656,10 +781,13 @@ int T_Planets::DrawSunPicture(const RasterInfo* raster, SkyItem* sun)
     const auto* px = static_cast<const uint8_t*>(FW_HandleLock(m_sunPicture.handle));
     if (!px)
         return 0;
-    // Through the sky's ramp, as every picture of the sky: its dark parts are the sky's
-    // own colour, so the picture brings no square or patch of its own.
+    // Turned with the sky. On a deep raster the picture's grey levels are added as light,
+    // so the corona's soft fall shows as it is; on an 8-bit one through the sky's ramp
+    // with its dither, as every picture of the sky. Either way its dark parts leave the
+    // sky as it is, so the picture brings no square or patch of its own.
     const GreyPicture picture{px, m_sunPicture.width, m_sunPicture.height};
-    DrawPictureCentred(picture, *raster, x, y, k, k, roll, g_SkyRamp, 0);
+    if (!AddPictureLight(picture, *raster, x, y, k, roll))
+        DrawPictureCentred(picture, *raster, x, y, k, k, roll, g_SkyRamp, 0);
     FW_HandleUnlock(m_sunPicture.handle);
     return 1;
 }

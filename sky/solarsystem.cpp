@@ -403,6 +403,12 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
     const std::vector<BodyDraw> plan =
         PlanBodyDraws(items, s, g_SkyBrightness, planets.m_sunEclipseFactor, view);
     DrawTrailRange(dc, raster, s, planets, view, FLT_MAX, items[0].m_distance);
+    // The bodies drawn after all others (the Sun and the Moon in a bright sky) take their
+    // labels after that, so that their own discs do not cover them.
+    std::vector<bool> drawnLast(items.size(), false);
+    for (const BodyDraw& d : plan)
+        if (d.atEnd)
+            drawnLast[d.item] = true;
     int drawn = 0;
     size_t next = 0;
     for (size_t k = 0; k < items.size(); ++k) {
@@ -436,16 +442,8 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
             if (g_TrailCommand == 1 && s.m_bodyTrail[item.m_index])
                 planets.m_trails.AddToCurrent(
                     {6, item.m_index, item.m_lon, item.m_lat, item.m_distance});
-            if (item.m_label && dc && !IsUnderObserver(view, item.m_index)) {
-                const auto it = labels.find(uint32_t(item.m_label));
-                if (it != labels.end()) {
-                    char text[sizeof it->second.text + 1];
-                    std::memcpy(text, it->second.text, sizeof it->second.text);
-                    text[sizeof it->second.text] = 0;
-                    dc->SetTextColor(LabelKindColour(6, item.m_index));
-                    dc->TextOut(it->second.x, it->second.y, text, int(std::strlen(text)));
-                }
-            }
+            if (!drawnLast[k] && !IsUnderObserver(view, item.m_index))
+                DrawItemLabel(dc, labels, item);
         }
         if (bodyDrawn && view && planets.m_orbitMap && item.m_visible) {
             // The orbits in front of a large body are drawn again over it.
@@ -469,6 +467,9 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
         planets.DrawItem(dc, &item, &raster, &s.m_planetsOn, drawn);
         drawn = 1;
     }
+    for (size_t k = 0; k < items.size(); ++k)
+        if (drawnLast[k] && !IsUnderObserver(view, items[k].m_index))
+            DrawItemLabel(dc, labels, items[k]);
     if (dc)
         dc->SetBkMode(oldMode);
 }

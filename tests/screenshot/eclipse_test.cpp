@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -147,6 +148,32 @@ TEST(Screenshot, TheEclipsedSunFromDallasShowsTheDarkMoonInItsCorona)
                 darker += Light(shot.pixels[size_t(y) * shot.width + x]) < sky - 40;
         }
     EXPECT_EQ(0, darker) << "pixels around the Moon darker than the sky (a patch under the corona)";
+
+    // The corona fades into the sky smoothly: along rays from its brightest point outwards
+    // its light never comes back and falls by no more than a step of the 16-bit sky
+    // surface at a time where it is faint, and it has reached the sky within three of the
+    // Moon's radii, well inside its picture (which ends 3.5 solar radii from the middle).
+    int worstRise = 0, worstStep = 0, farthest = 0;
+    for (int k = 0; k < 16; ++k) {
+        const double a = k * 2 * 3.14159265358979 / 16 + 0.1;
+        std::vector<int> ray;
+        for (int d = 0; d < size / 2; ++d)
+            ray.push_back(Light(shot.pixels[size_t(cy - int(std::lround(d * std::sin(a)))) * shot.width + cx +
+                                            int(std::lround(d * std::cos(a)))]) -
+                          sky);
+        const size_t peak = size_t(std::max_element(ray.begin(), ray.end()) - ray.begin());
+        for (size_t d = peak + 1; d < ray.size(); ++d) {
+            if (ray[d - 1] < 3 * 128) {
+                worstRise = std::max(worstRise, ray[d] - ray[d - 1]);
+                worstStep = std::max(worstStep, std::abs(ray[d] - ray[d - 1]));
+            }
+            if (ray[d] != 0)
+                farthest = std::max(farthest, int(d));
+        }
+    }
+    EXPECT_LE(worstRise, 24) << "the corona brightens outwards";
+    EXPECT_LE(worstStep, 30) << "the corona's faint parts fall in steps";
+    EXPECT_LT(farthest, moonRadius * 3) << "the corona reaches the edge of its picture";
 
     // Golden at half size (2 x 2 averages): 12 levels per channel and 0.5 % of the pixels.
     const int hs = size / 2;

@@ -1,5 +1,6 @@
 #include "sky/planets.h"
 #include "framework/constants.h"
+#include "framework/fixedproj.h"
 
 #include "ephemeris/kosmil32.h"
 #include "platform/winuser.h"
@@ -618,4 +619,166 @@ TEST(PlanetsLayer, SunAndCoronaPicturesFromTheDataTree)
     sun.m_radius = 36;
     sun.m_visible = 0;
     EXPECT_EQ(0, layer.DrawSunPicture(&info2, &sun));
+}
+
+namespace {
+// The grey level of a 5-6-5 pixel: its three channels widened to 8 bits, averaged.
+int Level565(uint32_t p)
+{
+    const int r = int(p >> 11 & 31), g = int(p >> 5 & 63), b = int(p & 31);
+    return ((r << 3 | r >> 2) + (g << 2 | g >> 4) + (b << 3 | b >> 2)) / 3;
+}
+}  // namespace
+
+// The corona drawn on a deep raster shows the picture's own grey levels: along every ray
+// from the Moon's limb outwards its light falls without rising and without a jump, and
+// it has reached the sky (black, or the slate of a bright sky) before the picture's edge.
+TEST(PlanetsLayer, TheCoronaFadesIntoTheSkyWithoutSteps)
+{
+    ResolverScope resolver;
+    FILE* probe = std::fopen(BuildTreePath("MEDIA:SKYOBJCT:IMAGES:SUN:11.10"), "rb");
+    if (!probe)
+        GTEST_SKIP() << "the data tree is not built";
+    std::fclose(probe);
+    SkyViewState view{};
+    const Matrix3 id = Matrix3Identity();
+    std::memcpy(view.m_directionMatrix, &id, sizeof id);
+    view.m_jd = 2436167;  // the cycles' maximum: picture 10, the largest corona
+    view.m_dayFraction = 0.5;
+    ViewScope scope(&view);
+    T_Planets layer;
+    layer.m_sunEclipseFactor = 1e-8;
+    const int size = 600, c = 300;
+    SkyItem sun;
+    sun.m_type = 6;
+    sun.m_index = 10;
+    sun.m_x = c;
+    sun.m_y = c;
+    sun.m_radius = 72;  // the picture twice its size: 512 pixels across
+    sun.m_visible = 1;
+    const int half = 256;
+    const struct {
+        const char* sky;
+        COLORREF colour;
+    } skies[] = {{"black", RGB(0, 0, 0)}, {"slate", RGB(88, 104, 144)}};
+    for (const auto& s : skies) {
+        SCOPED_TRACE(s.sky);
+        RasterBuffer raster(size, size, PixelFormat::Rgb565);
+        const RasterInfo info = raster.Info();
+        FillRaster(info, s.colour);
+        BuildSkyRamp(GetRValue(s.colour), GetGValue(s.colour), GetBValue(s.colour), &info);
+        const int sky = Level565(raster.Pixel(0, 0));
+        ASSERT_EQ(1, layer.DrawSunPicture(&info, &sun));
+        int worstRise = 0, worstStep = 0, latestSky = 0;
+        for (int k = 0; k < 24; ++k) {
+            const double a = k * 2 * kPi / 24 + 0.1;
+            int last = -1, skyFrom = 0;
+            for (int d = 90; d < c - 1; ++d) {
+                const int x = c + int(std::lround(d * std::cos(a))), y = c - int(std::lround(d * std::sin(a)));
+                const int level = Level565(raster.Pixel(x, y)) - sky;
+                if (last >= 0 && last < 128) {  // the faint outer corona, where a jump shows
+                    worstRise = std::max(worstRise, level - last);
+                    worstStep = std::max(worstStep, std::abs(level - last));
+                }
+                if (level != 0)
+                    skyFrom = d + 1;
+                last = level;
+            }
+            latestSky = std::max(latestSky, skyFrom);
+        }
+        EXPECT_LE(worstRise, 4) << "the corona brightens outwards";
+        EXPECT_LE(worstStep, 8) << "the corona's faint parts fall in steps";
+        EXPECT_LT(latestSky, half - 8) << "the corona reaches its picture's edge";
+        EXPECT_GT(latestSky, 2 * 72) << "the corona ends near the Moon";
+    }
+}
+
+// The Sun's picture turns with the sky when the view rolls: a picture with one bright
+// arm drawn at roll 0 and at roll +30 degrees turns its arm as far, and the same way, as
+// a star beside the Sun moves around it; on the deep rasters and on the 8-bit one (here
+// with a grey palette whose index is the grey level).
+TEST(PlanetsLayer, TheSunPictureTurnsWithTheSky)
+{
+    const int pw = 80;
+    FWHandle handle = FW_HandleAlloc(size_t(pw) * pw);
+    ASSERT_NE(nullptr, handle);
+    auto* texels = static_cast<uint8_t*>(FW_HandleLock(handle));
+    std::memset(texels, 0, size_t(pw) * pw);
+    for (int y = 37; y <= 42; ++y)
+        for (int x = 46; x <= 72; ++x)
+            texels[y * pw + x] = 255;  // an arm to the right of the middle
+    FW_HandleUnlock(handle);
+    std::vector<uint8_t> greyIndex(65536);
+    for (size_t v = 0; v < greyIndex.size(); ++v)
+        greyIndex[v] = uint8_t((v >> 5 & 63) << 2);
+    const uint8_t* savedPalette = GetRasterPaletteTable();
+    SetRasterPaletteTable(greyIndex.data());
+
+    const double lon = 1.0, lat = 0.3;
+    auto screenAngle = [](double dx, double dy) { return std::atan2(-dy, dx); };
+    auto turnOf = [](double a, double b) { return std::remainder(b - a, 2 * kPi) * 180 / kPi; };
+    const struct {
+        const char* name;
+        int format;
+    } formats[] = {{"5-6-5", PixelFormat::Rgb565}, {"5-5-5", PixelFormat::Rgb555}, {"8-bit", PixelFormat::Indexed8}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        double armAngle[2] = {0, 0}, starAngle[2] = {0, 0};
+        const double rolls[2] = {0.0, 30 * kPi / 180};
+        for (int k = 0; k < 2; ++k) {
+            SkyViewState view{};
+            const Matrix3 m = Matrix3FromAngles(lon, lat, rolls[k]);
+            std::memcpy(view.m_directionMatrix, &m, sizeof m);
+            std::memcpy(view.m_viewMatrix, &m, sizeof m);
+            view.m_fieldOfView = view.m_windowFieldOfView = 0.1;
+            view.m_cosFieldOfView = std::cos(0.1);
+            view.m_fixedUnit = 32767;
+            view.m_screenSize[0] = view.m_screenSize[1] = 120;
+            view.m_projectionScale = 600;
+            ViewScope scope(&view);
+            // A star a little north of the Sun.
+            Vector3 star = VectorFromAngles(lon, lat + 0.01);
+            ProjPointD at{};
+            ASSERT_EQ(1, ProjectDirection(star, m, view, at));
+            starAngle[k] = screenAngle(at.x - 60, at.y - 60);
+
+            T_Planets layer;
+            layer.m_sunPicture.handle = handle;
+            layer.m_sunPicture.width = layer.m_sunPicture.height = pw;
+            layer.m_sunPictureNumber = 0;
+            layer.m_sunEclipseFactor = 1.0;
+            SkyItem sun;
+            sun.m_type = 6;
+            sun.m_index = 10;
+            sun.m_x = sun.m_y = 60;
+            sun.m_radius = 36;  // drawn at its own size
+            sun.m_visible = 1;
+            RasterBuffer raster(120, 120, f.format);
+            const RasterInfo info = raster.Info();
+            BuildSkyRamp(0, 0, 0, &info);
+            EXPECT_EQ(1, layer.DrawSunPicture(&info, &sun));
+            layer.m_sunPicture.handle = nullptr;  // the test's, freed below
+            double sx = 0, sy = 0, n = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    const uint32_t p = raster.Pixel(x, y);
+                    const int level = f.format == PixelFormat::Indexed8 ? int(p)
+                                      : f.format == PixelFormat::Rgb555 ? Level565((p & 0x7FE0) << 1 | (p & 31))
+                                                                        : Level565(p);
+                    if (level > 128) {
+                        sx += x - 60;
+                        sy += y - 60;
+                        ++n;
+                    }
+                }
+            ASSERT_GT(n, 50) << "no arm drawn at roll " << k;
+            armAngle[k] = screenAngle(sx / n, sy / n);
+        }
+        EXPECT_NEAR(0.0, armAngle[0] * 180 / kPi, 3.0) << "the arm points right at roll 0";
+        const double sky = turnOf(starAngle[0], starAngle[1]);
+        EXPECT_NEAR(30.0, std::fabs(sky), 1.0);
+        EXPECT_NEAR(sky, turnOf(armAngle[0], armAngle[1]), 3.0) << "the picture turns against the sky";
+    }
+    SetRasterPaletteTable(savedPalette);
+    FW_HandleFree(handle);
 }

@@ -1,5 +1,7 @@
 #include "sky/solarsystem.h"
 
+#include "framework/dibsurface.h"
+#include "platform/afxwin.h"
 #include "sky/planets.h"
 #include "sky/skyframe.h"
 #include "framework/fixedproj.h"
@@ -215,4 +217,66 @@ TEST(SolarSystem, TrailPointsAreKeptAndDrawnBetweenTheBodies)
     EXPECT_EQ(0u, planets.m_trails.Count());
     EXPECT_EQ(0, g_TrailCommand);
     g_pSkyViewState = saved;
+}
+
+// The labels of the Sun and the Moon in a bright sky, where both are drawn after every
+// other body (the Moon over the Sun in a total eclipse), are written after them: the
+// label boxes hold the same pixels as in a night sky, where each body is drawn in its
+// place and its label straight after it.
+TEST(SolarSystem, TheSunsAndTheMoonsLabelsAreWrittenOverTheirRedrawnDiscs)
+{
+    SkyFrameScope frameScope;
+    const int W = 200, H = 120;
+    SkyViewState view{};
+    view.m_screenSize[0] = W;
+    view.m_screenSize[1] = H;
+    g_pSkyViewState = &view;
+    DisplaySettings s = Settings(2);  // discs
+    s.m_bodyOptions[3][9] = s.m_bodyOptions[3][10] = 10;
+    LabelMap labels;
+    labels[1] = PlacedLabel{86, 54, 6, 9, "Moon"};  // inside the Moon's disc
+    labels[2] = PlacedLabel{104, 84, 6, 10, "Sun"};  // on the Sun, beside the Moon
+    struct Render {
+        std::vector<uint16_t> pixels;
+        uint16_t At(int x, int y) const { return pixels[size_t(y) * W + x]; }
+    };
+    auto render = [&](int brightness, double eclipse, Render& out) {
+        DibSurface surface(7);
+        ASSERT_EQ(1, surface.Create(W, H));
+        if (surface.GetPixelFormat() != PixelFormat::Rgb565)
+            GTEST_SKIP() << "the display gives no 5-6-5 surface";
+        SkyItemArray items = {Body(10, 0.98f, 100, 60, 45), Body(9, 0.0026f, 100, 60, 20)};
+        items[0].m_label = 2;
+        items[1].m_label = 1;
+        T_Planets planets;
+        planets.m_sunEclipseFactor = eclipse;
+        g_SkyBrightness = int16_t(brightness);
+        RasterInfo r{};
+        ASSERT_EQ(1, surface.Lock(0, r));
+        HDC hdc = surface.GetDC();
+        ASSERT_NE(nullptr, hdc);
+        DrawSolarSystem(CDC::FromHandle(hdc), r, items, s, planets, labels, &view);
+        surface.ReleaseDC(hdc);
+        out.pixels.resize(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(&out.pixels[size_t(y) * W], r.pixels + ptrdiff_t(y) * r.pitch, size_t(W) * 2);
+        surface.Unlock();
+    };
+    Render night, eclipse;
+    render(0, 1.0, night);
+    if (night.pixels.empty())
+        return;  // skipped
+    render(2, 1e-7, eclipse);  // a total eclipse in a bright sky
+    for (const auto& [number, label] : labels) {
+        SCOPED_TRACE(label.text);
+        const uint16_t disc = night.At(label.x - 2, label.y + 6);
+        int text = 0, differ = 0;
+        for (int y = label.y; y < label.y + 14; ++y)
+            for (int x = label.x; x < label.x + 7 * int(std::strlen(label.text)); ++x) {
+                text += night.At(x, y) != disc;
+                differ += eclipse.At(x, y) != night.At(x, y);
+            }
+        EXPECT_GT(text, 10) << "no label in the night sky";
+        EXPECT_EQ(0, differ) << "the label is covered in the eclipse";
+    }
 }

@@ -27,8 +27,9 @@ struct Lcg {
 }  // namespace
 
 // The corona fades from its full brightness at kFadeStart of the half size from the
-// centre to black at kFadeEnd.
-constexpr double kFadeStart = 0.72;
+// centre (about 1.6 solar radii) to black at kFadeEnd (about 3.3), slowly enough that
+// its outer parts thin out into the sky instead of ending in a rim.
+constexpr double kFadeStart = 0.45;
 constexpr double kFadeEnd = 0.92;
 
 int PictureSize(int number) { return number == 0 ? 80 : 256; }
@@ -100,9 +101,7 @@ std::vector<uint8_t> Render(int number)
             const double t = std::clamp((kFadeEnd - edge) / (kFadeEnd - kFadeStart), 0.0, 1.0);
             const double fade = t * t * (3.0 - 2.0 * t);
             const double v = 255.0 * std::min(1.0, 1.15 * std::pow(b, 0.55)) * fade;
-            p[0] = Clamp(v * 0.97);
-            p[1] = Clamp(v * 0.98);
-            p[2] = Clamp(v);
+            p[0] = p[1] = p[2] = Clamp(v);
         }
     return rgb;
 }
@@ -114,7 +113,14 @@ bool Build(int number, std::vector<uint8_t>& jpeg, std::string* why)
         return false;
     }
     const int size = PictureSize(number);
-    return EncodeJpeg(Render(number), size, size, 90, jpeg, why);
+    const std::vector<uint8_t> rgb = Render(number);
+    if (number == 0)
+        return EncodeJpeg(rgb, size, size, 90, jpeg, why);
+    // The coronae are grey: one component, whose levels the sky reads as they are.
+    std::vector<uint8_t> grey(size_t(size) * size);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = rgb[3 * i];
+    return EncodeGreyJpeg(grey, size, size, 90, jpeg, why);
 }
 
 }  // namespace sunpic
