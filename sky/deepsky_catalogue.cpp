@@ -77,11 +77,11 @@ bool DeepSkyCatalogue::Load()
     bool found = false;
     const std::vector<uint8_t> cat = ReadWholeFile(Path("non_st_float.sph"), found);
     if (!found) {
-        ReportOnce("'non_st.sph'\nFile not found");
+        ReportOnce("'non_st_float.sph'\nFile not found");
         return false;
     }
     if (cat.size() < size_t(kDeepSkyIndexSize)) {
-        ReportOnce("'non_st.sph'\nFile reading error");
+        ReportOnce("'non_st_float.sph'\nFile reading error");
         return false;
     }
     // The records: a whole number of 31-byte records, at most 32767, and an index that

@@ -218,7 +218,42 @@ TEST_F(DeepSkyCatalogueTest, DamagedCatalogueFilesLoadNothing)
     WriteFile("non_st_float.sph", std::vector<uint8_t>(100, 0));
     EXPECT_FALSE(cat.Load());
     EXPECT_FALSE(cat.Load());
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), "'non_st.sph'\nFile reading error"), 1);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "'non_st_float.sph'\nFile reading error"), 1);
+}
+
+// Each file that can fail is named in its message by its own name, missing or cut short;
+// the other files say nothing.
+TEST_F(DeepSkyCatalogueTest, EachMessageNamesTheFileThatFailed)
+{
+    struct Case {
+        const char* file;
+        bool cut;  // cut to 100 bytes rather than removed
+        const char* said;
+    };
+    const Case cases[] = {
+        {"non_st_float.sph", false, "'non_st_float.sph'\nFile not found"},
+        {"non_st_float.sph", true, "'non_st_float.sph'\nFile reading error"},
+        {"ns_names.bin", false, "'ns_names.bin'\nFile not found"},
+        {"CATALOGS.TAB", false, "'CATALOGS.TAB'\nFile not found"},
+        {"GCL.DAT", false, "'GCL.DAT'\nFile not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::vector<uint8_t> kept = ReadFile(c.file);
+        if (c.cut)
+            WriteFile(c.file, std::vector<uint8_t>(kept.begin(), kept.begin() + 100));
+        else
+            std::filesystem::remove(folder + "/" + c.file);
+        reports.clear();
+        DeepSkyCatalogue fresh;
+        fresh.SetFolder(folder);
+        fresh.SetUserFile(folder + "/user_DeepSky.ctl");
+        fresh.Load();
+        uint8_t d[kDeepSkyDescMaxSize];
+        fresh.GetDescription(kDsGlobularCluster << 16, d);
+        EXPECT_EQ(reports, std::vector<std::string>{c.said});
+        WriteFile(c.file, kept);
+    }
 }
 
 TEST_F(DeepSkyCatalogueTest, NameNumbersBeyondTheNameFileAreDropped)
