@@ -729,6 +729,7 @@ void NXViewUI::OnFieldChange()
     if (!g_PanelEditTracking)
         return;
     m_edited = 1;
+    m_editedFields |= kZoomEdited;
     g_PanelEditsCommitted = 0;
 }
 
@@ -737,6 +738,7 @@ void NXViewUI::OnDirectionFieldChange(UINT id)
     if (!g_PanelEditTracking || !IsReady())
         return;
     m_edited = 1;
+    m_editedFields |= id >= 37767 && id <= 37769 ? kRollEdited : kDirectionEdited;
     ValidateDirectionField(int(id));
     if (id >= 37793 && id <= 37798 && id != 37796)
         m_pDocument->SetCenterOn(OBJ_NONE, -1);
@@ -795,10 +797,16 @@ void NXViewUI::CommitEdits()
 {
     if (m_edited != 1 || !IsReady())
         return;
-    ApplyZoomField(1);
-    ApplyDirectionFields();
-    ApplyRollField();
+    // Only what was typed in: the direction fields hold whole minutes and the roll whole
+    // degrees, so applying them unasked would move a view centred on an object off it.
+    if (m_editedFields & kZoomEdited)
+        ApplyZoomField(1);
+    if (m_editedFields & kDirectionEdited)
+        ApplyDirectionFields();
+    if (m_editedFields & kRollEdited)
+        ApplyRollField();
     m_edited = 0;
+    m_editedFields = 0;
 }
 
 void NXViewUI::OnZoomKillFocus()
@@ -809,6 +817,7 @@ void NXViewUI::OnZoomKillFocus()
     const int32_t tracking = g_PanelEditTracking;
     g_PanelEditTracking = 0;
     ApplyZoomField(0);
+    m_editedFields &= ~kZoomEdited;   // applied; the field now shows it rounded
     ShowZoom();
     g_PanelEditTracking = tracking;
 }

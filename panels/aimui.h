@@ -87,6 +87,9 @@ private:
     int32_t m_azmAltMode = 0;
     int32_t m_directionLocked = 0;
     int32_t m_edited = 0;
+    // Which kinds of field were typed in since the last commit.
+    enum : int32_t { kZoomEdited = 1, kDirectionEdited = 2, kRollEdited = 4 };
+    int32_t m_editedFields = 0;
     int32_t* m_pExpanded = nullptr;
     CMenu m_targetMenu, m_directionMenu, m_zoomMenu;
     bool m_targetPopupsBorrowed = false;

@@ -17,6 +17,7 @@
 #include "tests/panels/panel_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -453,6 +454,97 @@ TEST_F(Aim, ZoomAndRollReachTheDocumentWithinRange)
     CString sign;
     ui.GetListFieldText(37767, sign);
     EXPECT_STREQ(sign, "-");
+}
+
+// Enter applies the fields that were typed in and no other: the direction fields hold
+// whole minutes and the roll whole degrees, so applying them again with a typed zoom
+// would move the view off the object it is centred on (and the zoom field's three
+// digits would change a typed roll's zoom).
+TEST_F(Aim, EnterAppliesOnlyTheFieldsTypedIn)
+{
+    *manager.AimExpanded() = 1;
+    g_PanelEditTracking = 0;   // as the panel manager builds a panel
+    ui.BuildControls();
+    g_PanelEditTracking = 1;
+    doc.SetAzmAltMode(0);
+    struct Case {
+        int field;
+        const char* typed;
+        bool zoom, direction, roll;
+    };
+    const Case cases[] = {
+        {37765, "10.8", true, false, false},
+        {37768, "030", false, false, true},
+        {37795, "17", false, true, false},
+    };
+    for (const Case& c : cases) {
+        doc.SetZoomValue(1.2345);
+        doc.SetCenterOn(OBJ_BODY, 4);   // Jupiter
+        doc.RecomputeState();
+        ui.UpdateFromDocument();
+        double ra0 = 0, dec0 = 0;
+        doc.GetDirectionValue(ra0, dec0);
+        const double minutes = ra0 / (15 * kDeg) * 60;
+        ASSERT_GT(std::fabs(minutes - std::round(minutes)), 0.02) << "the target's RA is a whole minute";
+        double matrix0[9];
+        std::memcpy(matrix0, doc.m_view.m_directionMatrix, sizeof matrix0);   // with the roll
+
+        Type(c.field, c.typed);
+        ui.CommitEdits();   // Enter; the refresh that follows updates the panel
+        doc.RecomputeState();
+        ui.UpdateFromDocument();
+
+        double ra = 0, dec = 0;
+        doc.GetDirectionValue(ra, dec);
+        int32_t type = 0, index = -1;
+        doc.GetCenterOn(type, index, 0);
+        if (c.zoom)
+            EXPECT_NEAR(doc.GetZoomValue(), 10.8, 1e-9) << c.field;
+        else
+            EXPECT_EQ(doc.GetZoomValue(), 1.2345) << c.field;
+        if (c.direction) {
+            EXPECT_NEAR(ra / (15 * kDeg) * 60, std::floor(minutes / 60) * 60 + 17, 1e-6) << c.field;
+        } else {
+            // (the recomputation aims at the object again, to the last bits)
+            EXPECT_NEAR(ra, ra0, 1e-9) << c.field;
+            EXPECT_NEAR(dec, dec0, 1e-9) << c.field;
+            EXPECT_EQ(type, OBJ_BODY) << c.field;
+            EXPECT_EQ(index, 4) << c.field;
+        }
+        if (c.roll) {
+            EXPECT_EQ(doc.UpdateRollAngle(), 30) << c.field;
+        } else if (!c.direction) {
+            for (int i = 0; i < 9; ++i)
+                EXPECT_NEAR(matrix0[i], (&doc.m_view.m_directionMatrix[0][0])[i], 1e-9) << c.field;
+        }
+    }
+}
+
+// A zoom applied when its field was left is not applied again, from the field's three
+// digits, by an Enter that commits a direction typed afterwards.
+TEST_F(Aim, AZoomAppliedOnLeavingItsFieldIsNotAppliedAgain)
+{
+    *manager.AimExpanded() = 1;
+    g_PanelEditTracking = 0;
+    ui.BuildControls();
+    g_PanelEditTracking = 1;
+    doc.SetAzmAltMode(0);
+    doc.SetDirectionRaDec(10 * kDeg, 10 * kDeg);
+    doc.RecomputeState();
+    ui.UpdateFromDocument();
+    Type(37765, "10.83");
+    CWnd* zoom = panel->GetControl(37765);
+    ASSERT_NE(zoom, nullptr);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(37765, EN_KILLFOCUS), LPARAM(zoom->GetSafeHwnd()));
+    EXPECT_NEAR(doc.GetZoomValue(), 10.83, 1e-9);
+    EXPECT_EQ(Text(37765), "10.8");
+    Type(37798, "17");   // the declination's minutes
+    ui.CommitEdits();
+    doc.RecomputeState();
+    EXPECT_NEAR(doc.GetZoomValue(), 10.83, 1e-9);
+    double ra = 0, dec = 0;
+    doc.GetDirectionValue(ra, dec);
+    EXPECT_NEAR(std::fmod(std::fabs(dec) / kDeg * 60, 60), 17, 1e-6);
 }
 
 TEST_F(Aim, LockingNeedsAnObject)
