@@ -433,7 +433,10 @@ std::string FormatUserDeclination(double radians)
     double s = std::round(double(a.seconds) * 10) / 10;
     if (s >= 60) { s -= 60; ++m; }
     if (m >= 60) { m -= 60; ++d; }
-    const std::string degrees = radians < 0 ? Fmt("-%d", d) : Fmt("%02d", d);
+    // The sign is that of what is shown: a value that rounds to zero in every part shows
+    // as zero, not as "-0".
+    const bool negative = radians < 0 && (d != 0 || m != 0 || s != 0);
+    const std::string degrees = negative ? Fmt("-%d", d) : Fmt("%02d", d);
     return Fmt(" %s \260 %02d ' %.1f \"", degrees.c_str(), m, s);
 }
 

@@ -228,6 +228,24 @@ TEST(RecordTexts, NumbersDatesAndAngles)
     EXPECT_EQ(FormatUserDeclination((16 + 42.0 / 60 + 58 / 3600.0) * kRad), " 16 \260 42 ' 58.0 \"");
     EXPECT_EQ(FormatUserDeclination(-(16 + 42.0 / 60 + 58 / 3600.0) * kRad), " -16 \260 42 ' 58.0 \"");
     EXPECT_EQ(FormatUserDeclination(-0.5 * kRad), " -0 \260 30 ' 0.0 \"");
+
+    // Around zero the sign is that of what is shown: a declination that shows as zero in
+    // every part is not negative.
+    const struct {
+        double degrees;
+        const char* text;
+    } nearZero[] = {
+        {0.0, " 00 \260 00 ' 0.0 \""},
+        {-0.0, " 00 \260 00 ' 0.0 \""},
+        {-0.000001, " 00 \260 00 ' 0.0 \""},
+        {-0.04 / 3600, " 00 \260 00 ' 0.0 \""},
+        {-0.06 / 3600, " -0 \260 00 ' 0.1 \""},
+        {-1.0 / 3600, " -0 \260 00 ' 1.0 \""},
+        {-59.96 / 3600, " -0 \260 01 ' 0.0 \""},   // the seconds carry into a minute
+        {0.04 / 3600, " 00 \260 00 ' 0.0 \""},
+    };
+    for (const auto& c : nearZero)
+        EXPECT_EQ(FormatUserDeclination(c.degrees * kRad), c.text) << c.degrees;
 }
 
 TEST(RecordTexts, APageShowsTheRecordsFields)
