@@ -436,3 +436,23 @@ TEST_F(SkyDiaryApproaches, EveryApproachOfAYearNamesItsObject)
     EXPECT_EQ(unnamed, "");
     EXPECT_FALSE(designated.empty()) << "no approach to a Messier object without a common name";
 }
+
+// A star without a common name goes by its designation too, in the approach's line and
+// in its details. Lambda Tauri lies about 8 degrees south of the ecliptic, so the Moon
+// passes it within 5 degrees only in the years its path runs south there, as in 2018.
+TEST_F(SkyDiaryApproaches, AStarWithoutACommonNameGoesByItsDesignation)
+{
+    Start(nullptr, 2458135.0);   // 2018 January 15
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    std::string approaches, found;
+    for (const SkyDiaryEvent& e : diary->m_pEventsPage->m_events)
+        if (e.m_kind == kCloseApproach) {
+            approaches += e.m_text + "\n";
+            if (e.m_detail == 9 && e.m_text.size() > 7 && e.m_text.compare(e.m_text.size() - 7, 7, "lam Tau") == 0)
+                found = e.m_text;
+        }
+    ASSERT_FALSE(found.empty()) << approaches;
+    Select(diary, found);
+    EXPECT_EQ(Text(diary->m_pEventsPage, 1979).substr(0, 7), "lam Tau") << found;
+}
