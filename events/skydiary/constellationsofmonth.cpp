@@ -1,5 +1,7 @@
 #include "events/skydiary/constellationsofmonth.h"
+#include "framework/constellationtable.h"
 #include "platform/core_regularfile.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,7 +28,9 @@ std::vector<std::string> FindConstellationsOfMonth(const ConstellationsOfMonthRe
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    const int count = int(size / 3);
+    // One field per constellation at most: a longer file is damaged, and each field may
+    // cost many slow visibility results.
+    const int count = int(std::clamp(size / 3, 0L, long(kConstellationTotal)));
     CalendarParts dates[2];
     for (int i = 0; i < 2; ++i) {
         int32_t day;

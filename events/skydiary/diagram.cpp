@@ -1,4 +1,5 @@
 #include "events/skydiary/diagram.h"
+#include "events/skydiary/diarypicture.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
 #include "platform/core_regularfile.h"
@@ -40,41 +41,33 @@ void PathTo(CDC* dc, const CPoint& p, const CPoint* previous, int bw)
         dc->LineTo(p.x, p.y);
 }
 
-// A 24-bit bottom-up bitmap file read whole: its size and pixels; false when the file
-// is missing or not of that kind.
-struct Picture24 {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rows;  // bottom row first, each padded to 4 bytes
-    bool Read(const char* path)
-    {
-        FILE* f = NXOpenRegularStream(path, "rb");
-        if (!f)
-            return false;
-        uint8_t header[54];
-        bool ok = std::fread(header, 1, sizeof header, f) == sizeof header && header[0] == 'B' && header[1] == 'M';
-        auto u32 = [&](int at) { return uint32_t(header[at] | header[at + 1] << 8 | header[at + 2] << 16 | header[at + 3] << 24); };
-        if (ok) {
-            const uint32_t offset = u32(10);
-            width = int(int32_t(u32(18)));
-            height = int(int32_t(u32(22)));
-            const int bits = header[28] | header[29] << 8;
-            ok = bits == 24 && width > 0 && height > 0 && width <= 1024 && height <= 1024 && offset >= 54;
-            if (ok) {
-                rows.resize(size_t((width * 3 + 3) / 4 * 4) * size_t(height));
-                ok = std::fseek(f, long(offset), SEEK_SET) == 0 && std::fread(rows.data(), 1, rows.size(), f) == rows.size();
-            }
-        }
-        std::fclose(f);
-        return ok;
-    }
-    COLORREF Pixel(int x, int row) const  // row counted from the top
-    {
-        const uint8_t* p = &rows[size_t((width * 3 + 3) / 4 * 4) * size_t(height - 1 - row) + size_t(x) * 3];
-        return RGB(p[2], p[1], p[0]);
-    }
-};
-
 }  // namespace
+
+bool DiaryPicture24::Read(const char* path)
+{
+    FILE* f = NXOpenRegularStream(path, "rb");
+    if (!f)
+        return false;
+    uint8_t header[54];
+    bool ok = std::fread(header, 1, sizeof header, f) == sizeof header && header[0] == 'B' && header[1] == 'M';
+    auto u32 = [&](int at) {
+        return uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |
+               uint32_t(header[at + 3]) << 24;
+    };
+    if (ok) {
+        const uint32_t offset = u32(10);
+        width = int(int32_t(u32(18)));
+        height = int(int32_t(u32(22)));
+        const int bits = header[28] | header[29] << 8;
+        ok = bits == 24 && width > 0 && height > 0 && width <= 1024 && height <= 1024 && offset >= 54;
+        if (ok) {
+            rows.resize(size_t((width * 3 + 3) / 4 * 4) * size_t(height));
+            ok = std::fseek(f, long(offset), SEEK_SET) == 0 && std::fread(rows.data(), 1, rows.size(), f) == rows.size();
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
 
 BEGIN_MESSAGE_MAP(CSkyDiaryDiagramWnd, CWnd)
     ON_WM_PAINT()
@@ -513,7 +506,7 @@ void CSkyDiaryDiagramWnd::DrawPathsAndLabels(CDC* dc, const double R[9], int bw,
             continue;
         char path[64];
         std::snprintf(path, sizeof path, "Media:SkyDiary:Moon%d.bmp", phase.m_phase);
-        Picture24 picture;
+        DiaryPicture24 picture;
         if (!picture.Read(ResolveMediaPath(path)))
             continue;
         PlanetEphemeris(phase.m_jd, phase.m_dayFraction, 10, 0, p, v);

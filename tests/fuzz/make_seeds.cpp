@@ -439,6 +439,27 @@ void UserCatalogueSeeds()
     }
 }
 
+// The Sky Diary's files as the data build wrote them, five in one input (SplitFiles in
+// fuzz_files.h): the meteor showers, the descriptions, the constellations of the month's
+// candidates, the close-approach objects, and each of the night diagram's Moon pictures.
+void SkyDiarySeeds()
+{
+    std::vector<std::vector<uint8_t>> files;
+    for (const char* name : {"CATALOGS/meteor.ctl", "CATALOGS/SkyDiary.txt", "CATALOGS/constellations.ctl",
+                             "CATALOGS/stars.ctl", "MEDIA/SkyDiary/Moon0.bmp", "MEDIA/SkyDiary/Moon1.bmp",
+                             "MEDIA/SkyDiary/Moon2.bmp", "MEDIA/SkyDiary/Moon3.bmp"}) {
+        files.push_back(ReadAll(std::string(NX_BUILD_DIR) + "/" + name));
+        if (files.back().empty()) {
+            std::fprintf(stderr, "nx_fuzz_seeds: %s is missing from the data tree\n", name);
+            std::exit(1);
+        }
+    }
+    for (size_t moon = 4; moon < 8; ++moon) {
+        const std::vector<std::vector<uint8_t>> input = {files[0], files[1], files[2], files[3], files[moon]};
+        Seed("fuzz_skydiary", ("moon" + std::to_string(moon - 4)).c_str(), nxfuzz::JoinFiles(input));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -458,5 +479,6 @@ int main(int argc, char** argv)
     PlayerSeeds();
     ConstellationSeeds();
     UserCatalogueSeeds();
+    SkyDiarySeeds();
     return 0;
 }

@@ -60,6 +60,40 @@ TEST(SkyDiaryConstellations, ListedWhenEveryOtherVertexIsUpAtNightOnTheFifthAndT
     EXPECT_TRUE(FindConstellationsOfMonth(q).empty());
 }
 
+// A damaged or hostile file holds more fields than there are constellations: only as many
+// are tested as there are constellations (each test asks for slow visibility results,
+// inside the selection of the entry), and the progress stays within 0 to 100 %.
+TEST(SkyDiaryConstellations, NoMoreCandidatesAreTestedThanThereAreConstellations)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / "skydiary_constellations_long.ctl";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 100000; ++i)
+            out << " 12";
+    }
+    ConstellationsOfMonthRequest q;
+    q.path = file.string();
+    q.year = 2024;
+    q.month = 12;
+    int asked = 0;
+    q.boundary = [&](int, std::string& name, std::vector<std::pair<double, double>>&) {
+        ++asked;
+        name = "Gemini";
+        return true;
+    };
+    int lowest = 0, highest = 0;
+    q.progress = [&](const char*, int percent) {
+        lowest = std::min(lowest, percent);
+        highest = std::max(highest, percent);
+    };
+    EXPECT_EQ(FindConstellationsOfMonth(q).size(), 88u);
+    EXPECT_EQ(asked, 88);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 100);
+    fs::remove(file);
+}
+
 TEST(SkyDiaryOverview, TheTableOfTheFifteenthAndItsCellTexts)
 {
     OverviewRow rows[kOverviewRows];
