@@ -113,6 +113,15 @@ void ActivateMainWindow()
     main->SetForegroundWindow();
 }
 
+// True while the main window is shown (minimised counts): only then does a later start hand
+// over to this copy. While the program starts, and after its windows were closed while it
+// went on running, a later start shows a program of its own.
+bool MainWindowShown()
+{
+    CWnd* main = AfxGetMainWnd();
+    return main && main->GetSafeHwnd() && main->IsWindowVisible();
+}
+
 }  // namespace
 
 CNX3App::CNX3App() : CSkyApp("Nimbolux 3")
@@ -235,10 +244,11 @@ BOOL CNX3App::InitInstance()
         CNX3App* app = GetNX3App();
         return !app || app->WantsIdlePasses();
     });
-    // 2. One running copy per user: a later start brings the first to the front.
+    // 2. One running copy per user: a later start brings the first to the front, when the
+    // first shows its main window.
     if (NXSignalRunningInstance(g_MainWndClassName))
         return FALSE;
-    NXListenForInstances(g_MainWndClassName, ActivateMainWindow);
+    NXListenForInstances(g_MainWndClassName, ActivateMainWindow, MainWindowShown);
     // 3. Localised resources.
     m_hLocDll = LoadLibrary("loc.dll");
     if (m_hLocDll)

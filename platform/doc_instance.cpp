@@ -1,8 +1,10 @@
 #include "platform/doc_instance.h"
+#include "platform/core_home.h"
 #include "platform/gui_internal.h"
 #include "platform/winkernel.h"
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +24,14 @@ std::string g_listenPath;
 ino_t g_listenInode = 0;
 QSocketNotifier* g_notifier = nullptr;
 void (*g_onActivate)() = nullptr;
+bool (*g_mainWindowShown)() = nullptr;
 long g_testUid = -1;
 
 constexpr int kAnswerWaitMs = 1000;   // how long a later copy waits for the first
 constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the request
 const char kRequest[] = "raise\n";
-const char kAnswer[] = "ok\n";
+const char kAnswer[] = "ok\n";          // the window comes to the front: the later copy ends
+const char kDeclined[] = "hidden\n";    // no window shown: the later copy starts by itself
 
 uid_t OwnUid() { return g_testUid >= 0 ? uid_t(g_testUid) : ::getuid(); }
 
@@ -36,9 +40,10 @@ uid_t OwnUid() { return g_testUid >= 0 ? uid_t(g_testUid) : ::getuid(); }
 std::string PrivateFolder()
 {
     std::string folder;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        folder = std::string(runtime) + "/nimbolux";
+    // The user's own runtime folder, not one the program made for this run alone: the
+    // socket must be found by the next run.
+    if (const std::string runtime = NXUserRuntimeFolder(); !runtime.empty())
+        folder = runtime + "/nimbolux";
     else
         folder = "/tmp/nimbolux-" + std::to_string(unsigned(::getuid()));
     ::mkdir(folder.c_str(), 0700);
@@ -49,13 +54,17 @@ std::string PrivateFolder()
     return folder;
 }
 
-// True when the process at the other end of a connected socket runs as this user.
-bool PeerIsThisUser(int fd)
+// True when the process at the other end of a connected socket runs as this user; *pid
+// then names it.
+bool PeerIsThisUser(int fd, pid_t* pid = nullptr)
 {
     ucred cred{};
     socklen_t len = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
-           cred.uid == OwnUid();
+    const bool same = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
+                      cred.uid == OwnUid();
+    if (pid)
+        *pid = cred.pid;
+    return same;
 }
 
 // Waits until fd is ready for the given events, for at most ms milliseconds.
@@ -69,19 +78,24 @@ bool WaitFor(int fd, short events, int ms)
     return r == 1 && (p.revents & events);
 }
 
-// Reads up to size-1 bytes within ms milliseconds; true when the text equals expected.
-bool ReadText(int fd, const char* expected, int ms)
+// Reads one short line (its newline included) within ms milliseconds; empty when none came
+// whole in time.
+std::string ReadLine(int fd, int ms)
 {
-    char buf[16] = {0};
-    size_t got = 0;
-    const size_t want = std::strlen(expected);
-    while (got < want && WaitFor(fd, POLLIN, ms)) {
-        const ssize_t n = ::read(fd, buf + got, want - got);
-        if (n <= 0)
+    std::string line;
+    char c = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (line.size() < 16) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() < 0 || !WaitFor(fd, POLLIN, int(left.count())))
             break;
-        got += size_t(n);
+        if (::read(fd, &c, 1) != 1)
+            break;
+        line += c;
+        if (c == '\n')
+            return line;
     }
-    return got == want && std::memcmp(buf, expected, want) == 0;
+    return std::string();
 }
 
 bool WriteText(int fd, const char* text)
@@ -95,10 +109,15 @@ void ServeOneRequest()
     const int client = ::accept4(g_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
-    const bool good = PeerIsThisUser(client) && ReadText(client, kRequest, kRequestWaitMs) &&
-                      WriteText(client, kAnswer);
+    bool raise = false;
+    if (PeerIsThisUser(client) && ReadLine(client, kRequestWaitMs) == kRequest) {
+        // Only a copy that shows its main window takes the request: one still starting, or
+        // one whose windows were closed while it went on, would swallow the start.
+        const bool shown = !g_mainWindowShown || g_mainWindowShown();
+        raise = WriteText(client, shown ? kAnswer : kDeclined) && shown;
+    }
     ::close(client);
-    if (good && g_onActivate)
+    if (raise && g_onActivate)
         g_onActivate();
 }
 
@@ -151,8 +170,10 @@ std::string NXInstanceSocketPath(LPCSTR windowClass)
 
 void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 
-BOOL NXSignalRunningInstance(LPCSTR windowClass)
+BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
 {
+    if (why)
+        why->clear();
     sockaddr_un addr;
     int folder = -1;
     if (!NXSocketAddress(NXInstanceSocketPath(windowClass), addr, folder))
@@ -170,13 +191,27 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass)
         socklen_t len = sizeof error;
         connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
     }
-    const BOOL answered = connected && PeerIsThisUser(fd) && WriteText(fd, kRequest) &&
-                          ReadText(fd, kAnswer, kAnswerWaitMs);
+    pid_t peer = 0;
+    if (!connected || !PeerIsThisUser(fd, &peer)) {
+        ::close(fd);
+        return FALSE;
+    }
+    const std::string answer = WriteText(fd, kRequest) ? ReadLine(fd, kAnswerWaitMs) : std::string();
     ::close(fd);
-    return answered;
+    if (answer == kAnswer)
+        return TRUE;
+    // A copy runs but is passed over: this one starts by itself, and says why, so that the
+    // user can find the other.
+    std::string text = "a copy of the program already running (process " + std::to_string(long(peer)) + ") " +
+                       (answer == kDeclined ? "shows no window" : "did not answer within a second") +
+                       "; this copy starts by itself";
+    std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+    if (why)
+        *why = std::move(text);
+    return FALSE;
 }
 
-BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)())
+BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*mainWindowShown)())
 {
     NXStopListening();
     const std::string path = NXInstanceSocketPath(windowClass);
@@ -209,6 +244,7 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)())
     g_listenPath = path;
     g_listenInode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     g_onActivate = onActivate;
+    g_mainWindowShown = mainWindowShown;
     g_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(g_notifier, &QSocketNotifier::activated, [] { ServeOneRequest(); });
     return TRUE;
@@ -228,4 +264,5 @@ void NXStopListening()
     g_listenFd = -1;
     g_listenPath.clear();
     g_onActivate = nullptr;
+    g_mainWindowShown = nullptr;
 }

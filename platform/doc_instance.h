@@ -1,20 +1,24 @@
 // One running copy of the program per user. The first copy listens on a socket file in
 // the user's private runtime folder ($XDG_RUNTIME_DIR/nimbolux, mode 0700); a later copy
 // connects, checks that the listener runs as the same user, asks it to come to the front
-// and waits up to a second for its answer.
+// and waits up to a second for its answer. The first copy takes the request only while its
+// main window is shown: a copy still starting, or one whose windows were all closed while it
+// went on running, never keeps a later start from showing the program.
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
 #include <sys/un.h>
 
-// TRUE when a running copy of the same user answered; it then brings its window to the
-// front. FALSE when none runs, when the listener belongs to another user, or when it does
-// not answer within a second: this copy then starts as the first.
-BOOL NXSignalRunningInstance(LPCSTR windowClass);
+// TRUE when a running copy of the same user took the request; it then brings its window to
+// the front. FALSE when none runs, when the listener belongs to another user, when it shows
+// no window, or when it does not answer within a second: this copy then starts as the first.
+// When a copy runs but is passed over, why says so (and it is said on the error output).
+BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
 // Starts listening, replacing a socket left by a copy that no longer answers; onActivate
-// runs on the user-interface thread whenever a later copy signals. FALSE when the socket
-// cannot be set up (the program runs anyway).
-BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)());
+// runs on the user-interface thread whenever a later copy signals. mainWindowShown, when
+// given, is asked first: while it is false the request is declined and the later copy
+// starts by itself. FALSE when the socket cannot be set up (the program runs anyway).
+BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*mainWindowShown)() = nullptr);
 void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
 // (the folder is missing and cannot be made, or is not the user's own with mode 0700).
