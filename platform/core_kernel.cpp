@@ -1,6 +1,7 @@
 // Kernel services: errors, path resolution, files, kernel-object handles and small calls.
 #include "platform/winkernel.h"
 #include "platform/core_regularfile.h"
+#include "platform/core_home.h"
 #include "platform/afxstr.h"
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,9 @@
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <csignal>
+#include <sys/syscall.h>
+#include <pwd.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -41,8 +45,11 @@ DWORD NXErrnoToWin32(int err)
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case EACCES:
     case EPERM:
-    case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV: return DWORD(kNXErrorNotRegularFile);
+    case EFBIG: return DWORD(kNXErrorFileTooLarge);
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EEXIST: return ERROR_ALREADY_EXISTS;
@@ -221,6 +228,8 @@ std::string NXResolvePath(const char* lpszPath)
     return real.empty() ? candidate : Join(realDir, real);
 }
 
+int NXNotRegularFileErrno(unsigned stMode) { return S_ISDIR(stMode) ? EISDIR : ENXIO; }
+
 int NXOpenRegularFile(const std::string& path, int flags, unsigned mode)
 {
     // Non-blocking so that a pipe's open does not wait for its writer; taken off again.
@@ -228,9 +237,11 @@ int NXOpenRegularFile(const std::string& path, int flags, unsigned mode)
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        const int error = stated ? NXNotRegularFileErrno(st.st_mode) : errno;
         ::close(fd);
-        errno = EACCES;
+        errno = error;
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -296,17 +307,198 @@ NXRegularInput::NXRegularInput(const std::string& path) : std::istream(nullptr)
 
 NXRegularInput::~NXRegularInput() = default;
 
+// ---------------------------------------------------------------- the user's folders
+namespace {
+// True for a value the XDG rules accept: an absolute path (empty and relative values are
+// to be ignored).
+bool AbsolutePath(const char* value) { return value && value[0] == '/'; }
+
+// Plain storage, read when the program ends, after every destructor.
+char g_runFolder[4096];
+pid_t g_runFolderMaker;
+std::mutex g_runFolderMutex;
+
+// Removes the entry `name` of the folder parentFd, and all it holds when it is a folder,
+// with system calls alone, so that a signal handler may call it too. Links are removed,
+// never followed.
+void RemoveTree(int parentFd, const char* name, int depth)
+{
+    if (::unlinkat(parentFd, name, 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    const int fd = depth < 32 ? ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        // The kernel's folder entries: inode, offset, length, type, then the name.
+        struct Entry {
+            uint64_t ino;
+            int64_t off;
+            unsigned short length;
+            unsigned char type;
+        };
+        constexpr size_t kNameAt = 19;
+        alignas(8) char buffer[4096];
+        // Read again from the start while entries are removed, a bounded number of times.
+        for (int pass = 0; pass < 64; ++pass) {
+            ::lseek(fd, 0, SEEK_SET);
+            bool removed = false;
+            long n;
+            while ((n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0)
+                for (long at = 0; at + long(kNameAt) < n;) {
+                    Entry e;
+                    std::memcpy(&e, buffer + at, sizeof e);
+                    const char* entry = buffer + at + kNameAt;
+                    if (e.length == 0)
+                        break;
+                    at += e.length;
+                    if (std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0) {
+                        RemoveTree(fd, entry, depth + 1);
+                        removed = true;
+                    }
+                }
+            if (!removed)
+                break;
+        }
+        ::close(fd);
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+void RemoveRunFolder()
+{
+    // Only the process that made it removes it (a child forked later shares the name, not
+    // the duty).
+    if (g_runFolder[0] && ::getpid() == g_runFolderMaker)
+        RemoveTree(AT_FDCWD, g_runFolder, 0);
+}
+
+// A run ended by a signal (the session's end, an interrupt) removes its folder too, then
+// ends as the signal would have ended it.
+void RemoveRunFolderAndEnd(int signal)
+{
+    const int saved = errno;
+    RemoveRunFolder();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    errno = saved;
+}
+
+void RemoveRunFolderOnEndingSignals()
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+            continue;   // a handler of someone else's, or the signal ignored: left as it is
+        struct sigaction ours {};
+        ours.sa_handler = RemoveRunFolderAndEnd;
+        sigemptyset(&ours.sa_mask);
+        ::sigaction(signal, &ours, nullptr);
+    }
+}
+
+std::string g_userRuntime;       // as it was when the run's own was set
+long g_homeUidForTest = -1;
+bool g_runtimeReplaced = false;
+} // namespace
+
+std::string NXHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (AbsolutePath(home))
+        return home;
+    // The password database is asked once for each user id the program runs as.
+    static std::mutex mutex;
+    static long lookedUp = -1;
+    static std::string fromDatabase;
+    const uid_t uid = g_homeUidForTest >= 0 ? uid_t(g_homeUidForTest) : ::getuid();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (lookedUp != long(uid)) {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        int error;
+        while ((error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+               buffer.size() < (size_t(1) << 20))
+            buffer.resize(buffer.size() * 2);
+        fromDatabase = error == 0 && found && AbsolutePath(found->pw_dir) ? std::string(found->pw_dir) : std::string();
+        lookedUp = long(uid);
+    }
+    return fromDatabase;
+}
+
+void NXSetHomeUserForTest(long uid) { g_homeUidForTest = uid; }
+
+std::string NXRunFolder()
+{
+    std::lock_guard<std::mutex> lock(g_runFolderMutex);
+    if (!g_runFolder[0]) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(AbsolutePath(tmp) ? tmp : "/tmp") + "/nimbolux-run-XXXXXX";
+        if (pattern.size() >= sizeof g_runFolder || !::mkdtemp(pattern.data()))
+            return std::string();
+        std::snprintf(g_runFolder, sizeof g_runFolder, "%s", pattern.c_str());
+        g_runFolderMaker = ::getpid();
+        std::atexit(RemoveRunFolder);
+        RemoveRunFolderOnEndingSignals();
+    }
+    return g_runFolder;
+}
+
+bool NXEnsureRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (AbsolutePath(runtime) || g_runtimeReplaced)
+        return false;
+    const std::string run = NXRunFolder();
+    if (run.empty())
+        return false;
+    const std::string folder = run + "/runtime";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    g_userRuntime.clear();
+    g_runtimeReplaced = true;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    std::fprintf(stderr, "nimbolux: XDG_RUNTIME_DIR is %s: this run keeps its runtime files in %s, removed when it ends\n",
+                 !runtime ? "not set" : *runtime ? "not an absolute path" : "empty", folder.c_str());
+    return true;
+}
+
+std::string NXUserRuntimeFolder()
+{
+    if (g_runtimeReplaced)
+        return g_userRuntime;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return AbsolutePath(runtime) ? std::string(runtime) : std::string();
+}
+
+std::string NXUserDataFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (AbsolutePath(xdg))
+        return std::string(xdg) + "/nimbolux";
+    if (const std::string home = NXHomeFolder(); !home.empty())
+        return (home == "/" ? std::string() : home) + "/.local/share/nimbolux";
+    const std::string run = NXRunFolder();
+    return run.empty() ? std::string("/dev/null/nimbolux") : run + "/data/nimbolux";
+}
+
 std::string NXConfigFolder()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
-    }
-    return base + "/nimbolux";
+    if (AbsolutePath(xdg))
+        return std::string(xdg) + "/nimbolux";
+    if (const std::string home = NXHomeFolder(); !home.empty())
+        return (home == "/" ? std::string() : home) + "/.config/nimbolux";
+    // No home anywhere: the settings live in the run's own folder and go with it, so that
+    // no run reads what another left in a shared place.
+    static std::once_flag told;
+    const std::string run = NXRunFolder();
+    std::call_once(told, [&run] {
+        std::fprintf(stderr, "nimbolux: this user has no home folder (HOME is not set and the password database "
+                             "has no entry): the settings are kept for this run only\n");
+    });
+    // Without even that, a place where nothing can be made, by any user: the settings are
+    // then not kept at all.
+    return run.empty() ? std::string("/dev/null/nimbolux") : run + "/config/nimbolux";
 }
 
 // ---------------------------------------------------------------- kernel objects

@@ -31,7 +31,15 @@ const void* NXLoadModule(const char* file, const char* environmentVariable, cons
                          const void* (*call)(void* entry), std::string* error)
 {
     std::vector<std::string> places;
-    if (const char* forced = std::getenv(environmentVariable); forced && *forced) {
+    const char* forced = std::getenv(environmentVariable);
+    if (forced && *forced && *forced != '/') {
+        // A relative name would load code from whatever folder the program was started in:
+        // only a full path is taken, and the module is looked for as if none were named.
+        std::fprintf(stderr, "nimbolux: %s=%s is ignored: it must be an absolute path\n", environmentVariable,
+                     forced);
+        forced = nullptr;
+    }
+    if (forced && *forced) {
         places.push_back(forced);
     } else if (const std::string folder = ProgramFolder(); !folder.empty()) {
         places.push_back(folder + file);

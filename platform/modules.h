@@ -6,8 +6,9 @@
 // Loads the module and calls its entry through `call` (which knows the entry's type),
 // giving what it returns, or null when the module cannot be loaded or has no such entry;
 // the reason is then in *error. Where the module is looked for: the file the environment
-// variable names when the user set it, else `file` beside the running program (where
-// `make install` puts it), and nowhere else. A module once loaded stays for the rest of
+// variable names when the user set it to an absolute path, else `file` beside the running
+// program (where `make install` puts it), and nowhere else. A relative path in the variable
+// is refused, with a line on the error output that names the variable. A module once loaded stays for the rest of
 // the run.
 const void* NXLoadModule(const char* file, const char* environmentVariable, const char* entry,
                          const void* (*call)(void* entry), std::string* error);

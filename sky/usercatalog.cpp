@@ -1,5 +1,6 @@
 #include "sky/usercatalog.h"
 #include "platform/afx.h"
+#include "platform/core_home.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -8,8 +9,7 @@ std::string UserCatalogLocalPath(const std::string& settingsPath)
 {
     std::string path = settingsPath;
     if (path.size() >= 2 && std::isalpha((unsigned char)path[0]) && path[1] == ':') {
-        const char* home = std::getenv("HOME");
-        path = std::string(home && *home ? home : "") + path.substr(2);
+        path = NXHomeFolder() + path.substr(2);
     }
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -24,11 +24,7 @@ std::string UserCatalogWorkDirSetting()
 
 std::string DefaultUserCatalogWorkDir()
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return std::string(data) + "/nimbolux";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "") + "/.local/share/nimbolux";
+    return NXUserDataFolder();
 }
 
 std::string UserCatalogWorkDir()
