@@ -30,12 +30,14 @@ int CFileException::ErrnoToException(int nErrno)
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
     case EEXIST: return accessDenied;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV: return kNXFileNotRegular;
     case EBADF: return invalidFile;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return diskFull;
+    case EDQUOT: return diskFull;
+    case EFBIG: return kNXFileTooLarge;
     case EIO: return hardIO;
     case EINVAL:
     case ESPIPE:
@@ -59,6 +61,8 @@ int CFileException::OsErrorToException(LONG lOsError)
     case ERROR_SHARING_VIOLATION: return sharingViolation;
     case ERROR_LOCK_VIOLATION: return lockViolation;
     case ERROR_DISK_FULL: return diskFull;
+    case kNXErrorNotRegularFile: return kNXFileNotRegular;
+    case kNXErrorFileTooLarge: return kNXFileTooLarge;
     case ERROR_NEGATIVE_SEEK: return badSeek;
     case ERROR_HANDLE_EOF: return endOfFile;
     case ERROR_READ_FAULT:
@@ -121,8 +125,13 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnH
         "A locking violation occurred while accessing %1.",
         "Disk full while accessing %1.",
         "An attempt was made to access %1 past its end.",
+        // The program's own: a folder, pipe or device where a file was asked for, and a
+        // file past a size limit, are not "access denied" or "disk full".
+        "%1 is not a regular file.",
+        "%1 is too large.",
     };
-    static_assert(sizeof kText / sizeof kText[0] == endOfFile + 1);
+    static_assert(kNXFileNotRegular == endOfFile + 1 && kNXFileTooLarge == endOfFile + 2);
+    static_assert(sizeof kText / sizeof kText[0] == kNXFileTooLarge + 1);
     return PutMessage(kText, m_cause, generic, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 
@@ -438,7 +447,7 @@ UINT CMemFile::Read(void* lpBuf, UINT nCount)
 void CMemFile::Write(const void* lpBuf, UINT nCount)
 {
     if ((uint64_t)m_pos + nCount > 0x7FFFFFFF)
-        AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strFileName);
+        AfxThrowFileException(kNXFileTooLarge, kNXErrorFileTooLarge, m_strFileName);
     if (m_pos + nCount > m_data.size())
         m_data.resize(m_pos + nCount);
     if (nCount)

@@ -7,9 +7,14 @@
 #include <memory>
 #include <string>
 
+// The errno that refuses what is not a regular file (st_mode of its stat): EISDIR for a
+// folder, ENXIO for a pipe, device or socket (the error the system itself gives for a pipe
+// or device it cannot open). Both are told as "not a regular file" (CFileException).
+int NXNotRegularFileErrno(unsigned stMode);
+
 // Opens a file (a name of this system, O_CLOEXEC added) only when it is a regular file: a
-// folder, pipe or device is closed again and refused with errno EACCES, and a pipe never
-// blocks the opening. The descriptor, or -1 with errno set.
+// folder, pipe or device is closed again and refused with NXNotRegularFileErrno's errno,
+// and a pipe never blocks the opening. The descriptor, or -1 with errno set.
 int NXOpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 // Reads a whole regular file (opened as above) of at most limit bytes into out. opened tells
 // whether it opened; false, with out empty, when it did not, is larger (errno EFBIG) or cannot
@@ -38,3 +43,11 @@ public:
 private:
     std::unique_ptr<std::streambuf> m_buffer;
 };
+
+// Causes of a CFileException beyond the class library's own (they follow its last,
+// endOfFile), with the system error codes that go with them (0x20000000 marks a code of
+// the program's own): a name that is no regular file, and a file too large to be read or
+// written.
+enum NXFileCause : int { kNXFileNotRegular = 15, kNXFileTooLarge = 16 };
+constexpr long kNXErrorNotRegularFile = 0x20000001L;
+constexpr long kNXErrorFileTooLarge = 223L;   // the system's own "file too large"

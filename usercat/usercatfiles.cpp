@@ -177,7 +177,7 @@ UserFileStatus ReadUserCatalogFile(const std::string& path, const UserKindInfo& 
     if (::stat(path.c_str(), &st) != 0)
         return UserFileStatus::Missing;
     if (!S_ISREG(st.st_mode)) {
-        errno = EACCES;   // a folder, pipe or device is no catalogue and is never opened
+        errno = NXNotRegularFileErrno(st.st_mode);   // a folder, pipe or device is never opened
         return UserFileStatus::ReadError;
     }
     if (uint64_t(st.st_size) > kMaxUserCatalogBytes)

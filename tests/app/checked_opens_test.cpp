@@ -270,7 +270,7 @@ TEST(CheckedOpens, StreamsOverTheCheckedOpenReadRegularFilesOnly)
     EXPECT_FALSE(NXRegularInput(root)) << "a folder";
     errno = 0;
     EXPECT_EQ(NXOpenRegularStream(root), nullptr);
-    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(errno, EISDIR);
     // A whole read larger than its limit is told apart from one that cannot be read.
     std::string bytes;
     bool opened = false;

@@ -123,6 +123,9 @@ TEST(AtomicFile, AWriteStoppedByAFileSizeLimitLeavesTheOldFileAndSaysSo)
                   if (g_boxes.size() != 1 || g_boxes[0].find("Cannot save " + (d / "doc.nx3")) != 0 ||
                       g_boxes[0].find("left as it was") == std::string::npos)
                       return 2;
+                  // The cause as it is: past a size limit, not a full disk.
+                  if (g_boxes[0].find(d / "doc.nx3" + " is too large.") == std::string::npos)
+                      return 4;
                   return doc.IsModified() ? 0 : 3;
               }, dir), 0);
     EXPECT_EQ(dir.Read("doc.nx3"), old);

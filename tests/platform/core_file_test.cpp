@@ -1,4 +1,5 @@
 #include "platform/afx.h"
+#include "platform/core_regularfile.h"
 #include "core_testutil.h"
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ TEST(CoreFile, OpenFailuresThrowOrReportTheCause)
     } cases[] = {
         {dir / "missing.dat", CFile::modeRead, CFileException::fileNotFound},
         {dir / "no/such/folder/x.dat", CFile::modeCreate | CFile::modeWrite, CFileException::fileNotFound},
-        {dir.path, CFile::modeRead, CFileException::accessDenied},  // a folder
+        {dir.path, CFile::modeRead, kNXFileNotRegular},  // a folder
         {"", CFile::modeRead, CFileException::badPath},
     };
     for (const Case& c : cases) {

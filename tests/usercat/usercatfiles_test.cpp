@@ -3,8 +3,12 @@
 #include "framework/skyutil.h"
 #include "sky/usercatalog.h"
 #include "tests/usercat/usercat_fixture.h"
+#include "usercat/usercatfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 using namespace usercattest;
 
@@ -224,4 +228,36 @@ TEST_F(UserFiles, WithoutAWorkFolderSettingTheUsersDataFolderIsMadeWithoutAQuest
     else
         setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(UserFiles, ACatalogueThatIsNoRegularFileOrTooLargeIsReportedSo)
+{
+    MakeUserFolder();
+    const UserKindInfo& stars = UserKindAt(3);
+    const std::string path = PathOf(stars);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    } kCases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(path); }, "is not a regular file."},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is not a regular file."},
+        {"a file over the size limit",
+         [&] {
+             WriteBytes(path, File(5, {Record(stars, "Vega", 1)}));
+             std::filesystem::resize_file(path, kMaxUserCatalogBytes + 1);   // sparse
+         },
+         "is too large."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.make();
+        Boxes().clear();
+        EXPECT_TRUE(ReadUserRecordNames(path, stars).empty());
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find(path), std::string::npos) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(c.said), std::string::npos) << Boxes()[0];
+    }
+    std::filesystem::remove_all(path);
 }
