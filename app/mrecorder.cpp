@@ -11,6 +11,7 @@
 #include "platform/core_atomicfile.h"
 #include "platform/doc_filedialog.h"
 #include "res/resids.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,44 @@ void FrameDoneHook()
 {
     if (CMRecorderWnd* w = CMRecorderWnd::Active())
         w->FrameDone();
+}
+
+// The counter's box (523, 6) - (561, 22) beside the progress bar (446, 6) - (520, 20), in
+// the window's coordinates. The recorder's Open button begins at 558: there the counter's
+// text ends before it.
+constexpr int kCounterLeft = 523, kCounterTop = 6, kCounterRight = 561, kCounterBottom = 22;
+constexpr int kProgressLeft = 446, kProgressTop = 6, kProgressBottom = 20, kProgressGap = 3, kProgressMin = 20;
+
+// Shows a counter's text in a box that holds it whole: a text wider than the box (a tour of
+// a thousand frames or more) widens the box to the left, over the end of the progress bar.
+void ShowCounter(CMRecorderWnd& w, const char* text)
+{
+    if (!w.m_counter.GetSafeHwnd())
+        return;
+    int right = kCounterRight;
+    if (w.m_openButton.GetSafeHwnd()) {
+        CRect open;
+        w.m_openButton.GetWindowRect(&open);
+        w.ScreenToClient(&open);
+        right = std::min(right, int(open.left) - 1);
+    }
+    int width = 0;
+    {
+        CClientDC dc(&w.m_counter);
+        CFont* font = w.m_counter.GetFont();
+        CFont* old = font ? dc.SelectObject(font) : nullptr;
+        width = int(dc.GetTextExtent(text, int(std::strlen(text))).cx);
+        if (old)
+            dc.SelectObject(old);
+    }
+    // Two columns of margin on each side of the centred text.
+    const int left = std::max(kProgressLeft + kProgressMin + kProgressGap, std::min(kCounterLeft, right - width - 4));
+    w.m_counter.SetWindowPos(nullptr, left, kCounterTop, right - left, kCounterBottom - kCounterTop,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+    if (w.m_progress.GetSafeHwnd())
+        w.m_progress.SetWindowPos(nullptr, kProgressLeft, kProgressTop, left - kProgressGap - kProgressLeft,
+                                  kProgressBottom - kProgressTop, SWP_NOZORDER | SWP_NOACTIVATE);
+    w.m_counter.SetWindowText(text);
 }
 
 std::string Cut(std::string s, size_t max)
@@ -123,8 +162,7 @@ void CMRecorderWnd::SetCounter(const char* format, int a, int b)
 {
     char text[32];
     std::snprintf(text, sizeof text, format, a, b);
-    if (m_counter.GetSafeHwnd())
-        m_counter.SetWindowText(text);
+    ShowCounter(*this, text);
 }
 
 CString CMRecorderWnd::GetCaptionText() const
@@ -177,8 +215,9 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
     CString frames;
     frames.LoadString(IDS_FRAMES);
     m_framesLabel.Create(frames, WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(391, 4, 443, 22), this, kFramesLabel);
-    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(446, 6, 520, 20), this, kProgress);
-    m_counter.Create("00:00", WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(523, 6, 561, 22), this, kCounter);
+    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(kProgressLeft, kProgressTop, 520, kProgressBottom), this, kProgress);
+    m_counter.Create("00:00", WS_CHILD | WS_VISIBLE | SS_CENTER,
+                     CRect(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom), this, kCounter);
     const BOOL light = m_lightFont.CreateFont(-8, 0, 0, 0, FW_LIGHT, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                               CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, 0x20, "MS Sans Serif");
     const BOOL bold = m_boldFont.CreateFont(-10, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
@@ -194,6 +233,7 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
         m_lightFont.DeleteObject();
         m_boldFont.DeleteObject();
     }
+    ShowCounter(*this, "00:00");
     if (!recorder) {
         // A tour's file is a content path, confined to the data tree, unless the user
         // chose it in a file dialog.
@@ -558,7 +598,7 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
     w->m_progress.SetRange(0, short(w->m_frameCount > 32767 ? 32767 : w->m_frameCount));
     char counter[32];
     std::snprintf(counter, sizeof counter, "%2d:%2d", w->m_curFrame, w->m_frameCount);
-    w->m_counter.SetWindowText(counter);
+    ShowCounter(*w, counter);
     w->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     w->m_pBar->SetFrame(w->m_frameCount, 0);
     w->PlayFrame();
@@ -566,7 +606,7 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
     w->m_progress.SetPos(w->m_curFrame);
     std::snprintf(counter, sizeof counter, "%2d:%2d",
                   w->m_curFrame > w->m_frameCount ? w->m_curFrame - 1 : w->m_curFrame, w->m_frameCount);
-    w->m_counter.SetWindowText(counter);
+    ShowCounter(*w, counter);
     w->m_pBar->SetFrame(w->m_frameCount, w->m_curFrame);
     if (!IsBlockRunning())
         w->FrameDone();

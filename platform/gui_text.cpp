@@ -50,6 +50,24 @@ std::string lowerName(const char* s)
     return r;
 }
 
+// "MS Sans Serif", the screen face the dialogs and tool strips were laid out for, is drawn
+// in DejaVu Sans, hinted for the screen like it: at the dialogs' 11-pixel size the
+// outline face's digits run into one another ("00000" reads as a chain), DejaVu's stand
+// apart. Its letters are wider: it is drawn a tenth smaller, which gives the lines the
+// widths they had. The face never comes smaller than its 8-point size (an 11-pixel
+// character, a 13-pixel cell): asked for less, it gives that size, as the face does on
+// the screen. Only the screen's sizes are held up: a mapping mode's (previews, pages) are
+// drawn as asked.
+constexpr int kScreenSansSmallestEm = 11;
+constexpr int kScreenSansSmallestCell = 13;
+constexpr double kScreenSansScale = 10.0 / 11.0;
+
+bool isScreenSans(const LOGFONT& lf)
+{
+    const std::string f = lowerName(lf.lfFaceName);
+    return f == "ms sans serif" || f == "helv";
+}
+
 QString familyFor(const LOGFONT& lf, bool& symbol)
 {
     std::string f = lowerName(lf.lfFaceName);
@@ -66,7 +84,9 @@ QString familyFor(const LOGFONT& lf, bool& symbol)
         if (family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH)
             return "Liberation Mono";
     }
-    // Arial, MS Sans Serif, System, Small Fonts, Symbol and anything unknown.
+    if (isScreenSans(lf))
+        return "DejaVu Sans";
+    // Arial, System, Small Fonts, Symbol and anything unknown.
     return "Liberation Sans";
 }
 
@@ -279,7 +299,8 @@ QString NXFontText(const NXFontHandle* f, const char* s, int len)
 // ============================================================================
 // Fonts
 // ============================================================================
-void NXInitFont(NXFontHandle* f)
+namespace {
+void initFont(NXFontHandle* f, bool screenSizes)
 {
     const LOGFONT& lf = f->lf;
     QFont font(familyFor(lf, f->symbol));
@@ -287,18 +308,27 @@ void NXInitFont(NXFontHandle* f)
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setKerning(false);
     int w = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 900);
+    // The screen face comes in two weights, regular and bold: a light one is regular (the
+    // outline face's light weights lose strokes at these sizes).
+    if (isScreenSans(lf))
+        w = w >= FW_SEMIBOLD ? FW_BOLD : FW_NORMAL;
     font.setWeight(QFont::Weight(w));
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
     long h = lf.lfHeight;
+    const bool heldUp = screenSizes && isScreenSans(lf);
     int px;
     if (h < 0) {
         // Character height: the em size in pixels.
         px = (int)std::min<long>(-h, 2000);
+        if (heldUp)
+            px = std::max(px, kScreenSansSmallestEm);
     } else {
         // Cell height (ascent + descent): find the em size whose cell fits.
         long cell = h == 0 ? 16 : std::min<long>(h, 2000);
+        if (heldUp)
+            cell = std::max<long>(cell, kScreenSansSmallestCell);
         font.setPixelSize(100);
         QFontMetrics ref(font);
         int refCell = std::max(1, ref.ascent() + ref.descent());
@@ -319,6 +349,10 @@ void NXInitFont(NXFontHandle* f)
                 break;
         }
     }
+    // The screen face's sizes, character or cell heights, are those of the face it stands
+    // for: drawn a tenth smaller.
+    if (isScreenSans(lf))
+        px = (int)std::lround(px * kScreenSansScale);
     px = std::max(1, px);
     font.setPixelSize(px);
     if (lf.lfWidth > 0) {
@@ -330,6 +364,12 @@ void NXInitFont(NXFontHandle* f)
     f->key = font.key();
     f->advances.clear();
     metricsOf(f, px);
+}
+}  // namespace
+
+void NXInitFont(NXFontHandle* f)
+{
+    initFont(f, true);
 }
 
 int NXTextAdvance(NXFontHandle* f, const QString& s)
@@ -388,7 +428,7 @@ NXFontHandle* NXDeviceFont(NXDCHandle* d)
     auto g = std::make_unique<NXFontHandle>();
     g->type = OBJ_FONT;
     g->lf = lf;
-    NXInitFont(g.get());
+    initFont(g.get(), false);
     f->scaled = std::move(g);
     return f->scaled.get();
 }

@@ -243,6 +243,51 @@ TEST_F(TourPlayer, CounterAndAutomaticPlayThatWaitsForBlocks)
     EXPECT_EQ(State(kPlayerStop), CBitmapTab::Selected);
 }
 
+TEST_F(TourPlayer, TheCounterHoldsItsTextWholeBesideTheProgressBar)
+{
+    // Counters of two digits fit the counter's own box; those of a tour of twelve thousand
+    // frames take room from the progress bar.
+    struct Case {
+        int frames;
+        const char* start;   // the counter at the start
+        bool wider;          // its box wider than the 38 columns it starts with
+    };
+    const Case cases[] = {{5, " 1: 5", false}, {12000, " 1:12000", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        std::string text;
+        for (int i = 0; i < c.frames; ++i)
+            text += "SET ZOOM STEP 1;\n";
+        CMRecorderWnd* w = OpenOwnTour(text);
+        ASSERT_NE(w, nullptr);
+        for (int step = 0; step < 2; ++step) {
+            SCOPED_TRACE(step ? "after rewind" : "at the start");
+            if (step)
+                w->SendMessage(UM_POPUP_LIST_RESULT, 0, kPlayerRewind);
+            const std::string shown(w->GetCounterText());
+            if (!step) {
+                EXPECT_EQ(shown, c.start);
+            }
+            CRect counter, progress;
+            w->m_counter.GetWindowRect(&counter);
+            w->m_progress.GetWindowRect(&progress);
+            w->ScreenToClient(&counter);
+            w->ScreenToClient(&progress);
+            CClientDC dc(&w->m_counter);
+            CFont* old = dc.SelectObject(w->m_counter.GetFont());
+            const int width = dc.GetTextExtent(shown.c_str(), int(shown.size())).cx;
+            dc.SelectObject(old);
+            EXPECT_GE(counter.Width(), width + 2) << "\"" << shown << "\" is " << width << " columns wide";
+            EXPECT_EQ(counter.right, 561);
+            EXPECT_EQ(counter.Width() > 38, c.wider);
+            EXPECT_LE(progress.right, counter.left) << "the progress bar ends before the counter";
+            EXPECT_GE(progress.Width(), 20);
+        }
+        w->DestroyWindow();
+        ASSERT_EQ(Window(), nullptr);
+    }
+}
+
 TEST_F(TourPlayer, CloseEndsARunningFrameWithItsEndWork)
 {
     // A frame played backwards reverses the time step while its motion runs; Close in
