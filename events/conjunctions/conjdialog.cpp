@@ -1,6 +1,7 @@
 // The Conjunctions dialog: fields, search and stop, the result list, apply and cancel,
 // and the printed list.
 #include "events/conjunctions/conjdialog.h"
+#include "events/conjunctions/listcolumns.h"
 #include "document/frameservices.h"
 #include "reports/print/reportframe.h"
 #include "document/nx3doc.h"
@@ -23,6 +24,14 @@ ConjunctionSettings g_ConjunctionSettings;
 const int CConjunctionsDialog::kBodyBoxes[11] = {1906, 1907, 1852, 1853, 1910, 1911, 1912, 1913, 1914, 1915, 1916};
 
 namespace {
+
+// A result as the list shows it: its separation under the "Separation" header.
+std::string ShownLine(CDialog* dialog, const std::string& line)
+{
+    CWnd* date = dialog->GetDlgItem(1021);
+    return resultlist::AlignUnderHeaders(dialog->GetDlgItem(CConjunctionsDialog::kList), date,
+                                         resultlist::HeaderRightOf(dialog, date), line);
+}
 
 enum : UINT {
     kFromMenu = IDR_SEARCH_FROM_ERA, kToMenu = IDR_SEARCH_TO_ERA, kAngleMenu = IDR_CONJUNCTION_ANGLES,
@@ -268,7 +277,7 @@ BOOL CConjunctionsDialog::OnInitDialog()
     m_foundCount = 0;
     for (const ConjunctionResult& r : g_ConjunctionResults) {
         if (list)
-            list->AddString(FormatLine(r).c_str());
+            list->AddString(ShownLine(this, FormatLine(r)).c_str());
         ++m_foundCount;
     }
     UpdateData(FALSE);
@@ -387,7 +396,7 @@ void CConjunctionsDialog::RunSearch()
     hooks.found = [&](int32_t day, double fraction, double separation) {
         const ConjunctionResult r{day, fraction, separation};
         if (auto* list = static_cast<CListBox*>(GetDlgItem(kList)))
-            list->AddString(FormatLine(r).c_str());
+            list->AddString(ShownLine(this, FormatLine(r)).c_str());
         ++m_foundCount;
         g_ConjunctionResults.push_back(r);
         UpdateData(FALSE);

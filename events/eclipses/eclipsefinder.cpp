@@ -1,4 +1,5 @@
 #include "events/eclipses/eclipsefinder.h"
+#include "events/conjunctions/listcolumns.h"
 #include "document/frameservices.h"
 #include "framework/codes.h"
 #include "framework/constants.h"
@@ -22,6 +23,13 @@
 #include <cstring>
 
 namespace {
+
+// An eclipse as the list shows it: its character under the "Character" header.
+std::string ShownLine(CDialog* dialog, const std::string& line)
+{
+    return resultlist::AlignUnderHeaders(dialog->GetDlgItem(CEclipseFinderDialog::kList), dialog->GetDlgItem(1021),
+                                         dialog->GetDlgItem(1022), line);
+}
 
 std::string Str(UINT id)
 {
@@ -227,7 +235,7 @@ BOOL CEclipseFinderDialog::OnInitDialog()
     // The eclipses of the last search.
     const auto type = EclipseSearchType(s.type);
     for (const EclipseResult& r : g_EclipseResults)
-        SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM(EclipseListLine(type, r).c_str()));
+        SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM(ShownLine(this, EclipseListLine(type, r)).c_str()));
     m_found = int16_t(g_EclipseResults.size());
     m_foundText.Format("%d", int(m_found));
     const BOOL any = !g_EclipseResults.empty();
@@ -356,7 +364,7 @@ void CEclipseFinderDialog::RunSearch()
     do {
         EclipseResult result{};
         if (search.Step(last, line, result)) {
-            SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+            SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM(ShownLine(this, line).c_str()));
             g_EclipseResults.push_back(result);
             last = line;
             ++m_found;

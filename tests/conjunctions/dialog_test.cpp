@@ -4,15 +4,18 @@
 #include "document/command.h"
 #include "document/framelink.h"
 #include "events/conjunctions/conjdialog.h"
+#include "events/conjunctions/listcolumns.h"
 #include "panels/fieldedits.h"
 #include "platform/doc_print.h"
 #include "tests/support/after_init.h"
 #include "tests/support/run_command.h"
 #include "tests/app/view_fixture.h"
+#include "tests/conjunctions/list_columns.h"
 #include "tests/support/this_year.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -287,7 +290,12 @@ TEST_F(ConjunctionsDialogTest, TheListPrintsSixtyLinesAColumnAndTwoColumnsAPage)
     int pages = 0;
     Open([&](CConjunctionsDialog& d) {
         EXPECT_EQ(Lines(d), 150);
-        EXPECT_EQ(Line(d, 0), " Jan  01,  2000AD   18:00   0.500");
+        // The line's text; blanks measured in the list's font set the separation under its
+        // header.
+        EXPECT_EQ(CConjunctionsDialog::FormatLine(g_ConjunctionResults[0]), " Jan  01,  2000AD   18:00   0.500");
+        const std::string line = Line(d, 0);
+        EXPECT_EQ(line.substr(0, 25), " Jan  01,  2000AD   18:00");
+        EXPECT_EQ(line.substr(std::min(line.size(), line.find_first_not_of(' ', 25))), "0.500");
         EXPECT_TRUE(Enabled(d, 2172));
         int body[2] = {3980, 5007};
         pages = d.GetPageCount(body);
@@ -328,6 +336,40 @@ TEST_F(ConjunctionsDialogTest, TheListPrintsSixtyLinesAColumnAndTwoColumnsAPage)
     EXPECT_GT(dark(2, 0.05, 0.15, 0.45, 0.35), 0);
     EXPECT_EQ(dark(2, 0.55, 0.15, 0.95, 0.95), 0);
     EXPECT_EQ(dark(2, 0.05, 0.6, 0.45, 0.95), 0);
+}
+
+TEST_F(ConjunctionsDialogTest, TheDateAndTheSeparationStartUnderTheirHeaders)
+{
+    // Months and years of several widths, separations of one and two digits.
+    const ConjunctionResult cases[] = {
+        {2459205, 0.26, 0.102},    // Dec 21, 2020
+        {2451545, 0.25, 9.876},    // Jan 1, 2000
+        {1538432, 0.75, 10.0},     // May, 500 BC
+    };
+    for (const ConjunctionResult& r : cases) {
+        SCOPED_TRACE(CConjunctionsDialog::FormatLine(r));
+        g_ConjunctionResults.assign(1, r);
+        Open([&](CConjunctionsDialog& d) {
+            CWnd* date = d.GetDlgItem(1021);
+            CWnd* separation = resultlist::HeaderRightOf(&d, date);
+            ASSERT_TRUE(separation);
+            char title[32] = "";
+            separation->GetWindowText(title, sizeof title);
+            EXPECT_STREQ(title, "Separation");
+            const listcolumns::Columns c =
+                listcolumns::Measure(d, d.GetDlgItem(CConjunctionsDialog::kList), date, separation);
+            ASSERT_GE(c.date, 0);
+            ASSERT_GE(c.value, 0);
+            // The date starts near its header's text (a J reaches a little to the left, the
+            // list's margin moves it right); the separation as far from its own header, to
+            // within a blank.
+            EXPECT_GE(c.date - c.dateHeader, -4);
+            EXPECT_LE(c.date - c.dateHeader, 10);
+            EXPECT_NEAR(c.value - c.valueHeader, c.date - c.dateHeader, 4)
+                << "separation at " << c.value << ", its header at " << c.valueHeader;
+            Click(d, IDCANCEL);
+        });
+    }
 }
 
 TEST_F(ConjunctionsDialogTest, TheSearchSeesTheSkyFromTheDocumentsPlaceOnTheEarth)

@@ -2,7 +2,9 @@
 // its messages (fields, menus, Search and Stop, the list), moving the document to an
 // eclipse and back, remembering its search, and printing the eclipses found.
 #include "events/eclipses/eclipsefinder.h"
+#include "events/conjunctions/listcolumns.h"
 #include "platform/doc_print.h"
+#include "tests/conjunctions/list_columns.h"
 #include "tests/panels/running_panels.h"
 #include "tests/support/after_init.h"
 #include "tests/support/gui_testing.h"
@@ -443,4 +445,37 @@ TEST_F(EclipseFinder, ChangeLocationPutsTheObserverWhereTheLocationMenuSays)
         }
         d.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+TEST_F(EclipseFinder, TheDateAndTheCharacterStartUnderTheirHeaders)
+{
+    struct Case {
+        EclipseSearchType type;
+        EclipseResult result;
+    };
+    // Characters of several lengths, months and years of several widths.
+    const Case cases[] = {
+        {EclipseSearchType::Solar, {2460409, 0.76, 2024.3, 0}},    // Apr 8, 2024: central
+        {EclipseSearchType::Solar, {2451545, 0.25, 2000.0, 1}},    // Jan 1, 2000: non-central
+        {EclipseSearchType::Lunar, {1538432, 0.75, -500.0, 0}},    // 501 BC: penumbral
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EclipseListLine(c.type, c.result));
+        EclipseFinderState().type = int32_t(c.type);
+        g_EclipseResults.assign(1, c.result);
+        Open([&](CEclipseFinderDialog& d) {
+            ASSERT_EQ(Lines(d), 1);
+            const listcolumns::Columns at =
+                listcolumns::Measure(d, d.GetDlgItem(CEclipseFinderDialog::kList), d.GetDlgItem(1021), d.GetDlgItem(1022));
+            ASSERT_GE(at.date, 0);
+            ASSERT_GE(at.value, 0);
+            // The date near its header's text, the character as far from its own header, to
+            // within a blank.
+            EXPECT_GE(at.date - at.dateHeader, -4);
+            EXPECT_LE(at.date - at.dateHeader, 10);
+            EXPECT_NEAR(at.value - at.valueHeader, at.date - at.dateHeader, 4)
+                << "character at " << at.value << ", its header at " << at.valueHeader;
+            Click(d, IDCANCEL);
+        });
+    }
 }
