@@ -77,6 +77,20 @@ private:
     ActivityState m_saved{};
 };
 
+// A recording runs while the user moves the sky: the keys go to the sky (the main
+// window's arrow keys and zoom keys), not to the recorder's buttons.
+void GiveSkyTheKeys(SkyViewLink* view)
+{
+    CWnd* sky = view ? view->GetSkyWnd() : nullptr;
+    if (!sky || !sky->GetSafeHwnd())
+        sky = view ? view->GetViewWnd() : nullptr;
+    if (!sky || !sky->GetSafeHwnd())
+        return;
+    if (CWnd* top = sky->GetTopLevelParent())
+        top->SetActiveWindow();
+    sky->SetFocus();
+}
+
 LPARAM NextCloseToken()
 {
     static LPARAM token = 0;
@@ -652,9 +666,12 @@ void CMovieRecorderDialog::OnRecord()
             SetIdleState();
             return;
         }
-        if (r != kOk)
+        if (r != kOk) {
             Close();
+            return;
+        }
     }
+    GiveSkyTheKeys(m_pView);
 }
 
 void CMovieRecorderDialog::OnPause()
@@ -664,6 +681,8 @@ void CMovieRecorderDialog::OnPause()
     m_paused = !m_paused;
     m_oneFrameButton.EnableWindow(!m_paused);
     m_pauseButton.Invalidate();
+    if (!m_paused)
+        GiveSkyTheKeys(m_pView);
 }
 
 void CMovieRecorderDialog::OnOneFrame()
@@ -699,6 +718,7 @@ void CMovieRecorderDialog::OnOneFrame()
             return;
         }
         SetRecordingState();
+        GiveSkyTheKeys(m_pView);
     }
     GrabFrame(1);
     WriteFrame();
