@@ -6,6 +6,7 @@
 #include "framework/skyutil.h"
 #include "media/recorder/movieoptions.h"
 #include "panels/panelmanager.h"
+#include "platform/core_home.h"
 #include "platform/doc_filedialog.h"
 #include "res/resids.h"
 
@@ -222,8 +223,8 @@ std::string CMovieRecorderDialog::MovieSaveFolder()
     GetStoredMovieFolder(folder, sizeof folder);
     if (folder[0] && !IsInsideDataTree((std::string(folder) + "MOVIE1.AVI").c_str()))
         return folder;
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::string(home) + "/" : std::string("/");
+    const std::string home = NXHomeFolder();
+    return home.empty() ? std::string("/") : home + "/";
 }
 
 int CMovieRecorderDialog::AskMovieFile()
