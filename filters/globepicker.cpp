@@ -1,5 +1,7 @@
 #include "filters/globepicker.h"
 #include "document/nx3doc.h"
+#include "document/recompute.h"
+#include "document/skyscene.h"
 #include "document/viewdoc.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
@@ -11,10 +13,16 @@
 #include "panels/panelunits.h"
 #include "sky/sky.h"
 
-namespace {
+#include <cmath>
 
+double GlobeScreenDiagonal() { return std::hypot(double(kGlobeScreenWidth), double(kGlobeScreenHeight)); }
 
-}  // namespace
+int16_t SetupGlobeProjection(CNX3Doc& doc, SkyViewState& view, int w, int h)
+{
+    const int16_t body = ViewDocSetupProjection(doc, view, w, h);
+    SetupProjectionState(view, w, h, kGlobeScreenWidth, kGlobeScreenHeight);
+    return body;
+}
 
 BEGIN_MESSAGE_MAP(CLocationGlobeView, CView)
     ON_WM_SIZE()
@@ -80,8 +88,20 @@ void CLocationGlobeView::Render()
     CWaitCursor wait;
     ViewStateScope scope(&doc->m_view);
     doc->SetPositionValue(m_longitude, m_latitude, m_distance, 1);
-    ViewDocRenderFrame(*doc, m_surface, m_hits, m_width, m_height);
+    // As the views draw a document (ViewDocRenderFrame), on the globe's own screen.
+    SkyViewState& v = doc->m_view;
+    const int16_t body = SetupGlobeProjection(*doc, v, m_width, m_height);
+    doc->RecomputeState();
     ++m_renders;
+    T_Sky* sky = GetSkyScene();
+    if (!sky || !m_surface.IsValid())
+        return;
+    if (!doc->m_pSky)
+        doc->m_pSky = sky;
+    sky->SetSurfaceBody(body);
+    sky->BindSettings(&doc->GetDisplaySettings());
+    sky->SetHitList(&m_hits);
+    sky->DrawFrame(&m_surface, &v, &doc->GetDisplaySettings());
 }
 
 void CLocationGlobeView::DrawCrossHair(CDC* dc)
@@ -135,7 +155,7 @@ bool CLocationGlobeView::PlaceAt(CPoint point, double& lon, double& lat)
         return false;
     SkyViewState& v = doc->m_view;
     ViewStateScope scope(&v);
-    doc->SetupProjection(v, m_width, m_height);
+    SetupGlobeProjection(*doc, v, m_width, m_height);
     // The globe as the renderer draws it: the Earth's frame seen along the view direction.
     const Matrix3 frame = Matrix3FromArray(&v.m_bodyFrameMatrix[0][0]);
     const Matrix3 direction = Matrix3FromArray(&v.m_directionMatrix[0][0]);

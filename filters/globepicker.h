@@ -9,6 +9,20 @@
 class CNX3Doc;
 class CMapPanel;
 class LocationPickerHost;
+struct SkyViewState;
+
+// The globe is reckoned on a screen of this size whatever the real one is: its zoom (from
+// the ratio of the view's diagonal to the screen's) and the projection it is drawn and
+// picked with. The picture is then the same on every screen, and its field of view stays
+// far below the right angle the picker's set-up needs (twice the field of view must be
+// under half a turn), which a large real screen would pass: on 1920 x 1080 the globe's
+// field would be about 108 degrees and no double-click would pick a place.
+constexpr int kGlobeScreenWidth = 640, kGlobeScreenHeight = 480;
+// The diagonal of that screen, pixels.
+double GlobeScreenDiagonal();
+// The view state's projection for a globe view of w x h on that screen; the body the
+// observer stands on, as the document's own set-up gives it.
+int16_t SetupGlobeProjection(CNX3Doc& doc, SkyViewState& view, int w, int h);
 
 class CLocationGlobeView : public CView {
 public:

@@ -74,7 +74,10 @@ void CMapPanel::SetUpDocument(CNX3Doc& doc, CNX3Doc& active, const CRect& r, boo
     doc.SetPositionOwner(OBJ_BODY, kEarth, 1);
     doc.SetCenterOn(OBJ_BODY, kEarth);
     doc.SetDirectionType(DirectionType::Locked);
-    const double screen = std::hypot(double(::GetSystemMetrics(SM_CXSCREEN)), double(::GetSystemMetrics(SM_CYSCREEN)));
+    // The globe is reckoned on a screen of its own (see kGlobeScreenWidth); the navigation
+    // view draws on the real one.
+    const double screen = globe ? GlobeScreenDiagonal()
+                                : std::hypot(double(::GetSystemMetrics(SM_CXSCREEN)), double(::GetSystemMetrics(SM_CYSCREEN)));
     const double diagonal = std::hypot(double(r.Width()), double(r.Height()));
     if (screen > 0 && diagonal > 0)
         doc.SetZoomValue((globe ? 2 : 3) * diagonal / screen);

@@ -2,6 +2,7 @@
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/skyviewstate.h"
+#include <algorithm>
 #include <cmath>
 
 PickerProjection& GetPickerProjection()
@@ -30,6 +31,11 @@ int PickerProjection::SetWithScale(double radius, double distance, const double 
     // The screen radius is kept in 16 bits: 32768 itself would not fit, so it fails too.
     if (!(rad >= 0) || rad >= 32768) return 0;
     if (screenRadius) *screenRadius = static_cast<int16_t>(rad);
+    // The planets layer draws a body's disc with the radius h q (h sin of the half angle it
+    // is seen under) and the globe inside it in perspective: the projection's scale is the
+    // one whose outline h' tan(alpha) is that radius, h' = h cos(alpha). With h itself the
+    // picked place would lie nearer the centre than the one clicked, by the factor
+    // cos(alpha) (0.79 four thousand kilometres above the Earth).
     const double* m = frame;
     m_k = distance / radius;
     const double p[3][4] = {{m[0], m[3], m[6], 0},
@@ -37,7 +43,7 @@ int PickerProjection::SetWithScale(double radius, double distance, const double 
                             {-m[2], -m[5], -m[8], -m_k}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) m_p[r][c] = p[r][c];
-    m_s = h;
+    m_s = h * std::sqrt(1 - q * q);
     m_threshold = 1 / m_k;
     m_valid = true;
     return 1;
@@ -97,7 +103,9 @@ int PickerProjection::Candidate(double xi, double eta, double zeta, double* long
         for (int c = 0; c < 3; ++c) a[r * 3 + c] = m_p[r][c];
     double b[3] = {xi, eta, zeta}, u[3];
     if (!SolveLinearSystem(3, a, b, u)) return 0;
-    if (!(std::fabs(u[2]) <= 1)) return 0;
+    // A point of the unit sphere: a component a rounding beyond 1 is 1.
+    if (!(std::fabs(u[2]) <= 1 + 1e-9)) return 0;
+    u[2] = std::clamp(u[2], -1.0, 1.0);
     const double theta = std::acos(u[2]);
     *coLatitude = theta;
     if (std::fabs(u[2]) == 1) {
@@ -108,11 +116,12 @@ int PickerProjection::Candidate(double xi, double eta, double zeta, double* long
         *faces = m_p[2][2] * u[2] > m_threshold ? 1 : 0;
         return 1;
     }
-    const double st = std::sin(theta);
-    if (!(std::fabs(u[0] / st) <= 1)) return 0;
-    double lambda = std::acos(u[0] / st);
-    if (!(std::fabs(u[1] / st) <= 1)) return 0;
-    if (std::asin(u[1] / st) <= 0) lambda = 2 * kPi - lambda;
+    // The longitude from both components: on a meridian through the centre one of them is
+    // (nearly) 0 and the other's ratio to sin(theta) can round past 1, which acos alone
+    // would refuse.
+    if (!std::isfinite(u[0]) || !std::isfinite(u[1])) return 0;
+    double lambda = std::atan2(u[1], u[0]);
+    if (lambda <= 0) lambda += 2 * kPi;
     *longitude = lambda;
     *faces = m_p[2][0] * u[0] + m_p[2][1] * u[1] + m_p[2][2] * u[2] > m_threshold ? 1 : 0;
     return 1;
@@ -120,15 +129,18 @@ int PickerProjection::Candidate(double xi, double eta, double zeta, double* long
 
 int PickerProjection::ScreenToLonLat(int16_t x, int16_t y, double* longitude, double* coLatitude) const
 {
-    if (!m_valid) return 0;
-    const double rho2 = double(x) * x + double(y) * y;
-    const double t = m_s * m_s + rho2;
+    if (!m_valid || !(m_s > 0)) return 0;   // the eye on the surface sees no disc
+    // In units of the scale: the line of sight through (X, Y, 1) meets the sphere at
+    // depth d from its centre's plane.
+    const double X = x / m_s, Y = y / m_s;
+    const double rho2 = X * X + Y * Y;
+    const double t = 1 + rho2;
     const double disc = t - m_k * m_k * rho2;
     if (disc < 0) return 0;
     const double q = std::sqrt(disc);
     for (int pass = 0; pass < 2; ++pass) {
-        const double d = m_s / t * (-m_k * m_s + (pass == 0 ? -q : q));
-        const double xi = x * d / m_s, eta = y * d / m_s, zeta = d + m_k;
+        const double d = (-m_k + (pass == 0 ? -q : q)) / t;
+        const double xi = X * d, eta = Y * d, zeta = d + m_k;
         int faces = 0;
         const int r = Candidate(xi, eta, zeta, longitude, coLatitude, &faces);
         if (r == 0) return 0;

@@ -1,7 +1,8 @@
 // The projection the location pickers use: longitude and co-latitude on a body, seen as a
 // unit sphere from an eye on the axis through the view centre, to a pixel offset from the
 // view centre (x to the right, y upward) and back. It agrees with how the globe renderer
-// draws the body, so a click on the drawn globe finds the place under it.
+// draws the body (its outline is the drawn disc), so a click on the drawn globe finds the
+// place under it.
 #pragma once
 #include <cstdint>
 

@@ -73,7 +73,8 @@ TEST(PickerProjection, HorizonOutlineAndPoles)
     int16_t x, y;
     EXPECT_EQ(p.ProjectLonLat(M_PI / 3 + 1e-9, M_PI / 2, &x, &y), 0);
     EXPECT_EQ(p.ProjectLonLat(M_PI / 3 - 1e-6, M_PI / 2, &x, &y), 1);
-    // Just outside the outline radius h tan(alpha) nothing is found.
+    // Just outside h tan(alpha) (beyond the outline, which is the drawn disc h sin(alpha))
+    // nothing is found.
     const double outline = 200 * std::tan(std::asin(0.5));
     double lon, colat;
     EXPECT_EQ(p.ScreenToLonLat(int16_t(outline + 2), 0, &lon, &colat), 0);
@@ -128,6 +129,71 @@ TEST(PickerProjection, SetUpsThatFailKeepThePreviousProjection)
     EXPECT_EQ(rad, 0);
     int16_t x, y;
     EXPECT_EQ(p.ProjectLonLat(0, M_PI / 2, &x, &y), 0);
+}
+
+// The planets layer draws a body of radius R at distance d as a disc of radius h R / d
+// (h half the projection scale), the globe in perspective inside it: the picker's globe
+// has that outline, so the place under the disc's edge is the horizon and a pixel just
+// outside it is off the globe, from far away and from close by.
+TEST(PickerProjection, TheOutlineIsTheDrawnDisc)
+{
+    ScaleScope scope(1200);   // h = 600 px
+    const double distances[] = {1.1, 1.6271, 2, 4, 30};
+    for (const double k : distances) {
+        SCOPED_TRACE(k);
+        PickerProjection p;
+        int16_t rad = 0;
+        ASSERT_EQ(p.SetGlobeProjectionForRadius(1, k, kOverEquator, 1.0, &rad), 1);
+        const double disc = 600 / k;
+        double lon = 0, colat = 0;
+        EXPECT_EQ(p.ScreenToLonLat(int16_t(std::ceil(disc + 1)), 0, &lon, &colat), 0);
+        EXPECT_EQ(p.ScreenToLonLat(0, int16_t(-std::ceil(disc + 1)), &lon, &colat), 0);
+        ASSERT_EQ(p.ScreenToLonLat(int16_t(std::floor(disc - 1)), 0, &lon, &colat), 1);
+        // Near the edge the place is near the horizon, acos(1 / k) from the sub-eye point.
+        const double horizon = std::acos(1 / k), away = std::min(lon, 2 * M_PI - lon);
+        EXPECT_NEAR(colat, M_PI / 2, 1e-9);
+        EXPECT_GT(away, horizon * 0.6);
+        EXPECT_LE(away, horizon + 1e-9);
+        // The horizon's points project onto the disc's edge (a pixel either way: the
+        // offsets are rounded up at halves, on both sides of the centre).
+        int16_t x = 0, y = 0;
+        p.ProjectLonLat(horizon - 1e-9, M_PI / 2, &x, &y);
+        EXPECT_NEAR(std::abs(x), disc, 1.5);
+        EXPECT_EQ(y, 0);
+    }
+}
+
+// A pixel straight above or below the centre, the eye over longitude 0 or 180: the
+// place lies on that meridian, where rounding can make the longitude's cosine come out a
+// hair beyond 1; the pick must still find it.
+TEST(PickerProjection, PixelsOnTheCentralMeridianArePicked)
+{
+    ScaleScope scope(2246);
+    const double latitudes[] = {0, 48.6166666666667, 51.5, -30, 89};
+    const double longitudes[] = {0, M_PI};
+    const int16_t rows[] = {-50, -10, -1, 1, 10, 50, 90};
+    for (const double lon0 : longitudes)
+        for (const double lat : latitudes) {
+            const double f = lat * M_PI / 180, c = std::cos(lon0);
+            // Columns: minus east, north, minus the sub-eye point (the depth term is
+            // negative): east to the right, north up.
+            const double frame[9] = {0, -c * std::sin(f), -c * std::cos(f),
+                                     -c, 0, 0,
+                                     0, std::cos(f), -std::sin(f)};
+            PickerProjection p;
+            int16_t rad = 0;
+            ASSERT_EQ(p.SetGlobeProjectionForRadius(6378.137, 6378.137 + 4000, frame, 1.0, &rad), 1);
+            for (const int16_t y : rows) {
+                SCOPED_TRACE(testing::Message() << "eye over " << lon0 << ", " << lat << "; y " << y);
+                double lon = -1, colat = -1;
+                ASSERT_EQ(p.ScreenToLonLat(0, y, &lon, &colat), 1);
+                EXPECT_NEAR(std::sin(lon), 0, 1e-9);
+                // Up is north (until the pole is passed).
+                if (lat < 80) {
+                    EXPECT_EQ(colat < M_PI / 2 - f, y > 0);
+                }
+            }
+        }
 }
 
 TEST(PickerProjection, SolverPivotsAndRefusesSingularSystems)
