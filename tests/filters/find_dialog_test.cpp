@@ -341,6 +341,53 @@ TEST_F(FindObjects, TheSearchFieldIsDrawnOnPaleBlue)
     }), IDCANCEL);
 }
 
+// The colour the dialog answers for the search field gives the text cells the field's pale
+// blue as well as the brush (an edit fills the cells behind its characters with the
+// device context's background colour, the rest with the brush), and leaves other edits
+// to the defaults; with a name typed the field shows no white behind its letters.
+TEST_F(FindObjects, TheSearchFieldsTextIsOnPaleBlueToo)
+{
+    EXPECT_EQ(Run([](CFindDialog& d) {
+        const COLORREF paleBlue = RGB(200, 200, 255);
+        auto answer = [&](HWND edit, COLORREF& back) {
+            HDC dc = ::CreateCompatibleDC(nullptr);
+            ::SetBkColor(dc, RGB(255, 255, 255));
+            const LRESULT brush = d.SendMessage(WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit));
+            back = ::GetBkColor(dc) & 0xFFFFFF;
+            ::DeleteDC(dc);
+            return brush;
+        };
+        COLORREF back = 0;
+        const LRESULT brush = answer(d.GetDlgItem(1001)->GetSafeHwnd(), back);
+        ASSERT_NE(brush, 0);
+        LOGBRUSH lb{};
+        ASSERT_NE(::GetObject(HGDIOBJ(brush), sizeof lb, &lb), 0);
+        EXPECT_EQ(lb.lbColor & 0xFFFFFF, paleBlue);
+        EXPECT_EQ(back, paleBlue);
+        // Another window's colours are not the search field's.
+        CEdit other;
+        ASSERT_TRUE(other.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(0, 0, 50, 20), &d, 4321));
+        COLORREF otherBack = 0;
+        answer(other.GetSafeHwnd(), otherBack);
+        EXPECT_NE(otherBack, paleBlue);
+        other.DestroyWindow();
+
+        // On the screen: a typed name, the caret at its end (nothing selected).
+        Type(d, "Sirius");
+        auto* field = static_cast<CEdit*>(d.GetDlgItem(1001));
+        field->SetSel(6, 6);
+        NXPumpMessages(10);
+        int width = 0, height = 0;
+        const std::vector<DWORD> px = NXGrabWindow(field->GetSafeHwnd(), &width, &height);
+        ASSERT_FALSE(px.empty());
+        const long blue = std::count(px.begin(), px.end(), DWORD(0xC8C8FF));
+        EXPECT_EQ(std::count(px.begin(), px.end(), DWORD(0xFFFFFF)), 0);
+        EXPECT_GT(blue, long(px.size() / 2));
+        EXPECT_GT(long(px.size()) - blue, 20) << "no letters drawn";
+        Click(d, IDCANCEL);
+    }), IDCANCEL);
+}
+
 TEST_F(FindObjects, AKeywordLinkOffersTheTopicsOfItsEntry)
 {
     CWnd owner;
