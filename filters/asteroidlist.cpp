@@ -1,4 +1,5 @@
 #include "filters/asteroidlist.h"
+#include "filters/filterlists.h"
 #include "filters/filterservices.h"
 #include "framework/byteorder.h"
 #include "document/mediapaths.h"
@@ -292,26 +293,32 @@ CString CAsteroidListWnd::UserFilePath()
 
 void CAsteroidListWnd::Reload(int source)
 {
-    m_source = source;
-    m_items.clear();
-    m_count = 0;
+    std::vector<uint8_t> bytes;
     if (source == 1) {
         // A missing or unreadable user file is an empty list, reported to nobody.
-        if (ReadWholeFile(UserFilePath(), m_items))
-            m_count = int(m_items.size() / kUserRecord);
-        if (m_items.size() < kUserHeader)
-            m_count = 0;
+        ReadWholeFile(UserFilePath(), bytes);
+        Assign(1, std::move(bytes));
         return;
     }
     const char* path = ResolveMediaPath("Index:fastrds.idx");
-    if (!ReadWholeFile(path, m_items)) {
+    if (!ReadWholeFile(path, bytes)) {
+        Assign(0, {});
         if (g_FilterServices.indexMissing)
             g_FilterServices.indexMissing("Index:fastrds.idx");
         else
             AfxMessageBox(CString("Cannot open the file Index:fastrds.idx."), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_count = int(std::min<size_t>(m_items.size() / kIndexRecord, 0x7FFFFFFF));
+    Assign(0, std::move(bytes));
+}
+
+void CAsteroidListWnd::Assign(int source, std::vector<uint8_t> bytes)
+{
+    m_source = source;
+    m_items = std::move(bytes);
+    // The user file's records follow its header: only whole ones count.
+    const size_t count = source == 1 ? UserRecordCount(m_items.size(), kUserRecord) : m_items.size() / kIndexRecord;
+    m_count = int(std::min<size_t>(count, 0x7FFFFFFF));
 }
 
 void CAsteroidListWnd::GetItemText(int index, CString& text)

@@ -72,6 +72,8 @@ public:
 
     void GetItemText(int index, CString& text) override;
     void Reload(int source) override;
+    // Takes the bytes of a source's file as Reload reads them (no window needed).
+    void Assign(int source, std::vector<uint8_t> bytes);
     // The catalogue index of a built-in row, -1 when there is none.
     int CatalogueIndex(int index) const;
     // Sorts the user records by name without regard to case (source 1 only).

@@ -1,7 +1,9 @@
 #include "filters/asteroidspage.h"
 #include "platform/core_regularfile.h"
 #include "document/nx3doc.h"
+#include "filters/filterlists.h"
 #include "filters/picturewnd.h"
+#include "framework/byteorder.h"
 #include "filters/rangeslider.h"
 #include "panels/controls.h"
 #include "ephemeris/kosmil32_integr.h"
@@ -141,17 +143,10 @@ bool CSmallBodyFilterPage::TypeIntoSearch(UINT ch)
 bool CSmallBodyFilterPage::FindUserRecordId(const char* path, size_t recordSize, size_t nameLength, size_t idOffset,
                                             const char* name, int32_t& id)
 {
-    NXRegularInput file(path ? path : "");
-    if (!file || !name || recordSize < idOffset + 4 || recordSize < nameLength)
+    if (!path || !*path || !name)
         return false;
-    std::vector<char> rec(recordSize);
-    file.seekg(4);
-    while (file.read(rec.data(), std::streamsize(recordSize)))
-        if (strcasecmp(std::string(rec.data(), strnlen(rec.data(), nameLength)).c_str(), name) == 0) {
-            std::memcpy(&id, rec.data() + idOffset, 4);
-            return true;
-        }
-    return false;
+    bool found = false;
+    return FindUserRecord(ReadWholeFile(path, found), UserRecordLayout{recordSize, nameLength, idOffset}, name, id);
 }
 
 int16_t DisplaySettings::*CSmallBodyFilterPage::PreciseFlag(Kind kind)

@@ -2,7 +2,9 @@
 #include "platform/core_regularfile.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
+#include "filters/filterlists.h"
 #include "filters/picturewnd.h"
+#include "framework/byteorder.h"
 #include "filters/rangeslider.h"
 #include "filters/recordfiles.h"
 #include "panels/controls.h"
@@ -23,12 +25,6 @@ enum : int {
     kPerihelionPlace = 1844, kLabelledPlace = 1841, kPeriodPlace = 1839, kFirstLevelPlace = 1845,
     kWithTimeStep = 2133,
 };
-
-// A name field of at most n bytes, ended at its first zero.
-std::string FieldText(const uint8_t* p, size_t n)
-{
-    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
-}
 
 int16_t BigEndian16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
 
@@ -130,17 +126,16 @@ void CCometsFilterPage::FillList(bool rebuild)
         return;
     const SelectionRef selected = m_pDoc->GetDisplaySettings().m_selectedComet;
     if (m_catalogue == 0) {
-        NXRegularInput in(ResolveMediaPath("Index:fcomnam.idx"));
-        if (!in) {
+        bool found = false;
+        const std::vector<uint8_t> index = ReadWholeFile(ResolveMediaPath("Index:fcomnam.idx"), found);
+        if (!found) {
             AfxMessageBox(CString("Cannot open the file Index:fcomnam.idx."), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        uint8_t rec[kIndexRecord];
         int row = 0, wanted = -1;
-        while (in.read(reinterpret_cast<char*>(rec), sizeof rec)) {
-            m_list.AddString(FieldText(rec, 48).c_str());
-            const int first = BigEndian16(rec + 48), last = BigEndian16(rec + 50);
-            if (selected.m_index >= first && selected.m_index <= last)
+        for (const CometIndexRow& r : ReadCometIndex(index)) {
+            m_list.AddString(r.name.c_str());
+            if (selected.m_index >= r.first && selected.m_index <= r.last)
                 wanted = row;
             ++row;
         }
@@ -148,24 +143,20 @@ void CCometsFilterPage::FillList(bool rebuild)
             m_list.SetCurSel(wanted);
         return;
     }
-    NXRegularInput in{std::string(UserFilePath())};
-    if (!in)
+    bool found = false;
+    const std::vector<uint8_t> user = ReadWholeFile(std::string(UserFilePath()), found);
+    if (!found)
         return;
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     const int32_t wantedId = int32_t(uint32_t(selected.AsInt32()) & ~USER_OBJECT_FLAG);
     std::string wantedName;
-    in.seekg(std::streamoff(kUserHeader));
-    uint8_t rec[kUserRecord];
     int added = 0;
-    while (in.read(reinterpret_cast<char*>(rec), sizeof rec)) {
-        const std::string name = FieldText(rec, 16);
-        m_list.AddString(name.c_str());
+    for (const UserRecordRow& r : ReadUserRecords(user, kUserCometRecords)) {
+        m_list.AddString(r.name.c_str());
         if (++added == 21)
             m_list.UpdateWindow();
-        int32_t id;
-        std::memcpy(&id, rec + 16, 4);
-        if (id == wantedId && wantedName.empty())
-            wantedName = name;
+        if (r.id == wantedId && wantedName.empty())
+            wantedName = r.name;
     }
     if (!wantedName.empty())
         m_list.SetCurSel(m_list.FindStringExact(-1, wantedName.c_str()));

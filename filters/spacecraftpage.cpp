@@ -5,7 +5,9 @@
 #include "document/nx3doc.h"
 #include "document/preferences.h"
 #include "ephemeris/kosmil32.h"
+#include "filters/filterlists.h"
 #include "filters/picturewnd.h"
+#include "framework/byteorder.h"
 #include "filters/recordfiles.h"
 #include "objinfo/hotlink.h"
 #include "panels/controls.h"
@@ -25,49 +27,12 @@ namespace {
 enum : int { kCataloguePlace = 1667, kTimeStepPlace = 1837, kFirstLevelPlace = 1900, kWithTimeStep = 2133 };
 constexpr int32_t kSpacecraftType = 7;
 
-std::string FieldText(const uint8_t* p, size_t n)
-{
-    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
-}
-
-int16_t Be16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
-int32_t Be32(const uint8_t* p) { return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]); }
-double Be64(const uint8_t* p)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
-template <class T>
-T Le(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// A Julian date split into its day number and the fraction.
-void SplitDate(double date, int32_t& day, double& fraction)
-{
-    if (!std::isfinite(date) || std::fabs(date) > 1e9) {
-        day = 0;
-        fraction = 0;
-        return;
-    }
-    const double whole = std::floor(date);
-    day = int32_t(whole);
-    fraction = date - whole;
-}
-
+// A whole file of the page's lists, bounded as every data file is; empty when it cannot
+// be read.
 std::vector<uint8_t> ReadAll(const char* path)
 {
-    NXRegularInput in(path ? path : "");
-    if (!in)
-        return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bool found = false;
+    return path && *path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
 }
 
 }  // namespace
@@ -132,18 +97,16 @@ BOOL CSpacecraftFilterPage::OnInitDialog()
         const SelectionRef s = m_pDoc->GetDisplaySettings().m_selectedSpacecraft;
         std::string name;
         if (m_catalogue == 1) {
-            const std::vector<uint8_t> file = ReadAll(UserFilePath());
             const int32_t wanted = int32_t(uint32_t(s.AsInt32()) & ~USER_OBJECT_FLAG);
-            for (size_t at = kUserHeader; at + kUserRecord <= file.size(); at += kUserRecord)
-                if (Le<int32_t>(file.data() + at + 100) == wanted) {
-                    name = FieldText(file.data() + at, 100);
+            for (const UserRecordRow& row : ReadUserRecords(ReadAll(UserFilePath()), kUserSpacecraftRecords))
+                if (row.id == wanted) {
+                    name = row.name;
                     break;
                 }
         } else {
-            const std::vector<uint8_t> file = ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat"));
-            const size_t at = size_t(s.m_index) * kDescRecord;
-            if (s.m_index >= 0 && at + kDescRecord <= file.size())
-                name = FieldText(file.data() + at, 82);
+            const std::vector<std::string> names = ReadSpacecraftNames(ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat")));
+            if (s.m_index >= 0 && size_t(s.m_index) < names.size())
+                name = names[size_t(s.m_index)];
         }
         m_pList->SelectString(-1, name.c_str());
         if (m_pList->GetCurSel() >= 0) {
@@ -181,13 +144,11 @@ void CSpacecraftFilterPage::FillNames()
         return;
     m_pList->ResetContent();
     if (m_catalogue == 1) {
-        const std::vector<uint8_t> file = ReadAll(UserFilePath());
-        for (size_t at = kUserHeader; at + kUserRecord <= file.size(); at += kUserRecord)
-            m_pList->AddString(FieldText(file.data() + at, 100).c_str());
+        for (const UserRecordRow& row : ReadUserRecords(ReadAll(UserFilePath()), kUserSpacecraftRecords))
+            m_pList->AddString(row.name.c_str());
     } else {
-        const std::vector<uint8_t> file = ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat"));
-        for (size_t at = 0; at + kDescRecord <= file.size(); at += kDescRecord)
-            m_pList->AddString(FieldText(file.data() + at, 82).c_str());
+        for (const std::string& name : ReadSpacecraftNames(ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat"))))
+            m_pList->AddString(name.c_str());
     }
 }
 
@@ -198,17 +159,10 @@ int CSpacecraftFilterPage::GetSpacecraftId(int row)
     CString name;
     m_pList->GetText(row, name);
     if (m_catalogue == 1) {
-        const std::vector<uint8_t> file = ReadAll(UserFilePath());
-        for (size_t at = kUserHeader; at + kUserRecord <= file.size(); at += kUserRecord)
-            if (strcasecmp(FieldText(file.data() + at, 100).c_str(), name) == 0)
-                return Le<int32_t>(file.data() + at + 100);
-        return -1;
+        int32_t id = -1;
+        return FindUserRecord(ReadAll(UserFilePath()), kUserSpacecraftRecords, name, id) ? id : -1;
     }
-    const std::vector<uint8_t> file = ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat"));
-    for (size_t at = 0, i = 0; at + kDescRecord <= file.size(); at += kDescRecord, ++i)
-        if (strcasecmp(FieldText(file.data() + at, 82).c_str(), name) == 0)
-            return int(i);
-    return -1;
+    return FindSpacecraft(ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat")), name);
 }
 
 void CSpacecraftFilterPage::AddPhase(const std::string& name, int32_t startDay, double startFraction, int32_t endDay,
@@ -236,51 +190,15 @@ void CSpacecraftFilterPage::FillMissionList(int row)
     CString name;
     m_pList->GetText(row, name);
     if (m_catalogue == 1) {
-        const std::vector<uint8_t> file = ReadAll(UserFilePath());
-        for (size_t at = kUserHeader; at + kUserRecord <= file.size(); at += kUserRecord) {
-            const uint8_t* r = file.data() + at;
-            if (strcasecmp(FieldText(r, 100).c_str(), name) != 0)
-                continue;
-            int32_t startDay = 0, endDay = 0;
-            double startFraction = 0, endFraction = 0;
-            if (Le<int32_t>(r + 134) == 2) {
-                startDay = Le<int32_t>(r + 138);
-                startFraction = Le<double>(r + 222);
-            } else {
-                SplitDate(Le<double>(r + 142), startDay, startFraction);
-            }
-            SplitDate(Le<double>(r + 150), endDay, endFraction);
-            AddPhase(FieldText(r, 100), startDay, startFraction, endDay, endFraction);
-            break;
-        }
+        MissionPhase p;
+        if (ReadUserMission(ReadAll(UserFilePath()), name, p))
+            AddPhase(p.name, p.startDay, p.startFraction, p.endDay, p.endFraction);
     } else {
-        const std::vector<uint8_t> desc = ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat"));
-        int key = -1;
-        for (size_t at = 0; at + kDescRecord <= desc.size(); at += kDescRecord)
-            if (strcasecmp(FieldText(desc.data() + at, 82).c_str(), name) == 0) {
-                key = Be16(desc.data() + at + 82);
-                break;
-            }
-        const std::vector<uint8_t> phases = ReadAll(ResolveMediaPath("Catalogs:UOO_Desc.dat"));
-        size_t at = 0;
-        while (key >= 0 && at + kPhaseRecord <= phases.size() && Be16(phases.data() + at + 82) != key)
-            at += kPhaseRecord;
-        // The chain of phases ends where a record says none follows, or at the file's end.
-        for (bool first = true; key >= 0 && at + kPhaseRecord <= phases.size(); first = false, at += kPhaseRecord) {
-            const uint8_t* r = phases.data() + at;
-            int32_t startDay = 0, endDay = 0;
-            double startFraction = 0, endFraction = 0;
-            if (first && Be16(r + 116) == 3) {
-                startDay = Be32(r + 202);
-                startFraction = Be64(r + 206);
-            } else {
-                SplitDate(Be64(r + 138), startDay, startFraction);
-            }
-            SplitDate(Be64(r + 146), endDay, endFraction);
-            AddPhase(FieldText(r, 82), startDay, startFraction, endDay, endFraction);
-            if (Be16(r + 114) == 0)
-                break;
-        }
+        const std::vector<MissionPhase> phases =
+            ReadMissionPhases(ReadAll(ResolveMediaPath("Catalogs:UO_Desc.dat")),
+                              ReadAll(ResolveMediaPath("Catalogs:UOO_Desc.dat")), name, size_t(kMissionEntries));
+        for (const MissionPhase& p : phases)
+            AddPhase(p.name, p.startDay, p.startFraction, p.endDay, p.endFraction);
     }
     m_pPhases->Invalidate();
 }

@@ -23,11 +23,11 @@
 #include "tools/lib/spritefile.h"
 #include "usercat/recordunits.h"
 #include "usercat/usercatfiles.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -460,6 +460,38 @@ void SkyDiarySeeds()
     }
 }
 
+// The filter pages' lists: the name indexes and spacecraft files of the data build (their
+// first records) and the user catalogues the program's writer made above, in the order the
+// target splits its input: asteroid index, comet index, spacecraft descriptions and
+// phases, user asteroids, comets and spacecraft.
+void FilterListSeeds()
+{
+    auto built = [](const char* relative, size_t record, size_t records) {
+        std::vector<uint8_t> bytes = ReadAll(std::string(NX_BUILD_DIR) + "/" + relative);
+        if (bytes.size() < record) {
+            std::fprintf(stderr, "nx_fuzz_seeds: %s is missing from the data tree\n", relative);
+            std::exit(1);
+        }
+        bytes.resize(std::min(bytes.size(), record * records));
+        return bytes;
+    };
+    const std::vector<uint8_t> asteroids = built("INDEX/fastrds.idx", 20, 64);
+    const std::vector<uint8_t> comets = built("INDEX/FCOMNAM.IDX", 52, 64);
+    const std::vector<uint8_t> craft = built("CATALOGS/UO_Desc.dat", 84, 64);
+    const std::vector<uint8_t> phases = built("CATALOGS/UOO_Desc.dat", 290, 64);
+    std::vector<std::vector<uint8_t>> user;
+    for (int page = 0; page < 3; ++page)   // asteroids, comets, spacecraft: UserCatalogueSeeds wrote them
+        user.push_back(ReadAll(nxfuzz::Folder() + UserKindAt(page).fileName));
+    Seed("fuzz_filter_lists", "built_lists", nxfuzz::JoinFiles({asteroids, comets, craft, phases, user[0], user[1], user[2]}));
+    // The same lists each cut inside a record.
+    auto cut = [](std::vector<uint8_t> v) {
+        v.resize(v.size() - std::min<size_t>(v.size(), 7));
+        return v;
+    };
+    Seed("fuzz_filter_lists", "cut_lists",
+         nxfuzz::JoinFiles({cut(asteroids), cut(comets), cut(craft), cut(phases), cut(user[0]), cut(user[1]), cut(user[2])}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -480,5 +512,6 @@ int main(int argc, char** argv)
     ConstellationSeeds();
     UserCatalogueSeeds();
     SkyDiarySeeds();
+    FilterListSeeds();
     return 0;
 }
