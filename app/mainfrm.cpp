@@ -13,6 +13,7 @@
 #include "platform/doc_menu.h"
 #include "platform/doc_print.h"
 #include "document/history.h"
+#include "media/hypertext/browsers.h"
 #include "res/resids.h"
 #ifndef IDC_HELP
 #define IDC_HELP MAKEINTRESOURCE(32651)
@@ -27,6 +28,15 @@
 
 const char* const g_MainWndClassName = "NX3WindowClass";
 
+namespace {
+// The hypertext windows report to the main frame, their owner; their subsystem answers.
+LRESULT ForwardBrowserEvent(WPARAM code, LPARAM lParam)
+{
+    CHypertextWindows* host = CHypertextWindows::Current();
+    return host ? host->OnBrowserEvent(code, lParam) : 0;
+}
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CMainFrame, CObject)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
@@ -39,6 +49,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_DROPFILES()
     ON_MESSAGE(UM_OPEN_TOUR, OnOpenTour)
     ON_MESSAGE(UM_INTEGRATION_TERMINATED, OnIntegrationTerminated)
+    NX_ENTRY(UM_BROWSER_EVENT, (void)nx_t; NX_RES = ForwardBrowserEvent(NX_WP, NX_LP))
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND_RANGE(ID_PICKED_OBJECT_FIRST, ID_PICKED_OBJECT_FIRST + kMaxPickMenuItems - 1, OnObjectInfo)
@@ -199,13 +210,14 @@ double CMainFrame::s_startUpShowSeconds = 0.0;
 void CMainFrame::PlayStartUpShows()
 {
     const auto started = std::chrono::steady_clock::now();
-    // The shows run modally over a frame of their own, off the screen so that only its
-    // task-bar entry shows while they play. The logo takes the splash window's place; the
-    // start screen follows when the preferences ask for it.
+    // The shows run modally over a frame of their own that is never shown: a window
+    // manager would pull a window placed off the screen back onto it. With no owner shown,
+    // the show's own window is the program's window on the desktop and carries its
+    // task-bar entry. The logo takes the splash window's place; the start screen follows
+    // when the preferences ask for it.
     auto* owner = new CFrameWnd;
     LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, AfxGetApp()->LoadIcon(IDR_MAINFRAME));
-    if (!owner->CreateEx(0, cls, "Nimbolux 3", WS_OVERLAPPEDWINDOW | WS_VISIBLE, -100, -100, 50, 50, nullptr,
-                         nullptr)) {
+    if (!owner->CreateEx(0, cls, "Nimbolux 3", WS_OVERLAPPEDWINDOW, -100, -100, 50, 50, nullptr, nullptr)) {
         delete owner;
         owner = nullptr;
     }
@@ -581,6 +593,8 @@ void CMainFrame::OnClose()
 
 BOOL CMainFrame::DestroyWindow()
 {
+    // The hypertext windows it owns go first, quietly, with the window that answers for them.
+    CHypertextWindows::Shutdown();
     // The recorder or tour window goes first, while the panels it restores are there.
     if (m_pRecorderWnd && m_pRecorderWnd->GetSafeHwnd())
         m_pRecorderWnd->DestroyWindow();

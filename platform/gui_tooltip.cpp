@@ -251,6 +251,8 @@ private:
 QWidget* tipFactory(NXWindowHandle* w, QWidget* parent)
 {
     auto* label = new TipLabel(w, parent);
+    // A tip names objects and files: its text as given, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setMargin(2);
     label->setStyleSheet("QLabel { background: #ffffe1; color: black; border: 1px solid black; }");
     return label;

@@ -565,6 +565,13 @@ QWidget* widgetOf(HWND h)
     return w ? w->widget : nullptr;
 }
 
+// A window title as the toolkit shows it: the text as given. (The toolkit takes "[*]" in a
+// title for the place of its modified mark and drops it; a doubled one shows as itself.)
+QString titleText(const char* text)
+{
+    return NXFromAnsi(text ? text : "", -1).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 } // namespace
 
 // ============================================================================
@@ -795,12 +802,17 @@ QMargins frameMargins(NXWindowHandle* w)
         const QRect f = q->frameGeometry(), g = q->geometry();
         return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     }
-    static std::map<int, QMargins> expected;
-    const int kind = int(q->windowFlags());
+    // (A window that keeps its size gets no resize handle: a frame of its own kind.)
+    static std::map<std::pair<int, bool>, QMargins> expected;
+    const bool fixed = q->minimumSize() == q->maximumSize();
+    const std::pair<int, bool> kind(int(q->windowFlags()), fixed);
     auto it = expected.find(kind);
     if (it == expected.end()) {
         QWidget probe(nullptr, q->windowFlags());
-        probe.resize(100, 100);
+        if (fixed)
+            probe.setFixedSize(100, 100);
+        else
+            probe.resize(100, 100);
         it = expected.emplace(kind, NXRequestFrameExtents(&probe, 250).value_or(QMargins())).first;
     }
     return it->second;
@@ -1132,7 +1144,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETTEXT:
         w->text = lp ? (const char*)lp : "";
         if (w->widget && w->widget->isWindow())
-            w->widget->setWindowTitle(NXFromAnsi(w->text.c_str(), -1));
+            w->widget->setWindowTitle(titleText(w->text.c_str()));
         return TRUE;
     case WM_GETTEXT: {
         if (wp == 0 || !lp)
@@ -1228,11 +1240,13 @@ namespace {
 // minimised with it only when the window manager sees it as transient for the owner, and
 // the toolkit says so only for dialogs and tool windows: a dialog is one, every other
 // owned window (panel columns, the Home window, browsers) a tool window, which also keeps
-// the owner's keys working while it has the focus.
-Qt::WindowFlags topLevelFlags(const NXWindowHandle* w)
+// the owner's keys working while it has the focus. Windows transient for the same owner
+// are siblings to the window manager: the one clicked or activated comes to the front.
+// `owned` false: the window stands alone (none of its owners is shown).
+Qt::WindowFlags topLevelFlags(const NXWindowHandle* w, bool owned = true)
 {
     Qt::WindowFlags flags = Qt::Window;
-    if (w->parent)
+    if (w->parent && owned)
         flags = w->dialog ? Qt::Dialog : Qt::Tool;
     if ((w->style & WS_POPUP) && !(w->style & WS_CAPTION))
         flags |= Qt::FramelessWindowHint;
@@ -1241,6 +1255,91 @@ Qt::WindowFlags topLevelFlags(const NXWindowHandle* w)
     if (w->exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     return flags;
+}
+
+// The window the window manager is told an owned top-level window belongs to: the first
+// shown window up its chain of owners (an owner that is a child window stands for its
+// top-level window); none when no owner is shown.
+NXWindowHandle* shownOwner(NXWindowHandle* w)
+{
+    for (NXWindowHandle* o = w->parent ? topLevelOf(w->parent) : nullptr; o;
+         o = o->parent ? topLevelOf(o->parent) : nullptr)
+        if (o->widget && o->widget->isVisible())
+            return o;
+    return nullptr;
+}
+
+// Ties an owned top-level window that is about to be shown to its owner as the window
+// manager sees it, as things stand now: an owner shown since the window was made (the
+// main window shown after a book was made under it) becomes the window's transient
+// owner, so the window stays above it and among its siblings; a window none of whose
+// owners is shown (the start-up shows over their hidden owner) stands alone, a normal
+// window of the desktop with its own task-bar entry.
+void tieToShownOwner(NXWindowHandle* w)
+{
+    QWidget* q = w->widget;
+    if (!q || !q->isWindow() || (w->style & WS_CHILD) || !w->parent || q->isVisible())
+        return;
+    NXWindowHandle* owner = shownOwner(w);
+    QWidget* want = owner ? owner->widget : nullptr;
+    const Qt::WindowFlags flags = topLevelFlags(w, owner != nullptr);
+    QWidget* now = q->parentWidget() ? q->parentWidget()->window() : nullptr;
+    if (now != want || q->windowType() != (flags & Qt::WindowType_Mask)) {
+        const QRect place = q->geometry();
+        q->setParent(want, flags);
+        q->setGeometry(place);
+    }
+    if (want && q->windowHandle() && want->windowHandle() && q->windowHandle()->transientParent() != want->windowHandle())
+        q->windowHandle()->setTransientParent(want->windowHandle());
+}
+
+// Whether the window manager is told that a top-level window keeps its size: a framed
+// window without a sizing border (WS_THICKFRAME) that is neither maximised nor full
+// screen. (The window manager then gives it no resize handle.)
+bool keepsItsSize(const NXWindowHandle* w)
+{
+    const QWidget* q = w->widget;
+    return q && q->isWindow() && !(w->style & (WS_CHILD | WS_THICKFRAME)) &&
+           !(q->windowFlags() & Qt::FramelessWindowHint) &&
+           !(q->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// The sizes the window manager may give a top-level window: its own size alone when it
+// keeps its size, any size otherwise.
+void applySizeHints(NXWindowHandle* w)
+{
+    QWidget* q = w->widget;
+    if (!q || !q->isWindow())
+        return;
+    if (keepsItsSize(w)) {
+        if (q->minimumSize() != q->size() || q->maximumSize() != q->size())
+            q->setFixedSize(q->size());
+    } else if (q->minimumSize() != QSize(0, 0) || q->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+        q->setMinimumSize(0, 0);
+        q->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+// Gives a top-level window's client area a new size, its size hints with it.
+void resizeTopLevel(NXWindowHandle* w, const QSize& size)
+{
+    if (keepsItsSize(w)) {
+        w->widget->setFixedSize(size);
+    } else {
+        applySizeHints(w);
+        w->widget->resize(size);
+    }
+}
+
+// Lets the window manager size a top-level window it is asked to maximise or make full
+// screen.
+void releaseSizeHints(NXWindowHandle* w)
+{
+    QWidget* q = w->widget;
+    if (q && q->isWindow() && (q->minimumSize() != QSize(0, 0) || q->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))) {
+        q->setMinimumSize(0, 0);
+        q->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 } // namespace
 
@@ -1289,7 +1388,7 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
         widget->setWindowFlags(flags);
     w->widget = widget;
     if (!(cs.style & WS_CHILD))
-        widget->setWindowTitle(NXFromAnsi(w->text.c_str(), -1));
+        widget->setWindowTitle(titleText(w->text.c_str()));
     int x = cs.x == CW_USEDEFAULT ? 0 : cs.x;
     int y = cs.y == CW_USEDEFAULT ? 0 : cs.y;
     int cx = cs.cx == CW_USEDEFAULT ? 800 : std::max(0, cs.cx);
@@ -1302,7 +1401,7 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
             if (frameUnknown(widget))
                 w->wantedFramePos = QPoint(x, y);
         }
-        widget->resize(cx, cy);
+        resizeTopLevel(w, QSize(cx, cy));
     }
     if (cs.style & WS_DISABLED)
         widget->setEnabled(false);
@@ -1332,6 +1431,7 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
     if (!alive())
         return nullptr;
     if (cs.style & WS_VISIBLE) {
+        tieToShownOwner(w);
         widget->show();
         NXCallWindow(h, WM_SHOWWINDOW, TRUE, 0);
     }
@@ -1482,6 +1582,8 @@ BOOL ShowWindow(HWND h, int cmd)
     QWidget* q = w->widget;
     BOOL was = q->isVisible();
     bool top = q->isWindow();
+    if (cmd != SW_HIDE)
+        tieToShownOwner(w);
     switch (cmd) {
     case SW_HIDE:
         q->hide();
@@ -1493,8 +1595,11 @@ BOOL ShowWindow(HWND h, int cmd)
         // manager framed the window is not applied when it frames it: the toolkit may
         // report the window normal for a moment before the window manager answers, and a
         // move then takes the maximised state away again.
-        if (top)
+        // The window manager sizes it: the size hints of a window that keeps its size go.
+        if (top) {
             w->wantedFramePos.reset();
+            releaseSizeHints(w);
+        }
         // A main window whose caption was taken away covers the whole screen maximised:
         // the desktop's full screen.
         if (top && !(w->style & (WS_CAPTION | WS_POPUP)))
@@ -1516,10 +1621,12 @@ BOOL ShowWindow(HWND h, int cmd)
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         w->style |= WS_VISIBLE;
-        if (top)
+        if (top) {
             q->showNormal();
-        else
+            applySizeHints(w);
+        } else {
             q->show();
+        }
         break;
     default:
         w->style |= WS_VISIBLE;
@@ -1557,7 +1664,11 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
     }
     if (!(flags & SWP_NOSIZE)) {
         const QSize extra = frameExtra(w);
-        q->resize(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
+        const QSize size(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
+        if (q->isWindow())
+            resizeTopLevel(w, size);
+        else
+            q->resize(size);
     }
     if (!(flags & SWP_NOZORDER)) {
         if (after == HWND_BOTTOM)
@@ -2037,6 +2148,9 @@ intptr_t SetWindowLongPtr(HWND h, int index, intptr_t value)
         w->style = s;
         if (w->widget) {
             bool wantVisible = (s & WS_VISIBLE) != 0;
+            applySizeHints(w);
+            if (wantVisible && !w->widget->isVisible())
+                tieToShownOwner(w);
             if (wantVisible != w->widget->isVisible())
                 w->widget->setVisible(wantVisible);
             w->widget->setEnabled(!(s & WS_DISABLED));
@@ -2418,7 +2532,9 @@ int MessageBox(HWND h, LPCSTR text, LPCSTR caption, UINT type)
     if (parent)
         parent = parent->window();
     QMessageBox box(parent);
-    box.setWindowTitle(NXFromAnsi(caption, -1));
+    box.setWindowTitle(titleText(caption));
+    // The text as given: a file name or a line of a file is never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(NXFromAnsi(text ? text : "", -1));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -140,6 +140,14 @@ CHypertextWindows* CHypertextWindows::Current() { return g_host && g_host->GetSa
 
 void CHypertextWindows::Shutdown()
 {
+    if (!g_host || !g_host->GetSafeHwnd())
+        return;
+    // The windows (owned by the main frame) go first, without the disconnect reminder;
+    // each reports its closing here.
+    g_host->m_disconnectReminderOff = 1;
+    for (int k = 0; k < kBrowserKinds && g_host; ++k)
+        if (CTWWebBrowser* browser = g_host->m_browsers[k]; browser && browser->IsHWndCreated())
+            browser->Destroy();
     if (g_host && g_host->GetSafeHwnd())
         g_host->DestroyWindow();
 }
@@ -241,7 +249,13 @@ void CHypertextWindows::Open(int kind, const char* urlText)
             const CPoint corner = frame->PlaceInSkyArea(rect.TopLeft(), CPoint(sky.left + rect.left, sky.top));
             rect.OffsetRect(corner - rect.TopLeft());
         }
-        if (!browser->Create(rect, this, ID_BROWSER_WINDOW, LoadText(info.title).c_str(), 1)) {
+        // The main frame owns the window (it stays above the main window only, a sibling of
+        // the other windows the frame owns) and passes its reports on here; without a main
+        // frame this window takes both parts.
+        CWnd* owner = this;
+        if (FrameLink* frame = Frame(); frame && frame->FrameWindow()->GetSafeHwnd())
+            owner = frame->FrameWindow();
+        if (!browser->Create(rect, owner, ID_BROWSER_WINDOW, LoadText(info.title).c_str(), 1)) {
             g_HypertextJoins.messageBox(LoadText(info.failure).c_str());
             delete browser;
             return;

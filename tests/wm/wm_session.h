@@ -219,8 +219,17 @@ public:
         if (!m_conn || xcb_connection_has_error(m_conn))
             return "no connection to the X server " + m_display;
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        m_wm.pid = nxshot::Start({openbox, "--sm-disable"}, {"DISPLAY=" + m_display}, Dir().string(),
-                                 (Dir() / "openbox.log").string());
+        if (m_standIn) {
+            // A window manager of the test's own, in a process of its own.
+            m_wm.pid = ::fork();
+            if (m_wm.pid == 0) {
+                m_standIn(m_display);
+                ::_exit(0);
+            }
+        } else {
+            m_wm.pid = nxshot::Start({openbox, "--sm-disable"}, {"DISPLAY=" + m_display}, Dir().string(),
+                                     (Dir() / "openbox.log").string());
+        }
         if (!WaitFor([&] { return WindowManagerUp(); }, milliseconds(10000)))
             return "openbox did not start: " + nxshot::ReadText(Dir() / "openbox.log");
         std::vector<std::string> argv{NX_PROGRAM};
@@ -280,6 +289,10 @@ public:
     // The window manager stops for `hold` as the main window is about to be shown at the
     // next start.
     void HoldWindowManagerAtMainWindow(milliseconds hold) { m_holdWindowManager = hold; }
+    // At the next start, `windowManager` (given the display's name; it runs until the
+    // session ends) manages the windows in place of openbox: a stand-in that behaves the
+    // way a test needs.
+    void UseWindowManager(std::function<void(const std::string&)> windowManager) { m_standIn = std::move(windowManager); }
 
     std::string Log() const { return nxshot::ReadText(Dir() / "program.log"); }
     bool ProgramEnded() { return m_program.WaitFor(milliseconds(0)); }
@@ -668,6 +681,7 @@ private:
     Child m_server, m_wm, m_program;
     std::string m_display, m_xdotool;
     milliseconds m_holdWindowManager{0};
+    std::function<void(const std::string&)> m_standIn;
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
