@@ -27,17 +27,20 @@ void ViewDocStep(CNX3Doc& doc, ViewStep step)
     }
 }
 
-int16_t ViewDocSetupProjection(CNX3Doc& doc, SkyViewState& s, int clientCx, int clientCy)
+int16_t ViewDocSetupProjection(CNX3Doc& doc, SkyViewState& s, int clientCx, int clientCy, int screenCx, int screenCy)
 {
     doc.SetupProjection(s, clientCx, clientCy);
+    if (screenCx > 0 && screenCy > 0)
+        SetupProjectionState(s, clientCx, clientCy, screenCx, screenCy);
     return int16_t(g_SurfaceBody);
 }
 
-int ViewDocRenderFrame(CNX3Doc& doc, RasterSurface& surface, SkyItemArray& hits, int w, int h)
+int ViewDocRenderFrame(CNX3Doc& doc, RasterSurface& surface, SkyItemArray& hits, int w, int h, int screenCx,
+                       int screenCy)
 {
     SkyViewState& v = doc.m_view;
     T_Sky* sky = GetSkyScene();
-    const int16_t body = ViewDocSetupProjection(doc, v, w, h);
+    const int16_t body = ViewDocSetupProjection(doc, v, w, h, screenCx, screenCy);
     doc.RecomputeState();
     if (!sky || !surface.IsValid())
         return 0;

@@ -1,7 +1,5 @@
 #include "filters/globepicker.h"
 #include "document/nx3doc.h"
-#include "document/recompute.h"
-#include "document/skyscene.h"
 #include "document/viewdoc.h"
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
@@ -19,9 +17,7 @@ double GlobeScreenDiagonal() { return std::hypot(double(kGlobeScreenWidth), doub
 
 int16_t SetupGlobeProjection(CNX3Doc& doc, SkyViewState& view, int w, int h)
 {
-    const int16_t body = ViewDocSetupProjection(doc, view, w, h);
-    SetupProjectionState(view, w, h, kGlobeScreenWidth, kGlobeScreenHeight);
-    return body;
+    return ViewDocSetupProjection(doc, view, w, h, kGlobeScreenWidth, kGlobeScreenHeight);
 }
 
 BEGIN_MESSAGE_MAP(CLocationGlobeView, CView)
@@ -88,20 +84,9 @@ void CLocationGlobeView::Render()
     CWaitCursor wait;
     ViewStateScope scope(&doc->m_view);
     doc->SetPositionValue(m_longitude, m_latitude, m_distance, 1);
-    // As the views draw a document (ViewDocRenderFrame), on the globe's own screen.
-    SkyViewState& v = doc->m_view;
-    const int16_t body = SetupGlobeProjection(*doc, v, m_width, m_height);
-    doc->RecomputeState();
+    // As the views draw a document, on the globe's own screen.
+    ViewDocRenderFrame(*doc, m_surface, m_hits, m_width, m_height, kGlobeScreenWidth, kGlobeScreenHeight);
     ++m_renders;
-    T_Sky* sky = GetSkyScene();
-    if (!sky || !m_surface.IsValid())
-        return;
-    if (!doc->m_pSky)
-        doc->m_pSky = sky;
-    sky->SetSurfaceBody(body);
-    sky->BindSettings(&doc->GetDisplaySettings());
-    sky->SetHitList(&m_hits);
-    sky->DrawFrame(&m_surface, &v, &doc->GetDisplaySettings());
 }
 
 void CLocationGlobeView::DrawCrossHair(CDC* dc)

@@ -74,13 +74,14 @@ void CMapPanel::SetUpDocument(CNX3Doc& doc, CNX3Doc& active, const CRect& r, boo
     doc.SetPositionOwner(OBJ_BODY, kEarth, 1);
     doc.SetCenterOn(OBJ_BODY, kEarth);
     doc.SetDirectionType(DirectionType::Locked);
-    // The globe is reckoned on a screen of its own (see kGlobeScreenWidth); the navigation
-    // view draws on the real one.
-    const double screen = globe ? GlobeScreenDiagonal()
-                                : std::hypot(double(::GetSystemMetrics(SM_CXSCREEN)), double(::GetSystemMetrics(SM_CYSCREEN)));
+    // The globe and the navigation view are each reckoned on a screen of their own (see
+    // kGlobeScreenWidth and NX3NavView::kScreenWidth), so that they show the same picture
+    // on every screen.
     const double diagonal = std::hypot(double(r.Width()), double(r.Height()));
-    if (screen > 0 && diagonal > 0)
-        doc.SetZoomValue((globe ? 2 : 3) * diagonal / screen);
+    const double zoom = globe ? (diagonal > 0 ? 2 * diagonal / GlobeScreenDiagonal() : 0)
+                              : NX3NavView::PrivateZoom(r.Width(), r.Height());
+    if (zoom > 0)
+        doc.SetZoomValue(zoom);
     int32_t jd = 0;
     double fraction = 0;
     active.GetTimeValue(jd, fraction);

@@ -226,6 +226,12 @@ void NX3NavView::SetUpPicker()
         m_discRadius = screenRadius;
 }
 
+double NX3NavView::PrivateZoom(int width, int height)
+{
+    const double diagonal = std::hypot(double(width), double(height));
+    return width > 0 && height > 0 ? 3 * diagonal / std::hypot(double(kScreenWidth), double(kScreenHeight)) : 0;
+}
+
 void NX3NavView::Render()
 {
     if (!m_pPrivate || !m_pWatched)
@@ -236,8 +242,8 @@ void NX3NavView::Render()
     m_pPrivate->SetTimeValue(jd, fraction, 1);
     m_pPrivate->SetPositionValue(m_viewLon, m_viewLat, m_viewDistance, 1);
     const int w = m_width > 0 ? m_width : 200, h = m_height > 0 ? m_height : 200;
-    // The scene the main view draws with.
-    ViewDocRenderFrame(*m_pPrivate, m_surface, m_hitList, w, h);
+    // The scene the main view draws with, on the globe's own screen.
+    ViewDocRenderFrame(*m_pPrivate, m_surface, m_hitList, w, h, kScreenWidth, kScreenHeight);
     ++m_renders;
     SetUpPicker();
     int16_t x = 0, y = 0;

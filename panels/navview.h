@@ -58,6 +58,17 @@ public:
 
     static constexpr double kMaxViewLat = 1.0471975511965967;   // 60 degrees
 
+    // The globe is reckoned on a screen of this size whatever the real one is: the private
+    // document's zoom (PrivateZoom) and the projection the globe is drawn and its mark placed
+    // and dragged with. Every screen then shows the picture a 1024 x 768 one does, and the
+    // field of view stays below the right angle the mark's projection needs (twice the field
+    // of view must be under half a turn): reckoned on a 1920 x 1080 screen a 200-pixel
+    // view's field would be about 96 degrees, and no mark would be drawn.
+    static constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+    // The private document's zoom for a view of width x height pixels: three times its
+    // diagonal over that screen's; 0 for an empty view.
+    static double PrivateZoom(int width, int height);
+
 protected:
     // The panel window's control: it goes with its window, and its private document with it.
     void PostNcDestroy() override { delete this; }

@@ -320,10 +320,9 @@ void NXObserverUI::BuildControls()
                               1);
         CRect client;
         nav->GetClientRect(&client);
-        const double screen = std::hypot(double(::GetSystemMetrics(SM_CXSCREEN)), double(::GetSystemMetrics(SM_CYSCREEN)));
-        const double diagonal = std::hypot(double(client.Width()), double(client.Height()));
-        if (screen > 0 && diagonal > 0)
-            priv->SetZoomValue(3 * diagonal / screen);
+        // Reckoned on the view's own screen, whatever the real one is.
+        if (const double zoom = NX3NavView::PrivateZoom(client.Width(), client.Height()); zoom > 0)
+            priv->SetZoomValue(zoom);
         if (type == PositionType::Heliocentric) {
             priv->SetPositionOwner(OBJ_BODY, 10, 1);
             priv->SetCenterOn(OBJ_BODY, 10);

@@ -1,0 +1,206 @@
+// The Observer panel's navigation view on a 1920 x 1080 screen: the globe shows the
+// observer's mark, a real drag of the mark (button held, the pointer moved, let go) draws it
+// red while it moves and, once let go, moves the observer west of where it stood, read back
+// from the settings the program saves (Ctrl+S).
+#include "wm_session.h"
+
+#include "document/settingsfile.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+using namespace nxwm;
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180;
+
+// The Location panel's Observer button in the column's client area: the fourth panel (after
+// the combined header, Time and Control Time), 98 + 8 pixels across and 18 + 8 down.
+constexpr int kObserverX = 3 + 98 + 8, kObserverY = 3 + 85 + 64 + 64 + 18 + 8;
+// The navigation view in the Observer frame's client area.
+constexpr Rect kNav{10, 30, 200, 200};
+
+struct Place {
+    double lon = 0, lat = 0;   // degrees; the longitude in (-180, 180]
+    bool read = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const Place& p) { return out << p.lon << ", " << p.lat; }
+
+Place ReadPlace(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    DisplaySettings display{};
+    SettingsFileBody body{};
+    Place p;
+    if (DecodeSettingsFile(bytes.data(), bytes.size(), display, body) != SettingsReadResult::Ok)
+        return p;
+    p.lon = std::remainder(body.m_positionValue[0], 2 * M_PI) / kDeg;
+    p.lat = body.m_positionValue[1] / kDeg;
+    p.read = true;
+    return p;
+}
+
+// The pixels of one colour in the middle of the view, away from the labels in its corners:
+// how many and their centre (view coordinates).
+struct Spot {
+    int count = 0;
+    int x = 0, y = 0;
+};
+
+Spot Find(const Picture& p, uint32_t colour)
+{
+    Spot s;
+    long sx = 0, sy = 0;
+    for (int y = 40; y < std::min(p.height, 165); ++y)
+        for (int x = 25; x < std::min(p.width, 175); ++x)
+            if (p.pixels[size_t(y) * p.width + x] == colour) {
+                ++s.count;
+                sx += x;
+                sy += y;
+            }
+    if (s.count > 0) {
+        s.x = int(sx / s.count);
+        s.y = int(sy / s.count);
+    }
+    return s;
+}
+
+// Pixels of the view that are neither black nor the mark's and labels' yellow: the globe.
+int GlobePixels(const Picture& p)
+{
+    int n = 0;
+    for (uint32_t v : p.pixels)
+        n += v != 0 && v != 0xFFFF00u;
+    return n;
+}
+
+class NavDrag {
+public:
+    explicit NavDrag(Session& s) : m_s(s) {}
+
+    std::string Start()
+    {
+        std::string why = m_s.Start();
+        if (!why.empty())
+            return why;
+        const std::optional<Window> main = m_s.Main();
+        if (!main)
+            return "no main window";
+        m_main = *main;
+        m_xdotool = nxshot::FindOnPath("xdotool");
+        return {};
+    }
+    // The observer's place now, from the settings Ctrl+S saves.
+    Place Saved()
+    {
+        const fs::path file = m_s.Dir() / "config" / "nimbolux" / "Default.NX3";
+        std::error_code ec;
+        fs::remove(file, ec);
+        m_s.Click(m_main.client.x + 20, m_main.client.Bottom() - 8);
+        m_s.Settle();
+        m_s.Key("ctrl+s");
+        if (!m_s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) == kSettingsFileSize; },
+                         milliseconds(5000)))
+            return {};
+        return ReadPlace(file);
+    }
+    // Opens the Observer panel from the Location panel; the navigation view on the screen
+    // once its globe is drawn (w 0 when the panel did not open or drew no globe).
+    Rect Open()
+    {
+        const std::optional<Window> column = m_s.Column();
+        if (!column)
+            return {};
+        m_s.Click(column->client.x + kObserverX, column->client.y + kObserverY);
+        const std::optional<Window> frame = m_s.WaitForWindow("Observer");
+        if (!frame)
+            return {};
+        m_s.Settle();
+        const Rect nav{frame->client.x + kNav.x, frame->client.y + kNav.y, kNav.w, kNav.h};
+        if (!m_s.WaitFor([&] { return GlobePixels(m_s.Capture(nav)) > 5000; }, milliseconds(10000)))
+            return {};
+        return nav;
+    }
+    // The left button pressed and let go where the pointer is, as the X server's own input.
+    void Press() { Xdo({"mousedown", "1"}); }
+    void Release() { Xdo({"mouseup", "1"}); }
+
+private:
+    void Xdo(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), m_xdotool);
+        Child c;
+        c.pid = nxshot::Start(args, {"DISPLAY=" + m_s.DisplayName()}, "", (m_s.Dir() / "xdotool-drag.log").string());
+        c.WaitFor(milliseconds(10000));
+    }
+
+    Session& m_s;
+    Window m_main;
+    std::string m_xdotool;
+};
+
+}  // namespace
+
+TEST(WindowManager, TheNavigationViewShowsTheObserversMarkAndADragMovesTheObserver)
+{
+    Session s("nx-wm-navview-");
+    NavDrag n(s);
+    ASSERT_EQ(n.Start(), "");
+    ASSERT_EQ(s.ScreenWidth(), 1920);
+    ASSERT_EQ(s.ScreenHeight(), 1080);
+    const Place start = n.Saved();
+    ASSERT_TRUE(start.read) << "no settings saved";
+
+    const Rect nav = n.Open();
+    ASSERT_GT(nav.w, 0) << "the Observer panel did not open or drew no globe";
+    const Picture shown = s.CaptureSteady(nav);
+    s.Keep(shown, "navview-shown");
+    // The view looks down on the observer's place: the mark (a knob on a stick seen from
+    // straight above) stands yellow in the middle of the globe.
+    const Spot mark = Find(shown, 0xFFFF00u);
+    ASSERT_GT(mark.count, 100) << "no observer mark on the globe";
+    EXPECT_NEAR(mark.x, nav.w / 2, 12);
+    EXPECT_NEAR(mark.y, nav.h / 2, 12);
+
+    // Grabbed and moved 30 pixels west the mark is drawn red under the pointer...
+    const int x0 = nav.x + mark.x, y0 = nav.y + mark.y;
+    s.MoveMouse(x0, y0);
+    n.Press();
+    for (int dx = 5; dx <= 30; dx += 5)
+        s.MoveMouse(x0 - dx, y0);
+    Picture dragged;
+    const bool red = s.WaitFor(
+        [&] {
+            dragged = s.Capture(nav);
+            return Find(dragged, 0xFF0000u).count > 100;
+        },
+        milliseconds(5000));
+    s.Keep(dragged, "navview-dragged");
+    const Spot held = Find(dragged, 0xFF0000u);
+    n.Release();
+    EXPECT_TRUE(red) << "the mark was not grabbed";
+    EXPECT_LT(held.x, mark.x - 10) << "the mark did not follow the pointer";
+
+    // ...and let go it stays there, yellow again, and the observer stands west of where it
+    // stood, on about the same parallel.
+    Picture released;
+    s.WaitFor(
+        [&] {
+            released = s.Capture(nav);
+            return Find(released, 0xFF0000u).count == 0 && Find(released, 0xFFFF00u).count > 100;
+        },
+        milliseconds(5000));
+    s.Keep(released, "navview-released");
+    const Spot after = Find(released, 0xFFFF00u);
+    EXPECT_GT(after.count, 100) << "no mark after the drag";
+    EXPECT_LT(after.x, mark.x - 10);
+    const Place moved = n.Saved();
+    ASSERT_TRUE(moved.read);
+    EXPECT_LT(moved.lon, start.lon - 5) << "moved to " << moved << " from " << start;
+    EXPECT_GT(moved.lon, start.lon - 60) << "moved to " << moved << " from " << start;
+    EXPECT_NEAR(moved.lat, start.lat, 10) << "moved to " << moved << " from " << start;
+}
