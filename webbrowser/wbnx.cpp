@@ -7,8 +7,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -92,9 +95,206 @@ bool IsWebAddress(const std::string& url)
 
 QString Escaped(const std::string& text) { return NXFromAnsi(text.c_str(), int(text.size())).toHtmlEscaped(); }
 
+// The character that gives a long run of a page a place to break a line.
+constexpr char16_t kZeroWidthSpace = 0x200B;
+// The longest tool tip a page's TITLE gives.
+constexpr qsizetype kLongestTip = 1000;
+
+// The tool tip shows a text that looks like markup as markup: the tips that a page's TITLE
+// attributes give are made to show as they are written, and cut when very long.
+void TipsAsWritten(QTextDocument* document)
+{
+    struct Tip {
+        int from, to;
+        QString text;
+    };
+    std::vector<Tip> tips;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QString tip = f.charFormat().toolTip();
+            if (tip.isEmpty())
+                continue;
+            const bool longTip = tip.size() > kLongestTip;
+            if (longTip) {
+                tip.truncate(tip[kLongestTip - 1].isHighSurrogate() ? kLongestTip - 1 : kLongestTip);
+                tip += QChar(0x2026);
+            }
+            if (Qt::mightBeRichText(tip))
+                tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
+            else if (!longTip)
+                continue;
+            tips.push_back({f.position(), f.position() + f.length(), tip});
+        }
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const Tip& t : tips) {
+        cursor.setPosition(t.from);
+        cursor.setPosition(t.to, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setToolTip(t.text);
+        cursor.mergeCharFormat(format);
+    }
+    cursor.endEditBlock();
+}
+
 }  // namespace
 
 void WBSetPathFilter(bool (*allowed)(const char*)) { g_pathFilter = allowed; }
+
+WBPathFilter WBGetPathFilter() { return g_pathFilter; }
+
+namespace {
+
+// The COLSPAN a cell's tag gives (searched in its text after the name), 1 when none.
+size_t ColumnSpan(const std::string& html, size_t from, size_t to)
+{
+    static const char kName[] = "colspan";
+    for (size_t at = from; at + 7 <= to; ++at) {
+        size_t k = 0;
+        while (k < 7 && std::tolower((unsigned char)html[at + k]) == kName[k])
+            ++k;
+        if (k < 7)
+            continue;
+        size_t p = at + 7;
+        while (p < to && std::isspace((unsigned char)html[p]))
+            ++p;
+        if (p >= to || html[p] != '=')
+            continue;
+        ++p;
+        while (p < to && (std::isspace((unsigned char)html[p]) || html[p] == '"' || html[p] == '\''))
+            ++p;
+        size_t span = 0;
+        for (; p < to && std::isdigit((unsigned char)html[p]) && span < 1000000; ++p)
+            span = span * 10 + size_t(html[p] - '0');
+        return std::max<size_t>(span, 1);
+    }
+    return 1;
+}
+
+}  // namespace
+
+size_t WBLaidOutLength(const std::string& html)
+{
+    // Tags and comments are read as the toolkit reads them: every '<' opens a tag, which
+    // ends at the next '>', and a comment ends at "-->". A table lays out what it holds
+    // twice, so that what lies in k tables, one in another, counts 2^k times; and it is a
+    // grid of as many cells as its rows times its widest row's columns, every one laid out.
+    const size_t n = html.size();
+    size_t text = 0, elements = 0, pictures = 0, items = 0, cells = 0;
+    struct Table {
+        size_t rows = 0, columns = 0, inRow = 0;
+    };
+    std::vector<Table> tables;
+    auto weight = [&tables] { return size_t(1) << std::min<size_t>(tables.size(), 20); };
+    for (size_t i = 0; i < n;) {
+        if (html[i] != '<') {
+            text += weight();
+            if (text > kWBMaxLaidOutText)
+                return i;
+            ++i;
+            continue;
+        }
+        if (html.compare(i, 4, "<!--") == 0) {
+            const size_t end = html.find("-->", i + 4);
+            if (end == std::string::npos)
+                return n;
+            i = end + 3;
+            continue;
+        }
+        size_t at = i + 1;
+        while (at < n && std::isspace((unsigned char)html[at]))
+            ++at;
+        const bool closing = at < n && html[at] == '/';
+        if (closing)
+            ++at;
+        size_t end = at;
+        while (end < n && !std::isspace((unsigned char)html[end]) && !std::strchr("<>/=!", html[end]))
+            ++end;
+        std::string name = html.substr(at, std::min<size_t>(end - at, 6));
+        for (char& c : name)
+            c = char(std::tolower((unsigned char)c));
+        const size_t close = html.find('>', end);
+        if (closing) {
+            if (name == "table" && !tables.empty())
+                tables.pop_back();
+        } else if (at < n && html[at] != '!') {
+            // Every other tag but a declaration makes an element, even one without a name.
+            if (name == "table")
+                tables.emplace_back();
+            elements += weight();
+            if (name == "img")
+                pictures += weight();
+            else if (name == "li")
+                items += weight();
+            if (!tables.empty() && (name == "tr" || name == "td" || name == "th")) {
+                Table& t = tables.back();
+                const size_t before = t.rows * t.columns;
+                if (name == "tr" || t.rows == 0) {
+                    ++t.rows;
+                    t.inRow = 0;
+                }
+                if (name != "tr")
+                    t.inRow += ColumnSpan(html, end, close == std::string::npos ? n : close);
+                t.columns = std::max(t.columns, t.inRow);
+                cells += (t.rows * t.columns - before) * weight();
+            }
+            if (elements > size_t(kWBMaxLaidOutElements) || pictures > size_t(kWBMaxLaidOutPictures) ||
+                items > size_t(kWBMaxLaidOutListItems) || cells > size_t(kWBMaxLaidOutCells))
+                return i;
+        }
+        if (close == std::string::npos)
+            return n;
+        i = close + 1;
+    }
+    return n;
+}
+
+int WBBreakLongRuns(QTextDocument* document, int longest)
+{
+    if (!document || longest < 1)
+        return 0;
+    // A break goes where a character ends, and not before a space (the line may break after
+    // it); past this many characters more it goes anywhere but inside a surrogate pair, so
+    // that a letter with endless accents is broken too.
+    constexpr int kLongestCharacter = 32;
+    int added = 0;
+    std::vector<int> breaks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= longest || block.blockFormat().nonBreakableLines())
+            continue;
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        breaks.clear();
+        qsizetype last = 0;
+        auto boundary = [](QTextBoundaryFinder& finder, qsizetype at) {
+            finder.setPosition(at);
+            return finder.isAtBoundary();
+        };
+        for (qsizetype at = 1; at < text.size(); ++at) {
+            if (boundary(lines, at)) {
+                last = at;
+            } else if (at - last >= longest &&
+                       ((boundary(characters, at) && text[at] != u' ') ||
+                        (at - last >= longest + kLongestCharacter && !text[at].isLowSurrogate()))) {
+                breaks.push_back(int(at));
+                last = at;
+            }
+        }
+        // From the end, so that the places found stay where they are; in one edit, which
+        // keeps the cursor from laying out the paragraph at every step.
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+            cursor.setPosition(block.position() + *it);
+            cursor.insertText(QString(QChar(kZeroWidthSpace)));
+        }
+        cursor.endEditBlock();
+        added += int(breaks.size());
+    }
+    return added;
+}
 
 std::string WBFileOfURL(const char* url)
 {
@@ -209,6 +409,26 @@ public:
     CTWWebBrowser* m_owner = nullptr;
     std::string m_baseFolder;   // ends in '/'
     std::vector<std::string> m_pictures;   // read for the page shown
+
+    // The page is read into a document of its own, which nothing lays out yet, so that its
+    // long runs get their breaks and its tips their plain text before it is laid out; it
+    // then takes the place of the page shown.
+    void ShowPage(const QString& html, const QString& style)
+    {
+        auto* page = new QTextDocument(this);
+        page->setUndoRedoEnabled(false);
+        page->setDefaultFont(document()->defaultFont());
+        page->setDefaultStyleSheet(style);
+        page->setHtml(html);
+        WBBreakLongRuns(page);
+        TipsAsWritten(page);
+        // The toolkit deletes the first page's document itself; those made here go later,
+        // as a click on a link of the page may still be handled inside its document.
+        QTextDocument* shown = document()->parent() == this ? document() : nullptr;
+        setDocument(page);
+        if (shown)
+            shown->deleteLater();
+    }
 
     // Every resource a page asks for comes from here: only pictures in the data folders are
     // read. Anything else gets a value that is not null (an empty text, a blank picture), so
@@ -633,7 +853,10 @@ COLORREF CTWWebBrowser::GetBackgroundColour() const
 std::string CTWWebBrowser::GetPageText() const
 {
     NXHtmlBrowser* view = ViewOf(m_view);
-    return view ? NXToAnsi(view->toPlainText()) : std::string();
+    if (!view)
+        return std::string();
+    // The page's text as written, without the breaks given to its long runs.
+    return NXToAnsi(view->toPlainText().remove(QChar(kZeroWidthSpace)));
 }
 
 BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
@@ -675,7 +898,10 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
             html = "<html><head><title>Page not shown</title></head><body><h3>Page not shown</h3><p>" +
                    Escaped(file) + "</p><p>The page is nested too deeply to be shown.</p></body></html>";
         } else if (read) {
-            html = NXFromAnsi(bytes.constData(), int(bytes.size()));
+            const size_t laidOut = WBLaidOutLength(std::string(bytes.constData(), size_t(bytes.size())));
+            html = NXFromAnsi(bytes.constData(), int(laidOut));
+            if (laidOut < size_t(bytes.size()))
+                html += "<hr><p><i>The rest of this page is not shown: it is too long.</i></p>";
             m_currentFile = file;
             const size_t hash = url.find('#');
             shownURL = "file://" + file + (hash != std::string::npos ? url.substr(hash) : std::string());
@@ -711,8 +937,7 @@ BOOL CTWWebBrowser::NavigateTo(const std::string& urlText, int historyIndex)
     }
     view->m_baseFolder = base;
     view->m_pictures.clear();
-    view->document()->setDefaultStyleSheet(BodyStyle(html));
-    view->setHtml(html);
+    view->ShowPage(html, BodyStyle(html));
     // Laid out now, so that its pictures are read while the page is the one shown.
     view->document()->setTextWidth(view->viewport()->width());
     view->document()->size();

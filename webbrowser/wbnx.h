@@ -14,7 +14,9 @@
 // What it leaves out: it never goes on the network. Web addresses show a notice page
 // instead; local files are shown only when the path filter (WBSetPathFilter) allows
 // them. Pages are read as Windows-1252 text and drawn by the toolkit's rich-text engine,
-// which knows a subset of HTML (no scripts, frames or forms). No printing.
+// which knows a subset of HTML (no scripts, frames or forms); a page is laid out only up
+// to limits that keep its layout short, and a TITLE's tool tip shows its text as written.
+// No printing.
 #pragma once
 #include "platform/afx.h"
 #include <cstdint>
@@ -181,6 +183,8 @@ private:
 // Which local files a window may show or take pictures from: the program gives the
 // library its data folders. Without a filter every readable file is allowed.
 void WBSetPathFilter(bool (*allowed)(const char* path));
+using WBPathFilter = bool (*)(const char* path);
+WBPathFilter WBGetPathFilter();
 // A file URL or plain path turned into a path: "file://" and "file:" taken off, %xx
 // escapes decoded, an anchor or query cut. Empty for other schemes.
 std::string WBFileOfURL(const char* url);
@@ -191,3 +195,31 @@ constexpr long kWBMaxFileBytes = 8L << 20;
 constexpr int kWBMaxNesting = 64;
 // The deepest nesting of those elements in the page's text (unclosed ones count as open).
 int WBPageNesting(const std::string& html);
+
+// How much of a page is laid out. The toolkit's reading and layout of a page take time
+// growing faster than the page on long pages, on long lists, on rows of pictures, on wide
+// tables (a table is a grid of as many cells as its rows times its widest row's columns)
+// and on tables in tables, so that a page is laid out only up to the first of these limits
+// (elements, pictures and list items counted by their opening tags, text by its characters
+// outside tags; whatever lies in k tables, one in another, counts 2^k times); a line at its
+// end says that the rest is not shown.
+constexpr size_t kWBMaxLaidOutText = 512 * 1024;
+constexpr int kWBMaxLaidOutElements = 4096;
+constexpr int kWBMaxLaidOutPictures = 1024;
+constexpr int kWBMaxLaidOutListItems = 2048;
+constexpr int kWBMaxLaidOutCells = 2048;
+// The length of the start of the page that is laid out: the whole page when it is within
+// the limits, else up to the tag (or the character of text) that passes one of them.
+size_t WBLaidOutLength(const std::string& html);
+
+// Longest run of characters without a place to break a line that a page keeps when it is
+// shown: the toolkit's line layout takes time growing with the square of a word's length
+// (a word of 300,000 letters takes most of a minute).
+constexpr int kWBMaxUnbrokenRun = 200;
+class QTextDocument;
+// Gives every run of more than `longest` characters of the document's wrapped paragraphs
+// with no place to break a line (as the toolkit finds them) a zero-width space after each
+// `longest` characters, never inside a character (a surrogate pair, a letter and its
+// accents). Links, pictures and formats keep their places; paragraphs that are not
+// wrapped are left alone. The number of breaks added.
+int WBBreakLongRuns(QTextDocument* document, int longest = kWBMaxUnbrokenRun);
