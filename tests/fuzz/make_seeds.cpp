@@ -492,6 +492,37 @@ void FilterListSeeds()
          nxfuzz::JoinFiles({cut(asteroids), cut(comets), cut(craft), cut(phases), cut(user[0]), cut(user[1]), cut(user[2])}));
 }
 
+// The hypertext pages the build wrote, each alone, and a page of every kind of link with its
+// page list and a second page; the About box's area texts.
+void HypertextSeeds()
+{
+    const std::string media = std::string(NX_BUILD_DIR) + "/MEDIA/";
+    for (const char* page : {"ASTDICT/START.HTM", "ASTDICT/A/ABSOLUTE_MAGNITUDE.HTM", "PHOTOGAL/START.htm",
+                             "PHOTOGAL/PLANETS/SATURN.HTM", "RECORD_BREAKERS/CONTENT.HTM",
+                             "HELP_MANUAL/BASICS/SKY_VIEW.HTM", "GUIDED_TOURS/THE_ESSENTIALS.HTM"}) {
+        const std::vector<uint8_t> bytes = ReadAll(media + page);
+        if (bytes.empty())
+            continue;
+        std::string name = page;
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        Seed("fuzz_hypertext_page", name.c_str(), nxfuzz::JoinFiles({bytes, {}, {}}));
+    }
+    const std::string links =
+        "<html><head><title>Links</title></head><body><p><a href=\"script:MEDIA:PAGES:LIST.TXT\">all</a> "
+        "<a href=\"popup:0:Moon\">Moon</a> <a href=\"gtour:MEDIA:Tours:Solar.gtr;The solar system;0;1;\">tour</a> "
+        "<a href=\"load:MEDIA:Tours:Solar.nx3\">load</a> <a href=\"center:x\">c</a> "
+        "<a href=\"P2.HTM#x\" title=\"&lt;b&gt;tip\">next</a> <img src=\"P2.HTM\"></p></body></html>";
+    const std::string list = "MEDIA\\PAGES\\\nPAGE.HTM\nP2.HTM\n";
+    Seed("fuzz_hypertext_page", "links_and_script",
+         nxfuzz::JoinFiles({std::vector<uint8_t>(links.begin(), links.end()), std::vector<uint8_t>(list.begin(), list.end()),
+                            ReadAll(media + "PHOTOGAL/PLANETS/SATURN.HTM")}));
+    const std::vector<uint8_t> about = ReadAll(media + "About/About.txt");
+    if (!about.empty())
+        Seed("fuzz_about_text", "About.txt", about);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -513,5 +544,6 @@ int main(int argc, char** argv)
     UserCatalogueSeeds();
     SkyDiarySeeds();
     FilterListSeeds();
+    HypertextSeeds();
     return 0;
 }
