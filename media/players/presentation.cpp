@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -145,6 +146,9 @@ BOOL CPresentationDialog::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    // Until the show is made, a close (Escape, the window manager's, while a message box
+    // is up) is noted rather than destroying the object.
+    m_initialising = 1;
     SetWindowRect(m_windowX, m_windowY, m_windowW, m_windowH);
     SetWindowText(m_title);
     ShowWindow(SW_SHOW);
@@ -166,14 +170,34 @@ BOOL CPresentationDialog::OnInitDialog()
         LoadButtonScript();
     if (m_hasProgress)
         CreateProgressControls();
-    LoadMainScript();
+    if (!LoadMainScript()) {
+        // Nothing to play: the show ends after its message instead of waiting for a click
+        // or a key the user cannot guess.
+        EndAtOnce();
+        m_initialising = 0;
+        return TRUE;
+    }
     if (m_hasButtonScript)
         GoToEntry(1);
     else
         PlayRow(0);
+    if (!m_hasButtonScript && m_finished && (m_flags & kShowCloseAtEnd)) {
+        // The script ends before its first item: the show is over before it began.
+        EndAtOnce();
+        m_initialising = 0;
+        return TRUE;
+    }
     if (m_autoPlay)
         PlayItem();
+    m_initialising = 0;
     return TRUE;
+}
+
+void CPresentationDialog::EndAtOnce()
+{
+    m_finished = 1;
+    StopItem();
+    Close(IDCANCEL);
 }
 
 bool CPresentationDialog::LoadMainScript()
@@ -365,7 +389,7 @@ void CPresentationDialog::PlayRow(int row)
         if (!m_hasButtonScript) {
             m_finished = 1;
         } else if (m_nextEntry != 0) {
-            GoToEntry(m_nextEntry);
+            ContinueWithEntry(m_nextEntry);
         } else {
             m_finished = 1;
             SetProgressCell(0);
@@ -390,6 +414,30 @@ void CPresentationDialog::PlayRow(int row)
         m_progressBar->UpdateWindow();
     }
     m_finished = 0;
+}
+
+void CPresentationDialog::ContinueWithEntry(int n)
+{
+    if (m_chaining) {
+        m_pendingEntry = n;   // the loop below goes on with it
+        return;
+    }
+    // Entries that end before an item hand on to their next entry one after the other here,
+    // not each inside the last; an entry met a second time on the way shows that they only
+    // lead to each other, and the show is finished.
+    m_chaining = 1;
+    std::set<int> passed;
+    while (n != 0 && passed.insert(n).second) {
+        m_pendingEntry = 0;
+        GoToEntry(n);
+        n = m_pendingEntry;
+    }
+    m_chaining = 0;
+    if (n != 0) {
+        m_pendingEntry = 0;
+        m_finished = 1;
+        SetProgressCell(0);
+    }
 }
 
 void CPresentationDialog::GoToEntry(int n)
@@ -575,6 +623,11 @@ void CPresentationDialog::Close(int result) { EndDialog(result); }
 
 void CPresentationDialog::OnDestroy()
 {
+    // A modal show whose window goes without being ended (its owner went, and took it
+    // along) ends its modal run here, as Escape would: otherwise the run would wait on
+    // with no window left.
+    if (m_bInModal)
+        EndDialog(IDCANCEL);
     // The views go with the window (each deletes itself); the items go first.
     StopItem();
     m_pPlayView = nullptr;
@@ -654,7 +707,15 @@ void CStartScreenDialog::OnOptionClicked(UINT id)
     }
     // Ctrl and a click: the option's help page (the fourth field of its tooltip row).
     PauseItem();
-    NXRegularInput in(std::string(Resolve("MEDIA:Tooltips.txt")));
+    // The same bytes of the file the application's tooltip table reads: its first
+    // TextTable::kMaxBytes.
+    std::string text;
+    if (std::FILE* f = NXOpenRegularStream(std::string(Resolve("MEDIA:Tooltips.txt")), "rb")) {
+        text.resize(TextTable::kMaxBytes);
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const size_t s = line.find_first_not_of(" \t\r\n");
@@ -684,10 +745,18 @@ void CStartScreenDialog::OnOptionClicked(UINT id)
 
 void CLectureDialog::OnCancel()
 {
-    DestroyWindow();
+    Close(IDCANCEL);   // whatever the flags
 }
 
-void CLectureDialog::Close(int) { DestroyWindow(); }
+void CLectureDialog::Close(int)
+{
+    // While its window is being made the lecture cannot destroy itself (Create would then
+    // answer for an object already deleted): it is marked, and its maker destroys it.
+    if (m_initialising)
+        m_endedWhileMade = 1;
+    else
+        DestroyWindow();
+}
 
 void CLectureDialog::PostNcDestroy()
 {
@@ -738,6 +807,10 @@ CWnd* CreateLecturePlayer(FrameLink* frame, const char* script, const char* butt
     lecture->SetFlags(kShowEscapeCloses);
     if (!lecture->Create(IDD_PRESENTATION, FrameWindowOf(frame))) {
         delete lecture;
+        return nullptr;
+    }
+    if (lecture->EndedWhileMade()) {
+        lecture->DestroyWindow();   // the lecture deletes itself
         return nullptr;
     }
     return lecture;

@@ -85,6 +85,9 @@ protected:
     void OnCancel() override;
     // Ends the show's window with the result (modal: the dialog's end).
     virtual void Close(int result);
+    // Ends a show that has nothing to play as it opens: its script could not be read, or a
+    // show that closes at its end has no item to begin with.
+    void EndAtOnce();
 
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnDestroy();
@@ -104,6 +107,8 @@ protected:
     bool CreateProgressControls();
     bool LoadMainScript();
     bool IsEntryRow(int row) const;
+    // At the end of an entry that has a next entry n: goes on with it.
+    void ContinueWithEntry(int n);
     void SetProgressCell(int cell);
     void OnProgressBar(int value);
     void AddToolTip(CWnd* control);
@@ -136,6 +141,9 @@ protected:
     int m_currentRow = 0;
     int m_playing = 0, m_finished = 0, m_paused = 0, m_seeking = 0;
     int m_currentEntry = 0;
+    int m_initialising = 0;   // inside OnInitDialog
+    int m_chaining = 0;       // inside ContinueWithEntry
+    int m_pendingEntry = 0;   // the next entry an entry ended in the chain asks for
     std::map<int, CTWStripView*> m_options;   // option views by number
     HWND m_toolTip = nullptr;
 };
@@ -164,15 +172,21 @@ class CLectureDialog : public CPresentationDialog {
 public:
     CLectureDialog(UINT templateId, CWnd* parent, const CString& scriptPath)
         : CPresentationDialog(templateId, parent, scriptPath) {}
+    // The lecture ended while its window was being made (its script could not be read):
+    // whoever made it destroys it then.
+    bool EndedWhileMade() const { return m_endedWhileMade != 0; }
 
 protected:
     void OnCancel() override;
     void Close(int result) override;
     void PostNcDestroy() override;
+
+    int m_endedWhileMade = 0;
 };
 
 // Entry points. The logo (modal, closes by itself at its end), the start screen (modal;
-// IDOK or IDCANCEL) and a lecture (modeless; the window, or null).
+// IDOK or IDCANCEL) and a lecture (modeless; the window, or null: also when its script
+// could not be read). A show whose script cannot be read ends at once, after its message.
 int RunLogoScreen(CWnd* parent);
 int RunStartScreen(CWnd* parent);
 CWnd* CreateLecturePlayer(FrameLink* frame, const char* script, const char* buttons, const char* progress,

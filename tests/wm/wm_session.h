@@ -232,7 +232,7 @@ public:
         }
         if (!WaitFor([&] { return WindowManagerUp(); }, milliseconds(10000)))
             return "openbox did not start: " + nxshot::ReadText(Dir() / "openbox.log");
-        std::vector<std::string> argv{NX_PROGRAM};
+        std::vector<std::string> argv{m_programPath};
         argv.insert(argv.end(), args.begin(), args.end());
         m_program.pid = nxshot::Start(argv,
                                       {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb",
@@ -293,6 +293,9 @@ public:
     // session ends) manages the windows in place of openbox: a stand-in that behaves the
     // way a test needs.
     void UseWindowManager(std::function<void(const std::string&)> windowManager) { m_standIn = std::move(windowManager); }
+    // At the next start, the program at `path` (a copy or link of the built one beside a
+    // data tree of the test's own) runs in place of the built one.
+    void UseProgram(std::string path) { m_programPath = std::move(path); }
 
     std::string Log() const { return nxshot::ReadText(Dir() / "program.log"); }
     bool ProgramEnded() { return m_program.WaitFor(milliseconds(0)); }
@@ -682,6 +685,7 @@ private:
     std::string m_display, m_xdotool;
     milliseconds m_holdWindowManager{0};
     std::function<void(const std::string&)> m_standIn;
+    std::string m_programPath = NX_PROGRAM;
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
