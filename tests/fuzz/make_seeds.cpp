@@ -523,6 +523,32 @@ void HypertextSeeds()
         Seed("fuzz_about_text", "About.txt", about);
 }
 
+// The show scripts the data build wrote, each with its button script (the logo has none),
+// and entries that only lead to each other.
+void ShowScriptSeeds()
+{
+    const std::string media = std::string(NX_BUILD_DIR) + "/MEDIA/";
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const std::vector<uint8_t> logo = ReadAll(media + "Start/Logo.txt"), start = ReadAll(media + "Start/Start.txt"),
+                               startButtons = ReadAll(media + "Start/StartBut.txt");
+    if (logo.empty() || start.empty() || startButtons.empty()) {
+        std::fprintf(stderr, "nx_fuzz_seeds: the start-up scripts are missing from the data tree\n");
+        std::exit(1);
+    }
+    Seed("fuzz_showscript", "logo", nxfuzz::JoinFiles({logo, {}}));
+    Seed("fuzz_showscript", "start", nxfuzz::JoinFiles({start, startButtons}));
+    for (int n = 1; n <= 10; ++n) {
+        const std::string num = std::to_string(n);
+        const std::vector<uint8_t> script = ReadAll(media + "Lectures/Lect" + num + "/Script.txt"),
+                                   buttons = ReadAll(media + "Lectures/Lect_" + num + ".txt");
+        if (!script.empty())
+            Seed("fuzz_showscript", ("lecture" + num).c_str(), nxfuzz::JoinFiles({script, buttons}));
+    }
+    Seed("fuzz_showscript", "entry_loop", nxfuzz::JoinFiles({text("ENTRY\t1\t1\n"), startButtons}));
+    Seed("fuzz_showscript", "entry_ring",
+         nxfuzz::JoinFiles({text("ENTRY\t1\t2\nENTRY\t2\t1\nPICT\tMedia:Start:s1.pic\t10\n"), startButtons}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -545,5 +571,6 @@ int main(int argc, char** argv)
     SkyDiarySeeds();
     FilterListSeeds();
     HypertextSeeds();
+    ShowScriptSeeds();
     return 0;
 }
