@@ -8,7 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -27,12 +27,11 @@ bool AreaMap::Read(const char* path)
 {
     width = height = 0;
     pixels.clear();
-    NXRegularInput in(path ? path : "");
-    if (!in)
+    std::string bytes;
+    if (!NXReadRegularFile(path ? path : "", bytes, kMaxAreaMapBytes))
         return false;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DibFile dib;
-    dib.Adopt(ReadBmpBytes(bytes.data(), bytes.size()));
+    dib.Adopt(ReadBmpBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     BmpInfoHeader h;
     if (!GetBmpHeader(dib.GetPacked(), h) || h.bitCount != 8)
         return false;
@@ -63,7 +62,10 @@ void ReadAreaText(const char* path, int area, std::string* title, std::string* t
 {
     title->clear();
     text->clear();
-    NXRegularInput in(path ? path : "");
+    std::string bytes;
+    if (!NXReadRegularFile(path ? path : "", bytes, kMaxAreaTextBytes))
+        return;
+    std::istringstream in(bytes);
     std::string line;
     for (int i = 0; i <= 3 * area + 1 && std::getline(in, line); ++i) {
         if (!line.empty() && line.back() == '\r')

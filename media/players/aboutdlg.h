@@ -20,19 +20,25 @@ enum : UINT {
     IDC_ABOUT_NEXT = 1000,
 };
 
+// The largest hot-spot map and area-text file read; a larger one counts as missing.
+constexpr size_t kMaxAreaMapBytes = 4u << 20;
+constexpr size_t kMaxAreaTextBytes = 64u << 10;
+
 // The hot-spot map: the pixels of an 8-bit bitmap, top row first.
 struct AreaMap {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    // Reads the map file; false (and an empty map) when it holds no 8-bit bitmap.
+    // Reads the map file; false (and an empty map) when it holds no 8-bit bitmap or is
+    // larger than kMaxAreaMapBytes.
     bool Read(const char* path);
     // The area at (x, y); 255 outside the map.
     int At(int x, int y) const;
 };
 
 // The title and text of an area from the area texts (three lines an area; the third is
-// not shown). Empty when the file or the lines are missing.
+// not shown). Empty when the file or the lines are missing, or the file is larger than
+// kMaxAreaTextBytes.
 void ReadAreaText(const char* path, int area, std::string* title, std::string* text);
 
 class CAboutTipWnd : public CWnd {

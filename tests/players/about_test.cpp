@@ -186,3 +186,31 @@ TEST_F(About, AMapThatIsNoEightBitBitmapGivesNoAreas)
     ReadAreaText(File("MEDIA/About/About.txt").c_str(), 9, &title, &text);
     EXPECT_EQ(title, "");
 }
+
+// A map or text file past its size limit is not read (a damaged or hostile file of any size
+// costs no more than the limit), and one at the limit is.
+TEST_F(About, AMapOrTextFileLargerThanItsLimitCountsAsMissing)
+{
+    std::vector<uint8_t> bitmap = AreaBitmap(32, 32, [](int, int) { return 4; });
+    bitmap.resize(kMaxAreaMapBytes);   // the map with padding after its rows
+    WriteBytes(File("MEDIA/About/limit.bmp"), bitmap);
+    bitmap.push_back(0);
+    WriteBytes(File("MEDIA/About/over.bmp"), bitmap);
+    AreaMap map;
+    EXPECT_TRUE(map.Read(File("MEDIA/About/limit.bmp").c_str()));
+    EXPECT_EQ(map.At(1, 1), 4);
+    EXPECT_FALSE(map.Read(File("MEDIA/About/over.bmp").c_str()));
+    EXPECT_EQ(map.width, 0);
+
+    std::string texts = "Title 0\nText of area 0\n\n";
+    texts.resize(kMaxAreaTextBytes, ' ');
+    WriteText("MEDIA/About/limit.txt", texts);
+    WriteText("MEDIA/About/over.txt", texts + " ");
+    std::string title, text;
+    ReadAreaText(File("MEDIA/About/limit.txt").c_str(), 0, &title, &text);
+    EXPECT_EQ(title, "Title 0");
+    EXPECT_EQ(text, "Text of area 0");
+    ReadAreaText(File("MEDIA/About/over.txt").c_str(), 0, &title, &text);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(text, "");
+}
