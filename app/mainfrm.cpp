@@ -289,8 +289,12 @@ int CMainFrame::InitAfterCreate()
     // Maximised first, once the window system has placed it, so that the panels and the
     // Home window find the sky view where it will stay (a busy window manager may take
     // seconds to frame it; the wait ends as soon as it has).
+    const HWND self = m_hWnd;
     ShowWindow(SW_SHOWMAXIMIZED);
-    NXWaitForWindowPlacement(m_hWnd, 5000);
+    NXWaitForWindowPlacement(self, 5000);
+    // Closed while it was being placed, the frame is gone with its window: the start ends.
+    if (!::IsWindow(self))
+        return 0;
     RecalcLayout();
     m_pPanelManager = new PanelManager(this);
     m_pPanelManager->LoadLayout();

@@ -182,3 +182,27 @@ TEST(WindowManager, AtEveryStartTheHomeWindowAndThePanelsLeaveTheMenuBarFree)
         EXPECT_FALSE(s.Find("Home")->Frame().Intersects(bar)) << s.Find("Home")->Frame() << " menu bar " << bar;
     }
 }
+
+// The main window closed through the window manager while it is still being placed (a busy
+// window manager has not framed it yet) ends the program, without a crash.
+TEST(WindowManager, AMainWindowClosedWhileItIsBeingPlacedEndsTheProgramCleanly)
+{
+    Session s("nx-wm-starts-");
+    bool asked = false;
+    s.HoldWindowManagerAtMainWindow(std::chrono::milliseconds(3000), [&] {
+        const auto end = Clock::now() + std::chrono::milliseconds(2500);
+        while (!asked && Clock::now() < end) {
+            for (xcb_window_t w : s.TopLevelsTitled("Nimbolux 3 - Default.NX3")) {
+                s.Close(w);
+                asked = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
+    ASSERT_TRUE(asked) << "the main window was not seen while the window manager was held";
+    ASSERT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, std::chrono::milliseconds(20000)))
+        << "the program went on after its main window was closed:\n" << s.Log();
+    EXPECT_TRUE(WIFEXITED(s.ProgramStatus())) << "the program ended on signal " << WTERMSIG(s.ProgramStatus())
+                                              << ":\n" << s.Log();
+}

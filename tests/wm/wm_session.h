@@ -256,7 +256,10 @@ public:
                 std::this_thread::sleep_for(milliseconds(2));
             }
             ::kill(m_wm.pid, SIGSTOP);
-            std::this_thread::sleep_for(m_holdWindowManager);
+            const auto held = Clock::now();
+            if (m_whileHeld)
+                m_whileHeld();
+            std::this_thread::sleep_until(held + m_holdWindowManager);
             ::kill(m_wm.pid, SIGCONT);
         }
         return waitForMain ? WaitForMain() : std::string();
@@ -288,7 +291,28 @@ public:
 
     // The window manager stops for `hold` as the main window is about to be shown at the
     // next start.
-    void HoldWindowManagerAtMainWindow(milliseconds hold) { m_holdWindowManager = hold; }
+    // `whileHeld`, when given, runs as soon as the window manager stops.
+    void HoldWindowManagerAtMainWindow(milliseconds hold, std::function<void()> whileHeld = {})
+    {
+        m_holdWindowManager = hold;
+        m_whileHeld = std::move(whileHeld);
+    }
+    // The program's top-level windows of a title, mapped or not, managed or not (a window
+    // the window manager has not framed yet is among them).
+    std::vector<xcb_window_t> TopLevelsTitled(const std::string& title)
+    {
+        std::vector<xcb_window_t> out;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_screen->root), nullptr);
+        if (!tree)
+            return out;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0, n = xcb_query_tree_children_length(tree); i < n; ++i)
+            if (Text(kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title ||
+                Text(kids[i], Atom("_NET_WM_NAME"), Atom("UTF8_STRING")) == title)
+                out.push_back(kids[i]);
+        std::free(tree);
+        return out;
+    }
     // At the next start, `windowManager` (given the display's name; it runs until the
     // session ends) manages the windows in place of openbox: a stand-in that behaves the
     // way a test needs.
@@ -299,6 +323,8 @@ public:
 
     std::string Log() const { return nxshot::ReadText(Dir() / "program.log"); }
     bool ProgramEnded() { return m_program.WaitFor(milliseconds(0)); }
+    // The program's wait status once it has ended (see ProgramEnded).
+    int ProgramStatus() const { return m_program.status; }
     int ScreenWidth() const { return m_screen->width_in_pixels; }
     int ScreenHeight() const { return m_screen->height_in_pixels; }
 
@@ -684,6 +710,7 @@ private:
     Child m_server, m_wm, m_program;
     std::string m_display, m_xdotool;
     milliseconds m_holdWindowManager{0};
+    std::function<void()> m_whileHeld;
     std::function<void(const std::string&)> m_standIn;
     std::string m_programPath = NX_PROGRAM;
     xcb_connection_t* m_conn = nullptr;
