@@ -4,6 +4,7 @@
 // movies written into the data folder.
 #pragma once
 #include "document/mediapaths.h"
+#include "media/players/presentation.h"
 #include "mediaobjects/mediaitem.h"
 #include "platform/afx.h"
 #include "platform/mmsystem.h"
@@ -152,6 +153,24 @@ protected:
     char m_savedRoot[512] = "";
     std::string m_savedConfig;
     NXMessageBoxTestHook m_oldBox = nullptr;
+};
+
+// A test that opens shows: each one still there is destroyed, and every one deleted, when
+// the test ends.
+class ShowsTest : public PlayerTest {
+protected:
+    void TearDown() override
+    {
+        for (CPresentationDialog* show : m_shows) {
+            if (::IsWindow(show->m_hWnd))
+                show->DestroyWindow();
+            delete show;
+        }
+        m_shows.clear();
+        PlayerTest::TearDown();
+    }
+
+    std::vector<CPresentationDialog*> m_shows;
 };
 
 }  // namespace playertest

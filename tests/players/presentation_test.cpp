@@ -30,11 +30,11 @@ protected:
 };
 using Show = Recorded<CPresentationDialog>;
 
-class Presentations : public PlayerTest {
+class Presentations : public ShowsTest {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
+        ShowsTest::SetUp();
         WritePicture("MEDIA/Lect/a.pic", 40, 30, 200, 0, 0);
         WritePicture("MEDIA/Lect/b.pic", 40, 30, 0, 200, 0);
         // Two option cells stacked (normal, current) for each of two options, 100 x 20.
@@ -46,16 +46,6 @@ protected:
                   "OPTIONS_MEDIA\tMedia:Lect:buttons.pic\n"
                   "OPTION\t1\t10\t10\t100\t20\t0\t0\n"
                   "option\t2\t10\t40\t100\t20\t0\t42\n");
-    }
-    void TearDown() override
-    {
-        for (CPresentationDialog* show : m_shows) {
-            if (::IsWindow(show->m_hWnd))
-                show->DestroyWindow();
-            delete show;
-        }
-        m_shows.clear();
-        PlayerTest::TearDown();
     }
     // A show of the script with the option buttons and the progress controls.
     template <class Kind = Show>
@@ -87,7 +77,6 @@ protected:
     }
 
     CPresentationDialog* m_show = nullptr;   // the last one opened
-    std::vector<CPresentationDialog*> m_shows;
 };
 
 const char* const kTwoEntries = "ENTRY\t1\t0\nPICT\tMedia:Lect:a.pic\t2000\nENTRY\t2\t0\nPICT\tMedia:Lect:b.pic\t2000\n";

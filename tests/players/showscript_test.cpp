@@ -49,26 +49,16 @@ std::string NoiseBytes(size_t n)
     return out;
 }
 
-class ShowScripts : public PlayerTest {
+class ShowScripts : public ShowsTest {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
+        ShowsTest::SetUp();
         WritePicture("MEDIA/Lect/a.pic", 40, 30, 200, 0, 0);
         WritePicture("MEDIA/Lect/buttons.pic", 100, 83, 90, 90, 90);
         WritePicture("MEDIA/Lect/progress.pic", 16 + 1 + 200, 33, 50, 50, 50);
         WriteText("MEDIA/Lect/buttons.txt", "OPTIONS_MEDIA\tMedia:Lect:buttons.pic\n"
                                             "OPTION\t1\t10\t10\t100\t20\t0\t0\n");
-    }
-    void TearDown() override
-    {
-        for (CPresentationDialog* show : m_shows) {
-            if (::IsWindow(show->m_hWnd))
-                show->DestroyWindow();
-            delete show;
-        }
-        m_shows.clear();
-        PlayerTest::TearDown();
     }
     // Puts the main script in place: `make` writes it (or something else) at the path.
     void Place(const std::function<void(const fs::path&)>& make)
@@ -110,8 +100,6 @@ protected:
         return CreateLecturePlayer(nullptr, "Media:Lect:script.txt", "Media:Lect:buttons.txt",
                                    "Media:Lect:progress.pic", title, rect);
     }
-
-    std::vector<CPresentationDialog*> m_shows;
 };
 
 struct Unplayable {

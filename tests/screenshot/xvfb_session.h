@@ -29,6 +29,16 @@
 namespace nxshot {
 namespace fs = std::filesystem;
 
+// The X server's atom of a name (XCB_ATOM_NONE when it cannot be had).
+inline xcb_atom_t InternAtom(xcb_connection_t* conn, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
 inline std::string FindOnPath(const char* name)
 {
     const char* path = std::getenv("PATH");
@@ -251,14 +261,7 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t Atom(const char* name) { return nxshot::InternAtom(m_conn, name); }
     xcb_connection_t* m_conn = nullptr;
 };
 

@@ -2,47 +2,18 @@
 // as the dialog opens (not zoomed in): a place west of the cross-hair, one north of it and
 // the zero meridian drawn on the globe each become the observer's place after OK, read back
 // from the settings the program saves (Ctrl+S).
-#include "wm_session.h"
-
-#include "document/settingsfile.h"
+#include "saved_place.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 using namespace nxwm;
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180;
-
 // The dialog's globe in its client area, and its OK button's centre.
 constexpr Rect kGlobe{20, 35, 320, 200};
 constexpr int kOkX = 180 - 100 + 40, kOkY = 415 + 12;
-
-struct Place {
-    double lon = 0, lat = 0;   // degrees; the longitude in (-180, 180]
-    bool read = false;
-};
-
-std::ostream& operator<<(std::ostream& out, const Place& p) { return out << p.lon << ", " << p.lat; }
-
-// The observer's place in a saved settings file.
-Place ReadPlace(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    DisplaySettings display{};
-    SettingsFileBody body{};
-    Place p;
-    if (DecodeSettingsFile(bytes.data(), bytes.size(), display, body) != SettingsReadResult::Ok)
-        return p;
-    p.lon = std::remainder(body.m_positionValue[0], 2 * M_PI) / kDeg;
-    p.lat = body.m_positionValue[1] / kDeg;
-    p.read = true;
-    return p;
-}
 
 // The zero meridian as the globe draws it with its grid: a green line.
 bool MeridianGreen(uint32_t v)
@@ -67,18 +38,7 @@ public:
         return {};
     }
     // The observer's place now, from the settings Ctrl+S saves.
-    Place Saved()
-    {
-        const fs::path file = m_s.Dir() / "config" / "nimbolux" / "Default.NX3";
-        std::error_code ec;
-        fs::remove(file, ec);
-        FocusMain();
-        m_s.Key("ctrl+s");
-        if (!m_s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) == kSettingsFileSize; },
-                         milliseconds(5000)))
-            return {};
-        return ReadPlace(file);
-    }
+    Place Saved() { return SavedPlace(m_s, m_main); }
     // Opens Choose location; the globe's rectangle on the screen (w 0 when it did not open).
     Rect Open()
     {

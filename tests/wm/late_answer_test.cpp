@@ -314,14 +314,7 @@ private:
         }
         return out;
     }
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t Atom(const char* name) { return nxshot::InternAtom(m_c, name); }
 
     static constexpr int kTitle = 19;
     xcb_connection_t* m_c;

@@ -2,47 +2,17 @@
 // observer's mark, a real drag of the mark (button held, the pointer moved, let go) draws it
 // red while it moves and, once let go, moves the observer west of where it stood, read back
 // from the settings the program saves (Ctrl+S).
-#include "wm_session.h"
-
-#include "document/settingsfile.h"
-
-#include <cmath>
-#include <fstream>
-#include <iterator>
+#include "saved_place.h"
 
 using namespace nxwm;
 
 namespace {
-
-constexpr double kDeg = 3.14159265358979323846 / 180;
 
 // The Location panel's Observer button in the column's client area: the fourth panel (after
 // the combined header, Time and Control Time), 98 + 8 pixels across and 18 + 8 down.
 constexpr int kObserverX = 3 + 98 + 8, kObserverY = 3 + 85 + 64 + 64 + 18 + 8;
 // The navigation view in the Observer frame's client area.
 constexpr Rect kNav{10, 30, 200, 200};
-
-struct Place {
-    double lon = 0, lat = 0;   // degrees; the longitude in (-180, 180]
-    bool read = false;
-};
-
-std::ostream& operator<<(std::ostream& out, const Place& p) { return out << p.lon << ", " << p.lat; }
-
-Place ReadPlace(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    DisplaySettings display{};
-    SettingsFileBody body{};
-    Place p;
-    if (DecodeSettingsFile(bytes.data(), bytes.size(), display, body) != SettingsReadResult::Ok)
-        return p;
-    p.lon = std::remainder(body.m_positionValue[0], 2 * M_PI) / kDeg;
-    p.lat = body.m_positionValue[1] / kDeg;
-    p.read = true;
-    return p;
-}
 
 // The pixels of one colour in the middle of the view, away from the labels in its corners:
 // how many and their centre (view coordinates).
@@ -91,23 +61,10 @@ public:
         if (!main)
             return "no main window";
         m_main = *main;
-        m_xdotool = nxshot::FindOnPath("xdotool");
         return {};
     }
     // The observer's place now, from the settings Ctrl+S saves.
-    Place Saved()
-    {
-        const fs::path file = m_s.Dir() / "config" / "nimbolux" / "Default.NX3";
-        std::error_code ec;
-        fs::remove(file, ec);
-        m_s.Click(m_main.client.x + 20, m_main.client.Bottom() - 8);
-        m_s.Settle();
-        m_s.Key("ctrl+s");
-        if (!m_s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) == kSettingsFileSize; },
-                         milliseconds(5000)))
-            return {};
-        return ReadPlace(file);
-    }
+    Place Saved() { return SavedPlace(m_s, m_main); }
     // Opens the Observer panel from the Location panel; the navigation view on the screen
     // once its globe is drawn (w 0 when the panel did not open or drew no globe).
     Rect Open()
@@ -125,22 +82,9 @@ public:
             return {};
         return nav;
     }
-    // The left button pressed and let go where the pointer is, as the X server's own input.
-    void Press() { Xdo({"mousedown", "1"}); }
-    void Release() { Xdo({"mouseup", "1"}); }
-
 private:
-    void Xdo(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), m_xdotool);
-        Child c;
-        c.pid = nxshot::Start(args, {"DISPLAY=" + m_s.DisplayName()}, "", (m_s.Dir() / "xdotool-drag.log").string());
-        c.WaitFor(milliseconds(10000));
-    }
-
     Session& m_s;
     Window m_main;
-    std::string m_xdotool;
 };
 
 }  // namespace
@@ -169,7 +113,7 @@ TEST(WindowManager, TheNavigationViewShowsTheObserversMarkAndADragMovesTheObserv
     // Grabbed and moved 30 pixels west the mark is drawn red under the pointer...
     const int x0 = nav.x + mark.x, y0 = nav.y + mark.y;
     s.MoveMouse(x0, y0);
-    n.Press();
+    s.MouseDown();
     for (int dx = 5; dx <= 30; dx += 5)
         s.MoveMouse(x0 - dx, y0);
     Picture dragged;
@@ -181,7 +125,7 @@ TEST(WindowManager, TheNavigationViewShowsTheObserversMarkAndADragMovesTheObserv
         milliseconds(5000));
     s.Keep(dragged, "navview-dragged");
     const Spot held = Find(dragged, 0xFF0000u);
-    n.Release();
+    s.MouseUp();
     EXPECT_TRUE(red) << "the mark was not grabbed";
     EXPECT_LT(held.x, mark.x - 10) << "the mark did not follow the pointer";
 

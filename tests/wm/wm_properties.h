@@ -1,6 +1,8 @@
 // What the window manager says of a window (its allowed actions, its state), read over
 // an X connection of the test's own.
 #pragma once
+#include "tests/screenshot/xvfb_session.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -39,14 +41,7 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t Atom(const char* name) { return nxshot::InternAtom(m_conn, name); }
     std::string Name(xcb_atom_t a)
     {
         xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, a), nullptr);

@@ -526,6 +526,9 @@ public:
         MoveMouse(x, y);
         Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
     }
+    // A button held down and let go where the pointer is (a drag in between).
+    void MouseDown(int button = 1) { Xdo({"mousedown", std::to_string(button)}); }
+    void MouseUp(int button = 1) { Xdo({"mouseup", std::to_string(button)}); }
 
     // The centres of the menu bar's titles, left to right (main window client coordinates).
     std::vector<int> MenuTitles()
@@ -655,14 +658,7 @@ private:
         const std::vector<xcb_window_t> check = WindowList(m_screen->root, Atom("_NET_SUPPORTING_WM_CHECK"));
         return !check.empty() && !WindowList(m_screen->root, Atom("_NET_CLIENT_LIST_STACKING"), true).empty();
     }
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t Atom(const char* name) { return nxshot::InternAtom(m_conn, name); }
     xcb_get_property_reply_t* Property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
     {
         return xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, w, name, type, 0, 4096), nullptr);
