@@ -155,6 +155,19 @@ protected:
     NXMessageBoxTestHook m_oldBox = nullptr;
 };
 
+// A show that records how it closes instead of ending.
+template <class Base>
+class Recorded : public Base {
+public:
+    explicit Recorded(const char* script) : Base(IDD_PRESENTATION, nullptr, script) {}
+    int closed = 0;   // the result, 0 while open
+    using Base::OnCancel;
+    using Base::OnOK;
+
+protected:
+    void Close(int result) override { closed = result; }
+};
+
 // A test that opens shows: each one still there is destroyed, and every one deleted, when
 // the test ends.
 class ShowsTest : public PlayerTest {

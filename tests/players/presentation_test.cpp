@@ -16,18 +16,6 @@ using namespace playertest;
 
 namespace {
 
-// A show that records how it closes instead of ending.
-template <class Base>
-class Recorded : public Base {
-public:
-    explicit Recorded(const char* script) : Base(IDD_PRESENTATION, nullptr, script) {}
-    int closed = 0;   // the result, 0 while open
-    using Base::OnCancel;
-    using Base::OnOK;
-
-protected:
-    void Close(int result) override { closed = result; }
-};
 using Show = Recorded<CPresentationDialog>;
 
 class Presentations : public ShowsTest {

@@ -22,16 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A show that records how it closes instead of ending.
-template <class Base>
-class Recorded : public Base {
-public:
-    explicit Recorded(const char* script) : Base(IDD_PRESENTATION, nullptr, script) {}
-    int closed = 0;   // the result, 0 while open
-
-protected:
-    void Close(int result) override { closed = result; }
-};
 
 const char* const kScriptBox = "Error loading main script file";
 

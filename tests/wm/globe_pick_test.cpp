@@ -22,23 +22,10 @@ bool MeridianGreen(uint32_t v)
     return g > 150 && r < 100 && b < 100;
 }
 
-class GlobePick {
+class GlobePick : public PlaceSession {
 public:
-    explicit GlobePick(Session& s) : m_s(s) {}
+    using PlaceSession::PlaceSession;
 
-    std::string Start()
-    {
-        std::string why = m_s.Start();
-        if (!why.empty())
-            return why;
-        const std::optional<Window> main = m_s.Main();
-        if (!main)
-            return "no main window";
-        m_main = *main;
-        return {};
-    }
-    // The observer's place now, from the settings Ctrl+S saves.
-    Place Saved() { return SavedPlace(m_s, m_main); }
     // Opens Choose location; the globe's rectangle on the screen (w 0 when it did not open).
     Rect Open()
     {
@@ -86,8 +73,7 @@ private:
         m_s.Settle();
     }
 
-    Session& m_s;
-    Window m_main, m_dialog;
+    Window m_dialog;
 };
 
 }  // namespace

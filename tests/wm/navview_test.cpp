@@ -48,23 +48,10 @@ int GlobePixels(const Picture& p)
     return n;
 }
 
-class NavDrag {
+class NavDrag : public PlaceSession {
 public:
-    explicit NavDrag(Session& s) : m_s(s) {}
+    using PlaceSession::PlaceSession;
 
-    std::string Start()
-    {
-        std::string why = m_s.Start();
-        if (!why.empty())
-            return why;
-        const std::optional<Window> main = m_s.Main();
-        if (!main)
-            return "no main window";
-        m_main = *main;
-        return {};
-    }
-    // The observer's place now, from the settings Ctrl+S saves.
-    Place Saved() { return SavedPlace(m_s, m_main); }
     // Opens the Observer panel from the Location panel; the navigation view on the screen
     // once its globe is drawn (w 0 when the panel did not open or drew no globe).
     Rect Open()
@@ -82,9 +69,6 @@ public:
             return {};
         return nav;
     }
-private:
-    Session& m_s;
-    Window m_main;
 };
 
 }  // namespace

@@ -51,4 +51,28 @@ inline Place SavedPlace(Session& s, const Window& main)
     return ReadPlace(file);
 }
 
+// The program started for a test that reads the observer's place back.
+class PlaceSession {
+public:
+    explicit PlaceSession(Session& s) : m_s(s) {}
+
+    std::string Start()
+    {
+        std::string why = m_s.Start();
+        if (!why.empty())
+            return why;
+        const std::optional<Window> main = m_s.Main();
+        if (!main)
+            return "no main window";
+        m_main = *main;
+        return {};
+    }
+    // The observer's place now, from the settings Ctrl+S saves.
+    Place Saved() { return SavedPlace(m_s, m_main); }
+
+protected:
+    Session& m_s;
+    Window m_main;
+};
+
 }  // namespace nxwm
