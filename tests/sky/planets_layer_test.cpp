@@ -543,21 +543,33 @@ struct ResolverScope {
     ResolverScope() { FW_SetMediaResolver(&BuildTreePath); }
     ~ResolverScope() { FW_SetMediaResolver(nullptr); }
 };
+// Whether the data tree holds the Sun's and the corona's pictures.
+bool SunPicturesBuilt()
+{
+    FILE* probe = std::fopen(BuildTreePath("MEDIA:SKYOBJCT:IMAGES:SUN:11.10"), "rb");
+    if (probe)
+        std::fclose(probe);
+    return probe != nullptr;
+}
+// A view along the identity direction half a day into a Julian day (0h of the next date).
+SkyViewState MidnightView(int32_t jd)
+{
+    SkyViewState view{};
+    const Matrix3 id = Matrix3Identity();
+    std::memcpy(view.m_directionMatrix, &id, sizeof id);
+    view.m_jd = jd;
+    view.m_dayFraction = 0.5;
+    return view;
+}
 }  // namespace
 
 TEST(PlanetsLayer, SunAndCoronaPicturesFromTheDataTree)
 {
     ResolverScope resolver;
-    FILE* probe = std::fopen(BuildTreePath("MEDIA:SKYOBJCT:IMAGES:SUN:11.10"), "rb");
-    if (!probe)
+    if (!SunPicturesBuilt())
         GTEST_SKIP() << "the data tree is not built";
-    std::fclose(probe);
 
-    SkyViewState view{};
-    const Matrix3 id = Matrix3Identity();
-    std::memcpy(view.m_directionMatrix, &id, sizeof id);
-    view.m_jd = 2436167;  // 1957 November 25, 0h
-    view.m_dayFraction = 0.5;
+    SkyViewState view = MidnightView(2436167);   // 1957 November 25, 0h
     ViewScope scope(&view);
     T_Planets layer;
     EXPECT_EQ(1, layer.LoadInfo());  // the built planet data
@@ -636,15 +648,9 @@ int Level565(uint32_t p)
 TEST(PlanetsLayer, TheCoronaFadesIntoTheSkyWithoutSteps)
 {
     ResolverScope resolver;
-    FILE* probe = std::fopen(BuildTreePath("MEDIA:SKYOBJCT:IMAGES:SUN:11.10"), "rb");
-    if (!probe)
+    if (!SunPicturesBuilt())
         GTEST_SKIP() << "the data tree is not built";
-    std::fclose(probe);
-    SkyViewState view{};
-    const Matrix3 id = Matrix3Identity();
-    std::memcpy(view.m_directionMatrix, &id, sizeof id);
-    view.m_jd = 2436167;  // the cycles' maximum: picture 10, the largest corona
-    view.m_dayFraction = 0.5;
+    SkyViewState view = MidnightView(2436167);   // the cycles' maximum: picture 10, the largest corona
     ViewScope scope(&view);
     T_Planets layer;
     layer.m_sunEclipseFactor = 1e-8;
