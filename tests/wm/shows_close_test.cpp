@@ -65,11 +65,12 @@ void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, st
 // The built scripts are there (the data build made them).
 bool MediaBuilt() { return fs::exists(kBuild / "MEDIA" / "Start" / "Logo.txt"); }
 
-// A show window: "Nimbolux 3", 640 x 480 (the logo and the start screen).
+// A show window: "Nimbolux 3", 640 x 480 (the logo and the start screen), once the window
+// manager has framed it (where its client area is on the screen is known from then on).
 std::optional<Window> Show(Session& s)
 {
     for (const Window& w : s.Windows())
-        if (w.title == "Nimbolux 3" && w.client.w == 640 && w.client.h == 480)
+        if (w.title == "Nimbolux 3" && w.client.w == 640 && w.client.h == 480 && w.top > 0)
             return w;
     return std::nullopt;
 }
@@ -192,6 +193,8 @@ TEST(WindowManager, TheWindowManagersCloseEndsAPlayingShowAsEscapeDoes)
         << "the logo stayed; the windows:\n"
         << Titles(s);
     s.Settle();
+    start = Show(s);   // where the window manager left it
+    ASSERT_TRUE(start.has_value()) << Titles(s);
     EXPECT_FALSE(s.Main().has_value());
     // Its check box ("Show this screen at start-up", at 31, 459 - 44, 472) unchecked, then
     // the window manager's close.
