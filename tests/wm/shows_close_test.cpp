@@ -155,11 +155,18 @@ TEST(WindowManager, AShowWhoseScriptCannotBePlayedEndsAndTheStartGoesOn)
         ASSERT_EQ(s.Start(std::string("[Nimbolux 3]\nIntroduction=") + (startScreen ? "1" : "0") + "\n", {}, false),
                   "");
         if (d.box) {
+            // Another small window of the program (the splash) may come and go first: the
+            // box is the one still there once the screen has settled.
             std::optional<Window> box;
-            ASSERT_TRUE(s.WaitFor([&] { return (box = Box(s)).has_value(); }, milliseconds(30000)))
-                << "no message box; the windows:\n"
-                << Titles(s) << s.Log();
-            s.Settle();
+            const auto found = [&] { return (box = Box(s)).has_value(); };
+            bool settled = false;
+            for (int tries = 0; tries < 3 && !settled; ++tries) {
+                ASSERT_TRUE(s.WaitFor(found, milliseconds(30000))) << "no message box; the windows:\n"
+                                                                     << Titles(s) << s.Log();
+                s.Settle();
+                settled = found();
+            }
+            ASSERT_TRUE(settled) << "no message box stayed; the windows:\n" << Titles(s);
             s.Close(box->id);
         }
         const bool up = s.WaitFor([&] { return s.Main().has_value() && !Show(s); }, milliseconds(60000));
