@@ -394,7 +394,6 @@ void RemoveRunFolderOnEndingSignals()
     }
 }
 
-std::string g_userRuntime;       // as it was when the run's own was set
 long g_homeUidForTest = -1;
 bool g_runtimeReplaced = false;
 } // namespace
@@ -454,7 +453,6 @@ bool NXEnsureRuntimeFolder()
     const std::string folder = run + "/runtime";
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    g_userRuntime.clear();
     g_runtimeReplaced = true;
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     std::fprintf(stderr, "nimbolux: XDG_RUNTIME_DIR is %s: this run keeps its runtime files in %s, removed when it ends\n",
@@ -464,30 +462,39 @@ bool NXEnsureRuntimeFolder()
 
 std::string NXUserRuntimeFolder()
 {
+    // The user had none when the run's own was set.
     if (g_runtimeReplaced)
-        return g_userRuntime;
+        return std::string();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     return AbsolutePath(runtime) ? std::string(runtime) : std::string();
 }
 
-std::string NXUserDataFolder()
+namespace {
+// The program's folder of an XDG kind: <$variable>/nimbolux when the variable holds an
+// absolute path, else <home>/<underHome>/nimbolux; empty when there is no home either.
+std::string XdgFolder(const char* variable, const char* underHome)
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* xdg = std::getenv(variable);
     if (AbsolutePath(xdg))
         return std::string(xdg) + "/nimbolux";
     if (const std::string home = NXHomeFolder(); !home.empty())
-        return (home == "/" ? std::string() : home) + "/.local/share/nimbolux";
+        return (home == "/" ? std::string() : home) + "/" + underHome + "/nimbolux";
+    return std::string();
+}
+} // namespace
+
+std::string NXUserDataFolder()
+{
+    if (std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share"); !folder.empty())
+        return folder;
     const std::string run = NXRunFolder();
     return run.empty() ? std::string("/dev/null/nimbolux") : run + "/data/nimbolux";
 }
 
 std::string NXConfigFolder()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (AbsolutePath(xdg))
-        return std::string(xdg) + "/nimbolux";
-    if (const std::string home = NXHomeFolder(); !home.empty())
-        return (home == "/" ? std::string() : home) + "/.config/nimbolux";
+    if (std::string folder = XdgFolder("XDG_CONFIG_HOME", ".config"); !folder.empty())
+        return folder;
     // No home anywhere: the settings live in the run's own folder and go with it, so that
     // no run reads what another left in a shared place.
     static std::once_flag told;

@@ -1304,6 +1304,17 @@ bool keepsItsSize(const NXWindowHandle* w)
            !(q->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
+// Lets the window manager give a top-level window any size (one it is asked to maximise
+// or make full screen, or one with a sizing border).
+void releaseSizeHints(NXWindowHandle* w)
+{
+    QWidget* q = w->widget;
+    if (q && q->isWindow() && (q->minimumSize() != QSize(0, 0) || q->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))) {
+        q->setMinimumSize(0, 0);
+        q->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 // The sizes the window manager may give a top-level window: its own size alone when it
 // keeps its size, any size otherwise.
 void applySizeHints(NXWindowHandle* w)
@@ -1311,13 +1322,10 @@ void applySizeHints(NXWindowHandle* w)
     QWidget* q = w->widget;
     if (!q || !q->isWindow())
         return;
-    if (keepsItsSize(w)) {
-        if (q->minimumSize() != q->size() || q->maximumSize() != q->size())
-            q->setFixedSize(q->size());
-    } else if (q->minimumSize() != QSize(0, 0) || q->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
-        q->setMinimumSize(0, 0);
-        q->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
+    if (!keepsItsSize(w))
+        releaseSizeHints(w);
+    else if (q->minimumSize() != q->size() || q->maximumSize() != q->size())
+        q->setFixedSize(q->size());
 }
 
 // Gives a top-level window's client area a new size, its size hints with it.
@@ -1328,17 +1336,6 @@ void resizeTopLevel(NXWindowHandle* w, const QSize& size)
     } else {
         applySizeHints(w);
         w->widget->resize(size);
-    }
-}
-
-// Lets the window manager size a top-level window it is asked to maximise or make full
-// screen.
-void releaseSizeHints(NXWindowHandle* w)
-{
-    QWidget* q = w->widget;
-    if (q && q->isWindow() && (q->minimumSize() != QSize(0, 0) || q->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))) {
-        q->setMinimumSize(0, 0);
-        q->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }
 } // namespace
