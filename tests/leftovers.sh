@@ -10,8 +10,9 @@
 # (tests/private_tmp.sh), so that a program the user runs meanwhile, writing to /tmp, is
 # not counted. The command and everything it starts also get a runtime folder of their
 # own (XDG_RUNTIME_DIR: the sound library's and the X tools' folders land there). Where
-# no private /tmp can be had (user namespaces switched off), every new entry of this user
-# in /tmp counts, as the run says.
+# no private /tmp can be made (in a chroot, or a container that refuses namespaces), the
+# run says why, and every new entry of this user in /tmp that is still there a moment
+# after the command ends counts.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 run=$(mktemp -d "${TMPDIR:-/tmp}/nx_run_XXXXXX") || exit 1
@@ -42,14 +43,17 @@ not_x() { grep -v -e '/\.X11-unix$' -e '/\.ICE-unix$' -e '/\.X[0-9]*-lock$'; }
 user_folders > "$run/user"
 export TMPDIR="$run/tmp" XDG_RUNTIME_DIR="$run/runtime"
 # shellcheck disable=SC2086
-if "$here/private_tmp.sh" "$run/root" $keep -- true 2>/dev/null; then
+why=$("$here/private_tmp.sh" "$run/root" $keep -- true 2>&1)
+made=$?
+if [ $made = 0 ]; then
     private=yes
     # shellcheck disable=SC2086
     "$here/private_tmp.sh" "$run/root" $keep -- "$@"
     status=$?
 else
     private=no
-    echo "No /tmp of their own for the tests here (user namespaces are off): every new entry of this user in /tmp counts."
+    why=$(echo "$why" | tr '\n' ' ' | sed 's/ *$//')
+    echo "No private /tmp could be made here: ${why:-private_tmp.sh exited $made}. Every new entry of this user in /tmp counts."
     # Entries of other test runs (their own folders, which they remove), the compiler's
     # temporary files and the X server's folders and locks are not this run's.
     tmp_entries() {

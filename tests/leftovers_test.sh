@@ -1,12 +1,20 @@
 #!/bin/sh
 # Cases of tests/leftovers.sh: what the tests' own processes leave in /tmp or in their
-# temporary folders fails the run; what another program writes to /tmp meanwhile does not.
-#   tests/leftovers_test.sh
+# temporary folders fails the run. With a private /tmp, what another program writes to
+# /tmp meanwhile does not; without one (a chroot, a container that refuses namespaces),
+# every new entry in /tmp counts, unless it is gone a moment after the run.
+#   tests/leftovers_test.sh [REFUSER]
+# REFUSER is a command that runs its arguments where no namespace can be made
+# (tests/support/refuse_namespaces.c): where the tests have a private /tmp, the cases run
+# once more under it, so that the way without one is checked too.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 probe=nx_leftover_probe_$$
 fails=0
 passed=0
+
+ok() { echo "ok: $1"; passed=$((passed + 1)); }
+failed() { echo "FAILED: $1"; fails=$((fails + 1)); }
 
 # expect STATUS-WANTED "what" COMMAND...: runs COMMAND under the check and compares.
 expect() {
@@ -14,11 +22,18 @@ expect() {
     out=$("$here/leftovers.sh" "$@" 2>&1)
     got=$?
     if { [ "$want" = pass ] && [ $got != 0 ]; } || { [ "$want" = fail ] && [ $got = 0 ]; }; then
-        echo "FAILED: $what: wanted $want, exit $got"; echo "$out" | sed 's/^/    /'; fails=$((fails + 1))
+        failed "$what: wanted $want, exit $got"; echo "$out" | sed 's/^/    /'
     else
-        echo "ok: $what"; passed=$((passed + 1))
+        ok "$what"
     fi
 }
+
+# Which way the check takes here, as it says itself.
+case $("$here/leftovers.sh" true 2>&1) in
+"No private /tmp could be made here: "*) private=no; echo "The tests share /tmp here." ;;
+*) private=yes; echo "The tests have a /tmp of their own here." ;;
+esac
+[ -e /tmp/.X11-unix ] && had_x=yes || had_x=no
 
 expect pass "a command that leaves nothing" true
 expect fail "a file left in /tmp by the command" sh -c "touch /tmp/$probe"
@@ -29,17 +44,44 @@ expect pass "the runtime folder is the run's own" sh -c '[ "$XDG_RUNTIME_DIR" !=
 expect pass "an X server's socket folder" sh -c 'mkdir -p /tmp/.X11-unix'
 expect fail "the command's own status is kept" false
 
-# Another program of the same user writes to /tmp while the tests run, and keeps its file.
-(sleep 1; touch "/tmp/$probe.other") &
-writer=$!
-expect pass "another program writing to /tmp during the run" sh -c 'sleep 3'
-wait $writer
-if [ -e "/tmp/$probe.other" ]; then passed=$((passed + 1)); else
-    echo "FAILED: the other program's file did not land in /tmp"; fails=$((fails + 1)); fi
-rm -f "/tmp/$probe.other"
-
-for p in "/tmp/$probe" "/tmp/$probe.d"; do
-    [ -e "$p" ] && { echo "FAILED: $p reached the real /tmp"; rm -rf "$p"; fails=$((fails + 1)); }
-done
+if [ $private = yes ]; then
+    # Another program of the same user writes to /tmp while the tests run, and keeps its
+    # file.
+    (sleep 1; touch "/tmp/$probe.other") &
+    writer=$!
+    expect pass "another program writing to /tmp during the run" sh -c 'sleep 3'
+    wait $writer
+    if [ -e "/tmp/$probe.other" ]; then ok "the other program's file is in the real /tmp"; else
+        failed "the other program's file did not land in /tmp"; fi
+    rm -f "/tmp/$probe.other"
+    for p in "/tmp/$probe" "/tmp/$probe.d"; do
+        [ -e "$p" ] && { failed "$p reached the real /tmp"; rm -rf "$p"; }
+    done
+else
+    # Another program's file comes while the tests run and goes a moment after they end.
+    (sleep 1; touch "/tmp/$probe.brief"; sleep 1.5; rm -f "/tmp/$probe.brief") &
+    writer=$!
+    expect pass "another program's file in /tmp that is gone a moment after the run" sh -c 'sleep 2'
+    wait $writer
+    # The cases' own leftovers are in the real /tmp here.
+    rm -rf "/tmp/$probe" "/tmp/$probe.d"
+    [ $had_x = yes ] || rmdir /tmp/.X11-unix 2>/dev/null
+fi
+again=no
+[ $# -gt 0 ] && [ $private = yes ] && again=yes
+if [ $again = yes ]; then
+    # The run names what kept it from making a private /tmp: here, the refused namespace.
+    out=$("$1" "$here/leftovers.sh" true 2>&1)
+    case $out in
+    "No private /tmp could be made here: "*"Operation not permitted"*) ok "the run says why it has no private /tmp" ;;
+    *) failed "the run does not say why it has no private /tmp"; echo "$out" | sed 's/^/    /' ;;
+    esac
+fi
 echo "$passed passed, $fails failed"
-[ $fails = 0 ]
+status=0
+[ $fails = 0 ] || status=1
+if [ $again = yes ]; then
+    echo "Once more where no namespace can be made:"
+    "$1" sh "$here/leftovers_test.sh" || status=1
+fi
+exit $status

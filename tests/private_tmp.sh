@@ -6,7 +6,8 @@
 # where they are. As root the namespace is a mount namespace alone; a normal user's runs
 # in a user namespace of its own, whose processes keep the user's own ids.
 #   private_tmp.sh ROOT [KEEP...] -- COMMAND [ARGS...]
-# Exits 125 without running the command when no namespace could be made.
+# When no namespace can be made (a chroot, a container that refuses them), it fails
+# without running the command, with unshare's status or 125, and says why on stderr.
 set -u
 mounts='
 root=$1; shift
@@ -16,7 +17,7 @@ while [ "$1" != -- ]; do
 done
 shift
 mount --rbind "$root" /tmp || exit 125
-cd "$PWD" 2>/dev/null || exit 125
+cd "$PWD" || exit 125
 '
 if [ "$(id -u)" = 0 ]; then
     exec unshare --mount sh -c "$mounts"'exec "$@"' sh "$@"
