@@ -1,8 +1,8 @@
 // The built-in settings: the sky of the home place now, stars to magnitude 6.5 of every
 // class, constellation figures and names, the Messier objects and the brightest NGC
 // objects with their labels, the Milky Way, the horizon with its ground and compass
-// points, the Sun, the Moon and the planets lit from the Sun, and the sky's natural
-// colour by day and at twilight. The arrow keys turn the view.
+// points, the Sun, the Moon, the planets and their major moons lit from the Sun, and the
+// sky's natural colour by day and at twilight. The arrow keys turn the view.
 #include "document/defaultsettings.h"
 #include "document/docstate.h"
 #include "framework/codes.h"
@@ -76,6 +76,21 @@ std::vector<uint8_t> BuiltInDefaultSettings()
     s.m_bodyLabel[9] = 1;
     s.m_bodyDisplayMode[10] = 3;     // the Sun as a picture
     s.m_bodyLabel[10] = 1;
+    // The major moons, drawn and labelled as the Moon is; the small ones stay off, so
+    // that their labels do not crowd the planets. Bodies by BodyIndex (the library
+    // code less one).
+    static constexpr int kMajorMoons[] = {
+        11, 12,                      // Phobos, Deimos
+        13, 14, 15, 16,              // Io, Europa, Ganymede, Callisto
+        29, 30, 31, 32, 33, 34, 36,  // Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Iapetus
+        38, 39, 40, 41, 42,          // Ariel, Umbriel, Titania, Oberon, Miranda
+        43,                          // Triton
+        45,                          // Charon
+    };
+    for (int moon : kMajorMoons) {
+        s.m_bodyDisplayMode[moon] = 3;
+        s.m_bodyLabel[moon] = 1;
+    }
     s.m_planetPhases = 1;
     s.m_moonPhases = 1;
 

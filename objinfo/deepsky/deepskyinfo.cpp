@@ -198,6 +198,8 @@ BOOL CDeepSkyPositionPage::OnInitDialog()
     m_pDistanceField->CreateStyled(10000, this, place.left, place.top, place.Width(), place.Height(), TRUE);
     m_pDistanceField->SetMenuId(IDR_DEEP_SKY_VIEW_DISTANCE);
     m_pDistanceField->SetFieldFont(m_fonts[0]);
+    m_pDistanceField->ShowWindow(SW_SHOW);
+    m_pDistanceField->EnableWindow(TRUE);
     CheckDlgButton(1541, BST_CHECKED);
     CheckDlgButton(1542, BST_CHECKED);
     if (GetDlgItem(1543)) {

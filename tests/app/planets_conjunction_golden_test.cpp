@@ -120,8 +120,8 @@ TEST_F(ConjunctionGolden, JupiterAndSaturnFromGreenwich)
         EXPECT_STREQ(it->m_index == 4 ? "Jupiter" : "Saturn", l->second.text);
     }
 
-    // The picture: the two discs and their labels light 433 pixels of the golden; at
-    // most 5% of that (21 pixels) may differ by more than 24 in a channel (the fonts'
+    // The picture: the two discs, their major moons and their labels light the golden's
+    // pixels; at most 5% of those may differ by more than 24 in a channel (the fonts'
     // edges and the ephemeris's last digits may move a few pixels). A blank frame or a
     // missing label differs in far more.
     int w = 0, h = 0;

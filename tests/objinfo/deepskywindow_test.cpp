@@ -1,6 +1,6 @@
 // The deep-sky information windows in the running program (offscreen), opened by the
 // command language over the built catalogue: the strip, More... with its pages, the
-// view distance of the space page, and unfolding on the remembered page.
+// view distance of the space page and its field, and unfolding on the remembered page.
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "sky/deepsky_catalogue.h"
 #include "sky/nonstellars.h"
@@ -192,6 +192,89 @@ TEST_F(DeepSkyWindows, EveryClassOpensItsWindowAndUnfolds)
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), 0);
         NXPumpMessages(3);
         EXPECT_TRUE(dialog->m_expanded) << "subtype " << int(r.subtype);
+        dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
+        NXPumpMessages(3);
+    }
+    for (int k = 0; k < kDdCount; ++k)
+        EXPECT_TRUE(seen[k]) << "no object of class " << k << " in the catalogue";
+}
+
+// The "View from distance" field of every class's space page stands over its place
+// beside the label, and its menu (opened by a click on it) switches between "1 kpc" and
+// "10 kpc": the eye moves and the 3-D view shows other landmarks.
+TEST_F(DeepSkyWindows, EveryClassShowsTheViewDistanceFieldAndItsMenuMovesTheView)
+{
+    T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
+    ASSERT_TRUE(layer && layer->LoadCatalogue());
+    const DeepSkyCatalogue& c = layer->Catalogue();
+    // The menu the field opens: the item checked in it, and the command to answer.
+    static int checked;
+    static UINT answer;
+    struct Hook {
+        NXPopupMenuTestHook old = NXSetPopupMenuTestHook([](HMENU menu, int, int) -> UINT {
+            checked = -1;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_CHECKED)
+                    checked = i;
+            return answer;
+        });
+        ~Hook() { NXSetPopupMenuTestHook(old); }
+    } hook;
+    const char* const kText[2] = {"1 kpc", "10 kpc"};
+    bool seen[kDdCount] = {};
+    for (int i = 0; i < c.RecordCount(); ++i) {
+        const DeepSkyRecord& r = c.Record(i);
+        const DeepSkyDescClass k = DeepSkyDescClassOf(r.subtype);
+        if (k == kDdNone || seen[k])
+            continue;
+        seen[k] = true;
+        SCOPED_TRACE("class " + std::to_string(int(k)));
+        CDeepSkyInfoDialog* dialog = Open(int32_t((uint32_t(r.subtype) << 16) | uint16_t(r.number)));
+        ASSERT_NE(dialog, nullptr);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), 0);
+        NXPumpMessages(3);
+        ASSERT_FALSE(dialog->m_pages.empty());
+        auto* position = dynamic_cast<CDeepSkyPositionPage*>(dialog->m_pages[0].get());
+        ASSERT_NE(position, nullptr);
+        CDropDownField* field = position->m_pDistanceField;
+        ASSERT_TRUE(field && field->GetSafeHwnd());
+        EXPECT_TRUE(field->IsWindowVisible());
+        EXPECT_TRUE(field->IsWindowEnabled());
+        EXPECT_TRUE(position->GetDlgItem(1593)->IsWindowVisible());
+        CRect place;
+        field->GetWindowRect(&place);
+        position->ScreenToClient(&place);
+        EXPECT_EQ(place, position->ControlRect(1011));
+        EXPECT_FALSE(place.IsRectEmpty());
+
+        // The page opens on either distance; the menu checks it and the other is chosen.
+        const int start = position->m_distanceIndex, other = 1 - start;
+        EXPECT_EQ(ItemText(position, 10000), kText[start]);
+        const HWND view = position->m_pSpaceWnd->GetSafeHwnd();
+        const std::vector<DWORD> first = NXGrabWindow(view);
+        ASSERT_FALSE(first.empty());
+        auto choose = [&](int index) {
+            answer = UINT(33197 + index);
+            checked = -2;
+            NXTestMouseInput(field->GetSafeHwnd(), WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+            NXTestMouseInput(field->GetSafeHwnd(), WM_LBUTTONUP, 5, 5, 0);
+            NXPumpMessages(5);
+        };
+        choose(other);
+        EXPECT_EQ(checked, start);
+        EXPECT_EQ(position->m_distanceIndex, other);
+        EXPECT_EQ(position->m_pSpaceWnd->m_range, other);
+        EXPECT_DOUBLE_EQ(position->m_pSpaceWnd->m_eyeDistance, other ? 10000 : 1000);
+        EXPECT_EQ(ItemText(position, 10000), kText[other]);
+        const std::vector<DWORD> second = NXGrabWindow(view);
+        EXPECT_EQ(second.size(), first.size());
+        EXPECT_NE(second, first);
+        // Chosen back: the first picture again.
+        choose(start);
+        EXPECT_EQ(checked, other);
+        EXPECT_EQ(position->m_distanceIndex, start);
+        EXPECT_EQ(ItemText(position, 10000), kText[start]);
+        EXPECT_EQ(NXGrabWindow(view), first);
         dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
         NXPumpMessages(3);
     }
