@@ -100,6 +100,26 @@ int AnswerPrintDialog(CPrintDialog* dialog)
     return IDOK;
 }
 
+// The list's first line in black: its date starts near the date header's text (a J
+// reaches a little to the left, the list's margin moves it right), its separation as far
+// from the "Separation" header's, to within a blank.
+void ExpectTheFirstLineUnderTheHeaders(CConjunctionsDialog& d)
+{
+    CWnd* date = d.GetDlgItem(1021);
+    CWnd* separation = resultlist::HeaderRightOf(&d, date);
+    ASSERT_TRUE(separation);
+    char title[32] = "";
+    separation->GetWindowText(title, sizeof title);
+    EXPECT_STREQ(title, "Separation");
+    const listcolumns::Columns c = listcolumns::Measure(d, d.GetDlgItem(CConjunctionsDialog::kList), date, separation);
+    ASSERT_GE(c.date, 0);
+    ASSERT_GE(c.value, 0);
+    EXPECT_GE(c.date - c.dateHeader, -4);
+    EXPECT_LE(c.date - c.dateHeader, 10);
+    EXPECT_NEAR(c.value - c.valueHeader, c.date - c.dateHeader, 4)
+        << "separation at " << c.value << ", its header at " << c.valueHeader;
+}
+
 class ConjunctionsDialogTest : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
@@ -350,26 +370,28 @@ TEST_F(ConjunctionsDialogTest, TheDateAndTheSeparationStartUnderTheirHeaders)
         SCOPED_TRACE(CConjunctionsDialog::FormatLine(r));
         g_ConjunctionResults.assign(1, r);
         Open([&](CConjunctionsDialog& d) {
-            CWnd* date = d.GetDlgItem(1021);
-            CWnd* separation = resultlist::HeaderRightOf(&d, date);
-            ASSERT_TRUE(separation);
-            char title[32] = "";
-            separation->GetWindowText(title, sizeof title);
-            EXPECT_STREQ(title, "Separation");
-            const listcolumns::Columns c =
-                listcolumns::Measure(d, d.GetDlgItem(CConjunctionsDialog::kList), date, separation);
-            ASSERT_GE(c.date, 0);
-            ASSERT_GE(c.value, 0);
-            // The date starts near its header's text (a J reaches a little to the left, the
-            // list's margin moves it right); the separation as far from its own header, to
-            // within a blank.
-            EXPECT_GE(c.date - c.dateHeader, -4);
-            EXPECT_LE(c.date - c.dateHeader, 10);
-            EXPECT_NEAR(c.value - c.valueHeader, c.date - c.dateHeader, 4)
-                << "separation at " << c.value << ", its header at " << c.valueHeader;
+            ExpectTheFirstLineUnderTheHeaders(d);
             Click(d, IDCANCEL);
         });
     }
+}
+
+// The lines the search adds as it finds them are written under the headers too.
+TEST_F(ConjunctionsDialogTest, LinesAddedByTheSearchStartUnderTheirHeaders)
+{
+    Open([&](CConjunctionsDialog& d) {
+        Tick(d, 4, true);
+        Tick(d, 5, true);
+        Type(d, CConjunctionsDialog::kStartYear, "2019");
+        Type(d, CConjunctionsDialog::kEndYear, "2021");
+        Click(d, CConjunctionsDialog::kSearch);
+        EXPECT_EQ(Lines(d), 1);
+        // The search selects its first line, drawn in white on the highlight: measured
+        // unselected, in black.
+        static_cast<CListBox*>(d.GetDlgItem(CConjunctionsDialog::kList))->SetCurSel(-1);
+        ExpectTheFirstLineUnderTheHeaders(d);
+        Click(d, IDCANCEL);
+    });
 }
 
 TEST_F(ConjunctionsDialogTest, TheSearchSeesTheSkyFromTheDocumentsPlaceOnTheEarth)

@@ -2,7 +2,9 @@
 // the set-ups that must fail.
 #include "globe/globe_picker.h"
 #include "framework/skyviewstate.h"
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +14,18 @@ namespace {
 const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 // The eye over latitude 0, longitude 0: (M2, M5, M8) = (-1, 0, 0).
 const double kOverEquator[9] = {0, 0, -1, 1, 0, 0, 0, -1, 0};
+
+// The frame of an eye over latitude f on longitude lon0 (0 or pi), east to the right and
+// north up. Columns: minus east, north, minus the sub-eye point (the depth term is
+// negative).
+void EyeOver(double f, double lon0, double frame[9])
+{
+    const double c = std::cos(lon0);
+    const double m[9] = {0, -c * std::sin(f), -c * std::cos(f),
+                         -c, 0, 0,
+                         0, std::cos(f), -std::sin(f)};
+    std::copy(m, m + 9, frame);
+}
 
 struct ScaleScope {
     SkyViewState view{};
@@ -174,12 +188,9 @@ TEST(PickerProjection, PixelsOnTheCentralMeridianArePicked)
     const int16_t rows[] = {-50, -10, -1, 1, 10, 50, 90};
     for (const double lon0 : longitudes)
         for (const double lat : latitudes) {
-            const double f = lat * M_PI / 180, c = std::cos(lon0);
-            // Columns: minus east, north, minus the sub-eye point (the depth term is
-            // negative): east to the right, north up.
-            const double frame[9] = {0, -c * std::sin(f), -c * std::cos(f),
-                                     -c, 0, 0,
-                                     0, std::cos(f), -std::sin(f)};
+            const double f = lat * M_PI / 180;
+            double frame[9];
+            EyeOver(f, lon0, frame);
             PickerProjection p;
             int16_t rad = 0;
             ASSERT_EQ(p.SetGlobeProjectionForRadius(6378.137, 6378.137 + 4000, frame, 1.0, &rad), 1);
@@ -194,6 +205,42 @@ TEST(PickerProjection, PixelsOnTheCentralMeridianArePicked)
                 }
             }
         }
+}
+
+// Wherever the north pole is drawn, from next to the centre out to the disc's edge, the
+// pick there is the pole. The place's z component comes out of the solution a rounding
+// beyond 1 for many of these pixels.
+TEST(PickerProjection, ThePoleIsPickedWhereverItIsDrawn)
+{
+    const double scale = 1200;   // h = 600 px
+    for (const double k : {1.1, 1.6271, 4.0}) {
+        SCOPED_TRACE(testing::Message() << "eye at " << k << " radii");
+        double frame[9];
+        EyeOver(0, 0, frame);
+        PickerProjection overEquator;
+        ASSERT_EQ(overEquator.SetWithScale(1, k, frame, scale, nullptr), 1);
+        const int edge = int(600 / k);
+        int picked = 0;
+        std::string wrong;
+        for (int y = 1; y <= edge; ++y) {
+            // The place y pixels above the centre lies on longitude 0, its co-latitude away
+            // from the sub-eye point: seen from over the latitude of that value, the pole
+            // is drawn at y.
+            double lon = 0, colat = 0;
+            if (!overEquator.ScreenToLonLat(0, int16_t(y), &lon, &colat))
+                continue;
+            EyeOver(colat, 0, frame);
+            PickerProjection p;
+            ASSERT_EQ(p.SetWithScale(1, k, frame, scale, nullptr), 1);
+            double poleLon = -1, poleColat = -1;
+            const int found = p.ScreenToLonLat(0, int16_t(y), &poleLon, &poleColat);
+            ++picked;
+            if (found != 1 || !(poleColat < 1e-6))
+                wrong += " " + std::to_string(y) + ": " + std::to_string(poleColat);
+        }
+        EXPECT_GE(picked, edge - 2);
+        EXPECT_EQ(wrong, "") << "pixels whose pick is not the pole";
+    }
 }
 
 TEST(PickerProjection, SolverPivotsAndRefusesSingularSystems)

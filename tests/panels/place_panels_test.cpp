@@ -459,7 +459,7 @@ TEST_F(Aim, ZoomAndRollReachTheDocumentWithinRange)
 // Enter applies the fields that were typed in and no other: the direction fields hold
 // whole minutes and the roll whole degrees, so applying them again with a typed zoom
 // would move the view off the object it is centred on (and the zoom field's three
-// digits would change a typed roll's zoom).
+// digits would change a typed roll's zoom). The roll's sign belongs to the roll.
 TEST_F(Aim, EnterAppliesOnlyTheFieldsTypedIn)
 {
     *manager.AimExpanded() = 1;
@@ -469,16 +469,19 @@ TEST_F(Aim, EnterAppliesOnlyTheFieldsTypedIn)
     doc.SetAzmAltMode(0);
     struct Case {
         int field;
-        const char* typed;
-        bool zoom, direction, roll;
+        const char* typed;   // nullptr: the sign field turned to its second line, "-"
+        bool zoom, direction;
+        int roll;            // the roll afterwards, from 20 before
     };
     const Case cases[] = {
-        {37765, "10.8", true, false, false},
-        {37768, "030", false, false, true},
-        {37795, "17", false, true, false},
+        {37765, "10.8", true, false, 20},
+        {37768, "030", false, false, 30},
+        {37767, nullptr, false, false, -20},
+        {37795, "17", false, true, 20},
     };
     for (const Case& c : cases) {
         doc.SetZoomValue(1.2345);
+        doc.SetRollAngle(20);
         doc.SetCenterOn(OBJ_BODY, 4);   // Jupiter
         doc.RecomputeState();
         ui.UpdateFromDocument();
@@ -489,7 +492,13 @@ TEST_F(Aim, EnterAppliesOnlyTheFieldsTypedIn)
         double matrix0[9];
         std::memcpy(matrix0, doc.m_view.m_directionMatrix, sizeof matrix0);   // with the roll
 
-        Type(c.field, c.typed);
+        if (c.typed) {
+            Type(c.field, c.typed);
+        } else {
+            panel->ScrollListField(c.field, 1);   // and the field tells the panel, as typing does
+            panel->SendMessage(WM_COMMAND, MAKEWPARAM(c.field, EN_CHANGE),
+                               LPARAM(panel->GetControl(c.field)->GetSafeHwnd()));
+        }
         ui.CommitEdits();   // Enter; the refresh that follows updates the panel
         doc.RecomputeState();
         ui.UpdateFromDocument();
@@ -511,9 +520,8 @@ TEST_F(Aim, EnterAppliesOnlyTheFieldsTypedIn)
             EXPECT_EQ(type, OBJ_BODY) << c.field;
             EXPECT_EQ(index, 4) << c.field;
         }
-        if (c.roll) {
-            EXPECT_EQ(doc.UpdateRollAngle(), 30) << c.field;
-        } else if (!c.direction) {
+        EXPECT_EQ(doc.UpdateRollAngle(), c.roll) << c.field;
+        if (c.roll == 20 && !c.direction) {
             for (int i = 0; i < 9; ++i)
                 EXPECT_NEAR(matrix0[i], (&doc.m_view.m_directionMatrix[0][0])[i], 1e-9) << c.field;
         }

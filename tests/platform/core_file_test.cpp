@@ -92,6 +92,45 @@ TEST(CoreFile, ReadWriteSeekAndLength)
     }
 }
 
+// A memory file holds at most 2 GiB - 1 bytes: a write that would pass that is refused as
+// "too large" (not "disk full", which would send the user to free disk space) and leaves
+// the file as it was. The position is moved there by a seek, which allocates nothing, and
+// the refused write copies nothing, so no gigabytes are needed.
+TEST(CoreFile, AMemoryFilePastTwoGigabytesIsTooLarge)
+{
+    const char small[4] = {'a', 'b', 'c', 'd'};
+    const struct {
+        const char* what;
+        LONG at;
+        UINT count;
+    } cases[] = {
+        {"sixteen bytes from the limit, seventeen written", 0x7FFFFFEF, 17},
+        {"at the limit, one byte", 0x7FFFFFFF, 1},
+        {"2 GiB from the start", 0, 0x80000000u},
+        {"a count that wraps 32 bits", 1, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMemFile mem;
+        mem.Write(small, 3);
+        EXPECT_EQ(mem.Seek(c.at, CFile::begin), c.at);
+        try {
+            mem.Write(small, c.count);
+            ADD_FAILURE() << "the write was taken";
+        } catch (CFileException* e) {
+            EXPECT_EQ(e->m_cause, kNXFileTooLarge);
+            EXPECT_EQ(e->m_lOsError, kNXErrorFileTooLarge);
+            char text[200] = "";
+            EXPECT_TRUE(e->GetErrorMessage(text, sizeof text));
+            EXPECT_STREQ(text, "an unnamed file is too large.");
+            e->Delete();
+        }
+        EXPECT_EQ(mem.GetLength(), 3u);
+        EXPECT_EQ(mem.GetPosition(), DWORD(c.at));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.Data()), 3), "abc");
+    }
+}
+
 TEST(CoreArchive, RoundTripOfEveryValueType)
 {
     NXTempDir dir;

@@ -137,3 +137,36 @@ TEST(GuiTopLevel, AWindowKeepsItsSizeOnlyWhileItIsNeitherMaximisedNorFullScreen)
     EXPECT_TRUE(FixedAt(w, Widget(w)->size()));
     w.DestroyWindow();
 }
+
+// A maximised or full-screen window is the window manager's to size: a size or a style
+// the program gives it meanwhile does not pin it to one size. Restored, it keeps its
+// size again.
+TEST(GuiTopLevel, AMaximisedOrFullScreenWindowStaysFreeWhenResizedOrRestyled)
+{
+    const struct {
+        const char* name;
+        DWORD style;
+        Qt::WindowState state;
+    } cases[] = {
+        {"maximised", WS_POPUP | WS_CAPTION | WS_SYSMENU, Qt::WindowMaximized},
+        {"full screen (a framed window without a caption)", WS_OVERLAPPED | WS_SYSMENU, Qt::WindowFullScreen},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        CWnd w;
+        ASSERT_TRUE(Create(w, k.style | WS_VISIBLE, nullptr, 300, 200));
+        EXPECT_TRUE(FixedAt(w, QSize(300, 200)));
+        w.ShowWindow(SW_SHOWMAXIMIZED);
+        ASSERT_TRUE(Widget(w)->windowState() & k.state);
+        w.ModifyStyle(0, WS_MINIMIZEBOX);
+        EXPECT_TRUE(AnySize(w)) << "restyled";
+        ASSERT_TRUE(Widget(w)->windowState() & k.state);
+        // (The toolkit takes the state away once the program sets a size.)
+        w.SetWindowPos(nullptr, 0, 0, 360, 420, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_TRUE(AnySize(w)) << "resized";
+        w.ShowWindow(SW_RESTORE);
+        EXPECT_FALSE(Widget(w)->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        EXPECT_TRUE(FixedAt(w, Widget(w)->size()));
+        w.DestroyWindow();
+    }
+}

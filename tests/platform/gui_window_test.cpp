@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -537,6 +538,42 @@ TEST(GuiWindow, AMessageBoxBelongsToTheWindowTheUserWorksIn)
     app.m_pMainWnd = nullptr;
     dialog.DestroyWindow();
     main.DestroyWindow();
+    NXSetMessageBoxTestHook(old);
+}
+
+// The box the user sees carries the caption it was asked for, as given: no caption is
+// "Error", a character of the Windows code page is that character, and "[*]" is shown
+// as it stands (to the toolkit it marks where a modified window's asterisk goes).
+TEST(GuiWindow, AShownMessageBoxCarriesItsCaption)
+{
+    NXMessageBoxTestHook old = NXSetMessageBoxTestHook(nullptr);
+    CWinApp app("Nimbolux Test");
+    const struct {
+        const char* caption;
+        QString title;
+    } cases[] = {
+        {"Sky Diary", "Sky Diary"},
+        {nullptr, "Error"},
+        {"Caf\xe9 [*]", QString::fromUtf8("Caf\u00e9 [*]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QString title, text;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->windowHandle() != nullptr;
+                if (shown)
+                    title = box->windowHandle()->title();
+                text = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        EXPECT_EQ(::MessageBox(nullptr, "Saved.", c.caption, MB_OK), IDOK);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(text, "Saved.");
+    }
     NXSetMessageBoxTestHook(old);
 }
 
