@@ -136,6 +136,23 @@ void CMoviePlayer::ShowMovie()
         m_view->SetFlags(kMediaPollPlayback);
 }
 
+BOOL CMoviePlayer::Refuse()
+{
+    // The file and the reason follow the message, so that the user learns which file is
+    // wrong and what is wrong with it.
+    CString text;
+    if (!text.LoadString(IDS_CANNOT_OPEN_MOVIE))
+        text = "Unable to open Movie";
+    if (!m_path.IsEmpty()) {
+        text += "\n\n" + m_path;
+        if (!m_movie.Refusal().empty())
+            text += ("\n\n" + m_movie.Refusal()).c_str();
+    }
+    AfxMessageBox(text, MB_OK);
+    DestroyWindow();
+    return FALSE;
+}
+
 void CMoviePlayer::StartTimer()
 {
     if (m_timer == -1)
@@ -287,7 +304,8 @@ BOOL QTMoviePlayer::OpenMovie()
         return FALSE;
     }
     m_movie.SetPath(m_path);
-    m_movie.Load();   // a file that cannot be read gives an empty player
+    if (m_movie.Load() != kMediaOk)
+        return Refuse();
     ShowMovie();
     return TRUE;
 }
@@ -301,17 +319,8 @@ END_MESSAGE_MAP()
 BOOL AVIMoviePlayer::OpenMovie()
 {
     m_movie.SetPath(m_path);
-    if (m_path.IsEmpty() || m_movie.Load() != kMediaOk) {
-        // The reason follows the message, so that the user learns what is wrong with the file.
-        CString text;
-        if (!text.LoadString(IDS_CANNOT_OPEN_MOVIE))
-            text = "Unable to open Movie";
-        if (!m_path.IsEmpty() && !m_movie.Refusal().empty())
-            text += ("\n\n" + m_movie.Refusal()).c_str();
-        AfxMessageBox(text, MB_OK);
-        DestroyWindow();
-        return FALSE;
-    }
+    if (m_path.IsEmpty() || m_movie.Load() != kMediaOk)
+        return Refuse();
     ShowMovie();
     return TRUE;
 }
@@ -401,8 +410,15 @@ void OpenMovieOrTourFile(FrameLink* frame, const char* path)
         if (QTMoviePlayer* p = CreateQTMoviePlayer(FrameWindowOf(frame), path))
             p->OpenMovie();
     } else if (strcasecmp(ext, "GTR") == 0) {
-        // The file was chosen by the user, so the tour player reads it where it lies.
-        if (frame)
+        // The file was chosen by the user, so the tour player reads it where it lies. Its
+        // path travels in the tour's parameter text, whose fields each end with ';': a
+        // name that holds one (an entity such as "&amp;" does) would be cut there.
+        if (std::strchr(path, ';'))
+            AfxMessageBox(CString("Cannot open the tour\n\n") + path +
+                              "\n\nIts name holds a ';', which a tour's file name cannot hold. Rename the file "
+                              "without it.",
+                          MB_OK);
+        else if (frame)
             frame->OpenTour(CString(path) + ";NimboluxPlayer;0;1;", true);
     } else {
         AfxMessageBox(IDS_BAD_FILE_EXTENSION, MB_OK);

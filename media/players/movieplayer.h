@@ -73,6 +73,9 @@ protected:
 
     // Makes the view for the loaded movie, sizes the window to the movie and shows it.
     void ShowMovie();
+    // A movie that cannot be opened: "Unable to open Movie" with the file and the reason,
+    // then the player goes. FALSE, for OpenMovie to return.
+    BOOL Refuse();
     void LoadBitmaps();
     void ShowPlayBitmaps(bool pause);
     void LayOut(int w, int h);
@@ -110,12 +113,15 @@ protected:
     void Track(UINT code) override;
 };
 
-// A player window for the movie file, or null after a message.
+// A player window for the movie file, or null after a message. Its OpenMovie refuses a
+// file that cannot be loaded with a message that names the file and the reason, and the
+// window goes.
 QTMoviePlayer* CreateQTMoviePlayer(CWnd* parent, const char* path);
 AVIMoviePlayer* CreateAVIMoviePlayer(CWnd* parent, const char* path);
 // Opens the movie file in the player its extension calls for (AVI, MOV); a tour (GTR)
-// goes to the frame's tour player; any other shows "Error in File Extension". The file's
-// folder becomes the next Open's initial folder.
+// goes to the frame's tour player, unless its name holds a ';' (which its parameter text
+// cannot carry): that is refused with the reason; any other extension shows "Error in File
+// Extension". The file's folder becomes the next Open's initial folder.
 void OpenMovieOrTourFile(FrameLink* frame, const char* path);
 // File > Open Movie / Tour: the file chooser, then OpenMovieOrTourFile.
 void OpenMovieOrTour(FrameLink* frame);

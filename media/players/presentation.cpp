@@ -448,6 +448,10 @@ void CPresentationDialog::GoToEntry(int n)
             row = r;
     if (row < 0) {
         ShowError("The entry does not exist");
+        // The show cannot go on: it is finished and stops, rather than asking for the
+        // entry again at its next step.
+        m_finished = 1;
+        PauseItem();
         return;
     }
     const int previous = m_currentEntry;

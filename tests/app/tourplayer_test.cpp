@@ -581,3 +581,37 @@ TEST_F(TourPlayer, EverySampleFrameShowsWhatItsCaptionNamesLongEnoughToReadIt)
         ASSERT_EQ(frame->RecorderWindow(), nullptr);
     }
 }
+
+// File > Open Movie / Tour with a tour whose name holds a ';' (alone, or in an entity such
+// as "&amp;"): the tour's parameter text ends its fields with ';' and cannot carry such a
+// name, so the file is refused, named, with that reason. A name without one opens.
+TEST_F(TourPlayer, ATourWhoseNameHoldsASemicolonIsRefusedWithTheReason)
+{
+    static std::string chosen;
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return int(IDOK);
+    });
+    for (const char* name : {"Sun;Moon.gtr", "Sun &amp; Moon.gtr"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = base / name;
+        std::ofstream(file, std::ios::binary) << "SET ZOOM STEP 2;\n";
+        chosen = file.string();
+        g_boxes.clear();
+        frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
+        EXPECT_EQ(Window(), nullptr);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        const std::string box = g_boxes.empty() ? std::string() : g_boxes.front();
+        EXPECT_NE(box.find(file.string()), std::string::npos) << box;
+        EXPECT_NE(box.find("holds a ';'"), std::string::npos) << box;
+    }
+    const fs::path plain = base / "Sun and Moon.gtr";
+    std::ofstream(plain, std::ios::binary) << "SET ZOOM STEP 2;\n";
+    chosen = plain.string();
+    g_boxes.clear();
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN_MOVIE_TOUR);
+    NXSetFileDialogHook(old);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetFrameCount(), 1);
+}

@@ -178,14 +178,22 @@ TEST_F(MoviePlayers, TheAviPlayerStartsOverAtTheEndAndPausesToStepOrDrag)
 
 TEST_F(MoviePlayers, FilesThatCannotPlayAreReported)
 {
-    // An AVI file that cannot be played: no player, and the message says why.
-    WriteText("movies/broken.avi", "not a movie");
+    // A movie file that cannot be played, AVI or QuickTime: no player is left, and the
+    // message names the file and says why.
+    const auto bytes = [&](const char* relative) {
+        std::ifstream in(File(relative), std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto cut = [&](const char* from, const char* to, size_t keep) {
+        std::vector<uint8_t> b = bytes(from);
+        ASSERT_LT(keep, b.size());
+        b.resize(keep);
+        WriteBytes(File(to), b);
+    };
+    const size_t aviSize = bytes("movies/orbit.avi").size(), movSize = bytes("movies/orbit.mov").size();
     {
-        std::ifstream in(File("movies/orbit.avi"), std::ios::binary);
-        std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<uint8_t> half(movie.begin(), movie.begin() + long(movie.size() / 2));
-        WriteBytes(File("movies/half.avi"), half);
         // The pictures' compression renamed to one no codec knows.
+        std::vector<uint8_t> movie = bytes("movies/orbit.avi");
         const std::string known = "MJPG";
         for (size_t i = 0; i + 4 <= movie.size(); ++i)
             if (std::equal(known.begin(), known.end(), movie.begin() + long(i), [](char a, uint8_t b) {
@@ -194,45 +202,53 @@ TEST_F(MoviePlayers, FilesThatCannotPlayAreReported)
                 std::memcpy(&movie[i], "QQQQ", 4);
         WriteBytes(File("movies/unknown.avi"), movie);
     }
-    std::filesystem::create_directory(File("movies/folder.avi"));
-    ASSERT_EQ(::mkfifo(File("movies/pipe.avi").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", File("movies/zero.avi"));
+    cut("movies/orbit.avi", "movies/half.avi", aviSize / 2);
+    cut("movies/orbit.mov", "movies/head.mov", 40);
+    cut("movies/orbit.mov", "movies/half.mov", movSize / 2);
+    cut("movies/orbit.mov", "movies/most.mov", movSize - movSize / 8);
+    cut("movies/orbit.mov", "movies/all_but_one.mov", movSize - 1);
+    for (const std::string ext : {".avi", ".mov"}) {
+        WriteText("movies/broken" + ext, "not a movie");
+        std::filesystem::create_directory(File("movies/folder" + ext));
+        ASSERT_EQ(::mkfifo(File("movies/pipe" + ext).c_str(), 0600), 0);
+        std::filesystem::create_symlink("/dev/zero", File("movies/zero" + ext));
+    }
+    const char* const notAMovie = "The file is not a movie of a kind the program reads, or it is damaged or cut short.";
     const struct {
         const char* file;
         const char* reason;
     } refused[] = {
-        {"movies/broken.avi", "The file is not a movie of a kind the program reads, or it is damaged or cut short."},
+        {"movies/broken.avi", notAMovie},
         {"movies/half.avi", "damaged or cut short"},
         {"movies/unknown.avi", "their compression is unknown"},
         {"movies/folder.avi", "it is not a regular file"},
         {"movies/pipe.avi", "it is not a regular file"},
         {"movies/zero.avi", "it is not a regular file"},
         {"movies/missing.avi", "The file does not exist."},
+        {"movies/broken.mov", notAMovie},
+        {"movies/head.mov", "damaged or cut short"},
+        {"movies/half.mov", "damaged or cut short"},
+        {"movies/most.mov", "damaged or cut short"},
+        {"movies/all_but_one.mov", "damaged or cut short"},
+        {"movies/folder.mov", "it is not a regular file"},
+        {"movies/pipe.mov", "it is not a regular file"},
+        {"movies/zero.mov", "it is not a regular file"},
+        {"movies/missing.mov", "The file does not exist."},
     };
     for (const auto& c : refused) {
+        const std::string path = Path(c.file);
+        SCOPED_TRACE(path);
         Boxes().clear();
-        AVIMoviePlayer* avi = CreateAVIMoviePlayer(&parent, Path(c.file).c_str());
-        ASSERT_NE(avi, nullptr);
         const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_FALSE(avi->OpenMovie()) << c.file;
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << c.file;
-        ASSERT_EQ(Boxes().size(), 1u) << c.file;
-        EXPECT_EQ(Boxes()[0].rfind("Unable to open Movie\n\n", 0), 0u) << Boxes()[0];
-        EXPECT_NE(Boxes()[0].find(c.reason), std::string::npos) << c.file << ": " << Boxes()[0];
+        OpenMovieOrTourFile(nullptr, path.c_str());   // File > Open Movie / Tour's path
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_EQ(::FindWindow(nullptr, path.c_str()), nullptr);   // no empty player is left
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].rfind("Unable to open Movie\n\n" + path + "\n\n", 0), 0u) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(c.reason), std::string::npos) << Boxes()[0];
     }
 
-    // A QuickTime file that cannot be read (missing, a pipe) gives an empty player without
-    // a message; an empty name is reported.
-    std::filesystem::create_symlink(File("movies/pipe.avi"), File("movies/pipe.mov"));
-    for (const char* file : {"movies/missing.mov", "movies/pipe.mov"}) {
-        Boxes().clear();
-        QTMoviePlayer* empty = CreateQTMoviePlayer(&parent, Path(file).c_str());
-        ASSERT_NE(empty, nullptr);
-        EXPECT_TRUE(empty->OpenMovie()) << file;
-        EXPECT_TRUE(Boxes().empty()) << file;
-        EXPECT_EQ(empty->GetTrackbar().GetRangeMax(), 0) << file;
-        empty->SendMessage(WM_CLOSE);
-    }
+    // An empty name is reported as such.
     QTMoviePlayer* unnamed = CreateQTMoviePlayer(&parent, "");
     ASSERT_NE(unnamed, nullptr);
     EXPECT_FALSE(unnamed->OpenMovie());

@@ -338,3 +338,57 @@ TEST_F(ShowScripts, EntriesThatOnlyLeadToEachOtherFinishTheShow)
         EXPECT_EQ(loop->GetCurrentRow(), 1) << round;
     }
 }
+
+// An entry that goes on with an entry the script does not have: the message comes once,
+// not again at each later step of the play area, and the show goes no further: the start
+// screen waits for Escape or "Main program", the lecture stays open, stopped (the logo,
+// which plays no entries, ends at once at the ENTRY row).
+TEST_F(ShowScripts, AMissingNextEntryIsReportedOnceAndTheShowStops)
+{
+    const std::vector<std::string> once{"The entry does not exist"};
+    WriteText("MEDIA/Lect/script.txt", "ENTRY\t1\t2\n");
+
+    auto* logo = OpenLogo<Recorded<CPresentationDialog>>();
+    NXPumpMessages(600);
+    EXPECT_EQ(logo->closed, IDCANCEL);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    Boxes().clear();
+    auto* start = OpenStartScreen<Recorded<CStartScreenDialog>>();
+    NXPumpMessages(600);   // several of the play area's polls
+    EXPECT_EQ(Boxes(), once);
+    EXPECT_EQ(start->closed, 0);   // it waits for Escape or "Main program"
+    EXPECT_TRUE(start->IsFinished());
+    EXPECT_FALSE(start->IsPlaying());
+    start->OnCancel();
+    EXPECT_EQ(start->closed, IDCANCEL);
+
+    Boxes().clear();
+    CWnd* lecture = OpenLecture("A lecture with a missing entry");
+    ASSERT_NE(lecture, nullptr);
+    const HWND h = lecture->m_hWnd;
+    NXPumpMessages(600);
+    EXPECT_EQ(Boxes(), once);
+    ASSERT_TRUE(::IsWindow(h));   // it stays open, stopped
+    EXPECT_FALSE(static_cast<CPresentationDialog*>(lecture)->IsPlaying());
+    lecture->DestroyWindow();
+
+    // An option whose entry is missing reports it once and stops what played; another
+    // option plays again.
+    WriteText("MEDIA/Lect/buttons.txt", "OPTIONS_MEDIA\tMedia:Lect:buttons.pic\n"
+                                        "OPTION\t1\t10\t10\t100\t20\t0\t0\n"
+                                        "OPTION\t2\t10\t40\t100\t20\t0\t42\n");
+    WriteText("MEDIA/Lect/script.txt", "ENTRY\t1\t0\nPICT\tMedia:Lect:a.pic\t60000\n");
+    Boxes().clear();
+    auto* options = OpenStartScreen<Recorded<CStartScreenDialog>>();
+    ASSERT_TRUE(options->IsPlaying());
+    ASSERT_NE(options->GetOption(2), nullptr);
+    options->GetOption(2)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    NXPumpMessages(300);
+    EXPECT_EQ(Boxes(), once);
+    EXPECT_FALSE(options->IsPlaying());
+    EXPECT_TRUE(options->IsFinished());
+    options->GetOption(1)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_TRUE(options->IsPlaying());
+    EXPECT_EQ(Boxes(), once);
+}
