@@ -102,25 +102,18 @@ CNX3View* ActiveView()
     return f ? dynamic_cast<CNX3View*>(f->GetActiveView()) : nullptr;
 }
 
-// Brings the running copy's main window to the front when a second copy starts.
-void ActivateMainWindow()
+// Brings the running copy to the front when a second copy starts: its main window once it
+// is shown, else the window it shows meanwhile (the logo, the start screen, a message).
+void ActivateShownWindow()
 {
     CWnd* main = AfxGetMainWnd();
-    if (!main || !main->GetSafeHwnd())
-        return;
-    if (main->IsIconic())
-        main->ShowWindow(SW_RESTORE);
-    main->SetForegroundWindow();
+    NXBringShownWindowForward(main ? main->GetSafeHwnd() : nullptr);
 }
 
-// True while the main window is shown (minimised counts): only then does a later start hand
-// over to this copy. While the program starts, and after its windows were closed while it
-// went on running, a later start shows a program of its own.
-bool MainWindowShown()
-{
-    CWnd* main = AfxGetMainWnd();
-    return main && main->GetSafeHwnd() && main->IsWindowVisible();
-}
+// True while the program shows a window (minimised counts): only then does a later start
+// hand over to this copy. A copy that shows none would swallow the start: the later start
+// then shows a program of its own.
+bool ProgramWindowShown() { return NXShowsAnyWindow(); }
 
 }  // namespace
 
@@ -245,10 +238,10 @@ BOOL CNX3App::InitInstance()
         return !app || app->WantsIdlePasses();
     });
     // 2. One running copy per user: a later start brings the first to the front, when the
-    // first shows its main window.
+    // first shows a window.
     if (NXSignalRunningInstance(g_MainWndClassName))
         return FALSE;
-    NXListenForInstances(g_MainWndClassName, ActivateMainWindow, MainWindowShown);
+    NXListenForInstances(g_MainWndClassName, ActivateShownWindow, ProgramWindowShown);
     // 3. Localised resources.
     m_hLocDll = LoadLibrary("loc.dll");
     if (m_hLocDll)

@@ -10,9 +10,16 @@ std::string NXHomeFolder();
 void NXSetHomeUserForTest(long uid);
 
 // A folder of this run's own: made on first use with mkdtemp under $TMPDIR (when absolute)
-// or /tmp, mode 0700, and removed with all it holds when the program ends. Empty when it
-// cannot be made. Nothing in it outlives the run, and no other run ever reads it.
+// or /tmp, mode 0700, and removed with all it holds when the program ends, also when TERM,
+// INT or HUP ends it. Empty when it cannot be made. Nothing in it outlives the run, and no
+// other run ever reads it.
 std::string NXRunFolder();
+
+// A file of this run's own outside the run's folder (the running copy's socket) that goes
+// when TERM, INT or HUP ends the program: removed then while it is still the file that was
+// there when it was named (a later run may have put its own in its place). Null forgets it.
+// A process forked later does not remove it.
+void NXRemoveWhenSignalled(const char* path);
 
 // Gives the program a private runtime folder when the user has none ($XDG_RUNTIME_DIR
 // unset, empty or not an absolute path): a folder in NXRunFolder(), set as
@@ -25,6 +32,11 @@ bool NXEnsureRuntimeFolder();
 // NXEnsureRuntimeFolder set one for the run); empty when none. Folders shared between runs
 // (the running copy's socket) go here.
 std::string NXUserRuntimeFolder();
+
+// The settings' folder when it outlives the run: $XDG_CONFIG_HOME/nimbolux when absolute,
+// else <home>/.config/nimbolux; empty for a user with no home (NXConfigFolder() is then a
+// folder in NXRunFolder()).
+std::string NXKeptConfigFolder();
 
 // The folder for the user's own data: $XDG_DATA_HOME/nimbolux when absolute, else
 // <home>/.local/share/nimbolux, else (no home) a folder in NXRunFolder(), kept for the run

@@ -370,25 +370,42 @@ void RemoveRunFolder()
         RemoveTree(AT_FDCWD, g_runFolder, 0);
 }
 
-// A run ended by a signal (the session's end, an interrupt) removes its folder too, then
-// ends as the signal would have ended it.
-void RemoveRunFolderAndEnd(int signal)
+// The file NXRemoveWhenSignalled names, in plain storage a signal handler may read: the
+// handler reads it only while g_signalFileSet is 1, and it is written only while it is 0.
+char g_signalFile[4096];
+dev_t g_signalFileDevice;
+ino_t g_signalFileInode;
+pid_t g_signalFileOwner;
+volatile sig_atomic_t g_signalFileSet = 0;
+
+void RemoveSignalFile()
+{
+    struct stat st;
+    if (g_signalFileSet && ::getpid() == g_signalFileOwner && ::lstat(g_signalFile, &st) == 0 &&
+        st.st_dev == g_signalFileDevice && st.st_ino == g_signalFileInode)
+        ::unlink(g_signalFile);
+}
+
+// A run ended by a signal (the session's end, an interrupt) removes its folder and its
+// named file too, then ends as the signal would have ended it.
+void RemoveRunFilesAndEnd(int signal)
 {
     const int saved = errno;
     RemoveRunFolder();
+    RemoveSignalFile();
     ::signal(signal, SIG_DFL);
     ::raise(signal);
     errno = saved;
 }
 
-void RemoveRunFolderOnEndingSignals()
+void RemoveRunFilesOnEndingSignals()
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction now {};
         if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
-            continue;   // a handler of someone else's, or the signal ignored: left as it is
+            continue;   // ours already, a handler of someone else's, or the signal ignored
         struct sigaction ours {};
-        ours.sa_handler = RemoveRunFolderAndEnd;
+        ours.sa_handler = RemoveRunFilesAndEnd;
         sigemptyset(&ours.sa_mask);
         ::sigaction(signal, &ours, nullptr);
     }
@@ -437,9 +454,24 @@ std::string NXRunFolder()
         std::snprintf(g_runFolder, sizeof g_runFolder, "%s", pattern.c_str());
         g_runFolderMaker = ::getpid();
         std::atexit(RemoveRunFolder);
-        RemoveRunFolderOnEndingSignals();
+        RemoveRunFilesOnEndingSignals();
     }
     return g_runFolder;
+}
+
+void NXRemoveWhenSignalled(const char* path)
+{
+    std::lock_guard<std::mutex> lock(g_runFolderMutex);
+    g_signalFileSet = 0;
+    struct stat st;
+    if (!path || std::strlen(path) >= sizeof g_signalFile || ::lstat(path, &st) != 0)
+        return;
+    std::memcpy(g_signalFile, path, std::strlen(path) + 1);
+    g_signalFileDevice = st.st_dev;
+    g_signalFileInode = st.st_ino;
+    g_signalFileOwner = ::getpid();
+    g_signalFileSet = 1;
+    RemoveRunFilesOnEndingSignals();
 }
 
 bool NXEnsureRuntimeFolder()
@@ -491,9 +523,11 @@ std::string NXUserDataFolder()
     return run.empty() ? std::string("/dev/null/nimbolux") : run + "/data/nimbolux";
 }
 
+std::string NXKeptConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
 std::string NXConfigFolder()
 {
-    if (std::string folder = XdgFolder("XDG_CONFIG_HOME", ".config"); !folder.empty())
+    if (std::string folder = NXKeptConfigFolder(); !folder.empty())
         return folder;
     // No home anywhere: the settings live in the run's own folder and go with it, so that
     // no run reads what another left in a shared place.

@@ -2,7 +2,10 @@
 #include "platform/core_home.h"
 #include "platform/gui_internal.h"
 #include "platform/winkernel.h"
+#include "platform/winuser.h"
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -24,8 +27,11 @@ std::string g_listenPath;
 ino_t g_listenInode = 0;
 QSocketNotifier* g_notifier = nullptr;
 void (*g_onActivate)() = nullptr;
-bool (*g_mainWindowShown)() = nullptr;
+bool (*g_windowShown)() = nullptr;
 long g_testUid = -1;
+// The socket that a running copy answered from when this run last signalled: that copy
+// lives, and its socket is left to it.
+std::string g_answeredFrom;
 
 constexpr int kAnswerWaitMs = 1000;   // how long a later copy waits for the first
 constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the request
@@ -36,8 +42,8 @@ const char kDeclined[] = "hidden\n";    // no window shown: the later copy start
 uid_t OwnUid() { return g_testUid >= 0 ? uid_t(g_testUid) : ::getuid(); }
 
 // The user's private folder for the socket: made when missing, refused unless it is a
-// folder (not a link) of this user that no one else may enter.
-std::string PrivateFolder()
+// folder (not a link) of this user that no one else may enter; *why then says why.
+std::string PrivateFolder(std::string* why = nullptr)
 {
     std::string folder;
     // The user's own runtime folder, not one the program made for this run alone: the
@@ -48,9 +54,25 @@ std::string PrivateFolder()
         folder = "/tmp/nimbolux-" + std::to_string(unsigned(::getuid()));
     ::mkdir(folder.c_str(), 0700);
     struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
+    const char* refused = nullptr;
+    char mode[64];
+    if (::lstat(folder.c_str(), &st) != 0)
+        refused = "cannot be made";
+    else if (S_ISLNK(st.st_mode))
+        refused = "is a link";
+    else if (!S_ISDIR(st.st_mode))
+        refused = "is not a folder";
+    else if (st.st_uid != ::getuid())
+        refused = "belongs to another user";
+    else if ((st.st_mode & 077) != 0) {
+        std::snprintf(mode, sizeof mode, "may be entered by other users (mode %04o)", unsigned(st.st_mode & 07777));
+        refused = mode;
+    }
+    if (refused) {
+        if (why)
+            *why = folder + " " + refused;
         return std::string();
+    }
     return folder;
 }
 
@@ -111,9 +133,9 @@ void ServeOneRequest()
         return;
     bool raise = false;
     if (PeerIsThisUser(client) && ReadLine(client, kRequestWaitMs) == kRequest) {
-        // Only a copy that shows its main window takes the request: one still starting, or
-        // one whose windows were closed while it went on, would swallow the start.
-        const bool shown = !g_mainWindowShown || g_mainWindowShown();
+        // Only a copy that shows a window takes the request: one that shows none would
+        // swallow the start.
+        const bool shown = !g_windowShown || g_windowShown();
         raise = WriteText(client, shown ? kAnswer : kDeclined) && shown;
     }
     ::close(client);
@@ -124,6 +146,50 @@ void ServeOneRequest()
 }  // namespace
 
 std::string NXPrivateRuntimeFolder() { return PrivateFolder(); }
+
+namespace {
+// A top-level window of the program as the user sees one: not a menu or a tip.
+bool ShownWindow(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+}
+}  // namespace
+
+bool NXShowsAnyWindow()
+{
+    if (!qApp)
+        return false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (ShownWindow(w))
+            return true;
+    return false;
+}
+
+BOOL NXBringShownWindowForward(HWND preferred)
+{
+    if (preferred && ::IsWindowVisible(preferred)) {
+        if (::IsIconic(preferred))
+            ::ShowWindow(preferred, SW_RESTORE);
+        return ::SetForegroundWindow(preferred);
+    }
+    if (!qApp)
+        return FALSE;
+    QWidget* shown = QApplication::activeWindow();
+    if (!shown || !ShownWindow(shown)) {
+        shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!shown && ShownWindow(w))
+                shown = w;
+    }
+    if (!shown)
+        return FALSE;
+    if (shown->isMinimized())
+        shown->setWindowState((shown->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    shown->raise();
+    shown->activateWindow();
+    return TRUE;
+}
 
 bool NXSocketAddress(const std::string& path, sockaddr_un& addr, int& folder)
 {
@@ -158,8 +224,10 @@ std::string NXInstanceSocketPath(LPCSTR windowClass)
     if (folder.empty())
         return folder;
     // One copy per settings folder (TOLVAR.INI's): tests and other profiles with their
-    // own folder run beside the user's copy.
-    const std::string config = NXConfigFolder();
+    // own folder run beside the user's copy. Runs whose settings last the run only (a
+    // user with no home) have no such folder and share the one name, so that each finds
+    // the one before.
+    const std::string config = NXKeptConfigFolder();
     unsigned hash = 2166136261u;
     for (unsigned char c : config)
         hash = (hash ^ c) * 16777619u;
@@ -174,9 +242,20 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
 {
     if (why)
         why->clear();
+    g_answeredFrom.clear();
+    std::string refused;
+    if (PrivateFolder(&refused).empty()) {
+        // Said, as the other refusals are: a later start will not find this copy either.
+        std::string text = refused + ": one running copy per user is not kept; this copy starts by itself";
+        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+        if (why)
+            *why = std::move(text);
+        return FALSE;
+    }
+    const std::string path = NXInstanceSocketPath(windowClass);
     sockaddr_un addr;
     int folder = -1;
-    if (!NXSocketAddress(NXInstanceSocketPath(windowClass), addr, folder))
+    if (!NXSocketAddress(path, addr, folder))
         return FALSE;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
@@ -200,6 +279,8 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
     ::close(fd);
     if (answer == kAnswer)
         return TRUE;
+    if (answer == kDeclined)
+        g_answeredFrom = path;
     // A copy runs but is passed over: this one starts by itself, and says why, so that the
     // user can find the other.
     std::string text = "a copy of the program already running (process " + std::to_string(long(peer)) + ") " +
@@ -211,10 +292,17 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
     return FALSE;
 }
 
-BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*mainWindowShown)())
+BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)())
 {
     NXStopListening();
     const std::string path = NXInstanceSocketPath(windowClass);
+    struct stat st;
+    // The copy that answered lives on: its socket stays its own, and later starts go on
+    // reaching it.
+    const bool answered = !path.empty() && path == g_answeredFrom;
+    g_answeredFrom.clear();
+    if (answered && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        return FALSE;
     sockaddr_un addr;
     int folder = -1;
     if (!NXSocketAddress(path, addr, folder))
@@ -227,7 +315,6 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*mainW
     }
     // A socket file still there belongs to a copy that ended or did not answer: this
     // copy takes its place. The folder is the user's own, so nothing else is removed.
-    struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
         ::unlink(path.c_str());
     const mode_t mask = ::umask(077);
@@ -244,7 +331,8 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*mainW
     g_listenPath = path;
     g_listenInode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     g_onActivate = onActivate;
-    g_mainWindowShown = mainWindowShown;
+    g_windowShown = windowShown;
+    NXRemoveWhenSignalled(path.c_str());
     g_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(g_notifier, &QSocketNotifier::activated, [] { ServeOneRequest(); });
     return TRUE;
@@ -255,6 +343,7 @@ void NXStopListening()
     delete g_notifier;
     g_notifier = nullptr;
     if (g_listenFd >= 0) {
+        NXRemoveWhenSignalled(nullptr);
         ::close(g_listenFd);
         // Only this copy's own socket is removed: a later copy may have taken the name.
         struct stat st;
@@ -264,5 +353,5 @@ void NXStopListening()
     g_listenFd = -1;
     g_listenPath.clear();
     g_onActivate = nullptr;
-    g_mainWindowShown = nullptr;
+    g_windowShown = nullptr;
 }

@@ -1,9 +1,9 @@
 // One running copy of the program per user. The first copy listens on a socket file in
 // the user's private runtime folder ($XDG_RUNTIME_DIR/nimbolux, mode 0700); a later copy
 // connects, checks that the listener runs as the same user, asks it to come to the front
-// and waits up to a second for its answer. The first copy takes the request only while its
-// main window is shown: a copy still starting, or one whose windows were all closed while it
-// went on running, never keeps a later start from showing the program.
+// and waits up to a second for its answer. The first copy takes the request while it shows
+// a window (its logo, its start screen, its main window): a copy that shows none, or does
+// not answer, never keeps a later start from showing the program.
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
@@ -12,16 +12,22 @@
 // TRUE when a running copy of the same user took the request; it then brings its window to
 // the front. FALSE when none runs, when the listener belongs to another user, when it shows
 // no window, or when it does not answer within a second: this copy then starts as the first.
-// When a copy runs but is passed over, why says so (and it is said on the error output).
+// When a copy runs but is passed over, or the user's folder for the socket is refused (one
+// copy per user is then not kept), why says so (and it is said on the error output).
 BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
-// Starts listening, replacing a socket left by a copy that no longer answers; onActivate
-// runs on the user-interface thread whenever a later copy signals. mainWindowShown, when
-// given, is asked first: while it is false the request is declined and the later copy
-// starts by itself. FALSE when the socket cannot be set up (the program runs anyway).
-BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*mainWindowShown)() = nullptr);
+// Starts listening, replacing a socket left by a copy that ended or did not answer; the
+// socket of a copy that answered this run's signal (one that shows no window) is left to
+// it, and FALSE is returned. onActivate runs on the user-interface thread whenever a later
+// copy signals. windowShown, when given, is asked first: while it is false the request is
+// declined and the later copy starts by itself. FALSE when the socket cannot be set up
+// (the program runs anyway). The socket goes when listening stops, and when TERM, INT or
+// HUP ends the program.
+BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)() = nullptr);
 void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
-// (the folder is missing and cannot be made, or is not the user's own with mode 0700).
+// (the folder is missing and cannot be made, or is not the user's own with mode 0700). Its
+// name follows the settings folder, so that runs with settings of their own run beside the
+// user's copy; runs that keep their settings for the run only (no home) share one name.
 std::string NXInstanceSocketPath(LPCSTR windowClass);
 // The user's private runtime folder ($XDG_RUNTIME_DIR/nimbolux, else /tmp/nimbolux-<uid>),
 // made when missing; empty unless it is a folder (not a link) of this user, mode 0700.
@@ -31,5 +37,12 @@ std::string NXPrivateRuntimeFolder();
 // until the caller closes it, once the socket is bound or connected (-1 when none was
 // needed). False when the path is empty or its folder cannot be opened.
 bool NXSocketAddress(const std::string& path, sockaddr_un& addr, int& folder);
+// Whether the program shows a top-level window (minimised ones count; menus and tips do
+// not): its main window, a dialog, a show.
+bool NXShowsAnyWindow();
+// Brings a shown window of the program to the front, restored when minimised: preferred
+// when it is shown, else the active window, else another shown one. FALSE when none is
+// shown.
+BOOL NXBringShownWindowForward(HWND preferred);
 // Tests: the user id the program takes as its own (-1: the real one).
 void NXSetInstanceUserForTest(long uid);

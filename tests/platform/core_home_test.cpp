@@ -3,6 +3,7 @@
 // no home keeps the settings for the run only; a user with no runtime folder gets one of the
 // run's own; a module is loaded only from an absolute path.
 #include "platform/core_home.h"
+#include "platform/doc_instance.h"
 #include "platform/modules.h"
 #include "platform/moviecodecs/moviecodecs.h"
 #include "platform/winkernel.h"
@@ -205,6 +206,44 @@ TEST(UserFolders, TheRunsFolderGoesAlsoWhenASignalEndsTheRun)
         EXPECT_FALSE(fs::exists(run)) << "signal " << signal << " left " << run;
         EXPECT_EQ(outside.Read("keep.txt"), "the user's");
     }
+}
+
+// Without a runtime folder of the user's, the running copy's socket is in the folder shared
+// by the user's runs (/tmp/nimbolux-<uid>). A user with no home has no settings folder to
+// tell runs apart by: every such run uses the one socket name, so that the next run finds
+// the copy before; and a run that a signal ends takes its socket with it, so that none are
+// left behind.
+TEST(UserFolders, ARunWithNoHomeAndNoRuntimeFolderUsesOneSocketNameAndTakesItWhenASignalEndsIt)
+{
+    const long nobody = UserWithNoEntry();
+    const std::string shared = "/tmp/nimbolux-" + std::to_string(unsigned(::getuid()));
+    const bool sharedWasThere = fs::exists(shared);
+    std::string name;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        auto body = [nobody, signal](int out) {
+            ::unsetenv("HOME");
+            ::unsetenv("XDG_CONFIG_HOME");
+            ::unsetenv("XDG_RUNTIME_DIR");
+            NXSetHomeUserForTest(nobody);
+            NXEnsureRuntimeFolder();
+            if (!NXListenForInstances("NXSignalledClass", [] {}))
+                return 2;
+            Send(out, NXInstanceSocketPath("NXSignalledClass"));
+            ::raise(signal);
+            return 0;
+        };
+        int code = -1;
+        const std::string path = InChild(body, &code);
+        EXPECT_EQ(code, 100 + signal) << "the run did not end by its signal";
+        EXPECT_EQ(path.rfind(shared + "/NXSignalledClass-", 0), 0u) << path;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "signal " << signal << " left " << path;
+        if (name.empty())
+            name = path;
+        EXPECT_EQ(path, name) << "signal " << signal << ": another name than the run before";
+    }
+    std::error_code ec;
+    if (!sharedWasThere)
+        fs::remove(shared, ec);
 }
 
 // Without a runtime folder of the user's, the program gets one of the run's own before any

@@ -1,18 +1,29 @@
-// A later start hands over to the running copy only when that copy shows its main window and
-// answers in time; otherwise it starts by itself, says why, and takes the socket over.
+// A later start hands over to the running copy only when that copy shows a window and
+// answers within a second; otherwise it starts by itself and says why. It takes the socket
+// over from a copy that did not answer, never from one that did.
+#include "platform/afx.h"
 #include "platform/doc_instance.h"
 #include "platform/winuser.h"
+#include "core_testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -57,6 +68,49 @@ int HoldSocketSilently(const std::string& path)
     return fd;
 }
 
+// A running copy in another thread: it listens on the socket and answers each request in
+// turn with the next of its answers, each after its delay.
+class Peer {
+public:
+    struct Reply {
+        const char* text;
+        std::chrono::milliseconds delay;
+    };
+    Peer(const std::string& path, std::vector<Reply> replies) : m_fd(HoldSocketSilently(path))
+    {
+        m_thread = std::thread([this, replies] {
+            for (const Reply& r : replies) {
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 10000) != 1)
+                    return;
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                char request[16] = {0};
+                (void)!::read(c, request, sizeof request - 1);
+                std::this_thread::sleep_for(r.delay);
+                ::send(c, r.text, std::strlen(r.text), MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~Peer()
+    {
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool Listens() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+    std::thread m_thread;
+};
+
+// The socket file's inode; 0 when there is no socket.
+ino_t SocketInode(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
+}
+
 }  // namespace
 
 TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswers)
@@ -71,7 +125,7 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
         const char* why;   // part of what the later start says when it starts by itself
     };
     const Case cases[] = {
-        {"the copy shows its main window", Copy::Shown, true, ""},
+        {"the copy shows a window", Copy::Shown, true, ""},
         {"the copy runs with no window shown", Copy::Hidden, false, "shows no window"},
         {"the copy holds the socket but never answers", Copy::Silent, false, "did not answer within a second"},
         {"a copy that asks nothing of its windows", Copy::NoCheck, true, ""},
@@ -100,10 +154,12 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
             EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
             EXPECT_NE(why.find("process " + std::to_string(::getpid())), std::string::npos) << c.name << ": " << why;
         }
-        EXPECT_LT(seconds, 3.0) << c.name;
-        if (!c.handsOver) {
-            // The later start goes on: it takes the socket over, and a start after it hands
-            // over to it.
+        // The later start waits a second for an answer, and no longer.
+        EXPECT_LT(seconds, 2.0) << c.name;
+        if (c.copy == Copy::Silent) {
+            EXPECT_GT(seconds, 0.9) << c.name;
+            // The later start goes on: it takes the socket over from the copy that did not
+            // answer, and a start after it hands over to it.
             ASSERT_TRUE(NXListenForInstances(kClass, [] { ++g_activated; }, [] { return true; })) << c.name;
             EXPECT_TRUE(AskWhilePumping(nullptr)) << c.name;
         }
@@ -113,6 +169,122 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
         struct stat st {};
         EXPECT_NE(::lstat(path.c_str(), &st), 0) << c.name << ": the socket was left behind";
     }
+}
+
+// A copy that answers within the second is handed over to, however busy it was.
+TEST(InstanceHandover, ACopyThatAnswersWithinTheSecondIsHandedOver)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    {
+        Peer slow(path, {{"ok\n", std::chrono::milliseconds(500)}});
+        ASSERT_TRUE(slow.Listens());
+        std::string why;
+        EXPECT_TRUE(NXSignalRunningInstance(kClass, &why)) << why;
+    }
+    ::unlink(path.c_str());
+}
+
+// A copy that answered lives: the later start that it declined (it shows no window) starts
+// by itself but leaves the socket to it, so that the starts after reach it still.
+TEST(InstanceHandover, ACopyThatAnsweredKeepsItsSocket)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    {
+        Peer first(path, {{"hidden\n", std::chrono::milliseconds(0)}, {"ok\n", std::chrono::milliseconds(0)}});
+        ASSERT_TRUE(first.Listens());
+        const ino_t socket = SocketInode(path);
+        std::string why;
+        EXPECT_FALSE(NXSignalRunningInstance(kClass, &why));
+        EXPECT_NE(why.find("shows no window"), std::string::npos) << why;
+        EXPECT_FALSE(NXListenForInstances(kClass, [] {}));
+        EXPECT_EQ(SocketInode(path), socket) << "the later start took the running copy's socket";
+        // The next start reaches the first copy, which shows its window by now.
+        EXPECT_TRUE(NXSignalRunningInstance(kClass));
+        NXStopListening();
+        EXPECT_EQ(SocketInode(path), socket);
+    }
+    ::unlink(path.c_str());
+}
+
+// Where the user's folder for the socket is refused, no copy finds another: the start says
+// so on the error output, naming the folder and what is wrong with it.
+TEST(InstanceHandover, AStartWithoutAPrivateFolderSaysThatOneCopyPerUserIsNotKept)
+{
+    NXTempDir runtime;
+    NXTempDir elsewhere;
+    const std::string folder = runtime / "nimbolux";
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"open to other users", [&] { return ::mkdir(folder.c_str(), 0755) == 0 && ::chmod(folder.c_str(), 0755) == 0; },
+         "may be entered by other users (mode 0755)"},
+        {"a link to a private folder", [&] { return ::symlink(elsewhere.path.c_str(), folder.c_str()) == 0; }, "is a link"},
+        {"another user's", [&] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chown(folder.c_str(), ::getuid() + 1, -1) == 0; },
+         "belongs to another user"},
+    };
+    const char* was = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder);
+        if (!c.make()) {
+            std::printf("skipped: %s (cannot be made by this user)\n", c.name);
+            continue;
+        }
+        std::string why;
+        testing::internal::CaptureStderr();
+        const BOOL handedOver = NXSignalRunningInstance(kClass, &why);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(handedOver) << c.name;
+        EXPECT_NE(said.find("nimbolux: " + folder + " " + c.said + ": one running copy per user is not kept"),
+                  std::string::npos)
+            << c.name << ": " << said;
+        EXPECT_NE(why.find(c.said), std::string::npos) << c.name << ": " << why;
+        EXPECT_FALSE(NXListenForInstances(kClass, [] {})) << c.name;
+    }
+    std::filesystem::remove(folder);
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// What a copy counts as showing a window, and what it brings forward: the main window when
+// it is shown, else the window shown in its stead (a start-up show over the hidden main
+// window), from the task bar too.
+TEST(InstanceHandover, TheWindowShownIsBroughtForwardFromTheTaskBarToo)
+{
+    LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    CWnd main, show;
+    ASSERT_TRUE(main.CreateEx(0, cls, "main", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(show.CreateEx(0, cls, "show", WS_POPUP | WS_CAPTION, 20, 20, 640, 480, main.m_hWnd, nullptr));
+    EXPECT_FALSE(NXShowsAnyWindow()) << "a window of another test is still shown";
+    EXPECT_FALSE(NXBringShownWindowForward(main.m_hWnd));
+
+    show.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(NXShowsAnyWindow());
+    show.ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(show.IsIconic());
+    EXPECT_TRUE(NXShowsAnyWindow()) << "a minimised window counts";
+    EXPECT_TRUE(NXBringShownWindowForward(main.m_hWnd));
+    EXPECT_FALSE(show.IsIconic());
+    EXPECT_TRUE(show.IsWindowVisible());
+    EXPECT_FALSE(main.IsWindowVisible()) << "the hidden main window came up";
+    show.ShowWindow(SW_HIDE);
+
+    main.ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(NXShowsAnyWindow());
+    EXPECT_TRUE(NXBringShownWindowForward(main.m_hWnd));
+    EXPECT_FALSE(main.IsIconic());
+    EXPECT_FALSE(show.IsWindowVisible());
+    show.DestroyWindow();
+    main.DestroyWindow();
+    EXPECT_FALSE(NXShowsAnyWindow());
 }
 
 // The copy that shows no window now may show it later: it takes the next request.

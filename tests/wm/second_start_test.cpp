@@ -1,7 +1,9 @@
-// A second start of the program: it hands over to the running copy when that copy shows its
-// main window, and ends at once; when the running copy hangs or shows no main window, the
-// second start shows a program of its own and says why on its output.
+// A second start of the program: it hands over to the running copy when that copy shows a
+// window (its main window, its start screen), brings that window to the front and ends at
+// once; when the running copy hangs, the second start shows a program of its own and says
+// why on its output.
 #include "wm_session.h"
+#include "wm_properties.h"
 
 #include <csignal>
 #include <dirent.h>
@@ -126,44 +128,77 @@ TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndNeverToOneT
     }
 }
 
-// A copy whose main window is not shown (here: still at the start screen, the way a copy
-// whose windows were all closed while it went on is) does not keep a start from showing.
-TEST(WindowManager, ASecondStartIsNotSwallowedByACopyThatShowsNoMainWindow)
+namespace {
+
+// The start screen: the second of the start-up shows' 640 x 480 framed windows (the logo
+// comes first, in a window of its own, and ends by itself).
+std::optional<Window> WaitForStartScreen(Session& s)
+{
+    std::optional<Window> logo, start;
+    s.WaitFor(
+        [&] {
+            for (const Window& w : s.Windows())
+                if (w.title == "Nimbolux 3" && w.client.w == 640 && w.top > 0) {
+                    if (!logo)
+                        logo = w;
+                    else if (w.id != logo->id)
+                        start = w;
+                }
+            return start.has_value();
+        },
+        milliseconds(60000));
+    return start;
+}
+
+// Runs xdotool with args on the session's display and waits for it.
+void Xdotool(Session& s, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{nxshot::FindOnPath("xdotool")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child c;
+    c.pid = nxshot::Start(argv, {"DISPLAY=" + s.DisplayName()}, "", (s.Dir() / "xdotool-own.log").string());
+    c.WaitFor(milliseconds(10000));
+}
+
+}  // namespace
+
+// A copy at its start screen shows a window: a later start hands over to it, brings the
+// start screen back from the task bar to the front, and ends; the copy keeps its socket, so
+// a start after that reaches it too.
+TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStillReachesTheFirstCopy)
 {
     Session s("nx-wm-second-");
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=1\n", {}, false), "");
-    // The start screen stands: a 640 x 480 framed window, and no main window.
-    ASSERT_TRUE(s.WaitFor(
-        [&] {
-            for (const Window& w : s.Windows())
-                if (w.title == "Nimbolux 3" && w.client.w == 640 && w.top > 0)
-                    return true;
-            return false;
-        },
-        milliseconds(30000)))
-        << s.Log();
+    const std::optional<Window> start = WaitForStartScreen(s);
+    ASSERT_TRUE(start.has_value()) << "no start screen after the logo:\n" << s.Log();
     s.Settle();
     ASSERT_EQ(MainWindows(s), 0);
     const pid_t first = FirstCopy();
     ASSERT_GT(first, 0);
-    Child second;
-    StartAnother(s, second, "second.log");
-    std::string log;
-    const bool said = s.WaitFor(
-        [&] {
-            log = nxshot::ReadText(s.Dir() / "second.log");
-            return log.find("shows no window") != std::string::npos;
-        },
-        milliseconds(20000));
-    EXPECT_TRUE(said) << log;
-    EXPECT_NE(log.find("(process " + std::to_string(first) + ") shows no window; this copy starts by itself"),
-              std::string::npos)
-        << log;
-    // It goes on: windows of its own come up (its logo, then its start screen) while the
-    // first copy's start screen stays.
-    const bool shown = s.WaitFor([&] { return WindowsOf(s, second.pid, "Nimbolux 3", true) > 0; },
-                                 milliseconds(30000));
-    EXPECT_TRUE(shown) << "the second start shows nothing:\n" << log;
-    EXPECT_FALSE(second.WaitFor(milliseconds(0))) << "the second start ended:\n" << log;
-    EXPECT_GT(WindowsOf(s, first, "Nimbolux 3", true), 0);
+    WmProperties wm(s.DisplayName());
+    ASSERT_TRUE(wm.Ok());
+    auto hidden = [&] { return wm.Atoms(start->id, "_NET_WM_STATE").count("_NET_WM_STATE_HIDDEN") > 0; };
+    // Minimised: only the window manager's task list shows it.
+    Xdotool(s, {"windowminimize", std::to_string(start->id)});
+    ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000))) << "the start screen was not minimised";
+
+    for (const char* log : {"second.log", "third.log"}) {
+        Child later;
+        StartAnother(s, later, log);
+        ASSERT_TRUE(later.WaitFor(milliseconds(20000) * kWaitScale))
+            << log << ": the start did not end:\n" << nxshot::ReadText(s.Dir() / log);
+        EXPECT_TRUE(WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0) << log;
+        EXPECT_EQ(nxshot::ReadText(s.Dir() / log).find("starts by itself"), std::string::npos)
+            << nxshot::ReadText(s.Dir() / log);
+        // The start screen is back and in front: shown, the active window, on top.
+        EXPECT_TRUE(s.WaitFor([&] { return !hidden() && s.ActiveWindow() == start->id; }, milliseconds(5000)))
+            << log << ": the start screen did not come to the front";
+        EXPECT_EQ(s.StackIndex(start->id), int(s.Windows().size()) - 1) << log;
+        EXPECT_EQ(WindowsOf(s, first, "Nimbolux 3", true), 1) << log;
+        EXPECT_EQ(MainWindows(s), 0) << log;
+        // Minimised again for the next start.
+        Xdotool(s, {"windowminimize", std::to_string(start->id)});
+        ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000)));
+    }
+    EXPECT_FALSE(s.ProgramEnded());
 }
