@@ -8,15 +8,18 @@
 #include "document/mediapaths.h"
 #include "document/shellhooks.h"
 #include "document/skyhooks.h"
+#include "platform/core_home.h"
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
 #include "legend/printlegend.h"
 #include "res/resids.h"
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CNX3Doc, CDocument)
 BEGIN_MESSAGE_MAP(CNX3Doc, CDocument)
@@ -102,9 +105,68 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// True when the file (existing or not) lies below the folder, as written or with links
+// followed: a folder reached through a link is still that folder. The folder itself is not
+// below it.
+bool LiesInside(const char* path, const char* folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(NXResolvePath(path), ec);
+    if (ec)
+        return false;
+    const fs::path files[2] = {absolute.lexically_normal(), fs::weakly_canonical(absolute, ec)};
+    if (ec)
+        return false;
+    const fs::path folderPath = fs::absolute(folder, ec);
+    if (ec)
+        return false;
+    const fs::path bases[2] = {folderPath.lexically_normal(), fs::weakly_canonical(folderPath, ec)};
+    if (ec)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const fs::path& base = bases[k / 2];
+        const fs::path& file = files[k % 2];
+        if (base.empty())
+            continue;
+        auto b = base.begin(), f = file.begin();
+        for (; b != base.end() && f != file.end() && *b == *f; ++b, ++f) {
+        }
+        // A trailing separator of the folder gives an empty last element.
+        if (b != base.end() && b->empty() && std::next(b) == base.end())
+            b = base.end();
+        if (b == base.end() && f != file.end())
+            return true;
+    }
+    return false;
+}
+
+// Where a save starts when the user's own folders go with the run (a user with no home):
+// the current folder, else the one the program was started from ($PWD), the first that the
+// user may write, that outlives the run and that is not the data tree's; else the root,
+// from where the user chooses.
+std::string FolderOutlivingTheRun(const std::string& name)
+{
+    std::vector<std::string> folders;
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    if (!ec)
+        folders.push_back(current.string());
+    if (const char* started = std::getenv("PWD"); started && *started == '/')
+        folders.push_back(started);
+    for (const std::string& folder : folders) {
+        if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+            continue;
+        const std::string file = folder + "/" + name;
+        if (!IsKeptForTheRunOnly(file.c_str()) && !IsInsideDataTree(file.c_str()))
+            return folder;
+    }
+    return "/";
+}
+
 // Asks for the name to save under; empty when the user cancels. The dialog opens in
 // the folder of the document's own file when that is the user's, else in the user's
-// settings folder.
+// settings folder; where that folder goes with the run, in one that outlives it.
 CString AskSaveName(const CString& current, const CString& title)
 {
     std::string folder = NXConfigFolder();
@@ -114,13 +176,17 @@ CString AskSaveName(const CString& current, const CString& title)
         if (slash != std::string::npos)
             folder = local.substr(0, slash);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const std::string suggested = BaseNameOf(std::string(title.IsEmpty() ? CString("Untitled.nx3") : title));
+    if (IsKeptForTheRunOnly((folder + "/" + suggested).c_str())) {
+        folder = FolderOutlivingTheRun(suggested);
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
     CString filter;
     filter.LoadString(IDS_DOCUMENT_FILE_FILTER);
-    const std::string suggested = BaseNameOf(std::string(title.IsEmpty() ? CString("Untitled.nx3") : title));
     // The dialog starts at the suggested name in that folder.
-    const std::string start = folder + "/" + suggested;
+    const std::string start = (folder == "/" ? std::string() : folder) + "/" + suggested;
     CFileDialog dlg(FALSE, "nx3", start.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
     if (dlg.DoModal() != IDOK)
         return CString();
@@ -138,42 +204,20 @@ bool IsInsideDataTree(const char* path)
 {
     if (!path || !*path)
         return false;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(NXResolvePath(path), ec);
-    if (ec)
-        return false;
-    // The path as written and with its links followed: a folder of the data tree reached
-    // through a link is still the data tree's.
-    const fs::path files[2] = {absolute.lexically_normal(), fs::weakly_canonical(absolute, ec)};
-    if (ec)
-        return false;
-    for (const char* root : {g_ProgramFolder, g_CDFolder}) {
-        if (!root[0])
-            continue;
-        std::error_code rec;
-        const fs::path rootPath = fs::absolute(root, rec);
-        if (rec)
-            continue;
-        const fs::path bases[2] = {rootPath.lexically_normal(), fs::weakly_canonical(rootPath, rec)};
-        if (rec)
-            continue;
-        for (int k = 0; k < 4; ++k) {
-            const fs::path& base = bases[k / 2];
-            const fs::path& file = files[k % 2];
-            if (base.empty())
-                continue;
-            auto b = base.begin(), f = file.begin();
-            for (; b != base.end() && f != file.end() && *b == *f; ++b, ++f) {
-            }
-            // A trailing separator of the folder gives an empty last element.
-            if (b != base.end() && b->empty() && std::next(b) == base.end())
-                b = base.end();
-            if (b == base.end() && f != file.end())
-                return true;
-        }
-    }
+    for (const char* root : {g_ProgramFolder, g_CDFolder})
+        if (root[0] && LiesInside(path, root))
+            return true;
     return false;
+}
+
+bool IsKeptForTheRunOnly(const char* path)
+{
+    // The run keeps a folder of its own for the user's files only where the user has no
+    // home; asking for it elsewhere would make one.
+    if (!path || !*path || !NXHomeFolder().empty())
+        return false;
+    const std::string run = NXRunFolder();
+    return !run.empty() && LiesInside(path, run.c_str());
 }
 
 CNX3Doc::FirstOpen* CNX3Doc::s_pFirstOpen = nullptr;
@@ -334,10 +378,15 @@ BOOL CNX3Doc::OnSaveDocument(LPCSTR lpszPathName)
 BOOL CNX3Doc::DoSave(LPCSTR lpszPathName, BOOL bReplace)
 {
     CString path(lpszPathName ? lpszPathName : "");
+    // A file in the folder that goes with the run is saved under a name the user gives.
+    if (!path.IsEmpty() && IsKeptForTheRunOnly(path))
+        path.Empty();
     if (!path.IsEmpty() && IsInsideDataTree(path)) {
-        // The shipped default becomes the user's own; any other file of the data tree
-        // (a tour's settings) is saved under a name the user gives.
-        if (strcasecmp(BaseNameOf(std::string(path)).c_str(), "Default.NX3") == 0) {
+        // The shipped default becomes the user's own where the settings outlive the run;
+        // any other file of the data tree (a tour's settings) is saved under a name the
+        // user gives.
+        if (strcasecmp(BaseNameOf(std::string(path)).c_str(), "Default.NX3") == 0 &&
+            !IsKeptForTheRunOnly(UserDefaultSettingsPath().c_str())) {
             std::error_code ec;
             std::filesystem::create_directories(NXConfigFolder(), ec);
             path = UserDefaultSettingsPath().c_str();
@@ -352,6 +401,12 @@ BOOL CNX3Doc::DoSave(LPCSTR lpszPathName, BOOL bReplace)
         if (IsInsideDataTree(path)) {
             AfxMessageBox(CString("Cannot save ") + path +
                               ":\nthe program's data folder is not written. Choose a folder of your own.",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        if (IsKeptForTheRunOnly(path)) {
+            AfxMessageBox(CString("Cannot save ") + path +
+                              ":\nthat folder is removed when the program ends. Choose a folder of your own.",
                           MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }

@@ -14,6 +14,9 @@ std::string UserDefaultSettingsPath();
 // True when the file (existing or not) lies inside the program's data tree (the
 // program folder or the second base folder of the resolver).
 bool IsInsideDataTree(const char* path);
+// True when the file (existing or not) lies inside the folder the run keeps for itself
+// where the user has no home (NXRunFolder()): all there is removed when the program ends.
+bool IsKeptForTheRunOnly(const char* path);
 
 class CNX3Doc : public CDocument, public DocumentState {
     DECLARE_DYNCREATE(CNX3Doc)

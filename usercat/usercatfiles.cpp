@@ -1,4 +1,5 @@
 #include "usercat/usercatfiles.h"
+#include "document/nx3doc.h"
 #include "platform/core_regularfile.h"
 #include "framework/codes.h"
 #include "framework/skyutil.h"
@@ -41,6 +42,20 @@ void ReportCannotCreate(const std::string& folder)
     CString text;
     text.LoadString(IDS_CANNOT_CREATE_FOLDER);
     AfxMessageBox(CString(text + " \"" + folder.c_str() + "\"."), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A user with no home keeps the catalogue in the folder the run keeps for itself: the
+// user is told so, once a run, before the first object goes there.
+void TellWhenKeptForTheRunOnly(const std::string& userFolder)
+{
+    static bool told = false;
+    if (told || !IsKeptForTheRunOnly((userFolder + "/" + kKinds[0].fileName).c_str()))
+        return;
+    told = true;
+    const std::string text = "This user has no home folder: the user catalogue is kept in \"" + userFolder +
+                             "\" for this run only, and the objects added to it are removed when the program ends."
+                             "\n\nTo keep them, start the program with HOME (or XDG_DATA_HOME) naming a folder of your own.";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 std::vector<uint8_t> KindWord(UserCatalogKind kind)
@@ -121,6 +136,7 @@ bool EnsureUserCatalogFolder(const UserCatalogPaths& paths)
 {
     const std::string work = UserCatalogLocalPath(paths.workDir);
     const std::string userFolder = UserFolderPath(paths);
+    TellWhenKeptForTheRunOnly(userFolder);
     if (!SetCurrentDirectory(work.c_str())) {
         if (paths.workDir == DefaultUserCatalogWorkDir()) {
             // The user's own data folder is made without a question, with its parents.

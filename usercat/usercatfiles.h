@@ -51,7 +51,8 @@ std::string UserFolderPath(const UserCatalogPaths& paths);
 // the user folder. The default work folder (the user's data folder) is made without a
 // question; a work folder the settings name is made after asking, with its real path
 // in the question, and written back to the settings. "Can not create folder" names the
-// folder. False when the user folder cannot be made the current directory.
+// folder. A user folder that goes with the run (a user with no home) is said to last for
+// this run only, once a run. False when the user folder cannot be made the current directory.
 bool EnsureUserCatalogFolder(const UserCatalogPaths& paths);
 
 // The name of a record: its bytes up to the first zero, never past the name field.

@@ -1,14 +1,17 @@
 // The user catalogue files: where they are, the kind word, appending, replacing and
 // deleting records with their ids, damaged files, and the folder made on first use.
 #include "framework/skyutil.h"
+#include "platform/core_home.h"
 #include "sky/usercatalog.h"
 #include "tests/usercat/usercat_fixture.h"
 #include "usercat/usercatfiles.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 
 using namespace usercattest;
 
@@ -21,6 +24,34 @@ protected:
 
 // Marks a prepared record so a test can see that (and how often) it was converted.
 const PrepareUserRecord kMarkPrepared = [](uint8_t* r, int32_t) { r[20] += 1; };
+
+// For its life, the program runs for a user with no home: HOME and XDG_DATA_HOME unset,
+// and a user id with no entry in the password database.
+class UserWithNoHome {
+public:
+    UserWithNoHome()
+    {
+        for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            unsetenv(name);
+        }
+        long uid = 54321;
+        while (::getpwuid(uid_t(uid)))
+            ++uid;
+        NXSetHomeUserForTest(uid);
+    }
+    ~UserWithNoHome()
+    {
+        NXSetHomeUserForTest(-1);
+        for (const auto& [name, value] : m_saved)
+            if (value)
+                setenv(name, value->c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
+};
 
 }  // namespace
 
@@ -188,6 +219,34 @@ TEST_F(UserFiles, TheFolderIsMadeOnFirstUseAfterAsking)
     EXPECT_FALSE(EnsureUserCatalogFolder(GetUserCatalogPaths(2)));
     ASSERT_EQ(Boxes().size(), 2u);   // the question, then "Can not create folder"
     EXPECT_EQ(Boxes()[1], "Can not create folder \"" + (root / "a" / "b" / "c").string() + "\".");
+}
+
+// A user with no home (HOME unset, no entry in the password database) has the catalogue in
+// the folder the run keeps for itself: the first object that goes there is preceded by one
+// box that says it lasts for this run only; a work folder of the user's own says nothing.
+TEST_F(UserFiles, AUserWithNoHomeIsToldOnceThatTheCatalogueLastsForThisRunOnly)
+{
+    const UserWithNoHome noHome;
+    const std::string run = NXRunFolder();
+    ASSERT_FALSE(run.empty());
+
+    // The work folder the settings name is the user's: kept, and nothing said.
+    MakeUserFolder();
+    EXPECT_TRUE(EnsureUserCatalogFolder(GetUserCatalogPaths(2)));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+
+    // Without one, the default folder is the run's; the objects still go there.
+    WritePrivateProfileString("Nimbolux 3", "WorkDir", nullptr, "TOLVAR.INI");
+    const std::string inRun = UserFolderPath(GetUserCatalogPaths(0));
+    ASSERT_EQ(inRun.rfind(run + "/", 0), 0u) << inRun;
+    for (int32_t objectType : {2, 1, 7, 0})
+        EXPECT_TRUE(EnsureUserCatalogFolder(GetUserCatalogPaths(objectType))) << objectType;
+    EXPECT_EQ(std::filesystem::current_path(), inRun);
+    const UserKindInfo& stars = UserKindAt(3);
+    EXPECT_EQ(AppendUserRecord(GetUserCatalogPaths(2).target, stars, Record(stars, "Nova", 0).data(), nullptr), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"" + inRun + "\" for this run only"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("removed when the program ends"), std::string::npos) << Boxes()[0];
 }
 
 TEST_F(UserFiles, WithoutAWorkFolderSettingTheUsersDataFolderIsMadeWithoutAQuestion)
