@@ -270,6 +270,27 @@ void CSmallBodyFilterPage::MakeDrawingFields(int showPlace, int labelMenu, int l
     m_pShowField = MakeChoiceField(showPlace, 251, m_pSmallFont, m_show);
     m_pLabelField = MakeChoiceField(labelPlace, labelMenu, m_pSmallFont, m_labelKind);
     m_pLabelField->EnableWindow(m_labelsOn);
+    // The Show field, the Labels check and the Labels field share a row. The Labels field
+    // widens to the left until its longest label stands clear of its arrow, the check
+    // moving with it, as far as the Show field can give up width its own items do not need.
+    CRect show, label;
+    m_pShowField->GetWindowRect(&show);
+    m_pLabelField->GetWindowRect(&label);
+    ScreenToClient(&show);
+    ScreenToClient(&label);
+    const int shift = std::min(m_pLabelField->WidthForItems() - label.Width(),
+                               show.Width() - m_pShowField->WidthForItems());
+    if (shift <= 0)
+        return;
+    show.right -= shift;
+    label.left -= shift;
+    m_pShowField->MoveWindow(&show, FALSE);
+    m_pLabelField->MoveWindow(&label, FALSE);
+    if (CWnd* check = GetDlgItem(kLabels)) {
+        CRect r = ChildRect(kLabels);
+        r.OffsetRect(-shift, 0);
+        check->MoveWindow(&r, FALSE);
+    }
 }
 
 void CSmallBodyFilterPage::LoadDrawing(int showMode, int labels)

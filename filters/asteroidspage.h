@@ -62,7 +62,9 @@ protected:
     // The asteroid and comet pages' drawing: the Show field (menu 251) and the Labels field
     // (labelMenu, m_labelKinds kinds) over their places; the stored show mode (1 .. 3) and
     // labels word (kind + 10 when on) read and written; their menu items and the Labels
-    // check handled (true when the command was one of them).
+    // check handled (true when the command was one of them). The Labels field widens to
+    // the left, taking width the Show field does not need, so that its longest label
+    // stands clear of its arrow.
     void MakeDrawingFields(int showPlace, int labelMenu, int labelPlace);
     void LoadDrawing(int showMode, int labels);
     void StoreDrawing(int16_t& showMode, int16_t& labels) const;

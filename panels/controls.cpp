@@ -4,6 +4,7 @@
 #include "platform/doc_menu.h"
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifndef WS_EX_NOPARENTNOTIFY
 #define WS_EX_NOPARENTNOTIFY 0x00000004L
@@ -40,6 +41,23 @@ void Fill(CDC* dc, int x, int y, int w, int h, COLORREF c)
 {
     if (w > 0 && h > 0)
         dc->FillSolidRect(x, y, w, h, c);
+}
+
+// The texts of the items of submenu 0 of menu `id`, first to last.
+std::vector<CString> ChoiceTexts(int id)
+{
+    std::vector<CString> texts;
+    CMenu menu;
+    if (id && menu.Attach(NXLoadMenu(UINT(id)))) {
+        if (CMenu* sub = menu.GetSubMenu(0))
+            for (UINT i = 0; i < sub->GetMenuItemCount(); ++i) {
+                char buffer[100] = "";
+                sub->GetMenuString(i, buffer, sizeof buffer, MF_BYPOSITION);
+                texts.emplace_back(buffer);
+            }
+        menu.DestroyMenu();
+    }
+    return texts;
 }
 
 }  // namespace
@@ -908,18 +926,29 @@ void CDropDownField::Draw(CDC* dc, int W, int H)
         CFont* old = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
         TEXTMETRIC tm{};
         dc->GetTextMetrics(&tm);
-        const CRect clip(3 + shift, 2, W - 3, H - 3);
-        dc->ExtTextOut(3 + shift, (H - tm.tmAscent - tm.tmDescent) / 2 + shift, ETO_CLIPPED, &clip, text,
+        const int right = m_showArrow ? ArrowLeft(W) - kArrowGap + shift : W - 3;
+        const CRect clip(kTextLeft + shift, 2, right, H - 3);
+        dc->ExtTextOut(kTextLeft + shift, (H - tm.tmAscent - tm.tmDescent) / 2 + shift, ETO_CLIPPED, &clip, text,
                        UINT(text.GetLength()), nullptr);
         if (m_pFont)
             dc->SelectObject(old);
     }
     if (m_showArrow) {
         // A downward triangle of 7, 5, 3 and 1 pixels in the text colour.
-        const int ax = W - 6 - 7 + shift, ay = (H - 4) / 2 + shift;
+        const int ax = ArrowLeft(W) + shift, ay = (H - 4) / 2 + shift;
         for (int row = 0; row < 4; ++row)
-            Fill(dc, ax + row, ay + row, 7 - 2 * row, 1, m_text);
+            Fill(dc, ax + row, ay + row, kArrowWidth - 2 * row, 1, m_text);
     }
+}
+
+int CDropDownField::WidthFor(const char* text)
+{
+    CClientDC dc(this);
+    CFont* old = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
+    const int width = int(dc.GetTextExtent(text, int(std::strlen(text))).cx);
+    if (m_pFont)
+        dc.SelectObject(old);
+    return kTextLeft + width + kArrowGap + kArrowWidth + kArrowRight;
 }
 
 void CDropDownField::OnPaint()
@@ -934,19 +963,18 @@ END_MESSAGE_MAP()
 void CMenuChoiceField::SetCurrentItem(int position)
 {
     m_current = position;
-    CString text;
-    CMenu menu;
-    if (m_menuId && menu.Attach(NXLoadMenu(UINT(m_menuId)))) {
-        if (CMenu* sub = menu.GetSubMenu(0)) {
-            char buffer[100] = "";
-            sub->GetMenuString(UINT(position), buffer, sizeof buffer, MF_BYPOSITION);
-            text = buffer;
-        }
-        menu.DestroyMenu();
-    }
-    SetWindowText(text);
+    const std::vector<CString> texts = ChoiceTexts(m_menuId);
+    SetWindowText(position >= 0 && size_t(position) < texts.size() ? texts[size_t(position)] : CString());
     Invalidate(FALSE);
     UpdateWindow();
+}
+
+int CMenuChoiceField::WidthForItems()
+{
+    int width = WidthFor("");
+    for (const CString& text : ChoiceTexts(m_menuId))
+        width = std::max(width, WidthFor(text));
+    return width;
 }
 
 void CMenuChoiceField::OnLButtonDown(UINT, CPoint)
@@ -1000,8 +1028,10 @@ BOOL CPanelEdit::Create(int id, CWnd* parent, int x, int y, int w, int h, int fl
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     if (!(flags & ReadOnly))
         style |= WS_TABSTOP;
+    // A list field's lines are its choices, one a line: it scrolls sideways rather than
+    // wrapping one of them.
     if (flags & ListMode)
-        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
     if (!CEdit::Create(style, CRect(x, y, x + w, y + h), parent, UINT(id)))
         return FALSE;
     ModifyStyleEx(0, WS_EX_NOPARENTNOTIFY);

@@ -291,6 +291,12 @@ public:
     void SetTextColour(COLORREF colour, BOOL followSystem);
     bool IsPressed() const { return m_pressed != 0; }
     void Draw(CDC* dc, int w, int h);
+    // Where the text begins and where the arrow begins in a field `width` wide: the text
+    // is cut off short of the arrow.
+    static int TextLeft() { return kTextLeft; }
+    static int ArrowLeft(int width) { return width - kArrowRight - kArrowWidth; }
+    // The width that shows `text` whole in the field's font, clear of the arrow.
+    int WidthFor(const char* text);
 
 protected:
     void PostNcDestroy() override { delete this; }
@@ -301,6 +307,7 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
 
+    static constexpr int kTextLeft = 3, kArrowWidth = 7, kArrowRight = 6, kArrowGap = 3;
     COLORREF m_face = 0, m_frame = 0, m_light = 0, m_shadow = 0, m_darkShadow = 0, m_text = 0;
     int m_systemText = 1;
     int m_pressed = 0;
@@ -317,6 +324,8 @@ public:
     // Shows the text of item `position` of submenu 0 (empty when there is none).
     void SetCurrentItem(int position);
     int GetCurrentItem() const { return m_current; }
+    // The width that shows the widest item of submenu 0 whole.
+    int WidthForItems();
 
 protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);

@@ -5,6 +5,7 @@
 #include "platform/afxstr.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,6 +122,18 @@ public:
         m_left = left;
         m_right = right;
         place();
+    }
+    // Gives the text the control's width now, as the toolkit does when the control is
+    // first shown: a hidden control wraps its lines as a shown one does. The text takes
+    // its width from the viewport's size.
+    void takePendingSize()
+    {
+        for (QWidget* w : {static_cast<QWidget*>(this), viewport()})
+            if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+                QResizeEvent e(w->size(), QSize());
+                QApplication::sendEvent(w, &e);
+                w->setAttribute(Qt::WA_PendingResizeEvent, false);
+            }
     }
 
 protected:
@@ -798,6 +812,61 @@ int lineOfChar(const std::vector<std::string>& lines, int ch)
     return (int)lines.size() - 1;
 }
 
+// A multi-line edit wraps words at its width unless it scrolls sideways (ES_AUTOHSCROLL or
+// WS_HSCROLL).
+bool wrapsWords(DWORD style) { return (style & ES_MULTILINE) && !(style & (ES_AUTOHSCROLL | WS_HSCROLL)); }
+
+// A line as the control shows it: one of the text's own lines, or where the control wraps
+// words, a part of one. `start` is the program position of its first character; `ends` is
+// set on the last part of a text line (its end, before "\r\n", still belongs to it).
+struct EditRow {
+    int start;
+    std::string text;
+    bool ends;
+};
+
+// The control's lines as it shows them, first to last: those that the line messages
+// (EM_GETLINECOUNT, EM_LINEINDEX, EM_LINEFROMCHAR, EM_GETLINE, EM_LINESCROLL ...) count.
+std::vector<EditRow> editRows(HWND h)
+{
+    const std::vector<std::string> lines = editLines(h);
+    auto* pe = wrapsWords(styleOf(h)) ? widgetAs<NXMultiLineEdit>(h) : nullptr;
+    if (pe)
+        pe->takePendingSize();
+    QTextBlock b = pe ? pe->document()->firstBlock() : QTextBlock();
+    std::vector<EditRow> rows;
+    for (int i = 0; i < (int)lines.size(); i++) {
+        const int start = lineStart(lines, i);
+        const size_t first = rows.size();
+        if (b.isValid()) {
+            pe->document()->documentLayout()->blockBoundingRect(b);   // lays the line out
+            const QTextLayout* layout = b.layout();
+            const int count = layout ? layout->lineCount() : 0;
+            for (int k = 0; k < count; k++) {
+                const QTextLine part = layout->lineAt(k);
+                const int from = std::clamp(part.textStart(), 0, (int)lines[i].size());
+                rows.push_back({start + from, lines[i].substr(from, std::max(0, part.textLength())), k == count - 1});
+            }
+            b = b.next();
+        }
+        if (rows.size() == first)
+            rows.push_back({start, lines[i], true});
+    }
+    return rows;
+}
+
+// The row that shows character `ch`: a position where a wrapped line breaks is the first of
+// the next row, the end of a text line the last of its own.
+int rowOfChar(const std::vector<EditRow>& rows, int ch)
+{
+    for (int i = 0; i < (int)rows.size(); i++) {
+        const int end = rows[i].start + (int)rows[i].text.size();
+        if (ch < end || (rows[i].ends && ch == end))
+            return i;
+    }
+    return (int)rows.size() - 1;
+}
+
 // Program position ("\r\n" counts two) <-> toolkit position ('\n' counts one).
 int toToolkit(const std::vector<std::string>& lines, int ch)
 {
@@ -1043,54 +1112,54 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 GetClientRect(h, (RECT*)lp);
         }
         return 0;
-    case EM_GETLINECOUNT: return multi ? (LRESULT)editLines(h).size() : 1;
+    case EM_GETLINECOUNT: return multi ? (LRESULT)editRows(h).size() : 1;
     case EM_LINEINDEX: {
         if (!multi)
             return 0;
-        std::vector<std::string> lines = editLines(h);
+        std::vector<EditRow> rows = editRows(h);
         int line = (int)(INT_PTR)wp;
         if (line < 0) {
             int s, e;
             getSel(h, s, e);
-            line = lineOfChar(lines, s);
+            line = rowOfChar(rows, s);
         }
-        return line < (int)lines.size() ? lineStart(lines, line) : -1;
+        return line < (int)rows.size() ? rows[line].start : -1;
     }
     case EM_LINELENGTH: {
-        std::vector<std::string> lines = editLines(h);
+        std::vector<EditRow> rows = editRows(h);
         int ch = (int)(INT_PTR)wp;
         if (ch < 0) {
             int s, e;
             getSel(h, s, e);
             ch = s;
         }
-        return (LRESULT)lines[lineOfChar(lines, ch)].size();
+        return (LRESULT)rows[rowOfChar(rows, ch)].text.size();
     }
     case EM_LINEFROMCHAR: {
-        std::vector<std::string> lines = editLines(h);
+        std::vector<EditRow> rows = editRows(h);
         int ch = (int)(INT_PTR)wp;
         if (ch < 0) {
             int s, e;
             getSel(h, s, e);
             ch = s;
         }
-        return lineOfChar(lines, ch);
+        return rowOfChar(rows, ch);
     }
     case EM_GETLINE: {
         // lParam: a buffer whose first WORD gives its size; the line is copied without a zero.
-        std::vector<std::string> lines = editLines(h);
+        std::vector<EditRow> rows = editRows(h);
         int line = multi ? (int)wp : 0;
-        if (!lp || line < 0 || line >= (int)lines.size())
+        if (!lp || line < 0 || line >= (int)rows.size())
             return 0;
         WORD size;
         std::memcpy(&size, (const void*)lp, sizeof size);
-        size_t n = std::min<size_t>(size, lines[line].size());
-        std::memcpy((char*)lp, lines[line].data(), n);
+        size_t n = std::min<size_t>(size, rows[line].text.size());
+        std::memcpy((char*)lp, rows[line].text.data(), n);
         return (LRESULT)n;
     }
     case EM_LINESCROLL:
         if (multi) {
-            int count = (int)editLines(h).size();
+            int count = (int)editRows(h).size();
             c->firstLine = std::clamp(c->firstLine + (int)lp, 0, std::max(0, count - 1));
             applyFirstLine(h);
             return TRUE;
@@ -1098,7 +1167,7 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return FALSE;
     case EM_GETFIRSTVISIBLELINE:
         if (multi) {
-            int count = (int)editLines(h).size();
+            int count = (int)editRows(h).size();
             c->firstLine = std::clamp(c->firstLine, 0, std::max(0, count - 1));
             return c->firstLine;
         }
@@ -1139,8 +1208,10 @@ QWidget* editFactory(NXWindowHandle* w, QWidget* parent)
     const DWORD st = w->style;
     if (st & ES_MULTILINE) {
         auto* pe = new NXMultiLineEdit(parent, (st & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE));
-        // Lines are the text's own lines: the control does not wrap words.
-        pe->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Words wrap at the control's width, a long word where it reaches the edge, unless
+        // the control scrolls sideways: then its lines are the text's own.
+        pe->setLineWrapMode(wrapsWords(st) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        pe->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         pe->setPlainText(fromAnsi(w->text));
         pe->setReadOnly(st & ES_READONLY);
         pe->setTabChangesFocus(true);

@@ -413,6 +413,22 @@ TEST_F(Controls, AListFieldShowsItsLineAtTheHeightOfAnEntryFieldsText)
     EXPECT_EQ(InkRows(list), expected);
 }
 
+TEST_F(Controls, AListFieldKeepsOneLineForEachChoiceWhateverItsWidth)
+{
+    // Choices wider than the field stay whole lines: the field never wraps one of them.
+    auto* list = new CPanelEdit;
+    ASSERT_TRUE(list->Create(2, &parent, 80, 40, 19, 14, CPanelEdit::ListMode));
+    list->SetFont(Resources().GetEditFont(), TRUE);
+    list->ShowWindow(SW_SHOW);
+    parent.ShowWindow(SW_SHOW);
+    list->SetWindowText("Designation numbers\r\npm");
+    NXPumpMessages(5);
+    EXPECT_EQ(list->GetLineCount(), 2);
+    EXPECT_EQ(list->LineIndex(1), 21);
+    list->LineScroll(1);
+    EXPECT_EQ(list->GetFirstVisibleLine(), 1);
+}
+
 TEST_F(Controls, NumberFieldsFilterTheirCharacters)
 {
     auto* digits = new CPanelEdit;
@@ -436,4 +452,85 @@ TEST_F(Controls, NumberFieldsFilterTheirCharacters)
         c.field->SetSel(c.selStart, c.selEnd);
         EXPECT_EQ(c.field->AcceptsChar(UINT(c.ch)), c.accepted) << c.text << " + " << c.ch;
     }
+}
+
+namespace {
+
+// The columns of a window's client image that hold dark (text) pixels, left to right.
+std::vector<int> InkColumns(CWnd* w, int* width = nullptr)
+{
+    int wide = 0, high = 0;
+    const std::vector<DWORD> px = NXGrabWindow(w->m_hWnd, &wide, &high);
+    std::vector<int> columns;
+    for (int x = 2; x < wide - 2; ++x)   // inside the frame
+        for (int y = 2; y < high - 2; ++y) {
+            const DWORD c = px[size_t(y * wide + x)];
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 96) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    if (width)
+        *width = wide;
+    return columns;
+}
+
+}  // namespace
+
+TEST_F(Controls, AChoiceFieldsTextStandsClearOfItsArrow)
+{
+    // The filter box's choice font, and a menu whose first label is its longest.
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                PROOF_QUALITY, DEFAULT_PITCH, "Arial"));
+    auto make = [&](int w, BOOL arrow) {
+        auto* f = new CMenuChoiceField;
+        f->SetMenuId(265);
+        EXPECT_TRUE(f->CreateStyled(10000, &parent, 10, 40, w, 24, arrow));
+        f->SetFieldFont(&font);
+        f->SetCurrentItem(0);
+        f->ShowWindow(SW_SHOW);
+        return f;
+    };
+    parent.ShowWindow(SW_SHOW);
+    CMenuChoiceField* probe = make(40, TRUE);
+    CString longest;
+    probe->GetWindowText(longest);
+    ASSERT_STREQ(longest, "Proper names");
+
+    // At the width its items ask for, the longest label ends before the arrow: measured in
+    // the field's font, and as drawn (the same field without its arrow shows where the
+    // letters end).
+    const int fits = probe->WidthForItems();
+    CMenuChoiceField* bare = make(fits, FALSE);
+    {
+        CClientDC dc(bare);
+        CFont* old = dc.SelectObject(&font);
+        EXPECT_LT(CDropDownField::TextLeft() + dc.GetTextExtent(longest, longest.GetLength()).cx,
+                  CDropDownField::ArrowLeft(fits));
+        dc.SelectObject(old);
+    }
+    const std::vector<int> letters = InkColumns(bare);
+    ASSERT_FALSE(letters.empty());
+    EXPECT_LT(letters.back(), CDropDownField::ArrowLeft(fits) - 1);
+    const std::vector<int> shown = InkColumns(make(fits, TRUE));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), CDropDownField::ArrowLeft(fits) + 6);   // the arrow's right corner
+
+    // Narrower than that, the label is cut off short of the arrow: from a column before the
+    // arrow to the right edge the field looks as it does with no text.
+    const int narrow = fits - 20;
+    CMenuChoiceField* cut = make(narrow, TRUE);
+    CMenuChoiceField* empty = make(narrow, TRUE);
+    empty->SetCurrentItem(9);   // no such item: no text
+    int wide = 0, high = 0;
+    const std::vector<DWORD> a = NXGrabWindow(cut->m_hWnd, &wide, &high);
+    const std::vector<DWORD> b = NXGrabWindow(empty->m_hWnd);
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (int y = 0; y < high; ++y)
+        for (int x = CDropDownField::ArrowLeft(narrow) - 1; x < wide; ++x)
+            differing += a[size_t(y * wide + x)] != b[size_t(y * wide + x)];
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(InkColumns(cut).empty());
 }
