@@ -7,6 +7,7 @@
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
 #include "tests/support/test_folder.h"
+#include "view_fixture.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
@@ -20,13 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_boxes;
-
-int RecordBox(LPCSTR text, LPCSTR, UINT)
-{
-    g_boxes.push_back(text ? text : "");
-    return IDOK;
-}
+using viewtest::RecordBox;
+std::vector<std::string>& g_boxes = viewtest::RecordedBoxes();
 
 // The file dialog: where it starts, and the name it gives (empty: the user cancels).
 std::vector<std::string> g_asked;

@@ -1,7 +1,8 @@
 // The guided-tour player and macro recorder in the running program, with the data tree
 // the build wrote: the sample tours play frame by frame to their end, automatic play
 // waits for blocks, rewind goes back to the first frame's state, Close ends a running
-// frame with its end work, and a recorded macro saves with captions and opens again.
+// frame with its end work, a recorded macro saves with captions and opens again, and each
+// sample caption is laid out whole in its box, wrapped at the box's width.
 #include "document/cmdtargets.h"
 #include "document/history.h"
 #include "app/mainfrm.h"
@@ -12,7 +13,13 @@
 #include "framework/fixedproj.h"
 #include "sky/sky.h"
 #include "platform/doc_filedialog.h"
+#include "platform/gui_internal.h"
 #include "view_fixture.h"
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <fstream>
@@ -92,6 +99,40 @@ protected:
 
     decltype(g_CommandLanguageServices.clock) savedClock = nullptr;
 };
+
+// The caption as the box lays it out: every character on a laid-out line, one line after
+// another, none wider than the box; with the scroll bar at its end the last line shows.
+void ExpectShownWhole(CEdit& box, const std::string& caption)
+{
+    NXWindowHandle* w = NXWin(box.m_hWnd);
+    auto* pe = w ? dynamic_cast<QPlainTextEdit*>(w->widget) : nullptr;
+    ASSERT_NE(pe, nullptr);
+    ASSERT_EQ(pe->toPlainText().toStdString(), caption);
+    const double room = pe->viewport()->width() - 2 * pe->document()->documentMargin();
+    int lines = 0;
+    for (QTextBlock b = pe->document()->firstBlock(); b.isValid(); b = b.next()) {
+        pe->document()->documentLayout()->blockBoundingRect(b);
+        const QTextLayout* layout = b.layout();
+        int next = 0;
+        for (int i = 0; i < layout->lineCount(); ++i, ++lines) {
+            const QTextLine line = layout->lineAt(i);
+            EXPECT_EQ(line.textStart(), next) << "line " << lines;
+            next = line.textStart() + line.textLength();
+            EXPECT_LE(line.naturalTextWidth(), room)
+                << "line " << lines << ": " << b.text().mid(line.textStart(), line.textLength()).toStdString();
+        }
+        EXPECT_EQ(next, b.length() - 1) << "characters left off the layout";
+    }
+    EXPECT_EQ(box.GetLineCount(), lines);
+    QScrollBar* bar = pe->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTextCursor end(pe->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = pe->cursorRect(end);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), pe->viewport()->height());
+    bar->setValue(0);
+}
 
 }  // namespace
 
@@ -614,4 +655,33 @@ TEST_F(TourPlayer, ATourWhoseNameHoldsASemicolonIsRefusedWithTheReason)
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(Window()->GetFrameCount(), 1);
+}
+
+TEST_F(TourPlayer, EachSampleCaptionIsShownWholeInTheBox)
+{
+    size_t wrapped = 0;
+    for (const char* name : {"Solar", "Winter"}) {
+        SCOPED_TRACE(name);
+        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
+        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
+        CMRecorderWnd* w = Window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->IsWindowVisible());
+        for (int k = 0; k < w->GetFrameCount(); ++k) {
+            if (k > 0) {
+                RunFrame();
+                ASSERT_TRUE(Click(kPlayerNext)) << k;
+            }
+            NXPumpMessages(2);
+            const std::string caption(w->GetCaptionText());
+            SCOPED_TRACE(caption);
+            ASSERT_FALSE(caption.empty());
+            ExpectShownWhole(w->CaptionEdit(), caption);
+            wrapped += w->CaptionEdit().GetLineCount() > 1;
+        }
+        w->SendMessage(WM_COMMAND, 18);  // Close
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+    }
+    // The samples' longer captions take more than one line.
+    EXPECT_GT(wrapped, 0u);
 }

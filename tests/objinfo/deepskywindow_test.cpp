@@ -11,6 +11,8 @@
 #include "panels/controls.h"
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,29 @@ protected:
     int32_t First(int subtype)
     {
         return FirstWhere([subtype](const DeepSkyRecord& r) { return r.subtype == subtype; });
+    }
+    // The first catalogue object of each description class, in catalogue order; a class
+    // with no object in the catalogue is a failure.
+    std::vector<std::pair<DeepSkyDescClass, int32_t>> FirstOfEachClass()
+    {
+        std::vector<std::pair<DeepSkyDescClass, int32_t>> found;
+        T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
+        EXPECT_TRUE(layer && layer->LoadCatalogue());
+        if (!layer || !layer->LoadCatalogue())
+            return found;
+        const DeepSkyCatalogue& c = layer->Catalogue();
+        bool seen[kDdCount] = {};
+        for (int i = 0; i < c.RecordCount(); ++i) {
+            const DeepSkyRecord& r = c.Record(i);
+            const DeepSkyDescClass k = DeepSkyDescClassOf(r.subtype);
+            if (k == kDdNone || seen[k])
+                continue;
+            seen[k] = true;
+            found.emplace_back(k, int32_t((uint32_t(r.subtype) << 16) | uint16_t(r.number)));
+        }
+        for (int k = 0; k < kDdCount; ++k)
+            EXPECT_TRUE(seen[k]) << "no object of class " << k << " in the catalogue";
+        return found;
     }
     CDeepSkyInfoDialog* Open(int32_t id)
     {
@@ -173,30 +198,19 @@ TEST_F(DeepSkyWindows, ARecordThatCannotBeReadShowsNothingOfThePreviousObject)
 
 TEST_F(DeepSkyWindows, EveryClassOpensItsWindowAndUnfolds)
 {
-    T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
-    ASSERT_TRUE(layer && layer->LoadCatalogue());
-    const DeepSkyCatalogue& c = layer->Catalogue();
-    bool seen[kDdCount] = {};
-    for (int i = 0; i < c.RecordCount(); ++i) {
-        const DeepSkyRecord& r = c.Record(i);
-        const DeepSkyDescClass k = DeepSkyDescClassOf(r.subtype);
-        if (k == kDdNone || seen[k])
-            continue;
-        seen[k] = true;
-        const int32_t id = int32_t((uint32_t(r.subtype) << 16) | uint16_t(r.number));
+    for (const auto& [k, id] : FirstOfEachClass()) {
+        SCOPED_TRACE("class " + std::to_string(int(k)));
         CDeepSkyInfoDialog* dialog = Open(id);
-        ASSERT_NE(dialog, nullptr) << "subtype " << int(r.subtype);
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->DescClass(), k);
         EXPECT_TRUE(dialog->m_hasRecord);
         EXPECT_FALSE(ItemText(dialog, 1019).empty());
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), 0);
         NXPumpMessages(3);
-        EXPECT_TRUE(dialog->m_expanded) << "subtype " << int(r.subtype);
+        EXPECT_TRUE(dialog->m_expanded);
         dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
         NXPumpMessages(3);
     }
-    for (int k = 0; k < kDdCount; ++k)
-        EXPECT_TRUE(seen[k]) << "no object of class " << k << " in the catalogue";
 }
 
 // The "View from distance" field of every class's space page stands over its place
@@ -204,9 +218,6 @@ TEST_F(DeepSkyWindows, EveryClassOpensItsWindowAndUnfolds)
 // "10 kpc": the eye moves and the 3-D view shows other landmarks.
 TEST_F(DeepSkyWindows, EveryClassShowsTheViewDistanceFieldAndItsMenuMovesTheView)
 {
-    T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
-    ASSERT_TRUE(layer && layer->LoadCatalogue());
-    const DeepSkyCatalogue& c = layer->Catalogue();
     // The menu the field opens: the item checked in it, and the command to answer.
     static int checked;
     static UINT answer;
@@ -221,15 +232,9 @@ TEST_F(DeepSkyWindows, EveryClassShowsTheViewDistanceFieldAndItsMenuMovesTheView
         ~Hook() { NXSetPopupMenuTestHook(old); }
     } hook;
     const char* const kText[2] = {"1 kpc", "10 kpc"};
-    bool seen[kDdCount] = {};
-    for (int i = 0; i < c.RecordCount(); ++i) {
-        const DeepSkyRecord& r = c.Record(i);
-        const DeepSkyDescClass k = DeepSkyDescClassOf(r.subtype);
-        if (k == kDdNone || seen[k])
-            continue;
-        seen[k] = true;
+    for (const auto& [k, id] : FirstOfEachClass()) {
         SCOPED_TRACE("class " + std::to_string(int(k)));
-        CDeepSkyInfoDialog* dialog = Open(int32_t((uint32_t(r.subtype) << 16) | uint16_t(r.number)));
+        CDeepSkyInfoDialog* dialog = Open(id);
         ASSERT_NE(dialog, nullptr);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_MORE, BN_CLICKED), 0);
         NXPumpMessages(3);
@@ -278,8 +283,6 @@ TEST_F(DeepSkyWindows, EveryClassShowsTheViewDistanceFieldAndItsMenuMovesTheView
         dialog->SendMessage(WM_COMMAND, IDC_INFO_CLOSE, 0);
         NXPumpMessages(3);
     }
-    for (int k = 0; k < kDdCount; ++k)
-        EXPECT_TRUE(seen[k]) << "no object of class " << k << " in the catalogue";
 }
 
 // Pictures of the pages, at small sizes: the space view at 1 kpc, a dark nebula's type
