@@ -28,8 +28,16 @@ BOOL CSplashWnd::Create()
     const int left = (GetSystemMetrics(SM_CXSCREEN) - 301 - 2 * fx) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - 301 - 2 * fy) / 2;
     LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH), nullptr);
-    return CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, left, top, 301 + 2 * fx, 301 + 2 * fy,
-                    owner->GetSafeHwnd(), nullptr);
+    // The outer rectangle is centred; the size given at creation is the inside's.
+    if (!CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, left, top, 301, 301, owner->GetSafeHwnd(),
+                  nullptr))
+        return FALSE;
+    // The loading that follows keeps the program from drawing until the splash goes: the
+    // window is drawn, picture and all, as soon as the window manager has put it on the
+    // screen.
+    NXWaitForWindowPlacement(m_hWnd, 1000);
+    UpdateWindow();
+    return TRUE;
 }
 
 void CSplashWnd::PostNcDestroy()

@@ -25,11 +25,14 @@ BOOL CPopupListWnd::Create(CWnd* owner, RECT* rect)
 {
     m_pOwner = owner;
     m_pFrame = new CFrameWnd;
-    if (!m_pFrame->Create(nullptr, "", WS_POPUP | WS_VISIBLE | WS_BORDER, *rect, owner)) {
+    // Made hidden and shown once it has its size: the rectangle is the frame's outside, its
+    // border included.
+    if (!m_pFrame->Create(nullptr, "", WS_POPUP | WS_BORDER, *rect, owner)) {
         delete m_pFrame;
         m_pFrame = nullptr;
         return FALSE;
     }
+    m_pFrame->MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     CRect client;
     m_pFrame->GetClientRect(&client);
     if (!CListBox::Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, client, m_pFrame, 0xFFFF)) {
@@ -46,6 +49,10 @@ BOOL CPopupListWnd::Create(CWnd* owner, RECT* rect)
         m_pFrame->MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         MoveWindow(0, 0, client.Width(), whole);
     }
+    // The list takes the keys: its frame becomes the active window, as the focus moving to
+    // a window of another frame makes it.
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->SetActiveWindow();
     SetFocus();
     ::SetCapture(m_hWnd);
     s_pOpen = this;

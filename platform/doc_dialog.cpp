@@ -1,6 +1,7 @@
 #include "platform/doc_dialog.h"
 #include "platform/core_dlgtemplate.h"
 #include "platform/core_resources.h"
+#include "platform/gui_internal.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -16,12 +17,38 @@
 namespace {
 int g_baseX = 8, g_baseY = 16;
 
-// Runs the user interface until flag becomes false.
-void RunModal(const BOOL& running)
+// Runs the user interface until the flag becomes false or the dialog's window is gone
+// (destroyed with its owner, say).
+void RunModal(const BOOL& running, const CWnd& dialog)
 {
-    while (running)
+    while (running && dialog.GetSafeHwnd())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
+
+// The owner a modal dialog disables while it runs, enabled again afterwards only while it
+// still lives: the loop may destroy it, its object with it, and a later window may take
+// its handle.
+class DisabledOwner {
+public:
+    explicit DisabledOwner(CWnd* owner) : m_h(owner ? owner->GetSafeHwnd() : nullptr)
+    {
+        if (NXWindowHandle* w = NXWin(m_h)) {
+            m_serial = w->serial;
+            ::EnableWindow(m_h, FALSE);
+        }
+    }
+    ~DisabledOwner()
+    {
+        if (NXWindowHandle* w = NXWin(m_h); w && w->serial == m_serial)
+            ::EnableWindow(m_h, TRUE);
+    }
+    DisabledOwner(const DisabledOwner&) = delete;
+    DisabledOwner& operator=(const DisabledOwner&) = delete;
+
+private:
+    HWND m_h;
+    uint64_t m_serial = 0;
+};
 
 // Ids of the platform's own strings (res/strings/core.txt).
 enum : UINT {
@@ -163,19 +190,17 @@ BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd)
 INT_PTR CDialog::DoModal()
 {
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    if (parent && parent->GetSafeHwnd())
-        parent->EnableWindow(FALSE);
     m_nModalResult = -1;
-    m_bInModal = TRUE;
-    if (!CreateDialogWindow(parent, FALSE)) {
+    {
+        DisabledOwner owner(parent);
+        m_bInModal = TRUE;
+        if (!CreateDialogWindow(parent, FALSE)) {
+            m_bInModal = FALSE;
+            return -1;
+        }
+        RunModal(m_bInModal, *this);
         m_bInModal = FALSE;
-        if (parent && parent->GetSafeHwnd())
-            parent->EnableWindow(TRUE);
-        return -1;
     }
-    RunModal(m_bInModal);
-    if (parent && parent->GetSafeHwnd())
-        parent->EnableWindow(TRUE);
     if (GetSafeHwnd())
         DestroyWindow();
     return m_nModalResult;
@@ -681,22 +706,22 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
 INT_PTR CPropertySheet::DoModal()
 {
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    if (parent && parent->GetSafeHwnd())
-        parent->EnableWindow(FALSE);
     m_bModeless = FALSE;
     m_nModalResult = -1;
-    m_bInModal = TRUE;
-    if (!CreateSheetWindow(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, TRUE)) {
+    BOOL created;
+    {
+        DisabledOwner owner(parent);
+        m_bInModal = TRUE;
+        created = CreateSheetWindow(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, TRUE);
+        if (created)
+            RunModal(m_bInModal, *this);
         m_bInModal = FALSE;
-        if (parent && parent->GetSafeHwnd())
-            parent->EnableWindow(TRUE);
+    }
+    if (!created) {
         if (GetSafeHwnd())
             DestroyWindow();
         return -1;
     }
-    RunModal(m_bInModal);
-    if (parent && parent->GetSafeHwnd())
-        parent->EnableWindow(TRUE);
     for (CPropertyPage* p : m_pages)
         if (p->GetSafeHwnd())
             p->DestroyWindow();

@@ -92,6 +92,13 @@ DWORD nowMs()
     return (DWORD)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A top-level window the window manager frames with a border and no title bar (a pop-up
+// window with a border or a dialog frame but not the whole caption, see topLevelFlags).
+bool borderOnly(Qt::WindowFlags f)
+{
+    return (f & Qt::CustomizeWindowHint) && !(f & (Qt::WindowTitleHint | Qt::FramelessWindowHint));
+}
+
 // ---- key codes -------------------------------------------------------------
 UINT vkFromQt(int key, Qt::KeyboardModifiers mods)
 {
@@ -270,6 +277,10 @@ protected:
     }
     void showEvent(QShowEvent*) override
     {
+        // For a window of a border alone the toolkit asked the window manager for no frame
+        // at all: the border is asked for here, before the window is mapped.
+        if (win && isWindow() && borderOnly(windowFlags()))
+            NXAskForBorderOnly(this);
         // The window manager frames a shown window a moment later; the place asked for
         // before then is meant for the framed window.
         if (!win || !isWindow() || !win->wantedFramePos)
@@ -292,8 +303,31 @@ protected:
         // A close request of the desktop (title-bar button, Alt+F4) is the system command
         // SC_CLOSE, whose default handling closes the window (WM_CLOSE).
         e->ignore();
-        if (win)
-            NXDispatchQueued(h(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!win)
+            return;
+        // A disabled window takes no input, from its close button neither: a window that a
+        // modal dialog disabled stays, and its newest enabled owned window (the dialog)
+        // comes to the front instead.
+        if (win->style & WS_DISABLED) {
+            if (QWidget* last = newestEnabledOwnedWindow(win)) {
+                last->raise();
+                last->activateWindow();
+            }
+            return;
+        }
+        NXDispatchQueued(h(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    static QWidget* newestEnabledOwnedWindow(NXWindowHandle* owner)
+    {
+        QWidget* found = nullptr;
+        uint64_t newest = 0;
+        for (const auto& [o, serial] : liveWindows())
+            if (o->parent == owner && !(o->style & (WS_CHILD | WS_DISABLED)) && o->widget && o->widget->isVisible() &&
+                serial > newest) {
+                found = o->widget;
+                newest = serial;
+            }
+        return found;
     }
     void timerEvent(QTimerEvent* e) override
     {
@@ -813,6 +847,8 @@ QMargins frameMargins(NXWindowHandle* w)
             probe.setFixedSize(100, 100);
         else
             probe.resize(100, 100);
+        if (borderOnly(q->windowFlags()))
+            NXAskForBorderOnly(&probe);
         it = expected.emplace(kind, NXRequestFrameExtents(&probe, 250).value_or(QMargins())).first;
     }
     return it->second;
@@ -1248,8 +1284,11 @@ Qt::WindowFlags topLevelFlags(const NXWindowHandle* w, bool owned = true)
     Qt::WindowFlags flags = Qt::Window;
     if (w->parent && owned)
         flags = w->dialog ? Qt::Dialog : Qt::Tool;
-    if ((w->style & WS_POPUP) && !(w->style & WS_CAPTION))
-        flags |= Qt::FramelessWindowHint;
+    // A pop-up window gets a title bar only when its style holds the whole caption; with a
+    // border or a dialog frame alone the window manager draws a border around it, no title.
+    if ((w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION)
+        flags |= (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) ? Qt::CustomizeWindowHint
+                                                                         : Qt::FramelessWindowHint;
     if (w->exStyle & WS_EX_TOOLWINDOW)
         flags |= Qt::Tool;
     if (w->exStyle & WS_EX_TOPMOST)
@@ -1328,6 +1367,17 @@ void applySizeHints(NXWindowHandle* w)
         q->setFixedSize(q->size());
 }
 
+QRect screenRect(bool available);
+
+// Whether a new top-level window that a window manager will frame is asked for at a
+// rectangle that covers the whole screen.
+bool coversScreenFramed(const NXWindowHandle* w, const QRect& asked)
+{
+    const QWidget* q = w->widget;
+    return q && q->isWindow() && !(q->windowFlags() & Qt::FramelessWindowHint) && !headlessPlatform() &&
+           NXWindowManagerRunning() && asked.contains(screenRect(false));
+}
+
 // Gives a top-level window's client area a new size, its size hints with it.
 void resizeTopLevel(NXWindowHandle* w, const QSize& size)
 {
@@ -1393,12 +1443,22 @@ HWND NXCreateWindow(CWnd* pWnd, CREATESTRUCT& cs)
     if (cs.style & WS_CHILD) {
         widget->setGeometry(x, y, cx, cy);
     } else {
+        QSize size(cx, cy);
+        if (cs.x != CW_USEDEFAULT && coversScreenFramed(w, QRect(x, y, cx, cy))) {
+            // The whole screen with the window's border just off it: with the window
+            // manager's frame around that size the window would reach past the screen. Its
+            // frame fills the work area instead.
+            const QRect area = screenRect(true);
+            x = area.x();
+            y = area.y();
+            size = area.size() - frameExtra(w);
+        }
         if (cs.x != CW_USEDEFAULT) {
             widget->move(x, y);
             if (frameUnknown(widget))
                 w->wantedFramePos = QPoint(x, y);
         }
-        resizeTopLevel(w, QSize(cx, cy));
+        resizeTopLevel(w, size);
     }
     if (cs.style & WS_DISABLED)
         widget->setEnabled(false);
@@ -1618,7 +1678,11 @@ BOOL ShowWindow(HWND h, int cmd)
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         w->style |= WS_VISIBLE;
-        if (top) {
+        if (top && cmd == SW_RESTORE && q->isMinimized() && (q->windowState() & Qt::WindowMaximized)) {
+            // A window minimised from the maximised state comes back maximised.
+            q->setWindowState(q->windowState() & ~Qt::WindowMinimized);
+            q->show();
+        } else if (top) {
             q->showNormal();
             applySizeHints(w);
         } else {
@@ -2779,14 +2843,30 @@ BOOL NXWaitForWindowPlacement(HWND h, int maxMs)
     QPointer<QWidget> q = w->widget;
     const bool managed = NXWindowManagerRunning();
     const bool framed = managed && !frameMargins(w).isNull();
-    auto placed = [&q, managed, framed] {
+    // Some window managers show a window asked for maximised at its restored size first
+    // (saying so) and maximise it a moment later; the restored frame of a window made to fill
+    // the work area fills it too. Such a window is placed once it is maximised again and its
+    // size is no longer the restored one or, under a window manager that gives it the same
+    // size maximised, a moment later.
+    const bool maximising = managed && (q->windowState() & Qt::WindowMaximized);
+    const QSize restored = q->geometry().size();
+    QElapsedTimer filling;
+    auto placed = [&q, framed, maximising, restored, &filling] {
         const QWindow* window = q->windowHandle();
         if (!window || !window->isExposed())
             return false;
-        if (managed && (q->windowState() & Qt::WindowMaximized) && window->screen()) {
+        if (maximising && window->screen()) {
+            if (!(q->windowState() & Qt::WindowMaximized))
+                return false;
             const QRect area = window->screen()->availableGeometry();
             const QRect frame = window->frameGeometry();
-            return frame.width() >= area.width() && frame.height() >= area.height();
+            if (frame.width() < area.width() || frame.height() < area.height())
+                return false;
+            if (window->geometry().size() != restored)
+                return true;
+            if (!filling.isValid())
+                filling.start();
+            return filling.elapsed() >= 300;
         }
         return !framed || !window->frameMargins().isNull();
     };

@@ -122,9 +122,28 @@ std::optional<QMargins> NXRequestFrameExtents(QWidget* window, int maxMs)
     }
 }
 
+void NXAskForBorderOnly(QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window || !window->isWindow())
+        return;
+    // The window manager hints of the old desktop standard: flags, functions, decorations,
+    // input mode, status. The functions the toolkit allowed stay.
+    enum : uint32_t { kDecorationsGiven = 1u << 1, kBorder = 1u << 1 };
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t hints = Atom(c, "_MOTIF_WM_HINTS");
+    std::vector<uint32_t> v = Values(c, id, hints, hints, 5);
+    v.resize(5, 0);
+    v[0] |= kDecorationsGiven;
+    v[2] = kBorder;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, hints, hints, 32, 5, v.data());
+    xcb_flush(c);
+}
+
 #else
 
 bool NXWindowManagerRunning() { return false; }
 std::optional<QMargins> NXRequestFrameExtents(QWidget*, int) { return std::nullopt; }
+void NXAskForBorderOnly(QWidget*) {}
 
 #endif

@@ -14,3 +14,9 @@ bool NXWindowManagerRunning();
 // bottom), asked of it before the window is shown (the window gets its native window
 // now); nothing without such a window manager or when it does not answer within maxMs.
 std::optional<QMargins> NXRequestFrameExtents(QWidget* window, int maxMs);
+
+// Asks the window manager to draw only a border around the top-level window, no title bar
+// (the toolkit can ask for a title or for nothing at all, not for a border alone). The
+// window gets its native window now; the toolkit writes its own request again whenever it
+// makes a new native window, so this is asked again before each showing.
+void NXAskForBorderOnly(QWidget* window);

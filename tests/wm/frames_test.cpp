@@ -1,0 +1,331 @@
+// How the window manager frames the program's windows at 1920 x 1080: the splash and the
+// time-zone list get no title bar; the main window, restored, lies within the work area;
+// minimised from the maximised state it comes back maximised at a second start; and the
+// window manager's close of the main window under a modal dialog leaves no program
+// running without windows.
+#include "wm_properties.h"
+#include "wm_session.h"
+
+#include <set>
+
+using namespace nxwm;
+
+namespace {
+
+// The Preferences dialog's template, its "Follow system status" box and its time-zone
+// field's well.
+constexpr int kPreferences = 328, kFollowSystem = 2070, kZoneWell = 1000;
+
+// Requests to the window manager and what it says of the screen, over an X connection of
+// the test's own.
+class WmRequests {
+public:
+    explicit WmRequests(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr))
+    {
+        if (Ok())
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    }
+    ~WmRequests()
+    {
+        if (m_conn)
+            xcb_disconnect(m_conn);
+    }
+    WmRequests(const WmRequests&) = delete;
+    WmRequests& operator=(const WmRequests&) = delete;
+
+    bool Ok() const { return m_conn && !xcb_connection_has_error(m_conn); }
+    // The work area of the first desktop (_NET_WORKAREA).
+    std::optional<Rect> WorkArea()
+    {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, m_root, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        std::optional<Rect> area;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            area = Rect{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+        }
+        std::free(r);
+        return area;
+    }
+    // Takes the maximised state away, as the title bar's maximise button does.
+    void Unmaximise(xcb_window_t w)
+    {
+        ToRoot(w, Atom("_NET_WM_STATE"),
+               {0 /* remove */, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1});
+    }
+    // Minimises the window, as the title bar's minimise button does.
+    void Minimise(xcb_window_t w) { ToRoot(w, Atom("WM_CHANGE_STATE"), {3 /* iconic */, 0, 0, 0}); }
+
+private:
+    void ToRoot(xcb_window_t w, xcb_atom_t type, std::vector<uint32_t> data)
+    {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = type;
+        for (size_t i = 0; i < data.size() && i < 5; ++i)
+            ev.data.data32[i] = data[i];
+        xcb_send_event(m_conn, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(m_conn);
+    }
+    xcb_atom_t Atom(const char* name) { return nxshot::InternAtom(m_conn, name); }
+
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+// The number of colours of a picture: a drawn picture has many, a blank window one or two.
+size_t Colours(const Picture& p)
+{
+    return std::set<uint32_t>(p.pixels.begin(), p.pixels.end()).size();
+}
+
+// A frame with no title bar: its top no wider than its sides (a border all round, or
+// nothing).
+bool NoTitleBar(const Window& w)
+{
+    return w.top <= w.left && w.top <= 3;
+}
+
+// The rectangle of a control of a dialog template, in pixels of the dialog's client area.
+Rect TemplateControl(int dialog, int control)
+{
+    NXDlgTemplate t;
+    if (NXFindDialogTemplate(MAKEINTRESOURCE(dialog), t))
+        for (const NXDlgItem& item : t.items)
+            if (item.id == control) {
+                RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+                MapDialogRect(nullptr, &r);
+                return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+            }
+    return {};
+}
+
+// The managed windows that were not among `before`.
+std::vector<Window> NewWindows(Session& s, const std::vector<Window>& before)
+{
+    std::vector<Window> out;
+    for (const Window& w : s.Windows())
+        if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
+            out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+TEST(WindowManager, TheSplashShowsItsPictureInA301PixelSquareWithoutATitleBar)
+{
+    Session s("nx-wm-splash-");
+    ASSERT_EQ(s.Start("", {}, false), "");
+    // The splash stands while the program loads (a tenth of a second or so): it is looked
+    // for as often as can be until its picture shows or it is gone.
+    std::optional<Window> splash;
+    bool drawn = false;
+    Picture last;
+    const auto end = Clock::now() + milliseconds(30000) * kWaitScale;
+    while (Clock::now() < end && !drawn && !s.ProgramEnded()) {
+        std::optional<Window> now;
+        for (const Window& w : s.Windows())
+            if (w.client.w > 250 && w.client.w < 350 && w.client.h > 250 && w.client.h < 350)
+                now = w;
+        if (!now && splash)
+            break;   // it came and went
+        if (now) {
+            splash = now;
+            last = s.Capture(now->client);
+            drawn = Colours(last) > 100;
+        }
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_TRUE(splash) << "no splash seen\n" << s.Log();
+    EXPECT_EQ(splash->client.w, 301);
+    EXPECT_EQ(splash->client.h, 301);
+    EXPECT_TRUE(NoTitleBar(*splash)) << "frame left " << splash->left << " top " << splash->top;
+    EXPECT_TRUE(drawn) << "the loading picture never showed; " << Colours(last) << " colours";
+    s.Keep(last, "splash");
+    EXPECT_EQ(s.WaitForMain(), "");
+}
+
+TEST(WindowManager, TheTimeZoneListHasNoTitleBarPicksWithEnterAndClosesOnAClickOutside)
+{
+    Session s("nx-wm-zonelist-");
+    ASSERT_EQ(s.Start(), "");
+    s.Key("ctrl+a");
+    const std::optional<Window> found = s.WaitForWindow("Preferences");
+    ASSERT_TRUE(found);
+    s.Settle();
+    NX_TAKE_WINDOW(prefs, s.Find("Preferences"));
+    // The zone is the system's until its box is cleared.
+    const Rect follow = TemplateControl(kPreferences, kFollowSystem);
+    s.Click(prefs.client.x + follow.x + 5, prefs.client.y + follow.y + follow.h / 2);
+    s.Settle();
+    // The zone field's drop-down arrow: 18 wide, 2 inside the right edge of its well.
+    const Rect well = TemplateControl(kPreferences, kZoneWell);
+    ASSERT_GT(well.w, 0);
+    const Rect zoneText{prefs.client.x + well.x + 20, prefs.client.y + well.y + 4, 40, well.h - 6};
+    auto openList = [&]() -> std::optional<Window> {
+        const std::vector<Window> before = s.Windows();
+        s.Click(prefs.client.x + well.Right() - 11, prefs.client.y + well.y + well.h / 2);
+        std::optional<Window> list;
+        s.WaitFor(
+            [&] {
+                for (const Window& w : NewWindows(s, before))
+                    list = w;
+                return list.has_value();
+            },
+            milliseconds(5000));
+        s.Settle();
+        for (const Window& w : s.Windows())
+            if (list && w.id == list->id)
+                list = w;
+        return list;
+    };
+    const Picture zoneBefore = s.Capture(zoneText);
+
+    // A click outside the list (on the dialog's corner) closes it and changes nothing.
+    {
+        const std::optional<Window> list = openList();
+        ASSERT_TRUE(list) << "the zone list did not open";
+        EXPECT_TRUE(NoTitleBar(*list)) << "frame left " << list->left << " top " << list->top;
+        EXPECT_GE(list->client.h, 100) << list->client;
+        s.Keep(s.Capture(list->Frame()), "zone-list");
+        s.Click(prefs.client.x + 3, prefs.client.Bottom() - 3);
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+            << "the list stayed open";
+        s.Settle();
+        EXPECT_EQ(s.Capture(zoneText).pixels, zoneBefore.pixels);
+    }
+    // Home and Enter pick the first zone (-12 hours): the list closes, the field shows it.
+    {
+        const std::optional<Window> list = openList();
+        ASSERT_TRUE(list) << "the zone list did not open again";
+        s.Key("Home Return");
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+            << "the list stayed open";
+        s.Settle();
+        ASSERT_TRUE(s.Find("Preferences")) << "the keys went to the dialog, which closed";
+        EXPECT_NE(s.Capture(zoneText).pixels, zoneBefore.pixels) << "the zone did not change";
+    }
+}
+
+TEST(WindowManager, TheRestoredMainWindowLiesWithinTheWorkAreaWithItsStatusBarOnTheScreen)
+{
+    Session s("nx-wm-restored-");
+    ASSERT_EQ(s.Start(), "");
+    WmRequests wm(s.DisplayName());
+    WmProperties props(s.DisplayName());
+    ASSERT_TRUE(wm.Ok() && props.Ok());
+    const std::optional<Rect> area = wm.WorkArea();
+    ASSERT_TRUE(area);
+    NX_TAKE_WINDOW(maximised, s.Main());
+    wm.Unmaximise(maximised.id);
+    ASSERT_TRUE(s.WaitFor(
+        [&] { return !props.Atoms(maximised.id, "_NET_WM_STATE").count("_NET_WM_STATE_MAXIMIZED_VERT"); },
+        milliseconds(5000)))
+        << "the main window stayed maximised";
+    s.Settle();
+    NX_TAKE_WINDOW(main, s.Main());
+    const Rect frame = main.Frame();
+    EXPECT_GE(frame.x, area->x) << frame;
+    EXPECT_GE(frame.y, area->y) << frame;
+    EXPECT_LE(frame.Right(), area->Right()) << frame;
+    EXPECT_LE(frame.Bottom(), area->Bottom()) << frame;
+    // Still about the size of the work area: the frame fills it.
+    EXPECT_GE(frame.w, area->w - 8) << frame;
+    EXPECT_GE(frame.h, area->h - 8) << frame;
+    // The status bar, the client area's bottom, is on the screen: its "Ready" pane shows.
+    EXPECT_LE(main.client.Bottom(), s.ScreenHeight()) << main.client;
+    const Picture bar = s.Capture({main.client.x, main.client.Bottom() - 16, 200, 14});
+    EXPECT_GT(Colours(bar), 1u) << "no status bar text";
+    s.Keep(s.Capture(frame), "restored");
+}
+
+TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecondStart)
+{
+    Session s("nx-wm-minmax-");
+    ASSERT_EQ(s.Start(), "");
+    WmRequests wm(s.DisplayName());
+    WmProperties props(s.DisplayName());
+    ASSERT_TRUE(wm.Ok() && props.Ok());
+    NX_TAKE_WINDOW(main, s.Main());
+    auto state = [&] { return props.Atoms(main.id, "_NET_WM_STATE"); };
+    ASSERT_TRUE(state().count("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    wm.Minimise(main.id);
+    ASSERT_TRUE(s.WaitFor([&] { return state().count("_NET_WM_STATE_HIDDEN") > 0; }, milliseconds(5000)))
+        << "not minimised";
+    s.Settle();
+    // A second start as a user would, on the same display with the same settings.
+    Child second;
+    second.pid = nxshot::Start({NX_PROGRAM},
+                               {"DISPLAY=" + s.DisplayName(), "QT_QPA_PLATFORM=xcb",
+                                "XDG_CONFIG_HOME=" + (s.Dir() / "config").string()},
+                               NX_BUILD_DIR, (s.Dir() / "second.log").string());
+    ASSERT_TRUE(second.WaitFor(milliseconds(20000) * kWaitScale)) << "the second start did not end";
+    EXPECT_TRUE(s.WaitFor(
+        [&] {
+            const std::set<std::string> now = state();
+            const std::optional<Window> shown = s.Main();
+            return !now.count("_NET_WM_STATE_HIDDEN") && now.count("_NET_WM_STATE_MAXIMIZED_HORZ") &&
+                   now.count("_NET_WM_STATE_MAXIMIZED_VERT") && shown && shown->client.w == s.ScreenWidth();
+        },
+        milliseconds(5000)));
+    s.Settle();
+    const std::set<std::string> after = state();
+    EXPECT_FALSE(after.count("_NET_WM_STATE_HIDDEN")) << "still minimised";
+    EXPECT_TRUE(after.count("_NET_WM_STATE_MAXIMIZED_HORZ") && after.count("_NET_WM_STATE_MAXIMIZED_VERT"))
+        << "restored to its normal size";
+}
+
+namespace {
+
+// The window manager's close of the main window while the modal dialog that `keys` open
+// runs: either the close is refused (the dialog and the main window stay) or the program
+// ends with its settings written; never a program left running without windows. The
+// dialog then closes as usual, and the main window's close ends the program with its
+// settings written.
+void CloseTheMainWindowUnder(const char* keys, const char* title)
+{
+    Session s("nx-wm-modalclose-");
+    ASSERT_EQ(s.Start(), "");
+    const fs::path ini = s.Dir() / "config" / "nimbolux" / "TOLVAR.INI";
+    NX_TAKE_WINDOW(main, s.Main());
+    s.Key(keys);
+    ASSERT_TRUE(s.WaitForWindow(title)) << "the dialog did not open";
+    s.Settle();
+    s.Close(main.id);
+    // Time for the close to take effect, whatever it does.
+    s.WaitFor([&] { return !s.Find(title) || !s.Main(); }, milliseconds(2000));
+    s.Settle();
+    if (s.ProgramEnded()) {
+        EXPECT_NE(nxshot::ReadText(ini).find("Home="), std::string::npos) << "ended without its settings";
+        return;
+    }
+    const std::optional<Window> dialog = s.Find(title);
+    ASSERT_TRUE(dialog) << "the dialog went and the program runs on";
+    ASSERT_TRUE(s.Main()) << "the main window went and the program runs on";
+    s.Close(dialog->id);
+    EXPECT_TRUE(s.WaitUntilGone(title)) << "the dialog did not close";
+    s.Settle();
+    ASSERT_TRUE(s.Main());
+    std::error_code ec;
+    fs::remove(ini, ec);
+    s.Close(main.id);
+    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(10000))) << "the program did not end";
+    EXPECT_NE(nxshot::ReadText(ini).find("Home="), std::string::npos) << "ended without its settings";
+}
+
+}  // namespace
+
+TEST(WindowManager, ClosingTheMainWindowUnderAModalDialogLeavesNoProgramWithoutWindows)
+{
+    const struct {
+        const char* keys;
+        const char* title;
+    } dialogs[] = {{"ctrl+d", "Filters"}, {"ctrl+a", "Preferences"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        CloseTheMainWindowUnder(d.keys, d.title);
+    }
+}
