@@ -96,6 +96,14 @@ protected:
         return Window();
     }
     int State(int code) { return Bar()->Tab(code)->GetState(); }
+    // A sample tour of the data tree opened in the player with the parameter text that links
+    // and the Home page send.
+    CMRecorderWnd* OpenSample(const char* name)
+    {
+        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
+        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
+        return Window();
+    }
 
     decltype(g_CommandLanguageServices.clock) savedClock = nullptr;
 };
@@ -190,9 +198,7 @@ TEST_F(TourPlayer, EachSampleTourPlaysFrameByFrameToItsEnd)
     for (const char* name : {"Solar", "Winter"}) {
         SCOPED_TRACE(name);
         g_boxes.clear();
-        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
-        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
-        CMRecorderWnd* w = Window();
+        CMRecorderWnd* w = OpenSample(name);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(frame->IsTourMode());
         EXPECT_EQ(g_TourRunning, 1);
@@ -573,9 +579,7 @@ TEST_F(TourPlayer, EverySampleFrameShowsWhatItsCaptionNamesLongEnoughToReadIt)
 {
     for (const char* name : {"Solar", "Winter"}) {
         SCOPED_TRACE(name);
-        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
-        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
-        CMRecorderWnd* w = Window();
+        CMRecorderWnd* w = OpenSample(name);
         ASSERT_NE(w, nullptr);
         for (int k = 0; k < w->GetFrameCount(); ++k) {
             if (k > 0) {
@@ -662,9 +666,7 @@ TEST_F(TourPlayer, EachSampleCaptionIsShownWholeInTheBox)
     size_t wrapped = 0;
     for (const char* name : {"Solar", "Winter"}) {
         SCOPED_TRACE(name);
-        const std::string params = std::string("MEDIA:Tours:") + name + ".gtr;" + name + ";0;";
-        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
-        CMRecorderWnd* w = Window();
+        CMRecorderWnd* w = OpenSample(name);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->IsWindowVisible());
         for (int k = 0; k < w->GetFrameCount(); ++k) {

@@ -112,12 +112,7 @@ void ExpectTheFirstLineUnderTheHeaders(CConjunctionsDialog& d)
     separation->GetWindowText(title, sizeof title);
     EXPECT_STREQ(title, "Separation");
     const listcolumns::Columns c = listcolumns::Measure(d, d.GetDlgItem(CConjunctionsDialog::kList), date, separation);
-    ASSERT_GE(c.date, 0);
-    ASSERT_GE(c.value, 0);
-    EXPECT_GE(c.date - c.dateHeader, -4);
-    EXPECT_LE(c.date - c.dateHeader, 10);
-    EXPECT_NEAR(c.value - c.valueHeader, c.date - c.dateHeader, 4)
-        << "separation at " << c.value << ", its header at " << c.valueHeader;
+    listcolumns::ExpectUnderTheHeaders(c, "separation");
 }
 
 class ConjunctionsDialogTest : public viewtest::DataTreeFixture {

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace listcolumns {
@@ -102,6 +104,18 @@ inline Columns Measure(CWnd& dialog, CWnd* list, CWnd* dateHeader, CWnd* valueHe
     c.date = first < 0 ? -1 : left + first;
     c.value = last < 0 ? -1 : left + last;
     return c;
+}
+
+// The first line stands under the headers: its date near its header's text, its value
+// (named `value` in the message) as far from its own header, to within a blank.
+inline void ExpectUnderTheHeaders(const Columns& c, const char* value)
+{
+    ASSERT_GE(c.date, 0);
+    ASSERT_GE(c.value, 0);
+    EXPECT_GE(c.date - c.dateHeader, -4);
+    EXPECT_LE(c.date - c.dateHeader, 10);
+    EXPECT_NEAR(c.value - c.valueHeader, c.date - c.dateHeader, 4)
+        << value << " at " << c.value << ", its header at " << c.valueHeader;
 }
 
 }  // namespace listcolumns

@@ -467,14 +467,7 @@ TEST_F(EclipseFinder, TheDateAndTheCharacterStartUnderTheirHeaders)
             ASSERT_EQ(Lines(d), 1);
             const listcolumns::Columns at =
                 listcolumns::Measure(d, d.GetDlgItem(CEclipseFinderDialog::kList), d.GetDlgItem(1021), d.GetDlgItem(1022));
-            ASSERT_GE(at.date, 0);
-            ASSERT_GE(at.value, 0);
-            // The date near its header's text, the character as far from its own header, to
-            // within a blank.
-            EXPECT_GE(at.date - at.dateHeader, -4);
-            EXPECT_LE(at.date - at.dateHeader, 10);
-            EXPECT_NEAR(at.value - at.valueHeader, at.date - at.dateHeader, 4)
-                << "character at " << at.value << ", its header at " << at.valueHeader;
+            listcolumns::ExpectUnderTheHeaders(at, "character");
             Click(d, IDCANCEL);
         });
     }

@@ -16,66 +16,6 @@ namespace {
 // field's well.
 constexpr int kPreferences = 328, kFollowSystem = 2070, kZoneWell = 1000;
 
-// Requests to the window manager and what it says of the screen, over an X connection of
-// the test's own.
-class WmRequests {
-public:
-    explicit WmRequests(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr))
-    {
-        if (Ok())
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
-    }
-    ~WmRequests()
-    {
-        if (m_conn)
-            xcb_disconnect(m_conn);
-    }
-    WmRequests(const WmRequests&) = delete;
-    WmRequests& operator=(const WmRequests&) = delete;
-
-    bool Ok() const { return m_conn && !xcb_connection_has_error(m_conn); }
-    // The work area of the first desktop (_NET_WORKAREA).
-    std::optional<Rect> WorkArea()
-    {
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, m_root, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
-        std::optional<Rect> area;
-        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-            area = Rect{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-        }
-        std::free(r);
-        return area;
-    }
-    // Takes the maximised state away, as the title bar's maximise button does.
-    void Unmaximise(xcb_window_t w)
-    {
-        ToRoot(w, Atom("_NET_WM_STATE"),
-               {0 /* remove */, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1});
-    }
-    // Minimises the window, as the title bar's minimise button does.
-    void Minimise(xcb_window_t w) { ToRoot(w, Atom("WM_CHANGE_STATE"), {3 /* iconic */, 0, 0, 0}); }
-
-private:
-    void ToRoot(xcb_window_t w, xcb_atom_t type, std::vector<uint32_t> data)
-    {
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = w;
-        ev.type = type;
-        for (size_t i = 0; i < data.size() && i < 5; ++i)
-            ev.data.data32[i] = data[i];
-        xcb_send_event(m_conn, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&ev));
-        xcb_flush(m_conn);
-    }
-    xcb_atom_t Atom(const char* name) { return nxshot::InternAtom(m_conn, name); }
-
-    xcb_connection_t* m_conn;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-};
-
 // The number of colours of a picture: a drawn picture has many, a blank window one or two.
 size_t Colours(const Picture& p)
 {
@@ -87,20 +27,6 @@ size_t Colours(const Picture& p)
 bool NoTitleBar(const Window& w)
 {
     return w.top <= w.left && w.top <= 3;
-}
-
-// The rectangle of a control of a dialog template, in pixels of the dialog's client area.
-Rect TemplateControl(int dialog, int control)
-{
-    NXDlgTemplate t;
-    if (NXFindDialogTemplate(MAKEINTRESOURCE(dialog), t))
-        for (const NXDlgItem& item : t.items)
-            if (item.id == control) {
-                RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
-                MapDialogRect(nullptr, &r);
-                return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
-            }
-    return {};
 }
 
 // The managed windows that were not among `before`.
@@ -214,13 +140,12 @@ TEST(WindowManager, TheRestoredMainWindowLiesWithinTheWorkAreaWithItsStatusBarOn
 {
     Session s("nx-wm-restored-");
     ASSERT_EQ(s.Start(), "");
-    WmRequests wm(s.DisplayName());
     WmProperties props(s.DisplayName());
-    ASSERT_TRUE(wm.Ok() && props.Ok());
-    const std::optional<Rect> area = wm.WorkArea();
+    ASSERT_TRUE(props.Ok());
+    const std::optional<Rect> area = props.WorkArea();
     ASSERT_TRUE(area);
     NX_TAKE_WINDOW(maximised, s.Main());
-    wm.Unmaximise(maximised.id);
+    props.Unmaximise(maximised.id);
     ASSERT_TRUE(s.WaitFor(
         [&] { return !props.Atoms(maximised.id, "_NET_WM_STATE").count("_NET_WM_STATE_MAXIMIZED_VERT"); },
         milliseconds(5000)))
@@ -246,13 +171,12 @@ TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecond
 {
     Session s("nx-wm-minmax-");
     ASSERT_EQ(s.Start(), "");
-    WmRequests wm(s.DisplayName());
     WmProperties props(s.DisplayName());
-    ASSERT_TRUE(wm.Ok() && props.Ok());
+    ASSERT_TRUE(props.Ok());
     NX_TAKE_WINDOW(main, s.Main());
     auto state = [&] { return props.Atoms(main.id, "_NET_WM_STATE"); };
     ASSERT_TRUE(state().count("_NET_WM_STATE_MAXIMIZED_HORZ"));
-    wm.Minimise(main.id);
+    props.Minimise(main.id);
     ASSERT_TRUE(s.WaitFor([&] { return state().count("_NET_WM_STATE_HIDDEN") > 0; }, milliseconds(5000)))
         << "not minimised";
     s.Settle();

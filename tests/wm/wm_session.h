@@ -163,8 +163,9 @@ inline std::pair<int, int> TemplateSize(int id)
     return {int(r.right), int(r.bottom)};
 }
 
-// The centre of a control of a dialog template, in pixels of the dialog's client area.
-inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
+// The rectangle of a control of a dialog template, in pixels of the dialog's client area;
+// empty when the template or the control is not there.
+inline Rect TemplateControl(int dialog, int control)
 {
     NXDlgTemplate t;
     if (NXFindDialogTemplate(MAKEINTRESOURCE(dialog), t))
@@ -172,9 +173,18 @@ inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
             if (item.id == control) {
                 RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
                 MapDialogRect(nullptr, &r);
-                return {int(r.left + r.right) / 2, int(r.top + r.bottom) / 2};
+                return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
             }
-    return {-1, -1};
+    return {};
+}
+
+// The centre of a control of a dialog template, in pixels of the dialog's client area.
+inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
+{
+    const Rect r = TemplateControl(dialog, control);
+    if (r.w == 0 && r.h == 0)
+        return {-1, -1};
+    return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
 class Session {
