@@ -122,6 +122,10 @@ TEST(WindowManager, NoStrayWindowShowsAtTheStartAndTheLogoIsTheProgramsEntry)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(s.WaitForMain(), "");
+    // The main window itself may be seen a moment before its title names the settings.
+    const std::optional<Window> main = s.Main();
+    ASSERT_TRUE(main);
+    seen.erase(main->id);
     for (const auto& [id, w] : seen) {
         SCOPED_TRACE("\"" + w.title + "\" " + std::to_string(w.client.w) + "x" + std::to_string(w.client.h));
         const bool isLogo = w.client.w == 640 && w.client.h == 480;
