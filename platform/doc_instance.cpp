@@ -218,11 +218,10 @@ bool NXSocketAddress(const std::string& path, sockaddr_un& addr, int& folder)
     return true;
 }
 
-std::string NXInstanceSocketPath(LPCSTR windowClass)
+namespace {
+// The socket file for a window class in the user's private folder.
+std::string SocketPathIn(const std::string& folder, LPCSTR windowClass)
 {
-    const std::string folder = PrivateFolder();
-    if (folder.empty())
-        return folder;
     // One copy per settings folder (TOLVAR.INI's): tests and other profiles with their
     // own folder run beside the user's copy. Runs whose settings last the run only (a
     // user with no home) have no such folder and share the one name, so that each finds
@@ -235,6 +234,13 @@ std::string NXInstanceSocketPath(LPCSTR windowClass)
     std::snprintf(name, sizeof name, "/%.60s-%08x.sock", windowClass, hash);
     return folder + name;
 }
+}  // namespace
+
+std::string NXInstanceSocketPath(LPCSTR windowClass)
+{
+    const std::string folder = PrivateFolder();
+    return folder.empty() ? folder : SocketPathIn(folder, windowClass);
+}
 
 void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 
@@ -244,7 +250,8 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
         why->clear();
     g_answeredFrom.clear();
     std::string refused;
-    if (PrivateFolder(&refused).empty()) {
+    const std::string own = PrivateFolder(&refused);
+    if (own.empty()) {
         // Said, as the other refusals are: a later start will not find this copy either.
         std::string text = refused + ": one running copy per user is not kept; this copy starts by itself";
         std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
@@ -252,7 +259,7 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
             *why = std::move(text);
         return FALSE;
     }
-    const std::string path = NXInstanceSocketPath(windowClass);
+    const std::string path = SocketPathIn(own, windowClass);
     sockaddr_un addr;
     int folder = -1;
     if (!NXSocketAddress(path, addr, folder))
