@@ -6,6 +6,7 @@
 #include "platform/core_home.h"
 #include "platform/doc_filedialog.h"
 #include "platform/winkernel.h"
+#include "tests/support/no_home.h"
 #include "tests/support/test_folder.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,7 @@ void Write(const fs::path& p, const std::vector<uint8_t>& bytes)
 struct NoHomeSave : ::testing::Test {
     fs::path base, prog, cwd, started;
     std::string savedProgram, savedCwd;
-    std::vector<std::pair<const char*, std::optional<std::string>>> savedVariables;
+    std::optional<UserWithNoHome> noHome;
     NXMessageBoxTestHook savedBoxHook = nullptr;
     NXFileDialogHook savedDialogHook = nullptr;
     void SetUp() override
@@ -72,16 +72,8 @@ struct NoHomeSave : ::testing::Test {
         savedProgram = g_ProgramFolder;
         const std::string program = prog.string() + "/";
         SetProgramFolder(program.c_str(), program.size());
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PWD"}) {
-            const char* value = std::getenv(name);
-            savedVariables.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-            unsetenv(name);
-        }
+        noHome.emplace(std::initializer_list<const char*>{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PWD"});
         setenv("PWD", started.c_str(), 1);
-        long uid = 54321;
-        while (::getpwuid(uid_t(uid)))
-            ++uid;
-        NXSetHomeUserForTest(uid);
         savedCwd = fs::current_path().string();
         fs::current_path(cwd);
         g_boxes.clear();
@@ -95,13 +87,7 @@ struct NoHomeSave : ::testing::Test {
         NXSetFileDialogHook(savedDialogHook);
         NXSetMessageBoxTestHook(savedBoxHook);
         fs::current_path(savedCwd);
-        NXSetHomeUserForTest(-1);
-        for (const auto& [name, value] : savedVariables) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
+        noHome.reset();
         SetProgramFolder(savedProgram.c_str(), savedProgram.size());
         fs::remove_all(base);
     }

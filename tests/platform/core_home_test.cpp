@@ -8,6 +8,7 @@
 #include "platform/moviecodecs/moviecodecs.h"
 #include "platform/winkernel.h"
 #include "core_testutil.h"
+#include "tests/support/no_home.h"
 
 #include <gtest/gtest.h>
 
@@ -59,15 +60,6 @@ std::string PasswordHome()
 {
     const passwd* pw = ::getpwuid(::getuid());
     return pw && pw->pw_dir ? pw->pw_dir : "";
-}
-
-// A user id with no entry in the password database.
-long UserWithNoEntry()
-{
-    long uid = 54321;
-    while (::getpwuid(uid_t(uid)))
-        ++uid;
-    return uid;
 }
 
 // Runs body in a child process that ends as the program does (exit, with its exit
@@ -139,7 +131,7 @@ TEST(UserFolders, SettingsGoToTheHomeFolderTheUserHasAndNeverToASharedOne)
 // that goes when the run ends, so that the next run (any user's) reads nothing of them.
 TEST(UserFolders, AUserWithNoHomeKeepsTheSettingsForTheRunOnly)
 {
-    const long nobody = UserWithNoEntry();
+    const long nobody = UserIdWithNoEntry();
     const std::string tmp = std::getenv("TMPDIR");
     auto run = [nobody](int out) {
         ::unsetenv("HOME");
@@ -215,7 +207,7 @@ TEST(UserFolders, TheRunsFolderGoesAlsoWhenASignalEndsTheRun)
 // left behind.
 TEST(UserFolders, ARunWithNoHomeAndNoRuntimeFolderUsesOneSocketNameAndTakesItWhenASignalEndsIt)
 {
-    const long nobody = UserWithNoEntry();
+    const long nobody = UserIdWithNoEntry();
     const std::string shared = "/tmp/nimbolux-" + std::to_string(unsigned(::getuid()));
     const bool sharedWasThere = fs::exists(shared);
     std::string name;

@@ -3,15 +3,14 @@
 #include "framework/skyutil.h"
 #include "platform/core_home.h"
 #include "sky/usercatalog.h"
+#include "tests/support/no_home.h"
 #include "tests/usercat/usercat_fixture.h"
 #include "usercat/usercatfiles.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 
 #include <functional>
-#include <optional>
 
 using namespace usercattest;
 
@@ -24,34 +23,6 @@ protected:
 
 // Marks a prepared record so a test can see that (and how often) it was converted.
 const PrepareUserRecord kMarkPrepared = [](uint8_t* r, int32_t) { r[20] += 1; };
-
-// For its life, the program runs for a user with no home: HOME and XDG_DATA_HOME unset,
-// and a user id with no entry in the password database.
-class UserWithNoHome {
-public:
-    UserWithNoHome()
-    {
-        for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
-            const char* value = std::getenv(name);
-            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-            unsetenv(name);
-        }
-        long uid = 54321;
-        while (::getpwuid(uid_t(uid)))
-            ++uid;
-        NXSetHomeUserForTest(uid);
-    }
-    ~UserWithNoHome()
-    {
-        NXSetHomeUserForTest(-1);
-        for (const auto& [name, value] : m_saved)
-            if (value)
-                setenv(name, value->c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
-};
 
 }  // namespace
 
@@ -226,7 +197,7 @@ TEST_F(UserFiles, TheFolderIsMadeOnFirstUseAfterAsking)
 // box that says it lasts for this run only; a work folder of the user's own says nothing.
 TEST_F(UserFiles, AUserWithNoHomeIsToldOnceThatTheCatalogueLastsForThisRunOnly)
 {
-    const UserWithNoHome noHome;
+    const UserWithNoHome noHome({"HOME", "XDG_DATA_HOME"});
     const std::string run = NXRunFolder();
     ASSERT_FALSE(run.empty());
 

@@ -182,10 +182,7 @@ TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecond
     s.Settle();
     // A second start as a user would, on the same display with the same settings.
     Child second;
-    second.pid = nxshot::Start({NX_PROGRAM},
-                               {"DISPLAY=" + s.DisplayName(), "QT_QPA_PLATFORM=xcb",
-                                "XDG_CONFIG_HOME=" + (s.Dir() / "config").string()},
-                               NX_BUILD_DIR, (s.Dir() / "second.log").string());
+    StartAnother(s, second, "second.log");
     ASSERT_TRUE(second.WaitFor(milliseconds(20000) * kWaitScale)) << "the second start did not end";
     EXPECT_TRUE(s.WaitFor(
         [&] {

@@ -41,15 +41,6 @@ pid_t FirstCopy()
     return found;
 }
 
-// Starts another copy as a user would, on the session's display with the same settings.
-void StartAnother(Session& s, Child& copy, const std::string& log)
-{
-    copy.pid = nxshot::Start({NX_PROGRAM},
-                             {"DISPLAY=" + s.DisplayName(), "QT_QPA_PLATFORM=xcb",
-                              "XDG_CONFIG_HOME=" + (s.Dir() / "config").string()},
-                             NX_BUILD_DIR, (s.Dir() / log).string());
-}
-
 // The process that owns a window, as the toolkit tells the window manager (_NET_WM_PID);
 // -1 when it does not say.
 long OwnerOf(const std::string& display, xcb_window_t id)
@@ -150,16 +141,6 @@ std::optional<Window> WaitForStartScreen(Session& s)
     return start;
 }
 
-// Runs xdotool with args on the session's display and waits for it.
-void Xdotool(Session& s, const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{nxshot::FindOnPath("xdotool")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Child c;
-    c.pid = nxshot::Start(argv, {"DISPLAY=" + s.DisplayName()}, "", (s.Dir() / "xdotool-own.log").string());
-    c.WaitFor(milliseconds(10000));
-}
-
 }  // namespace
 
 // A copy at its start screen shows a window: a later start hands over to it, brings the
@@ -179,7 +160,7 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
     ASSERT_TRUE(wm.Ok());
     auto hidden = [&] { return wm.Atoms(start->id, "_NET_WM_STATE").count("_NET_WM_STATE_HIDDEN") > 0; };
     // Minimised: only the window manager's task list shows it.
-    Xdotool(s, {"windowminimize", std::to_string(start->id)});
+    wm.Minimise(start->id);
     ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000))) << "the start screen was not minimised";
 
     for (const char* log : {"second.log", "third.log"}) {
@@ -197,7 +178,7 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
         EXPECT_EQ(WindowsOf(s, first, "Nimbolux 3", true), 1) << log;
         EXPECT_EQ(MainWindows(s), 0) << log;
         // Minimised again for the next start.
-        Xdotool(s, {"windowminimize", std::to_string(start->id)});
+        wm.Minimise(start->id);
         ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000)));
     }
     EXPECT_FALSE(s.ProgramEnded());

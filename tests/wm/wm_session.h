@@ -723,4 +723,14 @@ private:
     xcb_screen_t* m_screen = nullptr;
 };
 
+// Starts another copy of the program as a user would, on the session's display with the
+// same settings; its output goes to `log` in the session's folder.
+inline void StartAnother(Session& s, Child& copy, const std::string& log)
+{
+    copy.pid = nxshot::Start({NX_PROGRAM},
+                             {"DISPLAY=" + s.DisplayName(), "QT_QPA_PLATFORM=xcb",
+                              "XDG_CONFIG_HOME=" + (s.Dir() / "config").string()},
+                             NX_BUILD_DIR, (s.Dir() / log).string());
+}
+
 }  // namespace nxwm
