@@ -16,25 +16,22 @@ fs::path g_ini;
 std::string g_atQuestion;
 int g_questions = 0;
 
-int AnotherCopyWritesWhileAsked(LPCSTR, LPCSTR, UINT type)
-{
-    if ((type & 0xF) != MB_YESNOCANCEL)
-        return IDOK;
-    ++g_questions;
-    std::ifstream in(g_ini, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    g_atQuestion = text.str();
-    std::ofstream(g_ini, std::ios::binary | std::ios::app) << "\r\n[Other copy]\r\nWritten=while asked\r\n";
-    return IDNO;
-}
-
 std::string IniText()
 {
     std::ifstream in(g_ini, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+int AnotherCopyWritesWhileAsked(LPCSTR, LPCSTR, UINT type)
+{
+    if ((type & 0xF) != MB_YESNOCANCEL)
+        return IDOK;
+    ++g_questions;
+    g_atQuestion = IniText();
+    std::ofstream(g_ini, std::ios::binary | std::ios::app) << "\r\n[Other copy]\r\nWritten=while asked\r\n";
+    return IDNO;
 }
 
 class CloseSettings : public viewtest::DataTreeFixture {};

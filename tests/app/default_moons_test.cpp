@@ -2,6 +2,7 @@
 // Moon is and labelled, the small moons left off; and with those settings the running
 // program (offscreen) shows Jupiter's four large moons beside it, each with its name.
 #include "document/nx3doc.h"
+#include "framework/constants.h"
 #include "framework/objectnames.h"
 #include "sky/sky.h"
 #include "tests/app/view_fixture.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<uint8_t> ShippedSettings()
 {
@@ -82,7 +81,7 @@ TEST_F(DefaultMoons, JupitersFourMoonsAreDrawnAndNamedBesideIt)
     NXPumpMessages(10);
     int32_t day = 0;
     double fraction = 0;
-    ASSERT_TRUE(AimFromGreenwich(doc, 2023, 11, 3, 0, 51.4769 * kPi / 180, 4, 100.0, day, fraction));
+    ASSERT_TRUE(AimFromGreenwich(doc, 2023, 11, 3, 0, 51.4769 * kDegToRad, 4, 100.0, day, fraction));
 
     const SkyItemArray& items = view->GetHitList();
     const SkyItem* jupiter = nullptr;
@@ -116,7 +115,7 @@ TEST_F(DefaultMoons, JupitersFourMoonsAreDrawnAndNamedBesideIt)
         EXPECT_EQ(moon->m_visible, 1);
         const double la = jupiter->m_lat, lb = moon->m_lat, dl = double(jupiter->m_lon) - moon->m_lon;
         const double sep = std::acos(std::min(1.0, std::cos(la) * std::cos(lb) * std::cos(dl) + std::sin(la) * std::sin(lb)));
-        EXPECT_LT(sep * 180 / kPi * 60, 12.0);
+        EXPECT_LT(sep * kRadToDeg * 60, 12.0);
         // Apart from the disc, where its sprite lights the sky.
         const double off = std::hypot(moon->m_x - jupiter->m_x, moon->m_y - jupiter->m_y);
         EXPECT_GT(off, jupiter->m_radius + 4);
