@@ -1,7 +1,7 @@
 // Text on the recorders' strips as a user reads it at 1920 x 1080, and the keyboard while a
 // movie is recorded: the command recorder's caption box writes its text at the size of the
-// dialogs' text (not a few rows high), its frame counter keeps its digits apart inside the
-// counter's box; after Record in the movie recorder the arrow keys turn the sky, and the
+// dialogs' text (not a few rows high) and wraps a long caption at its width, its frame
+// counter keeps its digits apart inside the counter's box; after Record in the movie recorder the arrow keys turn the sky, and the
 // frames they cause are written.
 #include "wm_session.h"
 
@@ -91,6 +91,43 @@ TEST(WindowManager, TheCommandRecordersCaptionAndCounterReadAtTheDialogsSize)
     EXPECT_LE(digits.lastColumn, counter.width - 2) << "the text inside its box";
     EXPECT_GE(digits.Height(), 7) << "digits of the dialogs' size";
     s.Keep(counter, "counter");
+}
+
+namespace {
+
+// The bands of rows holding ink, apart by blank rows: the lines of text a picture shows.
+int InkLines(const Picture& p)
+{
+    int lines = 0;
+    bool before = false;
+    for (int y = 0; y < p.height; ++y) {
+        bool row = false;
+        for (int x = 0; x < p.width && !row; ++x)
+            row = Ink(p.pixels[size_t(y) * p.width + x]);
+        lines += row && !before ? 1 : 0;
+        before = row;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A caption longer than the box is wide wraps at a word onto the box's next line, rather
+// than running on past the box's right edge on one line.
+TEST(WindowManager, TheCommandRecordersCaptionWrapsALongCaptionAtTheBoxsWidth)
+{
+    Session s("nx-wm-captionwrap-");
+    ASSERT_EQ(s.Start(), "");
+    s.Key("ctrl+alt+shift+r");
+    NX_TAKE_WINDOW(strip, RecorderStrip(s));
+    s.Settle();
+    const int x0 = strip.client.x + 1, y0 = strip.client.y + 1;
+    // The caption box (3, 24) - (386, 58), its vertical scroll bar at the right.
+    s.Click(x0 + 100, y0 + 40);
+    s.Type("The planets wander along the ecliptic, and the Moon passes each of them once a month.");
+    const Picture box = s.CaptureSteady({x0 + 4, y0 + 25, 383 - 2 - 18, 32});
+    s.Keep(box, "caption-wrapped");
+    EXPECT_EQ(InkLines(box), 2) << "the caption is not on two lines of the box";
 }
 
 TEST(WindowManager, AfterRecordTheArrowKeysTurnTheSkyAndTheFramesAreWritten)
