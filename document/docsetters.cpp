@@ -886,6 +886,10 @@ void DocumentState::SetTimeZone(int mode, const TimeZoneRecord* zone)
     place.observerOnEarth = m_positionOwner[0] == OBJ_BODY && m_positionOwner[1] == 2;
     place.homeLongitude = g_Preferences.m_homeLongitude;
     place.homeLatitude = g_Preferences.m_homeLatitude;
+    const PreferencesRecord& p = g_Preferences;
+    const TimeZoneRecord home{p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond};
+    if (!p.m_followSystemZone)
+        place.homeZone = &home;
     TimeZoneRecord given = zone ? *zone : m_timeZone;
     ::SetTimeZone(mode, given.m_zoneHours, given.m_daylightSaving, given.m_first, given.m_second, place,
                   m_timeZone);

@@ -135,7 +135,18 @@ void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, 
                    std::sin(place.observerLatitude) * std::sin(place.homeLatitude);
         if (c > 1.0) c = 1.0;
         if (c < -1.0) c = -1.0;
-        if (std::acos(c) < kTwoDegrees) mode = 0;
+        if (std::acos(c) < kTwoDegrees) {
+            // At home the zone is the home place's, as the preferences name it.
+            if (place.homeZone) {
+                zoneHours = place.homeZone->m_zoneHours;
+                daylight = place.homeZone->m_daylightSaving;
+                first = place.homeZone->m_first;
+                second = place.homeZone->m_second;
+                mode = 2;
+            } else {
+                mode = 0;
+            }
+        }
     }
     switch (mode) {
     case 0:

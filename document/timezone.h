@@ -51,6 +51,9 @@ struct ZonePlace {
     bool observerOnEarth = true;
     double homeLongitude = 0.0;
     double homeLatitude = 0.0;
+    // The zone and rules the preferences give the home place; null when the home
+    // place follows the system's zone.
+    const TimeZoneRecord* homeZone = nullptr;
 };
 
 // The system's zone in the form the system reports it: UTC = local + bias
@@ -78,8 +81,9 @@ struct DstCache {
     }
 };
 
-// Mode 0 the system's zone, 1 the observer's longitude (the system's within
-// 2 degrees of home), 2 the given values, 3 as 0. Fills the four values; all
+// Mode 0 the system's zone, 1 the observer's longitude (within 2 degrees of
+// home the home place's zone: place.homeZone when set, else the system's),
+// 2 the given values, 3 as 0. Fills the four values; all
 // modes but 3 also store them in zone.
 void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, DstRule& second,
                  const ZonePlace& place, TimeZoneRecord& zone);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "document/docstate.h"
+#include "document/preferences.h"
 #include "document/timezone.h"
 #include "framework/calendar.h"
 
@@ -265,4 +268,57 @@ TEST(Timezone, CLibraryReaderGivesAConsistentZone)
         EXPECT_GE(a.m_month, 1);
         EXPECT_LE(b.m_month, 12);
     }
+}
+
+// A settings file read back with the observer on the Earth: near home the zone is the one
+// the preferences name (their own, or the system's when they follow it); away from home
+// the observer's longitude gives it.
+TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
+{
+    g_fake = SystemZoneInfo{0, {0, 0, 0, 0}, {0, 0, 0, 0}};  // the machine runs on UTC
+    const PreferencesRecord saved = g_Preferences;
+    PreferencesRecord& p = g_Preferences;
+    p.m_homeLonDegrees = 11, p.m_homeLonMinutes = 35, p.m_homeEast = 1;  // Munich
+    p.m_homeLatDegrees = 48, p.m_homeLatMinutes = 8, p.m_homeSouth = 0;
+    p.m_zoneHours = 1.0f;
+    p.m_daylightSaving = 1;
+    p.m_dstFirst = DstRule{1995, 3, 0, 5, 2, 0};
+    p.m_dstSecond = DstRule{1995, 10, 0, 5, 3, 0};
+    p.ComputeRadians();
+    const struct {
+        const char* what;
+        int16_t follow;
+        double lonDeg, latDeg;
+        float zone;
+        int16_t daylight;
+        float winter, summer;  // offsets on 15 January and 15 July 2024
+    } cases[] = {
+        {"at home, the preferences' zone", 0, 11.6, 48.1, 1.0f, 1, 1.0f, 2.0f},
+        {"near home, the preferences' zone", 0, 12.9, 48.6, 1.0f, 1, 1.0f, 2.0f},
+        {"at home, following the system", 1, 11.6, 48.1, 0.0f, 0, 0.0f, 0.0f},
+        {"far from home, by longitude", 0, 100.0, 13.7, 7.0f, 0, 7.0f, 7.0f},
+        {"west of Greenwich, by longitude", 0, -74.0, 40.7, -5.0f, 0, -5.0f, -5.0f},
+    };
+    for (const auto& c : cases) {
+        p.m_followSystemZone = c.follow;
+        DocumentState a;
+        a.InitNewDocument();
+        a.SetPositionValue(c.lonDeg * kDeg, c.latDeg * kDeg, 0, 0);
+        const double evening = CivilToJulianDay(2024, 1, 15, 21, 30);  // 22:30 in Munich
+        a.m_jd = int32_t(std::floor(evening));
+        a.m_dayFraction = evening - a.m_jd;
+        const std::vector<uint8_t> bytes = a.SaveSettingsBytes();
+
+        DocumentState b;
+        b.InitNewDocument();
+        b.m_timeZone = TimeZoneRecord{-3.0f, 0, DefaultDstStart(), DefaultDstEnd()};  // anything else
+        ASSERT_TRUE(b.LoadSettingsBytes(bytes.data(), bytes.size(), "evening.nx3").Ok()) << c.what;
+        EXPECT_EQ(b.m_timeZone.m_zoneHours, c.zone) << c.what;
+        EXPECT_EQ(b.m_timeZone.m_daylightSaving, c.daylight) << c.what;
+        EXPECT_EQ(b.m_jd, a.m_jd) << c.what;
+        EXPECT_EQ(b.GetUtcOffset(), c.winter) << c.what;
+        const double july = CivilToJulianDay(2024, 7, 15, 12);
+        EXPECT_EQ(b.GetUtcOffsetAt(int32_t(july), july - int32_t(july)), c.summer) << c.what;
+    }
+    g_Preferences = saved;
 }
