@@ -8,6 +8,7 @@
 #include "res/resids.h"
 #include "sky/usercatalog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -220,6 +221,13 @@ std::vector<std::string> ReadUserRecordNames(const std::string& path, const User
     for (size_t i = 0; i < f.count; ++i)
         names.push_back(UserRecordName(f.Record(i), kind));
     return names;
+}
+
+void SortNamesAsTheListDoes(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return NXCompareNoCase1252(a.c_str(), b.c_str()) < 0;
+    });
 }
 
 bool FindUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name, uint8_t* record)

@@ -80,6 +80,10 @@ void ReportUserFileStatus(UserFileStatus status, const std::string& path);
 // The names of the file's records in file order (none when it is missing; a file that
 // cannot be read is reported and gives none).
 std::vector<std::string> ReadUserRecordNames(const std::string& path, const UserKindInfo& kind);
+// Puts names in the order of a sorted list box: by their Windows-1252 letters with letter
+// case aside, names equal so in the order given. A page fills its list with them in this
+// order, each added at the end, which takes time in proportion to the count.
+void SortNamesAsTheListDoes(std::vector<std::string>& names);
 // Copies the first record of that exact name into record; false when none has it (the
 // record is then left as it was).
 bool FindUserRecord(const std::string& path, const UserKindInfo& kind, const std::string& name, uint8_t* record);

@@ -166,8 +166,12 @@ BOOL CUserCatalogPage::OnInitDialog()
     }
 
     m_paths = GetUserCatalogPaths(Kind().objectType);
-    for (const std::string& name : ReadUserRecordNames(m_paths.target, Kind()))
-        m_objectList.AddString(name.c_str());
+    // The names go in already in the list's order, each at its end: a sorted list would look
+    // for each one's place through all it holds, a wait that grew with the square of the count.
+    std::vector<std::string> names = ReadUserRecordNames(m_paths.target, Kind());
+    SortNamesAsTheListDoes(names);
+    for (const std::string& name : names)
+        m_objectList.SendMessage(LB_INSERTSTRING, WPARAM(-1), LPARAM(name.c_str()));
     if (m_objectList.GetCount() > 0) {
         m_objectList.SetCurSel(0);
         EnableRecordButtons(TRUE);

@@ -218,6 +218,34 @@ TEST_F(UserObjects, APageListsItsFileSortedAndShowsTheSelectedRecord)
     EXPECT_EQ(starLinks, 4);
 }
 
+TEST_F(UserObjects, APageListsNamesLetterCaseAsideWithEqualNamesInFileOrder)
+{
+    // Windows-1252 letters: \xC9 ("E" acute) is lowered to \xE9, after every ASCII letter.
+    const UserKindInfo& stars = UserKindAt(3);
+    const std::vector<std::string> inFile = {"beta", "Alpha", "BETA", "\xC9mile", "alpha", "zulu", "Beta", "a", "Zulu"};
+    std::vector<std::vector<uint8_t>> records;
+    for (size_t i = 0; i < inFile.size(); ++i)
+        records.push_back(Record(stars, inFile[i], int32_t(i + 1)));
+    WriteBytes(userFolder / "user_Stars.ctl", File(5, records));
+    std::vector<std::string> names;
+    std::string shown;
+    ASSERT_TRUE(Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+        names = Names(p);
+        // A name added later still goes to its place among them.
+        Editor() = [](UserCatalogKind, uint8_t* record) {
+            std::memset(record, 0, 16);
+            std::memcpy(record, "bEta", 4);
+            return IDOK;
+        };
+        Click(p, kNew);
+        shown = Names(p).size() == names.size() + 1 ? Names(p)[size_t(p.m_objectList.GetCurSel())] : "";
+        names = Names(p);
+    }));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "Alpha", "alpha", "beta", "BETA", "Beta", "bEta", "zulu", "Zulu",
+                                               "\xC9mile"}));
+    EXPECT_EQ(shown, "bEta");
+}
+
 TEST_F(UserObjects, TypingInTheListSearchesByTheTypedText)
 {
     const UserKindInfo& stars = UserKindAt(3);
