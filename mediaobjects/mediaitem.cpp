@@ -1,11 +1,12 @@
 #include "mediaobjects/mediaitem.h"
-#include <cstring>
 
 DWORD (*MediaItem::s_pfnTickCount)() = nullptr;
 
 void MediaObject::SetPath(const char* path)
 {
-    m_path = path && std::strlen(path) < 256 ? path : "";
+    // Any length is kept: a file deep in the user's folders is opened like any other, and
+    // the loaders say why when the system refuses the name.
+    m_path = path ? path : "";
 }
 
 int MediaObject::Release()

@@ -33,8 +33,8 @@ public:
     virtual int Load() { return kMediaNotSupported; }
     virtual void Unload() {}
 
-    // Paths are file names already resolved by the media path resolver; one of 256
-    // characters or more (or none) leaves the path empty.
+    // Paths are file names already resolved by the media path resolver, kept whatever
+    // their length; none leaves the path empty.
     void SetPath(const char* path);
     const char* GetPath() const { return m_path; }
     int AddRef() { return ++m_references; }

@@ -1,5 +1,26 @@
 #include "mediaobjects/movieitem.h"
 #include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Whether the system takes a file name of this length: the whole name, and each folder
+// or file name in it, within the system's limits.
+bool NameFitsTheSystem(const char* path)
+{
+    if (std::strlen(path) >= PATH_MAX)
+        return false;
+    size_t part = 0;
+    for (const char* p = path; *p; ++p) {
+        part = *p == '/' || *p == '\\' ? 0 : part + 1;
+        if (part > NAME_MAX)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 QTMovie::~QTMovie() { Unload(); }
 
@@ -9,6 +30,11 @@ int QTMovie::Load()
     m_refusal.clear();
     if (!*GetPath())
         return kMediaOk;
+    if (!NameFitsTheSystem(GetPath())) {
+        m_refusal = "The file's name is too long for this system: it may have at most " + std::to_string(PATH_MAX - 1) +
+                    " characters, and each folder or file name in it at most " + std::to_string(NAME_MAX) + ".";
+        return kMediaMovieNotOpened;
+    }
     HMOVIEFILE file = nullptr;
     if (QTOpenMovieFile(GetPath(), &file) != 0) {
         m_refusal = QTMovieRefusal();

@@ -23,11 +23,12 @@ int StillItem::s_deleted = 0;
 TEST(MediaObjects, PathsReferencesAndDefaults)
 {
     StillItem* item = new StillItem;
-    const std::string keep(255, 'a'), tooLong(256, 'b');
-    item->SetPath(keep.c_str());
-    EXPECT_EQ(std::string(item->GetPath()), keep);
-    item->SetPath(tooLong.c_str());
-    EXPECT_STREQ(item->GetPath(), "");
+    // Paths of any length are kept (a file deep in the user's folders plays like any other).
+    for (const size_t length : {size_t(255), size_t(256), size_t(5000)}) {
+        const std::string path(length, 'a');
+        item->SetPath(path.c_str());
+        EXPECT_EQ(std::string(item->GetPath()), path) << length;
+    }
     item->SetPath(nullptr);
     EXPECT_STREQ(item->GetPath(), "");
     EXPECT_EQ(item->Load(), kMediaNotSupported);

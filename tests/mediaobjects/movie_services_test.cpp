@@ -4,6 +4,7 @@
 #include "mediaobjects/movieitem.h"
 #include "platform/moviecodecs/moviecodecs.h"
 #include "platform/vfw.h"
+#include "tests/support/test_folder.h"
 
 #include <fstream>
 #include <iterator>
@@ -117,6 +118,41 @@ TEST(MovieFiles, WhatIsNoMovieIsRefused)
     EXPECT_NE(QTOpenMovieFile("/nonexistent/movie.mov", &file), 0);
     EXPECT_EQ(file, nullptr);
     EXPECT_NE(QTOpenMovieBytes(nullptr, 0, &file), 0);
+}
+
+TEST(MovieFiles, AMovieDeepInFoldersOpensAndANameTheSystemCannotTakeIsRefusedWithTheReason)
+{
+    const std::string root = MakeTestFolder("nx_long_movie_");
+    ASSERT_FALSE(root.empty());
+    // Four folders of 60 characters: the movie's name has well over 255 characters.
+    std::string deep = root;
+    for (char c : {'a', 'b', 'c', 'd'})
+        deep += "/" + std::string(60, c);
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/orbit.mov";
+    std::filesystem::rename(MakeMovie(".mov"), path);
+    ASSERT_GE(path.size(), 256u);
+    const std::string tooLong = "The file's name is too long for this system";
+    const struct {
+        const char* what;
+        std::string path;
+        int result;
+        int width;
+        std::string refusal;   // how the reason begins
+    } cases[] = {
+        {"a movie deep in folders", path, kMediaOk, kSide, ""},
+        {"a file name of 256 characters", deep + "/" + std::string(252, 'm') + ".mov", kMediaMovieNotOpened, 0, tooLong},
+        {"a name of 5000 characters", root + "/" + std::string(4990, 'n'), kMediaMovieNotOpened, 0, tooLong},
+    };
+    for (const auto& c : cases) {
+        QTMovie movie;
+        movie.SetPath(c.path.c_str());
+        EXPECT_EQ(movie.Load(), c.result) << c.what;
+        EXPECT_EQ(movie.m_width, c.width) << c.what;
+        EXPECT_EQ(movie.m_height, c.width) << c.what;
+        EXPECT_EQ(movie.Refusal().substr(0, c.refusal.size()), c.refusal) << c.what;
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(MovieFiles, AnAviCutShortPlaysWhatItHoldsOrIsRefused)
