@@ -1,5 +1,7 @@
 #include "mediaobjects/mediaview.h"
 
+#include <algorithm>
+
 CTWView* g_HotMediaView = nullptr;
 
 namespace {
@@ -37,8 +39,8 @@ CTWView::~CTWView()
 void CTWView::SetItem(MediaItem* item, int originX, int originY)
 {
     Hold(m_item, item);
-    m_originX = originX;
-    m_originY = originY;
+    m_originX = std::clamp(originX, -kMaxViewCoordinate, kMaxViewCoordinate);
+    m_originY = std::clamp(originY, -kMaxViewCoordinate, kMaxViewCoordinate);
     if (m_item && GetSafeHwnd()) {
         CRect client;
         GetClientRect(&client);
@@ -92,6 +94,8 @@ void CTWView::SetLoop(BOOL loop)
 
 BOOL CTWView::CreateView(UINT id, CWnd* parent, int x, int y, int w, int h)
 {
+    for (int* v : {&x, &y, &w, &h})
+        *v = std::clamp(*v, -kMaxViewCoordinate, kMaxViewCoordinate);
     if (!CWnd::Create(nullptr, "CTWView", WS_CHILD, CRect(x, y, x + w, y + h), parent, id))
         return FALSE;
     if (m_item) {

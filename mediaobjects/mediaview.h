@@ -25,11 +25,13 @@ enum : int {
 
 class CTWView : public CWnd {
 public:
+    static constexpr int kMaxViewCoordinate = 32767;
     CTWView() = default;
     ~CTWView() override;
 
     // Takes a reference on the new item (null allowed), releases the old one and keeps
-    // the origin; with a window, attaches the item to its client rectangle.
+    // the origin (held within +-kMaxViewCoordinate, as the window's place is); with a
+    // window, attaches the item to its client rectangle.
     virtual void SetItem(MediaItem* item, int originX, int originY);
     virtual void ReleaseItem();
     virtual BOOL Play();
@@ -42,7 +44,8 @@ public:
     virtual void StepBackward();
     virtual void SetLoop(BOOL loop);
     virtual void SetCell(int cell) { m_cell = cell; }
-    // A hidden child window (shown by the caller) at (x, y), w x h.
+    // A hidden child window (shown by the caller) at (x, y), w x h. Each value is held
+    // within +-kMaxViewCoordinate first: scripts give them, and a window goes no further.
     virtual BOOL CreateView(UINT id, CWnd* parent, int x, int y, int w, int h);
     virtual int OnTick() { return 0; }
 

@@ -45,6 +45,15 @@ void SetTime(RisingEventTime& t, int hour, int minute)
 
 bool IsTime(const RisingEventTime& t, int hour, int minute) { return t.hour == hour && t.minute == minute; }
 
+// The library's number of the request's object: its index + 1. An index whose number is
+// no 16-bit value (a statement may name any) gets the nearest 16-bit bound, a number the
+// library knows no body by, instead of a wrapped one that could name another body: 0 would
+// even leave the Sun's own input in place and report the Sun's days as the object's.
+int16_t ObjectBodyNumber(int32_t index)
+{
+    return int16_t(std::clamp<int64_t>(int64_t(index) + 1, INT16_MIN, INT16_MAX));
+}
+
 }  // namespace
 
 bool HasNoTransit(const RisingRecord& r, double azimuthTolerance)
@@ -65,7 +74,7 @@ RisingInput MakeRisingTemplate(const ReportObjectDescriptor& req, VisibilityExtr
     in.observerKind = req.observerKind;
     in.observerBody = req.observerBody;
     in.objectKind = req.kind;
-    in.objectBody = int16_t(req.index + 1);
+    in.objectBody = ObjectBodyNumber(req.index);
     in.flags = 1;
     in.zoneHours = req.zoneHours;
     in.latitude = std::fmax(-kHalfPiRounded, std::fmin(kHalfPiRounded, req.latitude));
@@ -75,7 +84,7 @@ RisingInput MakeRisingTemplate(const ReportObjectDescriptor& req, VisibilityExtr
     in.declination = req.declination;
     if (extras) {
         *extras = VisibilityExtras{};
-        extras->objectBody = int16_t(req.index + 1);
+        extras->objectBody = ObjectBodyNumber(req.index);
         extras->objectKind = req.kind;
         extras->moonBody = 10;
         extras->moonKind = 0;

@@ -547,6 +547,12 @@ void ShowScriptSeeds()
     Seed("fuzz_showscript", "entry_loop", nxfuzz::JoinFiles({text("ENTRY\t1\t1\n"), startButtons}));
     Seed("fuzz_showscript", "entry_ring",
          nxfuzz::JoinFiles({text("ENTRY\t1\t2\nENTRY\t2\t1\nPICT\tMedia:Start:s1.pic\t10\n"), startButtons}));
+    // Buttons and pictures placed, sized and cut from the strip at the ends of the number range.
+    Seed("fuzz_showscript", "buttons_far_away",
+         nxfuzz::JoinFiles({start, text("OPTIONS_MEDIA\tMedia:Start:StartBut.pic\n"
+                                        "OPTION\t1\t2147483647\t2147483647\t2147483647\t2147483647\t2147483647\t2147483647\n"
+                                        "OPTION\t2\t-2147483648\t-2147483648\t-2147483648\t-2147483648\t-2147483648\t-2147483648\n"
+                                        "PICT\t3\t100\t100\t2147483647\t36\t0\t2147483647\n")}));
 }
 
 int main(int argc, char** argv)

@@ -6,6 +6,8 @@
 #include "tests/mediaobjects/media_fixture.h"
 #include "tests/support/gui_testing.h"
 
+#include <array>
+
 using namespace mediatest;
 
 namespace {
@@ -362,6 +364,43 @@ TEST_F(MediaViews, StripViewsDrawTheirCellOfAStripWithOnePixelGaps)
     const DrawRecorder::Call a = item->calls.back();
     EXPECT_EQ(a.srcX, 5 + 2 * 31);
     EXPECT_EQ(a.srcY, 7);
+}
+
+TEST_F(MediaViews, PlacesSizesAndOriginsFromAScriptAreHeldWithinAWindowsReach)
+{
+    // A button script may give any number; each is held at +-32767 before any sum is made.
+    constexpr int kFar = 32767, kMax = INT32_MAX, kMin = INT32_MIN;
+    struct Case {
+        int x, y, w, h;
+        RECT placed;   // in the parent's client coordinates
+    } cases[] = {
+        {kMax, kMax, kMax, kMax, {kFar, kFar, 2 * kFar, 2 * kFar}},
+        {100, 50, kMax, 20, {100, 50, 100 + kFar, 70}},
+        {kMin, kMin, 30, 20, {-kFar, -kFar, -kFar + 30, -kFar + 20}},
+        {10, 10, 30, kMax, {10, 10, 40, 10 + kFar}},
+    };
+    UINT id = 740;
+    for (const Case& c : cases) {
+        auto* v = new CTWView;   // left hidden: a window this large is never painted here
+        ASSERT_TRUE(v->CreateView(id++, &parent, c.x, c.y, c.w, c.h)) << c.x << " " << c.w;
+        CRect r;
+        v->GetWindowRect(&r);
+        parent.ScreenToClient(&r);
+        EXPECT_EQ((std::array<LONG, 4>{r.left, r.top, r.right, r.bottom}),
+                  (std::array<LONG, 4>{c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}))
+            << c.x << " " << c.y << " " << c.w << " " << c.h;
+        v->DestroyWindow();
+    }
+    // A strip's origin takes the same bound, so its next cell is still below it.
+    auto* item = new DrawRecorder;
+    auto* strip = MakeKind(parent, new CTWStripView(TRUE), 750, 30, 20);
+    strip->SetItem(item, kMax, kMin);
+    item->Release();
+    strip->SetCell(1);
+    Paint(strip);
+    ASSERT_FALSE(item->calls.empty());
+    EXPECT_EQ(item->calls.back().srcX, kFar);
+    EXPECT_EQ(item->calls.back().srcY, -kFar + 21);
 }
 
 TEST_F(MediaViews, ASliderTakesItsValueFromAClickAndPaintsTheFullRowUpToIt)

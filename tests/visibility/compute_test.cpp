@@ -3,7 +3,9 @@
 #include "reports/visibility/visibilitycompute.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -88,34 +90,71 @@ TEST(VisibilityCompute, AFixedObjectTakesItsCatalogueValues)
     EXPECT_DOUBLE_EQ(rows[0].object.diameter, 1e-8);
 }
 
-TEST(VisibilityCompute, ACometsMagnitudeComesFromItsDistancesAndH)
+// The description record of a comet on a circular orbit of radius 2 AU, H 7.5.
+std::vector<uint8_t> CircularComet()
 {
-    // A comet on a circular orbit of radius 2 AU: m = H + 5 log10(distance x 2).
-    uint8_t record[213] = {};
+    std::vector<uint8_t> record(213, 0);
     const float m0 = 0.3f, a = 2.0f, inc = 0.1f, e = 0.0f, peri = 0.2f, node = 0.4f;
     const float n = float(0.01720209895 / std::pow(2.0, 1.5));
     const int32_t epoch = 2460000;
     const double epochFraction = 0.5;
     const float h = 7.5f;
-    std::memcpy(record + 0, &m0, 4);
-    std::memcpy(record + 4, &a, 4);
-    std::memcpy(record + 8, &inc, 4);
-    std::memcpy(record + 12, &e, 4);
-    std::memcpy(record + 16, &peri, 4);
-    std::memcpy(record + 20, &node, 4);
-    std::memcpy(record + 24, &n, 4);
-    std::memcpy(record + 28, &epoch, 4);
-    std::memcpy(record + 32, &epochFraction, 8);
-    std::memcpy(record + 209, &h, 4);
+    std::memcpy(record.data() + 0, &m0, 4);
+    std::memcpy(record.data() + 4, &a, 4);
+    std::memcpy(record.data() + 8, &inc, 4);
+    std::memcpy(record.data() + 12, &e, 4);
+    std::memcpy(record.data() + 16, &peri, 4);
+    std::memcpy(record.data() + 20, &node, 4);
+    std::memcpy(record.data() + 24, &n, 4);
+    std::memcpy(record.data() + 28, &epoch, 4);
+    std::memcpy(record.data() + 32, &epochFraction, 8);
+    std::memcpy(record.data() + 209, &h, 4);
+    return record;
+}
+
+TEST(VisibilityCompute, ACometsMagnitudeComesFromItsDistancesAndH)
+{
+    // m = H + 5 log10(distance x 2).
+    const std::vector<uint8_t> record = CircularComet();
     ReportObjectDescriptor r = Body(0, 40, 0, 2025, 6, 1);
     r.kind = 3;
     r.objectType = 3;
-    r.orbitData = record;
+    r.orbitData = record.data();
     const auto rows = Rows(r, 12);
     for (const VisibilityRow& row : rows) {
         ASSERT_GT(double(row.object.distance), 0.5);
         EXPECT_NEAR(row.object.magnitude, 7.5 + 5 * std::log10(row.object.distance * 2.0), 1e-3);
     }
+}
+
+TEST(VisibilityCompute, AnIndexBeyondSixteenBitBodyNumbersNamesNoBody)
+{
+    // The library numbers the object index + 1 in 16 bits. Indices a statement may give
+    // whose number would wrap: to 0, which left the Sun's input in place (INT32_MAX, 65535),
+    // or to a planet's number (65536 and INT32_MIN to Mercury, -65535 to Venus).
+    for (const int32_t index : {INT32_MAX, 65535, 65536, INT32_MIN, -65535}) {
+        const auto rows = Rows(Body(index, 40, 0, 2025, 3, 1), 3);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const VisibilityRow& row : rows) {
+            EXPECT_EQ(row.objectStatus, kRiseSetError) << index;
+            EXPECT_EQ(row.sunStatus, kRisesAndSets) << index;
+        }
+    }
+    // A comet's report takes its elements whatever its catalogue index: one whose number
+    // would wrap to 0 is not reported as the Sun.
+    const std::vector<uint8_t> record = CircularComet();
+    std::vector<double> distances[2];
+    for (const int32_t index : {5, 65535}) {
+        ReportObjectDescriptor r = Body(index, 40, 0, 2025, 6, 1);
+        r.kind = 3;
+        r.objectType = 3;
+        r.orbitData = record.data();
+        for (const VisibilityRow& row : Rows(r, 3))
+            distances[index == 5 ? 0 : 1].push_back(row.object.distance);
+    }
+    ASSERT_EQ(distances[0].size(), 3u);
+    EXPECT_GT(distances[0][0], 1.0);
+    EXPECT_EQ(distances[1], distances[0]);
 }
 
 TEST(VisibilityCompute, HooksSeeEveryDayInOrder)
