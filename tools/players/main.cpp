@@ -2,7 +2,7 @@
 //   nx_build_players <data/players> <data folder>
 // writes MEDIA/About (the About dialog's slides, hot-spot map and area texts),
 // MEDIA/Lectures (the ten lectures' scripts, slides, option buttons, progress picture and
-// sounds), MEDIA/Start (the logo and the start screen) and MEDIA/Movies (a sample movie
+// sounds), MEDIA/Start (the logo and the start screen, its topics from start.tsv) and MEDIA/Movies (a sample movie
 // in both containers). Slides are drawn here; sounds are the committed WAVE files.
 #include "tools/lib/jpegwriter.h"
 #include "framework/constants.h"
@@ -331,20 +331,30 @@ void BuildStart(const fs::path& src, const fs::path& media)
     }
     WritePic(root / "Main_11.pic", back);
     CopySound(src / "sounds" / "start.wav", root / "start.wav");
-    const std::vector<std::string> labels = {"Welcome", "The night sky", "The planets"};
+    // The topics, their slides and the script that shows them (start.tsv).
+    std::vector<std::string> labels;
+    std::string script;
+    for (const auto& r : ReadRows(src / "start.tsv")) {
+        if (r.size() < 3) {
+            Fail("start.tsv: a row of fewer than three fields");
+            continue;
+        }
+        labels.push_back(r[0]);
+        const std::string n = std::to_string(labels.size());
+        WritePic(root / ("s" + n + ".pic"), Slide(480, 360, unsigned(80 + labels.size()), r[1], r[2], 30));
+        script += "ENTRY\t" + n + "\t0\n";
+        script += labels.size() == 1 ? "PSND\tMedia:Start:s1.pic\tMedia:Start:start.wav\n"
+                                     : "PICT\tMedia:Start:s" + n + ".pic\t6000\n";
+    }
+    if (labels.size() != 3)
+        Fail("start.tsv: the start screen has room for three topics");
     WritePic(root / "StartBut.pic", OptionStrip(labels, 140, 36));
     std::string buttons = "OPTIONS_MEDIA\tMedia:Start:StartBut.pic\n";
     for (size_t i = 0; i < labels.size(); ++i)
         buttons += "OPTION\t" + std::to_string(i + 1) + "\t490\t" + std::to_string(90 + 44 * int(i)) +
                    "\t140\t36\t0\t" + std::to_string(int(i) * 2 * 37) + "\n";
     WriteFile(root / "StartBut.txt", buttons);
-    WritePic(root / "s1.pic", Slide(480, 360, 81, "Welcome", "Choose a topic on the right.", 30));
-    WritePic(root / "s2.pic", Slide(480, 360, 82, "The night sky", "Open a lecture from the Lectures menu.", 30));
-    WritePic(root / "s3.pic", Slide(480, 360, 83, "The planets", "Find a planet with Find on the Edit menu.", 30));
-    WriteFile(root / "Start.txt",
-              "ENTRY\t1\t0\nPSND\tMedia:Start:s1.pic\tMedia:Start:start.wav\n"
-              "ENTRY\t2\t0\nPICT\tMedia:Start:s2.pic\t6000\n"
-              "ENTRY\t3\t0\nPICT\tMedia:Start:s3.pic\t6000\n");
+    WriteFile(root / "Start.txt", script);
     WritePic(root / "Fwm_cntr.pic", ProgressPicture(464, 16));
 }
 
