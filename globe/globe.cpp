@@ -111,12 +111,34 @@ void SetQuadric(double q[10], const double d[3], const double p[3])
 // its screen point (x, y) on a W x H raster) at half the projection scale, and the
 // angular radius at which it shows the caller's radius.
 struct BodyPlacement {
-    double P = 0.0;          // the projection scale
+    double P = 0.0;          // the view's projection scale
     double dir[3] = {};      // the direction of the centre
     double theta = 0.0;      // its angle from the view's centre
+    double drawP = 0.0;      // the projection scale the body is drawn in
     double Ru = 0.0;         // the sphere's radius in drawing units
     double centre[3] = {};   // the centre in drawing units
 };
+
+// The direction of the screen point (dx, dy) from the raster's centre in the
+// stereographic projection of scale P, and the angular radius a at which a sphere there
+// shows the radius. False when no angle shows it (too close to draw as a globe).
+bool BodyDirection(double P, double dx, double dy, double radius, double dir[3], double& theta, double& a)
+{
+    const double rho2 = dx * dx + dy * dy;
+    const double w = (P * P - rho2) / (P * P + rho2), k = (1 + w) / P;
+    dir[0] = dx * k, dir[1] = dy * k, dir[2] = w;
+    theta = std::atan2(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]), w);
+    double lo = 0.0, hi = kPi - theta - 0.000314159265358979;
+    bool ok = true;
+    if (!(hi > 0.0) || ProjectedRadius(theta, hi, P, ok) < radius || !ok)
+        return false;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (ProjectedRadius(theta, mid, P, ok) < radius ? lo : hi) = mid;
+    }
+    a = hi;
+    return true;
+}
 
 // 0 when placed; 1 when the body is too close to draw as a globe; 4 when it is too small
 // for the drawing units.
@@ -126,35 +148,44 @@ int PlaceBody(int W, int H, double x, double y, double radius, BodyPlacement& ou
     // Without a sky view (pictures drawn on their own) the raster spans a narrow field,
     // so a body keeps its shape wherever it lies.
     const double P = view && view->m_projectionScale > 0.0 ? view->m_projectionScale : 64.0 * std::max(W, H);
-    const double dx = x - W / 2, dy = y - H / 2, rho2 = dx * dx + dy * dy;
-    const double w = (P * P - rho2) / (P * P + rho2), k = (1 + w) / P;
-    double* dir = out.dir;
-    dir[0] = dx * k, dir[1] = dy * k, dir[2] = w;
-    const double theta = std::atan2(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]), w);
-    double lo = 0.0, hi = kPi - theta - 0.000314159265358979;
-    bool ok = true;
-    if (!(hi > 0.0) || ProjectedRadius(theta, hi, P, ok) < radius || !ok)
+    const double dx = x - W / 2, dy = y - H / 2;
+    double theta = 0.0, a = 0.0;
+    if (!BodyDirection(P, dx, dy, radius, out.dir, theta, a))
         return 1;  // too close to draw as a globe
-    for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (ProjectedRadius(theta, mid, P, ok) < radius ? lo : hi) = mid;
-    }
-    double half = P / 2, Ru = half * std::sin(hi);
+    const double* dir = out.dir;
+    double drawP = P, half = P / 2, Ru = half * std::sin(a);
     if (half <= Ru)
         return 1;  // the eye inside the magnified sphere
     // Fixed-point range: the scene shrinks about the eye (the projection does not
     // change) until every coordinate stays below 2^18 drawing units.
     constexpr double kRange = 262144.0;
+    // Fewer drawing units than this for the radius leave too few steps in the fixed-point
+    // transform for the body's shape.
+    constexpr double kFewestUnits = 16.0;
+    double placed[3] = {dir[0], dir[1], dir[2]};
     if (half + Ru + 20 >= kRange) {
         const double c = (kRange - 21) / (half + Ru);
-        half *= c;
-        Ru *= c;
+        if (Ru * c >= kFewestUnits || radius >= kRange / 8) {
+            half *= c;
+            Ru *= c;
+        } else {
+            // A body that is small on the screen at a zoom this high: drawn in a
+            // narrower projection of its own, at the same screen point with the same
+            // radius (its angular size still so small that the picture is the same).
+            drawP = kRange / 2;
+            double placedTheta = 0.0;
+            if (!BodyDirection(drawP, dx, dy, radius, placed, placedTheta, a))
+                return 1;
+            half = drawP / 2;
+            Ru = half * std::sin(a);
+        }
     }
     if (Ru < 1.0)
         return 4;
     for (int i = 0; i < 3; ++i)
-        out.centre[i] = dir[i] * half;
+        out.centre[i] = placed[i] * half;
     out.P = P;
+    out.drawP = drawP;
     out.theta = theta;
     out.Ru = Ru;
     return 0;
@@ -433,7 +464,7 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         MeshDrawParams params;
         params.cx = W / 2;
         params.cy = H / 2;
-        params.projectionScale = P;
+        params.projectionScale = place.drawP;
         params.centreDepth = top.tz;
         params.pass = pass;
         params.ringSplit = ringsOn;
@@ -443,7 +474,7 @@ int16_t T_GlobeRenderer::DrawBody(CDC* dc, const RasterInfo* raster, double x, d
         params.pointScale = 4096.0 * s;
         params.fill = !lightInModel;
         GlobeOverlayRequest over;
-        OverlayRequest(body, layer, radius, orientation, centre, Ru, P, H, over);
+        OverlayRequest(body, layer, radius, orientation, centre, Ru, place.drawP, H, over);
         over.overModel = overModel;
         over.discRadius = radius;
         const bool overlays = pass == 0 && PrepareGlobeOverlays(st, *raster, *mesh, top, over, params);
