@@ -26,9 +26,14 @@ bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& rast
     double o[9];
     Matrix3ToArray(Matrix3Transpose(Matrix3Mul(B, A)), o);
     g_GlobeRenderer->ClearSmallBodyPhases();
-    g_GlobeRenderer->DrawSmallBodyModel(dc, &raster, item.m_x, item.m_y, double(item.m_diameter) * 0.5,
-                                        double(item.m_distance) * kAuKm, o, 2.0 * view->m_fieldOfView, 1, nullptr,
-                                        double(item.m_radius));
+    const int16_t drawn =
+        g_GlobeRenderer->DrawSmallBodyModel(dc, &raster, item.m_x, item.m_y, double(item.m_diameter) * 0.5,
+                                            double(item.m_distance) * kAuKm, o, 2.0 * view->m_fieldOfView, 1, nullptr,
+                                            double(item.m_radius));
     ++g_modelsDrawn;
-    return true;
+    // The renderer draws no stand-in for the small-body model: when its picture could
+    // not be drawn (no room for it, a file or a raster it cannot use) the body would be
+    // missing from the sky, so the caller draws its plain disc. Drawn in full, with the
+    // model library short of memory (16), or nothing to draw (1: the eye inside it): done.
+    return drawn != 2 && drawn != 4 && drawn != 8;
 }

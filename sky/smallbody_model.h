@@ -8,7 +8,8 @@ struct SkyItem;
 
 // Draws the item as the small-body model of radius m_diameter / 2 km at its distance,
 // phases off, drawn radius m_radius (frame's view state, g_pSkyViewState). False when
-// no renderer or view is there to draw it (the caller then draws its plain disc).
+// no renderer or view is there to draw it, or the renderer could not draw its picture
+// (the caller then draws its plain disc).
 bool DrawSmallBodyModelItem(CDC* dc, const SkyItem& item, const RasterInfo& raster);
 
 // How many items have been drawn as models since the program started: the label pass

@@ -201,3 +201,142 @@ TEST(SmallBodyModel, ABodyDrawnAsAModelIsTheOccluderOfTheOrbitsDrawnAgain)
     }
     g_SkySceneServices.drawOrbitCurve = savedCurve;
 }
+
+namespace {
+
+// The projection scale the program uses on a 1920 x 1080 screen at a zoom value.
+double ScaleAtZoom(double zoom)
+{
+    const double d = 0.5 * std::hypot(1920.0, 1080.0);
+    return d / std::tan(kDefaultFieldOfView / zoom / 2);
+}
+
+// Draws one item of a layer in a display mode (the layer's own mode, or the selected
+// spacecraft's).
+void DrawOne(SmallBodyLayers& layers, SkyItem& item, const RasterInfo& info, SmallBodyDisplayMode mode)
+{
+    if (item.m_type == OBJ_ASTEROID) {
+        AsteroidsBlock s{};
+        s.m_asteroidsOn = 1;
+        s.m_asteroidDisplayMode = int16_t(mode);
+        layers.asteroids.DrawItem(nullptr, &item, &info, s);
+    } else if (item.m_type == OBJ_COMET) {
+        CometsBlock s{};
+        s.m_cometsOn = 1;
+        s.m_cometDisplayMode = int16_t(mode);
+        layers.comets.DrawItem(nullptr, &item, &info, s);
+    } else {
+        SpacecraftBlock s{};
+        s.m_spacecraftOn = 1;
+        s.m_selectedSpacecraftMode = int16_t(mode);
+        layers.spacecraft.DrawItem(nullptr, &item, &info, &s);
+    }
+}
+
+// The lit pixels of a raster: how many, their centre, the farthest from a point.
+struct LitPixels {
+    int count = 0;
+    double cx = 0, cy = 0, reach = 0;
+    std::set<uint32_t> colours;
+};
+
+LitPixels Lit(const RasterBuffer& r, int w, int h, double x, double y)
+{
+    LitPixels out;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (const uint32_t p = r.Pixel(i, j)) {
+                ++out.count;
+                out.cx += i + 0.5;
+                out.cy += j + 0.5;
+                out.reach = std::max(out.reach, std::hypot(i + 0.5 - x, j + 0.5 - y));
+                out.colours.insert(p);
+            }
+    if (out.count) {
+        out.cx /= out.count;
+        out.cy /= out.count;
+    }
+    return out;
+}
+
+}  // namespace
+
+// At the high zooms at which an asteroid, a comet's nucleus or a spacecraft grows to
+// some pixels, the model is still drawn: in its place, of the item's radius, textured.
+// (The view's projection scale there is far beyond the renderer's fixed-point range.)
+TEST(SmallBodyModel, TheModelIsDrawnAtTheHighestZooms)
+{
+    struct Case {
+        const char* what;
+        int type;
+        SmallBodyDisplayMode mode;
+        double zoom;
+        float diameterKm;
+        double radius;  // pixels
+    };
+    const Case cases[] = {
+        {"asteroid, image mode, zoom 3000", OBJ_ASTEROID, SmallBodyDisplayMode::Image, 3000, 939.0f, 9.5},
+        {"asteroid, area mode, zoom 3000", OBJ_ASTEROID, SmallBodyDisplayMode::Area, 3000, 939.0f, 9.5},
+        {"asteroid, image mode, zoom 9999", OBJ_ASTEROID, SmallBodyDisplayMode::Image, 9999, 939.0f, 31.7},
+        {"asteroid, area mode, zoom 9999", OBJ_ASTEROID, SmallBodyDisplayMode::Area, 9999, 939.0f, 31.7},
+        {"asteroid, area mode, zoom 300", OBJ_ASTEROID, SmallBodyDisplayMode::Area, 300, 939.0f, 4.0},
+        {"comet nucleus, area mode, zoom 9999", OBJ_COMET, SmallBodyDisplayMode::Area, 9999, 1.0f, 6.0},
+        {"spacecraft, model mode, zoom 9999", OBJ_SPACECRAFT, SmallBodyDisplayMode::Area, 9999, 0.01f, 6.0},
+        {"spacecraft, image mode, zoom 3000", OBJ_SPACECRAFT, SmallBodyDisplayMode::Image, 3000, 0.01f, 12.0},
+    };
+    constexpr int W = 200, H = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallBodyLayers layers;
+        layers.view = View(W, H);
+        layers.view.m_fieldOfView = kDefaultFieldOfView / c.zoom;
+        layers.view.m_projectionScale = ScaleAtZoom(c.zoom);
+        delete g_GlobeRenderer;
+        g_GlobeRenderer = new T_GlobeRenderer;
+        RasterBuffer r(W, H, PixelFormat::Rgb565);
+        const RasterInfo info = r.Info();
+        SkyItem item = Item(c.type, c.diameterKm);
+        item.m_x = 140.25f;
+        item.m_y = 52.5f;
+        item.m_radius = float(c.radius);
+        // The distance at which the body has that radius in this view.
+        item.m_distance = float(c.diameterKm * 0.5 * layers.view.m_projectionScale / (2.0 * c.radius) / kAuKm);
+        DrawOne(layers, item, info, c.mode);
+        const LitPixels lit = Lit(r, W, H, item.m_x, item.m_y);
+        // The irregular body fills a good part of its disc and nothing beyond it.
+        EXPECT_GT(lit.count, 0.3 * kPi * c.radius * c.radius);
+        EXPECT_LE(lit.reach, c.radius + 2.0);
+        EXPECT_NEAR(item.m_x, lit.cx, 2.0);
+        EXPECT_NEAR(item.m_y, lit.cy, 2.0);
+        // Textured, not one flat colour.
+        EXPECT_GT(lit.colours.size(), 1u);
+    }
+}
+
+// When the renderer cannot draw the model's picture (here: no room for it in the
+// texture budget) the body does not vanish: its layer draws its plain disc.
+TEST(SmallBodyModel, ABodyWhoseModelCannotBeDrawnShowsItsDisc)
+{
+    const struct {
+        int type;
+        SmallBodyDisplayMode mode;
+    } cases[] = {{OBJ_ASTEROID, SmallBodyDisplayMode::Area},
+                 {OBJ_ASTEROID, SmallBodyDisplayMode::Image},
+                 {OBJ_COMET, SmallBodyDisplayMode::Area},
+                 {OBJ_SPACECRAFT, SmallBodyDisplayMode::Area}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " mode " + std::to_string(int(c.mode)));
+        SmallBodyLayers layers;
+        delete g_GlobeRenderer;
+        g_GlobeRenderer = new T_GlobeRenderer;
+        g_GlobeRenderer->m_textureBudget = 0;
+        RasterBuffer r(80, 60, PixelFormat::Rgb565);
+        const RasterInfo info = r.Info();
+        SkyItem item = Item(c.type, 120.0f);
+        DrawOne(layers, item, info, c.mode);
+        int lit = 0;
+        const std::set<uint32_t> colours = DiscColours(r, item, &lit);
+        EXPECT_EQ(1u, colours.size());
+        EXPECT_GT(lit, 0.8 * kPi * (item.m_radius - 2) * (item.m_radius - 2));
+    }
+}
