@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 void AppendNumber(double v, std::string& s)
 {
@@ -78,6 +80,39 @@ void PrintScale::FormatScaleLabel(int index, std::string& out) const
     out = m_labels.substr(from, space == std::string::npos ? std::string::npos : space - from);
 }
 
+int PrintScale::FitLabelHeight(CDC* dc, const std::vector<int>& centres, const std::vector<std::string>& labels) const
+{
+    // A label centred under its symbol must end half its character height before its
+    // neighbour's begins, so that the row reads as separate labels; a row of long labels
+    // on close symbols takes a smaller font (down to half the text height, below which
+    // the labels that still touch are left out).
+    auto fits = [&](int height) {
+        const int saved = dc->SaveDC();
+        CFont font;
+        SelectArialText(dc, font, height, 400, TA_CENTER | TA_TOP);
+        const int air = height / 2;
+        bool ok = true;
+        int previous = -1;
+        for (size_t j = 0; j < labels.size() && ok; ++j) {
+            if (labels[j].empty())
+                continue;
+            const int half = dc->GetTextExtent(labels[j].c_str(), int(labels[j].size())).cx / 2;
+            if (previous >= 0) {
+                const int before = dc->GetTextExtent(labels[size_t(previous)].c_str(),
+                                                     int(labels[size_t(previous)].size())).cx / 2;
+                ok = centres[size_t(previous)] + before + air + half <= centres[j];
+            }
+            previous = int(j);
+        }
+        dc->RestoreDC(saved);
+        return ok;
+    };
+    int height = m_d.textHeight;
+    while (height > 1 && height > m_d.textHeight / 2 && !fits(height))
+        --height;
+    return height;
+}
+
 int PrintScale::Draw(CDC* dc, double scale)
 {
     if (!dc)
@@ -96,25 +131,36 @@ int PrintScale::Draw(CDC* dc, double scale)
     } else {
         gap = (m_rowWidth - big) / (m_count - 1);
     }
+    // The symbols' centres and their labels.
+    std::vector<int> centres(static_cast<size_t>(m_count));
+    std::vector<std::string> labels(static_cast<size_t>(m_count));
+    {
+        int x = m_rect.left + m_rowStartX;
+        double size = m_largest;
+        for (int j = 0; j < m_count; ++j) {
+            if (j == 0)
+                x += m_largest / 2;
+            else if (m_proportional)
+                x += RoundHalfAway((size + step) / 2 + gap + size / 2, 0.5);
+            else
+                x += gap;
+            centres[size_t(j)] = x;
+            FormatScaleLabel(j + 1, labels[size_t(j)]);
+            size -= step;
+        }
+    }
     const int saved = dc->SaveDC();
     CFont font;
-    SelectArialText(dc, font, m_d.textHeight, 400, TA_CENTER | TA_TOP);
-    int x = m_rect.left + m_rowStartX;
+    SelectArialText(dc, font, FitLabelHeight(dc, centres, labels), 400, TA_CENTER | TA_TOP);
     const int y = m_rect.top + m_rowOffsetY;
     const int labelLine = m_rect.top + m_d.frameInset + (3 * (m_rect.bottom - m_rect.top)) / 4;
     double size = m_largest;
     bool anyLabel = false;
     RECT last{0, 0, 0, 0};
-    std::string label;
     for (int j = 0; j < m_count; ++j) {
-        if (j == 0)
-            x += m_largest / 2;
-        else if (m_proportional)
-            x += RoundHalfAway((size + step) / 2 + gap + size / 2, 0.5);
-        else
-            x += gap;
+        const int x = centres[size_t(j)];
+        const std::string& label = labels[size_t(j)];
         DrawScaleSymbol(dc, POINT{x, y}, j + 1, RoundMinSizeOne(size, 0.5), scale);
-        FormatScaleLabel(j + 1, label);
         if (!label.empty()) {
             const CSize e = dc->GetTextExtent(label.c_str(), int(label.size()));
             const RECT r{x - e.cx / 2, labelLine, x + e.cx / 2, labelLine + e.cy};

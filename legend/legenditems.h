@@ -24,6 +24,10 @@ public:
     const std::string& Labels() const { return m_labels; }
 
 protected:
+    // The labels' character height: the text height, or less where the labels would
+    // touch their neighbours.
+    int FitLabelHeight(CDC* dc, const std::vector<int>& centres, const std::vector<std::string>& labels) const;
+
     int m_count;
     int m_largest, m_smallest;
     int m_rowWidth = 0, m_rowStartX, m_rowOffsetY = 0;
