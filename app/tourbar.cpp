@@ -267,6 +267,9 @@ void CTourPlayerBar::SetFrame(int32_t count, int32_t current)
 
 void CTourPlayerBar::FrameDone()
 {
+    // A frame stopped by an error ends automatic play: its timer goes with it.
+    if (!g_AutoAdvance && GetSafeHwnd())
+        KillTimer(kAutoPlayTimer);
     if (m_hasPrevious)
         m_previousTab.SetNormal();
     if (!m_recorderMode)
@@ -337,7 +340,7 @@ void LoadTourPicture(const char* file, int hasX, int32_t x, int32_t y)
         g_PictPlaced = 1;
     FWFile f = file && *file ? FW_FileOpen(file, 0) : FW_INVALID_FILE;
     if (f == FW_INVALID_FILE) {
-        AfxMessageBox("Can't open PictImage file", MB_OK);
+        ReportCommandError("Can't open PictImage file");
         return;
     }
     FreeLoadedPicture();

@@ -5,6 +5,8 @@
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
 #include "document/startupservices.h"
+#include "ephemeris/kosmil32.h"
+#include <cmath>
 #include <cstdio>
 
 CommentarySound* g_CommentaryWave = nullptr;
@@ -51,26 +53,78 @@ int32_t Sum(int32_t current, int d, int32_t argument)
     return int32_t(uint32_t(current) + uint32_t(d) * uint32_t(argument));
 }
 
+// A statement that reads a number no value can take is refused with this message (and
+// the frame that runs it stops).
+void RefuseNumber()
+{
+    const std::string text = "Invalid number in command:\n" + CurrentStatement();
+    ReportCommandError(text.c_str());
+}
+
+// Whether argument i, read as a whole number, is one: a real beyond 32 bits is not.
+bool FitsInt(const ArgumentSlots& a, int i)
+{
+    if (i < 0 || i >= a.count || a.kind[i] != ARG_REAL)
+        return true;
+    return a.real[i] > -2147483648.0 && a.real[i] < 2147483647.0;
+}
+
 // The sub-keyword and the arguments of a statement; false when the statement ends
-// here (no keyword, or too many arguments).
+// here (no keyword, too many arguments, or a number out of range).
 bool TakeKeyAndArgs(const char*& rest, int32_t& key, ArgumentSlots& args)
 {
     key = CommandTarget::NextKeyWord(rest);
     if (!key)
         return false;
-    return CommandTarget::ParseArguments(args, rest) != 0;
+    if (!CommandTarget::ParseArguments(args, rest))
+        return false;
+    if (args.AnyInvalid()) {
+        RefuseNumber();
+        return false;
+    }
+    return true;
 }
 
 // A SET statement: its sub-keyword, arguments and replay direction. An absolute
-// value replaces the current one; a relative one adds direction x argument.
+// value replaces the current one; a relative one adds direction x argument. A value
+// that comes out of range (a real that overflows, a whole number read from a real
+// beyond 32 bits) marks the statement, which Refused() then reports.
 struct SetStatement {
     int32_t key = 0;
     ArgumentSlots a;
     int d = 1;
     bool absolute = false;
-    double Real(int i, double current) const { return absolute ? a.Real(i) : current + d * a.Real(i); }
-    int32_t Int(int i, int32_t current) const { return absolute ? a.Int(i) : Sum(current, d, a.Int(i)); }
+    mutable bool fault = false;
+    double Real(int i, double current) const { return Check(absolute ? a.Real(i) : current + d * a.Real(i)); }
+    int32_t Int(int i, int32_t current) const
+    {
+        fault = fault || !FitsInt(a, i);
+        return absolute ? a.Int(i) : Sum(current, d, a.Int(i));
+    }
+    double Check(double v) const
+    {
+        fault = fault || !std::isfinite(v);
+        return v;
+    }
+    // True (after the message) when a value read so far is out of range: the statement
+    // changes nothing.
+    bool Refused() const
+    {
+        if (fault)
+            RefuseNumber();
+        return fault;
+    }
 };
+
+// Whether the document will say that this distance is out of the range of the current
+// kind of position when it is set (it then puts the distance at the end of the range).
+bool DistanceWarns(CNX3Doc* doc, double distance)
+{
+    const int16_t unit = doc->m_distanceUnit;
+    const bool warns = doc->CheckDistance(distance, 0) != 0;
+    doc->m_distanceUnit = unit;
+    return warns;
+}
 
 // Reads a SET statement; false when it ends here or there is no document.
 // relativeOnly: the target ignores the absolute mode.
@@ -140,26 +194,55 @@ void TimeTarget::Set(CNX3Doc* doc, const char*& rest)
         int32_t jd;
         double fraction;
         doc->GetTimeValue(jd, fraction);
-        const int64_t day = int64_t(jd) + int64_t(d) * a.Int(0);
-        doc->SetTimeValue(int32_t(day < INT32_MIN ? INT32_MIN : day > INT32_MAX ? INT32_MAX : day),
-                          fraction + d * a.Real(1), 1);
+        s.fault = !FitsInt(a, 0);
+        const int64_t day64 = int64_t(jd) + int64_t(d) * a.Int(0);
+        int32_t day = int32_t(day64 < INT32_MIN ? INT32_MIN : day64 > INT32_MAX ? INT32_MAX : day64);
+        double f = s.Check(fraction + d * a.Real(1));
+        if (s.Refused())
+            return;
+        // A date out of the calendar's range is put at its end with the document's own
+        // message; the rest of the frame does not run.
+        int32_t checkDay = day;
+        double checkFraction = f;
+        adjust_JD(&checkDay, &checkFraction);
+        const int16_t activity = doc->m_timeActivity;
+        const bool outside = doc->CheckJulianDate(checkDay, checkFraction, 0) != 0;
+        doc->m_timeActivity = activity;
+        doc->SetTimeValue(day, f, 1);
+        if (outside)
+            StopAfterError();
         break;
     }
-    case KW_STEP:
-        doc->SetTimeStep(s.Real(0, doc->GetTimeStep()));
+    case KW_STEP: {
+        const double v = s.Real(0, doc->GetTimeStep());
+        if (!s.Refused())
+            doc->SetTimeStep(v);
         break;
-    case KW_UNIT:
-        doc->SetTimeUnit(int16_t(s.Int(0, doc->GetTimeUnit())));
+    }
+    case KW_UNIT: {
+        const int32_t v = s.Int(0, doc->GetTimeUnit());
+        if (!s.Refused())
+            doc->SetTimeUnit(int16_t(v));
         break;
-    case KW_FACTOR:
-        doc->SetTimeFactor(a.Real(0));
+    }
+    case KW_FACTOR: {
+        const double v = s.Check(a.Real(0));
+        if (!s.Refused())
+            doc->SetTimeFactor(v);
         break;
+    }
     case KW_PERIOD:
-        g_MotionPeriod = a.Int(0) < 0 ? 0 : a.Int(0);
+        s.fault = !FitsInt(a, 0);
+        if (!s.Refused())
+            g_MotionPeriod = a.Int(0) < 0 ? 0 : a.Int(0);
         break;
     case KW_DELAY: {
+        // Seconds whose milliseconds do not fit the delay's 32 bits are refused.
         const int64_t ms = int64_t(a.Int(0)) * 1000;
-        g_DelayMs = int32_t(ms > INT32_MAX ? INT32_MAX : ms < 0 ? 0 : ms);
+        s.fault = !FitsInt(a, 0) || ms > INT32_MAX;
+        if (s.Refused())
+            return;
+        g_DelayMs = int32_t(ms < 0 ? 0 : ms);
         if (d == -1)
             break;
         // A 32-bit count: long delays no longer wrap to a negative count.
@@ -185,12 +268,31 @@ void TimeTarget::Move(CNX3Doc* doc, const char*& rest)
                                              : nullptr;
     if (!step)
         return;
+    if (IsPlayMode() && !FitsInt(a, 0)) {
+        RefuseNumber();
+        return;
+    }
     const int32_t count = IsPlayMode() ? a.Int(0) : 1;
     m_savedStep = doc->GetTimeStep();
     if (GetReplayDirection() == -1)
         doc->m_timeStep = -m_savedStep;
     m_motionRunning = 1;
     StartMotion(doc, step, count, this);
+}
+
+int TimeTarget::Step(CNX3Doc* doc, StepFunction step)
+{
+    // A step that would take the clock out of the calendar's range: the document puts it
+    // at the end with its message, and the motion goes no further.
+    int32_t day = doc->m_jd;
+    const double by = step == &DocumentState::StepTimeBackwardOnce ? -doc->m_timeStep : doc->m_timeStep;
+    double fraction = doc->m_dayFraction + by;
+    adjust_JD(&day, &fraction);
+    const int16_t activity = doc->m_timeActivity;
+    const bool outside = doc->CheckJulianDate(day, fraction, 0) != 0;
+    doc->m_timeActivity = activity;
+    (static_cast<DocumentState*>(doc)->*step)();
+    return outside ? 0 : 1;
 }
 
 int TimeTarget::MotionDone(CNX3Doc* doc)
@@ -218,6 +320,10 @@ void MotionTarget::MoveBy(CNX3Doc* doc, const char*& rest, std::initializer_list
 
 void MotionTarget::Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& args)
 {
+    if (IsPlayMode() && !FitsInt(args, 0)) {
+        RefuseNumber();
+        return;
+    }
     const int32_t count = IsPlayMode() ? args.Int(0) : 1;
     double& current = doc->*m_step;
     m_savedStep = current;
@@ -225,6 +331,13 @@ void MotionTarget::Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& a
     if (GetReplayDirection() == -1)
         current = m_reciprocal ? (m_savedStep != 0 ? 1.0 / m_savedStep : m_savedStep) : -m_savedStep;
     StartMotion(doc, step, count, this);
+}
+
+int MotionTarget::Step(CNX3Doc* doc, StepFunction step)
+{
+    const bool warns = StepWarns(doc, step);
+    (static_cast<DocumentState*>(doc)->*step)();
+    return warns ? 0 : 1;
 }
 
 int MotionTarget::MotionDone(CNX3Doc* doc)
@@ -243,10 +356,15 @@ void ZoomTarget::Set(CNX3Doc* doc, const char*& rest)
     SetStatement s;
     if (!TakeSet(rest, doc, s))
         return;
-    if (s.key == KW_VALUE)
-        doc->SetZoomValue(s.absolute ? s.a.Real(0) : doc->GetZoomValue() + s.d * s.a.Real(0));
-    else if (s.key == KW_STEP)
-        doc->SetZoomStep(s.Real(0, doc->GetZoomStep()));
+    if (s.key == KW_VALUE) {
+        const double v = s.Real(0, doc->GetZoomValue());
+        if (!s.Refused())
+            doc->SetZoomValue(v);
+    } else if (s.key == KW_STEP) {
+        const double v = s.Real(0, doc->GetZoomStep());
+        if (!s.Refused())
+            doc->SetZoomStep(v);
+    }
 }
 
 void ZoomTarget::Move(CNX3Doc* doc, const char*& rest)
@@ -265,35 +383,55 @@ void DirectionTarget::Set(CNX3Doc* doc, const char*& rest)
     double lon, lat;
     switch (s.key) {
     case KW_VALUE:
-        doc->GetDirectionValue(lon, lat);
-        doc->SetDirectionValue(s.Real(0, lon), s.Real(1, lat));
-        break;
     case KW_RA_DEC:
-        doc->GetDirectionValue(lon, lat);
-        doc->SetDirectionRaDec(s.Real(0, lon), s.Real(1, lat));
+    case KW_AZM_ALT: {
+        if (s.key == KW_AZM_ALT)
+            doc->GetDirectionAzmAlt(lon, lat);
+        else
+            doc->GetDirectionValue(lon, lat);
+        const double a = s.Real(0, lon), b = s.Real(1, lat);
+        if (s.Refused())
+            return;
+        if (s.key == KW_VALUE)
+            doc->SetDirectionValue(a, b);
+        else if (s.key == KW_RA_DEC)
+            doc->SetDirectionRaDec(a, b);
+        else
+            doc->SetDirectionAzmAlt(a, b);
         break;
-    case KW_AZM_ALT:
-        doc->GetDirectionAzmAlt(lon, lat);
-        doc->SetDirectionAzmAlt(s.Real(0, lon), s.Real(1, lat));
+    }
+    case KW_COORDSYS: {
+        const int32_t v = s.Int(0, doc->GetDirectionCoordSys());
+        if (!s.Refused())
+            doc->SetDirectionCoordSys(v);
         break;
-    case KW_COORDSYS:
-        doc->SetDirectionCoordSys(s.Int(0, doc->GetDirectionCoordSys()));
-        break;
+    }
     case KW_CENTERON: {
         int32_t type, index;
         doc->GetCenterOn(type, index, 0);
-        doc->SetCenterOn(s.Int(0, type), s.Int(1, index));
+        const int32_t t = s.Int(0, type), i = s.Int(1, index);
+        if (!s.Refused())
+            doc->SetCenterOn(t, i);
         break;
     }
-    case KW_STEP:
-        doc->SetDirectionStep(s.Real(0, doc->GetDirectionStep()));
+    case KW_STEP: {
+        const double v = s.Real(0, doc->GetDirectionStep());
+        if (!s.Refused())
+            doc->SetDirectionStep(v);
         break;
-    case KW_TYPE:
-        doc->SetDirectionType(s.Int(0, doc->GetDirectionType()));
+    }
+    case KW_TYPE: {
+        const int32_t v = s.Int(0, doc->GetDirectionType());
+        if (!s.Refused())
+            doc->SetDirectionType(v);
         break;
-    case KW_ACTIVITY:
-        doc->SetControlledQuantity(s.Int(0, doc->GetControlledQuantity()));
+    }
+    case KW_ACTIVITY: {
+        const int32_t v = s.Int(0, doc->GetControlledQuantity());
+        if (!s.Refused())
+            doc->SetControlledQuantity(v);
         break;
+    }
     default:
         break;
     }
@@ -322,27 +460,51 @@ void PositionTarget::Set(CNX3Doc* doc, const char*& rest)
         doc->GetPositionOwner(type, index);
         double lon, lat, dist;
         doc->GetPositionValue(lon, lat, dist);
-        doc->SetPositionValue(s.Real(0, lon), s.Real(1, lat), s.Real(2, dist), 1);
+        const double a = s.Real(0, lon), b = s.Real(1, lat), c = s.Real(2, dist);
+        if (s.Refused())
+            return;
+        const bool warns = DistanceWarns(doc, c);
+        doc->SetPositionValue(a, b, c, 1);
         if (doc->GetPositionType() == 0 && type == OBJ_BODY && index == 2)
             doc->SetTimeZone(1);
+        if (warns)
+            StopAfterError();
         break;
     }
-    case KW_COORDSYS:
-        doc->SetPositionCoordSys(s.Int(0, doc->GetPositionCoordSys()));
+    case KW_COORDSYS: {
+        const int32_t v = s.Int(0, doc->GetPositionCoordSys());
+        if (!s.Refused())
+            doc->SetPositionCoordSys(v);
         break;
-    case KW_OWNER:
+    }
+    case KW_OWNER: {
         doc->GetPositionOwner(type, index);
-        doc->SetPositionOwner(s.Int(0, type), s.Int(1, index), 1);
+        const int32_t t = s.Int(0, type), i = s.Int(1, index);
+        if (!s.Refused())
+            doc->SetPositionOwner(t, i, 1);
         break;
-    case KW_STEP:
-        doc->SetPositionStep(s.Real(0, doc->GetPositionStep()));
+    }
+    case KW_STEP: {
+        const double v = s.Real(0, doc->GetPositionStep());
+        if (!s.Refused())
+            doc->SetPositionStep(v);
         break;
-    case KW_TYPE:
-        doc->SetPositionType(s.Int(0, doc->GetPositionType()));
+    }
+    case KW_TYPE: {
+        const int32_t v = s.Int(0, doc->GetPositionType());
+        if (!s.Refused())
+            doc->SetPositionType(v);
         break;
+    }
     default:
         break;
     }
+}
+
+bool PositionTarget::StepWarns(CNX3Doc* doc, StepFunction)
+{
+    // A step keeps the distance: it is out of range only when it is already.
+    return DistanceWarns(doc, doc->m_positionValue[2]);
 }
 
 void PositionTarget::Move(CNX3Doc* doc, const char*& rest)
@@ -365,10 +527,25 @@ void DistanceTarget::Set(CNX3Doc* doc, const char*& rest)
     if (s.key == KW_VALUE) {
         double lon, lat, dist;
         doc->GetPositionValue(lon, lat, dist);
-        doc->SetPositionValue(lon, lat, s.Real(0, dist), 1);
+        const double v = s.Real(0, dist);
+        if (s.Refused())
+            return;
+        const bool warns = DistanceWarns(doc, v);
+        doc->SetPositionValue(lon, lat, v, 1);
+        if (warns)
+            StopAfterError();
     } else if (s.key == KW_STEP) {
-        doc->SetDistanceStep(s.Real(0, doc->GetDistanceStep()));
+        const double v = s.Real(0, doc->GetDistanceStep());
+        if (!s.Refused())
+            doc->SetDistanceStep(v);
     }
+}
+
+bool DistanceTarget::StepWarns(CNX3Doc* doc, StepFunction step)
+{
+    const double by = step == &DocumentState::MoveDistanceDown ? -doc->m_distanceStep : doc->m_distanceStep;
+    const double d = doc->m_positionValue[2] + by;
+    return DistanceWarns(doc, d < 0 ? 0 : d);
 }
 
 void DistanceTarget::Move(CNX3Doc* doc, const char*& rest)
@@ -385,19 +562,32 @@ void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
     if (!TakeSet(rest, doc, s, true))
         return;
     switch (s.key) {
-    case KW_VALUE:
-        doc->SetRollAngle(s.Int(0, doc->UpdateRollAngle()));
+    case KW_VALUE: {
+        const int32_t v = s.Int(0, doc->UpdateRollAngle());
+        if (!s.Refused())
+            doc->SetRollAngle(v);
         break;
-    case KW_LOCK:
-        doc->SetRollLock(s.Int(0, doc->GetRollLock()));
+    }
+    case KW_LOCK: {
+        const int32_t v = s.Int(0, doc->GetRollLock());
+        if (!s.Refused())
+            doc->SetRollLock(v);
         break;
+    }
     case KW_REFPLANE:
+        if (!FitsInt(s.a, 0)) {
+            RefuseNumber();
+            return;
+        }
         doc->RecomputeState();
         doc->SetRollRefPlane(s.Int(0, doc->GetRollRefPlane()));
         break;
-    case KW_STEP:
-        doc->SetRollStep(s.Real(0, doc->GetRollStep()));
+    case KW_STEP: {
+        const double v = s.Real(0, doc->GetRollStep());
+        if (!s.Refused())
+            doc->SetRollStep(v);
         break;
+    }
     default:
         break;
     }
@@ -422,6 +612,10 @@ void PanelTarget::Set(CNX3Doc* doc, const char*& rest)
     if (!TakeKeyAndArgs(rest, key, a))
         return;
     if (a.count >= 1 && a.kind[0] != ARG_WORD) {
+        if (!FitsInt(a, 0) || !FitsInt(a, 1)) {
+            RefuseNumber();
+            return;
+        }
         int column = 0;
         if (layout.m_alignment != 1 && layout.m_alignment != 2)
             column = key <= 4 ? 0 : 1;
@@ -478,6 +672,10 @@ void DialogTarget::Load(CNX3Doc*, const char*& rest)
         ArgumentSlots a;
         if (!ParseArguments(a, rest))
             return;
+        if (a.AnyInvalid() || !FitsInt(a, 0) || !FitsInt(a, 1)) {
+            RefuseNumber();
+            return;
+        }
         if (key == KW_INFO)
             g_CommandServices.objectInfo(a.Int(0), a.Int(1));
         else
@@ -500,6 +698,8 @@ void SettingsTarget::Load(CNX3Doc* doc, const char*& rest)
     // becomes the place the next Save writes to.
     if (doc->OnOpenDocument(file.c_str()))
         doc->SetPathName(file.c_str(), FALSE);
+    else
+        StopAfterError();   // the document has said why it could not read the file
 }
 
 void PictTarget::Load(CNX3Doc*, const char*& rest)
@@ -510,6 +710,10 @@ void PictTarget::Load(CNX3Doc*, const char*& rest)
     ArgumentSlots a;
     if (!ParseArguments(a, rest))
         return;
+    if (a.AnyInvalid() || !FitsInt(a, 0) || !FitsInt(a, 1)) {
+        RefuseNumber();
+        return;
+    }
     const std::string file = Resolve(word);
     if (file.empty())
         return;

@@ -12,6 +12,8 @@ class TimeTarget : public CommandTarget {
 public:
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
+    // A step that would take the clock out of the calendar's range ends the motion.
+    int Step(CNX3Doc* doc, StepFunction step) override;
     int MotionDone(CNX3Doc* doc) override;
     double m_savedStep = 0;
     int32_t m_motionRunning = 0;
@@ -20,6 +22,8 @@ public:
 // The targets that move a quantity: they keep the step saved when a motion starts.
 class MotionTarget : public CommandTarget {
 public:
+    // A step after which the document reports a value out of range ends the motion.
+    int Step(CNX3Doc* doc, StepFunction step) override;
     int MotionDone(CNX3Doc* doc) override;
     double m_savedStep = 0;
     int m_saved = 0;
@@ -39,6 +43,8 @@ protected:
     // Saves the step, reverses it while undoing (negated, or the reciprocal for zoom)
     // and starts the motion.
     void Start(CNX3Doc* doc, StepFunction step, const ArgumentSlots& args);
+    // Whether the document will report the value this step gives as out of range.
+    virtual bool StepWarns(CNX3Doc*, StepFunction) { return false; }
 
 private:
     double DocumentState::*m_step;
@@ -64,6 +70,9 @@ public:
     PositionTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    bool StepWarns(CNX3Doc* doc, StepFunction step) override;
 };
 
 class DistanceTarget : public MotionTarget {
@@ -71,6 +80,9 @@ public:
     DistanceTarget();
     void Set(CNX3Doc* doc, const char*& rest) override;
     void Move(CNX3Doc* doc, const char*& rest) override;
+
+protected:
+    bool StepWarns(CNX3Doc* doc, StepFunction step) override;
 };
 
 class RollAngleTarget : public MotionTarget {

@@ -4,6 +4,8 @@
 #include "document/cmdtargets.h"
 #include "document/nx3doc.h"
 #include "platform/afx.h"
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -74,6 +76,9 @@ int32_t g_MotionWaitSound = 0;
 uint32_t g_MotionLastTick = 0;
 uint32_t g_MotionStartTick = 0;
 
+// The statement that runs now, for messages.
+std::string g_Statement;
+
 int32_t g_AbsoluteMode = 0;
 int32_t g_SavedAbsoluteMode = 0;
 int32_t g_ReplayDirection = 1;
@@ -91,6 +96,15 @@ void CallFrameDone()
 {
     if (g_CommandLanguageServices.frameDone)
         g_CommandLanguageServices.frameDone();
+}
+
+// One step of the running motion, through the target that started it.
+int RunStep(CommandTarget* target, CNX3Doc* doc, StepFunction step)
+{
+    if (target)
+        return target->Step(doc, step);
+    (static_cast<DocumentState*>(doc)->*step)();
+    return 1;
 }
 
 }  // namespace
@@ -296,6 +310,33 @@ void CommandTarget::Reserved(CNX3Doc*, const char*&) {}
 void CommandTarget::Load(CNX3Doc*, const char*&) {}
 int CommandTarget::MotionDone(CNX3Doc*) { return 0; }
 
+int CommandTarget::Step(CNX3Doc* doc, StepFunction step)
+{
+    (static_cast<DocumentState*>(doc)->*step)();
+    return 1;
+}
+
+namespace {
+// A number that no value can take. Words are numbers only when they start with a digit or
+// '-', but the C library reads "nan" and "inf" too: those count as numbers out of range
+// wherever a statement reads a number.
+bool IsInvalidNumber(const char* word, int kind, double real)
+{
+    char* end = nullptr;
+    const double v = std::strtod(word, &end);
+    if (end != word && *end == '\0' && !std::isfinite(v))
+        return true;   // "nan", "-inf", "1e999" ...
+    if (kind == ARG_REAL)
+        return !std::isfinite(real);
+    if (kind == ARG_INT) {
+        errno = 0;
+        const long long n = std::strtoll(word, nullptr, 10);
+        return errno == ERANGE || n < INT32_MIN || n > INT32_MAX;
+    }
+    return false;
+}
+}  // namespace
+
 int CommandTarget::ParseNumber(const char* word, double& real, int32_t& integer)
 {
     real = 0;
@@ -325,11 +366,12 @@ int16_t CommandTarget::ParseArguments(ArgumentSlots& args, const char*& text)
         if (!GetToken(text, word))
             return 1;
         if (args.count == 3) {
-            Report("Too many argumenrts");
+            ReportCommandError("Too many argumenrts");
             return 0;
         }
         const int i = args.count++;
         args.kind[i] = ParseNumber(word, args.real[i], args.integer[i]);
+        args.invalid[i] = IsInvalidNumber(word, args.kind[i], args.real[i]);
         if (args.kind[i] == ARG_WORD)
             args.word[i] = word;
     }
@@ -350,14 +392,19 @@ void CommandTarget::StartMotion(CNX3Doc* doc, StepFunction step, int32_t count, 
     g_MotionWaitSound = 0;
     g_MotionStep = step;
     g_MotionActive = 1;
-    g_MotionStepsLeft = count;
+    // Whatever the statement says, the count of steps left stays far from the end of
+    // the 32-bit range as it goes down.
+    g_MotionStepsLeft = count < 0 ? 0 : count;
     g_MotionDoc = doc;
     if (!g_FastForwardSticky)
         g_FastForward = 0;
     g_MotionTarget = target;
     g_MotionLastTick = g_MotionStartTick = g_CommandLanguageServices.clock();
     if (step && doc) {
-        (static_cast<DocumentState*>(doc)->*step)();
+        if (!RunStep(target, doc, step)) {
+            StopAfterError();
+            return;
+        }
         RefreshDoc(doc);
     }
     g_MotionStepsLeft -= 1;
@@ -399,12 +446,18 @@ void ParseString(CNX3Doc* doc, const char*& text, const char* firstWord)
             word[0] = '\0';
         firstWord = word;
     }
+    // The statement as messages show it: its words up to its ';', on one line.
+    g_Statement = firstWord;
+    for (const char* p = text; *p && *p != ';' && g_Statement.size() < 200; ++p)
+        g_Statement += IsSeparator(*p) ? ' ' : *p;
+    while (!g_Statement.empty() && g_Statement.back() == ' ')
+        g_Statement.pop_back();
     const int32_t id = KeyWordTable::Find(firstWord);
     const CommandHandlerEntry* e = id ? CommandHandlerTable::Find(id) : nullptr;
     // A statement must start with a verb: a target keyword first (or no keyword) is
     // reported alike.
     if (!id || (e && !e->verb)) {
-        Report("Can't find KeyWord ID in ParseString\n");
+        ReportCommandError("Can't find KeyWord ID in ParseString\n");
         return;
     }
     if (e)
@@ -527,6 +580,28 @@ void ResetCommands()
     g_AutoAdvance = 0;
 }
 
+void StopAfterError()
+{
+    const bool running = g_BlockRunning || g_MotionActive;
+    const bool autoPlay = g_AutoAdvance != 0;
+    if (running)
+        FinishCommands();
+    g_AutoAdvance = 0;
+    // The tour window takes its bar back as at the end of a frame (and out of automatic
+    // play).
+    if (running || autoPlay)
+        CallFrameDone();
+}
+
+void ReportCommandError(const char* text)
+{
+    // Stopped first: nothing of the frame runs on while the message is up.
+    StopAfterError();
+    Report(text);
+}
+
+const std::string& CurrentStatement() { return g_Statement; }
+
 void FinishCommands()
 {
     CNX3Doc* doc = g_MotionActive ? g_MotionDoc : g_BlockDoc;
@@ -536,9 +611,16 @@ void FinishCommands()
     CancelCommands();
     if (target)
         target->MotionDone(motionDoc);
-    if (block)
+    if (block) {
+        // As at the block's own end: the refresh runs while the block still counts as
+        // running, so that the history records nothing for it.
+        g_BlockRunning = 1;
+        RefreshDoc(doc);
+        g_BlockRunning = 0;
         RestoreAbsoluteMode();
-    RefreshDoc(doc);
+    } else {
+        RefreshDoc(doc);
+    }
 }
 
 // -------------------------------------------------------------------- motion --
@@ -571,8 +653,12 @@ int16_t TickMotion()
         return 1;
     g_MotionLastTick = now;
     CNX3Doc* doc = g_MotionDoc;
-    if (g_MotionStep && doc)
-        (static_cast<DocumentState*>(doc)->*g_MotionStep)();
+    if (g_MotionStep && doc && !RunStep(g_MotionTarget, doc, g_MotionStep)) {
+        // The document has said why the step could go no further: the motion and its
+        // frame end here, drawn as they are.
+        StopAfterError();
+        return 1;
+    }
     if (!g_FastForward) {
         if (g_MotionStep) {
             RefreshDoc(doc);
@@ -613,7 +699,7 @@ void SetVerb(CNX3Doc* doc, const char*& rest)
     const int32_t id = CommandTarget::NextKeyWord(rest);
     CommandTarget* target = id ? CommandHandlerTable::Target(id) : nullptr;
     if (!id) {
-        Report("Can't find KeyWord ID\n");
+        ReportCommandError("Can't find KeyWord ID\n");
         return;
     }
     if (target)
@@ -625,7 +711,7 @@ void LoadVerb(CNX3Doc* doc, const char*& rest)
     const int32_t id = CommandTarget::NextKeyWord(rest);
     CommandTarget* target = id ? CommandHandlerTable::Target(id) : nullptr;
     if (!id) {
-        Report("Can't find KeyWord ID in Loads\n");
+        ReportCommandError("Can't find KeyWord ID in Loads\n");
         return;
     }
     if (target)
@@ -649,7 +735,7 @@ void MotionVerb(CNX3Doc* doc, const char*& rest)
     const int32_t id = CommandTarget::NextKeyWord(rest);
     CommandTarget* target = id ? CommandHandlerTable::Target(id) : nullptr;
     if (!id) {
-        Report("Can't find KeyWord ID in PlayS\n");
+        ReportCommandError("Can't find KeyWord ID in PlayS\n");
         return;
     }
     if (target)

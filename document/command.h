@@ -61,6 +61,10 @@ struct ArgumentSlots {
     double real[3] = {0, 0, 0};
     int32_t integer[3] = {0, 0, 0};
     std::string word[3];
+    // A number no value can take: a real that is not finite ("1e999", and the words
+    // "nan" and "inf"), or a whole number outside 32 bits.
+    bool invalid[3] = {false, false, false};
+    bool AnyInvalid() const { return (count > 0 && invalid[0]) || (count > 1 && invalid[1]) || (count > 2 && invalid[2]); }
 
     double Real(int i) const;
     int32_t Int(int i) const;
@@ -83,12 +87,17 @@ public:
 
     // Reads up to three arguments; 0 after "Too many argumenrts".
     static int16_t ParseArguments(ArgumentSlots& args, const char*& text);
+    // Runs one step of a motion this target started. 0: the step met a limit that the
+    // document reported (the clock at the end of the calendar, a distance out of its
+    // range); the motion and the frame that runs it stop there.
+    virtual int Step(CNX3Doc* doc, StepFunction step);
     // Converts one word: a digit or '-' first and '.', 'e' or 'E' in it: a double;
     // a digit or '-' first otherwise: an int32; anything else stays a word. Returns
     // the kind and sets g_ArgKind.
     static int ParseNumber(const char* word, double& real, int32_t& integer);
     static int IsPlayMode();
-    // Runs the first step at once and the rest every g_MotionPeriod ms.
+    // Runs the first step at once and the rest every g_MotionPeriod ms. A negative count
+    // counts as 0 (the first step and one more).
     static void StartMotion(CNX3Doc* doc, StepFunction step, int32_t count, CommandTarget* target);
     // Waits on the idle passes until the commentary sound has ended (or
     // g_SoundWaitTimeoutMs has passed), then calls the target's MotionDone.
@@ -151,6 +160,15 @@ void ResetCommands();
 // restores its saved step, the block's absolute mode is restored, the document is
 // refreshed) but without the frame-done call: the tour window's Close.
 void FinishCommands();
+
+// A fault in the statement that runs: shows the message and stops the running block
+// and motion, with their end work, so that the rest of a tour frame (or of a group)
+// does not run and report again; automatic play of a tour stops too.
+void ReportCommandError(const char* text);
+// The same stop without a message, after a message the document showed.
+void StopAfterError();
+// The statement that runs now (its first words), for messages.
+const std::string& CurrentStatement();
 
 void SetAbsoluteMode(int mode);
 void RestoreAbsoluteMode();

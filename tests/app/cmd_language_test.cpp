@@ -4,6 +4,7 @@
 #include "app/tourbar.h"
 #include "cmd_fixture.h"
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -237,8 +238,14 @@ TEST(CommandStatements, PanelDialogAndLoadTargets)
     EXPECT_EQ(log[0], "ObjectInfo(6,3)");
     EXPECT_EQ(log[1], "ObjectCommand(32919,2,77)");
     EXPECT_EQ(log[2], "ObjectCommand(32918,4,1)");
-    EXPECT_NE(log[3].find("AstDict/A/AndromedaGalaxy)"), std::string::npos) << log[3];
-    EXPECT_NE(log[4].find("PHOTOGAL/m31.htm)"), std::string::npos) << log[4];
+    // Names resolve without regard to case, to the folder's own spelling where it exists.
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    EXPECT_NE(lower(log[3]).find("astdict/a/andromedagalaxy)"), std::string::npos) << log[3];
+    EXPECT_NE(lower(log[4]).find("photogal/m31.htm)"), std::string::npos) << log[4];
 
     // LOAD SETTINGS does nothing while undoing.
     const CString before = f.doc.GetPathName();
@@ -316,6 +323,109 @@ TEST(CommandErrors, EachMessagePath)
     }
 }
 
+// A frame (a block) stops at its first error: one message, and neither its later
+// statements nor the steps of its motion report again. Numbers a statement cannot take
+// (not finite, whole numbers beyond 32 bits) are refused where the statement reads them.
+TEST(CommandErrors, AFrameStopsAtItsFirstError)
+{
+    auto none = [](CNX3Doc&) {};
+    // The clock an hour before the end of the calendar (31 December 9999, 12 h UT).
+    auto nearEnd = [](CNX3Doc& d) { d.SetTimeValue(5373483, 0.95, 0); };
+    // A heliocentric place at its greatest distance.
+    auto farOut = [](CNX3Doc& d) {
+        d.SetPositionType(3);
+        d.SetPositionValue(1.0, 0.1, 1e12, 0);
+        d.SetDistanceStep(1.0);
+    };
+    struct Case {
+        std::string statements;          // the frame's statements before "SET TIME UNIT 1;"
+        std::function<void(CNX3Doc&)> setup;
+        const char* message;             // the start of the one message, or null for none
+        bool goesOn;                     // the frame's last statement runs
+    };
+    std::string unknown;
+    for (int i = 0; i < 5000; ++i)
+        unknown += "BOGUS;\n";
+    const Case cases[] = {
+        // The frame a user reported: endless messages, now one.
+        {"SET TIME VALUE 1e308 1e308;\nSET ZOOM VALUE 1e308;\nSET DIRECTION VALUE nan inf;\n"
+         "PLAY TIME FORWARD 2147483647;\nSET TIME DELAY 2147483647;\n",
+         none, "Invalid number in command:\nSET TIME VALUE 1e308 1e308", false},
+        {unknown, none, "Can't find KeyWord ID in ParseString\n", false},
+        {"SET TIME VALUE 0 1e308;\n", none, "Julian date occured out of limit", false},
+        {"PLAY TIME FORWARD 2147483647;\n", nearEnd, "Julian date occured out of limit", false},
+        {"PLAY TIME BACKWARD 5;\n", [](CNX3Doc& d) { d.SetTimeValue(0, 0.6, 0); }, "Julian date occured out of limit", false},
+        {"PLAY DISTANCE UP 1000;\n", farOut, "Distance occured more than max possible value", false},
+        {"SET DISTANCE VALUE 1e300;\n", farOut, "Distance occured more than max possible value", false},
+        {"SET TIME DELAY 2147483647;\n", none, "Invalid number in command:\nSET TIME DELAY 2147483647", false},
+        {"SET DIRECTION VALUE nan inf;\n", none, "Invalid number in command:\nSET DIRECTION VALUE nan inf", false},
+        {"SET ZOOM VALUE 1e999;\n", none, "Invalid number in command:", false},
+        {"SET ZOOM STEP 99999999999;\n", none, "Invalid number in command:", false},
+        {"SET TIME STEP 1e308;\nSET TIME STEP 1e308;\n", none, "Invalid number in command:\nSET TIME STEP 1e308", false},
+        {"PLAY TIME FORWARD 1e10;\n", none, "Invalid number in command:", false},
+        {"SET POSITION OWNER 1e10 2;\n", none, "Invalid number in command:", false},
+        {"LOAD DIALOG INFO 5 -inf;\n", none, "Invalid number in command:", false},
+        {"BOGUS;\n", none, "Can't find KeyWord ID in ParseString\n", false},
+        {"SET ZOOM VALUE 1 2 3 4;\n", none, "Too many argumenrts", false},
+        // Out of range for the view, not for a number: the zoom stops at its end with a
+        // beep, and the frame goes on.
+        {"SET ZOOM VALUE 1e308;\n", none, nullptr, true},
+        // The lowest count: two steps, as for any count below one.
+        {"PLAY ZOOM UP -2147483648;\n", none, nullptr, true},
+        {"PLAY ZOOM UP 0;\n", none, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        CmdDoc f;
+        c.setup(f.doc);
+        g_boxes.clear();
+        const double zoom = f.doc.GetZoomValue();
+        const std::string frame = "{" + c.statements + "SET TIME UNIT 1;\n}";
+        g_FastForwardSticky = 0;   // as in a tour frame: every step is drawn
+        ExecuteString(&f.doc, frame.c_str());
+        // The program answers: the frame is over after a few idle passes.
+        const int passes = f.Idle(10, 20000);
+        g_FastForwardSticky = 1;
+        const std::string name = c.statements.substr(0, 40);
+        EXPECT_LT(passes, 10000) << name;
+        EXPECT_FALSE(IsBlockRunning()) << name;
+        EXPECT_FALSE(IsMotionActive()) << name;
+        if (c.message) {
+            EXPECT_EQ(g_boxes.size(), 1u) << name;
+            if (!g_boxes.empty()) {
+                EXPECT_EQ(g_boxes[0].text.rfind(c.message, 0), 0u) << name << ": " << g_boxes[0].text;
+            }
+        } else {
+            EXPECT_TRUE(g_boxes.empty()) << name << ": " << (g_boxes.empty() ? "" : g_boxes[0].text);
+        }
+        EXPECT_EQ(f.doc.GetTimeUnit(), c.goesOn ? 3 : 2) << name;
+        // Every value stays one the view can show.
+        EXPECT_TRUE(std::isfinite(f.doc.m_directionLon) && std::isfinite(f.doc.m_directionLat)) << name;
+        EXPECT_TRUE(std::isfinite(f.doc.m_dayFraction)) << name;
+        EXPECT_TRUE(std::isfinite(f.doc.GetTimeStep())) << name;
+        if (c.statements.find("ZOOM UP") != std::string::npos) {
+            EXPECT_NEAR(f.doc.GetZoomValue(), zoom * 1.1 * 1.1, 1e-9) << name;
+        }
+        EXPECT_EQ(IsAbsoluteMode(), 0) << name;
+    }
+}
+
+// A stopped motion ends with its end work: a step reversed while undoing comes back.
+TEST(CommandErrors, AMotionStoppedByAnErrorGivesItsStepBack)
+{
+    CmdDoc f;
+    f.doc.SetTimeValue(0, 0.6, 0);
+    const double step = f.doc.GetTimeStep();
+    SetReplayDirection(-1);
+    // Undoing a forward motion runs it backwards, into the start of the calendar.
+    ExecuteString(&f.doc, "{PLAY TIME FORWARD 100;\nSET TIME UNIT 1;\n}");
+    f.Idle(10, 20000);
+    SetReplayDirection(1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_FALSE(IsMotionActive());
+    EXPECT_DOUBLE_EQ(f.doc.GetTimeStep(), step);
+    EXPECT_EQ(f.doc.GetTimeUnit(), 2);
+}
+
 TEST(CommandBlocks, OneStatementPerIdlePassAndOneRefreshAtTheEnd)
 {
     CmdDoc f;
@@ -354,7 +464,7 @@ TEST(CommandBlocks, EmptyBlocksSecondStatementsAndNesting)
     EXPECT_DOUBLE_EQ(f.doc.GetZoomStep(), 2.1);
     EXPECT_DOUBLE_EQ(f.doc.GetTimeStep(), kHour);
 
-    // A "{" inside a block is reported and the block goes on.
+    // A "{" inside a block is reported (and the block stops there).
     ExecuteString(&f.doc, "{SET TIME UNIT 1;\n{SET TIME UNIT 1;\n}");
     f.Idle();
     EXPECT_EQ(f.doc.GetTimeUnit(), 3);
