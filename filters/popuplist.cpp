@@ -98,6 +98,26 @@ int CPopupListWnd::RowAt(CPoint point)
     return -1;
 }
 
+int CPopupListWnd::ChosenRow() { return m_userMoved ? GetCurSel() : m_ownerRow; }
+
+namespace {
+
+// Keys that move the selection of a list; Enter and Escape answer, the shift keys move nothing.
+bool MovesTheSelection(WPARAM key)
+{
+    return key != VK_RETURN && key != VK_ESCAPE && key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU;
+}
+
+}  // namespace
+
+BOOL CPopupListWnd::PreTranslateMessage(MSG* pMsg)
+{
+    // Keys reach the list here before it moves its selection itself.
+    if (pMsg && pMsg->hwnd == m_hWnd && pMsg->message == WM_KEYDOWN && MovesTheSelection(pMsg->wParam))
+        m_userMoved = true;
+    return CListBox::PreTranslateMessage(pMsg);
+}
+
 BOOL CPopupListWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
@@ -105,19 +125,28 @@ BOOL CPopupListWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         if (result)
             *result = DLGC_WANTALLKEYS;
         return TRUE;
+    case LB_SETCURSEL:
+        // The list box's own procedure sets it after this; a row out of range selects none.
+        m_ownerRow = int(wParam) >= 0 && int(wParam) < GetCount() ? int(wParam) : -1;
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-            Report(wParam == VK_RETURN ? GetCurSel() : -1);
+            Report(wParam == VK_RETURN ? ChosenRow() : -1);
             Close();
             return TRUE;
         }
+        if (MovesTheSelection(wParam))
+            m_userMoved = true;
         break;
     case WM_MOUSEMOVE: {
         // The selection follows the mouse over the rows.
         const CPoint p(short(LOWORD(lParam)), short(HIWORD(lParam)));
         const int row = RowAt(p);
-        if (row >= 0 && row != GetCurSel())
-            SetCurSel(row);
+        if (row >= 0) {
+            m_userMoved = true;
+            if (row != GetCurSel())
+                SetCurSel(row);
+        }
         return TRUE;
     }
     case WM_LBUTTONDOWN: {
@@ -129,9 +158,11 @@ BOOL CPopupListWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         ClientToScreen(&screen);
         if (client.PtInRect(p)) {
             const int row = RowAt(p);
-            if (row >= 0)
+            if (row >= 0) {
+                m_userMoved = true;
                 SetCurSel(row);
-            Report(GetCurSel());
+            }
+            Report(ChosenRow());
             Close();
             return TRUE;
         }

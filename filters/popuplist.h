@@ -24,6 +24,8 @@ public:
     // The list open now, if any (tests, and the frame's command lock).
     static CPopupListWnd* s_pOpen;
 
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     void PostNcDestroy() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -31,7 +33,13 @@ protected:
 private:
     void Report(int row);
     int RowAt(CPoint point);
+    // The row Enter or a click reports: the owner's row (LB_SETCURSEL) until the user moves
+    // the selection with a key or the mouse. A row the list gained by taking the focus
+    // is not a choice.
+    int ChosenRow();
 
     CWnd* m_pOwner = nullptr;
     CFrameWnd* m_pFrame = nullptr;
+    int m_ownerRow = -1;
+    bool m_userMoved = false;
 };
