@@ -563,6 +563,11 @@ LRESULT CMainFrame::OnIntegrationTerminated(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
+    // While a modal dialog or message box runs the frame is disabled, and it stays: the
+    // code that runs the dialog goes on with the frame after the dialog ends, whatever
+    // asked for the close meanwhile.
+    if (!IsWindowEnabled())
+        return;
     // During the print preview the close only ends the preview: the windows stay and the
     // Home window's place is not written.
     if (NXInPrintPreview(this)) {

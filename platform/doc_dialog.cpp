@@ -25,30 +25,14 @@ void RunModal(const BOOL& running, const CWnd& dialog)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// The owner a modal dialog disables while it runs, enabled again afterwards only while it
-// still lives: the loop may destroy it, its object with it, and a later window may take
-// its handle.
-class DisabledOwner {
-public:
-    explicit DisabledOwner(CWnd* owner) : m_h(owner ? owner->GetSafeHwnd() : nullptr)
-    {
-        if (NXWindowHandle* w = NXWin(m_h)) {
-            m_serial = w->serial;
-            ::EnableWindow(m_h, FALSE);
-        }
-    }
-    ~DisabledOwner()
-    {
-        if (NXWindowHandle* w = NXWin(m_h); w && w->serial == m_serial)
-            ::EnableWindow(m_h, TRUE);
-    }
-    DisabledOwner(const DisabledOwner&) = delete;
-    DisabledOwner& operator=(const DisabledOwner&) = delete;
-
-private:
-    HWND m_h;
-    uint64_t m_serial = 0;
-};
+// The modal state a modal dialog runs in (NXModalState): its owner, the main window and
+// the windows they own are disabled until it ends; the dialog's window is the one a refused
+// close brings to the front.
+void MarkModalWindow(NXModalState& state, const CWnd& dialog)
+{
+    if (NXWindowHandle* w = NXWin(dialog.GetSafeHwnd()))
+        state.SetModalWindow(w->widget);
+}
 
 // Ids of the platform's own strings (res/strings/core.txt).
 enum : UINT {
@@ -192,12 +176,13 @@ INT_PTR CDialog::DoModal()
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     m_nModalResult = -1;
     {
-        DisabledOwner owner(parent);
+        NXModalState modal(parent ? parent->GetSafeHwnd() : nullptr);
         m_bInModal = TRUE;
         if (!CreateDialogWindow(parent, FALSE)) {
             m_bInModal = FALSE;
             return -1;
         }
+        MarkModalWindow(modal, *this);
         RunModal(m_bInModal, *this);
         m_bInModal = FALSE;
     }
@@ -710,9 +695,11 @@ INT_PTR CPropertySheet::DoModal()
     m_nModalResult = -1;
     BOOL created;
     {
-        DisabledOwner owner(parent);
+        NXModalState modal(parent ? parent->GetSafeHwnd() : nullptr);
         m_bInModal = TRUE;
         created = CreateSheetWindow(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, TRUE);
+        if (created)
+            MarkModalWindow(modal, *this);
         if (created)
             RunModal(m_bInModal, *this);
         m_bInModal = FALSE;

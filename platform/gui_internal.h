@@ -257,6 +257,30 @@ struct NXWindowHandle {
 };
 
 NXWindowHandle* NXWin(HWND h);   // NULL unless h is a live window
+
+// The program's modal state while a modal dialog or message box runs. The main window,
+// every top-level window it owns (at any depth: panel columns, Home, books, information
+// windows, an outer modal dialog) and the owners of `owner` are disabled for the time; a
+// disabled window takes no input, and the window manager's close of it is refused and
+// brings the newest modal window to the front. Each window is enabled again at the end
+// when it was enabled at the start and still lives; windows made meanwhile are left alone.
+class NXModalState {
+public:
+    explicit NXModalState(HWND owner);
+    ~NXModalState();
+    // The window that runs modally: the one brought to the front.
+    void SetModalWindow(QWidget* window);
+    NXModalState(const NXModalState&) = delete;
+    NXModalState& operator=(const NXModalState&) = delete;
+
+private:
+    std::vector<std::pair<HWND, uint64_t>> m_disabled;   // window, serial
+    size_t m_level;                                       // its place on the stack of modal windows
+};
+// The newest shown window of the modal states that run, or null.
+QWidget* NXModalWindow();
+// The screen's work area: the screen less the desktop's panels.
+QRect NXWorkArea();
 // A drawing window's widget (what windows without a widget factory get); controls drawn by
 // the program (owner-drawn buttons and lists) use it.
 QWidget* NXMakePlainWidget(NXWindowHandle* w, QWidget* parent);

@@ -306,10 +306,13 @@ protected:
         if (!win)
             return;
         // A disabled window takes no input, from its close button neither: a window that a
-        // modal dialog disabled stays, and its newest enabled owned window (the dialog)
-        // comes to the front instead.
+        // modal dialog or message box disabled stays, and the modal window (else its newest
+        // enabled owned window) comes to the front instead.
         if (win->style & WS_DISABLED) {
-            if (QWidget* last = newestEnabledOwnedWindow(win)) {
+            QWidget* last = NXModalWindow();
+            if (!last)
+                last = newestEnabledOwnedWindow(win);
+            if (last) {
                 last->raise();
                 last->activateWindow();
             }
@@ -686,6 +689,101 @@ void NXRegisterWindowObject(NXWindowHandle* w)
 {
     w->serial = g_nextSerial++;
     liveWindows()[w] = w->serial;
+}
+
+// ============================================================================
+// The modal state
+// ============================================================================
+namespace {
+// The windows that run modally, the newest last (an entry stays null until its window is
+// known, and empties when the window goes).
+std::vector<QPointer<QWidget>>& modalWindows()
+{
+    static std::vector<QPointer<QWidget>> stack;
+    return stack;
+}
+
+// Whether the top-level window w is the window `root` or is owned by it, at any depth (an
+// owner that is a child window stands for its top-level window).
+bool ownedBy(NXWindowHandle* w, NXWindowHandle* root)
+{
+    for (int depth = 0; w && depth < 1000; ++depth) {
+        if (w == root)
+            return true;
+        w = w->parent ? topLevelOf(w->parent) : nullptr;
+    }
+    return false;
+}
+
+// A close request of the window manager for a window the modal state disabled: the window
+// stays (its close event, when the toolkit lets it through, is refused), and the modal
+// window comes to the front. The toolkit drops the requests of windows that its own modal
+// loop (a message box's) blocks before any event is made of them, so they are seen here.
+void closeRequested(unsigned long native)
+{
+    for (const auto& [w, serial] : liveWindows()) {
+        if (!w->widget || !w->widget->isWindow() || !(w->style & WS_DISABLED) ||
+            w->widget->internalWinId() != WId(native))
+            continue;
+        QPointer<QWidget> modal = NXModalWindow();
+        if (modal)
+            QTimer::singleShot(0, modal, [modal] {
+                if (modal && modal->isVisible()) {
+                    modal->raise();
+                    modal->activateWindow();
+                }
+            });
+        return;
+    }
+}
+} // namespace
+
+NXModalState::NXModalState(HWND owner) : m_level(modalWindows().size())
+{
+    NXWatchCloseRequests(&closeRequested);
+    modalWindows().emplace_back();
+    CWnd* main = AfxGetMainWnd();
+    NXWindowHandle* mainWin = main ? NXWin(main->GetSafeHwnd()) : nullptr;
+    NXWindowHandle* ownerWin = NXWin(owner);
+    if (ownerWin)
+        ownerWin = topLevelOf(ownerWin);
+    std::vector<NXWindowHandle*> chosen;
+    for (const auto& [w, serial] : liveWindows()) {
+        if (!w->widget || (w->style & (WS_CHILD | WS_DISABLED)) || w->destroying)
+            continue;
+        if ((mainWin && ownedBy(w, mainWin)) || (ownerWin && ownedBy(ownerWin, w)))
+            chosen.push_back(w);
+    }
+    for (NXWindowHandle* w : chosen)
+        if (NXWin(w->handle()) && !(w->style & WS_DISABLED)) {
+            m_disabled.emplace_back(w->handle(), w->serial);
+            ::EnableWindow(w->handle(), FALSE);
+        }
+}
+
+NXModalState::~NXModalState()
+{
+    for (const auto& [h, serial] : m_disabled)
+        if (NXWindowHandle* w = NXWin(h); w && w->serial == serial)
+            ::EnableWindow(h, TRUE);
+    std::vector<QPointer<QWidget>>& stack = modalWindows();
+    if (m_level < stack.size())
+        stack.resize(m_level);
+}
+
+void NXModalState::SetModalWindow(QWidget* window)
+{
+    if (m_level < modalWindows().size())
+        modalWindows()[m_level] = window;
+}
+
+QWidget* NXModalWindow()
+{
+    const std::vector<QPointer<QWidget>>& stack = modalWindows();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
 }
 
 void NXWindowHandle::resizeBackingLater()
@@ -1289,6 +1387,15 @@ Qt::WindowFlags topLevelFlags(const NXWindowHandle* w, bool owned = true)
     if ((w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION)
         flags |= (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) ? Qt::CustomizeWindowHint
                                                                          : Qt::FramelessWindowHint;
+    // A title bar holds the minimise and maximise buttons only when the style asks for
+    // them (a dialog has neither); its close button stays.
+    else if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (w->style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (w->style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
     if (w->exStyle & WS_EX_TOOLWINDOW)
         flags |= Qt::Tool;
     if (w->exStyle & WS_EX_TOPMOST)
@@ -1943,8 +2050,10 @@ BOOL EnableWindow(HWND h, BOOL enable)
     NXWindowHandle* w = NXWin(h);
     if (!w || !w->widget)
         return FALSE;
-    BOOL wasDisabled = !w->widget->isEnabled();
-    if ((bool)enable == w->widget->isEnabled())
+    // The window's own state is its style's: the toolkit also counts a window disabled
+    // whose parent (a top-level window's owner) is, which says nothing of the window.
+    const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+    if ((enable != FALSE) != (wasDisabled != FALSE))
         return wasDisabled;
     w->widget->setEnabled(enable != FALSE);
     if (enable)
@@ -2592,6 +2701,10 @@ int MessageBox(HWND h, LPCSTR text, LPCSTR caption, UINT type)
     QWidget* parent = widgetOf(h);
     if (parent)
         parent = parent->window();
+    // The box runs in the program's modal state, as a modal dialog does: the windows it
+    // disables refuse the window manager's close and bring the box to the front.
+    std::optional<NXModalState> modal;
+    modal.emplace(h);
     QMessageBox box(parent);
     box.setWindowTitle(titleText(caption));
     // The text as given: a file name or a line of a file is never read as markup.
@@ -2631,7 +2744,11 @@ int MessageBox(HWND h, LPCSTR text, LPCSTR caption, UINT type)
     size_t def = ((type & MB_DEFMASK) >> 8);
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].b);
-    int r = box.exec();
+    modal->SetModalWindow(&box);
+    const int r = box.exec();
+    // The windows take input again before the box goes, so that the activation returns to
+    // its owner.
+    modal.reset();
     for (auto& b : buttons)
         if (r == b.b)
             return b.id;
@@ -2662,6 +2779,8 @@ QRect screenRect(bool available)
     return available ? s->availableGeometry() : s->geometry();
 }
 } // namespace
+
+QRect NXWorkArea() { return screenRect(true); }
 
 int GetSystemMetrics(int index)
 {

@@ -1,5 +1,7 @@
 #include "platform/gui_x11.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -140,8 +142,46 @@ void NXAskForBorderOnly(QWidget* window)
     xcb_flush(c);
 }
 
+namespace {
+
+class CloseRequestWatch : public QAbstractNativeEventFilter {
+public:
+    explicit CloseRequestWatch(void (*onClose)(unsigned long)) : m_onClose(onClose) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !message)
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* cm = reinterpret_cast<const xcb_client_message_event_t*>(ev);
+        xcb_connection_t* c = Connection();
+        if (!c || cm->format != 32)
+            return false;
+        static const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), deleteWindow = Atom(c, "WM_DELETE_WINDOW");
+        if (cm->type == protocols && cm->data.data32[0] == deleteWindow)
+            m_onClose(cm->window);
+        return false;   // the toolkit handles it as ever
+    }
+
+private:
+    void (*m_onClose)(unsigned long);
+};
+
+}  // namespace
+
+void NXWatchCloseRequests(void (*onClose)(unsigned long window))
+{
+    static bool installed = false;
+    if (installed || !onClose || !QCoreApplication::instance() || !Connection())
+        return;
+    installed = true;
+    QCoreApplication::instance()->installNativeEventFilter(new CloseRequestWatch(onClose));
+}
+
 #else
 
+void NXWatchCloseRequests(void (*)(unsigned long)) {}
 bool NXWindowManagerRunning() { return false; }
 std::optional<QMargins> NXRequestFrameExtents(QWidget*, int) { return std::nullopt; }
 void NXAskForBorderOnly(QWidget*) {}

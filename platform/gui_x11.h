@@ -20,3 +20,8 @@ std::optional<QMargins> NXRequestFrameExtents(QWidget* window, int maxMs);
 // window gets its native window now; the toolkit writes its own request again whenever it
 // makes a new native window, so this is asked again before each showing.
 void NXAskForBorderOnly(QWidget* window);
+
+// Calls `onClose` with the native window of each close request the window manager sends
+// (WM_DELETE_WINDOW), before the toolkit handles it: the toolkit drops unseen the requests
+// of windows its own modal windows block. Installed once; nothing on other window systems.
+void NXWatchCloseRequests(void (*onClose)(unsigned long window));

@@ -1,8 +1,8 @@
-// How the window manager frames the program's windows at 1920 x 1080: the splash and the
-// time-zone list get no title bar; the main window, restored, lies within the work area;
-// minimised from the maximised state it comes back maximised at a second start; and the
-// window manager's close of the main window under a modal dialog leaves no program
-// running without windows.
+// How the window manager frames the program's windows at 1920 x 1080: the splash gets a
+// border and no title bar, the time-zone list no title bar; the main window, restored, lies
+// within the work area; minimised from the maximised state it comes back maximised at a
+// second start; and the window manager's close of the main window under a modal dialog is
+// refused and brings the dialog to the front.
 #include "wm_properties.h"
 #include "wm_session.h"
 
@@ -68,7 +68,11 @@ TEST(WindowManager, TheSplashShowsItsPictureInA301PixelSquareWithoutATitleBar)
     ASSERT_TRUE(splash) << "no splash seen\n" << s.Log();
     EXPECT_EQ(splash->client.w, 301);
     EXPECT_EQ(splash->client.h, 301);
+    // A border all round (its style's dialog frame), no title bar.
     EXPECT_TRUE(NoTitleBar(*splash)) << "frame left " << splash->left << " top " << splash->top;
+    EXPECT_GT(splash->left, 0) << "no border";
+    EXPECT_EQ(splash->top, splash->left);
+    EXPECT_EQ(splash->bottom, splash->left);
     EXPECT_TRUE(drawn) << "the loading picture never showed; " << Colours(last) << " colours";
     s.Keep(last, "splash");
     EXPECT_EQ(s.WaitForMain(), "");
@@ -202,10 +206,9 @@ TEST(WindowManager, AMainWindowMinimisedFromMaximisedComesBackMaximisedAtASecond
 namespace {
 
 // The window manager's close of the main window while the modal dialog that `keys` open
-// runs: either the close is refused (the dialog and the main window stay) or the program
-// ends with its settings written; never a program left running without windows. The
-// dialog then closes as usual, and the main window's close ends the program with its
-// settings written.
+// runs is refused: the dialog and the main window stay, the dialog in front with the
+// focus, the program runs on. The dialog then closes as usual, and the main window's
+// close ends the program with its settings written.
 void CloseTheMainWindowUnder(const char* keys, const char* title)
 {
     Session s("nx-wm-modalclose-");
@@ -219,13 +222,13 @@ void CloseTheMainWindowUnder(const char* keys, const char* title)
     // Time for the close to take effect, whatever it does.
     s.WaitFor([&] { return !s.Find(title) || !s.Main(); }, milliseconds(2000));
     s.Settle();
-    if (s.ProgramEnded()) {
-        EXPECT_NE(nxshot::ReadText(ini).find("Home="), std::string::npos) << "ended without its settings";
-        return;
-    }
+    ASSERT_FALSE(s.ProgramEnded()) << "the program ended under the dialog";
     const std::optional<Window> dialog = s.Find(title);
-    ASSERT_TRUE(dialog) << "the dialog went and the program runs on";
-    ASSERT_TRUE(s.Main()) << "the main window went and the program runs on";
+    ASSERT_TRUE(dialog) << "the dialog went";
+    ASSERT_TRUE(s.Main()) << "the main window went";
+    const std::vector<Window> all = s.Windows();
+    EXPECT_EQ(all.back().id, dialog->id) << "the dialog is not in front";
+    EXPECT_EQ(s.ActiveWindow(), dialog->id) << "the dialog has not the focus";
     s.Close(dialog->id);
     EXPECT_TRUE(s.WaitUntilGone(title)) << "the dialog did not close";
     s.Settle();
@@ -239,7 +242,7 @@ void CloseTheMainWindowUnder(const char* keys, const char* title)
 
 }  // namespace
 
-TEST(WindowManager, ClosingTheMainWindowUnderAModalDialogLeavesNoProgramWithoutWindows)
+TEST(WindowManager, ClosingTheMainWindowUnderAModalDialogIsRefusedAndBringsTheDialogToTheFront)
 {
     const struct {
         const char* keys;

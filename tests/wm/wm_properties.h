@@ -49,6 +49,22 @@ public:
         return names;
     }
 
+    // The window manager hints of the old desktop standard a window asks for
+    // (_MOTIF_WM_HINTS: flags, functions, decorations, input mode, status); empty when none.
+    std::vector<uint32_t> MotifHints(xcb_window_t w)
+    {
+        std::vector<uint32_t> out;
+        const xcb_atom_t hints = Atom("_MOTIF_WM_HINTS");
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, w, hints, hints, 0, 5), nullptr);
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return out;
+    }
+
     // The work area of the first desktop (_NET_WORKAREA).
     std::optional<Rect> WorkArea()
     {

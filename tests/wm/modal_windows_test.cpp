@@ -1,0 +1,252 @@
+// The program's windows under a modal dialog or message box at 1920 x 1080: the window
+// manager's close of the main window or of any window it owns is refused, the modal window
+// comes to the front and the program runs on with its main window; ephemerides opened from
+// an object's information window hold the main window too; and windows without minimise
+// and maximise buttons in their style ask the window manager for none.
+#include "wm_properties.h"
+#include "wm_session.h"
+
+#include <functional>
+#include <set>
+
+using namespace nxwm;
+
+namespace {
+
+// The managed windows that were not among `before`.
+std::vector<Window> NewWindows(Session& s, const std::vector<Window>& before)
+{
+    std::vector<Window> out;
+    for (const Window& w : s.Windows())
+        if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
+            out.push_back(w);
+    return out;
+}
+
+// Waits for the window that `open` makes (the newest new one).
+std::optional<Window> OpenWindow(Session& s, const std::function<void()>& open)
+{
+    const std::vector<Window> before = s.Windows();
+    open();
+    std::optional<Window> made;
+    s.WaitFor(
+        [&] {
+            const std::vector<Window> now = NewWindows(s, before);
+            if (!now.empty())
+                made = now.back();
+            return made.has_value();
+        },
+        milliseconds(10000));
+    if (made)
+        s.Settle();
+    return made;
+}
+
+// A point of the client area of `w` that no window above it covers; none when it is all
+// covered.
+std::optional<std::pair<int, int>> FreePoint(Session& s, const Window& w)
+{
+    std::vector<Window> above;
+    bool seen = false;
+    for (const Window& o : s.Windows()) {
+        if (seen)
+            above.push_back(o);
+        seen |= o.id == w.id;
+    }
+    for (int y = w.client.Bottom() - 6; y > w.client.y + 4; y -= 12)
+        for (int x = w.client.Right() - 6; x > w.client.x + 4; x -= 12)
+            if (std::none_of(above.begin(), above.end(), [&](const Window& o) { return o.Frame().Contains(x, y); }))
+                return std::make_pair(x, y);
+    return std::nullopt;
+}
+
+// Each window of the program but the modal one, first brought to the front (or given the
+// focus) by a click as a user would, is closed through the window manager: the close is
+// refused, the modal window comes to the front with the focus, and the program runs on
+// with its main window.
+void CloseEveryOtherWindowUnder(Session& s, const Window& modal)
+{
+    for (const Window& w : s.Windows()) {
+        if (w.id == modal.id)
+            continue;
+        SCOPED_TRACE("the close of \"" + w.title + "\" " + std::to_string(w.client.w) + "x" +
+                     std::to_string(w.client.h));
+        if (const std::optional<std::pair<int, int>> at = FreePoint(s, w)) {
+            s.Click(at->first, at->second);
+            s.Settle();
+        }
+        s.Close(w.id);
+        const bool front = s.WaitFor(
+            [&] {
+                const std::vector<Window> all = s.Windows();
+                return s.ActiveWindow() == modal.id && !all.empty() && all.back().id == modal.id;
+            },
+            milliseconds(3000));
+        s.Settle();
+        ASSERT_FALSE(s.ProgramEnded()) << "the program ended, status " << s.ProgramStatus() << "\n" << s.Log();
+        ASSERT_TRUE(s.Main()) << "the main window went";
+        EXPECT_GE(s.StackIndex(w.id), 0) << "the window was closed";
+        ASSERT_GE(s.StackIndex(modal.id), 0) << "the modal window went";
+        EXPECT_TRUE(front) << "the modal window is not in front with the focus (active " << s.ActiveWindow() << ", "
+                           << modal.id << ")";
+    }
+}
+
+}  // namespace
+
+TEST(WindowManager, UnderTheFilterBoxAndPreferencesTheCloseOfEveryOtherWindowIsRefused)
+{
+    const struct {
+        const char* keys;
+        const char* title;
+    } dialogs[] = {{"ctrl+d", "Filters"}, {"ctrl+a", "Preferences"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        Session s("nx-wm-modalstate-");
+        ASSERT_EQ(s.Start(), "");
+        ASSERT_TRUE(s.WaitForWindow("Home"));
+        // A book too (Information > Photo Gallery), owned by the main window as Home is.
+        s.Key("alt+i");
+        s.Key("p");
+        ASSERT_TRUE(s.WaitForWindow("Photo Gallery"));
+        s.Settle();
+        const std::optional<Window> dialog = OpenWindow(s, [&] { s.Key(d.keys); });
+        ASSERT_TRUE(dialog) << "the dialog did not open";
+        ASSERT_EQ(dialog->title.rfind(d.title, 0), 0u) << dialog->title;
+        CloseEveryOtherWindowUnder(s, *dialog);
+        // The dialog closes as usual, and then the main window's close ends the program.
+        s.Key("Escape");
+        EXPECT_TRUE(s.WaitUntilGone(d.title)) << "the dialog did not close";
+        s.Settle();
+        NX_TAKE_WINDOW(main, s.Main());
+        s.Close(main.id);
+        EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(10000))) << "the program did not end";
+    }
+}
+
+TEST(WindowManager, UnderAMessageBoxTheMainWindowsCloseIsRefused)
+{
+    // A settings file the program cannot read: it says so in a box over its main window.
+    Session s("nx-wm-modalbox-");
+    const fs::path bad = s.Dir() / "bad.NX3";
+    std::ofstream(bad) << "not a settings file";
+    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {bad.string()}, false), "");
+    std::optional<Window> box;
+    ASSERT_TRUE(s.WaitFor(
+        [&] {
+            const std::optional<Window> main = s.Main();
+            for (const Window& w : s.Windows())
+                if (main && w.id != main->id && w.transientFor == main->id && w.title == "Nimbolux 3")
+                    box = w;
+            return box.has_value();
+        },
+        milliseconds(30000)))
+        << "no box\n"
+        << s.Log();
+    s.Settle();
+    box = s.Find("Nimbolux 3");
+    CloseEveryOtherWindowUnder(s, *box);
+    WmProperties wm(s.DisplayName());
+    ASSERT_TRUE(wm.Ok());
+    // The box keeps its size and offers no maximising.
+    EXPECT_FALSE(wm.Atoms(box->id, "_NET_WM_ALLOWED_ACTIONS").count("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+    s.Key("Return");
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(5000))) << "the box stayed";
+    EXPECT_TRUE(s.WaitFor([&] { return s.Column().has_value(); }, milliseconds(10000))) << "the program went no further";
+    EXPECT_FALSE(s.ProgramEnded());
+}
+
+TEST(WindowManager, EphemeridesOpenedFromAnInformationWindowHoldEveryWindowOfTheProgram)
+{
+    Session s("nx-wm-infoephem-");
+    ASSERT_EQ(s.Start(), "");
+    // The Sun's information window, through Find (Ctrl+F): "Information on Sun", the
+    // third link from the end.
+    s.Key("ctrl+f");
+    ASSERT_TRUE(s.WaitForWindow("Find"));
+    s.Settle();
+    NX_TAKE_WINDOW(find, s.Find("Find"));
+    s.Type("Sun");
+    const Rect& c = find.client;
+    s.Click(c.x + 391, c.y + 313);   // List Links
+    s.Settle();
+    s.Click(c.x + 395, c.y + 103);   // the first link
+    s.Key("End Up Up");
+    s.Click(c.x + 415, c.y + 365);   // OK
+    ASSERT_TRUE(s.WaitForWindow("Object info"));
+    s.Settle();
+    NX_TAKE_WINDOW(info, s.Find("Object info"));
+    // Its Ephemerides button (template 363, control 7).
+    const auto [ex, ey] = TemplateControlCentre(363, 7);
+    const std::optional<Window> ephemerides = OpenWindow(s, [&] { s.Click(info.client.x + ex, info.client.y + ey); });
+    ASSERT_TRUE(ephemerides) << "the ephemerides did not open";
+    ASSERT_EQ(ephemerides->transientFor, info.id) << ephemerides->title;
+    // A click in the sky picks nothing while they run: both windows stay.
+    NX_TAKE_WINDOW(main, s.Main());
+    s.Click(main.client.Right() - 300, main.client.Bottom() - 300);
+    s.Settle();
+    EXPECT_GE(s.StackIndex(ephemerides->id), 0) << "a pick in the sky closed the ephemerides";
+    EXPECT_GE(s.StackIndex(info.id), 0) << "a pick in the sky closed the information window";
+    CloseEveryOtherWindowUnder(s, *ephemerides);
+    // Closed, they give the information window back.
+    s.Key("Escape");
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(ephemerides->id) < 0; }, milliseconds(5000)));
+    s.Settle();
+    EXPECT_GE(s.StackIndex(info.id), 0);
+    EXPECT_FALSE(s.ProgramEnded());
+}
+
+TEST(WindowManager, WindowsAskForTheTitleBarButtonsOfTheirStyleOnly)
+{
+    Session s("nx-wm-buttons-");
+    // The start screen: a dialog of its own on the desktop, owned by no shown window.
+    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=1\n", {}, false), "");
+    WmProperties wm(s.DisplayName());
+    ASSERT_TRUE(wm.Ok());
+    // The logo plays first, then the start screen waits for the user: both 640 x 480.
+    std::set<xcb_window_t> shows;
+    ASSERT_TRUE(s.WaitFor(
+        [&] {
+            for (const Window& w : s.Windows())
+                if (w.title == "Nimbolux 3" && w.client.w == 640 && w.top > 0)
+                    shows.insert(w.id);
+            return shows.size() >= 2;
+        },
+        milliseconds(30000)))
+        << s.Log();
+    s.Settle();
+    const std::optional<Window> start = s.Find("Nimbolux 3");
+    ASSERT_TRUE(start);
+    ASSERT_EQ(start->client.w, 640);
+    // The old desktop standard's hints: functions (minimise 8, maximise 16) and decorations
+    // (minimise 32, maximise 64) when their flags (1, 2) say they are given.
+    enum : uint32_t { kFunctions = 1, kDecorations = 2, kMinimise = 8, kMaximise = 16, kMinBox = 32, kMaxBox = 64 };
+    auto buttons = [&](xcb_window_t id) {
+        const std::vector<uint32_t> v = wm.MotifHints(id);
+        std::set<std::string> out;
+        if (v.size() < 3)
+            return std::set<std::string>{"no hints"};
+        // Functions not given, or given as "all but" (bit 0), allow every one.
+        const bool allFunctions = !(v[0] & kFunctions) || (v[1] & 1);
+        const bool allDecorations = !(v[0] & kDecorations) || (v[2] & 1);
+        if ((allFunctions != bool(v[1] & kMinimise)) || (allDecorations != bool(v[2] & kMinBox)))
+            out.insert("minimise");
+        if ((allFunctions != bool(v[1] & kMaximise)) || (allDecorations != bool(v[2] & kMaxBox)))
+            out.insert("maximise");
+        return out;
+    };
+    EXPECT_EQ(buttons(start->id), std::set<std::string>{}) << "the start screen";
+    // The main window has both; Preferences, a dialog owned by it, neither, and no
+    // maximising where the window manager is concerned (it keeps its size).
+    s.Settle();
+    s.Click(start->client.x + 558, start->client.y + 443);   // Main program
+    ASSERT_EQ(s.WaitForMain(), "");
+    NX_TAKE_WINDOW(main, s.Main());
+    EXPECT_EQ(buttons(main.id), (std::set<std::string>{"maximise", "minimise"})) << "the main window";
+    s.Key("ctrl+a");
+    ASSERT_TRUE(s.WaitForWindow("Preferences"));
+    s.Settle();
+    NX_TAKE_WINDOW(prefs, s.Find("Preferences"));
+    EXPECT_EQ(buttons(prefs.id), std::set<std::string>{}) << "Preferences";
+    EXPECT_FALSE(wm.Atoms(prefs.id, "_NET_WM_ALLOWED_ACTIONS").count("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+}
