@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -506,17 +507,31 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     CRect me;
     GetWindowRect(&me);
-    CRect area;
+    // Centred on the owner (a child window on its parent's client area), or on the work
+    // area without one; then moved back inside the area it must keep to: the parent's
+    // client area for a child window, the screen's work area for a top-level window, whose
+    // title bar would otherwise be lost above the screen over an owner at its top edge.
+    CRect area, keep;
     CWnd* owner = pAlternateOwner ? pAlternateOwner : GetParent();
-    if (owner && (GetStyle() & WS_CHILD)) {
-        owner->GetClientRect(&area);
-    } else if (owner) {
-        owner->GetWindowRect(&area);
+    const bool child = (GetStyle() & WS_CHILD) != 0;
+    if (child) {
+        if (owner)
+            owner->GetClientRect(&area);
+        keep = area;
     } else {
-        area = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        const QRect work = NXWorkArea();
+        keep = CRect(work.left(), work.top(), work.left() + work.width(), work.top() + work.height());
+        if (owner)
+            owner->GetWindowRect(&area);
+        else
+            area = keep;
     }
     int x = area.left + (area.Width() - me.Width()) / 2;
     int y = area.top + (area.Height() - me.Height()) / 2;
+    if (!keep.IsRectEmpty()) {
+        x = std::max<int>(std::min<int>(x, keep.right - me.Width()), keep.left);
+        y = std::max<int>(std::min<int>(y, keep.bottom - me.Height()), keep.top);
+    }
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 

@@ -206,3 +206,31 @@ TEST(WindowManager, AMainWindowClosedWhileItIsBeingPlacedEndsTheProgramCleanly)
     EXPECT_TRUE(WIFEXITED(s.ProgramStatus())) << "the program ended on signal " << WTERMSIG(s.ProgramStatus())
                                               << ":\n" << s.Log();
 }
+
+// Tools > Movie Recorder (Ctrl+M), Enter at Save As: the recorder opens at the screen's top
+// left, and its Options dialog, centred on it, would reach above the screen. It opens
+// whole on the screen, its title bar too, still across the recorder.
+TEST(WindowManager, ADialogCentredOnAWindowAtTheScreensTopOpensWholeOnTheScreen)
+{
+    Session s("nx-wm-movieoptions-");
+    ASSERT_EQ(s.Start(), "");
+    s.Key("ctrl+m");
+    ASSERT_TRUE(s.WaitForWindow("Save As"));
+    s.Settle();
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitForWindow("Movie recorder"));
+    s.Settle();
+    NX_TAKE_WINDOW(recorder, s.Find("Movie recorder"));
+    const auto [ox, oy] = TemplateControlCentre(142, 1002);   // the recorder's Options button
+    s.Click(recorder.client.x + ox, recorder.client.y + oy);
+    ASSERT_TRUE(s.WaitForWindow("Movie options"));
+    s.Settle();
+    NX_TAKE_WINDOW(options, s.Find("Movie options"));
+    const Rect f = options.Frame();
+    EXPECT_GE(f.x, 0) << f;
+    EXPECT_GE(f.y, 0) << "its title bar lies above the screen: " << f;
+    EXPECT_LE(f.Right(), s.ScreenWidth()) << f;
+    EXPECT_LE(f.Bottom(), s.ScreenHeight()) << f;
+    EXPECT_TRUE(f.Intersects(recorder.Frame())) << "options " << f << " recorder " << recorder.Frame();
+    s.Keep(s.Capture({0, 0, 800, 500}), "movie-options");
+}
