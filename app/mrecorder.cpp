@@ -133,6 +133,9 @@ BEGIN_MESSAGE_MAP(CMRecorderWnd, CWnd)
     ON_COMMAND(kAudioCheck, OnAudio)
     ON_COMMAND(kCloseButton, OnCloseButton)
     ON_COMMAND(33284, OnCtrlB)
+    ON_EN_CHANGE(kCaptionEdit, OnCaptionChange)
+    ON_WM_MOVE()
+    ON_WM_SIZE()
     ON_MESSAGE(UM_POPUP_LIST_RESULT, OnPlayerCommand)
 END_MESSAGE_MAP()
 
@@ -333,12 +336,7 @@ void CMRecorderWnd::StepFrame(int code)
     }
     if (!m_pHistory)
         return;
-    if (m_captionEdit.GetSafeHwnd() && m_captionEdit.GetModify()) {
-        const int index = m_pHistory->GetCurrent();
-        if (index >= 0 && size_t(index) < m_captions.size())
-            m_captions[size_t(index)] = Cut(std::string(GetCaptionText()), kCaptionMax);
-        m_captionEdit.SetModify(FALSE);
-    }
+    StoreTypedCaption();
     int can = 0;
     if (code == kPlayerPrevious) {
         m_pHistory->CanUndo(&can);
@@ -359,6 +357,59 @@ void CMRecorderWnd::StepFrame(int code)
         m_captionEdit.SetWindowText(shown.c_str());
         m_captionEdit.SetModify(FALSE);
     }
+    m_captionGroup = -1;
+}
+
+void CMRecorderWnd::OnMove(int x, int y)
+{
+    CWnd::OnMove(x, y);
+    KeepOnScreen();
+}
+
+void CMRecorderWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    KeepOnScreen();
+}
+
+void CMRecorderWnd::KeepOnScreen()
+{
+    if (m_placing || !GetSafeHwnd() || (GetStyle() & WS_CHILD) || !IsWindowVisible())
+        return;
+    CRect outer;
+    GetWindowRect(&outer);
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    if (screenW <= 0 || screenH <= 0)
+        return;
+    if (outer.left >= 0 && outer.top >= 0 && outer.right <= screenW && outer.bottom <= screenH)
+        return;
+    const int w = std::min(int(outer.Width()), screenW);
+    const int h = std::min(int(outer.Height()), screenH);
+    const int x = std::clamp(int(outer.left), 0, screenW - w);
+    const int y = std::clamp(int(outer.top), 0, screenH - h);
+    ++m_placing;
+    SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    --m_placing;
+}
+
+void CMRecorderWnd::OnCaptionChange()
+{
+    // Only the recorder's own box is typed in; the first change since the last store
+    // ties the text to the group that is current now.
+    if (!m_isRecorder || !m_pHistory || m_captionGroup >= 0 || !m_captionEdit.GetModify())
+        return;
+    m_captionGroup = std::max(m_pHistory->GetCurrent(), 0);
+}
+
+void CMRecorderWnd::StoreTypedCaption()
+{
+    if (!m_pHistory || !m_captionEdit.GetSafeHwnd() || !m_captionEdit.GetModify())
+        return;
+    const int index = m_captionGroup >= 0 ? m_captionGroup : m_pHistory->GetCurrent();
+    if (index >= 0 && size_t(index) < m_captions.size())
+        m_captions[size_t(index)] = Cut(std::string(GetCaptionText()), kCaptionMax);
+    m_captionEdit.SetModify(FALSE);
+    m_captionGroup = -1;
 }
 
 void CMRecorderWnd::StartRecording()
@@ -369,6 +420,8 @@ void CMRecorderWnd::StartRecording()
     m_pHistory->m_recording = 1;
     m_isRecorder = 1;
     m_captions.clear();
+    // Text typed before Record describes what is recorded first.
+    m_captionGroup = m_captionEdit.GetSafeHwnd() && m_captionEdit.GetModify() ? 0 : -1;
 }
 
 void CMRecorderWnd::Rewind()
@@ -405,6 +458,8 @@ LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
             }
             SetCounter("%2d : %2d", m_curFrame + 1, m_frameCount);
             m_captions.resize(size_t(m_frameCount > 0 ? m_frameCount : 0));
+            // What was typed while recording is kept with its group.
+            StoreTypedCaption();
         } else {
             g_FastForward = 1;
             g_FastForwardSticky = 1;
@@ -437,6 +492,7 @@ LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CMRecorderWnd::SaveMacroFile(const char* path)
 {
+    StoreTypedCaption();
     if (m_captions.empty() || !m_pHistory || !path || !*path)
         return FALSE;
     m_pHistory->m_recording = 0;
@@ -484,6 +540,8 @@ BOOL CMRecorderWnd::OpenMacroFile(const char* path)
 
 void CMRecorderWnd::OnSaveMacro()
 {
+    // A caption typed since the last step or Stop is the current group's.
+    StoreTypedCaption();
     if (m_captions.empty())
         return;
     if (m_pHistory)

@@ -82,6 +82,10 @@ public:
     CRect m_titleRect{2, 2, 386, 22};
     int32_t m_frameCount = 0;
     int32_t m_curFrame = 0;
+    // The group a caption being typed belongs to: the history's current group when the
+    // typing began (the first group when none was recorded yet); -1 when nothing typed
+    // waits to be stored.
+    int32_t m_captionGroup = -1;
     int16_t m_isRecorder = 0;
     int16_t m_audio = 0;
     std::string m_fileName;
@@ -98,12 +102,23 @@ protected:
     afx_msg void OnAudio();
     afx_msg void OnCloseButton();
     afx_msg void OnCtrlB() {}
+    afx_msg void OnCaptionChange();
+    afx_msg void OnMove(int x, int y);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg LRESULT OnPlayerCommand(WPARAM, LPARAM);
     void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 
 private:
     void SetCounter(const char* format, int a, int b);
+    // Stores the caption box's text, when the user changed it, as the caption of the
+    // group it was typed for (dropped when that group has no caption slot).
+    void StoreTypedCaption();
+    // The recorder's strip, a window of its own, keeps its frame on the screen: once the
+    // window manager has put its border around the strip, a strip as wide as the screen
+    // gives up the border's width.
+    void KeepOnScreen();
+    int m_placing = 0;
     void LoadFrames(const char* text, size_t length);
     static CMRecorderWnd* s_active;
 };

@@ -16,6 +16,8 @@
 #include "platform/gui_internal.h"
 #include "view_fixture.h"
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -686,4 +688,126 @@ TEST_F(TourPlayer, EachSampleCaptionIsShownWholeInTheBox)
     }
     // The samples' longer captions take more than one line.
     EXPECT_GT(wrapped, 0u);
+}
+
+// A frame stops at its first error: one message, the bar given back, and automatic play
+// waits for the user instead of going on to the next frame.
+TEST_F(TourPlayer, AFrameThatFailsStopsThereWithOneMessage)
+{
+    std::string unknown = "{ \"Unknown\"\n";
+    for (int i = 0; i < 5000; ++i)
+        unknown += "BOGUS;\n";
+    unknown += "}\n";
+    const std::string outOfRange = "{ \"Out of range\"\nSET TIME VALUE 1e308 1e308;\nSET ZOOM VALUE 1e308;\n"
+                                   "SET DIRECTION VALUE nan inf;\nPLAY TIME FORWARD 2147483647;\n"
+                                   "SET TIME DELAY 2147483647;\n}\n";
+    // Steps of a million days past the end of the calendar: the first one out gives the
+    // message.
+    const std::string pastTheEnd = "{ \"Past the end\"\nPLAY TIME FORWARD 2147483647;\n}\n";
+    for (const std::string& failing : {outOfRange, unknown, pastTheEnd}) {
+        SCOPED_TRACE(failing.substr(0, 30));
+        CMRecorderWnd* w = OpenOwnTour("{ \"Start\" SET ZOOM STEP 1.0;\n}\n" + failing + "{ \"Next\" SET ZOOM STEP 1.0;\n}\n");
+        ASSERT_NE(w, nullptr);
+        RunFrame();
+        const double step = doc->GetZoomStep();
+        if (failing == pastTheEnd)
+            doc->SetTimeStep(1000000.0);
+        g_boxes.clear();
+        ASSERT_TRUE(Click(kPlayerPlay));
+        Bar()->AutoPlayTick();
+        EXPECT_EQ(std::string(w->GetCaptionText()), failing.substr(3, failing.find('"', 3) - 3));
+        RunFrame();
+        EXPECT_FALSE(IsBlockRunning());
+        EXPECT_FALSE(IsMotionActive());
+        EXPECT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_AutoAdvance, 0);
+        // The timer's later ticks play nothing more.
+        for (int i = 0; i < 5; ++i)
+            Bar()->AutoPlayTick();
+        EXPECT_DOUBLE_EQ(doc->GetZoomStep(), step);
+        EXPECT_EQ(State(kPlayerNext), CBitmapTab::Normal);
+        EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Normal);
+        EXPECT_EQ(State(kPlayerStop), CBitmapTab::Selected);
+        // The user goes on by hand.
+        ASSERT_TRUE(Click(kPlayerNext));
+        RunFrame();
+        EXPECT_DOUBLE_EQ(doc->GetZoomStep(), step + 1.0);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        w->SendMessage(WM_COMMAND, 18);
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+    }
+}
+
+namespace {
+
+// Types text into an edit box as the keyboard does: key presses on its widget.
+void Type(CEdit& box, const std::string& text)
+{
+    NXWindowHandle* w = NXWin(box.m_hWnd);
+    QWidget* widget = w ? w->widget : nullptr;
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();
+    for (char c : text) {
+        const QString s(QChar::fromLatin1(c));
+        const int key = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == ' ' ? Qt::Key_Space : int(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, s);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, s);
+        QCoreApplication::sendEvent(widget, &press);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace
+
+// A caption typed in the recorder's box reaches the saved file with the group that was
+// current while it was typed, though neither next nor previous was pressed.
+TEST_F(TourPlayer, ACaptionTypedInTheRecorderIsSavedWithItsGroup)
+{
+    enum When { BeforeTheFirstChange, AfterTheFirstChange, AfterTheSecondChange, AfterStop };
+    struct Case {
+        When when;
+        int group;   // the group the caption is saved with
+    } cases[] = {{BeforeTheFirstChange, 0}, {AfterTheFirstChange, 0}, {AfterTheSecondChange, 1}, {AfterStop, 1}};
+    static std::string chosen;
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return int(IDOK);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        frame->SendMessage(WM_COMMAND, ID_MACRO_RECORDER);
+        CMRecorderWnd* w = Window();
+        ASSERT_NE(w, nullptr);
+        CCommandHistory& h = *doc->GetHistory();
+        ASSERT_TRUE(Click(kPlayerRecord));
+        if (c.when == BeforeTheFirstChange)
+            Type(w->CaptionEdit(), "Jupiter rises");
+        doc->SetZoomValue(doc->GetZoomValue() * 2);
+        doc->Refresh(nullptr, 0, nullptr);
+        if (c.when == AfterTheFirstChange)
+            Type(w->CaptionEdit(), "Jupiter rises");
+        doc->SetTimeStep(0.5 + int(c.when));
+        doc->Refresh(nullptr, 0, nullptr);
+        if (c.when == AfterTheSecondChange)
+            Type(w->CaptionEdit(), "Jupiter rises");
+        ASSERT_EQ(h.GetTop(), 2);
+        ASSERT_TRUE(Click(kPlayerStop));
+        if (c.when == AfterStop)
+            Type(w->CaptionEdit(), "Jupiter rises");
+        EXPECT_EQ(std::string(w->GetCaptionText()), "Jupiter rises");
+
+        chosen = (base / ("typed" + std::to_string(int(c.when)) + ".gtr")).string();
+        w->SendMessage(WM_COMMAND, 11);   // Save
+        std::ifstream in(chosen, std::ios::binary);
+        ASSERT_TRUE(in.good()) << "Save wrote no file";
+        std::stringstream all;
+        all << in.rdbuf();
+        const std::string group0 = h.GetAt(0), group1 = h.GetAt(1);
+        const std::string captioned = "{\r\n\"Jupiter rises\"\r\n";
+        EXPECT_EQ(all.str(), c.group == 0 ? captioned + group0.substr(1) + group1
+                                          : group0 + captioned + group1.substr(1));
+        w->DestroyWindow();
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+    }
+    NXSetFileDialogHook(old);
 }
