@@ -7,6 +7,9 @@
 #include "usercat/editors/rangemessages.h"
 #include "usercat/editors/usereditors.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace usereditor;
 
 namespace {
@@ -65,6 +68,18 @@ CRect CUserEditorDialog::MakeWellAt(const CRect& r, UINT menuId, int wellId)
 }
 
 CRect CUserEditorDialog::MakeWell(int place, UINT menuId) { return MakeWellAt(Placeholder(place), menuId); }
+
+int CUserEditorDialog::FitWidth(int designed, const char* widest, Piece piece)
+{
+    // The edit's text starts 2 pixels inside it and stops 2 before its end.
+    constexpr int kEditMargins = 2 + 2 + 1, kLabelAir = 3;
+    CClientDC dc(this);
+    CFont* old = m_sansFont ? dc.SelectObject(m_sansFont) : nullptr;
+    const CSize text = dc.GetTextExtent(widest, int(std::strlen(widest)));
+    if (old)
+        dc.SelectObject(old);
+    return std::max(designed, int(text.cx) + (piece == Piece::Edit ? kEditMargins : kLabelAir));
+}
 
 CNumberEdit* CUserEditorDialog::MakeNumber(int id, int mode, int limit, int x, int width, const CRect& well)
 {

@@ -73,6 +73,11 @@ protected:
     // group has a menu.
     CRect MakeWell(int place, UINT menuId);
     CRect MakeWellAt(const CRect& r, UINT menuId, int wellId = 0xFFFF);
+    // A piece's width in pixels: the designed width, or what its widest text needs in the
+    // fields' font, whichever is more. An edit keeps a margin either side of its text; a
+    // label keeps a little air before the next piece.
+    enum class Piece { Edit, Label };
+    int FitWidth(int designed, const char* widest, Piece piece);
     CNumberEdit* MakeNumber(int id, int mode, int limit, int x, int width, const CRect& well);
     CStatic* MakeLabel(int id, const char* text, int x, int width, const CRect& well);
     CToggleEdit* MakeToggle(int id, UINT menuId, char first, char second, int limit, int x, int width,

@@ -109,24 +109,39 @@ void CSkyObjectEditorDialog::BuildFields()
         type->ShowWindow(SW_SHOW);
     }
 
+    // The pieces of the two rows keep their designed widths where the fields' font fits
+    // them and grow where it needs more; each piece starts where the one before it ends.
+    int x = 0;
+    auto number = [&](int id, int mode, int limit, int designed, const char* widest, const CRect& well) {
+        const int width = FitWidth(designed, widest, Piece::Edit);
+        MakeNumber(id, mode, limit, x, width, well);
+        x += width;
+    };
+    auto label = [&](int id, const char* text, const CRect& well) {
+        const int width = FitWidth(10, text, Piece::Label);
+        MakeLabel(id, text, x, width, well);
+        x += width;
+    };
     const CRect ra = MakeWell(kRaPlace, 0);
-    int x = ra.left + 5;
-    MakeNumber(kRaHours, 1, 3, x, 23, ra);
-    MakeLabel(11401, "h", x += 23, 10, ra);
-    MakeNumber(kRaMinutes, 1, 2, x += 10, 15, ra);
-    MakeLabel(11402, "m", x += 15, 10, ra);
-    MakeNumber(kRaSeconds, 3, 5, x += 10, 35, ra);
-    MakeLabel(11404, "s", x + 35, 10, ra);
+    x = ra.left + 5;
+    number(kRaHours, 1, 3, 23, " 00", ra);
+    label(11401, "h", ra);
+    number(kRaMinutes, 1, 2, 15, "00", ra);
+    label(11402, "m", ra);
+    number(kRaSeconds, 3, 5, 35, "00.00", ra);
+    label(11404, "s", ra);
 
     const CRect dec = MakeWell(kDecPlace, 0);
     x = dec.left + 5;
-    MakeToggle(kSign, 0, '+', '-', 1, x, 7, dec);
-    MakeNumber(kDecDegrees, 2, 2, x += 7, 15, dec);
-    MakeLabel(11405, "\xB0", x += 15, 10, dec);
-    MakeNumber(kDecMinutes, 1, 2, x += 10, 15, dec);
-    MakeLabel(11407, "'", x += 15, 10, dec);
-    MakeNumber(kDecSeconds, 3, 4, x += 10, 35, dec);
-    MakeLabel(11408, "\"", x + 35, 10, dec);
+    const int sign = FitWidth(7, "+", Piece::Edit);
+    MakeToggle(kSign, 0, '+', '-', 1, x, sign, dec);
+    x += sign;
+    number(kDecDegrees, 2, 2, 15, "00", dec);
+    label(11405, "\xB0", dec);
+    number(kDecMinutes, 1, 2, 15, "00", dec);
+    label(11407, "'", dec);
+    number(kDecSeconds, 3, 4, 35, "00.0", dec);
+    label(11408, "\"", dec);
 
     MakeSingle(kMagnitudePlace, kMagnitude, 4, 5, kMagnitudeMenu);
     MakeSingle(kDistancePlace, kDistance, 3, 10, DistanceMenu());
