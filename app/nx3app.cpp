@@ -238,7 +238,8 @@ BOOL CNX3App::InitInstance()
         return !app || app->WantsIdlePasses();
     });
     // 2. One running copy per user: a later start brings the first to the front, when the
-    // first shows a window.
+    // first shows a window. Until this start is over, later starts wait for this copy (it
+    // takes their request as soon as it shows a window) instead of starting beside it.
     if (NXSignalRunningInstance(g_MainWndClassName))
         return FALSE;
     NXListenForInstances(g_MainWndClassName, ActivateShownWindow, ProgramWindowShown);
@@ -337,7 +338,8 @@ BOOL CNX3App::InitInstance()
     if (const std::string ini = PreferencesFilePassedOver(); !ini.empty()) {
         const CString text = CString("The settings file ") + ini.c_str() +
                              " is larger than 4 MB and was not read: the preferences (home place, time zone, "
-                             "formats, start screen) take their built-in values for this run.";
+                             "formats, start screen) take their built-in values for this run, and the file is "
+                             "left as it is (settings changed in this run are not saved).";
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     // 16. Dropped files.
@@ -351,6 +353,8 @@ BOOL CNX3App::InitInstance()
     // surface is made and the first frame drawn even when maximising the frame did not
     // change its size.
     RelayoutAfterOpen();
+    // Started: later starts hand over to this copy from now on.
+    NXInstanceStarted();
     return TRUE;
 }
 

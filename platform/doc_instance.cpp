@@ -1,5 +1,6 @@
 #include "platform/doc_instance.h"
 #include "platform/core_home.h"
+#include "platform/core_regularfile.h"
 #include "platform/gui_internal.h"
 #include "platform/winkernel.h"
 #include "platform/winuser.h"
@@ -13,11 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -32,9 +36,25 @@ long g_testUid = -1;
 // The socket that a running copy answered from when this run last signalled: that copy
 // lives, and its socket is left to it.
 std::string g_answeredFrom;
+// The socket of a copy that took this run's request and did not answer it (its inode): this
+// copy takes its place.
+std::string g_silentFrom;
+ino_t g_silentInode = 0;
+
+// The start lock: a file beside the socket that a start holds from the moment it looks for
+// a running copy until its own start is over (NXInstanceStarted), so that two starts never
+// both take the socket's name, and a later start finds the copy that is still starting.
+std::mutex g_lockMutex;
+int g_lockFd = -1;
+std::string g_lockPath;
 
 constexpr int kAnswerWaitMs = 1000;   // how long a later copy waits for the first
 constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the request
+// How long a later start waits for a copy that is starting to show a window; a copy that
+// takes longer is passed over as one that does not answer.
+constexpr int kStartingWaitMs = 60000;
+// How long a copy that listens without a start of its own waits for the start lock.
+constexpr int kListenLockWaitMs = 1000;
 const char kRequest[] = "raise\n";
 const char kAnswer[] = "ok\n";          // the window comes to the front: the later copy ends
 const char kDeclined[] = "hidden\n";    // no window shown: the later copy starts by itself
@@ -244,11 +264,168 @@ std::string NXInstanceSocketPath(LPCSTR windowClass)
 
 void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 
+namespace {
+// The start lock's file for a socket file: the same name, ending in ".lock".
+std::string LockPathFor(const std::string& socketPath)
+{
+    const size_t dot = socketPath.rfind('.');
+    return (dot == std::string::npos ? socketPath : socketPath.substr(0, dot)) + ".lock";
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+enum class Lock { Taken, Busy, Failed };
+
+// Takes the lock file at path, waiting at most ms milliseconds (0: one try). Its holder
+// removes the file when it lets it go, so a lock is held only on the file that is still
+// there under the name; a waiter on a removed file opens the new one.
+Lock TakeLock(const std::string& path, int ms, int& fd)
+{
+    fd = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int file = -1;
+    for (;;) {
+        if (file < 0) {
+            file = NXOpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+            if (file < 0)
+                return Lock::Failed;
+        }
+        struct stat held, there;
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+            if (::fstat(file, &held) == 0 && ::lstat(path.c_str(), &there) == 0 && SameFile(held, there)) {
+                fd = file;
+                return Lock::Taken;
+            }
+            ::close(file);   // removed by the holder meanwhile
+            file = -1;
+            continue;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(file);
+            return Lock::Failed;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            ::close(file);
+            return Lock::Busy;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The holder may have let the file go while another took its new one.
+        if (::fstat(file, &held) != 0 || ::lstat(path.c_str(), &there) != 0 || !SameFile(held, there)) {
+            ::close(file);
+            file = -1;
+        }
+    }
+}
+
+bool HoldsLock()
+{
+    std::lock_guard<std::mutex> guard(g_lockMutex);
+    return g_lockFd >= 0;
+}
+
+void KeepLock(int fd, const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(g_lockMutex);
+    g_lockFd = fd;
+    g_lockPath = path;
+}
+
+// Lets the start lock go, removing its file (a lock left to the kernel at the end of the
+// process leaves the file, which the next start takes and removes).
+void ReleaseLock()
+{
+    std::lock_guard<std::mutex> guard(g_lockMutex);
+    if (g_lockFd < 0)
+        return;
+    struct stat held, there;
+    if (::fstat(g_lockFd, &held) == 0 && ::lstat(g_lockPath.c_str(), &there) == 0 && SameFile(held, there))
+        ::unlink(g_lockPath.c_str());
+    ::close(g_lockFd);
+    g_lockFd = -1;
+    g_lockPath.clear();
+}
+
+// Connects to the socket file within kAnswerWaitMs; -1 when no copy listens on it (or the
+// listener does not take the connection in time).
+int Connect(const std::string& path)
+{
+    sockaddr_un addr;
+    int folder = -1;
+    if (!NXSocketAddress(path, addr, folder))
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    int fd = -1;
+    for (;;) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            break;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            break;
+        // A listener whose queue is full refuses with EAGAIN: asked again until the end.
+        const bool full = errno == EAGAIN;
+        ::close(fd);
+        fd = -1;
+        if (!full || std::chrono::steady_clock::now() >= end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (folder >= 0)
+        ::close(folder);
+    return fd;
+}
+
+enum class Answer {
+    None,       // no copy of this user listens there
+    Taken,      // the copy brings its window to the front
+    Declined,   // the copy shows no window
+    Silent,     // the copy took the request and did not answer within the wait
+};
+
+// Asks the copy listening on the socket file to come to the front. *peer names the process
+// that listens, *inode the socket file asked.
+Answer Ask(const std::string& path, pid_t* peer, ino_t* inode)
+{
+    *peer = 0;
+    struct stat st;
+    *inode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    const int fd = Connect(path);
+    if (fd < 0)
+        return Answer::None;
+    if (!PeerIsThisUser(fd, peer)) {
+        ::close(fd);
+        return Answer::None;
+    }
+    const std::string answer = WriteText(fd, kRequest) ? ReadLine(fd, kAnswerWaitMs) : std::string();
+    ::close(fd);
+    return answer == kAnswer ? Answer::Taken : answer == kDeclined ? Answer::Declined : Answer::Silent;
+}
+
+// True when a copy listens on the socket file (it takes connections, or its queue is full).
+bool Listened(const sockaddr_un& addr)
+{
+    // A copy binds before it listens: a refusal counts only when it is still one a moment later.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return true;   // cannot tell: left as it is
+        const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+                             (errno == ECONNREFUSED || errno == ENOENT);
+        ::close(fd);
+        if (!refused)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
 {
     if (why)
         why->clear();
     g_answeredFrom.clear();
+    g_silentFrom.clear();
     std::string refused;
     const std::string own = PrivateFolder(&refused);
     if (own.empty()) {
@@ -260,38 +437,59 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
         return FALSE;
     }
     const std::string path = SocketPathIn(own, windowClass);
-    sockaddr_un addr;
-    int folder = -1;
-    if (!NXSocketAddress(path, addr, folder))
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        // Something of the user's own in the socket's place: left as it is, and said.
+        std::string text = path + (S_ISDIR(st.st_mode) ? " is a folder" : " is a file") +
+                           ", not a running copy's socket: one running copy per user is not kept; this copy "
+                           "starts by itself";
+        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+        if (why)
+            *why = std::move(text);
         return FALSE;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    const int connectError = errno;
-    if (folder >= 0)
-        ::close(folder);
-    if (fd < 0)
-        return FALSE;
-    errno = connectError;
-    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && WaitFor(fd, POLLOUT, kAnswerWaitMs)) {
-        int error = 0;
-        socklen_t len = sizeof error;
-        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
     }
     pid_t peer = 0;
-    if (!connected || !PeerIsThisUser(fd, &peer)) {
-        ::close(fd);
-        return FALSE;
+    ino_t inode = 0;
+    // The start lock, unless this process holds it already. While another start holds it,
+    // that copy is starting: it is asked again and again until it takes the request (it
+    // does as soon as it shows a window) or its start is over.
+    bool took = false;
+    if (!HoldsLock()) {
+        const std::string lockPath = LockPathFor(path);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartingWaitMs);
+        int fd = -1;
+        Lock lock = TakeLock(lockPath, 0, fd);
+        while (lock == Lock::Busy) {
+            if (Ask(path, &peer, &inode) == Answer::Taken)
+                return TRUE;
+            if (std::chrono::steady_clock::now() >= end)
+                break;   // started too long: passed over as one that does not answer
+            lock = TakeLock(lockPath, 250, fd);
+        }
+        if (lock == Lock::Taken) {
+            KeepLock(fd, lockPath);
+            took = true;
+        }
     }
-    const std::string answer = WriteText(fd, kRequest) ? ReadLine(fd, kAnswerWaitMs) : std::string();
-    ::close(fd);
-    if (answer == kAnswer)
+    const Answer answer = Ask(path, &peer, &inode);
+    if (answer == Answer::Taken) {
+        if (took)
+            ReleaseLock();
         return TRUE;
-    if (answer == kDeclined)
+    }
+    // This start goes on, holding the lock until its own start is over.
+    if (answer == Answer::None)
+        return FALSE;
+    if (answer == Answer::Declined)
         g_answeredFrom = path;
+    if (answer == Answer::Silent) {
+        g_silentFrom = path;
+        g_silentInode = inode;
+    }
     // A copy runs but is passed over: this one starts by itself, and says why, so that the
     // user can find the other.
     std::string text = "a copy of the program already running (process " + std::to_string(long(peer)) + ") " +
-                       (answer == kDeclined ? "shows no window" : "did not answer within a second") +
+                       (answer == Answer::Declined ? "shows no window" : "did not answer within a second") +
                        "; this copy starts by itself";
     std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
     if (why)
@@ -299,53 +497,8 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
     return FALSE;
 }
 
-BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)())
-{
-    NXStopListening();
-    const std::string path = NXInstanceSocketPath(windowClass);
-    struct stat st;
-    // The copy that answered lives on: its socket stays its own, and later starts go on
-    // reaching it.
-    const bool answered = !path.empty() && path == g_answeredFrom;
-    g_answeredFrom.clear();
-    if (answered && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-        return FALSE;
-    sockaddr_un addr;
-    int folder = -1;
-    if (!NXSocketAddress(path, addr, folder))
-        return FALSE;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        if (folder >= 0)
-            ::close(folder);
-        return FALSE;
-    }
-    // A socket file still there belongs to a copy that ended or did not answer: this
-    // copy takes its place. The folder is the user's own, so nothing else is removed.
-    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-        ::unlink(path.c_str());
-    const mode_t mask = ::umask(077);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::umask(mask);
-    if (folder >= 0)
-        ::close(folder);
-    if (!bound || ::listen(fd, 4) != 0) {
-        ::close(fd);
-        return FALSE;
-    }
-    NXEnsureApplication();
-    g_listenFd = fd;
-    g_listenPath = path;
-    g_listenInode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-    g_onActivate = onActivate;
-    g_windowShown = windowShown;
-    NXRemoveWhenSignalled(path.c_str());
-    g_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { ServeOneRequest(); });
-    return TRUE;
-}
-
-void NXStopListening()
+namespace {
+void StopServing()
 {
     delete g_notifier;
     g_notifier = nullptr;
@@ -361,4 +514,81 @@ void NXStopListening()
     g_listenPath.clear();
     g_onActivate = nullptr;
     g_windowShown = nullptr;
+}
+
+// Binds fd to the socket file. A socket file there is taken over only when no copy listens
+// on it any more, or when it is the copy that took this run's request and did not answer.
+bool Bind(int fd, const std::string& path, const sockaddr_un& addr, bool takeFromSilent)
+{
+    const mode_t mask = ::umask(077);
+    bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    struct stat st;
+    if (!bound && errno == EADDRINUSE && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        const ino_t there = st.st_ino;
+        const bool replace = (takeFromSilent && there == g_silentInode) || !Listened(addr);
+        if (replace && ::lstat(path.c_str(), &st) == 0 && st.st_ino == there) {
+            ::unlink(path.c_str());
+            bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+        }
+    }
+    ::umask(mask);
+    return bound;
+}
+}  // namespace
+
+BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)())
+{
+    StopServing();
+    const std::string path = NXInstanceSocketPath(windowClass);
+    // The copy that answered lives on: its socket stays its own, and later starts go on
+    // reaching it.
+    const bool answered = !path.empty() && path == g_answeredFrom;
+    const bool silent = !path.empty() && path == g_silentFrom;
+    g_answeredFrom.clear();
+    g_silentFrom.clear();
+    struct stat st;
+    if (path.empty() || (answered && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))) {
+        ReleaseLock();
+        return FALSE;
+    }
+    // The lock this start took when it looked for a running copy is kept until its start
+    // is over; a copy that listens without having looked holds it while it binds.
+    const bool forStart = HoldsLock();
+    if (!forStart) {
+        int lock = -1;
+        if (TakeLock(LockPathFor(path), kListenLockWaitMs, lock) == Lock::Taken)
+            KeepLock(lock, LockPathFor(path));
+    }
+    sockaddr_un addr;
+    int folder = -1;
+    const int fd = NXSocketAddress(path, addr, folder) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
+                                                       : -1;
+    const bool listening = fd >= 0 && Bind(fd, path, addr, silent) && ::listen(fd, 32) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    if (!forStart || !listening)
+        ReleaseLock();
+    if (!listening) {
+        if (fd >= 0)
+            ::close(fd);
+        return FALSE;
+    }
+    NXEnsureApplication();
+    g_listenFd = fd;
+    g_listenPath = path;
+    g_listenInode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    g_onActivate = onActivate;
+    g_windowShown = windowShown;
+    NXRemoveWhenSignalled(path.c_str());
+    g_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { ServeOneRequest(); });
+    return TRUE;
+}
+
+void NXInstanceStarted() { ReleaseLock(); }
+
+void NXStopListening()
+{
+    StopServing();
+    ReleaseLock();
 }

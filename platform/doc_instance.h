@@ -4,6 +4,12 @@
 // and waits up to a second for its answer. The first copy takes the request while it shows
 // a window (its logo, its start screen, its main window): a copy that shows none, or does
 // not answer, never keeps a later start from showing the program.
+//
+// Starts in the same instant: a start holds a lock file beside the socket (flock) from the
+// moment it looks for a running copy until its own start is over, so that one start at a
+// time takes the socket's name, and a socket is removed only when no copy listens on it. A
+// start that finds the lock held waits for the copy that holds it, asking it again and
+// again, until that copy takes the request or its start is over (at most a minute).
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
@@ -12,17 +18,23 @@
 // TRUE when a running copy of the same user took the request; it then brings its window to
 // the front. FALSE when none runs, when the listener belongs to another user, when it shows
 // no window, or when it does not answer within a second: this copy then starts as the first.
-// When a copy runs but is passed over, or the user's folder for the socket is refused (one
-// copy per user is then not kept), why says so (and it is said on the error output).
+// When a copy runs but is passed over, or the user's folder for the socket is refused, or
+// something other than a socket is in the socket's place (one copy per user is then not
+// kept), why says so (and it is said on the error output). Unless it returns TRUE it leaves
+// this process holding the start lock, for NXListenForInstances and NXInstanceStarted.
 BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
-// Starts listening, replacing a socket left by a copy that ended or did not answer; the
-// socket of a copy that answered this run's signal (one that shows no window) is left to
-// it, and FALSE is returned. onActivate runs on the user-interface thread whenever a later
+// Starts listening, replacing a socket left by a copy that ended (no copy listens on it) or
+// that did not answer this run's signal; the socket of a copy that answered it (one that
+// shows no window), or of any other copy that listens, is left to it, and FALSE is
+// returned. onActivate runs on the user-interface thread whenever a later
 // copy signals. windowShown, when given, is asked first: while it is false the request is
 // declined and the later copy starts by itself. FALSE when the socket cannot be set up
 // (the program runs anyway). The socket goes when listening stops, and when TERM, INT or
 // HUP ends the program.
 BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)() = nullptr);
+// This copy's start is over: the start lock goes, and later starts ask it as the running
+// copy. (NXStopListening lets it go too, and so does the end of the process.)
+void NXInstanceStarted();
 void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
 // (the folder is missing and cannot be made, or is not the user's own with mode 0700). Its

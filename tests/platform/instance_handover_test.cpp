@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -220,9 +226,14 @@ TEST(InstanceHandover, AStartWithoutAPrivateFolderSaysThatOneCopyPerUserIsNotKep
         std::function<bool()> make;
         const char* said;
     };
+    auto withMode = [&](mode_t mode) {
+        return [&folder, mode] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), mode) == 0; };
+    };
     const std::vector<Case> cases = {
-        {"open to other users", [&] { return ::mkdir(folder.c_str(), 0755) == 0 && ::chmod(folder.c_str(), 0755) == 0; },
-         "may be entered by other users (mode 0755)"},
+        {"open to other users", withMode(0755), "may be entered by other users (mode 0755)"},
+        {"open to others outside the group", withMode(0705), "may be entered by other users (mode 0705)"},
+        {"open to the group", withMode(0750), "may be entered by other users (mode 0750)"},
+        {"passable by the group", withMode(0710), "may be entered by other users (mode 0710)"},
         {"a link to a private folder", [&] { return ::symlink(elsewhere.path.c_str(), folder.c_str()) == 0; }, "is a link"},
         {"another user's", [&] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chown(folder.c_str(), ::getuid() + 1, -1) == 0; },
          "belongs to another user"},
@@ -230,8 +241,9 @@ TEST(InstanceHandover, AStartWithoutAPrivateFolderSaysThatOneCopyPerUserIsNotKep
     const char* was = std::getenv("XDG_RUNTIME_DIR");
     const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
     ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    std::error_code ec;
     for (const Case& c : cases) {
-        std::filesystem::remove(folder);
+        std::filesystem::remove_all(folder, ec);
         if (!c.make()) {
             std::printf("skipped: %s (cannot be made by this user)\n", c.name);
             continue;
@@ -246,8 +258,9 @@ TEST(InstanceHandover, AStartWithoutAPrivateFolderSaysThatOneCopyPerUserIsNotKep
             << c.name << ": " << said;
         EXPECT_NE(why.find(c.said), std::string::npos) << c.name << ": " << why;
         EXPECT_FALSE(NXListenForInstances(kClass, [] {})) << c.name;
+        NXStopListening();
     }
-    std::filesystem::remove(folder);
+    std::filesystem::remove_all(folder, ec);
     if (saved)
         ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
     else
@@ -298,4 +311,78 @@ TEST(InstanceHandover, ACopyTakesTheRequestOnceItsWindowIsShown)
     EXPECT_TRUE(AskWhilePumping(nullptr));
     EXPECT_EQ(g_activated, 1);
     NXStopListening();
+}
+
+// Something of the user's own in the socket's place (a file, a folder) is left as it is: the
+// start says that one running copy per user is not kept, and why.
+TEST(InstanceHandover, AFileOrFolderInTheSocketsPlaceIsLeftAndSaid)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"a file", [&] { return bool(std::ofstream(path) << "the user's"); }, " is a file"},
+        {"a folder", [&] { return ::mkdir(path.c_str(), 0700) == 0; }, " is a folder"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make()) << c.name;
+        std::string why;
+        testing::internal::CaptureStderr();
+        const BOOL handedOver = NXSignalRunningInstance(kClass, &why);
+        const BOOL listens = NXListenForInstances(kClass, [] {});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(handedOver) << c.name;
+        EXPECT_FALSE(listens) << c.name;
+        const std::string want = path + c.said + ", not a running copy's socket: one running copy per user is not kept";
+        EXPECT_NE(said.find("nimbolux: " + want), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(why.find(want), std::string::npos) << c.name << ": " << why;
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << c.name << ": removed";
+        EXPECT_FALSE(S_ISSOCK(st.st_mode)) << c.name;
+        NXStopListening();
+        std::filesystem::remove(path);
+    }
+}
+
+// A copy whose only window is a message box (a start-up failure it reports, before any
+// main window) shows a window: a later start hands over to it and brings the box forward.
+TEST(InstanceHandover, AMessageBoxAloneIsAWindowShown)
+{
+    const NXMessageBoxTestHook hook = NXSetMessageBoxTestHook(nullptr);
+    g_activated = 0;
+    ASSERT_FALSE(NXShowsAnyWindow()) << "a window of another test is still shown";
+    ASSERT_TRUE(NXListenForInstances(kClass, [] { ++g_activated; }, NXShowsAnyWindow));
+    std::atomic<bool> done{false};
+    BOOL handedOver = FALSE;
+    bool shownDuringTheBox = false;
+    std::thread later;
+    QTimer::singleShot(0, [&] {
+        shownDuringTheBox = NXShowsAnyWindow();
+        later = std::thread([&] {
+            handedOver = NXSignalRunningInstance(kClass);
+            done = true;
+        });
+    });
+    // The box's own loop serves the request; the box goes once the later start is done.
+    QTimer closer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (done || std::chrono::steady_clock::now() > end)
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->done(QMessageBox::Ok);
+    });
+    closer.start(20);
+    ::MessageBox(nullptr, "Data folders not found.", "Nimbolux", MB_OK);
+    closer.stop();
+    if (later.joinable())
+        later.join();
+    NXStopListening();
+    NXSetMessageBoxTestHook(hook);
+    EXPECT_TRUE(shownDuringTheBox);
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(g_activated, 1);
 }
