@@ -91,8 +91,10 @@ struct CachedIni {
     bool dirty = false;
     IniFile file;
 };
-// Far above any settings file; a larger one is not read (its keys give their defaults).
-constexpr size_t kMaxIniBytes = size_t(256) << 20;
+// Far above any settings file: a larger one is not read (its keys give their defaults), and
+// what was not read is never written over, key by key, from those defaults. The
+// preferences pass over a file of this size too, and say so.
+constexpr size_t kMaxIniBytes = size_t(4) << 20;
 // Made on first use and never destroyed: settings are read by static constructors and may
 // be written by static destructors.
 std::recursive_mutex& IniMutex()

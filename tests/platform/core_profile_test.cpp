@@ -193,3 +193,40 @@ TEST_F(CoreProfile, ASettingsFileThatIsNoFileIsNeitherReadNorWritten)
     ASSERT_EQ(::stat((folder + "/TOLVAR.INI").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+
+// A file larger than a settings file can be (4 MB) is not read, and what was not read is
+// never written over from the defaults: neither a key at a time nor in the batch written at
+// exit. A file of exactly that size is still a settings file.
+TEST_F(CoreProfile, AFileTooLargeToReadIsNeverWrittenOver)
+{
+    const std::string head = "[Nimbolux 3]\r\nIntroduction=0\r\n";
+    struct Case {
+        const char* name;
+        size_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {"exactly 4 MB", size_t(4) << 20, true},
+        {"one byte over 4 MB", (size_t(4) << 20) + 1, false},
+    };
+    for (const Case& c : cases) {
+        // The rest of the file is a comment line.
+        std::string text = head + ";" + std::string(c.size - head.size() - 3, 'x') + "\r\n";
+        ASSERT_EQ(text.size(), c.size);
+        dir.Write("nimbolux/TOLVAR.INI", text);
+        EXPECT_EQ(Get("Nimbolux 3", "Introduction", "1"), c.read ? "0" : "1") << c.name;
+        EXPECT_EQ(bool(WritePrivateProfileString("Nimbolux 3", "Introduction", "1", "TOLVAR.INI")), c.read) << c.name;
+        {
+            NXProfileBatch atExit;
+            EXPECT_EQ(bool(WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "1", "TOLVAR.INI")), c.read)
+                << c.name;
+        }
+        const std::string after = dir.Read("nimbolux/TOLVAR.INI");
+        if (c.read) {
+            EXPECT_EQ(after.rfind("[Nimbolux 3]\r\nIntroduction=1\r\n;xxx", 0), 0u) << c.name;
+            EXPECT_EQ(after.substr(after.size() - 16), "ShowTooltips=1\r\n") << c.name;
+        } else {
+            EXPECT_TRUE(after == text) << c.name << ": the file was written over";
+        }
+    }
+}
