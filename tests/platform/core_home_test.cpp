@@ -20,7 +20,11 @@
 #include <optional>
 #include <pwd.h>
 #include <string>
+#include <sstream>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +67,8 @@ std::string PasswordHome()
 }
 
 // Runs body in a child process that ends as the program does (exit, with its exit
-// handlers); what body writes to the pipe comes back. The child's exit code is in *code.
+// handlers); what body writes to the pipe comes back. The child's exit code is in *code
+// (100 + the signal when a signal ended it).
 std::string InChild(const std::function<int(int out)>& body, int* code)
 {
     int pipe[2];
@@ -71,6 +76,11 @@ std::string InChild(const std::function<int(int out)>& body, int* code)
         return "no pipe";
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The signals the cases send end the child as they end a program started from a
+        // desktop, also when this test program was started with them ignored (under nohup,
+        // or as a script's background job), which its children would inherit.
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(signal, SIG_DFL);
         ::close(pipe[0]);
         const int result = body(pipe[1]);
         ::close(pipe[1]);
@@ -232,10 +242,70 @@ TEST(UserFolders, ARunWithNoHomeAndNoRuntimeFolderUsesOneSocketNameAndTakesItWhe
         if (name.empty())
             name = path;
         EXPECT_EQ(path, name) << "signal " << signal << ": another name than the run before";
+        std::error_code ec;
+        if (path.rfind(shared + "/", 0) == 0)
+            fs::remove(path, ec);   // a failed case leaves nothing in the shared folder
     }
     std::error_code ec;
     if (!sharedWasThere)
         fs::remove(shared, ec);
+}
+
+// On the usual desktop (a home and a runtime folder of the user's, so that the run makes
+// no folder of its own), a copy that a signal ends takes its socket with it too; but when a
+// later copy has taken the name meanwhile, the later copy's socket stays.
+TEST(UserFolders, ACopyEndedByASignalTakesItsOwnSocketAndLeavesALaterCopysOne)
+{
+    ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+    ASSERT_NE(std::getenv("HOME"), nullptr);
+    struct Case {
+        int signal;
+        bool laterCopy;   // a later copy's socket took the name before the signal came
+    };
+    const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}};
+    for (const Case& c : cases) {
+        auto body = [&c](int out) {
+            if (NXEnsureRuntimeFolder())
+                return 2;
+            const std::string path = NXInstanceSocketPath("NXDesktopClass");
+            if (!NXListenForInstances("NXDesktopClass", [] {}))
+                return 3;
+            ino_t later = 0;
+            if (c.laterCopy) {
+                // The later copy's socket, bound where this copy's was.
+                ::unlink(path.c_str());
+                sockaddr_un addr{};
+                int folder = -1;
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (!NXSocketAddress(path, addr, folder) ||
+                    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
+                    return 4;
+                struct stat st {};
+                ::lstat(path.c_str(), &st);
+                later = st.st_ino;
+            }
+            Send(out, path + "\n" + std::to_string(later) + "\n");
+            ::raise(c.signal);
+            return 0;
+        };
+        int code = -1;
+        std::istringstream told(InChild(body, &code));
+        std::string path, later;
+        std::getline(told, path);
+        std::getline(told, later);
+        const std::string name = std::string(strsignal(c.signal)) + (c.laterCopy ? ", a later copy" : "");
+        EXPECT_EQ(code, 100 + c.signal) << name << ": the run did not end by its signal";
+        ASSERT_EQ(path.rfind(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/nimbolux/NXDesktopClass-", 0), 0u)
+            << name << ": " << path;
+        struct stat st {};
+        if (c.laterCopy) {
+            EXPECT_EQ(::lstat(path.c_str(), &st), 0) << name << ": the later copy's socket went";
+            EXPECT_EQ(std::to_string(st.st_ino), later) << name;
+        } else {
+            EXPECT_NE(::lstat(path.c_str(), &st), 0) << name << ": left " << path;
+        }
+        ::unlink(path.c_str());
+    }
 }
 
 // Without a runtime folder of the user's, the program gets one of the run's own before any
