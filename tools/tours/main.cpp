@@ -239,11 +239,14 @@ int main(int argc, char** argv)
     if (!WriteGrey(tours / "Sun.pic", RenderSun(96), 96, 96) ||
         !WriteGrey(tours / "Orion.pic", RenderOrion(128), 128, 128))
         return 1;
-    // 2027 January 15 at 21:00 UT (JD 2461421.375: Julian days begin at noon), looking at
-    // Orion's belt; the solar tour starts at noon of that day looking at the Sun.
+    // Both tours start on 2027 January 15 at 21:00 UT (JD 2461421.375: Julian days begin at
+    // noon), deep in the night at the home place, the Sun 40 degrees below the horizon: the
+    // winter tour looking at Orion's belt, the solar tour at Leo, where Mars and Jupiter
+    // rise. That evening and two days on, the Moon, Mars, Jupiter and Saturn all stand above
+    // the horizon, far enough apart that each fills the middle of the view alone.
     const double orionRa = 5.6 * kPi / 12, orionDec = -1.2 * kPi / 180;
     if (!WriteSettings(tours / "Winter.nx3", 2461421, 0.375, orionRa, orionDec) ||
-        !WriteSettings(tours / "Solar.nx3", 2461421, 0.0, 19.8 * kPi / 12, -21 * kPi / 180, true))
+        !WriteSettings(tours / "Solar.nx3", 2461421, 0.375, 10.3 * kPi / 12, 12.5 * kPi / 180, true))
         return 1;
     return 0;
 }
