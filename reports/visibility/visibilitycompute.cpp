@@ -45,13 +45,17 @@ void SetTime(RisingEventTime& t, int hour, int minute)
 
 bool IsTime(const RisingEventTime& t, int hour, int minute) { return t.hour == hour && t.minute == minute; }
 
-// The library's number of the request's object: its index + 1. An index whose number is
-// no 16-bit value (a statement may name any) gets the nearest 16-bit bound, a number the
-// library knows no body by, instead of a wrapped one that could name another body: 0 would
-// even leave the Sun's own input in place and report the Sun's days as the object's.
+// The library's number of the request's object: its index + 1. The number must not be 0,
+// which leaves the Sun's own input in place and reports the Sun's days as the object's,
+// and an index a statement may give can make no 16-bit number: both become kNoBody, a
+// number the library knows no body by, never a wrapped one that could name another body.
+// A comet or asteroid is taken from its elements whatever its number.
+constexpr int16_t kNoBody = INT16_MIN;
+
 int16_t ObjectBodyNumber(int32_t index)
 {
-    return int16_t(std::clamp<int64_t>(int64_t(index) + 1, INT16_MIN, INT16_MAX));
+    const int64_t number = int64_t(index) + 1;
+    return number != 0 && number > INT16_MIN && number <= INT16_MAX ? int16_t(number) : kNoBody;
 }
 
 }  // namespace

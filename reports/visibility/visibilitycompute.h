@@ -77,8 +77,8 @@ struct VisibilityExtras {
 };
 
 // The rising input of a request without its date and zone, and the extras. The object's
-// number is its index + 1; an index that gives no 16-bit number names no body (the
-// number is held at the nearest 16-bit bound, which the library refuses).
+// number is its index + 1; an index that gives 0 or no 16-bit number names no body (it
+// gets a number the library refuses).
 RisingInput MakeRisingTemplate(const ReportObjectDescriptor& req, VisibilityExtras* extras);
 
 // The Sun, then the object, then the Moon into the row; returns the Moon's status.

@@ -127,12 +127,13 @@ TEST(VisibilityCompute, ACometsMagnitudeComesFromItsDistancesAndH)
     }
 }
 
-TEST(VisibilityCompute, AnIndexBeyondSixteenBitBodyNumbersNamesNoBody)
+TEST(VisibilityCompute, AnIndexWhoseNumberNamesNoBodyIsRefusedNotTakenForAnotherBody)
 {
     // The library numbers the object index + 1 in 16 bits. Indices a statement may give
-    // whose number would wrap: to 0, which left the Sun's input in place (INT32_MAX, 65535),
-    // or to a planet's number (65536 and INT32_MIN to Mercury, -65535 to Venus).
-    for (const int32_t index : {INT32_MAX, 65535, 65536, INT32_MIN, -65535}) {
+    // whose number is 0, which left the Sun's input in place (-1, and INT32_MAX and 65535
+    // wrapping), or would wrap to a planet's number (65536 and INT32_MIN to Mercury, -65535
+    // to Venus).
+    for (const int32_t index : {-1, INT32_MAX, 65535, 65536, INT32_MIN, -65535}) {
         const auto rows = Rows(Body(index, 40, 0, 2025, 3, 1), 3);
         ASSERT_EQ(rows.size(), 3u);
         for (const VisibilityRow& row : rows) {
@@ -140,21 +141,23 @@ TEST(VisibilityCompute, AnIndexBeyondSixteenBitBodyNumbersNamesNoBody)
             EXPECT_EQ(row.sunStatus, kRisesAndSets) << index;
         }
     }
-    // A comet's report takes its elements whatever its catalogue index: one whose number
-    // would wrap to 0 is not reported as the Sun.
+    // A comet's report takes its elements whatever its index (a user comet's is negative):
+    // one whose number would be 0 is not reported as the Sun.
     const std::vector<uint8_t> record = CircularComet();
-    std::vector<double> distances[2];
-    for (const int32_t index : {5, 65535}) {
+    std::vector<std::vector<double>> distances;
+    for (const int32_t index : {5, 65535, -1, int32_t(0x8000FFFFu)}) {
         ReportObjectDescriptor r = Body(index, 40, 0, 2025, 6, 1);
         r.kind = 3;
         r.objectType = 3;
         r.orbitData = record.data();
+        distances.emplace_back();
         for (const VisibilityRow& row : Rows(r, 3))
-            distances[index == 5 ? 0 : 1].push_back(row.object.distance);
+            distances.back().push_back(row.object.distance);
     }
     ASSERT_EQ(distances[0].size(), 3u);
     EXPECT_GT(distances[0][0], 1.0);
-    EXPECT_EQ(distances[1], distances[0]);
+    for (size_t i = 1; i < distances.size(); ++i)
+        EXPECT_EQ(distances[i], distances[0]) << i;
 }
 
 TEST(VisibilityCompute, HooksSeeEveryDayInOrder)
