@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -114,10 +114,13 @@ void AddUserObjectsFromPath(const std::string& source)
         out.assign(probe.bytes.begin(), probe.bytes.begin() + 4);
     else
         out.assign(current.bytes.begin(), current.bytes.begin() + 4 + current.count * kind->recordSize);
-    std::set<std::string> names;
+    // Where each name of the target is (several records may share one), found at once for
+    // each record of the file: a walk through the target for each would take a time that
+    // grows with the product of the two counts.
+    std::unordered_map<std::string, std::vector<size_t>> names;
     int32_t lastId = 0;
     for (size_t i = 0; i < current.count; ++i) {
-        names.insert(UserRecordName(current.Record(i), *kind));
+        names[UserRecordName(current.Record(i), *kind)].push_back(i);
         lastId = UserRecordId(current.Record(i), *kind);
     }
     int32_t id = lastId + 1;
@@ -129,7 +132,7 @@ void AddUserObjectsFromPath(const std::string& source)
         std::vector<uint8_t> record(probe.bytes.begin() + 4 + i * kind->recordSize,
                                     probe.bytes.begin() + 4 + (i + 1) * kind->recordSize);
         const std::string name = UserRecordName(record.data(), *kind);
-        if (names.count(name)) {
+        if (const auto there = names.find(name); there != names.end()) {
             bool replace = duplicates == kReplaceAll;
             if (duplicates == kAsk) {
                 const std::string text = Format(IDS_OBJECT_EXISTS, Str(kind->singularName).c_str(), name.c_str()) +
@@ -143,10 +146,8 @@ void AddUserObjectsFromPath(const std::string& source)
             }
             if (!replace)
                 continue;
-            for (size_t k = 0; k < current.count; ++k) {
+            for (const size_t k : there->second) {
                 uint8_t* old = out.data() + 4 + k * kind->recordSize;
-                if (UserRecordName(old, *kind) != name)
-                    continue;
                 const int32_t oldId = UserRecordId(old, *kind);
                 std::memcpy(old, record.data(), kind->recordSize);
                 SetUserRecordId(old, *kind, oldId);

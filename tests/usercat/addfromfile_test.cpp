@@ -123,6 +123,21 @@ TEST_F(AddFromFile, ADuplicateIsReplacedOrSkippedAndAnAnswerForAllEndsTheQuestio
     }
 }
 
+TEST_F(AddFromFile, EveryRecordOfTheNameIsReplacedKeepingItsOwnId)
+{
+    // A catalogue that holds a name twice (written by another copy of the program, or by
+    // hand): the file's record replaces both, each keeping its id.
+    MakeUserFolder();
+    const auto target = userFolder / "user_Stars.ctl";
+    WriteBytes(target, File(5, {Record(Stars(), "Vega", 3, 1), Record(Stars(), "Deneb", 7, 2),
+                                Record(Stars(), "Vega", 9, 3)}));
+    const auto source = Source("s.ctl", File(5, {Record(Stars(), "Vega", 1, 12), Record(Stars(), "Algol", 2, 14)}));
+    Answers() = {IDOK, IDYES};
+    AddUserObjectsFromPath(source.string());
+    EXPECT_EQ(ReadBytes(target), File(5, {Record(Stars(), "Vega", 3, 12), Record(Stars(), "Deneb", 7, 2),
+                                          Record(Stars(), "Vega", 9, 12), Record(Stars(), "Algol", 10, 14)}));
+}
+
 TEST_F(AddFromFile, AHeaderOnlyFileAddsNothingAndADamagedOneIsRefused)
 {
     MakeUserFolder();
