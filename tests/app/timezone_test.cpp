@@ -276,7 +276,10 @@ TEST(Timezone, CLibraryReaderGivesAConsistentZone)
 TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
 {
     g_fake = SystemZoneInfo{0, {0, 0, 0, 0}, {0, 0, 0, 0}};  // the machine runs on UTC
-    const PreferencesRecord saved = g_Preferences;
+    struct Restore {
+        PreferencesRecord saved = g_Preferences;
+        ~Restore() { g_Preferences = saved; }
+    } restore;
     PreferencesRecord& p = g_Preferences;
     p.m_homeLonDegrees = 11, p.m_homeLonMinutes = 35, p.m_homeEast = 1;  // Munich
     p.m_homeLatDegrees = 48, p.m_homeLatMinutes = 8, p.m_homeSouth = 0;
@@ -320,5 +323,4 @@ TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
         const double july = CivilToJulianDay(2024, 7, 15, 12);
         EXPECT_EQ(b.GetUtcOffsetAt(int32_t(july), july - int32_t(july)), c.summer) << c.what;
     }
-    g_Preferences = saved;
 }
