@@ -1,8 +1,9 @@
 // The windows the main window owns, in the running program: the floating panel column and
 // the Home window open inside the sky view (never over the menu bar) and stay above the
 // main window as its tool windows, the keys they do not use reach the main menu, the Home
-// window's place is written as it reads back, and leaving full screen gives the window
-// back as it was.
+// window's place is written as it reads back, leaving full screen gives the window back
+// as it was, and under the Filter box the window manager's close of the panels or of Home
+// leaves the program, the box and the window as they were.
 #include "app/mainfrm.h"
 #include "app/nx3view.h"
 #include "media/hypertext/homeframe.h"
@@ -13,6 +14,8 @@
 #include "view_fixture.h"
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -144,6 +147,44 @@ TEST_F(OwnedWindows, KeysThePanelsAndHomeDoNotUseReachTheMainMenu)
     EXPECT_EQ(lonAfter, lon);
     EXPECT_EQ(latAfter, lat);
     EXPECT_EQ(doc->GetDirectionActivity(), 0);
+}
+
+TEST_F(OwnedWindows, UnderTheFilterBoxTheCloseOfThePanelsOrOfHomeLeavesEverythingAsItWas)
+{
+    // The column's close would end the program (its close reaches the main window), and
+    // the code that runs the box would go on with a frame that is gone.
+    const HWND main = frame->GetSafeHwnd();
+    PanelColumnWnd* column = frame->GetPanelManager() ? frame->GetPanelManager()->GetSingleColumn() : nullptr;
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(frame->HomeFrame(), nullptr);
+    const struct {
+        const char* name;
+        HWND window;
+    } owned[] = {{"the panels", column->GetSafeHwnd()}, {"Home", frame->HomeFrame()->GetSafeHwnd()}};
+    for (const auto& o : owned) {
+        SCOPED_TRACE(o.name);
+        bool boxRan = false, boxStayed = false;
+        QTimer::singleShot(200, [&] {
+            CWnd* sheet = ::IsWindow(main) ? frame->FiltersSheet() : nullptr;
+            const HWND box = sheet ? sheet->GetSafeHwnd() : nullptr;
+            boxRan = box != nullptr;
+            if (NXWindowHandle* w = NXWin(o.window))
+                w->widget->close();   // as the window manager's close asks for it
+            QApplication::processEvents();
+            NXPumpMessages(20);
+            boxStayed = ::IsWindow(box);
+            if (boxStayed)
+                ::PostMessage(box, WM_COMMAND, IDCANCEL, 0);
+        });
+        ::SendMessage(main, WM_COMMAND, ID_DISPLAY_FILTER_BOX, 0);
+        ASSERT_TRUE(::IsWindow(main)) << "the program ended under the box";
+        EXPECT_TRUE(boxRan);
+        EXPECT_TRUE(boxStayed) << "the box went";
+        EXPECT_TRUE(::IsWindow(o.window)) << "closed";
+        EXPECT_TRUE(::IsWindowEnabled(main));
+        EXPECT_TRUE(::IsWindowEnabled(o.window));
+        EXPECT_EQ(frame->FiltersSheet(), nullptr);
+    }
 }
 
 TEST_F(OwnedWindows, LeavingFullScreenGivesTheWindowBackAsItWas)
