@@ -124,27 +124,25 @@ TEST(WindowManager, UnderTheFilterBoxAndPreferencesTheCloseOfEveryOtherWindowIsR
     }
 }
 
-TEST(WindowManager, UnderAMessageBoxTheMainWindowsCloseIsRefused)
+TEST(WindowManager, UnderAMessageBoxTheCloseOfEveryOtherWindowIsRefused)
 {
-    // A settings file the program cannot read: it says so in a box over its main window.
+    // File > Open Settings (Ctrl+O) with a file that is no settings file: the program says
+    // so in a box over its main window, the panels and Home.
     Session s("nx-wm-modalbox-");
     const fs::path bad = s.Dir() / "bad.NX3";
     std::ofstream(bad) << "not a settings file";
-    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {bad.string()}, false), "");
-    std::optional<Window> box;
-    ASSERT_TRUE(s.WaitFor(
-        [&] {
-            const std::optional<Window> main = s.Main();
-            for (const Window& w : s.Windows())
-                if (main && w.id != main->id && w.transientFor == main->id && w.title == "Nimbolux 3")
-                    box = w;
-            return box.has_value();
-        },
-        milliseconds(30000)))
-        << "no box\n"
-        << s.Log();
+    ASSERT_EQ(s.Start(), "");
+    ASSERT_TRUE(s.WaitForWindow("Home"));
+    s.Key("ctrl+o");
+    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(10000)))
+        << "no file dialog";
     s.Settle();
-    box = s.Find("Nimbolux 3");
+    const std::optional<Window> box = OpenWindow(s, [&] {
+        s.Type(bad.string());
+        s.Key("Return");
+    });
+    ASSERT_TRUE(box) << "no box\n" << s.Log();
+    ASSERT_EQ(box->title, "Nimbolux 3");
     CloseEveryOtherWindowUnder(s, *box);
     WmProperties wm(s.DisplayName());
     ASSERT_TRUE(wm.Ok());
@@ -152,7 +150,8 @@ TEST(WindowManager, UnderAMessageBoxTheMainWindowsCloseIsRefused)
     EXPECT_FALSE(wm.Atoms(box->id, "_NET_WM_ALLOWED_ACTIONS").count("_NET_WM_ACTION_MAXIMIZE_HORZ"));
     s.Key("Return");
     EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(5000))) << "the box stayed";
-    EXPECT_TRUE(s.WaitFor([&] { return s.Column().has_value(); }, milliseconds(10000))) << "the program went no further";
+    s.Settle();
+    EXPECT_TRUE(s.Main().has_value());
     EXPECT_FALSE(s.ProgramEnded());
 }
 
