@@ -8,6 +8,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 
 using namespace nxwm;
 
@@ -182,4 +183,52 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
         ASSERT_TRUE(s.WaitFor(hidden, milliseconds(5000)));
     }
     EXPECT_FALSE(s.ProgramEnded());
+}
+
+// Starts made in the same instant (a user who clicks the launcher many times): one copy
+// shows the program; every other start hands over to it and ends without a word, and a
+// start after them still reaches that copy.
+TEST(WindowManager, StartsInTheSameInstantLeaveOneCopy)
+{
+    constexpr int kLater = 7;
+    Session s("nx-wm-second-");
+    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
+    std::vector<Child> later(kLater);
+    for (int i = 0; i < kLater; ++i)
+        StartAnother(s, later[size_t(i)], "start" + std::to_string(i) + ".log");
+    auto ended = [&] {
+        int n = s.ProgramEnded() ? 1 : 0;
+        for (Child& c : later)
+            n += c.WaitFor(milliseconds(0)) ? 1 : 0;
+        return n;
+    };
+    // Any of them may be the one that shows the program, the session's own too: the waits
+    // go on when it ends.
+    auto waitFor = [](const std::function<bool()>& done, milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (!done() && Clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(50));
+        return done();
+    };
+    waitFor([&] { return ended() >= kLater; }, milliseconds(60000) * kWaitScale);
+    ASSERT_TRUE(waitFor([&] { return MainWindows(s) >= 1; }, milliseconds(60000) * kWaitScale))
+        << "no main window:\n" << s.Log();
+    std::this_thread::sleep_for(milliseconds(2000));
+    EXPECT_EQ(ended(), kLater) << "more than one copy runs";
+    EXPECT_EQ(MainWindows(s), 1);
+    for (int i = 0; i < kLater; ++i) {
+        const Child& c = later[size_t(i)];
+        const std::string log = nxshot::ReadText(s.Dir() / ("start" + std::to_string(i) + ".log"));
+        if (c.exited) {
+            EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << "start " << i << ":\n" << log;
+        }
+        EXPECT_EQ(log.find("starts by itself"), std::string::npos) << "start " << i << ":\n" << log;
+    }
+    EXPECT_EQ(s.Log().find("starts by itself"), std::string::npos) << s.Log();
+    // A start after them hands over too.
+    Child last;
+    StartAnother(s, last, "last.log");
+    ASSERT_TRUE(last.WaitFor(milliseconds(20000) * kWaitScale)) << nxshot::ReadText(s.Dir() / "last.log");
+    EXPECT_TRUE(WIFEXITED(last.status) && WEXITSTATUS(last.status) == 0);
+    EXPECT_EQ(MainWindows(s), 1);
 }
