@@ -9,6 +9,7 @@
 #include "framework/bodyframe.h"
 #include "framework/vecmath.h"
 #include "platform/afx.h"
+#include "sky/kepler.h"
 #include <cmath>
 #include <cstring>
 
@@ -475,9 +476,24 @@ void DocumentState::AimAtCenterObject()
         }
         break;
     }
+    case OBJ_BODY: {
+        // As the planets layer places the body: where it was a light time ago, seen
+        // from where the observer is now.
+        double pos[3], vel[3];
+        if (!HelioState(type, index, m_jd, m_dayFraction, pos, vel))
+            break;
+        double rel[3] = {pos[0] - obs[0], pos[1] - obs[1], pos[2] - obs[2]};
+        {
+            const ViewStateScope scope(&m_view);
+            PlanetPositionLightTime(index, rel, vel, nullptr);
+        }
+        const double v[3] = {rel[0] - obs[0], rel[1] - obs[1], rel[2] - obs[2]};
+        anglesOf(v);
+        ok = true;
+        break;
+    }
     case OBJ_COMET:
     case OBJ_ASTEROID:
-    case OBJ_BODY:
     case OBJ_SPACECRAFT: {
         double pos[3], vel[3];
         if (!HelioState(type, index, m_jd, m_dayFraction, pos, vel))
