@@ -70,9 +70,11 @@ struct ProgramSession {
 
     // Writes the settings, starts the server and the program; an empty string when all
     // is up, else why not.
-    // extraIni: more lines of the program's section of TOLVAR.INI.
+    // extraIni: more lines of the program's section of TOLVAR.INI; screen: the server's
+    // screen as Xvfb takes it (the projection follows the screen's size).
     std::string Start(const std::string& xvfb, const fs::path& scratch, const std::string& name,
-                      const std::vector<uint8_t>& settingsBytes, const std::string& extraIni = std::string())
+                      const std::vector<uint8_t>& settingsBytes, const std::string& extraIni = std::string(),
+                      const char* screen = "1280x800x24")
     {
         dir = scratch;
         // The Home window, which a first start opens at the sky's top, stays closed: the
@@ -82,7 +84,7 @@ struct ProgramSession {
         const fs::path settings = dir / name;
         std::ofstream(settings, std::ios::binary)
             .write(reinterpret_cast<const char*>(settingsBytes.data()), std::streamsize(settingsBytes.size()));
-        const std::string number = StartServer(xvfb, server, dir / "xvfb.log");
+        const std::string number = StartServer(xvfb, server, dir / "xvfb.log", screen);
         if (number.empty())
             return "Xvfb did not start: " + ReadText(dir / "xvfb.log");
         const std::string display = ":" + number;

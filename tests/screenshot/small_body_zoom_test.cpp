@@ -21,8 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -180,32 +178,6 @@ Solid SolidSurface(const Picture& p, int cx, int cy, int within)
     return s;
 }
 
-// The session's start on a 1920 x 1080 screen, the size the zooms above are measured on
-// (the projection follows the screen's size): the settings and the program's section of
-// its INI file (the start screen closed) in the scratch folder, the server, the program.
-std::string StartOnFullHdScreen(ProgramSession& s, const std::string& xvfb, const fs::path& scratch,
-                                const std::string& name, const std::vector<uint8_t>& settingsBytes)
-{
-    s.dir = scratch;
-    fs::create_directories(s.dir / "config" / "nimbolux");
-    std::ofstream(s.dir / "config" / "nimbolux" / "TOLVAR.INI") << "[Nimbolux 3]\nHome=0 0 1 0 4\n";
-    const fs::path settings = s.dir / name;
-    std::ofstream(settings, std::ios::binary)
-        .write(reinterpret_cast<const char*>(settingsBytes.data()), std::streamsize(settingsBytes.size()));
-    const std::string number = StartServer(xvfb, s.server, s.dir / "xvfb.log", "1920x1080x24");
-    if (number.empty())
-        return "Xvfb did not start: " + ReadText(s.dir / "xvfb.log");
-    const std::string display = ":" + number;
-    s.program.pid = nxshot::Start({NX_PROGRAM, settings.string()},
-                                  {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                   "XDG_CONFIG_HOME=" + (s.dir / "config").string()},
-                                  s.dir.string(), (s.dir / "program.log").string());
-    if (s.program.pid <= 0)
-        return "the program did not start";
-    s.x = std::make_unique<Display>(display);
-    return s.x->Ok() ? std::string() : "no connection to the X server";
-}
-
 class SmallBodyZoom : public testing::TestWithParam<BodyCase> {};
 
 }  // namespace
@@ -227,7 +199,9 @@ TEST_P(SmallBodyZoom, TheLockedBodyIsDrawnAsItsModel)
     }
     ASSERT_FALSE(settings.empty());
     ProgramSession session;
-    const std::string why = StartOnFullHdScreen(session, xvfb, scratch.path, std::string(c.name) + ".NX3", settings);
+    // On a 1920 x 1080 screen, the size the zooms above are measured on.
+    const std::string why =
+        session.Start(xvfb, scratch.path, std::string(c.name) + ".NX3", settings, std::string(), "1920x1080x24");
     ASSERT_TRUE(why.empty()) << why;
 
     // The sky view: the black rows between the menu bar and the status bar at the right
