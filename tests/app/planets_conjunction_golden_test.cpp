@@ -100,10 +100,9 @@ TEST_F(ConjunctionGolden, JupiterAndSaturnFromGreenwich)
     ASSERT_TRUE(jupiter && saturn) << items.size() << " items; first message: " << (g_boxes.empty() ? "" : g_boxes[0]);
     EXPECT_EQ(1, jupiter->m_visible);
     EXPECT_EQ(1, saturn->m_visible);
-    // Centred on Jupiter by the document (to within the light time and aberration it
-    // leaves out: some 20 arc seconds, a few pixels here).
-    EXPECT_NEAR(W / 2, jupiter->m_x, 6.0);
-    EXPECT_NEAR(H / 2, jupiter->m_y, 6.0);
+    // Centred on Jupiter by the document, where the planets layer draws it.
+    EXPECT_NEAR(W / 2, jupiter->m_x, 1.0);
+    EXPECT_NEAR(H / 2, jupiter->m_y, 1.0);
     const double sep = std::acos(std::cos(jupiter->m_lat) * std::cos(saturn->m_lat) *
                                      std::cos(jupiter->m_lon - saturn->m_lon) +
                                  std::sin(jupiter->m_lat) * std::sin(saturn->m_lat));

@@ -65,8 +65,8 @@ TEST_F(SaturnView, LitGlobeWithRings)
     const std::vector<DWORD> pixels = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &w, &h);
     ASSERT_EQ(W, w);
     ASSERT_EQ(H, h);
-    // The view centres on Saturn's position without light time and aberration, some
-    // 20 arc seconds off at this zoom: the planet stands off the middle, but whole.
+    // The view centres on Saturn as the planets layer draws it: the planet stands whole
+    // in the middle.
     const int cx = int(saturn->m_x), cy = int(saturn->m_y);
     ASSERT_TRUE(cx - 2.3 * r >= 0 && cx + 2.3 * r < w && cy - r >= 0 && cy + r < h) << cx << " " << cy << " " << r;
     auto at = [&](double x, double y) { return pixels[size_t(int(y)) * w + size_t(int(x))]; };
