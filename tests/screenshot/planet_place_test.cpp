@@ -85,23 +85,16 @@ TEST(Screenshot, JupiterAtAWideFieldIsDrawnWhereTheViewIsCentredOnIt)
 
     // The sky view: the black rows between the menu bar and the status bar, at the right
     // edge of the window (the panels stand at the left).
-    int top = -1, bottom = -1, cx = 0, cy = 0;
+    int cx = 0, cy = 0;
     double mx = 0, my = 0, weight = 0;
     xcb_window_t window;
     const Picture shot = session.CaptureUntil(
         [&](const Picture& p) {
-            const int x = p.width - 2;
-            top = bottom = -1;
-            for (int y = 0; y < p.height && top < 0; ++y)
-                if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
-                    top = y;
-            for (int y = p.height - 1; y >= 0 && bottom < 0; --y)
-                if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
-                    bottom = y;
-            if (top < 0 || bottom - top < 200)
+            SkyViewBand band;
+            if (!FindSkyViewBand(p, band))
                 return false;
-            cx = p.width / 2;
-            cy = top + (bottom - top + 1) / 2;
+            cx = band.cx;
+            cy = band.cy;
             // The light around the middle: the planet's sprite.
             mx = my = weight = 0;
             for (int y = cy - 7; y <= cy + 7; ++y)

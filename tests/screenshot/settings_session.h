@@ -62,6 +62,30 @@ inline std::vector<uint8_t> GlobeViewSettings(CmdDoc& fx, int body, int zoom)
     return doc.SaveSettingsBytes();
 }
 
+// The sky view in a capture of the main window: the black rows between the menu bar and
+// the status bar at the right edge of the window (the panels stand at the left), and the
+// view's middle point. False while fewer than 200 such rows show.
+struct SkyViewBand {
+    int top = -1, bottom = -1, cx = 0, cy = 0;
+};
+
+inline bool FindSkyViewBand(const Picture& p, SkyViewBand& band)
+{
+    const int x = p.width - 2;
+    band.top = band.bottom = -1;
+    for (int y = 0; y < p.height && band.top < 0; ++y)
+        if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
+            band.top = y;
+    for (int y = p.height - 1; y >= 0 && band.bottom < 0; --y)
+        if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
+            band.bottom = y;
+    if (band.top < 0 || band.bottom - band.top < 200)
+        return false;
+    band.cx = p.width / 2;
+    band.cy = band.top + (band.bottom - band.top + 1) / 2;
+    return true;
+}
+
 // The program on its own X server with a settings file in a scratch folder.
 struct ProgramSession {
     Child server, program;

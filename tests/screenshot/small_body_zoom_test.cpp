@@ -213,18 +213,11 @@ TEST_P(SmallBodyZoom, TheLockedBodyIsDrawnAsItsModel)
     xcb_window_t window;
     const Picture shot = session.CaptureUntil(
         [&](const Picture& p) {
-            const int x = p.width - 2;
-            int top = -1, bottom = -1;
-            for (int y = 0; y < p.height && top < 0; ++y)
-                if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
-                    top = y;
-            for (int y = p.height - 1; y >= 0 && bottom < 0; --y)
-                if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
-                    bottom = y;
-            if (top < 0 || bottom - top < 200)
+            SkyViewBand band;
+            if (!FindSkyViewBand(p, band))
                 return false;
-            cx = p.width / 2;
-            cy = top + (bottom - top + 1) / 2;
+            cx = band.cx;
+            cy = band.cy;
             solid = SolidSurface(p, cx, cy, int(2 * c.radius) + 20);
             return solid.count >= minimum;
         },

@@ -133,18 +133,11 @@ TEST(Screenshot, AUserStarIsDrawnAndLabelledWhereTheViewLooksAtIt)
     xcb_window_t window;
     const Picture shot = session.CaptureUntil(
         [&](const Picture& p) {
-            const int x = p.width - 2;
-            int top = -1, bottom = -1;
-            for (int y = 0; y < p.height && top < 0; ++y)
-                if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
-                    top = y;
-            for (int y = p.height - 1; y >= 0 && bottom < 0; --y)
-                if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0)
-                    bottom = y;
-            if (top < 0 || bottom - top < 200)
+            SkyViewBand band;
+            if (!FindSkyViewBand(p, band))
                 return false;
-            cx = p.width / 2;
-            cy = top + (bottom - top + 1) / 2;
+            cx = band.cx;
+            cy = band.cy;
             lit = red = 0;
             for (int y = cy - 3; y <= cy + 3; ++y)
                 for (int x2 = cx - 3; x2 <= cx + 3; ++x2)
