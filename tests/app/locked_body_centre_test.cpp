@@ -21,15 +21,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 class LockedBodyCentre : public viewtest::DataTreeFixture {
 protected:
-    void SetUp() override
-    {
-        const std::filesystem::path build(NX_BUILD_DIR);
-        if (!std::filesystem::exists(build / "CATALOGS") || !std::filesystem::exists(build / "MEDIA"))
-            GTEST_SKIP() << "the data tree has not been built";
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_locked_centre_", d);
-    }
+    void SetUp() override { StartInBuiltDataTree("nx_locked_centre_"); }
 };
 
 struct LockCase {
@@ -67,10 +59,7 @@ TEST_F(LockedBodyCentre, DrawnBodyStandsInTheMiddle)
         doc->SetDirectionType(DirectionType::Locked);
         doc->Refresh(nullptr, 0, nullptr);
         NXPumpMessages(10);
-        const SkyItem* drawn = nullptr;
-        for (const SkyItem& it : view->GetHitList())
-            if (it.m_type == OBJ_BODY && it.m_index == c.body)
-                drawn = &it;
+        const SkyItem* drawn = DrawnItem(OBJ_BODY, c.body);
         ASSERT_TRUE(drawn);
         EXPECT_NEAR(drawn->m_x, W / 2.0, 2.0);
         EXPECT_NEAR(drawn->m_y, H / 2.0, 2.0);

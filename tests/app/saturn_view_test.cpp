@@ -23,15 +23,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 class SaturnView : public viewtest::DataTreeFixture {
 protected:
-    void SetUp() override
-    {
-        const std::filesystem::path build(NX_BUILD_DIR);
-        if (!std::filesystem::exists(build / "CATALOGS") || !std::filesystem::exists(build / "MEDIA"))
-            GTEST_SKIP() << "the data tree has not been built";
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_saturn_view_", d);
-    }
+    void SetUp() override { StartInBuiltDataTree("nx_saturn_view_"); }
 };
 
 int Brightness(DWORD p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); }
@@ -53,10 +45,7 @@ TEST_F(SaturnView, LitGlobeWithRings)
     double fraction = 0;
     ASSERT_TRUE(AimFromGreenwich(doc, 2020, 12, 21, 17, 51.4769 * kPi / 180, 5, 2100.0, day, fraction));
 
-    const SkyItem* saturn = nullptr;
-    for (const SkyItem& it : view->GetHitList())
-        if (it.m_type == 6 && it.m_index == 5)
-            saturn = &it;
+    const SkyItem* saturn = DrawnItem(6, 5);
     ASSERT_TRUE(saturn);
     const double r = saturn->m_radius;
     EXPECT_GT(r, 50.0);

@@ -151,6 +151,27 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         FindWindows();
     }
+    // Starts the program with a new document in the data tree the build wrote; skips the
+    // test when that tree (its catalogues and media) is not there.
+    void StartInBuiltDataTree(const char* prefix)
+    {
+        const std::filesystem::path build(NX_BUILD_DIR);
+        if (!std::filesystem::exists(build / "CATALOGS") || !std::filesystem::exists(build / "MEDIA"))
+            GTEST_SKIP() << "the data tree has not been built";
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree(prefix, d);
+    }
+    // The item the sky window last drew for an object (type, index) in its hit list;
+    // null when it drew none.
+    const SkyItem* DrawnItem(int type, int index) const
+    {
+        const SkyItem* drawn = nullptr;
+        for (const SkyItem& it : view->GetHitList())
+            if (it.m_type == type && it.m_index == index)
+                drawn = &it;
+        return drawn;
+    }
     // Makes the sky window fill the screen (the panels out of the way) and sets the time
     // to the Julian day jd (the time statement moves it by the difference).
     void FillScreenAndSetTime(double jd)
