@@ -14,6 +14,7 @@
 #include "document/skyscene.h"
 #include "framework/fixedproj.h"
 #include "sky/sky.h"
+#include "tests/support/tour_player_fixture.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ const Subject kSubjects[] = {
     {"Orion", -1, 84.0534, -1.2019},
 };
 
-class SampleTourViews : public viewtest::DataTreeFixture {
+class SampleTourViews : public viewtest::TourPlayerFixture {
 protected:
     void SetUp() override
     {
@@ -55,26 +56,7 @@ protected:
         StartInDataTree("nx_tourviews_", d);
         if (HasFatalFailure())
             return;
-        savedClock = g_CommandLanguageServices.clock;
-        g_CommandLanguageServices.clock = StepClock;
-    }
-    void TearDown() override
-    {
-        if (frame && frame->RecorderWindow() && frame->RecorderWindow()->GetSafeHwnd())
-            frame->RecorderWindow()->DestroyWindow();
-        CancelCommands();
-        g_CommandLanguageServices.clock = savedClock;
-        DataTreeFixture::TearDown();
-    }
-    CMRecorderWnd* Window() const { return dynamic_cast<CMRecorderWnd*>(frame->RecorderWindow()); }
-    CTourPlayerBar* Bar() const { return Window() ? Window()->GetBar() : nullptr; }
-    bool Click(int code)
-    {
-        CBitmapTab* tab = Bar()->Tab(code);
-        if (!tab || tab->GetState() != CBitmapTab::Normal)
-            return false;
-        tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        return true;
+        ReplaceClock(StepClock);
     }
     // One idle pass of the program: a motion step, else a statement of the running block.
     void Idle()
@@ -152,8 +134,6 @@ protected:
                 << "the picture of an earlier frame covers the middle of the view";
         }
     }
-
-    uint32_t (*savedClock)() = nullptr;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sky/sky.h"
 #include "platform/doc_filedialog.h"
 #include "platform/gui_internal.h"
+#include "tests/support/tour_player_fixture.h"
 #include "view_fixture.h"
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ std::string NoBlanks(std::string s)
     return out;
 }
 
-class TourPlayer : public viewtest::DataTreeFixture {
+class TourPlayer : public viewtest::TourPlayerFixture {
 protected:
     void SetUp() override
     {
@@ -59,19 +60,8 @@ protected:
             return;
         NXSetMessageBoxTestHook(RecordBox);
         g_boxes.clear();
-        savedClock = g_CommandLanguageServices.clock;
-        g_CommandLanguageServices.clock = FakeClock;
+        ReplaceClock(FakeClock);
     }
-    void TearDown() override
-    {
-        if (frame && frame->RecorderWindow() && frame->RecorderWindow()->GetSafeHwnd())
-            frame->RecorderWindow()->DestroyWindow();
-        CancelCommands();
-        g_CommandLanguageServices.clock = savedClock;
-        DataTreeFixture::TearDown();
-    }
-    CMRecorderWnd* Window() const { return dynamic_cast<CMRecorderWnd*>(frame->RecorderWindow()); }
-    CTourPlayerBar* Bar() const { return Window() ? Window()->GetBar() : nullptr; }
     // Runs the interpreter's idle steps until the running block and motion are over.
     void RunFrame()
     {
@@ -79,15 +69,6 @@ protected:
             StepBlock();
             TickMotion();
         }
-    }
-    // Clicks a tab of the bar as the user would; false when the tab took no click.
-    bool Click(int code)
-    {
-        CBitmapTab* tab = Bar()->Tab(code);
-        if (!tab || tab->GetState() != CBitmapTab::Normal)
-            return false;
-        tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        return true;
     }
     // A tour file of its own (chosen as in a file dialog) opened in the player.
     CMRecorderWnd* OpenOwnTour(const std::string& text, const char* audio = "0")
@@ -106,8 +87,6 @@ protected:
         frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM(params.c_str()));
         return Window();
     }
-
-    decltype(g_CommandLanguageServices.clock) savedClock = nullptr;
 };
 
 // The caption as the box lays it out: every character on a laid-out line, one line after
