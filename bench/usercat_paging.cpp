@@ -6,6 +6,7 @@
 #include "platform/afx.h"
 #include "res/resids.h"
 #include "usercat/userobjects.h"
+#include "tests/support/user_stars.h"
 #include "usercat/usercatfiles.h"
 #include <benchmark/benchmark.h>
 
@@ -27,50 +28,6 @@ struct Offscreen {
 
 int AnswerOk(LPCSTR, LPCSTR, UINT) { return IDOK; }
 
-// A work folder of the benchmark's own, named in a settings file of its own, removed at exit.
-class Catalogue {
-public:
-    Catalogue()
-    {
-        char name[] = "/tmp/nx_bench_usercat_XXXXXX";
-        if (::mkdtemp(name))
-            m_root = name;
-        std::filesystem::create_directories(m_root / "config");
-        std::filesystem::create_directories(m_root / "Works" / "User_Catalog");
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        WritePrivateProfileString("Nimbolux 3", "WorkDir", (m_root / "Works").c_str(), "TOLVAR.INI");
-        WritePrivateProfileString("Nimbolux 3", "USER", "\\User_Catalog", "TOLVAR.INI");
-    }
-    ~Catalogue()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-    // The stars file with n records named "Star 000001" ... in a shuffled order.
-    void WriteStars(int n)
-    {
-        const UserKindInfo& stars = UserKindAt(3);
-        std::vector<int> order(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            order[size_t(i)] = i + 1;
-        std::shuffle(order.begin(), order.end(), std::mt19937(12345));
-        std::vector<char> bytes(4 + size_t(n) * stars.recordSize, 0);
-        const int32_t kind = int32_t(stars.kind);
-        std::memcpy(bytes.data(), &kind, 4);
-        for (int i = 0; i < n; ++i) {
-            char* r = bytes.data() + 4 + size_t(i) * stars.recordSize;
-            std::snprintf(r, stars.nameSize, "Star %06d", order[size_t(i)]);
-            const int32_t id = i + 1;
-            std::memcpy(r + stars.idOffset, &id, 4);
-        }
-        std::ofstream(m_root / "Works" / "User_Catalog" / stars.fileName, std::ios::binary)
-            .write(bytes.data(), std::streamsize(bytes.size()));
-    }
-
-private:
-    std::filesystem::path m_root;
-};
-
 }  // namespace
 
 static void BM_UserObjectsStarsPageOfNRecords(benchmark::State& state)
@@ -78,9 +35,10 @@ static void BM_UserObjectsStarsPageOfNRecords(benchmark::State& state)
     static CWinApp* app = new CWinApp("bench");
     (void)app;
     NXSetMessageBoxTestHook(AnswerOk);
-    Catalogue catalogue;
+    userstars::CatalogueFolder folder("/tmp/nx_bench_usercat_");
     const int n = int(state.range(0));
-    catalogue.WriteStars(n);
+    const std::vector<char> stars = userstars::StarsFile(n, 12345);
+    std::ofstream(folder.KindFile(3), std::ios::binary).write(stars.data(), std::streamsize(stars.size()));
     int32_t page = 3;   // the dialog opens on the Stars page
     CUserObjectsDialog::s_pRememberedPage = &page;
     for (auto _ : state) {
