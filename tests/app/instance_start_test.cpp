@@ -7,6 +7,7 @@
 #include "platform/doc_instance.h"
 #include "platform/winuser.h"
 #include "res/resids.h"
+#include "tests/support/modal_box_closer.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +60,11 @@ TEST(RunningCopy, ACopyShowingOnlyAStartUpMessageTakesALaterStart)
             done = true;
         });
     });
-    QTimer closer;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (done || std::chrono::steady_clock::now() > end)
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                box->done(QMessageBox::Ok);
-    });
-    closer.start(20);
+    ModalBoxCloser closer(done);
     {
         FolderlessApp first;
         EXPECT_FALSE(first.InitInstance());
-        closer.stop();
+        closer.Stop();
         if (later.joinable())
             later.join();
         first.ExitInstance();

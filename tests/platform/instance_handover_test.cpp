@@ -5,6 +5,7 @@
 #include "platform/doc_instance.h"
 #include "platform/winuser.h"
 #include "core_testutil.h"
+#include "tests/support/modal_box_closer.h"
 
 #include <gtest/gtest.h>
 
@@ -368,16 +369,9 @@ TEST(InstanceHandover, AMessageBoxAloneIsAWindowShown)
         });
     });
     // The box's own loop serves the request; the box goes once the later start is done.
-    QTimer closer;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (done || std::chrono::steady_clock::now() > end)
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                box->done(QMessageBox::Ok);
-    });
-    closer.start(20);
+    ModalBoxCloser closer(done);
     ::MessageBox(nullptr, "Data folders not found.", "Nimbolux", MB_OK);
-    closer.stop();
+    closer.Stop();
     if (later.joinable())
         later.join();
     NXStopListening();
