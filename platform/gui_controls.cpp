@@ -16,8 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QProgressBar>
@@ -28,9 +31,11 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -66,6 +71,7 @@ struct Ctl {
     int top = 0;
     int itemHeight = 16;
     bool tracking = false;   // owner-drawn button: mouse held down on it
+    bool drawn = false;      // owner-drawn: a drawing window's widget, painted through WM_PAINT
     // scroll bars and track bars
     NXWindowHandle::ScrollBar bar;
     int lineSize = 1, pageSize = 0;
@@ -103,6 +109,94 @@ template <class T> T* widgetAs(HWND h)
     return w ? dynamic_cast<T*>(w->widget) : nullptr;
 }
 
+// The lines of a multi-line edit that wraps its words. A line breaks after the last word
+// that fits; a word longer than the line breaks where it reaches the edge, and its rest
+// starts the next line. The toolkit's own layout finds that a word does not fit by
+// measuring it to its end, line after line, which takes a time that grows with the square
+// of a long word (a caption of one word of a megabyte took most of a minute): a line that
+// starts inside a word too long for several lines is broken at the edge straight away,
+// which is where the word-wise layout breaks it too. Other lines, and edits that do not
+// wrap, are laid out by the toolkit.
+class NXWrapLayout : public QPlainTextDocumentLayout {
+public:
+    NXWrapLayout(QTextDocument* doc, QWidget* viewport) : QPlainTextDocumentLayout(doc), m_viewport(viewport) {}
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (block.isValid() && block.layout() && block.layout()->lineCount() == 0 && Wrapping())
+            const_cast<NXWrapLayout*>(this)->layOut(block);
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+    // A change inside one line is laid out by the toolkit at once, its way: a long line
+    // is handed back to be laid out when it is next shown, as a change of several lines is.
+    void documentChanged(int from, int removed, int added) override
+    {
+        QTextDocument* doc = document();
+        const QTextBlock block = doc->findBlock(from);
+        if (Wrapping() && block.isValid() && block.length() > LongLine() &&
+            doc->findBlock(std::max(0, from + removed + added - 1)) == block)
+            added = doc->characterCount() + 1 - from;   // to past the end
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    }
+
+private:
+    bool Wrapping() const
+    {
+        return Width() > 0 && document()->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    }
+    // No letter is narrower than a quarter of a pixel: a word of more letters than this
+    // cannot end on the line it starts.
+    qsizetype LongLine() const { return qsizetype(std::max<qreal>(1, Width()) * 4) + 1; }
+    // The width the edit gives its text: its viewport's.
+    qreal Width() const { return m_viewport ? m_viewport->width() : 0; }
+    QPointer<QWidget> m_viewport;
+    void layOut(const QTextBlock& block)
+    {
+        QTextDocument* doc = document();
+        QTextLayout* tl = block.layout();
+        const QString text = block.text();
+        // Where the text may break between words, in order.
+        std::vector<int> breaks;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (int at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+            breaks.push_back(at);
+        const qreal margin = doc->documentMargin();
+        const qreal width = std::max<qreal>(1, Width() - 2 * margin);
+        const qsizetype tooLong = LongLine();
+        QTextOption byWord = doc->defaultTextOption(), anywhere = byWord;
+        anywhere.setWrapMode(QTextOption::WrapAnywhere);
+        const int before = doc->lineCount();
+        qreal height = 0;
+        size_t next = 0;
+        tl->setTextOption(byWord);
+        tl->beginLayout();
+        for (;;) {
+            const int start = tl->lineCount() ? tl->lineAt(tl->lineCount() - 1).textStart() +
+                                                    tl->lineAt(tl->lineCount() - 1).textLength()
+                                              : 0;
+            while (next < breaks.size() && breaks[next] <= start)
+                ++next;
+            const int wordEnd = next < breaks.size() ? breaks[next] : int(text.size());
+            tl->setTextOption(wordEnd - start > tooLong ? anywhere : byWord);
+            QTextLine line = tl->createLine();
+            if (!line.isValid())
+                break;
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(margin, height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
+        }
+        tl->endLayout();
+        tl->setTextOption(byWord);
+        QTextBlock(block).setLineCount(block.isVisible() ? tl->lineCount() : 0);
+        if (doc->lineCount() != before)
+            Q_EMIT documentSizeChanged(documentSize());
+    }
+};
+
 // A multi-line edit control. Without a border style its lines start at the control's
 // own edges (no frame, no margin around the text), and when it is one line high (a
 // panel's list field shows one line of several) that line stands where a single-line
@@ -111,6 +205,10 @@ class NXMultiLineEdit : public QPlainTextEdit {
 public:
     NXMultiLineEdit(QWidget* parent, bool bordered) : QPlainTextEdit(parent), m_bordered(bordered)
     {
+        auto* doc = new QTextDocument(this);
+        doc->setDocumentLayout(new NXWrapLayout(doc, viewport()));
+        doc->setDefaultFont(font());
+        setDocument(doc);
         if (!bordered) {
             setFrameShape(QFrame::NoFrame);
             document()->setDocumentMargin(0);
@@ -371,6 +469,46 @@ bool editKeyReaches(HWND h, QKeyEvent* k, UINT vk)
 }
 
 
+// A control is painted through its window procedure, as on the platform the program was
+// written for: WM_PAINT is offered first, so that a class of the program that paints the
+// control itself (an OnPaint in its message map, its own window procedure) draws it on
+// the control's image, which then shows; when the message reaches the control's own
+// procedure the toolkit's widget paints itself. True when the program painted it.
+bool paintedByProgram(HWND h, QPaintEvent* e)
+{
+    Ctl* c = ctl(h);
+    NXWindowHandle* w = NXWin(h);
+    if (!c || !w || !w->widget || c->drawn)
+        return false;
+    // What the toolkit shows again needs painting again, background first.
+    w->invalid += e->region();
+    w->eraseDue = true;
+    const uint64_t serial = w->serial;
+    const bool wasInPaint = w->inPaintEvent;
+    w->inPaintEvent = true;
+    const bool reached = offer(h, WM_PAINT, 0, 0);
+    if (NXWin(h) != w || w->serial != serial)
+        return true;
+    w->inPaintEvent = wasInPaint;
+    if (reached) {
+        w->invalid = QRegion();
+        w->eraseDue = false;
+        w->paintDirty = QRegion();
+        return false;
+    }
+    // Drawn while painting, outside the area being shown: shown by the next paint.
+    const QRegion extra = w->paintDirty - e->region();
+    w->paintDirty = QRegion();
+    w->ensureBacking();
+    QPainter p(w->widget);
+    p.setClipRegion(e->region());
+    p.drawImage(e->rect(), w->backing, e->rect());
+    p.end();
+    if (!extra.isEmpty())
+        w->widget->update(extra);
+    return true;
+}
+
 // Keys reach the dialog first (IsDialogMessage through PreTranslateMessage), focus changes
 // become SetFocus, and every paint asks the parent for colours.
 class ControlFilter : public QObject {
@@ -440,7 +578,7 @@ public:
             return false;
         case QEvent::Paint:
             askColours(h);
-            return false;
+            return target == NXWin(h)->widget && paintedByProgram(h, static_cast<QPaintEvent*>(e));
         default:
             return false;
         }
@@ -651,6 +789,7 @@ QWidget* buttonFactory(NXWindowHandle* w, QWidget* parent)
     const DWORD type = w->style & BS_TYPEMASK;
     QWidget* widget;
     if (type == BS_OWNERDRAW) {
+        c->drawn = true;
         widget = NXMakePlainWidget(w, parent);
         widget->setFocusPolicy((w->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         watch(widget, h);
@@ -1560,6 +1699,7 @@ QWidget* listFactory(NXWindowHandle* w, QWidget* parent)
     Ctl* c = makeState(w, Kind::ListBox);
     HWND h = w->handle();
     if (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+        c->drawn = true;
         QWidget* widget = NXMakePlainWidget(w, parent);
         widget->setFocusPolicy(Qt::StrongFocus);
         watch(widget, h);
@@ -1945,6 +2085,19 @@ QWidget* tabFactory(NXWindowHandle* w, QWidget* parent)
 // state goes with WM_NCDESTROY after it.
 template <WNDPROC P> LRESULT CALLBACK withFont(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
+    // The toolkit paints what the program leaves to the control (paintedByProgram).
+    if (msg == WM_PAINT && takeOffered(h, msg, wp))
+        return 0;
+    // A control has no background brush of its own: what the program does not paint
+    // shows what lies beneath it, the parent's picture.
+    if (msg == WM_ERASEBKGND) {
+        NXDCHandle* d = NXDc((HDC)wp);
+        NXWindowHandle* w = NXWin(h);
+        if (d && w && d->kind == NXDCHandle::Window && d->wnd == w && (!ctl(h) || !ctl(h)->drawn)) {
+            w->takeUnderneath(d->hasPaintClip ? d->paintClip : QRegion(w->backing.rect()));
+            return 1;
+        }
+    }
     if (msg == WM_NCDESTROY) {
         const LRESULT r = P(h, msg, wp, lp);
         states().erase(NXWin(h));
