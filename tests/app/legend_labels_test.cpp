@@ -7,6 +7,7 @@
 #include "legend/legenditems.h"
 #include "legend/printlegend.h"
 #include "platform/doc_print.h"
+#include "tests/support/ppm_file.h"
 #include "tests/support/run_command.h"
 #include "view_fixture.h"
 #include <gtest/gtest.h>
@@ -49,20 +50,11 @@ struct Picture {
 
 bool ReadPart(const fs::path& pdf, int dpi, int left, int top, int width, int height, Picture& out)
 {
-    const fs::path prefix = Scratch(pdf.stem().string());
-    fs::remove(prefix.string() + "-1.ppm");
-    RunCommand("pdftoppm -r " + std::to_string(dpi) + " -x " + std::to_string(left) + " -y " + std::to_string(top) +
-               " -W " + std::to_string(width) + " -H " + std::to_string(height) + " -f 1 -l 1 '" + pdf.string() +
-               "' '" + prefix.string() + "' 2>&1");
-    std::ifstream f(prefix.string() + "-1.ppm", std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> out.w >> out.h >> maxval) || magic != "P6" || maxval != 255 || out.w <= 0 || out.h <= 0 ||
-        out.w > 4000 || out.h > 4000)
-        return false;
-    f.get();
-    std::vector<unsigned char> raw(size_t(out.w) * out.h * 3);
-    if (!f.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size())))
+    const fs::path ppm = ppmfile::RenderFirstPage(pdf, Scratch(pdf.stem().string()), dpi,
+                                                  " -x " + std::to_string(left) + " -y " + std::to_string(top) +
+                                                      " -W " + std::to_string(width) + " -H " + std::to_string(height));
+    std::vector<unsigned char> raw;
+    if (!ppmfile::ReadRgb(ppm, 4000, out.w, out.h, raw))
         return false;
     out.ink.resize(size_t(out.w) * out.h);
     for (size_t i = 0; i < out.ink.size(); ++i)

@@ -9,6 +9,7 @@
 #include "sky/nonstellars.h"
 #include "tests/support/gui_testing.h"
 #include "view_fixture.h"
+#include "tests/support/ppm_file.h"
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 #include <QAction>
@@ -59,24 +60,8 @@ struct Page {
 // pixels) names.
 bool ReadPage(const fs::path& pdf, Page& page, int dpi = 50, const std::string& crop = std::string())
 {
-    const fs::path prefix = Scratch(pdf.stem().string());
-    fs::remove(prefix.string() + "-1.ppm");
-    RunCommand("pdftoppm -r " + std::to_string(dpi) + crop + " -f 1 -l 1 '" + pdf.string() + "' '" +
-               prefix.string() + "' 2>&1");
-    std::ifstream f(prefix.string() + "-1.ppm", std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> page.w >> page.h >> maxval) || magic != "P6" || maxval != 255 || page.w <= 0 ||
-        page.h <= 0 || page.w > 2000 || page.h > 2000)
-        return false;
-    f.get();
-    std::vector<unsigned char> raw(size_t(page.w) * page.h * 3);
-    if (!f.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size())))
-        return false;
-    page.pixels.resize(size_t(page.w) * page.h);
-    for (size_t i = 0; i < page.pixels.size(); ++i)
-        page.pixels[i] = DWORD(raw[3 * i]) << 16 | DWORD(raw[3 * i + 1]) << 8 | raw[3 * i + 2];
-    return true;
+    return ppmfile::ReadPixels(ppmfile::RenderFirstPage(pdf, Scratch(pdf.stem().string()), dpi, crop), 2000,
+                               page.pixels, page.w, page.h);
 }
 
 // What the print dialogs are answered with.

@@ -4,6 +4,7 @@
 #include "platform/doc_print.h"
 #include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
+#include "tests/support/ppm_file.h"
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>
 
@@ -35,25 +36,6 @@ std::filesystem::path scratch(const char* name)
     auto dir = std::filesystem::path(NX_BUILD_DIR) / "tests" / "print";
     std::filesystem::create_directories(dir);
     return dir / name;
-}
-
-// A binary PPM (P6, 8 bits) as 0x00RRGGBB pixels; false when it is not one.
-bool readPpm(const std::filesystem::path& path, std::vector<DWORD>& pixels, int& w, int& h)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> w >> h >> maxval) || magic != "P6" || maxval != 255 || w <= 0 || h <= 0 || w > 4000 ||
-        h > 4000)
-        return false;
-    f.get();
-    std::vector<unsigned char> raw((size_t)w * h * 3);
-    if (!f.read(reinterpret_cast<char*>(raw.data()), (std::streamsize)raw.size()))
-        return false;
-    pixels.resize((size_t)w * h);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = (DWORD)raw[3 * i] << 16 | (DWORD)raw[3 * i + 1] << 8 | raw[3 * i + 2];
-    return true;
 }
 
 } // namespace
@@ -404,7 +386,7 @@ TEST(GuiPrint, ThreePageDocumentPrintsThroughTheViewLoopToPdf)
     RunCommand("pdftoppm -f 1 -l 1 -scale-to 270 '" + pdf.string() + "' '" + prefix.string() + "' 2>&1");
     std::vector<DWORD> pixels;
     int w = 0, h = 0;
-    ASSERT_TRUE(readPpm(prefix.string() + "-1.ppm", pixels, w, h)) << "pdftoppm gave no page";
+    ASSERT_TRUE(ppmfile::ReadPixels(prefix.string() + "-1.ppm", 4000, pixels, w, h)) << "pdftoppm gave no page";
     EXPECT_TRUE(matchesGolden(pixels, w, h, "print_page1_pdf", 40, 0.01));
 }
 
