@@ -2,6 +2,7 @@
 #include "document/mediapaths.h"
 #include "objinfo/framepaint.h"
 #include "objinfo/textcells.h"
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -203,4 +204,69 @@ void PlaceLuminosityLabels(CWnd* page)
             page->ScreenToClient(&r);
             c->SetWindowPos(nullptr, r.left - d, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
+}
+
+namespace {
+CRect RectIn(CWnd* page, CWnd* child)
+{
+    CRect r;
+    child->GetWindowRect(&r);
+    page->ScreenToClient(&r);
+    return r;
+}
+
+// v moved towards (or away from) the anchor a by num / den, rounded to the nearest pixel.
+int Scaled(int v, int a, int num, int den)
+{
+    const int d = (v - a) * num;
+    return a + (d >= 0 ? (d + den / 2) / den : -((-d + den / 2) / den));
+}
+} // namespace
+
+void FitScalesToPictures(CWnd* page)
+{
+    // Pictures' units over the page's: 1.5 / 2 across, 1.625 / 2 down.
+    constexpr int kAcross = 3, kAcrossOf = 4, kDown = 13, kDownOf = 16;
+    if (CWnd* column = page->GetDlgItem(1560)) {
+        const int top = RectIn(page, column).top;
+        for (int id = 1601; id <= 1611; ++id)
+            if (CWnd* label = page->GetDlgItem(id)) {
+                const CRect r = RectIn(page, label);
+                const int y0 = Scaled(r.top, top, kDown, kDownOf), y1 = Scaled(r.bottom, top, kDown, kDownOf);
+                label->SetWindowPos(nullptr, r.left, y0, r.Width(), std::max(1, y1 - y0),
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+    }
+    CWnd* diagram = page->GetDlgItem(1562);
+    if (!diagram)
+        return;
+    const CPoint corner = RectIn(page, diagram).TopLeft();
+    // The group box that holds the diagram.
+    HWND box = nullptr;
+    CRect boxRect;
+    for (HWND c = ::GetWindow(page->m_hWnd, GW_CHILD); c && !box; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        CWnd* w = CWnd::FromHandle(c);
+        char cls[16] = "";
+        ::GetClassName(c, cls, sizeof cls);
+        if (lstrcmpi(cls, "Button") != 0 || (w->GetStyle() & BS_TYPEMASK) != BS_GROUPBOX)
+            continue;
+        const CRect r = RectIn(page, w);
+        if (r.PtInRect(corner)) {
+            box = c;
+            boxRect = r;
+        }
+    }
+    if (!box)
+        return;
+    const CPoint centre = boxRect.CenterPoint();
+    std::vector<HWND> inside;
+    for (HWND c = ::GetWindow(page->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (c != box && boxRect.PtInRect(RectIn(page, CWnd::FromHandle(c)).CenterPoint()))
+            inside.push_back(c);
+    for (HWND c : inside) {
+        const CRect r = RectIn(page, CWnd::FromHandle(c));
+        const int x0 = Scaled(r.left, centre.x, kAcross, kAcrossOf), x1 = Scaled(r.right, centre.x, kAcross, kAcrossOf);
+        const int y0 = Scaled(r.top, centre.y, kDown, kDownOf), y1 = Scaled(r.bottom, centre.y, kDown, kDownOf);
+        ::SetWindowPos(c, nullptr, x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }

@@ -112,6 +112,18 @@ protected:
 // coordinates), id 0xFFFF.
 BOOL CreateMarkPicture(CMarkPicture* picture, CWnd* parent, const RECT& rect);
 
+// The scale pictures keep their pixel sizes (the magnitude columns 62 x 210, the diagrams
+// 181 x 209), while the page's dialog units are larger than the ones the pictures were
+// drawn beside (2 pixels a unit each way against 1.5 across and 1.625 down). So that the
+// labels stand at the values the pictures show:
+// - the magnitude labels 1601-1611 keep their distances from the top of column 1560 in
+//   the pictures' units (13/16 of the page's), across they stay;
+// - everything inside the group box around diagram 1562 (the diagram's place, its scale
+//   labels and captions) keeps its size and distances from the box's centre in the
+//   pictures' units (3/4 across, 13/16 down).
+// Call it before the pictures are made over their places. Parts a page lacks are skipped.
+void FitScalesToPictures(CWnd* page);
+
 // The powers of ten beside an HR diagram (labels 1624-1632 of a page) move together,
 // sizes and heights kept, so that the "10" of the top label (1624) starts 5 pixels right
 // of the diagram's frame 1562. Labels a page lacks are skipped.

@@ -74,6 +74,8 @@ BOOL CDeepSkyPage::OnInitDialog()
             c->SetFont(m_fonts[2], FALSE);
     ShowDeepSkyFields(this, m_fields, m_fonts);
     // Mark pictures keep their picture's pixel size inside their frames.
+    if (!m_pictureLayout.empty())
+        FitScalesToPictures(this);
     for (const PagePicture& item : m_pictureLayout) {
         // The frames keep their pictures' pixel sizes: the magnitude columns 62 x 210,
         // the HR diagram 181 x 209.

@@ -192,12 +192,15 @@ BOOL CStarColorPage::OnInitDialog()
 {
     CColouredStaticsPage::OnInitDialog();
     CopyInfoFonts(this, m_fonts);
-    // The picture places take the pictures' pixel size at any base units.
+    // The picture places take their pictures' pixel sizes (the magnitude columns 62 x 210,
+    // the HR diagram 181 x 209) at any base units, and the scales' labels their places.
+    FitScalesToPictures(this);
     for (int id : {1560, 1561, 1562})
         if (CWnd* c = GetDlgItem(id)) {
-            const CRect r = ChildRect(this, id);
-            c->SetWindowPos(nullptr, 0, 0, r.Width() * m_baseUnitX / m_designUnitX,
-                            r.Height() * m_baseUnitY / m_designUnitY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            const bool diagram = id == 1562;
+            c->SetWindowPos(nullptr, 0, 0, (diagram ? 181 : 62) * m_baseUnitX / m_designUnitX,
+                            (diagram ? 209 : 210) * m_baseUnitY / m_designUnitY,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     const int places[3] = {1560, 1561, 1562};
     CMarkPicture* pictures[3] = {m_pApparentPicture, m_pAbsolutePicture, m_pHRPicture};
