@@ -11,6 +11,7 @@
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/settings_session.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/time_statement.h"
 #include "platform/winuser.h"
 #include "tests/support/gui_testing.h"
 #include <gtest/gtest.h>
@@ -36,13 +37,8 @@ constexpr double kDeg = 3.14159265358979323846 / 180;
 std::vector<uint8_t> EclipseSettings(CmdDoc& fx)
 {
     CNX3Doc& doc = fx.doc;
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
-    DateToJulianDay(day, fraction, 2024, 4, 8, 18, 42, 0);
-    doc.GetTimeValue(nowDay, nowFraction);
+    SetTimeByStatement(doc, 2024, 4, 8, 18, 42, 0);
     char text[512];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
-    Run(doc, text);
     Run(doc, "SET POSITION OWNER 6 2;");
     std::snprintf(text, sizeof text, "SET POSITION VALUE %.12f %.12f 0.0;", -96.797 * kDeg, 32.7767 * kDeg);
     Run(doc, text);

@@ -9,6 +9,7 @@
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/settings_statements.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/time_statement.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -36,13 +37,8 @@ void Run(CNX3Doc& doc, const std::string& statement) { RunAbsolute(doc, statemen
 std::vector<uint8_t> OrbitSettings(CmdDoc& fx)
 {
     CNX3Doc& doc = fx.doc;
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
-    DateToJulianDay(day, fraction, 2021, 3, 20, 12, 0, 0);
-    doc.GetTimeValue(nowDay, nowFraction);
+    SetTimeByStatement(doc, 2021, 3, 20, 12, 0, 0);
     char text[512];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
-    Run(doc, text);
     // Heliocentric, 80 degrees above the ecliptic, 5 AU out, the Sun in the middle.
     Run(doc, "SET POSITION OWNER 6 10;");
     Run(doc, "SET POSITION TYPE 3;");

@@ -8,6 +8,7 @@
 #include "framework/displaysettings.h"
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/time_statement.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -45,13 +46,8 @@ void SettingsByte(CNX3Doc& doc, size_t offset, int value)
 std::vector<uint8_t> MoonSettings(CmdDoc& fx)
 {
     CNX3Doc& doc = fx.doc;
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
-    DateToJulianDay(day, fraction, 2020, 12, 21, 17, 0, 0);
-    doc.GetTimeValue(nowDay, nowFraction);
+    SetTimeByStatement(doc, 2020, 12, 21, 17, 0, 0);
     char text[512];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
-    Statement(doc, text);
     Statement(doc, "SET POSITION OWNER 6 2;");
     std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * 3.14159265358979 / 180);
     Statement(doc, text);

@@ -13,6 +13,7 @@
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/settings_session.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/time_statement.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -65,16 +66,11 @@ std::vector<uint8_t> BodySettings(CmdDoc& fx, const BodyCase& c)
     const std::vector<uint8_t> defaults = BuiltInDefaultSettings();
     if (!doc.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok())
         return {};
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
     if (c.type == OBJ_SPACECRAFT)
-        DateToJulianDay(day, fraction, 1978, 6, 1, 0, 0, 0);
+        SetTimeByStatement(doc, 1978, 6, 1, 0, 0, 0);
     else
-        DateToJulianDay(day, fraction, 2026, 12, 17, 0, 0, 0);
-    doc.GetTimeValue(nowDay, nowFraction);
+        SetTimeByStatement(doc, 2026, 12, 17, 0, 0, 0);
     char text[512];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
-    Run(doc, text);
     Run(doc, "SET POSITION OWNER 6 2;");
     std::snprintf(text, sizeof text, "SET POSITION VALUE 0.0 %.12f 0.0;", 51.4769 * kPi / 180);
     Run(doc, text);

@@ -11,6 +11,7 @@
 #include "tests/app/cmd_fixture.h"
 #include "tests/screenshot/settings_session.h"
 #include "tests/screenshot/xvfb_session.h"
+#include "tests/support/time_statement.h"
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -69,13 +70,8 @@ std::vector<uint8_t> UserStarSettings(CmdDoc& fx, double ra, double dec)
     const std::vector<uint8_t> defaults = BuiltInDefaultSettings();
     if (!doc.LoadSettingsBytes(defaults.data(), defaults.size(), "Default.NX3").Ok())
         return {};
-    int32_t day = 0, nowDay = 0;
-    double fraction = 0, nowFraction = 0;
-    DateToJulianDay(day, fraction, 2024, 1, 10, 4, 0, 0);
-    doc.GetTimeValue(nowDay, nowFraction);
+    const auto [day, fraction] = SetTimeByStatement(doc, 2024, 1, 10, 4, 0, 0);
     char text[512];
-    std::snprintf(text, sizeof text, "SET TIME VALUE %d %.12f;", int(day - nowDay), fraction - nowFraction);
-    Run(doc, text);
     Run(doc, "SET POSITION OWNER 6 2;");
     std::snprintf(text, sizeof text, "SET POSITION VALUE %.12f %.12f 0.0;", -96.797 * kPi / 180, 32.7767 * kPi / 180);
     Run(doc, text);
