@@ -1,0 +1,263 @@
+// The picture windows of the information pages (magnitude scales, HR diagrams, spectral
+// scales, each with the object's red marks) on a virtual X server: every page of a window
+// of each kind is shown, and each picture window's rectangle, read back from the server
+// after the window painted itself, holds what the picture window draws (its scale
+// picture and its marks), not the page's background.
+#include "objinfo/deepsky/deepskyinfo.h"
+#include "objinfo/markpictures.h"
+#include "objinfo/objectinfo.h"
+#include "platform/gui_internal.h"
+#include "sky/deepsky_catalogue.h"
+#include "sky/nonstellars.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
+#include "tests/objinfo/infowindow_fixture.h"
+#include "tests/screenshot/xvfb_session.h"
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace nxshot;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000;
+
+class InfoPictures : public infotest::InfoWindowFixture {
+protected:
+    InfoPictures() : InfoWindowFixture("nx_infopictures_") {}
+    void SetUp() override
+    {
+        const std::string xvfb = FindOnPath("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "no Xvfb on this machine";
+        scratch = std::make_unique<ScratchDir>("nx-infopictures");
+        number = StartServer(xvfb, server, scratch->path / "xvfb.log", "1920x1080x24");
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(scratch->path / "xvfb.log");
+        // This process is the server's client: the toolkit starts with the program's first window.
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        x = std::make_unique<nxshot::Display>(":" + number);
+        ASSERT_TRUE(x->Ok());
+        // The logo and the start screen, shown at the first start on a screen, are closed
+        // as they come, as a user closes them.
+        NXEnsureApplication();
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            const HWND active = ::GetActiveWindow();
+            if (active && dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(active)))
+                ::PostMessage(active, WM_COMMAND, IDCANCEL, 0);
+        });
+        closer.start(100);
+        InfoWindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        InfoWindowFixture::TearDown();
+        x.reset();
+        server.End();
+        scratch.reset();
+    }
+
+    int32_t DeepSkyWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
+    {
+        T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
+        if (!layer || !layer->LoadCatalogue())
+            return -1;
+        const DeepSkyCatalogue& c = layer->Catalogue();
+        for (int i = 0; i < c.RecordCount(); ++i)
+            if (pred(c.Record(i)))
+                return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
+        return -1;
+    }
+    int32_t BrightestStarNear(double raDeg, double decDeg)
+    {
+        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
+        if (!stars)
+            return -1;
+        const double deg = 3.14159265358979323846 / 180;
+        ObjectRefArray near;
+        stars->FindNear(raDeg * deg, decDeg * deg, &near, 1 * deg);
+        int32_t id = -1;
+        double brightest = 99;
+        for (INT_PTR i = 0; i < near.GetSize(); ++i)
+            if (stars->GetMagnitude(near[i].m_id) < brightest) {
+                brightest = stars->GetMagnitude(near[i].m_id);
+                id = near[i].m_id;
+            }
+        return id;
+    }
+
+    // The window as the server shows it, once two captures in a row agree inside the given
+    // rectangles (elsewhere a window may move: the 3-D views turn, a caret blinks).
+    Picture Shot(CWnd* wnd, const std::vector<CRect>& areas)
+    {
+        NXWindowHandle* w = NXWin(wnd->GetSafeHwnd());
+        if (!w || !w->widget)
+            return {};
+        const xcb_window_t window = xcb_window_t(w->widget->winId());
+        auto same = [&areas](const Picture& a, const Picture& b) {
+            if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+                return false;
+            for (const CRect& r : areas)
+                for (int y = std::max(0, int(r.top)); y < std::min(a.height, int(r.bottom)); ++y)
+                    for (int x = std::max(0, int(r.left)); x < std::min(a.width, int(r.right)); ++x)
+                        if (a.pixels[size_t(y) * size_t(a.width) + size_t(x)] !=
+                            b.pixels[size_t(y) * size_t(b.width) + size_t(x)])
+                            return false;
+            return true;
+        };
+        Picture shot, last;
+        for (int tries = 0; tries < 20; ++tries) {
+            NXPumpMessages(150);
+            shot = x->Capture(window, w->widget->width(), w->widget->height());
+            if (same(shot, last))
+                break;
+            last = shot;
+        }
+        return shot;
+    }
+
+    std::unique_ptr<ScratchDir> scratch;
+    Child server;
+    std::string number;
+    std::unique_ptr<nxshot::Display> x;
+};
+
+// What a picture window draws over the part of its rectangle that its picture covers,
+// drawn by the window's own painting code into memory: the comparison's reference.
+std::vector<uint32_t> Drawn(CMarkPicture* picture, const CRect& client, int w, int h)
+{
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    CClientDC screen(nullptr);
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = mem.SelectObject(&bitmap);
+    picture->Paint(&mem, client);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = mem.GetPixel(x, y);
+            pixels[size_t(y) * size_t(w) + size_t(x)] =
+                (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+        }
+    mem.SelectObject(old);
+    return pixels;
+}
+
+struct PictureCount {
+    int pictures = 0;   // picture windows over all pages
+    int marked = 0;     // of them showing a red mark (expected: at least so many)
+};
+
+}  // namespace
+
+TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
+{
+    const int32_t sirius = BrightestStarNear(101.287, -16.716);
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+    auto messier = [this](int n) { return DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }); };
+    auto ofClass = [this](DeepSkyDescClass k) {
+        return DeepSkyWhere([k](const DeepSkyRecord& r) { return DeepSkyDescClassOf(r.subtype) == k; });
+    };
+    auto deepSky = [](int32_t id) { return "LOAD DIALOG INFO 1 " + std::to_string(id) + ";"; };
+    const struct {
+        const char* kind;
+        std::string statement;
+        PictureCount expected;
+    } windows[] = {
+        // Apparent and absolute magnitude columns and the HR diagram, all marked.
+        {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";", {3, 3}},
+        // Total magnitude, brightest star's magnitude, spectral scale of the hottest star.
+        {"open cluster (M 45)", deepSky(messier(45)), {3, 1}},
+        {"globular cluster (M 13)", deepSky(messier(13)), {2, 1}},
+        // TYPE & VISIBILITY: the total magnitude.
+        {"galaxy (M 31)", deepSky(messier(31)), {1, 1}},
+        {"planetary nebula", deepSky(ofClass(kDdPlanetary)), {3, 1}},
+        {"bright nebula", deepSky(ofClass(kDdBrightNebula)), {0, 0}},
+        {"dark nebula", deepSky(ofClass(kDdDarkNebula)), {0, 0}},
+        {"radio source", deepSky(ofClass(kDdRadioSource)), {1, 1}},
+        {"quasar", deepSky(ofClass(kDdQuasar)), {1, 1}},
+        {"X-ray source", deepSky(ofClass(kDdXRaySource)), {1, 1}},
+        // Their pages draw their pictures themselves.
+        {"Sun", "LOAD DIALOG INFO 6 10;", {0, 0}},
+        {"Moon", "LOAD DIALOG INFO 6 9;", {0, 0}},
+        {"planet (Jupiter)", "LOAD DIALOG INFO 6 4;", {0, 0}},
+        {"asteroid", "LOAD DIALOG INFO 4 0;", {0, 0}},
+        {"comet", "LOAD DIALOG INFO 3 0;", {0, 0}},
+    };
+    for (const auto& wcase : windows) {
+        SCOPED_TRACE(wcase.kind);
+        ASSERT_EQ(wcase.statement.find(" -1;"), std::string::npos) << "no such object in the catalogue";
+        CObjectInfoDialog* dialog = Open(wcase.statement.c_str());
+        ASSERT_NE(dialog, nullptr);
+        if (!dialog->m_expanded) {
+            dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+            NXPumpMessages(10);
+        }
+        CPropertySheet* sheet = dialog->m_pSheet;
+        ASSERT_NE(sheet, nullptr);
+        PictureCount seen;
+        for (int p = 0; p < sheet->GetPageCount(); ++p) {
+            sheet->SetActivePage(p);
+            CWnd* page = sheet->GetActivePage();
+            ASSERT_NE(page, nullptr);
+            SCOPED_TRACE(testing::Message() << "page " << p);
+            // The page's picture windows and their places in the window.
+            std::vector<CMarkPicture*> pictures;
+            std::vector<CRect> places;
+            for (HWND c = ::GetWindow(page->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                auto* picture = dynamic_cast<CMarkPicture*>(CWnd::FromHandlePermanent(c));
+                if (!picture || !::IsWindowVisible(c))
+                    continue;
+                CRect place;
+                ::GetClientRect(c, &place);
+                ::MapWindowPoints(c, dialog->m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+                pictures.push_back(picture);
+                places.push_back(place);
+            }
+            const Picture shot = Shot(dialog, places);
+            ASSERT_FALSE(shot.pixels.empty()) << "no picture of the window";
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                CMarkPicture* picture = pictures[i];
+                const HWND c = picture->m_hWnd;
+                ++seen.pictures;
+                CRect client;
+                ::GetClientRect(c, &client);
+                const POINT at{places[i].left, places[i].top};
+                // The part of the rectangle the scale picture covers.
+                const int w = std::min(client.Width(), picture->m_pPicture->GetWidth());
+                const int h = std::min(client.Height(), picture->m_pPicture->GetHeight());
+                ASSERT_GT(w, 0) << "picture not loaded";
+                ASSERT_GT(h, 0) << "picture not loaded";
+                ASSERT_LE(at.x + w, shot.width);
+                ASSERT_LE(at.y + h, shot.height);
+                const std::vector<uint32_t> drawn = Drawn(picture, client, w, h);
+                int differ = 0, red = 0, drawnRed = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int xx = 0; xx < w; ++xx) {
+                        const uint32_t on = shot.pixels[size_t(at.y + y) * size_t(shot.width) + size_t(at.x + xx)];
+                        const uint32_t want = drawn[size_t(y) * size_t(w) + size_t(xx)];
+                        differ += on != want;
+                        red += on == kRed;
+                        drawnRed += want == kRed;
+                    }
+                EXPECT_EQ(differ, 0) << "of " << w * h << " pixels of the picture window at (" << at.x << ", "
+                                     << at.y << ") differ from what it draws";
+                EXPECT_EQ(red, drawnRed);
+                seen.marked += red > 0;
+            }
+        }
+        EXPECT_EQ(seen.pictures, wcase.expected.pictures);
+        EXPECT_GE(seen.marked, wcase.expected.marked);
+        dialog->SaveStateAndClose();
+        NXPumpMessages(10);
+    }
+}
