@@ -49,13 +49,7 @@ InkSpan InkOf(const Picture& p, int from = 0, int to = -1)
 }
 
 // The command recorder's strip: a window of the program 62 pixels high across the screen.
-std::optional<Window> RecorderStrip(Session& s)
-{
-    for (const Window& w : s.Windows())
-        if (w.title == "Nimbolux 3" && w.client.h >= 60 && w.client.h <= 66 && w.client.w >= 640)
-            return w;
-    return std::nullopt;
-}
+std::optional<Window> RecorderStrip(Session& s) { return CommandRecorderStrip(s, 60); }
 
 }  // namespace
 

@@ -8,13 +8,7 @@ using namespace nxwm;
 namespace {
 
 // The command recorder's strip: a window of the program some 62 pixels high.
-std::optional<Window> RecorderStrip(Session& s)
-{
-    for (const Window& w : s.Windows())
-        if (w.title == "Nimbolux 3" && w.client.h >= 58 && w.client.h <= 66 && w.client.w >= 640)
-            return w;
-    return std::nullopt;
-}
+std::optional<Window> RecorderStrip(Session& s) { return CommandRecorderStrip(s, 58); }
 
 bool OnScreen(const Rect& r, int width, int height)
 {

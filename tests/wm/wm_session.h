@@ -733,4 +733,14 @@ inline void StartAnother(Session& s, Child& copy, const std::string& log)
                              NX_BUILD_DIR, (s.Dir() / log).string());
 }
 
+// The command recorder's strip (Ctrl+Alt+Shift+R): a window of the program across the
+// screen, at least `lowest` and at most 66 pixels high (62 as it is laid out).
+inline std::optional<Window> CommandRecorderStrip(Session& s, int lowest)
+{
+    for (const Window& w : s.Windows())
+        if (w.title == "Nimbolux 3" && w.client.h >= lowest && w.client.h <= 66 && w.client.w >= 640)
+            return w;
+    return std::nullopt;
+}
+
 }  // namespace nxwm
