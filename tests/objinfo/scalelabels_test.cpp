@@ -1,0 +1,93 @@
+// The scale labels of the star window's COLOR & LUMINOSITY page stand at the values its
+// pictures show: the magnitude labels beside the magnitude columns, the absolute
+// magnitudes beside the HR diagram and the spectral classes under it.
+#include "objinfo/markpictures.h"
+#include "objinfo/objectinfo.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
+#include "tests/objinfo/infowindow_fixture.h"
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScaleLabels : public infotest::InfoWindowFixture {
+protected:
+    ScaleLabels() : InfoWindowFixture("nx_scalelabels_") {}
+    int32_t BrightestStarNear(double raDeg, double decDeg)
+    {
+        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
+        if (!stars)
+            return -1;
+        const double deg = 3.14159265358979323846 / 180;
+        ObjectRefArray near;
+        stars->FindNear(raDeg * deg, decDeg * deg, &near, 1 * deg);
+        int32_t id = -1;
+        double brightest = 99;
+        for (INT_PTR i = 0; i < near.GetSize(); ++i)
+            if (stars->GetMagnitude(near[i].m_id) < brightest) {
+                brightest = stars->GetMagnitude(near[i].m_id);
+                id = near[i].m_id;
+            }
+        return id;
+    }
+};
+
+CRect RectIn(CWnd* page, HWND c)
+{
+    CRect r;
+    ::GetWindowRect(c, &r);
+    page->ScreenToClient(&r);
+    return r;
+}
+
+// The page's picture windows, top-left first.
+std::vector<CRect> Pictures(CWnd* page)
+{
+    std::vector<CRect> found;
+    for (HWND c = ::GetWindow(page->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (dynamic_cast<CMarkPicture*>(CWnd::FromHandlePermanent(c)))
+            found.push_back(RectIn(page, c));
+    return found;
+}
+
+}  // namespace
+
+TEST_F(ScaleLabels, TheStarColourPageLabelsStandAtThePicturesValues)
+{
+    const int32_t sirius = BrightestStarNear(101.287, -16.716);
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+    CObjectInfoDialog* dialog = Unfold(("LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";").c_str());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->m_pSheet, nullptr);
+    dialog->m_pSheet->SetActivePage(1);
+    NXPumpMessages(5);
+    CWnd* page = dialog->m_pSheet->GetActivePage();
+    ASSERT_NE(page, nullptr);
+    const std::vector<CRect> pictures = Pictures(page);
+    ASSERT_EQ(pictures.size(), 3u);
+    const CRect& apparent = pictures[0];
+    const CRect& hr = pictures[2];
+    // A label's text stands in the top 13 pixels of its place: its middle is 6 below the top.
+    auto middleY = [page](int id) { return RectIn(page, page->GetDlgItem(id)->m_hWnd).top + 6; };
+    struct Case {
+        const char* scale;
+        int id;
+        int at;       // where the picture puts the label's value (page pixels)
+        int labelAt;  // where the label stands
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i <= 10; ++i)   // -25 ... +25
+        cases.push_back({"magnitude", 1601 + i, apparent.top + int(MagnitudeMarkY(-25 + 5 * i)), middleY(1601 + i)});
+    for (int i = 0; i <= 6; ++i)    // absolute magnitude -8 ... +16
+        cases.push_back({"absolute magnitude", 1617 + i, hr.top + (4 * i) * 209 / 24, middleY(1617 + i)});
+    for (int i = 0; i <= 6; ++i)    // O0 ... M0: the label stands centred under its class
+        cases.push_back({"spectral class", 1633 + i, hr.left + SpectralMarkX(10 * i + 10),
+                         RectIn(page, page->GetDlgItem(1633 + i)->m_hWnd).CenterPoint().x});
+    for (const Case& c : cases)
+        EXPECT_LE(std::abs(c.labelAt - c.at), 4) << c.scale << " label " << c.id << " at " << c.labelAt
+                                                 << ", its value at " << c.at;
+}
