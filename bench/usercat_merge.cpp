@@ -28,11 +28,6 @@ struct Offscreen {
 // "Yes to all" to the first duplicate, OK to the rest.
 int AnswerYesToAll(LPCSTR, LPCSTR, UINT type) { return (type & 0xF) == MB_YESNOTOALL ? IDYESTOALL : IDOK; }
 
-void Write(const std::filesystem::path& p, const std::vector<char>& bytes)
-{
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 }  // namespace
 
 static void BM_AddStarsFromFileReplacingEachOfN(benchmark::State& state)
@@ -50,10 +45,10 @@ static void BM_AddStarsFromFileReplacingEachOfN(benchmark::State& state)
     const int n = int(state.range(0));
     const std::filesystem::path target = folder.KindFile(3);
     const std::filesystem::path source = root / "more_stars.ctl";
-    Write(source, userstars::StarsFile(n, 54321));
+    userstars::WriteFile(source, userstars::StarsFile(n, 54321));
     for (auto _ : state) {
         state.PauseTiming();
-        Write(target, userstars::StarsFile(n, 12345));
+        userstars::WriteFile(target, userstars::StarsFile(n, 12345));
         state.ResumeTiming();
         AddUserObjectsFromPath(source.string());
     }

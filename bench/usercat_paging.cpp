@@ -37,8 +37,7 @@ static void BM_UserObjectsStarsPageOfNRecords(benchmark::State& state)
     NXSetMessageBoxTestHook(AnswerOk);
     userstars::CatalogueFolder folder("/tmp/nx_bench_usercat_");
     const int n = int(state.range(0));
-    const std::vector<char> stars = userstars::StarsFile(n, 12345);
-    std::ofstream(folder.KindFile(3), std::ios::binary).write(stars.data(), std::streamsize(stars.size()));
+    userstars::WriteFile(folder.KindFile(3), userstars::StarsFile(n, 12345));
     int32_t page = 3;   // the dialog opens on the Stars page
     CUserObjectsDialog::s_pRememberedPage = &page;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -35,6 +36,11 @@ inline std::vector<char> StarsFile(int n, unsigned seed)
         std::memcpy(r + stars.idOffset, &id, 4);
     }
     return bytes;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // A folder of its own under /tmp (prefix: its name up to the random part) with the
