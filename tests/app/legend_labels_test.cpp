@@ -76,13 +76,9 @@ class LegendLabels : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(fs::path(NX_BUILD_DIR) / "CATALOGS" / "ST_RAM_3.DAT"))
-            GTEST_SKIP() << "the star catalogue has not been built";
-        if (RunCommand("command -v pdftoppm").empty())
-            GTEST_SKIP() << "pdftoppm is not installed";
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_legendlabels_", d);
+        StartForPrintedPages("nx_legendlabels_");
+        if (IsSkipped())
+            return;
         FillScreenAndSetTime(2451544.5);
         oldHook = NXSetPrintDialogHook(AnswerPrintDialog);
     }

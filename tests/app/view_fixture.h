@@ -9,6 +9,7 @@
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
+#include "tests/support/run_command.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -158,6 +159,19 @@ protected:
         const std::filesystem::path build(NX_BUILD_DIR);
         if (!std::filesystem::exists(build / "CATALOGS") || !std::filesystem::exists(build / "MEDIA"))
             GTEST_SKIP() << "the data tree has not been built";
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree(prefix, d);
+    }
+    // Starts the program with a new document in the data tree for a test that prints and
+    // reads the pages back with pdftoppm; skips the test when the star catalogue has not
+    // been built or pdftoppm is not installed (the caller then returns: IsSkipped()).
+    void StartForPrintedPages(const char* prefix)
+    {
+        if (!std::filesystem::exists(std::filesystem::path(NX_BUILD_DIR) / "CATALOGS" / "ST_RAM_3.DAT"))
+            GTEST_SKIP() << "the star catalogue has not been built";
+        if (RunCommand("command -v pdftoppm").empty())
+            GTEST_SKIP() << "pdftoppm is not installed";
         DocumentState d;
         d.InitNewDocument();
         StartInDataTree(prefix, d);

@@ -87,13 +87,9 @@ class ChartPrint : public viewtest::DataTreeFixture {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(fs::path(NX_BUILD_DIR) / "CATALOGS" / "ST_RAM_3.DAT"))
-            GTEST_SKIP() << "the star catalogue has not been built";
-        if (RunCommand("command -v pdftoppm").empty())
-            GTEST_SKIP() << "pdftoppm is not installed";
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_chartprint_", d);
+        StartForPrintedPages("nx_chartprint_");
+        if (IsSkipped())
+            return;
         // 1 January 2000, 0h, towards the middle of Orion (5h 35m, +3 degrees), north up,
         // a field of 37 degrees.
         FillScreenAndSetTime(2451544.5);

@@ -84,11 +84,8 @@ TEST(Screenshot, JupiterAtAWideFieldIsDrawnWhereTheViewIsCentredOnIt)
     int cx = 0, cy = 0;
     double mx = 0, my = 0, weight = 0;
     xcb_window_t window;
-    const Picture shot = session.CaptureUntil(
-        [&](const Picture& p) {
-            SkyViewBand band;
-            if (!FindSkyViewBand(p, band))
-                return false;
+    const Picture shot = session.CaptureSkyViewUntil(
+        [&](const Picture& p, const SkyViewBand& band) {
             cx = band.cx;
             cy = band.cy;
             // The light around the middle: the planet's sprite.

@@ -137,6 +137,19 @@ struct ProgramSession {
         }
         return shot;
     }
+
+    // The same until the sky view shows (FindSkyViewBand) and `done` takes the picture
+    // with the view's band.
+    Picture CaptureSkyViewUntil(const std::function<bool(const Picture&, const SkyViewBand&)>& done,
+                                xcb_window_t& window)
+    {
+        return CaptureUntil(
+            [&](const Picture& p) {
+                SkyViewBand band;
+                return FindSkyViewBand(p, band) && done(p, band);
+            },
+            window);
+    }
 };
 
 }  // namespace nxshot

@@ -207,11 +207,8 @@ TEST_P(SmallBodyZoom, TheLockedBodyIsDrawnAsItsModel)
     int cx = 0, cy = 0;
     Solid solid;
     xcb_window_t window;
-    const Picture shot = session.CaptureUntil(
-        [&](const Picture& p) {
-            SkyViewBand band;
-            if (!FindSkyViewBand(p, band))
-                return false;
+    const Picture shot = session.CaptureSkyViewUntil(
+        [&](const Picture& p, const SkyViewBand& band) {
             cx = band.cx;
             cy = band.cy;
             solid = SolidSurface(p, cx, cy, int(2 * c.radius) + 20);

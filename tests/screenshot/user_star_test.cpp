@@ -127,11 +127,8 @@ TEST(Screenshot, AUserStarIsDrawnAndLabelledWhereTheViewLooksAtIt)
     // of it.
     int cx = 0, cy = 0, lit = 0, red = 0;
     xcb_window_t window;
-    const Picture shot = session.CaptureUntil(
-        [&](const Picture& p) {
-            SkyViewBand band;
-            if (!FindSkyViewBand(p, band))
-                return false;
+    const Picture shot = session.CaptureSkyViewUntil(
+        [&](const Picture& p, const SkyViewBand& band) {
             cx = band.cx;
             cy = band.cy;
             lit = red = 0;
