@@ -553,7 +553,12 @@ void T_Planets::ComputePositions(const RasterInfo* raster, const void* block, Sk
             } else if (S.LabelStyle(b) != 0 && ((0 < r && r < view->m_halfScreenDiagonal) || mode == BodyDisplayMode::Symbol) &&
                        m_searchSpace) {
                 uint32_t number = 0;
-                const double lx = std::clamp(screen.x, -2.0e9, 2.0e9), ly = std::clamp(screen.y, -2.0e9, 2.0e9);
+                // The label's cell from the body's pixel: a body held on a pixel (the
+                // locked body at the middle of the view) stays on it through the last
+                // digits of its place, so its label does not jump between cells.
+                constexpr double kPixelSnap = 1e-6;
+                const double lx = std::floor(std::clamp(screen.x, -2.0e9, 2.0e9) + kPixelSnap);
+                const double ly = std::floor(std::clamp(screen.y, -2.0e9, 2.0e9) + kPixelSnap);
                 if (PlaceLabel(*m_searchSpace, S.LabelStyle(b), b, int(lx), int(ly), 6, number))
                     item.m_label = int32_t(number);
             }
