@@ -271,8 +271,11 @@ BOOL CSunColorPage::OnInitDialog()
     for (int id : {1560, 1561, 1562})
         if (CWnd* frame = GetDlgItem(id)) {
             CRect r = ControlRect(id);
+            // The frame is a place: the page paints it black with its picture inside
+            // (a black rectangle control of its own would cover the picture).
             frame->SetWindowPos(nullptr, 0, 0, r.Width() * m_baseUnitX / m_designUnitX,
-                                r.Height() * m_baseUnitY / m_designUnitY, SWP_NOMOVE | SWP_NOZORDER);
+                                r.Height() * m_baseUnitY / m_designUnitY,
+                                SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW);
         }
     SetFonts(1, {1594, 1595, 1596, 1597});
     SetFonts(2, {1563, 1564, 1570, 1572});
@@ -336,6 +339,7 @@ void CSunColorPage::OnPaint()
     } pictures[] = {{1560, m_pMagPicture1}, {1561, m_pMagPicture2}, {1562, m_pDiagramPicture}};
     for (const auto& p : pictures) {
         CRect r = ControlRect(p.id);
+        dc.FillSolidRect(&r, RGB(0, 0, 0));
         r.DeflateRect(3, 3);
         p.picture->Draw(&dc, r.left, r.top, p.picture->GetWidth(), p.picture->GetHeight(), 0, 0);
         DrawSunkenFrame(&dc, r);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,13 @@ struct PictureCount {
     int marked = 0;     // of them showing a red mark (expected: at least so many)
 };
 
+// Pictures that a page draws itself into the places of its controls: the page's number
+// and the places' ids.
+struct PagePictures {
+    int page = -1;
+    std::vector<int> places;
+};
+
 }  // namespace
 
 TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
@@ -172,6 +180,7 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
         const char* kind;
         std::string statement;
         PictureCount expected;
+        PagePictures drawn = {};
     } windows[] = {
         // Apparent and absolute magnitude columns and the HR diagram, all marked.
         {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";", {3, 3}},
@@ -187,7 +196,8 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
         {"quasar", deepSky(ofClass(kDdQuasar)), {1, 1}},
         {"X-ray source", deepSky(ofClass(kDdXRaySource)), {1, 1}},
         // Their pages draw their pictures themselves.
-        {"Sun", "LOAD DIALOG INFO 6 10;", {0, 0}},
+        // COLOR & LUMINOSITY: the two magnitude columns and the diagram, in black frames.
+        {"Sun", "LOAD DIALOG INFO 6 10;", {0, 0}, {1, {1560, 1561, 1562}}},
         {"Moon", "LOAD DIALOG INFO 6 9;", {0, 0}},
         {"planet (Jupiter)", "LOAD DIALOG INFO 6 4;", {0, 0}},
         {"asteroid", "LOAD DIALOG INFO 4 0;", {0, 0}},
@@ -223,8 +233,33 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
                 pictures.push_back(picture);
                 places.push_back(place);
             }
-            const Picture shot = Shot(dialog, places);
+            // The places the page draws its own pictures into, inside their frames.
+            std::vector<CRect> drawnPlaces;
+            if (p == wcase.drawn.page)
+                for (int id : wcase.drawn.places) {
+                    const HWND c = ::GetDlgItem(page->m_hWnd, id);
+                    ASSERT_NE(c, nullptr) << "no place " << id;
+                    CRect place;
+                    ::GetWindowRect(c, &place);
+                    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+                    place.DeflateRect(3, 3);
+                    drawnPlaces.push_back(place);
+                }
+            std::vector<CRect> watched = places;
+            watched.insert(watched.end(), drawnPlaces.begin(), drawnPlaces.end());
+            const Picture shot = Shot(dialog, watched);
             ASSERT_FALSE(shot.pixels.empty()) << "no picture of the window";
+            // A picture shows many colours; a frame covering it, one.
+            for (size_t i = 0; i < drawnPlaces.size(); ++i) {
+                const CRect& r = drawnPlaces[i];
+                ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= shot.width && r.bottom <= shot.height);
+                std::set<uint32_t> colours;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int xx = r.left; xx < r.right; ++xx)
+                        colours.insert(shot.pixels[size_t(y) * size_t(shot.width) + size_t(xx)]);
+                EXPECT_GT(colours.size(), 16u) << "the page's picture in place " << wcase.drawn.places[i]
+                                               << " does not show";
+            }
             for (size_t i = 0; i < pictures.size(); ++i) {
                 CMarkPicture* picture = pictures[i];
                 const HWND c = picture->m_hWnd;
