@@ -21,25 +21,13 @@ using infotest::ItemText;
 class DeepSkyWindows : public infotest::InfoWindowFixture {
 protected:
     DeepSkyWindows() : InfoWindowFixture("nx_deepskywindows_") {}
-    // The id of the first catalogue object that pred accepts, -1 when there is none.
-    int32_t FirstWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
-    {
-        T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
-        if (!layer || !layer->LoadCatalogue())
-            return -1;
-        const DeepSkyCatalogue& c = layer->Catalogue();
-        for (int i = 0; i < c.RecordCount(); ++i)
-            if (pred(c.Record(i)))
-                return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
-        return -1;
-    }
     int32_t Messier(int number)
     {
-        return FirstWhere([number](const DeepSkyRecord& r) { return r.messier == number; });
+        return DeepSkyWhere([number](const DeepSkyRecord& r) { return r.messier == number; });
     }
     int32_t First(int subtype)
     {
-        return FirstWhere([subtype](const DeepSkyRecord& r) { return r.subtype == subtype; });
+        return DeepSkyWhere([subtype](const DeepSkyRecord& r) { return r.subtype == subtype; });
     }
     // The first catalogue object of each description class, in catalogue order; a class
     // with no object in the catalogue is a failure.

@@ -21,34 +21,6 @@ class InfoSigns : public infotest::InfoWindowFixture {
 protected:
     InfoSigns() : InfoWindowFixture("nx_infosigns_") {}
 
-    int32_t DeepSkyWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
-    {
-        T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
-        if (!layer || !layer->LoadCatalogue())
-            return -1;
-        const DeepSkyCatalogue& c = layer->Catalogue();
-        for (int i = 0; i < c.RecordCount(); ++i)
-            if (pred(c.Record(i)))
-                return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
-        return -1;
-    }
-    int32_t BrightestStarNear(double raDeg, double decDeg)
-    {
-        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
-        if (!stars)
-            return -1;
-        const double deg = 3.14159265358979323846 / 180;
-        ObjectRefArray near;
-        stars->FindNear(raDeg * deg, decDeg * deg, &near, 1 * deg);
-        int32_t id = -1;
-        double brightest = 99;
-        for (INT_PTR i = 0; i < near.GetSize(); ++i)
-            if (stars->GetMagnitude(near[i].m_id) < brightest) {
-                brightest = stars->GetMagnitude(near[i].m_id);
-                id = near[i].m_id;
-            }
-        return id;
-    }
 };
 
 void Collect(HWND h, std::vector<std::string>& out)

@@ -4,7 +4,12 @@
 #pragma once
 #include "objinfo/objectinfo.h"
 #include "document/cmdtargets.h"
+#include "sky/deepsky_catalogue.h"
+#include "sky/nonstellars.h"
+#include "sky/sky.h"
+#include "sky/stars.h"
 #include "tests/app/view_fixture.h"
+#include <functional>
 #include <string>
 
 namespace infotest {
@@ -59,6 +64,36 @@ protected:
             NXPumpMessages(10);
         }
         return d;
+    }
+    // The id of the first deep-sky catalogue object that pred accepts, -1 when there is none.
+    int32_t DeepSkyWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
+    {
+        T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
+        if (!layer || !layer->LoadCatalogue())
+            return -1;
+        const DeepSkyCatalogue& c = layer->Catalogue();
+        for (int i = 0; i < c.RecordCount(); ++i)
+            if (pred(c.Record(i)))
+                return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
+        return -1;
+    }
+    // The brightest star within a degree of the place (degrees), -1 when there is none.
+    int32_t BrightestStarNear(double raDeg, double decDeg)
+    {
+        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
+        if (!stars)
+            return -1;
+        const double deg = 3.14159265358979323846 / 180;
+        ObjectRefArray near;
+        stars->FindNear(raDeg * deg, decDeg * deg, &near, 1 * deg);
+        int32_t id = -1;
+        double brightest = 99;
+        for (INT_PTR i = 0; i < near.GetSize(); ++i)
+            if (stars->GetMagnitude(near[i].m_id) < brightest) {
+                brightest = stars->GetMagnitude(near[i].m_id);
+                id = near[i].m_id;
+            }
+        return id;
     }
 
 private:

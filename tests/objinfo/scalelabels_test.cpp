@@ -17,23 +17,6 @@ namespace {
 class ScaleLabels : public infotest::InfoWindowFixture {
 protected:
     ScaleLabels() : InfoWindowFixture("nx_scalelabels_") {}
-    int32_t BrightestStarNear(double raDeg, double decDeg)
-    {
-        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
-        if (!stars)
-            return -1;
-        const double deg = 3.14159265358979323846 / 180;
-        ObjectRefArray near;
-        stars->FindNear(raDeg * deg, decDeg * deg, &near, 1 * deg);
-        int32_t id = -1;
-        double brightest = 99;
-        for (INT_PTR i = 0; i < near.GetSize(); ++i)
-            if (stars->GetMagnitude(near[i].m_id) < brightest) {
-                brightest = stars->GetMagnitude(near[i].m_id);
-                id = near[i].m_id;
-            }
-        return id;
-    }
 };
 
 CRect RectIn(CWnd* page, HWND c)

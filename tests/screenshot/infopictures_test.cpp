@@ -66,34 +66,6 @@ protected:
         scratch.reset();
     }
 
-    int32_t DeepSkyWhere(const std::function<bool(const DeepSkyRecord&)>& pred)
-    {
-        T_NonStellars* layer = doc->m_pSky ? doc->m_pSky->GetNonStellarsLayer() : nullptr;
-        if (!layer || !layer->LoadCatalogue())
-            return -1;
-        const DeepSkyCatalogue& c = layer->Catalogue();
-        for (int i = 0; i < c.RecordCount(); ++i)
-            if (pred(c.Record(i)))
-                return int32_t((uint32_t(c.Record(i).subtype) << 16) | uint16_t(c.Record(i).number));
-        return -1;
-    }
-    int32_t BrightestStarNear(double raDeg, double decDeg)
-    {
-        T_Stars* stars = doc->m_pSky ? doc->m_pSky->GetStarsLayer() : nullptr;
-        if (!stars)
-            return -1;
-        const double deg = 3.14159265358979323846 / 180;
-        ObjectRefArray near;
-        stars->FindNear(raDeg * deg, decDeg * deg, &near, 1 * deg);
-        int32_t id = -1;
-        double brightest = 99;
-        for (INT_PTR i = 0; i < near.GetSize(); ++i)
-            if (stars->GetMagnitude(near[i].m_id) < brightest) {
-                brightest = stars->GetMagnitude(near[i].m_id);
-                id = near[i].m_id;
-            }
-        return id;
-    }
 
     // The window as the server shows it, once two captures in a row agree inside the given
     // rectangles (elsewhere a window may move: the 3-D views turn, a caret blinks).
