@@ -152,7 +152,7 @@ TEST(VisibilityCompute, AnIndexWhoseNumberNamesNoBodyIsRefusedNotTakenForAnother
         r.orbitData = record.data();
         distances.emplace_back();
         for (const VisibilityRow& row : Rows(r, 3))
-            distances.back().push_back(row.object.distance);
+            distances.back().push_back(double(row.object.distance));   // a packed field: copied, not bound
     }
     ASSERT_EQ(distances[0].size(), 3u);
     EXPECT_GT(distances[0][0], 1.0);
