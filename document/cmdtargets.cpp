@@ -126,6 +126,17 @@ bool DistanceWarns(CNX3Doc* doc, double distance)
     return warns;
 }
 
+// Whether the document will say that this date is out of the calendar's range when it is
+// set (it then puts the clock at the end of the range).
+bool DateWarns(CNX3Doc* doc, int32_t day, double fraction)
+{
+    adjust_JD(&day, &fraction);
+    const int16_t activity = doc->m_timeActivity;
+    const bool warns = doc->CheckJulianDate(day, fraction, 0) != 0;
+    doc->m_timeActivity = activity;
+    return warns;
+}
+
 // Reads a SET statement; false when it ends here or there is no document.
 // relativeOnly: the target ignores the absolute mode.
 bool TakeSet(const char*& rest, CNX3Doc* doc, SetStatement& s, bool relativeOnly = false)
@@ -202,12 +213,7 @@ void TimeTarget::Set(CNX3Doc* doc, const char*& rest)
             return;
         // A date out of the calendar's range is put at its end with the document's own
         // message; the rest of the frame does not run.
-        int32_t checkDay = day;
-        double checkFraction = f;
-        adjust_JD(&checkDay, &checkFraction);
-        const int16_t activity = doc->m_timeActivity;
-        const bool outside = doc->CheckJulianDate(checkDay, checkFraction, 0) != 0;
-        doc->m_timeActivity = activity;
+        const bool outside = DateWarns(doc, day, f);
         doc->SetTimeValue(day, f, 1);
         if (outside)
             StopAfterError();
@@ -284,13 +290,8 @@ int TimeTarget::Step(CNX3Doc* doc, StepFunction step)
 {
     // A step that would take the clock out of the calendar's range: the document puts it
     // at the end with its message, and the motion goes no further.
-    int32_t day = doc->m_jd;
     const double by = step == &DocumentState::StepTimeBackwardOnce ? -doc->m_timeStep : doc->m_timeStep;
-    double fraction = doc->m_dayFraction + by;
-    adjust_JD(&day, &fraction);
-    const int16_t activity = doc->m_timeActivity;
-    const bool outside = doc->CheckJulianDate(day, fraction, 0) != 0;
-    doc->m_timeActivity = activity;
+    const bool outside = DateWarns(doc, doc->m_jd, doc->m_dayFraction + by);
     (static_cast<DocumentState*>(doc)->*step)();
     return outside ? 0 : 1;
 }
