@@ -410,12 +410,12 @@ void T_Asteroids::Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyIte
     }
 }
 
-void T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s)
+int16_t T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s)
 {
     SkyViewState* view = g_pSkyViewState;
     SetSettingsBlock(&s);
     if (!item || !item->m_visible || !raster)
-        return;
+        return 0;
     const bool isSelected = s.m_showSelectedAsteroid && s.m_selectedAsteroid.GetId() == item->m_index;
     const int mode = isSelected ? s.m_selectedAsteroidMode : s.m_asteroidDisplayMode;
     int red = 153, green = 255, blue = 255;
@@ -428,6 +428,7 @@ void T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
     const int x = int(std::clamp(item->m_x + 0.00001, -2.0e9, 2.0e9));
     const int y = int(std::clamp(item->m_y + 0.00001, -2.0e9, 2.0e9));
     double hit = item->m_radius;
+    int16_t drew = 1;
     const bool canSprite = raster->pixels != nullptr;
     auto disc = [&](double radius) {
         FillRasterDisc(*raster, x, y, std::max(radius, 0.5), RGB(red == 153 ? 178 : red, green == 255 ? 178 : green,
@@ -442,7 +443,9 @@ void T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
         }
         hit = 4.0;
     } else if (mode == kArea) {
-        if (item->m_radius >= 3.0 && !DrawSmallBodyModelItem(dc, *item, *raster))
+        if (item->m_radius < 3.0)
+            drew = 0;  // too small to show its disc
+        else if (!DrawSmallBodyModelItem(dc, *item, *raster))
             disc(item->m_radius);
         hit = 4.0;
     } else if (mode == kImage) {
@@ -462,6 +465,8 @@ void T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
             }
             hit = 4.0;
         }
+    } else {
+        drew = 0;
     }
     if (view) {
         const double cx = raster->width / 2, cy = raster->height / 2;
@@ -472,4 +477,5 @@ void T_Asteroids::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
             view->m_frameObjectRef[1] = item->m_index;
         }
     }
+    return drew;
 }

@@ -59,8 +59,10 @@ public:
     // selected asteroid's orbit into the orbit map. Draws nothing itself.
     void Draw(const RasterInfo* raster, const AsteroidsBlock& s, SkyItemArray* items);
     // Draws one queued item as an icon, a sprite or a disc; sets the view's centre
-    // object when the item lies at the centre of the picture.
-    void DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s);
+    // object when the item lies at the centre of the picture. 0 when nothing was drawn
+    // (an item off the view, a disc too small in area mode, no display mode): the item
+    // then gets no label.
+    int16_t DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const AsteroidsBlock& s);
 
     size_t Count() const { return m_elements.size(); }
     const SmallBodyElementRecord* Elements() const { return m_elements.data(); }

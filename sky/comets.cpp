@@ -641,6 +641,7 @@ int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
                 FillRasterDisc(*raster, x, y, item->m_radius, RGB(200, 200, 200));
         } else {
             hit = 4.0;
+            drew = 0;  // the nucleus too small to show
         }
     } else if (mode == kImage) {
         // From the comet towards the Sun: s = -(observer to comet) - observer.
@@ -668,6 +669,8 @@ int16_t T_Comets::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, con
         } else {
             drew = 0;
         }
+    } else {
+        drew = 0;
     }
     const double cx = raster->width / 2, cy = raster->height / 2;
     const double dx = item->m_x - cx, dy = item->m_y - cy, h = std::max(hit, 4.0);

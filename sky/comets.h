@@ -71,7 +71,8 @@ public:
     // The frame step: one item per comet seen (type 3), labels, no drawing.
     void Draw(const RasterInfo* raster, const CometsBlock& s, SkyItemArray* items);
     // Draws a queued item: icon, disc, or in image mode the coma and a tail away from
-    // the Sun; 0 when nothing was drawn.
+    // the Sun; 0 when nothing was drawn (off the view, too faint in image mode, a nucleus
+    // too small in area mode, no display mode): the item then gets no label.
     int16_t DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const CometsBlock& s);
 
     size_t SetCount() const { return m_elements.size(); }

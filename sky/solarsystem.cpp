@@ -423,17 +423,19 @@ void DrawSolarSystem(CDC* dc, const RasterInfo& raster, SkyItemArray& items, Dis
         }
         // A small body drawn as a model hides the orbits behind it as a planet does.
         const unsigned modelsBefore = SmallBodyModelsDrawn();
+        // A small body that draws nothing (too faint, too small, off the view) leaves
+        // no label standing on empty sky.
         if (item.m_type == OBJ_ASTEROID && asteroids && s.m_asteroidsOn) {
-            asteroids->DrawItem(dc, &item, &raster, *SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn));
-            DrawItemLabel(dc, labels, item);
+            if (asteroids->DrawItem(dc, &item, &raster, *SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn)))
+                DrawItemLabel(dc, labels, item);
         }
         if (item.m_type == OBJ_COMET && comets && s.m_cometsOn) {
-            comets->DrawItem(dc, &item, &raster, *SettingsBlockView<CometsBlock>(&s.m_cometsOn));
-            DrawItemLabel(dc, labels, item);
+            if (comets->DrawItem(dc, &item, &raster, *SettingsBlockView<CometsBlock>(&s.m_cometsOn)))
+                DrawItemLabel(dc, labels, item);
         }
         if (item.m_type == OBJ_SPACECRAFT && spaceCraft && s.m_spacecraftOn) {
-            spaceCraft->DrawItem(dc, &item, &raster, &s.m_spacecraftOn);
-            DrawItemLabel(dc, labels, item);
+            if (spaceCraft->DrawItem(dc, &item, &raster, &s.m_spacecraftOn))
+                DrawItemLabel(dc, labels, item);
         }
         if (SmallBodyModelsDrawn() != modelsBefore)
             bodyDrawn = true;

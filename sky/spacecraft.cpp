@@ -662,13 +662,13 @@ void T_SpaceCraft::ComputePositions(const RasterInfo* raster, const void* block,
     items->push_back(std::move(item));
 }
 
-void T_SpaceCraft::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block)
+int16_t T_SpaceCraft::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block)
 {
     if (block)
         m_block = block;
     const SpacecraftBlock* s = Block();
     if (!item || !item->m_visible || !raster || !s)
-        return;
+        return 0;
     const int x = int(std::clamp(item->m_x + 0.00001, -2.0e9, 2.0e9));
     const int y = int(std::clamp(item->m_y + 0.00001, -2.0e9, 2.0e9));
     const bool canSprite = raster->pixels != nullptr;
@@ -707,6 +707,7 @@ void T_SpaceCraft::DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, co
         }
         break;
     default:
-        break;
+        return 0;
     }
+    return 1;
 }

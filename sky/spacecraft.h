@@ -76,8 +76,9 @@ public:
     // The frame step: places the selected craft, queues its item and label and puts
     // its orbit about the central body into the orbit map.
     void ComputePositions(const RasterInfo* raster, const void* block, SkyItemArray* items);
-    // Draws a queued item as an icon, a sprite or a disc.
-    void DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block);
+    // Draws a queued item as an icon, a sprite or a disc; 0 when nothing was drawn (off
+    // the view, no display mode): the item then gets no label.
+    int16_t DrawItem(CDC* dc, SkyItem* item, const RasterInfo* raster, const void* block);
 
     // Closes the open description file so that the user catalogue can be rewritten; 1.
     int16_t CloseUserFile();

@@ -1,11 +1,14 @@
 // The model display modes of asteroids, comets and spacecraft: the renderer's generic
 // small-body model at the item's place, with the item's radius in km, phases off; the
 // flat disc only where no renderer is there.
+#include "framework/dibsurface.h"
 #include "globe/globe.h"
+#include "platform/afxwin.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/planets.h"
 #include "sky/sky.h"
+#include "sky/skyframe.h"
 #include "sky/solarsystem.h"
 #include "sky/spacecraft.h"
 
@@ -313,24 +316,31 @@ TEST(SmallBodyModel, TheModelIsDrawnAtTheHighestZooms)
     }
 }
 
-// When the renderer cannot draw the model's picture (here: no room for it in the
-// texture budget) the body does not vanish: its layer draws its plain disc.
+// When the renderer cannot draw the model's picture (no room for it in the texture
+// budget; a raster format its pictures cannot be drawn in) the body does not vanish:
+// its layer draws its plain disc.
 TEST(SmallBodyModel, ABodyWhoseModelCannotBeDrawnShowsItsDisc)
 {
     const struct {
         int type;
         SmallBodyDisplayMode mode;
-    } cases[] = {{OBJ_ASTEROID, SmallBodyDisplayMode::Area},
-                 {OBJ_ASTEROID, SmallBodyDisplayMode::Image},
-                 {OBJ_COMET, SmallBodyDisplayMode::Area},
-                 {OBJ_SPACECRAFT, SmallBodyDisplayMode::Area}};
+        int format;
+        int32_t budget;
+    } cases[] = {{OBJ_ASTEROID, SmallBodyDisplayMode::Area, PixelFormat::Rgb565, 0},
+                 {OBJ_ASTEROID, SmallBodyDisplayMode::Image, PixelFormat::Rgb565, 0},
+                 {OBJ_COMET, SmallBodyDisplayMode::Area, PixelFormat::Rgb565, 0},
+                 {OBJ_SPACECRAFT, SmallBodyDisplayMode::Area, PixelFormat::Rgb565, 0},
+                 {OBJ_ASTEROID, SmallBodyDisplayMode::Image, PixelFormat::Rgb32, 9000000},
+                 {OBJ_COMET, SmallBodyDisplayMode::Area, PixelFormat::Rgb24, 9000000},
+                 {OBJ_SPACECRAFT, SmallBodyDisplayMode::Area, PixelFormat::Rgb32, 9000000}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " mode " + std::to_string(int(c.mode)));
+        SCOPED_TRACE(std::to_string(c.type) + " mode " + std::to_string(int(c.mode)) + " format " +
+                     std::to_string(c.format));
         SmallBodyLayers layers;
         delete g_GlobeRenderer;
         g_GlobeRenderer = new T_GlobeRenderer;
-        g_GlobeRenderer->m_textureBudget = 0;
-        RasterBuffer r(80, 60, PixelFormat::Rgb565);
+        g_GlobeRenderer->m_textureBudget = c.budget;
+        RasterBuffer r(80, 60, c.format);
         const RasterInfo info = r.Info();
         SkyItem item = Item(c.type, 120.0f);
         DrawOne(layers, item, info, c.mode);
@@ -338,5 +348,83 @@ TEST(SmallBodyModel, ABodyWhoseModelCannotBeDrawnShowsItsDisc)
         const std::set<uint32_t> colours = DiscColours(r, item, &lit);
         EXPECT_EQ(1u, colours.size());
         EXPECT_GT(lit, 0.8 * kPi * (item.m_radius - 2) * (item.m_radius - 2));
+    }
+}
+
+// The label pass writes a small body's label only when its layer drew something for it:
+// a comet too faint for image mode, or an asteroid or a comet's nucleus too small for
+// area mode, leaves no label standing on empty sky; a body that is drawn keeps its label.
+TEST(SmallBodyModel, ABodyThatDrawsNothingGetsNoLabel)
+{
+    constexpr int W = 160, H = 60;
+    struct Case {
+        const char* what;
+        int type;
+        SmallBodyDisplayMode mode;
+        float radius, magnitude;
+        bool labelled;
+    };
+    const Case cases[] = {
+        {"comet too faint for image mode", OBJ_COMET, SmallBodyDisplayMode::Image, 1.0f, 12.0f, false},
+        {"comet bright enough for image mode", OBJ_COMET, SmallBodyDisplayMode::Image, 1.0f, 4.0f, true},
+        {"comet nucleus too small for area mode", OBJ_COMET, SmallBodyDisplayMode::Area, 1.0f, 4.0f, false},
+        {"comet as an icon", OBJ_COMET, SmallBodyDisplayMode::Icon, 1.0f, 12.0f, true},
+        {"asteroid too small for area mode", OBJ_ASTEROID, SmallBodyDisplayMode::Area, 2.0f, 8.0f, false},
+        {"asteroid as an icon", OBJ_ASTEROID, SmallBodyDisplayMode::Icon, 2.0f, 8.0f, true},
+        {"asteroid as a sprite", OBJ_ASTEROID, SmallBodyDisplayMode::Image, 2.0f, 8.0f, true},
+        {"spacecraft as an icon", OBJ_SPACECRAFT, SmallBodyDisplayMode::Icon, 1.0f, 8.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkyFrameScope frame;
+        SmallBodyLayers layers;
+        layers.view = View(W, H);
+        g_LimitingMagnitudeCode = 80;  // magnitude 6.0
+        delete g_GlobeRenderer;
+        g_GlobeRenderer = new T_GlobeRenderer;
+        DisplaySettings s;
+        std::memset(&s, 0, sizeof s);
+        s.m_asteroidsOn = s.m_cometsOn = s.m_spacecraftOn = 1;
+        const int16_t mode = int16_t(c.mode);
+        const_cast<AsteroidsBlock*>(SettingsBlockView<AsteroidsBlock>(&s.m_asteroidsOn))->m_asteroidDisplayMode = mode;
+        const_cast<CometsBlock*>(SettingsBlockView<CometsBlock>(&s.m_cometsOn))->m_cometDisplayMode = mode;
+        const_cast<SpacecraftBlock*>(SettingsBlockView<SpacecraftBlock>(&s.m_spacecraftOn))->m_selectedSpacecraftMode =
+            mode;
+        // Far from the Sun: no tail to draw.
+        SkyItem item = Item(c.type, 1.0f);
+        item.m_x = 20;
+        item.m_y = 30;
+        item.m_distance = 5.0f;
+        item.m_radius = c.radius;
+        item.m_magnitude = c.magnitude;
+        item.m_label = 1;
+        LabelMap labels;
+        labels[1] = PlacedLabel{60, 22, int16_t(c.type), item.m_index, "WWWW"};
+        T_Planets planets;
+        DibSurface surface(7);
+        ASSERT_EQ(1, surface.Create(W, H));
+        if (surface.GetPixelFormat() != PixelFormat::Rgb565)
+            GTEST_SKIP() << "the display gives no 5-6-5 surface";
+        RasterInfo r{};
+        ASSERT_EQ(1, surface.Lock(0, r));
+        for (int y = 0; y < H; ++y)
+            std::memset(r.pixels + ptrdiff_t(y) * r.pitch, 0, size_t(W) * 2);
+        HDC hdc = surface.GetDC();
+        ASSERT_NE(nullptr, hdc);
+        SkyItemArray items = {item};
+        DrawSolarSystem(CDC::FromHandle(hdc), r, items, s, planets, labels, &layers.view, &layers.asteroids,
+                        &layers.comets, &layers.spacecraft);
+        surface.ReleaseDC(hdc);
+        int body = 0, text = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint16_t p;
+                std::memcpy(&p, r.pixels + ptrdiff_t(y) * r.pitch + x * 2, 2);
+                if (p)
+                    ++(x < 40 ? body : text);
+            }
+        surface.Unlock();
+        EXPECT_EQ(c.labelled, body > 0) << "the body drawn";
+        EXPECT_EQ(c.labelled, text > 10) << text << " pixels of label text";
     }
 }
