@@ -53,6 +53,7 @@ constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the r
 // How long a later start waits for a copy that is starting to show a window; a copy that
 // takes longer is passed over as one that does not answer.
 constexpr int kStartingWaitMs = 60000;
+int g_startingWaitMs = kStartingWaitMs;
 // How long a copy that listens without a start of its own waits for the start lock.
 constexpr int kListenLockWaitMs = 1000;
 const char kRequest[] = "raise\n";
@@ -264,6 +265,8 @@ std::string NXInstanceSocketPath(LPCSTR windowClass)
 
 void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 
+void NXSetStartingWaitForTest(int ms) { g_startingWaitMs = ms >= 0 ? ms : kStartingWaitMs; }
+
 namespace {
 // The start lock's file for a socket file: the same name, ending in ".lock".
 std::string LockPathFor(const std::string& socketPath)
@@ -323,11 +326,27 @@ bool HoldsLock()
     return g_lockFd >= 0;
 }
 
+// The start lock is kept by this process: its file names the process, so that a start that
+// waits for it can say for whom it waits.
 void KeepLock(int fd, const std::string& path)
 {
     std::lock_guard<std::mutex> guard(g_lockMutex);
     g_lockFd = fd;
     g_lockPath = path;
+    const std::string pid = std::to_string(long(::getpid())) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+}
+
+// The process that holds the start lock, as its file names it; 0 when it does not say.
+pid_t LockHolder(const std::string& path)
+{
+    std::string text;
+    if (!NXReadRegularFile(path, text, 32))
+        return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text.c_str(), &end, 10);
+    return pid > 0 && end != text.c_str() && (*end == '\n' || *end == 0) ? pid_t(pid) : 0;
 }
 
 // Lets the start lock go, removing its file (a lock left to the kernel at the end of the
@@ -345,10 +364,13 @@ void ReleaseLock()
     g_lockPath.clear();
 }
 
-// Connects to the socket file within kAnswerWaitMs; -1 when no copy listens on it (or the
-// listener does not take the connection in time).
-int Connect(const std::string& path)
+// Connects to the socket file within kAnswerWaitMs; -1 when no copy listens on it, or when
+// the listener does not take the connection in time: *full then says that a copy listens
+// there and leaves every ask in its queue (one that is stopped or hangs).
+int Connect(const std::string& path, bool* full = nullptr)
 {
+    if (full)
+        *full = false;
     sockaddr_un addr;
     int folder = -1;
     if (!NXSocketAddress(path, addr, folder))
@@ -362,10 +384,12 @@ int Connect(const std::string& path)
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
             break;
         // A listener whose queue is full refuses with EAGAIN: asked again until the end.
-        const bool full = errno == EAGAIN;
+        const bool queueFull = errno == EAGAIN;
         ::close(fd);
         fd = -1;
-        if (!full || std::chrono::steady_clock::now() >= end)
+        if (full)
+            *full = queueFull;
+        if (!queueFull || std::chrono::steady_clock::now() >= end)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -381,24 +405,60 @@ enum class Answer {
     Silent,     // the copy took the request and did not answer within the wait
 };
 
-// Asks the copy listening on the socket file to come to the front. *peer names the process
-// that listens, *inode the socket file asked.
-Answer Ask(const std::string& path, pid_t* peer, ino_t* inode)
+// Sends the request to the copy listening on the socket file: the connection it waits on
+// for the answer, or -1 with *none (no copy of this user listens there) or Silent (a copy
+// listens but its queue is full: it takes no requests). *peer names the process that
+// listens (0 when unknown), *inode the socket file asked.
+int SendRequest(const std::string& path, pid_t* peer, ino_t* inode, Answer* none)
 {
     *peer = 0;
     struct stat st;
     *inode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-    const int fd = Connect(path);
+    bool full = false;
+    const int fd = Connect(path, &full);
+    *none = full ? Answer::Silent : Answer::None;
     if (fd < 0)
-        return Answer::None;
-    if (!PeerIsThisUser(fd, peer)) {
+        return -1;
+    if (!PeerIsThisUser(fd, peer) || !WriteText(fd, kRequest)) {
+        *none = Answer::None;
         ::close(fd);
-        return Answer::None;
+        return -1;
     }
-    const std::string answer = WriteText(fd, kRequest) ? ReadLine(fd, kAnswerWaitMs) : std::string();
+    return fd;
+}
+
+// Asks the copy listening on the socket file to come to the front. *peer names the process
+// that listens, *inode the socket file asked.
+Answer Ask(const std::string& path, pid_t* peer, ino_t* inode)
+{
+    Answer none;
+    const int fd = SendRequest(path, peer, inode, &none);
+    if (fd < 0)
+        return none;
+    const std::string answer = ReadLine(fd, kAnswerWaitMs);
     ::close(fd);
     return answer == kAnswer ? Answer::Taken : answer == kDeclined ? Answer::Declined : Answer::Silent;
 }
+
+// The answer come so far on a request's connection, waiting at most ms milliseconds for the
+// rest: Silent while none has come whole, None when the copy closed it unanswered.
+Answer AnswerSoFar(int fd, std::string& got, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < 16 && (got.empty() || got.back() != '\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() < 0 || !WaitFor(fd, POLLIN, int(left.count())))
+            return Answer::Silent;
+        char c;
+        if (::read(fd, &c, 1) != 1)
+            return Answer::None;
+        got += c;
+    }
+    return got == kAnswer ? Answer::Taken : got == kDeclined ? Answer::Declined : Answer::None;
+}
+
+// " (process N)", or nothing when the process is not known.
+std::string Whom(pid_t pid) { return pid > 0 ? " (process " + std::to_string(long(pid)) + ")" : std::string(); }
 
 // True when a copy listens on the socket file (it takes connections, or its queue is full).
 bool Listened(const sockaddr_un& addr)
@@ -454,18 +514,57 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
     // that copy is starting: it is asked again and again until it takes the request (it
     // does as soon as it shows a window) or its start is over.
     bool took = false;
+    bool waitedOut = false;   // the copy that was starting did not take the request in time
+    pid_t starting = 0;       // that copy, as the lock's file names it
     if (!HoldsLock()) {
         const std::string lockPath = LockPathFor(path);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartingWaitMs);
+        const auto begin = std::chrono::steady_clock::now();
+        const auto end = begin + std::chrono::milliseconds(g_startingWaitMs);
         int fd = -1;
         Lock lock = TakeLock(lockPath, 0, fd);
+        // One request at a time waits in the starting copy's queue: a copy stopped in its
+        // start (or one that hangs there) never has its queue filled by this start.
+        int pending = -1;
+        std::string got;
+        bool said = false;
         while (lock == Lock::Busy) {
-            if (Ask(path, &peer, &inode) == Answer::Taken)
-                return TRUE;
-            if (std::chrono::steady_clock::now() >= end)
-                break;   // started too long: passed over as one that does not answer
-            lock = TakeLock(lockPath, 250, fd);
+            if (pending < 0) {
+                Answer none;
+                got.clear();
+                pending = SendRequest(path, &peer, &inode, &none);
+            }
+            if (pending >= 0) {
+                const Answer answer = AnswerSoFar(pending, got, 250);
+                if (answer == Answer::Taken) {
+                    ::close(pending);
+                    return TRUE;
+                }
+                if (answer != Answer::Silent) {   // declined (no window yet) or closed: asked again
+                    ::close(pending);
+                    pending = -1;
+                }
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!said && now - begin >= std::chrono::milliseconds(kAnswerWaitMs)) {
+                // A wait the user may notice: said, with the copy waited for.
+                if (!starting)
+                    starting = LockHolder(lockPath);
+                std::fprintf(stderr,
+                             "nimbolux: a copy of the program is starting%s: this start waits for it to show its "
+                             "window, for up to %d seconds\n",
+                             Whom(starting ? starting : peer).c_str(), (g_startingWaitMs + 999) / 1000);
+                said = true;
+            }
+            if (now >= end) {
+                waitedOut = true;   // started too long: passed over as one that does not answer
+                if (!starting)
+                    starting = LockHolder(lockPath);
+                break;
+            }
+            lock = TakeLock(lockPath, pending >= 0 ? 0 : 250, fd);
         }
+        if (pending >= 0)
+            ::close(pending);
         if (lock == Lock::Taken) {
             KeepLock(fd, lockPath);
             took = true;
@@ -478,19 +577,30 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
         return TRUE;
     }
     // This start goes on, holding the lock until its own start is over.
-    if (answer == Answer::None)
-        return FALSE;
     if (answer == Answer::Declined)
         g_answeredFrom = path;
     if (answer == Answer::Silent) {
         g_silentFrom = path;
         g_silentInode = inode;
     }
-    // A copy runs but is passed over: this one starts by itself, and says why, so that the
-    // user can find the other.
-    std::string text = "a copy of the program already running (process " + std::to_string(long(peer)) + ") " +
-                       (answer == Answer::Declined ? "shows no window" : "did not answer within a second") +
-                       "; this copy starts by itself";
+    std::string text;
+    if (waitedOut) {
+        // Said whatever the last ask found: the user was told that this start waits.
+        text = "the copy of the program that was starting" + Whom(starting ? starting : peer) + " " +
+               (answer == Answer::Declined ? "shows no window" : "showed no window within " +
+                                                                     std::to_string((g_startingWaitMs + 999) / 1000) +
+                                                                     " seconds") +
+               "; this copy starts by itself" +
+               (answer == Answer::Declined ? "" : ", and later starts come to this copy");
+    } else if (answer == Answer::None) {
+        return FALSE;
+    } else {
+        // A copy runs but is passed over: this one starts by itself, and says why, so that
+        // the user can find the other.
+        text = "a copy of the program already running" + Whom(peer) + " " +
+               (answer == Answer::Declined ? "shows no window" : "did not answer within a second") +
+               "; this copy starts by itself";
+    }
     std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
     if (why)
         *why = std::move(text);

@@ -8,8 +8,12 @@
 // Starts in the same instant: a start holds a lock file beside the socket (flock) from the
 // moment it looks for a running copy until its own start is over, so that one start at a
 // time takes the socket's name, and a socket is removed only when no copy listens on it. A
-// start that finds the lock held waits for the copy that holds it, asking it again and
-// again, until that copy takes the request or its start is over (at most a minute).
+// start that finds the lock held waits for the copy that holds it (the lock's file names
+// it), with one request at a time in its queue, until that copy takes the request or its
+// start is over (at most a minute). A wait of more than a second is said on the error
+// output, naming that copy, and so is its end when the copy never took the request: the
+// start then runs by itself and takes the socket's name over from a copy that did not
+// answer, so that later starts reach a copy that runs.
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
@@ -58,3 +62,5 @@ bool NXShowsAnyWindow();
 BOOL NXBringShownWindowForward(HWND preferred);
 // Tests: the user id the program takes as its own (-1: the real one).
 void NXSetInstanceUserForTest(long uid);
+// Tests: how long a start waits for a copy that is starting (-1: a minute).
+void NXSetStartingWaitForTest(int ms);

@@ -380,3 +380,69 @@ TEST(InstanceHandover, AMessageBoxAloneIsAWindowShown)
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(g_activated, 1);
 }
+
+// What a start finds in the socket's place: the socket a copy left when it was killed (no
+// copy listens on it) is taken over, and a start after reaches the new copy; the socket of a
+// copy that listens is its own, and a copy that listens without having asked leaves it.
+TEST(InstanceHandover, TheSocketOfAKilledCopyIsTakenOverAndThatOfARunningCopyIsLeft)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        const char* name;
+        bool listens;   // the copy that made the socket still listens on it
+    };
+    const Case cases[] = {
+        {"a killed copy's socket", false},
+        {"a running copy's socket", true},
+    };
+    for (const Case& c : cases) {
+        // Made as the copy made it; a killed copy's descriptor went with it, its file stays.
+        int other = HoldSocketSilently(path);
+        ASSERT_GE(other, 0) << c.name;
+        if (!c.listens) {
+            ::close(other);
+            other = -1;
+        }
+        const ino_t before = SocketInode(path);
+        ASSERT_NE(before, ino_t(0)) << c.name;
+        if (!c.listens) {
+            std::string why = "not cleared";
+            EXPECT_FALSE(NXSignalRunningInstance(kClass, &why)) << c.name;
+            EXPECT_EQ(why, "") << c.name << ": no copy runs";
+        }
+        g_activated = 0;
+        EXPECT_EQ(bool(NXListenForInstances(kClass, [] { ++g_activated; }, [] { return true; })), !c.listens)
+            << c.name;
+        if (c.listens) {
+            EXPECT_EQ(SocketInode(path), before) << c.name << ": the running copy's socket was taken";
+        } else {
+            EXPECT_TRUE(AskWhilePumping(nullptr)) << c.name << ": a later start did not reach the new copy";
+            EXPECT_EQ(g_activated, 1) << c.name;
+        }
+        NXStopListening();
+        if (other >= 0)
+            ::close(other);
+        ::unlink(path.c_str());
+    }
+}
+
+// A copy that was passed over (it did not answer, and a later start took the socket's name)
+// removes only its own socket when it ends: the copy that replaced it stays reachable.
+TEST(InstanceHandover, ACopyThatWasPassedOverLeavesTheSocketOfTheCopyThatReplacedIt)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(NXListenForInstances(kClass, [] {}, [] { return true; }));
+    const ino_t own = SocketInode(path);
+    // The later copy takes the name: a socket of its own in the place of this copy's.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    const int later = HoldSocketSilently(path);
+    ASSERT_GE(later, 0);
+    const ino_t replaced = SocketInode(path);
+    ASSERT_NE(replaced, own);
+    NXStopListening();
+    EXPECT_EQ(SocketInode(path), replaced) << "the copy that was passed over removed its successor's socket";
+    ::close(later);
+    ::unlink(path.c_str());
+}

@@ -1,0 +1,225 @@
+// A copy stopped in its own start (kill -STOP while it starts, or a start that hangs): a
+// later start says on the error output that it waits and for which copy, and at the end of
+// the wait what it does; it then runs by itself and holds the socket's name, so that the
+// starts after it reach a copy that runs, also when the stopped copy's queue is full of
+// unanswered asks. The stopped copy, let go again, ends without taking the name back.
+#include "platform/doc_instance.h"
+#include "platform/winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char kClass[] = "NXStoppedStartTestClass";
+const char kCase[] = "InstanceStopped.AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReachableCopy";
+
+// The first copy, made by this test program started again with NX_TEST_STOPPED naming its
+// pipes ("listening go") and NX_TEST_STOPPED_RUNTIME / _CONFIG the user's folders: it
+// listens, says so, and is busy with the rest of its start (serving no request) until it is
+// told to go on; then its start is over and it ends. Code 100 when it ran as the first copy.
+int RunAsFirstCopy(const char* pipes)
+{
+    int listening = -1, go = -1;
+    if (std::sscanf(pipes, "%d %d", &listening, &go) != 2)
+        return 3;
+    ::setenv("XDG_RUNTIME_DIR", std::getenv("NX_TEST_STOPPED_RUNTIME"), 1);
+    ::setenv("XDG_CONFIG_HOME", std::getenv("NX_TEST_STOPPED_CONFIG"), 1);
+    NXPumpMessages(0);
+    if (NXSignalRunningInstance(kClass))
+        return 1;
+    if (!NXListenForInstances(kClass, [] {}, [] { return true; }))
+        return 2;
+    if (::write(listening, "l", 1) != 1)
+        return 4;
+    char word;
+    while (::read(go, &word, 1) > 0) {
+    }
+    NXInstanceStarted();
+    NXPumpMessages(0);
+    NXStopListening();
+    return 100;
+}
+
+class FirstCopy : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (const char* pipes = std::getenv("NX_TEST_STOPPED"))
+            std::exit(RunAsFirstCopy(pipes));
+    }
+};
+
+[[maybe_unused]] testing::Environment* const g_firstCopy = testing::AddGlobalTestEnvironment(new FirstCopy);
+
+// The socket file's inode; 0 when there is no socket.
+ino_t SocketInode(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
+}
+
+// Asks from another thread, as a later start would, while this thread runs this copy's
+// messages.
+BOOL AskWhilePumping()
+{
+    std::atomic<bool> done{false};
+    BOOL answer = FALSE;
+    std::thread later([&] {
+        answer = NXSignalRunningInstance(kClass);
+        done = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < end)
+        NXPumpMessages(10);
+    later.join();
+    return answer;
+}
+
+// Connections left in the listener's queue until it refuses more (the asks of starts that
+// gave up on it); their descriptors, to be closed by the caller.
+std::vector<int> FillQueue(const std::string& path)
+{
+    std::vector<int> fds;
+    sockaddr_un addr{};
+    int folder = -1;
+    if (!NXSocketAddress(path, addr, folder))
+        return fds;
+    for (int i = 0; i < 4096; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            break;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        fds.push_back(fd);
+    }
+    if (folder >= 0)
+        ::close(folder);
+    return fds;
+}
+
+}  // namespace
+
+TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReachableCopy)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        const char* name;
+        bool queueFull;   // earlier starts' asks fill the stopped copy's queue
+    };
+    const Case cases[] = {
+        {"a copy stopped in its start", false},
+        {"a copy stopped in its start with its queue full", true},
+    };
+    constexpr int kWaitMs = 2500;
+    NXSetStartingWaitForTest(kWaitMs);
+    for (const Case& c : cases) {
+        int listening[2], go[2];
+        ASSERT_EQ(::pipe(listening), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "NX_TEST_STOPPED", 15) != 0)
+                env.emplace_back(*e);
+        env.push_back("NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]));
+        env.push_back(std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"));
+        env.push_back(std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME"));
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string filter = std::string("--gtest_filter=") + kCase;
+        char program[] = "/proc/self/exe";
+        std::vector<char*> argv = {program, const_cast<char*>(filter.c_str()), nullptr};
+        const pid_t first = ::fork();
+        if (first == 0) {
+            ::close(listening[0]);
+            ::close(go[1]);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::execve(program, argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ASSERT_GT(first, 0);
+        ::close(listening[1]);
+        ::close(go[0]);
+        pollfd p{listening[0], POLLIN, 0};
+        char word = 0;
+        const bool listens = ::poll(&p, 1, 30000) == 1 && ::read(listening[0], &word, 1) == 1;
+        ::close(listening[0]);
+        ::kill(first, SIGSTOP);
+        std::vector<int> queued;
+        if (listens && c.queueFull)
+            queued = FillQueue(path);
+
+        // The second start.
+        testing::internal::CaptureStderr();
+        const auto t0 = std::chrono::steady_clock::now();
+        const BOOL handedOver = listens ? NXSignalRunningInstance(kClass) : TRUE;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const BOOL runs = listens && !handedOver && NXListenForInstances(kClass, [] {}, [] { return true; });
+        const std::string said = testing::internal::GetCapturedStderr();
+        const ino_t own = SocketInode(path);
+        // A start after it reaches it, the first copy stopped still.
+        const BOOL reached = runs && AskWhilePumping();
+
+        // The stopped copy goes on, ends its start and ends.
+        for (int fd : queued)
+            ::close(fd);
+        ::kill(first, SIGCONT);
+        ::close(go[1]);
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        const bool reachedAfter = runs && AskWhilePumping();
+        const ino_t afterwards = SocketInode(path);
+        NXStopListening();
+
+        ASSERT_TRUE(listens) << c.name << ": the first copy did not listen";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << c.name << ": the first copy, " << status;
+        if (c.queueFull) {
+            EXPECT_GE(queued.size(), 2u) << c.name << ": the queue was not filled";
+        }
+        EXPECT_FALSE(handedOver) << c.name;
+        const std::string whom = "(process " + std::to_string(first) + ")";
+        EXPECT_NE(said.find("nimbolux: a copy of the program is starting " + whom +
+                            ": this start waits for it to show its window, for up to 3 seconds\n"),
+                  std::string::npos)
+            << c.name << ": " << said;
+        EXPECT_NE(said.find("nimbolux: the copy of the program that was starting " + whom +
+                            " showed no window within 3 seconds; this copy starts by itself, and later starts "
+                            "come to this copy\n"),
+                  std::string::npos)
+            << c.name << ": " << said;
+        EXPECT_GE(seconds, kWaitMs / 1000.0) << c.name;
+        EXPECT_LT(seconds, kWaitMs / 1000.0 + 4.0) << c.name;
+        EXPECT_TRUE(runs) << c.name << ": the second start holds no socket";
+        EXPECT_TRUE(reached) << c.name << ": a later start did not reach the copy that runs";
+        EXPECT_TRUE(reachedAfter) << c.name << ": once the stopped copy ended, a later start did not reach the copy "
+                                                "that runs";
+        EXPECT_EQ(afterwards, own) << c.name << ": the stopped copy took the socket's name with it";
+        EXPECT_EQ(SocketInode(path), ino_t(0)) << c.name << ": the socket was left behind";
+        ::unlink(path.c_str());
+    }
+    NXSetStartingWaitForTest(-1);
+}
