@@ -202,6 +202,18 @@ bool WriteOut(const std::string& path, CachedIni& c)
         all += l;
         all += "\r\n";
     }
+    // A file the reader would pass over is never written: the keys written, or a file read
+    // with bare line ends and written with whole ones, may take it past the limit. The file
+    // is left as it was, and that is said (at exit no one else would say it).
+    if (all.size() > kMaxIniBytes) {
+        std::fprintf(stderr,
+                     "nimbolux: %s was not saved: with the settings changed it would have %zu bytes, more than the "
+                     "%zu a settings file may have; the file is left as it was\n",
+                     path.c_str(), all.size(), kMaxIniBytes);
+        c = CachedIni{};   // read again next time, as it is on the disk
+        errno = EFBIG;
+        return false;
+    }
     const int err = NXReplaceFile(path, all.data(), all.size());
     c.dirty = false;
     struct stat st;

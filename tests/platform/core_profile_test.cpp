@@ -1,6 +1,7 @@
 #include "platform/windows.h"
 #include "core_testutil.h"
 #include "platform/core_profilebatch.h"
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -196,37 +197,62 @@ TEST_F(CoreProfile, ASettingsFileThatIsNoFileIsNeitherReadNorWritten)
 
 // A file larger than a settings file can be (4 MB) is not read, and what was not read is
 // never written over from the defaults: neither a key at a time nor in the batch written at
-// exit. A file of exactly that size is still a settings file.
-TEST_F(CoreProfile, AFileTooLargeToReadIsNeverWrittenOver)
+// exit. A file of exactly that size is still a settings file; a write that would take it past
+// the limit (a key added, bare line ends written whole) is refused and said, and leaves the
+// file as it was, so that the next start still reads it.
+TEST_F(CoreProfile, AFileTooLargeToReadIsNeverWrittenOverNorWrittenPastTheLimit)
 {
-    const std::string head = "[Nimbolux 3]\r\nIntroduction=0\r\n";
+    constexpr size_t k4MB = size_t(4) << 20;
+    const std::string added = "ShowTooltips=1\r\n";   // what the batch at exit adds
     struct Case {
         const char* name;
         size_t size;
+        const char* lineEnd;
         bool read;
+        bool keyWritten;     // Introduction=1 in the place of Introduction=0
+        bool batchWritten;   // ShowTooltips=1 added
     };
     const Case cases[] = {
-        {"exactly 4 MB", size_t(4) << 20, true},
-        {"one byte over 4 MB", (size_t(4) << 20) + 1, false},
+        {"exactly 4 MB", k4MB, "\r\n", true, true, false},
+        {"4 MB less the batch's line", k4MB - added.size(), "\r\n", true, true, true},
+        {"exactly 4 MB with bare line ends", k4MB, "\n", true, false, false},
+        {"4 MB less 4 bytes with bare line ends", k4MB - 4, "\n", true, true, false},
+        {"one byte over 4 MB", k4MB + 1, "\r\n", false, false, false},
     };
     for (const Case& c : cases) {
+        const std::string end = c.lineEnd;
+        const std::string head = "[Nimbolux 3]" + end + "Introduction=0" + end;
         // The rest of the file is a comment line.
-        std::string text = head + ";" + std::string(c.size - head.size() - 3, 'x') + "\r\n";
+        std::string text = head + ";" + std::string(c.size - head.size() - 1 - end.size(), 'x') + end;
         ASSERT_EQ(text.size(), c.size);
         dir.Write("nimbolux/TOLVAR.INI", text);
         EXPECT_EQ(Get("Nimbolux 3", "Introduction", "1"), c.read ? "0" : "1") << c.name;
-        EXPECT_EQ(bool(WritePrivateProfileString("Nimbolux 3", "Introduction", "1", "TOLVAR.INI")), c.read) << c.name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(bool(WritePrivateProfileString("Nimbolux 3", "Introduction", "1", "TOLVAR.INI")), c.keyWritten)
+            << c.name;
         {
             NXProfileBatch atExit;
             EXPECT_EQ(bool(WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "1", "TOLVAR.INI")), c.read)
                 << c.name;
         }
+        const std::string said = testing::internal::GetCapturedStderr();
         const std::string after = dir.Read("nimbolux/TOLVAR.INI");
-        if (c.read) {
-            EXPECT_EQ(after.rfind("[Nimbolux 3]\r\nIntroduction=1\r\n;xxx", 0), 0u) << c.name;
-            EXPECT_EQ(after.substr(after.size() - 16), "ShowTooltips=1\r\n") << c.name;
-        } else {
-            EXPECT_TRUE(after == text) << c.name << ": the file was written over";
+        std::string want = text;
+        if (c.keyWritten) {
+            want = "[Nimbolux 3]\r\nIntroduction=1\r\n;" + text.substr(head.size() + 1);
+            for (size_t at = 0; (at = want.find("x\n", at)) != std::string::npos; at += 3)
+                want.replace(at, 2, "x\r\n");
         }
+        if (c.batchWritten)
+            want += added;
+        EXPECT_LE(after.size(), std::max(k4MB, text.size())) << c.name << ": written past the limit";
+        EXPECT_TRUE(after == want) << c.name << ": " << after.size() << " bytes, " << want.size() << " wanted";
+        const bool refused = c.read && !(c.keyWritten && c.batchWritten);
+        EXPECT_EQ(said.find("TOLVAR.INI was not saved") != std::string::npos, refused) << c.name << ": " << said;
+        if (refused) {
+            EXPECT_NE(said.find("the file is left as it was"), std::string::npos) << said;
+        }
+        // The next start reads what is on the disk.
+        EXPECT_EQ(Get("Nimbolux 3", "Introduction", "-"), c.read ? (c.keyWritten ? "1" : "0") : "-") << c.name;
     }
 }
