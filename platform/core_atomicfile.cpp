@@ -1,11 +1,18 @@
 #include "platform/core_atomicfile.h"
+#include "platform/core_regularfile.h"
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,7 +42,54 @@ mode_t NewFileMode()
     return 0644 & ~mask;
 }
 
+// Whether a folder entry is named as a temporary file of the file named base.
+bool TemporaryNameOf(const char* entry, const std::string& base)
+{
+    constexpr size_t kTail = 6;   // mkstemp's XXXXXX
+    if (std::strlen(entry) != base.size() + 1 + kTail || base.compare(0, base.size(), entry, base.size()) != 0 ||
+        entry[base.size()] != '.')
+        return false;
+    for (const char* p = entry + base.size() + 1; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+int NXRemoveReplaceLeftovers(const std::string& requested)
+{
+    const std::string path = FinalTarget(requested);
+    const std::string folder = FolderOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty())
+        return 0;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return 0;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d))
+        if (TemporaryNameOf(e->d_name, base))
+            found.emplace_back(e->d_name);
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& name : found) {
+        const std::string leftover = (folder == "/" ? "" : folder) + "/" + name;
+        // Only a regular file of this user (never a link), and only when no replace holds
+        // it: a replace writing now keeps its file locked until the rename.
+        const int fd = NXOpenRegularFile(leftover, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat held, there;
+        if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(leftover.c_str(), &there) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino &&
+            ::unlink(leftover.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 int NXReplaceFile(const std::string& requested, const void* data, size_t size)
 {
@@ -44,10 +98,14 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return EISDIR;
+    // What a replace of this file that never ended left beside it goes first.
+    NXRemoveReplaceLeftovers(path);
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return errno;
+    // Held until the rename: a replace of the same file in another process leaves it.
+    ::flock(fd, LOCK_EX);
     int error = 0;
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
         error = errno;
@@ -70,10 +128,11 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
     ::sigaction(SIGXFSZ, &previous, nullptr);
     if (!error && ::fsync(fd) != 0)
         error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
+    // Renamed while still held (and so never taken for a leftover), then closed: a write
+    // that failed late was told by the flush.
     if (!error && ::rename(tmp.c_str(), path.c_str()) != 0)
         error = errno;
+    ::close(fd);
     if (error) {
         ::unlink(tmp.c_str());
         return error;

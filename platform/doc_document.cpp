@@ -92,6 +92,9 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName)
         ReportSaveLoadException(lpszPathName, &fe, FALSE, 0);
         return FALSE;
     }
+    // A save of this file that was ended before its rename (the program killed) left its
+    // temporary file beside it: gone now that the file itself opens.
+    NXRemoveReplaceLeftovers(NXResolvePath(lpszPathName));
     try {
         CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;

@@ -4,7 +4,11 @@
 #include "platform/core_atomicfile.h"
 #include "platform/doc_document.h"
 #include "core_testutil.h"
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -144,4 +148,81 @@ TEST(AtomicFile, AWriteStoppedByAFileSizeLimitLeavesTheOldFileAndSaysSo)
     doc.bytes = 1106;
     ASSERT_TRUE(doc.OnSaveDocument((dir / "doc.nx3").c_str()));
     EXPECT_EQ(dir.Read("doc.nx3"), std::string(1106, 'x'));
+}
+
+// A save ended between its write and its rename (the program killed) leaves its temporary
+// file, "<name>.XXXXXX", beside the intact file. The next save or open of that file removes
+// such files of its own name, and nothing else: not another file's, not one that only looks
+// alike, not a link, a folder or another user's, and not the file of a save in progress.
+TEST(AtomicFile, ASaveOrOpenRemovesWhatAKilledSaveOfTheSameFileLeft)
+{
+    struct Entry {
+        const char* name;
+        enum { File, Link, Folder, Locked, OtherUsers } kind;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"My.NX3.Ab12Cd", Entry::File, true},
+        {"My.NX3.zzzzzz", Entry::File, true},
+        {"My.NX3.Ab12C", Entry::File, false},        // five characters
+        {"My.NX3.Ab12Cde", Entry::File, false},      // seven
+        {"My.NX3.Ab-2Cd", Entry::File, false},       // not a letter or digit
+        {"My.NX3.", Entry::File, false},
+        {"my.nx3.Ab12Cd", Entry::File, false},       // another name, case and all
+        {"Other.NX3.Ab12Cd", Entry::File, false},
+        {"xMy.NX3.Ab12Cd", Entry::File, false},
+        {"My.NX3.Lk00Lk", Entry::Link, false},
+        {"My.NX3.Fo00Fo", Entry::Folder, false},
+        {"My.NX3.Sv00Sv", Entry::Locked, false},     // a save of the file in progress
+        {"My.NX3.Ou00Ou", Entry::OtherUsers, false},
+    };
+    for (const bool byOpen : {false, true}) {
+        const char* how = byOpen ? "open" : "save";
+        NXTempDir dir;
+        dir.Write("My.NX3", "intact");
+        dir.Write("elsewhere", "the link's target");
+        std::vector<int> held;
+        std::vector<std::string> kept;
+        for (const Entry& e : entries) {
+            const std::string path = dir / e.name;
+            bool made = true;
+            switch (e.kind) {
+            case Entry::File: dir.Write(e.name, "half a sav"); break;
+            case Entry::Link: made = ::symlink((dir / "elsewhere").c_str(), path.c_str()) == 0; break;
+            case Entry::Folder: made = ::mkdir(path.c_str(), 0700) == 0; break;
+            case Entry::Locked: {
+                dir.Write(e.name, "being written");
+                const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                made = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+                held.push_back(fd);
+                break;
+            }
+            case Entry::OtherUsers:
+                dir.Write(e.name, "someone's");
+                if (::chown(path.c_str(), ::getuid() + 1, -1) != 0) {
+                    std::printf("skipped: %s (cannot be given to another user by this user)\n", e.name);
+                    fs::remove(path);
+                    continue;
+                }
+                break;
+            }
+            ASSERT_TRUE(made) << e.name;
+            if (!e.removed)
+                kept.push_back(e.name);
+        }
+        if (byOpen) {
+            SizedDocument doc;
+            EXPECT_TRUE(doc.OnOpenDocument((dir / "My.NX3").c_str()));
+            EXPECT_EQ(dir.Read("My.NX3"), "intact");
+        } else {
+            ASSERT_EQ(NXReplaceFile(dir / "My.NX3", "saved", 5), 0);
+            EXPECT_EQ(dir.Read("My.NX3"), "saved");
+        }
+        kept.insert(kept.end(), {"My.NX3", "elsewhere"});
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(Names(dir.path), kept) << how;
+        EXPECT_EQ(dir.Read("elsewhere"), "the link's target") << how;
+        for (int fd : held)
+            ::close(fd);
+    }
 }
