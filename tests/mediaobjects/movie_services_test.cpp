@@ -132,6 +132,9 @@ TEST(MovieFiles, AMovieDeepInFoldersOpensAndANameTheSystemCannotTakeIsRefusedWit
     const std::string path = deep + "/orbit.mov";
     std::filesystem::rename(MakeMovie(".mov"), path);
     ASSERT_GE(path.size(), 256u);
+    // The longest file name the system takes.
+    const std::string longest = deep + "/" + std::string(251, 'l') + ".mov";
+    std::filesystem::copy_file(path, longest);
     const std::string tooLong = "The file's name is too long for this system";
     const struct {
         const char* what;
@@ -141,6 +144,7 @@ TEST(MovieFiles, AMovieDeepInFoldersOpensAndANameTheSystemCannotTakeIsRefusedWit
         std::string refusal;   // how the reason begins
     } cases[] = {
         {"a movie deep in folders", path, kMediaOk, kSide, ""},
+        {"a movie whose file name has exactly 255 characters", longest, kMediaOk, kSide, ""},
         {"a file name of 256 characters", deep + "/" + std::string(252, 'm') + ".mov", kMediaMovieNotOpened, 0, tooLong},
         {"a name of 5000 characters", root + "/" + std::string(4990, 'n'), kMediaMovieNotOpened, 0, tooLong},
     };
