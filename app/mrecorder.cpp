@@ -18,6 +18,7 @@
 
 int32_t g_RecorderOpen = 0;
 CMRecorderWnd* CMRecorderWnd::s_active = nullptr;
+MacroFileWriter g_MacroFileWriter = NXReplaceFile;
 
 namespace {
 
@@ -25,6 +26,9 @@ enum ControlId : UINT {
     kOpenButton = 10, kSaveButton = 11, kCaptionEdit = 12, kProgress = 13, kBar = 14, kAudioCheck = 16,
     kCloseButton = 18, kFramesLabel = 19, kCounter = 20,
 };
+// While a recording runs, the window looks at the history this often.
+constexpr UINT kFollowTimer = 21;
+constexpr UINT kFollowPeriodMs = 100;
 
 void FrameDoneHook()
 {
@@ -134,6 +138,7 @@ BEGIN_MESSAGE_MAP(CMRecorderWnd, CWnd)
     ON_COMMAND(kCloseButton, OnCloseButton)
     ON_COMMAND(33284, OnCtrlB)
     ON_EN_CHANGE(kCaptionEdit, OnCaptionChange)
+    ON_WM_TIMER()
     ON_WM_MOVE()
     ON_WM_SIZE()
     ON_MESSAGE(UM_POPUP_LIST_RESULT, OnPlayerCommand)
@@ -396,9 +401,34 @@ void CMRecorderWnd::OnCaptionChange()
 {
     // Only the recorder's own box is typed in; the first change since the last store
     // ties the text to the group that is current now.
-    if (!m_isRecorder || !m_pHistory || m_captionGroup >= 0 || !m_captionEdit.GetModify())
+    if (!m_isRecorder || !m_pHistory || !m_captionEdit.GetModify())
         return;
-    m_captionGroup = std::max(m_pHistory->GetCurrent(), 0);
+    if (m_following && m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionGroup) {
+        // A group was recorded since the typing began and the window has not seen it
+        // yet: the text as it stood before this change is the earlier group's caption.
+        KeepCaption(m_captionGroup, m_typedText);
+        m_captionGroup = -1;
+    }
+    if (m_captionGroup < 0)
+        m_captionGroup = std::max(m_pHistory->GetCurrent(), 0);
+    m_typedText = std::string(GetCaptionText());
+}
+
+void CMRecorderWnd::OnTimer(UINT id)
+{
+    if (id == kFollowTimer)
+        FollowRecording();
+    CWnd::OnTimer(id);
+}
+
+void CMRecorderWnd::KeepCaption(int index, const std::string& text)
+{
+    if (index < 0)
+        return;
+    if (m_following && size_t(index) >= m_captions.size())
+        m_captions.resize(size_t(index) + 1);
+    if (size_t(index) < m_captions.size())
+        m_captions[size_t(index)] = Cut(text, kCaptionMax);
 }
 
 void CMRecorderWnd::StoreTypedCaption()
@@ -406,10 +436,37 @@ void CMRecorderWnd::StoreTypedCaption()
     if (!m_pHistory || !m_captionEdit.GetSafeHwnd() || !m_captionEdit.GetModify())
         return;
     const int index = m_captionGroup >= 0 ? m_captionGroup : m_pHistory->GetCurrent();
-    if (index >= 0 && size_t(index) < m_captions.size())
-        m_captions[size_t(index)] = Cut(std::string(GetCaptionText()), kCaptionMax);
+    KeepCaption(index, std::string(GetCaptionText()));
     m_captionEdit.SetModify(FALSE);
     m_captionGroup = -1;
+}
+
+void CMRecorderWnd::PassToNewGroup()
+{
+    KeepCaption(m_captionGroup, std::string(GetCaptionText()));
+    m_captionGroup = -1;
+    // The box keeps showing the text, now stored; the next change in it is typed for the
+    // group recorded now.
+    m_captionEdit.SetModify(FALSE);
+}
+
+void CMRecorderWnd::ShowRecordedGroup()
+{
+    if (!m_pHistory)
+        return;
+    // The group being recorded is the newest one, the first before anything is recorded.
+    const int group = std::max(m_pHistory->GetCurrent(), 0) + 1;
+    SetCounter("%2d : %2d", group, std::max(m_pHistory->GetTop(), group));
+}
+
+void CMRecorderWnd::FollowRecording()
+{
+    if (!m_following || !m_pHistory)
+        return;
+    if (m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionGroup && m_captionEdit.GetSafeHwnd() &&
+        m_captionEdit.GetModify())
+        PassToNewGroup();
+    ShowRecordedGroup();
 }
 
 void CMRecorderWnd::StartRecording()
@@ -422,6 +479,10 @@ void CMRecorderWnd::StartRecording()
     m_captions.clear();
     // Text typed before Record describes what is recorded first.
     m_captionGroup = m_captionEdit.GetSafeHwnd() && m_captionEdit.GetModify() ? 0 : -1;
+    m_following = true;
+    if (GetSafeHwnd())
+        SetTimer(kFollowTimer, kFollowPeriodMs, nullptr);
+    ShowRecordedGroup();
 }
 
 void CMRecorderWnd::Rewind()
@@ -449,6 +510,11 @@ LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
     switch (int(lParam)) {
     case kPlayerStop:
         if (m_isRecorder && m_pHistory) {
+            // A caption typed for a group that is no longer the newest is stored first.
+            FollowRecording();
+            m_following = false;
+            if (GetSafeHwnd())
+                KillTimer(kFollowTimer);
             m_frameCount = m_pHistory->GetTop();
             m_curFrame = m_frameCount - 1;
             m_pBar->SetFrame(m_frameCount, m_curFrame + 1);
@@ -463,6 +529,11 @@ LRESULT CMRecorderWnd::OnPlayerCommand(WPARAM wParam, LPARAM lParam)
         } else {
             g_FastForward = 1;
             g_FastForwardSticky = 1;
+            // The running frame ends here, with the end work of its motion and block (a
+            // step reversed for undoing and the absolute mode come back, the view is drawn
+            // once); the bar then takes the frame as finished.
+            if (IsBlockRunning() || IsMotionActive())
+                FinishCommands();
         }
         break;
     case kPlayerPlay:
@@ -495,6 +566,7 @@ BOOL CMRecorderWnd::SaveMacroFile(const char* path)
     StoreTypedCaption();
     if (m_captions.empty() || !m_pHistory || !path || !*path)
         return FALSE;
+    const int16_t wasRecording = m_pHistory->m_recording;
     m_pHistory->m_recording = 0;
     std::string out;
     for (int i = 0; i < m_pHistory->GetTop(); ++i) {
@@ -506,8 +578,15 @@ BOOL CMRecorderWnd::SaveMacroFile(const char* path)
                 out += "\r\n\"" + caption + "\"\r\n";
         }
     }
-    if (NXReplaceFile(path, out.data(), out.size()) != 0)
+    if (const int error = g_MacroFileWriter(path, out.data(), out.size())) {
+        // Said as a settings file's save says it; the recording stays as it was (no group
+        // dropped meanwhile), so that Save can be tried again.
+        m_pHistory->m_recording = wasRecording;
+        CFileException e(CFileException::ErrnoToException(error), error, path);
+        if (m_pDoc)
+            m_pDoc->ReportSaveLoadException(path, &e, TRUE, 0);
         return FALSE;
+    }
     m_isRecorder = 0;
     return TRUE;
 }
@@ -544,11 +623,15 @@ void CMRecorderWnd::OnSaveMacro()
     StoreTypedCaption();
     if (m_captions.empty())
         return;
+    const int16_t wasRecording = m_pHistory ? m_pHistory->m_recording : 0;
     if (m_pHistory)
         m_pHistory->m_recording = 0;
     CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-    if (dialog.DoModal() == IDOK)
-        SaveMacroFile(dialog.GetPathName());
+    const bool saved = dialog.DoModal() == IDOK && SaveMacroFile(dialog.GetPathName());
+    // Nothing saved (the dialog cancelled, the file not written): the recording is kept
+    // whole for another Save.
+    if (!saved && m_pHistory)
+        m_pHistory->m_recording = wasRecording;
 }
 
 void CMRecorderWnd::OnOpenMacro()

@@ -35,6 +35,11 @@ std::vector<std::string> SplitFrames(const char* text, size_t length);
 // frame. 0: no caption; 1: a caption; -1: a single quote (the frame stays as it is).
 int ExtractCaption(std::string& frame, std::string& caption);
 
+// Writes a macro file whole (0, or the errno of the step that failed); the atomic
+// replace of the platform, which tests swap for one that fails.
+using MacroFileWriter = int (*)(const std::string& path, const void* data, size_t size);
+extern MacroFileWriter g_MacroFileWriter;
+
 class CMRecorderWnd : public CWnd {
 public:
     // history: recorder mode; file and title: a tour.
@@ -46,6 +51,10 @@ public:
     void PlayFrame();
     void StepFrame(int code);
     void StartRecording();
+    // While a recording runs (its timer calls this): the counter shows the group being
+    // recorded, and a caption typed for a group that is no longer the newest is stored
+    // with it, the box then left for the new group's caption.
+    void FollowRecording();
     void Rewind();
     // The recorder's Open and Save on a named file (the buttons ask for the name).
     BOOL OpenMacroFile(const char* path);
@@ -86,6 +95,11 @@ public:
     // typing began (the first group when none was recorded yet); -1 when nothing typed
     // waits to be stored.
     int32_t m_captionGroup = -1;
+    // The caption box's text as the last change left it, while it belongs to
+    // m_captionGroup.
+    std::string m_typedText;
+    // A recording runs: from Record to Stop.
+    bool m_following = false;
     int16_t m_isRecorder = 0;
     int16_t m_audio = 0;
     std::string m_fileName;
@@ -103,6 +117,7 @@ protected:
     afx_msg void OnCloseButton();
     afx_msg void OnCtrlB() {}
     afx_msg void OnCaptionChange();
+    afx_msg void OnTimer(UINT id);
     afx_msg void OnMove(int x, int y);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg LRESULT OnPlayerCommand(WPARAM, LPARAM);
@@ -114,6 +129,11 @@ private:
     // Stores the caption box's text, when the user changed it, as the caption of the
     // group it was typed for (dropped when that group has no caption slot).
     void StoreTypedCaption();
+    // Keeps a caption for group index; while a recording runs the list grows to hold it.
+    void KeepCaption(int index, const std::string& text);
+    // Stores what was typed for m_captionGroup and leaves the box to the group recorded now.
+    void PassToNewGroup();
+    void ShowRecordedGroup();
     // The recorder's strip, a window of its own, keeps its frame on the screen: once the
     // window manager has put its border around the strip, a strip as wide as the screen
     // gives up the border's width.

@@ -8,6 +8,8 @@
 #include "ephemeris/kosmil32.h"
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 CommentarySound* g_CommentaryWave = nullptr;
 int32_t g_CommentaryOff = 0;
@@ -148,14 +150,33 @@ bool TakeSet(const char*& rest, CNX3Doc* doc, SetStatement& s, bool relativeOnly
     return true;
 }
 
-// The resolved file of a virtual name, or empty when it leaves the data roots or is
-// too long for the program's name buffers.
-std::string Resolve(const std::string& name)
+// The resolved file of a virtual name, or empty when there is none. A name that leaves
+// the data roots or is too long for the program's name buffers is refused with a message
+// that names it as the statement wrote it (`written`, else the name), and the frame that
+// runs it stops there.
+std::string Resolve(const std::string& name, const std::string& written = std::string())
 {
-    if (name.empty() || name.size() > kMaxLoadName)
+    if (name.empty())
         return std::string();
+    const std::string& shown = written.empty() ? name : written;
+    if (name.size() > kMaxLoadName) {
+        ReportCommandError(("Refused a path longer than 255 characters:\n" + shown.substr(0, 300)).c_str());
+        return std::string();
+    }
+    if (!IsContainedVirtualPath(name[0] == ':' ? name.c_str() + 1 : name.c_str())) {
+        ReportCommandError(("Refused a path outside the program's data:\n" + shown).c_str());
+        return std::string();
+    }
     const char* r = ResolveMediaPath(name.c_str());
     return r ? std::string(r) : std::string();
+}
+
+// True when the name is a regular file that can be read.
+bool IsReadableFile(const std::string& file)
+{
+    struct stat st {};
+    return !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(file.c_str(), R_OK) == 0;
 }
 
 }  // namespace
@@ -658,7 +679,7 @@ void DialogTarget::Load(CNX3Doc*, const char*& rest)
             return;
         const std::string path = key == KW_DICTIONARY ? "Media:AstDict:" + name.substr(0, 1) + ":" + name
                                                       : "Media:PHOTOGAL:" + name;
-        const std::string file = Resolve(path);
+        const std::string file = Resolve(path, name);
         if (file.empty())
             return;
         if (key == KW_DICTIONARY)
@@ -742,9 +763,16 @@ void WaveTarget::Load(CNX3Doc* doc, const char*& rest)
         return;
     std::string file;
     if (GetReplayDirection() != -1) {
-        file = Resolve(TakeName(rest));
+        const std::string name = TakeName(rest);
+        file = Resolve(name);
         if (file.empty())
             return;
+        // In the tour window (a tour, or a macro the recorder opened) a commentary that
+        // is not there is said once, as a missing picture is, and the frame stops there.
+        if (g_CommandLanguageServices.frameDone && !IsReadableFile(file)) {
+            ReportCommandError(("Can't open file " + name).c_str());
+            return;
+        }
     }
     if (g_CommentaryWave && g_CommentaryWave->IsPlaying()) {
         // The sound playing ends first; the wait runs on the idle passes.

@@ -605,7 +605,9 @@ const std::string& CurrentStatement() { return g_Statement; }
 void FinishCommands()
 {
     CNX3Doc* doc = g_MotionActive ? g_MotionDoc : g_BlockDoc;
-    CommandTarget* target = g_MotionActive ? g_MotionTarget : nullptr;
+    // A wait for the commentary to end is dropped without its end work: the commentary
+    // that waited does not start once the frame has been ended.
+    CommandTarget* target = g_MotionActive && !g_MotionWaitSound ? g_MotionTarget : nullptr;
     CNX3Doc* motionDoc = g_MotionDoc;
     const bool block = g_BlockRunning != 0;
     CancelCommands();

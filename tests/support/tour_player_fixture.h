@@ -6,7 +6,11 @@
 #include "app/mrecorder.h"
 #include "app/tourbar.h"
 #include "document/command.h"
+#include "platform/gui_internal.h"
 #include "tests/app/view_fixture.h"
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <string>
 
 namespace viewtest {
 
@@ -36,6 +40,29 @@ protected:
             return false;
         tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         return true;
+    }
+
+    // Types into an edit box as the keyboard does, key presses on its widget: Ctrl+A
+    // first when `selectAll` (what is typed then replaces the box's text), then the text
+    // (letters, digits, blanks and punctuation).
+    static void TypeInto(CEdit& box, const std::string& text, bool selectAll = false)
+    {
+        NXWindowHandle* w = NXWin(box.m_hWnd);
+        QWidget* widget = w ? w->widget : nullptr;
+        ASSERT_NE(widget, nullptr);
+        widget->setFocus();
+        auto key = [widget](int code, Qt::KeyboardModifiers mods, const QString& s) {
+            QKeyEvent press(QEvent::KeyPress, code, mods, s);
+            QKeyEvent release(QEvent::KeyRelease, code, mods, s);
+            QCoreApplication::sendEvent(widget, &press);
+            QCoreApplication::sendEvent(widget, &release);
+        };
+        if (selectAll)
+            key(Qt::Key_A, Qt::ControlModifier, QString());
+        for (char c : text) {
+            const int code = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == ' ' ? Qt::Key_Space : int(c);
+            key(code, Qt::NoModifier, QString(QChar::fromLatin1(c)));
+        }
     }
 
     decltype(g_CommandLanguageServices.clock) savedClock = nullptr;

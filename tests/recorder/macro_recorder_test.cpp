@@ -1,0 +1,393 @@
+// The macro recorder and the tour player in the running program, with the data tree the
+// build wrote: captions typed in the recorder's box reach the saved file after their own
+// group's brace however the typing and the recording interleave, a Save that cannot write
+// says why and keeps the recording, Stop in a tour ends the running frame and gives the bar
+// back, and a tour statement that names a path outside the program's data is refused with
+// one box that names it.
+#include "app/mainfrm.h"
+#include "app/mrecorder.h"
+#include "app/tourbar.h"
+#include "document/cmdtargets.h"
+#include "document/command.h"
+#include "document/history.h"
+#include "document/nx3doc.h"
+#include "platform/core_atomicfile.h"
+#include "platform/doc_filedialog.h"
+#include "res/resids.h"
+#include "tests/support/tour_player_fixture.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t g_now = 0;
+uint32_t FakeClock() { return g_now += 50; }
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The name the Save button's file dialog answers with.
+std::string& Chosen()
+{
+    static std::string chosen;
+    return chosen;
+}
+
+class MacroRecorder : public viewtest::TourPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_macros_", d);
+        if (HasFatalFailure())
+            return;
+        NXSetMessageBoxTestHook(viewtest::RecordBox);
+        Boxes().clear();
+        ReplaceClock(FakeClock);
+        oldDialogHook = NXSetFileDialogHook([](CFileDialog* dialog) {
+            dialog->m_strPath = Chosen().c_str();
+            return int(IDOK);
+        });
+    }
+    void TearDown() override
+    {
+        NXSetFileDialogHook(oldDialogHook);
+        g_MacroFileWriter = NXReplaceFile;
+        TourPlayerFixture::TearDown();
+    }
+    static std::vector<std::string>& Boxes() { return viewtest::RecordedBoxes(); }
+    CMRecorderWnd* OpenRecorder()
+    {
+        frame->SendMessage(WM_COMMAND, ID_MACRO_RECORDER);
+        return Window();
+    }
+    // One change of the view, recorded as one group.
+    void Change()
+    {
+        doc->SetZoomValue(doc->GetZoomValue() * 1.5);
+        doc->Refresh(nullptr, 0, nullptr);
+    }
+    // Lets the program's own timers run for a while (the recorder looks at the history on
+    // its timer).
+    static void LetTimersRun(int ms = 250)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Save through the recorder's button, the file dialog answering with `file`.
+    void PressSave(CMRecorderWnd* w, const fs::path& file)
+    {
+        Chosen() = file.string();
+        w->SendMessage(WM_COMMAND, 11);
+    }
+    int State(int code) { return Bar()->Tab(code)->GetState(); }
+
+    NXFileDialogHook oldDialogHook = nullptr;
+};
+
+}  // namespace
+
+// Every caption typed in the recorder's box is saved after the brace of the group it was
+// typed for: the group current when the typing began, the first group for text typed
+// before Record. Steps: 'c' a change of the view (one group); 'R' and 'S' the bar's Record
+// and Stop; 'w' the program's timers run; a letter A-C the caption "A1 ...", "B2 ..." or
+// "C3 ..." typed over the box's text (Ctrl+A, then the text).
+TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
+{
+    struct Case {
+        const char* what;
+        const char* steps;
+        std::vector<std::string> captions;   // per group; empty: none
+    } cases[] = {
+        {"typed during two groups, none between", "RcAcBS", {"A", "B"}},
+        {"the timers run between", "RcAwcwBwS", {"A", "B"}},
+        {"three groups, one after Stop", "RcAwcwBcwSC", {"A", "B", "C"}},
+        {"three groups, the last typed for before its change", "RcAcwBwcSC", {"A", "B", "C"}},
+        {"typed before Record, after earlier changes", "cccARccS", {"A", ""}},
+        {"typed before Record, the timers running", "ccAwRcwcwS", {"A", ""}},
+        {"typed before Record and during the second group", "cARcwcBwS", {"A", "B"}},
+    };
+    const std::string text[] = {"A1 caption of group one", "B2 caption of group two", "C3 caption of group three"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMRecorderWnd* w = OpenRecorder();
+        ASSERT_NE(w, nullptr);
+        CCommandHistory& h = *doc->GetHistory();
+        int groups = 0;
+        bool recording = false;
+        for (const char* s = c.steps; *s; ++s) {
+            switch (*s) {
+            case 'c':
+                Change();
+                groups += recording ? 1 : 0;
+                break;
+            case 'R':
+                ASSERT_TRUE(Click(kPlayerRecord));
+                recording = true;
+                break;
+            case 'S':
+                ASSERT_TRUE(Click(kPlayerStop));
+                recording = false;
+                break;
+            case 'w':
+                LetTimersRun();
+                // During a recording the counter shows the group being recorded.
+                if (recording && groups > 0) {
+                    char counter[32];
+                    std::snprintf(counter, sizeof counter, "%2d : %2d", groups, groups);
+                    EXPECT_EQ(std::string(w->GetCounterText()), counter) << "at step " << s - c.steps;
+                }
+                break;
+            default:
+                TypeInto(w->CaptionEdit(), text[*s - 'A'], true);
+                break;
+            }
+        }
+        ASSERT_EQ(h.GetTop(), int(c.captions.size()));
+        const fs::path file = base / "captions.gtr";
+        fs::remove(file);
+        PressSave(w, file);
+        std::string expected;
+        for (size_t i = 0; i < c.captions.size(); ++i) {
+            const std::string group = h.GetAt(int(i));
+            expected += c.captions[i].empty() ? group
+                                              : "{\r\n\"" + text[c.captions[i][0] - 'A'] + "\"\r\n" + group.substr(1);
+        }
+        EXPECT_EQ(ReadAll(file), expected);
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        w->DestroyWindow();
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+    }
+}
+
+// A Save that cannot write its file says why, as a settings file's Save does ("Disk full"
+// for a full disk), writes nothing, and keeps the recording whole, so that a second Save
+// to a place that can be written holds every group and caption.
+TEST_F(MacroRecorder, ASaveThatCannotWriteSaysWhyAndKeepsTheRecording)
+{
+    static int injected = 0;
+    struct Case {
+        const char* what;
+        int error;             // injected into the writer; 0: the real writer
+        const char* folder;    // the file's folder under the test's base
+        bool oldFile;          // a file of that name is there already
+        const char* cause;     // %1: the file
+    } cases[] = {
+        {"a full disk", ENOSPC, "full", false, "Disk full while accessing %1."},
+        {"a full disk over an old file", ENOSPC, "full", true, "Disk full while accessing %1."},
+        {"a read-only folder", EROFS, "readonly", false, "Access to %1 was denied."},
+        {"a folder that is not there", 0, "no/such/folder", false, "%1 was not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMRecorderWnd* w = OpenRecorder();
+        ASSERT_NE(w, nullptr);
+        CCommandHistory& h = *doc->GetHistory();
+        ASSERT_TRUE(Click(kPlayerRecord));
+        Change();
+        TypeInto(w->CaptionEdit(), "first", true);
+        Change();
+        ASSERT_TRUE(Click(kPlayerStop));
+        const std::vector<std::string> groups = {h.GetAt(0), h.GetAt(1)};
+
+        const fs::path file = base / c.folder / "macro.gtr";
+        if (c.error)
+            fs::create_directories(file.parent_path());
+        if (c.oldFile)
+            std::ofstream(file, std::ios::binary) << "old";
+        injected = c.error;
+        if (c.error)
+            g_MacroFileWriter = [](const std::string&, const void*, size_t) { return injected; };
+        Boxes().clear();
+        PressSave(w, file);
+        g_MacroFileWriter = NXReplaceFile;
+
+        ASSERT_EQ(Boxes().size(), 1u);
+        std::string cause = c.cause;
+        cause.replace(cause.find("%1"), 2, file.string());
+        EXPECT_EQ(Boxes()[0].rfind("Cannot save " + file.string(), 0), 0u) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(cause), std::string::npos) << Boxes()[0];
+        if (c.oldFile) {
+            EXPECT_NE(Boxes()[0].find("left as it was"), std::string::npos) << Boxes()[0];
+            EXPECT_EQ(ReadAll(file), "old");
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        // The recording is kept: still recording (no group dropped, no undo), its groups
+        // and captions as they were.
+        EXPECT_TRUE(w->IsRecorder());
+        EXPECT_EQ(h.m_recording, 1);
+        EXPECT_EQ(h.GetTop(), 2);
+
+        // Saved again where it can be written: every group with its caption.
+        const fs::path good = base / "saved.gtr";
+        Boxes().clear();
+        PressSave(w, good);
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        EXPECT_EQ(ReadAll(good), "{\r\n\"first\"\r\n" + groups[0].substr(1) + groups[1]);
+        w->DestroyWindow();
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+        fs::remove(good);
+    }
+}
+
+namespace {
+
+class TourStop : public MacroRecorder {
+protected:
+    // A tour file of its own, opened as the File menu opens a chosen one.
+    CMRecorderWnd* OpenOwnTour(const std::string& text)
+    {
+        const fs::path file = base / "own.gtr";
+        std::ofstream(file, std::ios::binary) << text;
+        frame->OpenTour((file.string() + ";NimboluxPlayer;0;").c_str(), true);
+        return Window();
+    }
+    // The interpreter's idle steps, as the program's idle loop runs them.
+    static void Idle(int passes)
+    {
+        for (int i = 0; i < passes; ++i)
+            if (!TickMotion())
+                StepBlock();
+    }
+    static void RunFrame() { Idle(100000); }
+};
+
+}  // namespace
+
+// Stop while a frame's motion or wait runs ends that frame as a finished one ends: what is
+// left of it does not run, the motion's end work is done, and Next, Play and Rewind answer.
+TEST_F(TourStop, StopInARunningFrameEndsItAndTheBarAnswers)
+{
+    const char* const play = "{ \"Onwards\"\nPLAY TIME FORWARD 1000000;\nSET ZOOM STEP 100.0;\n}";
+    struct Case {
+        const char* what;
+        const char* frame;
+        bool autoPlay;     // the frame was started by automatic play, not by Next
+        bool commentary;   // the frame waits for a commentary sound to end
+    } cases[] = {
+        {"a PLAY", play, false, false},
+        {"a PLAY in automatic play", play, true, false},
+        {"a delay", "{ \"Wait\"\nSET TIME DELAY 300;\nSET ZOOM STEP 100.0;\n}", false, false},
+        {"a wait for the commentary",
+         "{ \"Talk\"\nLOAD WAVE MEDIA:Tours:Solar1.wav;\nLOAD WAVE MEDIA:Tours:Solar2.wav;\nSET ZOOM STEP 100.0;\n}",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A commentary of the test's own, which plays until it is stopped.
+        CommentarySound sound;
+        CommentarySound* const programs = g_CommentaryWave;
+        g_CommentaryWave = &sound;
+        CMRecorderWnd* w = OpenOwnTour(std::string("SET ZOOM STEP 0.5;\n") + c.frame + "\nSET ZOOM STEP 2.0;\n");
+        ASSERT_NE(w, nullptr);
+        RunFrame();
+        const double zoomStep = doc->GetZoomStep();
+        if (c.autoPlay) {
+            ASSERT_TRUE(Click(kPlayerPlay));
+            Bar()->AutoPlayTick();
+        } else {
+            ASSERT_TRUE(Click(kPlayerNext));
+        }
+        Idle(40);
+        ASSERT_TRUE(IsMotionActive()) << "the frame runs";
+        if (c.commentary) {
+            ASSERT_TRUE(sound.IsPlaying());
+        }
+
+        ASSERT_TRUE(Click(kPlayerStop));
+        EXPECT_FALSE(IsMotionActive());
+        EXPECT_FALSE(IsBlockRunning());
+        EXPECT_EQ(State(kPlayerNext), CBitmapTab::Normal);
+        EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Normal);
+        EXPECT_EQ(State(kPlayerRewind), CBitmapTab::Normal);
+        EXPECT_EQ(State(kPlayerStop), CBitmapTab::Selected);
+        EXPECT_EQ(g_AutoAdvance, 0);
+        // Nothing more of the frame runs: the clock stands, the statements after the
+        // motion are not run.
+        const double jd = doc->m_jd + doc->m_dayFraction;
+        Idle(1000);
+        EXPECT_EQ(doc->m_jd + doc->m_dayFraction, jd);
+        EXPECT_DOUBLE_EQ(doc->GetZoomStep(), zoomStep);
+        // The commentary that waited does not start.
+        EXPECT_FALSE(sound.IsPlaying());
+        EXPECT_EQ(sound.m_path.find("Solar2"), std::string::npos) << sound.m_path;
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+        // Next plays the next frame; Rewind goes back to the first.
+        ASSERT_TRUE(Click(kPlayerNext));
+        RunFrame();
+        EXPECT_DOUBLE_EQ(doc->GetZoomStep(), zoomStep + 2.0);
+        ASSERT_TRUE(Click(kPlayerRewind));
+        RunFrame();
+        EXPECT_EQ(Bar()->GetCurrentFrame(), 1);
+        EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Normal);
+        w->SendMessage(WM_COMMAND, 18);
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
+        g_CommentaryWave = programs;
+    }
+}
+
+// A tour statement whose path climbs out of the program's data is refused with one box that
+// names the path, and the frame stops there; a missing commentary, picture or settings file
+// inside the data gets its box too. The frames are the tour fuzzer's hostile seed, each
+// followed by a statement that would give a second box if the frame went on.
+TEST_F(TourStop, APathOutsideTheDataOrAMissingFileGetsOneBoxPerFrame)
+{
+    const fs::path seed = fs::path(NX_TEST_DATA) / ".." / "fuzz" / "seeds" / "fuzz_tourfile" / "hostile_paths.gtr";
+    const std::string tour = ReadAll(seed);
+    ASSERT_FALSE(tour.empty()) << seed;
+    struct Expected {
+        const char* box;   // the start of the frame's one box
+        const char* path;  // named in it
+    } expected[] = {
+        {"Refused a path outside the program's data:", "MEDIA:..:..:etc:passwd"},
+        {"Refused a path outside the program's data:", "../../etc/shadow"},
+        {"Refused a path outside the program's data:", "../../etc/passwd"},
+        {"Refused a path outside the program's data:", "..\\..\\..\\etc\\passwd"},
+        {"Refused a path outside the program's data:", "MEDIA:Tours:..:..:..:..:etc:hostname"},
+        {"Refused a path longer than 255 characters:", "MEDIA:Tours:aaaa"},
+        {"Can't open file", "MEDIA:Tours:NoSuchCommentary.wav"},
+        {"Can't open PictImage file", ""},
+        {"Cannot open ", "etc/passwd"},
+    };
+    CMRecorderWnd* w = OpenOwnTour(tour);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetFrameCount(), int(std::size(expected)));
+    const CString settings = doc->GetPathName();
+    const PicImage picture = g_LoadedPicture;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            Boxes().clear();
+            ASSERT_TRUE(Click(kPlayerNext));
+        }
+        RunFrame();
+        ASSERT_EQ(Boxes().size(), 1u) << (Boxes().empty() ? std::string() : Boxes()[1]);
+        EXPECT_EQ(Boxes()[0].rfind(expected[i].box, 0), 0u) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(expected[i].path), std::string::npos) << Boxes()[0];
+        // Nothing was loaded: the settings, the picture and the commentary are as they were.
+        EXPECT_EQ(doc->GetPathName(), settings);
+        EXPECT_EQ(g_LoadedPicture.handle, picture.handle);
+        EXPECT_FALSE(g_CommentaryWave && g_CommentaryWave->IsPlaying());
+        EXPECT_EQ(State(kPlayerStop), CBitmapTab::Selected);
+    }
+}
