@@ -12,6 +12,8 @@
 // dialogs/<id>.txt a dialog template in its text form (see nx_dlgtext.h), compiled to the
 // stored record; menus/, accelerators/, icons/ the matching types, any other folder a type of
 // that name. A file name that is a number gives a numbered resource, any other a named one.
+// Text resources (strings, dialog templates, menus, accelerator tables and any other .txt
+// file) are UTF-8 in res/ and stored as Windows-1252; binary files are stored as they are.
 // Duplicate ids, bad escapes and characters outside Windows-1252 stop the build, and so do a
 // name that is not IDS_ (strings), IDD_ (dialogs) or IDR_ (menus, "NAME IDR_..." a line of the
 // file) followed by upper-case letters, digits and '_', and a name given twice. The header
@@ -256,6 +258,19 @@ void ParseResource(const std::string& path, const std::string& folder, std::vect
     }
     if (folder == "menus" && !TakeMenuName(path, stem, en))
         return;
+    // Every other text resource is stored in the program's character set, as strings and
+    // dialog templates are: menus and accelerator tables, and any .txt file of another
+    // kind (an RCDATA table of texts). Other files are stored byte for byte.
+    const bool isText = folder == "menus" || folder == "accelerators" ||
+                        (folder != "dialogs" && file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0);
+    if (isText) {
+        std::string ansi, why;
+        if (!ToAnsi(en.data, ansi, why)) {
+            Error(path, why);
+            return;
+        }
+        en.data = ansi;
+    }
     out.push_back(en);
 }
 
