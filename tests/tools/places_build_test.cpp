@@ -121,7 +121,16 @@ TEST(PlacesBuild, LettersOutsideTheCharacterSetAreSpelledWithTheirBaseLetters)
         {"Hawai\xCA\xBBi", "Hawai'i", true},
         {"\xC6\x8Fli Bayraml\xC4\xB1", "Ali Bayramli", true},                  // the schwa
         {"\xC5\xA0ibenik", "\x8A" "ibenik", false},                           // in the character set itself
-        {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "??????", true},  // no Latin letters to write
+        {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "", true},  // no Latin letters to write: nothing, never '?'
+        {"Cafe\xCC\x81 \xCE\xB1 Cen", "Cafe  Cen", true},                 // a combining acute, a Greek letter
+        // Spaces, dashes and marks outside the set are written as their plain forms.
+        {"Hunting\xE2\x80\x85" "Dogs", "Hunting Dogs", false},            // four-per-em space (constellation names)
+        {"Sa\xC2\xA0Pa", "Sa Pa", false},                                  // no-break space
+        {"Rio\xE2\x80\xAF" "Branco\xE2\x80\x89" "Acre", "Rio Branco Acre", false},  // narrow and thin spaces
+        {"Saint\xE2\x80\x91" "Denis \xE2\x80\x90 \xE2\x88\x92" "5 \xE2\x80\x95", "Saint-Denis - -5 -", false},
+        {"5\xE2\x80\xB2 10\xE2\x80\xB3 \xE2\x80\x9B" "a\xE2\x80\x9F", "5' 10\" 'a\"", false},  // primes, reversed quotes
+        {"Zero\xE2\x80\x8B" "width\xEF\xBB\xBF", "Zerowidth", false},    // zero-width space, byte order mark
+        {"It\xE2\x80\x99s \xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x93 b", "It\x92s \x93" "a\x94 \x96 b", false},  // in the set
     };
     for (const auto& c : cases) {
         bool spelledOtherwise = !c.spelledOtherwise;

@@ -96,6 +96,30 @@ std::string Transliterated(uint32_t c)
     }
 }
 
+// The plain character a space, dash, quotation mark or prime outside Windows-1252 is
+// written as: '\0' for a character that has no width (left out), -1 for none of these.
+int PlainPunctuation(uint32_t c)
+{
+    if (c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000)
+        return ' ';  // no-break, em, en, thin, hair, narrow and ideographic spaces
+    if ((c >= 0x200B && c <= 0x200F) || c == 0x2060 || c == 0xFEFF || c == 0xAD)
+        return '\0';  // zero-width characters, direction marks and the soft hyphen
+    if ((c >= 0x2010 && c <= 0x2012) || c == 0x2015 || c == 0x2043 || c == 0x2212 || c == 0xFE63 || c == 0xFF0D)
+        return '-';  // hyphens, the figure dash, the horizontal bar and the minus sign
+    if (c == 0x201B || c == 0x2032 || c == 0x2035 || c == 0xFF07)
+        return '\'';
+    if (c == 0x201F || c == 0x2033 || c == 0x2036 || c == 0xFF02)
+        return '"';
+    return -1;
+}
+
+// Whether c is a combining mark, written nowhere of its own: its letter stays as it is.
+bool IsCombiningMark(uint32_t c)
+{
+    return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
 }  // namespace
 
 std::string ToWindows1252(const std::string& utf8, bool* spelledOtherwise)
@@ -112,8 +136,21 @@ std::string ToWindows1252(const std::string& utf8, bool* spelledOtherwise)
         const uint32_t c = NextCodePoint(utf8, i);
         if (c == 0)
             break;
+        // Spaces, dashes and quotation marks of the sources become their plain forms (a
+        // no-break space too, so that a name reads and is found as it is typed).
+        const int plain = PlainPunctuation(c);
+        if (plain >= 0) {
+            if (plain)
+                out += char(plain);
+            continue;
+        }
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out += char(c);
+            continue;
+        }
+        if (IsCombiningMark(c)) {
+            if (spelledOtherwise)
+                *spelledOtherwise = true;
             continue;
         }
         char mapped = 0;
@@ -124,8 +161,9 @@ std::string ToWindows1252(const std::string& utf8, bool* spelledOtherwise)
             out += mapped;
             continue;
         }
-        const std::string latin = Transliterated(c);
-        out += latin.empty() ? std::string("?") : latin;
+        // A letter is written as its base letter; a character with no near form in the set
+        // is left out rather than shown as a question mark.
+        out += Transliterated(c);
         if (spelledOtherwise)
             *spelledOtherwise = true;
     }

@@ -16,9 +16,13 @@ struct FeaturePlace {
     double rank = 0;                     // larger first (size or population)
 };
 
-// UTF-8 to Windows-1252. A Latin letter it cannot hold is written as its base letter (or
-// the usual Latin spelling: \u0131 as i, \u0142 as l); any other character becomes '?'.
-// spelledOtherwise, when given, tells whether any character had to be written so.
+// UTF-8 to Windows-1252, every character as its nearest one of the set. Spaces of any
+// width (the no-break space too) become a plain space, dashes, hyphens and the minus sign
+// '-', primes and the quotation marks outside the set ' and "; zero-width characters are
+// left out. A Latin letter it cannot hold is written as its base letter (or the usual Latin
+// spelling: \u0131 as i, \u0142 as l), a combining mark is left out, and a character with no
+// near form (a Cyrillic or Greek letter) is left out too: never '?'. spelledOtherwise, when
+// given, tells whether any letter or mark had to be written so or left out.
 std::string ToWindows1252(const std::string& utf8, bool* spelledOtherwise = nullptr);
 
 // The feature file of the places (largest rank first, ties by name): version 1, N, record
