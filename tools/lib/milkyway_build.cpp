@@ -93,17 +93,18 @@ std::vector<SkyPointDeg> EdgePart(const std::vector<SkyPointDeg>& ring, double a
         std::reverse(r.begin(), r.end());
         l = Unwrapped(r);
     }
-    // Longitudes relative to the ring's start, in [0, 360); the part wanted may begin
-    // past the start, so a second turn is searched too.
+    // Longitudes relative to the ring's start, in [0, 360]. The part wanted may run past
+    // the ring's end into its next turn (the part across the start): both turns are
+    // searched, and the ring's closing point, which is its first point again, is taken once.
     const double base = l.front();
+    double aa = std::fmod(a - base, 360.0);
+    if (aa < 0)
+        aa += 360;
+    const double bb = aa + (b - a);
     std::vector<SkyPointDeg> out;
-    for (int turn = 0; turn < 2 && out.empty(); ++turn)
-        for (size_t i = 0; i < r.size(); ++i) {
-            double x = l[i] - base + 360.0 * turn;
-            double aa = std::fmod(a - base, 360.0);
-            if (aa < 0)
-                aa += 360;
-            const double bb = aa + (b - a);
+    for (int turn = 0; turn < 2; ++turn)
+        for (size_t i = turn == 0 ? 0 : 1; i < r.size(); ++i) {
+            const double x = l[i] - base + 360.0 * turn;
             if (x >= aa && x <= bb)
                 out.push_back(r[i]);
         }

@@ -1,0 +1,217 @@
+// The Milky Way's band: the builder's slices of a band between two edges, wherever the
+// source's edge rings start, and the band of the built MILKYWAY.DAT along the galactic
+// equator.
+#include "framework/skyfigure.h"
+#include "support/test_folder.h"
+#include "tools/lib/milkyway_build.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+// The rotation from J2000 equatorial to galactic coordinates (rows: the galactic axes).
+constexpr double kToGalactic[3][3] = {{-0.0548755604, -0.8734370902, -0.4838350155},
+                                      {0.4941094279, -0.4448296300, 0.7469822445},
+                                      {-0.8676661490, -0.1980763734, 0.4559837762}};
+
+struct Galactic {
+    double l, b;  // degrees, l in [0, 360)
+};
+
+Galactic ToGalactic(double x, double y, double z)
+{
+    double g[3];
+    for (int i = 0; i < 3; ++i)
+        g[i] = kToGalactic[i][0] * x + kToGalactic[i][1] * y + kToGalactic[i][2] * z;
+    const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    double l = std::atan2(g[1], g[0]) / kDegree;
+    if (l < 0)
+        l += 360;
+    return {l, std::asin(g[2] / n) / kDegree};
+}
+
+Galactic ToGalactic(const SkyPointDeg& p)
+{
+    return ToGalactic(std::cos(p.dec * kDegree) * std::cos(p.ra * kDegree),
+                      std::cos(p.dec * kDegree) * std::sin(p.ra * kDegree), std::sin(p.dec * kDegree));
+}
+
+// RA and Dec (degrees) of a galactic place.
+SkyPointDeg FromGalactic(double l, double b)
+{
+    const double g[3] = {std::cos(b * kDegree) * std::cos(l * kDegree), std::cos(b * kDegree) * std::sin(l * kDegree),
+                         std::sin(b * kDegree)};
+    double e[3];
+    for (int i = 0; i < 3; ++i)
+        e[i] = kToGalactic[0][i] * g[0] + kToGalactic[1][i] * g[1] + kToGalactic[2][i] * g[2];
+    double ra = std::atan2(e[1], e[0]) / kDegree;
+    return {ra < 0 ? ra + 360 : ra, std::asin(e[2]) / kDegree};
+}
+
+double Wrap180(double d)
+{
+    d = std::fmod(d, 360.0);
+    if (d > 180)
+        d -= 360;
+    if (d <= -180)
+        d += 360;
+    return d;
+}
+
+// Whether a ring (galactic places, closed or not) holds the place: the number of its sides
+// that the meridian from the north galactic pole down to the place crosses is odd. The
+// rings of the band keep well away from the pole.
+bool Holds(const std::vector<Galactic>& ring, double l, double b)
+{
+    int crossings = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Galactic& p = ring[i];
+        const Galactic& q = ring[(i + 1) % ring.size()];
+        const double dl = Wrap180(q.l - p.l), x = Wrap180(l - p.l);
+        if (dl == 0 || (dl > 0 ? (x < 0 || x >= dl) : (x > 0 || x <= dl)))
+            continue;
+        if (p.b + (q.b - p.b) * x / dl > b)
+            ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+// A source file of one level: a band between two edge rings at galactic latitudes +10
+// and -10, each a point a degree starting at longitude `start`, running east or west.
+std::string BandSource(double start, bool eastward)
+{
+    std::ostringstream json;
+    json.precision(12);
+    json << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":"
+            "{\"type\":\"MultiPolygon\",\"coordinates\":[[";
+    for (int edge = 0; edge < 2; ++edge) {
+        json << (edge ? "," : "") << "[";
+        for (int k = 0; k <= 360; ++k) {
+            const double l = start + (eastward ? k : -k);
+            const SkyPointDeg p = k == 360 ? FromGalactic(start, edge ? -10 : 10) : FromGalactic(l, edge ? -10 : 10);
+            json << (k ? "," : "") << "[" << p.ra << "," << p.dec << "]";
+        }
+        json << "]";
+    }
+    json << "]]}}]}";
+    return json.str();
+}
+
+}  // namespace
+
+// The band is cut into slices of 20 degrees of galactic longitude (a degree of overlap);
+// each slice holds both edges over all its longitudes, also the slice across the place
+// where the source's rings begin and end.
+TEST(MilkyWayBuild, EverySliceOfTheBandHoldsBothEdgesWhereverTheRingsStart)
+{
+    const struct {
+        double start;  // galactic longitude of the rings' first point
+        bool eastward;
+    } cases[] = {
+        {180.2, true},   // just past the longitude where the slices begin, as in the pinned source
+        {180.0, true},   // on it
+        {190.0, true},   // inside a slice
+        {95.0, true},
+        {190.0, false},  // rings running west
+    };
+    const std::string folder = MakeTestFolder("nx_milkyway_");
+    ASSERT_FALSE(folder.empty());
+    for (const auto& c : cases) {
+        const std::string path = folder + "/mw.json";
+        std::ofstream(path) << BandSource(c.start, c.eastward);
+        const std::vector<MilkyWayRegion> regions = ReadMilkyWaySource(path);
+        ASSERT_EQ(regions.size(), size_t(360 / kMilkyWaySliceDegrees)) << c.start;
+        for (size_t s = 0; s < regions.size(); ++s) {
+            const double from = -180 + kMilkyWaySliceDegrees * double(s);  // the slice's first longitude
+            int north = 0, south = 0;
+            double least = 1e9, most = -1e9;
+            for (const SkyPointDeg& p : regions[s].ring) {
+                const Galactic g = ToGalactic(p);
+                const double x = Wrap180(g.l - from - kMilkyWaySliceDegrees / 2) + kMilkyWaySliceDegrees / 2;
+                least = std::min(least, x);
+                most = std::max(most, x);
+                (g.b > 0 ? north : south)++;
+            }
+            const std::string where = "start " + std::to_string(c.start) + (c.eastward ? " east" : " west") +
+                                      ", slice from " + std::to_string(from);
+            EXPECT_GE(north, 20) << where;
+            EXPECT_GE(south, 20) << where;
+            EXPECT_LE(least, 1.0) << where;  // the source's points lie a degree apart
+            EXPECT_GE(most, kMilkyWaySliceDegrees - 1.0) << where;
+            EXPECT_GE(least, -0.6) << where;
+            EXPECT_LE(most, kMilkyWaySliceDegrees + 0.6) << where;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// The built band: every slice has area, and at every galactic longitude, 0 to 360 degrees,
+// the band covers some latitude near the equator: no gap runs across it.
+TEST(MilkyWayData, TheBuiltBandIsUnbrokenAlongTheGalacticEquator)
+{
+    const std::string path = std::string(NX_BUILD_DIR) + "/CATALOGS/MILKYWAY.DAT";
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        GTEST_SKIP() << "MILKYWAY.DAT has not been built";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    SkyFigureList regions;
+    std::string why;
+    ASSERT_TRUE(ReadMilkyWayFile(bytes.data(), bytes.size(), regions, &why)) << why;
+
+    // The band's slices: the regions filled in the outer pass (their rings; the holes cut
+    // out of them are the band's own dark clouds).
+    struct Slice {
+        std::vector<Galactic> ring;
+    };
+    auto placesOf = [](const FigureShape& shape) {
+        std::vector<Galactic> ring;
+        for (const FixedPatch& p : shape.m_patches)
+            ring.push_back(ToGalactic(p.corner[0].x, p.corner[0].y, p.corner[0].z));
+        return ring;
+    };
+    std::vector<Slice> slices;
+    for (const auto& region : regions) {
+        const auto* set = dynamic_cast<const FigureSet*>(region.get());
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_children.size(), 1u);
+        const SkyFigure* item = set->m_children[0].get();
+        const auto* group = dynamic_cast<const FigureGroup*>(item);
+        const auto* shape = dynamic_cast<const FigureShape*>(group ? group->m_children[0].get() : item);
+        ASSERT_NE(shape, nullptr);
+        if (!shape->InPass(FigurePass::Outer))
+            continue;
+        slices.push_back({placesOf(*shape)});
+    }
+    ASSERT_EQ(slices.size(), size_t(360 / kMilkyWaySliceDegrees));
+
+    // Samples every half degree (off the slices' ends) within 40 degrees of the equator.
+    std::vector<int> sliceSamples(slices.size(), 0);
+    std::vector<double> gaps;
+    for (double l = 0.25; l < 360; l += 0.5) {
+        bool covered = false;
+        for (double b = -40; b <= 40; b += 0.5)
+            for (size_t s = 0; s < slices.size(); ++s)
+                if (Holds(slices[s].ring, l, b)) {
+                    ++sliceSamples[s];
+                    covered = true;
+                }
+        if (!covered)
+            gaps.push_back(l);
+    }
+    for (size_t s = 0; s < slices.size(); ++s)
+        EXPECT_GE(sliceSamples[s], 100) << "slice " << s << " (" << slices[s].ring.size() << " points) has no area";
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " longitudes without the band, the first at " << gaps.front();
+}
