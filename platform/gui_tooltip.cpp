@@ -3,7 +3,9 @@
 #include "platform/gui_internal.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -30,9 +32,15 @@ struct Tip {
     UINT delay = 500;
     std::vector<Tool> tools;
     int current = -1;     // the tool under the pointer
+    POINT relayed{};      // the pointer on the screen when the last message was relayed
 };
 
 constexpr UINT kShowTimer = 1;
+// While a tool is current the pointer is looked at this often: the program relays only the
+// messages of its own tool windows, so leaving for another window (the sky, a window over
+// the panel) is seen here.
+constexpr UINT kLeaveTimer = 2;
+constexpr UINT kLeavePeriod = 100;
 
 std::map<NXWindowHandle*, Tip>& tips()
 {
@@ -76,6 +84,71 @@ void hideTip(HWND h)
         ShowWindow(h, SW_HIDE);
 }
 
+// Whether the pointer is still on the tool: inside its rectangle on the screen, with the
+// tool's own window (or a child of it) the window under the pointer.
+bool pointerOnTool(const Tool& t, POINT pt)
+{
+    HWND window = (t.flags & TTF_IDISHWND) ? (HWND)t.id : t.hwnd;
+    if (!window || !IsWindow(window) || !IsWindowVisible(window))
+        return false;
+    RECT r{};
+    if (t.flags & TTF_IDISHWND) {
+        GetWindowRect(window, &r);
+    } else {
+        POINT a{t.rect.left, t.rect.top}, b{t.rect.right, t.rect.bottom};
+        ClientToScreen(window, &a);
+        ClientToScreen(window, &b);
+        r = RECT{a.x, a.y, b.x, b.y};
+    }
+    if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom)
+        return false;
+    HWND under = WindowFromPoint(pt);
+    return under == window || (under && IsChild(window, under));
+}
+
+// Whether the pointer has left the current tool since the last relayed message: it has
+// moved since, and is no longer on the tool.
+bool pointerLeft(const Tip& tip)
+{
+    if (tip.current < 0 || tip.current >= (int)tip.tools.size())
+        return true;
+    POINT pt{};
+    GetCursorPos(&pt);
+    if (pt.x == tip.relayed.x && pt.y == tip.relayed.y)
+        return false;
+    return !pointerOnTool(tip.tools[(size_t)tip.current], pt);
+}
+
+// The pointer left the current tool: the tip goes, and coming back shows it again.
+void leaveTool(HWND h, Tip& tip)
+{
+    KillTimer(h, kLeaveTimer);
+    tip.current = -1;
+    hideTip(h);
+}
+
+// The tip's place: below the pointer, wholly on the pointer's screen (above the pointer
+// when there is no room below).
+QPoint tipPlace(const QPoint& pointer, const QSize& size)
+{
+    QPoint at = pointer + QPoint(0, 20);
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return at;
+    const QRect area = screen->geometry();
+    if (at.x() + size.width() > area.right() + 1)
+        at.setX(area.right() + 1 - size.width());
+    if (at.x() < area.left())
+        at.setX(area.left());
+    if (at.y() + size.height() > area.bottom() + 1)
+        at.setY(pointer.y() - size.height() - 2);
+    if (at.y() < area.top())
+        at.setY(area.top());
+    return at;
+}
+
 // The text of the current tool: its own, or its window's answer to TTN_NEEDTEXT.
 std::string toolText(HWND h, const Tool& t)
 {
@@ -115,6 +188,10 @@ void showTip(HWND h)
     Tip* tip = tipOf(h);
     if (!tip || !tip->active || tip->current < 0 || tip->current >= (int)tip->tools.size())
         return;
+    if (pointerLeft(*tip)) {
+        leaveTool(h, *tip);
+        return;
+    }
     const Tool t = tip->tools[(size_t)tip->current];
     const std::string text = toolText(h, t);
     tip = tipOf(h);   // the answer may have changed the tools or destroyed the tip
@@ -122,13 +199,23 @@ void showTip(HWND h)
         return;
     SetWindowText(h, text.c_str());
     NXWindowHandle* w = NXWin(h);
-    if (auto* label = w ? qobject_cast<QLabel*>(w->widget) : nullptr) {
-        label->setText(NXFromAnsi(text.c_str(), (int)text.size()));
-        label->adjustSize();
-        label->move(QCursor::pos() + QPoint(0, 20));
+    auto* label = w ? qobject_cast<QLabel*>(w->widget) : nullptr;
+    if (!label) {
+        SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(h, SW_SHOWNOACTIVATE);
+        return;
     }
-    SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ShowWindow(h, SW_SHOWNOACTIVATE);
+    // A tip is the screen's own kind of tip window: the window manager neither frames nor
+    // places it, nor gives it the focus, so it stands exactly where it is put.
+    if (label->windowType() != Qt::ToolTip) {
+        label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    label->setText(NXFromAnsi(text.c_str(), (int)text.size()));
+    label->adjustSize();
+    label->move(tipPlace(QCursor::pos(), label->size()));
+    label->show();
+    label->raise();
 }
 
 LRESULT CALLBACK tipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -137,8 +224,12 @@ LRESULT CALLBACK tipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CREATE: tips()[NXWin(h)] = Tip(); return 0;
     case WM_NCDESTROY: tips().erase(NXWin(h)); return 0;
     case WM_TIMER:
-        if (wp == kShowTimer)
+        if (wp == kShowTimer) {
             showTip(h);
+        } else if (wp == kLeaveTimer) {
+            if (Tip* tip = tipOf(h); tip && pointerLeft(*tip))
+                leaveTool(h, *tip);
+        }
         return 0;
     default: break;
     }
@@ -187,8 +278,7 @@ LRESULT CALLBACK tipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (sameTool(tip->tools[i], ti->hwnd, ti->uId)) {
                 tip->tools.erase(tip->tools.begin() + (ptrdiff_t)i);
                 if (tip->current == (int)i) {
-                    tip->current = -1;
-                    hideTip(h);
+                    leaveTool(h, *tip);
                 } else if (tip->current > (int)i) {
                     tip->current--;
                 }
@@ -205,11 +295,16 @@ LRESULT CALLBACK tipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE: {
             const int at = m->message == WM_MOUSEMOVE ? toolAt(*tip, *m) : -1;
+            GetCursorPos(&tip->relayed);
             if (at != tip->current) {
                 hideTip(h);
                 tip->current = at;
                 if (at >= 0 && tip->active)
                     SetTimer(h, kShowTimer, std::max<UINT>(1, tip->delay), nullptr);
+                if (at >= 0)
+                    SetTimer(h, kLeaveTimer, kLeavePeriod, nullptr);
+                else
+                    KillTimer(h, kLeaveTimer);
             }
             return 0;
         }
