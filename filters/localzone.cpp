@@ -78,6 +78,15 @@ void LocalZoneFields::Load(const TimeZoneRecord& zone, double latitude)
     LoadSide(from, north ? zone.m_first : zone.m_second, form);
     LoadSide(to, north ? zone.m_second : zone.m_first, form);
     Recompute();
+    read.valid = true;
+    read.fromIsFirst = north;
+    read.from = north ? zone.m_first : zone.m_second;
+    read.to = north ? zone.m_second : zone.m_first;
+    read.fromShown = from;
+    read.toShown = to;
+    read.startYear = startYear;
+    read.bc = bc;
+    read.form = form;
 }
 
 int LocalZoneFields::HistoricalYear() const
@@ -88,10 +97,13 @@ int LocalZoneFields::HistoricalYear() const
     return bc ? -y : y;
 }
 
-void LocalZoneFields::Recompute()
+namespace {
+// One pass of the calendar over both sides.
+void RecomputeOnce(LocalZoneFields& f)
 {
-    const int year = HistoricalYear();
-    for (Side* side : {&from, &to}) {
+    auto &from = f.from, &to = f.to;
+    const int year = f.HistoricalYear();
+    for (LocalZoneFields::Side* side : {&from, &to}) {
         side->day = Clamp(side->day, 0, 99);
         if (!dj(&side->jd, &side->fraction, int16_t(year), int16_t(side->month + 1), int16_t(side->day))) {
             side->jd = 0;
@@ -105,9 +117,24 @@ void LocalZoneFields::Recompute()
         side->month = Clamp(m - 1, 0, 11);
         side->day = d;
         if (side == &to) {
-            bc = y < 0 ? 1 : 0;
-            startYear = std::abs(int(y));
+            f.bc = y < 0 ? 1 : 0;
+            f.startYear = std::abs(int(y));
         }
+    }
+}
+}  // namespace
+
+void LocalZoneFields::Recompute()
+{
+    // The shown year is the To date's, so a To date carried into another year moves the
+    // From date too: again until the fields stay as they are (the third time at most).
+    for (int pass = 0; pass < 4; ++pass) {
+        const Side fromBefore = from, toBefore = to;
+        const int yearBefore = startYear, bcBefore = bc;
+        RecomputeOnce(*this);
+        const auto same = [](const Side& a, const Side& b) { return a.month == b.month && a.day == b.day; };
+        if (same(from, fromBefore) && same(to, toBefore) && startYear == yearBefore && bc == bcBefore)
+            break;
     }
 }
 
@@ -116,10 +143,58 @@ void LocalZoneFields::Store(TimeZoneRecord& zone) const
     zone.m_daylightSaving = int16_t(daylight);
     zone.m_zoneHours = zoneHours;
     const int year = bc ? -startYear : startYear;
-    const bool fromFirst = from.month <= to.month;
+    DstRule fromRule{}, toRule{};
+    bool fromFirst = from.month <= to.month;
+    if (!read.valid) {
+        StoreSide(fromRule, from, form, year);
+        StoreSide(toRule, to, form, year);
+    } else {
+        // Of each rule, what was changed; the rest as read.
+        const bool yearChanged = startYear != read.startYear || bc != read.bc;
+        const bool formChanged = form != read.form;
+        auto side = [&](DstRule& rule, const DstRule& wasRead, const Side& now, const Side& shown) {
+            rule = wasRead;
+            if (formChanged) {
+                StoreSide(rule, now, form, year);
+                return;
+            }
+            if (yearChanged)
+                rule.m_year = int16_t(year);
+            bool changed = false;
+            if (form == 1) {
+                // The calendar couples the day and the month: both or neither.
+                if (now.month != shown.month || now.day != shown.day) {
+                    rule.m_month = int16_t(now.month + 1);
+                    rule.m_day = int16_t(now.day);
+                    changed = true;
+                }
+            } else {
+                if (now.month != shown.month) {
+                    rule.m_month = int16_t(now.month + 1);
+                    changed = true;
+                }
+                if (now.week != shown.week) {
+                    rule.m_week = int16_t(now.week + 1);
+                    changed = true;
+                }
+                if (now.weekday != shown.weekday) {
+                    rule.m_day = int16_t(now.weekday);
+                    changed = true;
+                }
+            }
+            if (changed)
+                rule.m_calendarDate = int16_t(form);
+        };
+        side(fromRule, read.from, from, read.fromShown);
+        side(toRule, read.to, to, read.toShown);
+        if (!formChanged && from.month == read.fromShown.month && to.month == read.toShown.month)
+            fromFirst = read.fromIsFirst;
+        else
+            fromFirst = fromRule.m_month <= toRule.m_month;
+    }
     const int16_t firstHour = zone.m_first.m_hour, secondHour = zone.m_second.m_hour;
-    StoreSide(zone.m_first, fromFirst ? from : to, form, year);
-    StoreSide(zone.m_second, fromFirst ? to : from, form, year);
+    zone.m_first = fromFirst ? fromRule : toRule;
+    zone.m_second = fromFirst ? toRule : fromRule;
     zone.m_first.m_hour = firstHour;
     zone.m_second.m_hour = secondHour;
 }
@@ -429,7 +504,10 @@ BOOL CSetLocalZoneDialog::OnCommand(WPARAM wParam, LPARAM lParam)
                   {kToDay0, 7, &LocalZoneFields::Side::weekday, false, kToWeekday}};
     for (const auto& g : groups)
         if (id >= g.first && id < g.first + UINT(g.count)) {
-            (g.from ? m_fields.from : m_fields.to).*g.member = int(id - g.first);
+            // Through a named reference: the compiler takes a conditional expression on the
+            // left of .* for a copy, and the choice would go into the copy.
+            LocalZoneFields::Side& side = g.from ? m_fields.from : m_fields.to;
+            side.*g.member = int(id - g.first);
             if (auto* e = dynamic_cast<CChoiceEdit*>(GetDlgItem(g.field)))
                 e->SetChoice(int(id - g.first));
             return TRUE;

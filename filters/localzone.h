@@ -33,16 +33,29 @@ struct LocalZoneFields {
     int bc = 0;
     int form = 0;          // 0 weekday form ("Day of month"), 1 calendar form
     Side from, to;
+    // What Load read: the two rules in "From", "To" order and the fields as they first
+    // showed them. Store writes of each rule only what was changed since; invalid when the
+    // fields did not come from a record.
+    struct Read {
+        bool valid = false;
+        bool fromIsFirst = true;
+        DstRule from{}, to{};
+        Side fromShown, toShown;
+        int startYear = 0, bc = 0, form = 0;
+    } read;
 
     // From the document's record; latitude (radians) decides which rule is "From".
     void Load(const TimeZoneRecord& zone, double latitude);
     // The dates of both sides in the start year (a date that does not exist runs on into
-    // the next month); then the sides show what the calendar made of them.
+    // the next month); then the sides show what the calendar made of them, and showing
+    // them again changes nothing.
     void Recompute();
     // The calendar year the start year and era stand for (year 0 is 1 BC).
     int HistoricalYear() const;
-    // Writes the zone, the daylight flag and the two rules (the earlier month first;
-    // the rules' hours stay as they are in the record).
+    // Writes the zone, the daylight flag and the two rules, the rules' hours staying as
+    // they are in the record. Of rules that were read, a field the dialog shows is written
+    // only when it was changed, and what it cannot show stays as read; the rules keep
+    // their order unless a month was changed. Else the earlier month goes first.
     void Store(TimeZoneRecord& zone) const;
 };
 

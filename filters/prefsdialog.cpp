@@ -137,7 +137,7 @@ BOOL CPreferencesDialog::OnInitDialog()
     m_ready = 1;
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->SetFocus();
-    PostAfterInit();
+    // The zone dialog's initialisation above has posted the end of the initialisation once.
     return FALSE;
 }
 
@@ -223,6 +223,9 @@ void CPreferencesDialog::OnFollowSystem()
         ::SetTimeZone(3, p.m_zoneHours, p.m_daylightSaving, p.m_dstFirst, p.m_dstSecond, place, unused);
         p.m_timeZoneIndex = -1;
         LoadZoneFromPreferences();
+        // The system's rules are not what the settings file held: OK writes them in the
+        // dialog's own order.
+        m_fields.read.valid = false;
         UpdateData(FALSE);
         ShowAll();
     }

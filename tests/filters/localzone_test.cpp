@@ -5,6 +5,7 @@
 #include "filters/popuplist.h"
 #include "panels/fieldedits.h"
 #include "panels/timeui.h"
+#include "tests/filters/rule_menus.h"
 #include "tests/panels/running_panels.h"
 #include "tests/support/after_init.h"
 
@@ -328,4 +329,33 @@ TEST_F(ZoneDialog, TheTimePanelOpensItAndOkWritesTheDocumentsZone)
     });
     EXPECT_EQ(doc->m_timeZone.m_daylightSaving, 1);
     EXPECT_EQ(doc->GetUtcOffset(), 6.5f);
+}
+
+TEST_F(ZoneDialog, WeeksAndDaysChosenFromTheRuleMenusAreKeptByOk)
+{
+    TimeZoneRecord before = doc->m_timeZone;
+    before.m_daylightSaving = 1;
+    before.m_first = {1995, 4, 0, 1, 2, 0};    // 1st Sun / APR
+    before.m_second = {1995, 10, 0, 5, 3, 0};  // Last Sun / OCT
+    doc->SetTimeZone(2, &before);
+    auto shown = [](CSetLocalZoneDialog& d, int id) {
+        char text[32] = {};
+        d.GetDlgItemText(id, text, sizeof text);
+        return std::string(text);
+    };
+    OpenFromTimePanel([&](CSetLocalZoneDialog& d) {
+        for (const auto& pick : rulemenus::kWeeksAndDays) {
+            rulemenus::Choose(d, pick.menu, pick.submenu, pick.item);
+            EXPECT_EQ(shown(d, pick.field), pick.item) << pick.submenu << " " << pick.item;
+        }
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    // The northern observer's From is the first rule; the hours stay.
+    EXPECT_EQ(doc->m_timeZone.m_first, (DstRule{1995, 4, 2, 2, 2, 0}));
+    EXPECT_EQ(doc->m_timeZone.m_second, (DstRule{1995, 10, 5, 3, 3, 0}));
+    OpenFromTimePanel([&](CSetLocalZoneDialog& d) {
+        for (const auto& pick : rulemenus::kWeeksAndDays)
+            EXPECT_EQ(shown(d, pick.field), pick.item) << "reopened: " << pick.submenu << " " << pick.item;
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
 }

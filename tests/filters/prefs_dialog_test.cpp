@@ -12,6 +12,7 @@
 #include "filters/prefsdialog.h"
 #include "tests/panels/running_panels.h"
 #include "tests/filters/prefs_zone_env.h"
+#include "tests/filters/rule_menus.h"
 #include "tests/support/after_init.h"
 #include "tests/support/test_folder.h"
 
@@ -293,4 +294,55 @@ TEST_F(PreferencesDialog, AFailedSaveIsReported)
     Open([&](CPreferencesDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); });
     EXPECT_EQ(Boxes(), std::vector<std::string>{"The preferences could not be saved in the settings file."});
     CPreferencesDialog::s_pszSettingsFile = m_ini.c_str();
+}
+
+TEST_F(PreferencesDialog, WeeksAndDaysChosenFromTheRuleMenusAreSavedAndShownAgain)
+{
+    Open([&](CPreferencesDialog& d) {
+        for (const auto& pick : rulemenus::kWeeksAndDays) {
+            rulemenus::Choose(d, pick.menu, pick.submenu, pick.item);
+            EXPECT_EQ(Text(d, pick.field), pick.item) << pick.submenu << " " << pick.item;
+        }
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    // The southern home's From is the October rule, its To the March rule.
+    EXPECT_EQ(Key("Preferences Saving time"), "1996 3 5 3 0 1996 10 2 2 0");
+    EXPECT_EQ(g_Preferences.m_dstFirst, (DstRule{1996, 3, 5, 3, 2, 0}));
+    EXPECT_EQ(g_Preferences.m_dstSecond, (DstRule{1996, 10, 2, 2, 3, 0}));
+    Open([&](CPreferencesDialog& d) {
+        for (const auto& pick : rulemenus::kWeeksAndDays)
+            EXPECT_EQ(Text(d, pick.field), pick.item) << "reopened: " << pick.submenu << " " << pick.item;
+    });
+}
+
+TEST_F(PreferencesDialog, OkWithoutAChangeWritesTheSavingTimeRulesAsRead)
+{
+    // Lines the reader accepts, some with what the dialog cannot show: a week 0 or 5, a
+    // weekday beyond Saturday, a day 0 or a date that does not exist, two years, two forms,
+    // the later month first.
+    const char* const lines[] = {
+        "1996 3 0 5 0 1996 10 0 5 0",
+        "9999 12 31 5 1 -9999 1 0 0 0",
+        "2000 10 0 5 0 2000 3 0 5 0",
+        "2000 1 1 0 0 2000 1 1 0 0",
+        "2005 3 31 1 0 2005 10 9 5 0",
+        "-44 2 29 1 1 1990 11 31 3 1",
+        "0 4 15 2 1 0 9 15 2 1",
+        "2000 2 29 0 1 2000 1 0 0 1",
+        "1999 6 1 1 0 2001 6 1 2 1",
+    };
+    const std::string source = m_dir + "/source.ini";
+    for (const char* line : lines)
+        for (const int south : {0, 1}) {
+            ASSERT_TRUE(WritePrivateProfileString("Nimbolux 3", "Preferences Saving time", line, source.c_str()));
+            PreferencesRecord read{};
+            read.Load(source.c_str());
+            PreferencesRecord& p = g_Preferences;
+            p.m_dstFirst = read.m_dstFirst;
+            p.m_dstSecond = read.m_dstSecond;
+            p.m_homeSouth = int16_t(south);
+            p.ComputeRadians();
+            Open([&](CPreferencesDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); });
+            EXPECT_EQ(Key("Preferences Saving time"), line) << (south ? "south" : "north");
+        }
 }
