@@ -163,6 +163,29 @@ NXWindowHandle* topLevelOf(NXWindowHandle* w)
     return w;
 }
 
+// Whether window w is `root` or a child window inside it, at any depth.
+bool isInside(NXWindowHandle* w, NXWindowHandle* root)
+{
+    for (; w; w = (w->style & WS_CHILD) ? w->parent : nullptr)
+        if (w == root)
+            return true;
+    return false;
+}
+
+// The toolkit's keyboard focus follows the window that has the focus (h): in an active
+// window its keys go to it at once, in an inactive one once it is active again.
+void keepToolkitFocus(HWND h)
+{
+    NXWindowHandle* w = NXWin(h);
+    if (!w || !w->widget || !w->widget->isEnabled())
+        return;
+    QWidget* own = w->widget;
+    QWidget* now = own->window()->focusWidget();
+    if (now && (now == own || own->isAncestorOf(now)) && (now->hasFocus() || !own->window()->isActiveWindow()))
+        return;
+    own->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- dropped files ------------------------------------------------------------
 } // namespace
 struct NXDropHandle {
@@ -478,6 +501,8 @@ protected:
             NXCallWindow(h(), WM_ACTIVATE, WA_ACTIVE, 0);
             if (win && (!g_focus || !NXWin(g_focus) || topLevelOf(NXWin(g_focus)) != win))
                 ::SetFocus(h());
+            else if (win)
+                keepToolkitFocus(g_focus);   // the keys go where the focus is
         } else if (win && e->type() == QEvent::WindowDeactivate && !(win->style & WS_CHILD)) {
             NXCallWindow(h(), WM_ACTIVATE, WA_INACTIVE, 0);
         }
@@ -2062,6 +2087,12 @@ BOOL EnableWindow(HWND h, BOOL enable)
         w->style |= WS_DISABLED;
     if (!enable && g_focus == h)
         g_focus = nullptr;
+    // Disabling a window took the toolkit's focus from the control inside it that has the
+    // focus (a modal dialog or message box ran over it): the control gets it back, so
+    // that the window's keys reach it when it is active again, not the first control the
+    // toolkit would pick.
+    if (enable && g_focus && NXWin(g_focus) && g_focus != h && isInside(NXWin(g_focus), w))
+        keepToolkitFocus(g_focus);
     NXCallWindow(h, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
@@ -2130,8 +2161,13 @@ HWND SetFocus(HWND h)
     HWND old = (g_focus && NXWin(g_focus)) ? g_focus : nullptr;
     if (h && !NXWin(h))
         return old;
-    if (old == h)
+    if (old == h) {
+        // The window has the focus already; the toolkit may have given its keys to another
+        // widget meanwhile (its window was disabled and took input again): they follow.
+        if (h)
+            keepToolkitFocus(h);
         return old;
+    }
     g_focus = h;
     if (old)
         NXCallWindow(old, WM_KILLFOCUS, (WPARAM)h, 0);
