@@ -134,6 +134,62 @@ TEST_F(DeepSkyCatalogueTest, RecordsCarryTheSourceValues)
     EXPECT_EQ(DescShort(d, 13), 120);
     EXPECT_EQ(DescShort(d, 15), 90);
     EXPECT_FLOAT_EQ(DescFloat(d, 17), -1.0f);  // area missing at -1
+    // X-ray sources: the type, period and spectral type columns where the list gives them,
+    // their marks where it does not.
+    ASSERT_TRUE(cat.GetDescription(IdOfSubtype(kDsXRaySource, 0), d));
+    EXPECT_EQ(DescText(d, 0, 12), "Sco X-1");
+    EXPECT_EQ(d[48], 2);  // B NS
+    EXPECT_FLOAT_EQ(DescFloat(d, 25), 0.787f);
+    EXPECT_EQ(d[29], 2);  // days
+    EXPECT_EQ(DescText(d, 54, 12), "K4 IV");
+    ASSERT_TRUE(cat.GetDescription(IdOfSubtype(kDsXRaySource, 1), d));
+    EXPECT_EQ(d[48], 255);
+    EXPECT_FLOAT_EQ(DescFloat(d, 25), -1.0f);
+    EXPECT_EQ(d[29], 255);
+    EXPECT_EQ(DescText(d, 54, 12), "");
+}
+
+TEST(DeepSkyActiveSources, XRayColumnsAreReadOrTheLineIsRefused)
+{
+    const std::string head = "XRS\t0\tCyg X-1\t-\t19 58 21.68\t+35 12 05.8\t8.95\t2.2\t-";
+    const struct {
+        const char* columns;  // the three X-ray columns
+        bool good;
+        int type;
+        double period;
+        int unit;
+        const char* spectral;
+    } cases[] = {
+        {"\t6\t5.600 d\tO9.7 Iab", true, 6, 5.6, 2, "O9.7 Iab"},
+        {"\t4\t283 s\t-", true, 4, 283, 0, ""},
+        {"\t0\t287.5 min\t-", true, 0, 287.5, 1, ""},
+        {"\t-\t-\t-", true, 255, -1, 255, ""},
+        {"", true, 255, -1, 255, ""},                      // the nine columns of before
+        {"\t15\t-\t-", false, 0, 0, 0, ""},             // no such type
+        {"\t6x\t-\t-", false, 0, 0, 0, ""},
+        {"\t6\t5.6\t-", false, 0, 0, 0, ""},            // no unit
+        {"\t6\t5.6 h\t-", false, 0, 0, 0, ""},          // an unknown unit
+        {"\t6\t-5.6 d\t-", false, 0, 0, 0, ""},
+        {"\t6\t5.6 d\tO9.7 Iab long", false, 0, 0, 0, ""},  // longer than the field
+        {"\t6\t5.6 d", false, 0, 0, 0, ""},              // a column missing
+    };
+    for (const auto& c : cases) {
+        std::vector<ActiveSource> active;
+        std::string why;
+        const bool read = ReadActiveSources(head + c.columns + "\n", active, &why);
+        EXPECT_EQ(read, c.good) << c.columns;
+        if (!read || !c.good)
+            continue;
+        ASSERT_EQ(active.size(), 1u);
+        EXPECT_EQ(active[0].xrayType, c.type) << c.columns;
+        EXPECT_DOUBLE_EQ(active[0].period, c.period) << c.columns;
+        EXPECT_EQ(active[0].periodUnit, c.unit) << c.columns;
+        EXPECT_EQ(active[0].spectralType, c.spectral) << c.columns;
+    }
+    // A radio source has no X-ray columns.
+    std::vector<ActiveSource> active;
+    EXPECT_FALSE(ReadActiveSources("RS\t0\t405\tCygnus A\t19 59 28.36\t+40 44 02.1\t15.1\t-\t0.0561\t6\t-\t-\n",
+                                   active, nullptr));
 }
 
 TEST(DeepSkyFurtherData, FromTheMorphologicalTypeAndTheRedShift)

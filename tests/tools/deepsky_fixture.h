@@ -84,7 +84,7 @@ inline std::map<std::string, std::vector<std::string>> FixtureNames()
 
 inline const char* kFixtureActive =
     "RS\t0\t405\tCygnus A\t19 59 28.36\t+40 44 02.1\t15.1\t-\t0.0561\n"
-    "XRS\t0\tSco X-1\t-\t16 19 55.07\t-15 38 24.8\t12.2\t2.8\t-\n"
+    "XRS\t0\tSco X-1\t-\t16 19 55.07\t-15 38 24.8\t12.2\t2.8\t-\t2\t0.787 d\tK4 IV\n"
     "XRS\t0\t\t-\t16 57 49.81\t+35 20 32.5\t13.8\t6.6\t-\n";
 
 // A fresh folder for one test.

@@ -152,6 +152,44 @@ std::vector<std::string> Split(const std::string& line, char sep)
 }
 }  // namespace
 
+namespace {
+// The X-ray columns: type, period with its unit, spectral type; false when one is malformed.
+bool ReadXRayColumns(const std::string& type, const std::string& period, const std::string& spectral,
+                     ActiveSource& a)
+{
+    if (type != "-") {
+        char* end = nullptr;
+        const long t = std::strtol(type.c_str(), &end, 10);
+        if (type.empty() || *end || t < 0 || t > 14)
+            return false;
+        a.xrayType = uint8_t(t);
+    }
+    if (period != "-") {
+        static const char* const kUnits[] = {"s", "min", "d"};
+        const size_t space = period.find(' ');
+        if (space == std::string::npos)
+            return false;
+        char* end = nullptr;
+        const double v = std::strtod(period.c_str(), &end);
+        if (end != period.c_str() + space || !(v >= 0) || !std::isfinite(v))
+            return false;
+        const std::string unit = period.substr(space + 1);
+        for (uint8_t u = 0; u < 3; ++u)
+            if (unit == kUnits[u])
+                a.periodUnit = u;
+        if (a.periodUnit == 255)
+            return false;
+        a.period = v;
+    }
+    if (spectral != "-") {
+        if (spectral.empty() || spectral.size() > 11)
+            return false;
+        a.spectralType = spectral;
+    }
+    return true;
+}
+}  // namespace
+
 bool ReadActiveSources(const std::string& text, std::vector<ActiveSource>& out, std::string* why)
 {
     std::istringstream in(text);
@@ -164,8 +202,10 @@ bool ReadActiveSources(const std::string& text, std::vector<ActiveSource>& out, 
         const auto f = Split(line, '\t');
         ActiveSource a;
         double ra, dec;
-        if (f.size() != 9 || (f[0] != "RS" && f[0] != "XRS") || !ParseSexagesimal(f[4], ra) ||
-            !ParseSexagesimal(f[5], dec) || ra < 0 || ra >= 24 || std::fabs(dec) > 90) {
+        const bool xray = !f.empty() && f[0] == "XRS";
+        if ((f.size() != 9 && !(xray && f.size() == 12)) || (f[0] != "RS" && !xray) || !ParseSexagesimal(f[4], ra) ||
+            !ParseSexagesimal(f[5], dec) || ra < 0 || ra >= 24 || std::fabs(dec) > 90 ||
+            (f.size() == 12 && !ReadXRayColumns(f[9], f[10], f[11], a))) {
             if (why)
                 *why = "active source list line " + std::to_string(n) + " is malformed";
             return false;
@@ -677,6 +717,12 @@ bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::
             PutDescText(d, l.name, l.nameSize, a.designation);
             PutDescFloat(d, 44, float(a.distance));
             d[53] = 0;  // visual
+            d[48] = a.xrayType;
+            if (a.period >= 0) {
+                PutDescFloat(d, 25, float(a.period));
+                d[29] = a.periodUnit;
+            }
+            PutDescText(d, 54, 12, a.spectralType);
         }
         DeepSkyRecord& r = o.record;
         r.subtype = a.subtype;

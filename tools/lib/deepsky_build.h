@@ -42,9 +42,18 @@ struct ActiveSource {
     double magnitude = 9999;
     double distance = -1;       // kiloparsecs
     double redshift = -1;
+    // X-ray sources: the kind of source (the information window's code 0..14, 255 not
+    // given), the period of the X-ray variation and its unit (0 s, 1 min, 2 d; negative
+    // and 255 not given), the optical companion's spectral type (empty not given).
+    uint8_t xrayType = 255;
+    double period = -1;
+    uint8_t periodUnit = 255;
+    std::string spectralType;
 };
 // Reads the tab-separated list: kind (RS or XRS), code, designation, name, RA "h m s",
-// Dec "d m s", magnitude, distance kpc, red shift ("-" none). False (why) on a bad line.
+// Dec "d m s", magnitude, distance kpc, red shift ("-" none); an X-ray source may have
+// three more: type 0..14, period "<number> s|min|d" and spectral type (at most 11
+// characters), each "-" when not given. False (why) on a bad line.
 bool ReadActiveSources(const std::string& text, std::vector<ActiveSource>& out, std::string* why);
 
 // An object chosen for the catalogue, with its description record (native order).
