@@ -232,3 +232,60 @@ TEST(WindowManager, StartsInTheSameInstantLeaveOneCopy)
     EXPECT_TRUE(WIFEXITED(last.status) && WEXITSTATUS(last.status) == 0);
     EXPECT_EQ(MainWindows(s), 1);
 }
+
+// A copy stopped in its own start (kill -STOP a moment after it began): a second start says
+// on its error output that it waits and for which copy, and when that copy has shown no
+// window by the end of the wait (a minute), what it does: it shows a program of its own and
+// takes the socket's name, so that the starts after it reach it, while the first copy is
+// stopped and after it went on and ended.
+TEST(WindowManager, AStartWaitsForACopyStoppedInItsStartSaysSoThenRunsAndLaterStartsReachIt)
+{
+    Session s("nx-wm-second-");
+    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
+    std::this_thread::sleep_for(milliseconds(300));
+    const pid_t first = FirstCopy();
+    ASSERT_GT(first, 0);
+    ::kill(first, SIGSTOP);
+    struct GoOn {
+        pid_t pid;
+        ~GoOn() { ::kill(pid, SIGCONT); }
+    } goOn{first};
+    const std::string whom = "(process " + std::to_string(first) + ")";
+
+    Child second;
+    StartAnother(s, second, "second.log");
+    auto secondLog = [&] { return nxshot::ReadText(s.Dir() / "second.log"); };
+    const std::string waits = "nimbolux: a copy of the program is starting " + whom +
+                              ": this start waits for it to show its window, for up to 60 seconds\n";
+    EXPECT_TRUE(s.WaitFor([&] { return secondLog().find(waits) != std::string::npos; }, milliseconds(5000)))
+        << "the waiting start said nothing:\n" << secondLog();
+    EXPECT_TRUE(s.WaitFor([&] { return WindowsOf(s, second.pid, "Nimbolux 3 - ", false) == 1; },
+                          milliseconds(90000) * kWaitScale))
+        << "the second start showed no main window:\n" << secondLog();
+    EXPECT_NE(secondLog().find("nimbolux: the copy of the program that was starting " + whom +
+                               " showed no window within 60 seconds; this copy starts by itself, and later starts "
+                               "come to this copy\n"),
+              std::string::npos)
+        << secondLog();
+    EXPECT_FALSE(second.WaitFor(milliseconds(0))) << secondLog();
+
+    // Later starts reach the second copy: while the first is stopped, and once it went on
+    // and was ended.
+    for (const char* log : {"third.log", "fourth.log"}) {
+        if (std::string(log) == "fourth.log") {
+            ::kill(first, SIGCONT);
+            ::kill(first, SIGTERM);
+            EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(20000))) << "the first copy runs on";
+        }
+        Child later;
+        StartAnother(s, later, log);
+        const bool ended = later.WaitFor(milliseconds(20000) * kWaitScale);
+        const std::string said = nxshot::ReadText(s.Dir() / log);
+        EXPECT_TRUE(ended) << log << ": the start did not hand over:\n" << said;
+        EXPECT_TRUE(ended && WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0) << log << ":\n" << said;
+        EXPECT_EQ(said.find("starts by itself"), std::string::npos) << log << ":\n" << said;
+        later.End();
+        EXPECT_EQ(WindowsOf(s, second.pid, "Nimbolux 3 - ", false), 1) << log;
+    }
+    second.End();
+}
