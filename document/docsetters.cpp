@@ -14,6 +14,8 @@
 #include "platform/afx.h"
 #include "res/resids.h"
 #include <chrono>
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -95,7 +97,7 @@ void DocumentState::SetRecorded(const char* format, int32_t& field, int32_t valu
 
 void DocumentState::SetDirectionValue(double lon, double lat)
 {
-    Record("SET DIRECTION VALUE\t%f %f;", lon - m_directionLon, lat - m_directionLat);
+    Record("SET DIRECTION VALUE\t%.17g %.17g;", lon - m_directionLon, lat - m_directionLat);
     if (m_rollLock == 1) {
         m_directionLon = lon;
         m_directionLat = lat;
@@ -120,7 +122,7 @@ void DocumentState::SetDirectionValue(double lon, double lat)
 
 void DocumentState::SetDirectionRaDec(double lon, double lat)
 {
-    Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
+    Record("SET DIRECTION RA_DEC\t%.17g %.17g;", lon - m_directionLon, lat - m_directionLat);
     m_directionLon = lon;
     m_directionLat = lat;
     if (m_positionType == PositionType::Surface)
@@ -157,7 +159,7 @@ void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
     // setting the same azimuth and altitude on every refresh, which must not open an undo
     // group (that would drop what redo could bring back).
     if (azimuth != m_azimuth || altitude != m_altitude)
-        Record("SET DIRECTION AZM_ALT\t%f %f;", azimuth - m_azimuth, altitude - m_altitude);
+        Record("SET DIRECTION AZM_ALT\t%.17g %.17g;", azimuth - m_azimuth, altitude - m_altitude);
     m_azimuth = azimuth;
     m_altitude = altitude;
     m_directionLon = ra;
@@ -176,7 +178,7 @@ void DocumentState::SetDirectionByEntryMode(double a, double b)
 
 void DocumentState::SetDirectionStep(double step)
 {
-    SetRecorded("SET DIRECTION STEP\t%f;", m_directionStep, step);
+    SetRecorded("SET DIRECTION STEP\t%.17g;", m_directionStep, step);
 }
 
 void DocumentState::SetDirectionCoordSys(int32_t c)
@@ -201,7 +203,9 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
 {
     const double oldLon = m_directionLon, oldLat = m_directionLat;
     const bool hadObject = m_centerOn[0] != OBJ_NONE;
-    if (hadObject)
+    // The object is recorded whenever it changes, from none too, so that undo lets it go
+    // again; a replayed group ends with the view aimed at the object it leaves centred.
+    if (type != m_centerOn[0] || index != m_centerOn[1])
         Record("SET DIRECTION CENTERON %d %d;", Diff(type, m_centerOn[0]), Diff(index, m_centerOn[1]));
     if (type == OBJ_NONE) {
         m_view.m_frameObjectRef[0] = 0;
@@ -222,7 +226,7 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
             m_recomputeAim = 1;
     }
     if (!hadObject)
-        Record("SET DIRECTION RA_DEC\t%f %f;", m_directionLon - oldLon, m_directionLat - oldLat);
+        Record("SET DIRECTION RA_DEC\t%.17g %.17g;", m_directionLon - oldLon, m_directionLat - oldLat);
 }
 
 void DocumentState::RotateDirection(int kind)
@@ -331,35 +335,37 @@ int DocumentState::CheckDistance(double& distance, int warn)
     int message = 0;
     if (!std::isfinite(distance))
         distance = 0;
+    // Undo and redo add recorded differences back: a distance that lands beyond a limit by
+    // no more than the rounding of that sum is the limit itself, and no message.
+    const auto clamp = [&distance, &message](double limit, double scale, int outside) {
+        if (std::fabs(distance - limit) > 16 * DBL_EPSILON * std::max({std::fabs(distance), std::fabs(limit), scale}))
+            message = outside;
+        distance = limit;
+    };
     if (m_positionType == PositionType::TrackBody || m_positionType == PositionType::Heliocentric) {
         const double maximum = m_positionType == PositionType::TrackBody ? kMaxTrackDistanceAu : kMaxHelioDistanceAu;
-        if (distance < kMinDistanceAu) {
-            distance = kMinDistanceAu;
-            message = 39381;
-        } else if (distance > maximum) {
-            distance = maximum;
-            message = 39382;
-        }
+        if (distance < kMinDistanceAu)
+            clamp(kMinDistanceAu, 0, 39381);
+        else if (distance > maximum)
+            clamp(maximum, 0, 39382);
     } else {
         const double radius = m_positionOwner[0] == OBJ_BODY ? GetPlanetRadius(m_positionOwner[1]) * kKmToAu : 0;
         const double limit = RoundSignificant(radius * (m_positionType == PositionType::Surface ? 0.003 : 0.03) / kKmToAu) * kKmToAu;
         if (m_positionType == PositionType::Surface) {
             if (distance < 0) {
-                distance = 0;
-                message = 39381;
+                clamp(0, limit, 39381);
             } else if (distance > limit || distance > kMaxHeightAu) {
-                distance = limit;
-                m_distanceUnit = 1;
-                message = 39382;
+                clamp(limit, 0, 39382);
+                if (message)
+                    m_distanceUnit = 1;
             }
         } else {
             if (distance < limit) {
-                distance = limit;
-                m_distanceUnit = 1;
-                message = 39381;
+                clamp(limit, 0, 39381);
+                if (message)
+                    m_distanceUnit = 1;
             } else if (distance > kMaxTrackDistanceAu) {
-                distance = kMaxTrackDistanceAu;
-                message = 39382;
+                clamp(kMaxTrackDistanceAu, 0, 39382);
             }
         }
     }
@@ -398,7 +404,7 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
 {
     LimitPositionAngles(lon, lat);
     CheckDistance(distance, warn);
-    Record("SET POSITION VALUE\t%f %f %.12f;", lon - m_positionValue[0], lat - m_positionValue[1],
+    Record("SET POSITION VALUE\t%.17g %.17g %.17g;", lon - m_positionValue[0], lat - m_positionValue[1],
            distance - m_positionValue[2]);
     m_timeChanged = 1;
     m_positionValue[0] = m_view.m_surfacePosition[0] = lon;
@@ -741,7 +747,7 @@ void DocumentState::SetZoomValue(double zoom)
             g_DocumentServices.warningBeep();
         m_zoomActivity = 0;
     }
-    Record("SET ZOOM VALUE\t%.12f;", zoom - m_zoom);
+    Record("SET ZOOM VALUE\t%.17g;", zoom - m_zoom);
     m_zoom = zoom;
     m_view.m_fieldOfView = kDefaultFieldOfView / zoom;
 }

@@ -525,7 +525,7 @@ void DocumentState::AimAtCenterObject()
         return;
     }
     if (!m_suppressAimRecord)
-        Record("SET DIRECTION RA_DEC\t%f %f;", lon - m_directionLon, lat - m_directionLat);
+        Record("SET DIRECTION RA_DEC\t%.17g %.17g;", lon - m_directionLon, lat - m_directionLat);
     m_directionLon = lon;
     m_directionLat = lat;
     if (m_positionType == PositionType::Surface)

@@ -28,14 +28,14 @@ TEST(DocumentSetters, RecordedTextAndNewState)
 {
     auto none = [](CNX3Doc&) { return 0.0; };
     const SetterCase cases[] = {
-        {"zoom", [](CNX3Doc& d) { d.SetZoomValue(0.5); }, "{SET ZOOM VALUE\t-0.500000000000;\n",
+        {"zoom", [](CNX3Doc& d) { d.SetZoomValue(0.5); }, "{SET ZOOM VALUE\t-0.5;\n",
          [](CNX3Doc& d) { return d.m_view.m_fieldOfView; }, 0.6457718232379 / 0.5},
         {"zoom step", [](CNX3Doc& d) { d.SetZoomStep(1.5); }, "{SET ZOOM STEP\t0.400000000000;\n",
          [](CNX3Doc& d) { return d.GetZoomStep(); }, 1.5},
         {"direction value", [](CNX3Doc& d) { d.SetRollLock(1); d.GetHistory()->Clear(); d.SetDirectionValue(0.1, 0.2); },
-         "{SET DIRECTION VALUE\t0.100000 0.200000;\n", [](CNX3Doc& d) { return d.m_directionLat; }, 0.2},
-        {"direction step", [](CNX3Doc& d) { d.SetDirectionStep(0.5); }, "{SET DIRECTION STEP\t0.325467;\n", none, 0},
-        {"ra dec", [](CNX3Doc& d) { d.SetDirectionRaDec(1.25, -0.5); }, "{SET DIRECTION RA_DEC\t1.250000 -0.500000;\n",
+         "{SET DIRECTION VALUE\t0.10000000000000001 0.20000000000000001;\n", [](CNX3Doc& d) { return d.m_directionLat; }, 0.2},
+        {"direction step", [](CNX3Doc& d) { d.SetDirectionStep(0.5); }, "{SET DIRECTION STEP\t0.32546707480056725;\n", none, 0},
+        {"ra dec", [](CNX3Doc& d) { d.SetDirectionRaDec(1.25, -0.5); }, "{SET DIRECTION RA_DEC\t1.25 -0.5;\n",
          [](CNX3Doc& d) { return d.m_directionLon; }, 1.25},
         {"direction type", [](CNX3Doc& d) { d.SetDirectionType(2); }, "{SET DIRECTION TYPE\t1;\n",
          [](CNX3Doc& d) { return d.GetDirectionType(); }, 2},
@@ -46,12 +46,12 @@ TEST(DocumentSetters, RecordedTextAndNewState)
         {"position type", [](CNX3Doc& d) { d.SetPositionType(2); }, "{SET POSITION TYPE\t2;\n",
          [](CNX3Doc& d) { return d.GetPositionCoordSys(); }, 5},
         {"position value", [](CNX3Doc& d) { d.SetPositionValue(0, 0, 0, 0); d.GetHistory()->Clear(); d.SetPositionValue(-0.1, 0.5, 0, 1); },
-         "{SET POSITION VALUE\t6.183185 0.500000 0.000000000000;\n",
+         "{SET POSITION VALUE\t6.1831853071795866 0.5 0;\n",
          [](CNX3Doc& d) { return d.m_positionValue[0]; }, kTwoPi - 0.1},
         {"position step", [](CNX3Doc& d) { d.SetPositionStep(0.25); }, "{SET POSITION STEP\t0.075467074801;\n", none, 0},
         {"position coordsys", [](CNX3Doc& d) { d.SetPositionCoordSys(6); }, "{SET POSITION COORDSYS\t2;\n", none, 0},
         {"distance step", [](CNX3Doc& d) { d.SetDistanceStep(1.0); }, "{SET DISTANCE STEP\t0.99999993315412872;\n", none, 0},
-        {"time value", [](CNX3Doc& d) { d.SetTimeValue(2451546, 0.25, 1); }, "{SET TIME VALUE\t1 0.25000000000000;\nSET DIRECTION RA_DEC\t0.000000 0.000000;\n",
+        {"time value", [](CNX3Doc& d) { d.SetTimeValue(2451546, 0.25, 1); }, "{SET TIME VALUE\t1 0.25000000000000;\nSET DIRECTION RA_DEC\t0 0;\n",
          [](CNX3Doc& d) { return d.m_view.m_dayFraction; }, 0.25},
         {"time step", [](CNX3Doc& d) { d.SetTimeStep(0.5); }, "{SET TIME STEP\t0.458333333333;\n", none, 0},
         {"time unit", [](CNX3Doc& d) { d.SetTimeUnit(0); }, "{SET TIME UNIT\t-2;\n", none, 0},
@@ -68,8 +68,8 @@ TEST(DocumentSetters, RecordedTextAndNewState)
         {"move up", [](CNX3Doc& d) { d.MoveDirectionUp(); }, "{MOVE DIRECTION UP;\n", none, 0},
         {"move down", [](CNX3Doc& d) { d.MoveDirectionDown(); }, "{MOVE DIRECTION DOWN;\n", none, 0},
         // Steppers record through the setters.
-        {"zoom up", [](CNX3Doc& d) { d.MoveZoomUp(); }, "{SET ZOOM VALUE\t0.100000000000;\n", none, 0},
-        {"time forward", [](CNX3Doc& d) { d.MoveTimeForward(); }, "{SET TIME VALUE\t0 0.04166666666667;\nSET DIRECTION RA_DEC\t0.000000 0.000000;\n",
+        {"zoom up", [](CNX3Doc& d) { d.MoveZoomUp(); }, "{SET ZOOM VALUE\t0.10000000000000009;\n", none, 0},
+        {"time forward", [](CNX3Doc& d) { d.MoveTimeForward(); }, "{SET TIME VALUE\t0 0.04166666666667;\nSET DIRECTION RA_DEC\t0 0;\n",
          none, 0},
         {"roll right", [](CNX3Doc& d) { d.MoveRollRight(); }, "{SET ROLLANGLE VALUE\t10;\n", none, 0},
     };
@@ -94,11 +94,11 @@ TEST(DocumentSetters, ZoomClampsBeepAndStopTheZoom)
         const char* recorded;
         int beeps;
     } cases[] = {
-        {0.1, 0.26, "{SET ZOOM VALUE\t-0.740000000000;\n", 1},
-        {std::nan(""), 0.26, "{SET ZOOM VALUE\t-0.740000000000;\n", 1},
-        {1e6, 9999, "{SET ZOOM VALUE\t9998.000000000000;\n", 1},
-        {9999, 9999, "{SET ZOOM VALUE\t9998.000000000000;\n", 0},
-        {0.26, 0.26, "{SET ZOOM VALUE\t-0.740000000000;\n", 0},
+        {0.1, 0.26, "{SET ZOOM VALUE\t-0.73999999999999999;\n", 1},
+        {std::nan(""), 0.26, "{SET ZOOM VALUE\t-0.73999999999999999;\n", 1},
+        {1e6, 9999, "{SET ZOOM VALUE\t9998;\n", 1},
+        {9999, 9999, "{SET ZOOM VALUE\t9998;\n", 0},
+        {0.26, 0.26, "{SET ZOOM VALUE\t-0.73999999999999999;\n", 0},
     };
     for (const Case& c : cases) {
         CmdDoc f;
@@ -209,7 +209,8 @@ TEST(DocumentSetters, JulianDayRange)
 
 TEST(DocumentSetters, CenterOnRecordsTheTurnOnce)
 {
-    // From no object to an object: one direction statement for the whole turn.
+    // From no object to an object: one direction statement for the whole turn, and the
+    // object, so that undo lets it go.
     CmdDoc f;
     f.doc.SetCenterOn(6, 3);
     std::string g = f.CurrentGroup();
@@ -217,15 +218,17 @@ TEST(DocumentSetters, CenterOnRecordsTheTurnOnce)
     for (size_t p = g.find("RA_DEC"); p != std::string::npos; p = g.find("RA_DEC", p + 1))
         ++count;
     EXPECT_EQ(count, 1u) << g;
-    EXPECT_EQ(g.find("CENTERON"), std::string::npos);
+    EXPECT_NE(g.find("SET DIRECTION CENTERON 6 4;"), std::string::npos) << g;
     f.doc.Refresh(nullptr, 0, nullptr);
-    // Undoing the group brings the direction back.
+    // Undoing the group brings the direction back and releases the object.
     const double lon = f.doc.m_directionLon;
     EXPECT_GT(std::fabs(lon), 1e-3);
     f.History().Undo(&f.doc);
     f.Idle();
-    EXPECT_NEAR(f.doc.m_directionLon, 0, 5e-7);
-    EXPECT_NEAR(f.doc.m_directionLat, 0, 5e-7);
+    EXPECT_NEAR(f.doc.m_directionLon, 0, 1e-12);
+    EXPECT_NEAR(f.doc.m_directionLat, 0, 1e-12);
+    EXPECT_EQ(f.doc.m_centerOn[0], 0);
+    EXPECT_EQ(f.doc.m_centerOn[1], -1);
 
     // From one object to another: both differences of the object.
     CmdDoc h;
@@ -389,7 +392,7 @@ TEST(DocumentSetters, PlaneNamesAndDocumentCommands)
     f.History().Clear();
     EXPECT_TRUE(f.doc.OnCmdMsg(32840, CN_COMMAND, nullptr, nullptr));
     EXPECT_NEAR(f.doc.GetZoomValue(), 1.1, 1e-12);
-    EXPECT_EQ(f.CurrentGroup(), "{SET ZOOM VALUE\t0.100000000000;\n}\n");
+    EXPECT_EQ(f.CurrentGroup(), "{SET ZOOM VALUE\t0.10000000000000009;\n}\n");
     f.doc.OnCmdMsg(32841, CN_COMMAND, nullptr, nullptr);
     EXPECT_NEAR(f.doc.GetZoomValue(), 1.0, 1e-12);
     f.doc.OnCmdMsg(110, CN_COMMAND, nullptr, nullptr);

@@ -30,7 +30,7 @@ TEST_F(PanelStatements, EveryChangeFromAPanelIsUndoneByItsStatements)
         {kPanelControl, {38097, 39079}, [](CNX3Doc* d) { return d->GetRollStep(); }, 1e-12},
         {kPanelControl, {38098, 39101}, [](CNX3Doc* d) { return d->GetZoomStep(); }, 1e-12},
         {kPanelControl, {38094, 39031}, [](CNX3Doc* d) { return d->GetPositionStep(); }, 1e-12},
-        {kPanelControl, {38096, 39063}, [](CNX3Doc* d) { return d->GetDirectionStep(); }, 1e-6},   // "%f"
+        {kPanelControl, {38096, 39063}, [](CNX3Doc* d) { return d->GetDirectionStep(); }, 1e-12},
         {kPanelControl, {38094, 38096}, [](CNX3Doc* d) { return double(d->GetControlledQuantity()); }, 0},
         {kPanelControl, {38096, 38114}, [](CNX3Doc* d) { return double(d->GetDirectionCoordSys()); }, 0},
         {kPanelControl, {38095, 39053}, [](CNX3Doc* d) { return d->GetDistanceStep(); }, 1e-12},
