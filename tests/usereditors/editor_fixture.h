@@ -87,7 +87,22 @@ protected:
     int Run(Record& record, std::function<void(CUserEditorDialog&)> script)
     {
         Script() = std::move(script);
+        // The fonts the user-objects sheet lends its editors.
+        CFont bold, normal, sans, symbol;
+        bold.CreatePointFont(100, "Arial");
+        LOGFONT lf{};
+        bold.GetLogFont(&lf);
+        lf.lfWeight = FW_BOLD;
+        bold.DeleteObject();
+        bold.CreateFontIndirect(&lf);
+        normal.CreatePointFont(100, "Arial");
+        sans.CreatePointFont(80, "MS Sans Serif");
+        symbol.CreatePointFont(100, "Symbol");
         UserEditorTools tools;
+        tools.boldFont = &bold;
+        tools.normalFont = &normal;
+        tools.sansFont = &sans;
+        tools.symbolFont = &symbol;
         Dialog d(tools, nullptr, &record);
         const int result = int(d.DoModal());
         Script() = nullptr;

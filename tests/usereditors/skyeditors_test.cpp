@@ -2,6 +2,9 @@
 // its fields and put together again, every range refused with its message, the spectral
 // and luminosity fields, the undefined distance, the deep-sky types and dimensions.
 #include "tests/usereditors/editor_fixture.h"
+#include "platform/gui_internal.h"
+
+#include <QLineEdit>
 
 #include <cmath>
 #include <cstring>
@@ -51,6 +54,23 @@ UserDeepSkyRecord DeepSky()
     r.m_ra = Ra(5, 35, 17.3);
     r.m_dec = -Dec(5, 23, 28);
     return r;
+}
+
+// Whether a field shows its whole text: from its start nothing is cut at the right edge,
+// and from its end nothing at the left.
+bool ShowsWhole(CUserEditorDialog& d, int id)
+{
+    CWnd* field = d.GetDlgItem(id);
+    NXWindowHandle* w = field ? NXWin(field->GetSafeHwnd()) : nullptr;
+    auto* edit = w ? qobject_cast<QLineEdit*>(w->widget) : nullptr;
+    if (!edit)
+        return false;
+    const int length = int(edit->text().size()), y = edit->height() / 2;
+    edit->setCursorPosition(0);
+    const bool endShows = edit->cursorPositionAt(QPoint(edit->width() - 1, y)) == length;
+    edit->setCursorPosition(length);
+    const bool startShows = edit->cursorPositionAt(QPoint(0, y)) == 0;
+    return endShows && startShows;
 }
 
 }  // namespace
@@ -164,6 +184,7 @@ TEST_F(SkyEditors, AnUndefinedDistanceShowsAsSuchUntilTheFieldIsEntered)
     EXPECT_EQ(Run<CUserStarDialog>(r, [](CUserEditorDialog& d) {
         Command(d, 33144);   // "Undefined"
         EXPECT_EQ(Shown(d, 11234), "Undefined");
+        EXPECT_TRUE(ShowsWhole(d, 11234)) << "the word is cut in its field";
         d.GetDlgItem(11234)->SetFocus();
         EXPECT_EQ(Shown(d, 11234), "");
         d.GetDlgItem(11304)->SetFocus();

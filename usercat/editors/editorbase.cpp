@@ -135,11 +135,15 @@ CMenuChoiceField* CUserEditorDialog::MakeMenuChoice(int place, UINT menuId, int 
     return field;
 }
 
-CNumberEdit* CUserEditorDialog::MakeSingle(int place, int id, int mode, int limit, UINT menuId)
+CNumberEdit* CUserEditorDialog::MakeSingle(int place, int id, int mode, int limit, UINT menuId, const char* widest)
 {
     const CRect r = MakeWell(place, menuId);
-    if (menuId)
-        return MakeNumber(id, mode, limit, r.left + 10, 40, r);
+    if (menuId) {
+        // Wide enough for the widest text it shows, short of the drop-down arrow.
+        const int room = r.right - 22 - (r.left + 10);
+        const int width = widest ? std::min(FitWidth(40, widest, Piece::Edit), std::max(40, room)) : 40;
+        return MakeNumber(id, mode, limit, r.left + 10, width, r);
+    }
     auto* e = Own(new CNumberEdit(mode));
     e->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(r.left + 10, r.top + 3, r.right - 3, r.bottom - 3),
               this, UINT(id));

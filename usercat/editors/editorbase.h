@@ -85,9 +85,10 @@ protected:
     CChoiceEdit* MakeChoice(int id, UINT menuId, int count, const char* letters, int limit, int x, int width,
                             const CRect& well);
     CMenuChoiceField* MakeMenuChoice(int place, UINT menuId, int current, bool red);
-    // A single number field in its well: with a menu 10 from the left and 40 wide, else
+    // A single number field in its well: with a menu 10 from the left and 40 wide (wider
+    // when `widest`, the widest text it shows, needs it, up to the drop-down arrow), else
     // filling the well less 10 at the left and 3 at the other sides.
-    CNumberEdit* MakeSingle(int place, int id, int mode, int limit, UINT menuId);
+    CNumberEdit* MakeSingle(int place, int id, int mode, int limit, UINT menuId, const char* widest = nullptr);
     // Day, month and year edits in the order of the date format, "/" between them, then the
     // era toggle. Returns the x after the group.
     int MakeDateGroup(const int ids[3], const int separators[2], int eraId, UINT eraMenu, const CRect& well);

@@ -144,7 +144,8 @@ void CSkyObjectEditorDialog::BuildFields()
     label(11408, "\"", dec);
 
     MakeSingle(kMagnitudePlace, kMagnitude, 4, 5, kMagnitudeMenu);
-    MakeSingle(kDistancePlace, kDistance, 3, 10, DistanceMenu());
+    // The distance field shows "Undefined" when the distance is not known.
+    MakeSingle(kDistancePlace, kDistance, 3, 10, DistanceMenu(), UndefinedText().c_str());
     if (star) {
         const CRect spectrum = MakeWell(kSpectrumPlace, kSpectrumMenu);
         MakeChoice(kSpectralClass, 0, 7, "OBAFGKM", 1, spectrum.left + 10, 12, spectrum);
