@@ -65,6 +65,29 @@ bool TargetFromElements(const void* data, Target* tg)
     return true;
 }
 
+void SmallBodyBrightness(int kind, const void* description, double delta, double r, double phaseAngle,
+                         double* magnitude, double* diameter)
+{
+    const auto* bytes = static_cast<const unsigned char*>(description);
+    auto f32 = [bytes](int offset) {
+        float f;
+        std::memcpy(&f, bytes + offset, 4);
+        return static_cast<double>(f);
+    };
+    double m = 99.0, size = 0.0;
+    if (kind == 2) {
+        const double H = f32(42), G = f32(46), D = f32(50);
+        const double tb = std::tan(0.5 * phaseAngle);
+        const double phi1 = std::exp(-3.33 * SafePow(tb, 0.63)), phi2 = std::exp(-1.87 * SafePow(tb, 1.22));
+        const double mix = (1.0 - G) * phi1 + G * phi2;
+        if (mix > 0) m = H + 5.0 * std::log10(r * delta) - 2.5 * std::log10(mix);
+        size = D / (delta * kAuKm);
+    } else if (kind == 3) {
+        m = f32(209) + 5.0 * std::log10(delta * r);
+    }
+    if (magnitude) *magnitude = std::isfinite(m) ? m : 99.0;
+    if (diameter) *diameter = std::isfinite(size) && size > 0 ? size : 0.0;
+}
 
 bool ApparentGeocentric(const Target& tg, double t, double out[3], double helio[3])
 {

@@ -45,6 +45,16 @@ bool TargetState(const Target& target, double t, double p[3], double v[3]);
 // elements are not usable.
 bool TargetFromElements(const void* data, Target* target);
 
+// The brightness and apparent size of an asteroid (kind 2) or a comet (kind 3) seen at
+// distance delta (AU) from the observer and r (AU) from the Sun under the phase angle
+// (radians), from its catalogue description: the asteroid's float32 H at byte 42, G at
+// 46 and diameter (km) at 50 (the H-G magnitude; the diameter D / delta, 0 when D is not
+// above 0), the comet's float32 H at byte 209 (H + 5 log10(delta x r); diameter 0). The
+// description holds at least 54 (asteroid) or 213 (comet) bytes. A magnitude that is not
+// finite becomes 99 and a diameter 0.
+void SmallBodyBrightness(int kind, const void* description, double delta, double r, double phaseAngle,
+                         double* magnitude, double* diameter);
+
 // Displaces the direction of the geocentric vector g by the annual
 // aberration of an observer moving with the Earth's heliocentric velocity Ev
 // (AU/day) at the heliocentric position E; out keeps g's length.

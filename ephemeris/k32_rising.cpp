@@ -297,8 +297,9 @@ void ErrorRecord(RisingRecord* out, double zoneHours)
     out->status = kRiseSetError;
 }
 
-// Brightness and geometry of the target at UT t, into the record.
-void Physical(const Target& tg, double t, double dT, RisingRecord* out)
+// Brightness and geometry of the target at UT t, into the record. An asteroid's
+// brightness and size come from its description (objectKind 2).
+void Physical(const Target& tg, int objectKind, const void* orbitData, double t, double dT, RisingRecord* out)
 {
     double g[3], helio[3], sun[3], moon[3];
     Target sunT, moonT;
@@ -320,6 +321,12 @@ void Physical(const Target& tg, double t, double dT, RisingRecord* out)
     } else {
         phaseAngle = VectorsAngle(0, g, helio);
         illuminated = 0.5 * (1.0 + std::cos(phaseAngle));
+        if (objectKind == 2 && orbitData) {
+            double magnitude = 99.0, diameter = 0.0;
+            SmallBodyBrightness(2, orbitData, d, vmod(helio, 3), phaseAngle, &magnitude, &diameter);
+            out->magnitude = magnitude;
+            out->diameter = diameter;
+        }
     }
     out->phaseAngle = phaseAngle;
     out->illuminated = illuminated;
@@ -379,7 +386,7 @@ int16_t rising(RisingInput in, const void* orbitData, RisingRecord* out)
     psf(g, 0.0, s);
     out->rightAscension = s[1];
     out->declination = s[2];
-    Physical(tg, t0 + 0.5, tr.dT, out);
+    Physical(tg, in.objectKind, orbitData, t0 + 0.5, tr.dT, out);
     out->status = ev.status;
     return ev.status;
 }

@@ -223,27 +223,12 @@ int asteroids_server(int kind, EphemerisRequest request, const void* description
         ClearRow(out);
         return 0;
     }
-    const auto* bytes = static_cast<const unsigned char*>(description);
-    auto f32 = [bytes](int offset) {
-        float f;
-        std::memcpy(&f, bytes + offset, 4);
-        return static_cast<double>(f);
-    };
     double helio[3];  // the row is packed: its vector is read through a copy
     std::memcpy(helio, out->helioRetarded, sizeof helio);
-    const double delta = out->distance, r = vmod(helio, 3);
-    double magnitude = 99.0;
-    if (kind == 2) {
-        const double H = f32(42), G = f32(46), D = f32(50);
-        const double tb = std::tan(0.5 * out->phaseAngle);
-        const double phi1 = std::exp(-3.33 * SafePow(tb, 0.63)), phi2 = std::exp(-1.87 * SafePow(tb, 1.22));
-        const double mix = (1.0 - G) * phi1 + G * phi2;
-        if (mix > 0) magnitude = H + 5.0 * std::log10(r * delta) - 2.5 * std::log10(mix);
-        SetDiameter(out, D / (delta * kAuKm));
-    } else {
-        magnitude = f32(209) + 5.0 * std::log10(delta * r);
-    }
-    out->magnitude = std::isfinite(magnitude) ? magnitude : 99.0;
+    double magnitude = 99.0, diameter = 0.0;
+    SmallBodyBrightness(kind, description, out->distance, vmod(helio, 3), out->phaseAngle, &magnitude, &diameter);
+    if (kind == 2) SetDiameter(out, diameter);
+    out->magnitude = magnitude;
     return 1;
 }
 

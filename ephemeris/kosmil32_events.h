@@ -30,7 +30,9 @@
 //   their catalogue description: float32 M0, a (q when e >= 1), i, e,
 //   argument of perihelion, node, mean motion (rad/day), int32 epoch day,
 //   double epoch fraction; elements ecliptic J2000, two-body motion about the
-//   Sun. Kind 4 is an integration record (kosmil32_integr.h) whose resulting
+//   Sun. An asteroid's description is read further, as asteroids_server reads
+//   it, for its brightness and size: float32 H at byte 42, G at 46 and the
+//   diameter (km) at 50 (at least 54 bytes). Kind 4 is an integration record (kosmil32_integr.h) whose resulting
 //   position (heliocentric, AU, equatorial J2000) holds for the whole day.
 // - Times in the records are universal time unless said otherwise; hours and
 //   minutes are rounded to the nearest minute and a rounding to 24:00
@@ -165,8 +167,10 @@ enum : int16_t {
 };
 
 // Rise, transit, set (and for the Sun dawn and dusk), with the body's
-// brightness and geometry, for one local day. orbitData: kinds 2 and 3 the
-// 40-byte element header, kind 4 an IntegrationRecord; otherwise not read.
+// brightness and geometry, for one local day. orbitData: kind 2 the asteroid's
+// description (its H-G magnitude and apparent diameter from bytes 42-53), kind 3
+// the 40-byte element header (no brightness: magnitude 99), kind 4 an
+// IntegrationRecord; otherwise not read.
 int16_t rising(RisingInput in, const void* orbitData, RisingRecord* out);
 
 #pragma pack(push, 1)

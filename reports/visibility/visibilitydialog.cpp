@@ -407,14 +407,15 @@ ReportObjectDescriptor DescriptorFromRecord(const ReportObjectRecord& r, const v
 namespace {
 
 // The description record of a comet or asteroid must hold what is read of it: the
-// elements (40 bytes) and, for a comet, its absolute magnitude (bytes 209-212).
+// elements (40 bytes) and, for an asteroid, its H, G and diameter (bytes 42-53), for a
+// comet its absolute magnitude (bytes 209-212).
 const void* OrbitOf(const ReportObjectRecord& r)
 {
     if (r.m_kind == 4) {
         T_Sky* sky = GetSky();
         return sky ? sky->GetIntegrationData(r.m_type) : nullptr;
     }
-    const size_t need = r.m_kind == 3 ? 213 : r.m_kind == 2 ? 40 : 0;
+    const size_t need = r.m_kind == 3 ? 213 : r.m_kind == 2 ? 54 : 0;
     if (need == 0 || r.m_orbitRecord.size() < need)
         return nullptr;
     return r.m_orbitRecord.data();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,26 @@ VisibilityRequest Request(int body, double latDeg, int y, int m, int d)
     rq.day = static_cast<int16_t>(d);
     rq.latitude = latDeg * kDeg;
     return rq;
+}
+
+// The 40-byte element header of kinds 2 and 3.
+struct ElementHeader {
+    float M0, a, i, e, peri, node, n;
+    int32_t epochDay;
+    double epochFraction;
+};
+static_assert(sizeof(ElementHeader) == 40);
+
+// An asteroid's description (160 bytes): the element header, then H, G and the
+// diameter (km) at bytes 42, 46 and 50.
+std::vector<unsigned char> AsteroidDescription(const ElementHeader& header, float H, float G, float diameter)
+{
+    std::vector<unsigned char> d(160, 0);
+    std::memcpy(d.data(), &header, sizeof header);
+    std::memcpy(d.data() + 42, &H, 4);
+    std::memcpy(d.data() + 46, &G, 4);
+    std::memcpy(d.data() + 50, &diameter, 4);
+    return d;
 }
 
 // UT Julian date of a record's rise, transit or set (0 when none).
@@ -298,31 +319,34 @@ TEST(Rising, FixedPositionsAndSmallBodies)
     mprod(toEcliptic, p, pe, 3, 3, 1);
     mprod(toEcliptic, v, ve, 3, 3, 1);
     ASSERT_EQ(VectorToElements(GetPlanetGravity(10), pe, ve, el), 1);
-    struct {
-        float M0, a, i, e, peri, node, n;
-        int32_t epochDay;
-        double epochFraction;
-    } header{float(el[6]), float(el[0]), float(el[2]), float(el[1]), float(el[4]), float(el[3]), float(el[5]),
-             2460900, 0.5};
-    static_assert(sizeof header == 40);
+    const ElementHeader header{float(el[6]), float(el[0]), float(el[2]), float(el[1]), float(el[4]),
+                               float(el[3]), float(el[5]), 2460900, 0.5};
+    // With Ceres's H, G and size.
+    const std::vector<unsigned char> description = AsteroidDescription(header, 3.34f, 0.12f, 939.4f);
     RisingRecord mars;
     in = Input(4, 40.0, 0.0, 0.0, 2025, 8, 28);  // JD 2460915.5: two weeks from the epoch
     ASSERT_EQ(rising(in, nullptr, &mars), kRiseSetBoth);
     in.objectKind = 2;
-    ASSERT_EQ(rising(in, &header, &rec), kRiseSetBoth);
+    ASSERT_EQ(rising(in, description.data(), &rec), kRiseSetBoth);
     EXPECT_NEAR(rec.riseFraction * 1440.0, mars.riseFraction * 1440.0, 1.0);
     EXPECT_NEAR(rec.setFraction * 1440.0, mars.setFraction * 1440.0, 1.0);
     EXPECT_NEAR(rec.distance, mars.distance, 1e-3);
     EXPECT_NEAR(rec.elongation, mars.elongation, 1e-3);
+    // Its brightness is the H-G magnitude at its distances from the Earth and from the
+    // Sun (Mars's, at noon), its size the diameter at its distance.
+    PlanetEphemeris(2460916, 0.0, 4, 2, p, v);
+    const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), delta = rec.distance;
+    const double tb = std::tan(rec.phaseAngle / 2);
+    const double mix = 0.88 * std::exp(-3.33 * std::pow(tb, 0.63)) + 0.12 * std::exp(-1.87 * std::pow(tb, 1.22));
+    EXPECT_NEAR(rec.magnitude, 3.34 + 5 * std::log10(r * delta) - 2.5 * std::log10(mix), 0.01);
+    EXPECT_NEAR(rec.diameter, 939.4 / (delta * 149597870.7), 1e-10);
+    EXPECT_NEAR(rec.phaseAngle, mars.phaseAngle, 1e-3);
+    // Without a size in the description: no diameter.
+    const std::vector<unsigned char> sizeless = AsteroidDescription(header, 3.34f, 0.12f, 0.0f);
+    ASSERT_EQ(rising(in, sizeless.data(), &rec), kRiseSetBoth);
+    EXPECT_EQ(double(rec.diameter), 0.0);
+    EXPECT_LT(double(rec.magnitude), 20.0);
 }
-
-// The 40-byte element header of kinds 2 and 3.
-struct ElementHeader {
-    float M0, a, i, e, peri, node, n;
-    int32_t epochDay;
-    double epochFraction;
-};
-static_assert(sizeof(ElementHeader) == 40);
 
 TEST(Rising, AnAsteroidAndACometFromTheirElementsMatchTheReference)
 {
@@ -337,8 +361,10 @@ TEST(Rising, AnAsteroidAndACometFromTheirElementsMatchTheReference)
     const auto epochDay = static_cast<int32_t>(std::floor(epoch));
     double el[7];
     ASSERT_EQ(VectorToElements(GetPlanetGravity(10), &ceres[0][1], &ceres[0][4], el), 1);
-    const ElementHeader asteroid{float(el[6]), float(el[0]), float(el[2]), float(el[1]), float(el[4]),
-                                 float(el[3]), float(el[5]), epochDay, epoch - epochDay};
+    const std::vector<unsigned char> asteroid =
+        AsteroidDescription({float(el[6]), float(el[0]), float(el[2]), float(el[1]), float(el[4]), float(el[3]),
+                             float(el[5]), epochDay, epoch - epochDay},
+                            3.34f, 0.12f, 939.4f);
     const auto& c = comet[0];
     const ElementHeader cometHeader{float(c[6] * kDeg), float(c[1]), float(c[3] * kDeg), float(c[2]),
                                     float(c[4] * kDeg), float(c[5] * kDeg),
@@ -346,9 +372,9 @@ TEST(Rising, AnAsteroidAndACometFromTheirElementsMatchTheReference)
     struct Kind {
         char rows;
         int16_t kind;
-        const ElementHeader* header;
+        const void* header;
     };
-    const Kind kinds[] = {{'a', 2, &asteroid}, {'c', 3, &cometHeader}};
+    const Kind kinds[] = {{'a', 2, asteroid.data()}, {'c', 3, &cometHeader}};
     int compared = 0;
     double worst = 0;
     for (const Kind& k : kinds) {

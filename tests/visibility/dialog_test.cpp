@@ -1,5 +1,6 @@
 // The visibility report in the running program (offscreen): its fields, the period and
 // date commands, Info, the chart pages with their cursor read-out, and printing.
+#include "reports/ephemerides/ephemdialog.h"
 #include "reports/visibility/graphpages.h"
 #include "reports/visibility/visibilitydialog.h"
 #include "reports/visibility/visibilitypage.h"
@@ -7,6 +8,10 @@
 #include "objinfo/objectinfo.h"
 #include "document/preferences.h"
 #include "platform/doc_print.h"
+#include "framework/codes.h"
+#include "framework/constants.h"
+#include "sky/asteroids.h"
+#include "sky/sky.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
 #include "tests/support/gui_testing.h"
@@ -15,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -469,6 +475,70 @@ TEST_F(VisibilityReport, EventsReportsOpensTheReportOfTheCentredObject)
     EXPECT_EQ(g_opened.type, 6);
     EXPECT_EQ(g_opened.index, 4);
     EXPECT_EQ(g_opened.rows, 12u);
+}
+
+std::vector<VisibilityRow> g_reportRows;
+std::vector<std::pair<double, double>> g_tableRows;  // instant (Julian date), magnitude
+
+// An asteroid's report from its element record: every row's magnitude is the one its
+// information window shows on that day (at the row's local noon), and its size is the
+// asteroid's diameter at the row's distance; the rows of its ephemerides likewise.
+TEST_F(VisibilityReport, AnAsteroidsRowsCarryTheMagnitudeOfItsInformationWindow)
+{
+    T_Asteroids* asteroids = GetSky() ? GetSky()->GetAsteroidsLayer() : nullptr;
+    ASSERT_NE(asteroids, nullptr);
+    AsteroidDescription ceres{};
+    if (!asteroids->GetDescription(0, &ceres))
+        GTEST_SKIP() << "no asteroid catalogue in the data tree";
+    ASSERT_GT(+ceres.diameter, 0);
+    // The magnitude Ceres's information window shows at an instant.
+    auto shownMagnitude = [this](double jd) {
+        FillScreenAndSetTime(jd);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(10);
+        ExecuteString(doc, "LOAD DIALOG INFO 4 0;");
+        NXPumpMessages(10);
+        CObjectInfoDialog* info = frame->ObjectInfoDialog();
+        const std::string shown = info ? Text(info, 2011) : "";
+        if (info)
+            info->DestroyWindow();
+        NXPumpMessages(3);
+        EXPECT_FALSE(shown.empty());
+        return shown.empty() ? 99.0 : std::atof(shown.c_str());
+    };
+    FillScreenAndSetTime(2461393.0);  // 2026 December 18, noon
+    doc->SetCenterOn(OBJ_ASTEROID, 0);
+    doc->Refresh(nullptr, 0, nullptr);
+    NXPumpMessages(5);
+    g_reportRows.clear();
+    SetAfterInit<CVisibilityReportDialog>([](CVisibilityReportDialog* d) {
+        g_reportRows = d->m_rows;
+        d->EndDialog(IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, 32919, 0);
+    SetAfterInit<CVisibilityReportDialog>(nullptr);
+    g_tableRows.clear();
+    SetAfterInit<CEphemeridesDialog>([](CEphemeridesDialog* d) {
+        const EphemerisTable& t = d->Table();
+        for (size_t i = 0; i < t.Rows().size(); ++i)
+            g_tableRows.emplace_back(t.StartJD() + t.StartFraction() + double(i), t.Rows()[i].body.magnitude);
+        d->EndDialog(IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, 32918, 0);
+    SetAfterInit<CEphemeridesDialog>(nullptr);
+    ASSERT_EQ(g_reportRows.size(), 12u) << (viewtest::RecordedBoxes().empty() ? "" : viewtest::RecordedBoxes()[0]);
+    ASSERT_GE(g_tableRows.size(), 10u);
+    for (size_t i : {size_t(0), size_t(5), size_t(11)}) {
+        SCOPED_TRACE("report row " + std::to_string(i));
+        const RisingRecord& o = g_reportRows[i].object;
+        ASSERT_GT(+o.distance, 1.0);
+        EXPECT_NEAR(o.diameter, ceres.diameter / (o.distance * kAuKm), 1e-9);
+        EXPECT_NEAR(o.magnitude, shownMagnitude(double(o.dayUT) + o.fractionUT + 0.5), 0.1);
+    }
+    for (size_t i : {size_t(0), g_tableRows.size() - 1}) {
+        SCOPED_TRACE("ephemeris row " + std::to_string(i));
+        EXPECT_NEAR(g_tableRows[i].second, shownMagnitude(g_tableRows[i].first), 0.1);
+    }
 }
 
 }  // namespace
