@@ -153,6 +153,14 @@ bool T_Asteroids::CatalogueNames(int32_t id, std::string& name, std::string& sec
     return true;
 }
 
+int16_t T_Asteroids::GetEclipticDescription(int32_t id, AsteroidDescription* out)
+{
+    if (!out || !GetDescription(id, out))
+        return 0;
+    ToEclipticJ2000(id, *out);
+    return 1;
+}
+
 int16_t T_Asteroids::GetUserDescription(int32_t id, AsteroidDescription* out)
 {
     UserSmallBody u;

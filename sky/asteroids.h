@@ -43,6 +43,10 @@ public:
     // record of AST_DESC.DAT, 0 for an id outside the catalogue, a missing file or a
     // short read. User asteroids (ids with USER_OBJECT_FLAG) are not kept here: 0.
     int16_t GetDescription(int32_t id, AsteroidDescription* out);
+    // The description of any body (a user one too) with its elements in the J2000
+    // ecliptic, as the ephemerides take them (ToEclipticJ2000); 0 when GetDescription
+    // gives none.
+    int16_t GetEclipticDescription(int32_t id, AsteroidDescription* out);
 
     // Heliocentric position (AU) and velocity (AU/day), equatorial J2000, at the given
     // time: from the integration for the selected asteroid while its precise orbit is

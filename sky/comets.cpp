@@ -266,6 +266,14 @@ bool T_Comets::CatalogueNames(int32_t id, std::string& name, std::string& second
     return true;
 }
 
+int16_t T_Comets::GetEclipticDescription(int32_t id, CometDescription* out)
+{
+    if (!out || !GetDescription(id, out))
+        return 0;
+    ToEclipticJ2000(id, *out);
+    return 1;
+}
+
 int16_t T_Comets::GetUserDescription(int32_t id, CometDescription* out)
 {
     UserSmallBody u;

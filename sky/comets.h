@@ -53,6 +53,10 @@ public:
     // for an id outside the sets, a missing file or a short read. User comets are not
     // kept here: 0.
     int16_t GetDescription(int32_t id, CometDescription* out);
+    // The description of any body (a user one too) with its elements in the J2000
+    // ecliptic, as the ephemerides take them (ToEclipticJ2000); 0 when GetDescription
+    // gives none.
+    int16_t GetEclipticDescription(int32_t id, CometDescription* out);
 
     // Heliocentric equatorial J2000 position (AU) and velocity (AU/day) of an element
     // set at a time; the selected comet with its precise orbit on is integrated to that

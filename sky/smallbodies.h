@@ -63,6 +63,22 @@ protected:
     // frame of the last user body read for a user id, the J2000 ecliptic otherwise.
     const Matrix3& FrameOf(int32_t id) const { return id < 0 ? m_userToEquator : m_eclToEqu; }
 
+    // A description just read for id with its elements turned from the body's frame
+    // (FrameOf) into the J2000 ecliptic, the frame in which the ephemeris library takes a
+    // description's elements: a user body's ephemerides then lie where the sky draws it.
+    // A catalogue body's elements are in that frame already and are left as they are.
+    template <class Description>
+    void ToEclipticJ2000(int32_t id, Description& d) const
+    {
+        if (id >= 0)
+            return;
+        double i = d.i, node = d.node, peri = d.peri;
+        RotateOrbitAngles(Matrix3Mul(Matrix3Transpose(m_eclToEqu), FrameOf(id)), i, node, peri);
+        d.i = float(i);
+        d.node = float(node);
+        d.peri = float(peri);
+    }
+
     Matrix3 m_userToEquator = Matrix3Identity();
 
     int32_t m_heldId = -1;

@@ -130,6 +130,25 @@ Matrix3 UserFrameToEquatorJ2000(int32_t basePlane, int32_t equinox)
     return Matrix3Mul(P, Matrix3Transpose(Matrix3FromArray(toEcliptic)));
 }
 
+void RotateOrbitAngles(const Matrix3& rotation, double& i, double& node, double& peri)
+{
+    const double ci = std::cos(i), si = std::sin(i), cn = std::cos(node), sn = std::sin(node);
+    const double cw = std::cos(peri), sw = std::sin(peri);
+    // Towards the perihelion, and the pole of the orbit.
+    const Vector3 P{cw * cn - sw * sn * ci, cw * sn + sw * cn * ci, sw * si};
+    const Vector3 W{si * sn, -si * cn, ci};
+    const Vector3 p = Matrix3MulVector(rotation, P), w = Matrix3MulVector(rotation, W);
+    i = std::atan2(std::hypot(w.x, w.y), w.z);
+    node = std::atan2(w.x, -w.y);
+    // The ascending node, and the direction a quarter turn further along the orbit.
+    const Vector3 n{std::cos(node), std::sin(node), 0.0};
+    const Vector3 m = Vector3Cross(w, n);
+    peri = std::atan2(Vector3Dot(p, m), Vector3Dot(p, n));
+    for (double* a : {&node, &peri})
+        if (*a < 0.0)
+            *a += kTwoPi;
+}
+
 UserOrbit UserOrbitOf(const UserSmallBody& u, double mu)
 {
     UserOrbit o;

@@ -65,6 +65,12 @@ UserOrbit UserOrbitOf(const UserSmallBody& u, double mu);
 // base planes other than 1 as the ecliptic.
 Matrix3 UserFrameToEquatorJ2000(int32_t basePlane, int32_t equinox);
 
+// The angles of an orbit (inclination, node, argument of perihelion; radians) given in a
+// frame, turned by the rotation from that frame into another one: the same orbit in the
+// other frame (node and perihelion in [0, 2 pi)). The distance, eccentricity and the
+// anomaly do not change.
+void RotateOrbitAngles(const Matrix3& rotation, double& i, double& node, double& peri);
+
 // Copies a user orbit into the element fields a description shares (asteroid or comet).
 template <class Description>
 void FillDescriptionOrbit(const UserOrbit& o, Description& d)

@@ -192,6 +192,7 @@ BOOL CEphemeridesDialog::OnInitDialog()
     ShowWindow(SW_SHOW);
     UpdateWindow();
     Compute();
+    RunAfterInit();
     return FALSE;
 }
 
@@ -378,7 +379,8 @@ bool CEphemeridesDialog::PrepareSubject(EphemerisSubject& s)
             id = set;
         }
         CometDescription desc{};
-        const bool read = comets && comets->GetDescription(id, &desc);
+        // The elements in the frame the table's server takes, as the sky places the body.
+        const bool read = comets && comets->GetEclipticDescription(id, &desc);
         const bool integrated = d && d->m_cometPreciseOrbit && IsSelectedObject(d->m_selectedComet, id);
         if (!take(read ? &desc : nullptr, sizeof desc, integrated, comets ? comets->m_integration : nullptr,
                   EphemerisSource::Comet))
@@ -388,7 +390,7 @@ bool CEphemeridesDialog::PrepareSubject(EphemerisSubject& s)
     case OBJ_ASTEROID: {
         T_Asteroids* asteroids = m_pSky ? m_pSky->GetAsteroidsLayer() : nullptr;
         AsteroidDescription desc{};
-        const bool read = asteroids && asteroids->GetDescription(m_objectIndex, &desc);
+        const bool read = asteroids && asteroids->GetEclipticDescription(m_objectIndex, &desc);
         const bool integrated =
             d && d->m_asteroidPreciseOrbit && IsSelectedObject(d->m_selectedAsteroid, m_objectIndex);
         if (!take(read ? &desc : nullptr, sizeof desc, integrated, asteroids ? asteroids->m_integration : nullptr,

@@ -1,12 +1,19 @@
 // The ephemeris table: rows against the library's own positions, the orbit events
 // against published dates, the closest approach and a comet's orbit points.
 #include "reports/ephemerides/ephemtable.h"
+#include "document/usercatalogue.h"
 #include "ephemeris/kosmil32_integr.h"
 #include "framework/codes.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
 #include "sky/smallbody_file.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -345,3 +352,118 @@ TEST(EphemerisTable, CometOrbitPoints)
 }
 
 }  // namespace
+
+namespace {
+
+// A user catalogue file of one record.
+template <class Record>
+std::string UserFile(const char* name, const Record& r)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::vector<char> header(kUserCatalogueHeaderSize, 0);
+    out.write(header.data(), std::streamsize(header.size()));
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    return path;
+}
+
+// The angle (arcminutes) between two directions.
+double ArcminutesApart(const double a[3], const double b[3])
+{
+    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) *
+           kDeg * 60;
+}
+
+}  // namespace
+
+// A user comet and a user asteroid whose elements are given on the ecliptic or the
+// equator, of B1950 or of J2000: the table the ephemerides compute from the layer's
+// description lies where the sky layer places the body.
+TEST(EphemerisTable, AUserBodysRowsLieWhereTheSkyPlacesIt)
+{
+    int32_t start;
+    double fraction;
+    Midnight(2026, 12, 18, &start, &fraction);
+    struct Case {
+        int type;
+        int32_t plane, equinox;
+    } const cases[] = {
+        {OBJ_COMET, 0, 0}, {OBJ_COMET, 1, 0}, {OBJ_COMET, 0, 2}, {OBJ_COMET, 1, 2},
+        {OBJ_ASTEROID, 0, 0}, {OBJ_ASTEROID, 1, 0}, {OBJ_ASTEROID, 0, 2}, {OBJ_ASTEROID, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type == OBJ_COMET ? "comet" : "asteroid") + " plane " + std::to_string(c.plane) +
+                     " equinox " + std::to_string(c.equinox));
+        T_Comets comets;
+        T_Asteroids asteroids;
+        const int32_t id = int32_t(7u | USER_OBJECT_FLAG);
+        EphemerisSubject s;
+        s.objectType = c.type;
+        s.objectIndex = id;
+        CometDescription comet{};
+        AsteroidDescription asteroid{};
+        if (c.type == OBJ_COMET) {
+            // Perihelion 1.2 AU twenty days after the start, well inclined.
+            UserCometRecord u{};
+            std::strncpy(u.m_name, "My comet", sizeof u.m_name);
+            u.m_id = 7;
+            u.m_basePlane = c.plane;
+            u.m_equinox = c.equinox;
+            u.m_distanceCode = 1;
+            u.m_anomalyCode = 0;
+            u.m_epochDay = start;
+            u.m_firstValidDay = start - 1000;
+            u.m_lastValidDay = start + 1000;
+            u.m_distance = 1.2;
+            u.m_e = 0.7;
+            u.m_i = 30 / kDeg;
+            u.m_argPerihelion = 120 / kDeg;
+            u.m_node = 80 / kDeg;
+            u.m_perihelionTimeOrAnomaly = start + 20.0;
+            u.m_H = 8;
+            comets.m_userFile = UserFile("nx_user_Comets.ctl", u);
+            ASSERT_EQ(comets.GetEclipticDescription(id, &comet), 1);
+            s.source = EphemerisSource::Comet;
+            s.description = &comet;
+        } else {
+            UserAsteroidRecord u{};
+            std::strncpy(u.m_name, "My asteroid", sizeof u.m_name);
+            u.m_id = 7;
+            u.m_basePlane = c.plane;
+            u.m_equinox = c.equinox;
+            u.m_distanceCode = 0;
+            u.m_anomalyCode = 1;
+            u.m_epochDay = start;
+            u.m_distance = 2.5;
+            u.m_e = 0.1;
+            u.m_i = 15 / kDeg;
+            u.m_node = 40 / kDeg;
+            u.m_argPerihelion = 200 / kDeg;
+            u.m_perihelionTimeOrAnomaly = 1.0;
+            u.m_H = 6;
+            u.m_G = 0.15;
+            u.m_diameter = 300;
+            asteroids.m_userFile = UserFile("nx_user_Asteroids.ctl", u);
+            ASSERT_EQ(asteroids.GetEclipticDescription(id, &asteroid), 1);
+            s.source = EphemerisSource::Asteroid;
+            s.description = &asteroid;
+        }
+        EphemerisTable table;
+        table.Compute(s, start, fraction, 3);
+        ASSERT_EQ(table.Rows().size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            // The sky: the layer's heliocentric place, seen from the Earth's centre.
+            double p[3], v[3], earth[3], earthV[3], seen[3], row[3];
+            const int16_t placed = c.type == OBJ_COMET
+                                       ? comets.IntegratePosition(id, start, fraction + double(i), p, v)
+                                       : asteroids.IntegratePosition(id, start, fraction + double(i), p, v);
+            ASSERT_EQ(placed, 1);
+            ASSERT_EQ(PlanetEphemeris(start, fraction + double(i), 3, 2, earth, earthV), 1);
+            std::memcpy(row, table.Rows()[i].body.geocentric, sizeof row);
+            for (int k = 0; k < 3; ++k)
+                seen[k] = p[k] - earth[k];
+            EXPECT_LT(ArcminutesApart(row, seen), 1.0) << "row " << i;
+        }
+    }
+}
