@@ -57,6 +57,10 @@ bool JulianOf(long year, long month, long day, double hours, int32_t& d, double&
     return true;
 }
 
+// The four digits of a Julian day fraction, truncated; the hair added keeps 10:30 (0.9375)
+// from reading 0.9374 after the way through ephemeris time and back.
+int JulianDigits(double f) { return int(f * 10000 + 1e-7); }
+
 void AddEtMinusUt(int32_t& d, double& f)
 {
     f += ET_UT(d, f) / kSecondsPerDay;
@@ -205,15 +209,19 @@ void NXTimeUI::ShowTime(int mode)
         f = f - exact.second / kSecondsPerDay + kOneMinute;
         adjust_JD(&d, &f);
     }
+    // A fraction a hair short of a whole day (noon, after the way through ephemeris time
+    // and back) is the next day's 0: the Julian fraction's four digits would read 10000.
+    if (JulianDigits(f) >= 10000) {
+        ++d;
+        f = 0;
+    }
     m_shownUtJd = d;
     m_shownUtFraction = f;
     char buf[32];
     if (mode == 0) {
         std::snprintf(buf, sizeof buf, "%07ld", long(d));
         m_pWnd->SetControlText(kJdDay, buf);
-        // Truncated digits; the hair added keeps 10:30 (0.9375) from reading 0.9374 after
-        // the way through ephemeris time and back.
-        std::snprintf(buf, sizeof buf, "%04d", int(f * 10000 + 1e-7));
+        std::snprintf(buf, sizeof buf, "%04d", JulianDigits(f));
         m_pWnd->SetControlText(kJdFraction, buf);
         return;
     }

@@ -229,6 +229,56 @@ TEST_F(TimePanel, HalfAMinuteShowsAsTheNextMinuteInBothForms)
     EXPECT_EQ(Text(w, kJdFraction), "9375");
 }
 
+// A fraction whose four digits would read 10000 belongs to the next day, whichever way the
+// time came in (set directly, by "Midday", by the "4713 BC" jump to Julian day 0).
+TEST_F(TimePanel, AJulianFractionThatRoundsToAWholeDayCarriesIntoTheDay)
+{
+    SetMode(0);
+    struct Case {
+        int year, month, day, hour, minute;
+        double second;   // universal time
+        const char *jdDay, *fraction;
+    } cases[] = {
+        {2026, 12, 18, 12, 0, 0, "2461393", "0000"},             // noon
+        {2026, 12, 18, 11, 59, 59.99999, "2461393", "0000"},     // hairs before, as noon comes back
+        {2026, 12, 18, 11, 59, 59.999999, "2461393", "0000"},
+        {2026, 12, 18, 11, 59, 59.9999999, "2461393", "0000"},
+        {2026, 12, 18, 11, 59, 59, "2461393", "0000"},           // a second before: the next minute
+        {2026, 12, 18, 11, 59, 29, "2461392", "9996"},           // under half a minute: as it is
+        {2026, 12, 19, 0, 0, 0, "2461393", "5000"},              // midnight
+        {2026, 12, 18, 23, 59, 59.99999, "2461393", "5000"},
+        {-4713, 1, 1, 12, 0, 0, "0000000", "0000"},              // Julian day 0
+        {-4713, 1, 1, 11, 59, 59.99999, "0000000", "0000"},      // hairs before it: no day -1
+        {-4713, 1, 1, 11, 59, 59.9999999, "0000000", "0000"},
+        {-4713, 1, 1, 18, 0, 0, "0000000", "2500"},
+    };
+    for (const Case& c : cases) {
+        SetUniversal(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(Text(w, kJdDay), c.jdDay) << c.year << " " << c.hour << ":" << c.minute << ":" << c.second;
+        EXPECT_EQ(Text(w, kJdFraction), c.fraction) << c.year << " " << c.hour << ":" << c.minute << ":" << c.second;
+    }
+    // "Midday" of 18 December 2026 in London, then the Julian date.
+    SetZone(0);
+    SetMode(2);
+    SetUniversal(2026, 12, 18, 8, 0);
+    Command(w, 37685);
+    SetMode(0);
+    EXPECT_EQ(Text(w, kJdDay), "2461393");
+    EXPECT_EQ(Text(w, kJdFraction), "0000");
+    // The "4713 BC" jump, to Julian day 0 itself.
+    Command(w, 37677);
+    EXPECT_EQ(Text(w, kJdDay), "0000000");
+    EXPECT_EQ(Text(w, kJdFraction), "0000");
+    // A shown carried day is the day an emptied fraction field goes on from.
+    SetUniversal(2026, 12, 18, 11, 59, 59.9999999);
+    Type(w, kJdFraction, "");
+    Command(w, IDOK);
+    EXPECT_EQ(Text(w, kJdDay), "2461393");
+    EXPECT_EQ(Text(w, kJdFraction), "0000");
+    const Civil u = Universal();
+    EXPECT_EQ((std::vector<int>{u.year, u.month, u.day, u.hour, u.minute}), (std::vector<int>{2026, 12, 18, 12, 0}));
+}
+
 TEST_F(TimePanel, TheJulianFractionReadsItsDigitsAfterThePoint)
 {
     SetMode(0);
