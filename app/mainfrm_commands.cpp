@@ -755,6 +755,13 @@ LRESULT CMainFrame::OnInitMenu(WPARAM wParam, LPARAM)
         check(id, d.*CategoryWord(id) != 0);
     check(ID_WINDOW_HOME, m_homeOpen != 0);
     check(ID_WINDOW_PANELS, m_pPanelManager && m_pPanelManager->GetAlignment() != 6);
+    // Window > Panel Sections: Time, Location, Aim are sections 2-4; Control Time, Track
+    // Aim, Control are sections 6-8.
+    for (int i = 0; i < 3; ++i) {
+        check(37824 + UINT(i), m_pPanelManager && m_pPanelManager->IsSectionShown(2 + i));
+        check(37888 + UINT(i), m_pPanelManager && m_pPanelManager->IsSectionShown(6 + i));
+    }
+    check(38032, m_pPanelManager && m_pPanelManager->IsPreviewOpen());
     const int16_t activity = doc->GetTimeActivity();
     const bool runs = activity == TimeActivity::Forward || activity == TimeActivity::Backward ||
                       activity == TimeActivity::RealTime || activity == TimeActivity::ClockPaced;

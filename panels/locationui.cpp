@@ -259,7 +259,9 @@ void NXLocationUI::UpdateControlStates()
     bool changed = false;
     const bool surface = IsSurfaceMode() != 0;
     CWnd* seconds = m_pWnd->GetControl(kLonSec);
-    const bool secondsShown = seconds && seconds->IsWindowVisible();
+    // The field's own shown state tells the form: a panel built while its column is hidden
+    // (at start-up, for another arrangement) has no control visible on the screen yet.
+    const bool secondsShown = seconds && (seconds->GetStyle() & WS_VISIBLE) != 0;
     if (surface && secondsShown) {
         for (int id : {kLonSec, kLonSecMark, kLatSign, kLatSec, kLatSecMark})
             m_pWnd->ShowControl(id, FALSE);

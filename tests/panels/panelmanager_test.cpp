@@ -3,6 +3,7 @@
 #include "document/sysbitmap.h"
 #include "framework/objectnames.h"
 #include "panels/panelui.h"
+#include "platform/doc_menu.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/mainframe_probe.h"
 #include "tests/panels/panel_fixture.h"
@@ -196,6 +197,92 @@ TEST_F(Panels, HidingAPanelHidesItInItsColumnAndTheLayoutSurvivesARestart)
     second.m_pMainWnd = nullptr;
     second.ExitInstance();
     RemoveFolders();
+}
+
+// The Location panel of an observer on the Earth's surface shows the coordinates with their
+// hemisphere letters and without seconds, however its panel came to be built: expanded by
+// its arrow, rebuilt for another arrangement, built hidden at the next start.
+TEST_F(Panels, TheExpandedLocationPanelShowsItsHemisphereLettersAfterEveryRebuild)
+{
+    // (the surface form's letters and the space form's seconds, sign and marks)
+    auto expectSurfaceForm = [](PanelManager* m, const char* when) {
+        SCOPED_TRACE(when);
+        PanelUI* ui = m->GetPanelUI(kPanelLocation);
+        ASSERT_NE(ui, nullptr);
+        PanelWnd* w = ui->GetPanelWnd();
+        ASSERT_NE(w, nullptr);
+        for (auto [id, shown] : {std::pair{37716, true}, {37721, true}, {37715, false}, {37726, false},
+                                 {37717, false}, {37720, false}, {37729, false}}) {
+            CWnd* c = w->GetControl(id);
+            ASSERT_NE(c, nullptr) << id;
+            EXPECT_EQ((c->GetStyle() & WS_VISIBLE) != 0, shown) << id;
+        }
+    };
+    Start();
+    PanelWnd* location = pm->GetPanelUI(kPanelLocation)->GetPanelWnd();
+    ASSERT_NE(location, nullptr);
+    location->SendMessage(WM_COMMAND, 37705);   // the arrow by the title
+    ASSERT_NE(*pm->LocationExpanded(), 0);
+    expectSurfaceForm(pm, "expanded");
+    frame->SendMessage(WM_COMMAND, 37828 + 4);
+    expectSurfaceForm(pm, "another arrangement");
+    frame->SendMessage(WM_COMMAND, 37828 + 2);
+    expectSurfaceForm(pm, "the first arrangement again");
+    CloseProgram();
+    started = false;
+    fs::current_path(savedCwd);
+    TestApp second;
+    second.module = app.module;
+    fs::current_path(base / "prog");
+    ASSERT_TRUE(second.InitInstance());
+    auto* f2 = dynamic_cast<CMainFrame*>(second.m_pMainWnd);
+    ASSERT_NE(f2, nullptr);
+    ASSERT_NE(*f2->GetPanelManager()->LocationExpanded(), 0);
+    expectSurfaceForm(f2->GetPanelManager(), "after a restart");
+    f2->DestroyWindow();
+    second.m_pMainWnd = nullptr;
+    second.ExitInstance();
+    fs::current_path(savedCwd);
+    RemoveFolders();
+}
+
+// Window > Panel Sections marks the sections shown, and Control > Motion Preview the open
+// illustration, each time the menu opens.
+TEST_F(Panels, TheWindowMenuMarksTheShownSectionsAndTheOpenPreview)
+{
+    Start();
+    auto marked = [this](UINT id) {
+        NXUpdateFrameMenu(frame->m_hWnd, -1);
+        return (GetMenuState(NXGetFrameMenu(frame->m_hWnd), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    const struct {
+        UINT item;
+        int section;
+        bool atFirstStart;
+    } cases[] = {{37824, 2, true},  {37825, 3, true},  {37826, 4, true},
+                 {37888, 6, true}, {37889, 7, false}, {37890, 8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(pm->IsSectionShown(c.section) != 0, c.atFirstStart);
+        EXPECT_EQ(marked(c.item), c.atFirstStart);
+        frame->SendMessage(WM_COMMAND, c.item);   // chosen from the menu
+        EXPECT_EQ(pm->IsSectionShown(c.section) != 0, !c.atFirstStart);
+        EXPECT_EQ(marked(c.item), !c.atFirstStart);
+        frame->SendMessage(WM_COMMAND, c.item);
+        EXPECT_EQ(marked(c.item), c.atFirstStart);
+    }
+    // A section hidden from its header's button: the menu follows too.
+    pm->ToggleSection(3);
+    EXPECT_FALSE(marked(37825));
+    pm->ToggleSection(3);
+    EXPECT_TRUE(marked(37825));
+    EXPECT_FALSE(marked(38032));
+    frame->SendMessage(WM_COMMAND, 38032);
+    ASSERT_TRUE(pm->IsPreviewOpen());
+    EXPECT_TRUE(marked(38032));
+    frame->SendMessage(WM_COMMAND, 38032);
+    EXPECT_FALSE(pm->IsPreviewOpen());
+    EXPECT_FALSE(marked(38032));
 }
 
 TEST_F(Panels, EnterCommitsTheShownEntryPanelsAndObjectMenusWithoutATargetGoToAim)
