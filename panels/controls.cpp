@@ -825,6 +825,10 @@ void CChoicePopupButton::OpenPopup()
             doc->SuspendActivities(saved);
         if (m_popupWidth)
             menu.SetPopupWidth(m_popupWidth);
+        // The items' update handlers grey the choices the panel refuses, as for the
+        // panels' drop-down menus (the panel's controller first, then the main window).
+        if (CWnd* target = GetParent() ? GetParent() : main)
+            NXUpdateMenuItems(target, menu.GetSafeHmenu());
         const UINT chosen = g_PanelServices.trackChoicePopup(&menu, CPoint(r.right, r.bottom), main, this);
         if (doc)
             doc->RestoreActivities(saved);
