@@ -451,11 +451,12 @@ void SkyDiaryMonthBuilder::AddPlanetConjunctions()
                 BodyPlace(B, day, fraction, rb, db);
                 return std::cos(ra - rb);
             };
-            double s = sinDifference(d0, f0);
-            for (int k = 1; k <= 31; ++k) {
-                const double r = sinDifference(d0 + k, f0);
-                if (s * r < 0 && cosDifference(d0 + k, f0) > 0) {
-                    int32_t day = d0 + k - 1;
+            const int32_t first = d0 + kFirstSampleDay;
+            double s = sinDifference(first, f0);
+            for (int k = 1; k < kSampleDays; ++k) {
+                const double r = sinDifference(first + k, f0);
+                if (s * r < 0 && cosDifference(first + k, f0) > 0) {
+                    int32_t day = first + k - 1;
                     double fraction = f0;
                     RefineConjunction(sinDifference, day, fraction);
                     const CalendarParts date = FinishInstant(day, fraction);
@@ -513,8 +514,8 @@ const SkyDiaryMonthBuilder::DailyPlaces& SkyDiaryMonthBuilder::SampleDays()
     MonthStart(d0, f0);
     if (m_daily.start != d0 || m_daily.fraction != f0) {
         for (int i = 0; i < 6; ++i)
-            for (int k = 0; k < 32; ++k)
-                BodyPlace(kApproachBodies[i], d0 + k, f0, m_daily.ra[i][k], m_daily.dec[i][k]);
+            for (int k = 0; k < kSampleDays; ++k)
+                BodyPlace(kApproachBodies[i], d0 + kFirstSampleDay + k, f0, m_daily.ra[i][k], m_daily.dec[i][k]);
         m_daily.start = d0;
         m_daily.fraction = f0;
     }
@@ -552,7 +553,7 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
                                                  const std::string& name)
 {
     const DailyPlaces& days = SampleDays();
-    const int32_t d0 = days.start;
+    const int32_t first = days.start + kFirstSampleDay;
     const double f0 = days.fraction;
     for (int i = 0; i < 6; ++i) {
         const int b = kApproachBodies[i];
@@ -562,13 +563,13 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
             return std::sin(ra - rb);
         };
         double s = std::sin(ra - days.ra[i][0]);
-        for (int k = 1; k <= 31; ++k) {
+        for (int k = 1; k < kSampleDays; ++k) {
             const double r = std::sin(ra - days.ra[i][k]);
             // A body too far in declination at the start of the day cannot come within
             // the limit before the refined instant: not refined.
-            if (s * r < 0 && std::cos(ra - days.ra[i][k]) > 0 && CalendarOf(d0 + k - 1, f0).month == m_month &&
+            if (s * r < 0 && std::cos(ra - days.ra[i][k]) > 0 &&
                 std::fabs(dec - days.dec[i][k - 1]) * kDegreesPerRadian <= kApproachLimit + kDailyDeclinationReach) {
-                int32_t day = d0 + k - 1;
+                int32_t day = first + k - 1;
                 double fraction = f0;
                 RefineConjunction(sinDifference, day, fraction);
                 double bodyRa = 0, bodyDec = 0;
@@ -576,10 +577,12 @@ void SkyDiaryMonthBuilder::AddApproachesToObject(int isDeepSky, int32_t id, doub
                 const double d = (dec - bodyDec) * kDegreesPerRadian;
                 if (std::fabs(d) <= kApproachLimit) {
                     const CalendarParts date = FinishInstant(day, fraction);
-                    Add(MakeEvent(day, fraction, kCloseApproach,
-                                  DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +
-                                      GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(IDS_OF) + "  " + name,
-                                  d, id, isDeepSky ? b - 100 : b));
+                    // Listed in the month of the local date its line shows.
+                    if (date.month == m_month)
+                        Add(MakeEvent(day, fraction, kCloseApproach,
+                                      DayPrefix(date.day) + GetBodyName(b) + "  " + Separation(d) +
+                                          GetLatitudeSide(d < 0 ? 0 : 1) + DiaryString(IDS_OF) + "  " + name,
+                                      d, id, isDeepSky ? b - 100 : b));
                 }
             }
             s = r;

@@ -85,12 +85,17 @@ private:
     void MonthStart(int32_t& day, double& fraction) const;
 
     double m_utcOffset = 0;  // days
-    // The six bodies' places at 0:00 of each day of the month (days 0..31), sampled once
-    // for all the close-approach objects of a month.
+    // The conjunction searches sample the days at 0:00 from the last day of the month
+    // before to the 1st of the month after, so that every event whose local date lies in
+    // the month, wherever the clocks stand against Greenwich, falls inside a sampled day.
+    static constexpr int kFirstSampleDay = -1;   // days from the 1st
+    static constexpr int kSampleDays = 34;
+    // The six bodies' places at those days (index 0 is kFirstSampleDay), sampled once for
+    // all the close-approach objects of a month.
     struct DailyPlaces {
         int32_t start = 0;
         double fraction = -1;
-        double ra[6][32], dec[6][32];
+        double ra[6][kSampleDays], dec[6][kSampleDays];
     };
     DailyPlaces m_daily;
     const DailyPlaces& SampleDays();

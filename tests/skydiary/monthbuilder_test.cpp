@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <unistd.h>
 #include <algorithm>
+#include <map>
 #include <string>
 
 namespace {
@@ -319,4 +320,125 @@ TEST(SkyDiaryMonth, TheProgressOfALongObjectListStaysWithinItsShare)
     EXPECT_GE(progress.back(), 98);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_LT(progress.back(), 100);
+}
+
+namespace {
+
+// The conjunctions of the planet pairs and the close approaches to objects along the
+// ecliptic (id n at 3n degrees of right ascension) and to one near a bright star of
+// Scorpius (id 500, 16h35m30s -26 26') that the diary lists for a month at a place whose clocks
+// are `zone` hours ahead of Greenwich.
+std::vector<SkyDiaryEvent> ConjunctionsListed(int year, int month, double zone, double latitude, double longitude,
+                                              const std::string& objects)
+{
+    SkyDiaryMonthBuilder b;
+    dj(&b.m_monthStartJd, &b.m_monthStartFraction, int16_t(year), int16_t(month), 1, 0, 0, 0.0);
+    b.m_monthYear = int16_t(year);
+    b.m_month = int16_t(month);
+    b.m_latitude = latitude;
+    b.m_longitude = longitude;
+    equator(3, latitude, longitude, 0.0, b.m_observerVector);
+    b.m_utcOffsetHours = [zone](int32_t, double) { return zone; };
+    b.m_starsPath = objects;
+    b.m_objectPlace = [](int, int32_t id, int32_t, double, double& ra, double& dec, std::string& name, double&) {
+        if (id == 500) {
+            ra = (16 + 35.0 / 60 + 30.0 / 3600) * 15 * M_PI / 180;
+            dec = -(26 + 25.9 / 60) * M_PI / 180;
+        } else {
+            ra = id * 3 * M_PI / 180;
+            dec = std::atan(std::sin(ra) * std::tan(23.44 * M_PI / 180));
+        }
+        name = "Object " + std::to_string(id);
+        return true;
+    };
+    b.AddPlanetConjunctions();
+    b.AddCloseApproaches();
+    return b.m_events;
+}
+
+// What identifies a conjunction whichever month lists it: kind, bodies, universal minute.
+std::string Key(const SkyDiaryEvent& e)
+{
+    return std::to_string(e.m_kind) + " " + std::to_string(e.m_param) + " " + std::to_string(e.m_detail) + " " +
+           std::to_string(std::llround((e.m_jd + e.m_dayFraction) * 1440));
+}
+
+}  // namespace
+
+// A conjunction belongs to the month of the local date its line shows. For places east and
+// west of Greenwich the events of three months, taken at the same place with Greenwich
+// time, are each listed exactly once in those months, in the month of their local date,
+// with that day in front; none is lost at a month's edge, where the local date and the
+// universal date differ.
+TEST(SkyDiaryMonth, AConjunctionIsListedOnceInTheMonthOfItsLocalDate)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("skydiary_edges_" + std::to_string(getpid()) + ".ctl");
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int id = 0; id < 120; ++id)
+            out << "    " << std::setw(3) << id;
+        out << "    500     -1     -1";
+    }
+    constexpr double deg = M_PI / 180;
+    const struct Place {
+        const char* name;
+        double zone, latitude, longitude;
+    } places[] = {
+        {"Buenos Aires", -3, -34.6, -58.4},
+        {"Honolulu", -10, 21.3, -157.9},
+        {"Tokyo", 9, 35.7, 139.7},
+        {"Kiritimati", 14, 1.9, -157.4},
+    };
+    const int months[][2] = {{2027, 1}, {2027, 2}, {2027, 3}};
+    int edges = 0;
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        // Every event of the three months, by its universal date.
+        std::map<std::string, SkyDiaryEvent> all;
+        for (const auto& m : months)
+            for (const SkyDiaryEvent& e : ConjunctionsListed(m[0], m[1], 0, p.latitude * deg, p.longitude * deg,
+                                                             file.string()))
+                all[Key(e)] = e;
+        ASSERT_GT(all.size(), 50u);
+        // Where the local clocks list them.
+        std::map<std::string, std::vector<int>> listedIn;
+        for (const auto& m : months)
+            for (const SkyDiaryEvent& e : ConjunctionsListed(m[0], m[1], p.zone, p.latitude * deg,
+                                                             p.longitude * deg, file.string())) {
+                listedIn[Key(e)].push_back(m[1]);
+                int16_t y, mo, d, h, mi;
+                double dayFraction, s;
+                jd(e.m_jd, e.m_dayFraction + p.zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
+                EXPECT_EQ(mo, m[1]) << e.m_text;
+                char day[8];
+                std::snprintf(day, sizeof day, "%02d", int(d));
+                EXPECT_EQ(e.m_text.substr(0, 2), day) << e.m_text;
+            }
+        for (const auto& [key, e] : all) {
+            int16_t y, mo, d, h, mi, uy, umo, ud;
+            double dayFraction, s;
+            jd(e.m_jd, e.m_dayFraction + p.zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
+            jd(e.m_jd, e.m_dayFraction, &uy, &umo, &ud, &dayFraction, &h, &mi, &s);
+            if (y != 2027 || mo < 1 || mo > 3)
+                continue;   // listed in a month outside the three
+            edges += mo != umo;
+            EXPECT_EQ(listedIn[key], std::vector<int>{mo}) << e.m_text << " (" << int(ud) << "/" << int(umo) << " UT)";
+        }
+    }
+    EXPECT_GT(edges, 4) << "events whose local month is not their universal month";
+
+    // In Buenos Aires the Moon passes object 500 on 31 January at 22:03 local time (1 February,
+    // 01:03 UT): a line of January, not of February.
+    auto moonAtStar = [&](int month) {
+        std::vector<std::string> lines;
+        for (const SkyDiaryEvent& e :
+             ConjunctionsListed(2027, month, -3, -34.6 * deg, -58.4 * deg, file.string()))
+            if (e.m_kind == kCloseApproach && e.m_param == 500 && e.m_detail == 9)
+                lines.push_back(e.m_text.substr(0, 4));
+        return lines;
+    };
+    EXPECT_EQ(moonAtStar(1), (std::vector<std::string>{"04th", "31st"}));
+    EXPECT_EQ(moonAtStar(2), (std::vector<std::string>{"28th"}));
+    fs::remove(file);
 }
