@@ -454,6 +454,8 @@ BOOL CMoonsFilterPage::OnInitDialog()
         caption = "Magnification";
     m_pMagnificationBox->Create(caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
                                 CRect(L + 170, S + 9, L + 252, place.bottom + 2), this, kMagnificationBox);
+    // The box frames the slider from beneath it: over it, its face would shade the slider.
+    ::SetWindowPos(m_pMagnificationBox->GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     m_symbols.Load();
     for (int q = 0; q < 8; ++q) {

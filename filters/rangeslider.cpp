@@ -197,9 +197,12 @@ void CRangeSlider::SetBands(int tickBand, int trackThickness, BOOL redraw)
         if (m_trackLength < 1)
             m_trackLength = 1;
         if (m_hOldBitmap) {
+            // The new picture takes the screen's format, as the first one did: a memory DC
+            // holding no picture of its own is monochrome.
             m_memDC.SelectObject(CGdiObject::FromHandle(m_hOldBitmap));
             m_bitmap.DeleteObject();
-            m_bitmap.CreateCompatibleBitmap(&m_memDC, std::max(1, m_width), std::max(1, m_height));
+            CClientDC screen(this);
+            m_bitmap.CreateCompatibleBitmap(&screen, std::max(1, m_width), std::max(1, m_height));
             m_memDC.SelectObject(&m_bitmap);
         }
         Render();
