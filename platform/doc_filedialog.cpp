@@ -51,9 +51,11 @@ int CFileDialog::DoModal()
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT))
         options |= QFileDialog::DontConfirmOverwrite;
+    // The caller's title (m_ofn.lpstrTitle), else the toolkit's own ("Open", "Save As").
+    const QString title = m_ofn.lpstrTitle ? QString::fromLocal8Bit(m_ofn.lpstrTitle) : QString();
     QString chosen = m_bOpenFileDialog
-                         ? QFileDialog::getOpenFileName(nullptr, QString(), start, filters.join(";;"), nullptr, options)
-                         : QFileDialog::getSaveFileName(nullptr, QString(), start, filters.join(";;"), nullptr, options);
+                         ? QFileDialog::getOpenFileName(nullptr, title, start, filters.join(";;"), nullptr, options)
+                         : QFileDialog::getSaveFileName(nullptr, title, start, filters.join(";;"), nullptr, options);
     if (chosen.isEmpty())
         return IDCANCEL;
     m_strPath = chosen.toLocal8Bit().constData();

@@ -10,7 +10,10 @@
 #include "platform/gui_internal.h"
 #include "tests/support/gui_testing.h"
 #include "tests/support/test_folder.h"
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -991,4 +994,39 @@ TEST(FileDialog, ChosenNamesWithoutExtensionGetTheDefaultOne)
         EXPECT_STREQ(dlg.GetPathName(), r.path) << r.chosen;
     }
     NXSetFileDialogHook(nullptr);
+}
+
+TEST(FileDialog, TheToolkitsDialogShowsTheCallersTitleElseItsOwn)
+{
+    // Without a test hook the toolkit's dialog runs: its title is read as it shows, and it
+    // is cancelled.
+    ASSERT_EQ(NXSetFileDialogHook(nullptr), nullptr);
+    NXEnsureApplication();
+    const struct {
+        BOOL open;
+        const char* title;   // m_ofn.lpstrTitle
+        const char* shows;
+    } rows[] = {
+        {TRUE, "Add Objects From File To USER_CATALOG", "Add Objects From File To USER_CATALOG"},
+        {FALSE, "Save the recording", "Save the recording"},
+        {TRUE, nullptr, "Open"},
+        {FALSE, nullptr, "Save As"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shows);
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    shown = d->windowTitle();
+                    d->reject();
+                }
+        });
+        poll.start(20);
+        CFileDialog dlg(r.open, nullptr, nullptr, OFN_HIDEREADONLY, "Add File (*.ctl)|*.ctl||");
+        dlg.m_ofn.lpstrTitle = r.title;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown.toStdString(), r.shows);
+    }
 }
