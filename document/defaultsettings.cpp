@@ -2,7 +2,8 @@
 // class, constellation figures and names, the Messier objects and the brightest NGC
 // objects with their labels, the Milky Way, the horizon with its ground and compass
 // points, the Sun, the Moon, the planets and their major moons lit from the Sun, and the
-// sky's natural colour by day and at twilight. The arrow keys turn the view.
+// sky's natural colour by day and at twilight; the asteroids, comets and spacecraft off,
+// ready to show when their layer is ticked. The arrow keys turn the view.
 #include "document/defaultsettings.h"
 #include "document/docstate.h"
 #include "framework/codes.h"
@@ -93,6 +94,37 @@ std::vector<uint8_t> BuiltInDefaultSettings()
     }
     s.m_planetPhases = 1;
     s.m_moonPhases = 1;
+
+    // The asteroids, the comets and the spacecraft are off at start; ticked, each shows
+    // at once what a user expects of it. The asteroids of every group, each by its
+    // brightness (a sprite while small, its model once large), with the names of those
+    // of 50 km and more: the bright numbered ones.
+    s.m_asteroidsOn = 0;
+    for (int g = 0; g < 13; ++g)
+        s.m_asteroidGroups[g] = 1;
+    s.m_asteroidDisplayMode = 3;
+    s.m_asteroidLabels = 10;         // names, shown
+    s.m_asteroidLabelDiameter = 50.0f;
+    // The periodic comets (periods of a year to a thousand years) and those on
+    // near-parabolic and hyperbolic orbits, each drawn with its coma and tail when it
+    // is bright enough to be seen, and named.
+    s.m_cometsOn = 0;
+    for (int16_t& kind : s.m_cometKinds)
+        kind = 1;
+    s.m_cometPeriodRange[0] = 1.0f;
+    s.m_cometPeriodRange[1] = 1000.0f;
+    s.m_cometDisplayMode = 3;
+    s.m_cometLabels = 10;            // names, shown
+    // The first craft of the catalogue on its way out of the planets' region (its
+    // third leg, from 1980 into 2030), with its name and its path: its orbit about
+    // the Sun and the trail it leaves as the time runs.
+    s.m_spacecraftOn = 0;
+    s.m_selectedSpacecraft.SetCatalogueIndex(0);
+    s.m_selectedSpacecraftIndex = 2;
+    s.m_selectedSpacecraftMode = 1;  // its icon
+    s.m_selectedSpacecraftLabel = 1;
+    s.m_selectedSpacecraftOrbit = 1;
+    s.m_selectedSpacecraftPath = 1;
 
     // On the Earth at the home place, looking south 20 degrees above the horizon;
     // the default file always starts at the current time.
