@@ -242,6 +242,8 @@ BOOL CPresentationDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result
 
 BOOL CPresentationDialog::PreTranslateMessage(MSG* msg)
 {
+    if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONDBLCLK) && ::IsChild(m_hWnd, msg->hwnd))
+        m_pressFlags = UINT(msg->wParam);
     if (m_toolTip && (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN ||
                       msg->message == WM_LBUTTONUP) && ::IsChild(m_hWnd, msg->hwnd))
         ::SendMessage(m_toolTip, TTM_RELAYEVENT, 0, LPARAM(msg));
@@ -705,7 +707,10 @@ void CStartScreenDialog::OnCancel()
 
 void CStartScreenDialog::OnOptionClicked(UINT id)
 {
-    if (::GetKeyState(VK_CONTROL) >= 0) {
+    // Ctrl as the press had it: the key may be let go before the press is handled.
+    const bool ctrl = (m_pressFlags & MK_CONTROL) != 0 || ::GetKeyState(VK_CONTROL) < 0;
+    m_pressFlags = 0;
+    if (!ctrl) {
         CPresentationDialog::OnOptionClicked(id);
         return;
     }

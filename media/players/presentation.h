@@ -146,6 +146,9 @@ protected:
     int m_pendingEntry = 0;   // the next entry an entry ended in the chain asks for
     std::map<int, CTWStripView*> m_options;   // option views by number
     HWND m_toolTip = nullptr;
+    // The key flags (MK_CONTROL ...) of the last left press on a control of the dialog, as
+    // the press had them: the option it presses is told of it while the press is handled.
+    UINT m_pressFlags = 0;
 };
 
 // The start screen: a check box that says whether it plays at start-up and a "Main

@@ -314,6 +314,7 @@ TEST_F(Presentations, MissingScriptsAndPicturesAreReported)
 }
 
 void NXSetEventModifiers(int qtModifiers);   // the platform's modifier keys, for tests
+bool NXPreTranslate(MSG& m);                // the message loop's offer before dispatching
 
 namespace {
 std::vector<std::string> g_browsers;
@@ -334,11 +335,17 @@ TEST_F(Presentations, CtrlAndAClickOnAStartScreenOptionOpensItsHelpPage)
     Press(start->GetOption(1));
     Press(start->GetOption(2));   // empty fields do not count: its fourth token is the page
     NXSetEventModifiers(0);
+    // Ctrl let go before the press is handled: the press, as the message loop hands it over
+    // (offered to the dialog first), still says Ctrl was held.
+    MSG press{start->GetOption(1)->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(3, 3), 0, {0, 0}};
+    if (!NXPreTranslate(press))
+        ::DispatchMessage(&press);
     Press(start->GetOption(2));   // without Ctrl: the entry plays
     g_FrameServices.showBrowser = old;
-    ASSERT_EQ(g_browsers.size(), 2u);
+    ASSERT_EQ(g_browsers.size(), 3u);
     EXPECT_EQ(g_browsers[0], "5 file://" + File("MEDIA/HELP_MANUAL/start.htm").string());
     EXPECT_EQ(g_browsers[1], "5 file://" + File("MEDIA/HELP_MANUAL/night.htm").string());
+    EXPECT_EQ(g_browsers[2], "5 file://" + File("MEDIA/HELP_MANUAL/start.htm").string());
     EXPECT_EQ(start->GetCurrentEntry(), 2);
     EXPECT_TRUE(start->IsPlaying());
 }
