@@ -574,6 +574,19 @@ void CMainFrame::OnClose()
         CFrameWnd::OnClose();
         return;
     }
+    // The Home window's place is on disk before the question: what another copy writes
+    // while it waits is kept.
+    if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
+        m_pHomeFrame->GetWindowRect(&m_homeRect);
+    char text[128];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d", int(m_homeRect.left), int(m_homeRect.top),
+                  int(m_homeRect.bottom), int(m_homeOpen), int(m_homePage));
+    WritePrivateProfileString("Nimbolux 3", "Home", text, "TOLVAR.INI");
+    // A modified document is offered for saving before anything goes: Cancel leaves every
+    // window, the panels and the view as they were.
+    if (CNX3Doc* doc = ActiveDocument())
+        if (!doc->SaveModified())
+            return;
     {
         NXProfileBatch settingsWrittenOnce;   // the windows closing below save their keys together
         for (CWnd** w : {&m_pLecture, &m_pSkyDiary}) {
@@ -585,21 +598,10 @@ void CMainFrame::OnClose()
             m_pObjectInfoDialog->DestroyWindow();
         m_pObjectInfoDialog = nullptr;
         if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
-            m_pHomeFrame->GetWindowRect(&m_homeRect);
-        char text[128];
-        std::snprintf(text, sizeof text, "%d %d %d %d %d", int(m_homeRect.left), int(m_homeRect.top),
-                      int(m_homeRect.bottom), int(m_homeOpen), int(m_homePage));
-        WritePrivateProfileString("Nimbolux 3", "Home", text, "TOLVAR.INI");
-        if (m_pHomeFrame && m_pHomeFrame->GetSafeHwnd())
             m_pHomeFrame->DestroyWindow();
         m_pHomeFrame = nullptr;
     }
     m_panelManagerReady = 0;
-    // A modified document is offered for saving before the frame goes. The keys above are
-    // on disk before the question: what another copy writes while it waits is kept.
-    if (CNX3Doc* doc = ActiveDocument())
-        if (!doc->SaveModified())
-            return;
     NXProfileBatch panelKeysWrittenOnce;   // the panels save their keys as the frame goes
     CFrameWnd::OnClose();
 }
