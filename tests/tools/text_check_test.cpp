@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,41 @@ TEST(TextCheck, ResourceCompilerStoresEveryKindOfTextInTheProgramsCharacterSet)
         WriteFile(dir.path / bad, "POPUP X\n    ITEM 1 \xE4\xB8\xAD\nEND\n");
         EXPECT_NE(RunTool(kResgen + " --bundle " + bundle + " " + (dir.path / bad).string(), &errors), 0) << bad;
         EXPECT_NE(errors.find(bad), std::string::npos) << errors;
+    }
+}
+
+// The tooltip table, authored in UTF-8 under data/, goes into the data tree in the program's
+// character set; a table that is not UTF-8 or holds a character the set lacks stops the build.
+TEST(TextCheck, TooltipTableIsWrittenInTheProgramsCharacterSet)
+{
+    const std::string tool = std::string(NX_BUILD_DIR) + "/tools/nx_text_to_1252";
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "nx_text_to_1252 has not been built";
+    Folder dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path in = dir.path / "ToolTips.txt", out = dir.path / "out.txt";
+    const struct {
+        std::string utf8;
+        bool good;
+        std::string stored;
+    } cases[] = {
+        {"# id, text\n1001\tTurn by 90\xC2\xB0\t0\t\n", true, "# id, text\n1001\tTurn by 90\xB0\t0\t\n"},
+        {"1002\tThe Moon\xE2\x80\x99s phase \xE2\x80\x93 now\t0\t\n", true, "1002\tThe Moon\x92s phase \x96 now\t0\t\n"},
+        {"1003\tTurn by 90\xB0\t0\t\n", false, ""},          // already Windows-1252: not UTF-8
+        {"1004\t\xE4\xB8\xAD\t0\t\n", false, ""},            // no form in the set
+    };
+    for (const auto& c : cases) {
+        WriteFile(in, c.utf8);
+        fs::remove(out);
+        std::string errors;
+        EXPECT_EQ(RunTool(tool + " " + in.string() + " " + out.string(), &errors) == 0, c.good) << errors;
+        if (!c.good) {
+            EXPECT_NE(errors.find("ToolTips.txt:1"), std::string::npos) << errors;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        std::ifstream f(out, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), c.stored);
     }
 }
 
