@@ -89,6 +89,7 @@ struct CachedIni {
     bool exists = false;
     bool unreadable = false;   // there but not read: never written over
     bool dirty = false;
+    bool refusedSaid = false;   // a write refused for its size was said
     IniFile file;
 };
 // Far above any settings file: a larger one is not read (its keys give their defaults), and
@@ -166,7 +167,9 @@ CachedIni& Cached(const std::string& path)
     }
     if (c.exists && SameStamp(c, st))
         return c;
+    const bool refusedSaid = c.refusedSaid;
     c = CachedIni{};
+    c.refusedSaid = refusedSaid;
     std::string all;
     if (!NXReadRegularFile(path, all, kMaxIniBytes)) {
         c.unreadable = true;
@@ -204,16 +207,20 @@ bool WriteOut(const std::string& path, CachedIni& c)
     }
     // A file the reader would pass over is never written: the keys written, or a file read
     // with bare line ends and written with whole ones, may take it past the limit. The file
-    // is left as it was, and that is said (at exit no one else would say it).
+    // is left as it was, and that is said (at exit no one else would say it), once until a
+    // write of the file succeeds again.
     if (all.size() > kMaxIniBytes) {
-        std::fprintf(stderr,
-                     "nimbolux: %s was not saved: with the settings changed it would have %zu bytes, more than the "
-                     "%zu a settings file may have; the file is left as it was\n",
-                     path.c_str(), all.size(), kMaxIniBytes);
+        if (!c.refusedSaid)
+            std::fprintf(stderr,
+                         "nimbolux: %s was not saved: with the settings changed it would have %zu bytes, more than "
+                         "the %zu a settings file may have; the file is left as it was\n",
+                         path.c_str(), all.size(), kMaxIniBytes);
         c = CachedIni{};   // read again next time, as it is on the disk
+        c.refusedSaid = true;
         errno = EFBIG;
         return false;
     }
+    c.refusedSaid = false;
     const int err = NXReplaceFile(path, all.data(), all.size());
     c.dirty = false;
     struct stat st;

@@ -247,8 +247,13 @@ TEST_F(CoreProfile, AFileTooLargeToReadIsNeverWrittenOverNorWrittenPastTheLimit)
             want += added;
         EXPECT_LE(after.size(), std::max(k4MB, text.size())) << c.name << ": written past the limit";
         EXPECT_TRUE(after == want) << c.name << ": " << after.size() << " bytes, " << want.size() << " wanted";
+        // Said once, however many writes were refused.
         const bool refused = c.read && !(c.keyWritten && c.batchWritten);
-        EXPECT_EQ(said.find("TOLVAR.INI was not saved") != std::string::npos, refused) << c.name << ": " << said;
+        const size_t first = said.find("TOLVAR.INI was not saved");
+        EXPECT_EQ(first != std::string::npos, refused) << c.name << ": " << said;
+        if (refused) {
+            EXPECT_EQ(said.find("TOLVAR.INI was not saved", first + 1), std::string::npos) << c.name << ": " << said;
+        }
         if (refused) {
             EXPECT_NE(said.find("the file is left as it was"), std::string::npos) << said;
         }
