@@ -537,6 +537,35 @@ public:
             SetFocus(h);
         return !NXWin(h);
     }
+    // The pointer over the rows of a list box (its viewport, the list's client area) and a
+    // left click there are offered as WM_MOUSEMOVE, WM_LBUTTONDOWN or WM_LBUTTONDBLCLK, so
+    // that a class of the program may answer them (the drop-down list of the time-zone
+    // fields follows the pointer and takes a click as the choice); when the message reaches
+    // the list box's own procedure the toolkit handles the input. True when it is used up.
+    bool listMouse(QObject* target, QMouseEvent* m)
+    {
+        auto* lw = widgetAs<QListWidget>(h);
+        if (!lw || target != lw->viewport())
+            return false;
+        UINT msg = WM_MOUSEMOVE;
+        if (m->type() != QEvent::MouseMove) {
+            if (m->button() != Qt::LeftButton)
+                return false;
+            msg = m->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        }
+        UINT flags = 0;
+        if (m->buttons() & Qt::LeftButton)
+            flags |= MK_LBUTTON;
+        if (m->buttons() & Qt::RightButton)
+            flags |= MK_RBUTTON;
+        if (m->modifiers() & Qt::ShiftModifier)
+            flags |= MK_SHIFT;
+        if (m->modifiers() & Qt::ControlModifier)
+            flags |= MK_CONTROL;
+        const QPoint at = m->position().toPoint();
+        const bool reached = offer(h, msg, flags, MAKELPARAM(at.x(), at.y()));
+        return !reached || !NXWin(h);
+    }
     bool eventFilter(QObject* target, QEvent* e) override
     {
         if (!NXWin(h))
@@ -561,7 +590,13 @@ public:
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            if (Ctl* c = ctl(h); c && c->kind == Kind::ListBox)
+                return listMouse(target, static_cast<QMouseEvent*>(e));
             return editClick(target, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseMove:
+            if (Ctl* c = ctl(h); c && c->kind == Kind::ListBox)
+                return listMouse(target, static_cast<QMouseEvent*>(e));
+            return false;
         case QEvent::ShortcutOverride: {
             // Tab, Enter and Esc are the dialog's before any toolkit shortcut.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -1656,6 +1691,15 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return LB_ERR;
         RECT rc;
         GetClientRect(h, &rc);
+        // The toolkit's list places its rows itself: the row where it shows it, in the
+        // coordinates of its rows' area (the list's client area).
+        if (auto* lw = widgetAs<QListWidget>(h); lw && i < n) {
+            const QRect r = lw->visualItemRect(lw->item(i));
+            if (r.isValid()) {
+                *(RECT*)lp = RECT{0, r.top(), std::max<LONG>(rc.right, r.right() + 1), r.bottom() + 1};
+                return LB_OKAY;
+            }
+        }
         *(RECT*)lp = RECT{0, (i - c->top) * c->itemHeight, rc.right, (i - c->top + 1) * c->itemHeight};
         return LB_OKAY;
     }
@@ -1666,8 +1710,15 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
+    case WM_MOUSEMOVE:
+        // The pointer and clicks over the rows are the toolkit's to handle.
+        if (takeOffered(h, msg, wp))
+            return 0;
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (takeOffered(h, msg, wp))
+            return 0;
         if (!widgetAs<QListWidget>(h)) {
             SetFocus(h);
             int row = c->top + (SHORT)HIWORD(lp) / std::max(1, c->itemHeight);
@@ -1711,6 +1762,7 @@ QWidget* listFactory(NXWindowHandle* w, QWidget* parent)
     lw->setFrameShape((w->style & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
     lw->setFocusPolicy(Qt::StrongFocus);
     lw->setVerticalScrollBarPolicy((w->style & LBS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    lw->viewport()->setMouseTracking(true);   // the pointer over the rows is offered (listMouse)
     QObject::connect(lw, &QListWidget::currentRowChanged, lw, [h](int row) { userSelected(h, row, false); });
     QObject::connect(lw, &QListWidget::itemDoubleClicked, lw, [h, lw](QListWidgetItem* it) {
         userSelected(h, lw->row(it), true);

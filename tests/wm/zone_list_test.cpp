@@ -1,7 +1,8 @@
 // The time-zone list of the Set Local Zone dialog, opened from the Time panel's time field
 // under the window manager: Enter with no row chosen leaves the zone as it was (the list
 // takes the focus and the toolkit marks its first row, which nobody chose); a row the
-// keys moved to is taken.
+// keys moved to is taken; the highlight follows the pointer and a click on a row takes it
+// and closes the list.
 #include "wm_session.h"
 
 using namespace nxwm;
@@ -13,6 +14,56 @@ constexpr int kLocalZone = 364, kZoneWell = 1000;
 // The Time panel's time field's drop-down arrow in the panel column (the second panel,
 // under the 85-pixel header; the field's row under the date's).
 constexpr int kTimeArrowX = 104, kTimeArrowY = 135;
+
+// Opens the Set Local Zone dialog from the Time panel's time field: its drop-down menu's
+// "Time zone" (the third item, after "am/pm" and "System").
+std::optional<Window> OpenLocalZone(Session& s)
+{
+    const std::optional<Window> column = s.Column();
+    if (!column)
+        return std::nullopt;
+    s.Click(column->client.x + kTimeArrowX, column->client.y + kTimeArrowY);
+    std::optional<Popup> menu;
+    if (!s.WaitFor(
+            [&] {
+                const std::vector<Popup> shown = s.Popups();
+                if (!shown.empty())
+                    menu = shown.back();
+                return menu.has_value();
+            },
+            milliseconds(5000)))
+        return std::nullopt;
+    s.Settle();
+    const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(menu->rect));
+    if (bands.size() != 11u)
+        return std::nullopt;
+    s.Click(menu->rect.x + menu->rect.w / 2, menu->rect.y + (bands[2].first + bands[2].second) / 2);
+    if (!s.WaitForWindow("Set Local Zone"))
+        return std::nullopt;
+    s.Settle();
+    return s.Find("Set Local Zone");
+}
+
+// The rows of a list's picture in the selection's colour (a strong blue): the highlighted
+// row, as [first, last]; {-1, -1} when none is.
+std::pair<int, int> HighlightedRows(const Picture& p)
+{
+    std::pair<int, int> band{-1, -1};
+    for (int y = 0; y < p.height; ++y) {
+        int marked = 0;
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t v = p.pixels[size_t(y) * p.width + x];
+            const int r = int(v >> 16 & 0xFF), b = int(v & 0xFF);
+            marked += b - r > 80;
+        }
+        if (marked > p.width / 2) {
+            if (band.first < 0)
+                band.first = y;
+            band.second = y;
+        }
+    }
+    return band;
+}
 
 }  // namespace
 
@@ -77,4 +128,47 @@ TEST(WindowManager, EnterInTheZoneListWithNoRowChosenLeavesTheZone)
     // A row the keys moved to is taken.
     ASSERT_TRUE(pickWith("Down Return")) << "the zone list did not open again, or stayed open";
     EXPECT_NE(s.Capture(zoneText).pixels, zoneBefore.pixels) << "Down and Enter did not change the zone";
+}
+
+TEST(WindowManager, TheZoneListsHighlightFollowsThePointerAndAClickChoosesTheRowAndClosesIt)
+{
+    Session s("nx-wm-zoneclick-");
+    ASSERT_EQ(s.Start(), "");
+    const std::optional<Window> dialog = OpenLocalZone(s);
+    ASSERT_TRUE(dialog) << "no Set Local Zone dialog";
+    const Rect well = TemplateControl(kLocalZone, kZoneWell);
+    ASSERT_GT(well.w, 0);
+    const Rect zoneText{dialog->client.x + well.x + 20, dialog->client.y + well.y + 4, 40, well.h - 6};
+    const Picture zoneBefore = s.Capture(zoneText);
+
+    const std::vector<Window> before = s.Windows();
+    s.Click(dialog->client.x + well.Right() - 11, dialog->client.y + well.y + well.h / 2);
+    std::optional<Window> list;
+    s.WaitFor(
+        [&] {
+            for (const Window& w : s.Windows())
+                if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
+                    list = w;
+            return list.has_value();
+        },
+        milliseconds(5000));
+    ASSERT_TRUE(list) << "the zone list did not open";
+    s.Settle();
+    // The rows' part of the list, its scroll bar at the right left out.
+    const Rect rows{list->client.x + 2, list->client.y + 2, list->client.w - 24, list->client.h - 4};
+    for (const int at : {rows.h * 2 / 5, rows.h * 4 / 5, rows.h / 5}) {
+        SCOPED_TRACE("the pointer " + std::to_string(at) + " pixels down the rows");
+        s.MoveMouse(rows.x + rows.w / 2, rows.y + at);
+        s.Settle();
+        const std::pair<int, int> band = HighlightedRows(s.Capture(rows));
+        EXPECT_LE(band.first, at) << "the highlight is not on the row under the pointer";
+        EXPECT_GE(band.second, at) << "the highlight is not on the row under the pointer";
+    }
+    // A click on the row under the pointer chooses it: the list closes, the dialog stays
+    // and shows the row's zone.
+    s.Click(rows.x + rows.w / 2, rows.y + rows.h / 5);
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000))) << "the list stayed open";
+    s.Settle();
+    ASSERT_TRUE(s.Find("Set Local Zone")) << "the dialog closed";
+    EXPECT_NE(s.Capture(zoneText).pixels, zoneBefore.pixels) << "the zone did not change";
 }
