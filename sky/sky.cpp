@@ -529,13 +529,23 @@ int16_t T_Sky::DrawFrame(RasterSurface* surface, SkyViewState* view, DisplaySett
     return 1;
 }
 
+namespace {
+// The stars' saturation setting the night ramps were last built from here (-1: none yet).
+// The ramps follow the setting however it changed: the Stars page, its Cancel, Undo and
+// Redo, a settings file or a tour.
+int g_rampsSaturation = -1;
+}  // namespace
+
 void T_Sky::ClearRaster(RasterSurface* surface)
 {
     RasterInfo raster;
     COLORREF sky = 0;
     if (surface->Lock(0, raster)) {
-        if (g_ColourRampsDirty)
-            BuildColourRamps(NightRampSaturation(m_settings->m_starSaturation), kNightRampStartValue, &raster);
+        const uint16_t saturation = NightRampSaturation(m_settings->m_starSaturation);
+        if (g_ColourRampsDirty || g_rampsSaturation != int(saturation)) {
+            const bool built = BuildColourRamps(saturation, kNightRampStartValue, &raster) != 0;
+            g_rampsSaturation = built ? int(saturation) : -1;
+        }
         sky = ClearRasterColour(SunAltitudeDegrees(*m_view, *m_settings), &raster);
         surface->Unlock();
         surface->Clear(sky);
