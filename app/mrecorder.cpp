@@ -456,7 +456,12 @@ void CMRecorderWnd::ShowRecordedGroup()
         return;
     // The group being recorded is the newest one, the first before anything is recorded.
     const int group = std::max(m_pHistory->GetCurrent(), 0) + 1;
-    SetCounter("%2d : %2d", group, std::max(m_pHistory->GetTop(), group));
+    const int count = std::max(m_pHistory->GetTop(), group);
+    // The timer asks often: the counter is set only when it changes.
+    char text[32];
+    std::snprintf(text, sizeof text, "%2d : %2d", group, count);
+    if (GetCounterText() != text)
+        ShowCounter(*this, text);
 }
 
 void CMRecorderWnd::FollowRecording()
