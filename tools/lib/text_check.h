@@ -6,8 +6,8 @@
 //   - UTF-8 read as Windows-1252: a whole multi-byte UTF-8 sequence ("90Â°" for "90°",
 //     "CitalÃ¡" for "Citalá");
 //   - the replacement character U+FFFD, in either set;
-//   - a question mark standing for a letter: '?' between two letters ("Hunting?Dogs"); a
-//     web address with a query in a book page reads so too, and is written with "&#63;".
+//   - a question mark standing for a letter: '?' between two letters ("Hunting?Dogs"). A
+//     web address with a query ("page?x=1") reads so too; no text of the program has one.
 #pragma once
 #include <cstddef>
 #include <string>
