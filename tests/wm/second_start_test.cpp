@@ -76,6 +76,19 @@ int WindowsOf(Session& s, pid_t pid, const std::string& title, bool exact)
     return n;
 }
 
+// Whether the process holds the start lock: a lock file in the user's runtime folder for
+// the program names it.
+bool HoldsTheStartLock(pid_t pid)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path folder = fs::path(runtime ? runtime : "") / "nimbolux";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".lock" && nxshot::ReadText(e.path()) == std::to_string(pid) + "\n")
+            return true;
+    return false;
+}
+
 int MainWindows(Session& s)
 {
     int n = 0;
@@ -241,10 +254,15 @@ TEST(WindowManager, StartsInTheSameInstantLeaveOneCopy)
 TEST(WindowManager, AStartWaitsForACopyStoppedInItsStartSaysSoThenRunsAndLaterStartsReachIt)
 {
     Session s("nx-wm-second-");
+    const auto started = Clock::now();
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
-    std::this_thread::sleep_for(milliseconds(300));
-    const pid_t first = FirstCopy();
-    ASSERT_GT(first, 0);
+    // Stopped 0.3 s in, and not before its start has begun to look for a running copy (the
+    // start lock's file names it), which a slow build may take longer to reach.
+    pid_t first = -1;
+    ASSERT_TRUE(s.WaitFor([&] { return (first = FirstCopy()) > 0 && HoldsTheStartLock(first); },
+                          milliseconds(30000) * kWaitScale))
+        << s.Log();
+    std::this_thread::sleep_until(started + milliseconds(300));
     ::kill(first, SIGSTOP);
     struct GoOn {
         pid_t pid;
