@@ -314,21 +314,24 @@ void SkyDiaryMonthBuilder::AddSunConjunctions()
     int32_t d0;
     double f0;
     MonthStart(d0, f0);
+    // The days sampled are those of the conjunction searches: whatever the local clocks,
+    // every event whose local date lies in the month falls inside one of them.
+    const int32_t start = d0 + kFirstSampleDay;
     for (int b = 0; b <= 1; ++b) {
-        double cp = SunReferredAt(b, d0 - 1, f0, true).cosE;
-        const SunReferred first = SunReferredAt(b, d0, f0, true);
+        double cp = SunReferredAt(b, start - 1, f0, true).cosE;
+        const SunReferred first = SunReferredAt(b, start, f0, true);
         double s = std::sin(first.D);
         double e = cp - first.cosE;
         cp = first.cosE;
-        for (int k = 1; k <= 31; ++k) {
-            const SunReferred now = SunReferredAt(b, d0 + k, f0, true);
+        for (int k = 1; k < kSampleDays; ++k) {
+            const SunReferred now = SunReferredAt(b, start + k, f0, true);
             const double ck = now.cosE, rk = now.distance;
             const bool conjunction = std::sin(now.D) * s < 0;
             const bool elongation = e >= 0 && ck > cp;
             for (int which = 0; which < 2; ++which) {
                 if (!(which == 0 ? conjunction : elongation))
                     continue;
-                int32_t day = d0 + k - 1;
+                int32_t day = start + k - 1;
                 double fraction = f0;
                 FindConjunctionTime(b, day, fraction);
                 const CalendarParts date = FinishInstant(day, fraction);
@@ -354,18 +357,19 @@ void SkyDiaryMonthBuilder::AddOppositions()
     int32_t d0;
     double f0;
     MonthStart(d0, f0);
+    // The days of the conjunction searches; every bracket spans one day, and an opposition
+    // is listed only in the month of its local date.
+    const int32_t start = d0 + kFirstSampleDay;
     for (int a = 3; a <= 5; ++a) {
-        // The first sample is the 1st itself, so an opposition on the last day of the
-        // previous month is not found again, and every bracket spans one day.
-        double s = std::sin(SunReferredAt(a, d0, f0, false).D);
-        for (int k = 1; k <= 31; ++k) {
-            const SunReferred now = SunReferredAt(a, d0 + k, f0, false);
+        double s = std::sin(SunReferredAt(a, start, f0, false).D);
+        for (int k = 1; k < kSampleDays; ++k) {
+            const SunReferred now = SunReferredAt(a, start + k, f0, false);
             const double sk = std::sin(now.D);
             if (sk * s < 0 && std::cos(now.D) < 0) {
                 const double Rs = now.sunDistance, Rp = now.distance;
                 // The zero of sin D, linear over the day, in ephemeris time; then UT and
                 // the light time.
-                int32_t day = d0 + k - 1;
+                int32_t day = start + k - 1;
                 double fraction = f0 + std::fabs(s) / (std::fabs(s) + std::fabs(sk));
                 fraction -= ET_UT(day, fraction) / 86400.0;
                 fraction += (Rp - Rs < Rs ? Rp - Rs : Rs) / kLightSpeedAuPerDay;

@@ -442,3 +442,41 @@ TEST(SkyDiaryMonth, AConjunctionIsListedOnceInTheMonthOfItsLocalDate)
     EXPECT_EQ(moonAtStar(2), (std::vector<std::string>{"28th"}));
     fs::remove(file);
 }
+
+// Every kind of line but the showers and the constellations, a year of months east and west
+// of Greenwich: each event of the months at Greenwich time is listed exactly once, in the
+// month of the local date its line shows (an event a few hours before the 1st in universal
+// time but on the 1st by the local clocks is the month's, not lost between two months).
+TEST(SkyDiaryMonth, EveryEventOfAYearIsListedOnceInTheMonthOfItsLocalDate)
+{
+    auto listed = [](const SkyDiaryEvent& e) {
+        return e.m_kind != kConstellationsOfMonth && e.m_kind != kMeteorShower;
+    };
+    std::map<std::string, SkyDiaryEvent> all;
+    for (int m = 1; m <= 12; ++m)
+        for (const SkyDiaryEvent& e : BuildMonth(2024, m).events)
+            if (listed(e))
+                all[Key(e)] = e;
+    ASSERT_GT(all.size(), 100u);
+    for (double zone : {-10.0, 10.0}) {
+        SCOPED_TRACE(zone);
+        std::map<std::string, std::vector<int>> listedIn;
+        for (int m = 1; m <= 12; ++m)
+            for (const SkyDiaryEvent& e : BuildMonth(2024, m, zone).events)
+                if (listed(e)) {
+                    listedIn[Key(e)].push_back(m);
+                    int16_t y, mo, d, h, mi;
+                    double dayFraction, s;
+                    jd(e.m_jd, e.m_dayFraction + zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
+                    EXPECT_EQ(mo, m) << e.m_text;
+                }
+        for (const auto& [key, e] : all) {
+            int16_t y, mo, d, h, mi;
+            double dayFraction, s;
+            jd(e.m_jd, e.m_dayFraction + zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
+            if (y == 2024) {
+                EXPECT_EQ(listedIn[key], std::vector<int>{mo}) << e.m_text;
+            }
+        }
+    }
+}
