@@ -2,12 +2,22 @@
 // and Preferences dialogs, answered as a user answers them: the item of a submenu named by
 // their words ("Week", "2nd"), its command posted to the dialog as the shown menu posts it.
 #pragma once
+#include "document/timezone.h"
 #include "panels/controls.h"
 #include "platform/afx.h"
 #include "tests/support/gui_testing.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
+
+// A rule in a failure's message as the settings file writes it (year month day week
+// calendar), with its hour.
+inline void PrintTo(const DstRule& r, std::ostream* out)
+{
+    *out << r.m_year << " " << r.m_month << " " << r.m_day << " " << r.m_week << " " << r.m_calendarDate << " (hour "
+         << r.m_hour << ")";
+}
 
 namespace rulemenus {
 
