@@ -221,6 +221,8 @@ TEST(TextCheck, BuildCheckStopsOnAFaultInEachKindOfTextAndNamesItsPlace)
         WriteFile(tree / "MEDIA/BOOK/A/PAGE.HTM", page);
         fs::create_directories(tree / "INDEX");
         fs::copy_file(builtIndex, tree / "INDEX/find_planets.kwd");
+        WriteFile(tree / "INDEX/FCOMNAM.IDX", "1P/Halley" + std::string(39, '\0') + std::string(4, '\1'));
+        WriteFile(tree / "INDEX/fastrds.idx", std::string(2, '\0') + "Ceres" + std::string(13, '\0'));
     };
     makeTree();
     std::string errors;
@@ -242,6 +244,11 @@ TEST(TextCheck, BuildCheckStopsOnAFaultInEachKindOfTextAndNamesItsPlace)
          tips + "1002\tThe Mo\xEF\xBF\xBDn\t0\t\n", "ToolTips.txt:3"},
         {"a book page in UTF-8", "", "MEDIA/BOOK/A/PAGE.HTM", "<p>90\xC2\xB0</p>", "PAGE.HTM"},
         {"a keyword index that is no index", "", "INDEX/find_stars.kwd", "not an index", "find_stars.kwd"},
+        {"an asteroid name in UTF-8", "", "INDEX/fastrds.idx",
+         std::string(2, '\0') + "Ceres" + std::string(13, '\0') + std::string(2, '\0') + "Pal\xC3\xA1" +
+             std::string(13, '\0'),
+         "fastrds.idx record 1"},
+        {"a comet name index cut short", "", "INDEX/FCOMNAM.IDX", "1P/Halley", "FCOMNAM.IDX"},
     };
     for (const auto& c : cases) {
         makeTree();

@@ -1,7 +1,8 @@
 // nx_check_texts <resource bundle> <data tree>: the build's check of every text the program
 // shows (tools/lib/text_check.h): the resources of res/ as the bundle of the same files
 // holds them, and from the data tree the tooltip table (MEDIA/ToolTips.txt), the names of
-// the Find dialog's keyword indexes (INDEX/*.kwd) and the pages of the books (every .htm
+// the Find dialog's keyword indexes (INDEX/*.kwd) and of the comet and asteroid name
+// indexes (INDEX/FCOMNAM.IDX, INDEX/fastrds.idx), and the pages of the books (every .htm
 // under MEDIA). Prints each fault with its place and ends with status 1 when there is one,
 // so that the build stops.
 #include "filters/kwindex.h"
@@ -113,6 +114,26 @@ int main(int argc, char** argv)
             char name[kKeywordNameMax + 2] = {};
             index.GetText(name, int32_t(sizeof name), i);
             texts.push_back({path.string() + " name " + std::to_string(i), name});
+        }
+    }
+
+    // The name indexes of the comets (INDEX/FCOMNAM.IDX, 52-byte records, the name in the
+    // first 48) and of the named asteroids (INDEX/fastrds.idx, 20-byte records, the name in
+    // the last 18).
+    const struct {
+        const char* file;
+        size_t record, offset, length;
+    } nameIndexes[] = {{"FCOMNAM.IDX", 52, 0, 48}, {"fastrds.idx", 20, 2, 18}};
+    for (const auto& n : nameIndexes) {
+        const fs::path path = tree / "INDEX" / n.file;
+        std::string bytes;
+        if (!ReadText(path, bytes) || bytes.size() % n.record) {
+            problem(path.string() + ": cannot be read, or not whole records of " + std::to_string(n.record) + " bytes");
+            continue;
+        }
+        for (size_t r = 0; r < bytes.size() / n.record; ++r) {
+            const std::string field = bytes.substr(r * n.record + n.offset, n.length);
+            texts.push_back({path.string() + " record " + std::to_string(r), field.substr(0, field.find('\0'))});
         }
     }
 
