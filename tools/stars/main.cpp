@@ -21,6 +21,7 @@
 // found again.
 #include "sky/stars_file.h"
 #include "framework/constants.h"
+#include "tools/lib/feature_build.h"
 #include "tools/lib/star_zones.h"
 #include "tools/lib/star_tables.h"
 #include "tools/lib/stars_build.h"
@@ -551,7 +552,7 @@ void AddProperNames(const std::string& cultureDir, std::map<int, StarSource>& st
             continue;
         auto it = stars.find(std::atoi(line.c_str()));
         if (it != stars.end() && it->second.name.empty())
-            it->second.name = line.substr(open + 3, close - open - 3);
+            it->second.name = ToWindows1252(line.substr(open + 3, close - open - 3));  // UTF-8 in the list
     }
 }
 
