@@ -347,7 +347,9 @@ void CStarStructurePage::DrawDiagram(CDC* dc, int frameId, bool current)
     CRgn clip;
     clip.CreateRectRgnIndirect(&R);
     dc->SelectClipRgn(&clip);
-    dc->FillSolidRect(&R, RGB(0, 0, 0));
+    // Filled with a brush: the background colour stays the page's, for the scale's value.
+    CBrush blackFill(RGB(0, 0, 0));
+    dc->FillRect(&R, &blackFill);
     dc->SetBkMode(TRANSPARENT);
     // Each position-angle arc runs clockwise from the companion round to north.
     const int oldDirection = dc->SetArcDirection(AD_CLOCKWISE);

@@ -6,6 +6,7 @@
 #include "objinfo/deepsky/deepskyinfo.h"
 #include "objinfo/markpictures.h"
 #include "objinfo/objectinfo.h"
+#include "objinfo/stars/starpages.h"
 #include "platform/gui_internal.h"
 #include "sky/deepsky_catalogue.h"
 #include "sky/nonstellars.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -267,4 +269,65 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
         dialog->SaveStateAndClose();
         NXPumpMessages(10);
     }
+}
+
+// The STRUCTURE page of a double star: under each diagram the scale bar's value stands in
+// its own box, dark text on the page's light ground, legible over the black diagram's
+// fill and the bar's line.
+TEST_F(InfoPictures, TheStructureDiagramsScaleValuesReadDarkOnLight)
+{
+    const int32_t sirius = BrightestStarNear(101.287, -16.716);
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+    CObjectInfoDialog* dialog = Unfold(("LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";").c_str());
+    ASSERT_NE(dialog, nullptr);
+    CPropertySheet* sheet = dialog->m_pSheet;
+    ASSERT_NE(sheet, nullptr);
+    CStarStructurePage* structure = nullptr;
+    for (int p = 0; p < sheet->GetPageCount() && !structure; ++p) {
+        sheet->SetActivePage(p);
+        structure = dynamic_cast<CStarStructurePage*>(sheet->GetActivePage());
+    }
+    ASSERT_NE(structure, nullptr) << "Sirius has no STRUCTURE page";
+    char value[32];
+    std::snprintf(value, sizeof value, "%.1f\"", structure->m_scale);
+    CSize extent;
+    {
+        CClientDC measure(structure);
+        CFont* old = measure.SelectObject(structure->m_fonts[0]);
+        extent = measure.GetTextExtent(value);
+        measure.SelectObject(old);
+    }
+    ASSERT_GT(extent.cx, 0);
+    ASSERT_GT(extent.cy, 0);
+    // The value's box under each diagram (the earlier year on the left, this year on the right).
+    std::vector<CRect> boxes;
+    for (int frame : {2083, 2084}) {
+        const HWND c = ::GetDlgItem(structure->m_hWnd, frame);
+        ASSERT_NE(c, nullptr) << "no diagram " << frame;
+        CRect r;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        const int left = (r.left + r.right) / 2 - 10, top = r.bottom + 10;
+        boxes.emplace_back(left, top, left + extent.cx, top + extent.cy);
+    }
+    const Picture shot = Shot(dialog, boxes);
+    ASSERT_FALSE(shot.pixels.empty()) << "no picture of the window";
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const CRect& b = boxes[i];
+        SCOPED_TRACE(testing::Message() << "diagram " << i << ", value " << value);
+        ASSERT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= shot.width && b.bottom <= shot.height);
+        int dark = 0, light = 0;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int xx = b.left; xx < b.right; ++xx) {
+                const uint32_t c = shot.pixels[size_t(y) * size_t(shot.width) + size_t(xx)];
+                const int luma = (299 * int((c >> 16) & 255) + 587 * int((c >> 8) & 255) + 114 * int(c & 255)) / 1000;
+                dark += luma < 80;
+                light += luma > 170;
+            }
+        const int all = b.Width() * b.Height();
+        EXPECT_GT(light, all / 2) << "the value's box is not light: " << light << " of " << all << " pixels";
+        EXPECT_GT(dark, all / 20) << "no text in the value's box: " << dark << " dark of " << all << " pixels";
+    }
+    dialog->SaveStateAndClose();
+    NXPumpMessages(10);
 }
