@@ -3,6 +3,7 @@
 // over from a copy that did not answer, never from one that did.
 #include "platform/afx.h"
 #include "platform/doc_instance.h"
+#include "instance_sockets.h"
 #include "platform/winuser.h"
 #include "core_testutil.h"
 #include "tests/support/modal_box_closer.h"
@@ -111,20 +112,13 @@ private:
     std::thread m_thread;
 };
 
-// The socket file's inode; 0 when there is no socket.
-ino_t SocketInode(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
-}
-
 }  // namespace
 
 TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswers)
 {
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
-    enum class Copy { Shown, Hidden, Silent, NoCheck };
+    enum class Copy { Shown, Hidden, Silent, SilentQueueFull, NoCheck };
     struct Case {
         const char* name;
         Copy copy;
@@ -135,15 +129,22 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
         {"the copy shows a window", Copy::Shown, true, ""},
         {"the copy runs with no window shown", Copy::Hidden, false, "shows no window"},
         {"the copy holds the socket but never answers", Copy::Silent, false, "did not answer within a second"},
+        // Earlier asks fill its queue: the connection itself is refused.
+        {"the copy never answers and its queue is full", Copy::SilentQueueFull, false,
+         "did not answer within a second"},
         {"a copy that asks nothing of its windows", Copy::NoCheck, true, ""},
     };
     for (const Case& c : cases) {
         g_activated = 0;
         g_shown = c.copy == Copy::Shown;
+        const bool silentCopy = c.copy == Copy::Silent || c.copy == Copy::SilentQueueFull;
         int silent = -1;
-        if (c.copy == Copy::Silent) {
+        std::vector<int> queued;
+        if (silentCopy) {
             silent = HoldSocketSilently(path);
             ASSERT_GE(silent, 0) << c.name;
+            if (c.copy == Copy::SilentQueueFull)
+                queued = FillQueue(path);
         } else {
             ASSERT_TRUE(NXListenForInstances(kClass, [] { ++g_activated; },
                                              c.copy == Copy::NoCheck ? nullptr : +[] { return g_shown; }))
@@ -151,7 +152,7 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
         }
         std::string why = "not cleared";
         const auto t0 = std::chrono::steady_clock::now();
-        const BOOL handedOver = c.copy == Copy::Silent ? NXSignalRunningInstance(kClass, &why) : AskWhilePumping(&why);
+        const BOOL handedOver = silentCopy ? NXSignalRunningInstance(kClass, &why) : AskWhilePumping(&why);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_EQ(bool(handedOver), c.handsOver) << c.name;
         EXPECT_EQ(g_activated, c.handsOver ? 1 : 0) << c.name << ": the copy came to the front";
@@ -159,11 +160,14 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
             EXPECT_EQ(why, "") << c.name;
         } else {
             EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
-            EXPECT_NE(why.find("process " + std::to_string(::getpid())), std::string::npos) << c.name << ": " << why;
+            // The process is named when it took the connection.
+            if (c.copy != Copy::SilentQueueFull) {
+                EXPECT_NE(why.find("process " + std::to_string(::getpid())), std::string::npos) << c.name << ": " << why;
+            }
         }
         // The later start waits a second for an answer, and no longer.
         EXPECT_LT(seconds, 2.0) << c.name;
-        if (c.copy == Copy::Silent) {
+        if (silentCopy) {
             EXPECT_GT(seconds, 0.9) << c.name;
             // The later start goes on: it takes the socket over from the copy that did not
             // answer, and a start after it hands over to it.
@@ -171,6 +175,8 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
             EXPECT_TRUE(AskWhilePumping(nullptr)) << c.name;
         }
         NXStopListening();
+        for (int fd : queued)
+            ::close(fd);
         if (silent >= 0)
             ::close(silent);
         struct stat st {};

@@ -4,6 +4,7 @@
 // starts after it reach a copy that runs, also when the stopped copy's queue is full of
 // unanswered asks. The stopped copy, let go again, ends without taking the name back.
 #include "platform/doc_instance.h"
+#include "instance_sockets.h"
 #include "platform/winuser.h"
 
 #include <gtest/gtest.h>
@@ -70,13 +71,6 @@ public:
 
 [[maybe_unused]] testing::Environment* const g_firstCopy = testing::AddGlobalTestEnvironment(new FirstCopy);
 
-// The socket file's inode; 0 when there is no socket.
-ino_t SocketInode(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
-}
-
 // Asks from another thread, as a later start would, while this thread runs this copy's
 // messages.
 BOOL AskWhilePumping()
@@ -92,30 +86,6 @@ BOOL AskWhilePumping()
         NXPumpMessages(10);
     later.join();
     return answer;
-}
-
-// Connections left in the listener's queue until it refuses more (the asks of starts that
-// gave up on it); their descriptors, to be closed by the caller.
-std::vector<int> FillQueue(const std::string& path)
-{
-    std::vector<int> fds;
-    sockaddr_un addr{};
-    int folder = -1;
-    if (!NXSocketAddress(path, addr, folder))
-        return fds;
-    for (int i = 0; i < 4096; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0)
-            break;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-            ::close(fd);
-            break;
-        }
-        fds.push_back(fd);
-    }
-    if (folder >= 0)
-        ::close(folder);
-    return fds;
 }
 
 }  // namespace
