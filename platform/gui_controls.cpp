@@ -117,6 +117,7 @@ template <class T> T* widgetAs(HWND h)
 // starts inside a word too long for several lines is broken at the edge straight away,
 // which is where the word-wise layout breaks it too. Other lines, and edits that do not
 // wrap, are laid out by the toolkit.
+size_t g_wrapMeasured = 0;   // see NXWrapMeasuredCharacters
 class NXWrapLayout : public QPlainTextDocumentLayout {
 public:
     NXWrapLayout(QTextDocument* doc, QWidget* viewport) : QPlainTextDocumentLayout(doc), m_viewport(viewport) {}
@@ -184,6 +185,11 @@ private:
                 break;
             line.setLeadingIncluded(true);
             line.setLineWidth(width);
+            // To find where a line breaks by words the toolkit measures on to the end of the
+            // word the line starts in; breaking anywhere it measures the line alone.
+            g_wrapMeasured += size_t(tl->textOption().wrapMode() == QTextOption::WrapAnywhere
+                                         ? line.textLength()
+                                         : std::max(wordEnd - start, line.textLength()));
             line.setPosition(QPointF(margin, height));
             height += line.height();
             if (line.leading() < 0)
@@ -2315,3 +2321,5 @@ BOOL NXTestTypeText(HWND h, LPCSTR text)
     }
     return TRUE;
 }
+
+size_t NXWrapMeasuredCharacters() { return g_wrapMeasured; }

@@ -294,6 +294,9 @@ bool NXWindowWantsKey(HWND h, int qtKey, int qtModifiers, bool typesText);
 // Modifiers of the key event being handled, seen by GetKeyState as held down (0 after it).
 void NXSetEventModifiers(int qtModifiers);
 void NXRegisterControlClasses();
+// The characters the multi-line edits that wrap their words have had the toolkit measure to
+// break their lines, since the program started: the work of laying out their text.
+size_t NXWrapMeasuredCharacters();
 // Scroll-bar controls (gui_controls.cpp): the range and position of the control, and the
 // widget brought up to date after they changed. NULL / nothing for other windows.
 NXWindowHandle::ScrollBar* NXScrollControlBar(NXWindowHandle* w);

@@ -178,3 +178,81 @@ TEST_F(EditWrap, AHiddenEditCountsTheLinesItWillShow)
     EXPECT_EQ(before, LRESULT(LaidOutLines(Widget(e))));
     hidden.DestroyWindow();
 }
+
+namespace {
+
+// The lines the toolkit's own word wrap makes of one paragraph at a width, in a font.
+std::vector<std::string> ToolkitLines(const std::string& text, const QFont& font, const QTextOption& option,
+                                      qreal width)
+{
+    const QString s = QString::fromLatin1(text.c_str());
+    QTextLayout layout(s, font);
+    QTextOption wrap = option;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    std::vector<std::string> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.push_back(s.mid(line.textStart(), line.textLength()).toStdString());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+std::vector<std::string> ControlLines(HWND e)
+{
+    std::vector<std::string> lines;
+    const int count = int(::SendMessage(e, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < count; i++)
+        lines.push_back(Line(e, i));
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(EditWrap, TheLinesBreakWhereTheToolkitsWordWrapBreaksThemAtTheTextsWidth)
+{
+    // The text's width is the edit's less its frame and the margins either side. A word
+    // longer than several lines is broken into pieces that fill the line, as the toolkit's
+    // word wrap breaks it.
+    std::string sentences;
+    for (int i = 0; i < 3; i++)
+        sentences += std::string(kSentence) + " ";
+    std::string longWord;
+    for (int i = 0; i < 90; i++)
+        longWord += "Nimbolux";
+    const std::string texts[] = {sentences, "Its name: " + longWord + " and then a few words more."};
+    for (const std::string& text : texts)
+        for (const int width : {90, 117, 150, 203}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ": " << text.substr(0, 20));
+            HWND e = Edit(ES_MULTILINE | WS_BORDER | WS_VSCROLL | ES_READONLY, text.c_str(), width, 80);
+            QPlainTextEdit* pe = Widget(e);
+            ASSERT_NE(pe, nullptr);
+            const qreal textWidth = pe->viewport()->width() - 2 * pe->document()->documentMargin();
+            ASSERT_GT(textWidth, 20);
+            const std::vector<std::string> expected =
+                ToolkitLines(text, pe->document()->defaultFont(), pe->document()->defaultTextOption(), textWidth);
+            ASSERT_GT(expected.size(), 2u);
+            EXPECT_EQ(ControlLines(e), expected);
+            ::DestroyWindow(e);
+        }
+}
+
+TEST_F(EditWrap, AWordTwiceAsLongTakesTwiceTheWorkToWrap)
+{
+    // Each line of a word longer than several lines is measured on its own: the work grows
+    // with the word's length, not its square (a word of a megabyte froze the program).
+    auto work = [&](size_t length) {
+        const std::string word(length, 'x');
+        const size_t before = NXWrapMeasuredCharacters();
+        HWND e = Edit(ES_MULTILINE | WS_BORDER | WS_VSCROLL | ES_READONLY, word.c_str(), 200, 80);
+        EXPECT_GT(::SendMessage(e, EM_GETLINECOUNT, 0, 0), 100);
+        const size_t measured = NXWrapMeasuredCharacters() - before;
+        ::DestroyWindow(e);
+        return measured;
+    };
+    const size_t single = work(32 * 1024), twice = work(64 * 1024);
+    EXPECT_GE(single, size_t(32 * 1024)) << "the word was not laid out";
+    EXPECT_LE(twice, single * 5 / 2) << "32 kB: " << single << " characters measured, 64 kB: " << twice;
+}
