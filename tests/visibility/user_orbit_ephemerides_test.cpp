@@ -1,0 +1,142 @@
+// The Ephemerides of the user's own comet or asteroid whose elements are given on the
+// equator (or the ecliptic) of another equinox, in the running program (offscreen):
+// Events > Ephemerides of the centred body lists it where the sky layer places it.
+#include "document/usercatalogue.h"
+#include "ephemeris/kosmil32.h"
+#include "framework/codes.h"
+#include "reports/ephemerides/ephemdialog.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/sky.h"
+#include "tests/app/view_fixture.h"
+#include "tests/support/after_init.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kDeg = 0.017453292519943295;
+
+class UserOrbitEphemerides : public viewtest::DataTreeFixture {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(std::filesystem::path(NX_BUILD_DIR) / "CATALOGS" / "COM_SPH.DAT"))
+            GTEST_SKIP() << "the data tree has not been built";
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree("nx_user_ephemerides_", d);
+    }
+    // A user catalogue file of one record in the test's folder.
+    template <class Record>
+    std::string UserFile(const char* name, const Record& r)
+    {
+        const std::string path = (base / name).string();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const std::vector<char> header(kUserCatalogueHeaderSize, 0);
+        out.write(header.data(), std::streamsize(header.size()));
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+        return path;
+    }
+};
+
+struct FirstRow {
+    double jd = 0;
+    double geocentric[3] = {};
+    size_t rows = 0;
+};
+FirstRow g_first;
+
+double ArcminutesApart(const double a[3], const double b[3])
+{
+    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) /
+           kDeg * 60;
+}
+
+TEST_F(UserOrbitEphemerides, TheTableListsTheBodyWhereTheSkyPlacesIt)
+{
+    T_Comets* comets = GetSky() ? GetSky()->GetCometsLayer() : nullptr;
+    T_Asteroids* asteroids = GetSky() ? GetSky()->GetAsteroidsLayer() : nullptr;
+    ASSERT_NE(comets, nullptr);
+    ASSERT_NE(asteroids, nullptr);
+    const int32_t start = doc->m_jd;
+    // A comet on the equator of B1950 (perihelion 1.2 AU twenty days on) and an asteroid
+    // on the equator of J2000.
+    UserCometRecord comet{};
+    std::strncpy(comet.m_name, "My comet", sizeof comet.m_name);
+    comet.m_id = 7;
+    comet.m_basePlane = 1;
+    comet.m_equinox = 0;
+    comet.m_distanceCode = 1;
+    comet.m_anomalyCode = 0;
+    comet.m_epochDay = start;
+    comet.m_firstValidDay = start - 1000;
+    comet.m_lastValidDay = start + 1000;
+    comet.m_distance = 1.2;
+    comet.m_e = 0.7;
+    comet.m_i = 30 * kDeg;
+    comet.m_argPerihelion = 120 * kDeg;
+    comet.m_node = 80 * kDeg;
+    comet.m_perihelionTimeOrAnomaly = start + 20.0;
+    comet.m_H = 8;
+    comets->m_userFile = UserFile("user_Comets.ctl", comet);
+    UserAsteroidRecord asteroid{};
+    std::strncpy(asteroid.m_name, "My asteroid", sizeof asteroid.m_name);
+    asteroid.m_id = 7;
+    asteroid.m_basePlane = 1;
+    asteroid.m_equinox = 2;
+    asteroid.m_distanceCode = 0;
+    asteroid.m_anomalyCode = 1;
+    asteroid.m_epochDay = start;
+    asteroid.m_distance = 2.5;
+    asteroid.m_e = 0.1;
+    asteroid.m_i = 15 * kDeg;
+    asteroid.m_node = 40 * kDeg;
+    asteroid.m_argPerihelion = 200 * kDeg;
+    asteroid.m_perihelionTimeOrAnomaly = 1.0;
+    asteroid.m_H = 6;
+    asteroid.m_G = 0.15;
+    asteroid.m_diameter = 300;
+    asteroids->m_userFile = UserFile("user_Asteroids.ctl", asteroid);
+
+    const int32_t id = int32_t(7u | USER_OBJECT_FLAG);
+    for (const int type : {OBJ_COMET, OBJ_ASTEROID}) {
+        SCOPED_TRACE(type == OBJ_COMET ? "comet" : "asteroid");
+        doc->SetCenterOn(type, id);
+        doc->Refresh(nullptr, 0, nullptr);
+        NXPumpMessages(5);
+        g_first = FirstRow{};
+        SetAfterInit<CEphemeridesDialog>([](CEphemeridesDialog* d) {
+            const EphemerisTable& t = d->Table();
+            g_first.rows = t.Rows().size();
+            if (!t.Rows().empty()) {
+                g_first.jd = t.StartJD() + t.StartFraction();
+                std::memcpy(g_first.geocentric, t.Rows()[0].body.geocentric, sizeof g_first.geocentric);
+            }
+            d->EndDialog(IDCANCEL);
+        });
+        frame->SendMessage(WM_COMMAND, 32918, 0);
+        SetAfterInit<CEphemeridesDialog>(nullptr);
+        ASSERT_GT(g_first.rows, 0u);
+        // Where the sky layer places the body at the table's first instant, from the
+        // Earth's centre.
+        const int32_t day = int32_t(std::floor(g_first.jd));
+        const double fraction = g_first.jd - day;
+        double p[3], v[3], earth[3], earthV[3], seen[3];
+        const int16_t placed = type == OBJ_COMET ? comets->IntegratePosition(id, day, fraction, p, v)
+                                                 : asteroids->IntegratePosition(id, day, fraction, p, v);
+        ASSERT_EQ(placed, 1);
+        ASSERT_EQ(PlanetEphemeris(day, fraction, 3, 2, earth, earthV), 1);
+        for (int k = 0; k < 3; ++k)
+            seen[k] = p[k] - earth[k];
+        EXPECT_LT(ArcminutesApart(g_first.geocentric, seen), 1.0);
+    }
+}
+
+}  // namespace
