@@ -42,14 +42,21 @@ mode_t NewFileMode()
     return 0644 & ~mask;
 }
 
+// The temporary file a replace of the file named base writes first: hidden, so that no name
+// a user gives a file of their own ("My.NX3.backup") is ever taken for one.
+std::string TemporaryPattern(const std::string& folder, const std::string& base)
+{
+    return (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
+}
+
 // Whether a folder entry is named as a temporary file of the file named base.
 bool TemporaryNameOf(const char* entry, const std::string& base)
 {
     constexpr size_t kTail = 6;   // mkstemp's XXXXXX
-    if (std::strlen(entry) != base.size() + 1 + kTail || base.compare(0, base.size(), entry, base.size()) != 0 ||
-        entry[base.size()] != '.')
+    if (std::strlen(entry) != 1 + base.size() + 1 + kTail || entry[0] != '.' ||
+        base.compare(0, base.size(), entry + 1, base.size()) != 0 || entry[1 + base.size()] != '.')
         return false;
-    for (const char* p = entry + base.size() + 1; *p; ++p)
+    for (const char* p = entry + 1 + base.size() + 1; *p; ++p)
         if (!std::isalnum(static_cast<unsigned char>(*p)))
             return false;
     return true;
@@ -100,7 +107,8 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
         return EISDIR;
     // What a replace of this file that never ended left beside it goes first.
     NXRemoveReplaceLeftovers(path);
-    std::string tmp = path + ".XXXXXX";
+    const size_t slash = path.rfind('/');
+    std::string tmp = TemporaryPattern(FolderOf(path), slash == std::string::npos ? path : path.substr(slash + 1));
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return errno;

@@ -14,6 +14,6 @@ int NXReplaceFile(const std::string& path, const void* data, size_t size);
 
 // Removes what replaces of this file left when the program was ended between a write and
 // its rename (killed, the machine stopped): the files beside it named as its temporary
-// files ("<name>.XXXXXX", six letters or digits), regular files of this user that no replace
+// files (hidden, ".<name>.XXXXXX", six letters or digits), regular files of this user that no replace
 // is writing now. A replace does so itself; an open of the file may. The count removed.
 int NXRemoveReplaceLeftovers(const std::string& path);

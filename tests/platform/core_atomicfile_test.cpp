@@ -151,7 +151,7 @@ TEST(AtomicFile, AWriteStoppedByAFileSizeLimitLeavesTheOldFileAndSaysSo)
 }
 
 // A save ended between its write and its rename (the program killed) leaves its temporary
-// file, "<name>.XXXXXX", beside the intact file. The next save or open of that file removes
+// file, hidden as ".<name>.XXXXXX", beside the intact file. The next save or open of that file removes
 // such files of its own name, and nothing else: not another file's, not one that only looks
 // alike, not a link, a folder or another user's, and not the file of a save in progress.
 TEST(AtomicFile, ASaveOrOpenRemovesWhatAKilledSaveOfTheSameFileLeft)
@@ -162,19 +162,21 @@ TEST(AtomicFile, ASaveOrOpenRemovesWhatAKilledSaveOfTheSameFileLeft)
         bool removed;
     };
     const Entry entries[] = {
-        {"My.NX3.Ab12Cd", Entry::File, true},
-        {"My.NX3.zzzzzz", Entry::File, true},
-        {"My.NX3.Ab12C", Entry::File, false},        // five characters
-        {"My.NX3.Ab12Cde", Entry::File, false},      // seven
-        {"My.NX3.Ab-2Cd", Entry::File, false},       // not a letter or digit
-        {"My.NX3.", Entry::File, false},
-        {"my.nx3.Ab12Cd", Entry::File, false},       // another name, case and all
-        {"Other.NX3.Ab12Cd", Entry::File, false},
-        {"xMy.NX3.Ab12Cd", Entry::File, false},
-        {"My.NX3.Lk00Lk", Entry::Link, false},
-        {"My.NX3.Fo00Fo", Entry::Folder, false},
-        {"My.NX3.Sv00Sv", Entry::Locked, false},     // a save of the file in progress
-        {"My.NX3.Ou00Ou", Entry::OtherUsers, false},
+        {".My.NX3.Ab12Cd", Entry::File, true},
+        {".My.NX3.zzzzzz", Entry::File, true},
+        {"My.NX3.backup", Entry::File, false},       // a file of the user's own
+        {"My.NX3.Ab12Cd", Entry::File, false},
+        {".My.NX3.Ab12C", Entry::File, false},       // five characters
+        {".My.NX3.Ab12Cde", Entry::File, false},     // seven
+        {".My.NX3.Ab-2Cd", Entry::File, false},      // not a letter or digit
+        {".My.NX3.", Entry::File, false},
+        {".my.nx3.Ab12Cd", Entry::File, false},      // another name, case and all
+        {".Other.NX3.Ab12Cd", Entry::File, false},
+        {".xMy.NX3.Ab12Cd", Entry::File, false},
+        {".My.NX3.Lk00Lk", Entry::Link, false},
+        {".My.NX3.Fo00Fo", Entry::Folder, false},
+        {".My.NX3.Sv00Sv", Entry::Locked, false},    // a save of the file in progress
+        {".My.NX3.Ou00Ou", Entry::OtherUsers, false},
     };
     for (const bool byOpen : {false, true}) {
         const char* how = byOpen ? "open" : "save";
