@@ -75,10 +75,18 @@ std::vector<DeepSkyLandmarkSource> CatalogueLandmarks(const std::vector<NebulaSo
         l.dec = s.dec * kRadToDeg;
         l.parsecs = s.distance * 1000;
         const std::vector<std::string> keys = NameKeys(s);
+        // The first name in plain letters: a name with a Greek letter ("ο Vel Cluster") has
+        // no spelling in the program's character set, and the designation stands instead.
+        const auto plain = [](const std::string& n) {
+            return std::all_of(n.begin(), n.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        };
         for (const std::string& key : keys) {
             auto it = names.find(key);
-            if (it != names.end() && !it->second.empty()) {
-                l.name = it->second.front();
+            if (it == names.end())
+                continue;
+            auto name = std::find_if(it->second.begin(), it->second.end(), plain);
+            if (name != it->second.end()) {
+                l.name = *name;
                 break;
             }
         }

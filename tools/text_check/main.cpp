@@ -2,8 +2,8 @@
 // shows (tools/lib/text_check.h): the resources of res/ as the bundle of the same files
 // holds them, and from the data tree the tooltip table (MEDIA/ToolTips.txt), the names of
 // the Find dialog's keyword indexes (INDEX/*.kwd) and of the comet and asteroid name
-// indexes (INDEX/FCOMNAM.IDX, INDEX/fastrds.idx), and the pages of the books (every .htm
-// under MEDIA). Prints each fault with its place and ends with status 1 when there is one,
+// indexes (INDEX/FCOMNAM.IDX, INDEX/fastrds.idx), the text tables under CATALOGS and MEDIA
+// (.txt, .ctl), and the pages of the books (every .htm under MEDIA). Prints each fault with its place and ends with status 1 when there is one,
 // so that the build stops.
 #include "filters/kwindex.h"
 #include "tools/lib/text_check.h"
@@ -137,6 +137,17 @@ int main(int argc, char** argv)
         }
     }
 
+    // The text tables of the catalogues and the media (landmark names, the diary's texts,
+    // the players' scripts ...).
+    for (const char* folder : {"CATALOGS", "MEDIA"})
+        for (const char* ext : {".txt", ".ctl"})
+            for (const fs::path& path : FilesOf(tree / folder, ext, true)) {
+                std::string table;
+                if (!ReadText(path, table))
+                    problem(path.string() + ": cannot be read");
+                else if (path.filename() != "ToolTips.txt")
+                    texts.push_back({path.string(), std::move(table)});
+            }
     // The books' pages.
     const std::vector<fs::path> pages = FilesOf(tree / "MEDIA", ".htm", true);
     if (pages.empty())
