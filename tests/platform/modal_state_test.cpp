@@ -284,3 +284,43 @@ TEST_F(ModalState, AMessageBoxDisablesTheProgramsWindowsAndTheirCloseIsRefused)
     EXPECT_TRUE(::IsWindow(column->GetSafeHwnd()));
     EXPECT_EQ(Now(), kAllButTheDisabledOne);
 }
+
+TEST_F(ModalState, ARefusedCloseBringsTheModalDialogOrSheetToTheFrontWithTheFocus)
+{
+    // The close arrives as the toolkit's own close event (no request of a window manager),
+    // while a window of another program's kind is the active one: the refused close makes
+    // the modal window the active one, whatever windows the closed one owns.
+    for (const bool sheet : {false, true}) {
+        for (const char* which : {"column", "home", "book"}) {
+            SCOPED_TRACE(std::string(sheet ? "a property sheet" : "a dialog") + ", the close of the " + which);
+            const std::map<std::string, HWND> windows = {
+                {"column", column->GetSafeHwnd()}, {"home", home->GetSafeHwnd()}, {"book", book->GetSafeHwnd()}};
+            CDialog dialog(static_cast<LPCSTR>(nullptr), main);
+            CPropertySheet propertySheet("sheet", main);
+            CPropertyPage page;
+            propertySheet.AddPage(&page);
+            CWnd& modal = sheet ? static_cast<CWnd&>(propertySheet) : static_cast<CWnd&>(dialog);
+            QWidget *activeBefore = nullptr, *activeAfter = nullptr, *modalWidget = nullptr;
+            stepper.After(30, [&] {
+                modalWidget = NXWin(modal.GetSafeHwnd()) ? NXWin(modal.GetSafeHwnd())->widget : nullptr;
+                QWidget* other = NXWin(stranger->GetSafeHwnd())->widget;
+                other->activateWindow();
+                QApplication::processEvents();
+                activeBefore = QApplication::activeWindow();
+                CloseAsTheWindowManager(windows.at(which));
+                QApplication::processEvents();
+                activeAfter = QApplication::activeWindow();
+                if (sheet)
+                    propertySheet.EndDialog(IDOK);
+                else
+                    dialog.EndDialog(IDOK);
+            });
+            EXPECT_EQ(sheet ? propertySheet.DoModal() : dialog.DoModal(), IDOK);
+            ASSERT_NE(modalWidget, nullptr);
+            ASSERT_EQ(activeBefore, NXWin(stranger->GetSafeHwnd())->widget) << "the other window did not take the focus";
+            EXPECT_EQ(activeAfter, modalWidget) << "the modal window is not the active one";
+            for (const auto& [name, h] : windows)
+                EXPECT_TRUE(::IsWindow(h)) << name << " was closed";
+        }
+    }
+}
