@@ -53,7 +53,7 @@ public:
     void StartRecording();
     // While a recording runs (its timer calls this): the counter shows the group being
     // recorded, and a caption typed for a group that is no longer the newest is stored
-    // with it, the box then left for the new group's caption.
+    // with it; the box keeps the text, and the next typing in it is for the newest group.
     void FollowRecording();
     void Rewind();
     // The recorder's Open and Save on a named file (the buttons ask for the name).
@@ -131,7 +131,7 @@ private:
     void StoreTypedCaption();
     // Keeps a caption for group index; while a recording runs the list grows to hold it.
     void KeepCaption(int index, const std::string& text);
-    // Stores what was typed for m_captionGroup and leaves the box to the group recorded now.
+    // Stores what was typed for m_captionGroup; the next typing is for the group recorded now.
     void PassToNewGroup();
     void ShowRecordedGroup();
     // The recorder's strip, a window of its own, keeps its frame on the screen: once the
