@@ -92,6 +92,60 @@ void CloseEveryOtherWindowUnder(Session& s, const Window& modal)
     }
 }
 
+// A window of another program, made on the X server by the test, that the window manager
+// makes the active one when asked (as a pager or task bar asks).
+class ForeignWindow {
+public:
+    explicit ForeignWindow(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr))
+    {
+        if (!m_conn || xcb_connection_has_error(m_conn))
+            return;
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        id = xcb_generate_id(m_conn);
+        const uint32_t values[] = {m_screen->white_pixel};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, id, m_screen->root, 1200, 500, 400, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        const std::string title = "another program";
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.data());
+        xcb_map_window(m_conn, id);
+        xcb_flush(m_conn);
+    }
+    ~ForeignWindow()
+    {
+        if (m_conn) {
+            if (id != XCB_WINDOW_NONE)
+                xcb_destroy_window(m_conn, id);
+            xcb_flush(m_conn);
+            xcb_disconnect(m_conn);
+        }
+    }
+    void Activate()
+    {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+        if (!atom)
+            return;
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = id;
+        ev.type = atom->atom;
+        ev.data.data32[0] = 2;   // asked by a pager: the user's own wish
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        std::free(atom);
+        xcb_send_event(m_conn, 0, m_screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(m_conn);
+    }
+    xcb_window_t id = XCB_WINDOW_NONE;
+
+private:
+    xcb_connection_t* m_conn;
+    xcb_screen_t* m_screen = nullptr;
+};
+
 }  // namespace
 
 TEST(WindowManager, UnderTheFilterBoxAndPreferencesTheCloseOfEveryOtherWindowIsRefused)
@@ -248,4 +302,52 @@ TEST(WindowManager, WindowsAskForTheTitleBarButtonsOfTheirStyleOnly)
     NX_TAKE_WINDOW(prefs, s.Find("Preferences"));
     EXPECT_EQ(buttons(prefs.id), std::set<std::string>{}) << "Preferences";
     EXPECT_FALSE(wm.Atoms(prefs.id, "_NET_WM_ALLOWED_ACTIONS").count("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+}
+
+TEST(WindowManager, UnderAMessageBoxARefusedCloseBringsTheBoxBackFromBehindAnotherProgram)
+{
+    // The box holds the toolkit's own modal loop, which drops the close events of the
+    // windows it blocks: the window manager's request is all the program sees. Before each
+    // close another program's window is the active one, so that only the program can bring
+    // its box back to the front.
+    Session s("nx-wm-modalboxother-");
+    const fs::path bad = s.Dir() / "bad.NX3";
+    std::ofstream(bad) << "not a settings file";
+    ASSERT_EQ(s.Start(), "");
+    ASSERT_TRUE(s.WaitForWindow("Home"));
+    s.Key("ctrl+o");
+    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(10000))) << "no file dialog";
+    s.Settle();
+    const std::optional<Window> box = OpenWindow(s, [&] {
+        s.Type(bad.string());
+        s.Key("Return");
+    });
+    ASSERT_TRUE(box) << "no box\n" << s.Log();
+    ASSERT_EQ(box->title, "Nimbolux 3");
+    const std::vector<Window> program = s.Windows();
+    ForeignWindow other(s.DisplayName());
+    ASSERT_NE(other.id, xcb_window_t(XCB_WINDOW_NONE));
+    ASSERT_TRUE(s.WaitForWindow("another program")) << "the other program's window was not managed";
+    for (const Window& w : program) {
+        if (w.id == box->id)
+            continue;
+        SCOPED_TRACE("the close of \"" + w.title + "\"");
+        other.Activate();
+        ASSERT_TRUE(s.WaitFor([&] { return s.ActiveWindow() == other.id; }, milliseconds(3000)))
+            << "the other program's window did not become the active one";
+        s.Settle();
+        s.Close(w.id);
+        EXPECT_TRUE(s.WaitFor(
+            [&] {
+                const std::vector<Window> all = s.Windows();
+                return s.ActiveWindow() == box->id && !all.empty() && all.back().id == box->id;
+            },
+            milliseconds(3000)))
+            << "the box is not in front with the focus";
+        s.Settle();
+        EXPECT_GE(s.StackIndex(w.id), 0) << "the window was closed";
+        ASSERT_FALSE(s.ProgramEnded()) << "the program ended";
+    }
+    s.Key("Return");
+    EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(box->id) < 0; }, milliseconds(5000))) << "the box stayed";
 }
