@@ -1,0 +1,46 @@
+// The Location panel built while its column is hidden (at start-up, with the panel left
+// expanded the last time) in the running program under the window manager: an observer on
+// the Earth's surface sees the longitude and latitude with their hemisphere letters.
+#include "wm_session.h"
+
+using namespace nxwm;
+
+namespace {
+
+// The panels in two docked columns, all shown and tall (the left: the Settings header, Time,
+// Location, Aim); the Home window closed.
+const char* const kDockedTall =
+    "[Nimbolux 3]\nIntroduction=0\nAlignment=4 3 3 3 3\nSections=511 1 1 1\nHome=127 39 451 0 4\n";
+
+// Pixels of text (dark) in a picture.
+int TextPixels(const Picture& p)
+{
+    int n = 0;
+    for (uint32_t v : p.pixels)
+        n += ((v >> 16) & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60 && (v & 0xFF) < 0x60;
+    return n;
+}
+
+}  // namespace
+
+TEST(WindowManager, TheExpandedLocationPanelShowsItsHemisphereLettersAtStartUp)
+{
+    Session s("nx-wm-letters-");
+    ASSERT_EQ(s.Start(kDockedTall, {}, false), "");
+    ASSERT_TRUE(s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
+        << s.Log();
+    s.Settle();
+    std::this_thread::sleep_for(milliseconds(1000));
+    NX_TAKE_WINDOW(main, s.Main());
+    // The letters right of the minutes of the longitude (W) and the latitude (N) of London,
+    // in the Location panel (its letter fields at (75, 101) and (75, 115)), whose position
+    // type button (5, 18) stands at (33, 162) of the main window's client area less its
+    // middle.
+    const int px = main.client.x, py = main.client.y + 162 - 18 - 15;
+    // (inside the fields' frame, right of the minutes' mark)
+    const Picture lon = s.Capture({px + 77, py + 105, 11, 10});
+    const Picture lat = s.Capture({px + 77, py + 119, 11, 10});
+    EXPECT_GT(TextPixels(lon), 10) << "no letter after the longitude";
+    EXPECT_GT(TextPixels(lat), 10) << "no letter after the latitude";
+    s.Keep(s.Capture({px, py, 120, 163}), "letters");
+}
