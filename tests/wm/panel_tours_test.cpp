@@ -6,6 +6,7 @@
 // panels' column.
 #include "wm_session.h"
 
+#include <cctype>
 #include <map>
 
 using namespace nxwm;
@@ -60,6 +61,24 @@ struct Tour {
     const char* name;    // what the main window's title gets
     int frames;
 };
+
+void PrintTo(const Tour& t, std::ostream* out) { *out << t.name; }
+
+// "Control Time panel" gives ControlTimePanel.
+std::string TourName(const ::testing::TestParamInfo<Tour>& info)
+{
+    std::string out;
+    bool start = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (*c == ' ') {
+            start = true;
+            continue;
+        }
+        out += start ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        start = false;
+    }
+    return out;
+}
 
 class PanelTours : public ::testing::TestWithParam<Tour> {};
 
@@ -149,4 +168,5 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, PanelTours,
                          ::testing::Values(Tour{"TIME", 0, "Time panel", 5}, Tour{"LOCATION", 1, "Location panel", 4},
                                            Tour{"AIM", 2, "Aim panel", 6}, Tour{"CONTROL TIME", 3, "Control Time panel", 5},
                                            Tour{"TRACK AIM", 4, "Track Aim panel", 4},
-                                           Tour{"CONTROL", 5, "Control panel", 5}));
+                                           Tour{"CONTROL", 5, "Control panel", 5}),
+                         TourName);
