@@ -516,7 +516,7 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
                 set = s16;
             }
             CometDescription desc{};
-            if (comets->GetDescription(set, &desc)) {
+            if (comets->GetEclipticDescription(set, &desc)) {
                 if (r.m_kind == 4)
                     r.m_magnitude = desc.H;
                 else
@@ -528,7 +528,7 @@ ReportObjectRecord CMainFrame::FillReportRecord(CNX3Doc* doc, int32_t type, int3
     case OBJ_ASTEROID:
         if (T_Asteroids* asteroids = sky ? sky->GetAsteroidsLayer() : nullptr) {
             AsteroidDescription desc{};
-            if (asteroids->GetDescription(id, &desc)) {
+            if (asteroids->GetEclipticDescription(id, &desc)) {
                 r.m_magnitude = desc.H;
                 r.m_slope = desc.G;
                 if (d.m_asteroidPreciseOrbit && IsSelected(d.m_selectedAsteroid, id))

@@ -1,16 +1,19 @@
 // The Ephemerides of the user's own comet or asteroid whose elements are given on the
 // equator (or the ecliptic) of another equinox, in the running program (offscreen):
-// Events > Ephemerides of the centred body lists it where the sky layer places it.
+// Events > Ephemerides of the centred body lists it where the sky layer places it, and
+// Events > Reports gives its distance there.
 #include "document/usercatalogue.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
 #include "reports/ephemerides/ephemdialog.h"
+#include "reports/visibility/visibilitydialog.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +54,8 @@ struct FirstRow {
     size_t rows = 0;
 };
 FirstRow g_first;
+RisingRecord g_reportFirst{};
+size_t g_reportRows = 0;
 
 double ArcminutesApart(const double a[3], const double b[3])
 {
@@ -136,6 +141,33 @@ TEST_F(UserOrbitEphemerides, TheTableListsTheBodyWhereTheSkyPlacesIt)
         for (int k = 0; k < 3; ++k)
             seen[k] = p[k] - earth[k];
         EXPECT_LT(ArcminutesApart(g_first.geocentric, seen), 1.0);
+
+        // The report's first day: the body's distance from the observer lies between the
+        // sky layer's distances from the Earth at the day's start and end.
+        g_reportRows = 0;
+        SetAfterInit<CVisibilityReportDialog>([](CVisibilityReportDialog* d) {
+            g_reportRows = d->m_rows.size();
+            if (!d->m_rows.empty())
+                g_reportFirst = d->m_rows[0].object;
+            d->EndDialog(IDCANCEL);
+        });
+        frame->SendMessage(WM_COMMAND, 32919, 0);
+        SetAfterInit<CVisibilityReportDialog>(nullptr);
+        ASSERT_GT(g_reportRows, 0u);
+        double nearest = 1e9, farthest = 0;
+        for (const double at : {0.0, 1.0}) {
+            const double t = g_reportFirst.dayUT + g_reportFirst.fractionUT + at;
+            const int32_t d = int32_t(std::floor(t));
+            ASSERT_EQ(type == OBJ_COMET ? comets->IntegratePosition(id, d, t - d, p, v)
+                                        : asteroids->IntegratePosition(id, d, t - d, p, v),
+                      1);
+            ASSERT_EQ(PlanetEphemeris(d, t - d, 3, 2, earth, earthV), 1);
+            const double r = std::hypot(p[0] - earth[0], p[1] - earth[1], p[2] - earth[2]);
+            nearest = std::min(nearest, r);
+            farthest = std::max(farthest, r);
+        }
+        EXPECT_GT(g_reportFirst.distance, nearest - 0.001);
+        EXPECT_LT(g_reportFirst.distance, farthest + 0.001);
     }
 }
 
