@@ -21,27 +21,12 @@ std::vector<std::string> Titles(Session& s)
     return titles;
 }
 
-// The new window the question comes up in, or nothing within ten seconds.
-std::optional<Window> Question(Session& s, const std::vector<xcb_window_t>& before)
+// The box the question comes up in, or nothing within ten seconds.
+std::optional<Window> Question(Session& s)
 {
     std::optional<Window> box;
-    s.WaitFor(
-        [&] {
-            for (const Window& w : s.Windows())
-                if (std::find(before.begin(), before.end(), w.id) == before.end())
-                    box = w;
-            return box.has_value();
-        },
-        milliseconds(10000 * kWaitScale));
+    s.WaitFor([&] { return (box = s.ProgramBox()).has_value(); }, milliseconds(10000 * kWaitScale));
     return box;
-}
-
-std::vector<xcb_window_t> Ids(Session& s)
-{
-    std::vector<xcb_window_t> ids;
-    for (const Window& w : s.Windows())
-        ids.push_back(w.id);
-    return ids;
 }
 
 size_t Differing(const Picture& a, const Picture& b)
@@ -91,15 +76,13 @@ TEST(WindowManager, ExitThenCancelKeepsEveryWindowAndASkyThatRedrawsAndNoEnds)
                    main.client.h - 120};
 
     // File > Exit, then Cancel (Esc) in the question.
-    std::vector<xcb_window_t> before = Ids(s);
     s.Key("alt+f");
     s.Key("x");
-    const std::optional<Window> box = Question(s, before);
+    const std::optional<Window> box = Question(s);
     ASSERT_TRUE(box.has_value()) << "no question came up; the program's output:\n" << s.Log();
     s.Settle();
     s.Key("Escape");
-    ASSERT_TRUE(s.WaitFor([&] { return !s.Find(box->title) || s.Find(box->title)->id != box->id; },
-                          milliseconds(5000 * kWaitScale)));
+    ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox(); }, milliseconds(5000 * kWaitScale)));
     s.Settle();
     EXPECT_FALSE(s.ProgramEnded());
     EXPECT_EQ(Titles(s), shown) << "the windows shown changed after Cancel";
@@ -118,10 +101,9 @@ TEST(WindowManager, ExitThenCancelKeepsEveryWindowAndASkyThatRedrawsAndNoEnds)
     }
 
     // File > Exit, then No: the program ends.
-    before = Ids(s);
     s.Key("alt+f");
     s.Key("x");
-    const std::optional<Window> again = Question(s, before);
+    const std::optional<Window> again = Question(s);
     ASSERT_TRUE(again.has_value()) << "no question came up the second time";
     s.Settle();
     s.Key("n");

@@ -75,15 +75,6 @@ std::optional<Window> Show(Session& s)
     return std::nullopt;
 }
 
-// A message box of the program: a small "Nimbolux 3" window.
-std::optional<Window> Box(Session& s)
-{
-    for (const Window& w : s.Windows())
-        if (w.title == "Nimbolux 3" && w.client.w < 600 && w.top > 0)
-            return w;
-    return std::nullopt;
-}
-
 std::string Titles(Session& s)
 {
     std::string out;
@@ -158,7 +149,7 @@ TEST(WindowManager, AShowWhoseScriptCannotBePlayedEndsAndTheStartGoesOn)
             // Another small window of the program (the splash) may come and go first: the
             // box is the one still there once the screen has settled.
             std::optional<Window> box;
-            const auto found = [&] { return (box = Box(s)).has_value(); };
+            const auto found = [&] { return (box = s.ProgramBox()).has_value(); };
             bool settled = false;
             for (int tries = 0; tries < 3 && !settled; ++tries) {
                 ASSERT_TRUE(s.WaitFor(found, milliseconds(30000))) << "no message box; the windows:\n"

@@ -9,19 +9,6 @@
 
 using namespace nxwm;
 
-namespace {
-
-// A message box of the program: a small "Nimbolux 3" window with a title bar.
-std::optional<Window> ProgramBox(Session& s)
-{
-    for (const Window& w : s.Windows())
-        if (w.title == "Nimbolux 3" && w.client.w < 600 && w.top > 0)
-            return w;
-    return std::nullopt;
-}
-
-}  // namespace
-
 TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
 {
     Session s("nx-wm-tourstop-");
@@ -95,22 +82,22 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
     // Next plays the third frame: one box for the path outside the data, then nothing more.
     click(next);
     std::optional<Window> box;
-    ASSERT_TRUE(s.WaitFor([&] { return (box = ProgramBox(s)).has_value(); }, milliseconds(10000)))
+    ASSERT_TRUE(s.WaitFor([&] { return (box = s.ProgramBox()).has_value(); }, milliseconds(10000)))
         << "no message box for the refused path; Next did not answer after Stop";
     s.Settle();
     s.Key("Return");
-    ASSERT_TRUE(s.WaitFor([&] { return !ProgramBox(s).has_value(); }, milliseconds(5000)));
+    ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(5000)));
     std::this_thread::sleep_for(milliseconds(1500));
-    EXPECT_FALSE(ProgramBox(s).has_value()) << "a second box came for the same frame";
-    if (ProgramBox(s)) {
+    EXPECT_FALSE(s.ProgramBox().has_value()) << "a second box came for the same frame";
+    if (s.ProgramBox()) {
         s.Key("Return");
-        s.WaitFor([&] { return !ProgramBox(s).has_value(); }, milliseconds(5000));
+        s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(5000));
     }
 
     // The missing commentary.
     ASSERT_TRUE(s.WaitFor([&] { return s.Capture(next).pixels == nextReady.pixels; }, milliseconds(5000)))
         << "next is not given back after the refused frame";
     click(next);
-    EXPECT_TRUE(s.WaitFor([&] { return ProgramBox(s).has_value(); }, milliseconds(10000)))
+    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramBox().has_value(); }, milliseconds(10000)))
         << "no message box for the missing commentary";
 }

@@ -426,6 +426,14 @@ public:
     {
         return WaitFor([&] { return !Find(title); }, limit);
     }
+    // A message box of the program: a small "Nimbolux 3" window with a title bar.
+    std::optional<Window> ProgramBox()
+    {
+        for (const Window& w : Windows())
+            if (w.title == "Nimbolux 3" && w.client.w < 600 && w.top > 0)
+                return w;
+        return std::nullopt;
+    }
     // The main window ("Nimbolux 3 - <settings file>").
     std::optional<Window> Main() { return Find("Nimbolux 3 - "); }
     // The floating column of panels: the main window's framed-less window at the left.
