@@ -1,6 +1,7 @@
 // The command targets.
 #include "document/cmdtargets.h"
 #include "document/framelink.h"
+#include "document/history.h"
 #include "document/panellink.h"
 #include "document/mediapaths.h"
 #include "document/nx3doc.h"
@@ -585,7 +586,10 @@ void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
         return;
     switch (s.key) {
     case KW_VALUE: {
-        const int32_t v = s.Int(0, doc->UpdateRollAngle());
+        // Undo and redo take the roll the difference was recorded against, the stored
+        // degrees: the view's roll of the moment, halfway through a group, is another
+        // quantity (the aim and the frames are not yet those of the group's end).
+        const int32_t v = s.Int(0, IsHistoryReplay() ? doc->m_rollAngleDeg : doc->UpdateRollAngle());
         if (!s.Refused())
             doc->SetRollAngle(v);
         break;

@@ -65,6 +65,9 @@ Targets* g_Targets = nullptr;
 std::string g_BlockText;
 size_t g_BlockPos = 0;
 int32_t g_BlockRunning = 0;
+// The running block is an undo or redo group (set for the next block by the history).
+int32_t g_BlockFromHistory = 0;
+int32_t g_NextBlockFromHistory = 0;
 CNX3Doc* g_BlockDoc = nullptr;
 
 int32_t g_MotionActive = 0;
@@ -434,6 +437,8 @@ void SetReplayDirection(int direction) { g_ReplayDirection = direction < 0 ? -1 
 int GetReplayDirection() { return g_ReplayDirection; }
 void SetPlayMode(int mode) { g_PlayMode = mode; }
 int IsBlockRunning() { return g_BlockRunning; }
+void MarkNextBlockAsHistoryReplay() { g_NextBlockFromHistory = 1; }
+int IsHistoryReplay() { return g_BlockRunning && g_BlockFromHistory; }
 int IsMotionActive() { return g_MotionActive; }
 
 // ---------------------------------------------------------------- statements --
@@ -476,6 +481,7 @@ void ExecuteString(CNX3Doc* doc, const char* text)
         return;
     }
     // A single statement runs at once on its own copy; a running block keeps its text.
+    g_NextBlockFromHistory = 0;
     const std::string copy(p);
     const char* q = copy.c_str();
     ParseString(doc, q, word);
@@ -486,6 +492,8 @@ void BeginBlock(CNX3Doc* doc, std::string text)
 {
     g_BlockRunning = 1;
     g_BlockPos = 0;
+    g_BlockFromHistory = g_NextBlockFromHistory;
+    g_NextBlockFromHistory = 0;
     if (g_ReplayDirection == -1 && g_TourRunning)
         ReverseBlock(text);
     g_BlockText = std::move(text);

@@ -411,7 +411,9 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
     m_positionValue[1] = m_view.m_surfacePosition[1] = lat;
     m_positionValue[2] = m_view.m_surfacePosition[2] = distance;
     g_TrailCommand = 2;
-    if (m_directionType == DirectionType::RelativeToFrame)
+    // The release of a centred object is recorded as a statement of its own; undo and
+    // redo replay that one rather than releasing the object a second time.
+    if (m_directionType == DirectionType::RelativeToFrame && !IsHistoryReplay())
         SetCenterOn(OBJ_NONE, -1);
 }
 
@@ -627,7 +629,7 @@ void DocumentState::SetTimeValue(int32_t jd, double fraction, int warn)
     Record("SET TIME VALUE\t%ld %.14f;", long(jd) - long(m_jd), fraction - m_dayFraction);
     StoreTime(jd, fraction);
     g_TrailCommand = 1;
-    if (m_directionType != DirectionType::Locked && m_view.m_frameObjectRef[0] == 0)
+    if (m_directionType != DirectionType::Locked && m_view.m_frameObjectRef[0] == 0 && !IsHistoryReplay())
         SetCenterOn(OBJ_NONE, -1);
     m_timeChanged = 1;
 }

@@ -91,6 +91,7 @@ int16_t CCommandHistory::Undo(CNX3Doc* doc)
     SetAbsoluteMode(0);
     const std::string text = m_groups[size_t(m_current)];
     --m_current;
+    MarkNextBlockAsHistoryReplay();
     ExecuteString(doc, text.c_str());
     m_suspended = 0;
     return 1;
@@ -106,6 +107,7 @@ int16_t CCommandHistory::Redo(CNX3Doc* doc)
     SetAbsoluteMode(0);
     const std::string text = m_groups[size_t(m_current + 1)];
     ++m_current;
+    MarkNextBlockAsHistoryReplay();
     ExecuteString(doc, text.c_str());
     m_suspended = 0;
     return 1;

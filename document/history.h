@@ -90,3 +90,9 @@ private:
 };
 
 constexpr size_t kRecentCommandLength = 255;
+
+// Undo and redo replay a group against the values its differences were taken from: the
+// block they start is marked, and while it runs IsHistoryReplay is true (the command
+// module keeps the mark with its block).
+void MarkNextBlockAsHistoryReplay();
+int IsHistoryReplay();

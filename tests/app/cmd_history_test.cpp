@@ -305,3 +305,41 @@ TEST(CommandHistory, RecentListsKeepTheNewestAndReplayAbsolute)
     list.AddCommand(std::string(400, 'x').c_str());
     EXPECT_EQ(std::strlen(list.GetAt(0)), kRecentCommandLength);
 }
+
+// A change that lets the centred object go records the release as a statement of its
+// own. Undo gives the object back and redo lets it go, each once: replaying the change
+// must not release it again before the recorded release runs.
+TEST(CommandHistory, AReleasedCentreObjectComesBackOnUndoAndGoesOnRedo)
+{
+    struct Row {
+        const char* what;
+        int32_t directionType;
+        void (*change)(CNX3Doc&);
+    };
+    const Row rows[] = {
+        {"a new time, the view turning with the sky", DirectionType::RelativeToSky,
+         [](CNX3Doc& d) { d.SetTimeValue(d.m_jd + 1, d.m_dayFraction, 1); }},
+        {"a new place, the view fixed to the horizon", DirectionType::RelativeToFrame,
+         [](CNX3Doc& d) { d.SetPositionValue(d.m_positionValue[0] - 1.29, d.m_positionValue[1] - 0.19, 0, 1); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CmdDoc f;
+        CCommandHistory& h = f.History();
+        f.doc.m_directionType = r.directionType;
+        f.doc.SetCenterOn(OBJ_BODY, 4);   // Jupiter
+        f.doc.Refresh(nullptr, 0, nullptr);
+        ASSERT_EQ(f.doc.m_centerOn[0], OBJ_BODY);
+        r.change(f.doc);
+        f.doc.Refresh(nullptr, 0, nullptr);
+        ASSERT_NE(f.CurrentGroup().find("SET DIRECTION CENTERON -6 -5;"), std::string::npos) << f.CurrentGroup();
+        h.Undo(&f.doc);
+        f.Idle();
+        EXPECT_EQ(f.doc.m_centerOn[0], OBJ_BODY) << "after undo";
+        EXPECT_EQ(f.doc.m_centerOn[1], 4) << "after undo";
+        h.Redo(&f.doc);
+        f.Idle();
+        EXPECT_EQ(f.doc.m_centerOn[0], OBJ_NONE) << "after redo";
+        EXPECT_EQ(f.doc.m_centerOn[1], -1) << "after redo";
+    }
+}

@@ -154,7 +154,12 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
         {"the zoom, one step in", {}, [&] { FrameCommand(kZoomIn); }},
         {"a display item, the stars off", {}, [&] { FrameCommand(kStarsItem); }},
         {"the centring, on Jupiter", {}, [&] { FrameCommand(kCenterOnJupiter); }},
+        {"the observer, into space tracking the Earth", {},
+         [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); }},
         {"the roll, one step", [&] { FrameCommand(kControlRoll); }, [&] { FrameCommand(kRight); }},
+        // A change that lets the centred object go records the release with it: undo and
+        // redo must not let it go a second time.
+        {"the place, a city, with Jupiter centred", [&] { FrameCommand(kCenterOnJupiter); }, [&] { Command(location, newYork); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
