@@ -642,7 +642,7 @@ void PanelTarget::Set(CNX3Doc* doc, const char*& rest)
             RefuseNumber();
             return;
         }
-        int column = 0;
+        int column = 2;   // the single column of the one-column arrangements
         if (layout.m_alignment != 1 && layout.m_alignment != 2)
             column = key <= 4 ? 0 : 1;
         layout.m_columnPos[column][0] = a.Int(0);

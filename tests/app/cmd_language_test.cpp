@@ -211,11 +211,13 @@ TEST(CommandStatements, PanelDialogAndLoadTargets)
     EXPECT_EQ(l.m_columnPos[1][0], 100);
     EXPECT_EQ(l.m_columnPos[1][1], 200);
     EXPECT_EQ(l.m_columnPos[0][0], 5);
-    l.m_alignment = 1;  // a single column
+    l.m_alignment = 1;  // a single column: its own place, the first column's kept
     f.pm->SetLayoutState(l);
     ExecuteString(&f.doc, "SET PANEL TIME 7 8;");
     f.pm->GetLayoutState(l);
-    EXPECT_EQ(l.m_columnPos[0][1], 8);
+    EXPECT_EQ(l.m_columnPos[2][0], 7);
+    EXPECT_EQ(l.m_columnPos[2][1], 8);
+    EXPECT_EQ(l.m_columnPos[0][0], 5);
 
     ExecuteString(&f.doc, "LOAD DIALOG INFO 6 3;");
     ExecuteString(&f.doc, "LOAD DIALOG REPORT 2 77;");
