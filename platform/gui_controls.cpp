@@ -536,6 +536,11 @@ public:
                 return false;
         const QPoint at = on == w->widget ? m->position().toPoint() : on->mapTo(w->widget, m->position().toPoint());
         const UINT msg = m->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        // The click goes through the program's pre-dispatch first, as every click does (the
+        // help cursor takes it there).
+        MSG pre{h, msg, MK_LBUTTON, LPARAM(MAKELPARAM(at.x(), at.y())), 0, {0, 0}};
+        if (NXPreTranslate(pre))
+            return true;
         const bool reached = offer(h, msg, MK_LBUTTON, MAKELPARAM(at.x(), at.y()));
         if (!reached || !NXWin(h))
             return true;

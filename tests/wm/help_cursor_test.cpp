@@ -40,6 +40,7 @@ TEST(WindowManager, TheHelpCursorOpensThePageOfEachPanelsControl)
     const Case cases[] = {
         {"the Settings header's Home button", 50, 51, "The panel headers"},
         {"the Time panel's mode field", 75, 77, "The Time panel"},
+        {"the Time panel's date, a typing field", 30, 97, "The Time panel"},
         {"the Location panel's position type", 33, 162, "The Location panel"},
         {"the Location panel's owner field", 50, 195, "The Location panel"},
         {"the Aim panel's object field", 50, 325, "The Aim panel"},
