@@ -1,6 +1,7 @@
 // The scale labels of the star window's COLOR & LUMINOSITY page stand at the values its
 // pictures show: the magnitude labels beside the magnitude columns, the absolute
 // magnitudes beside the HR diagram and the spectral classes under it.
+#include "document/dialogbases.h"
 #include "objinfo/markpictures.h"
 #include "objinfo/objectinfo.h"
 #include "sky/sky.h"
@@ -18,6 +19,12 @@ class ScaleLabels : public infotest::InfoWindowFixture {
 protected:
     ScaleLabels() : InfoWindowFixture("nx_scalelabels_") {}
 };
+
+std::string Text(const CRect& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
 
 CRect RectIn(CWnd* page, HWND c)
 {
@@ -52,6 +59,37 @@ TEST_F(ScaleLabels, TheStarColourPageLabelsStandAtThePicturesValues)
     ASSERT_NE(page, nullptr);
     const std::vector<CRect> pictures = Pictures(page);
     ASSERT_EQ(pictures.size(), 3u);
+    // The picture places take their pictures' pixel sizes at the page's base units (the
+    // magnitude columns 62 x 210, the HR diagram 181 x 209), and each picture window
+    // stands in its place less 2 pixels on every side.
+    auto* scaled = dynamic_cast<CScaledPropertyPage*>(page);
+    ASSERT_NE(scaled, nullptr);
+    const struct {
+        int id, width, height;
+    } places[] = {{1560, 62, 210}, {1561, 62, 210}, {1562, 181, 209}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "place " << places[i].id);
+        const CRect place = RectIn(page, page->GetDlgItem(places[i].id)->m_hWnd);
+        EXPECT_EQ(place.Width(), places[i].width * scaled->m_baseUnitX / scaled->m_designUnitX);
+        EXPECT_EQ(place.Height(), places[i].height * scaled->m_baseUnitY / scaled->m_designUnitY);
+        CRect inner = place;
+        inner.DeflateRect(2, 2);
+        EXPECT_EQ(Text(pictures[i]), Text(inner)) << "the picture window against its place";
+    }
+    // The diagram's group box keeps its place from the template (197, -1, 193 x 188 dialog
+    // units, 2 pixels each at the design's base units) while the diagram and its scales
+    // inside it are fitted to the picture; they stay inside it.
+    const HWND boxWnd = page->GetDlgItem(1537) ? page->GetDlgItem(1537)->m_hWnd : nullptr;
+    ASSERT_NE(boxWnd, nullptr) << "no group box round the diagram";
+    const CRect box = RectIn(page, boxWnd);
+    EXPECT_EQ(Text(box), Text(CRect(394, -2, 394 + 386, -2 + 376)));
+    for (int id = 1562; id <= 1640; ++id)
+        if (id == 1562 || id >= 1612)
+            if (CWnd* c = page->GetDlgItem(id)) {
+                const CRect r = RectIn(page, c->m_hWnd);
+                EXPECT_TRUE(r.left > box.left && r.right < box.right && r.top > box.top && r.bottom < box.bottom)
+                    << "control " << id << " at " << Text(r) << " outside the diagram's box " << Text(box);
+            }
     const CRect& apparent = pictures[0];
     const CRect& hr = pictures[2];
     // A label's text stands in the top 13 pixels of its place: its middle is 6 below the top.
