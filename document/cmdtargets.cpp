@@ -605,7 +605,11 @@ void RollAngleTarget::Set(CNX3Doc* doc, const char*& rest)
             RefuseNumber();
             return;
         }
-        doc->RecomputeState();
+        // Undo and redo recompute the view once, at the group's end: halfway through it
+        // would aim at the object in the middle of the view and re-level the roll for a
+        // direction the group has not finished restoring.
+        if (!IsHistoryReplay())
+            doc->RecomputeState();
         doc->SetRollRefPlane(s.Int(0, doc->GetRollRefPlane()));
         break;
     case KW_STEP: {

@@ -27,6 +27,7 @@ namespace {
 constexpr UINT kZoomIn = 32840, kRight = 34201, kStarsItem = 32875, kCenterOnJupiter = 32891,
                kControlDirection = 38096, kControlRoll = 38097;
 constexpr UINT kPositionTypeFirst = 37736;   // the Location panel's position types, Surface first
+constexpr UINT kBasePlaneHorizon = 37784, kBasePlaneEquator = 37785;   // the AIM panel's roll planes
 
 class UndoExact : public RunningPanels {
 protected:
@@ -139,8 +140,10 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
 {
     PanelWnd* location = pm->GetPanelUI(kPanelLocation)->GetPanelWnd();
     PanelWnd* time = pm->GetPanelUI(kPanelTime)->GetPanelWnd();
+    PanelWnd* aim = pm->GetPanelUI(kPanelAim)->GetPanelWnd();
     ASSERT_NE(location, nullptr);
     ASSERT_NE(time, nullptr);
+    ASSERT_NE(aim, nullptr);
     const UINT newYork = CityCommand("New York");
     ASSERT_NE(newYork, 0u) << "no New York in the city menu";
     struct Case {
@@ -156,10 +159,16 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
         {"the centring, on Jupiter", {}, [&] { FrameCommand(kCenterOnJupiter); }},
         {"the observer, into space tracking the Earth", {},
          [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); }},
+        // As the shipped settings keep it: the roll against the horizon (the AIM panel's
+        // base plane), for the roll's row too.
+        {"the observer, into space tracking the Earth, the roll against the horizon",
+         [&] { Command(aim, kBasePlaneHorizon); },
+         [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); }},
         {"the roll, one step", [&] { FrameCommand(kControlRoll); }, [&] { FrameCommand(kRight); }},
         // A change that lets the centred object go records the release with it: undo and
         // redo must not let it go a second time.
-        {"the place, a city, with Jupiter centred", [&] { FrameCommand(kCenterOnJupiter); }, [&] { Command(location, newYork); }},
+        {"the place, a city, with Jupiter centred",
+         [&] { Command(aim, kBasePlaneEquator); FrameCommand(kCenterOnJupiter); }, [&] { Command(location, newYork); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
