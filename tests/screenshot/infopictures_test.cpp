@@ -208,7 +208,7 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
                 places.push_back(place);
             }
             // The places the page draws its own pictures into, inside their frames.
-            std::vector<CRect> drawnPlaces;
+            std::vector<CRect> drawnPlaces, drawnFrames;
             if (p == wcase.drawn.page)
                 for (int id : wcase.drawn.places) {
                     const HWND c = ::GetDlgItem(page->m_hWnd, id);
@@ -216,11 +216,12 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
                     CRect place;
                     ::GetWindowRect(c, &place);
                     ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+                    drawnFrames.push_back(place);
                     place.DeflateRect(3, 3);
                     drawnPlaces.push_back(place);
                 }
             std::vector<CRect> watched = places;
-            watched.insert(watched.end(), drawnPlaces.begin(), drawnPlaces.end());
+            watched.insert(watched.end(), drawnFrames.begin(), drawnFrames.end());
             const Picture shot = Shot(dialog, watched);
             ASSERT_FALSE(shot.pixels.empty()) << "no picture of the window";
             // A picture shows many colours; a frame covering it, one.
@@ -233,6 +234,21 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
                         colours.insert(shot.pixels[size_t(y) * size_t(shot.width) + size_t(xx)]);
                 EXPECT_GT(colours.size(), 16u) << "the page's picture in place " << wcase.drawn.places[i]
                                                << " does not show";
+                // Round it, the place's 3 pixels are its black frame with the sunken edge
+                // drawn over it: no pixel of the page's ground shows through.
+                auto rgb = [](COLORREF c) {
+                    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+                };
+                const std::set<uint32_t> frameColours = {0, rgb(GetSysColor(COLOR_BTNHIGHLIGHT)),
+                                                         rgb(GetSysColor(COLOR_BTNSHADOW))};
+                const CRect& f = drawnFrames[i];
+                int other = 0;
+                for (int y = f.top; y < f.bottom; ++y)
+                    for (int xx = f.left; xx < f.right; ++xx)
+                        if (!r.PtInRect(CPoint(xx, y)))
+                            other += !frameColours.count(shot.pixels[size_t(y) * size_t(shot.width) + size_t(xx)]);
+                EXPECT_EQ(other, 0) << "pixels of the frame round place " << wcase.drawn.places[i]
+                                    << " are neither black nor its sunken edge";
             }
             for (size_t i = 0; i < pictures.size(); ++i) {
                 CMarkPicture* picture = pictures[i];
