@@ -89,8 +89,6 @@ TEST(WindowManager, ExitThenCancelKeepsEveryWindowAndASkyThatRedrawsAndNoEnds)
 
     // The sky still answers: Display > Constellations off redraws it (by day as by night).
     const Picture withFigures = s.CaptureSteady(sky);
-    s.Click(main.client.x + main.client.w / 2, main.client.y - main.top / 2);
-    s.Settle();
     s.Key("alt+d");
     s.Key("o");
     const Picture withoutFigures = s.CaptureSteady(sky);
