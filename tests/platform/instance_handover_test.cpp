@@ -40,22 +40,8 @@ const char kClass[] = "NXHandoverTestClass";
 int g_activated = 0;
 bool g_shown = true;
 
-// Asks from another thread, as a later copy would, while this thread runs the running
-// copy's messages (its listener answers on the user-interface thread).
-BOOL AskWhilePumping(std::string* why)
-{
-    std::atomic<bool> done{false};
-    BOOL answer = FALSE;
-    std::thread later([&] {
-        answer = NXSignalRunningInstance(kClass, why);
-        done = true;
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < end)
-        NXPumpMessages(10);
-    later.join();
-    return answer;
-}
+// A later copy's ask, while this thread runs the running copy's messages.
+BOOL AskWhilePumping(std::string* why) { return ::AskWhilePumping(kClass, why, std::chrono::seconds(10)); }
 
 // A socket bound and listening in the copy's place that never takes a request: a copy that
 // hangs.

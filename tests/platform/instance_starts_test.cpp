@@ -2,6 +2,7 @@
 // as the first copy; every other one waits for it while it is still starting, then hands
 // over to it and ends. No start removes the socket of a copy that runs.
 #include "platform/doc_instance.h"
+#include "instance_sockets.h"
 #include "platform/winuser.h"
 
 #include <gtest/gtest.h>
@@ -70,16 +71,8 @@ int RunAsOneStart(const char* pipes)
     return 100 + std::min(g_requests, 100);
 }
 
-class OneStart : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (const char* pipes = std::getenv("NX_TEST_START"))
-            std::exit(RunAsOneStart(pipes));
-    }
-};
-
-[[maybe_unused]] testing::Environment* const g_oneStart = testing::AddGlobalTestEnvironment(new OneStart);
+[[maybe_unused]] testing::Environment* const g_oneStart =
+    testing::AddGlobalTestEnvironment(new StartedAgainAs("NX_TEST_START", RunAsOneStart));
 
 // This program's entries in the socket's folder (the socket and its lock file).
 std::vector<std::string> EntriesOfTheClass()
@@ -107,21 +100,12 @@ TEST(InstanceStarts, ManyStartsInTheSameInstantLeaveOneCopy)
     ASSERT_EQ(::pipe(go), 0);
     ASSERT_EQ(::pipe(stop), 0);
     // Everything the starts are given is made before they are forked.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "NX_TEST_START", 13) != 0)
-            env.emplace_back(*e);
-    env.push_back("NX_TEST_START=" + std::to_string(ready[1]) + " " + std::to_string(go[0]) + " " +
-                  std::to_string(stop[0]));
-    env.push_back(std::string("NX_TEST_START_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"));
-    env.push_back(std::string("NX_TEST_START_CONFIG=") + std::getenv("XDG_CONFIG_HOME"));
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string filter = std::string("--gtest_filter=") + kCase;
-    char program[] = "/proc/self/exe";
-    std::vector<char*> argv = {program, const_cast<char*>(filter.c_str()), nullptr};
+    StartAgain again("NX_TEST_START",
+                     {"NX_TEST_START=" + std::to_string(ready[1]) + " " + std::to_string(go[0]) + " " +
+                          std::to_string(stop[0]),
+                      std::string("NX_TEST_START_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
+                      std::string("NX_TEST_START_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
+                     kCase);
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::vector<pid_t> starts;
     for (int i = 0; i < kStarts; ++i) {
@@ -131,8 +115,7 @@ TEST(InstanceStarts, ManyStartsInTheSameInstantLeaveOneCopy)
             ::close(go[1]);
             ::close(stop[1]);
             ::dup2(quiet, STDOUT_FILENO);
-            ::execve(program, argv.data(), envp.data());
-            ::_exit(127);
+            again.Exec();
         }
         ASSERT_GT(pid, 0);
         starts.push_back(pid);

@@ -60,33 +60,11 @@ int RunAsFirstCopy(const char* pipes)
     return 100;
 }
 
-class FirstCopy : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (const char* pipes = std::getenv("NX_TEST_STOPPED"))
-            std::exit(RunAsFirstCopy(pipes));
-    }
-};
+[[maybe_unused]] testing::Environment* const g_firstCopy =
+    testing::AddGlobalTestEnvironment(new StartedAgainAs("NX_TEST_STOPPED", RunAsFirstCopy));
 
-[[maybe_unused]] testing::Environment* const g_firstCopy = testing::AddGlobalTestEnvironment(new FirstCopy);
-
-// Asks from another thread, as a later start would, while this thread runs this copy's
-// messages.
-BOOL AskWhilePumping()
-{
-    std::atomic<bool> done{false};
-    BOOL answer = FALSE;
-    std::thread later([&] {
-        answer = NXSignalRunningInstance(kClass);
-        done = true;
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < end)
-        NXPumpMessages(10);
-    later.join();
-    return answer;
-}
+// A later start's ask, while this thread runs this copy's messages.
+BOOL AskWhilePumping() { return ::AskWhilePumping(kClass, nullptr, std::chrono::seconds(20)); }
 
 }  // namespace
 
@@ -108,28 +86,18 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         int listening[2], go[2];
         ASSERT_EQ(::pipe(listening), 0);
         ASSERT_EQ(::pipe(go), 0);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "NX_TEST_STOPPED", 15) != 0)
-                env.emplace_back(*e);
-        env.push_back("NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]));
-        env.push_back(std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"));
-        env.push_back(std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME"));
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string filter = std::string("--gtest_filter=") + kCase;
-        char program[] = "/proc/self/exe";
-        std::vector<char*> argv = {program, const_cast<char*>(filter.c_str()), nullptr};
+        StartAgain again("NX_TEST_STOPPED",
+                         {"NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]),
+                          std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
+                          std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
+                         kCase);
         const pid_t first = ::fork();
         if (first == 0) {
             ::close(listening[0]);
             ::close(go[1]);
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
-            ::execve(program, argv.data(), envp.data());
-            ::_exit(127);
+            again.Exec();
         }
         ASSERT_GT(first, 0);
         ::close(listening[1]);
