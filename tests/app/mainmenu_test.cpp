@@ -7,6 +7,7 @@
 #include "document/history.h"
 #include "app/mainfrm.h"
 #include "tests/support/mainframe_probe.h"
+#include "tests/support/run_blocks.h"
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
 #include "app/nx3view.h"
@@ -65,13 +66,7 @@ protected:
     bool Greyed(UINT id) const { return (State(id) & MF_GRAYED) != 0; }
     bool Checked(UINT id) const { return (State(id) & MF_CHECKED) != 0; }
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
-    void RunBlocks()
-    {
-        for (int i = 0; i < 10000 && (IsBlockRunning() || IsMotionActive()); ++i) {
-            StepBlock();
-            TickMotion();
-        }
-    }
+    void RunBlocks() { viewtest::RunBlocksAndMotion(10000); }
     CCommandHistory& History() { return *doc->GetHistory(); }
 };
 

@@ -51,9 +51,7 @@ class SampleTourViews : public viewtest::TourPlayerFixture {
 protected:
     void SetUp() override
     {
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_tourviews_", d);
+        StartWithNewDocument("nx_tourviews_");
         if (HasFatalFailure())
             return;
         ReplaceClock(StepClock);

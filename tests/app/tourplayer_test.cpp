@@ -14,6 +14,7 @@
 #include "sky/sky.h"
 #include "platform/doc_filedialog.h"
 #include "platform/gui_internal.h"
+#include "tests/support/run_blocks.h"
 #include "tests/support/tour_player_fixture.h"
 #include "view_fixture.h"
 #include <QAbstractTextDocumentLayout>
@@ -53,9 +54,7 @@ class TourPlayer : public viewtest::TourPlayerFixture {
 protected:
     void SetUp() override
     {
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_tours_", d);
+        StartWithNewDocument("nx_tours_");
         if (HasFatalFailure())
             return;
         NXSetMessageBoxTestHook(RecordBox);
@@ -63,13 +62,7 @@ protected:
         ReplaceClock(FakeClock);
     }
     // Runs the interpreter's idle steps until the running block and motion are over.
-    void RunFrame()
-    {
-        for (int i = 0; i < 100000 && (IsBlockRunning() || IsMotionActive()); ++i) {
-            StepBlock();
-            TickMotion();
-        }
-    }
+    void RunFrame() { viewtest::RunBlocksAndMotion(100000); }
     // A tour file of its own (chosen as in a file dialog) opened in the player.
     CMRecorderWnd* OpenOwnTour(const std::string& text, const char* audio = "0")
     {

@@ -52,9 +52,7 @@ class MacroRecorder : public viewtest::TourPlayerFixture {
 protected:
     void SetUp() override
     {
-        DocumentState d;
-        d.InitNewDocument();
-        StartInDataTree("nx_macros_", d);
+        StartWithNewDocument("nx_macros_");
         if (HasFatalFailure())
             return;
         NXSetMessageBoxTestHook(viewtest::RecordBox);

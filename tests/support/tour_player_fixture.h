@@ -16,6 +16,14 @@ namespace viewtest {
 
 class TourPlayerFixture : public DataTreeFixture {
 protected:
+    // The program started in the data tree with a new document's settings; the caller
+    // looks for a fatal failure.
+    void StartWithNewDocument(const char* prefix)
+    {
+        DocumentState d;
+        d.InitNewDocument();
+        StartInDataTree(prefix, d);
+    }
     // Sets the command language's clock to `clock` until the test's end.
     void ReplaceClock(decltype(g_CommandLanguageServices.clock) clock)
     {
