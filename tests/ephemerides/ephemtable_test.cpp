@@ -7,6 +7,7 @@
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/smallbody_file.h"
+#include "tests/support/user_orbits.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -359,12 +360,7 @@ namespace {
 template <class Record>
 std::string UserFile(const char* name, const Record& r)
 {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::vector<char> header(kUserCatalogueHeaderSize, 0);
-    out.write(header.data(), std::streamsize(header.size()));
-    out.write(reinterpret_cast<const char*>(&r), sizeof r);
-    return path;
+    return usertest::WriteUserCatalogue(::testing::TempDir() + name, r);
 }
 
 // The angle (arcminutes) between two directions.
@@ -405,46 +401,13 @@ TEST(EphemerisTable, AUserBodysRowsLieWhereTheSkyPlacesIt)
         AsteroidDescription asteroid{};
         if (c.type == OBJ_COMET) {
             // Perihelion 1.2 AU twenty days after the start, well inclined.
-            UserCometRecord u{};
-            std::strncpy(u.m_name, "My comet", sizeof u.m_name);
-            u.m_id = 7;
-            u.m_basePlane = c.plane;
-            u.m_equinox = c.equinox;
-            u.m_distanceCode = 1;
-            u.m_anomalyCode = 0;
-            u.m_epochDay = start;
-            u.m_firstValidDay = start - 1000;
-            u.m_lastValidDay = start + 1000;
-            u.m_distance = 1.2;
-            u.m_e = 0.7;
-            u.m_i = 30 / kDeg;
-            u.m_argPerihelion = 120 / kDeg;
-            u.m_node = 80 / kDeg;
-            u.m_perihelionTimeOrAnomaly = start + 20.0;
-            u.m_H = 8;
-            comets.m_userFile = UserFile("nx_user_Comets.ctl", u);
+            comets.m_userFile = UserFile("nx_user_Comets.ctl", usertest::MyComet(start, c.plane, c.equinox));
             ASSERT_EQ(comets.GetEclipticDescription(id, &comet), 1);
             s.source = EphemerisSource::Comet;
             s.description = &comet;
         } else {
-            UserAsteroidRecord u{};
-            std::strncpy(u.m_name, "My asteroid", sizeof u.m_name);
-            u.m_id = 7;
-            u.m_basePlane = c.plane;
-            u.m_equinox = c.equinox;
-            u.m_distanceCode = 0;
-            u.m_anomalyCode = 1;
-            u.m_epochDay = start;
-            u.m_distance = 2.5;
-            u.m_e = 0.1;
-            u.m_i = 15 / kDeg;
-            u.m_node = 40 / kDeg;
-            u.m_argPerihelion = 200 / kDeg;
-            u.m_perihelionTimeOrAnomaly = 1.0;
-            u.m_H = 6;
-            u.m_G = 0.15;
-            u.m_diameter = 300;
-            asteroids.m_userFile = UserFile("nx_user_Asteroids.ctl", u);
+            asteroids.m_userFile =
+                UserFile("nx_user_Asteroids.ctl", usertest::MyAsteroid(start, c.plane, c.equinox));
             ASSERT_EQ(asteroids.GetEclipticDescription(id, &asteroid), 1);
             s.source = EphemerisSource::Asteroid;
             s.description = &asteroid;

@@ -12,6 +12,7 @@
 #include "sky/sky.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
+#include "tests/support/user_orbits.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -39,12 +40,7 @@ protected:
     template <class Record>
     std::string UserFile(const char* name, const Record& r)
     {
-        const std::string path = (base / name).string();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const std::vector<char> header(kUserCatalogueHeaderSize, 0);
-        out.write(header.data(), std::streamsize(header.size()));
-        out.write(reinterpret_cast<const char*>(&r), sizeof r);
-        return path;
+        return usertest::WriteUserCatalogue((base / name).string(), r);
     }
 };
 
@@ -73,42 +69,8 @@ TEST_F(UserOrbitEphemerides, TheTableListsTheBodyWhereTheSkyPlacesIt)
     const int32_t start = doc->m_jd;
     // A comet on the equator of B1950 (perihelion 1.2 AU twenty days on) and an asteroid
     // on the equator of J2000.
-    UserCometRecord comet{};
-    std::strncpy(comet.m_name, "My comet", sizeof comet.m_name);
-    comet.m_id = 7;
-    comet.m_basePlane = 1;
-    comet.m_equinox = 0;
-    comet.m_distanceCode = 1;
-    comet.m_anomalyCode = 0;
-    comet.m_epochDay = start;
-    comet.m_firstValidDay = start - 1000;
-    comet.m_lastValidDay = start + 1000;
-    comet.m_distance = 1.2;
-    comet.m_e = 0.7;
-    comet.m_i = 30 * kDeg;
-    comet.m_argPerihelion = 120 * kDeg;
-    comet.m_node = 80 * kDeg;
-    comet.m_perihelionTimeOrAnomaly = start + 20.0;
-    comet.m_H = 8;
-    comets->m_userFile = UserFile("user_Comets.ctl", comet);
-    UserAsteroidRecord asteroid{};
-    std::strncpy(asteroid.m_name, "My asteroid", sizeof asteroid.m_name);
-    asteroid.m_id = 7;
-    asteroid.m_basePlane = 1;
-    asteroid.m_equinox = 2;
-    asteroid.m_distanceCode = 0;
-    asteroid.m_anomalyCode = 1;
-    asteroid.m_epochDay = start;
-    asteroid.m_distance = 2.5;
-    asteroid.m_e = 0.1;
-    asteroid.m_i = 15 * kDeg;
-    asteroid.m_node = 40 * kDeg;
-    asteroid.m_argPerihelion = 200 * kDeg;
-    asteroid.m_perihelionTimeOrAnomaly = 1.0;
-    asteroid.m_H = 6;
-    asteroid.m_G = 0.15;
-    asteroid.m_diameter = 300;
-    asteroids->m_userFile = UserFile("user_Asteroids.ctl", asteroid);
+    comets->m_userFile = UserFile("user_Comets.ctl", usertest::MyComet(start, 1, 0));
+    asteroids->m_userFile = UserFile("user_Asteroids.ctl", usertest::MyAsteroid(start, 1, 2));
 
     const int32_t id = int32_t(7u | USER_OBJECT_FLAG);
     for (const int type : {OBJ_COMET, OBJ_ASTEROID}) {
