@@ -57,8 +57,17 @@ void CHotLinkLabel::Draw(CDC* dc, const CRect& r)
     dc->SetBkMode(TRANSPARENT);
     if (!m_pAltFont) {
         CFont* old = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
-        CRect box = r;
-        dc->DrawText(m_caption, &box, m_format);
+        LOGFONT lf{};
+        if (m_pFont)
+            m_pFont->GetLogFont(&lf);
+        if (lf.lfEscapement == 900 && (m_format & DT_SINGLELINE) && (m_format & DT_BOTTOM)) {
+            // Written upwards from the bottom-left corner: a bottom-aligned line's box
+            // would start its run a line's height above the corner and cut its end.
+            dc->TextOut(r.left, r.bottom, m_caption);
+        } else {
+            CRect box = r;
+            dc->DrawText(m_caption, &box, m_format);
+        }
         if (old)
             dc->SelectObject(old);
     } else {

@@ -482,8 +482,9 @@ void DecorateHRDiagram(CDeepSkyPage& page, CDC& dc, CFont* vertical, int absTick
     CFont* old = dc.SelectObject(vertical);
     const CRect v = page.ControlRect(1599);
     dc.TextOut(v.left, v.bottom, Res(IDS_ABSOLUTE_VISUAL_MAGNITUDE));
-    CRect relative = page.ControlRect(1640);
-    dc.DrawText(Res(IDS_RELATIVE_SUN), relative, DT_BOTTOM | DT_SINGLELINE);
+    // Upwards from its place's bottom-left corner, as the caption beside it.
+    const CRect relative = page.ControlRect(1640);
+    dc.TextOut(relative.left, relative.bottom - 2, Res(IDS_RELATIVE_SUN));
     dc.SelectObject(old);
     auto tick = [&](int x0, int y0, int x1, int y1) {
         dc.MoveTo(x0, y0);

@@ -347,3 +347,79 @@ TEST_F(InfoPictures, TheStructureDiagramsScaleValuesReadDarkOnLight)
     dialog->SaveStateAndClose();
     NXPumpMessages(10);
 }
+
+// The upright captions beside an HR diagram ("(relative Sun)" and the "Luminosity" link),
+// written upwards from their places' bottom, end inside their places: the places' top
+// rows hold none of their ink, read back from the window's paint.
+TEST_F(InfoPictures, TheDiagramsUprightCaptionsEndInsideTheirPlaces)
+{
+    const int32_t sirius = BrightestStarNear(101.287, -16.716);
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+    auto messier = [this](int n) { return DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }); };
+    const struct {
+        const char* kind;
+        std::string statement;
+    } windows[] = {
+        {"open cluster (M 45)", "LOAD DIALOG INFO 1 " + std::to_string(messier(45)) + ";"},
+        {"planetary nebula (M 57)", "LOAD DIALOG INFO 1 " + std::to_string(messier(57)) + ";"},
+        {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";"},
+        {"Sun", "LOAD DIALOG INFO 6 10;"},
+    };
+    // Ink: the caption's black (1640) or the link's blue (1600), not the page's grey ground.
+    auto ink = [](int id, uint32_t c) {
+        const int r = int((c >> 16) & 255), g = int((c >> 8) & 255), b = int(c & 255);
+        return id == 1600 ? b - std::max(r, g) > 60 : (r + g + b) / 3 < 100;
+    };
+    for (const auto& wcase : windows) {
+        SCOPED_TRACE(wcase.kind);
+        ASSERT_EQ(wcase.statement.find(" -1;"), std::string::npos) << "no such object in the catalogue";
+        CObjectInfoDialog* dialog = Open(wcase.statement.c_str());
+        ASSERT_NE(dialog, nullptr);
+        if (!dialog->m_expanded) {
+            dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+            NXPumpMessages(10);
+        }
+        CPropertySheet* sheet = dialog->m_pSheet;
+        ASSERT_NE(sheet, nullptr);
+        int captions = 0;
+        for (int p = 0; p < sheet->GetPageCount(); ++p) {
+            sheet->SetActivePage(p);
+            CWnd* page = sheet->GetActivePage();
+            ASSERT_NE(page, nullptr);
+            if (!::GetDlgItem(page->m_hWnd, 1562))
+                continue;
+            std::vector<std::pair<int, CRect>> places;
+            for (int id : {1640, 1600})
+                if (const HWND c = ::GetDlgItem(page->m_hWnd, id)) {
+                    CRect r;
+                    ::GetWindowRect(c, &r);
+                    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+                    places.emplace_back(id, r);
+                }
+            if (places.empty())
+                continue;
+            std::vector<CRect> areas;
+            for (const auto& [id, r] : places)
+                areas.push_back(r);
+            const Picture shot = Shot(dialog, areas);
+            ASSERT_FALSE(shot.pixels.empty()) << "no picture of the window";
+            for (const auto& [id, r] : places) {
+                SCOPED_TRACE(testing::Message() << "page " << p << ", place " << id);
+                ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= shot.width && r.bottom <= shot.height);
+                int top = -1;
+                for (int y = r.top; y < r.bottom && top < 0; ++y)
+                    for (int xx = r.left; xx < r.right; ++xx)
+                        if (ink(id, shot.pixels[size_t(y) * size_t(shot.width) + size_t(xx)])) {
+                            top = y;
+                            break;
+                        }
+                ASSERT_GE(top, 0) << "no caption in the place";
+                EXPECT_GE(top, r.top + 2) << "the caption runs on past its place's top (" << r.top << "), its ink from " << top << ", the place " << r.Width() << " x " << r.Height();
+                ++captions;
+            }
+        }
+        EXPECT_GT(captions, 0) << "no upright caption beside a diagram";
+        dialog->SaveStateAndClose();
+        NXPumpMessages(10);
+    }
+}
