@@ -18,16 +18,6 @@ constexpr int kSaturationX = 262, kSaturationY = 311;
 constexpr int kOkX = 575, kCancelX = 663, kButtonsY = 399;
 constexpr int kNaturalSkyX = 18, kNaturalSkyY = 238;
 
-size_t Differing(const Picture& a, const Picture& b)
-{
-    if (a.pixels.size() != b.pixels.size())
-        return std::max(a.pixels.size(), b.pixels.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
 }  // namespace
 
 TEST(WindowManager, CancelUndoAndRedoOfTheStarsSaturationGiveTheSkyOfTheirState)
@@ -70,20 +60,20 @@ TEST(WindowManager, CancelUndoAndRedoOfTheStarsSaturationGiveTheSkyOfTheirState)
 
     ASSERT_TRUE(saturation("100", kCancelX)) << "the box did not open or close";
     const Picture cancelled = s.CaptureSteady(sky);
-    EXPECT_EQ(Differing(cancelled, atFifty), 0u) << "Cancel left the sky of saturation 100";
+    EXPECT_EQ(DifferingPixels(cancelled, atFifty), 0u) << "Cancel left the sky of saturation 100";
     s.Keep(atFifty, "filter-sky-50");
     s.Keep(cancelled, "filter-sky-cancelled");
 
     ASSERT_TRUE(saturation("100", kOkX)) << "the box did not open or close";
     const Picture atHundred = s.CaptureSteady(sky);
     s.Keep(atHundred, "filter-sky-100");
-    ASSERT_GT(Differing(atHundred, atFifty), 100u) << "saturation 100 did not change the stars' colours";
+    ASSERT_GT(DifferingPixels(atHundred, atFifty), 100u) << "saturation 100 did not change the stars' colours";
     s.Key("ctrl+z");
     const Picture undone = s.CaptureSteady(sky);
-    EXPECT_EQ(Differing(undone, atFifty), 0u) << "Undo left the sky of saturation 100";
+    EXPECT_EQ(DifferingPixels(undone, atFifty), 0u) << "Undo left the sky of saturation 100";
     s.Key("ctrl+r");
     const Picture redone = s.CaptureSteady(sky);
-    EXPECT_EQ(Differing(redone, atHundred), 0u) << "Redo did not give the sky of saturation 100 again";
+    EXPECT_EQ(DifferingPixels(redone, atHundred), 0u) << "Redo did not give the sky of saturation 100 again";
     s.Keep(undone, "filter-sky-undone");
     s.Keep(redone, "filter-sky-redone");
 }

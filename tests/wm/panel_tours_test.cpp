@@ -150,13 +150,7 @@ TEST_P(PanelTours, EachFrameShowsThePanelTheTourSpeaksOf)
     s.Click(play.x + 9, play.y + 9);
     int seen = 1;
     const auto end = Clock::now() + milliseconds(90000);
-    while (seen < tour.frames && Clock::now() < end) {
-        const Picture now = s.Capture(captionBox);
-        if (now.pixels == caption.pixels) {
-            std::this_thread::sleep_for(milliseconds(100));
-            continue;
-        }
-        caption = now;
+    while (seen < tour.frames && WaitForNextCaption(s, captionBox, caption, end)) {
         ++seen;
         std::this_thread::sleep_for(milliseconds(1000));
         shown("frame " + std::to_string(seen));

@@ -39,17 +39,6 @@ int Brightest(const Picture& p)
     return most;
 }
 
-// How many pixels of two pictures of one size differ.
-size_t Differing(const Picture& a, const Picture& b)
-{
-    if (a.pixels.size() != b.pixels.size())
-        return std::max(a.pixels.size(), b.pixels.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
 // Whether each frame of a tour file turns the view (or moves the time): a braced block or a
 // statement up to its ';', captions skipped.
 std::vector<bool> FramesThatTurn(const std::string& text)
@@ -93,41 +82,17 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         Session s(std::string("tours_") + tour.file);
         ASSERT_EQ(s.Start(), "");
         NX_TAKE_WINDOW(main, s.Main());
-        // File > Open Movie / Tour, the tour's file typed into the dialog (the keys go to the
-        // main window after a click on its status bar, which picks nothing).
-        s.Click(main.client.x + 20, main.client.Bottom() - 8);
-        s.Settle();
-        s.Key("alt+f");
-        s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(3000));
-        s.Key("m");
-        ASSERT_TRUE(s.WaitForWindow("Open").has_value()) << "no file dialog";
-        s.Settle();
+        // File > Open Movie / Tour, the tour's file typed into the dialog.
         const std::string path = std::string(NX_BUILD_DIR) + "/MEDIA/Tours/" + tour.file;
-        for (int attempt = 0; attempt < 3 && s.Find("Open"); ++attempt) {
-            std::this_thread::sleep_for(milliseconds(500));
-            if (attempt > 0)
-                s.Key("ctrl+a");   // the name typed before, to be typed over
-            s.Type(path);
-            s.Key("Return");
-            s.WaitUntilGone("Open", milliseconds(5000));
-        }
+        ASSERT_TRUE(OpenTourFile(s, main, path)) << "no file dialog";
         ASSERT_TRUE(s.WaitForWindow(tour.settings, milliseconds(20000)).has_value()) << "the tour did not open";
         NX_TAKE_WINDOW(playing, s.Find(tour.settings));
 
         // The tour's strip stands over the sky, 62 pixels high; its player bar at (395, 30)
         // with rewind at 0 and play at 69, 19 x 19 each. The sky starts where the strip's
         // face colour ends.
-        const int column = playing.client.x + 1000;
-        int skyTop = -1;
-        ASSERT_TRUE(s.WaitFor(
-            [&] {
-                const Picture line = s.Capture({column, playing.client.y + 40, 1, 200});
-                for (int y = 1; y < line.height && skyTop < 0; ++y)
-                    if (line.pixels[size_t(y)] != line.pixels[0])
-                        skyTop = playing.client.y + 40 + y;
-                return skyTop > 0;
-            },
-            milliseconds(5000)));
+        const int skyTop = TourSkyTop(s, playing);
+        ASSERT_GT(skyTop, 0);
         const int stripTop = skyTop - 62;
         const Rect rewind{playing.client.x + 395, stripTop + 30, 19, 19};
         const Rect play{playing.client.x + 395 + 69, stripTop + 30, 19, 19};
@@ -155,13 +120,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         s.Click(play.x + 9, play.y + 9);
         int seen = 0;
         const auto end = Clock::now() + milliseconds(120000);
-        while (seen < tour.frames - 1 && Clock::now() < end) {
-            const Picture now = s.Capture(captionBox);
-            if (now.pixels == caption.pixels) {
-                std::this_thread::sleep_for(milliseconds(100));
-                continue;
-            }
-            caption = now;
+        while (seen < tour.frames - 1 && WaitForNextCaption(s, captionBox, caption, end)) {
             ++seen;
             SCOPED_TRACE("caption " + std::to_string(seen + 1));
             std::this_thread::sleep_for(milliseconds(1500));
@@ -171,7 +130,7 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
                 // The last caption only ends the tour; the others show their subject.
                 EXPECT_GT(Brightest(s.Capture(middle)), 120) << "nothing drawn in the middle of the view";
                 if (turns[size_t(seen)] && !lastSky.pixels.empty()) {
-                    EXPECT_GT(Differing(shown, lastSky), 500u)
+                    EXPECT_GT(DifferingPixels(shown, lastSky), 500u)
                         << "the view is still the last caption's";
                 }
             }

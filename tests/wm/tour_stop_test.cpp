@@ -22,21 +22,7 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
     ASSERT_EQ(s.Start(), "");
     NX_TAKE_WINDOW(main, s.Main());
     // File > Open Movie / Tour, the tour's file typed into the dialog.
-    s.Click(main.client.x + 20, main.client.Bottom() - 8);
-    s.Settle();
-    s.Key("alt+f");
-    s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(3000));
-    s.Key("m");
-    ASSERT_TRUE(s.WaitForWindow("Open").has_value()) << "no file dialog";
-    s.Settle();
-    for (int attempt = 0; attempt < 3 && s.Find("Open"); ++attempt) {
-        std::this_thread::sleep_for(milliseconds(500));
-        if (attempt > 0)
-            s.Key("ctrl+a");
-        s.Type(tour.string());
-        s.Key("Return");
-        s.WaitUntilGone("Open", milliseconds(5000));
-    }
+    ASSERT_TRUE(OpenTourFile(s, main, tour.string())) << "no file dialog";
     // In tour mode the main window's title ends in the tour's title.
     auto player = [&]() -> std::optional<Window> {
         for (const Window& w : s.Windows())
@@ -50,17 +36,8 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
 
     // The strip stands over the sky, 62 pixels high; its bar at (395, 30) with rewind at 0,
     // stop at 23 and next at 46, 19 x 19 each.
-    const int column = playing.client.x + 1000;
-    int skyTop = -1;
-    ASSERT_TRUE(s.WaitFor(
-        [&] {
-            const Picture line = s.Capture({column, playing.client.y + 40, 1, 200});
-            for (int y = 1; y < line.height && skyTop < 0; ++y)
-                if (line.pixels[size_t(y)] != line.pixels[0])
-                    skyTop = playing.client.y + 40 + y;
-            return skyTop > 0;
-        },
-        milliseconds(5000)));
+    const int skyTop = TourSkyTop(s, playing);
+    ASSERT_GT(skyTop, 0);
     const int barX = playing.client.x + 395, barY = skyTop - 62 + 30;
     const Rect next{barX + 46, barY, 19, 19};
     auto click = [&](const Rect& tab) { s.Click(tab.x + 9, tab.y + 9); };

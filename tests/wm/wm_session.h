@@ -751,4 +751,141 @@ inline std::optional<Window> CommandRecorderStrip(Session& s, int lowest)
     return std::nullopt;
 }
 
+// The managed windows that were not among `before`.
+inline std::vector<Window> NewWindows(Session& s, const std::vector<Window>& before)
+{
+    std::vector<Window> out;
+    for (const Window& w : s.Windows())
+        if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
+            out.push_back(w);
+    return out;
+}
+
+// Waits up to `limit` for a window that was not among `before`: the newest of them; none
+// when none came.
+inline std::optional<Window> WaitForNewWindow(Session& s, const std::vector<Window>& before, milliseconds limit)
+{
+    std::optional<Window> made;
+    s.WaitFor(
+        [&] {
+            const std::vector<Window> now = NewWindows(s, before);
+            if (!now.empty())
+                made = now.back();
+            return made.has_value();
+        },
+        limit);
+    return made;
+}
+
+// Waits up to `limit` for a pop-up menu: the newest one shown; none when none came.
+inline std::optional<Popup> WaitForPopup(Session& s, milliseconds limit)
+{
+    std::optional<Popup> menu;
+    s.WaitFor(
+        [&] {
+            const std::vector<Popup> shown = s.Popups();
+            if (!shown.empty())
+                menu = shown.back();
+            return menu.has_value();
+        },
+        limit);
+    return menu;
+}
+
+// A click in the middle of a menu's item, `band` being its rows in the menu (MenuBands).
+inline void ClickItem(Session& s, const Popup& menu, const std::pair<int, int>& band)
+{
+    s.Click(menu.rect.x + menu.rect.w / 2, menu.rect.y + (band.first + band.second) / 2);
+}
+
+// How many pixels of two pictures of one size differ; pictures of two sizes differ in all
+// the larger one's pixels.
+inline size_t DifferingPixels(const Picture& a, const Picture& b)
+{
+    if (a.pixels.size() != b.pixels.size())
+        return std::max(a.pixels.size(), b.pixels.size());
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+// Settings with the panels in the two docked columns and Home beside them, the start
+// screen skipped.
+inline constexpr const char* kDockedColumns =
+    "[Nimbolux 3]\nIntroduction=0\nAlignment=4 3 3 3 3\nSections=511 1 1 1\nHome=127 39 451 0 4\n";
+
+// Starts the program with `ini` and the panels in docked columns (not windows of the
+// window manager's: the main window alone is waited for) and waits until the panels are
+// drawn; "" when all is up, else why not.
+inline std::string StartDocked(Session& s, const std::string& ini)
+{
+    const std::string started = s.Start(ini, {}, false);
+    if (!started.empty())
+        return started;
+    if (!s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
+        return "the main window did not come up: " + s.Log();
+    s.Settle();
+    std::this_thread::sleep_for(milliseconds(1000));
+    return "";
+}
+
+// File > Open Movie / Tour with `path` typed into the dialog (the keys go to the main
+// window after a click on its status bar, which picks nothing); the name is typed again
+// while the dialog stays. False when no dialog came.
+inline bool OpenTourFile(Session& s, const Window& main, const std::string& path)
+{
+    s.Click(main.client.x + 20, main.client.Bottom() - 8);
+    s.Settle();
+    s.Key("alt+f");
+    s.WaitFor([&] { return !s.Popups().empty(); }, milliseconds(3000));
+    s.Key("m");
+    if (!s.WaitForWindow("Open").has_value())
+        return false;
+    s.Settle();
+    for (int attempt = 0; attempt < 3 && s.Find("Open"); ++attempt) {
+        std::this_thread::sleep_for(milliseconds(500));
+        if (attempt > 0)
+            s.Key("ctrl+a");   // the name typed before, to be typed over
+        s.Type(path);
+        s.Key("Return");
+        s.WaitUntilGone("Open", milliseconds(5000));
+    }
+    return true;
+}
+
+// A playing tour's strip stands over the sky in the main window `playing`: the sky's
+// first row on the screen, where the strip's face colour ends (looked for 1000 pixels
+// into the client area, from 40 down); -1 when it is not found within 5 seconds.
+inline int TourSkyTop(Session& s, const Window& playing)
+{
+    const int column = playing.client.x + 1000;
+    int skyTop = -1;
+    s.WaitFor(
+        [&] {
+            const Picture line = s.Capture({column, playing.client.y + 40, 1, 200});
+            for (int y = 1; y < line.height && skyTop < 0; ++y)
+                if (line.pixels[size_t(y)] != line.pixels[0])
+                    skyTop = playing.client.y + 40 + y;
+            return skyTop > 0;
+        },
+        milliseconds(5000));
+    return skyTop;
+}
+
+// Waits until the tour's caption in `box` differs from `caption`, polling every tenth of
+// a second until `end`; then `caption` is the new one. False when the time ran out.
+inline bool WaitForNextCaption(Session& s, const Rect& box, Picture& caption, Clock::time_point end)
+{
+    while (Clock::now() < end) {
+        const Picture now = s.Capture(box);
+        if (now.pixels != caption.pixels) {
+            caption = now;
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    return false;
+}
+
 }  // namespace nxwm
