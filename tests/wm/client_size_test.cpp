@@ -92,7 +92,7 @@ void CheckMenuWindows(Session& s, const std::vector<MenuWindow>& rows)
             item = row.subitem;
             ASSERT_LT(item, int(bands.size()));
         }
-        s.Click(at.rect.x + at.rect.w / 2, at.rect.y + (bands[size_t(item)].first + bands[size_t(item)].second) / 2);
+        ClickItem(s, at, bands[size_t(item)]);
         auto opened = [&](const char* title) {
             std::optional<Window> found;
             s.WaitFor(

@@ -15,15 +15,6 @@ constexpr int kStarsPage = 273, kNewButton = 6;
 constexpr int kPageX = 6, kPageY = 30;
 constexpr int kNameField = 1008;
 
-std::vector<Window> NewWindows(Session& s, const std::vector<Window>& before)
-{
-    std::vector<Window> out;
-    for (const Window& w : s.Windows())
-        if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
-            out.push_back(w);
-    return out;
-}
-
 }  // namespace
 
 TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
@@ -53,7 +44,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
     ASSERT_TRUE(tools);
     const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(tools->rect));
     ASSERT_FALSE(bands.empty());
-    s.Click(tools->rect.x + tools->rect.w / 2, tools->rect.y + (bands[0].first + bands[0].second) / 2);
+    ClickItem(s, *tools, bands[0]);
     ASSERT_TRUE(s.WaitForWindow("User's object")) << "no user-objects sheet";
     s.Settle();
     NX_TAKE_WINDOW(sheet, s.Find("User's object"));
@@ -89,15 +80,7 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
                 s.Click(editor.client.x + other.x + 20, editor.client.y + other.y + other.h / 2);
             else
                 s.Key("Return");
-            std::optional<Window> box;
-            s.WaitFor(
-                [&] {
-                    const std::vector<Window> now = NewWindows(s, before);
-                    if (!now.empty())
-                        box = now.back();
-                    return box.has_value();
-                },
-                milliseconds(5000));
+            const std::optional<Window> box = WaitForNewWindow(s, before, milliseconds(5000));
             ASSERT_TRUE(box) << "no range message";
             s.Settle();
             s.Key("Return");

@@ -15,7 +15,7 @@ TEST(WindowManager, AddObjectFromFileOpensAFileDialogWithItsOwnTitle)
     ASSERT_TRUE(tools);
     const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(tools->rect));
     ASSERT_GE(bands.size(), 2u);
-    s.Click(tools->rect.x + tools->rect.w / 2, tools->rect.y + (bands[1].first + bands[1].second) / 2);
+    ClickItem(s, *tools, bands[1]);
     const std::optional<Window> dialog = s.WaitForWindow("Add Objects From File To USER_CATALOG");
     ASSERT_TRUE(dialog) << "no file dialog of that title";
     EXPECT_EQ(dialog->title, "Add Objects From File To USER_CATALOG");

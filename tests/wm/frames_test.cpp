@@ -29,16 +29,6 @@ bool NoTitleBar(const Window& w)
     return w.top <= w.left && w.top <= 3;
 }
 
-// The managed windows that were not among `before`.
-std::vector<Window> NewWindows(Session& s, const std::vector<Window>& before)
-{
-    std::vector<Window> out;
-    for (const Window& w : s.Windows())
-        if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
-            out.push_back(w);
-    return out;
-}
-
 }  // namespace
 
 TEST(WindowManager, TheSplashShowsItsPictureInA301PixelSquareWithoutATitleBar)

@@ -13,33 +13,35 @@ using namespace nxwm;
 
 namespace {
 
-// The managed windows that were not among `before`.
-std::vector<Window> NewWindows(Session& s, const std::vector<Window>& before)
-{
-    std::vector<Window> out;
-    for (const Window& w : s.Windows())
-        if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
-            out.push_back(w);
-    return out;
-}
-
 // Waits for the window that `open` makes (the newest new one).
 std::optional<Window> OpenWindow(Session& s, const std::function<void()>& open)
 {
     const std::vector<Window> before = s.Windows();
     open();
-    std::optional<Window> made;
-    s.WaitFor(
-        [&] {
-            const std::vector<Window> now = NewWindows(s, before);
-            if (!now.empty())
-                made = now.back();
-            return made.has_value();
-        },
-        milliseconds(10000));
+    const std::optional<Window> made = WaitForNewWindow(s, before, milliseconds(10000));
     if (made)
         s.Settle();
     return made;
+}
+
+// Starts the program and opens a file that is no settings file with File > Open Settings
+// (Ctrl+O): `box` is the box the program says so in.
+void OpenBadSettingsBox(Session& s, std::optional<Window>& box)
+{
+    const fs::path bad = s.Dir() / "bad.NX3";
+    std::ofstream(bad) << "not a settings file";
+    ASSERT_EQ(s.Start(), "");
+    ASSERT_TRUE(s.WaitForWindow("Home"));
+    s.Key("ctrl+o");
+    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(10000)))
+        << "no file dialog";
+    s.Settle();
+    box = OpenWindow(s, [&] {
+        s.Type(bad.string());
+        s.Key("Return");
+    });
+    ASSERT_TRUE(box) << "no box\n" << s.Log();
+    ASSERT_EQ(box->title, "Nimbolux 3");
 }
 
 // A point of the client area of `w` that no window above it covers; none when it is all
@@ -183,20 +185,8 @@ TEST(WindowManager, UnderAMessageBoxTheCloseOfEveryOtherWindowIsRefused)
     // File > Open Settings (Ctrl+O) with a file that is no settings file: the program says
     // so in a box over its main window, the panels and Home.
     Session s("nx-wm-modalbox-");
-    const fs::path bad = s.Dir() / "bad.NX3";
-    std::ofstream(bad) << "not a settings file";
-    ASSERT_EQ(s.Start(), "");
-    ASSERT_TRUE(s.WaitForWindow("Home"));
-    s.Key("ctrl+o");
-    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(10000)))
-        << "no file dialog";
-    s.Settle();
-    const std::optional<Window> box = OpenWindow(s, [&] {
-        s.Type(bad.string());
-        s.Key("Return");
-    });
-    ASSERT_TRUE(box) << "no box\n" << s.Log();
-    ASSERT_EQ(box->title, "Nimbolux 3");
+    std::optional<Window> box;
+    ASSERT_NO_FATAL_FAILURE(OpenBadSettingsBox(s, box));
     CloseEveryOtherWindowUnder(s, *box);
     WmProperties wm(s.DisplayName());
     ASSERT_TRUE(wm.Ok());
@@ -311,19 +301,8 @@ TEST(WindowManager, UnderAMessageBoxARefusedCloseBringsTheBoxBackFromBehindAnoth
     // close another program's window is the active one, so that only the program can bring
     // its box back to the front.
     Session s("nx-wm-modalboxother-");
-    const fs::path bad = s.Dir() / "bad.NX3";
-    std::ofstream(bad) << "not a settings file";
-    ASSERT_EQ(s.Start(), "");
-    ASSERT_TRUE(s.WaitForWindow("Home"));
-    s.Key("ctrl+o");
-    ASSERT_TRUE(s.WaitFor([&] { return NewWindows(s, {}).size() > 3; }, milliseconds(10000))) << "no file dialog";
-    s.Settle();
-    const std::optional<Window> box = OpenWindow(s, [&] {
-        s.Type(bad.string());
-        s.Key("Return");
-    });
-    ASSERT_TRUE(box) << "no box\n" << s.Log();
-    ASSERT_EQ(box->title, "Nimbolux 3");
+    std::optional<Window> box;
+    ASSERT_NO_FATAL_FAILURE(OpenBadSettingsBox(s, box));
     const std::vector<Window> program = s.Windows();
     ForeignWindow other(s.DisplayName());
     ASSERT_NE(other.id, xcb_window_t(XCB_WINDOW_NONE));

@@ -75,7 +75,7 @@ TEST(WindowManager, PanelSectionsMarksTheSectionsShownAndFollowsTheMenusChoices)
     auto choose = [&](const Popup& sub, int i) {
         const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(sub.rect));
         ASSERT_GT(int(bands.size()), i);
-        s.Click(sub.rect.x + sub.rect.w / 2, sub.rect.y + (bands[size_t(i)].first + bands[size_t(i)].second) / 2);
+        ClickItem(s, sub, bands[size_t(i)]);
         ASSERT_TRUE(s.WaitFor([&] { return s.Popups().empty(); }, milliseconds(3000)));
         s.Settle(milliseconds(1000));
     };

@@ -59,7 +59,7 @@ TEST(WindowManager, TheSkyEditorsShowTheDeclinationsSignWholeAndThePiecesOfThePl
         ASSERT_TRUE(tools);
         const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(tools->rect));
         ASSERT_FALSE(bands.empty());
-        s.Click(tools->rect.x + tools->rect.w / 2, tools->rect.y + (bands[0].first + bands[0].second) / 2);
+        ClickItem(s, *tools, bands[0]);
         ASSERT_TRUE(s.WaitForWindow("User's object")) << "no user-objects sheet";
         s.Settle();
         NX_TAKE_WINDOW(sheet, s.Find("User's object"));

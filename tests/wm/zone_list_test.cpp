@@ -23,21 +23,14 @@ std::optional<Window> OpenLocalZone(Session& s)
     if (!column)
         return std::nullopt;
     s.Click(column->client.x + kTimeArrowX, column->client.y + kTimeArrowY);
-    std::optional<Popup> menu;
-    if (!s.WaitFor(
-            [&] {
-                const std::vector<Popup> shown = s.Popups();
-                if (!shown.empty())
-                    menu = shown.back();
-                return menu.has_value();
-            },
-            milliseconds(5000)))
+    const std::optional<Popup> menu = WaitForPopup(s, milliseconds(5000));
+    if (!menu)
         return std::nullopt;
     s.Settle();
     const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(menu->rect));
     if (bands.size() != 11u)
         return std::nullopt;
-    s.Click(menu->rect.x + menu->rect.w / 2, menu->rect.y + (bands[2].first + bands[2].second) / 2);
+    ClickItem(s, *menu, bands[2]);
     if (!s.WaitForWindow("Set Local Zone"))
         return std::nullopt;
     s.Settle();
@@ -74,20 +67,12 @@ TEST(WindowManager, EnterInTheZoneListWithNoRowChosenLeavesTheZone)
     NX_TAKE_WINDOW(column, s.Column());
     // Time field, drop-down menu, "Time zone" (its third item, after "am/pm" and "System").
     s.Click(column.client.x + kTimeArrowX, column.client.y + kTimeArrowY);
-    std::optional<Popup> menu;
-    ASSERT_TRUE(s.WaitFor(
-        [&] {
-            const std::vector<Popup> shown = s.Popups();
-            if (!shown.empty())
-                menu = shown.back();
-            return menu.has_value();
-        },
-        milliseconds(5000)))
-        << "the time field's menu did not open";
+    const std::optional<Popup> menu = WaitForPopup(s, milliseconds(5000));
+    ASSERT_TRUE(menu) << "the time field's menu did not open";
     s.Settle();
     const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(menu->rect));
     ASSERT_EQ(bands.size(), 11u) << "the time field's menu items";
-    s.Click(menu->rect.x + menu->rect.w / 2, menu->rect.y + (bands[2].first + bands[2].second) / 2);
+    ClickItem(s, *menu, bands[2]);
     ASSERT_TRUE(s.WaitForWindow("Set Local Zone")) << "no Set Local Zone dialog";
     s.Settle();
     NX_TAKE_WINDOW(dialog, s.Find("Set Local Zone"));
@@ -99,15 +84,7 @@ TEST(WindowManager, EnterInTheZoneListWithNoRowChosenLeavesTheZone)
     auto pickWith = [&](const std::string& keys) {
         const std::vector<Window> before = s.Windows();
         s.Click(dialog.client.x + well.Right() - 11, dialog.client.y + well.y + well.h / 2);
-        std::optional<Window> list;
-        s.WaitFor(
-            [&] {
-                for (const Window& w : s.Windows())
-                    if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
-                        list = w;
-                return list.has_value();
-            },
-            milliseconds(5000));
+        const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
         if (!list)
             return false;
         s.Settle();   // the list has the focus, and the toolkit has marked a row
@@ -143,15 +120,7 @@ TEST(WindowManager, TheZoneListsHighlightFollowsThePointerAndAClickChoosesTheRow
 
     const std::vector<Window> before = s.Windows();
     s.Click(dialog->client.x + well.Right() - 11, dialog->client.y + well.y + well.h / 2);
-    std::optional<Window> list;
-    s.WaitFor(
-        [&] {
-            for (const Window& w : s.Windows())
-                if (std::none_of(before.begin(), before.end(), [&](const Window& b) { return b.id == w.id; }))
-                    list = w;
-            return list.has_value();
-        },
-        milliseconds(5000));
+    const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
     ASSERT_TRUE(list) << "the zone list did not open";
     s.Settle();
     // The rows' part of the list, its scroll bar at the right left out.
