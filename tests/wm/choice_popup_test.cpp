@@ -9,9 +9,6 @@ namespace {
 
 // The panels in two docked columns, all shown and tall (the left: the Settings header, Time,
 // Location, Aim); the Home window closed.
-const char* const kDocked =
-    "[Nimbolux 3]\nIntroduction=0\nAlignment=4 3 3 3 3\nSections=511 1 1 1\nHome=127 39 451 0 4\n";
-
 // The pixels of item `i` of a popup of `count` items one above the other.
 Picture Item(Session& s, const Popup& popup, int i, int count)
 {
@@ -24,11 +21,7 @@ Picture Item(Session& s, const Popup& popup, int i, int count)
 TEST(WindowManager, AChoicePopupGreysThePositionTypesAHeliocentricObserverCannotTake)
 {
     Session s("nx-wm-choice-");
-    ASSERT_EQ(s.Start(kDocked, {}, false), "");
-    ASSERT_TRUE(s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
-        << s.Log();
-    s.Settle();
-    std::this_thread::sleep_for(milliseconds(1000));
+    ASSERT_EQ(StartDocked(s, kDockedColumns), "");
     NX_TAKE_WINDOW(main, s.Main());
     // The Location panel's position type button, in the left column.
     const int bx = main.client.x + 33, by = main.client.y + 162;

@@ -7,27 +7,6 @@
 
 using namespace nxwm;
 
-namespace {
-
-const char* const kTwoColumns =
-    "[Nimbolux 3]\nIntroduction=0\nAlignment=4 3 3 3 3\nSections=511 1 1 1\nHome=127 39 451 0 4\n";
-
-// Starts the program with the two docked columns (not windows of the window manager's:
-// the main window alone is waited for) and waits until the panels are drawn.
-std::string StartDocked(Session& s)
-{
-    const std::string started = s.Start(kTwoColumns, {}, false);
-    if (!started.empty())
-        return started;
-    if (!s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
-        return "the main window did not come up: " + s.Log();
-    s.Settle();
-    std::this_thread::sleep_for(milliseconds(1000));
-    return "";
-}
-
-}  // namespace
-
 TEST(WindowManager, TheHelpCursorOpensThePageOfEachPanelsControl)
 {
     // x from the main window's client area's left edge, or from its right edge when
@@ -52,7 +31,7 @@ TEST(WindowManager, TheHelpCursorOpensThePageOfEachPanelsControl)
         {"the Control panel's step up (the direction's)", -61, 301, "The Control panel"},
     };
     Session s("help_cursor");
-    ASSERT_EQ(StartDocked(s), "");
+    ASSERT_EQ(StartDocked(s, kDockedColumns), "");
     NX_TAKE_WINDOW(main, s.Main());
     for (const Case& k : cases) {
         SCOPED_TRACE(k.control);

@@ -9,9 +9,6 @@ namespace {
 
 // The panels in two docked columns, all shown and tall (the left: the Settings header, Time,
 // Location, Aim); the Home window closed.
-const char* const kDockedTall =
-    "[Nimbolux 3]\nIntroduction=0\nAlignment=4 3 3 3 3\nSections=511 1 1 1\nHome=127 39 451 0 4\n";
-
 // Pixels of text (dark) in a picture.
 int TextPixels(const Picture& p)
 {
@@ -26,11 +23,7 @@ int TextPixels(const Picture& p)
 TEST(WindowManager, TheExpandedLocationPanelShowsItsHemisphereLettersAtStartUp)
 {
     Session s("nx-wm-letters-");
-    ASSERT_EQ(s.Start(kDockedTall, {}, false), "");
-    ASSERT_TRUE(s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
-        << s.Log();
-    s.Settle();
-    std::this_thread::sleep_for(milliseconds(1000));
+    ASSERT_EQ(StartDocked(s, kDockedColumns), "");
     NX_TAKE_WINDOW(main, s.Main());
     // The letters right of the minutes of the longitude (W) and the latitude (N) of London,
     // in the Location panel (its letter fields at (75, 101) and (75, 115)), whose position

@@ -24,20 +24,6 @@ const Control kRunBackward{"Control Time's run-backward button", -105, 96, "Run 
 const Control kRunForward{"Control Time's run-forward button", -20, 96, "Run time forward"};
 const Control kTimeMode{"the Time panel's mode field", 75, 76, "Show the time as local, universal or Julian date"};
 
-// Starts the program with the two docked columns (not windows of the window manager's:
-// the main window alone is waited for) and waits until the panels are drawn.
-std::string StartDocked(Session& s)
-{
-    const std::string started = s.Start(kTwoColumns, {}, false);
-    if (!started.empty())
-        return started;
-    if (!s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
-        return "the main window did not come up: " + s.Log();
-    s.Settle();
-    std::this_thread::sleep_for(milliseconds(1000));
-    return "";
-}
-
 std::pair<int, int> At(const Window& main, const Control& c)
 {
     return {c.x < 0 ? main.client.Right() + c.x : main.client.x + c.x, main.client.y + c.y};
@@ -117,7 +103,7 @@ TEST(WindowManager, APanelTipGoesWhenThePointerLeavesItsControl)
     };
     const Case cases[] = {{&kRunBackward, false}, {&kTimeMode, true}, {&kRunForward, false}};
     Session s("tooltips_leave");
-    ASSERT_EQ(StartDocked(s), "");
+    ASSERT_EQ(StartDocked(s, kTwoColumns), "");
     NX_TAKE_WINDOW(main, s.Main());
     for (const Case& k : cases) {
         SCOPED_TRACE(k.control->name);
@@ -139,7 +125,7 @@ TEST(WindowManager, APanelTipGoesWhenThePointerLeavesItsControl)
 TEST(WindowManager, APanelTipStandsWhollyOnTheScreen)
 {
     Session s("tooltips_edge");
-    ASSERT_EQ(StartDocked(s), "");
+    ASSERT_EQ(StartDocked(s, kTwoColumns), "");
     NX_TAKE_WINDOW(main, s.Main());
     for (const Control* c : {&kRunBackward, &kRunForward, &kTimeMode}) {
         SCOPED_TRACE(c->name);
