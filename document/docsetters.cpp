@@ -320,7 +320,8 @@ void DocumentState::SetPositionType(int32_t type, int)
     m_positionCoordSys = type <= PositionType::TrackSurface ? PositionCoordSys::Surface
                        : type == PositionType::TrackBody     ? PositionCoordSys::OrbitFrame
                                                              : PositionCoordSys::Heliocentric;
-    if (type == PositionType::Heliocentric)
+    // The owner a heliocentric observer takes is recorded as a statement of its own.
+    if (type == PositionType::Heliocentric && !IsHistoryReplay())
         SetPositionOwner(OBJ_NONE, 10, 1);
     if (type != PositionType::Surface) {
         m_azmAltEntry = 0;

@@ -3,6 +3,7 @@
 // and the screen geometry of a frame.
 #include "document/docstate.h"
 #include "framework/constants.h"
+#include "document/history.h"
 #include "document/recompute.h"
 #include "document/skyhooks.h"
 #include "ephemeris/kosmil32.h"
@@ -398,6 +399,10 @@ void DocumentState::UpdateAim()
         if (m_directionType == DirectionType::RelativeToFrame) {
             if (!m_positionTypeChanged)
                 SetDirectionAzmAlt(m_azimuth, m_altitude);
+            else if (IsHistoryReplay())
+                // Undo and redo bring the direction back; its horizon angles, last taken
+                // halfway through with another body's frames, follow it.
+                GetDirectionAzmAlt(m_azimuth, m_altitude);
             m_positionTypeChanged = 0;
         } else if (m_directionType == DirectionType::RelativeToSky) {
             GetDirectionAzmAlt(m_azimuth, m_altitude);

@@ -164,6 +164,8 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
         {"the observer, into space tracking the Earth, the roll against the horizon",
          [&] { Command(aim, kBasePlaneHorizon); },
          [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); }},
+        {"the observer, heliocentric, the roll against the horizon", {},
+         [&] { Command(location, kPositionTypeFirst + PositionType::Heliocentric); }},
         {"the roll, one step", [&] { FrameCommand(kControlRoll); }, [&] { FrameCommand(kRight); }},
         // A change that lets the centred object go records the release with it: undo and
         // redo must not let it go a second time.
@@ -195,6 +197,10 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
 
         doc->GetHistory()->Undo(doc);   // the next change starts from the first state
         RunBlock();
+        // and stays there at the next refresh: what undo restored is the state itself,
+        // not only the picture it left.
+        Refresh();
+        EXPECT_EQ(PixelsDiffering(before, Look()), 0u) << "pixels differ after undo and a refresh";
         EXPECT_TRUE(viewtest::RecordedBoxes().empty()) << viewtest::RecordedBoxes().front();
         EXPECT_TRUE(PanelBoxes().empty()) << PanelBoxes().front();
         viewtest::RecordedBoxes().clear();
