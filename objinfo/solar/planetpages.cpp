@@ -496,6 +496,7 @@ BOOL CMoonPhysicalPage::OnInitDialog()
     m_pModeField = MakeChoiceField(300, 2024, m_valueMode);
     AddLink(2109, "MOONS:", 11, 0, kLeftVCentre);
     AddLink(2111, "MOONS:", 12, 0, kLeftVCentre);
+    m_massPlace = ControlRect(2194);
     UpdateFields();
     SetFonts(2, {2032, 2034, 2062, 2063, 2038, 2027, 2194, 2035, 2036, 2037, 2040, 2041, 2017});
     return TRUE;
@@ -509,6 +510,16 @@ void CMoonPhysicalPage::UpdateFields()
     const PlanetInfoRecord* earth = InfoRecord(2);
     if (m && lunar && planet && earth)
         ApplyFields(MoonPhysicalFields(m_valueMode, m_moonIndex, *m, *lunar, *planet, *earth));
+    // A mass without its power of ten stands in the column of the other values.
+    CWnd* mass = GetDlgItem(2194);
+    CWnd* power = GetDlgItem(2035);
+    if (mass && power && !m_massPlace.IsRectEmpty()) {
+        CRect r = m_massPlace;
+        const CRect column = ControlRect(2027);
+        if (!(power->GetStyle() & WS_VISIBLE) && !column.IsRectEmpty())
+            r.right = column.right;
+        mass->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CMoonPhysicalPage::OnValueMode(UINT id)

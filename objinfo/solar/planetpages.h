@@ -142,6 +142,8 @@ public:
     int m_moonIndex, m_planetIndex;
     CachedBitmap* m_pPicture = nullptr;
     int m_pictureKind = 0;
+    // The mass value's place from the template: narrow, for a value with its power of ten.
+    CRect m_massPlace;
 
 protected:
     afx_msg void OnPaint();

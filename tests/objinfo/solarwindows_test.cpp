@@ -106,6 +106,35 @@ TEST_F(SolarWindows, TheMoonAndAMoonOfJupiter)
     EXPECT_EQ(ItemText(data, 2027), "1.0000");
     EXPECT_EQ(ItemText(data, 2194), "1.0000");
     EXPECT_FALSE(Visible(data, 2017));
+    // The relative values stand right-aligned in one column, the mass without its power of
+    // ten among them.
+    auto rightOf = [data](int id) {
+        CRect r;
+        data->GetDlgItem(id)->GetWindowRect(&r);
+        data->ScreenToClient(&r);
+        return r.right;
+    };
+    for (int id : {2194, 2037, 2040, 2041})
+        EXPECT_EQ(rightOf(id), rightOf(2027)) << "value " << id << " out of the column";
+    // MOTION: the distance's unit stands whole between its field and the orbit's scene.
+    dialog->m_pSheet->SetActivePage(0);
+    CWnd* motion = dialog->m_pSheet->GetActivePage();
+    CWnd* unit = motion->GetDlgItem(2033);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(moon->m_pMotionPage->m_pOrbitWnd, nullptr);
+    CRect unitRect, scene;
+    unit->GetWindowRect(&unitRect);
+    moon->m_pMotionPage->m_pOrbitWnd->GetWindowRect(&scene);
+    CString unitText;
+    unit->GetWindowText(unitText);
+    int unitWidth = 0;
+    {
+        CClientDC dc(unit);
+        CFont* old = dc.SelectObject(unit->GetFont());
+        unitWidth = dc.GetTextExtent(unitText).cx;
+        dc.SelectObject(old);
+    }
+    EXPECT_LE(unitRect.left + unitWidth, scene.left) << "\"" << unitText << "\" runs under the scene";
 
     // Io: Jupiter's family, the diagram at 50 radii.
     CObjectInfoDialog* io = Open("LOAD DIALOG INFO 6 13;");

@@ -1,0 +1,93 @@
+// The check boxes of the information windows show their whole texts: on every page of a
+// window of each kind, each visible check box is as wide as the toolkit says its box and
+// its text need in its own font (a narrower one cuts the text's end: "Shov").
+#include "objinfo/objectinfo.h"
+#include "platform/gui_internal.h"
+#include "tests/objinfo/infowindow_fixture.h"
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+
+#include <string>
+
+namespace {
+
+class InfoTextsFit : public infotest::InfoWindowFixture {
+protected:
+    InfoTextsFit() : InfoWindowFixture("nx_infotextsfit_") {}
+};
+
+// Check boxes and radio buttons among a window's children narrower than their texts need.
+void ExpectWholeButtonTexts(CWnd* parent, const std::string& where)
+{
+    for (HWND c = ::GetWindow(parent->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c))
+            continue;
+        NXWindowHandle* w = NXWin(c);
+        auto* button = w ? dynamic_cast<QAbstractButton*>(w->widget) : nullptr;
+        if (!button || button->text().isEmpty())
+            continue;
+        const DWORD kind = CWnd::FromHandle(c)->GetStyle() & BS_TYPEMASK;
+        if (kind != BS_CHECKBOX && kind != BS_AUTOCHECKBOX && kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON)
+            continue;
+        EXPECT_GE(button->width(), button->sizeHint().width())
+            << where << ": \"" << button->text().toStdString() << "\" (" << ::GetDlgCtrlID(c) << ") needs "
+            << button->sizeHint().width() << " pixels";
+    }
+}
+
+}  // namespace
+
+TEST_F(InfoTextsFit, EveryCheckBoxOfEveryPageShowsItsWholeText)
+{
+    const int32_t sirius = BrightestStarNear(101.287, -16.716);
+    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
+    auto messier = [this](int n) { return DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }); };
+    auto ofClass = [this](DeepSkyDescClass k) {
+        return DeepSkyWhere([k](const DeepSkyRecord& r) { return DeepSkyDescClassOf(r.subtype) == k; });
+    };
+    auto deepSky = [](int32_t id) { return "LOAD DIALOG INFO 1 " + std::to_string(id) + ";"; };
+    const struct {
+        const char* kind;
+        std::string statement;
+    } windows[] = {
+        {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";"},
+        {"open cluster (M 45)", deepSky(messier(45))},
+        {"globular cluster (M 13)", deepSky(messier(13))},
+        {"galaxy (M 31)", deepSky(messier(31))},
+        {"planetary nebula (M 57)", deepSky(messier(57))},
+        {"bright nebula", deepSky(ofClass(kDdBrightNebula))},
+        {"dark nebula", deepSky(ofClass(kDdDarkNebula))},
+        {"radio source", deepSky(ofClass(kDdRadioSource))},
+        {"quasar", deepSky(ofClass(kDdQuasar))},
+        {"X-ray source", deepSky(ofClass(kDdXRaySource))},
+        {"Sun", "LOAD DIALOG INFO 6 10;"},
+        {"Moon", "LOAD DIALOG INFO 6 9;"},
+        {"Mercury", "LOAD DIALOG INFO 6 0;"},
+        {"Jupiter", "LOAD DIALOG INFO 6 4;"},
+        {"Io", "LOAD DIALOG INFO 6 13;"},
+        {"asteroid", "LOAD DIALOG INFO 4 0;"},
+        {"comet", "LOAD DIALOG INFO 3 0;"},
+    };
+    for (const auto& wcase : windows) {
+        SCOPED_TRACE(wcase.kind);
+        ASSERT_EQ(wcase.statement.find(" -1;"), std::string::npos) << "no such object in the catalogue";
+        CObjectInfoDialog* dialog = Open(wcase.statement.c_str());
+        ASSERT_NE(dialog, nullptr);
+        ExpectWholeButtonTexts(dialog, "the window");
+        if (!dialog->m_expanded) {
+            dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
+            NXPumpMessages(10);
+        }
+        CPropertySheet* sheet = dialog->m_pSheet;
+        ASSERT_NE(sheet, nullptr);
+        for (int p = 0; p < sheet->GetPageCount(); ++p) {
+            sheet->SetActivePage(p);
+            NXPumpMessages(5);
+            CWnd* page = sheet->GetActivePage();
+            ASSERT_NE(page, nullptr);
+            ExpectWholeButtonTexts(page, "page " + std::to_string(p));
+        }
+        dialog->SaveStateAndClose();
+        NXPumpMessages(10);
+    }
+}
