@@ -10,7 +10,9 @@
 #include "tools/lib/speech.h"
 #include "tools/movies/movie_writer.h"
 
+#include <algorithm>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -116,14 +118,26 @@ void PaintSky(QPainter& p, int w, int h, unsigned seed)
     }
 }
 
-// A slide: the sky, a heading and lines of text.
-QImage Slide(int w, int h, unsigned seed, const std::string& heading, const std::string& text, int headingPx)
+// A text drawn on one line into a box of the given width must not be cut: the build stops
+// naming the text (where: the picture it is drawn on).
+void CheckFits(const QFont& font, const QString& text, int width, const std::string& where)
+{
+    const int needs = QFontMetrics(font).horizontalAdvance(text);
+    if (needs > width)
+        Fail(where + ": \"" + text.toStdString() + "\" needs " + std::to_string(needs) + " pixels, the line has " +
+             std::to_string(width) + "; split it with |");
+}
+
+// A slide: the sky, a heading and lines of text (where: the slide's name for a message).
+QImage Slide(int w, int h, unsigned seed, const std::string& heading, const std::string& text, int headingPx,
+             const std::string& where = "a slide")
 {
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     PaintSky(p, w, h, seed);
     p.setPen(QColor(255, 220, 120));
     p.setFont(Font(headingPx, true));
+    CheckFits(p.font(), QString::fromStdString(heading), w - 40, where);
     p.drawText(QRect(20, h / 8, w - 40, headingPx * 2), Qt::AlignHCenter | Qt::AlignVCenter,
                QString::fromStdString(heading));
     p.setPen(QColor(230, 235, 255));
@@ -131,6 +145,7 @@ QImage Slide(int w, int h, unsigned seed, const std::string& heading, const std:
     p.setFont(Font(px, false));
     int y = h / 8 + headingPx * 3;
     for (const std::string& line : Split(text, '|')) {
+        CheckFits(p.font(), QString::fromStdString(line), w - 40, where);
         p.drawText(QRect(20, y, w - 40, px * 2), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromStdString(line));
         y += px * 3 / 2;
     }
@@ -163,8 +178,15 @@ QImage OptionStrip(const std::vector<std::string>& labels, int w, int h)
             p.setPen(cell ? QColor(255, 255, 255) : QColor(30, 30, 30));
             p.drawRect(0, y, w - 1, h - 1);
             p.setFont(Font(13, cell == 1));
-            p.drawText(QRect(6, y, w - 12, h), Qt::AlignVCenter | Qt::AlignLeft,
-                       QString::fromStdString(std::to_string(n + 1) + ". " + labels[n]));
+            // A label longer than the button takes a second line; more do not fit.
+            const QString label = QString::fromStdString(std::to_string(n + 1) + ". " + labels[n]);
+            const QRect box(6, y, w - 12, h);
+            const QRect needs =
+                p.fontMetrics().boundingRect(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label);
+            if (needs.width() > box.width() || needs.height() > box.height())
+                Fail("lecture button \"" + label.toStdString() + "\" does not fit its " + std::to_string(w) + " x " +
+                     std::to_string(h) + " button");
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label);
         }
     return img;
 }
@@ -238,9 +260,11 @@ void BuildAbout(const fs::path& src, const fs::path& media)
     if (slides.size() != 8)
         Fail("about.tsv: eight slides are needed");
     for (const auto& [n, r] : slides) {
-        QImage img = Slide(640, 480, unsigned(n + 1), r[2], r[3], 36);
+        // The last slide's areas stand where its text would: its line goes under them.
+        QImage img = Slide(640, 480, unsigned(n + 1), r[2], n == 7 ? "" : r[3], 36, "About slide " + std::to_string(n));
         if (n == 7) {
             QPainter p(&img);
+            int bottom = 0;
             for (const auto& a : areas) {
                 const QRect box(std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()),
                                 std::atoi(a[5].c_str()));
@@ -249,6 +273,20 @@ void BuildAbout(const fs::path& src, const fs::path& media)
                 p.drawRect(box.adjusted(0, 0, -1, -1));
                 p.setFont(Font(17, true));
                 p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(a[6]));
+                bottom = std::max(bottom, box.bottom() + 1);
+            }
+            // The instruction, in the slides' text font, centred under the areas.
+            const QFont font = Font(36 * 5 / 9, false);
+            p.setFont(font);
+            p.setPen(QColor(230, 235, 255));
+            const int px = 36 * 5 / 9;
+            int y = bottom + px / 2;
+            for (const std::string& line : Split(r[3], '|')) {
+                CheckFits(font, QString::fromStdString(line), 640 - 40, "About slide 7");
+                if (y + px * 2 > 420)
+                    Fail("About slide 7: its text runs into the >> button");
+                p.drawText(QRect(20, y, 600, px * 2), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromStdString(line));
+                y += px * 3 / 2;
             }
         }
         WritePic(media / "About" / ("About" + std::to_string(n) + ".pic"), img);
@@ -295,7 +333,8 @@ void BuildLectures(const fs::path& src, const fs::path& media)
                 script += "ENTRY\t" + std::to_string(entry) + "\t" + (last ? "0" : std::to_string(entry + 1)) + "\n";
             }
             const std::string pic = "s" + std::to_string(++k) + ".pic";
-            WritePic(root / dir / pic, Slide(400, 400, unsigned(n * 100 + k), s.heading, s.text, 26));
+            WritePic(root / dir / pic, Slide(400, 400, unsigned(n * 100 + k), s.heading, s.text, 26,
+                                             "lecture " + std::to_string(n) + " slide " + std::to_string(k)));
             if (!s.sound.empty()) {
                 CopySound(src / "sounds" / s.sound, root / dir / s.sound);
                 script += "PSND\t" + virt + pic + "\t" + virt + s.sound + "\n";
