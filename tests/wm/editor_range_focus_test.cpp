@@ -3,16 +3,12 @@
 // is refused with a message; once the message is answered the keys the user types go to the
 // field at fault and the object's name stays as it was, so that a value typed there is
 // taken without the message coming back.
-#include "wm_session.h"
+#include "user_objects.h"
 
 using namespace nxwm;
 
 namespace {
 
-// The user-objects sheet's pages lie in its client area under the tab row; New is button 6
-// of a page (the Stars page's template, the same on every page).
-constexpr int kStarsPage = 273, kNewButton = 6;
-constexpr int kPageX = 6, kPageY = 30;
 constexpr int kNameField = 1008;
 
 }  // namespace
@@ -39,25 +35,16 @@ TEST(WindowManager, AfterARangeMessageTheKeysGoToTheFieldAtFaultInEveryEditor)
         {"Star", 265, 287, 1002, 1012, 10, "25", "5.5"},           // magnitude, -2 to 20
         {"Deep sky", 333, 288, 1002, 1006, 10, "25", "5.5"},
     };
-    // Tools, Add User Object... (its first item).
-    const std::optional<Popup> tools = s.OpenBarMenu(titles[4]);
-    ASSERT_TRUE(tools);
-    const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(tools->rect));
-    ASSERT_FALSE(bands.empty());
-    ClickItem(s, *tools, bands[0]);
-    ASSERT_TRUE(s.WaitForWindow("User's object")) << "no user-objects sheet";
-    s.Settle();
-    NX_TAKE_WINDOW(sheet, s.Find("User's object"));
-    const Rect newButton = TemplateControl(kStarsPage, kNewButton);
-    ASSERT_GT(newButton.w, 0);
+    std::optional<Window> sheetFound;
+    ASSERT_NO_FATAL_FAILURE(OpenUserObjects(s, titles, sheetFound));
+    const Window sheet = *sheetFound;
 
     for (const auto& e : editors)
         for (const bool byClick : {false, true}) {
             SCOPED_TRACE(std::string(e.title) + (byClick ? ", left by a click into another field" : ", left with Enter"));
             s.Click(sheet.client.x + e.tabX, sheet.client.y + 12);
             s.Settle();
-            s.Click(sheet.client.x + kPageX + newButton.x + newButton.w / 2,
-                    sheet.client.y + kPageY + newButton.y + newButton.h / 2);
+            ASSERT_NO_FATAL_FAILURE(ClickNew(s, sheet));
             ASSERT_TRUE(s.WaitForWindow(e.title)) << "the editor did not open";
             s.Settle();
             NX_TAKE_WINDOW(editor, s.Find(e.title));

@@ -1,7 +1,7 @@
 // The Star and Deep sky editors (Tools, Add User Object..., the page's New) under the
 // window manager at 1920 x 1080: the declination's sign reads whole in its field, and the
 // pieces of the right ascension and the declination stand apart on the screen.
-#include "wm_session.h"
+#include "user_objects.h"
 
 #include <set>
 
@@ -9,10 +9,6 @@ using namespace nxwm;
 
 namespace {
 
-// The user-objects sheet: its Stars page's template (New is button 6 on it), where its
-// pages lie in its client area (under the tab row), and the Stars and Deep Sky tabs.
-constexpr int kStarsPage = 273, kNewButton = 6;
-constexpr int kPageX = 6, kPageY = 30;
 // The editors' templates and the hidden places of the right ascension and declination.
 constexpr int kStarEditor = 287, kDeepSkyEditor = 288, kRaPlace = 1964, kDecPlace = 1005;
 
@@ -54,21 +50,12 @@ TEST(WindowManager, TheSkyEditorsShowTheDeclinationsSignWholeAndThePiecesOfThePl
     } editors[] = {{"Star", 265, 12, kStarEditor}, {"Deep sky", 333, 12, kDeepSkyEditor}};
     for (const auto& e : editors) {
         SCOPED_TRACE(e.title);
-        // Tools, Add User Object... (its first item).
-        const std::optional<Popup> tools = s.OpenBarMenu(titles[4]);
-        ASSERT_TRUE(tools);
-        const std::vector<std::pair<int, int>> bands = MenuBands(s.Capture(tools->rect));
-        ASSERT_FALSE(bands.empty());
-        ClickItem(s, *tools, bands[0]);
-        ASSERT_TRUE(s.WaitForWindow("User's object")) << "no user-objects sheet";
-        s.Settle();
-        NX_TAKE_WINDOW(sheet, s.Find("User's object"));
+        std::optional<Window> sheetFound;
+        ASSERT_NO_FATAL_FAILURE(OpenUserObjects(s, titles, sheetFound));
+        const Window sheet = *sheetFound;
         s.Click(sheet.client.x + e.tabX, sheet.client.y + e.tabY);
         s.Settle();
-        const Rect newButton = TemplateControl(kStarsPage, kNewButton);
-        ASSERT_GT(newButton.w, 0);
-        s.Click(sheet.client.x + kPageX + newButton.x + newButton.w / 2,
-                sheet.client.y + kPageY + newButton.y + newButton.h / 2);
+        ASSERT_NO_FATAL_FAILURE(ClickNew(s, sheet));
         ASSERT_TRUE(s.WaitForWindow(e.title)) << "the editor did not open";
         s.Settle();
         NX_TAKE_WINDOW(editor, s.Find(e.title));
