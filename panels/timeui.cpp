@@ -127,8 +127,15 @@ void NXTimeUI::UpdateFromDocument()
     m_onEarth = IsEarth(type, index) ? 1 : 0;
     int mode = m_pDocument->GetTimeDisplayMode();
     if (!OnEarthSurface() && mode != 0 && mode != 1) {
+        m_localModeAway = int16_t(mode);
         mode = 1;
         m_pDocument->SetTimeDisplayMode(1);
+    } else if (OnEarthSurface() && m_localModeAway) {
+        if (mode == 1) {
+            mode = m_localModeAway;
+            m_pDocument->SetTimeDisplayMode(int16_t(mode));
+        }
+        m_localModeAway = 0;
     }
     const int twelve = g_Preferences.m_timeFormat == 1 ? 1 : 0;
     bool show = false;
@@ -405,6 +412,7 @@ void NXTimeUI::OnDisplayMode(UINT id)
     if (!IsReady())
         return;
     m_pDocument->SetTimeDisplayMode(int16_t(37655 - int(id)));
+    m_localModeAway = 0;
     UpdateFromDocument();
 }
 

@@ -25,6 +25,9 @@ public:
     int16_t m_dateOrder = 0;
     int32_t m_twelveHour = 0;
     int32_t m_onEarth = 1;
+    // The local mode given up when the observer left the Earth's surface (0: none), given
+    // back when the observer stands on it again, unless a mode was chosen meanwhile.
+    int16_t m_localModeAway = 0;
     int32_t m_edited = 0;
     int16_t m_shownMinute = 0, m_shownHour = 0, m_shownDay = 1, m_shownMonth = 1, m_shownYear = 2000;
     int32_t m_shownJd = 0;

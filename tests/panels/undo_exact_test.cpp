@@ -27,6 +27,7 @@ namespace {
 constexpr UINT kZoomIn = 32840, kRight = 34201, kStarsItem = 32875, kCenterOnJupiter = 32891,
                kControlDirection = 38096, kControlRoll = 38097;
 constexpr UINT kPositionTypeFirst = 37736;   // the Location panel's position types, Surface first
+constexpr UINT kShowLocalTime = 37653;       // the TIME panel's mode menu: local time
 constexpr UINT kBasePlaneHorizon = 37784, kBasePlaneEquator = 37785;   // the AIM panel's roll planes
 
 class UndoExact : public RunningPanels {
@@ -157,7 +158,8 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
         {"the zoom, one step in", {}, [&] { FrameCommand(kZoomIn); }},
         {"a display item, the stars off", {}, [&] { FrameCommand(kStarsItem); }},
         {"the centring, on Jupiter", {}, [&] { FrameCommand(kCenterOnJupiter); }},
-        {"the observer, into space tracking the Earth", {},
+        // The time shown as local, which the TIME panel gives up in space.
+        {"the observer, into space tracking the Earth", [&] { Command(time, kShowLocalTime); },
          [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); }},
         // As the shipped settings keep it: the roll against the horizon (the AIM panel's
         // base plane), for the roll's row too.
