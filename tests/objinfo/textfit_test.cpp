@@ -1,11 +1,13 @@
 // The check boxes of the information windows show their whole texts: on every page of a
-// window of each kind, each visible check box is as wide as the toolkit says its box and
-// its text need in its own font (a narrower one cuts the text's end: "Shov").
+// window of each kind, each visible check box holds its text, measured in its own font,
+// after the place the toolkit gives its box (a narrower one cuts the text's end: "Shov").
 #include "objinfo/objectinfo.h"
 #include "platform/gui_internal.h"
 #include "tests/objinfo/infowindow_fixture.h"
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <string>
 
@@ -29,9 +31,17 @@ void ExpectWholeButtonTexts(CWnd* parent, const std::string& where)
         const DWORD kind = CWnd::FromHandle(c)->GetStyle() & BS_TYPEMASK;
         if (kind != BS_CHECKBOX && kind != BS_AUTOCHECKBOX && kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON)
             continue;
-        EXPECT_GE(button->width(), button->sizeHint().width())
-            << where << ": \"" << button->text().toStdString() << "\" (" << ::GetDlgCtrlID(c) << ") needs "
-            << button->sizeHint().width() << " pixels";
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.rect = button->rect();
+        const bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+        const QRect contents = button->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+        const int needs = contents.left() + button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_LE(needs, button->width()) << where << ": \"" << button->text().toStdString() << "\" ("
+                                          << ::GetDlgCtrlID(c) << ") needs " << needs << " pixels, has "
+                                          << button->width();
     }
 }
 
