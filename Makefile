@@ -27,10 +27,10 @@ setup:
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing the Debian packages the build needs:$$missing"; \
-	  echo "Updating the package lists (apt-get update, about a minute)..."; \
+	  echo "Updating the package lists (apt-get update)..."; \
 	  $(SUDO) apt-get update -qq && \
 	  echo "Downloading and installing the packages and what they need (several minutes on a new machine;" && \
-	  echo "apt-get names each download with its size, then counts up to 100 % as it installs)..." && \
+	  echo "apt-get names each download with its size, then counts up as it installs)..." && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Dpkg::Progress=true \
 	    --no-install-recommends $$missing; \
 	fi
