@@ -96,6 +96,19 @@ protected:
         return id;
     }
 
+    // The statements that open the information window of Sirius, of the Messier object n and
+    // of the first deep-sky object of a class; they name -1 when the catalogue has none.
+    std::string SiriusWindow() { return "LOAD DIALOG INFO 2 " + std::to_string(BrightestStarNear(101.287, -16.716)) + ";"; }
+    std::string MessierWindow(int n)
+    {
+        return DeepSkyWindow(DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }));
+    }
+    std::string DeepSkyWindowOfClass(DeepSkyDescClass k)
+    {
+        return DeepSkyWindow(DeepSkyWhere([k](const DeepSkyRecord& r) { return DeepSkyDescClassOf(r.subtype) == k; }));
+    }
+    static std::string DeepSkyWindow(int32_t id) { return "LOAD DIALOG INFO 1 " + std::to_string(id) + ";"; }
+
 private:
     static void ForgetPlace()
     {

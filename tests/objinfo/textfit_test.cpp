@@ -49,27 +49,20 @@ void ExpectWholeButtonTexts(CWnd* parent, const std::string& where)
 
 TEST_F(InfoTextsFit, EveryCheckBoxOfEveryPageShowsItsWholeText)
 {
-    const int32_t sirius = BrightestStarNear(101.287, -16.716);
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-    auto messier = [this](int n) { return DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }); };
-    auto ofClass = [this](DeepSkyDescClass k) {
-        return DeepSkyWhere([k](const DeepSkyRecord& r) { return DeepSkyDescClassOf(r.subtype) == k; });
-    };
-    auto deepSky = [](int32_t id) { return "LOAD DIALOG INFO 1 " + std::to_string(id) + ";"; };
     const struct {
         const char* kind;
         std::string statement;
     } windows[] = {
-        {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";"},
-        {"open cluster (M 45)", deepSky(messier(45))},
-        {"globular cluster (M 13)", deepSky(messier(13))},
-        {"galaxy (M 31)", deepSky(messier(31))},
-        {"planetary nebula (M 57)", deepSky(messier(57))},
-        {"bright nebula", deepSky(ofClass(kDdBrightNebula))},
-        {"dark nebula", deepSky(ofClass(kDdDarkNebula))},
-        {"radio source", deepSky(ofClass(kDdRadioSource))},
-        {"quasar", deepSky(ofClass(kDdQuasar))},
-        {"X-ray source", deepSky(ofClass(kDdXRaySource))},
+        {"star (Sirius)", SiriusWindow()},
+        {"open cluster (M 45)", MessierWindow(45)},
+        {"globular cluster (M 13)", MessierWindow(13)},
+        {"galaxy (M 31)", MessierWindow(31)},
+        {"planetary nebula (M 57)", MessierWindow(57)},
+        {"bright nebula", DeepSkyWindowOfClass(kDdBrightNebula)},
+        {"dark nebula", DeepSkyWindowOfClass(kDdDarkNebula)},
+        {"radio source", DeepSkyWindowOfClass(kDdRadioSource)},
+        {"quasar", DeepSkyWindowOfClass(kDdQuasar)},
+        {"X-ray source", DeepSkyWindowOfClass(kDdXRaySource)},
         {"Sun", "LOAD DIALOG INFO 6 10;"},
         {"Moon", "LOAD DIALOG INFO 6 9;"},
         {"Mercury", "LOAD DIALOG INFO 6 0;"},

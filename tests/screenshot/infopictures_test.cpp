@@ -143,13 +143,6 @@ struct PagePictures {
 
 TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
 {
-    const int32_t sirius = BrightestStarNear(101.287, -16.716);
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-    auto messier = [this](int n) { return DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }); };
-    auto ofClass = [this](DeepSkyDescClass k) {
-        return DeepSkyWhere([k](const DeepSkyRecord& r) { return DeepSkyDescClassOf(r.subtype) == k; });
-    };
-    auto deepSky = [](int32_t id) { return "LOAD DIALOG INFO 1 " + std::to_string(id) + ";"; };
     const struct {
         const char* kind;
         std::string statement;
@@ -157,18 +150,18 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
         PagePictures drawn = {};
     } windows[] = {
         // Apparent and absolute magnitude columns and the HR diagram, all marked.
-        {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";", {3, 3}},
+        {"star (Sirius)", SiriusWindow(), {3, 3}},
         // Total magnitude, brightest star's magnitude, spectral scale of the hottest star.
-        {"open cluster (M 45)", deepSky(messier(45)), {3, 1}},
-        {"globular cluster (M 13)", deepSky(messier(13)), {2, 1}},
+        {"open cluster (M 45)", MessierWindow(45), {3, 1}},
+        {"globular cluster (M 13)", MessierWindow(13), {2, 1}},
         // TYPE & VISIBILITY: the total magnitude.
-        {"galaxy (M 31)", deepSky(messier(31)), {1, 1}},
-        {"planetary nebula", deepSky(ofClass(kDdPlanetary)), {3, 1}},
-        {"bright nebula", deepSky(ofClass(kDdBrightNebula)), {0, 0}},
-        {"dark nebula", deepSky(ofClass(kDdDarkNebula)), {0, 0}},
-        {"radio source", deepSky(ofClass(kDdRadioSource)), {1, 1}},
-        {"quasar", deepSky(ofClass(kDdQuasar)), {1, 1}},
-        {"X-ray source", deepSky(ofClass(kDdXRaySource)), {1, 1}},
+        {"galaxy (M 31)", MessierWindow(31), {1, 1}},
+        {"planetary nebula", DeepSkyWindowOfClass(kDdPlanetary), {3, 1}},
+        {"bright nebula", DeepSkyWindowOfClass(kDdBrightNebula), {0, 0}},
+        {"dark nebula", DeepSkyWindowOfClass(kDdDarkNebula), {0, 0}},
+        {"radio source", DeepSkyWindowOfClass(kDdRadioSource), {1, 1}},
+        {"quasar", DeepSkyWindowOfClass(kDdQuasar), {1, 1}},
+        {"X-ray source", DeepSkyWindowOfClass(kDdXRaySource), {1, 1}},
         // Their pages draw their pictures themselves.
         // COLOR & LUMINOSITY: the two magnitude columns and the diagram, in black frames.
         {"Sun", "LOAD DIALOG INFO 6 10;", {0, 0}, {1, {1560, 1561, 1562}}},
@@ -292,9 +285,9 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
 // fill and the bar's line.
 TEST_F(InfoPictures, TheStructureDiagramsScaleValuesReadDarkOnLight)
 {
-    const int32_t sirius = BrightestStarNear(101.287, -16.716);
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-    CObjectInfoDialog* dialog = Unfold(("LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";").c_str());
+    const std::string sirius = SiriusWindow();
+    ASSERT_EQ(sirius.find(" -1;"), std::string::npos) << "no star catalogue in the data tree";
+    CObjectInfoDialog* dialog = Unfold(sirius.c_str());
     ASSERT_NE(dialog, nullptr);
     CPropertySheet* sheet = dialog->m_pSheet;
     ASSERT_NE(sheet, nullptr);
@@ -353,16 +346,13 @@ TEST_F(InfoPictures, TheStructureDiagramsScaleValuesReadDarkOnLight)
 // rows hold none of their ink, read back from the window's paint.
 TEST_F(InfoPictures, TheDiagramsUprightCaptionsEndInsideTheirPlaces)
 {
-    const int32_t sirius = BrightestStarNear(101.287, -16.716);
-    ASSERT_GE(sirius, 0) << "no star catalogue in the data tree";
-    auto messier = [this](int n) { return DeepSkyWhere([n](const DeepSkyRecord& r) { return r.messier == n; }); };
     const struct {
         const char* kind;
         std::string statement;
     } windows[] = {
-        {"open cluster (M 45)", "LOAD DIALOG INFO 1 " + std::to_string(messier(45)) + ";"},
-        {"planetary nebula (M 57)", "LOAD DIALOG INFO 1 " + std::to_string(messier(57)) + ";"},
-        {"star (Sirius)", "LOAD DIALOG INFO 2 " + std::to_string(sirius) + ";"},
+        {"open cluster (M 45)", MessierWindow(45)},
+        {"planetary nebula (M 57)", MessierWindow(57)},
+        {"star (Sirius)", SiriusWindow()},
         {"Sun", "LOAD DIALOG INFO 6 10;"},
     };
     // Ink: the caption's black (1640) or the link's blue (1600), not the page's grey ground.
