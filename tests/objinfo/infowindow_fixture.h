@@ -55,11 +55,11 @@ protected:
         NXPumpMessages(10);
         return frame->ObjectInfoDialog();
     }
-    // The same, unfolded by More...
+    // The same, unfolded by More... (a window that opens unfolded is left so)
     CObjectInfoDialog* Unfold(const char* statement)
     {
         CObjectInfoDialog* d = Open(statement);
-        if (d) {
+        if (d && !d->m_expanded) {
             d->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
             NXPumpMessages(10);
         }

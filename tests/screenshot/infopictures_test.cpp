@@ -173,12 +173,8 @@ TEST_F(InfoPictures, EveryPictureWindowOfEveryPageShowsItsPictureAndMarks)
     for (const auto& wcase : windows) {
         SCOPED_TRACE(wcase.kind);
         ASSERT_EQ(wcase.statement.find(" -1;"), std::string::npos) << "no such object in the catalogue";
-        CObjectInfoDialog* dialog = Open(wcase.statement.c_str());
+        CObjectInfoDialog* dialog = Unfold(wcase.statement.c_str());
         ASSERT_NE(dialog, nullptr);
-        if (!dialog->m_expanded) {
-            dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
-            NXPumpMessages(10);
-        }
         CPropertySheet* sheet = dialog->m_pSheet;
         ASSERT_NE(sheet, nullptr);
         PictureCount seen;
@@ -363,12 +359,8 @@ TEST_F(InfoPictures, TheDiagramsUprightCaptionsEndInsideTheirPlaces)
     for (const auto& wcase : windows) {
         SCOPED_TRACE(wcase.kind);
         ASSERT_EQ(wcase.statement.find(" -1;"), std::string::npos) << "no such object in the catalogue";
-        CObjectInfoDialog* dialog = Open(wcase.statement.c_str());
+        CObjectInfoDialog* dialog = Unfold(wcase.statement.c_str());
         ASSERT_NE(dialog, nullptr);
-        if (!dialog->m_expanded) {
-            dialog->SendMessage(WM_COMMAND, IDC_INFO_MORE, 0);
-            NXPumpMessages(10);
-        }
         CPropertySheet* sheet = dialog->m_pSheet;
         ASSERT_NE(sheet, nullptr);
         int captions = 0;
