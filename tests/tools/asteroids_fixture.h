@@ -94,13 +94,14 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Builds the fixture catalogue into a fresh folder and resolves CATALOGS: there.
+// Builds the fixture catalogue (or the rows given, their elements moved to the epoch
+// given) into a fresh folder and resolves CATALOGS: there.
 class CatalogueScope {
 public:
-    CatalogueScope()
+    explicit CatalogueScope(const std::string& rows = FixtureRows(), double epoch = 0.0)
     {
         std::string why;
-        ok = BuildAsteroidFiles(Document(FixtureRows()), files, &why);
+        ok = BuildAsteroidFiles(Document(rows), files, &why, epoch, 2);
         error = why;
         dir = std::filesystem::temp_directory_path() /
               ("nx_asteroids_" + std::to_string(getpid()) + "_" + std::to_string(++Counter()));

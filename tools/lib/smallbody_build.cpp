@@ -1,6 +1,11 @@
 #include "tools/lib/smallbody_build.h"
 #include "tools/lib/json_min.h"
 #include "framework/constants.h"
+#include "ephemeris/kosmil32.h"
+#include "ephemeris/kosmil32_integr.h"
+#include <array>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +95,123 @@ void SplitAsteroidName(const std::string& full, long& number, std::string& name,
     name = s;
 }
 
-bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string* why)
+namespace {
+
+// One listed asteroid between reading and writing.
+struct ListedAsteroid {
+    SmallBodyElements el{};
+    double H = 0, G = 0, diameter = 0, albedo = 0, rotation = 0, moid = 0;
+    long number = 0;
+    std::string name, designation, fullName;
+    bool neo = false;
+};
+
+// The library's small-body integration from a heliocentric state (J2000 equator) at
+// day0 to day1 with the program's precise-orbit set-up: the Sun at the centre, Mercury
+// to Pluto pulling. False when it does not reach day1 with a finite state.
+bool IntegrateState(const double r0[3], const double v0[3], double day0, double day1, double r1[3], double v1[3])
+{
+    IntegrationRecord* rec = InitIntegration();
+    if (!rec)
+        return false;
+    const double mu = GetPlanetGravity(10);
+    rec->m_kind = kIntegrationAsteroid;
+    rec->m_centralBody = 0;
+    rec->m_mu = mu;
+    const int32_t startDay = int32_t(std::floor(day0)), endDay = int32_t(std::floor(day1));
+    const double startFraction = day0 - startDay, endFraction = day1 - endDay;
+    rec->m_startDay = startDay;
+    std::memcpy(&rec->m_startFraction, &startFraction, sizeof startFraction);
+    rec->m_targetDay = startDay;
+    std::memcpy(&rec->m_targetFraction, &startFraction, sizeof startFraction);
+    std::memcpy(rec->m_startPosition, r0, 3 * sizeof(double));
+    std::memcpy(rec->m_startVelocity, v0, 3 * sizeof(double));
+    const double rr = std::sqrt(r0[0] * r0[0] + r0[1] * r0[1] + r0[2] * r0[2]);
+    const double vv = std::sqrt(v0[0] * v0[0] + v0[1] * v0[1] + v0[2] * v0[2]);
+    const double step = 0.25 * vv * rr * rr / mu;
+    std::memcpy(&rec->m_step, &step, sizeof step);
+    bool ok = FillIntegrationData(rec) == 1;
+    if (ok) {
+        rec->m_targetDay = endDay;
+        std::memcpy(&rec->m_targetFraction, &endFraction, sizeof endFraction);
+        ok = Integr(rec) == kIntegrReached;
+    }
+    if (ok) {
+        std::memcpy(r1, rec->m_position, 3 * sizeof(double));
+        std::memcpy(v1, rec->m_velocity, 3 * sizeof(double));
+        for (int k = 0; k < 3; ++k)
+            ok = ok && std::isfinite(r1[k]) && std::isfinite(v1[k]);
+    }
+    IntegrationShuts(rec);
+    return ok;
+}
+
+// The J2000 equator to the J2000 ecliptic, by the obliquity the readers use.
+const double* EquatorToEcliptic()
+{
+    static const std::array<double, 9> m = [] {
+        double obliquity = 0.0;
+        nutation(2451545, 0.0, nullptr, &obliquity, nullptr, nullptr);
+        std::array<double, 9> q{};
+        EquatorToEcliptical(obliquity, q.data());
+        return q;
+    }();
+    return m.data();
+}
+
+}  // namespace
+
+bool MoveElementsToEpoch(const SmallBodyElements& in, double jd, SmallBodyElements& out)
+{
+    if (!(in.e >= 0.0 && in.e < 1.0 && in.q > 0.0) || !std::isfinite(jd))
+        return false;
+    const double mu = GetPlanetGravity(10);
+    const double a = in.q / (1.0 - in.e);
+    OrbitalElements el{};
+    el.q = a;
+    el.e = in.e;
+    el.i = in.i;
+    el.node = in.node;
+    el.peri = in.peri;
+    el.n = std::sqrt(mu / (a * a * a));
+    el.M = in.m0;
+    el.epochDay = in.epochDay;
+    el.epochFraction = in.epochFraction;
+    double re[3], ve[3];
+    if (kepler(0, mu, in.epochDay, in.epochFraction, el, re, ve) != 1)
+        return false;
+    const double* Q = EquatorToEcliptic();
+    double T[9], r0[3], v0[3], r1[3], v1[3], r2[3], v2[3];
+    mtrans(Q, T, 3, 3);
+    mprod(T, re, r0, 3, 3, 1);
+    mprod(T, ve, v0, 3, 3, 1);
+    if (!IntegrateState(r0, v0, double(in.epochDay) + in.epochFraction, jd, r1, v1))
+        return false;
+    mprod(Q, r1, r2, 3, 3, 1);
+    mprod(Q, v1, v2, 3, 3, 1);
+    double e7[7];
+    if (VectorToElements(mu, r2, v2, e7) != 1 || !(e7[1] >= 0.0 && e7[1] < 1.0 && e7[0] > 0.0))
+        return false;
+    for (double x : e7)
+        if (!std::isfinite(x))
+            return false;
+    SmallBodyElements moved = in;
+    moved.q = e7[0] * (1.0 - e7[1]);
+    moved.e = e7[1];
+    moved.i = e7[2];
+    moved.node = e7[3];
+    moved.peri = e7[4];
+    moved.m0 = std::fmod(e7[6], kTwoPi);
+    if (moved.m0 < 0.0)
+        moved.m0 += kTwoPi;
+    moved.perihelionTime = 0.0;
+    moved.epochDay = int32_t(std::floor(jd));
+    moved.epochFraction = jd - std::floor(jd);
+    out = moved;
+    return true;
+}
+
+bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string* why, double epoch, int threads)
 {
     std::string reason;
     if (!why)
@@ -113,6 +234,8 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
         return false;
     }
     out = AsteroidFiles{};
+    std::vector<ListedAsteroid> listed;
+    listed.reserve(data->items.size());
     for (size_t row = 0; row < data->items.size(); ++row) {
         const JsonValue& r = data->items[row];
         const std::string where = "row " + std::to_string(row) + ": ";
@@ -149,32 +272,64 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
             *why = where + "H outside the magnitude class byte (-2 to 23.5)";
             return false;
         }
-        long number;
-        std::string name, designation;
-        SplitAsteroidName(r.items[col["full_name"]].text, number, name, designation);
+        ListedAsteroid b;
+        b.fullName = Trim(r.items[col["full_name"]].text);
+        SplitAsteroidName(r.items[col["full_name"]].text, b.number, b.name, b.designation);
         // A designation of ten characters loses its space to fit its field.
-        if (designation.size() > 9 && designation.find(' ') != std::string::npos)
-            designation.erase(designation.find(' '), 1);
-        if (name.size() > 17 || designation.size() > 9) {
+        if (b.designation.size() > 9 && b.designation.find(' ') != std::string::npos)
+            b.designation.erase(b.designation.find(' '), 1);
+        if (b.name.size() > 17 || b.designation.size() > 9) {
             *why = where + "name or designation too long for its field";
             return false;
         }
         const double jd = mjd + 2400000.5;
-        SmallBodyElements el{};
-        el.q = a * (1.0 - e);
-        el.e = e;
-        el.i = i * kDegToRad;
-        el.node = node * kDegToRad;
-        el.peri = peri * kDegToRad;
-        el.m0 = ma * kDegToRad;
-        el.epochDay = int32_t(std::floor(jd));
-        el.epochFraction = jd - std::floor(jd);
+        b.el.q = a * (1.0 - e);
+        b.el.e = e;
+        b.el.i = i * kDegToRad;
+        b.el.node = node * kDegToRad;
+        b.el.peri = peri * kDegToRad;
+        b.el.m0 = ma * kDegToRad;
+        b.el.epochDay = int32_t(std::floor(jd));
+        b.el.epochFraction = jd - std::floor(jd);
+        b.H = H;
+        b.G = G;
+        b.diameter = diameter;
+        b.albedo = albedo;
+        b.rotation = rotation;
+        b.moid = moid;
+        b.neo = r.items[col["neo"]].text == "Y";
+        listed.push_back(std::move(b));
+    }
+
+    if (epoch != 0.0) {
+        // Each body on its own: the threads share nothing but the next row to take.
+        std::vector<char> moved(listed.size(), 0);
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t k = next++; k < listed.size(); k = next++)
+                moved[k] = MoveElementsToEpoch(listed[k].el, epoch, listed[k].el) ? 1 : 0;
+        };
+        const int n = std::clamp(threads, 1, 64);
+        std::vector<std::thread> pool;
+        for (int t = 1; t < n; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+        for (size_t k = 0; k < listed.size(); ++k)
+            if (!moved[k])
+                out.notMoved.push_back(listed[k].fullName);
+    }
+
+    for (const ListedAsteroid& b : listed) {
+        const SmallBodyElements& el = b.el;
+        const double a = el.q / (1.0 - el.e);
         SmallBodyElementRecord rec = ElementRecordFromElements(el);
-        const int16_t word = number > 0 && number <= 32767 ? int16_t(number) : int16_t(0);
+        const int16_t word = b.number > 0 && b.number <= 32767 ? int16_t(b.number) : int16_t(0);
         rec.word = word;
-        rec.magnitudeClass = uint8_t(cls);
-        rec.diameter = float(diameter);
-        rec.slope = int16_t(std::lround(G * 100.0));
+        rec.magnitudeClass = uint8_t(std::round(b.H * 10.0) + 20.0);
+        rec.diameter = float(b.diameter);
+        rec.slope = int16_t(std::lround(b.G * 100.0));
         rec.group = GroupOfRecord(rec);
         ++out.groupCounts[rec.group == kAsteroidNoGroup ? 12 : rec.group];
         uint8_t bytes[kAsteroidDescriptionSize];
@@ -183,8 +338,8 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
 
         AsteroidNameRecord nm{};
         nm.number = word;
-        std::memcpy(nm.name, name.c_str(), name.size());
-        std::memcpy(nm.designation, designation.c_str(), designation.size());
+        std::memcpy(nm.name, b.name.c_str(), b.name.size());
+        std::memcpy(nm.designation, b.designation.c_str(), b.designation.size());
         EncodeAsteroidName(nm, bytes);
         Append(out.names, bytes, kAsteroidNameRecordSize);
 
@@ -192,23 +347,23 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
         d.m0 = float(el.m0);
         d.size = float(a);
         d.i = float(el.i);
-        d.e = float(e);
+        d.e = float(el.e);
         d.peri = float(el.peri);
         d.node = float(el.node);
         d.n = float(kGaussK / (a * std::sqrt(a)));
         d.epochDay = el.epochDay;
         d.epochFraction = el.epochFraction;
         d.word = word;
-        d.H = float(H);
-        d.G = float(G);
-        d.diameter = float(diameter);
+        d.H = float(b.H);
+        d.G = float(b.G);
+        d.diameter = float(b.diameter);
         d.group = rec.group;
-        d.flags = r.items[col["neo"]].text == "Y" ? 1 : 0;
-        d.rotation = float(rotation);
-        d.moid = float(moid);
-        d.albedo = float(albedo);
-        std::memcpy(d.name, name.empty() ? designation.c_str() : name.c_str(),
-                    std::min(sizeof d.name - 1, name.empty() ? designation.size() : name.size()));
+        d.flags = b.neo ? 1 : 0;
+        d.rotation = float(b.rotation);
+        d.moid = float(b.moid);
+        d.albedo = float(b.albedo);
+        const std::string& shown = b.name.empty() ? b.designation : b.name;
+        std::memcpy(d.name, shown.c_str(), std::min(sizeof d.name - 1, shown.size()));
         d.further106 = -1;
         EncodeAsteroidDescription(d, bytes);
         Append(out.descriptions, bytes, kAsteroidDescriptionSize);

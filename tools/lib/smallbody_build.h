@@ -14,13 +14,30 @@ struct AsteroidFiles {
     long count = 0;
     long groupCounts[13] = {};          // by AsteroidGroup, 12 for no group
     std::vector<std::string> skipped;   // listed without a complete orbit or H
+    std::vector<std::string> notMoved;  // kept at their listed epoch: their orbit could not be followed
 };
+
+// The one epoch every build brings the catalogue's asteroid elements to, so that the
+// data stays the same from build to build: 2027 January 1.0 TT (JD 2461406.5).
+constexpr double kAsteroidCatalogueEpoch = 2461406.5;
+
+// Moves osculating elements about the Sun (J2000 ecliptic, elliptic) to the time jd:
+// the state at their epoch is integrated with the planets' pull (the ephemeris
+// library's small-body integrator, as the program's precise orbit runs it) and turned
+// back into osculating elements about the Sun at jd, the new epoch. False, with out
+// untouched, when the orbit cannot be followed there or ends open.
+bool MoveElementsToEpoch(const SmallBodyElements& in, double jd, SmallBodyElements& out);
 
 // Builds the three asteroid files from the text of asteroids.dat. False with the
 // reason in *why when the text breaks a rule the readers rely on: a missing field,
 // a value that is not a number, an open orbit, H beyond the magnitude class byte,
 // a name or designation that does not fit, more than 32767 asteroids.
-bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string* why);
+// With an epoch (a Julian date, not 0) every body's elements are moved to it
+// (MoveElementsToEpoch) on up to `threads` threads; a body whose orbit cannot be
+// followed keeps its listed elements and epoch and is named in notMoved. The result
+// does not depend on the number of threads.
+bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string* why, double epoch = 0.0,
+                        int threads = 1);
 
 // Splits "   433 Eros (A898 PA)" into number, name and designation; "(2022 HK5)" has
 // neither number nor name.
