@@ -1,8 +1,11 @@
 #include "platform/core_atomicfile.h"
 #include "platform/core_regularfile.h"
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <csignal>
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -42,27 +46,68 @@ mode_t NewFileMode()
     return 0644 & ~mask;
 }
 
-// The temporary file a replace of the file named base writes first: hidden, so that no name
-// a user gives a file of their own ("My.NX3.backup") is ever taken for one.
-std::string TemporaryPattern(const std::string& folder, const std::string& base)
+// A replace's temporary file: ".<name>.XXXXXX.nxpart". The ending and the attribute below are
+// the program's own; a file is taken for a leftover only when it has both.
+constexpr char kTemporaryEnding[] = ".nxpart";
+constexpr size_t kRandomLetters = 6;   // mkostemps' XXXXXX
+// Set on a temporary file from the moment its replace holds it until just before its rename:
+// a file with it that no replace holds was left by a replace that never ended.
+constexpr char kUnfinishedMark[] = "user.nimbolux.unfinished-replace";
+
+NXReplaceTestHook g_testHook = nullptr;
+
+size_t LongestNameIn(const std::string& folder)
 {
-    return (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? size_t(longest) : size_t(NAME_MAX);
 }
 
-// Whether a folder entry is named as a temporary file of the file named base.
-bool TemporaryNameOf(const char* entry, const std::string& base)
+// The part of a temporary file's name before its random letters: "." + base + "." when the
+// whole name fits in the longest name the folder takes; else the base is cut (at the start
+// of a character) and followed by "~" and eight hex digits of a hash of the whole base, so
+// that two long names alike in their first part keep temporary names of their own.
+std::string TemporaryStem(const std::string& base, size_t longest)
 {
-    constexpr size_t kTail = 6;   // mkstemp's XXXXXX
-    if (std::strlen(entry) != 1 + base.size() + 1 + kTail || entry[0] != '.' ||
-        base.compare(0, base.size(), entry + 1, base.size()) != 0 || entry[1 + base.size()] != '.')
+    constexpr size_t kFixed = 1 + 1 + kRandomLetters + sizeof kTemporaryEnding - 1;   // ".", ".", XXXXXX, ending
+    if (base.size() + kFixed <= longest)
+        return "." + base + ".";
+    constexpr size_t kHash = 1 + 8;   // "~" and eight hex digits
+    size_t cut = longest > kFixed + kHash ? std::min(base.size(), longest - kFixed - kHash) : 0;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+        --cut;
+    uint32_t hash = 2166136261u;   // FNV-1a
+    for (const char c : base)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "~%08x.", unsigned(hash));
+    return "." + base.substr(0, cut) + tail;
+}
+
+// Whether a folder entry is named as a temporary file of the file whose stem is given.
+bool TemporaryNameOf(const char* entry, const std::string& stem)
+{
+    constexpr size_t kEnding = sizeof kTemporaryEnding - 1;
+    const size_t length = std::strlen(entry);
+    if (length != stem.size() + kRandomLetters + kEnding || stem.compare(0, stem.size(), entry, stem.size()) != 0 ||
+        std::strcmp(entry + stem.size() + kRandomLetters, kTemporaryEnding) != 0)
         return false;
-    for (const char* p = entry + 1 + base.size() + 1; *p; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)))
+    for (size_t i = stem.size(); i < stem.size() + kRandomLetters; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
             return false;
     return true;
 }
 
+// Whether the open file carries the mark of an unfinished replace.
+bool CarriesUnfinishedMark(int fd)
+{
+    char value[8];
+    const ssize_t n = ::fgetxattr(fd, kUnfinishedMark, value, sizeof value);
+    return n == 1 && value[0] == '1';
+}
+
 }  // namespace
+
+void NXSetReplaceTestHook(NXReplaceTestHook hook) { g_testHook = hook; }
 
 int NXRemoveReplaceLeftovers(const std::string& requested)
 {
@@ -72,26 +117,28 @@ int NXRemoveReplaceLeftovers(const std::string& requested)
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty())
         return 0;
+    const std::string stem = TemporaryStem(base, LongestNameIn(folder));
     DIR* d = ::opendir(folder.c_str());
     if (!d)
         return 0;
     std::vector<std::string> found;
     while (const dirent* e = ::readdir(d))
-        if (TemporaryNameOf(e->d_name, base))
+        if (TemporaryNameOf(e->d_name, stem))
             found.emplace_back(e->d_name);
     ::closedir(d);
     int removed = 0;
     for (const std::string& name : found) {
         const std::string leftover = (folder == "/" ? "" : folder) + "/" + name;
-        // Only a regular file of this user (never a link), and only when no replace holds
-        // it: a replace writing now keeps its file locked until the rename.
+        // Only a regular file of this user (never a link) that carries the mark of an
+        // unfinished replace, and only when no replace holds it: a replace writing now keeps
+        // its file locked until the rename.
         const int fd = NXOpenRegularFile(leftover, O_RDONLY | O_NOFOLLOW);
         if (fd < 0)
             continue;
         struct stat held, there;
-        if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(leftover.c_str(), &there) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino &&
-            ::unlink(leftover.c_str()) == 0)
+        if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && CarriesUnfinishedMark(fd) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
+            there.st_dev == held.st_dev && there.st_ino == held.st_ino && ::unlink(leftover.c_str()) == 0)
             ++removed;
         ::close(fd);
     }
@@ -108,12 +155,18 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
     // What a replace of this file that never ended left beside it goes first.
     NXRemoveReplaceLeftovers(path);
     const size_t slash = path.rfind('/');
-    std::string tmp = TemporaryPattern(FolderOf(path), slash == std::string::npos ? path : path.substr(slash + 1));
-    const int fd = ::mkstemp(tmp.data());
+    const std::string folder = FolderOf(path);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = (folder == "/" ? "" : folder) + "/" + TemporaryStem(base, LongestNameIn(folder)) +
+                      std::string(kRandomLetters, 'X') + kTemporaryEnding;
+    const int fd = ::mkostemps(tmp.data(), int(sizeof kTemporaryEnding - 1), O_CLOEXEC);
     if (fd < 0)
         return errno;
-    // Held until the rename: a replace of the same file in another process leaves it.
-    ::flock(fd, LOCK_EX);
+    // Held until the rename: a replace of the same file in another process leaves it. The
+    // mark comes once it is held, so that a marked file no one holds is a leftover.
+    // Where the file system keeps no such lock or attribute, a leftover stays.
+    if (::flock(fd, LOCK_EX) == 0)
+        ::fsetxattr(fd, kUnfinishedMark, "1", 1, 0);
     int error = 0;
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
         error = errno;
@@ -136,6 +189,10 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
     ::sigaction(SIGXFSZ, &previous, nullptr);
     if (!error && ::fsync(fd) != 0)
         error = errno;
+    if (!error && g_testHook)
+        g_testHook(tmp);
+    // The file put in the target's place carries no mark.
+    ::fremovexattr(fd, kUnfinishedMark);
     // Renamed while still held (and so never taken for a leftover), then closed: a write
     // that failed late was told by the flush.
     if (!error && ::rename(tmp.c_str(), path.c_str()) != 0)
@@ -146,7 +203,7 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
         return error;
     }
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -9,11 +9,21 @@
 // 0 on success. Else the errno of the step that failed (ENOSPC, EFBIG, EACCES ...); the
 // target is then as it was and no temporary file is left behind. A target that is a
 // symbolic link keeps the link: the file it points to is replaced. A new file gets mode
-// 0644 less the umask, a replaced one keeps its mode.
+// 0644 less the umask, a replaced one keeps its mode. Any name the folder takes can be
+// replaced: the temporary file's name is shortened to fit.
 int NXReplaceFile(const std::string& path, const void* data, size_t size);
 
 // Removes what replaces of this file left when the program was ended between a write and
-// its rename (killed, the machine stopped): the files beside it named as its temporary
-// files (hidden, ".<name>.XXXXXX", six letters or digits), regular files of this user that no replace
-// is writing now. A replace does so itself; an open of the file may. The count removed.
+// its rename (killed, the machine stopped). A temporary file is hidden and named
+// ".<name>.XXXXXX.nxpart" (six letters or digits; a long name is cut and followed by "~" and
+// eight hex digits), and while it is being written it carries an extended attribute of the
+// program's own: only a regular file of this user with that name AND that attribute, that no
+// replace holds now, is removed. A file that only looks alike stays, whatever its name; on a
+// file system without extended attributes nothing is removed. A replace does so itself; an
+// open of the file may. The count removed.
 int NXRemoveReplaceLeftovers(const std::string& path);
+
+// For tests: called by a replace with its temporary file's path once the bytes are written
+// and flushed, before the rename (null: nothing is called).
+using NXReplaceTestHook = void (*)(const std::string& temporary);
+void NXSetReplaceTestHook(NXReplaceTestHook hook);

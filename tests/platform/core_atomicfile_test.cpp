@@ -5,16 +5,21 @@
 #include "platform/doc_document.h"
 #include "core_testutil.h"
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +60,72 @@ int RecordBox(LPCSTR text, LPCSTR, UINT)
 {
     g_boxes.push_back(text ? text : "");
     return IDOK;
+}
+
+// What a save of dir/name killed between its write and its rename leaves beside the file:
+// the name of the one new entry of the folder ("" when there is none).
+std::string LeftoverOfAKilledSave(const std::string& folder, const std::string& name)
+{
+    const std::vector<std::string> before = Names(folder);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        NXSetReplaceTestHook([](const std::string&) { ::_exit(0); });
+        NXReplaceFile(folder + "/" + name, "half a save", 11);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "";
+    std::vector<std::string> added;
+    const std::vector<std::string> after = Names(folder);
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    return added.size() == 1 ? added[0] : "";
+}
+
+bool IsUtf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Runs body in a child process that sees the folder as a file system of its own, mounted
+// read-only after prepare ran: the child's exit code, or 77 when this system lets the test
+// mount nothing (no mount namespace for this user).
+int OnAReadOnlyFileSystem(void (*prepare)(const NXTempDir&), int (*body)(const NXTempDir&), const NXTempDir& dir)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            // A user without the right to mount: a user namespace of its own, where it keeps
+            // its ids.
+            const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                ::_exit(77);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << uid + " " + uid + " 1";
+            std::ofstream("/proc/self/gid_map") << gid + " " + gid + " 1";
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("nx_readonly", dir.path.c_str(), "tmpfs", 0, "mode=0777") != 0)
+            ::_exit(77);
+        prepare(dir);
+        if (::mount(nullptr, dir.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ::_exit(77);
+        ::_exit(body(dir));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 // Runs body in a child process whose files may grow to 1 KiB; its result is the
@@ -151,80 +222,240 @@ TEST(AtomicFile, AWriteStoppedByAFileSizeLimitLeavesTheOldFileAndSaysSo)
 }
 
 // A save ended between its write and its rename (the program killed) leaves its temporary
-// file, hidden as ".<name>.XXXXXX", beside the intact file. The next save or open of that file removes
-// such files of its own name, and nothing else: not another file's, not one that only looks
-// alike, not a link, a folder or another user's, and not the file of a save in progress.
-TEST(AtomicFile, ASaveOrOpenRemovesWhatAKilledSaveOfTheSameFileLeft)
+// file beside the intact file. The next save or open of that file removes such files, and
+// nothing else: only a file named as that file's temporary file AND marked by an unfinished
+// save is the program's own. A user's file stays whatever its name (hidden or visible, the
+// temporary file's very form, open for writing, mode 000), and so does a marked file under
+// another name, a link, a folder, another user's, the file of a save in progress and a file
+// the program saved under such a name. The same through a link to the file from another
+// folder: the files beside the file it names are swept, by that file's name.
+TEST(AtomicFile, ASaveOrOpenRemovesOnlyWhatAKilledSaveOfTheSameFileLeft)
 {
     struct Entry {
-        const char* name;
-        enum { File, Link, Folder, Locked, OtherUsers } kind;
+        const char* name;   // null: where the killed save left it
+        enum { Leftover, UserFile, OpenForWriting, ModeZero, Link, Folder, Locked, OtherUsers, Saved } kind;
         bool removed;
     };
     const Entry entries[] = {
-        {".My.NX3.Ab12Cd", Entry::File, true},
-        {".My.NX3.zzzzzz", Entry::File, true},
-        {"My.NX3.backup", Entry::File, false},       // a file of the user's own
-        {"My.NX3.Ab12Cd", Entry::File, false},
-        {".My.NX3.Ab12C", Entry::File, false},       // five characters
-        {".My.NX3.Ab12Cde", Entry::File, false},     // seven
-        {".My.NX3.Ab-2Cd", Entry::File, false},      // not a letter or digit
-        {".My.NX3.", Entry::File, false},
-        {".my.nx3.Ab12Cd", Entry::File, false},      // another name, case and all
-        {".Other.NX3.Ab12Cd", Entry::File, false},
-        {".xMy.NX3.Ab12Cd", Entry::File, false},
-        {".My.NX3.Lk00Lk", Entry::Link, false},
-        {".My.NX3.Fo00Fo", Entry::Folder, false},
-        {".My.NX3.Sv00Sv", Entry::Locked, false},    // a save of the file in progress
-        {".My.NX3.Ou00Ou", Entry::OtherUsers, false},
+        {nullptr, Entry::Leftover, true},
+        {".My.NX3.zzzzzz.nxpart", Entry::Leftover, true},        // any six letters or digits
+        // Left by a killed save, under a name that is not this file's temporary name.
+        {"xMy.NX3.Ab12Cd.nxpart", Entry::Leftover, false},
+        {"My.NX3.Ab12Cd.nxpart", Entry::Leftover, false},
+        {".xMy.NX3.Ab12Cd.nxpart", Entry::Leftover, false},
+        {".Other.NX3.Ab12Cd.nxpart", Entry::Leftover, false},
+        {".my.nx3.Ab12Cd.nxpart", Entry::Leftover, false},       // another name, case and all
+        {".My.NX3.Ab12C.nxpart", Entry::Leftover, false},        // five
+        {".My.NX3.Ab12Cde.nxpart", Entry::Leftover, false},      // seven
+        {".My.NX3.Ab-2Cd.nxpart", Entry::Leftover, false},       // not a letter or digit
+        {".My.NX3.Ab12Cd", Entry::Leftover, false},
+        {".My.NX3.Ab12Cd.nxpar", Entry::Leftover, false},
+        {".My.NX3.Ab12Cd.nxpartx", Entry::Leftover, false},
+        {".My.NX3.Ab12Cd.xxpart", Entry::Leftover, false},
+        // The user's own files.
+        {".My.NX3.backup", Entry::UserFile, false},
+        {".My.NX3.before", Entry::UserFile, false},
+        {".My.NX3.old001", Entry::OpenForWriting, false},       // another program writes it
+        {".My.NX3.Zero00", Entry::ModeZero, false},
+        {".My.NX3.Us12Er", Entry::UserFile, false},
+        {"xMy.NX3.Ab12Cd", Entry::UserFile, false},
+        {"My.NX3.Ab12Cd", Entry::UserFile, false},
+        {".My.NX3.Us12Er.nxpart", Entry::UserFile, false},      // the temporary file's very name
+        {".My.NX3.Wr00Wr.nxpart", Entry::OpenForWriting, false},
+        {".My.NX3.Mo00Mo.nxpart", Entry::ModeZero, false},
+        // Named as a leftover, and not one to remove.
+        {".My.NX3.Lk00Lk.nxpart", Entry::Link, false},
+        {".My.NX3.Fo00Fo.nxpart", Entry::Folder, false},
+        {".My.NX3.Sv00Sv.nxpart", Entry::Locked, false},        // a save of the file in progress
+        {".My.NX3.Ou00Ou.nxpart", Entry::OtherUsers, false},
+        {".My.NX3.Sa00Sa.nxpart", Entry::Saved, false},         // saved under that name
     };
-    for (const bool byOpen : {false, true}) {
-        const char* how = byOpen ? "open" : "save";
+    enum How { Save, Open, SaveThroughALink };
+    for (const How how : {Save, Open, SaveThroughALink}) {
+        SCOPED_TRACE(how == Save ? "save" : how == Open ? "open" : "save through a link");
         NXTempDir dir;
         dir.Write("My.NX3", "intact");
-        dir.Write("elsewhere", "the link's target");
+        const std::string links = dir / "links";
+        ASSERT_EQ(::mkdir(links.c_str(), 0700), 0);
+        ASSERT_EQ(::symlink((dir / "My.NX3").c_str(), (links + "/My.NX3").c_str()), 0);
+        // A marked file elsewhere, for the link to name.
+        const std::string elsewhere = LeftoverOfAKilledSave(links, "Elsewhere.NX3");
+        ASSERT_FALSE(elsewhere.empty());
+        // Where the file system keeps no extended attributes nothing is proved the
+        // program's own, and nothing is removed.
+        const bool marked = ::llistxattr((links + "/" + elsewhere).c_str(), nullptr, 0) > 0;
+        if (!marked)
+            std::printf("skipped: the removal of leftovers (this file system keeps no extended attributes)\n");
         std::vector<int> held;
         std::vector<std::string> kept;
         for (const Entry& e : entries) {
-            const std::string path = dir / e.name;
+            std::string name = e.name ? e.name : "";
+            const std::string path = dir / name;
             bool made = true;
             switch (e.kind) {
-            case Entry::File: dir.Write(e.name, "half a sav"); break;
-            case Entry::Link: made = ::symlink((dir / "elsewhere").c_str(), path.c_str()) == 0; break;
-            case Entry::Folder: made = ::mkdir(path.c_str(), 0700) == 0; break;
-            case Entry::Locked: {
-                dir.Write(e.name, "being written");
-                const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-                made = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
-                held.push_back(fd);
-                break;
-            }
-            case Entry::OtherUsers:
-                dir.Write(e.name, "someone's");
-                if (::chown(path.c_str(), ::getuid() + 1, -1) != 0) {
+            case Entry::Leftover:
+            case Entry::Locked:
+            case Entry::OtherUsers: {
+                const std::string left = LeftoverOfAKilledSave(dir.path, "My.NX3");
+                made = !left.empty();
+                if (made && !e.name)
+                    name = left;
+                else if (made)
+                    made = ::rename((dir / left).c_str(), path.c_str()) == 0;
+                if (made && e.kind == Entry::Locked) {
+                    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                    made = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+                    held.push_back(fd);
+                }
+                if (made && e.kind == Entry::OtherUsers && ::chown(path.c_str(), ::getuid() + 1, -1) != 0) {
                     std::printf("skipped: %s (cannot be given to another user by this user)\n", e.name);
                     fs::remove(path);
                     continue;
                 }
                 break;
             }
-            ASSERT_TRUE(made) << e.name;
-            if (!e.removed)
-                kept.push_back(e.name);
+            case Entry::UserFile: dir.Write(name, "the user's own"); break;
+            case Entry::OpenForWriting: {
+                dir.Write(name, "the user's own");
+                const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                made = fd >= 0 && ::write(fd, " and more", 9) == 9;
+                held.push_back(fd);
+                break;
+            }
+            case Entry::ModeZero:
+                dir.Write(name, "the user's own");
+                made = ::chmod(path.c_str(), 0) == 0;
+                break;
+            case Entry::Link: made = ::symlink((links + "/" + elsewhere).c_str(), path.c_str()) == 0; break;
+            case Entry::Folder: made = ::mkdir(path.c_str(), 0700) == 0; break;
+            case Entry::Saved: made = NXReplaceFile(path, "saved settings", 14) == 0; break;
+            }
+            ASSERT_TRUE(made) << name;
+            if (!e.removed || !marked)
+                kept.push_back(name);
         }
-        if (byOpen) {
+        if (how == Open) {
             SizedDocument doc;
             EXPECT_TRUE(doc.OnOpenDocument((dir / "My.NX3").c_str()));
             EXPECT_EQ(dir.Read("My.NX3"), "intact");
         } else {
-            ASSERT_EQ(NXReplaceFile(dir / "My.NX3", "saved", 5), 0);
+            ASSERT_EQ(NXReplaceFile(how == Save ? dir / "My.NX3" : links + "/My.NX3", "saved", 5), 0);
             EXPECT_EQ(dir.Read("My.NX3"), "saved");
         }
-        kept.insert(kept.end(), {"My.NX3", "elsewhere"});
+        kept.insert(kept.end(), {"My.NX3", "links"});
         std::sort(kept.begin(), kept.end());
-        EXPECT_EQ(Names(dir.path), kept) << how;
-        EXPECT_EQ(dir.Read("elsewhere"), "the link's target") << how;
+        EXPECT_EQ(Names(dir.path), kept);
+        std::vector<std::string> inLinks = {"My.NX3", elsewhere};
+        std::sort(inLinks.begin(), inLinks.end());
+        EXPECT_EQ(Names(links), inLinks);
+        EXPECT_TRUE(fs::is_symlink(links + "/My.NX3"));
+        EXPECT_EQ(dir.Read(".My.NX3.Sa00Sa.nxpart"), "saved settings");
+        EXPECT_EQ(dir.Read(".My.NX3.old001"), "the user's own and more");
         for (int fd : held)
             ::close(fd);
     }
+}
+
+// A file of any name the folder takes (up to 255 bytes, in characters of any width) is saved,
+// as a file and as a document: the temporary file's name is cut to fit and told apart by a
+// hash of the whole name, never in the middle of a character. What a killed save of that
+// file leaves, the next save removes; what a killed save of another long file alike in all
+// but its last character leaves, stays.
+TEST(AtomicFile, AFileOfTheLongestNameTheFolderTakesIsSavedAndOnlyItsOwnLeftoverRemoved)
+{
+    std::string accented;   // 127 two-byte characters and one of one byte: 255 bytes
+    for (int i = 0; i < 127; ++i)
+        accented += "\xC3\xA9";
+    accented += "x";
+    const std::string names[] = {std::string(240, 'a'), std::string(247, 'b'), std::string(248, 'c'),
+                                 std::string(250, 'd'), std::string(255, 'e'), accented};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes: " + name.substr(0, 4));
+        NXTempDir dir;
+        std::string twin = name;
+        twin.back() = twin.back() == 'x' ? 'y' : 'x';
+        const std::string own = LeftoverOfAKilledSave(dir.path, name);
+        ASSERT_FALSE(own.empty());
+        EXPECT_LE(own.size(), 255u);
+        EXPECT_TRUE(IsUtf8(own)) << own;
+        dir.Write(twin, "the twin");
+        const std::string twins = LeftoverOfAKilledSave(dir.path, twin);
+        ASSERT_FALSE(twins.empty());
+
+        ASSERT_EQ(NXReplaceFile(dir / name, "saved", 5), 0);
+        EXPECT_EQ(dir.Read(name), "saved");
+        std::vector<std::string> expected = {name, twin, twins};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir.path), expected);
+
+        // The same file saved as a document: no box, the bytes there.
+        g_boxes.clear();
+        NXSetMessageBoxTestHook(RecordBox);
+        SizedDocument doc;
+        doc.bytes = 3;
+        EXPECT_TRUE(doc.OnSaveDocument((dir / name).c_str()));
+        NXSetMessageBoxTestHook(nullptr);
+        EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+        EXPECT_EQ(dir.Read(name), "xxx");
+    }
+}
+
+// Another copy of the program sweeping the folder while a save writes (here: between the
+// save's write and its rename) leaves the save's file, which the save holds: the save ends
+// with the new bytes in place.
+TEST(AtomicFile, ASweepByAnotherCopyWhileASaveWritesLeavesTheSavesFile)
+{
+    NXTempDir dir;
+    dir.Write("My.NX3", "old");
+    static std::string s_path;
+    static int s_removed;
+    static bool s_there;
+    s_path = dir / "My.NX3";
+    s_removed = -1;
+    NXSetReplaceTestHook([](const std::string& temporary) {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(NXRemoveReplaceLeftovers(s_path));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        s_removed = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        s_there = ::access(temporary.c_str(), F_OK) == 0;
+    });
+    const int error = NXReplaceFile(dir / "My.NX3", "new", 3);
+    NXSetReplaceTestHook(nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(s_removed, 0);
+    EXPECT_TRUE(s_there);
+    EXPECT_EQ(dir.Read("My.NX3"), "new");
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"My.NX3"});
+}
+
+// A save on a file system mounted read-only says so, for a new file and over an old one,
+// which stays as it was: the cause is neither "access denied" nor any other.
+TEST(AtomicFile, ASaveOnAReadOnlyFileSystemSaysSo)
+{
+    NXTempDir dir;
+    const int result = OnAReadOnlyFileSystem(
+        [](const NXTempDir& d) { d.Write("old.nx3", "old"); },
+        [](const NXTempDir& d) {
+            NXSetMessageBoxTestHook(RecordBox);
+            int failed = 0;
+            for (const char* name : {"new.nx3", "old.nx3"}) {
+                g_boxes.clear();
+                SizedDocument doc;
+                doc.bytes = 10;
+                const std::string path = d / name;
+                if (doc.OnSaveDocument(path.c_str()) || g_boxes.size() != 1 ||
+                    g_boxes[0].rfind("Cannot save " + path + ":\n" + path +
+                                         " is on a file system that is mounted read-only.", 0) != 0) {
+                    std::printf("%s\n", g_boxes.empty() ? "no box" : g_boxes[0].c_str());
+                    failed = 1;
+                }
+            }
+            return failed || d.Read("old.nx3") != "old" ? 1 : 0;
+        },
+        dir);
+    if (result == 77)
+        GTEST_SKIP() << "this system lets the test mount no file system";
+    EXPECT_EQ(result, 0);
 }
