@@ -29,8 +29,8 @@ int CFileException::ErrnoToException(int nErrno)
     case ENFILE: return tooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EEXIST: return accessDenied;
+    case EROFS: return kNXFileOnReadOnlySystem;
     case EISDIR:
     case ENXIO:
     case ENODEV: return kNXFileNotRegular;
@@ -125,13 +125,16 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnH
         "A locking violation occurred while accessing %1.",
         "Disk full while accessing %1.",
         "An attempt was made to access %1 past its end.",
-        // The program's own: a folder, pipe or device where a file was asked for, and a
-        // file past a size limit, are not "access denied" or "disk full".
+        // The program's own: a folder, pipe or device where a file was asked for, a file
+        // past a size limit, and a file system mounted read-only, are not "access denied"
+        // or "disk full".
         "%1 is not a regular file.",
         "%1 is too large.",
+        "%1 is on a file system that is mounted read-only.",
     };
-    static_assert(kNXFileNotRegular == endOfFile + 1 && kNXFileTooLarge == endOfFile + 2);
-    static_assert(sizeof kText / sizeof kText[0] == kNXFileTooLarge + 1);
+    static_assert(kNXFileNotRegular == endOfFile + 1 && kNXFileTooLarge == endOfFile + 2 &&
+                  kNXFileOnReadOnlySystem == endOfFile + 3);
+    static_assert(sizeof kText / sizeof kText[0] == kNXFileOnReadOnlySystem + 1);
     return PutMessage(kText, m_cause, generic, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 

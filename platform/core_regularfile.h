@@ -46,8 +46,9 @@ private:
 
 // Causes of a CFileException beyond the class library's own (they follow its last,
 // endOfFile), with the system error codes that go with them (0x20000000 marks a code of
-// the program's own): a name that is no regular file, and a file too large to be read or
-// written.
-enum NXFileCause : int { kNXFileNotRegular = 15, kNXFileTooLarge = 16 };
+// the program's own): a name that is no regular file, a file too large to be read or
+// written, and a file on a file system mounted read-only (no code of its own: the system
+// calls it "access denied").
+enum NXFileCause : int { kNXFileNotRegular = 15, kNXFileTooLarge = 16, kNXFileOnReadOnlySystem = 17 };
 constexpr long kNXErrorNotRegularFile = 0x20000001L;
 constexpr long kNXErrorFileTooLarge = 223L;   // the system's own "file too large"

@@ -1,6 +1,6 @@
 // A file error names its real cause: a folder, pipe or device where a file was asked for is
-// "not a regular file", a file past a size limit is "too large"; the other causes keep their
-// wording.
+// "not a regular file", a file past a size limit is "too large", a file system mounted
+// read-only is said as such; the other causes keep their wording.
 #include "platform/afx.h"
 #include "platform/core_regularfile.h"
 #include "platform/winkernel.h"
@@ -107,6 +107,9 @@ TEST(CoreFileCauses, WhatIsNoRegularFileOrTooLargeIsSaidSo)
         {"a write past the file-size limit",
          [&] { return Tell(CauseOfAWritePastTheSizeLimit(dir / "grown.dat"), "grown.dat"); },
          kNXFileTooLarge, "grown.dat is too large."},
+        {"a file system mounted read-only",
+         [&] { return Tell(CFileException::ErrnoToException(EROFS), "a.dat"); }, kNXFileOnReadOnlySystem,
+         "a.dat is on a file system that is mounted read-only."},
         // The causes that were right keep the class library's wording.
         {"access denied", [&] { return Tell(CFileException::ErrnoToException(EACCES), "a.dat"); },
          CFileException::accessDenied, "Access to a.dat was denied."},
