@@ -1,5 +1,6 @@
 // Private-profile (INI) files with the Win32 rules.
 #include "platform/winkernel.h"
+#include "platform/core_profile.h"
 #include "platform/core_profilebatch.h"
 #include "platform/core_regularfile.h"
 #include "platform/core_atomicfile.h"
@@ -88,14 +89,19 @@ struct CachedIni {
     long long readAt = 0;      // when the stamp was taken (same clock as mtime)
     bool exists = false;
     bool unreadable = false;   // there but not read: never written over
+    bool notText = false;      // not read for its byte-order mark (UTF-16, UTF-32)
+    int readError = 0;         // why it was not read
     bool dirty = false;
     bool refusedSaid = false;   // a write refused for its size was said
     IniFile file;
 };
-// Far above any settings file: a larger one is not read (its keys give their defaults), and
-// what was not read is never written over, key by key, from those defaults. The
-// preferences pass over a file of this size too, and say so.
-constexpr size_t kMaxIniBytes = size_t(4) << 20;
+// A larger file is not read (its keys give their defaults), and what was not read is never
+// written over, key by key, from those defaults. The preferences pass over a file of this
+// size too.
+constexpr size_t kMaxIniBytes = kNXProfileMaxBytes;
+// Room a run needs for the settings it writes (all of them together are a few kilobytes):
+// a file that leaves less is said at the start to be at the limit.
+constexpr size_t kRoomForARunsSettings = size_t(64) << 10;
 // Made on first use and never destroyed: settings are read by static constructors and may
 // be written by static destructors.
 std::recursive_mutex& IniMutex()
@@ -173,6 +179,15 @@ CachedIni& Cached(const std::string& path)
     std::string all;
     if (!NXReadRegularFile(path, all, kMaxIniBytes)) {
         c.unreadable = true;
+        c.readError = errno;
+        return c;
+    }
+    // UTF-16 or UTF-32 text (its byte-order mark): read byte by byte it holds no key, and a
+    // key written into it would break the rest of its text.
+    if (all.compare(0, 2, "\xFF\xFE") == 0 || all.compare(0, 2, "\xFE\xFF") == 0 ||
+        all.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) {
+        c.unreadable = true;
+        c.notText = true;
         return c;
     }
     Parse(all, c.file);
@@ -191,12 +206,19 @@ void MakeFolders(const std::string& path)
     }
 }
 
+// The size of the file as WriteOut writes it.
+size_t WrittenSize(const IniFile& f)
+{
+    size_t total = f.byteOrderMark ? 3 : 0;
+    for (const std::string& l : f.lines)
+        total += l.size() + 2;
+    return total;
+}
+
 bool WriteOut(const std::string& path, CachedIni& c)
 {
     MakeFolders(path);
-    size_t total = 3;
-    for (const std::string& l : c.file.lines)
-        total += l.size() + 2;
+    const size_t total = WrittenSize(c.file);
     std::string all;
     all.reserve(total);
     if (c.file.byteOrderMark)
@@ -470,4 +492,40 @@ NXProfileBatch::~NXProfileBatch()
     for (auto& [path, c] : IniCache())
         if (c.dirty)
             WriteOut(path, c);
+}
+
+NXProfileCheck NXCheckProfileFile(const char* file)
+{
+    NXProfileCheck check;
+    if (!file || !*file)
+        return check;
+    check.path = ProfilePath(file);
+    struct stat st;
+    if (::stat(check.path.c_str(), &st) != 0) {
+        // Not there: the first save makes it. Else its folder stands in the way.
+        if (errno != ENOENT) {
+            check.state = NXProfileState::Unreadable;
+            check.error = errno;
+        }
+        return check;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        check.state = NXProfileState::NotAFile;
+        return check;
+    }
+    if (uint64_t(st.st_size) > kMaxIniBytes) {
+        check.state = NXProfileState::TooLarge;
+        return check;
+    }
+    std::lock_guard<std::recursive_mutex> lock(IniMutex());
+    const CachedIni& c = Cached(check.path);
+    if (c.notText) {
+        check.state = NXProfileState::NotText;
+    } else if (c.unreadable) {
+        check.state = c.readError == EFBIG ? NXProfileState::TooLarge : NXProfileState::Unreadable;
+        check.error = c.readError;
+    } else if (c.exists && WrittenSize(c.file) + kRoomForARunsSettings > kMaxIniBytes) {
+        check.state = NXProfileState::AtTheLimit;
+    }
+    return check;
 }

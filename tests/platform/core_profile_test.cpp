@@ -1,6 +1,10 @@
 #include "platform/windows.h"
 #include "core_testutil.h"
+#include "platform/core_profile.h"
 #include "platform/core_profilebatch.h"
+#include <filesystem>
+#include <fstream>
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -259,5 +263,96 @@ TEST_F(CoreProfile, AFileTooLargeToReadIsNeverWrittenOverNorWrittenPastTheLimit)
         }
         // The next start reads what is on the disk.
         EXPECT_EQ(Get("Nimbolux 3", "Introduction", "-"), c.read ? (c.keyWritten ? "1" : "0") : "-") << c.name;
+    }
+}
+
+// What keeps a settings file from being read or saved is told apart for the start to say:
+// a pipe, a folder, a link to a device, UTF-16 or UTF-32 text, a file too large, one that
+// cannot be read and a settings folder that is a file; a file whose text leaves no room for a
+// run's settings under the limit is read and said to be at it. Checking never waits on the
+// pipe. A file that is not read is never written over by a key.
+TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
+{
+    constexpr size_t k4MB = size_t(4) << 20;
+    const std::string settings = "[Nimbolux 3]\r\nIntroduction=0\r\n";
+    auto utf16 = [&](bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : settings)
+            out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    std::string utf32 = std::string("\0\0\xFE\xFF", 4);
+    for (const char c : settings)
+        utf32 += std::string{'\0', '\0', '\0', c};
+    // Settings and then a comment line, size bytes in all, with the line end given.
+    auto sized = [&](size_t size, const std::string& end) {
+        std::string text = "[Nimbolux 3]" + end + "Introduction=0" + end;
+        return text + ";" + std::string(size - text.size() - 1 - end.size(), 'x') + end;
+    };
+    const std::string folder = dir.path + "/nimbolux", file = folder + "/TOLVAR.INI";
+    using S = NXProfileState;
+    struct Case {
+        const char* name;
+        std::string bytes;             // a regular file of these bytes, unless made
+        void (*make)(const std::string& file);
+        S state;
+        int error;
+        bool read;
+    };
+    const Case cases[] = {
+        {"no file", "", [](const std::string&) {}, S::Usable, 0, false},
+        {"a settings file", settings, nullptr, S::Usable, 0, true},
+        {"UTF-8 text with its mark", "\xEF\xBB\xBF" + settings, nullptr, S::Usable, 0, true},
+        {"a pipe", "", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, S::NotAFile, 0, false},
+        {"a folder", "", [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0700), 0); }, S::NotAFile, 0, false},
+        {"a link to /dev/zero", "", [](const std::string& f) { ASSERT_EQ(::symlink("/dev/zero", f.c_str()), 0); },
+         S::NotAFile, 0, false},
+        {"UTF-16 text", utf16(false), nullptr, S::NotText, 0, false},
+        {"UTF-16 big-endian text", utf16(true), nullptr, S::NotText, 0, false},
+        {"UTF-32 big-endian text", utf32, nullptr, S::NotText, 0, false},
+        {"one byte over 4 MB", sized(k4MB + 1, "\r\n"), nullptr, S::TooLarge, 0, false},
+        {"exactly 4 MB", sized(k4MB, "\r\n"), nullptr, S::AtTheLimit, 0, true},
+        {"under 4 MB, over it with whole line ends", sized(k4MB - 4, "\n"), nullptr, S::AtTheLimit, 0, true},
+        {"3 MB", sized(k4MB - (k4MB >> 2), "\r\n"), nullptr, S::Usable, 0, true},
+        {"a settings folder that is a file", "", [](const std::string& f) {
+             ::rmdir(f.substr(0, f.rfind('/')).c_str());
+             std::ofstream(f.substr(0, f.rfind('/'))) << "a file";
+         },
+         S::Unreadable, ENOTDIR, false},
+        {"a file no one may read", "", [](const std::string& f) {
+             std::ofstream(f) << "[Nimbolux 3]\r\nIntroduction=0\r\n";
+             ::chmod(f.c_str(), 0);
+         },
+         S::Unreadable, EACCES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::mkdir(folder.c_str(), 0700);
+        if (c.make)
+            c.make(file);
+        else
+            dir.Write("nimbolux/TOLVAR.INI", c.bytes);
+        if (c.error == EACCES && ::access(file.c_str(), R_OK) == 0) {
+            std::printf("skipped: %s (this user reads every file)\n", c.name);
+        } else {
+            const NXProfileCheck check = NXCheckProfileFile("TOLVAR.INI");
+            EXPECT_EQ(int(check.state), int(c.state));
+            EXPECT_EQ(check.path, file);
+            EXPECT_EQ(check.error, c.error);
+            EXPECT_EQ(Get("Nimbolux 3", "Introduction", "-"), c.read ? "0" : "-");
+            if (c.state != S::Usable && c.state != S::AtTheLimit) {
+                struct stat before {}, after {};
+                ::lstat(file.c_str(), &before);
+                EXPECT_FALSE(WritePrivateProfileString("Nimbolux 3", "Introduction", "1", "TOLVAR.INI"));
+                { NXProfileBatch atExit; WritePrivateProfileString("Nimbolux 3", "ShowTooltips", "1", "TOLVAR.INI"); }
+                ::lstat(file.c_str(), &after);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(after.st_size, before.st_size);
+                if (!c.make) {
+                    EXPECT_TRUE(dir.Read("nimbolux/TOLVAR.INI") == c.bytes) << "written over";
+                }
+            }
+        }
+        std::filesystem::remove_all(folder);
     }
 }
