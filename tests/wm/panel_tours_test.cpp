@@ -6,6 +6,7 @@
 // panels' column.
 #include "wm_session.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -93,23 +94,39 @@ TEST_P(PanelTours, EachFrameShowsThePanelTheTourSpeaksOf)
     s.Settle();
     NX_TAKE_WINDOW(home, s.Find("Home"));
     NX_TAKE_WINDOW(main, s.Main());
-    std::this_thread::sleep_for(milliseconds(1500));
 
-    // The panel's title in the docked columns. Navy also marks a few pictures there, so
-    // the bands are, top to bottom: in the left column the Settings header with its
-    // buttons, the arrangement button, TIME, LOCATION, the position type's picture and AIM;
-    // in the right one the Activities header with its buttons, the help button's two parts,
-    // CONTROL TIME, TRACK AIM and CONTROL.
-    std::map<std::string, Picture> titles;
+    // The panel's title in the docked columns, read once both columns show their six navy
+    // bands and two readings in a row agree (the panels are drawn). Navy also marks a few
+    // pictures there, so the bands are, top to bottom: in the left column the Settings
+    // header with its buttons, the arrangement button, TIME, LOCATION, the position type's
+    // picture and AIM; in the right one the Activities header with its buttons, the help
+    // button's two parts, CONTROL TIME, TRACK AIM and CONTROL.
+    std::map<std::string, Picture> titles, last;
     const std::vector<std::pair<size_t, std::string>> left{{2, "TIME"}, {3, "LOCATION"}, {5, "AIM"}};
     const std::vector<std::pair<size_t, std::string>> right{{3, "CONTROL TIME"}, {4, "TRACK AIM"}, {5, "CONTROL"}};
-    for (int side = 0; side < 2; ++side) {
-        const Rect column{side == 0 ? main.client.x : main.client.Right() - 130, main.client.y + 19, 130, 600};
-        const std::vector<Rect> found = Titles(s.Capture(column));
-        ASSERT_EQ(found.size(), 6u) << "the navy bands of the docked column " << side;
-        for (const auto& [band, name] : side == 0 ? left : right)
-            titles[name] = s.Capture(TitleArea(found[band], column.x, column.y));
-    }
+    std::string bands;
+    const bool drawn = s.WaitFor(
+        [&] {
+            titles.clear();
+            bands.clear();
+            for (int side = 0; side < 2; ++side) {
+                const Rect column{side == 0 ? main.client.x : main.client.Right() - 130, main.client.y + 19, 130, 600};
+                const std::vector<Rect> found = Titles(s.Capture(column));
+                bands += " " + std::to_string(found.size());
+                if (found.size() != 6u)
+                    return false;
+                for (const auto& [band, name] : side == 0 ? left : right)
+                    titles[name] = s.Capture(TitleArea(found[band], column.x, column.y));
+            }
+            const bool same = titles.size() == last.size() &&
+                              std::all_of(titles.begin(), titles.end(), [&](const auto& t) {
+                                  return last.count(t.first) && last[t.first].pixels == t.second.pixels;
+                              });
+            last = titles;
+            return same;
+        },
+        milliseconds(30000));
+    ASSERT_TRUE(drawn) << "the docked columns' navy bands, left and right:" << bands << " (six each wanted)";
     const Picture& expected = titles[tour.panel];
 
     // The tour's button on the Using Nimbolux page (buttons 142 x 30, 31 apart).
@@ -119,43 +136,82 @@ TEST_P(PanelTours, EachFrameShowsThePanelTheTourSpeaksOf)
             const std::optional<Window> m = s.Main();
             return m && m->title.find(tour.name) != std::string::npos;
         },
-        milliseconds(20000)))
+        milliseconds(60000)))
         << "the tour did not open";
 
     // The tour's strip stands over the sky, 62 pixels high, below the menu bar; its player
-    // bar at (395, 30) with rewind at 0 and play at 69, 19 x 19 each.
+    // bar at (395, 30) with rewind at 0, next at 46 and play at 69, 19 x 19 each; the frames'
+    // progress bar and counter (n : frames) at (446, 6) to (561, 22).
     const int stripTop = main.client.y + 19;
-    const Rect rewind{main.client.x + 395, stripTop + 30, 19, 19};
-    const Rect play{main.client.x + 395 + 69, stripTop + 30, 19, 19};
-    const Rect captionBox{main.client.x + 130, stripTop + 4, 240, 40};
+    const int tabY = stripTop + 30, rewindX = main.client.x + 395, nextX = rewindX + 46, playX = rewindX + 69;
+    const Rect counterBox{main.client.x + 446, stripTop + 6, 115, 16};
 
-    // The panel heading the column, as the screen shows it now.
+    // The panel heading the column as the screen shows it: it must be the tour's panel
+    // while the frame `frame` shows (the column and its drawing may follow the frame's
+    // start by a moment).
     auto shown = [&](const std::string& frame) {
         SCOPED_TRACE(frame);
-        const std::optional<Window> column = s.Column();
+        std::optional<Window> column;
+        Picture now;
+        size_t panels = 0;
+        const bool headed = s.WaitFor(
+            [&] {
+                column = s.Column();
+                if (!column)
+                    return false;
+                const Rect area{column->client.x, column->client.y, column->client.w, std::min(column->client.h, 400)};
+                const std::vector<Rect> found = Titles(s.Capture(area));
+                panels = found.size();
+                if (found.empty())
+                    return false;
+                now = s.Capture(TitleArea(found[0], area.x, area.y));
+                return now.pixels == expected.pixels;
+            },
+            milliseconds(10000));
         ASSERT_TRUE(column.has_value()) << "no panel column";
-        const Rect area{column->client.x, column->client.y, column->client.w, std::min(column->client.h, 400)};
-        const std::vector<Rect> found = Titles(s.Capture(area));
-        ASSERT_FALSE(found.empty()) << "no panel in the column";
-        const Picture now = s.Capture(TitleArea(found[0], area.x, area.y));
-        EXPECT_TRUE(now.pixels == expected.pixels) << "the column is not headed by " << tour.panel;
+        ASSERT_GT(panels, 0u) << "no panel in the column";
+        EXPECT_TRUE(headed) << "the column is not headed by " << tour.panel;
         s.Keep(now, std::string("panel-tour-") + std::to_string(tour.button) + "-" + frame);
     };
+    // The frame counter once it is drawn: two readings a tenth of a second apart agree.
+    auto counter = [&] { return s.CaptureSteady(counterBox, milliseconds(2000)); };
 
-    const Picture rewindGrey = s.Capture(rewind);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Capture(rewind).pixels != rewindGrey.pixels; }, milliseconds(60000)))
-        << "the first frame did not end";
+    // The first frame plays as the tour opens; at its end the tabs come out of their greyed
+    // look (play may be clicked).
+    ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(60000)))
+        << "the first frame did not end: play shows " << TabLookName(TabAt(s, playX, tabY));
     shown("frame 1");
-    Picture caption = s.Capture(captionBox);
-    s.Click(play.x + 9, play.y + 9);
+    std::vector<Picture> counters{counter()};
+
+    // Play: the frames follow one another, each counted as its counter comes.
+    s.Click(playX + 9, tabY + 9);
     int seen = 1;
-    const auto end = Clock::now() + milliseconds(90000);
-    while (seen < tour.frames && WaitForNextCaption(s, captionBox, caption, end)) {
+    while (seen < tour.frames) {
+        Picture next;
+        const bool came = s.WaitFor(
+            [&] {
+                next = counter();
+                return !next.pixels.empty() && std::none_of(counters.begin(), counters.end(), [&](const Picture& c) {
+                    return c.pixels == next.pixels;
+                });
+            },
+            milliseconds(60000));
+        if (!came)
+            break;
+        counters.push_back(next);
         ++seen;
-        std::this_thread::sleep_for(milliseconds(1000));
         shown("frame " + std::to_string(seen));
     }
     EXPECT_EQ(seen, tour.frames) << "the tour did not play to its end";
+    // At its end play and next are greyed, rewind may be clicked.
+    EXPECT_TRUE(s.WaitFor(
+        [&] {
+            return TabAt(s, playX, tabY) == TabLook::Disabled && TabAt(s, nextX, tabY) == TabLook::Disabled &&
+                   TabAt(s, rewindX, tabY) == TabLook::Normal;
+        },
+        milliseconds(30000)))
+        << "the tour did not end: rewind " << TabLookName(TabAt(s, rewindX, tabY)) << ", next "
+        << TabLookName(TabAt(s, nextX, tabY)) << ", play " << TabLookName(TabAt(s, playX, tabY));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, PanelTours,

@@ -873,6 +873,66 @@ inline int TourSkyTop(Session& s, const Window& playing)
     return skyTop;
 }
 
+// The look a tab of the tour player's bar (19 x 19 pixels, its pictures in three rows of
+// one bitmap) shows on the screen: raised with a black picture (Normal: it may be clicked),
+// sunken with a black picture (Selected: what runs, or the last tab clicked), raised with a
+// grey picture (Disabled); None where no tab is drawn (not yet painted, or covered).
+enum class TabLook { None, Normal, Selected, Disabled };
+
+inline const char* TabLookName(TabLook look)
+{
+    switch (look) {
+    case TabLook::Normal: return "normal";
+    case TabLook::Selected: return "selected";
+    case TabLook::Disabled: return "disabled";
+    default: return "no tab";
+    }
+}
+
+inline TabLook ReadTabLook(const Picture& p)
+{
+    if (p.width != 19 || p.height != 19 || p.pixels.size() != 19u * 19u)
+        return TabLook::None;
+    // The buttons' system colours, as the screen shows them (0xRRGGBB).
+    auto colour = [](int index) {
+        const DWORD c = GetSysColor(index);
+        return uint32_t((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    };
+    const uint32_t light = colour(COLOR_BTNHIGHLIGHT), shadow = colour(COLOR_BTNSHADOW), text = colour(COLOR_BTNTEXT);
+    auto at = [&](int x, int y) { return p.pixels[size_t(y) * 19 + size_t(x)]; };
+    // The edges: the top row and left column in one colour, the bottom row and right
+    // column (past their first pixel) in the other.
+    auto edges = [&](uint32_t topLeft, uint32_t bottomRight) {
+        for (int i = 0; i < 18; ++i)
+            if (at(i, 0) != topLeft || at(0, i) != topLeft || at(i + 1, 18) != bottomRight || at(18, i + 1) != bottomRight)
+                return false;
+        return true;
+    };
+    const bool raised = edges(light, shadow), sunken = edges(shadow, light);
+    bool black = false, grey = false;
+    for (int y = 2; y < 17; ++y)
+        for (int x = 2; x < 17; ++x) {
+            black |= at(x, y) == text;
+            grey |= at(x, y) == shadow;
+        }
+    if (raised && black && !grey)
+        return TabLook::Normal;
+    if (sunken && black && !grey)
+        return TabLook::Selected;
+    if (raised && grey && !black)
+        return TabLook::Disabled;
+    return TabLook::None;
+}
+
+// The look of the tab whose top left corner is at `x`, `y` on the screen.
+inline TabLook TabAt(Session& s, int x, int y) { return ReadTabLook(s.Capture({x, y, 19, 19})); }
+
+// Waits up to `limit` for the tab at `x`, `y` to show `look`; whether it did.
+inline bool WaitForTab(Session& s, int x, int y, TabLook look, milliseconds limit)
+{
+    return s.WaitFor([&] { return TabAt(s, x, y) == look; }, limit);
+}
+
 // Waits until the tour's caption in `box` differs from `caption`, polling every tenth of
 // a second until `end`; then `caption` is the new one. False when the time ran out.
 inline bool WaitForNextCaption(Session& s, const Rect& box, Picture& caption, Clock::time_point end)
