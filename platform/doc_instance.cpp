@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,19 @@ std::mutex g_lockMutex;
 int g_lockFd = -1;
 std::string g_lockPath;
 
+// This copy's own start, from the moment it listens holding the start lock until the start
+// is over: what it listens for, so that NXInstanceStarted can tell whether another copy took
+// its place meanwhile (this start was stopped or hung for longer than later starts wait) and
+// can listen again when it goes on.
+struct OwnStart {
+    bool on = false;
+    std::string windowClass;
+    std::string path;
+    void (*onActivate)() = nullptr;
+    bool (*windowShown)() = nullptr;
+};
+OwnStart g_ownStart;
+
 constexpr int kAnswerWaitMs = 1000;   // how long a later copy waits for the first
 constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the request
 // How long a later start waits for a copy that is starting to show a window; a copy that
@@ -56,6 +70,10 @@ constexpr int kStartingWaitMs = 60000;
 int g_startingWaitMs = kStartingWaitMs;
 // How long a copy that listens without a start of its own waits for the start lock.
 constexpr int kListenLockWaitMs = 1000;
+// The start locks one after the other: a start that passes over the copy holding one (it was
+// stopped or hung in its start) takes the next, and so does every start while a process that
+// is no copy of the program holds one.
+constexpr int kLockGenerations = 8;
 const char kRequest[] = "raise\n";
 const char kAnswer[] = "ok\n";          // the window comes to the front: the later copy ends
 const char kDeclined[] = "hidden\n";    // no window shown: the later copy starts by itself
@@ -268,11 +286,13 @@ void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 void NXSetStartingWaitForTest(int ms) { g_startingWaitMs = ms >= 0 ? ms : kStartingWaitMs; }
 
 namespace {
-// The start lock's file for a socket file: the same name, ending in ".lock".
-std::string LockPathFor(const std::string& socketPath)
+// The start lock's file for a socket file: the same name, ending in ".lock"; a later
+// generation's ends in ".<generation>.lock".
+std::string LockPathFor(const std::string& socketPath, int generation = 0)
 {
     const size_t dot = socketPath.rfind('.');
-    return (dot == std::string::npos ? socketPath : socketPath.substr(0, dot)) + ".lock";
+    const std::string base = dot == std::string::npos ? socketPath : socketPath.substr(0, dot);
+    return generation == 0 ? base + ".lock" : base + "." + std::to_string(generation) + ".lock";
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -349,6 +369,16 @@ pid_t LockHolder(const std::string& path)
     return pid > 0 && end != text.c_str() && (*end == '\n' || *end == 0) ? pid_t(pid) : 0;
 }
 
+// Lets a lock taken on the file at path go, removing the file first while it is still the one
+// locked, so that a start never takes a lock on a file that is about to go.
+void LetGo(int fd, const std::string& path)
+{
+    struct stat held, there;
+    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &there) == 0 && SameFile(held, there))
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
 // Lets the start lock go, removing its file (a lock left to the kernel at the end of the
 // process leaves the file, which the next start takes and removes).
 void ReleaseLock()
@@ -356,12 +386,145 @@ void ReleaseLock()
     std::lock_guard<std::mutex> guard(g_lockMutex);
     if (g_lockFd < 0)
         return;
-    struct stat held, there;
-    if (::fstat(g_lockFd, &held) == 0 && ::lstat(g_lockPath.c_str(), &there) == 0 && SameFile(held, there))
-        ::unlink(g_lockPath.c_str());
-    ::close(g_lockFd);
+    LetGo(g_lockFd, g_lockPath);
     g_lockFd = -1;
     g_lockPath.clear();
+}
+
+// The system's table of file locks (/proc/locks); false when it cannot be read.
+bool ReadLockTable(std::string& table)
+{
+    table.clear();
+    const int fd = NXOpenRegularFile("/proc/locks", O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[8192];
+    bool read = true;
+    // A table past a few megabytes is read no further: a lock it leaves out is not found.
+    while (table.size() < (size_t(4) << 20)) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            read = n == 0;
+            break;
+        }
+        table.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return read;
+}
+
+// The process holding a whole-file lock (flock) on the file st describes, as the lock table
+// lists it ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", a waiter's line
+// with "->" before FLOCK); *found says whether it lists one. A file system whose files show
+// another device than their locks' (a subvolume's own) is matched by the inode alone.
+pid_t FlockHolder(const std::string& table, const struct stat& st, bool* found)
+{
+    *found = false;
+    pid_t byInode = 0;
+    bool inodeOnly = false;
+    size_t at = 0;
+    while (at < table.size()) {
+        size_t end = table.find('\n', at);
+        if (end == std::string::npos)
+            end = table.size();
+        const std::string line = table.substr(at, end - at);
+        at = end + 1;
+        char kind[16] = {0};
+        long pid = 0;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &deviceMajor, &deviceMinor,
+                        &inode) != 5 ||
+            std::strcmp(kind, "FLOCK") != 0 || inode != st.st_ino)
+            continue;
+        if (deviceMajor == major(st.st_dev) && deviceMinor == minor(st.st_dev)) {
+            *found = true;
+            return pid_t(pid);
+        }
+        byInode = pid_t(pid);
+        inodeOnly = true;
+    }
+    *found = inodeOnly;
+    return byInode;
+}
+
+enum class Program { Same, Other, Unknown };
+
+// Whether the process runs this program's executable (as /proc shows it); Unknown when this
+// process cannot see its own.
+Program ProgramOf(pid_t pid)
+{
+    struct stat own, other;
+    if (::stat("/proc/self/exe", &own) != 0)
+        return Program::Unknown;
+    if (pid <= 0 || ::stat(("/proc/" + std::to_string(long(pid)) + "/exe").c_str(), &other) != 0)
+        return Program::Other;   // gone, or not this user's to see
+    return SameFile(own, other) ? Program::Same : Program::Other;
+}
+
+enum class Holder {
+    None,      // no lock is on the file now (it went, or was let go)
+    Copy,      // a copy of the program holds it: it is starting
+    Other,     // a process that is no copy of the program holds it (or one not known)
+    Unknown,   // held, and who holds it cannot be told on this system
+};
+
+// Who holds the start lock on the file at path, which this process found locked: the lock
+// table names the process (the file's text only where the table does not list it); it counts
+// as a copy when it runs this program or is the process that listens on the socket (peer).
+// *pid names it only when it is a copy.
+Holder HolderOf(const std::string& path, pid_t peer, pid_t* pid)
+{
+    *pid = 0;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return Holder::None;
+    std::string table;
+    bool found = false;
+    pid_t holder = ReadLockTable(table) ? FlockHolder(table, st, &found) : 0;
+    if (!found)
+        holder = LockHolder(path);
+    if (holder > 0 && holder == peer) {
+        *pid = holder;
+        return Holder::Copy;
+    }
+    switch (ProgramOf(holder)) {
+    case Program::Same:
+        *pid = holder;
+        return Holder::Copy;
+    case Program::Unknown:
+        return Holder::Unknown;
+    case Program::Other:
+        break;
+    }
+    return Holder::Other;
+}
+
+// The latest generation after `after` whose start lock a copy of the program holds, as the
+// lock table lists it (-1 when none): that copy took the place of one that hung in its start,
+// and is the one that starts now. *pid names it.
+int StartingAfter(const std::string& socketPath, int after, pid_t peer, pid_t* pid)
+{
+    *pid = 0;
+    std::string table;
+    bool read = false;
+    for (int generation = kLockGenerations - 1; generation > after; --generation) {
+        struct stat st;
+        if (::lstat(LockPathFor(socketPath, generation).c_str(), &st) != 0)
+            continue;
+        if (!read && !ReadLockTable(table))
+            return -1;
+        read = true;
+        bool found = false;
+        const pid_t holder = FlockHolder(table, st, &found);
+        if (found && holder > 0 && (holder == peer || ProgramOf(holder) == Program::Same)) {
+            *pid = holder;
+            return generation;
+        }
+    }
+    return -1;
 }
 
 // Connects to the socket file within kAnswerWaitMs; -1 when no copy listens on it, or when
@@ -480,6 +643,202 @@ bool Listened(const sockaddr_un& addr)
 }
 }  // namespace
 
+namespace {
+// What a start found when it looked for a running copy, besides whether one took its request.
+struct Looked {
+    pid_t peer = 0;           // the process that listens on the socket, as last asked
+    bool took = false;        // this process holds a start lock
+    bool waitedOut = false;   // a copy that was starting showed no window within the wait
+    pid_t passedOver = 0;     // that copy, when it is known to be one
+    bool noLock = false;      // no start lock could be had
+};
+
+// Milliseconds since a moment.
+long long Since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The socket file's inode; 0 when there is no socket.
+ino_t SocketAt(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
+}
+
+// Looks for a running copy on the socket file. Unless this process holds a start lock
+// already, it takes one first; while a copy of the program holds it, that copy is starting:
+// it is asked again and again until it takes the request (it does as soon as it shows a
+// window), or its start is over, or it has shown none for the whole wait: it is then passed
+// over, and this start takes the next generation's lock, or, when another start took that one
+// first, waits for that start in the same way. A lock that no copy holds is passed by at
+// once. TRUE when a copy took the request; otherwise this process holds a start lock (unless
+// none could be had) and what it found is in *looked.
+BOOL Look(const std::string& path, Looked& looked)
+{
+    ino_t inode = 0;
+    looked.took = HoldsLock();
+    if (!looked.took) {
+        const int waitSeconds = (g_startingWaitMs + 999) / 1000;
+        const auto began = std::chrono::steady_clock::now();
+        auto waitBegan = began;   // when the wait for the copy waited for began
+        int generation = 0;       // the lowest generation this start may take
+        int waitedFor = -1;       // the generation whose copy it waits for
+        pid_t starting = 0;       // that copy, when it is known to be one
+        bool said = false;        // the wait was said
+        // One request at a time waits in the starting copy's queue: a copy stopped in its
+        // start (or one that hangs there) never has its queue filled by this start.
+        int pending = -1;
+        ino_t pendingTo = 0;
+        std::string got;
+        for (;;) {
+            if (generation >= kLockGenerations) {
+                looked.noLock = true;
+                break;
+            }
+            const std::string lockPath = LockPathFor(path, generation);
+            int fd = -1;
+            const Lock lock = TakeLock(lockPath, 0, fd);
+            if (lock == Lock::Failed) {
+                ++generation;
+                continue;
+            }
+            // A copy starting in a later generation took the place of one that hung: it is the
+            // one that starts now.
+            pid_t laterCopy = 0;
+            const int later = StartingAfter(path, generation, looked.peer, &laterCopy);
+            if (lock == Lock::Taken && later < 0) {
+                KeepLock(fd, lockPath);
+                looked.took = true;
+                break;
+            }
+            if (lock == Lock::Taken)
+                LetGo(fd, lockPath);
+            if (later >= 0) {
+                generation = later;
+                continue;
+            }
+            pid_t holder = 0;
+            const Holder held = HolderOf(lockPath, looked.peer, &holder);
+            if (held == Holder::None) {   // let go meanwhile: taken at the next try
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            if (held == Holder::Other) {   // no copy is starting: nothing to wait for
+                ++generation;
+                continue;
+            }
+            if (generation != waitedFor) {
+                // Another copy waited for: said at once when a wait was said before.
+                const bool passed = waitedFor >= 0 && looked.waitedOut && looked.passedOver == starting;
+                waitedFor = generation;
+                waitBegan = std::chrono::steady_clock::now();
+                if (said) {
+                    std::string text =
+                        passed ? "the copy of the program that was starting" + Whom(looked.passedOver) +
+                                     " showed no window within " + std::to_string(waitSeconds) +
+                                     " seconds; a copy of the program is starting in its place" + Whom(holder)
+                               : "a copy of the program is starting" + Whom(holder) +
+                                     " in the place of the one this start waited for";
+                    std::fprintf(stderr,
+                                 "nimbolux: %s: this start waits for it to show its window, for up to %d seconds\n",
+                                 text.c_str(), waitSeconds);
+                }
+                starting = holder;
+            }
+            // The request goes to the copy that listens on the socket now.
+            if (pending >= 0 && SocketAt(path) != pendingTo) {
+                ::close(pending);
+                pending = -1;
+            }
+            if (pending < 0) {
+                Answer none;
+                got.clear();
+                pending = SendRequest(path, &looked.peer, &pendingTo, &none);
+            }
+            if (pending >= 0) {
+                const Answer answer = AnswerSoFar(pending, got, 250);
+                if (answer == Answer::Taken) {
+                    ::close(pending);
+                    return TRUE;
+                }
+                if (answer != Answer::Silent) {   // declined (no window yet) or closed: asked again
+                    ::close(pending);
+                    pending = -1;
+                }
+            }
+            if (!said && Since(began) >= kAnswerWaitMs) {
+                // A wait the user may notice: said, with the copy waited for.
+                std::fprintf(stderr,
+                             "nimbolux: a copy of the program is starting%s: this start waits for it to show its "
+                             "window, for up to %d seconds\n",
+                             Whom(starting).c_str(), waitSeconds);
+                said = true;
+            }
+            if (Since(waitBegan) >= g_startingWaitMs) {
+                // Started too long: passed over as one that does not answer.
+                looked.waitedOut = true;
+                looked.passedOver = starting;
+                ++generation;
+                continue;
+            }
+            if (pending < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (pending >= 0)
+            ::close(pending);
+    }
+    pid_t asked = 0;
+    const Answer answer = Ask(path, &asked, &inode);
+    if (asked > 0)
+        looked.peer = asked;
+    if (answer == Answer::Taken) {
+        if (looked.took)
+            ReleaseLock();
+        return TRUE;
+    }
+    // This start goes on, holding the lock until its own start is over.
+    if (answer == Answer::Declined)
+        g_answeredFrom = path;
+    if (answer == Answer::Silent) {
+        g_silentFrom = path;
+        g_silentInode = inode;
+    }
+    return FALSE;
+}
+
+// What a start that goes on by itself says, and why; empty when it has nothing to say (no
+// copy runs).
+std::string WhyByItself(const std::string& path, const Looked& looked)
+{
+    const bool declined = g_answeredFrom == path;
+    const bool silent = g_silentFrom == path;
+    const std::string wait = std::to_string((g_startingWaitMs + 999) / 1000);
+    if (looked.waitedOut) {
+        // Said whatever the last ask found: the user was told that this start waits.
+        if (declined)
+            return "the copy of the program that was starting" + Whom(looked.peer) +
+                   " shows no window; this copy starts by itself";
+        const pid_t whom = looked.passedOver ? looked.passedOver : silent ? looked.peer : 0;
+        return "the copy of the program that was starting" + Whom(whom) + " showed no window within " + wait +
+               " seconds; this copy starts by itself, and later starts come to this copy";
+    }
+    if (declined || silent) {
+        // A copy runs but is passed over: this one starts by itself, and says why, so that
+        // the user can find the other.
+        return "a copy of the program already running" + Whom(looked.peer) + " " +
+               (declined ? "shows no window" : "did not answer within a second") + "; this copy starts by itself";
+    }
+    if (looked.noLock) {
+        const size_t slash = path.rfind('/');
+        return "no start lock could be taken in " + path.substr(0, slash == std::string::npos ? 0 : slash) +
+               " (other programs hold them, or they cannot be opened): one running copy per user is not kept; "
+               "this copy starts by itself";
+    }
+    return std::string();
+}
+}  // namespace
+
 BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
 {
     if (why)
@@ -508,100 +867,12 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
             *why = std::move(text);
         return FALSE;
     }
-    pid_t peer = 0;
-    ino_t inode = 0;
-    // The start lock, unless this process holds it already. While another start holds it,
-    // that copy is starting: it is asked again and again until it takes the request (it
-    // does as soon as it shows a window) or its start is over.
-    bool took = false;
-    bool waitedOut = false;   // the copy that was starting did not take the request in time
-    pid_t starting = 0;       // that copy, as the lock's file names it
-    if (!HoldsLock()) {
-        const std::string lockPath = LockPathFor(path);
-        const auto begin = std::chrono::steady_clock::now();
-        const auto end = begin + std::chrono::milliseconds(g_startingWaitMs);
-        int fd = -1;
-        Lock lock = TakeLock(lockPath, 0, fd);
-        // One request at a time waits in the starting copy's queue: a copy stopped in its
-        // start (or one that hangs there) never has its queue filled by this start.
-        int pending = -1;
-        std::string got;
-        bool said = false;
-        while (lock == Lock::Busy) {
-            if (pending < 0) {
-                Answer none;
-                got.clear();
-                pending = SendRequest(path, &peer, &inode, &none);
-            }
-            if (pending >= 0) {
-                const Answer answer = AnswerSoFar(pending, got, 250);
-                if (answer == Answer::Taken) {
-                    ::close(pending);
-                    return TRUE;
-                }
-                if (answer != Answer::Silent) {   // declined (no window yet) or closed: asked again
-                    ::close(pending);
-                    pending = -1;
-                }
-            }
-            const auto now = std::chrono::steady_clock::now();
-            if (!said && now - begin >= std::chrono::milliseconds(kAnswerWaitMs)) {
-                // A wait the user may notice: said, with the copy waited for.
-                if (!starting)
-                    starting = LockHolder(lockPath);
-                std::fprintf(stderr,
-                             "nimbolux: a copy of the program is starting%s: this start waits for it to show its "
-                             "window, for up to %d seconds\n",
-                             Whom(starting ? starting : peer).c_str(), (g_startingWaitMs + 999) / 1000);
-                said = true;
-            }
-            if (now >= end) {
-                waitedOut = true;   // started too long: passed over as one that does not answer
-                if (!starting)
-                    starting = LockHolder(lockPath);
-                break;
-            }
-            lock = TakeLock(lockPath, pending >= 0 ? 0 : 250, fd);
-        }
-        if (pending >= 0)
-            ::close(pending);
-        if (lock == Lock::Taken) {
-            KeepLock(fd, lockPath);
-            took = true;
-        }
-    }
-    const Answer answer = Ask(path, &peer, &inode);
-    if (answer == Answer::Taken) {
-        if (took)
-            ReleaseLock();
+    Looked looked;
+    if (Look(path, looked))
         return TRUE;
-    }
-    // This start goes on, holding the lock until its own start is over.
-    if (answer == Answer::Declined)
-        g_answeredFrom = path;
-    if (answer == Answer::Silent) {
-        g_silentFrom = path;
-        g_silentInode = inode;
-    }
-    std::string text;
-    if (waitedOut) {
-        // Said whatever the last ask found: the user was told that this start waits.
-        text = "the copy of the program that was starting" + Whom(starting ? starting : peer) + " " +
-               (answer == Answer::Declined ? "shows no window" : "showed no window within " +
-                                                                     std::to_string((g_startingWaitMs + 999) / 1000) +
-                                                                     " seconds") +
-               "; this copy starts by itself" +
-               (answer == Answer::Declined ? "" : ", and later starts come to this copy");
-    } else if (answer == Answer::None) {
-        return FALSE;
-    } else {
-        // A copy runs but is passed over: this one starts by itself, and says why, so that
-        // the user can find the other.
-        text = "a copy of the program already running" + Whom(peer) + " " +
-               (answer == Answer::Declined ? "shows no window" : "did not answer within a second") +
-               "; this copy starts by itself";
-    }
-    std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+    std::string text = WhyByItself(path, looked);
+    if (!text.empty())
+        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
     if (why)
         *why = std::move(text);
     return FALSE;
@@ -676,6 +947,15 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windo
     const bool listening = fd >= 0 && Bind(fd, path, addr, silent) && ::listen(fd, 32) == 0;
     if (folder >= 0)
         ::close(folder);
+    if (forStart) {
+        // Kept until the start is over, when it is asked whether this copy still holds the
+        // socket's name.
+        g_ownStart.on = true;
+        g_ownStart.windowClass = windowClass ? windowClass : "";
+        g_ownStart.path = path;
+        g_ownStart.onActivate = onActivate;
+        g_ownStart.windowShown = windowShown;
+    }
     if (!forStart || !listening)
         ReleaseLock();
     if (!listening) {
@@ -695,10 +975,40 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windo
     return TRUE;
 }
 
-void NXInstanceStarted() { ReleaseLock(); }
+BOOL NXInstanceStarted()
+{
+    const OwnStart start = g_ownStart;
+    g_ownStart = OwnStart();
+    // Whether this copy still holds the socket's name it started to listen on.
+    if (!start.on || (g_listenFd >= 0 && g_listenPath == start.path && SocketAt(start.path) == g_listenInode &&
+                      g_listenInode != 0)) {
+        ReleaseLock();
+        return TRUE;
+    }
+    // Another start took its place meanwhile (this start showed no window for longer than a
+    // later start waits: it was stopped or hung), or it could not listen: it looks for a
+    // running copy again, as a later start would, and hands over to the copy that takes its
+    // request.
+    StopServing();   // on a socket file that is not its own any more (that file stays)
+    ReleaseLock();
+    Looked looked;
+    if (Look(start.path, looked)) {
+        std::fprintf(stderr, "nimbolux: a copy of the program%s took this copy's place while it was starting: this "
+                     "copy hands over to it\n", Whom(looked.peer).c_str());
+        return FALSE;
+    }
+    const std::string text = WhyByItself(start.path, looked);
+    if (!text.empty())
+        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
+    NXListenForInstances(start.windowClass.c_str(), start.onActivate, start.windowShown);
+    g_ownStart = OwnStart();
+    ReleaseLock();
+    return TRUE;
+}
 
 void NXStopListening()
 {
+    g_ownStart = OwnStart();
     StopServing();
     ReleaseLock();
 }

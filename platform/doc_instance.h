@@ -8,12 +8,16 @@
 // Starts in the same instant: a start holds a lock file beside the socket (flock) from the
 // moment it looks for a running copy until its own start is over, so that one start at a
 // time takes the socket's name, and a socket is removed only when no copy listens on it. A
-// start that finds the lock held waits for the copy that holds it (the lock's file names
-// it), with one request at a time in its queue, until that copy takes the request or its
-// start is over (at most a minute). A wait of more than a second is said on the error
-// output, naming that copy, and so is its end when the copy never took the request: the
-// start then runs by itself and takes the socket's name over from a copy that did not
-// answer, so that later starts reach a copy that runs.
+// start that finds the lock held by a copy of the program waits for that copy, with one
+// request at a time in its queue, until that copy takes the request or its start is over (at
+// most a minute). A wait of more than a second is said on the error output, naming that copy.
+// A copy that shows no window within the wait (it hangs, or was stopped) is passed over: one
+// of the starts waiting for it takes the next lock (a file of the same name with a number),
+// says so and runs in its place, taking the socket's name, and the others wait for that one
+// in the same way and hand over to it. The copy passed over, when it goes on, finds at the end
+// of its start that it lost the socket's name and hands over to the copy that holds it. A lock
+// that a process other than a copy of the program holds is passed by at once for the next,
+// and that process is never named.
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
@@ -37,8 +41,12 @@ BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
 // HUP ends the program.
 BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)() = nullptr);
 // This copy's start is over: the start lock goes, and later starts ask it as the running
-// copy. (NXStopListening lets it go too, and so does the end of the process.)
-void NXInstanceStarted();
+// copy. (NXStopListening lets it go too, and so does the end of the process.) FALSE when
+// another copy took this copy's place while it was starting (a start that waited longer than
+// the wait for it) and took this copy's request: that copy came to the front, and this one
+// is to end. When that copy does not take it, this one listens again (in the place of a copy
+// that does not answer) and goes on.
+BOOL NXInstanceStarted();
 void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
 // (the folder is missing and cannot be made, or is not the user's own with mode 0700). Its

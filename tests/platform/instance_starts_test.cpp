@@ -1,7 +1,10 @@
-// Starts of the program released in the same instant: one takes the socket's name and runs
-// as the first copy; every other one waits for it while it is still starting, then hands
-// over to it and ends. No start removes the socket of a copy that runs.
+// Starts of the program released together: in the same instant, behind a copy stopped in its
+// own start, or while a process that is no copy of the program holds the start lock's file.
+// At the end one copy runs and answers; every other start hands over to it (the stopped copy
+// too, once it goes on), what each says on its error output is true, and no start waits a
+// minute for a lock that no copy holds.
 #include "platform/doc_instance.h"
+#include "core_testutil.h"
 #include "instance_sockets.h"
 #include "platform/winuser.h"
 
@@ -14,9 +17,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
+#include <regex>
+#include <set>
 #include <signal.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,7 +35,12 @@ extern char** environ;
 namespace {
 
 const char kClass[] = "NXStartsTestClass";
-const char kCase[] = "InstanceStarts.ManyStartsInTheSameInstantLeaveOneCopy";
+const char kCase[] = "InstanceStarts.StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHandOverToIt";
+
+// How a start ended.
+constexpr int kHandedOver = 0;            // a running copy took its request when it looked for one
+constexpr int kHandedOverAtItsEnd = 50;   // at the end of its start, to a copy that took its place
+constexpr int kRan = 100;                 // + the requests it took: it ran as the copy
 
 int g_requests = 0;
 
@@ -39,12 +51,14 @@ bool Readable(int fd, int ms)
 }
 
 // One start, made by this test program started again by the case below with NX_TEST_START
-// naming its pipes ("ready go stop") and NX_TEST_START_RUNTIME / NX_TEST_START_CONFIG the
-// user's folders. With its toolkit up it says it is ready and waits for the word to go;
-// then it looks for a running copy. It ends at once (code 0) when one took its request;
-// else it listens as the first copy, is busy with the rest of its start for a moment (no
-// request is served meanwhile), and then runs until it is told to stop: code 100 + the
-// requests it took.
+// naming its pipes ("ready go stop"), NX_TEST_START_RUNTIME / NX_TEST_START_CONFIG the
+// user's folders, NX_TEST_START_WAIT how long it waits for a copy that is starting, and
+// NX_TEST_START_STOP where it stops itself (SIGSTOP) in its own start: "locked" (it looked
+// for a running copy and holds the start lock) or "listening". With its toolkit up it says it
+// is ready and waits for the word to go; then it looks for a running copy and ends at once
+// when one took its request. Else it listens as the first copy, is busy with the rest of its
+// start for a moment (no request is served meanwhile), ends its start, and runs until it is
+// told to stop.
 int RunAsOneStart(const char* pipes)
 {
     int ready = -1, go = -1, stop = -1;
@@ -52,6 +66,9 @@ int RunAsOneStart(const char* pipes)
         return 3;
     ::setenv("XDG_RUNTIME_DIR", std::getenv("NX_TEST_START_RUNTIME"), 1);
     ::setenv("XDG_CONFIG_HOME", std::getenv("NX_TEST_START_CONFIG"), 1);
+    if (const char* wait = std::getenv("NX_TEST_START_WAIT"))
+        NXSetStartingWaitForTest(std::atoi(wait));
+    const std::string stopAt = std::getenv("NX_TEST_START_STOP") ? std::getenv("NX_TEST_START_STOP") : "";
     NXPumpMessages(0);
     if (::write(ready, "r", 1) != 1)
         return 4;
@@ -60,21 +77,27 @@ int RunAsOneStart(const char* pipes)
     while (::read(go, &word, 1) > 0) {
     }
     if (NXSignalRunningInstance(kClass))
-        return 0;
-    if (!NXListenForInstances(kClass, [] { ++g_requests; }, [] { return true; }))
-        return 2;
+        return kHandedOver;
+    if (stopAt == "locked")
+        ::raise(SIGSTOP);
+    NXListenForInstances(kClass, [] { ++g_requests; }, [] { return true; });
+    if (stopAt == "listening")
+        ::raise(SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    NXInstanceStarted();
+    if (!NXInstanceStarted()) {
+        NXStopListening();
+        return kHandedOverAtItsEnd;
+    }
     while (!Readable(stop, 0))
         NXPumpMessages(20);
     NXStopListening();
-    return 100 + std::min(g_requests, 100);
+    return kRan + std::min(g_requests, 100);
 }
 
 [[maybe_unused]] testing::Environment* const g_oneStart =
     testing::AddGlobalTestEnvironment(new StartedAgainAs("NX_TEST_START", RunAsOneStart));
 
-// This program's entries in the socket's folder (the socket and its lock file).
+// This program's entries in the socket's folder (the socket and its lock files).
 std::vector<std::string> EntriesOfTheClass()
 {
     std::vector<std::string> names;
@@ -88,92 +111,287 @@ std::vector<std::string> EntriesOfTheClass()
     return names;
 }
 
+// The process numbers a start's words name ("(process N)").
+std::set<long> NamedProcesses(const std::string& said)
+{
+    std::set<long> pids;
+    static const std::regex named("\\(process ([0-9]+)\\)");
+    for (std::sregex_iterator i(said.begin(), said.end(), named), end; i != end; ++i)
+        pids.insert(std::stol((*i)[1].str()));
+    return pids;
+}
+
+// Waits for the child to stop (SIGSTOP), for at most ms milliseconds.
+bool WaitStopped(pid_t pid, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (r == pid)
+            return WIFSTOPPED(status);
+        if (r < 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Ends a child and gives its exit code (1000 + the signal when a signal ended it); waits at
+// most ms milliseconds before it kills it.
+int EndOf(pid_t pid, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            break;
+        if (r < 0)
+            return -1;
+        if (std::chrono::steady_clock::now() >= end) {
+            ::kill(pid, SIGCONT);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
 }  // namespace
 
-TEST(InstanceStarts, ManyStartsInTheSameInstantLeaveOneCopy)
+TEST(InstanceStarts, StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHandOverToIt)
 {
-    constexpr int kStarts = 12;
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
-    int ready[2], go[2], stop[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(stop), 0);
-    // Everything the starts are given is made before they are forked.
-    StartAgain again("NX_TEST_START",
-                     {"NX_TEST_START=" + std::to_string(ready[1]) + " " + std::to_string(go[0]) + " " +
-                          std::to_string(stop[0]),
-                      std::string("NX_TEST_START_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
-                      std::string("NX_TEST_START_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
-                     kCase);
-    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    std::vector<pid_t> starts;
-    for (int i = 0; i < kStarts; ++i) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            ::close(go[1]);
-            ::close(stop[1]);
-            ::dup2(quiet, STDOUT_FILENO);
-            again.Exec();
-        }
-        ASSERT_GT(pid, 0);
-        starts.push_back(pid);
-    }
-    ::close(quiet);
-    ::close(ready[1]);
-    ::close(go[0]);
-    ::close(stop[0]);
-    int readyCount = 0;
-    char r;
-    while (readyCount < kStarts && Readable(ready[0], 60000) && ::read(ready[0], &r, 1) == 1)
-        ++readyCount;
-    ::close(ready[0]);
-    EXPECT_EQ(readyCount, kStarts) << "not every start got ready";
-    // The word to go, to all of them at once.
-    ::close(go[1]);
+    const std::string lockFile = path.substr(0, path.rfind('.')) + ".lock";
+    enum class Before {
+        Nothing,            // the starts are the first
+        StoppedLocked,      // a copy stopped in its start, holding the start lock, not yet listening
+        StoppedListening,   // a copy stopped in its start while it listens
+        OtherProgram,       // a process that is no copy holds the start lock's file, which says "1"
+    };
+    struct Case {
+        const char* name;
+        Before before;
+        int starts;
+        int waitMs;   // how long a start waits for a copy that is starting
+    };
+    const Case cases[] = {
+        {"starts in the same instant", Before::Nothing, 12, 60000},
+        {"starts behind a copy stopped once it holds the start lock", Before::StoppedLocked, 6, 2500},
+        {"starts behind a copy stopped while it listens", Before::StoppedListening, 6, 2500},
+        {"starts while another program holds the start lock's file", Before::OtherProgram, 6, 60000},
+    };
+    NXSetStartingWaitForTest(5000);   // this process's own ask at the end
+    for (const Case& c : cases) {
+        const bool stopped = c.before == Before::StoppedLocked || c.before == Before::StoppedListening;
+        NXTempDir logs;
+        int ready[2], go[2], stop[2], firstReady[2], firstGo[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(stop), 0);
+        ASSERT_EQ(::pipe(firstReady), 0);
+        ASSERT_EQ(::pipe(firstGo), 0);
+        // Everything the starts are given is made before they are forked.
+        auto startAgain = [&](int r, int g, const char* stopAt) {
+            std::vector<std::string> env = {
+                "NX_TEST_START=" + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(stop[0]),
+                std::string("NX_TEST_START_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
+                std::string("NX_TEST_START_CONFIG=") + std::getenv("XDG_CONFIG_HOME"),
+                "NX_TEST_START_WAIT=" + std::to_string(c.waitMs)};
+            if (stopAt)
+                env.push_back(std::string("NX_TEST_START_STOP=") + stopAt);
+            return std::make_unique<StartAgain>("NX_TEST_START", env, kCase);
+        };
+        const auto later = startAgain(ready[1], go[0], nullptr);
+        const auto first =
+            startAgain(firstReady[1], firstGo[0], c.before == Before::StoppedLocked ? "locked" : "listening");
+        std::vector<std::string> logNames;
+        for (int i = 0; i < c.starts; ++i)
+            logNames.push_back(logs / ("start" + std::to_string(i) + ".log"));
+        const std::string firstLog = logs / "first.log";
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        auto launch = [&](StartAgain& again, const std::string& log) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(ready[0]);
+                ::close(go[1]);
+                ::close(stop[1]);
+                ::close(firstReady[0]);
+                ::close(firstGo[1]);
+                ::dup2(quiet, STDOUT_FILENO);
+                const int said = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                ::dup2(said, STDERR_FILENO);
+                again.Exec();
+            }
+            return pid;
+        };
 
-    std::vector<int> codes;
-    auto collect = [&](int options) {
-        for (pid_t& pid : starts) {
-            int status = 0;
-            if (pid > 0 && ::waitpid(pid, &status, options) == pid) {
-                codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status));
-                pid = 0;
+        // What is there before the starts.
+        pid_t firstPid = -1, holder = -1;
+        if (stopped) {
+            firstPid = launch(*first, firstLog);
+            ASSERT_GT(firstPid, 0);
+            char r;
+            EXPECT_TRUE(Readable(firstReady[0], 60000) && ::read(firstReady[0], &r, 1) == 1) << c.name;
+            ::close(firstGo[1]);
+            firstGo[1] = -1;
+            ASSERT_TRUE(WaitStopped(firstPid, 30000)) << c.name << ": the first copy did not stop in its start";
+        } else if (c.before == Before::OtherProgram) {
+            int held[2];
+            ASSERT_EQ(::pipe(held), 0);
+            holder = ::fork();
+            if (holder == 0) {
+                // Holds the lock's file, naming process 1, and becomes another program that
+                // keeps none of the starts' pipes.
+                ::close(held[0]);
+                for (int fd : {ready[0], ready[1], go[0], go[1], stop[0], stop[1], firstReady[0], firstReady[1],
+                               firstGo[0], firstGo[1], quiet})
+                    ::close(fd);
+                const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, 0) != 0 || ::write(fd, "1\n", 2) != 2)
+                    ::_exit(1);
+                (void)!::write(held[1], "h", 1);
+                ::execl("/bin/sleep", "sleep", "120", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ASSERT_GT(holder, 0);
+            ::close(held[1]);
+            char h;
+            EXPECT_TRUE(Readable(held[0], 10000) && ::read(held[0], &h, 1) == 1) << c.name;
+            ::close(held[0]);
+        }
+
+        std::vector<pid_t> starts;
+        for (int i = 0; i < c.starts; ++i) {
+            const pid_t pid = launch(*later, logNames[size_t(i)]);
+            ASSERT_GT(pid, 0);
+            starts.push_back(pid);
+        }
+        ::close(quiet);
+        ::close(ready[1]);
+        ::close(go[0]);
+        ::close(stop[0]);
+        ::close(firstReady[1]);
+        ::close(firstGo[0]);
+        ::close(firstReady[0]);
+        if (firstGo[1] >= 0)
+            ::close(firstGo[1]);
+        int readyCount = 0;
+        char r;
+        while (readyCount < c.starts && Readable(ready[0], 60000) && ::read(ready[0], &r, 1) == 1)
+            ++readyCount;
+        ::close(ready[0]);
+        EXPECT_EQ(readyCount, c.starts) << c.name << ": not every start got ready";
+        // The word to go, to all of them at once.
+        const auto released = std::chrono::steady_clock::now();
+        ::close(go[1]);
+
+        std::vector<int> codes(starts.size(), -1);
+        auto collect = [&] {
+            int ended = 0;
+            for (size_t i = 0; i < starts.size(); ++i) {
+                int status = 0;
+                if (codes[i] < 0 && ::waitpid(starts[i], &status, WNOHANG) == starts[i])
+                    codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+                ended += codes[i] >= 0;
+            }
+            return ended;
+        };
+        // Every start but one ends.
+        const auto end = released + std::chrono::milliseconds(stopped ? c.waitMs : 0) + std::chrono::seconds(30);
+        while (collect() < c.starts - 1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        // The stopped copy goes on and ends its start.
+        int firstCode = -1;
+        if (stopped) {
+            ::kill(firstPid, SIGCONT);
+            firstCode = EndOf(firstPid, 30000);
+        }
+        // The copy that runs answers a start after them all.
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << c.name << ": the running copy's socket is gone";
+        const BOOL lastHandedOver = NXSignalRunningInstance(kClass);
+        ::close(stop[1]);
+        for (size_t i = 0; i < starts.size(); ++i)
+            if (codes[i] < 0)
+                codes[i] = EndOf(starts[i], 30000);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+            ::unlink(lockFile.c_str());
+        }
+
+        const int handedOver = int(std::count(codes.begin(), codes.end(), kHandedOver));
+        int copies = 0, requests = 0;
+        pid_t running = -1;
+        std::string all;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            all += std::to_string(codes[i]) + " ";
+            if (codes[i] >= kRan && codes[i] < 1000) {
+                ++copies;
+                requests += codes[i] - kRan;
+                running = starts[i];
             }
         }
-    };
-    // Every start but one ends.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (int(codes.size()) < kStarts - 1 && std::chrono::steady_clock::now() < end) {
-        collect(WNOHANG);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << "the running copy's socket is gone";
-    ::close(stop[1]);
-    const auto stopEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (int(codes.size()) < kStarts && std::chrono::steady_clock::now() < stopEnd) {
-        collect(WNOHANG);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (pid_t pid : starts)
-        if (pid > 0)
-            ::kill(pid, SIGKILL);
-    collect(0);
+        EXPECT_EQ(copies, 1) << c.name << ": exit codes " << all;
+        EXPECT_EQ(handedOver, c.starts - 1) << c.name << ": exit codes " << all;
+        EXPECT_TRUE(lastHandedOver) << c.name << ": no copy answered at the end";
+        // Each start that handed over, and the last ask, came to the front of the copy that runs.
+        EXPECT_GE(requests, c.starts - 1 + (stopped ? 1 : 0) + 1) << c.name << ": exit codes " << all;
+        if (stopped) {
+            EXPECT_EQ(firstCode, kHandedOverAtItsEnd) << c.name << ": the stopped copy, once it went on";
+        }
+        if (c.before == Before::OtherProgram) {
+            // No start waited for the lock that no copy holds.
+            EXPECT_LT(seconds, 20.0) << c.name;
+        }
 
-    const int handedOver = int(std::count(codes.begin(), codes.end(), 0));
-    const int copies = int(std::count_if(codes.begin(), codes.end(), [](int c) { return c >= 100 && c < 1000; }));
-    int requests = 0;
-    for (int c : codes)
-        if (c >= 100 && c < 1000)
-            requests += c - 100;
-    std::string all;
-    for (int c : codes)
-        all += std::to_string(c) + " ";
-    EXPECT_EQ(copies, 1) << "exit codes: " << all;
-    EXPECT_EQ(handedOver, kStarts - 1) << "exit codes: " << all;
-    EXPECT_GE(requests, kStarts - 1) << "exit codes: " << all;
-    // The copy took its socket and the start lock with it.
-    EXPECT_TRUE(EntriesOfTheClass().empty()) << EntriesOfTheClass().front();
+        // What the starts said: only a copy of the program is ever named; only the copy that
+        // runs says that it starts by itself, and only when it took a stopped copy's place.
+        std::set<long> known = {long(running)};
+        if (stopped)
+            known.insert(long(firstPid));
+        int startsByItself = 0;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const std::string said = logs.Read("start" + std::to_string(i) + ".log");
+            for (long pid : NamedProcesses(said))
+                EXPECT_TRUE(known.count(pid)) << c.name << ": start " << i << " names process " << pid << ":\n" << said;
+            if (said.find("starts by itself") != std::string::npos) {
+                ++startsByItself;
+                EXPECT_EQ(starts[i], running) << c.name << ": start " << i << ":\n" << said;
+                EXPECT_NE(said.find("nimbolux: the copy of the program that was starting (process " +
+                                    std::to_string(firstPid) +
+                                    ") showed no window within 3 seconds; this copy starts by itself, and later "
+                                    "starts come to this copy\n"),
+                          std::string::npos)
+                    << c.name << ": start " << i << ":\n" << said;
+            }
+            // Every start waited for the stopped copy, or for the one that took its place.
+            if (stopped) {
+                EXPECT_NE(said.find("this start waits for it to show its window, for up to 3 seconds\n"),
+                          std::string::npos)
+                    << c.name << ": start " << i << ":\n" << said;
+            }
+        }
+        EXPECT_EQ(startsByItself, stopped ? 1 : 0) << c.name;
+        if (stopped) {
+            const std::string said = logs.Read("first.log");
+            EXPECT_NE(said.find("(process " + std::to_string(running) + ") took this copy's place while it was "
+                                "starting: this copy hands over to it\n"),
+                      std::string::npos)
+                << c.name << ": the stopped copy said:\n" << said;
+        }
+        // The copy took its socket and the start locks with it.
+        const std::vector<std::string> left = EntriesOfTheClass();
+        EXPECT_TRUE(left.empty()) << c.name << ": " << left.front();
+        for (const std::string& name : left)
+            ::unlink((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/nimbolux/" + name).c_str());
+    }
+    NXSetStartingWaitForTest(-1);
 }

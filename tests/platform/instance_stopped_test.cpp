@@ -2,7 +2,8 @@
 // later start says on the error output that it waits and for which copy, and at the end of
 // the wait what it does; it then runs by itself and holds the socket's name, so that the
 // starts after it reach a copy that runs, also when the stopped copy's queue is full of
-// unanswered asks. The stopped copy, let go again, ends without taking the name back.
+// unanswered asks. The stopped copy, let go again, hands over to it at the end of its start
+// without taking the name back.
 #include "platform/doc_instance.h"
 #include "instance_sockets.h"
 #include "platform/winuser.h"
@@ -36,7 +37,8 @@ const char kCase[] = "InstanceStopped.AStartWaitsForACopyStoppedInItsStartSaysSo
 // The first copy, made by this test program started again with NX_TEST_STOPPED naming its
 // pipes ("listening go") and NX_TEST_STOPPED_RUNTIME / _CONFIG the user's folders: it
 // listens, says so, and is busy with the rest of its start (serving no request) until it is
-// told to go on; then its start is over and it ends. Code 100 when it ran as the first copy.
+// told to go on; then its start is over and it ends. Code 100 when it ran as the first copy,
+// 101 when at the end of its start it handed over to a copy that took its place.
 int RunAsFirstCopy(const char* pipes)
 {
     int listening = -1, go = -1;
@@ -54,10 +56,10 @@ int RunAsFirstCopy(const char* pipes)
     char word;
     while (::read(go, &word, 1) > 0) {
     }
-    NXInstanceStarted();
+    const BOOL goesOn = NXInstanceStarted();
     NXPumpMessages(0);
     NXStopListening();
-    return 100;
+    return goesOn ? 100 : 101;
 }
 
 [[maybe_unused]] testing::Environment* const g_firstCopy =
@@ -117,24 +119,34 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         const BOOL handedOver = listens ? NXSignalRunningInstance(kClass) : TRUE;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const BOOL runs = listens && !handedOver && NXListenForInstances(kClass, [] {}, [] { return true; });
+        const BOOL started = runs && NXInstanceStarted();
         const std::string said = testing::internal::GetCapturedStderr();
         const ino_t own = SocketInode(path);
         // A start after it reaches it, the first copy stopped still.
         const BOOL reached = runs && AskWhilePumping();
 
-        // The stopped copy goes on, ends its start and ends.
+        // The stopped copy goes on, ends its start and ends; this copy runs its messages
+        // meanwhile, as a running copy does.
         for (int fd : queued)
             ::close(fd);
         ::kill(first, SIGCONT);
         ::close(go[1]);
         int status = 0;
-        ::waitpid(first, &status, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t ended = 0;
+        while ((ended = ::waitpid(first, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            NXPumpMessages(10);
+        if (ended == 0) {
+            ::kill(first, SIGKILL);
+            ::waitpid(first, &status, 0);
+        }
         const bool reachedAfter = runs && AskWhilePumping();
         const ino_t afterwards = SocketInode(path);
         NXStopListening();
 
         ASSERT_TRUE(listens) << c.name << ": the first copy did not listen";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << c.name << ": the first copy, " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101)
+            << c.name << ": the first copy did not hand over at the end of its start, " << status;
         if (c.queueFull) {
             EXPECT_GE(queued.size(), 2u) << c.name << ": the queue was not filled";
         }
@@ -152,6 +164,7 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         EXPECT_GE(seconds, kWaitMs / 1000.0) << c.name;
         EXPECT_LT(seconds, kWaitMs / 1000.0 + 4.0) << c.name;
         EXPECT_TRUE(runs) << c.name << ": the second start holds no socket";
+        EXPECT_TRUE(started) << c.name << ": the second start lost its place";
         EXPECT_TRUE(reached) << c.name << ": a later start did not reach the copy that runs";
         EXPECT_TRUE(reachedAfter) << c.name << ": once the stopped copy ended, a later start did not reach the copy "
                                                 "that runs";
