@@ -2,6 +2,7 @@
 #include "document/profilenumbers.h"
 #include "sky/smallbody_integration.h"
 #include "framework/integrationstep.h"
+#include "platform/core_profile.h"
 #include "platform/core_profilebatch.h"
 #include "app/nx3app.h"
 #include "document/skyhooks.h"
@@ -333,13 +334,33 @@ BOOL CNX3App::InitInstance()
             text += CString("\n\n") + firstOpen.m_message;
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
-    // Preferences passed over for the size of their file are said once, so that the user
-    // knows why the home place and the start screen are back to their built-in values.
-    if (const std::string ini = PreferencesFilePassedOver(); !ini.empty()) {
-        const CString text = CString("The settings file ") + ini.c_str() +
-                             " is larger than 4 MB and was not read: the preferences (home place, time zone, "
-                             "formats, start screen) take their built-in values for this run, and the file is "
-                             "left as it is (settings changed in this run are not saved).";
+    // A settings file that is not read, or not saved, is said once, so that the user knows
+    // why the home place and the start screen are back to their built-in values, or why
+    // this run's settings will not be there next time.
+    if (const NXProfileCheck ini = NXCheckProfileFile("TOLVAR.INI"); ini.state != NXProfileState::Usable) {
+        const CString name = CString("The settings file ") + ini.path.c_str();
+        const CString notRead = ": the preferences (home place, time zone, formats, start screen) take their "
+                                "built-in values for this run, and the file is left as it is (settings changed "
+                                "in this run are not saved).";
+        CString text;
+        switch (ini.state) {
+        case NXProfileState::NotAFile:
+            text = name + " is not a regular file (a folder, pipe or device) and was not read" + notRead;
+            break;
+        case NXProfileState::Unreadable:
+            text = name + " could not be read (" + std::strerror(ini.error) + ")" + notRead;
+            break;
+        case NXProfileState::NotText:
+            text = name + " is UTF-16 or UTF-32 text, which the program does not read, and was not read" + notRead;
+            break;
+        case NXProfileState::TooLarge:
+            text = name + " is larger than 4 MB and was not read" + notRead;
+            break;
+        default:
+            text = name + " is at the 4 MB a settings file may have: it was read, but settings changed in this "
+                          "run that would take it past 4 MB are not saved, and the file is left as it was.";
+            break;
+        }
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     // 16. Dropped files.
