@@ -131,6 +131,7 @@ void Composer::Run()
 {
     for (std::string& t : d.texts)
         t.clear();
+    d.moon = DiaryMoonPhase{};
     d.caption = e.m_text;
     d.utcOffset = c.utcOffsetHours(e.m_jd, e.m_dayFraction) / 24.0;
     date = CalendarOf(e.m_jd, e.m_dayFraction + (e.m_kind == kMeteorShower ? 0.0 : d.utcOffset));
@@ -338,6 +339,15 @@ void Composer::Conjunction()
     double lit = 0;
     BodyMagnitude(9, day, fraction, &lit);
     d.texts[7] = FormatString(IDS_MOON_PHASE_FORMAT, 100 * lit) + "%";
+    if (approach) {
+        // The close approach's picture shows the Moon at that phase: waxing while it
+        // stands east of the Sun (both seen from the Earth's centre).
+        double G[3], GV[3];
+        EclipticPositionOfDate(day, fraction, 11, 2, S, SV);
+        EclipticPositionOfDate(day, fraction, 10, 2, G, GV);
+        d.moon.lit = lit;
+        d.moon.waxing = S[0] * G[1] - S[1] * G[0] > 0;
+    }
 }
 
 void Composer::Opposition()

@@ -5,6 +5,7 @@
 #pragma once
 #include "ephemeris/kosmil32.h"
 #include "events/skydiary/diaryevents.h"
+#include "events/skydiary/diarypicture.h"
 #include <functional>
 #include <string>
 
@@ -41,6 +42,9 @@ struct DiaryEventDetails {
     int block = 0;           // the SkyDiary.txt block; 0 none
     DiaryApplyTarget target;
     double utcOffset = 0;    // days, at the event
+    // The Moon the picture shows (a close approach's), at the phase the lines state;
+    // none (lit below 0) for the other pictures.
+    DiaryMoonPhase moon;
 };
 
 // Everything but the description, which ReadDiaryText appends.

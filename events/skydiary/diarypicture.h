@@ -1,8 +1,12 @@
-// The night diagram's pictures of the Moon's phases: 24-bit bottom-up bitmap files read
-// whole.
+// The pictures of the Sky Diary: the night diagram's pictures of the Moon's phases (24-bit
+// bottom-up bitmap files read whole), and the Moon that the Events page draws into the
+// picture of a close approach at the phase the event's lines state.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CDC;
 
 struct DiaryPicture24 {
     int width = 0, height = 0;
@@ -16,3 +20,22 @@ struct DiaryPicture24 {
         return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
     }
 };
+
+// The Moon's phase as an event states it: the illuminated fraction (0..1; below 0 when
+// the event states none) and whether the Moon waxes (east of the Sun).
+struct DiaryMoonPhase {
+    double lit = -1;
+    bool waxing = true;
+};
+
+// Where the close-approach picture ("Media:SkyDiary:9.pic") has its Moon, in the
+// picture's own pixels: the Events page draws the Moon of the event there, over it.
+constexpr int kDiaryMoonX = 150, kDiaryMoonY = 80, kDiaryMoonRadius = 26;
+
+// The Moon of radius r (logical units) centred on (x, y) of the DC at the phase, drawn as
+// the sky is charted, north up and east left: the bright limb faces west (right) while the
+// Moon waxes and east (left) while it wanes; the terminator is the half ellipse of
+// semi-axis |1 - 2 lit| across the disc, so the lit part of the disc's area is the
+// illuminated fraction. The dark part a dim grey, the lit part bright; it covers the disc
+// of radius r + 1. Nothing for a phase that states no fraction.
+void DrawDiaryMoon(CDC* dc, double x, double y, double r, const DiaryMoonPhase& phase);

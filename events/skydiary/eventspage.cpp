@@ -104,6 +104,8 @@ void CSkyDiaryEventsPage::DrawPicture(CDC* dc)
 {
     const CRect r = PictureRect();
     m_pPicture->Draw(dc, r.left, r.top, r.Width(), r.Height(), 0, 0);
+    if (r.Width() > 0 && r.Height() > 0)
+        DrawDiaryMoon(dc, r.left + kDiaryMoonX, r.top + kDiaryMoonY, kDiaryMoonRadius, m_moon);
     DrawSunkenFrame(dc, r);
 }
 
@@ -133,6 +135,7 @@ void CSkyDiaryEventsPage::ShowEventDetails(BOOL printing)
     m_caption.Empty();
     for (CString& t : m_texts)
         t.Empty();
+    m_moon = DiaryMoonPhase{};
     CSkyDiaryDialog* diary = Diary();
     CSkyDiaryDialog::UseHomeZoneAwayFromEarth();
 
@@ -153,6 +156,7 @@ void CSkyDiaryEventsPage::ShowEventDetails(BOOL printing)
     ComposeEventDetails(e, diary ? diary->DetailContext() : DiaryDetailContext{}, details);
     m_utcOffset = details.utcOffset;
     m_target = details.target;
+    m_moon = details.moon;
     m_caption = details.caption.c_str();
     for (int k = 0; k < 10; ++k)
         m_texts[k] = details.texts[k].c_str();
@@ -311,9 +315,11 @@ void CSkyDiaryEventsPage::PrintEvents(CDC* dc, CPrintInfo* info, int* body)
         ShowEventDetails(TRUE);
         const bool constellations = m_selected >= 0 && m_selected < int(m_events.size()) &&
                                     m_events[size_t(m_selected)].m_kind == kConstellationsOfMonth;
-        if (s > 0)
+        if (s > 0) {
             m_pPicture->DrawStretched(dc, W / 2, top + 2 * h, int(m_pPicture->GetWidth() * s),
                                       int(m_pPicture->GetHeight() * s));
+            DrawDiaryMoon(dc, W / 2 + kDiaryMoonX * s, top + 2 * h + kDiaryMoonY * s, kDiaryMoonRadius * s, m_moon);
+        }
         dc->SelectObject(&heading);
         if (!constellations) {
             const std::string title =

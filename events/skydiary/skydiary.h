@@ -54,6 +54,7 @@ public:
     std::vector<SkyDiaryEvent> m_events;
     int m_selected = 0;
     DiaryApplyTarget m_target;
+    DiaryMoonPhase m_moon;        // the Moon drawn into the picture, at the event's phase
     double m_utcOffset = 0;       // days
     int m_constellationsDone = 0;
     int m_printPosition = 0;

@@ -6,8 +6,13 @@
 #include "platform/doc_print.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/gui_testing.h"
+#include "tests/support/memory_canvas.h"
 #include "tests/support/run_command.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -294,6 +299,119 @@ TEST_F(SkyDiaryWindow, TheEventsPagePrintsFiveEventsAPageAndCloseForgetsTheWindo
 }
 
 }  // namespace
+
+// The Moon's lit share of the disc of radius r about (cx, cy) of a picture, and of its
+// left and right halves.
+struct MoonSeen {
+    double lit = 0, left = 0, right = 0;
+};
+MoonSeen MeasureMoon(const std::function<COLORREF(int, int)>& pixel, int cx, int cy, int r)
+{
+    int disc[2] = {0, 0}, lit[2] = {0, 0};
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (dx * dx + dy * dy > double(r) * r || dx == 0)
+                continue;
+            const COLORREF c = pixel(x, y);
+            const int half = dx > 0;
+            ++disc[half];
+            lit[half] += GetRValue(c) + GetGValue(c) + GetBValue(c) > 384;
+        }
+    MoonSeen s;
+    s.lit = disc[0] + disc[1] ? double(lit[0] + lit[1]) / (disc[0] + disc[1]) : 0;
+    s.left = disc[0] ? double(lit[0]) / disc[0] : 0;
+    s.right = disc[1] ? double(lit[1]) / disc[1] : 0;
+    return s;
+}
+
+// London in June 2026: each close approach of the Moon pictures the Moon lit as much as
+// its lines state ("Moon phase 99%" when it passes M 19 two days before the full Moon),
+// with its bright limb to the west (right) while it waxes and to the east while it wanes,
+// on the page and on paper.
+TEST_F(SkyDiaryWindow, EachMoonApproachPicturesTheMoonAtThePhaseItStates)
+{
+    Start(nullptr, 2461207.0);  // 2026 June 15, noon
+    for (const char* statement : {"SET POSITION OWNER 6 2;", "SET POSITION TYPE 0;",
+                                  "SET POSITION VALUE 6.2809582 0.8989737 0.0;"})
+        ExecuteString(doc, statement);
+    CSkyDiaryDialog* diary = Open();
+    ASSERT_NE(diary, nullptr);
+    CSkyDiaryEventsPage* page = diary->m_pEventsPage;
+    // Waxing after the month's last new Moon and before its full Moon: the phases' dates.
+    std::vector<std::pair<double, bool>> phases;  // time, new Moon
+    for (const SkyDiaryEvent& e : page->m_events)
+        if (e.m_kind == kNewMoon || e.m_kind == kFullMoon)
+            phases.push_back({e.m_jd + e.m_dayFraction, e.m_kind == kNewMoon});
+    std::sort(phases.begin(), phases.end());
+    ASSERT_GE(phases.size(), 2u);
+    auto waxing = [&](double t) {
+        for (auto p = phases.rbegin(); p != phases.rend(); ++p)
+            if (p->first < t)
+                return p->second;
+        return !phases.front().second;
+    };
+
+    int approaches = 0;
+    bool sawM19 = false, sawWaxing = false, sawWaning = false;
+    for (const SkyDiaryEvent& e : std::vector<SkyDiaryEvent>(page->m_events)) {
+        if (e.m_kind != kCloseApproach || (e.m_detail != 9 && e.m_detail != 9 - 100))
+            continue;
+        ++approaches;
+        SCOPED_TRACE(e.m_text);
+        sawM19 = sawM19 || e.m_text.find("M 19") != std::string::npos;
+        Select(diary, e.m_text);
+        NXPumpMessages(10);
+        const std::string line = LPCSTR(page->m_texts[7]);
+        int percent = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "Moon phase %d%%", &percent), 1) << line;
+        const bool wax = waxing(e.m_jd + e.m_dayFraction);
+        auto expectPhase = [&](const MoonSeen& seen, const char* where) {
+            EXPECT_NEAR(seen.lit, percent / 100.0, 0.05) << where;
+            // The bright half is the lit one, the other holds the rest of the light: a
+            // difference of 1 - |1 - 2 k| in their shares for a fraction k.
+            const double k = percent / 100.0, apart = 1 - std::fabs(1 - 2 * k);
+            if (apart > 0.2) {
+                (wax ? sawWaxing : sawWaning) = true;
+                EXPECT_GT(wax ? seen.right - seen.left : seen.left - seen.right, apart / 2)
+                    << where << (wax ? ": waxing" : ": waning");
+            }
+        };
+
+        // On the page: the picture place's corner, then the Moon's place in the picture.
+        int w = 0, h = 0;
+        const std::vector<DWORD> shown = NXGrabWindowAsShown(page->GetSafeHwnd(), &w, &h);
+        CRect place;
+        page->GetDlgItem(1986)->GetWindowRect(&place);
+        page->ScreenToClient(&place);
+        ASSERT_GT(w, place.left + kDiaryMoonX + kDiaryMoonRadius);
+        ASSERT_GT(h, place.top + kDiaryMoonY + kDiaryMoonRadius);
+        expectPhase(MeasureMoon([&](int x, int y) {
+                        const DWORD p = shown[size_t(y) * w + x];
+                        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+                    }, place.left + kDiaryMoonX, place.top + kDiaryMoonY, kDiaryMoonRadius - 1), "on the page");
+
+        // On paper, the picture at its own size (a body three pictures wide), the event
+        // first on the page; the picture's top is the first inked row right of its middle.
+        const int list = page->m_eventList.FindStringExact(-1, e.m_text.c_str());
+        ASSERT_GE(list, 0);
+        MemoryCanvas paper(1000, 800);
+        page->m_printPosition = list;
+        int body[2] = {3 * 328, 800};
+        page->PrintEvents(CDC::FromHandle(paper.dc), nullptr, body);
+        const int column = body[0] / 2 + 300;
+        int top = 0;
+        while (top < paper.h && (paper.bits[size_t(top) * paper.w + column] & 0xFFFFFF) == 0xFFFFFF)
+            ++top;
+        ASSERT_LT(top, paper.h - 150);
+        expectPhase(MeasureMoon([&](int x, int y) { return paper.px(x, y); }, body[0] / 2 + kDiaryMoonX,
+                                top + kDiaryMoonY, kDiaryMoonRadius - 1), "on paper");
+    }
+    EXPECT_GE(approaches, 2);
+    EXPECT_TRUE(sawM19);
+    EXPECT_TRUE(sawWaxing);
+    EXPECT_TRUE(sawWaning);
+}
 
 TEST_F(SkyDiaryWindow, ThePrintedEventsAreWrittenOnThePageFromItsLeftEdge)
 {
