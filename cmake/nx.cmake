@@ -33,7 +33,16 @@ function(nx_private_folders target)
                NX_BUILT_MOVIE_CODECS="$<TARGET_FILE:nx_moviecodecs>" NX_BUILT_SOUND_OUT="$<TARGET_FILE:nx_soundout>")
 endfunction()
 
-# nx_test_folder(folder DEPS ...): one GoogleTest program per folder of tests.
+# nx_own_captures(target): a test program writes the standard output and error its cases
+# capture into its own temporary folder, not into /tmp, where the test library would put
+# them (tests/support/own_captures.cpp).
+function(nx_own_captures target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/own_captures.cpp)
+  target_link_options(${target} PRIVATE "LINKER:--wrap=mkstemp,--wrap=fopen,--wrap=remove")
+endfunction()
+
+# nx_test_folder(folder DEPS ...): one GoogleTest program per folder of tests. Each case
+# carries its program's name as a label (tests/run_tests.sh asks for it).
 function(nx_test_folder folder)
   cmake_parse_arguments(NX "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -49,10 +58,11 @@ function(nx_test_folder folder)
   endif()
   add_executable(${_t} ${_src})
   nx_private_folders(${_t})
+  nx_own_captures(${_t})
   set_target_properties(${_t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${_t} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${_t} PRIVATE ${NX_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${_t} PRIVATE NX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" NX_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${_t} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS ${_t})
 endfunction()

@@ -1,23 +1,39 @@
 #!/bin/sh
-# Runs every test of a build folder (the current folder). The window-manager tier starts
-# the program under a real window manager on its own X server, where a busy machine can
-# keep a start from settling in time: when the only cases that failed are of that tier,
-# they run once more, each alone, and the run passes only if they pass then. A failure
-# anywhere else, or a tier case that fails twice, fails the run. Every case that failed its
-# first run is named at the end, with their count, so that a case that fails now and then
-# is seen even when its second run passes.
+# Runs every test of a build folder (the current folder). The cases of the test programs
+# that start the built program on an X server of their own (test_wm, under a real window
+# manager, and test_screenshot) share the machine with everything else that runs: a busy
+# machine can keep a start from settling in time. When the only cases that failed are of
+# those programs, they run once more, each alone, and the run passes only if they pass
+# then. A failure anywhere else, or such a case that fails twice, fails the run. Which
+# program a case belongs to is asked of ctest (each case carries its program's name as a
+# label, tests/CMakeLists.txt), not read from the case's name, so that parameterised cases
+# count as their program's too. Every case that failed its first run is named at the end,
+# with their count, so that a case that fails now and then is seen even when its second run
+# passes.
 #   run_tests.sh JOBS
 set -u
 jobs="${1:?usage: run_tests.sh JOBS}"
+second_run_programs="test_wm test_screenshot"
+
 ctest --output-on-failure -j "$jobs" --timeout 600 && exit 0
 failed=Testing/Temporary/LastTestsFailed.log
 [ -s "$failed" ] || exit 1
 first=$(sed 's/^[0-9]*://' "$failed")
 count=$(echo "$first" | wc -l)
-if grep -qv '^[0-9]*:WindowManager\.' "$failed"; then
+
+# The names of the cases that may have a second run, one a line.
+may=$(for program in $second_run_programs; do
+    ctest -N -L "^$program\$" | sed -n 's/^ *Test *#[0-9]*: //p'
+done)
+others=$(echo "$first" | while IFS= read -r name; do
+    echo "$may" | grep -qFx -e "$name" || echo "$name"
+done)
+if [ -n "$others" ]; then
+    echo "Failed, and not of a program whose cases may run twice ($second_run_programs):"
+    echo "$others" | sed 's/^/  /'
     exit 1
 fi
-echo "Only window-manager cases failed; running them once more, each alone:"
+echo "Only cases of $second_run_programs failed; running them once more, each alone:"
 echo "$first" | sed 's/^/  /'
 ctest --output-on-failure --rerun-failed --timeout 600
 status=$?
