@@ -386,7 +386,17 @@ int16_t rising(RisingInput in, const void* orbitData, RisingRecord* out)
     psf(g, 0.0, s);
     out->rightAscension = s[1];
     out->declination = s[2];
-    Physical(tg, in.objectKind, orbitData, t0 + 0.5, tr.dT, out);
+    // The brightness and geometry at the instant the input names (ephemeris time), so
+    // that a day's values agree with a table row of the same date; else at local noon.
+    double physical = t0 + 0.5;
+    int32_t instantDay;
+    double instantFraction;
+    if (in.hour >= 0 && in.hour <= 24 && in.minute >= 0 && in.minute <= 59 &&
+        dj(&instantDay, &instantFraction, in.year, in.month, in.day, in.hour, in.minute, 0.0) == 1) {
+        const double tt = (static_cast<double>(instantDay) - kJ2000Day) + instantFraction;
+        if (std::fabs(tt) < kMaxEventDays - 2) physical = tt - tr.dT;
+    }
+    Physical(tg, in.objectKind, orbitData, physical, tr.dT, out);
     out->status = ev.status;
     return ev.status;
 }

@@ -23,7 +23,10 @@
 //   24:00 local time (local = UT + the zone hours given). Events are the
 //   first of their kind in that day.
 // - Magnitude, elongation, Moon angle, phase, distance and diameter are for
-//   the middle of the local day (12:00 local time).
+//   the instant the input's date, hour and minute name in ephemeris time (the
+//   document's time scale), the instant an ephemeris table row and an
+//   integrated orbit of that date are for; with an hour outside 0-24 or a
+//   minute outside 0-59, for the middle of the local day (12:00 local time).
 // - Fixed positions (object kind 1) are mean right ascension and declination
 //   of J2000; they get aberration and precession-nutation like the bodies.
 //   Asteroids and comets (kinds 2 and 3) are given by the first 40 bytes of
@@ -81,8 +84,8 @@ struct RisingInput {
     int16_t year;           // local calendar date, historical year
     int16_t month;
     int16_t day;
-    int16_t hour;           // not used: the day is the whole local day
-    int16_t minute;
+    int16_t hour;           // with minute and the date: the instant of the brightness
+    int16_t minute;         // and geometry, ephemeris time (the events take the whole local day)
     int16_t flags;          // not used
     double zoneHours;       // local time - UT, hours
     double latitude;        // geodetic, radians, clamped to +-pi/2

@@ -298,6 +298,36 @@ TEST(Rising, RecordIsWrittenCompletely)
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
 
+// The brightness and geometry are for the instant the input's date, hour and minute
+// name in ephemeris time, whatever the zone, the instant a table row of that date is
+// for; an hour or minute out of range leaves them at the local day's noon. The Moon's
+// distance tells the instant: it changes by thousands of km in a few hours (1e-6 AU is
+// 150 km; the light time moves the Moon's place by some 40 km).
+TEST(Rising, PhysicalValuesAreForTheInstantTheInputNames)
+{
+    struct Case {
+        int hour, minute;
+        double zone;
+        double jd;  // the instant of the values (TT; the noons are UT, near enough)
+    } const cases[] = {
+        {0, 0, 0.0, 2461391.5},     {0, 0, 11.0, 2461391.5},   {0, 0, -10.0, 2461391.5},
+        {18, 30, 5.0, 2461392.2708333}, {24, 0, 0.0, 2461392.5}, {-9999, 0, 0.0, 2461392.0},
+        {12, 60, -10.0, 2461392.0 + 10.0 / 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << " zone " << c.zone);
+        RisingInput in = Input(10, 40.0, 0.0, c.zone, 2026, 12, 17);
+        in.hour = int16_t(c.hour);
+        in.minute = int16_t(c.minute);
+        RisingRecord rec;
+        ASSERT_NE(rising(in, nullptr, &rec), kRiseSetError);
+        const int32_t day = int32_t(std::floor(c.jd));
+        double moon[3], v[3];
+        ASSERT_EQ(PlanetEphemeris(day, c.jd - day, 10, 2, moon, v), 1);
+        EXPECT_NEAR(rec.distance, std::sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2]), 1e-6);
+    }
+}
+
 TEST(Rising, FixedPositionsAndSmallBodies)
 {
     // Sirius (J2000 06h45m08.9s, -16 42' 58"; -16 44.6' of date) from 40 N:
@@ -333,8 +363,8 @@ TEST(Rising, FixedPositionsAndSmallBodies)
     EXPECT_NEAR(rec.distance, mars.distance, 1e-3);
     EXPECT_NEAR(rec.elongation, mars.elongation, 1e-3);
     // Its brightness is the H-G magnitude at its distances from the Earth and from the
-    // Sun (Mars's, at noon), its size the diameter at its distance.
-    PlanetEphemeris(2460916, 0.0, 4, 2, p, v);
+    // Sun (Mars's, at the input's 0h), its size the diameter at its distance.
+    PlanetEphemeris(2460915, 0.5, 4, 2, p, v);
     const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), delta = rec.distance;
     const double tb = std::tan(rec.phaseAngle / 2);
     const double mix = 0.88 * std::exp(-3.33 * std::pow(tb, 0.63)) + 0.12 * std::exp(-1.87 * std::pow(tb, 1.22));
