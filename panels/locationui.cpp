@@ -454,13 +454,16 @@ void NXLocationUI::GetCoordinatesText(CString& out)
     out = lonLine + latLine;
 }
 
-void NXLocationUI::SetFoundLocation(double lon, double lat, LPCSTR name)
+void NXLocationUI::SetFoundLocation(double /*lon*/, double /*lat*/, LPCSTR name)
 {
     if (!IsReady())
         return;
     m_pWnd->SetControlText(kFeatureLabel, name ? name : "");
-    m_lastLon = lon;
-    m_lastLat = lat;
+    // The document keeps longitudes in 0..2 pi (a west one as 2 pi less its distance from
+    // Greenwich): the next update compares with what it stores, else it names whatever
+    // feature lies nearest instead of the place found.
+    double storedDist = 0;
+    m_pDocument->GetPositionValue(m_lastLon, m_lastLat, storedDist);
     int32_t ot = 0, oi = -1;
     m_pDocument->GetPositionOwner(ot, oi);
     m_lastOwnerIndex = oi;

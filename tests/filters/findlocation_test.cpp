@@ -376,3 +376,51 @@ TEST_F(FindFromPanels, TheFindButtonMovesTheObserverToTheChosenTown)
     EXPECT_EQ(lon2, lon);
     EXPECT_EQ(lat2, lat);
 }
+
+// A town found keeps its own name in the Location panel through the updates that follow,
+// west of Greenwich as east of it: the nearest feature of the town list is often another
+// town (Santiago's coordinates lie within a few kilometres of San Bernardo's).
+TEST_F(FindFromPanels, TownsFoundWestAndEastOfGreenwichKeepTheirOwnNames)
+{
+    auto* location = Controller<NXLocationUI>(kPanelLocation);
+    ASSERT_NE(location, nullptr);
+    PanelWnd* lw = location->GetPanelWnd();
+    ASSERT_NE(lw, nullptr);
+    doc->SetPositionOwner(OBJ_BODY, 2, 1);
+    doc->SetPositionType(PositionType::Surface, 1);
+    Refresh();
+    Command(lw, 37709);   // the Observer panel
+    auto* observer = Controller<NXObserverUI>(kPanelObserver);
+    ASSERT_NE(observer, nullptr);
+    PanelWnd* ow = observer->GetPanelWnd();
+    ASSERT_NE(ow, nullptr);
+    const struct {
+        const char* typed;
+        double lonDeg;   // east positive, as the town list gives it
+    } towns[] = {
+        {"Santiago", -70.6}, {"Lima", -77.0},   {"Buenos Aires", -58.4}, {"Los Angeles", -118.2},
+        {"Honolulu", -157.9}, {"Reykjav", -21.9}, {"Sydney", 151.2},      {"Tokyo", 139.7},
+        {"Cape Town", 18.4},  {"Paris", 2.3},
+    };
+    for (const auto& t : towns) {
+        SCOPED_TRACE(t.typed);
+        std::string found;
+        Script() = [&](CFindLocationDialog& d) {
+            d.GetDlgItem(1001)->SetWindowText(t.typed);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1001, EN_CHANGE), 0);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            found = (LPCSTR)d.GetPlaceName();
+        };
+        Command(ow, 38145);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.rfind(t.typed, 0), 0u) << found;
+        double lon, lat, dist;
+        doc->GetPositionValue(lon, lat, dist);
+        EXPECT_NEAR(std::remainder(lon - t.lonDeg * kDeg, 2 * 3.14159265358979), 0, 0.2 * kDeg);
+        EXPECT_EQ(Text(lw, 37730), found);
+        // Later updates with the observer where the town put it.
+        Refresh();
+        Refresh();
+        EXPECT_EQ(Text(lw, 37730), found);
+    }
+}
