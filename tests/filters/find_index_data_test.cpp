@@ -5,9 +5,17 @@
 #include "filters/finddialog.h"
 #include "filters/kwindex.h"
 #include "filters/topicfile.h"
+#include "framework/codes.h"
+#include "framework/constellationfiles.h"
+#include "sky/deepsky_catalogue.h"
+#include "sky/deepsky_desc.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,7 +166,7 @@ TEST_F(BuiltFindIndexes, AllObjectsFindsDesignationsAsTheyAreTyped)
         {"ngc1976", "NGC 1976 (M 42)", "find_deepsky_ngc_ic"},
         {"NGC 7000", "NGC 7000 (North America Nebula)", "find_deepsky_ngc_ic"},
         {"NGC 224", "NGC 224 (M 31)", "find_deepsky_ngc_ic"},
-        {"ic434", "IC 434", "find_deepsky_ngc_ic"},
+        {"ic434", "IC 434 (Horsehead Nebula)", "find_deepsky_ngc_ic"},
         {"Great Orion", "Great Orion Nebula", nullptr},
     };
     for (const auto& c : cases) {
@@ -190,4 +198,138 @@ TEST_F(BuiltFindIndexes, TheBooksPagesAreFiledUnderTheirTitles)
     const std::vector<std::string> m42{"LOAD DIALOG PHOTOGAL PHOTOS:M42.HTM;"};
     EXPECT_EQ(Commands(LinksOf("find_photogalery", "Great Orion Nebula (M42)")), m42);
     EXPECT_EQ(Commands(LinksOf("find_photogalery", "M42 (Great Orion Nebula)")), m42);
+}
+
+// Each of the 88 constellations is found in both constellation catalogues under the names
+// the rest of the program gives it (the constellation file's Latin and English names), and
+// leads to its own constellation.
+TEST_F(BuiltFindIndexes, EveryConstellationIsFoundByItsLatinAndEnglishNames)
+{
+    std::ifstream f(std::string(NX_BUILD_DIR) + "/CATALOGS/CS_INFO.DAT", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<ConstellationInfoRecord> info;
+    std::string why;
+    ASSERT_TRUE(ParseInfoFile(bytes.data(), bytes.size(), info, &why)) << why;
+    ASSERT_EQ(info.size(), 88u);
+    auto text = [](const char* field, size_t size) { return std::string(field, strnlen(field, size)); };
+    for (size_t c = 0; c < info.size(); ++c) {
+        const std::string latin = text(info[c].name, sizeof info[c].name);
+        const std::string english = text(info[c].english, sizeof info[c].english);
+        const std::string abbreviation = text(info[c].abbreviation, sizeof info[c].abbreviation);
+        SCOPED_TRACE(abbreviation);
+        const std::string look = "SET DIRECTION CENTERON 5 " + std::to_string(c) + ";";
+        // "Andromeda", "Ara": a name the same in both is written once.
+        auto row = [](const std::string& a, const std::string& b) { return a == b ? a : a + " (" + b + ")"; };
+        const std::string englishRow = row(english, latin);
+        const auto en = LinksOf("find_constellations_english", englishRow.c_str());
+        ASSERT_EQ(en.size(), 2u);
+        EXPECT_EQ(en[0].second, look);
+        const std::string latinRow = row(latin, abbreviation);
+        const auto la = LinksOf("find_constellations_lat", latinRow.c_str());
+        ASSERT_EQ(la.size(), 2u);
+        EXPECT_EQ(la[0].second, look);
+    }
+}
+
+namespace {
+
+// Every name of an index with the object its Look at reaches ("1 65543"), read once.
+std::map<std::string, std::string> NamesAndObjects(const std::string& stem)
+{
+    KeywordIndex index;
+    TopicList topics;
+    std::map<std::string, std::string> out;
+    EXPECT_TRUE(index.Open((kIndex + stem + ".kwd").c_str(), UsesNaturalOrder(stem.c_str())));
+    EXPECT_TRUE(topics.Open((kIndex + stem + ".idx").c_str()));
+    const std::string look = "SET DIRECTION CENTERON ";
+    for (int32_t row = 0, count = index.GetCount(); row < count; ++row) {
+        char name[300] = "";
+        index.GetText(name, sizeof name, row);
+        uint32_t ids[10];
+        const int n = index.GetItemData(ids, 10, row);
+        for (int i = 0; i < n; ++i) {
+            int lines = 0, first = 0, classCode = 0;
+            if (!topics.GetTopic(ids[i], nullptr, 0, &lines, &first, &classCode))
+                continue;
+            const std::string text = topics.CommandText(uint32_t(first), uint32_t(lines), 1024);
+            if (text.rfind(look, 0) == 0) {
+                out[name] = text.substr(look.size(), text.find(';') - look.size());
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every named object of the deep-sky tables (the 127 label names are the first few of them)
+// is found by its name among the proper names and among all objects, and an object without
+// a Messier, NGC or IC number by its catalogue designation too ("3C 405 (Cygnus A)"), among
+// the other objects and among all objects.
+TEST_F(BuiltFindIndexes, EveryNamedDeepSkyObjectIsFoundByEachOfItsNames)
+{
+    DeepSkyCatalogue::s_report = [](const char*) {};
+    DeepSkyCatalogue catalogue;
+    catalogue.SetFolder(std::string(NX_BUILD_DIR) + "/CATALOGS/");
+    catalogue.SetUserFile(kIndex + "no_user_objects");
+    ASSERT_TRUE(catalogue.Load());
+    const auto properNames = NamesAndObjects("find_deepsky");
+    const auto all = NamesAndObjects("find_all");
+    const auto others = NamesAndObjects("find_deepsky_rest");
+    // The named objects, by name and catalogue designation (those of a galaxy group may
+    // share both, and a duplicated record of the catalogue does: one row names them all).
+    struct Named {
+        std::string name, designation, ref;
+        bool numbered;   // a Messier, NGC or IC number, which the other objects leave out
+    };
+    std::vector<Named> objects;
+    std::map<std::string, std::set<std::string>> alike;   // name and designation: their objects
+    for (int i = 0; i < catalogue.RecordCount(); ++i) {
+        const DeepSkyRecord& r = catalogue.Record(i);
+        const int32_t id = int32_t(uint32_t(r.subtype) << 16 | uint16_t(r.number));
+        uint8_t description[kDeepSkyDescMaxSize];
+        const DeepSkyDescClass c = DeepSkyDescClassOf(r.subtype);
+        ASSERT_TRUE(c != kDdNone && catalogue.GetDescription(id, description)) << id;
+        const DeepSkyDescLayout& l = DeepSkyDescLayoutOf(c);
+        Named o;
+        o.name = DescText(description, l.name, l.nameSize);
+        if (o.name.empty())
+            continue;
+        PutDescText(description, l.name, l.nameSize, std::string());
+        o.designation = c == kDdXRaySource ? std::string()   // its name is its designation
+                                           : DeepSkyDesignation(r.subtype, description, catalogue.Table().data(),
+                                                                catalogue.Table().size());
+        o.ref = std::to_string(OBJ_DEEPSKY) + " " + std::to_string(id);
+        o.numbered = r.messier != kDeepSkyNoMessier || r.ngc != kDeepSkyNoNgc;
+        alike[o.name + "\t" + o.designation].insert(o.ref);
+        objects.push_back(o);
+    }
+    EXPECT_GT(objects.size(), 127u);
+    std::vector<std::string> missing;
+    for (const Named& o : objects) {
+        const std::set<std::string>& mine = alike[o.name + "\t" + o.designation];
+        // A row of the name itself or of the name and a designation ("Double Cluster (NGC 869)").
+        bool found = false;
+        for (auto it = properNames.lower_bound(o.name); it != properNames.end() && it->first.rfind(o.name, 0) == 0; ++it)
+            found = found || ((it->first.size() == o.name.size() || it->first.compare(o.name.size(), 2, " (") == 0) &&
+                              mine.count(it->second));
+        if (!found)
+            missing.push_back(o.name + " (" + o.ref + "): not among the proper names");
+        if (!all.count(o.name))
+            missing.push_back(o.name + ": not among all objects");
+        if (o.numbered || o.designation.empty())
+            continue;   // known by its name alone ("Cetus Dwarf Galaxy")
+        const std::string row = o.designation + " (" + o.name + ")";
+        if (!others.count(row) || !mine.count(others.at(row)))
+            missing.push_back(row + ": not among the other objects");
+        if (!all.count(row) || !mine.count(all.at(row)))
+            missing.push_back(row + ": not among all objects");
+    }
+    std::string list;
+    for (size_t k = 0; k < missing.size() && k < 40; ++k)
+        list += missing[k] + "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " names not found, the first:\n" << list;
+    for (const char* radio : {"3C 461 (Cassiopeia A)", "3C 405 (Cygnus A)"})
+        EXPECT_TRUE(all.count(radio)) << radio;
 }

@@ -1,8 +1,5 @@
 #!/bin/sh
-# Fetches the pinned constellation names (cached) and runs the keyword index builder.
+# Runs the keyword index builder on the data tree and the books.
 #   build_keyword_index.sh <builder> <data tree> <books folder>
 set -eu
-here="$(cd "$(dirname "$0")" && pwd)"
-fetch="$here/../fetch/fetch_sources.sh"
-celestial="$("$fetch" npm d3-celestial 0.7.35)"
-exec "$1" "$2" "$celestial/data/constellations.json" "$3"
+exec "$1" "$2" "$3"

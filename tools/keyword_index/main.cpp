@@ -1,12 +1,11 @@
 // Writes the Find dialog's keyword indexes and topic files (INDEX/find_*.kwd and .idx)
 // from the catalogues already built into the data tree: the Sun, planets and moons, the
 // asteroids and comets, the named and catalogued stars, the deep-sky objects and the
-// constellations (Latin names from CS_INFO.DAT, English ones from the public constellation
-// names file), and the pages of the Dictionary of Astronomy and the Photo Gallery. Each name
+// constellations (their Latin and English names from CS_INFO.DAT), and the pages of the Dictionary of Astronomy and the Photo Gallery. Each name
 // is filed with the topics of its object (look at, lock on, locate on, information, report,
 // ephemerides) or the one topic that opens its page, each topic a run of command-language
 // statements.
-// usage: nx_build_keyword_index <data tree> <constellations.json> <books folder>
+// usage: nx_build_keyword_index <data tree> <books folder>
 // The file layouts are in filters/kwindex.h and filters/topicfile.h; their writers check
 // every limit the reader relies on, and this program stops with the reason when one is
 // broken. A catalogue missing from the tree leaves its indexes empty, with a warning.
@@ -20,12 +19,11 @@
 #include "framework/constellationfiles.h"
 #include "framework/searchspace.h"
 #include "sky/deepsky_catalogue.h"
+#include "sky/deepsky_desc.h"
 #include "sky/deepsky_file.h"
 #include "sky/planets.h"
 #include "sky/smallbody_file.h"
 #include "sky/stars_file.h"
-#include "tools/lib/feature_build.h"
-#include "tools/lib/json_min.h"
 
 #include <algorithm>
 #include <cctype>
@@ -423,8 +421,8 @@ std::string CometProperName(const std::string& stored)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: nx_build_keyword_index <data tree> <constellations.json> <books folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: nx_build_keyword_index <data tree> <books folder>\n");
         return 2;
     }
     const fs::path tree = argv[1];
@@ -447,30 +445,22 @@ int main(int argc, char** argv)
             moons.Add(b.name, b.object);
     }
 
-    // Constellations: Latin names with their abbreviations, and English names.
+    // Constellations: Latin names with their abbreviations, and the English names the
+    // program shows elsewhere, from the same file.
     std::vector<ConstellationInfoRecord> info;
     const std::vector<uint8_t> infoBytes = ReadBytes(catalogs / "CS_INFO.DAT");
     std::string why;
     if (!ParseInfoFile(infoBytes.data(), infoBytes.size(), info, &why))
         Warn("no usable CS_INFO.DAT (" + why + "): the constellation catalogues are empty");
-    std::map<std::string, std::string> englishNames;
-    try {
-        const JsonValue names = ParseJsonFile(argv[2]);
-        for (const JsonValue& f : names["features"].AsArray())
-            if (const JsonValue* en = f["properties"].Find("en"))
-                englishNames[f["id"].AsString()] = ToWindows1252(en->AsString());
-    } catch (const std::exception& e) {
-        Warn(std::string("no English constellation names: ") + e.what());
-    }
     for (size_t c = 0; c < info.size(); ++c) {
         const Object o{OBJ_CONSTELLATION, int32_t(c), Family::Constellation};
         const std::string abbreviation = FieldText(reinterpret_cast<const uint8_t*>(info[c].abbreviation), 4);
         const std::string name = FieldText(reinterpret_cast<const uint8_t*>(info[c].name), sizeof info[c].name);
         latin.Add(WithName(name, abbreviation), o);
         all.Add(WithName(name, abbreviation), o);
-        const auto en = englishNames.find(abbreviation);
-        if (en != englishNames.end())
-            english.Add(WithName(en->second, name), o);
+        const std::string en = FieldText(reinterpret_cast<const uint8_t*>(info[c].english), sizeof info[c].english);
+        if (en.empty() || !english.Add(WithName(en, name), o))
+            Warn("constellation " + abbreviation + " has no English name of its own: left out of the English names");
     }
 
     // Stars: proper names, and the bright star, fundamental and Bayer-Flamsteed numbers.
@@ -491,16 +481,38 @@ int main(int argc, char** argv)
     }
 
     // Deep-sky objects: names, Messier numbers, NGC and IC numbers, other designations; the
-    // catalogue of all objects holds the names and the Messier, NGC and IC numbers.
+    // catalogue of all objects holds the names, the Messier, NGC and IC numbers and the other
+    // designations of the named objects.
     DeepSkyCatalogue descriptions;
     descriptions.SetFolder(catalogs.string());
     descriptions.SetUserFile((index / "no_user_objects").string());
-    for (const DeepSky& d : DeepSkyObjects(catalogs)) {
+    descriptions.Load();
+    for (DeepSky& d : DeepSkyObjects(catalogs)) {
         const Object o{OBJ_DEEPSKY, d.id, Family::Fixed};
+        // The label names are the first 127 of the names; every object keeps its own in
+        // its description (an X-ray source its designation, which is the name it goes by).
+        // Its catalogue designation is the one the description gives without the name
+        // ("3C 405" for Cygnus A).
+        uint8_t description[kDeepSkyDescMaxSize];
+        std::string designation;
+        const DeepSkyDescClass c = DeepSkyDescClassOf(d.record.subtype);
+        if (c != kDdNone && descriptions.GetDescription(d.id, description)) {
+            const DeepSkyDescLayout& l = DeepSkyDescLayoutOf(c);
+            const std::string own = DescText(description, l.name, l.nameSize);
+            if (!own.empty())
+                d.name = own;
+            if (c == kDdXRaySource) {
+                designation = own;
+            } else {
+                PutDescText(description, l.name, l.nameSize, std::string());
+                designation = DeepSkyDesignation(d.record.subtype, description, descriptions.Table().data(),
+                                                 descriptions.Table().size());
+            }
+        }
         const std::string number = NgcDesignation(d.record);
         const std::string m = d.record.messier != kDeepSkyNoMessier ? "M " + std::to_string(d.record.messier) : "";
         if (!d.name.empty()) {
-            deepSky.Add(WithName(d.name, m.empty() ? number : m), o);
+            deepSky.Add(WithName(d.name, !m.empty() ? m : !number.empty() ? number : designation), o);
             all.Add(d.name, o);
         }
         if (!m.empty()) {
@@ -511,9 +523,12 @@ int main(int argc, char** argv)
             ngc.Add(WithName(number, m.empty() ? d.name : m), o);
             all.Add(WithName(number, m.empty() ? d.name : m), o);
         } else if (m.empty()) {
-            std::string designation;
-            if (descriptions.GetDesignation(d.id, designation) && !designation.empty())
+            if (!designation.empty()) {
                 rest.Add(WithName(designation, d.name), o);
+                // A named object is found among all objects by each of its names.
+                if (!d.name.empty())
+                    all.Add(WithName(designation, d.name), o);
+            }
         }
     }
 
@@ -556,7 +571,7 @@ int main(int argc, char** argv)
 
     // The books: the dictionary's terms, each in the folder of its initial, and the photo
     // gallery's pages by their titles and by the designations their titles end with.
-    const fs::path books = argv[3];
+    const fs::path books = argv[2];
     for (const BookPage& p : BookPages(books / "ASTDICT")) {
         if (p.folder.size() != 1 || std::toupper(static_cast<unsigned char>(p.file[0])) !=
                                         std::toupper(static_cast<unsigned char>(p.folder[0]))) {
