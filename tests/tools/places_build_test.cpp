@@ -126,7 +126,7 @@ TEST(PlacesBuild, LettersOutsideTheCharacterSetAreSpelledWithTheirBaseLetters)
         // Spaces, dashes and marks outside the set are written as their plain forms.
         {"Hunting\xE2\x80\x85" "Dogs", "Hunting Dogs", false},            // four-per-em space (constellation names)
         {"Sa\xC2\xA0Pa", "Sa Pa", false},                                  // no-break space
-        {"Rio\xE2\x80\xAF" "Branco\xE2\x80\x89" "Acre", "Rio Branco Acre", false},  // narrow and thin spaces
+        {"Rio\xE2\x80\xAF" "Branco\xE2\x80\x89" "Acre\xE2\x80\x8A" "AC", "Rio Branco Acre AC", false},  // narrow, thin, hair
         {"Saint\xE2\x80\x91" "Denis \xE2\x80\x90 \xE2\x88\x92" "5 \xE2\x80\x95", "Saint-Denis - -5 -", false},
         {"5\xE2\x80\xB2 10\xE2\x80\xB3 \xE2\x80\x9B" "a\xE2\x80\x9F", "5' 10\" 'a\"", false},  // primes, reversed quotes
         {"Zero\xE2\x80\x8B" "width\xEF\xBB\xBF", "Zerowidth", false},    // zero-width space, byte order mark

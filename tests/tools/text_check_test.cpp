@@ -249,6 +249,11 @@ TEST(TextCheck, BuildCheckStopsOnAFaultInEachKindOfTextAndNamesItsPlace)
              std::string(13, '\0'),
          "fastrds.idx record 1"},
         {"a comet name index cut short", "", "INDEX/FCOMNAM.IDX", "1P/Halley", "FCOMNAM.IDX"},
+        {"an accelerator table in UTF-8", OneResourceBundle("#9", "#128", "# keys \xE2\x80\x93 here\n32914 Ctrl+F\n"), "",
+         "", "accelerator table #128"},
+        {"a catalogue's .ctl table in UTF-8", "", "CATALOGS/stars.ctl", "Alpha\tCital\xC3\xA1\n", "stars.ctl"},
+        {"a media .txt table with a question mark for a letter", "", "MEDIA/PLAYERS/intro.txt", "Hunting?Dogs\n",
+         "intro.txt"},
     };
     for (const auto& c : cases) {
         makeTree();
