@@ -190,7 +190,9 @@ bool MoveElementsToEpoch(const SmallBodyElements& in, double jd, SmallBodyElemen
     mprod(Q, r1, r2, 3, 3, 1);
     mprod(Q, v1, v2, 3, 3, 1);
     double e7[7];
-    if (VectorToElements(mu, r2, v2, e7) != 1 || !(e7[1] >= 0.0 && e7[1] < 1.0 && e7[0] > 0.0))
+    // The library gives a and the elliptic mean anomaly up to e = 0.99999 (q and another
+    // anomaly beyond): an orbit that ends nearer a parabola is not moved.
+    if (VectorToElements(mu, r2, v2, e7) != 1 || !(e7[1] >= 0.0 && e7[1] <= 0.99999 && e7[0] > 0.0))
         return false;
     for (double x : e7)
         if (!std::isfinite(x))

@@ -25,7 +25,8 @@ constexpr double kAsteroidCatalogueEpoch = 2461406.5;
 // the state at their epoch is integrated with the planets' pull (the ephemeris
 // library's small-body integrator, as the program's precise orbit runs it) and turned
 // back into osculating elements about the Sun at jd, the new epoch. False, with out
-// untouched, when the orbit cannot be followed there or ends open.
+// untouched, when the orbit cannot be followed there or ends open (or within 1e-5 of
+// e = 1).
 bool MoveElementsToEpoch(const SmallBodyElements& in, double jd, SmallBodyElements& out);
 
 // Builds the three asteroid files from the text of asteroids.dat. False with the
