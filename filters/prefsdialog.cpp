@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -58,6 +61,13 @@ LocalZoneFields ZoneFieldsFromPreferences()
     return f;
 }
 
+constexpr char kSettingsFile[] = "TOLVAR.INI";
+constexpr char kSection[] = "Nimbolux 3";
+constexpr char kLocationKey[] = "Preferences Location";
+constexpr char kDateTimeKey[] = "Preferences Date&Time";
+
+bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
 
 const char* CPreferencesDialog::s_pszSettingsFile = nullptr;
@@ -82,6 +92,18 @@ CPreferencesDialog::CPreferencesDialog(CWnd* parent, CNX3Doc* active)
     m_location.SetPlace(lon, lat);
     m_location.SplitPlace();
     m_window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    m_atOpen = p;
+    // The keys' texts as the settings file holds them; none from a file the start passed
+    // over for its size (the record did not come from it).
+    const char* file = s_pszSettingsFile ? s_pszSettingsFile : kSettingsFile;
+    if (PreferencesFilePassedOver() != file) {
+        char text[300] = {};
+        GetPrivateProfileString(kSection, kLocationKey, "", text, sizeof text, file);
+        m_readLocation = text;
+        text[0] = '\0';
+        GetPrivateProfileString(kSection, kDateTimeKey, "", text, sizeof text, file);
+        m_readDateTime = text;
+    }
 }
 
 CPreferencesDialog::~CPreferencesDialog()
@@ -297,7 +319,9 @@ void CPreferencesDialog::OnOK()
     m_fields.Store(zone);
     p.m_dstFirst = zone.m_first;
     p.m_dstSecond = zone.m_second;
-    const bool saved = s_pszSettingsFile ? p.Save(s_pszSettingsFile) : p.Save();
+    const char* file = s_pszSettingsFile ? s_pszSettingsFile : kSettingsFile;
+    bool saved = p.Save(file);
+    saved = saved && WriteUnchangedAsRead(file);
     EndDialog(IDOK);
     if (!saved) {
         CString text;
@@ -305,6 +329,42 @@ void CPreferencesDialog::OnOK()
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     CMapPanel::ReturnToDocument(m_pActive);
+}
+
+bool CPreferencesDialog::WriteUnchangedAsRead(const char* file) const
+{
+    const PreferencesRecord& p = g_Preferences;
+    const PreferencesRecord& o = m_atOpen;
+    bool ok = true;
+    // The home place: a place the reader would not take (it took its own) stays in the
+    // file as the user wrote it while the dialog leaves the place alone.
+    const bool samePlace = p.m_homeLonDegrees == o.m_homeLonDegrees && p.m_homeLonMinutes == o.m_homeLonMinutes &&
+                           p.m_homeEast == o.m_homeEast && p.m_homeLatDegrees == o.m_homeLatDegrees &&
+                           p.m_homeLatMinutes == o.m_homeLatMinutes && p.m_homeSouth == o.m_homeSouth &&
+                           p.m_homeAltitude == o.m_homeAltitude;
+    if (samePlace && !m_readLocation.empty())
+        ok = WritePrivateProfileString(kSection, kLocationKey, m_readLocation.c_str(), file) && ok;
+    // The zone and the formats: the whole text as read when none changed; else the zone as
+    // it was written (13.96 stays 13.96, not the tenth the record's text keeps) while it is
+    // the zone read.
+    if (m_readDateTime.empty() || !SameFloat(p.m_zoneHours, o.m_zoneHours))
+        return ok;
+    const bool sameRest = p.m_timeZoneIndex == o.m_timeZoneIndex && p.m_followSystemZone == o.m_followSystemZone &&
+                          p.m_daylightSaving == o.m_daylightSaving && p.m_dateFormat == o.m_dateFormat &&
+                          p.m_timeFormat == o.m_timeFormat;
+    if (sameRest)
+        return WritePrivateProfileString(kSection, kDateTimeKey, m_readDateTime.c_str(), file) && ok;
+    const char* begin = m_readDateTime.c_str();
+    while (*begin == ' ' || *begin == '\t')
+        ++begin;
+    char* end = nullptr;
+    const double read = std::strtod(begin, &end);
+    if (end == begin || end - begin > 32 || !SameFloat(float(read), p.m_zoneHours))
+        return ok;
+    char text[300];
+    std::snprintf(text, sizeof text, "%.*s %d %d %d %d %d", int(end - begin), begin, p.m_timeZoneIndex,
+                  p.m_followSystemZone, p.m_daylightSaving, p.m_dateFormat, p.m_timeFormat);
+    return WritePrivateProfileString(kSection, kDateTimeKey, text, file) && ok;
 }
 
 void CPreferencesDialog::OnCancel()

@@ -7,7 +7,9 @@
 #include "filters/chooseloc.h"
 #include "filters/localzone.h"
 #include "filters/mappanel.h"
+#include "document/preferences.h"
 #include <memory>
+#include <string>
 
 class CMenuChoiceField;
 
@@ -43,6 +45,9 @@ private:
     void LoadZoneFromPreferences();
     void ApplyFollowState();
     void ShowAll();
+    // After the record was saved: the home place and the zone key are left in the file
+    // as they were read when the dialog changed none of their values.
+    bool WriteUnchangedAsRead(const char* file) const;
 
     CNX3Doc* m_pActive;
     LocationFields m_location;
@@ -56,6 +61,10 @@ private:
     int m_ready = 0;   // set at the end of OnInitDialog: no exchange while fields are built
     ExchangeGuard m_guard;
     CBrush m_window;
+    // The record and the texts of its place and zone keys in the settings file as the
+    // dialog opened (empty: no such key, or the file was not read).
+    PreferencesRecord m_atOpen{};
+    std::string m_readLocation, m_readDateTime;
 };
 
 // Registers the frame's "Preferences" (File > Preferences) and "ChooseLocation" (Control >

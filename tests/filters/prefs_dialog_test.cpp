@@ -346,3 +346,51 @@ TEST_F(PreferencesDialog, OkWithoutAChangeWritesTheSavingTimeRulesAsRead)
             EXPECT_EQ(Key("Preferences Saving time"), line) << (south ? "south" : "north");
         }
 }
+
+// The home place and the zone key keep the text the settings file gave them while the
+// dialog changes none of their values: a place the reader does not take (the dialog shows
+// the place in force) and a zone of hundredths of an hour are not replaced by what the
+// record's own text would say; a value the dialog changed is written anew.
+TEST_F(PreferencesDialog, OkWritesThePlaceAndZoneItDidNotChangeAsRead)
+{
+    struct Case {
+        const char* what;
+        const char *location, *dateTime;           // in the file as the dialog opens
+        std::function<void(CPreferencesDialog&)> change;
+        const char *shownLatitude;                   // the latitude degrees the dialog shows
+        const char *savedLocation, *savedDateTime;
+    } cases[] = {
+        {"a place beyond the pole, a zone of hundredths", "180 59 1 90 59 1 -32768", "13.96 37 0 1 1 1", {}, "51",
+         "180 59 1 90 59 1 -32768", "13.96 37 0 1 1 1"},
+        {"the system's zone followed: its zone is written", "12 34 1 45 6 1 1234", "13.96 37 0 1 1 1",
+         [](CPreferencesDialog& d) {
+             d.CheckDlgButton(2070, BST_CHECKED);
+             Click(d, 2070);
+         },
+         "45", "12 34 1 45 6 1 1234", "-5.0 -1 1 1 1 1"},
+        {"the date format changed: the zone stays as written", "12 34 1 45 6 1 1234", "13.96 37 0 1 1 1",
+         [](CPreferencesDialog& d) { d.SendMessage(WM_COMMAND, 33190, 0); }, "45", "12 34 1 45 6 1 1234",
+         "13.96 37 0 1 2 1"},
+        {"the place typed: the new place", "180 59 1 90 59 1 -32768", "13.96 37 0 1 1 1",
+         [](CPreferencesDialog& d) { d.SetDlgItemText(kLonDegreesField, "122"); }, "51", "122 5 0 51 30 0 0",
+         "13.96 37 0 1 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_ini);
+        ASSERT_TRUE(WritePrivateProfileString("Nimbolux 3", "Preferences Location", c.location, m_ini.c_str()));
+        ASSERT_TRUE(WritePrivateProfileString("Nimbolux 3", "Preferences Date&Time", c.dateTime, m_ini.c_str()));
+        PreferencesRecord read{};
+        read.Load(m_ini.c_str());
+        g_Preferences = read;
+        Open([&](CPreferencesDialog& d) {
+            EXPECT_EQ(Text(d, kLatDegreesField), c.shownLatitude);
+            if (c.change)
+                c.change(d);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(Key("Preferences Location"), c.savedLocation);
+        EXPECT_EQ(Key("Preferences Date&Time"), c.savedDateTime);
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    }
+}
