@@ -1,7 +1,7 @@
 // The Ephemerides of the user's own comet or asteroid whose elements are given on the
 // equator (or the ecliptic) of another equinox, in the running program (offscreen):
 // Events > Ephemerides of the centred body lists it where the sky layer places it, and
-// Events > Reports gives its distance there.
+// Events > Reports gives its distance there, the table's own for the same date.
 #include "document/usercatalogue.h"
 #include "ephemeris/kosmil32.h"
 #include "framework/codes.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,7 @@ protected:
 struct FirstRow {
     double jd = 0;
     double geocentric[3] = {};
+    double distance = 0;
     size_t rows = 0;
 };
 FirstRow g_first;
@@ -85,6 +87,7 @@ TEST_F(UserOrbitEphemerides, TheTableListsTheBodyWhereTheSkyPlacesIt)
             if (!t.Rows().empty()) {
                 g_first.jd = t.StartJD() + t.StartFraction();
                 std::memcpy(g_first.geocentric, t.Rows()[0].body.geocentric, sizeof g_first.geocentric);
+                g_first.distance = t.Rows()[0].body.distance;
             }
             d->EndDialog(IDCANCEL);
         });
@@ -130,6 +133,12 @@ TEST_F(UserOrbitEphemerides, TheTableListsTheBodyWhereTheSkyPlacesIt)
         }
         EXPECT_GT(g_reportFirst.distance, nearest - 0.001);
         EXPECT_LT(g_reportFirst.distance, farthest + 0.001);
+        // Both open on the document's date at 0h: the report's first day gives the
+        // table's first distance, as each shows it.
+        char shown[2][32];
+        std::snprintf(shown[0], sizeof shown[0], "%5.3f", double(g_reportFirst.distance));
+        std::snprintf(shown[1], sizeof shown[1], "%.3f", g_first.distance);
+        EXPECT_STREQ(shown[0], shown[1]);
     }
 }
 
