@@ -81,6 +81,22 @@ std::string Cut(std::string s, size_t max)
     return s;
 }
 
+// A tour or macro is text: a file holding a zero byte is refused, with the place of the
+// first one, instead of playing what comes before it as the whole tour. Empty when the
+// bytes are text.
+std::string ZeroByteRefusal(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
+    if (!zero)
+        return std::string();
+    const size_t at = size_t(static_cast<const uint8_t*>(zero) - bytes.data());
+    return "Can't play " + name + ":\nit holds a zero byte (byte " + std::to_string(at + 1) + " of " +
+           std::to_string(bytes.size()) + "), and a tour is text.";
+}
+
+// OnCreate refused the tour with a message of its own: no second message for the window.
+bool g_refusedWithMessage = false;
+
 }  // namespace
 
 std::string SplitTourParams(std::string& text, size_t max)
@@ -250,6 +266,12 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
         std::vector<uint8_t> bytes = path.empty() ? std::vector<uint8_t>() : ReadWholeFile(path, found);
         if (!found)
             return -1;
+        const std::string refused = ZeroByteRefusal(m_fileName, bytes);
+        if (!refused.empty()) {
+            AfxMessageBox(refused.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            g_refusedWithMessage = true;
+            return -1;
+        }
         bytes.push_back(0);
         LoadFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
@@ -602,6 +624,12 @@ BOOL CMRecorderWnd::OpenMacroFile(const char* path)
     std::vector<uint8_t> bytes = path && *path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
     if (!found)
         return FALSE;
+    const std::string refused = ZeroByteRefusal(path, bytes);
+    if (!refused.empty()) {
+        // The recording, or the tour already open, stays as it was.
+        AfxMessageBox(refused.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     if (m_pHistory)
         m_pHistory->m_recording = 0;
     m_isRecorder = 0;
@@ -720,6 +748,8 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
     } else {
         made = w->CreateEx(0, cls, "", WS_POPUP | WS_BORDER, CRect(0, 0, viewRect.Width(), 62), frame, 0);
     }
+    const bool told = g_refusedWithMessage;
+    g_refusedWithMessage = false;
     if (!made) {
         // A window whose creation failed on the way (OnCreate refused) has gone through
         // PostNcDestroy, which deleted it and cleared g_RecorderOpen; one that was never
@@ -732,7 +762,8 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
                 g_TourRunning = 0;
             delete w;
         }
-        AfxMessageBox("Cannot initialize MRecorder window", MB_OK);
+        if (!told)
+            AfxMessageBox("Cannot initialize MRecorder window", MB_OK);
         return nullptr;
     }
     if (!tour)

@@ -207,15 +207,24 @@ void CTourPlayerBar::OnPlayTab()
 void CTourPlayerBar::OnNextTab()
 {
     SetReplayDirection(1);
-    if (m_curFrame >= m_frameCount)
+    if (m_curFrame >= m_frameCount) {
+        // Nothing left to play: the tab goes grey instead of staying pressed.
+        m_nextTab.Disable();
         return;
+    }
     StopAutoPlay();
     DisableRewind();
     m_playTab.Disable();
     DeselectOthers(&m_nextTab);
     StopCommentary();
-    Send(kPlayerNext);
+    // Counted before the frame plays: a frame that ends at once tells the bar so while
+    // it is sent, and the bar then knows whether it was the last.
     m_curFrame += 1;
+    Send(kPlayerNext);
+    // While the frame runs Next can do nothing (Stop ends the frame): it is greyed until
+    // the frame is done.
+    if (IsBlockRunning() || IsMotionActive())
+        m_nextTab.Disable();
 }
 
 void CTourPlayerBar::OnPreviousTab()
@@ -262,7 +271,8 @@ void CTourPlayerBar::SetFrame(int32_t count, int32_t current)
     DisableRewind();
     m_playTab.Disable();
     m_stopTab.SetNormal();
-    m_nextTab.Select();
+    // Grey while the frame plays: a click could do nothing until the frame is done.
+    m_nextTab.Disable();
 }
 
 void CTourPlayerBar::FrameDone()

@@ -734,8 +734,17 @@ void SettingsTarget::Load(CNX3Doc* doc, const char*& rest)
 
 void PictTarget::Load(CNX3Doc*, const char*& rest)
 {
-    char word[kMaxWordLength + 1];
-    if (!GetToken(rest, word))
+    // The picture's name is taken whole, however long: a name too long for the program is
+    // refused by its full length, never cut into another name.
+    const char* p = rest;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    const char* const start = p;
+    while (*p && *p != ';' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+        ++p;
+    const std::string word(start, p);
+    rest = p;
+    if (word.empty())
         return;
     ArgumentSlots a;
     if (!ParseArguments(a, rest))

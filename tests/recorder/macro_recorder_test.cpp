@@ -307,6 +307,10 @@ TEST_F(TourStop, StopInARunningFrameEndsItAndTheBarAnswers)
         }
         Idle(40);
         ASSERT_TRUE(IsMotionActive()) << "the frame runs";
+        // Next can do nothing while the frame runs (Stop ends it): it is grey, not a
+        // button that takes a click and does nothing.
+        EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
+        EXPECT_EQ(State(kPlayerStop), CBitmapTab::Normal);
         if (c.commentary) {
             ASSERT_TRUE(sound.IsPlaying());
         }
@@ -330,10 +334,13 @@ TEST_F(TourStop, StopInARunningFrameEndsItAndTheBarAnswers)
         EXPECT_EQ(sound.m_path.find("Solar2"), std::string::npos) << sound.m_path;
         EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 
-        // Next plays the next frame; Rewind goes back to the first.
+        // Next plays the next frame, the last: then Next and Play have nothing left to
+        // play. Rewind goes back to the first.
         ASSERT_TRUE(Click(kPlayerNext));
         RunFrame();
         EXPECT_DOUBLE_EQ(doc->GetZoomStep(), zoomStep + 2.0);
+        EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
+        EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Disabled);
         ASSERT_TRUE(Click(kPlayerRewind));
         RunFrame();
         EXPECT_EQ(Bar()->GetCurrentFrame(), 1);
@@ -351,8 +358,13 @@ TEST_F(TourStop, StopInARunningFrameEndsItAndTheBarAnswers)
 TEST_F(TourStop, APathOutsideTheDataOrAMissingFileGetsOneBoxPerFrame)
 {
     const fs::path seed = fs::path(NX_TEST_DATA) / ".." / "fuzz" / "seeds" / "fuzz_tourfile" / "hostile_paths.gtr";
-    const std::string tour = ReadAll(seed);
-    ASSERT_FALSE(tour.empty()) << seed;
+    const std::string hostile = ReadAll(seed);
+    ASSERT_FALSE(hostile.empty()) << seed;
+    // Two frames of the test's own after the seed's: a commentary that is a folder, and a
+    // picture's name longer than the program takes (not cut into a shorter name).
+    const std::string longName = "MEDIA:Tours:" + std::string(298, 'a');
+    const std::string tour = hostile + "{ \"Commentary a folder\" LOAD WAVE MEDIA:Tours;\nLOAD PICT MEDIA:Tours:NoSuchPicture.pic;\n}\n" +
+                             "{ \"Picture too long\" LOAD PICT " + longName + " 8 8;\nLOAD WAVE MEDIA:Tours:NoSuchCommentary.wav;\n}\n";
     struct Expected {
         const char* box;   // the start of the frame's one box
         const char* path;  // named in it
@@ -366,6 +378,8 @@ TEST_F(TourStop, APathOutsideTheDataOrAMissingFileGetsOneBoxPerFrame)
         {"Can't open file", "MEDIA:Tours:NoSuchCommentary.wav"},
         {"Can't open PictImage file", ""},
         {"Cannot open ", "etc/passwd"},
+        {"Can't open file", "MEDIA:Tours"},
+        {"Refused a path longer than 255 characters:", "MEDIA:Tours:aaaa"},
     };
     CMRecorderWnd* w = OpenOwnTour(tour);
     ASSERT_NE(w, nullptr);
@@ -387,5 +401,56 @@ TEST_F(TourStop, APathOutsideTheDataOrAMissingFileGetsOneBoxPerFrame)
         EXPECT_EQ(g_LoadedPicture.handle, picture.handle);
         EXPECT_FALSE(g_CommentaryWave && g_CommentaryWave->IsPlaying());
         EXPECT_EQ(State(kPlayerStop), CBitmapTab::Selected);
+    }
+}
+
+// A tour or macro file holding a zero byte is not played as the text before it (a tour of
+// no frames, or of the first frames only, without a word): it is refused with one box that
+// names the file and the byte. A tour window does not open; the recorder's Open keeps the
+// recording as it was.
+TEST_F(TourStop, ATourHoldingAZeroByteIsRefusedWithTheReason)
+{
+    const std::string zeroFirst("\0SET ZOOM STEP 2.0;\n", 20);
+    const std::string zeroLater("SET ZOOM STEP 2.0;\n{ \"Two\"\nSET ZOOM STEP 3.0;\n}\n\0{ \"Three\" SET ZOOM STEP 4.0; }\n",
+                                80);
+    ASSERT_EQ(zeroLater.find('\0'), 48u);
+    ASSERT_EQ(zeroLater.size(), 80u);
+    struct Case {
+        const char* what;
+        const std::string* text;
+        const char* byte;   // the place the box names
+    } cases[] = {
+        {"a zero byte first", &zeroFirst, "byte 1 of 20"},
+        {"a zero byte after two frames", &zeroLater, "byte 49 of 80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double zoomStep = doc->GetZoomStep();
+        Boxes().clear();
+        EXPECT_EQ(OpenOwnTour(*c.text), nullptr);
+        EXPECT_EQ(frame->RecorderWindow(), nullptr);
+        EXPECT_EQ(g_RecorderOpen, 0);
+        EXPECT_FALSE(frame->IsTourMode());
+        ASSERT_EQ(Boxes().size(), 1u) << (Boxes().empty() ? std::string() : Boxes().back());
+        EXPECT_EQ(Boxes()[0].rfind("Can't play " + (base / "own.gtr").string(), 0), 0u) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(std::string("zero byte (") + c.byte + ")"), std::string::npos) << Boxes()[0];
+        EXPECT_DOUBLE_EQ(doc->GetZoomStep(), zoomStep) << "a statement of the file ran";
+
+        // The recorder's Open of the same file: refused alike, the recording kept.
+        CMRecorderWnd* w = OpenRecorder();
+        ASSERT_NE(w, nullptr);
+        CCommandHistory& h = *doc->GetHistory();
+        ASSERT_TRUE(Click(kPlayerRecord));
+        Change();
+        Boxes().clear();
+        const fs::path file = base / "own.gtr";
+        EXPECT_FALSE(w->OpenMacroFile(file.string().c_str()));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].rfind("Can't play " + file.string(), 0), 0u) << Boxes()[0];
+        EXPECT_TRUE(w->IsRecorder());
+        EXPECT_EQ(h.m_recording, 1);
+        EXPECT_EQ(h.GetTop(), 1);
+        w->DestroyWindow();
+        ASSERT_EQ(frame->RecorderWindow(), nullptr);
     }
 }
