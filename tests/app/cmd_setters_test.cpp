@@ -132,6 +132,11 @@ TEST(DocumentSetters, DistanceLimitsByPositionType)
         {2, 1000, 668.4520278184553, 39382, 0},
         {3, 20000, 9999, 39382, 0},
         {3, 5, 5, 0, 0},
+        // A hair beyond a limit, as undo and redo land there when they add a recorded
+        // difference back: the limit itself, without a box.
+        {1, std::nextafter(668.4520278184553, 1e300), 668.4520278184553, 0, 0},
+        {2, std::nextafter(6.684587124055793e-12, 0.0), 6.684587124055793e-12, 0, 0},
+        {3, std::nextafter(9999.0, 1e300), 9999, 0, 0},
     };
     (void)earth;
     for (const Case& c : cases) {
