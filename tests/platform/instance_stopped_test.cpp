@@ -68,6 +68,23 @@ int RunAsFirstCopy(const char* pipes)
 // A later start's ask, while this thread runs this copy's messages.
 BOOL AskWhilePumping() { return ::AskWhilePumping(kClass, nullptr, std::chrono::seconds(20)); }
 
+// A later start in a process of its own, made by this test program started again with
+// NX_TEST_LATER naming the user's folders ("runtime config"): code 0 when a copy took its
+// request, 1 when it would start by itself.
+int RunAsLaterStart(const char* folders)
+{
+    const std::string both = folders;
+    const size_t space = both.find(' ');
+    if (space == std::string::npos)
+        return 3;
+    ::setenv("XDG_RUNTIME_DIR", both.substr(0, space).c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", both.substr(space + 1).c_str(), 1);
+    return NXSignalRunningInstance(kClass) ? 0 : 1;
+}
+
+[[maybe_unused]] testing::Environment* const g_laterStart =
+    testing::AddGlobalTestEnvironment(new StartedAgainAs("NX_TEST_LATER", RunAsLaterStart));
+
 }  // namespace
 
 TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReachableCopy)
@@ -173,4 +190,88 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         ::unlink(path.c_str());
     }
     NXSetStartingWaitForTest(-1);
+}
+
+// The copy stopped in its start is killed while the start that took its place is still
+// starting (it shows no window yet): a start then waits for that one, as for any copy that is
+// starting, instead of taking the free lock and running beside it.
+TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingInItsPlace)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    int listening[2], go[2];
+    ASSERT_EQ(::pipe(listening), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    StartAgain again("NX_TEST_STOPPED",
+                     {"NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]),
+                      std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
+                      std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
+                     kCase);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(listening[0]);
+        ::close(go[1]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        again.Exec();
+    }
+    ASSERT_GT(first, 0);
+    ::close(listening[1]);
+    ::close(go[0]);
+    pollfd p{listening[0], POLLIN, 0};
+    char word = 0;
+    const bool listens = ::poll(&p, 1, 30000) == 1 && ::read(listening[0], &word, 1) == 1;
+    ::close(listening[0]);
+    ::kill(first, SIGSTOP);
+
+    // This copy takes the stopped one's place and is still starting: no window yet.
+    static std::atomic<bool> shown{false};
+    static std::atomic<int> activated{0};
+    shown = false;
+    activated = 0;
+    NXSetStartingWaitForTest(1500);
+    testing::internal::CaptureStderr();
+    const BOOL handedOver = listens ? NXSignalRunningInstance(kClass) : TRUE;
+    const BOOL runs = !handedOver && NXListenForInstances(kClass, [] { ++activated; }, [] { return bool(shown); });
+    testing::internal::GetCapturedStderr();
+    NXSetStartingWaitForTest(-1);
+    ::kill(first, SIGKILL);
+    ::close(go[1]);
+    ::waitpid(first, nullptr, 0);
+
+    // A start now, in a process of its own; this copy shows its window half a second later.
+    StartAgain laterStart("NX_TEST_LATER",
+                          {std::string("NX_TEST_LATER=") + std::getenv("XDG_RUNTIME_DIR") + " " +
+                           std::getenv("XDG_CONFIG_HOME")},
+                          kCase);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t later = ::fork();
+    if (later == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        laterStart.Exec();
+    }
+    int status = -1;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(later, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < t0 + std::chrono::seconds(20)) {
+        if (std::chrono::steady_clock::now() >= t0 + std::chrono::milliseconds(500))
+            shown = true;
+        NXPumpMessages(10);
+    }
+    if (ended == 0) {
+        ::kill(later, SIGKILL);
+        ::waitpid(later, &status, 0);
+    }
+    const BOOL started = runs && NXInstanceStarted();
+    NXStopListening();
+
+    ASSERT_TRUE(listens) << "the first copy did not listen";
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(runs) << "this copy did not take the stopped copy's place";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the later start ran beside the copy that was starting (" << status << ")";
+    EXPECT_EQ(activated, 1);
+    EXPECT_TRUE(started);
+    ::unlink(path.c_str());
 }
