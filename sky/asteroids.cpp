@@ -31,7 +31,7 @@ constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
 constexpr int kArea = int(SmallBodyDisplayMode::Area);
 constexpr int kImage = int(SmallBodyDisplayMode::Image);
 
-bool s_reportedElements = false, s_reportedNames = false;
+bool s_reportedElements = false, s_reportedNames = false, s_reportedCounts = false;
 
 OrbitElements ElementsOf(const AsteroidDescription& d)
 {
@@ -107,6 +107,17 @@ int16_t T_Asteroids::LoadCatalogue()
                 DecodeAsteroidName(rawName, m_names[size_t(k)]);
             }
             m_namesLoaded = true;
+            // The element, name and description files hold one record an asteroid: a file
+            // cut short (or one of another catalogue) is said once; the asteroids all files
+            // describe still draw.
+            const CatalogueFileCount counts[] = {
+                {"AST_SPH.DAT", long(m_elements.size())},
+                {"AST_ND.DAT", n},
+                {"AST_DESC.DAT", CatalogueFileRecords("CATALOGS:AST_DESC.DAT", kAsteroidDescriptionSize)},
+            };
+            const std::string disagree = CatalogueCountsDisagree(counts, std::size(counts));
+            if (!disagree.empty())
+                ReportCatalogueProblemOnce(disagree.c_str(), s_reportedCounts);
         }
     }
     return m_namesLoaded ? 1 : 0;

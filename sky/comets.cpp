@@ -29,7 +29,7 @@ constexpr int kIcon = int(SmallBodyDisplayMode::Icon);
 constexpr int kArea = int(SmallBodyDisplayMode::Area);
 constexpr int kImage = int(SmallBodyDisplayMode::Image);
 
-bool s_reportedElements = false, s_reportedIndex = false, s_reportedDesignations = false;
+bool s_reportedElements = false, s_reportedIndex = false, s_reportedDesignations = false, s_reportedCounts = false;
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -133,6 +133,21 @@ int16_t T_Comets::LoadCatalogue()
         m_places.clear();  // other elements: no place kept
     }
     if (!m_indexLoaded) {
+        // The element, designation and description files hold one record an element set:
+        // a file cut short (or one of another catalogue) is said once, by its name. The
+        // element sets cannot be paired with their names then; a short description file
+        // leaves only the information on the sets beyond it out.
+        const CatalogueFileCount counts[] = {
+            {"COM_SPH.DAT", long(m_knownCount)},
+            {"COM_DIDX.DAT", CatalogueFileRecords("CATALOGS:COM_DIDX.DAT", kCometDesignationSize)},
+            {"COM_DESC.DAT", CatalogueFileRecords("CATALOGS:COM_DESC.DAT", kCometDescriptionSize)},
+        };
+        const std::string disagree = CatalogueCountsDisagree(counts, std::size(counts));
+        if (!disagree.empty()) {
+            ReportCatalogueProblemOnce(disagree.c_str(), s_reportedCounts);
+            if (disagree.rfind("'COM_DESC.DAT'\n", 0) != 0)
+                return 0;
+        }
         std::vector<uint8_t> bytes;
         std::string why;
         if (!ReadCatalogueBytes("INDEX:FCOMNAM.IDX", bytes) ||

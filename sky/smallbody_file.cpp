@@ -4,9 +4,12 @@
 #include "framework/constants.h"
 #include "framework/byteorder.h"
 #include "framework/fw.h"
+#include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -384,6 +387,47 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
                     FW_FileRead(f, long(recordSize), out) == long(recordSize);
     FW_FileClose(f);
     return ok ? 1 : 0;
+}
+
+long CatalogueFileRecords(const char* virtualPath, size_t recordSize)
+{
+    const char* path = FW_ResolveMediaPath(virtualPath);
+    struct stat st {};
+    if (!path || !path[0] || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || recordSize == 0 ||
+        size_t(st.st_size) % recordSize != 0)
+        return -1;
+    return long(std::min<unsigned long long>(static_cast<unsigned long long>(st.st_size) / recordSize, 0x7FFFFFFFull));
+}
+
+std::string CatalogueCountsDisagree(const CatalogueFileCount* files, size_t count)
+{
+    // The count most of the counted files hold.
+    long common = -1;
+    size_t best = 0, counted = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (files[i].records < 0)
+            continue;
+        ++counted;
+        size_t same = 0;
+        for (size_t j = 0; j < count; ++j)
+            same += files[j].records == files[i].records;
+        if (same > best)
+            best = same, common = files[i].records;
+    }
+    if (counted < 2 || best == counted)
+        return std::string();
+    const bool most = 2 * best > counted;
+    std::string names, counts;
+    for (size_t i = 0; i < count; ++i) {
+        if (files[i].records < 0 || (most && files[i].records == common))
+            continue;
+        names += std::string(names.empty() ? "" : ", ") + "'" + files[i].name + "'";
+        counts += std::string(counts.empty() ? "" : ", ") + std::to_string(files[i].records);
+    }
+    if (most)
+        return names + "\nFile damaged: " + counts + " records, where the other files of the catalogue hold " +
+               std::to_string(common) + ".";
+    return names + "\nFile damaged: " + counts + " records, where each file should hold one record a body.";
 }
 
 void ReportCatalogueProblemOnce(const char* what, bool& reported)

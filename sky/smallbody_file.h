@@ -235,6 +235,21 @@ int ReadCatalogueRecord(const char* virtualPath, size_t index, size_t recordSize
 // shows the text after the frame, as a frame never stops for a message box), else on the
 // error stream.
 void ReportCatalogueProblemOnce(const char* what, bool& reported);
+// The number of whole records of recordSize in a catalogue file named by its virtual
+// path, without reading it; -1 when it is missing, not a regular file or not a whole
+// number of records.
+long CatalogueFileRecords(const char* virtualPath, size_t recordSize);
+// The files of one catalogue that hold one record per body, in the same order: each its
+// name and its record count (-1: not counted, left out of the comparison).
+struct CatalogueFileCount {
+    const char* name;
+    long records;
+};
+// Empty when the counted files agree. Else the text that says which files were cut (or
+// grew): those whose count differs from the count most of the files hold, each with its
+// count and that count ("'AST_SPH.DAT'\nFile damaged: 3549 records, where the other
+// files of the catalogue hold 7098"); every file when no count is held by most.
+std::string CatalogueCountsDisagree(const CatalogueFileCount* files, size_t count);
 // Reads a whole element file (AST_SPH.DAT, COM_SPH.DAT) through the bounds-checked
 // cursor into native records; false, reported once with the file's name, when it is
 // missing, not a whole number of records, longer than 32767 records or holds a record

@@ -1,6 +1,8 @@
 // The element files of the asteroids and comets as outside input: a record that cannot be
 // an orbit makes the file unusable instead of drawing random bytes as orbits.
 #include "sky/smallbody_file.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
 #include "sky/sky.h"
 
 #include "framework/fw.h"
@@ -142,4 +144,81 @@ TEST(SmallBodyFiles, AMissingOrDamagedElementFileIsToldOnceByName)
     g_SkySceneServices.catalogueProblem = nullptr;
     FW_SetMediaResolver(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// The files of a catalogue that hold one record a body: which of them was cut (or grew) is
+// the one whose count differs from the count most of them hold; a file that was not
+// counted (missing, not whole records) takes no part.
+TEST(SmallBodyFiles, TheCutFileIsTheOneWhoseCountTheOthersDoNotHold)
+{
+    struct Case {
+        long elements, names, descriptions;
+        const char* said;   // empty: they agree
+    } cases[] = {
+        {7098, 7098, 7098, ""},
+        {7098, 3549, 7098, "'B'\nFile damaged: 3549 records, where the other files of the catalogue hold 7098."},
+        {3549, 7098, 7098, "'A'\nFile damaged: 3549 records, where the other files of the catalogue hold 7098."},
+        {7098, 7098, 9000, "'C'\nFile damaged: 9000 records, where the other files of the catalogue hold 7098."},
+        {7098, -1, 7098, ""},
+        {7098, -1, 3549, "'A', 'C'\nFile damaged: 7098, 3549 records, where each file should hold one record a body."},
+        {1, 2, 3, "'A', 'B', 'C'\nFile damaged: 1, 2, 3 records, where each file should hold one record a body."},
+        {0, 7098, 7098, "'A'\nFile damaged: 0 records, where the other files of the catalogue hold 7098."},
+    };
+    for (const Case& c : cases) {
+        const CatalogueFileCount files[] = {{"A", c.elements}, {"B", c.names}, {"C", c.descriptions}};
+        EXPECT_EQ(CatalogueCountsDisagree(files, 3), c.said) << c.elements << " " << c.names << " " << c.descriptions;
+    }
+}
+
+// A catalogue file cut to half its size, on a record's boundary, is told once by its name
+// as a cut star file is: the asteroids' names (the asteroids still draw) and the comets'
+// element sets (which can no longer be paired with their names: the layer stays empty, and
+// no other file is blamed).
+TEST(SmallBodyFiles, ACatalogueFileCutToHalfIsToldOnceByName)
+{
+    namespace fs = std::filesystem;
+    const fs::path built(NX_BUILD_DIR);
+    if (!fs::exists(built / "CATALOGS" / "AST_SPH.DAT") || !fs::exists(built / "INDEX" / "FCOMNAM.IDX"))
+        GTEST_SKIP() << "the catalogues have not been built";
+    std::string folder = ::testing::TempDir() + "/nx_cut_catalogues_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    g_folder = folder;
+    for (const char* name : {"AST_SPH.DAT", "AST_ND.DAT", "AST_DESC.DAT", "COM_SPH.DAT", "COM_DIDX.DAT", "COM_DESC.DAT"})
+        fs::copy_file(built / "CATALOGS" / name, fs::path(folder) / name);
+    fs::copy_file(built / "INDEX" / "FCOMNAM.IDX", fs::path(folder) / "FCOMNAM.IDX");
+    // Half of the records, whole.
+    auto cut = [&](const char* name, size_t recordSize) {
+        const fs::path file = fs::path(folder) / name;
+        const size_t records = size_t(fs::file_size(file)) / recordSize;
+        fs::resize_file(file, (records / 2) * recordSize);
+        return std::pair<long, long>(long(records / 2), long(records));
+    };
+    FW_SetMediaResolver(InFolder);
+    g_SkySceneServices.catalogueProblem = [](const char* text) { g_told.push_back(text); };
+
+    const auto [names, asteroids] = cut("AST_ND.DAT", kAsteroidNameRecordSize);
+    g_told.clear();
+    {
+        T_Asteroids layer;
+        EXPECT_EQ(layer.LoadCatalogue(), 1) << "the asteroids all files describe still draw";
+        layer.FreeCatalogue();
+        EXPECT_EQ(layer.LoadCatalogue(), 1);
+    }
+    EXPECT_EQ(g_told, std::vector<std::string>{"'AST_ND.DAT'\nFile damaged: " + std::to_string(names) +
+                                               " records, where the other files of the catalogue hold " +
+                                               std::to_string(asteroids) + "."});
+
+    const auto [sets, allSets] = cut("COM_SPH.DAT", kSmallBodyRecordSize);
+    g_told.clear();
+    {
+        T_Comets layer;
+        EXPECT_EQ(layer.LoadCatalogue(), 0);
+        EXPECT_EQ(layer.LoadCatalogue(), 0);
+    }
+    EXPECT_EQ(g_told, std::vector<std::string>{"'COM_SPH.DAT'\nFile damaged: " + std::to_string(sets) +
+                                               " records, where the other files of the catalogue hold " +
+                                               std::to_string(allSets) + "."});
+    g_SkySceneServices.catalogueProblem = nullptr;
+    FW_SetMediaResolver(nullptr);
+    fs::remove_all(folder);
 }

@@ -373,6 +373,9 @@ TEST(SmallBodyModel, ABodyThatDrawsNothingGetsNoLabel)
         {"asteroid as an icon", OBJ_ASTEROID, SmallBodyDisplayMode::Icon, 2.0f, 8.0f, true},
         {"asteroid as a sprite", OBJ_ASTEROID, SmallBodyDisplayMode::Image, 2.0f, 8.0f, true},
         {"spacecraft as an icon", OBJ_SPACECRAFT, SmallBodyDisplayMode::Icon, 1.0f, 8.0f, true},
+        // A mode no layer knows (a damaged settings file): nothing drawn, no label.
+        {"spacecraft in an unknown mode", OBJ_SPACECRAFT, SmallBodyDisplayMode(7), 1.0f, 8.0f, false},
+        {"asteroid in an unknown mode", OBJ_ASTEROID, SmallBodyDisplayMode(7), 2.0f, 8.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
