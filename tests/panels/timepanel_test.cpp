@@ -277,6 +277,13 @@ TEST_F(TimePanel, AJulianFractionThatRoundsToAWholeDayCarriesIntoTheDay)
     EXPECT_EQ(Text(w, kJdFraction), "0000");
     const Civil u = Universal();
     EXPECT_EQ((std::vector<int>{u.year, u.month, u.day, u.hour, u.minute}), (std::vector<int>{2026, 12, 18, 12, 0}));
+    // Typed as a user types it, in universal time: 31/02/2001 at 12:00 is taken as 28
+    // February, whose noon comes back from ephemeris time a hair short of the next day.
+    SetMode(1);
+    EnterDate("31", "02", "2001", "12", "00");
+    SetMode(0);
+    EXPECT_EQ(Text(w, kJdDay), "2451969");
+    EXPECT_EQ(Text(w, kJdFraction), "0000");
 }
 
 TEST_F(TimePanel, TheJulianFractionReadsItsDigitsAfterThePoint)

@@ -98,6 +98,59 @@ TEST(GuiToolTip, RestingOnAToolAsksItsParentAndShowsTheAnswer)
     EXPECT_FALSE(f.tip.IsWindowVisible());
 }
 
+// A shown tip goes when the pointer is no longer on its tool, as the tip's own look at
+// the pointer finds it (the program relays only its own tool windows' messages): off the
+// control, or still over the control's place but on a window that has come over it. A
+// pointer that stays on the tool keeps the tip.
+TEST(GuiToolTip, TheTipGoesWhenThePointerIsNoLongerOnItsTool)
+{
+    struct Case {
+        const char* what;
+        POINT to;          // where the pointer goes, in the panel
+        bool cover;        // a window comes over the button first
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the pointer moves within the button", {40, 22}, false, true},
+        {"the pointer leaves for the panel", {150, 60}, false, false},
+        {"a window comes over the button", {40, 22}, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TipFixture f;
+        f.tip.SetDelayTime(20);
+        POINT on{35, 20};
+        f.parent.ClientToScreen(&on);
+        ::SetCursorPos(on.x, on.y);
+        f.move(f.button);
+        ASSERT_TRUE(PumpUntil([&] { return f.tip.IsWindowVisible(); }));
+        CWnd cover;
+        if (k.cover) {
+            LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(BLACK_BRUSH));
+            CRect r(0, 0, 200, 100);
+            f.parent.ClientToScreen(&r);
+            ASSERT_TRUE(cover.CreateEx(0, cls, "cover", WS_POPUP | WS_VISIBLE, r, nullptr, 0));
+            NXPumpMessages(10);
+            POINT at{40, 22};
+            f.parent.ClientToScreen(&at);
+            ASSERT_EQ(::WindowFromPoint(at), cover.m_hWnd) << "the cover is not over the button";
+        }
+        POINT to = k.to;
+        f.parent.ClientToScreen(&to);
+        ::SetCursorPos(to.x, to.y);
+        // The tip looks at the pointer on its own timer, ten times a second.
+        if (k.stays) {
+            for (int i = 0; i < 40; ++i)
+                NXPumpMessages(10);
+            EXPECT_TRUE(f.tip.IsWindowVisible());
+        } else {
+            EXPECT_TRUE(PumpUntil([&] { return !f.tip.IsWindowVisible(); })) << "the tip stays";
+        }
+        if (cover.GetSafeHwnd())
+            cover.DestroyWindow();
+    }
+}
+
 TEST(GuiToolTip, NoTipOutsideToolsWhileInactiveOrWithAnEmptyAnswer)
 {
     struct Case {
