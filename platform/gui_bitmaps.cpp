@@ -127,11 +127,13 @@ bool dibLayout(const BITMAPINFO* bmi, UINT usage, NXFmt& fmt, std::vector<RGBQUA
     masks[0] = masks[1] = masks[2] = 0;
     switch (h.biBitCount) {
     case 1:
+    case 4:
     case 8: {
         if (h.biCompression != BI_RGB)
             return false;
+        // A 4-bit picture is read as an 8-bit one with 16 colours (wrapDib widens its pixels).
         fmt = h.biBitCount == 1 ? NXFmt::Mono : NXFmt::Idx8;
-        size_t maxN = h.biBitCount == 1 ? 2 : 256;
+        const size_t maxN = size_t(1) << h.biBitCount;
         size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, maxN) : maxN;
         colours.resize(n);
         if (usage == DIB_PAL_COLORS) {
@@ -148,7 +150,7 @@ bool dibLayout(const BITMAPINFO* bmi, UINT usage, NXFmt& fmt, std::vector<RGBQUA
         } else {
             std::memcpy(colours.data(), after, n * sizeof(RGBQUAD));
         }
-        colours.resize(maxN, RGBQUAD{0, 0, 0, 0});
+        colours.resize(fmt == NXFmt::Idx8 ? 256 : maxN, RGBQUAD{0, 0, 0, 0});
         return true;
     }
     case 16: {
@@ -196,7 +198,9 @@ int bitsOf(NXFmt f)
     }
 }
 
-// A surface over caller memory laid out as a DIB (1-bit DIBs are not wrapped).
+// A surface over caller memory laid out as a DIB (1-bit DIBs are not wrapped). The pixels
+// of a 4-bit DIB are read from a copy widened to 8 bits, kept until the next 4-bit DIB is
+// wrapped on this thread: such a surface is for reading.
 bool wrapDib(const BITMAPINFO* bmi, UINT usage, const void* bits, NXSurface& s, HDC hdc)
 {
     NXFmt fmt;
@@ -210,6 +214,18 @@ bool wrapDib(const BITMAPINFO* bmi, UINT usage, const void* bits, NXSurface& s, 
         return false;
     size_t pitch = (((size_t)w * (size_t)bitsOf(fmt) + 31) / 32) * 4;
     uint8_t* base = static_cast<uint8_t*>(const_cast<void*>(bits));
+    if (h.biBitCount == 4) {
+        static thread_local std::vector<uint8_t> widened;
+        const size_t packed = (((size_t)w * 4 + 31) / 32) * 4;
+        widened.assign(pitch * (size_t)ht, 0);
+        for (long y = 0; y < ht; ++y) {
+            const uint8_t* from = base + packed * (size_t)y;
+            uint8_t* to = widened.data() + pitch * (size_t)y;
+            for (long x = 0; x < w; ++x)
+                to[x] = (uint8_t)(x & 1 ? from[x / 2] & 0x0F : from[x / 2] >> 4);
+        }
+        base = widened.data();
+    }
     s.w = (int)w;
     s.h = (int)ht;
     s.fmt = fmt;
@@ -236,7 +252,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
         return nullptr;
     const BITMAPINFOHEADER& h = bmi->bmiHeader;
     long w = h.biWidth, ht = h.biHeight < 0 ? -(long)h.biHeight : h.biHeight;
-    if (!validDimensions(w, ht) || fmt == NXFmt::Mono)
+    // Sections hold 8 bits or more per pixel.
+    if (!validDimensions(w, ht) || fmt == NXFmt::Mono || h.biBitCount == 4)
         return nullptr;
     auto* b = newObject<NXBitmapHandle>(OBJ_BITMAP);
     size_t pitch = (((size_t)w * (size_t)bitsOf(fmt) + 31) / 32) * 4;
