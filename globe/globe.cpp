@@ -91,12 +91,9 @@ int GlobeDetailLevel(int body, int layer, double rp)
 
 namespace {
 
-// Drawn as large as the model levels (3 and 4) begin: surface features are shown.
-bool CloseUpDetail(int body, int layer, double rp)
-{
-    const bool large = (body == 1 && layer == 0) || body == 2 || body == 3 || body == 9;
-    return rp >= (large ? 600.0 : 330.0);
-}
+// Drawn at a model level (3 or 4): surface features are shown. A layer without model
+// levels (Venus's clouds, the bodies without a model) never shows them.
+bool CloseUpDetail(int body, int layer, double rp) { return GlobeDetailLevel(body, layer, rp) >= 3; }
 
 void SetQuadric(double q[10], const double d[3], const double p[3])
 {
