@@ -612,7 +612,8 @@ int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* vie
     // The bodies drawn in the last frame, nearest first; a point inside a disc ends the search.
     if (m_Items && PickSolarSystemItems(*m_Items, point.x, point.y, *view, *m_settings, out))
         return int(out.size());
-    // Otherwise the catalogue objects around the direction under the point.
+    // Otherwise the catalogue objects around the direction under the point: the stars,
+    // then the deep-sky objects.
     const int32_t cx = (view->m_viewCenter[0] + view->m_screenSize[0]) / 2;
     const int32_t cy = (view->m_viewCenter[1] + view->m_screenSize[1]) / 2;
     const Vector3 d = Vector3Normalize(UnprojectPoint(point.x, point.y, view->m_projectionScale, cx, cy,
@@ -622,15 +623,15 @@ int T_Sky::PickObjects(POINT point, std::vector<SkyPick>& out, SkyViewState* vie
     const double tolerance = view->m_halfScreenDiagonal > 0
         ? 2 * std::atan(std::tan(view->m_fieldOfView * 0.5) * view->m_pickRadius / view->m_halfScreenDiagonal)
         : 0.0;
-    if (m_nonStellars && m_settings->m_deepSkyOn && tolerance > 0) {
-        ObjectRefArray refs;
-        m_nonStellars->FindNear(ra, dec, &refs, tolerance);
-        for (INT_PTR i = 0; i < refs.GetSize(); ++i)
-            out.push_back({refs[i].m_type, refs[i].m_id, std::string(LPCSTR(refs[i].m_name))});
-    }
     if (m_stars && m_settings->m_starsOn && tolerance > 0) {
         ObjectRefArray refs;
         m_stars->FindNear(ra, dec, &refs, tolerance);
+        for (INT_PTR i = 0; i < refs.GetSize(); ++i)
+            out.push_back({refs[i].m_type, refs[i].m_id, std::string(LPCSTR(refs[i].m_name))});
+    }
+    if (m_nonStellars && m_settings->m_deepSkyOn && tolerance > 0) {
+        ObjectRefArray refs;
+        m_nonStellars->FindNear(ra, dec, &refs, tolerance);
         for (INT_PTR i = 0; i < refs.GetSize(); ++i)
             out.push_back({refs[i].m_type, refs[i].m_id, std::string(LPCSTR(refs[i].m_name))});
     }
