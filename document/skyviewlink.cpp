@@ -44,6 +44,9 @@ UINT TrackMenu(const std::vector<ViewMenuItem>& items, CPoint screenPoint, CWnd*
     if (!menu)
         return 0;
     FillMenu(menu, items, 0, 0);
+    // The owner puts in the check marks, as for its own menu when it opens.
+    if (owner && owner->GetSafeHwnd())
+        ::SendMessage(owner->GetSafeHwnd(), WM_INITMENU, WPARAM(menu), 0);
     const UINT chosen = UINT(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, screenPoint.x,
                                             screenPoint.y, 0, owner ? owner->GetSafeHwnd() : nullptr, nullptr));
     DestroyMenu(menu);
