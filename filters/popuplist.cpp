@@ -9,6 +9,33 @@ void SetListOpen(int open)
         frame->SetPopupListOpen(open);
 }
 
+// Posted to the list when its frame has lost the activation: the list closes quietly.
+constexpr UINT kCloseQuietly = WM_APP + 0x122;
+
+// The list's frame: the list closes when another window becomes active, as when the user
+// clicks a window the list's capture does not see (another window of the program behind a
+// modal dialog, or another program's). The activation it gained first is waited for.
+class CPopupListFrame : public CFrameWnd {
+public:
+    void SetList(HWND list) { m_list = list; }
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message == WM_ACTIVATE) {
+            if (LOWORD(wParam) != WA_INACTIVE)
+                m_wasActive = true;
+            else if (m_wasActive && m_list && ::IsWindow(m_list))
+                ::PostMessage(m_list, kCloseQuietly, 0, 0);
+        }
+        return CFrameWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+
+private:
+    HWND m_list = nullptr;
+    bool m_wasActive = false;
+};
+
 }  // namespace
 
 float TimeZoneTable(int row)
@@ -24,7 +51,8 @@ CPopupListWnd* CPopupListWnd::s_pOpen = nullptr;
 BOOL CPopupListWnd::Create(CWnd* owner, RECT* rect)
 {
     m_pOwner = owner;
-    m_pFrame = new CFrameWnd;
+    auto* frame = new CPopupListFrame;
+    m_pFrame = frame;
     // Made hidden and shown once it has its size: the rectangle is the frame's outside, its
     // border included.
     if (!m_pFrame->Create(nullptr, "", WS_POPUP | WS_BORDER, *rect, owner)) {
@@ -51,6 +79,7 @@ BOOL CPopupListWnd::Create(CWnd* owner, RECT* rect)
     }
     // The list takes the keys: its frame becomes the active window, as the focus moving to
     // a window of another frame makes it.
+    frame->SetList(m_hWnd);
     m_pFrame->ShowWindow(SW_SHOW);
     m_pFrame->SetActiveWindow();
     SetFocus();
@@ -121,6 +150,9 @@ BOOL CPopupListWnd::PreTranslateMessage(MSG* pMsg)
 BOOL CPopupListWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
+    case kCloseQuietly:
+        Close();   // another window became active: nothing is reported
+        return TRUE;
     case WM_GETDLGCODE:
         if (result)
             *result = DLGC_WANTALLKEYS;

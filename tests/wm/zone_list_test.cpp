@@ -2,7 +2,7 @@
 // under the window manager: Enter with no row chosen leaves the zone as it was (the list
 // takes the focus and the toolkit marks its first row, which nobody chose); a row the
 // keys moved to is taken; the highlight follows the pointer and a click on a row takes it
-// and closes the list.
+// and closes the list; a click anywhere outside the list closes it and changes nothing.
 #include "wm_session.h"
 
 using namespace nxwm;
@@ -140,4 +140,48 @@ TEST(WindowManager, TheZoneListsHighlightFollowsThePointerAndAClickChoosesTheRow
     s.Settle();
     ASSERT_TRUE(s.Find("Set Local Zone")) << "the dialog closed";
     EXPECT_NE(s.Capture(zoneText).pixels, zoneBefore.pixels) << "the zone did not change";
+}
+
+TEST(WindowManager, AClickOutsideTheZoneListClosesItAndChangesNothing)
+{
+    Session s("nx-wm-zoneoutside-");
+    ASSERT_EQ(s.Start(), "");
+    NX_TAKE_WINDOW(main, s.Main());
+    NX_TAKE_WINDOW(column, s.Column());
+    const std::optional<Window> dialog = OpenLocalZone(s);
+    ASSERT_TRUE(dialog) << "no Set Local Zone dialog";
+    const Rect well = TemplateControl(kLocalZone, kZoneWell);
+    ASSERT_GT(well.w, 0);
+    const Rect zoneText{dialog->client.x + well.x + 20, dialog->client.y + well.y + 4, 40, well.h - 6};
+    const Picture zoneBefore = s.Capture(zoneText);
+    // Places clear of the dialog: the sky, the panel column's lowest panel, the status bar.
+    const struct {
+        const char* where;
+        int x, y;
+    } kPlaces[] = {
+        {"the sky", main.client.x + 150, main.client.y + 150},
+        {"the panel column", column.client.x + column.client.w / 2, column.client.Bottom() - 12},
+        {"the status bar", main.client.x + 20, main.client.Bottom() - 8},
+    };
+    for (const auto& place : kPlaces) {
+        SCOPED_TRACE(place.where);
+        ASSERT_FALSE(dialog->Frame().Contains(place.x, place.y)) << "the dialog covers the place";
+        const std::vector<Window> before = s.Windows();
+        s.Click(dialog->client.x + well.Right() - 11, dialog->client.y + well.y + well.h / 2);
+        const std::optional<Window> list = WaitForNewWindow(s, before, milliseconds(5000));
+        ASSERT_TRUE(list) << "the zone list did not open";
+        s.Settle();
+        ASSERT_FALSE(list->Frame().Contains(place.x, place.y)) << "the list covers the place";
+        s.Click(place.x, place.y);
+        EXPECT_TRUE(s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000)))
+            << "the list stayed open";
+        if (s.StackIndex(list->id) >= 0) {
+            // Esc closes a list that stayed open, so that the next place is tried alone.
+            s.Key("Escape");
+            s.WaitFor([&] { return s.StackIndex(list->id) < 0; }, milliseconds(5000));
+        }
+        s.Settle();
+        ASSERT_TRUE(s.Find("Set Local Zone")) << "the dialog closed";
+        EXPECT_EQ(s.Capture(zoneText).pixels, zoneBefore.pixels) << "the zone changed";
+    }
 }
