@@ -16,11 +16,12 @@ enum class Shows {
     Window,        // a window of this title opens (and is closed again)
     Zoom,          // the Aim panel's zoom field changes
     Sky,           // the sky changes
+    AimTarget,     // the Aim panel's target field names another object
     ControlMenu,   // the Control menu's marks change
     ControlTarget, // the marks of Control > Choose To Control change
     FullScreen,    // the main window covers the screen without its menu bar
     Windowed,      // ... and is back in its frame
-    Clipboard,     // the program owns the clipboard
+    Clipboard,     // the program takes the clipboard (from the test, after the first copy)
     SavedSettings, // the default settings were saved in the settings folder
 };
 
@@ -44,6 +45,7 @@ const KeyRow kKeys[] = {
     {"F11", "F11", Shows::Window, "Illustration"},
     {"Ctrl+S", "ctrl+s", Shows::SavedSettings},
     {"Ctrl+C", "ctrl+c", Shows::Clipboard},
+    {"Ctrl+Insert", "ctrl+Insert", Shows::Clipboard},
     {"Num++", "KP_Add", Shows::Zoom},
     {"Ctrl+Z", "ctrl+z", Shows::Zoom},
     {"Ctrl+R", "ctrl+r", Shows::Zoom},
@@ -62,8 +64,53 @@ const KeyRow kKeys[] = {
     {"F8", "F8", Shows::ControlTarget},
     {"F9", "F9", Shows::ControlTarget},
     {"F5", "F5", Shows::ControlTarget},
+    // Centre on the Sun, then on Mercury to Pluto (the view may look at the ground; the
+    // Aim panel names the body).
+    {"Ctrl+0", "ctrl+0", Shows::AimTarget},
+    {"Ctrl+1", "ctrl+1", Shows::AimTarget},
+    {"Ctrl+2", "ctrl+2", Shows::AimTarget},
+    {"Ctrl+3", "ctrl+3", Shows::AimTarget},
+    {"Ctrl+4", "ctrl+4", Shows::AimTarget},
+    {"Ctrl+5", "ctrl+5", Shows::AimTarget},
+    {"Ctrl+6", "ctrl+6", Shows::AimTarget},
+    {"Ctrl+7", "ctrl+7", Shows::AimTarget},
+    {"Ctrl+8", "ctrl+8", Shows::AimTarget},
+    {"Ctrl+9", "ctrl+9", Shows::AimTarget},
     {"Ctrl+Space", "ctrl+space", Shows::FullScreen},
     {"Esc", "Escape", Shows::Windowed},
+};
+
+// A window of the test's own that owns the clipboard while the connection lasts, so that
+// a second copy key has the clipboard to take again.
+class ClipboardTaker {
+public:
+    explicit ClipboardTaker(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr))
+    {
+        if (!m_conn || xcb_connection_has_error(m_conn))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_window = xcb_generate_id(m_conn);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    ~ClipboardTaker()
+    {
+        if (m_conn)
+            xcb_disconnect(m_conn);
+    }
+    xcb_window_t Take()
+    {
+        if (!m_window)
+            return XCB_WINDOW_NONE;
+        const xcb_atom_t clipboard = nxshot::InternAtom(m_conn, "CLIPBOARD");
+        xcb_set_selection_owner(m_conn, m_window, clipboard, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        return m_window;
+    }
+
+private:
+    xcb_connection_t* m_conn;
+    xcb_window_t m_window = 0;
 };
 
 std::string AcceleratorText()
@@ -96,6 +143,8 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
     // The Aim panel's zoom field at the column's bottom; a part of the sky clear of the
     // program's other windows.
     const Rect zoom{column.client.x, column.client.Bottom() - 30, column.client.w, 30};
+    // The Aim panel's target field, above its zoom field.
+    const Rect aimTarget{column.client.x, column.client.Bottom() - 56, column.client.w, 22};
     const Rect sky{main.client.x + 700, main.client.y + 300, 600, 400};
     // The Control menu's picture, and that of its "Choose To Control" submenu (its ninth
     // item).
@@ -121,6 +170,8 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
         s.Settle();
     };
     focusMain();
+    ClipboardTaker taker(s.DisplayName());
+    xcb_window_t taken = XCB_WINDOW_NONE;
     const fs::path saved = s.Dir() / "config" / "nimbolux" / "Default.NX3";
     for (const KeyRow& row : kKeys) {
         SCOPED_TRACE(row.accelerator);
@@ -131,9 +182,17 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
         switch (row.shows) {
         case Shows::Zoom: before = s.CaptureSteady(zoom); break;
         case Shows::Sky: before = s.CaptureSteady(sky); break;
+        case Shows::AimTarget: before = s.CaptureSteady(aimTarget); break;
         case Shows::ControlMenu: before = controlMenu(false); break;
         case Shows::ControlTarget: before = controlMenu(true); break;
-        case Shows::Clipboard: EXPECT_EQ(s.ClipboardOwner(), xcb_window_t(XCB_WINDOW_NONE)); break;
+        case Shows::Clipboard:
+            // The first copy finds the clipboard empty; before a later one the test takes it.
+            if (s.ClipboardOwner() != XCB_WINDOW_NONE) {
+                taken = taker.Take();
+                ASSERT_NE(taken, xcb_window_t(XCB_WINDOW_NONE));
+                EXPECT_TRUE(s.WaitFor([&] { return s.ClipboardOwner() == taken; }, std::chrono::milliseconds(5000)));
+            }
+            break;
         case Shows::SavedSettings: EXPECT_FALSE(fs::exists(saved)); break;
         default: break;
         }
@@ -175,6 +234,9 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
         case Shows::Sky:
             EXPECT_TRUE(s.CaptureSteady(sky).pixels != before.pixels) << "the sky did not change";
             break;
+        case Shows::AimTarget:
+            EXPECT_TRUE(s.CaptureSteady(aimTarget).pixels != before.pixels) << "the Aim panel names no other object";
+            break;
         case Shows::ControlMenu:
         case Shows::ControlTarget: {
             const Picture after = controlMenu(row.shows == Shows::ControlTarget);
@@ -196,7 +258,13 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
             break;
         }
         case Shows::Clipboard:
-            EXPECT_TRUE(s.WaitFor([&] { return s.ClipboardOwner() != XCB_WINDOW_NONE; }, std::chrono::milliseconds(5000)));
+            EXPECT_TRUE(s.WaitFor(
+                [&] {
+                    const xcb_window_t owner = s.ClipboardOwner();
+                    return owner != XCB_WINDOW_NONE && owner != taken;
+                },
+                std::chrono::milliseconds(5000)))
+                << "the program did not take the clipboard";
             break;
         case Shows::SavedSettings:
             EXPECT_TRUE(s.WaitFor([&] { return fs::exists(saved); }, std::chrono::milliseconds(5000)));
