@@ -146,8 +146,8 @@ TEST(WindowManager, AShowWhoseScriptCannotBePlayedEndsAndTheStartGoesOn)
         ASSERT_EQ(s.Start(std::string("[Nimbolux 3]\nIntroduction=") + (startScreen ? "1" : "0") + "\n", {}, false),
                   "");
         if (d.box) {
-            // Another small window of the program (the splash) may come and go first: the
-            // box is the one still there once the screen has settled.
+            // The box is the one still there once the screen has settled (the splash, a
+            // small window of the program too, comes and goes first, and is no box).
             std::optional<Window> box;
             const auto found = [&] { return (box = s.ProgramBox()).has_value(); };
             bool settled = false;

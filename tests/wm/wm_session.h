@@ -426,11 +426,13 @@ public:
     {
         return WaitFor([&] { return !Find(title); }, limit);
     }
-    // A message box of the program: a small "Nimbolux 3" window with a title bar.
+    // A message box of the program: a small "Nimbolux 3" window with a title bar (its
+    // frame's top taller than its bottom). The start's splash, of a border alone all round,
+    // is not one.
     std::optional<Window> ProgramBox()
     {
         for (const Window& w : Windows())
-            if (w.title == "Nimbolux 3" && w.client.w < 600 && w.top > 0)
+            if (w.title == "Nimbolux 3" && w.client.w < 600 && w.top > w.bottom)
                 return w;
         return std::nullopt;
     }
