@@ -184,20 +184,24 @@ TEST(WindowManager, AtEveryStartTheHomeWindowAndThePanelsLeaveTheMenuBarFree)
 }
 
 // The main window closed through the window manager while it is still being placed (a busy
-// window manager has not framed it yet) ends the program, without a crash.
+// window manager has not framed it yet) ends the program, without a crash. The window
+// manager stays stopped until the program has made its main window, however long a busy
+// machine takes, and a while after the close.
 TEST(WindowManager, AMainWindowClosedWhileItIsBeingPlacedEndsTheProgramCleanly)
 {
     Session s("nx-wm-starts-");
     bool asked = false;
     s.HoldWindowManagerAtMainWindow(std::chrono::milliseconds(3000), [&] {
-        const auto end = Clock::now() + std::chrono::milliseconds(2500);
-        while (!asked && Clock::now() < end) {
+        const auto end = Clock::now() + std::chrono::milliseconds(60000) * kWaitScale;
+        while (!asked && Clock::now() < end && !s.ProgramEnded()) {
             for (xcb_window_t w : s.TopLevelsTitled("Nimbolux 3 - Default.NX3")) {
                 s.Close(w);
                 asked = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        if (asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     });
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
     ASSERT_TRUE(asked) << "the main window was not seen while the window manager was held";

@@ -300,8 +300,8 @@ public:
     }
 
     // The window manager stops for `hold` as the main window is about to be shown at the
-    // next start.
-    // `whileHeld`, when given, runs as soon as the window manager stops.
+    // next start. `whileHeld`, when given, runs as soon as the window manager stops, which
+    // stays stopped until it returns when that is later.
     void HoldWindowManagerAtMainWindow(milliseconds hold, std::function<void()> whileHeld = {})
     {
         m_holdWindowManager = hold;
