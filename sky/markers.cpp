@@ -9,7 +9,10 @@ void T_Markers::Draw(CDC* dc, const void* block, int, const RasterInfo*)
     const GuidesBlock* s = SettingsBlockView<GuidesBlock>(block);
     if (!s || !dc || !g_pSkyViewState)
         return;
-    m_painter.Draw(*g_pSkyViewState, *s, dc, m_space, m_printing || dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER);
+    const bool paper = m_printing || dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+    m_painter.Draw(*g_pSkyViewState, *s, dc, m_space, paper);
+    if (paper)
+        m_borderLabels = m_painter.EdgeLabels();
 }
 
 void T_Markers::DrawHorizon(CDC* dc, const RasterInfo*, const void*)

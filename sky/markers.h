@@ -15,9 +15,12 @@ public:
     void Draw(CDC* dc, const void* block, int layer, const RasterInfo* raster);
     void DrawHorizon(CDC* dc, const RasterInfo* raster, const void* block);
     void SetHorizonBody(int32_t body) { m_horizonBody = body; }
-    // The values the grids left at the edges of the last drawing (a printed chart
-    // writes them outside its frame).
-    const std::vector<GridEdgeLabel>& BorderLabels() const { return m_painter.EdgeLabels(); }
+    // The values the grids left at the chart's edges while the chart being printed was
+    // drawn (a printed chart writes them outside its frame): none until its guides are
+    // drawn on paper, whatever an earlier chart or the screen left.
+    const std::vector<GridEdgeLabel>& BorderLabels() const { return m_borderLabels; }
+    // A chart's printing starts with no border labels.
+    void ClearBorderLabels() { m_borderLabels.clear(); }
     // Set by a chart printing for its duration: black texts, no numbers in the chart
     // (also when the DC is a printer's).
     int16_t m_printing = 0;
@@ -26,4 +29,5 @@ public:
     int m_initialised = 0;
     int m_horizonDraws = 0;
     GuidesPainter m_painter;
+    std::vector<GridEdgeLabel> m_borderLabels;
 };

@@ -8,12 +8,18 @@
 #include "framework/vecmath.h"
 #include "platform/afx.h"
 #include "legend/printlegend.h"
+#include "framework/settingsblocks.h"
+#include "sky/asteroids.h"
+#include "sky/comets.h"
+#include "sky/planets.h"
 #include "sky/skyframe.h"
 #include "sky/solarsystem.h"
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -41,6 +47,142 @@ int WithReducedScale(SkyViewState& view, double divisor, F draw)
     view.m_projectionScale = saved;
     return drawn;
 }
+
+// A body put onto the paper's surface as the screen shows it. The layers' drawers draw
+// for the screen's black sky: light laid over the dark (sprites, the Sun's picture, a
+// globe's glow) and a globe's lit side painted with its night side left as the sky. On
+// the white surface light over white is lost and a night side is paper. So the body is
+// drawn twice, into a white and into a black scratch raster of the surface's size and
+// format: what it painted over white goes onto the paper as painted; round the body, out
+// to its disc and to the farthest light it laid over the dark, the black drawing goes
+// onto the paper whole (the sky it is seen against, the night side, the light); beyond,
+// any light over the dark. A comet's pictures are drawn for paper already (dark on light
+// on a printer's DC): a comet that paints over white is taken as painted there.
+class PaperBody {
+public:
+    static constexpr double kSkyRim = 2.0;  // pixels of the surface
+
+    explicit PaperBody(const RasterInfo& paper)
+        : m_paper(paper), m_bpp(BytesPerPixel(paper.format)),
+          m_white(paper.width, paper.height, paper.format, false),
+          m_black(paper.width, paper.height, paper.format, false)
+    {
+        if (!Usable())
+            return;
+        for (RasterBuffer* b : {&m_white, &m_black}) {
+            RasterInfo info = b->Info();
+            info.colourTable = paper.colourTable;
+            FillRaster(info, b == &m_white ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        }
+        m_whiteRow.assign(m_white.Row(0), m_white.Row(0) + size_t(paper.width) * m_bpp);
+        m_blackRow.assign(m_black.Row(0), m_black.Row(0) + size_t(paper.width) * m_bpp);
+    }
+    bool Usable() const
+    {
+        return m_paper.pixels && m_bpp > 0 && m_paper.width > 0 && m_paper.height > 0 &&
+               m_white.Info().pixels && m_black.Info().pixels;
+    }
+    // draw(raster) draws the body at (x, y) of the surface; disc: the body's own radius
+    // there (0 for a body without a disc of its own). Returns what the drawing on black
+    // returned; inked is set when any pixel of the paper changed.
+    template <class Draw>
+    int Put(Draw draw, bool comet, double x, double y, double disc, bool& inked)
+    {
+        inked = false;
+        RasterInfo white = m_white.Info(), black = m_black.Info();
+        white.colourTable = black.colourTable = m_paper.colourTable;
+        // Both as the night sky's black (a globe's night side fades into the sky's colour).
+        white.clearColour = black.clearColour = 0;
+        const int result = draw(white);
+        if (comet && Touched(m_white, m_whiteRow)) {
+            Compose(x, y, 0, false, inked);
+            return result;
+        }
+        const int onBlack = draw(black);
+        Compose(x, y, std::isfinite(disc) ? std::max(disc, 0.0) : 0.0, true, inked);
+        return onBlack;
+    }
+
+private:
+    static bool Differs(const uint8_t* a, const uint8_t* b, int bpp) { return std::memcmp(a, b, size_t(bpp)) != 0; }
+    bool Touched(const RasterBuffer& b, const std::vector<uint8_t>& ground) const
+    {
+        for (int y = 0; y < m_paper.height; ++y)
+            if (std::memcmp(b.Row(y), ground.data(), ground.size()) != 0)
+                return true;
+        return false;
+    }
+    // Puts the two drawings onto the paper and makes both scratch rasters plain again.
+    void Compose(double cx, double cy, double disc, bool useBlack, bool& inked)
+    {
+        const int W = m_paper.width, H = m_paper.height, n = m_bpp;
+        const size_t rowBytes = size_t(W) * n;
+        // The farthest light laid over the dark alone: the sky round the body reaches it.
+        double reach2 = disc * disc;
+        std::vector<int> rows;
+        for (int y = 0; y < H; ++y) {
+            const bool w = std::memcmp(m_white.Row(y), m_whiteRow.data(), rowBytes) != 0;
+            const bool b = useBlack && std::memcmp(m_black.Row(y), m_blackRow.data(), rowBytes) != 0;
+            if (!w && !b)
+                continue;
+            rows.push_back(y);
+            if (!b)
+                continue;
+            const uint8_t *wr = m_white.Row(y), *br = m_black.Row(y);
+            for (int x = 0; x < W; ++x)
+                if (Differs(br + x * n, &m_blackRow[size_t(x) * n], n) &&
+                    !Differs(wr + x * n, &m_whiteRow[size_t(x) * n], n)) {
+                    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                    reach2 = std::max(reach2, dx * dx + dy * dy);
+                }
+        }
+        // A rim of the sky round it, so that a bright body's edge shows on white.
+        if (useBlack && reach2 > 0)
+            reach2 = (std::sqrt(reach2) + kSkyRim) * (std::sqrt(reach2) + kSkyRim);
+        const double reach = std::sqrt(reach2);
+        auto put = [&](int x, int y, const uint8_t* from) {
+            uint8_t* to = m_paper.pixels + ptrdiff_t(y) * m_paper.pitch + ptrdiff_t(x) * n;
+            if (Differs(to, from, n)) {
+                std::memcpy(to, from, size_t(n));
+                inked = true;
+            }
+        };
+        // The round patch of sky, and every row that either drawing changed.
+        const bool patch = useBlack && reach > 0;
+        const int top = patch ? int(std::clamp(std::floor(cy - reach), 0.0, double(H))) : H;
+        const int bottom = patch ? int(std::clamp(std::ceil(cy + reach), 0.0, double(H))) : 0;
+        size_t next = 0;
+        for (int y = 0; y < H; ++y) {
+            const bool changed = next < rows.size() && rows[next] == y;
+            if (changed)
+                ++next;
+            const bool inPatch = y >= top && y < bottom;
+            if (!changed && !inPatch)
+                continue;
+            uint8_t *wr = m_white.Row(y), *br = m_black.Row(y);
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* w = wr + size_t(x) * n;
+                const uint8_t* b = br + size_t(x) * n;
+                const double dx = x + 0.5 - cx;
+                if (Differs(w, &m_whiteRow[size_t(x) * n], n))
+                    put(x, y, w);
+                else if (useBlack &&
+                         ((inPatch && dx * dx + dy * dy <= reach2) || Differs(b, &m_blackRow[size_t(x) * n], n)))
+                    put(x, y, b);
+            }
+            if (changed) {
+                std::memcpy(wr, m_whiteRow.data(), rowBytes);
+                std::memcpy(br, m_blackRow.data(), rowBytes);
+            }
+        }
+    }
+
+    RasterInfo m_paper;
+    int m_bpp;
+    RasterBuffer m_white, m_black;
+    std::vector<uint8_t> m_whiteRow, m_blackRow;
+};
 
 }  // namespace
 
@@ -141,19 +283,42 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
         raster = RasterInfo{};
     const double reduction = legend->m_reductionFactor > 0 ? legend->m_reductionFactor : 1;
 
-    // A body drawn by its layer into the legend's surface, at its place on the chart
-    // reduced, with the surface's own view state.
-    auto drawIntoSurface = [&](const SkyItem& item, double x, double y, const RasterInfo& into) {
-        if (!m_planets || item.m_type != OBJ_BODY)
-            return 0;  // the comet and asteroid layers have no item drawer of their own
+    // A body drawn by its layer into a raster of the legend's surface, at its place on
+    // the chart reduced, with the surface's own view state; the Sun shown as a picture
+    // gets its picture first, as on the screen.
+    const double scale =
+        frame.m_halfScreenDiagonal > 0 ? printView->m_halfScreenDiagonal / frame.m_halfScreenDiagonal / reduction : 0;
+    auto reducedItem = [&](const SkyItem& item, double x, double y) {
         SkyItem reduced = item;
-        const double k = printView->m_halfScreenDiagonal / frame.m_halfScreenDiagonal / reduction;
         reduced.m_x = x / reduction;
         reduced.m_y = y / reduction;
-        reduced.m_radius = float(item.m_radius * k);
-        SkyFrameScope scope(&legend->m_viewState);
-        return m_planets->DrawItem(dc, &reduced, &into, &settings->m_planetsOn, 1);
+        reduced.m_radius = float(item.m_radius * scale);
+        return reduced;
     };
+    auto drawIntoSurface = [&](SkyItem reduced, const RasterInfo& into) -> int {
+        SkyFrameScope scope(&legend->m_viewState);
+        switch (reduced.m_type) {
+        case OBJ_BODY:
+            if (!m_planets)
+                return 0;
+            if (reduced.m_index == 10 && into.pixels && settings->m_planetsOn)
+                m_planets->DrawSunPicture(&into, &reduced);
+            return m_planets->DrawItem(dc, &reduced, &into, &settings->m_planetsOn, 1);
+        case OBJ_COMET:
+            return m_comets ? m_comets->DrawItem(dc, &reduced, &into,
+                                                 *SettingsBlockView<CometsBlock>(&settings->m_cometsOn))
+                            : 0;
+        case OBJ_ASTEROID:
+            return m_asteroids ? m_asteroids->DrawItem(dc, &reduced, &into,
+                                                       *SettingsBlockView<AsteroidsBlock>(&settings->m_asteroidsOn))
+                               : 0;
+        default:
+            return 0;
+        }
+    };
+    std::optional<PaperBody> paperBody;  // made for the first body drawn by its layer
+    // What reached the page: a body not drawn there takes no label.
+    std::vector<char> onPage(items.size(), 0);
 
     if (overlay == 0) {
         if (locked)
@@ -169,20 +334,35 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
         if (mode && MapToChart(item.m_x, item.m_y, frame, *printView, x, y) && StrictlyInsideView(x, y, *printView)) {
             if (mode == 1) {
                 legend->DrawSymbol(dc, int(x), int(y), 0, symbol, 1.0);
+                onPage[k] = 1;
             } else if (mode == 2) {
                 const int r = std::max(1, int(ProjectedRadius(item.m_diameter / 2.0, item.m_distance * kAuKm,
                                                               printView->m_projectionScale)));
                 CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(HBRUSH(GetStockObject(BLACK_BRUSH))));
                 dc->Ellipse(int(x) - r, int(y) - r, int(x) + r + 1, int(y) + r + 1);
                 dc->SelectObject(oldBrush);
+                onPage[k] = 1;
             } else if (overlay == 0) {
-                if (locked && drawIntoSurface(item, x, y, raster))
+                const SkyItem reduced = reducedItem(item, x, y);
+                bool inked = false;
+                if (locked && !paperBody)
+                    paperBody.emplace(raster);
+                if (paperBody && paperBody->Usable()) {
+                    const bool comet = item.m_type == OBJ_COMET;
+                    const double disc = comet ? 0.0 : double(reduced.m_radius);
+                    onPage[k] = paperBody->Put([&](const RasterInfo& into) { return drawIntoSurface(reduced, into); },
+                                               comet, reduced.m_x, reduced.m_y, disc, inked) != 0;
+                } else if (locked) {
+                    onPage[k] = drawIntoSurface(reduced, raster) != 0;
+                    inked = onPage[k];
+                }
+                if (inked)
                     legend->m_surfaceUsed = 1;
-            } else {
+            } else if (item.m_type == OBJ_BODY) {
                 // Only what the drawer puts through the DC reaches the paper.
                 RasterInfo noPixels = raster;
                 noPixels.pixels = nullptr;
-                drawIntoSurface(item, x, y, noPixels);
+                drawIntoSurface(reducedItem(item, x, y), noPixels);
             }
         }
         if (overlay != 0)
@@ -200,8 +380,9 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
         CFont* oldFont = printGrid->fonts.normal ? dc->SelectObject(printGrid->fonts.normal) : nullptr;
         const int oldMode = dc->SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
-        for (const SkyItem& item : items) {
-            if (!item.m_label)
+        for (size_t k = 0; k < items.size(); ++k) {
+            const SkyItem& item = items[k];
+            if (!item.m_label || !onPage[k])
                 continue;
             PlacedLabel label = m_ScreenLabels[uint32_t(item.m_label)];  // a missing number gets an empty record
             const int shift = PrintLabelShift(item.m_radius);
@@ -251,6 +432,19 @@ SkyViewState T_Sky::ChartViewState(const SkyViewState& frame, int width, int hei
 }
 
 namespace {
+
+// The reduction of the legend's surface for a chart of a frame: the chart's pixels per
+// pixel of the frame, whole, so that a body has at least its size on the screen there and
+// is drawn as the screen draws it (a globe with its phase where the screen shows one, not
+// a sprite); never more than the legend's own reduction.
+int ChartReduction(const PrintLegend& legend, const SkyViewState& frame, const SkyViewState& chart)
+{
+    const int most = std::max(1, int(legend.m_reductionFactor));
+    if (!(frame.m_halfScreenDiagonal > 0) || !(chart.m_halfScreenDiagonal > 0))
+        return most;
+    const double k = chart.m_halfScreenDiagonal / frame.m_halfScreenDiagonal;
+    return std::clamp(int(std::floor(k)), 1, most);
+}
 
 // The legend's reduced surface as the view state of a chart describes it: the state
 // with its sizes and projection divided by the reduction factor.
@@ -310,11 +504,14 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
         m_milkyWay->Draw(nullptr, &chart, dc);
     if (m_markers) {
         m_markers->Init(&grid);
+        m_markers->ClearBorderLabels();  // only this chart's grids label its border
         horizon(11);
         if (s.m_guidesOn)
             m_markers->Draw(dc, &s.m_guidesOn, 5, nullptr);
     }
 
+    const int32_t legendReduction = legend.m_reductionFactor;
+    legend.m_reductionFactor = ChartReduction(legend, frame, chart);
     const SIZE reduced = ReducedSurface(legend, chart);
     if (legend.CreatePrintSurface(surfaceFormats, reduced))
         ClearSurface(legend);
@@ -332,6 +529,7 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
     DrawSurfaceOntoChart(dc, legend, width, height);
     DrawLabelForPrint(dc, &s, &legend, &chart, &grid, 1);
     legend.ReleasePrintSurface();
+    legend.m_reductionFactor = legendReduction;
 
     DrawLabelTexts(dc, m_PrintLabels, m_printFonts, true);
     horizon(12);

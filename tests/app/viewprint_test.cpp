@@ -226,6 +226,29 @@ TEST_F(ChartPrint, CelestialGridDrawsItsLinesInsideAndItsValuesOutsideTheChart)
     EXPECT_GT(doc->GetPrintLegend()->m_borderLabels, 2);
 }
 
+// The border carries the values of this chart's own grid only: printed again with the
+// guides off and turned elsewhere, the chart has no values beside its frame (the first
+// chart's "+150" and "5h" used to come back).
+TEST_F(ChartPrint, APrintWithoutGuidesWritesNoBorderValuesOfAnEarlierPrint)
+{
+    Page grid, after;
+    ASSERT_TRUE(ReadPage(PrintWith("grid_first", [](DisplaySettings& s) {
+        s.m_guidesOn = 1;
+        s.m_celestialGuidesOn = 1;
+        s.m_celestialGrid = 1;
+        s.m_celestialNumbering = 1;
+    }), grid));
+    const int before = grid.DarkIn(kLeftBand[0], kLeftBand[1], kLeftBand[2], kLeftBand[3]) +
+                       grid.DarkIn(kTopBand[0], kTopBand[1], kTopBand[2], kTopBand[3]);
+    ASSERT_GT(before, 20) << "the first chart's values beside its frame";
+    SetAbsoluteMode(1);
+    ExecuteString(doc, "SET DIRECTION RA_DEC 3.5 -0.6;");
+    ASSERT_TRUE(ReadPage(PrintWith("grid_off", [](DisplaySettings& s) { s.m_starsOn = 1; }), after));
+    EXPECT_EQ(doc->GetPrintLegend()->m_borderLabels, 0);
+    EXPECT_EQ(after.DarkIn(kLeftBand[0], kLeftBand[1], kLeftBand[2], kLeftBand[3]), 0);
+    EXPECT_EQ(after.DarkIn(kTopBand[0], kTopBand[1], kTopBand[2], kTopBand[3]), 0);
+}
+
 TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
 {
     g_orientation = DMORIENT_LANDSCAPE;
@@ -522,4 +545,156 @@ TEST(ChartPrintMapping, TheStarScaleEndsAtTheSettingsOrTheZoomsLimit)
     }
 }
 
+// ---- the solar system on paper ----
+
+// The disc of radius r about (cx, cy) of a picture: its pixels, those darker than the
+// night side's limit, and the dark ones on each side of the centre.
+struct DiscSeen {
+    int pixels = 0, dark = 0, darkLeft = 0, darkRight = 0;
+    double DarkShare() const { return pixels ? double(dark) / pixels : 0; }
+    // The dark part's lean: the share of the dark on the right less that on the left.
+    double Lean() const { return dark ? double(darkRight - darkLeft) / dark : 0; }
+};
+DiscSeen SeeDisc(const std::vector<DWORD>& px, int w, int h, double cx, double cy, double r, int darkBelow)
+{
+    DiscSeen s;
+    for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
+        for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (x < 0 || y < 0 || x >= w || y >= h || dx * dx + dy * dy > r * r)
+                continue;
+            const DWORD p = px[size_t(y) * w + x];
+            const int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+            ++s.pixels;
+            if (sum < darkBelow) {
+                ++s.dark;
+                s.darkLeft += dx < 0;
+                s.darkRight += dx > 0;
+            }
+        }
+    return s;
+}
+
+class ChartPrintBodies : public ChartPrint {
+protected:
+    // The chart read at 240 dots per inch (the whole page would be too large a picture).
+    static constexpr int kDpi = 240;
+    static int PagePixel(int logical) { return int((5.0 + logical * 200.0 / 3980.0) / 25.4 * kDpi); }
+    static int CropLeft() { return PagePixel(kChart[0]); }
+    static int CropTop() { return PagePixel(kChart[1]); }
+    // Turned to the body (BodyIndex) at the zoom and time jd; every body shown as an
+    // image with its phase and no label; printed and read back.
+    bool PrintBody(const char* name, int body, const char* zoom, double jd, Page& page)
+    {
+        FillScreenAndSetTime(jd);
+        char centre[80];
+        std::snprintf(centre, sizeof centre, "SET DIRECTION CENTERON 6 %d;", body);
+        for (const std::string& statement : {std::string("SET DIRECTION TYPE 1;"), std::string(centre),
+                                             std::string("SET ZOOM VALUE ") + zoom + ";"}) {
+            SetAbsoluteMode(1);
+            ExecuteString(doc, statement.c_str());
+        }
+        g_dpi = kDpi;
+        return ReadPage(PrintWith(name, [](DisplaySettings& s) {
+                            s.m_planetsOn = s.m_moonsOn = 1;
+                            for (int b = 0; b < kBodyCount; ++b) {
+                                s.m_bodyDisplayMode[b] = 3;
+                                s.m_bodyLabel[b] = 0;
+                            }
+                            s.m_planetPhases = s.m_moonPhases = 1;
+                        }),
+                        page, kDpi,
+                        " -x " + std::to_string(CropLeft()) + " -y " + std::to_string(CropTop()) + " -W " +
+                            std::to_string(PagePixel(kChart[2]) - CropLeft()) + " -H " +
+                            std::to_string(PagePixel(kChart[3]) - CropTop()));
+    }
+    // Where a point of the sky window lands on the page, in the page's pixels.
+    void OnPage(double x, double y, double& px, double& py) const
+    {
+        const SkyViewState& v = doc->m_view;
+        const double k = std::hypot(kChart[2] - kChart[0], kChart[3] - kChart[1]) / 2 / v.m_halfScreenDiagonal;
+        const double lx = (kChart[0] + kChart[2]) / 2.0 + (x - v.m_screenSize[0] / 2) * k;
+        const double ly = (kChart[1] + kChart[3]) / 2.0 + (y - v.m_screenSize[1] / 2) * k;
+        px = (5.0 + lx * 200.0 / 3980.0) / 25.4 * kDpi - CropLeft();
+        py = (5.0 + ly * 200.0 / 3980.0) / 25.4 * kDpi - CropTop();
+    }
+    double PageRadius(double r) const
+    {
+        return r * std::hypot(kChart[2] - kChart[0], kChart[3] - kChart[1]) / 2 / doc->m_view.m_halfScreenDiagonal *
+               200.0 / 3980.0 / 25.4 * kDpi;
+    }
+};
+
+// A body shown as an image prints as the screen shows it: the Moon a globe with its
+// night side dark where the screen has it dark, whether a small globe (zoom 3) or one
+// that fills the chart (zoom 40); on the first quarter the dark half is on the left.
+// (Drawn on white, the night side used to print as paper.)
+TEST_F(ChartPrintBodies, TheMoonsNightSidePrintsDarkWhereTheScreenShowsIt)
+{
+    const struct {
+        const char* name;
+        const char* zoom;
+    } cases[] = {{"moon_zoom3", "3"}, {"moon_zoom40", "40"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(PrintBody(c.name, 9, c.zoom, 2451558.0, page));  // 2000 January 14, noon
+        const SkyItem* moon = DrawnItem(6, 9);
+        ASSERT_NE(moon, nullptr);
+        ASSERT_GE(moon->m_radius, 6.0) << "a globe on the screen";
+        int sw = 0, sh = 0;
+        const std::vector<DWORD> screen = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &sw, &sh);
+        const DiscSeen shown = SeeDisc(screen, sw, sh, moon->m_x, moon->m_y, 0.85 * moon->m_radius, 120);
+        double px = 0, py = 0;
+        OnPage(moon->m_x, moon->m_y, px, py);
+        const DiscSeen printed = SeeDisc(page.pixels, page.w, page.h, px, py, 0.85 * PageRadius(moon->m_radius), 120);
+        ASSERT_GT(shown.pixels, 50);
+        ASSERT_GT(printed.pixels, 50);
+        EXPECT_GT(shown.DarkShare(), 0.25) << "the screen shows the night side";
+        EXPECT_NEAR(printed.DarkShare(), shown.DarkShare(), 0.12);
+        EXPECT_LT(shown.Lean(), -0.3) << "dark on the left";
+        EXPECT_LT(printed.Lean(), -0.3);
+    }
+}
+
+// The Sun at zoom 1 and Jupiter's moons at zoom 100 are sprites on the screen, light on
+// the night sky; on paper each stands on a patch of that sky, so it shows on white, the
+// Sun's light in the middle.
+TEST_F(ChartPrintBodies, BrightSmallBodiesShowOnWhitePaper)
+{
+    const struct {
+        const char* name;
+        int centre;
+        const char* zoom;
+        std::vector<int> bodies;
+        bool bright;
+    } cases[] = {{"sun_zoom1", 10, "1.0", {10}, true}, {"jupiter_zoom100", 4, "100", {13, 14, 15, 16}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(PrintBody(c.name, c.centre, c.zoom, 2451558.0, page));
+        for (int b : c.bodies) {
+            SCOPED_TRACE(b);
+            const SkyItem* item = DrawnItem(6, b);
+            ASSERT_NE(item, nullptr);
+            double px = 0, py = 0;
+            OnPage(item->m_x, item->m_y, px, py);
+            // Within two and a half millimetres of its place: dark ink round its light.
+            const double mm = kDpi / 25.4;
+            const DiscSeen seen = SeeDisc(page.pixels, page.w, page.h, px, py, 2.5 * mm, 300);
+            EXPECT_GE(seen.dark, 6) << "a dark rim on the white paper";
+            if (!c.bright)
+                continue;
+            int light = 0;
+            for (int y = int(py - 2); y <= int(py + 2); ++y)
+                for (int x = int(px - 2); x <= int(px + 2); ++x) {
+                    const DWORD p = page.pixels[size_t(y) * page.w + x];
+                    light += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 300;
+                }
+            EXPECT_GT(light, 0) << "its light in the middle";
+        }
+    }
+}
+
 }  // namespace
+

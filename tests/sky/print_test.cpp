@@ -397,6 +397,9 @@ TEST_F(PrintedBodies, LabelsMoveWithTheBodysRadiusAndGoInBlack)
     uint32_t number = 0;
     ASSERT_NE(PlaceLabel(screen, 10, 1, 60, 60, 7, number), 0u);
     const PlacedLabel placed = sky.GetScreenLabels().at(number);
+    // Drawn on the page as symbols: a body drawn there takes its label.
+    settings.m_planetsOn = 1;
+    settings.m_bodyDisplayMode[1] = settings.m_bodyDisplayMode[2] = 1;
     SkyItem& venus = Add(6, 1, 60, 60);
     venus.m_label = int32_t(number);
     venus.m_radius = 10.9f;  // moves by 7
@@ -413,6 +416,8 @@ TEST_F(PrintedBodies, LabelsMoveWithTheBodysRadiusAndGoInBlack)
     sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, &grid, 0);
     EXPECT_EQ(paper.dc->GetTextColor(), RGB(255, 0, 0));
 
+    legend.DrawSymbol(expected.dc, 60, 60, 0, 11, 1.0);
+    legend.DrawSymbol(expected.dc, 90, 90, 0, 12, 1.0);
     CFont* old = expected.dc->SelectObject(&font);
     expected.dc->SetBkMode(TRANSPARENT);
     expected.dc->SetTextColor(RGB(0, 0, 0));
@@ -424,6 +429,94 @@ TEST_F(PrintedBodies, LabelsMoveWithTheBodysRadiusAndGoInBlack)
     for (int32_t c : grid.cells)
         marked += c != 0;
     EXPECT_GT(marked, 0);  // the label's cells are taken on the print grid
+}
+
+// A body's label goes onto the page only when the body is drawn there, as on the screen:
+// a comet too faint for its image, a spacecraft (never printed) and a planet off the
+// chart go unlabelled even where their labels would fit; a comet and an asteroid drawn
+// as images by their layers (into the legend's surface) and a planet drawn as a symbol
+// are labelled.
+TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
+{
+    print = frame;
+    ASSERT_EQ(legend.CreatePrintSurface(PixelFormat::Rgb565, SIZE{40, 30}), 1);
+    if (legend.m_pPrintSurface->GetPixelFormat() != PixelFormat::Rgb565)
+        GTEST_SKIP() << "the display gives no 5-6-5 surface";
+    legend.m_pPrintSurface->Clear(RGB(255, 255, 255));
+    legend.m_viewState = PaperView(40, 30, 60.0);
+    const uint8_t savedLimit = g_LimitingMagnitudeCode;
+    g_LimitingMagnitudeCode = 80;  // magnitude 6
+    settings.m_planetsOn = settings.m_cometsOn = settings.m_asteroidsOn = settings.m_spacecraftOn = 1;
+    settings.m_cometDisplayMode = settings.m_asteroidDisplayMode = settings.m_selectedSpacecraftMode = 3;
+    settings.m_bodyDisplayMode[5] = 1;
+    settings.m_bodyDisplayMode[3] = 1;
+
+    FixedMeasurer measurer;
+    SearchSpace& screen = sky.GetSearchSpace();
+    screen.measurer = &measurer;
+    struct Body {
+        int type, index;
+        double x, y;
+        float magnitude, distance;
+        const char* name;
+        bool labelled;
+    } bodies[] = {
+        {3, 1, 40, 40, 5.0f, 1.0f, "Bright", true},    // near the Sun: its image
+        {3, 2, 100, 40, 20.0f, 30.0f, "Faint", false},  // far out and too faint: nothing
+        {4, 1, 40, 100, 9.0f, 2.0f, "Vesta", true},
+        {7, 0, 100, 100, 5.0f, 1.0f, "Probe", false},
+        {6, 5, 130, 125, 0.0f, 5.0f, "Jupiter", true},
+        {6, 3, -30, 75, 0.0f, 1.0f, "Mars", false},  // off the chart, its label on it
+    };
+    std::vector<PlacedLabel> placed;
+    for (const Body& b : bodies) {
+        screen.labelSource = b.name;
+        uint32_t number = 0;
+        const int x = std::max(5, int(b.x)), y = int(b.y);
+        ASSERT_NE(PlaceLabel(screen, 10, b.index, x, y, 7, number), 0u) << b.name;
+        placed.push_back(sky.GetScreenLabels().at(number));
+        SkyItem& item = Add(b.type, b.index, b.x, b.y);
+        item.m_label = int32_t(number);
+        item.m_magnitude = b.magnitude;
+        item.m_distance = b.distance;
+    }
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x22, "Arial"));
+    SearchSpace grid;
+    SearchSpaceSetup(grid, 200, 150);
+    grid.fonts.normal = &font;
+    grid.measurer = &measurer;
+    PaperCanvas paper(200, 150), expected(200, 150);
+    sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, &grid, 0);
+    g_LimitingMagnitudeCode = savedLimit;
+
+    legend.DrawSymbol(expected.dc, 130, 125, 0, 15, 1.0);
+    CFont* old = expected.dc->SelectObject(&font);
+    expected.dc->SetBkMode(TRANSPARENT);
+    for (size_t i = 0; i < std::size(bodies); ++i)
+        if (bodies[i].labelled)
+            expected.dc->TextOut(placed[i].x, placed[i].y, bodies[i].name, int(std::strlen(bodies[i].name)));
+    expected.dc->SelectObject(old);
+    EXPECT_TRUE(paper.SameAs(expected));
+    // The comet and the asteroid stand in the surface (reduced five times) at their places,
+    // seen on its white; nothing where the faint comet is.
+    EXPECT_EQ(legend.m_surfaceUsed, 1);
+    RasterInfo r;
+    ASSERT_EQ(legend.m_pPrintSurface->Lock(0, r), 1);
+    auto inked = [&r](int cx, int cy) {
+        int n = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x = cx - 2; x <= cx + 2; ++x) {
+                uint16_t v;
+                std::memcpy(&v, r.pixels + ptrdiff_t(y) * r.pitch + 2 * x, 2);
+                n += v != 0xFFFF;
+            }
+        return n;
+    };
+    EXPECT_GT(inked(8, 8), 0) << "the comet";
+    EXPECT_GT(inked(8, 20), 0) << "the asteroid";
+    EXPECT_EQ(inked(20, 8), 0) << "the faint comet";
+    legend.m_pPrintSurface->Unlock();
 }
 
 TEST_F(PrintedBodies, GlobesGoIntoTheReducedSurfaceAndMarkItUsed)
@@ -553,4 +646,29 @@ TEST_F(PrintedBodies, TrailPointsAreTheBodysSymbolAtTheirPlaceOnThePaper)
     legend.DrawSymbol(expected.dc, int(at.x), int(at.y), 0, 15, 1.0);
     EXPECT_TRUE(paper.SameAs(expected));
     EXPECT_EQ(trails.List(1).size(), 1u);
+}
+
+// The legend's surface, into which globes and pictures go, has at least the screen's
+// pixels across a body when the chart is larger than the screen, so that the layers draw
+// it there as on the screen (a globe with its phase, not a sprite); it is never coarser
+// than the legend's own reduction of five.
+TEST_F(PrintedBodies, TheChartsSurfaceHoldsABodyAtLeastAsLargeAsTheScreenDoes)
+{
+    constexpr int W = 1000, H = 1100;
+    const double chart = std::hypot(W, H) / 2;
+    const struct {
+        int w, h;
+    } screens[] = {{200, 150}, {400, 300}, {600, 400}, {1920, 1080}};
+    PaperCanvas paper(20, 20);
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        SkyViewState shown = PaperView(screen.w, screen.h, 300.0);
+        PrintLegend own;
+        ASSERT_EQ(sky.PrintChart(paper.dc, settings, shown, own, W, H, PixelFormat::Rgb565), 1);
+        const double surface = own.m_viewState.m_halfScreenDiagonal;
+        EXPECT_GE(surface, std::min(shown.m_halfScreenDiagonal, chart) - 1.0);
+        EXPECT_GE(surface, chart / 5 - 1.0);
+        EXPECT_LE(surface, chart + 1.0);
+        EXPECT_EQ(own.m_reductionFactor, 5) << "the legend's own reduction is left as it was";
+    }
 }
