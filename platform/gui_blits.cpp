@@ -657,6 +657,9 @@ int GetDIBits(HDC hdc, HBITMAP hb, UINT start, UINT lines, LPVOID bits, BITMAPIN
     }
     if (!bits)
         return b->surf.h;
+    // A 4-bit picture is wrapped as a widened copy, which rows written here would not reach.
+    if (h.biBitCount < 8)
+        return 0;
     NXSurface dst;
     h.biWidth = b->surf.w;
     if (!wrapDib(bmi, usage, bits, dst, hdc) || dst.w != b->surf.w)

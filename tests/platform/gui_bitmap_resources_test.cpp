@@ -200,6 +200,15 @@ TEST(BitmapResources, FourBitPixelsTakeTheirOwnColours)
     EXPECT_EQ(CreateDIBSection(mem, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &section, nullptr, 0),
               nullptr);
     EXPECT_EQ(section, nullptr);
+    // Nor are a bitmap's rows read into 4-bit memory: the call says it copied none.
+    {
+        HBITMAP b = CreateCompatibleBitmap(screen, 3, 2);
+        uint8_t out[8];
+        std::memset(out, 0x55, sizeof out);
+        EXPECT_EQ(GetDIBits(mem, b, 0, 2, out, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 0);
+        EXPECT_EQ(out[0], 0x55);
+        DeleteObject(b);
+    }
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
 }
