@@ -29,7 +29,8 @@
 // When a copy runs but is passed over, or the user's folder for the socket is refused, or
 // something other than a socket is in the socket's place (one copy per user is then not
 // kept), why says so (and it is said on the error output). Unless it returns TRUE it leaves
-// this process holding the start lock, for NXListenForInstances and NXInstanceStarted.
+// this process holding a start lock (when one could be had; why says so when none could),
+// for NXListenForInstances and NXInstanceStarted.
 BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
 // Starts listening, replacing a socket left by a copy that ended (no copy listens on it) or
 // that did not answer this run's signal; the socket of a copy that answered it (one that
