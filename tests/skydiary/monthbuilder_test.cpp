@@ -443,40 +443,66 @@ TEST(SkyDiaryMonth, AConjunctionIsListedOnceInTheMonthOfItsLocalDate)
     fs::remove(file);
 }
 
-// Every kind of line but the showers and the constellations, a year of months east and west
-// of Greenwich: each event of the months at Greenwich time is listed exactly once, in the
+// Every kind of line but the showers and the constellations, months east and west of
+// Greenwich: each event of the months at Greenwich time is listed exactly once, in the
 // month of the local date its line shows (an event a few hours before the 1st in universal
 // time but on the 1st by the local clocks is the month's, not lost between two months).
+// A year of months, and month edges where an opposition or a conjunction of two planets
+// falls within hours of midnight at Greenwich.
 TEST(SkyDiaryMonth, EveryEventOfAYearIsListedOnceInTheMonthOfItsLocalDate)
 {
     auto listed = [](const SkyDiaryEvent& e) {
         return e.m_kind != kConstellationsOfMonth && e.m_kind != kMeteorShower;
     };
-    std::map<std::string, SkyDiaryEvent> all;
+    struct Span {
+        const char* what;
+        std::vector<std::pair<int, int>> months;   // year, month
+        int edgeKind;   // a kind of line that must cross the edge somewhere; 0: none
+    };
+    std::vector<std::pair<int, int>> year;
     for (int m = 1; m <= 12; ++m)
-        for (const SkyDiaryEvent& e : BuildMonth(2024, m).events)
-            if (listed(e))
-                all[Key(e)] = e;
-    ASSERT_GT(all.size(), 100u);
-    for (double zone : {-10.0, 10.0}) {
-        SCOPED_TRACE(zone);
-        std::map<std::string, std::vector<int>> listedIn;
-        for (int m = 1; m <= 12; ++m)
-            for (const SkyDiaryEvent& e : BuildMonth(2024, m, zone).events)
-                if (listed(e)) {
-                    listedIn[Key(e)].push_back(m);
-                    int16_t y, mo, d, h, mi;
-                    double dayFraction, s;
-                    jd(e.m_jd, e.m_dayFraction + zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
-                    EXPECT_EQ(mo, m) << e.m_text;
-                }
-        for (const auto& [key, e] : all) {
-            int16_t y, mo, d, h, mi;
-            double dayFraction, s;
-            jd(e.m_jd, e.m_dayFraction + zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
-            if (y == 2024) {
-                EXPECT_EQ(listedIn[key], std::vector<int>{mo}) << e.m_text;
+        year.emplace_back(2024, m);
+    const Span spans[] = {
+        {"the months of 2024", year, 0},
+        {"Saturn at opposition on 31 December 2003, 20:58 UT", {{2003, 12}, {2004, 1}}, kOpposition},
+        {"Jupiter at opposition on 1 January 2002, 05:54 UT", {{2001, 12}, {2002, 1}}, kOpposition},
+        {"Venus by Saturn on 30 September 2036, 21:58 UT", {{2036, 9}, {2036, 10}}, kPlanetConjunction},
+        {"Mars by Jupiter on 1 December 2033, 07:03 UT", {{2033, 11}, {2033, 12}}, kPlanetConjunction},
+    };
+    for (const Span& span : spans) {
+        SCOPED_TRACE(span.what);
+        std::map<std::string, SkyDiaryEvent> all;
+        for (const auto& [y, m] : span.months)
+            for (const SkyDiaryEvent& e : BuildMonth(y, m).events)
+                if (listed(e))
+                    all[Key(e)] = e;
+        ASSERT_GT(all.size(), 10u * span.months.size());
+        int edges = 0;
+        for (double zone : {-10.0, 10.0}) {
+            SCOPED_TRACE(zone);
+            std::map<std::string, std::vector<int>> listedIn;
+            for (const auto& [y, m] : span.months)
+                for (const SkyDiaryEvent& e : BuildMonth(y, m, zone).events)
+                    if (listed(e)) {
+                        listedIn[Key(e)].push_back(y * 100 + m);
+                        int16_t ly, mo, d, h, mi;
+                        double dayFraction, s;
+                        jd(e.m_jd, e.m_dayFraction + zone / 24, &ly, &mo, &d, &dayFraction, &h, &mi, &s);
+                        EXPECT_EQ(ly * 100 + mo, y * 100 + m) << e.m_text;
+                    }
+            for (const auto& [key, e] : all) {
+                int16_t y, mo, d, h, mi, uy, umo, ud;
+                double dayFraction, s;
+                jd(e.m_jd, e.m_dayFraction + zone / 24, &y, &mo, &d, &dayFraction, &h, &mi, &s);
+                jd(e.m_jd, e.m_dayFraction, &uy, &umo, &ud, &dayFraction, &h, &mi, &s);
+                if (std::find(span.months.begin(), span.months.end(), std::pair<int, int>(y, mo)) == span.months.end())
+                    continue;   // listed in a month outside the span
+                EXPECT_EQ(listedIn[key], std::vector<int>{y * 100 + mo}) << e.m_text;
+                edges += e.m_kind == span.edgeKind && mo != umo;
             }
+        }
+        if (span.edgeKind) {
+            EXPECT_GT(edges, 0) << "no such line crosses the month's edge";
         }
     }
 }
