@@ -83,53 +83,86 @@ public:
                m_white.Info().pixels && m_black.Info().pixels;
     }
     // draw(raster) draws the body at (x, y) of the surface; disc: the body's own radius
-    // there (0 for a body without a disc of its own). Returns what the drawing on black
-    // returned; inked is set when any pixel of the paper changed.
+    // there (0 for a body without a disc of its own). A planet, moon or asteroid draws
+    // near its place (its sprite, its globe with its rings, the Sun's picture): only the
+    // box round it is read back; a comet's tail may reach far, its whole drawing is read.
+    // Returns what the drawing on black returned; inked is set when any pixel of the
+    // paper changed.
     template <class Draw>
     int Put(Draw draw, bool comet, double x, double y, double disc, bool& inked)
     {
         inked = false;
+        disc = std::isfinite(disc) ? std::clamp(disc, 0.0, 1.0e6) : 0.0;
         RasterInfo white = m_white.Info(), black = m_black.Info();
         white.colourTable = black.colourTable = m_paper.colourTable;
         // Both as the night sky's black (a globe's night side fades into the sky's colour).
         white.clearColour = black.clearColour = 0;
-        const int result = draw(white);
-        if (comet && Touched(m_white, m_whiteRow)) {
-            Compose(x, y, 0, false, inked);
-            return result;
+        const Box box = comet ? Whole() : Around(x, y, 3 * disc + 48);
+        const int onWhite = draw(white);
+        if (comet && !onWhite) {
+            m_unread = true;  // nothing drawn, as the layer answers (most comets are too faint)
+            return 0;
+        }
+        if (comet && Touched(m_white, m_whiteRow, box)) {
+            Compose(x, y, 0, false, box, inked);
+            return onWhite;
         }
         const int onBlack = draw(black);
-        Compose(x, y, std::isfinite(disc) ? std::max(disc, 0.0) : 0.0, true, inked);
+        m_unread = m_unread || !comet;  // what a drawer put beyond its box
+        Compose(x, y, disc, true, box, inked);
         return onBlack;
+    }
+    // Puts anything a drawer left beyond the box it was read back in onto the paper.
+    void Finish(bool& inked)
+    {
+        inked = false;
+        if (m_unread)
+            Compose(0, 0, -1, true, Whole(), inked);
+        m_unread = false;
     }
 
 private:
-    static bool Differs(const uint8_t* a, const uint8_t* b, int bpp) { return std::memcmp(a, b, size_t(bpp)) != 0; }
-    bool Touched(const RasterBuffer& b, const std::vector<uint8_t>& ground) const
+    struct Box {
+        int x0, y0, x1, y1;  // columns x0 .. x1 - 1, rows y0 .. y1 - 1
+    };
+    Box Whole() const { return {0, 0, m_paper.width, m_paper.height}; }
+    Box Around(double x, double y, double r) const
     {
-        for (int y = 0; y < m_paper.height; ++y)
-            if (std::memcmp(b.Row(y), ground.data(), ground.size()) != 0)
+        auto at = [](double v, int most) { return int(std::clamp(v, 0.0, double(most))); };
+        return {at(std::floor(x - r), m_paper.width), at(std::floor(y - r), m_paper.height),
+                at(std::ceil(x + r) + 1, m_paper.width), at(std::ceil(y + r) + 1, m_paper.height)};
+    }
+    static bool Differs(const uint8_t* a, const uint8_t* b, int bpp) { return std::memcmp(a, b, size_t(bpp)) != 0; }
+    bool Touched(const RasterBuffer& b, const std::vector<uint8_t>& ground, const Box& box) const
+    {
+        const size_t from = size_t(box.x0) * m_bpp, bytes = size_t(box.x1 - box.x0) * m_bpp;
+        for (int y = box.y0; y < box.y1; ++y)
+            if (bytes && std::memcmp(b.Row(y) + from, ground.data() + from, bytes) != 0)
                 return true;
         return false;
     }
-    // Puts the two drawings onto the paper and makes both scratch rasters plain again.
-    void Compose(double cx, double cy, double disc, bool useBlack, bool& inked)
+    // Puts the two drawings within the box onto the paper and makes both scratch rasters
+    // plain again there. A disc below 0: no patch of sky, only what was drawn.
+    void Compose(double cx, double cy, double disc, bool useBlack, const Box& box, bool& inked)
     {
-        const int W = m_paper.width, H = m_paper.height, n = m_bpp;
-        const size_t rowBytes = size_t(W) * n;
+        const int n = m_bpp;
+        const size_t from = size_t(box.x0) * n, bytes = size_t(std::max(0, box.x1 - box.x0)) * n;
+        if (!bytes)
+            return;
         // The farthest light laid over the dark alone: the sky round the body reaches it.
-        double reach2 = disc * disc;
+        const bool patch = useBlack && disc >= 0;
+        double reach2 = patch ? disc * disc : 0;
         std::vector<int> rows;
-        for (int y = 0; y < H; ++y) {
-            const bool w = std::memcmp(m_white.Row(y), m_whiteRow.data(), rowBytes) != 0;
-            const bool b = useBlack && std::memcmp(m_black.Row(y), m_blackRow.data(), rowBytes) != 0;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const uint8_t *wr = m_white.Row(y), *br = m_black.Row(y);
+            const bool w = std::memcmp(wr + from, m_whiteRow.data() + from, bytes) != 0;
+            const bool b = useBlack && std::memcmp(br + from, m_blackRow.data() + from, bytes) != 0;
             if (!w && !b)
                 continue;
             rows.push_back(y);
-            if (!b)
+            if (!b || !patch)
                 continue;
-            const uint8_t *wr = m_white.Row(y), *br = m_black.Row(y);
-            for (int x = 0; x < W; ++x)
+            for (int x = box.x0; x < box.x1; ++x)
                 if (Differs(br + x * n, &m_blackRow[size_t(x) * n], n) &&
                     !Differs(wr + x * n, &m_whiteRow[size_t(x) * n], n)) {
                     const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
@@ -137,22 +170,22 @@ private:
                 }
         }
         // A rim of the sky round it, so that a bright body's edge shows on white.
-        if (useBlack && reach2 > 0)
+        if (patch && reach2 > 0)
             reach2 = (std::sqrt(reach2) + kSkyRim) * (std::sqrt(reach2) + kSkyRim);
         const double reach = std::sqrt(reach2);
-        auto put = [&](int x, int y, const uint8_t* from) {
+        auto put = [&](int x, int y, const uint8_t* p) {
             uint8_t* to = m_paper.pixels + ptrdiff_t(y) * m_paper.pitch + ptrdiff_t(x) * n;
-            if (Differs(to, from, n)) {
-                std::memcpy(to, from, size_t(n));
+            if (Differs(to, p, n)) {
+                std::memcpy(to, p, size_t(n));
                 inked = true;
             }
         };
         // The round patch of sky, and every row that either drawing changed.
-        const bool patch = useBlack && reach > 0;
-        const int top = patch ? int(std::clamp(std::floor(cy - reach), 0.0, double(H))) : H;
-        const int bottom = patch ? int(std::clamp(std::ceil(cy + reach), 0.0, double(H))) : 0;
+        const bool round = patch && reach > 0;
+        const int top = round ? int(std::clamp(std::floor(cy - reach), double(box.y0), double(box.y1))) : box.y1;
+        const int bottom = round ? int(std::clamp(std::ceil(cy + reach), double(box.y0), double(box.y1))) : box.y0;
         size_t next = 0;
-        for (int y = 0; y < H; ++y) {
+        for (int y = box.y0; y < box.y1; ++y) {
             const bool changed = next < rows.size() && rows[next] == y;
             if (changed)
                 ++next;
@@ -161,7 +194,7 @@ private:
                 continue;
             uint8_t *wr = m_white.Row(y), *br = m_black.Row(y);
             const double dy = y + 0.5 - cy;
-            for (int x = 0; x < W; ++x) {
+            for (int x = box.x0; x < box.x1; ++x) {
                 const uint8_t* w = wr + size_t(x) * n;
                 const uint8_t* b = br + size_t(x) * n;
                 const double dx = x + 0.5 - cx;
@@ -172,8 +205,8 @@ private:
                     put(x, y, b);
             }
             if (changed) {
-                std::memcpy(wr, m_whiteRow.data(), rowBytes);
-                std::memcpy(br, m_blackRow.data(), rowBytes);
+                std::memcpy(wr + from, m_whiteRow.data() + from, bytes);
+                std::memcpy(br + from, m_blackRow.data() + from, bytes);
             }
         }
     }
@@ -182,6 +215,7 @@ private:
     int m_bpp;
     RasterBuffer m_white, m_black;
     std::vector<uint8_t> m_whiteRow, m_blackRow;
+    bool m_unread = false;
 };
 
 }  // namespace
@@ -374,6 +408,13 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
             legend->m_surfaceUsed = 1;
         const double nearer = k + 1 < items.size() ? items[k + 1].m_distance : -FLT_MAX;
         DrawTrailsForPrint(dc, *settings, *legend, *printView, item.m_distance, nearer);
+    }
+
+    if (paperBody && paperBody->Usable()) {
+        bool inked = false;
+        paperBody->Finish(inked);
+        if (inked)
+            legend->m_surfaceUsed = 1;
     }
 
     if (overlay == 0 && printGrid) {
