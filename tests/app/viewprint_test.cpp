@@ -249,6 +249,38 @@ TEST_F(ChartPrint, APrintWithoutGuidesWritesNoBorderValuesOfAnEarlierPrint)
     EXPECT_EQ(after.DarkIn(kTopBand[0], kTopBand[1], kTopBand[2], kTopBand[3]), 0);
 }
 
+// The shipped settings with comets shown, Orion on 18 December 2026: the screen draws no
+// comet there (all too faint) and names none; the printed chart is the one printed
+// without comets, not a chart covered with the names of comets it does not draw.
+TEST_F(ChartPrint, CometsTheChartDoesNotDrawLeaveNoNamesOnIt)
+{
+    std::ifstream in(fs::path(NX_BUILD_DIR) / "Default.NX3", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DocumentState shipped;
+    shipped.InitNewDocument();
+    ASSERT_TRUE(shipped.LoadSettingsBytes(bytes.data(), bytes.size(), "Default.NX3").Ok()) << "build the data first";
+    FillScreenAndSetTime(2461393.375);  // 21h universal time
+    static DisplaySettings base;
+    base = shipped.m_display;
+    base.m_cometsOn = 0;
+    Page without, with;
+    ASSERT_TRUE(ReadPage(PrintWith("no_comets", [](DisplaySettings& s) { s = base; }), without));
+    ASSERT_TRUE(ReadPage(PrintWith("comets", [](DisplaySettings& s) {
+        s = base;
+        s.m_cometsOn = 1;
+    }), with));
+    int named = 0;
+    for (const SkyItem& it : view->GetHitList())
+        named += it.m_type == 3 && it.m_label != 0;
+    ASSERT_GT(named, 20) << "comets with names placed in the view";
+    ASSERT_EQ(with.pixels.size(), without.pixels.size());
+    int differ = 0;
+    for (size_t i = 0; i < with.pixels.size(); ++i)
+        differ += with.pixels[i] != without.pixels[i];
+    // The legend's symbol list says the comets are shown: a few pixels of text.
+    EXPECT_LT(differ, 200) << "the chart changed where no comet is drawn";
+}
+
 TEST_F(ChartPrint, PrintSetupLandscapeTurnsThePageAndTheLegend)
 {
     g_orientation = DMORIENT_LANDSCAPE;
