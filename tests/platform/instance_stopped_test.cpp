@@ -226,20 +226,25 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
 
     // This copy takes the stopped one's place and is still starting: no window yet.
     static std::atomic<bool> shown{false};
-    static std::atomic<int> activated{0};
+    static std::atomic<int> activated{0}, asked{0};
     shown = false;
     activated = 0;
+    asked = 0;
     NXSetStartingWaitForTest(1500);
     testing::internal::CaptureStderr();
     const BOOL handedOver = listens ? NXSignalRunningInstance(kClass) : TRUE;
-    const BOOL runs = !handedOver && NXListenForInstances(kClass, [] { ++activated; }, [] { return bool(shown); });
+    const BOOL runs = !handedOver && NXListenForInstances(kClass, [] { ++activated; }, [] {
+        ++asked;
+        return bool(shown);
+    });
     testing::internal::GetCapturedStderr();
     NXSetStartingWaitForTest(-1);
     ::kill(first, SIGKILL);
     ::close(go[1]);
     ::waitpid(first, nullptr, 0);
 
-    // A start now, in a process of its own; this copy shows its window half a second later.
+    // A start now, in a process of its own; this copy shows its window once the start has
+    // asked it while it showed none.
     StartAgain laterStart("NX_TEST_LATER",
                           {std::string("NX_TEST_LATER=") + std::getenv("XDG_RUNTIME_DIR") + " " +
                            std::getenv("XDG_CONFIG_HOME")},
@@ -255,7 +260,7 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
     pid_t ended = 0;
     while ((ended = ::waitpid(later, &status, WNOHANG)) == 0 &&
            std::chrono::steady_clock::now() < t0 + std::chrono::seconds(20)) {
-        if (std::chrono::steady_clock::now() >= t0 + std::chrono::milliseconds(500))
+        if (asked > 0)
             shown = true;
         NXPumpMessages(10);
     }
@@ -271,6 +276,7 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
     EXPECT_TRUE(runs) << "this copy did not take the stopped copy's place";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the later start ran beside the copy that was starting (" << status << ")";
+    EXPECT_GE(asked, 2) << "the later start did not ask while this copy showed no window";
     EXPECT_EQ(activated, 1);
     EXPECT_TRUE(started);
     ::unlink(path.c_str());
