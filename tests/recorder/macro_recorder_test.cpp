@@ -191,7 +191,7 @@ TEST_F(MacroRecorder, ASaveThatCannotWriteSaysWhyAndKeepsTheRecording)
     } cases[] = {
         {"a full disk", ENOSPC, "full", false, "Disk full while accessing %1."},
         {"a full disk over an old file", ENOSPC, "full", true, "Disk full while accessing %1."},
-        {"a read-only folder", EROFS, "readonly", false, "Access to %1 was denied."},
+        {"a read-only file system", EROFS, "readonly", false, "%1 is on a file system that is mounted read-only."},
         {"a folder that is not there", 0, "no/such/folder", false, "%1 was not found."},
     };
     for (const Case& c : cases) {
