@@ -337,9 +337,14 @@ int DocumentState::CheckDistance(double& distance, int warn)
     if (!std::isfinite(distance))
         distance = 0;
     // Undo and redo add recorded differences back: a distance that lands beyond a limit by
-    // no more than the rounding of that sum is the limit itself, and no message.
-    const auto clamp = [&distance, &message](double limit, double scale, int outside) {
-        if (std::fabs(distance - limit) > 16 * DBL_EPSILON * std::max({std::fabs(distance), std::fabs(limit), scale}))
+    // no more than the rounding of that sum is the limit itself, and no message. The sums
+    // of one undo or redo after another may have passed through any distance an observer
+    // can have (a heliocentric one of thousands of au, then back to the surface), so their
+    // rounding is taken against the largest.
+    const double replayScale = IsHistoryReplay() ? kMaxHelioDistanceAu : 0;
+    const auto clamp = [&distance, &message, replayScale](double limit, double scale, int outside) {
+        if (std::fabs(distance - limit) >
+            16 * DBL_EPSILON * std::max({std::fabs(distance), std::fabs(limit), scale, replayScale}))
             message = outside;
         distance = limit;
     };

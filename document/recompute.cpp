@@ -525,8 +525,11 @@ void DocumentState::AimAtCenterObject()
         break;
     }
     if (!ok) {
-        // The object cannot be placed: the view stays and the object is released.
-        m_centerOn[0] = 0;
+        // The object cannot be placed: the view stays and the object is released. Undo and
+        // redo replay a group's differences one by one and may pass through a value that
+        // names no object on the way to the one the group ends with: that is kept.
+        if (!IsHistoryReplay())
+            m_centerOn[0] = 0;
         return;
     }
     if (!m_suppressAimRecord)

@@ -209,3 +209,89 @@ TEST_F(UndoExact, EachKindOfChangeIsUndoneAndRedoneToTheSameViewAndPanels)
         PanelBoxes().clear();
     }
 }
+
+// What a redo leaves is what the change left: a later change made on top of a redone one
+// undoes to the same view, panels and centred object as when it is made on top of the
+// change itself, and each of those undoes on to the start. The replay block ends with the
+// program's own refresh, as after the keys.
+TEST_F(UndoExact, ALaterChangeUndoesToTheStateARedoLeft)
+{
+    PanelWnd* location = pm->GetPanelUI(kPanelLocation)->GetPanelWnd();
+    ASSERT_NE(location, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> first, later;
+    } cases[] = {
+        // The heliocentric change lets the centred Earth go and centres the Sun; its undo
+        // gives the Earth back, and the next undo the surface of the start.
+        {"into space tracking the Earth, then heliocentric",
+         [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); },
+         [&] { Command(location, kPositionTypeFirst + PositionType::Heliocentric); }},
+        {"into space tracking the surface, then heliocentric",
+         [&] { Command(location, kPositionTypeFirst + PositionType::TrackSurface); },
+         [&] { Command(location, kPositionTypeFirst + PositionType::Heliocentric); }},
+        {"into space tracking the Earth, then a zoom step",
+         [&] { Command(location, kPositionTypeFirst + PositionType::TrackBody); },
+         [&] { FrameCommand(kZoomIn); }},
+    };
+    auto centred = [&] {
+        int32_t type = 0, index = 0;
+        doc->GetCenterOn(type, index, 0);
+        return std::to_string(type) + " " + std::to_string(index);
+    };
+    for (const Case& c : cases) {
+        Seen undoneOnce;
+        for (const bool redone : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (redone ? ", after an undo and a redo" : ", made once"));
+            const Seen start = Look();
+            const std::string startCentred = centred();
+            c.first();
+            if (doc->GetHistory()->m_groupOpen)
+                Refresh();
+            const Seen changed = Look();
+            const std::string changedCentred = centred();
+            ASSERT_GT(PixelsDiffering(start, changed), 0u) << "the first change showed nothing";
+            if (redone) {
+                doc->GetHistory()->Undo(doc);
+                RunBlock();
+                doc->GetHistory()->Redo(doc);
+                RunBlock();
+                const Seen again = Look();
+                EXPECT_EQ(PixelsDiffering(changed, again), 0u) << "pixels differ after undo and redo";
+                EXPECT_EQ(TextsDiffering(changed, again), "") << "after undo and redo";
+                EXPECT_EQ(centred(), changedCentred) << "the centred object after undo and redo";
+            }
+
+            c.later();
+            if (doc->GetHistory()->m_groupOpen)
+                Refresh();
+            ASSERT_GT(PixelsDiffering(changed, Look()), 0u) << "the later change showed nothing";
+            doc->GetHistory()->Undo(doc);
+            RunBlock();
+            const Seen undone = Look();
+            // Two groups' differences summed back and forth round in the last digits: the
+            // view may differ by a few edge pixels (fewer than a row holds), the panels not.
+            EXPECT_LT(PixelsDiffering(changed, undone), size_t(view->GetSurface().GetWidth()))
+                << "pixels differ after the later change's undo";
+            EXPECT_EQ(TextsDiffering(changed, undone), "") << "after the later change's undo";
+            EXPECT_EQ(centred(), changedCentred) << "the centred object after the later change's undo";
+            if (redone)
+                EXPECT_EQ(PixelsDiffering(undoneOnce, undone), 0u)
+                    << "the later change's undo differs from the one made without the undo and redo";
+            else
+                undoneOnce = undone;
+            EXPECT_TRUE(viewtest::RecordedBoxes().empty()) << viewtest::RecordedBoxes().front();
+            EXPECT_TRUE(PanelBoxes().empty()) << PanelBoxes().front();
+            viewtest::RecordedBoxes().clear();
+            PanelBoxes().clear();
+
+            doc->GetHistory()->Undo(doc);   // back to the start for the next row
+            RunBlock();
+            EXPECT_TRUE(viewtest::RecordedBoxes().empty()) << "the first change's undo: " << viewtest::RecordedBoxes().front();
+            viewtest::RecordedBoxes().clear();
+            ASSERT_EQ(TextsDiffering(start, Look()), "") << "the first change's undo";
+            ASSERT_EQ(PixelsDiffering(start, Look()), 0u) << "the first change's undo";
+            ASSERT_EQ(centred(), startCentred) << "the first change's undo";
+        }
+    }
+}
