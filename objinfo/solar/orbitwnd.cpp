@@ -8,6 +8,7 @@
 #include "framework/fw.h"
 #include "framework/objectnames.h"
 #include "objinfo/objectinfo.h"
+#include "objinfo/solar/moon_gravity.h"
 #include "objinfo/solar/orbitsampling.h"
 #include "objinfo/solar/solarpages.h"
 #include "objinfo/solar/solarstrip.h"
@@ -549,9 +550,11 @@ void CMoonOrbitWnd::ComputeOrbits()
     int32_t jd = 0;
     double f0 = 0;
     m_clock.Now(jd, f0);
-    double T[9], P[3], gm = 0;
-    FrameAndPlanet(jd, f0, T, P, gm);
+    double T[9], P[3], planetGm = 0;
+    FrameAndPlanet(jd, f0, T, P, planetGm);
     for (int i = 0; i < m_count; ++i) {
+        // The moon about its planet under both masses, as its MOTION page gives it.
+        const double gm = MoonOrbitGravity(m_planetIndex, m_first + i);
         OrbitalElements el{};
         MoonElements(i, jd, f0, T, P, gm, el);
         // One revolution centred on the time; a moon without a finite period gets its
@@ -577,11 +580,12 @@ void CMoonOrbitWnd::UpdatePositions()
     int32_t jd = 0;
     double f0 = 0;
     m_clock.Now(jd, f0);
-    double T[9], P[3], gm = 0;
-    FrameAndPlanet(jd, f0, T, P, gm);
+    double T[9], P[3], planetGm = 0;
+    FrameAndPlanet(jd, f0, T, P, planetGm);
     m_moonModel.clear();
     m_moonView.clear();
     for (int i = 0; i < m_count; ++i) {
+        const double gm = MoonOrbitGravity(m_planetIndex, m_first + i);
         OrbitalElements el{};
         MoonElements(i, jd, f0, T, P, gm, el);
         double s[3], w[3];

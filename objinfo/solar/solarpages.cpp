@@ -1,6 +1,7 @@
 #include "objinfo/solar/solarpages.h"
 #include "platform/core_regularfile.h"
 #include "ephemeris/kosmil32.h"
+#include "objinfo/solar/moon_gravity.h"
 #include "objinfo/solar/pagetext.h"
 #include "framework/constants.h"
 #include "framework/bodyframe.h"
@@ -298,9 +299,7 @@ StripFields MoonMotionFields(int moon, int planet, int32_t jd, double fraction, 
     double rp[3], vp[3], el[7] = {};
     mprod(T, r, rp, 3, 3, 1);
     mprod(T, v, vp, 3, 3, 1);
-    // The moon's orbit relative to its planet is the two-body orbit of both masses: a
-    // massive moon (Charon, the Moon) moves about the planet under the sum of the GMs.
-    VectorToElements(GetPlanetGravity(planet) + GetPlanetGravity(moon), rp, vp, el);
+    VectorToElements(MoonOrbitGravity(planet, moon), rp, vp, el);
     Set(f, IDC_MOTION_A, Fmt("%.0f %s.%s.", el[0] * kAuKm / 1000, Res(IDS_THOUSAND_ABBR).c_str(), Res(IDS_UNIT_KM).c_str()));
     ElementRows(f, el);
     if (record) {
