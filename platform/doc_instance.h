@@ -45,8 +45,8 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windo
 // copy. (NXStopListening lets it go too, and so does the end of the process.) FALSE when
 // another copy took this copy's place while it was starting (a start that waited longer than
 // the wait for it) and took this copy's request: that copy came to the front, and this one
-// is to end. When that copy does not take it, this one listens again (in the place of a copy
-// that does not answer) and goes on.
+// is to end. When no copy takes it, this one goes on as a later start would that starts by
+// itself: it says why, and listens again in the place of a copy that does not answer.
 BOOL NXInstanceStarted();
 void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
