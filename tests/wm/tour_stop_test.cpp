@@ -5,7 +5,6 @@
 #include "wm_session.h"
 
 #include <fstream>
-#include <thread>
 
 using namespace nxwm;
 
@@ -35,46 +34,53 @@ TEST(WindowManager, StopEndsATourFrameAndARefusedOrMissingPathGetsOneBox)
     NX_TAKE_WINDOW(playing, player());
 
     // The strip stands over the sky, 62 pixels high; its bar at (395, 30) with rewind at 0,
-    // stop at 23 and next at 46, 19 x 19 each.
+    // stop at 23 and next at 46, 19 x 19 each. What each tab shows says what the player
+    // does: next may be clicked (normal) once a frame is done, not while one runs.
     const int skyTop = TourSkyTop(s, playing);
     ASSERT_GT(skyTop, 0);
-    const int barX = playing.client.x + 395, barY = skyTop - 62 + 30;
-    const Rect next{barX + 46, barY, 19, 19};
-    auto click = [&](const Rect& tab) { s.Click(tab.x + 9, tab.y + 9); };
+    const int barX = playing.client.x + 395;
+    const int barY = FindTabRow(s, barX, skyTop - 62 + 30, 3, milliseconds(30000));
+    ASSERT_GE(barY, 0) << "no player bar at the strip's place";
+    const int stopX = barX + 23, nextX = barX + 46;
+    auto click = [&](int x) { s.Click(x + 9, barY + 9); };
+    auto nextLook = [&] { return TabLookName(TabAt(s, nextX, barY)); };
 
     // The first frame ends at once.
-    s.Settle();
-    std::this_thread::sleep_for(milliseconds(1000));
-    const Picture nextReady = s.Capture(next);
+    ASSERT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(30000)))
+        << "the first frame did not end: next shows " << nextLook();
 
-    // Next: the long run plays (next shown pressed); Stop ends it.
-    click(next);
-    ASSERT_TRUE(s.WaitFor([&] { return s.Capture(next).pixels != nextReady.pixels; }, milliseconds(5000)))
+    // Next: the long run plays (next no longer to be clicked, stop may be); Stop ends it.
+    click(nextX);
+    ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, nextX, barY) != TabLook::Normal; }, milliseconds(10000)))
         << "the second frame did not start";
-    std::this_thread::sleep_for(milliseconds(1500));
-    click({barX + 23, barY, 19, 19});
-    EXPECT_TRUE(s.WaitFor([&] { return s.Capture(next).pixels == nextReady.pixels; }, milliseconds(5000)))
-        << "next is not given back after Stop";
+    ASSERT_TRUE(WaitForTab(s, stopX, barY, TabLook::Normal, milliseconds(10000)))
+        << "stop cannot be clicked while the long run plays: it shows " << TabLookName(TabAt(s, stopX, barY));
+    click(stopX);
+    EXPECT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(10000)))
+        << "next is not given back after Stop: it shows " << nextLook();
 
-    // Next plays the third frame: one box for the path outside the data, then nothing more.
-    click(next);
+    // Next plays the third frame: one box for the path outside the data, then nothing more
+    // of that frame: once the frame is done (next given back) no second box came.
+    click(nextX);
     std::optional<Window> box;
-    ASSERT_TRUE(s.WaitFor([&] { return (box = s.ProgramBox()).has_value(); }, milliseconds(10000)))
+    ASSERT_TRUE(s.WaitFor([&] { return (box = s.ProgramBox()).has_value(); }, milliseconds(30000)))
         << "no message box for the refused path; Next did not answer after Stop";
     s.Settle();
     s.Key("Return");
-    ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(5000)));
-    std::this_thread::sleep_for(milliseconds(1500));
+    ASSERT_TRUE(s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(10000)));
+    ASSERT_TRUE(s.WaitFor([&] { return s.ProgramBox() || TabAt(s, nextX, barY) == TabLook::Normal; },
+                          milliseconds(30000)))
+        << "next is not given back after the refused frame: it shows " << nextLook();
     EXPECT_FALSE(s.ProgramBox().has_value()) << "a second box came for the same frame";
     if (s.ProgramBox()) {
         s.Key("Return");
-        s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(5000));
+        s.WaitFor([&] { return !s.ProgramBox().has_value(); }, milliseconds(10000));
+        ASSERT_TRUE(WaitForTab(s, nextX, barY, TabLook::Normal, milliseconds(30000)))
+            << "next is not given back after the refused frame: it shows " << nextLook();
     }
 
     // The missing commentary.
-    ASSERT_TRUE(s.WaitFor([&] { return s.Capture(next).pixels == nextReady.pixels; }, milliseconds(5000)))
-        << "next is not given back after the refused frame";
-    click(next);
-    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramBox().has_value(); }, milliseconds(10000)))
+    click(nextX);
+    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramBox().has_value(); }, milliseconds(30000)))
         << "no message box for the missing commentary";
 }

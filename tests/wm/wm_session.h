@@ -929,6 +929,30 @@ inline TabLook ReadTabLook(const Picture& p)
 // The look of the tab whose top left corner is at `x`, `y` on the screen.
 inline TabLook TabAt(Session& s, int x, int y) { return ReadTabLook(s.Capture({x, y, 19, 19})); }
 
+// The screen's row of the top of a tab drawn at `x` within `spread` rows of `y` (a bar
+// placed by what is found above it may be a row or two off), waiting up to `limit` for it
+// to be drawn; -1 when none is.
+inline int FindTabRow(Session& s, int x, int y, int spread, milliseconds limit)
+{
+    int row = -1;
+    s.WaitFor(
+        [&] {
+            const Picture area = s.Capture({x, y - spread, 19, 19 + 2 * spread});
+            for (int dy = 0; dy <= 2 * spread && row < 0 && area.height == 19 + 2 * spread; ++dy) {
+                Picture tab;
+                tab.width = tab.height = 19;
+                for (int r = 0; r < 19; ++r)
+                    tab.pixels.insert(tab.pixels.end(), area.pixels.begin() + (dy + r) * 19,
+                                      area.pixels.begin() + (dy + r + 1) * 19);
+                if (ReadTabLook(tab) != TabLook::None)
+                    row = y - spread + dy;
+            }
+            return row >= 0;
+        },
+        limit);
+    return row;
+}
+
 // Waits up to `limit` for the tab at `x`, `y` to show `look`; whether it did.
 inline bool WaitForTab(Session& s, int x, int y, TabLook look, milliseconds limit)
 {
