@@ -211,11 +211,14 @@ void SkyDiaryMonthBuilder::AddMoonPhases()
     int32_t d0;
     double f0;
     MonthStart(d0, f0);
-    double D = SunReferredAt(9, d0, f0, true).D;
+    // The same days as the conjunction searches, so that a phase on the local 1st east of
+    // Greenwich, still in the month before in universal time, is found too.
+    const int32_t start = d0 + kFirstSampleDay;
+    double D = SunReferredAt(9, start, f0, true).D;
     double s = std::sin(D), q = std::sin(D - kPi / 2);
     int n = 0;
-    for (int k = 1; k <= 31; ++k) {
-        const double Dk = SunReferredAt(9, d0 + k, f0, true).D;
+    for (int k = 1; k < kSampleDays; ++k) {
+        const double Dk = SunReferredAt(9, start + k, f0, true).D;
         int kind = 0;
         if (std::sin(Dk) * s < 0)
             kind = std::cos(Dk) >= 0 ? kNewMoon : kFullMoon;
@@ -225,7 +228,7 @@ void SkyDiaryMonthBuilder::AddMoonPhases()
         q = std::sin(Dk - kPi / 2);
         if (!kind)
             continue;
-        int32_t day = d0 + k - 1;
+        int32_t day = start + k - 1;
         double fraction = f0;
         FindConjunctionTime(9, day, fraction);
         const CalendarParts date = FinishInstant(day, fraction);

@@ -468,6 +468,7 @@ TEST(SkyDiaryMonth, EveryEventOfAYearIsListedOnceInTheMonthOfItsLocalDate)
         {"Jupiter at opposition on 1 January 2002, 05:54 UT", {{2001, 12}, {2002, 1}}, kOpposition},
         {"Venus by Saturn on 30 September 2036, 21:58 UT", {{2036, 9}, {2036, 10}}, kPlanetConjunction},
         {"Mars by Jupiter on 1 December 2033, 07:03 UT", {{2033, 11}, {2033, 12}}, kPlanetConjunction},
+        {"the new moon of 30 April 2022, 20:28 UT", {{2022, 4}, {2022, 5}}, kNewMoon},
     };
     for (const Span& span : spans) {
         SCOPED_TRACE(span.what);
