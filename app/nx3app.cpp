@@ -374,8 +374,13 @@ BOOL CNX3App::InitInstance()
     // surface is made and the first frame drawn even when maximising the frame did not
     // change its size.
     RelayoutAfterOpen();
-    // Started: later starts hand over to this copy from now on.
-    NXInstanceStarted();
+    // Started: later starts hand over to this copy from now on. Another start took this
+    // copy's place while it was stopped or hung in its start, and took this copy's request:
+    // this copy ends, as a start that hands over does.
+    if (!NXInstanceStarted()) {
+        m_msgCur.wParam = 0;
+        return FALSE;
+    }
     return TRUE;
 }
 
