@@ -77,7 +77,10 @@ int RowMode(const SymbolRow& row, const DisplaySettings& s)
             return 0;
         const int t = row.which;
         const int16_t family = t <= 2 ? s.m_clusterOptions : t <= 6 ? s.m_galaxyOptions
-                               : t <= 9 ? s.m_nebulaOptions : s.m_activeSourcesOn;
+                               : t <= 9 ? s.m_nebulaOptions
+                                        // The active sources have a switch, not an options word:
+                                        // the sky draws them as icons while it is on.
+                                        : int16_t(s.m_activeSourcesOn ? 4 : 0);
         return family >= 4 && family <= 6 ? family - 3 : 0;  // 4 icon, 5 area, 6 image
     }
     case StateSource::Body: {

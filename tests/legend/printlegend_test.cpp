@@ -170,6 +170,15 @@ TEST(PrintLegend, SymbolStatesFollowTheDisplaySettings)
     EXPECT_EQ(state(22, "Comets:"), "hidden");
     EXPECT_EQ(state(22, "Spacecraft:"), "hidden");
     EXPECT_EQ(state(21, "BL Lac object:"), "hidden");
+    // The active sources follow their switch: icons while it is on, as the sky draws them.
+    s.m_activeSourcesOn = 1;
+    s.m_deepSkyClassOn[10] = 1;
+    legend.SetSymbolStates(&s);
+    EXPECT_EQ(state(21, "Radio:"), "icon");
+    EXPECT_EQ(state(21, "BL Lac object:"), "hidden");  // its class is off
+    s.m_activeSourcesOn = 0;
+    legend.SetSymbolStates(&s);
+    EXPECT_EQ(state(21, "Radio:"), "hidden");
     // Blank separator rows keep their places: Sun, blank, nine planets, blank, Moon,
     // asteroids, comets, blank, spacecraft.
     const auto& solar = dynamic_cast<PrintSymbolList*>(legend.FindItem(22))->Entries();
