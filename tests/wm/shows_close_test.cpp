@@ -32,10 +32,10 @@ std::string MakeDataTree(const fs::path& root)
         return "no folder " + root.string();
     // The program finds its data beside itself (its own file's folder): a hard link or a
     // copy, not a symbolic link.
-    fs::create_hard_link(NX_PROGRAM, root / "nimbolux", ec);
+    fs::create_hard_link(ProgramPath(), root / "nimbolux", ec);
     if (ec) {
         ec.clear();
-        fs::copy_file(NX_PROGRAM, root / "nimbolux", ec);
+        fs::copy_file(ProgramPath(), root / "nimbolux", ec);
         if (ec)
             return "the program could not be copied: " + ec.message();
     }

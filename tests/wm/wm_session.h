@@ -187,6 +187,15 @@ inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+// The program the tier starts: the build's, or NX_TEST_PROGRAM when that names one (a
+// link to the built program beside the same data, kept as it was while another build
+// writes the build's own).
+inline std::string ProgramPath()
+{
+    const char* chosen = std::getenv("NX_TEST_PROGRAM");
+    return chosen && *chosen == '/' ? std::string(chosen) : std::string(NX_PROGRAM);
+}
+
 class Session {
 public:
     explicit Session(const std::string& name) : m_dir(name) {}
@@ -728,7 +737,7 @@ private:
     milliseconds m_holdWindowManager{0};
     std::function<void()> m_whileHeld;
     std::function<void(const std::string&)> m_standIn;
-    std::string m_programPath = NX_PROGRAM;
+    std::string m_programPath = ProgramPath();
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
@@ -737,7 +746,7 @@ private:
 // same settings; its output goes to `log` in the session's folder.
 inline void StartAnother(Session& s, Child& copy, const std::string& log)
 {
-    copy.pid = nxshot::Start({NX_PROGRAM},
+    copy.pid = nxshot::Start({ProgramPath()},
                              {"DISPLAY=" + s.DisplayName(), "QT_QPA_PLATFORM=xcb",
                               "XDG_CONFIG_HOME=" + (s.Dir() / "config").string()},
                              NX_BUILD_DIR, (s.Dir() / log).string());
