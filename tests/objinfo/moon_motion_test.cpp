@@ -1,7 +1,13 @@
-// The MOTION page of a moon: the orbit it gives against the published mean elements.
+// A moon's orbit, on its MOTION page and in the moons' orbit diagram, against the published
+// mean elements.
+#include "ephemeris/kosmil32.h"
+#include "objinfo/solar/orbitwnd.h"
 #include "objinfo/solar/solarpages.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -15,15 +21,62 @@ double Number(const StripFields& f, int id)
     return x;
 }
 
-}  // namespace
+// A top-level window the diagram is a child of.
+struct Host {
+    CWnd wnd;
+    Host() { wnd.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 420, 320, nullptr, nullptr); }
+    ~Host()
+    {
+        if (wnd.GetSafeHwnd())
+            wnd.DestroyWindow();
+    }
+};
+
+struct Orbit {
+    double a = 0, e = 0;   // thousands of km
+    std::string why;       // why there is none; empty when there is
+};
+
+// The orbit the diagram draws, from its points' nearest and farthest.
+Orbit Drawn(int moon, int planet, double jd)
+{
+    Host host;
+    CMoonOrbitWnd w(moon, planet);
+    w.m_clock.fixed = true;
+    w.m_clock.jd = int32_t(jd);
+    w.m_clock.fraction = jd - int32_t(jd);
+    Orbit d;
+    if (!w.Create(OrbitWindowClass(), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &host.wnd, 0)) {
+        d.why = "no window";
+        return d;
+    }
+    const int i = moon - w.FirstMoon();
+    if (i < 0 || i >= w.MoonCount()) {
+        d.why = "the moon is not in the diagram";
+        return d;
+    }
+    if (w.m_orbitModel[i].size() < 20) {
+        d.why = std::to_string(w.m_orbitModel[i].size()) + " points";
+        return d;
+    }
+    double nearest = 1e300, farthest = 0;
+    for (const Point3D& p : w.m_orbitModel[i]) {
+        const double r = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z) * 149597870.66 / 1000;
+        nearest = std::min(nearest, r);
+        farthest = std::max(farthest, r);
+    }
+    d.a = (nearest + farthest) / 2;
+    d.e = (farthest - nearest) / (farthest + nearest);
+    return d;
+}
 
 // A moon's osculating orbit about its planet is the two-body orbit of both masses. Taken
 // under the planet's mass alone, Charon (an eighth of Pluto's mass) came out at 22
-// thousand km with e 0.121 and the Moon about 1.2 % too far. The page's semimajor axis
-// (thousands of km) and eccentricity, averaged over a year of dates, against the
+// thousand km with e 0.121 and the Moon about 1.2 % too far. The orbit's semimajor axis
+// and eccentricity, averaged over a year of dates from 2026 January 1, against the
 // published mean elements (Charon 19 596 km, nearly circular; the Moon 384 400 km,
 // e 0.0549).
-TEST(MoonPages, MotionPageGivesTheOrbitOfPlanetAndMoonTogether)
+void ExpectPublishedOrbits(int dates, const std::function<Orbit(int moon, int planet, double jd)>& orbitOn)
 {
     struct Case {
         const char* what;
@@ -36,15 +89,29 @@ TEST(MoonPages, MotionPageGivesTheOrbitOfPlanetAndMoonTogether)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         double a = 0, e = 0;
-        const int n = 24;
-        for (int k = 0; k < n; ++k) {
-            const double t = 2461041.5 + 15.25 * k;  // 2026 January 1 on
-            const int32_t day = int32_t(t);
-            const StripFields f = MoonMotionFields(c.moon, c.planet, day, t - day, nullptr);
-            a += Number(f, IDC_MOTION_A) / n;
-            e += Number(f, IDC_MOTION_E) / n;
+        for (int k = 0; k < dates; ++k) {
+            const Orbit o = orbitOn(c.moon, c.planet, 2461041.5 + 366.0 / dates * k);
+            ASSERT_EQ(o.why, "") << "no orbit on date " << k;
+            a += o.a / dates;
+            e += o.e / dates;
         }
         EXPECT_NEAR(a, c.a, c.aTolerance);
         EXPECT_NEAR(e, c.e, c.eTolerance);
     }
+}
+
+}  // namespace
+
+TEST(MoonPages, MotionPageGivesTheOrbitOfPlanetAndMoonTogether)
+{
+    ExpectPublishedOrbits(24, [](int moon, int planet, double jd) {
+        const int32_t day = int32_t(jd);
+        const StripFields f = MoonMotionFields(moon, planet, day, jd - day, nullptr);
+        return Orbit{Number(f, IDC_MOTION_A), Number(f, IDC_MOTION_E), ""};
+    });
+}
+
+TEST(MoonOrbitDiagram, DrawsTheOrbitOfPlanetAndMoonTogether)
+{
+    ExpectPublishedOrbits(12, Drawn);
 }
