@@ -517,7 +517,7 @@ int CMoonOrbitWnd::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CMoonOrbitWnd::FrameAndPlanet(int32_t jd, double fraction, double T[9], double P[3], double& gm)
+void CMoonOrbitWnd::FrameAndPlanet(int32_t jd, double fraction, double T[9], double P[3])
 {
     Matrix3 B;
     BodyFrameMatrix(0, m_planetIndex + 1, 2451545, 0.0, B);
@@ -526,7 +526,6 @@ void CMoonOrbitWnd::FrameAndPlanet(int32_t jd, double fraction, double T[9], dou
     PlanetEphemeris(jd, fraction, m_planetIndex + 1, 2, P, Pv);
     mprod(T, P, s, 3, 3, 1);
     m_sunPointer.Set(-s[0], -s[1], -s[2]);
-    gm = GetPlanetGravity(m_planetIndex);
 }
 
 void CMoonOrbitWnd::MoonElements(int i, int32_t jd, double fraction, const double T[9], const double P[3], double gm,
@@ -550,8 +549,8 @@ void CMoonOrbitWnd::ComputeOrbits()
     int32_t jd = 0;
     double f0 = 0;
     m_clock.Now(jd, f0);
-    double T[9], P[3], planetGm = 0;
-    FrameAndPlanet(jd, f0, T, P, planetGm);
+    double T[9], P[3];
+    FrameAndPlanet(jd, f0, T, P);
     for (int i = 0; i < m_count; ++i) {
         // The moon about its planet under both masses, as its MOTION page gives it.
         const double gm = MoonOrbitGravity(m_planetIndex, m_first + i);
@@ -580,8 +579,8 @@ void CMoonOrbitWnd::UpdatePositions()
     int32_t jd = 0;
     double f0 = 0;
     m_clock.Now(jd, f0);
-    double T[9], P[3], planetGm = 0;
-    FrameAndPlanet(jd, f0, T, P, planetGm);
+    double T[9], P[3];
+    FrameAndPlanet(jd, f0, T, P);
     m_moonModel.clear();
     m_moonView.clear();
     for (int i = 0; i < m_count; ++i) {

@@ -162,8 +162,8 @@ public:
     float m_maxDistance[kMaxMoons] = {};
 
 protected:
-    // The planet's frame, its heliocentric place, the Sun pointer and GM.
-    void FrameAndPlanet(int32_t jd, double fraction, double T[9], double P[3], double& gm);
+    // The planet's frame, its heliocentric place and the Sun pointer.
+    void FrameAndPlanet(int32_t jd, double fraction, double T[9], double P[3]);
     // Moon i's planetocentric state in the planet's frame, as elements at the time.
     void MoonElements(int i, int32_t jd, double fraction, const double T[9], const double P[3], double gm,
                       OrbitalElements& el);
