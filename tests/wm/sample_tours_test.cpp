@@ -2,7 +2,7 @@
 // manager: opened with File > Open Movie / Tour, rewound once the first frame has played,
 // then played. While each caption shows, the sky read back from the screen is dark, a star
 // or body is drawn in the middle of the view, and a caption that turns the view shows its
-// own view, not the last frame's.
+// own view, not the last frame's. The player's state is read from the looks of its tabs.
 #include "wm_session.h"
 
 #include <algorithm>
@@ -94,44 +94,65 @@ TEST(WindowManager, TheSampleToursShowWhatEachCaptionNamesInADarkSky)
         const int skyTop = TourSkyTop(s, playing);
         ASSERT_GT(skyTop, 0);
         const int stripTop = skyTop - 62;
-        const Rect rewind{playing.client.x + 395, stripTop + 30, 19, 19};
-        const Rect play{playing.client.x + 395 + 69, stripTop + 30, 19, 19};
+        const int rewindX = playing.client.x + 395, playX = rewindX + 69;
+        // The bar's row as the tabs are drawn (the strip's height counted from the sky may
+        // be a row off).
+        const int tabY = FindTabRow(s, rewindX, stripTop + 30, 3, milliseconds(30000));
+        ASSERT_GE(tabY, 0) << "no player bar at the strip's place";
         const Rect captionBox{playing.client.x + 4, stripTop + 4, 370, 40};
         const Rect sky{playing.client.x, skyTop, playing.client.w, playing.client.Bottom() - skyTop - 40};
         const Rect middle{sky.x + sky.w / 2 - 8, sky.y + sky.h / 2 - 8, 17, 17};
+        auto look = [&](int x) { return TabLookName(TabAt(s, x, tabY)); };
 
-        // Rewind once the first frame has played (its tab comes out of its greyed look).
-        const Picture rewindGrey = s.Capture(rewind);
-        ASSERT_TRUE(s.WaitFor([&] { return s.Capture(rewind).pixels != rewindGrey.pixels; }, milliseconds(60000)))
-            << "the first frame did not end";
-        const Picture playReady = s.Capture(play);
-        s.Click(rewind.x + 9, rewind.y + 9);
-        ASSERT_TRUE(s.WaitFor([&] { return s.Capture(play).pixels != playReady.pixels; }, milliseconds(5000)))
+        // Rewind once the first frame has played (its tab comes out of its greyed look);
+        // rewind plays the first frame again (play greyed until it ends).
+        ASSERT_TRUE(WaitForTab(s, rewindX, tabY, TabLook::Normal, milliseconds(60000)))
+            << "the first frame did not end: rewind shows " << look(rewindX);
+        ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(10000)))
+            << "play cannot be clicked after the first frame: it shows " << look(playX);
+        s.Click(rewindX + 9, tabY + 9);
+        ASSERT_TRUE(s.WaitFor([&] { return TabAt(s, playX, tabY) != TabLook::Normal; }, milliseconds(10000)))
             << "rewind played nothing";
-        ASSERT_TRUE(s.WaitFor([&] { return s.Capture(play).pixels == playReady.pixels; }, milliseconds(60000)))
-            << "the first frame did not end after rewind";
+        ASSERT_TRUE(WaitForTab(s, playX, tabY, TabLook::Normal, milliseconds(60000)))
+            << "the first frame did not end after rewind: play shows " << look(playX);
 
         Picture lastSky = s.Capture(sky);
         EXPECT_LT(Brightness(CommonColour(lastSky)), 40) << "the sky of the first caption is not dark";
         EXPECT_GT(Brightest(s.Capture(middle)), 120) << "nothing drawn in the middle of the first view";
 
-        // Play: each caption as it comes, read 1.5 seconds after it shows.
+        // Play: each caption as it comes. While it shows, once its view is drawn, the sky is
+        // dark, a star or body stands in the middle (but for the last caption, which only
+        // ends the tour) and a caption that turns the view shows a view of its own, not the
+        // last caption's: the view is read until it does, or until the caption goes.
         Picture caption = s.Capture(captionBox);
-        s.Click(play.x + 9, play.y + 9);
+        s.Click(playX + 9, tabY + 9);
         int seen = 0;
-        const auto end = Clock::now() + milliseconds(120000);
+        const auto end = Clock::now() + milliseconds(120000) * kWaitScale;
         while (seen < tour.frames - 1 && WaitForNextCaption(s, captionBox, caption, end)) {
             ++seen;
             SCOPED_TRACE("caption " + std::to_string(seen + 1));
-            std::this_thread::sleep_for(milliseconds(1500));
-            const Picture shown = s.Capture(sky);
+            const bool last = seen == tour.frames - 1;
+            const bool turning = !last && turns[size_t(seen)] && !lastSky.pixels.empty();
+            Picture shown;
+            int brightest = 0;
+            bool stayed = true;
+            s.WaitFor(
+                [&] {
+                    shown = s.Capture(sky);
+                    brightest = Brightest(s.Capture(middle));
+                    if (Brightness(CommonColour(shown)) < 40 && (last || brightest > 120) &&
+                        (!turning || DifferingPixels(shown, lastSky) > 500))
+                        return true;
+                    stayed = s.Capture(captionBox).pixels == caption.pixels;
+                    return !stayed;
+                },
+                milliseconds(20000));
+            EXPECT_TRUE(stayed) << "the caption went before its view showed";
             EXPECT_LT(Brightness(CommonColour(shown)), 40) << "the sky is not dark";
-            if (seen < tour.frames - 1) {
-                // The last caption only ends the tour; the others show their subject.
-                EXPECT_GT(Brightest(s.Capture(middle)), 120) << "nothing drawn in the middle of the view";
-                if (turns[size_t(seen)] && !lastSky.pixels.empty()) {
-                    EXPECT_GT(DifferingPixels(shown, lastSky), 500u)
-                        << "the view is still the last caption's";
+            if (!last) {
+                EXPECT_GT(brightest, 120) << "nothing drawn in the middle of the view";
+                if (turning) {
+                    EXPECT_GT(DifferingPixels(shown, lastSky), 500u) << "the view is still the last caption's";
                 }
             }
             s.Keep(shown, std::string("tour-") + tour.file + "-" + std::to_string(seen + 1));
