@@ -6,6 +6,7 @@
 #include "document/preferences.h"
 #include "document/startupservices.h"
 #include "platform/doc_instance.h"
+#include "tests/app/view_fixture.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -20,31 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_boxes;
-
-int RecordBox(LPCSTR text, LPCSTR, UINT)
-{
-    g_boxes.push_back(text ? text : "");
-    return IDOK;
-}
-
-struct TestApp : CNX3App {
-    std::string module;
-    int ScreenBitsPerPixel() override { return 32; }
-    DWORD ProgramFileName(char* buffer, DWORD size) override
-    {
-        std::snprintf(buffer, size, "%s", module.c_str());
-        return DWORD(std::strlen(buffer));
-    }
-    void Shutdown()
-    {
-        if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
-            m_pMainWnd->DestroyWindow();
-        m_pMainWnd = nullptr;
-        ExitInstance();
-        NXPumpMessages(0);
-    }
-};
+using viewtest::RecordBox;
+using viewtest::TestApp;
 
 std::string ReadBytes(const fs::path& p)
 {
@@ -92,7 +70,7 @@ struct SettingsFileAtStart : ::testing::Test {
         savedCwd = fs::current_path().string();
         fs::current_path(base / "cwd");
         CDocWinApp::s_arguments.clear();
-        g_boxes.clear();
+        viewtest::RecordedBoxes().clear();
         savedBoxHook = NXSetMessageBoxTestHook(RecordBox);
     }
     void TearDown() override
@@ -159,14 +137,14 @@ TEST_F(SettingsFileAtStart, AFileThatIsNotReadOrNotSavedIsSaidInOneBox)
             app.module = (prog / "nimbolux").string();
             ASSERT_TRUE(app.InitInstance());
             if (c.said) {
-                EXPECT_EQ(g_boxes.size(), 1u);
+                EXPECT_EQ(viewtest::RecordedBoxes().size(), 1u);
             }
-            if (c.said && g_boxes.size() == 1) {
-                EXPECT_EQ(g_boxes[0].rfind("The settings file " + ini.string() + " ", 0), 0u) << g_boxes[0];
-                EXPECT_NE(g_boxes[0].find(c.said), std::string::npos) << g_boxes[0];
-                EXPECT_NE(g_boxes[0].find("not saved"), std::string::npos) << g_boxes[0];
+            if (c.said && viewtest::RecordedBoxes().size() == 1) {
+                EXPECT_EQ(viewtest::RecordedBoxes()[0].rfind("The settings file " + ini.string() + " ", 0), 0u) << viewtest::RecordedBoxes()[0];
+                EXPECT_NE(viewtest::RecordedBoxes()[0].find(c.said), std::string::npos) << viewtest::RecordedBoxes()[0];
+                EXPECT_NE(viewtest::RecordedBoxes()[0].find("not saved"), std::string::npos) << viewtest::RecordedBoxes()[0];
             } else if (!c.said) {
-                EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+                EXPECT_TRUE(viewtest::RecordedBoxes().empty()) << viewtest::RecordedBoxes().front();
             }
             app.Shutdown();
         }

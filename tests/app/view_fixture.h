@@ -46,6 +46,15 @@ struct TestApp : CNX3App {
         std::snprintf(buffer, size, "%s", module.c_str());
         return DWORD(std::strlen(buffer));
     }
+    // Ends a program whose start ran (or stopped), as the window and the run loop would.
+    void Shutdown()
+    {
+        if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+            m_pMainWnd->DestroyWindow();
+        m_pMainWnd = nullptr;
+        ExitInstance();
+        NXPumpMessages(0);  // takes the quit request of the destroyed main window
+    }
 };
 
 class ViewFixture : public ::testing::Test {
