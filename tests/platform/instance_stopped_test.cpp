@@ -85,9 +85,55 @@ int RunAsLaterStart(const char* folders)
 [[maybe_unused]] testing::Environment* const g_laterStart =
     testing::AddGlobalTestEnvironment(new StartedAgainAs("NX_TEST_LATER", RunAsLaterStart));
 
+// The first copy started as a child and stopped once it listens, in the middle of its start:
+// its process, the pipe end that lets it go on when closed, and whether it listened.
+struct StoppedCopy {
+    pid_t pid = -1;
+    int go = -1;
+    bool listens = false;
+};
+
+StoppedCopy StartACopyAndStopItInItsStart()
+{
+    StoppedCopy copy;
+    int listening[2], go[2];
+    if (::pipe(listening) != 0)
+        return copy;
+    if (::pipe(go) != 0) {
+        ::close(listening[0]);
+        ::close(listening[1]);
+        return copy;
+    }
+    StartAgain again("NX_TEST_STOPPED",
+                     {"NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]),
+                      std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
+                      std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
+                     kCase);
+    copy.pid = ::fork();
+    if (copy.pid == 0) {
+        ::close(listening[0]);
+        ::close(go[1]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        again.Exec();
+    }
+    ::close(listening[1]);
+    ::close(go[0]);
+    copy.go = go[1];
+    if (copy.pid > 0) {
+        pollfd p{listening[0], POLLIN, 0};
+        char word = 0;
+        copy.listens = ::poll(&p, 1, 30000) == 1 && ::read(listening[0], &word, 1) == 1;
+        ::kill(copy.pid, SIGSTOP);
+    }
+    ::close(listening[0]);
+    return copy;
+}
+
 }  // namespace
 
 TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReachableCopy)
+
 {
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
@@ -102,30 +148,10 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
     constexpr int kWaitMs = 2500;
     NXSetStartingWaitForTest(kWaitMs);
     for (const Case& c : cases) {
-        int listening[2], go[2];
-        ASSERT_EQ(::pipe(listening), 0);
-        ASSERT_EQ(::pipe(go), 0);
-        StartAgain again("NX_TEST_STOPPED",
-                         {"NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]),
-                          std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
-                          std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
-                         kCase);
-        const pid_t first = ::fork();
-        if (first == 0) {
-            ::close(listening[0]);
-            ::close(go[1]);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            again.Exec();
-        }
-        ASSERT_GT(first, 0);
-        ::close(listening[1]);
-        ::close(go[0]);
-        pollfd p{listening[0], POLLIN, 0};
-        char word = 0;
-        const bool listens = ::poll(&p, 1, 30000) == 1 && ::read(listening[0], &word, 1) == 1;
-        ::close(listening[0]);
-        ::kill(first, SIGSTOP);
+        const StoppedCopy stopped = StartACopyAndStopItInItsStart();
+        ASSERT_GT(stopped.pid, 0);
+        const pid_t first = stopped.pid;
+        const bool listens = stopped.listens;
         std::vector<int> queued;
         if (listens && c.queueFull)
             queued = FillQueue(path);
@@ -147,7 +173,7 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         for (int fd : queued)
             ::close(fd);
         ::kill(first, SIGCONT);
-        ::close(go[1]);
+        ::close(stopped.go);
         int status = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         pid_t ended = 0;
@@ -199,30 +225,10 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
 {
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
-    int listening[2], go[2];
-    ASSERT_EQ(::pipe(listening), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    StartAgain again("NX_TEST_STOPPED",
-                     {"NX_TEST_STOPPED=" + std::to_string(listening[1]) + " " + std::to_string(go[0]),
-                      std::string("NX_TEST_STOPPED_RUNTIME=") + std::getenv("XDG_RUNTIME_DIR"),
-                      std::string("NX_TEST_STOPPED_CONFIG=") + std::getenv("XDG_CONFIG_HOME")},
-                     kCase);
-    const pid_t first = ::fork();
-    if (first == 0) {
-        ::close(listening[0]);
-        ::close(go[1]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        again.Exec();
-    }
-    ASSERT_GT(first, 0);
-    ::close(listening[1]);
-    ::close(go[0]);
-    pollfd p{listening[0], POLLIN, 0};
-    char word = 0;
-    const bool listens = ::poll(&p, 1, 30000) == 1 && ::read(listening[0], &word, 1) == 1;
-    ::close(listening[0]);
-    ::kill(first, SIGSTOP);
+    const StoppedCopy stopped = StartACopyAndStopItInItsStart();
+    ASSERT_GT(stopped.pid, 0);
+    const pid_t first = stopped.pid;
+    const bool listens = stopped.listens;
 
     // This copy takes the stopped one's place and is still starting: no window yet.
     static std::atomic<bool> shown{false};
@@ -240,7 +246,7 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
     testing::internal::GetCapturedStderr();
     NXSetStartingWaitForTest(-1);
     ::kill(first, SIGKILL);
-    ::close(go[1]);
+    ::close(stopped.go);
     ::waitpid(first, nullptr, 0);
 
     // A start now, in a process of its own; this copy shows its window once the start has
