@@ -197,6 +197,10 @@ inline std::string ProgramPath()
     return chosen && *chosen == '/' ? std::string(chosen) : std::string(NX_PROGRAM);
 }
 
+// The program's folder, where it runs (the build's folder for the build's program): it
+// finds its data and its default settings there.
+inline std::string ProgramFolder() { return fs::path(ProgramPath()).parent_path().string(); }
+
 class Session {
 public:
     explicit Session(const std::string& name) : m_dir(name) {}
@@ -257,7 +261,7 @@ public:
         m_program.pid = nxshot::Start(argv,
                                       {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb",
                                        "XDG_CONFIG_HOME=" + (Dir() / "config").string()},
-                                      NX_BUILD_DIR, (Dir() / "program.log").string());
+                                      ProgramFolder(), (Dir() / "program.log").string());
         if (m_program.pid <= 0)
             return "the program did not start";
         if (m_holdWindowManager.count() > 0) {
@@ -750,7 +754,7 @@ inline void StartAnother(Session& s, Child& copy, const std::string& log)
     copy.pid = nxshot::Start({ProgramPath()},
                              {"DISPLAY=" + s.DisplayName(), "QT_QPA_PLATFORM=xcb",
                               "XDG_CONFIG_HOME=" + (s.Dir() / "config").string()},
-                             NX_BUILD_DIR, (s.Dir() / log).string());
+                             ProgramFolder(), (s.Dir() / log).string());
 }
 
 // The command recorder's strip (Ctrl+Alt+Shift+R): a window of the program across the
