@@ -189,8 +189,8 @@ inline std::pair<int, int> TemplateControlCentre(int dialog, int control)
 
 // The program the tier starts: the build's, or NX_TEST_PROGRAM when that names one (a
 // copy of the built program that another build running meanwhile cannot replace, in a
-// folder of links to the build's data but for a copy of Default.NX3: through a link, a
-// save of the settings reaches the build's own file).
+// folder of links to the build's data but for a copy of Default.NX3, so that no save of
+// the settings can reach the build's own file).
 inline std::string ProgramPath()
 {
     const char* chosen = std::getenv("NX_TEST_PROGRAM");
