@@ -31,8 +31,15 @@ TEST(WindowManager, TheExpandedLocationPanelShowsItsHemisphereLettersAtStartUp)
     // middle.
     const int px = main.client.x, py = main.client.y + 162 - 18 - 15;
     // (inside the fields' frame, right of the minutes' mark)
-    const Picture lon = s.Capture({px + 77, py + 105, 11, 10});
-    const Picture lat = s.Capture({px + 77, py + 119, 11, 10});
+    // (read until both show, the panel's drawing may follow the column's)
+    Picture lon, lat;
+    s.WaitFor(
+        [&] {
+            lon = s.Capture({px + 77, py + 105, 11, 10});
+            lat = s.Capture({px + 77, py + 119, 11, 10});
+            return TextPixels(lon) > 10 && TextPixels(lat) > 10;
+        },
+        milliseconds(10000));
     EXPECT_GT(TextPixels(lon), 10) << "no letter after the longitude";
     EXPECT_GT(TextPixels(lat), 10) << "no letter after the latitude";
     s.Keep(s.Capture({px, py, 120, 163}), "letters");

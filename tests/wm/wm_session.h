@@ -833,7 +833,8 @@ inline constexpr const char* kDockedColumns =
 
 // Starts the program with `ini` and the panels in docked columns (not windows of the
 // window manager's: the main window alone is waited for) and waits until the panels are
-// drawn; "" when all is up, else why not.
+// drawn: the left column, below the menu bar, shows the panels' navy titles and two
+// readings a quarter of a second apart agree; "" when all is up, else why not.
 inline std::string StartDocked(Session& s, const std::string& ini)
 {
     const std::string started = s.Start(ini, {}, false);
@@ -842,8 +843,20 @@ inline std::string StartDocked(Session& s, const std::string& ini)
     if (!s.WaitFor([&] { return s.Main() && s.Main()->client.w == s.ScreenWidth(); }, milliseconds(60000)))
         return "the main window did not come up: " + s.Log();
     s.Settle();
-    std::this_thread::sleep_for(milliseconds(1000));
-    return "";
+    const Rect column{s.Main()->client.x, s.Main()->client.y + 19, 130, 600};
+    Picture last;
+    const bool drawn = s.WaitFor(
+        [&] {
+            const Picture now = s.Capture(column);
+            const bool titled = std::count(now.pixels.begin(), now.pixels.end(), 0x000084u) > 0;
+            const bool same = titled && now.pixels == last.pixels;
+            last = now;
+            if (!same)
+                std::this_thread::sleep_for(milliseconds(200));
+            return same;
+        },
+        milliseconds(30000));
+    return drawn ? "" : "the docked panels were not drawn";
 }
 
 // File > Open Movie / Tour with `path` typed into the dialog (the keys go to the main
