@@ -29,10 +29,13 @@ int MenuBarHeight(Session& s, const Window& main)
     return h;
 }
 
-// The menu bar's rectangle on the screen.
+// The menu bar's rectangle on the screen, read once the sky is drawn below it (until then
+// the window's grey runs on past the bar).
 Rect MenuBar(Session& s, const Window& main)
 {
-    return {main.client.x, main.client.y, main.client.w, MenuBarHeight(s, main)};
+    int h = 0;
+    s.WaitFor([&] { return (h = MenuBarHeight(s, main)) < 80; }, milliseconds(30000));
+    return {main.client.x, main.client.y, main.client.w, h};
 }
 
 }  // namespace
