@@ -339,9 +339,10 @@ void Composer::Conjunction()
     double lit = 0;
     BodyMagnitude(9, day, fraction, &lit);
     d.texts[7] = FormatString(IDS_MOON_PHASE_FORMAT, 100 * lit) + "%";
-    if (approach) {
-        // The close approach's picture shows the Moon at that phase: waxing while it
-        // stands east of the Sun (both seen from the Earth's centre).
+    if (approach && main == 9) {
+        // The Moon's close approach pictures the Moon at that phase: waxing while it
+        // stands east of the Sun (both seen from the Earth's centre). A planet's shows
+        // no Moon.
         double G[3], GV[3];
         EclipticPositionOfDate(day, fraction, 11, 2, S, SV);
         EclipticPositionOfDate(day, fraction, 10, 2, G, GV);

@@ -354,9 +354,19 @@ TEST_F(SkyDiaryWindow, EachMoonApproachPicturesTheMoonAtThePhaseItStates)
 
     int approaches = 0;
     bool sawM19 = false, sawWaxing = false, sawWaning = false;
+    int otherApproaches = 0;
     for (const SkyDiaryEvent& e : std::vector<SkyDiaryEvent>(page->m_events)) {
-        if (e.m_kind != kCloseApproach || (e.m_detail != 9 && e.m_detail != 9 - 100))
+        if (e.m_kind != kCloseApproach)
             continue;
+        if (e.m_detail != 9 && e.m_detail != 9 - 100) {
+            // A planet by a star: the Moon is not in the event, and none is drawn.
+            SCOPED_TRACE(e.m_text);
+            ++otherApproaches;
+            Select(diary, e.m_text);
+            NXPumpMessages(10);
+            EXPECT_LT(page->m_moon.lit, 0) << "a Moon drawn into a planet's picture";
+            continue;
+        }
         ++approaches;
         SCOPED_TRACE(e.m_text);
         sawM19 = sawM19 || e.m_text.find("M 19") != std::string::npos;
@@ -408,6 +418,7 @@ TEST_F(SkyDiaryWindow, EachMoonApproachPicturesTheMoonAtThePhaseItStates)
                                 top + kDiaryMoonY, kDiaryMoonRadius - 1), "on paper");
     }
     EXPECT_GE(approaches, 2);
+    EXPECT_GE(otherApproaches, 1);
     EXPECT_TRUE(sawM19);
     EXPECT_TRUE(sawWaxing);
     EXPECT_TRUE(sawWaning);
