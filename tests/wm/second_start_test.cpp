@@ -14,34 +14,6 @@ using namespace nxwm;
 
 namespace {
 
-// The program the session started: the child of this process that runs it.
-pid_t FirstCopy()
-{
-    pid_t found = -1;
-    if (DIR* d = ::opendir("/proc")) {
-        while (dirent* e = ::readdir(d)) {
-            const pid_t pid = pid_t(std::atol(e->d_name));
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            // pid (comm) state ppid ...
-            const size_t close = line.rfind(')');
-            if (close == std::string::npos || line.find("(nimbolux)") == std::string::npos)
-                continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state = 0;
-            long parent = 0;
-            rest >> state >> parent;
-            if (parent == long(::getpid()))
-                found = pid;
-        }
-        ::closedir(d);
-    }
-    return found;
-}
-
 // The process that owns a window, as the toolkit tells the window manager (_NET_WM_PID);
 // -1 when it does not say.
 long OwnerOf(const std::string& display, xcb_window_t id)
@@ -103,7 +75,7 @@ TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndNeverToOneT
 {
     Session s("nx-wm-second-");
     ASSERT_EQ(s.Start(), "");
-    const pid_t first = FirstCopy();
+    const pid_t first = RunningChildProgram();
     ASSERT_GT(first, 0);
 
     // The running copy shows its main window: the second start hands over and ends.
@@ -168,7 +140,7 @@ TEST(WindowManager, ASecondStartDuringTheStartScreenBringsItForwardAndAThirdStil
     ASSERT_TRUE(start.has_value()) << "no start screen after the logo:\n" << s.Log();
     s.Settle();
     ASSERT_EQ(MainWindows(s), 0);
-    const pid_t first = FirstCopy();
+    const pid_t first = RunningChildProgram();
     ASSERT_GT(first, 0);
     WmProperties wm(s.DisplayName());
     ASSERT_TRUE(wm.Ok());
@@ -259,7 +231,7 @@ TEST(WindowManager, AStartWaitsForACopyStoppedInItsStartSaysSoThenRunsAndLaterSt
     // Stopped 0.3 s in, and not before its start has begun to look for a running copy (the
     // start lock's file names it), which a slow build may take longer to reach.
     pid_t first = -1;
-    ASSERT_TRUE(s.WaitFor([&] { return (first = FirstCopy()) > 0 && HoldsTheStartLock(first); },
+    ASSERT_TRUE(s.WaitFor([&] { return (first = RunningChildProgram()) > 0 && HoldsTheStartLock(first); },
                           milliseconds(30000) * kWaitScale))
         << s.Log();
     std::this_thread::sleep_until(started + milliseconds(300));

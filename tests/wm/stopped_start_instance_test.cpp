@@ -13,34 +13,6 @@ using namespace nxwm;
 
 namespace {
 
-// The program the session started: the child of this process that runs it.
-pid_t SessionCopy()
-{
-    pid_t found = -1;
-    if (DIR* d = ::opendir("/proc")) {
-        while (dirent* e = ::readdir(d)) {
-            const pid_t pid = pid_t(std::atol(e->d_name));
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            // pid (comm) state ppid ...
-            const size_t close = line.rfind(')');
-            if (close == std::string::npos || line.find("(nimbolux)") == std::string::npos)
-                continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state = 0;
-            long parent = 0;
-            rest >> state >> parent;
-            if (parent == long(::getpid()))
-                found = pid;
-        }
-        ::closedir(d);
-    }
-    return found;
-}
-
 // Whether a start lock's file in the user's runtime folder for the program names pid.
 bool NamedByAStartLock(pid_t pid)
 {
@@ -95,7 +67,7 @@ TEST(WindowManager, StartsBehindACopyStoppedInItsStartLeaveOneCopyAndTheStoppedC
     Session s("nx-wm-instance-");
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
     pid_t first = -1;
-    ASSERT_TRUE(s.WaitFor([&] { return (first = SessionCopy()) > 0 && NamedByAStartLock(first); },
+    ASSERT_TRUE(s.WaitFor([&] { return (first = RunningChildProgram()) > 0 && NamedByAStartLock(first); },
                           milliseconds(30000) * kWaitScale))
         << s.Log();
     ::kill(first, SIGSTOP);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <chrono>
@@ -746,6 +747,35 @@ private:
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
+
+// The program this test process started that runs now: a child of this process whose
+// name is the program's; -1 when there is none.
+inline pid_t RunningChildProgram()
+{
+    pid_t found = -1;
+    if (DIR* d = ::opendir("/proc")) {
+        while (dirent* e = ::readdir(d)) {
+            const pid_t pid = pid_t(std::atol(e->d_name));
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // pid (comm) state ppid ...
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos || line.find("(nimbolux)") == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            long parent = 0;
+            rest >> state >> parent;
+            if (parent == long(::getpid()))
+                found = pid;
+        }
+        ::closedir(d);
+    }
+    return found;
+}
 
 // Starts another copy of the program as a user would, on the session's display with the
 // same settings; its output goes to `log` in the session's folder.
