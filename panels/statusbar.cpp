@@ -1,7 +1,13 @@
 #include "panels/statusbar.h"
 #include "document/sysbitmap.h"
 #include "res/resids.h"
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+constexpr int kPaneBorder = 1;     // the sunken edge the bar draws round a pane
+constexpr int kPictureMargin = 1;  // the pane's face left either side of the clock picture
+}  // namespace
 
 // Redraws here never erase: RDW_ERASE is left out.
 
@@ -43,6 +49,23 @@ int CMainStatusBar::LoadPaneLayout(UINT stringId, int out[7])
                        &out[6]) == 7
                ? 1
                : 0;
+}
+
+void CMainStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
+{
+    if (nIndex == 2 && (nStyle & SBPS_OWNERDRAW))
+        cxWidth = std::max(cxWidth, ClockPaneWidth());
+    CStatusBar::SetPaneInfo(nIndex, nID, nStyle, cxWidth);
+}
+
+int CMainStatusBar::ClockPaneWidth() const
+{
+    if (!m_clock.GetSafeHandle())
+        return 0;
+    BITMAP bm{};
+    if (!::GetObject(m_clock.GetSafeHandle(), sizeof bm, &bm))
+        return 0;
+    return bm.bmWidth + 2 * (kPaneBorder + kPictureMargin);
 }
 
 int CMainStatusBar::SetPaneState(int pane, int value, BOOL redraw)
@@ -126,8 +149,13 @@ void CMainStatusBar::DrawItem(LPDRAWITEMSTRUCT item)
         if (!mem.CreateCompatibleDC(dc))
             return;
         CBitmap* old = mem.SelectObject(&m_clock);
+        // The picture stays inside the pane it is drawn for, whatever the bar's height:
+        // the off phase repaints only that pane.
+        const int saved = dc->SaveDC();
+        dc->IntersectClipRect(&r);
         dc->BitBlt(r.left + ((r.Width() - bm.bmWidth) >> 1), r.top + ((r.Height() - bm.bmHeight) >> 1), bm.bmWidth,
                    bm.bmHeight, &mem, 0, 0, SRCCOPY);
+        dc->RestoreDC(saved);
         mem.SelectObject(old);
         return;
     }

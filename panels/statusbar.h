@@ -16,6 +16,13 @@ public:
     int InitPanes(int count);
     // Reads seven numbers from string id; 0 unless all seven were read.
     int LoadPaneLayout(UINT stringId, int out[7]);
+    // As the bar's own, except that the owner-drawn clock pane (pane 2) is made wide enough
+    // for its picture inside its border: the layout strings count for a smaller font and
+    // give it less than the picture's width.
+    void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
+    // The narrowest pane 2 that shows the clock picture whole inside its border, with a
+    // pixel of the pane's face either side; 0 without a picture.
+    int ClockPaneWidth() const;
     // Stores a pane's state and redraws the pane when it changed; panes outside the bar are
     // refused. Returns the previous state.
     int SetPaneState(int pane, int value, BOOL redraw);

@@ -489,6 +489,114 @@ TEST_F(Panels, TheStatusBarScrollsTheIntegratorStripAndWrapsAtItsPeriod)
     EXPECT_FALSE(anim->GetStyle() & WS_VISIBLE);
 }
 
+TEST_F(Panels, TheClockPictureStandsInsideItsPaneAndItsOffPhaseErasesExactlyWhatItDrew)
+{
+    Start();
+    CMainStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    bar->SetPaneState(1, 0, TRUE);
+    bar->SetPaneState(2, 0, TRUE);
+    int w = 0, h = 0;
+    const std::vector<DWORD> blank = NXGrabWindow(bar->GetSafeHwnd(), &w, &h);
+    ASSERT_FALSE(blank.empty());
+
+    // The picture as loaded, in the grab's 0x00RRGGBB form.
+    CClientDC screen(nullptr);
+    CDC mem;
+    CBitmap clock;
+    ASSERT_TRUE(mem.CreateCompatibleDC(&screen) && LoadBitmapWithSysColorsId(&clock, 344));
+    BITMAP bm{};
+    clock.GetBitmap(&bm);
+    ASSERT_EQ(bm.bmWidth, 14);
+    ASSERT_EQ(bm.bmHeight, 14);
+    mem.SelectObject(&clock);
+    auto picture = [&](int x, int y) {
+        const COLORREF c = mem.GetPixel(x, y);
+        return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    CRect pane, inside;
+    bar->GetItemRect(2, &pane);
+    inside = pane;
+    inside.DeflateRect(1, 1);   // the pane's border stays the bar's
+    const CPoint at(inside.left + (inside.Width() - bm.bmWidth) / 2, inside.top + (inside.Height() - bm.bmHeight) / 2);
+
+    // On: the whole picture stands inside the pane, within its border, and nothing else
+    // of the bar changed; with the integrator strip running beside it the picture still
+    // shows whole.
+    for (const int busy : {0, 1}) {
+        SCOPED_TRACE(busy ? "integrator running" : "integrator idle");
+        bar->SetPaneState(1, busy, TRUE);
+        NXPumpMessages(5);
+        const std::vector<DWORD> before = NXGrabWindow(bar->GetSafeHwnd());
+        bar->SetPaneState(2, 1, TRUE);
+        // The whole bar is painted again while the picture shows, as when it is resized.
+        bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        NXPumpMessages(5);
+        const std::vector<DWORD> on = NXGrabWindow(bar->GetSafeHwnd());
+        ASSERT_EQ(on.size(), blank.size());
+        int outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (on[size_t(y * w + x)] != before[size_t(y * w + x)] && !inside.PtInRect(CPoint(x, y)))
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the pane " << pane.left << ".." << pane.right;
+        EXPECT_GE(at.x, inside.left);
+        EXPECT_LE(at.x + bm.bmWidth, inside.right);
+        EXPECT_GE(at.y, inside.top);
+        EXPECT_LE(at.y + bm.bmHeight, inside.bottom);
+        int sw = 0;
+        const std::vector<DWORD> shown = NXGrabWindowAsShown(bar->GetSafeHwnd(), &sw);
+        int wrong = 0;
+        for (int y = 0; y < bm.bmHeight; ++y)
+            for (int x = 0; x < bm.bmWidth; ++x) {
+                const int px = at.x + x, py = at.y + y;
+                if (px < 0 || px >= w || py < 0 || py >= h || on[size_t(py * w + px)] != picture(x, y) ||
+                    shown[size_t(py * sw + px)] != picture(x, y))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "picture pixels missing or covered";
+
+        // Off: the bar is back to what it was, border and neighbours included.
+        bar->SetPaneState(2, 0, TRUE);
+        NXPumpMessages(5);
+        const std::vector<DWORD> off = NXGrabWindow(bar->GetSafeHwnd());
+        int left = 0;
+        for (size_t i = 0; i < off.size(); ++i)
+            if (off[i] != before[i])
+                ++left;
+        EXPECT_EQ(left, 0) << "pixels the off phase left behind";
+    }
+    bar->SetPaneState(1, 0, TRUE);
+
+    // A pane lower or narrower than the picture shows the picture's middle and nothing
+    // beyond the pane.
+    for (const CRect small : {CRect(10, 10, 17, 30), CRect(10, 10, 30, 17), CRect(10, 10, 16, 16)}) {
+        SCOPED_TRACE(testing::Message() << small.Width() << "x" << small.Height());
+        CDC target;
+        CBitmap canvas;
+        ASSERT_TRUE(target.CreateCompatibleDC(&screen) && canvas.CreateCompatibleBitmap(&screen, 40, 40));
+        CBitmap* old = target.SelectObject(&canvas);
+        target.FillSolidRect(0, 0, 40, 40, RGB(1, 2, 3));
+        const COLORREF ground = target.GetPixel(0, 0);
+        bar->SetPaneState(2, 1, FALSE);
+        DRAWITEMSTRUCT dis{};
+        dis.itemID = 2;
+        dis.hDC = target.GetSafeHdc();
+        dis.rcItem = small;
+        bar->DrawItem(&dis);
+        bar->SetPaneState(2, 0, FALSE);
+        int outside = 0, inPane = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool changed = target.GetPixel(x, y) != ground;
+                (small.PtInRect(CPoint(x, y)) ? inPane : outside) += changed ? 1 : 0;
+            }
+        target.SelectObject(old);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inPane, 0);
+    }
+}
+
 namespace {
 // Notes the document's time activity while a field's menu is asked for.
 class MenuWatchingUI : public PlainPanelUI {
