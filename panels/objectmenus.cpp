@@ -342,12 +342,17 @@ void SurfaceFeatureIndex::FindNearest(double latitude, double longitude, std::st
         longitude += 2 * kPi;
     const uint16_t codeLambda = uint16_t(int(longitude * 10000));
     const int row = int(theta / (kPi / 6)) % kRows, column = int(longitude / (kPi / 6)) % kColumns;
+    // Towns lie closer together than the reach (Santiago and San Bernardo, Lima and
+    // Callao): of those within it, the one nearest the position names it.
+    int best = -1, bestDistance = 0;
     for (uint16_t f : m_cells[row * kColumns + column]) {
         const auto& c = m_codes[f];
         const int dt = std::abs(int(c[0]) - int(codeTheta)), dl = std::abs(int(c[1]) - int(codeLambda));
-        if (dt <= 30 && dl <= 30) {
-            name = m_names[f];
-            return;
+        if (dt <= 30 && dl <= 30 && (best < 0 || dt * dt + dl * dl < bestDistance)) {
+            best = f;
+            bestDistance = dt * dt + dl * dl;
         }
     }
+    if (best >= 0)
+        name = m_names[size_t(best)];
 }

@@ -45,7 +45,8 @@ public:
     void Load(int body);
     // Reads features from the bytes of a names file and a positions file.
     bool LoadFromBytes(int body, const std::vector<uint8_t>& names, const std::vector<uint8_t>& positions);
-    // The name of the feature within 0.003 radian of the position in the same cell.
+    // The name of the feature nearest the position of those within 0.003 radian of it in the
+    // same cell.
     void FindNearest(double latitude, double longitude, std::string& name) const;
     int GetBody() const { return m_body; }
     int GetCount() const { return int(m_names.size()); }

@@ -2,7 +2,9 @@
 // hands back, missing files; and the observer moved there from the Observer panel's Find
 // button and the Location panel's "Find location".
 #include "document/mediapaths.h"
+#include "filters/chooseloc.h"
 #include "filters/findlocation.h"
+#include "filters/mappanel.h"
 #include "filters/recordfiles.h"
 #include "panels/locationui.h"
 #include "panels/observerui.h"
@@ -307,18 +309,32 @@ namespace {
 
 using namespace paneltest;
 
+constexpr UINT kChooseLocationCommand = 32780;   // Control > Choose Location, F4
+
+std::function<void(CChooseLocationDialog&)>& ChooserScript()
+{
+    static std::function<void(CChooseLocationDialog&)> s;
+    return s;
+}
+
 class FindFromPanels : public RunningPanels {
 protected:
     void SetUp() override
     {
         Start();
         SetAfterInit<CFindLocationDialog>([](CFindLocationDialog* d) { Script()(*d); });
+        SetAfterInit<CChooseLocationDialog>([](CChooseLocationDialog* d) {
+            if (ChooserScript())
+                ChooserScript()(*d);
+        });
         g_FindLocationSet = g_FindLocationSubset = g_FindLocationRow = 0;
     }
     void TearDown() override
     {
         SetAfterInit<CFindLocationDialog>(nullptr);
+        SetAfterInit<CChooseLocationDialog>(nullptr);
         Script() = nullptr;
+        ChooserScript() = nullptr;
         RunningPanels::TearDown();
     }
 };
@@ -420,6 +436,28 @@ TEST_F(FindFromPanels, TownsFoundWestAndEastOfGreenwichKeepTheirOwnNames)
         EXPECT_EQ(Text(lw, 37730), found);
         // Later updates with the observer where the town put it.
         Refresh();
+        Refresh();
+        EXPECT_EQ(Text(lw, 37730), found);
+
+        // Control > Choose Location (F4): "Find sites" finds the same town, OK puts the
+        // observer there (in the fields' whole minutes) and the frame updates the panels.
+        const std::string before = found;
+        found.clear();
+        bool chooser = false;
+        ChooserScript() = [&](CChooseLocationDialog& d) {
+            chooser = true;
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(kFindPlaceButton, BN_CLICKED), 0);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            if (d.GetSafeHwnd())
+                d.EndDialog(IDCANCEL);
+        };
+        frame->SendMessage(WM_COMMAND, kChooseLocationCommand);
+        ChooserScript() = nullptr;
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(found, before);
+        doc->GetPositionValue(lon, lat, dist);
+        EXPECT_NEAR(std::remainder(lon - t.lonDeg * kDeg, 2 * 3.14159265358979), 0, 0.2 * kDeg);
+        EXPECT_EQ(Text(lw, 37730), found);
         Refresh();
         EXPECT_EQ(Text(lw, 37730), found);
     }

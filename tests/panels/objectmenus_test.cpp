@@ -203,7 +203,9 @@ TEST(SurfaceFeatures, TheNearestFeatureOfTheCellWithinThreeThousandthsOfARadian)
     std::vector<uint8_t> nms, top;
     // A feature at colatitude 0.5 rad and longitude 0.5 rad.
     const float lat = float(90 - 0.5 * 180 / kPi), lon = float(0.5 * 180 / kPi);
-    FeatureFiles({{"Near", {lat, lon}}, {"West", {10, -10}}, {"Pole", {-90, 0}}}, nms, top);
+    // "Next" 0.002 rad east of "Near", filed after it.
+    const float next = float((0.5 + 0.002) * 180 / kPi);
+    FeatureFiles({{"Near", {lat, lon}}, {"West", {10, -10}}, {"Pole", {-90, 0}}, {"Next", {lat, next}}}, nms, top);
     SurfaceFeatureIndex index;
     ASSERT_TRUE(index.LoadFromBytes(3, nms, top));
     uint16_t colat, east;
@@ -213,7 +215,8 @@ TEST(SurfaceFeatures, TheNearestFeatureOfTheCellWithinThreeThousandthsOfARadian)
     struct Case {
         double dLat, dLon;   // offset from "Near" in ten-thousandths of a radian
         const char* found;
-    } cases[] = {{0, 0, "Near"}, {25, 25, "Near"}, {-25, 25, "Near"}, {35, 35, ""}, {0, 35, ""}, {35, 0, ""}};
+    } cases[] = {{0, 0, "Near"},  {25, -25, "Near"}, {-25, -25, "Near"}, {35, -35, ""}, {0, -35, ""},
+                 {35, 0, ""},     {0, 5, "Near"},     {0, 15, "Next"},     {25, 25, "Next"}, {0, 20, "Next"}};
     for (const Case& c : cases) {
         std::string name;
         index.FindNearest(kPi / 2 - 0.5 + c.dLat * 1e-4, 0.5 + c.dLon * 1e-4, name);
