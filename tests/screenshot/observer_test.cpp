@@ -127,18 +127,28 @@ TEST(Screenshot, TheObserverPanelShowsItsGlobeAndPicture)
     ASSERT_TRUE(c && !xcb_connection_has_error(c));
 
     // The floating column of panels: the narrow top-level window at the left.
+    // It is clicked once it is drawn: two pictures of it in a row agree (a busy machine
+    // shows the window long before its panels are painted, and a click then meets nothing).
     TopWindow column;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Picture drawn, before;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (std::chrono::steady_clock::now() < deadline && !program.WaitFor(std::chrono::milliseconds(0))) {
-        for (const TopWindow& w : TopWindows(c))
-            if (w.width > 100 && w.width < 140 && w.height > 300)
-                column = w;
-        if (column.id != XCB_WINDOW_NONE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (column.id == XCB_WINDOW_NONE) {
+            for (const TopWindow& w : TopWindows(c))
+                if (w.width > 100 && w.width < 140 && w.height > 300)
+                    column = w;
+            continue;
+        }
+        drawn = x.Capture(column.id, column.width, column.height);
+        const bool uniform = std::all_of(drawn.pixels.begin(), drawn.pixels.end(),
+                                         [&](uint32_t v) { return v == drawn.pixels.front(); });
+        if (!drawn.pixels.empty() && !uniform && drawn.pixels == before.pixels)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        before = drawn;
     }
     ASSERT_NE(column.id, XCB_WINDOW_NONE) << ReadText(dir / "program.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(!drawn.pixels.empty() && drawn.pixels == before.pixels) << "the column of panels was never drawn";
     // The Observer button of the Location panel: the fourth panel of the column (after the
     // combined header, Time and Control Time), 98 + 8 pixels across and 18 + 8 down.
     const int panelTop = 3 + 85 + 64 + 64;
@@ -148,7 +158,7 @@ TEST(Screenshot, TheObserverPanelShowsItsGlobeAndPicture)
     // until two pictures in a row agree and the globe is drawn.
     TopWindow frame;
     Picture shot, last;
-    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (std::chrono::steady_clock::now() < opened && !program.WaitFor(std::chrono::milliseconds(0))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         if (frame.id == XCB_WINDOW_NONE) {

@@ -777,6 +777,30 @@ inline pid_t RunningChildProgram()
     return found;
 }
 
+// The process that owns a window, as the toolkit tells the window manager (_NET_WM_PID);
+// -1 when it does not say.
+inline long OwnerOf(const std::string& display, xcb_window_t id)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    long pid = -1;
+    if (c && !xcb_connection_has_error(c)) {
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (atom) {
+            xcb_get_property_reply_t* p = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, id, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (p && xcb_get_property_value_length(p) == 4)
+                pid = long(*static_cast<const uint32_t*>(xcb_get_property_value(p)));
+            std::free(p);
+            std::free(atom);
+        }
+    }
+    if (c)
+        xcb_disconnect(c);
+    return pid;
+}
+
 // Starts another copy of the program as a user would, on the session's display with the
 // same settings; its output goes to `log` in the session's folder.
 inline void StartAnother(Session& s, Child& copy, const std::string& log)
