@@ -3,6 +3,7 @@
 #include "ephemeris/kosmil32.h"
 #include "objinfo/solar/orbitwnd.h"
 #include "objinfo/solar/solarpages.h"
+#include "tests/objinfo/host_window.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -21,16 +22,7 @@ double Number(const StripFields& f, int id)
     return x;
 }
 
-// A top-level window the diagram is a child of.
-struct Host {
-    CWnd wnd;
-    Host() { wnd.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 420, 320, nullptr, nullptr); }
-    ~Host()
-    {
-        if (wnd.GetSafeHwnd())
-            wnd.DestroyWindow();
-    }
-};
+using Host = HostWindow;
 
 struct Orbit {
     double a = 0, e = 0;   // thousands of km

@@ -8,6 +8,7 @@
 #include "tests/support/gui_testing.h"
 #include "tests/support/memory_canvas.h"
 #include "tests/support/test_folder.h"
+#include "tests/objinfo/host_window.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <filesystem>
@@ -33,16 +34,7 @@ struct ResolverScope {
     ~ResolverScope() { FW_SetMediaResolver(nullptr); }
 };
 
-// A top-level window the diagrams are children of.
-struct Host {
-    CWnd wnd;
-    Host() { wnd.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 420, 320, nullptr, nullptr); }
-    ~Host()
-    {
-        if (wnd.GetSafeHwnd())
-            wnd.DestroyWindow();
-    }
-};
+using Host = HostWindow;
 
 template <typename Wnd>
 bool Make(Wnd& w, Host& host, int width, int height)
