@@ -28,19 +28,19 @@ TEST(WindowManager, CtrlClickOnAStartScreenTopicOpensItsHelpPage)
     Session s("start_topics_help");
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=1\n", {}, false), "");
     // The start screen: 640 x 480 as the logo before it, but grey (189, 189, 189) right of
-    // its play area; its topics' buttons 140 x 36 at (490, 90 + 44 i).
+    // its play area; its topics' buttons 140 x 36 at (490, 90 + 44 i). It first shows
+    // where the program put it and then moves by its frame (from (640, 300) to
+    // (641, 320)), so it is taken once framed and read again before each click.
     std::optional<Window> start;
-    ASSERT_TRUE(s.WaitFor(
-        [&] {
-            start.reset();
-            for (const Window& w : s.Windows())
-                if (w.title == "Nimbolux 3" && w.client.w == 640 && w.client.h == 480 &&
-                    s.Capture({w.client.x + 485, w.client.y + 300, 1, 1}).pixels == std::vector<uint32_t>{0xBDBDBDu})
-                    start = w;
-            return start.has_value();
-        },
-        milliseconds(60000)))
-        << "no start screen";
+    const auto startScreen = [&] {
+        start.reset();
+        for (const Window& w : s.Windows())
+            if (w.title == "Nimbolux 3" && w.client.w == 640 && w.client.h == 480 && w.top > 0 &&
+                s.Capture({w.client.x + 485, w.client.y + 300, 1, 1}).pixels == std::vector<uint32_t>{0xBDBDBDu})
+                start = w;
+        return start.has_value();
+    };
+    ASSERT_TRUE(s.WaitFor(startScreen, milliseconds(60000))) << "no start screen";
     s.Settle();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.page);
@@ -48,6 +48,7 @@ TEST(WindowManager, CtrlClickOnAStartScreenTopicOpensItsHelpPage)
             s.Close(open->id);
             ASSERT_TRUE(s.WaitUntilGone("Help Manual"));
         }
+        ASSERT_TRUE(s.WaitFor(startScreen, milliseconds(10000))) << "the start screen went";
         s.MoveMouse(start->client.x + 490 + 70, start->client.y + 90 + 44 * k.topic + 18);
         std::this_thread::sleep_for(milliseconds(500));   // the pointer rests on the topic
         CtrlClick(s);

@@ -77,14 +77,29 @@ std::optional<Rect> ShownTip(Session& s, const std::string& text)
     return found;
 }
 
-// Rests the pointer on the control (two moves, as a hand makes) and waits for its tip.
+// Rests the pointer on the control (two moves, as a hand makes) and waits for its tip. A
+// click in the sky shows its list of the objects under the pointer only when the
+// double-click time has passed, and only where an object is: a list that comes after the
+// click was dealt with holds the pointer, so it is closed and the pointer rests again.
 std::optional<Rect> RestOn(Session& s, const Window& main, const Control& c)
 {
     const auto [x, y] = At(main, c);
-    s.MoveMouse(x - 1, y);
-    s.MoveMouse(x, y);
     std::optional<Rect> tip;
-    s.WaitFor([&] { return (tip = ShownTip(s, c.tip)).has_value(); }, milliseconds(5000));
+    bool resting = false;
+    s.WaitFor(
+        [&] {
+            if (!s.Popups().empty()) {
+                s.CloseMenus();
+                resting = false;
+            }
+            if (!resting) {
+                s.MoveMouse(x - 1, y);
+                s.MoveMouse(x, y);
+                resting = true;
+            }
+            return (tip = ShownTip(s, c.tip)).has_value();
+        },
+        milliseconds(10000));
     return tip;
 }
 
