@@ -132,6 +132,10 @@ StripFields CometMotionFields(const CometDescription& desc, const SmallBodyState
 
 bool AsteroidHasPhysicalPage(const AsteroidDescription& desc) { return desc.diameter > 0 || desc.albedo >= 0; }
 
+// Ceres's diameter as the asteroid catalogue gives it (km): the unit of the relative
+// diameter, so that Ceres reads 1.00 against itself.
+constexpr double kCeresDiameterKm = 939.4;
+
 StripFields AsteroidPhysicalFields(const AsteroidDescription& desc, int mode)
 {
     StripFields f;
@@ -139,7 +143,7 @@ StripFields AsteroidPhysicalFields(const AsteroidDescription& desc, int mode)
     if (desc.diameter > 0) {
         f.push_back({2032, Fmt("%.1f", double(desc.diameter)), absolute});
         f.push_back({2046, std::string(), absolute});
-        f.push_back({2027, Fmt("%.2f", desc.diameter / 913.0), !absolute});
+        f.push_back({2027, Fmt("%.2f", desc.diameter / kCeresDiameterKm), !absolute});
         f.push_back({2028, std::string(), !absolute});
     } else {
         Hide(f, {1865, 2027, 2032, 2126, 2028, 2046});

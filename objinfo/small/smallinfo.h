@@ -33,7 +33,7 @@ void EclipticElementsOf(const SmallBodyState& s, double elements[7]);
 StripFields AsteroidMotionFields(const AsteroidDescription& desc, const SmallBodyState& s);
 // The comet MOTION page (308): perihelion distance first, period only for e < 0.999.
 StripFields CometMotionFields(const CometDescription& desc, const SmallBodyState& s);
-// The asteroid PHYSICAL DATA page (315), relative to Ceres (913 km) or absolute.
+// The asteroid PHYSICAL DATA page (315), relative to Ceres (939.4 km) or absolute.
 StripFields AsteroidPhysicalFields(const AsteroidDescription& desc, int mode);
 // Whether an asteroid's description gives the PHYSICAL DATA page (a diameter or an
 // albedo).
