@@ -119,6 +119,56 @@ protected:
     UI ui{&manager};
 };
 
+// The texts a panel shows that its controls cut, one line each ("id 'text' needs n of m
+// pixels"): a field's text, each line of a list field, between the field's margins; a
+// label's text within the label; a drop-down's text left of its arrow. Only shown
+// controls count.
+std::vector<std::string> CutTexts(PanelWnd* panel)
+{
+    std::vector<std::string> cut;
+    for (HWND h = ::GetWindow(panel->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        const int id = ::GetDlgCtrlID(h);
+        CWnd* c = panel->GetControl(id);
+        if (!c || !(c->GetStyle() & WS_VISIBLE))
+            continue;
+        CString text;
+        c->GetWindowText(text);
+        if (text.IsEmpty())
+            continue;
+        CRect client;
+        c->GetClientRect(&client);
+        CClientDC dc(c);
+        auto extent = [&](CFont* font, const CString& s) {
+            CFont* old = font ? dc.SelectObject(font) : nullptr;
+            const int cx = int(dc.GetTextExtent(s, s.GetLength()).cx);
+            if (font)
+                dc.SelectObject(old);
+            return cx;
+        };
+        auto check = [&](const CString& s, int needs, int room) {
+            if (needs > room)
+                cut.push_back(std::to_string(id) + " '" + std::string(LPCSTR(s)) + "' needs " +
+                              std::to_string(needs) + " of " + std::to_string(room) + " pixels");
+        };
+        if (auto* edit = dynamic_cast<CPanelEdit*>(c)) {
+            const DWORD margins = DWORD(edit->SendMessage(EM_GETMARGINS));
+            const int room = client.Width() - int(HIWORD(margins));
+            const std::string all = LPCSTR(text);
+            for (size_t start = 0; start <= all.size();) {
+                const size_t end = std::min(all.find("\r\n", start), all.size());
+                const CString line(all.substr(start, end - start).c_str());
+                check(line, int(LOWORD(margins)) + extent(edit->GetFont(), line), room);
+                start = end + 2;
+            }
+        } else if (auto* label = dynamic_cast<CPanelLabel*>(c)) {
+            check(text, extent(label->GetLabelFont(), text), client.Width());
+        } else if (auto* field = dynamic_cast<CDropDownField*>(c)) {
+            check(text, field->WidthFor(text), client.Width());
+        }
+    }
+    return cut;
+}
+
 using Location = PanelTest<NXLocationUI>;
 using Aim = PanelTest<NXViewUI>;
 
@@ -160,6 +210,31 @@ TEST_F(Location, LongitudesFollowEachBodysConvention)
     CString sign;
     ui.GetListFieldText(37717, sign);
     EXPECT_STREQ(sign, "-");
+}
+
+// Every text of the tall panel shows whole in each position type: the captions, the
+// seconds and the latitude's sign of the space form, the letters of the surface form and
+// each unit of the distance list.
+TEST_F(Location, EveryShownTextFitsItsControlInEachPositionType)
+{
+    *manager.LocationExpanded() = 1;
+    ui.BuildControls();
+    struct Case {
+        int body, type;
+        double lonDeg, latDeg, distAu;
+    };
+    const Case cases[] = {
+        {2, PositionType::Surface, 200, -33.5, 0},          // W and S letters
+        {2, PositionType::Surface, 100, 51.5, 0},           // E and N
+        {3, PositionType::TrackSurface, 30, 10, 2e-5},      // a fixed letter
+        {2, PositionType::TrackBody, 359.9, 51.5, 2e-4},    // "+" and the orbit captions
+        {2, PositionType::TrackBody, 10, -51.5, 2e-4},      // "-"
+        {2, PositionType::Heliocentric, 120, 5, 5},
+    };
+    for (const Case& c : cases) {
+        Place(c.body, c.type, c.lonDeg, c.latDeg, c.distAu);
+        EXPECT_EQ(CutTexts(panel), std::vector<std::string>{}) << "type " << c.type << ", latitude " << c.latDeg;
+    }
 }
 
 TEST_F(Location, TypedCoordinatesGoBackAsEastLongitudes)
@@ -399,6 +474,40 @@ TEST_F(Aim, DirectionsAreShownRoundedToTheMinute)
     EXPECT_EQ(Text(37795), "00");
     EXPECT_EQ(Text(37797), "20");
     EXPECT_EQ(Text(37798), "30");
+}
+
+// Every text of the tall panel shows whole in both direction forms, with either sign of
+// the declination and the roll, and on each base plane.
+TEST_F(Aim, EveryShownTextFitsItsControlInEachForm)
+{
+    *manager.AimExpanded() = 1;
+    ui.BuildControls();
+    doc.SetPositionOwner(OBJ_BODY, 2, 1);
+    struct Case {
+        int azmAlt;
+        double first, secondDeg, roll;
+        int plane;
+    };
+    const Case cases[] = {
+        {0, 13.75 * 15, 51.5, 45, BasePlane::Horizon},     // "h", "m" and "+"
+        {0, 23.99 * 15, -51.5, -45, BasePlane::CelestialEquator},
+        {1, 359.5, -89.5, 180, BasePlane::ObjectEquator},  // degree and minute marks
+        {1, 100, 10, -180, BasePlane::Ecliptic},
+        {0, 0, 0, 0, BasePlane::OrbitPlane},
+        {0, 0, 0, 0, BasePlane::Galactic},
+    };
+    for (const Case& c : cases) {
+        doc.SetAzmAltMode(int16_t(c.azmAlt));
+        if (c.azmAlt)
+            doc.SetDirectionAzmAlt(c.first * kDeg, c.secondDeg * kDeg);
+        else
+            doc.SetDirectionRaDec(c.first * kDeg, c.secondDeg * kDeg);
+        doc.SetRollRefPlane(c.plane);
+        doc.SetRollAngle(c.roll);
+        doc.RecomputeState();
+        ui.UpdateFromDocument();
+        EXPECT_EQ(CutTexts(panel), std::vector<std::string>{}) << "form " << c.azmAlt << ", plane " << c.plane;
+    }
 }
 
 TEST_F(Aim, WrongEntriesAreCorrected)
