@@ -141,11 +141,15 @@ public:
     void SortItems();
     // The bodies of the last frame on the printed chart, in two passes on the printer's
     // DC: overlay 0 draws orbits, trails, symbols, discs and globes (the globes into the
-    // legend's reduced surface) and the bodies' labels into the print label grid;
-    // overlay 1, after the surface went onto the paper, runs only the item drawer of
-    // the Sun, planets and moons shown as globes, with no pixels to draw into.
+    // legend's reduced surface) and places the bodies' labels in the print label grid,
+    // keeping their texts for DrawBodyLabelsForPrint; overlay 1, after the surface went
+    // onto the paper, runs only the item drawer of the Sun, planets and moons shown as
+    // globes, with no pixels to draw into.
     void DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* legend, SkyViewState* printView,
                            SearchSpace* printGrid, int overlay);
+    // Writes the bodies' labels the last first pass kept, in black in the print label
+    // grid's normal font, over everything drawn on the paper before, and forgets them.
+    void DrawBodyLabelsForPrint(CDC* dc, SearchSpace* printGrid);
 
     // The chart of the last frame's view drawn as vectors and symbols onto a printer DC
     // whose logical origin is the chart's top-left corner, over width x height logical
@@ -234,6 +238,12 @@ private:
     SkyItemArray* m_Items = nullptr;
     CFont* m_fonts[3] = {};
     CFont* m_printFonts[3] = {};  // the print label grid's: the screen's stay valid while printing
+    // A body's label on the printed chart: its top-left corner on the chart and its text.
+    struct PrintBodyLabel {
+        int x, y;
+        std::string text;
+    };
+    std::vector<PrintBodyLabel> m_PrintBodyLabels;
     std::vector<std::string> m_frameMessages;
 };
 

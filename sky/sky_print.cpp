@@ -350,6 +350,8 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
             return 0;
         }
     };
+    if (overlay == 0)
+        m_PrintBodyLabels.clear();
     std::optional<PaperBody> paperBody;  // made for the first body drawn by its layer
     // What reached the page: a body not drawn there takes no label.
     std::vector<char> onPage(items.size(), 0);
@@ -419,8 +421,6 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
 
     if (overlay == 0 && printGrid) {
         CFont* oldFont = printGrid->fonts.normal ? dc->SelectObject(printGrid->fonts.normal) : nullptr;
-        const int oldMode = dc->SetBkMode(TRANSPARENT);
-        const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
         for (size_t k = 0; k < items.size(); ++k) {
             const SkyItem& item = items[k];
             if (!item.m_label || !onPage[k])
@@ -443,16 +443,31 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
             placed.family = 6;
             FindLabelPosition(*printGrid, int(x) / std::max<int>(1, printGrid->cellWidth),
                               int(y) / std::max<int>(1, printGrid->cellHeight), 6, placed);
-            dc->TextOut(int(x), int(y), text, length);
+            // Written once everything else is on the paper, so that no globe covers it.
+            m_PrintBodyLabels.push_back({int(x), int(y), std::string(text, size_t(length))});
         }
-        dc->SetTextColor(oldColour);
-        dc->SetBkMode(oldMode);
         if (oldFont)
             dc->SelectObject(oldFont);
     }
     if (locked)
         surface->Unlock();
     dc->SelectObject(oldPen);
+}
+
+void T_Sky::DrawBodyLabelsForPrint(CDC* dc, SearchSpace* printGrid)
+{
+    if (dc && !m_PrintBodyLabels.empty()) {
+        CFont* oldFont = printGrid && printGrid->fonts.normal ? dc->SelectObject(printGrid->fonts.normal) : nullptr;
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
+        const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
+        for (const PrintBodyLabel& label : m_PrintBodyLabels)
+            dc->TextOut(label.x, label.y, label.text.c_str(), int(label.text.size()));
+        dc->SetTextColor(oldColour);
+        dc->SetBkMode(oldMode);
+        if (oldFont)
+            dc->SelectObject(oldFont);
+    }
+    m_PrintBodyLabels.clear();
 }
 
 SkyViewState T_Sky::ChartViewState(const SkyViewState& frame, int width, int height)
@@ -569,6 +584,7 @@ int T_Sky::PrintChart(CDC* dc, DisplaySettings& s, const SkyViewState& frame, Pr
     DrawLabelForPrint(dc, &s, &legend, &chart, &grid, 0);
     DrawSurfaceOntoChart(dc, legend, width, height);
     DrawLabelForPrint(dc, &s, &legend, &chart, &grid, 1);
+    DrawBodyLabelsForPrint(dc, &grid);
     legend.ReleasePrintSurface();
     legend.m_reductionFactor = legendReduction;
 

@@ -2,6 +2,7 @@
 // paper (a memory DC) and compared with the marks the legend itself draws.
 #include "framework/dibsurface.h"
 #include "framework/fixedproj.h"
+#include "globe/globe.h"
 #include "tests/legend/canvas_fixture.h"
 #include "legend/printlegend.h"
 #include "sky/sky.h"
@@ -414,6 +415,7 @@ TEST_F(PrintedBodies, LabelsMoveWithTheBodysRadiusAndGoInBlack)
     PaperCanvas paper(200, 150), expected(200, 150);
     paper.dc->SetTextColor(RGB(255, 0, 0));
     sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, &grid, 0);
+    sky.DrawBodyLabelsForPrint(paper.dc, &grid);
     EXPECT_EQ(paper.dc->GetTextColor(), RGB(255, 0, 0));
 
     legend.DrawSymbol(expected.dc, 60, 60, 0, 11, 1.0);
@@ -489,6 +491,7 @@ TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
     PaperCanvas paper(200, 150), expected(200, 150);
     sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, &grid, 0);
     g_LimitingMagnitudeCode = savedLimit;
+    sky.DrawBodyLabelsForPrint(paper.dc, &grid);
 
     legend.DrawSymbol(expected.dc, 130, 125, 0, 15, 1.0);
     CFont* old = expected.dc->SelectObject(&font);
@@ -558,6 +561,60 @@ TEST_F(PrintedBodies, GlobesGoIntoTheReducedSurfaceAndMarkItUsed)
     EXPECT_EQ(pixel(100, 75), 0);
     legend.m_pPrintSurface->Unlock();
     EXPECT_EQ(legend.m_surfaceUsed, 0);
+}
+
+// A moon's label that the screen writes over its planet's globe (a deep zoom) is written
+// over the globe on paper too, not hidden by the picture put down after it: printed with
+// and without the label, the chart differs in black ink on the globe.
+TEST_F(PrintedBodies, ALabelOverAGlobeIsWrittenOverItOnThePaper)
+{
+    settings.m_planetsOn = settings.m_moonsOn = 1;
+    settings.m_bodyDisplayMode[5] = 3;   // Jupiter as its globe
+    settings.m_bodyDisplayMode[15] = 1;  // a moon as its symbol
+    SkyItem& jupiter = Add(6, 5, 100, 75);
+    jupiter.m_radius = 45.0f;
+    jupiter.m_diameter = 142984.0f;
+    jupiter.m_distance = 4.5f;
+    jupiter.m_magnitude = -2.0f;
+    Add(6, 15, 70, 70).m_distance = 4.49f;
+    struct RendererScope {  // the globe drawer the layer draws through, for this test only
+        T_GlobeRenderer renderer;
+        T_GlobeRenderer* saved = g_GlobeRenderer;
+        RendererScope() { g_GlobeRenderer = &renderer; }
+        ~RendererScope() { g_GlobeRenderer = saved; }
+    } globes;
+
+    FixedMeasurer measurer;
+    SearchSpace& screen = sky.GetSearchSpace();
+    screen.measurer = &measurer;
+    screen.labelSource = "Ganymede";
+    uint32_t number = 0;
+    ASSERT_NE(PlaceLabel(screen, 10, 15, 75, 70, 7, number), 0u);  // its text taken as it stands
+    const PlacedLabel label = sky.GetScreenLabels().at(number);
+    ASSERT_LT(std::hypot(label.x - 100, label.y - 75), 30.0) << "the label lies on the globe";
+
+    auto print = [&](PaperCanvas& paper, int32_t labelNumber) {
+        items[1].m_label = labelNumber;
+        PrintLegend own;
+        ASSERT_EQ(sky.PrintChart(paper.dc, settings, frame, own, 1000, 750, PixelFormat::Rgb565), 1);
+    };
+    PaperCanvas bare(1000, 750), labelled(1000, 750);
+    print(bare, 0);
+    print(labelled, int32_t(number));
+    // The label's box on the chart (five times the frame), in the print font.
+    const int x0 = label.x * 5, y0 = label.y * 5;
+    int globe = 0, written = 0, elsewhere = 0;
+    for (int y = 0; y < 750; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            const bool inBox = x >= x0 && x < x0 + 400 && y >= y0 && y < y0 + 80;
+            if (inBox && !bare.White(x, y))
+                ++globe;
+            if (bare.Black(x, y) != labelled.Black(x, y))
+                (inBox ? written : elsewhere) += 1;
+        }
+    EXPECT_GT(globe, 1000) << "the globe is on the paper where the label goes";
+    EXPECT_GT(written, 40) << "the label's black letters on the globe";
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(PrintedBodies, OrbitsAtTheReducedScaleAndAgainInFrontOfALargeBody)
