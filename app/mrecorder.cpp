@@ -425,7 +425,7 @@ void CMRecorderWnd::OnCaptionChange()
     // ties the text to the group that is current now.
     if (!m_isRecorder || !m_pHistory || !m_captionEdit.GetModify())
         return;
-    if (m_following && m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionGroup) {
+    if (TakesGroups() && m_captionGroup >= 0 && m_pHistory->GetCurrent() > m_captionGroup) {
         // A group was recorded since the typing began and the window has not seen it
         // yet: the text as it stood before this change is the earlier group's caption.
         KeepCaption(m_captionGroup, m_typedText);
@@ -447,10 +447,18 @@ void CMRecorderWnd::KeepCaption(int index, const std::string& text)
 {
     if (index < 0)
         return;
-    if (m_following && size_t(index) >= m_captions.size())
+    // While the recording runs the list grows to hold the group being recorded; after
+    // Stop, until the recording is saved, to hold any group the history has taken since.
+    const bool grow = m_following || (TakesGroups() && index < m_pHistory->GetTop());
+    if (grow && size_t(index) >= m_captions.size())
         m_captions.resize(size_t(index) + 1);
     if (size_t(index) < m_captions.size())
         m_captions[size_t(index)] = Cut(text, kCaptionMax);
+}
+
+bool CMRecorderWnd::TakesGroups() const
+{
+    return m_following || (m_pHistory && m_pHistory->m_recording);
 }
 
 void CMRecorderWnd::StoreTypedCaption()

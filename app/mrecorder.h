@@ -129,7 +129,11 @@ private:
     // Stores the caption box's text, when the user changed it, as the caption of the
     // group it was typed for (dropped when that group has no caption slot).
     void StoreTypedCaption();
-    // Keeps a caption for group index; while a recording runs the list grows to hold it.
+    // The history takes each change as a group of the recording: from Record until the
+    // recording is saved or a file is opened (Stop ends the following, not the recording).
+    bool TakesGroups() const;
+    // Keeps a caption for group index; while the history takes groups the list grows to
+    // hold it.
     void KeepCaption(int index, const std::string& text);
     // Stores what was typed for m_captionGroup; the next typing is for the group recorded now.
     void PassToNewGroup();

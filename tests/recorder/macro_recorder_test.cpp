@@ -122,6 +122,10 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
         {"typed before Record, after earlier changes", "cccARccS", {"A", ""}},
         {"typed before Record, the timers running", "ccAwRcwcwS", {"A", ""}},
         {"typed before Record and during the second group", "cARcwcBwS", {"A", "B"}},
+        // Until it is saved the recording goes on taking changes after Stop.
+        {"a change after Stop, its caption typed then", "RcAcBScC", {"A", "B", "C"}},
+        {"typed after Stop, then a change and its caption", "RcAcSBcC", {"A", "B", "C"}},
+        {"typed after Stop, then a change with no caption", "RcAcSBcw", {"A", "B", ""}},
     };
     const std::string text[] = {"A1 caption of group one", "B2 caption of group two", "C3 caption of group three"};
     for (const Case& c : cases) {
