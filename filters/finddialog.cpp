@@ -406,7 +406,7 @@ BOOL CFindDialog::OnCommand(WPARAM wParam, LPARAM lParam)
             CString text;
             m_search.GetWindowText(text);
             const int count = m_pList->GetCount();
-            const int row = count > 0 ? std::min(m_index.FindPrefix(text), count - 1) : 0;
+            const int row = count > 0 ? std::min(m_index.FindTyped(text), count - 1) : 0;
             m_pList->SetCurSel(row);
             ClearLinks();
         }

@@ -251,3 +251,79 @@ int32_t KeywordIndex::FindPrefix(const char* key)
     }
     return int32_t(std::min<int64_t>(sum, INT32_MAX));
 }
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "2P", "73P-B", "3D", "1I": a periodic or interstellar comet's number, its letter and a
+// fragment's letters.
+bool NumberedCometDesignation(const std::string& d)
+{
+    size_t i = 0;
+    while (i < d.size() && IsDigit(d[i]))
+        ++i;
+    if (i == 0 || i == d.size() || d[i] == '\0' || !std::strchr("PDIpdi", d[i]))
+        return false;
+    if (++i == d.size())
+        return true;
+    if (d[i] != '-' || i + 1 == d.size())
+        return false;
+    while (++i < d.size())
+        if (!IsLetter(d[i]))
+            return false;
+    return true;
+}
+
+// "C/1995 O1", "P/2010 A2": a comet's designation by the year of its discovery.
+bool YearCometDesignation(const std::string& d)
+{
+    return d.size() > 2 && d[0] != '\0' && std::strchr("CPDXAIcpdxai", d[0]) && d[1] == '/' && IsDigit(d[2]);
+}
+
+// A comet's designation and name as typed: "2P/Encke" or "C/1995 O1 (Hale-Bopp)", the
+// closing parenthesis not yet typed perhaps; false for anything else or without a name.
+bool CometDesignationAndName(const std::string& text, std::string& designation, std::string& name)
+{
+    const size_t open = text.find(" (");
+    if (open != std::string::npos) {
+        designation = text.substr(0, open);
+        name = text.substr(open + 2);
+        if (!name.empty() && name.back() == ')')
+            name.pop_back();
+        return (YearCometDesignation(designation) || NumberedCometDesignation(designation)) && !name.empty();
+    }
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return false;
+    designation = text.substr(0, slash);
+    name = text.substr(slash + 1);
+    return NumberedCometDesignation(designation) && !name.empty() && !IsDigit(name[0]);
+}
+
+}  // namespace
+
+int32_t KeywordIndex::FindTyped(const char* text)
+{
+    const std::string typed = text ? std::string(text, strnlen(text, kKeywordNameMax)) : std::string();
+    // Whether the name at the row begins with the key, both in the form they are compared in.
+    auto begins = [this](int32_t row, const std::string& key) {
+        char name[kKeywordNameMax + 1] = "";
+        if (GetText(name, sizeof name, row) <= 0)
+            return false;
+        const std::string form = KeywordForm(name), start = KeywordForm(key.c_str());
+        return form.compare(0, start.size(), start) == 0;
+    };
+    const int32_t row = FindPrefix(typed.c_str());
+    std::string designation, name;
+    if (begins(row, typed) || !CometDesignationAndName(typed, designation, name))
+        return row;
+    const std::string filed = name + " (" + designation + ")";
+    for (const std::string& key : {filed, name}) {
+        const int32_t at = FindPrefix(key.c_str());
+        if (begins(at, key))
+            return at;
+    }
+    return row;
+}

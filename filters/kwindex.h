@@ -65,6 +65,12 @@ public:
     // The number of entries that sort below the key: the first entry not less than it,
     // the count when the key sorts after every name.
     int32_t FindPrefix(const char* key) override;
+    // The row the Find dialog's search field selects for typed text: FindPrefix's row when
+    // the name there begins with the text. Otherwise, for a comet's designation with its
+    // name ("2P/Encke", "C/1995 O1 (Hale-Bopp)"), the comet as the lists of names file it
+    // ("Encke (2P)", "Hale-Bopp (C/1995 O1)"), or, while its name is still being typed,
+    // the first name that begins with what was typed of it; failing those, FindPrefix's row.
+    int32_t FindTyped(const char* text);
 
     // The leaf node of entry pos (valid until the next page is read), or null.
     const uint8_t* FindEntry(int32_t pos);

@@ -545,6 +545,22 @@ TEST_F(FindInProgram, InformationFindTurnsTheSkyToTheChosenObject)
     EXPECT_NEAR(distance * 149597870.7, 4 * 71492, 1000) << "four radii of Jupiter, in km";
 }
 
+// A periodic comet's designation with its name, typed into the catalogue of all objects,
+// finds the comet there under its name, and its Look at turns the view to it.
+TEST_F(FindInProgram, APeriodicCometsDesignationFindsTheComet)
+{
+    if (!std::filesystem::exists(std::filesystem::path(NX_BUILD_DIR) / "INDEX" / "find_all.kwd"))
+        GTEST_SKIP() << "the data tree is not built";
+    DocumentState d;
+    d.InitNewDocument();
+    StartInDataTree("nx_find_comet_", d);
+    g_FindCatalogue = g_FindEntry = g_FindLink = 0;
+    FindAndConfirm("2P/Encke", "Encke (2P)", 0, "Look at Encke ");
+    int32_t type = 0, index = 0;
+    doc->GetCenterOn(type, index, 0);
+    EXPECT_EQ(type, OBJ_COMET);
+}
+
 // With the default settings, "M42" typed into Find and its Look at turn the view to the
 // Great Orion Nebula, and the nebula is drawn in the middle of the sky (compared with the
 // same view without the deep sky).

@@ -145,8 +145,9 @@ TEST_F(BuiltFindIndexes, TheCataloguesHoldWhatUsersLookFor)
 }
 
 // The catalogue of all objects (the one Find opens on at first) lists the Messier, NGC and
-// IC numbers beside the names, however their blank and letter case are typed, and each
-// leads to the same object as its own catalogue.
+// IC numbers beside the names, however their blank and letter case are typed, and finds a
+// comet by its designation with its name; each leads to the same object as its own
+// catalogue.
 TEST_F(BuiltFindIndexes, AllObjectsFindsDesignationsAsTheyAreTyped)
 {
     KeywordIndex all;
@@ -168,10 +169,14 @@ TEST_F(BuiltFindIndexes, AllObjectsFindsDesignationsAsTheyAreTyped)
         {"NGC 224", "NGC 224 (M 31)", "find_deepsky_ngc_ic"},
         {"ic434", "IC 434 (Horsehead Nebula)", "find_deepsky_ngc_ic"},
         {"Great Orion", "Great Orion Nebula", nullptr},
+        // A comet's designation with its name, as the comet designations list it.
+        {"2P/Encke", "Encke (2P)", "find_comets"},
+        {"1P/Halley", "Halley (1P)", "find_comets"},
+        {"C/1995 O1 (Hale-Bopp)", "Hale-Bopp (C/1995 O1)", "find_comets"},
     };
     for (const auto& c : cases) {
         char text[300] = "";
-        all.GetText(text, sizeof text, all.FindPrefix(c.typed));
+        all.GetText(text, sizeof text, all.FindTyped(c.typed));
         EXPECT_STREQ(text, c.found) << c.typed;
         if (c.stem && std::string(text) == c.found) {
             EXPECT_EQ(Commands(LinksOf("find_all", c.found)), Commands(LinksOf(c.stem, c.found))) << c.typed;

@@ -137,6 +137,58 @@ TEST(FindIndex, DesignationsAreFoundAsTheyAreTyped)
     EXPECT_NE(why.find("sort as one"), std::string::npos) << why;
 }
 
+// Typed into the search field, a comet's designation with its name finds the comet where
+// the lists file it under its name ("Encke (2P)"); whatever a name begins with is found as
+// before, the designation lists included.
+TEST(FindIndex, ACometsDesignationWithItsNameFindsItUnderItsName)
+{
+    const std::vector<KeywordEntry> byName = {
+        {"3C 144 (Taurus A)", {1}}, {"Ceres (1)", {2}},   {"Enceladus", {3}},  {"Encke (2P)", {4}},
+        {"Encke Gap", {5}},         {"Halley (1P)", {6}}, {"Hale-Bopp (C/1995 O1)", {7}},
+        {"Schwassmann-Wachmann (73P-B)", {8}}, {"Vega", {9}}};
+    const struct {
+        const char* typed;
+        const char* found;   // null: the row FindPrefix gives
+    } cases[] = {
+        {"2P/Encke", "Encke (2P)"},
+        {"2p/ENCKE", "Encke (2P)"},
+        {"1P/Halley", "Halley (1P)"},
+        {"73P-B/Schwassmann-Wachmann", "Schwassmann-Wachmann (73P-B)"},
+        {"C/1995 O1 (Hale-Bopp)", "Hale-Bopp (C/1995 O1)"},
+        // While the name is typed: the first name that begins with it.
+        {"2P/Enc", "Enceladus"},
+        {"2P/Enck", "Encke (2P)"},
+        {"C/1995 O1 (Hale-B", "Hale-Bopp (C/1995 O1)"},
+        // A name the list holds as typed, and texts that are no such designation.
+        {"Encke", "Encke (2P)"},
+        {"3C 144", "3C 144 (Taurus A)"},
+        {"2P/", nullptr},
+        {"2P/Biela", nullptr},
+        {"1/Ceres", nullptr},
+        {"Vega (Alpha Lyr)", nullptr},
+        {"", nullptr},
+    };
+    const std::vector<KeywordEntry> byDesignation = {{"1P/Halley", {1}}, {"2P/Encke", {2}}, {"C/1995 O1 (Hale-Bopp)", {3}}};
+    for (const bool natural : {true, false}) {
+        KeywordIndex index, designations;
+        ASSERT_TRUE(index.Open(WriteTemp("names.kwd", WriteKeywordIndex(byName, natural, nullptr)).c_str(), natural));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (natural ? " natural" : " plain"));
+            if (c.found) {
+                EXPECT_EQ(TextOf(index, index.FindTyped(c.typed)), c.found);
+            } else {
+                EXPECT_EQ(index.FindTyped(c.typed), index.FindPrefix(c.typed));
+            }
+        }
+        ASSERT_TRUE(designations.Open(WriteTemp("designations.kwd", WriteKeywordIndex(byDesignation, natural, nullptr)).c_str(),
+                                      natural));
+        EXPECT_EQ(TextOf(designations, designations.FindTyped("2P/Encke")), "2P/Encke");
+        EXPECT_EQ(TextOf(designations, designations.FindTyped("C/1995 O1 (Hale-Bopp)")), "C/1995 O1 (Hale-Bopp)");
+    }
+    KeywordIndex closed;
+    EXPECT_EQ(closed.FindTyped("2P/Encke"), 0);
+}
+
 TEST(FindIndex, AtMostNineTopicsOfAnEntryAreHandedOut)
 {
     KeywordEntry e{"Jupiter", {}};
