@@ -200,6 +200,9 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         ::SetWindowPos(c->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (r.Flags() & kFlagShow)
             c->ShowWindow(SW_SHOW);
+        // A field shows its tip as a button does; a field the tip table gives no text
+        // (a separator, a mark) shows none.
+        AddTip(c);
         return 1;
     }
     case kStripButton: {
