@@ -31,13 +31,15 @@ void Set(StripFields& f, int id, const std::string& text)
     f.push_back({id, text});
 }
 
-// The ecliptic of J2000 from the library's equatorial vectors, at the time.
-void EclipticFrame(int32_t jd, double fraction, double T[9])
+// The rotation of the library's J2000 equatorial vectors into the ecliptic and equinox
+// of J2000, the frame of the small bodies' pages too. (Turning the ecliptic vectors by
+// the precession of the date as well tilted the planes by the precession since J2000:
+// the Earth's orbit came out inclined 8' in 2026.)
+void EclipticFrame(double T[9])
 {
-    double R[9], e = 0, Q[9];
-    reduction_matrix(0, 3, 2451545, 0.0, jd, fraction, nullptr, nullptr, R, nullptr, &e, nullptr, nullptr);
-    EquatorToEcliptical(e, Q);
-    mprod(R, Q, T, 3, 3, 3);
+    double obliquity = 0;
+    nutation(2451545, 0.0, nullptr, &obliquity, nullptr, nullptr);
+    EquatorToEcliptical(obliquity, T);
 }
 
 void ElementRows(StripFields& f, const double el[7])
@@ -132,7 +134,7 @@ std::string FormatDegreesMinutes(double angle)
 OrbitalElements PlanetEclipticElements(int body, int32_t jd, double fraction)
 {
     double T[9], r[3], v[3], p[3], w[3];
-    EclipticFrame(jd, fraction, T);
+    EclipticFrame(T);
     PlanetEphemeris(jd, fraction, body + 1, 2, r, v);
     mprod(T, r, p, 3, 3, 1);
     mprod(T, v, w, 3, 3, 1);

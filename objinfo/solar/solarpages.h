@@ -51,7 +51,8 @@ void SplitPowerOfTen(double x, double& mantissa, int& exponent);
 std::string FormatDegreesMinutes(double angle);
 
 // The heliocentric osculating elements of planet body in the orbit diagrams' frame
-// (the ecliptic, heading "Heliocentric, J2000") at a time, with that time as epoch.
+// (the ecliptic and equinox of J2000, heading "Heliocentric, J2000") at a time, with
+// that time as epoch.
 OrbitalElements PlanetEclipticElements(int body, int32_t jd, double fraction);
 
 // The MOTION page of planet body (0-8): elements, periods (from its record; null:

@@ -95,7 +95,7 @@ TEST_F(InfoSigns, EveryKindOfWindowShowsItsAngleSignsAsSingleBytes)
 }
 
 // The planet window as the screen shows it, its strip and its first page: the signs of
-// "+13° 19' 08"", "0°0'40"" and "1°09'" against the golden picture, which was checked
+// "+13° 19' 08"", "0°0'40"" and "1°18'" against the golden picture, which was checked
 // by eye.
 TEST_F(InfoSigns, ThePlanetWindowShowsItsSignsAsInItsGoldenPicture)
 {

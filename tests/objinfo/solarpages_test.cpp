@@ -207,6 +207,48 @@ TEST(PlanetPages, MotionPageOfJupiter)
     EXPECT_FALSE(Shown(none, 2002));
 }
 
+namespace {
+// Degrees of a "12°34'" text; NaN when the text is not one.
+double Degrees(const std::string& text)
+{
+    int d = 0, m = 0;
+    return std::sscanf(text.c_str(), "%d\xB0%d'", &d, &m) == 2 ? d + m / 60.0 : std::nan("");
+}
+// The smaller angle between two directions, in minutes of arc.
+double ArcminutesApart(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)) * 60; }
+}  // namespace
+
+// The elements are of the ecliptic and equinox of J2000, as the page's heading says:
+// against the published mean elements of that frame (their values and century rates
+// taken to the date), the osculating ones at 2026 January 1 stay within a few minutes of
+// arc. The argument of the pericentre is compared only where the osculating one keeps
+// to the mean (Mercury, Mars); the Earth's node is undefined at its inclination of 0.
+TEST(PlanetPages, MotionPageElementsAreOfTheEclipticAndEquinoxOfJ2000)
+{
+    struct Case {
+        const char* planet;
+        int body;
+        double i, node, peri;  // degrees; NaN: not compared
+    } const cases[] = {
+        {"Mercury", 0, 7.0034, 48.2983, 29.2018}, {"Venus", 1, 3.3945, 76.6076, NAN},
+        {"Earth", 2, 0.0, NAN, NAN},              {"Mars", 3, 1.8486, 49.4835, 286.6883},
+        {"Jupiter", 4, 1.3039, 100.5271, NAN},    {"Saturn", 5, 2.4865, 113.5874, NAN},
+        {"Uranus", 6, 0.7720, 74.0279, NAN},      {"Neptune", 7, 1.7701, 131.7829, NAN},
+        {"Pluto", 8, 17.1400, 110.3008, NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planet);
+        const StripFields f = PlanetMotionFields(c.body, 2461041, 0.5, nullptr);
+        EXPECT_LE(ArcminutesApart(Degrees(Text(f, 1998)), c.i), 3) << Text(f, 1998);
+        if (!std::isnan(c.node)) {
+            EXPECT_LE(ArcminutesApart(Degrees(Text(f, 1996)), c.node), 3) << Text(f, 1996);
+        }
+        if (!std::isnan(c.peri)) {
+            EXPECT_LE(ArcminutesApart(Degrees(Text(f, 1997)), c.peri), 6) << Text(f, 1997);
+        }
+    }
+}
+
 TEST(MoonPages, PlanetsOfMoonsAndPictures)
 {
     EXPECT_EQ(PlanetOfMoon(9), 2);
