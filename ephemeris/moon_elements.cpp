@@ -16,7 +16,11 @@
 //   ellipse carries an osculating one); Triton's ellipse turns about
 //   Neptune's pole (RA 299.36, Dec 43.46) once in 688 years.
 // - Charon: a circular orbit in Pluto's equator (IAU 2015 pole) turning with
-//   Pluto's IAU rotation (the two bodies keep facing each other).
+//   Pluto's IAU rotation (the two bodies keep facing each other). Its radius is
+//   the one at which that rate and the library's GMs of Pluto and Charon
+//   (869.6 + 105.88 km^3/s^2) make a circle: 19 596.12 km (published 19 596).
+//   With 19 591 km the speed fell short of the circular one, and the orbit read
+//   back under both masses stood at its apocentre on every date.
 #include "ephemeris/moon_theories.h"
 
 #include <cmath>
@@ -63,7 +67,7 @@ const ElementSet kSets[] = {
     {38, kEclipticJ2000, 2453167.5, 12917060.944, 0.152921, 2.526169, 31.167678, 173.212514, 263.558611, 360.0 / 550.48, 0, 0, 0, 0},   // Phoebe
     {44, kEclipticJ2000, 2447763.5, 354759.0, 0.000016, 278.113474, 349.996104, 130.909204, 213.174202, 360.0 / 5.8768541, 0, 688.0, 299.36, 43.46},    // Triton
     {45, kEclipticJ2000, 2447763.5, 5506217.008, 0.753882, 296.451886, 36.055860, 5.055101, 319.892917, 360.0 / 360.13619, 0, 0, 0, 0},   // Nereid
-    {46, kLaplace, 2451545.0, 19591.0, 0.0, 0.0, 302.695, 0.0, 0.0, 56.3625225, 0, 0, 132.993, -6.163},                                     // Charon
+    {46, kLaplace, 2451545.0, 19596.120078, 0.0, 0.0, 302.695, 0.0, 0.0, 56.3625225, 0, 0, 132.993, -6.163},                                     // Charon
 };
 // clang-format on
 

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr double kSunMassKg = 1.9891e30;
+// Below this eccentricity an orbit is taken as a circle.
+constexpr double kCircularEccentricity = 1e-8;
 
 bool Known(double x) { return std::isfinite(x) && x != 0; }
 
@@ -302,6 +304,15 @@ StripFields MoonMotionFields(int moon, int planet, int32_t jd, double fraction, 
     mprod(T, r, rp, 3, 3, 1);
     mprod(T, v, vp, 3, 3, 1);
     VectorToElements(MoonOrbitGravity(planet, moon), rp, vp, el);
+    // A circular orbit has no pericentre: its arguments are then counted from the
+    // ascending node (pericentre 0, mean anomaly the argument of latitude), as the library
+    // counts them for an exact circle. Charon's orbit is a circle; taken as its place less
+    // Pluto's, 35 AU from the Sun, it keeps an eccentricity of about 1e-11 whose pericentre
+    // falls anywhere. An orbit with a pericentre of its own has one far above 1e-8.
+    if (el[1] < kCircularEccentricity) {
+        el[6] = std::fmod(el[4] + el[6], kTwoPi);
+        el[4] = 0;
+    }
     Set(f, IDC_MOTION_A, Fmt("%.0f %s.%s.", el[0] * kAuKm / 1000, Res(IDS_THOUSAND_ABBR).c_str(), Res(IDS_UNIT_KM).c_str()));
     ElementRows(f, el);
     if (record) {

@@ -103,6 +103,30 @@ TEST(MoonPages, MotionPageGivesTheOrbitOfPlanetAndMoonTogether)
     });
 }
 
+// Charon's orbit is a circle, so its pericentre is no fixed point to count the mean anomaly
+// from; still the anomaly the page shows must go round once in Charon's period of 6.387
+// days. It stood at 180.0 on every date when the orbit's speed was short of the circular
+// speed under both masses, and wandered at random when the circle's radius fitted them.
+// Steps of 0.8 day (45.1 degrees) over a period and a half, in three years far apart.
+TEST(MoonPages, CharonsMeanAnomalyGoesRoundInItsPeriod)
+{
+    constexpr double kPeriod = 6.3872304, kStep = 0.8;
+    for (const double start : {2433282.5, 2461041.5, 2488069.5}) {  // 1950, 2026, 2100
+        SCOPED_TRACE(start);
+        double previous = NAN;
+        for (int k = 0; k < 12; ++k) {
+            const double jd = start + k * kStep;
+            const int32_t day = int32_t(jd);
+            const double M = Number(MoonMotionFields(45, 8, day, jd - day, nullptr), IDC_MOTION_M);
+            if (k > 0) {
+                const double advance = std::remainder(M - previous - 360 * kStep / kPeriod, 360.0);
+                EXPECT_NEAR(advance, 0, 0.3) << "from " << previous << " to " << M << " on step " << k;
+            }
+            previous = M;
+        }
+    }
+}
+
 TEST(MoonOrbitDiagram, DrawsTheOrbitOfPlanetAndMoonTogether)
 {
     ExpectPublishedOrbits(12, Drawn);
