@@ -206,9 +206,10 @@ TEST_F(HeaderPanels, TheTooltipIsRelayedAndItsTextFollowsWhatTheControlPanelDriv
     }
 }
 
-// The typing fields show the tips the table gives them, as the buttons do; a field whose
-// row has no text (a date's separator) shows none.
-TEST_F(HeaderPanels, TheFieldsShowTheTipsOfTheTable)
+// The typing fields are tools of the panels' tip, as the buttons are: a pointer move over
+// one that its panel relays shows the tip the table gives it; a field whose row has no text
+// (a date's separator) shows none.
+TEST_F(HeaderPanels, AMoveOverAFieldRelayedByItsPanelShowsItsTableTip)
 {
     ASSERT_NE(g_PanelToolTip, nullptr);
     Refresh();
