@@ -1,12 +1,11 @@
 // The command recorder under the window manager, used as a user does: Record and Stop
 // clicked on its bar, changes of the view made with the arrow keys, captions typed into its
 // box, Save through the file dialog. Each caption reaches the saved file after the brace of
-// the group it was typed for.
+// the group it was typed for, that of a change made after Stop among them.
 #include "wm_session.h"
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace nxwm;
 
@@ -39,14 +38,13 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
         s.Settle();
     };
     // A change of the view: an arrow key in the main window (after a click on its status
-    // bar, which picks nothing).
+    // bar, which picks nothing). The key's step is recorded as the program takes the key,
+    // before the click and the typing that follow it.
     auto change = [&](const char* key) {
         s.Click(main.client.x + 20, main.client.Bottom() - 8);
         s.Settle();
         s.Key(key);
         s.Settle();
-        // The recorder looks at the history on its timer.
-        std::this_thread::sleep_for(milliseconds(400));
     };
     auto caption = [&](const std::string& text) {
         s.Click(x + 150, y + 40);
@@ -64,6 +62,9 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
     change("Left");
     bar(23);  // Stop
     caption("C3 caption of group three");
+    // Until it is saved the recording takes changes after Stop too.
+    change("Right");
+    caption("D4 caption of group four");
 
     const fs::path file = s.Dir() / "captions.gtr";
     s.Click(x + 619, y + 13);   // Save
@@ -71,20 +72,20 @@ TEST(WindowManager, EachCaptionTypedInTheCommandRecorderIsSavedWithItsOwnGroup)
     s.Settle();
     s.Type(file.string());
     s.Key("Return");
+    // The file is written whole before it takes its name.
     ASSERT_TRUE(s.WaitFor([&] { return fs::exists(file) && fs::file_size(file) > 0; }, milliseconds(10000)))
         << "Save wrote no file; the program's output:\n"
         << s.Log();
-    std::this_thread::sleep_for(milliseconds(300));
     const std::string text = ReadFile(file);
 
-    // Three groups, each "{", then its caption between double quotes on a line of its own.
+    // Four groups, each "{", then its caption between double quotes on a line of its own.
     std::vector<size_t> braces;
     for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
         braces.push_back(at);
-    ASSERT_EQ(braces.size(), 3u) << text;
+    ASSERT_EQ(braces.size(), 4u) << text;
     const char* const captions[] = {"A1 caption of group one", "B2 caption of group two",
-                                    "C3 caption of group three"};
-    for (size_t i = 0; i < 3; ++i) {
+                                    "C3 caption of group three", "D4 caption of group four"};
+    for (size_t i = 0; i < 4; ++i) {
         const std::string expected = std::string("{\r\n\"") + captions[i] + "\"\r\n";
         EXPECT_EQ(text.substr(braces[i], expected.size()), expected) << "group " << i + 1 << " of\n" << text;
     }
