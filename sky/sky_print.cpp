@@ -109,7 +109,9 @@ public:
         }
         const int onBlack = draw(black);
         m_unread = m_unread || !comet;  // what a drawer put beyond its box
-        Compose(x, y, disc, true, box, inked);
+        // A body its layer does not draw (too faint, or not shown in a bright sky) is not
+        // seen on the screen: no patch of sky stands for it on the paper.
+        Compose(x, y, onBlack ? disc : -1, true, box, inked);
         return onBlack;
     }
     // Puts anything a drawer left beyond the box it was read back in onto the paper.
@@ -217,6 +219,16 @@ private:
     std::vector<uint8_t> m_whiteRow, m_blackRow;
     bool m_unread = false;
 };
+
+// Whether the screen writes the label of a Sun, planet or moon: its group is shown and
+// the observer does not stand on it, whether or not its layer drew it.
+bool BodyNamedOnScreen(const SkyItem& item, const DisplaySettings& s, const SkyViewState* frame)
+{
+    if (item.m_type != OBJ_BODY || item.m_index < 0 || item.m_index >= kBodyCount)
+        return false;
+    const bool groupOn = PlanetSettings::IsPlanetGroup(item.m_index) ? s.m_planetsOn : s.m_moonsOn;
+    return groupOn && !IsUnderObserver(frame, item.m_index);
+}
 
 }  // namespace
 
@@ -383,15 +395,19 @@ void T_Sky::DrawLabelForPrint(CDC* dc, DisplaySettings* settings, PrintLegend* l
                 bool inked = false;
                 if (locked && !paperBody)
                     paperBody.emplace(raster);
+                int drawn = 0;
                 if (paperBody && paperBody->Usable()) {
                     const bool comet = item.m_type == OBJ_COMET;
                     const double disc = comet ? 0.0 : double(reduced.m_radius);
-                    onPage[k] = paperBody->Put([&](const RasterInfo& into) { return drawIntoSurface(reduced, into); },
-                                               comet, reduced.m_x, reduced.m_y, disc, inked) != 0;
+                    drawn = paperBody->Put([&](const RasterInfo& into) { return drawIntoSurface(reduced, into); },
+                                           comet, reduced.m_x, reduced.m_y, disc, inked);
                 } else if (locked) {
-                    onPage[k] = drawIntoSurface(reduced, raster) != 0;
-                    inked = onPage[k];
+                    drawn = drawIntoSurface(reduced, raster);
+                    inked = drawn != 0;
                 }
+                // The screen names the Sun, a planet or a moon whose group is shown even
+                // where its layer draws nothing of it; a small body only where drawn.
+                onPage[k] = drawn != 0 || (item.m_type == OBJ_BODY && BodyNamedOnScreen(item, *settings, m_view));
                 if (inked)
                     legend->m_surfaceUsed = 1;
             } else if (item.m_type == OBJ_BODY) {

@@ -691,29 +691,48 @@ TEST_F(ChartPrintBodies, TheMoonsNightSidePrintsDarkWhereTheScreenShowsIt)
 
 // The Sun at zoom 1 and Jupiter's moons at zoom 100 are sprites on the screen, light on
 // the night sky; on paper each stands on a patch of that sky, so it shows on white, the
-// Sun's light in the middle.
+// Sun's light in the middle. Callisto, at the frame's limiting magnitude, is not drawn on
+// the screen: the paper leaves its place white too (no patch of sky for a body not seen).
 TEST_F(ChartPrintBodies, BrightSmallBodiesShowOnWhitePaper)
 {
+    struct Body {
+        int index;
+        bool shown;  // drawn on the screen
+    };
     const struct {
         const char* name;
         int centre;
         const char* zoom;
-        std::vector<int> bodies;
+        std::vector<Body> bodies;
         bool bright;
-    } cases[] = {{"sun_zoom1", 10, "1.0", {10}, true}, {"jupiter_zoom100", 4, "100", {13, 14, 15, 16}, false}};
+    } cases[] = {{"sun_zoom1", 10, "1.0", {{10, true}}, true},
+                 {"jupiter_zoom100", 4, "100", {{13, true}, {14, true}, {15, true}, {16, false}}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Page page;
         ASSERT_TRUE(PrintBody(c.name, c.centre, c.zoom, 2451558.0, page));
-        for (int b : c.bodies) {
-            SCOPED_TRACE(b);
-            const SkyItem* item = DrawnItem(6, b);
+        int sw = 0, sh = 0;
+        const std::vector<DWORD> screen = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &sw, &sh);
+        for (const Body& b : c.bodies) {
+            SCOPED_TRACE(b.index);
+            const SkyItem* item = DrawnItem(6, b.index);
             ASSERT_NE(item, nullptr);
+            // Light within four pixels of its place on the screen.
+            int lit = 0;
+            for (int y = int(item->m_y) - 4; y <= int(item->m_y) + 4; ++y)
+                for (int x = int(item->m_x) - 4; x <= int(item->m_x) + 4; ++x)
+                    if (x >= 0 && y >= 0 && x < sw && y < sh)
+                        lit += (screen[size_t(y) * sw + x] & 0xFFFFFF) != 0;
+            ASSERT_EQ(lit > 0, b.shown) << "as the screen shows it";
             double px = 0, py = 0;
             OnPage(item->m_x, item->m_y, px, py);
             // Within two and a half millimetres of its place: dark ink round its light.
             const double mm = kDpi / 25.4;
             const DiscSeen seen = SeeDisc(page.pixels, page.w, page.h, px, py, 2.5 * mm, 300);
+            if (!b.shown) {
+                EXPECT_EQ(seen.dark, 0) << "no mark where the screen shows nothing";
+                continue;
+            }
             EXPECT_GE(seen.dark, 6) << "a dark rim on the white paper";
             if (!c.bright)
                 continue;

@@ -433,12 +433,13 @@ TEST_F(PrintedBodies, LabelsMoveWithTheBodysRadiusAndGoInBlack)
     EXPECT_GT(marked, 0);  // the label's cells are taken on the print grid
 }
 
-// A body's label goes onto the page only when the body is drawn there, as on the screen:
-// a comet too faint for its image, a spacecraft (never printed) and a planet off the
-// chart go unlabelled even where their labels would fit; a comet and an asteroid drawn
-// as images by their layers (into the legend's surface) and a planet drawn as a symbol
-// are labelled.
-TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
+// A body's label goes onto the page where the screen writes it: a small body's only where
+// it is drawn, a planet's wherever its group is shown. So a comet too faint for its image, a spacecraft (never printed), a planet off the chart
+// and the planet the observer stands on go unlabelled even where their labels would fit;
+// a comet and an asteroid drawn as images by their layers (into the legend's surface), a
+// planet drawn as a symbol and a planet too faint for its image (the screen names it on
+// empty sky, and the paper leaves no mark for it) are labelled.
+TEST_F(PrintedBodies, ABodyIsLabelledOnThePageAsOnTheScreen)
 {
     print = frame;
     ASSERT_EQ(legend.CreatePrintSurface(PixelFormat::Rgb565, SIZE{40, 30}), 1);
@@ -452,6 +453,10 @@ TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
     settings.m_cometDisplayMode = settings.m_asteroidDisplayMode = settings.m_selectedSpacecraftMode = 3;
     settings.m_bodyDisplayMode[5] = 1;
     settings.m_bodyDisplayMode[3] = 1;
+    settings.m_bodyDisplayMode[7] = settings.m_bodyDisplayMode[2] = 3;
+    frame.m_onBodySurface = 1;  // standing on the Earth
+    frame.m_ownerRef[0] = 6;
+    frame.m_ownerRef[1] = 2;
 
     FixedMeasurer measurer;
     SearchSpace& screen = sky.GetSearchSpace();
@@ -462,6 +467,7 @@ TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
         float magnitude, distance;
         const char* name;
         bool labelled;
+        float radius = 0;
     } bodies[] = {
         {3, 1, 40, 40, 5.0f, 1.0f, "Bright", true},    // near the Sun: its image
         {3, 2, 100, 40, 20.0f, 30.0f, "Faint", false},  // far out and too faint: nothing
@@ -469,6 +475,8 @@ TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
         {7, 0, 100, 100, 5.0f, 1.0f, "Probe", false},
         {6, 5, 130, 125, 0.0f, 5.0f, "Jupiter", true},
         {6, 3, -30, 75, 0.0f, 1.0f, "Mars", false},  // off the chart, its label on it
+        {6, 7, 130, 70, 7.8f, 30.0f, "Neptune", true, 0.005f},  // too faint for its image
+        {6, 2, 70, 70, 20.0f, 0.001f, "Earth", false},           // under the observer
     };
     std::vector<PlacedLabel> placed;
     for (const Body& b : bodies) {
@@ -481,6 +489,7 @@ TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
         item.m_label = int32_t(number);
         item.m_magnitude = b.magnitude;
         item.m_distance = b.distance;
+        item.m_radius = b.radius;
     }
     CFont font;
     ASSERT_TRUE(font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x22, "Arial"));
@@ -519,6 +528,8 @@ TEST_F(PrintedBodies, OnlyABodyDrawnOnThePageTakesItsLabel)
     EXPECT_GT(inked(8, 8), 0) << "the comet";
     EXPECT_GT(inked(8, 20), 0) << "the asteroid";
     EXPECT_EQ(inked(20, 8), 0) << "the faint comet";
+    EXPECT_EQ(inked(26, 14), 0) << "the faint planet";
+    EXPECT_EQ(inked(14, 14), 0) << "the Earth underfoot";
     legend.m_pPrintSurface->Unlock();
 }
 
