@@ -119,56 +119,6 @@ protected:
     UI ui{&manager};
 };
 
-// The texts a panel shows that its controls cut, one line each ("id 'text' needs n of m
-// pixels"): a field's text, each line of a list field, between the field's margins; a
-// label's text within the label; a drop-down's text left of its arrow. Only shown
-// controls count.
-std::vector<std::string> CutTexts(PanelWnd* panel)
-{
-    std::vector<std::string> cut;
-    for (HWND h = ::GetWindow(panel->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        const int id = ::GetDlgCtrlID(h);
-        CWnd* c = panel->GetControl(id);
-        if (!c || !(c->GetStyle() & WS_VISIBLE))
-            continue;
-        CString text;
-        c->GetWindowText(text);
-        if (text.IsEmpty())
-            continue;
-        CRect client;
-        c->GetClientRect(&client);
-        CClientDC dc(c);
-        auto extent = [&](CFont* font, const CString& s) {
-            CFont* old = font ? dc.SelectObject(font) : nullptr;
-            const int cx = int(dc.GetTextExtent(s, s.GetLength()).cx);
-            if (font)
-                dc.SelectObject(old);
-            return cx;
-        };
-        auto check = [&](const CString& s, int needs, int room) {
-            if (needs > room)
-                cut.push_back(std::to_string(id) + " '" + std::string(LPCSTR(s)) + "' needs " +
-                              std::to_string(needs) + " of " + std::to_string(room) + " pixels");
-        };
-        if (auto* edit = dynamic_cast<CPanelEdit*>(c)) {
-            const DWORD margins = DWORD(edit->SendMessage(EM_GETMARGINS));
-            const int room = client.Width() - int(HIWORD(margins));
-            const std::string all = LPCSTR(text);
-            for (size_t start = 0; start <= all.size();) {
-                const size_t end = std::min(all.find("\r\n", start), all.size());
-                const CString line(all.substr(start, end - start).c_str());
-                check(line, int(LOWORD(margins)) + extent(edit->GetFont(), line), room);
-                start = end + 2;
-            }
-        } else if (auto* label = dynamic_cast<CPanelLabel*>(c)) {
-            check(text, extent(label->GetLabelFont(), text), client.Width());
-        } else if (auto* field = dynamic_cast<CDropDownField*>(c)) {
-            check(text, field->WidthFor(text), client.Width());
-        }
-    }
-    return cut;
-}
-
 using Location = PanelTest<NXLocationUI>;
 using Aim = PanelTest<NXViewUI>;
 

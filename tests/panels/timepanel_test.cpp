@@ -4,6 +4,7 @@
 #include "ephemeris/kosmil32.h"
 #include "panels/timeui.h"
 #include "platform/gui_internal.h"
+#include "tests/panels/panel_fixture.h"
 #include "tests/panels/running_panels.h"
 #include "tests/support/gui_testing.h"
 
@@ -427,4 +428,27 @@ TEST_F(TimePanel, TheTimeTextsOfTheManagerComeFromThePanel)
     SetUniversal(-43, 3, 15, 12, 0);
     pm->GetUniversalTimeText(t, d);
     EXPECT_EQ(std::string(d), "15/03/43BC");
+}
+
+// Every text of the panel shows whole: the date of either era, the Julian date, the clock of
+// either kind and the zone's offset of local time, the widest offsets included.
+TEST_F(TimePanel, EveryShownTextFitsItsControlInEachMode)
+{
+    struct Case {
+        int clock, mode;
+        float zone;
+    } cases[] = {
+        {0, 2, 12.f},  {0, 2, -10.5f}, {1, 2, 14.f}, {1, 2, -12.f}, {0, 2, 0.f},
+        {1, 1, 0.f},   {0, 0, 0.f},    {0, 1, 5.75f},
+    };
+    for (const Case& c : cases) {
+        g_Preferences.m_timeFormat = c.clock;
+        SetZone(c.zone);
+        SetMode(c.mode);
+        for (int year : {-4000, 2026}) {
+            SetUniversal(year, 12, 28, 23, 58);
+            EXPECT_EQ(CutTexts(w), std::vector<std::string>{})
+                << "clock " << c.clock << ", mode " << c.mode << ", zone " << c.zone << ", year " << year;
+        }
+    }
 }
