@@ -200,10 +200,6 @@ int PanelWnd::CreateControl(const ControlRecord& r)
         ::SetWindowPos(c->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (r.Flags() & kFlagShow)
             c->ShowWindow(SW_SHOW);
-        // A field is a tool of the panels' tip as a button is: a pointer move over it that
-        // the panel relays shows the text the tip table gives its id (a separator's or a
-        // mark's row has none: no tip).
-        AddTip(c);
         return 1;
     }
     case kStripButton: {

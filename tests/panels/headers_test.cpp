@@ -206,45 +206,6 @@ TEST_F(HeaderPanels, TheTooltipIsRelayedAndItsTextFollowsWhatTheControlPanelDriv
     }
 }
 
-// The typing fields are tools of the panels' tip, as the buttons are: a pointer move over
-// one that its panel relays shows the tip the table gives it; a field whose row has no text
-// (a date's separator) shows none.
-TEST_F(HeaderPanels, AMoveOverAFieldRelayedByItsPanelShowsItsTableTip)
-{
-    ASSERT_NE(g_PanelToolTip, nullptr);
-    Refresh();
-    struct Case {
-        int panel, id;
-        const char* tip;   // null: no tip
-    } cases[] = {
-        {kPanelTime, 37638, "Day"},         {kPanelTime, 37639, nullptr},
-        {kPanelTime, 37642, "Year"},        {kPanelTime, 37644, "Hour"},
-        {kPanelTime, 37646, "Minute"},      {kPanelControlTime, 37962, "Time step"},
-        {kPanelControlTime, 37963, "Unit of the time step"},
-        {kPanelAim, 37765, "Zoom"},
-    };
-    for (const Case& c : cases) {
-        PanelWnd* w = pm->GetPanelUI(c.panel)->GetPanelWnd();
-        ASSERT_NE(w, nullptr) << c.id;
-        CWnd* field = w->GetControl(c.id);
-        ASSERT_NE(field, nullptr) << c.id;
-        ASSERT_TRUE(Visible(w, c.id)) << c.id;
-        MSG m{};
-        m.hwnd = field->m_hWnd;
-        m.message = WM_MOUSEMOVE;
-        m.lParam = MAKELPARAM(2, 2);
-        w->PreTranslateMessage(&m);
-        g_PanelToolTip->SendMessage(TTM_POPUP);
-        CString text;
-        g_PanelToolTip->GetWindowText(text);
-        EXPECT_EQ(g_PanelToolTip->IsWindowVisible() != FALSE, c.tip != nullptr) << c.id;
-        if (c.tip) {
-            EXPECT_EQ(std::string(text), c.tip) << c.id;
-        }
-        g_PanelToolTip->ShowWindow(SW_HIDE);
-    }
-}
-
 namespace {
 std::vector<HBITMAP> g_alignmentItems;
 UINT DrawAlignmentItems(CMenu* menu, CPoint, CWnd* owner, const CChoicePopupButton*)
