@@ -1275,8 +1275,13 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             c->marginLeft = (SHORT)LOWORD(lp);
         if (wp & EC_RIGHTMARGIN)
             c->marginRight = (SHORT)HIWORD(lp);
-        if (auto* le = widgetAs<QLineEdit>(h))
-            le->setTextMargins(c->marginLeft, 0, c->marginRight, 0);
+        if (auto* le = widgetAs<QLineEdit>(h)) {
+            // The margins count from the control's edge. A frameless line edit insets its
+            // text by 2 pixels of its own besides its margins, so those come off them:
+            // a field as wide as its text and margins then shows the text whole.
+            const int own = le->hasFrame() ? 0 : 2;
+            le->setTextMargins(c->marginLeft - own, 0, c->marginRight - own, 0);
+        }
         if (auto* pe = widgetAs<NXMultiLineEdit>(h))
             pe->setSideMargins(c->marginLeft, c->marginRight);
         return 0;

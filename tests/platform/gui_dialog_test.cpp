@@ -11,6 +11,7 @@
 #include "tests/support/gui_testing.h"
 #include "tests/support/test_folder.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QImage>
 #include <QTimer>
@@ -544,6 +545,41 @@ TEST_F(DialogTest, MultiLineEditCountsLinesWithTheirLineEnds)
     EXPECT_EQ(d->Codes(109), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
     ::SendMessage(e, EM_SETMODIFY, FALSE, 0);
     EXPECT_FALSE(::SendMessage(e, EM_GETMODIFY, 0, 0));
+}
+
+// A single-line edit's margins count from the control's edge: a frameless field the width
+// of its text plus its margins shows the text whole, its first ink at the left margin.
+TEST_F(DialogTest, AFramelessEditsTextStandsAtItsMarginsFromTheEdge)
+{
+    auto d = Open();
+    for (const int margin : {0, 2, 5}) {
+        SCOPED_TRACE(margin);
+        HWND e = ::CreateWindowEx(0, "EDIT", "hm", WS_CHILD | WS_VISIBLE | ES_READONLY, 0, 0, 60, 20, d->m_hWnd,
+                                  (HMENU)121, nullptr, nullptr);
+        ASSERT_NE(e, nullptr);
+        ::SendMessage(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
+        QWidget* w = NXWin(e)->widget;
+        const QFontMetrics metrics(w->font());
+        const QRect ink = metrics.boundingRect(QStringLiteral("hm"));
+        const int width = margin + metrics.horizontalAdvance(QStringLiteral("hm")) + margin;
+        ::MoveWindow(e, 0, 0, width, 20, TRUE);
+        ::SetWindowText(e, "hm");
+        const QImage picture = w->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (qGray(picture.pixel(x, y)) < 96) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0) << "no text drawn";
+        EXPECT_NEAR(first, margin + ink.left(), 1);
+        EXPECT_LT(last, width) << "the text is cut at the right";
+        EXPECT_NEAR(last, margin + ink.right(), 1);
+        ::DestroyWindow(e);
+    }
 }
 
 // Keys typed on the keyboard reach an edit's own key handling; in a multi-line edit that
