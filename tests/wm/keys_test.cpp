@@ -170,6 +170,14 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
         s.Settle();
     };
     focusMain();
+    // Whether a place of the window shows another picture than `before` within ten seconds;
+    // then it is let settle, so that the next key starts from a steady picture.
+    auto Redrawn = [&](const Rect& place, const Picture& before) {
+        const bool changed =
+            s.WaitFor([&] { return s.Capture(place).pixels != before.pixels; }, std::chrono::milliseconds(10000));
+        s.CaptureSteady(place);
+        return changed;
+    };
     ClipboardTaker taker(s.DisplayName());
     xcb_window_t taken = XCB_WINDOW_NONE;
     const fs::path saved = s.Dir() / "config" / "nimbolux" / "Default.NX3";
@@ -228,15 +236,11 @@ TEST(WindowManager, EveryKeyOfTheMainMenuWorksPressedOnTheKeyboard)
             focusMain();
             break;
         }
-        case Shows::Zoom:
-            EXPECT_TRUE(s.CaptureSteady(zoom).pixels != before.pixels) << "the zoom field did not change";
-            break;
-        case Shows::Sky:
-            EXPECT_TRUE(s.CaptureSteady(sky).pixels != before.pixels) << "the sky did not change";
-            break;
-        case Shows::AimTarget:
-            EXPECT_TRUE(s.CaptureSteady(aimTarget).pixels != before.pixels) << "the Aim panel names no other object";
-            break;
+        // The key's effect is drawn once the program has had the key: a busy machine may
+        // take a while, and the place is steady until then.
+        case Shows::Zoom: EXPECT_TRUE(Redrawn(zoom, before)) << "the zoom field did not change"; break;
+        case Shows::Sky: EXPECT_TRUE(Redrawn(sky, before)) << "the sky did not change"; break;
+        case Shows::AimTarget: EXPECT_TRUE(Redrawn(aimTarget, before)) << "the Aim panel names no other object"; break;
         case Shows::ControlMenu:
         case Shows::ControlTarget: {
             const Picture after = controlMenu(row.shows == Shows::ControlTarget);
