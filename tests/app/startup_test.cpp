@@ -21,6 +21,7 @@
 #include "tests/support/gui_testing.h"
 #include "tests/support/hostile_entries.h"
 #include "tests/support/test_folder.h"
+#include "tests/app/view_fixture.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -55,24 +56,7 @@ std::string String(UINT id)
     return (LPCSTR)s;
 }
 
-struct TestApp : CNX3App {
-    int bits = 32;
-    std::string module;
-    int ScreenBitsPerPixel() override { return bits; }
-    DWORD ProgramFileName(char* buffer, DWORD size) override
-    {
-        std::snprintf(buffer, size, "%s", module.c_str());
-        return DWORD(std::strlen(buffer));
-    }
-    void Shutdown()
-    {
-        if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
-            m_pMainWnd->DestroyWindow();
-        m_pMainWnd = nullptr;
-        ExitInstance();
-        NXPumpMessages(0);  // takes the quit request of the destroyed main window
-    }
-};
+using viewtest::TestApp;
 
 int Zero() { return 0; }
 

@@ -37,10 +37,12 @@ inline int RecordBox(LPCSTR text, LPCSTR, UINT)
     return IDOK;
 }
 
-// The program reporting a 32-bit screen and the given file as its own.
+// The program reporting a screen of `bits` per pixel (32 unless told) and the given file
+// as its own.
 struct TestApp : CNX3App {
+    int bits = 32;
     std::string module;
-    int ScreenBitsPerPixel() override { return 32; }
+    int ScreenBitsPerPixel() override { return bits; }
     DWORD ProgramFileName(char* buffer, DWORD size) override
     {
         std::snprintf(buffer, size, "%s", module.c_str());
