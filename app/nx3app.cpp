@@ -239,10 +239,20 @@ BOOL CNX3App::InitInstance()
         return !app || app->WantsIdlePasses();
     });
     // 2. One running copy per user: a later start brings the first to the front, when the
-    // first shows a window. Until this start is over, later starts wait for this copy (it
-    // takes their request as soon as it shows a window) instead of starting beside it.
-    if (NXSignalRunningInstance(g_MainWndClassName))
+    // first shows a window, and ends with code 0. Until this start is over, later starts wait
+    // for this copy (it takes their request as soon as it shows a window) instead of starting
+    // beside it. A start whose running copy did not answer within the wait has said so and
+    // ends with code 1.
+    switch (NXLookForRunningInstance(g_MainWndClassName)) {
+    case NXRunningCopy::TookRequest:
+        m_msgCur.wParam = 0;
         return FALSE;
+    case NXRunningCopy::NoAnswer:
+        m_msgCur.wParam = 1;
+        return FALSE;
+    case NXRunningCopy::None:
+        break;
+    }
     NXListenForInstances(g_MainWndClassName, ActivateShownWindow, ProgramWindowShown);
     // 3. Localised resources.
     m_hLocDll = LoadLibrary("loc.dll");
@@ -374,13 +384,8 @@ BOOL CNX3App::InitInstance()
     // surface is made and the first frame drawn even when maximising the frame did not
     // change its size.
     RelayoutAfterOpen();
-    // Started: later starts hand over to this copy from now on. Another start took this
-    // copy's place while it was stopped or hung in its start, and took this copy's request:
-    // this copy ends, as a start that hands over does.
-    if (!NXInstanceStarted()) {
-        m_msgCur.wParam = 0;
-        return FALSE;
-    }
+    // Started: later starts hand over to this copy from now on.
+    NXInstanceStarted();
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -17,10 +18,8 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -34,49 +33,30 @@ QSocketNotifier* g_notifier = nullptr;
 void (*g_onActivate)() = nullptr;
 bool (*g_windowShown)() = nullptr;
 long g_testUid = -1;
-// The socket that a running copy answered from when this run last signalled: that copy
-// lives, and its socket is left to it.
+// The socket that a running copy answered from when this run last looked (it shows no
+// window): that copy lives, and its socket is left to it.
 std::string g_answeredFrom;
-// The socket of a copy that took this run's request and did not answer it (its inode): this
-// copy takes its place.
-std::string g_silentFrom;
-ino_t g_silentInode = 0;
 
-// The start lock: a file beside the socket that a start holds from the moment it looks for
-// a running copy until its own start is over (NXInstanceStarted), so that two starts never
-// both take the socket's name, and a later start finds the copy that is still starting.
+// The start lock: a record lock (fcntl) on a file beside the socket that a start holds from
+// the moment it looks for a running copy until its own start is over (NXInstanceStarted), so
+// that one start at a time takes the socket's name, and a later start finds the copy that is
+// still starting. The kernel names the process that holds it. The file stays; it is opened
+// once per process while the lock is held (closing any other descriptor of it would let a
+// record lock go).
 std::mutex g_lockMutex;
 int g_lockFd = -1;
-std::string g_lockPath;
 
-// This copy's own start, from the moment it listens holding the start lock until the start
-// is over: what it listens for, so that NXInstanceStarted can tell whether another copy took
-// its place meanwhile (this start was stopped or hung for longer than later starts wait) and
-// can listen again when it goes on.
-struct OwnStart {
-    bool on = false;
-    std::string windowClass;
-    std::string path;
-    void (*onActivate)() = nullptr;
-    bool (*windowShown)() = nullptr;
-};
-OwnStart g_ownStart;
-
-constexpr int kAnswerWaitMs = 1000;   // how long a later copy waits for the first
+constexpr int kAnswerWaitMs = 1000;   // a wait longer than this is said on the error output
 constexpr int kRequestWaitMs = 200;   // how long the first copy waits for the request
-// How long a later start waits for a copy that is starting to show a window; a copy that
-// takes longer is passed over as one that does not answer.
+// How long a later start waits for the copy that holds the start lock to show a window, or
+// for a running copy to answer; then it ends, naming that process.
 constexpr int kStartingWaitMs = 60000;
 int g_startingWaitMs = kStartingWaitMs;
 // How long a copy that listens without a start of its own waits for the start lock.
 constexpr int kListenLockWaitMs = 1000;
-// The start locks one after the other: a start that passes over the copy holding one (it was
-// stopped or hung in its start) takes the next, and so does every start while a process that
-// is no copy of the program holds one.
-constexpr int kLockGenerations = 8;
 const char kRequest[] = "raise\n";
 const char kAnswer[] = "ok\n";          // the window comes to the front: the later copy ends
-const char kDeclined[] = "hidden\n";    // no window shown: the later copy starts by itself
+const char kDeclined[] = "hidden\n";    // no window shown: the later copy asks again, or starts by itself
 
 uid_t OwnUid() { return g_testUid >= 0 ? uid_t(g_testUid) : ::getuid(); }
 
@@ -286,58 +266,49 @@ void NXSetInstanceUserForTest(long uid) { g_testUid = uid; }
 void NXSetStartingWaitForTest(int ms) { g_startingWaitMs = ms >= 0 ? ms : kStartingWaitMs; }
 
 namespace {
-// The start lock's file for a socket file: the same name, ending in ".lock"; a later
-// generation's ends in ".<generation>.lock".
-std::string LockPathFor(const std::string& socketPath, int generation = 0)
+// The start lock's file for a socket file: the same name, ending in ".lock".
+std::string LockPathFor(const std::string& socketPath)
 {
     const size_t dot = socketPath.rfind('.');
-    const std::string base = dot == std::string::npos ? socketPath : socketPath.substr(0, dot);
-    return generation == 0 ? base + ".lock" : base + "." + std::to_string(generation) + ".lock";
+    return (dot == std::string::npos ? socketPath : socketPath.substr(0, dot)) + ".lock";
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-enum class Lock { Taken, Busy, Failed };
-
-// Takes the lock file at path, waiting at most ms milliseconds (0: one try). Its holder
-// removes the file when it lets it go, so a lock is held only on the file that is still
-// there under the name; a waiter on a removed file opens the new one.
-Lock TakeLock(const std::string& path, int ms, int& fd)
+// Milliseconds since a moment.
+long long Since(std::chrono::steady_clock::time_point t)
 {
-    fd = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int file = -1;
-    for (;;) {
-        if (file < 0) {
-            file = NXOpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-            if (file < 0)
-                return Lock::Failed;
-        }
-        struct stat held, there;
-        if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
-            if (::fstat(file, &held) == 0 && ::lstat(path.c_str(), &there) == 0 && SameFile(held, there)) {
-                fd = file;
-                return Lock::Taken;
-            }
-            ::close(file);   // removed by the holder meanwhile
-            file = -1;
-            continue;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            ::close(file);
-            return Lock::Failed;
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            ::close(file);
-            return Lock::Busy;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // The holder may have let the file go while another took its new one.
-        if (::fstat(file, &held) != 0 || ::lstat(path.c_str(), &there) != 0 || !SameFile(held, there)) {
-            ::close(file);
-            file = -1;
-        }
-    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Milliseconds left until a moment, rounded up (0 only once it has come).
+int Left(std::chrono::steady_clock::time_point end)
+{
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return int(std::clamp<long long>(ms.count(), 0, 1 << 30));
+}
+
+// Opens the start lock's file (a regular file of this user, never a link); -1 when it
+// cannot be.
+int OpenLockFile(const std::string& path) { return NXOpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600); }
+
+// Tries the start lock on an open lock file once. Otherwise *holder names the process that
+// holds it (0 when the system does not tell, as for a process of another pid namespace).
+enum class Lock { Taken, Busy, Failed };
+Lock TryLock(int fd, pid_t* holder)
+{
+    *holder = 0;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &fl) == 0)
+        return Lock::Taken;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+        return Lock::Failed;
+    struct flock who {};
+    who.l_type = F_WRLCK;
+    who.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &who) == 0 && who.l_type != F_UNLCK && who.l_pid > 0)
+        *holder = who.l_pid;
+    return Lock::Busy;
 }
 
 bool HoldsLock()
@@ -346,215 +317,56 @@ bool HoldsLock()
     return g_lockFd >= 0;
 }
 
-// The start lock is kept by this process: its file names the process, so that a start that
-// waits for it can say for whom it waits.
-void KeepLock(int fd, const std::string& path)
+void KeepLock(int fd)
 {
     std::lock_guard<std::mutex> guard(g_lockMutex);
     g_lockFd = fd;
-    g_lockPath = path;
-    const std::string pid = std::to_string(long(::getpid())) + "\n";
-    if (::ftruncate(fd, 0) == 0)
-        (void)!::pwrite(fd, pid.data(), pid.size(), 0);
 }
 
-// The process that holds the start lock, as its file names it; 0 when it does not say.
-pid_t LockHolder(const std::string& path)
-{
-    std::string text;
-    if (!NXReadRegularFile(path, text, 32))
-        return 0;
-    char* end = nullptr;
-    const long pid = std::strtol(text.c_str(), &end, 10);
-    return pid > 0 && end != text.c_str() && (*end == '\n' || *end == 0) ? pid_t(pid) : 0;
-}
-
-// Lets a lock taken on the file at path go, removing the file first while it is still the one
-// locked, so that a start never takes a lock on a file that is about to go.
-void LetGo(int fd, const std::string& path)
-{
-    struct stat held, there;
-    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &there) == 0 && SameFile(held, there))
-        ::unlink(path.c_str());
-    ::close(fd);
-}
-
-// Lets the start lock go, removing its file (a lock left to the kernel at the end of the
-// process leaves the file, which the next start takes and removes).
+// Lets the start lock go (the end of the process lets it go too).
 void ReleaseLock()
 {
     std::lock_guard<std::mutex> guard(g_lockMutex);
-    if (g_lockFd < 0)
-        return;
-    LetGo(g_lockFd, g_lockPath);
+    if (g_lockFd >= 0)
+        ::close(g_lockFd);
     g_lockFd = -1;
-    g_lockPath.clear();
 }
 
-// The system's table of file locks (/proc/locks); false when it cannot be read.
-bool ReadLockTable(std::string& table)
+// Takes the start lock for a socket file, waiting at most ms milliseconds for it.
+Lock TakeLock(const std::string& socketPath, int ms)
 {
-    table.clear();
-    const int fd = NXOpenRegularFile("/proc/locks", O_RDONLY);
+    const int fd = OpenLockFile(LockPathFor(socketPath));
     if (fd < 0)
-        return false;
-    char buffer[8192];
-    bool read = true;
-    // A table past a few megabytes is read no further: a lock it leaves out is not found.
-    while (table.size() < (size_t(4) << 20)) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            read = n == 0;
-            break;
-        }
-        table.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return read;
+        return Lock::Failed;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pid_t holder = 0;
+    Lock lock;
+    while ((lock = TryLock(fd, &holder)) == Lock::Busy && Left(end) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, Left(end))));
+    if (lock == Lock::Taken)
+        KeepLock(fd);
+    else
+        ::close(fd);
+    return lock;
 }
 
-// The process holding a whole-file lock (flock) on the file st describes, as the lock table
-// lists it ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", a waiter's line
-// with "->" before FLOCK); *found says whether it lists one. A file system whose files show
-// another device than their locks' (a subvolume's own) is matched by the inode alone.
-pid_t FlockHolder(const std::string& table, const struct stat& st, bool* found)
+// " (process N)", or nothing when the process is not known.
+std::string Whom(pid_t pid) { return pid > 0 ? " (process " + std::to_string(long(pid)) + ")" : std::string(); }
+
+// Connects to the socket file at once; -1 when no copy listens on it, or when its queue is
+// full (*full: a copy listens there and leaves every ask in its queue: it is stopped or hangs).
+int Connect(const std::string& path, bool* full)
 {
-    *found = false;
-    pid_t byInode = 0;
-    bool inodeOnly = false;
-    size_t at = 0;
-    while (at < table.size()) {
-        size_t end = table.find('\n', at);
-        if (end == std::string::npos)
-            end = table.size();
-        const std::string line = table.substr(at, end - at);
-        at = end + 1;
-        char kind[16] = {0};
-        long pid = 0;
-        unsigned deviceMajor = 0, deviceMinor = 0;
-        unsigned long inode = 0;
-        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &deviceMajor, &deviceMinor,
-                        &inode) != 5 ||
-            std::strcmp(kind, "FLOCK") != 0 || inode != st.st_ino)
-            continue;
-        if (deviceMajor == major(st.st_dev) && deviceMinor == minor(st.st_dev)) {
-            *found = true;
-            return pid_t(pid);
-        }
-        byInode = pid_t(pid);
-        inodeOnly = true;
-    }
-    *found = inodeOnly;
-    return byInode;
-}
-
-enum class Program { Same, Other, Unknown };
-
-// Whether the process runs this program's executable (as /proc shows it); Unknown when this
-// process cannot see its own.
-Program ProgramOf(pid_t pid)
-{
-    struct stat own, other;
-    if (::stat("/proc/self/exe", &own) != 0)
-        return Program::Unknown;
-    if (pid <= 0 || ::stat(("/proc/" + std::to_string(long(pid)) + "/exe").c_str(), &other) != 0)
-        return Program::Other;   // gone, or not this user's to see
-    return SameFile(own, other) ? Program::Same : Program::Other;
-}
-
-enum class Holder {
-    None,      // no lock is on the file now (it went, or was let go)
-    Copy,      // a copy of the program holds it: it is starting
-    Other,     // a process that is no copy of the program holds it (or one not known)
-    Unknown,   // held, and who holds it cannot be told on this system
-};
-
-// Who holds the start lock on the file at path, which this process found locked: the lock
-// table names the process (the file's text only where the table does not list it); it counts
-// as a copy when it runs this program or is the process that listens on the socket (peer).
-// *pid names it only when it is a copy.
-Holder HolderOf(const std::string& path, pid_t peer, pid_t* pid)
-{
-    *pid = 0;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return Holder::None;
-    std::string table;
-    bool found = false;
-    pid_t holder = ReadLockTable(table) ? FlockHolder(table, st, &found) : 0;
-    if (!found)
-        holder = LockHolder(path);
-    if (holder > 0 && holder == peer) {
-        *pid = holder;
-        return Holder::Copy;
-    }
-    switch (ProgramOf(holder)) {
-    case Program::Same:
-        *pid = holder;
-        return Holder::Copy;
-    case Program::Unknown:
-        return Holder::Unknown;
-    case Program::Other:
-        break;
-    }
-    return Holder::Other;
-}
-
-// The latest generation after `after` whose start lock a copy of the program holds, as the
-// lock table lists it (-1 when none): that copy took the place of one that hung in its start,
-// and is the one that starts now. *pid names it.
-int StartingAfter(const std::string& socketPath, int after, pid_t peer, pid_t* pid)
-{
-    *pid = 0;
-    std::string table;
-    bool read = false;
-    for (int generation = kLockGenerations - 1; generation > after; --generation) {
-        struct stat st;
-        if (::lstat(LockPathFor(socketPath, generation).c_str(), &st) != 0)
-            continue;
-        if (!read && !ReadLockTable(table))
-            return -1;
-        read = true;
-        bool found = false;
-        const pid_t holder = FlockHolder(table, st, &found);
-        if (found && holder > 0 && (holder == peer || ProgramOf(holder) == Program::Same)) {
-            *pid = holder;
-            return generation;
-        }
-    }
-    return -1;
-}
-
-// Connects to the socket file within kAnswerWaitMs; -1 when no copy listens on it, or when
-// the listener does not take the connection in time: *full then says that a copy listens
-// there and leaves every ask in its queue (one that is stopped or hangs).
-int Connect(const std::string& path, bool* full = nullptr)
-{
-    if (full)
-        *full = false;
+    *full = false;
     sockaddr_un addr;
     int folder = -1;
     if (!NXSocketAddress(path, addr, folder))
         return -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-    int fd = -1;
-    for (;;) {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0)
-            break;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-            break;
-        // A listener whose queue is full refuses with EAGAIN: asked again until the end.
-        const bool queueFull = errno == EAGAIN;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        *full = errno == EAGAIN;
         ::close(fd);
         fd = -1;
-        if (full)
-            *full = queueFull;
-        if (!queueFull || std::chrono::steady_clock::now() >= end)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (folder >= 0)
         ::close(folder);
@@ -562,45 +374,35 @@ int Connect(const std::string& path, bool* full = nullptr)
 }
 
 enum class Answer {
-    None,       // no copy of this user listens there
+    None,       // no copy of this user listens there (or it closed the request unanswered)
     Taken,      // the copy brings its window to the front
     Declined,   // the copy shows no window
-    Silent,     // the copy took the request and did not answer within the wait
+    Silent,     // a copy listens and has not answered yet
 };
 
 // Sends the request to the copy listening on the socket file: the connection it waits on
-// for the answer, or -1 with *none (no copy of this user listens there) or Silent (a copy
-// listens but its queue is full: it takes no requests). *peer names the process that
-// listens (0 when unknown), *inode the socket file asked.
+// for the answer, or -1 with *none (None: no copy of this user listens there; Silent: a copy
+// listens but its queue is full). *peer names the process that listens (left as it was when
+// it is not known), *inode the socket file asked.
 int SendRequest(const std::string& path, pid_t* peer, ino_t* inode, Answer* none)
 {
-    *peer = 0;
     struct stat st;
-    *inode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    *inode = ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
     bool full = false;
     const int fd = Connect(path, &full);
     *none = full ? Answer::Silent : Answer::None;
     if (fd < 0)
         return -1;
-    if (!PeerIsThisUser(fd, peer) || !WriteText(fd, kRequest)) {
+    pid_t listener = 0;
+    const bool same = PeerIsThisUser(fd, &listener);
+    if (listener > 0)
+        *peer = listener;
+    if (!same || !WriteText(fd, kRequest)) {
         *none = Answer::None;
         ::close(fd);
         return -1;
     }
     return fd;
-}
-
-// Asks the copy listening on the socket file to come to the front. *peer names the process
-// that listens, *inode the socket file asked.
-Answer Ask(const std::string& path, pid_t* peer, ino_t* inode)
-{
-    Answer none;
-    const int fd = SendRequest(path, peer, inode, &none);
-    if (fd < 0)
-        return none;
-    const std::string answer = ReadLine(fd, kAnswerWaitMs);
-    ::close(fd);
-    return answer == kAnswer ? Answer::Taken : answer == kDeclined ? Answer::Declined : Answer::Silent;
 }
 
 // The answer come so far on a request's connection, waiting at most ms milliseconds for the
@@ -609,8 +411,7 @@ Answer AnswerSoFar(int fd, std::string& got, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (got.size() < 16 && (got.empty() || got.back() != '\n')) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() < 0 || !WaitFor(fd, POLLIN, int(left.count())))
+        if (!WaitFor(fd, POLLIN, Left(end)))
             return Answer::Silent;
         char c;
         if (::read(fd, &c, 1) != 1)
@@ -620,8 +421,12 @@ Answer AnswerSoFar(int fd, std::string& got, int ms)
     return got == kAnswer ? Answer::Taken : got == kDeclined ? Answer::Declined : Answer::None;
 }
 
-// " (process N)", or nothing when the process is not known.
-std::string Whom(pid_t pid) { return pid > 0 ? " (process " + std::to_string(long(pid)) + ")" : std::string(); }
+// The socket file's inode; 0 when there is no socket.
+ino_t SocketAt(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
+}
 
 // True when a copy listens on the socket file (it takes connections, or its queue is full).
 bool Listened(const sockaddr_un& addr)
@@ -641,241 +446,170 @@ bool Listened(const sockaddr_un& addr)
     }
     return false;
 }
-}  // namespace
 
-namespace {
-// What a start found when it looked for a running copy, besides whether one took its request.
+// What a look for a running copy found when no copy took its request.
 struct Looked {
-    pid_t peer = 0;           // the process that listens on the socket, as last asked
-    bool took = false;        // this process holds a start lock
-    bool waitedOut = false;   // a copy that was starting showed no window within the wait
-    pid_t passedOver = 0;     // that copy, when it is known to be one
-    bool noLock = false;      // no start lock could be had
+    NXRunningCopy found = NXRunningCopy::None;
+    std::string why;
 };
 
-// Milliseconds since a moment.
-long long Since(std::chrono::steady_clock::time_point t)
+// Looks for a running copy on the socket file, holding the start lock once it has it. While
+// another process holds the lock, a copy is starting there: it is asked again and again, one
+// request at a time, until it takes the request (it does as soon as it shows a window). Once
+// this start holds the lock, no copy is starting: the copy that listens takes the request or
+// declines it (it shows no window), or none listens; one that takes it and does not answer is
+// waited for. Nothing is waited for past the wait: the start then ends, naming the process
+// that did not answer.
+Looked Look(const std::string& path)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
-}
-
-// The socket file's inode; 0 when there is no socket.
-ino_t SocketAt(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
-}
-
-// Looks for a running copy on the socket file. Unless this process holds a start lock
-// already, it takes one first; while a copy of the program holds it, that copy is starting:
-// it is asked again and again until it takes the request (it does as soon as it shows a
-// window), or its start is over, or it has shown none for the whole wait: it is then passed
-// over, and this start takes the next generation's lock, or, when another start took that one
-// first, waits for that start in the same way. A lock that no copy holds is passed by at
-// once. TRUE when a copy took the request; otherwise this process holds a start lock (unless
-// none could be had) and what it found is in *looked.
-BOOL Look(const std::string& path, Looked& looked)
-{
-    ino_t inode = 0;
-    looked.took = HoldsLock();
-    if (!looked.took) {
-        const int waitSeconds = (g_startingWaitMs + 999) / 1000;
-        const auto began = std::chrono::steady_clock::now();
-        auto waitBegan = began;   // when the wait for the copy waited for began
-        int generation = 0;       // the lowest generation this start may take
-        int waitedFor = -1;       // the generation whose copy it waits for
-        pid_t starting = 0;       // that copy, when it is known to be one
-        bool said = false;        // the wait was said
-        // One request at a time waits in the starting copy's queue: a copy stopped in its
-        // start (or one that hangs there) never has its queue filled by this start.
-        int pending = -1;
-        ino_t pendingTo = 0;
-        std::string got;
-        for (;;) {
-            if (generation >= kLockGenerations) {
-                looked.noLock = true;
+    Looked looked;
+    const std::string lockPath = LockPathFor(path);
+    const int waitMs = g_startingWaitMs;
+    const std::string waitText = std::to_string((waitMs + 999) / 1000) + " seconds";
+    const auto began = std::chrono::steady_clock::now();
+    const auto end = began + std::chrono::milliseconds(waitMs);
+    bool held = HoldsLock();   // a look of this process's own start, already holding the lock
+    bool taken = false;        // the lock was taken by this look
+    int lockFile = -1;         // the lock's file while this look tries to take the lock
+    pid_t holder = 0;          // the process that holds the lock, while another does
+    pid_t peer = 0;            // the process that listens on the socket, as last asked
+    int pending = -1;          // one request at a time waits in the copy's queue
+    ino_t pendingTo = 0;
+    std::string got;
+    bool full = false;         // the copy's queue is full: it takes no requests
+    bool said = false;
+    for (;;) {
+        if (!held) {
+            if (lockFile < 0 && (lockFile = OpenLockFile(lockPath)) < 0)
                 break;
-            }
-            const std::string lockPath = LockPathFor(path, generation);
-            int fd = -1;
-            const Lock lock = TakeLock(lockPath, 0, fd);
-            if (lock == Lock::Failed) {
-                ++generation;
-                continue;
-            }
-            // A copy starting in a later generation took the place of one that hung: it is the
-            // one that starts now.
-            pid_t laterCopy = 0;
-            const int later = StartingAfter(path, generation, looked.peer, &laterCopy);
-            if (lock == Lock::Taken && later < 0) {
-                KeepLock(fd, lockPath);
-                looked.took = true;
+            const Lock lock = TryLock(lockFile, &holder);
+            if (lock == Lock::Failed)
                 break;
+            if (lock == Lock::Taken) {
+                KeepLock(lockFile);
+                lockFile = -1;
+                held = taken = true;
+                holder = 0;
             }
-            if (lock == Lock::Taken)
-                LetGo(fd, lockPath);
-            if (later >= 0) {
-                generation = later;
-                continue;
-            }
-            pid_t holder = 0;
-            const Holder held = HolderOf(lockPath, looked.peer, &holder);
-            if (held == Holder::None) {   // let go meanwhile: taken at the next try
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            if (held == Holder::Other) {   // no copy is starting: nothing to wait for
-                ++generation;
-                continue;
-            }
-            if (generation != waitedFor) {
-                // Another copy waited for: said at once when a wait was said before.
-                const bool passed = waitedFor >= 0 && looked.waitedOut && looked.passedOver == starting;
-                waitedFor = generation;
-                waitBegan = std::chrono::steady_clock::now();
-                if (said) {
-                    std::string text =
-                        passed ? "the copy of the program that was starting" + Whom(looked.passedOver) +
-                                     " showed no window within " + std::to_string(waitSeconds) +
-                                     " seconds; a copy of the program is starting in its place" + Whom(holder)
-                               : "a copy of the program is starting" + Whom(holder) +
-                                     " in the place of the one this start waited for";
-                    std::fprintf(stderr,
-                                 "nimbolux: %s: this start waits for it to show its window, for up to %d seconds\n",
-                                 text.c_str(), waitSeconds);
-                }
-                starting = holder;
-            }
-            // The request goes to the copy that listens on the socket now.
-            if (pending >= 0 && SocketAt(path) != pendingTo) {
+        }
+        // The request goes to the copy that listens on the socket now.
+        if (pending >= 0 && SocketAt(path) != pendingTo) {
+            ::close(pending);
+            pending = -1;
+        }
+        Answer answer = Answer::None;
+        if (pending < 0) {
+            got.clear();
+            pending = SendRequest(path, &peer, &pendingTo, &answer);
+            full = pending < 0 && answer == Answer::Silent;
+            if (pending < 0 && held && answer == Answer::None)
+                break;   // no copy runs: this start is the copy
+        }
+        if (pending >= 0) {
+            answer = AnswerSoFar(pending, got, std::min(250, Left(end)));
+            if (answer != Answer::Silent) {
                 ::close(pending);
                 pending = -1;
             }
-            if (pending < 0) {
-                Answer none;
-                got.clear();
-                pending = SendRequest(path, &looked.peer, &pendingTo, &none);
+            if (answer == Answer::Taken) {
+                looked.found = NXRunningCopy::TookRequest;
+                break;
             }
-            if (pending >= 0) {
-                const Answer answer = AnswerSoFar(pending, got, 250);
-                if (answer == Answer::Taken) {
-                    ::close(pending);
-                    return TRUE;
-                }
-                if (answer != Answer::Silent) {   // declined (no window yet) or closed: asked again
-                    ::close(pending);
-                    pending = -1;
-                }
+            if (answer == Answer::Declined && held) {
+                // A copy runs, its start over, and shows no window: it would swallow the
+                // start, so this one starts by itself and leaves that copy its socket.
+                g_answeredFrom = path;
+                looked.why = "a copy of the program already running" + Whom(peer) +
+                             " shows no window; this copy starts by itself";
+                break;
             }
-            if (!said && Since(began) >= kAnswerWaitMs) {
-                // A wait the user may notice: said, with the copy waited for.
+        }
+        if (Left(end) == 0) {
+            // Waited the whole wait: this start ends, and says for whom it waited and what
+            // the user can do.
+            looked.found = NXRunningCopy::NoAnswer;
+            const pid_t named = held ? peer : holder;
+            if (!held)
+                looked.why = (holder > 0 ? "process " + std::to_string(long(holder)) : std::string("another process")) +
+                             " holds the start lock " + lockPath + " and showed no window within " + waitText;
+            else
+                looked.why = "the running copy of the program" + Whom(peer) + " did not answer within " + waitText;
+            looked.why += full ? " (it takes no requests: it may be stopped or hung); this start ends. "
+                               : " (it may be stopped or hung); this start ends. ";
+            looked.why += named > 0 ? "Let that process go on (kill -CONT " + std::to_string(long(named)) +
+                                          ") or end it (kill " + std::to_string(long(named)) +
+                                          "), then start the program again"
+                                    : "Let the copy that runs go on, or end it, then start the program again";
+            break;
+        }
+        if (!said && Since(began) >= kAnswerWaitMs) {
+            // A wait the user may notice: said, with the process waited for.
+            if (!held)
                 std::fprintf(stderr,
                              "nimbolux: a copy of the program is starting%s: this start waits for it to show its "
-                             "window, for up to %d seconds\n",
-                             Whom(starting).c_str(), waitSeconds);
-                said = true;
-            }
-            if (Since(waitBegan) >= g_startingWaitMs) {
-                // Started too long: passed over as one that does not answer.
-                looked.waitedOut = true;
-                looked.passedOver = starting;
-                ++generation;
-                continue;
-            }
-            if (pending < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                             "window, for up to %s\n",
+                             Whom(holder).c_str(), waitText.c_str());
+            else
+                std::fprintf(stderr,
+                             "nimbolux: the running copy of the program%s does not answer: this start waits for its "
+                             "answer, for up to %s\n",
+                             Whom(peer).c_str(), waitText.c_str());
+            said = true;
         }
-        if (pending >= 0)
-            ::close(pending);
+        if (pending < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, Left(end))));
     }
-    pid_t asked = 0;
-    const Answer answer = Ask(path, &asked, &inode);
-    if (asked > 0)
-        looked.peer = asked;
-    if (answer == Answer::Taken) {
-        if (looked.took)
-            ReleaseLock();
-        return TRUE;
-    }
-    // This start goes on, holding the lock until its own start is over.
-    if (answer == Answer::Declined)
-        g_answeredFrom = path;
-    if (answer == Answer::Silent) {
-        g_silentFrom = path;
-        g_silentInode = inode;
-    }
-    return FALSE;
-}
-
-// What a start that goes on by itself says, and why; empty when it has nothing to say (no
-// copy runs).
-std::string WhyByItself(const std::string& path, const Looked& looked)
-{
-    const bool declined = g_answeredFrom == path;
-    const bool silent = g_silentFrom == path;
-    const std::string wait = std::to_string((g_startingWaitMs + 999) / 1000);
-    if (looked.waitedOut) {
-        // Said whatever the last ask found: the user was told that this start waits.
-        if (declined)
-            return "the copy of the program that was starting" + Whom(looked.peer) +
-                   " shows no window; this copy starts by itself";
-        const pid_t whom = looked.passedOver ? looked.passedOver : silent ? looked.peer : 0;
-        return "the copy of the program that was starting" + Whom(whom) + " showed no window within " + wait +
-               " seconds; this copy starts by itself, and later starts come to this copy";
-    }
-    if (declined || silent) {
-        // A copy runs but is passed over: this one starts by itself, and says why, so that
-        // the user can find the other.
-        return "a copy of the program already running" + Whom(looked.peer) + " " +
-               (declined ? "shows no window" : "did not answer within a second") + "; this copy starts by itself";
-    }
-    if (looked.noLock) {
-        const size_t slash = path.rfind('/');
-        return "no start lock could be taken in " + path.substr(0, slash == std::string::npos ? 0 : slash) +
-               " (other programs hold them, or they cannot be opened): one running copy per user is not kept; "
-               "this copy starts by itself";
-    }
-    return std::string();
+    if (pending >= 0)
+        ::close(pending);
+    if (lockFile >= 0)
+        ::close(lockFile);   // opened for a lock this look did not get
+    // Gone on without the lock: its file is not a regular file of this user, or cannot be
+    // locked.
+    if (!held && looked.found == NXRunningCopy::None)
+        looked.why = "no start lock could be taken on " + lockPath +
+                     " (something else is in its place, or it cannot be locked): one running copy per user is not "
+                     "kept; this copy starts by itself";
+    if (taken && looked.found != NXRunningCopy::None)
+        ReleaseLock();   // this start ends
+    return looked;
 }
 }  // namespace
 
-BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
+NXRunningCopy NXLookForRunningInstance(LPCSTR windowClass, std::string* why)
 {
     if (why)
         why->clear();
     g_answeredFrom.clear();
-    g_silentFrom.clear();
     std::string refused;
     const std::string own = PrivateFolder(&refused);
+    std::string text;
+    Looked looked;
     if (own.empty()) {
         // Said, as the other refusals are: a later start will not find this copy either.
-        std::string text = refused + ": one running copy per user is not kept; this copy starts by itself";
-        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
-        if (why)
-            *why = std::move(text);
-        return FALSE;
+        text = refused + ": one running copy per user is not kept; this copy starts by itself";
+    } else {
+        const std::string path = SocketPathIn(own, windowClass);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+            // Something of the user's own in the socket's place: left as it is, and said.
+            text = path + (S_ISDIR(st.st_mode) ? " is a folder" : " is a file") +
+                   ", not a running copy's socket: one running copy per user is not kept; this copy starts by "
+                   "itself";
+        } else {
+            looked = Look(path);
+            text = looked.why;
+        }
     }
-    const std::string path = SocketPathIn(own, windowClass);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
-        // Something of the user's own in the socket's place: left as it is, and said.
-        std::string text = path + (S_ISDIR(st.st_mode) ? " is a folder" : " is a file") +
-                           ", not a running copy's socket: one running copy per user is not kept; this copy "
-                           "starts by itself";
-        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
-        if (why)
-            *why = std::move(text);
-        return FALSE;
-    }
-    Looked looked;
-    if (Look(path, looked))
-        return TRUE;
-    std::string text = WhyByItself(path, looked);
     if (!text.empty())
         std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
     if (why)
         *why = std::move(text);
-    return FALSE;
+    return looked.found;
+}
+
+BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why)
+{
+    return NXLookForRunningInstance(windowClass, why) != NXRunningCopy::None;
 }
 
 namespace {
@@ -898,16 +632,15 @@ void StopServing()
 }
 
 // Binds fd to the socket file. A socket file there is taken over only when no copy listens
-// on it any more, or when it is the copy that took this run's request and did not answer.
-bool Bind(int fd, const std::string& path, const sockaddr_un& addr, bool takeFromSilent)
+// on it any more.
+bool Bind(int fd, const std::string& path, const sockaddr_un& addr)
 {
     const mode_t mask = ::umask(077);
     bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
     struct stat st;
     if (!bound && errno == EADDRINUSE && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
         const ino_t there = st.st_ino;
-        const bool replace = (takeFromSilent && there == g_silentInode) || !Listened(addr);
-        if (replace && ::lstat(path.c_str(), &st) == 0 && st.st_ino == there) {
+        if (!Listened(addr) && ::lstat(path.c_str(), &st) == 0 && st.st_ino == there) {
             ::unlink(path.c_str());
             bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
         }
@@ -924,38 +657,23 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windo
     // The copy that answered lives on: its socket stays its own, and later starts go on
     // reaching it.
     const bool answered = !path.empty() && path == g_answeredFrom;
-    const bool silent = !path.empty() && path == g_silentFrom;
     g_answeredFrom.clear();
-    g_silentFrom.clear();
-    struct stat st;
-    if (path.empty() || (answered && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))) {
+    if (path.empty() || (answered && SocketAt(path) != 0)) {
         ReleaseLock();
         return FALSE;
     }
     // The lock this start took when it looked for a running copy is kept until its start
     // is over; a copy that listens without having looked holds it while it binds.
     const bool forStart = HoldsLock();
-    if (!forStart) {
-        int lock = -1;
-        if (TakeLock(LockPathFor(path), kListenLockWaitMs, lock) == Lock::Taken)
-            KeepLock(lock, LockPathFor(path));
-    }
+    if (!forStart)
+        TakeLock(path, kListenLockWaitMs);
     sockaddr_un addr;
     int folder = -1;
     const int fd = NXSocketAddress(path, addr, folder) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
                                                        : -1;
-    const bool listening = fd >= 0 && Bind(fd, path, addr, silent) && ::listen(fd, 32) == 0;
+    const bool listening = fd >= 0 && Bind(fd, path, addr) && ::listen(fd, 32) == 0;
     if (folder >= 0)
         ::close(folder);
-    if (forStart) {
-        // Kept until the start is over, when it is asked whether this copy still holds the
-        // socket's name.
-        g_ownStart.on = true;
-        g_ownStart.windowClass = windowClass ? windowClass : "";
-        g_ownStart.path = path;
-        g_ownStart.onActivate = onActivate;
-        g_ownStart.windowShown = windowShown;
-    }
     if (!forStart || !listening)
         ReleaseLock();
     if (!listening) {
@@ -966,7 +684,7 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windo
     NXEnsureApplication();
     g_listenFd = fd;
     g_listenPath = path;
-    g_listenInode = ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    g_listenInode = SocketAt(path);
     g_onActivate = onActivate;
     g_windowShown = windowShown;
     NXRemoveWhenSignalled(path.c_str());
@@ -975,40 +693,10 @@ BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windo
     return TRUE;
 }
 
-BOOL NXInstanceStarted()
-{
-    const OwnStart start = g_ownStart;
-    g_ownStart = OwnStart();
-    // Whether this copy still holds the socket's name it started to listen on.
-    if (!start.on || (g_listenFd >= 0 && g_listenPath == start.path && SocketAt(start.path) == g_listenInode &&
-                      g_listenInode != 0)) {
-        ReleaseLock();
-        return TRUE;
-    }
-    // Another start took its place meanwhile (this start showed no window for longer than a
-    // later start waits: it was stopped or hung), or it could not listen: it looks for a
-    // running copy again, as a later start would, and hands over to the copy that takes its
-    // request.
-    StopServing();   // on a socket file that is not its own any more (that file stays)
-    ReleaseLock();
-    Looked looked;
-    if (Look(start.path, looked)) {
-        std::fprintf(stderr, "nimbolux: a copy of the program%s took this copy's place while it was starting: this "
-                     "copy hands over to it\n", Whom(looked.peer).c_str());
-        return FALSE;
-    }
-    const std::string text = WhyByItself(start.path, looked);
-    if (!text.empty())
-        std::fprintf(stderr, "nimbolux: %s\n", text.c_str());
-    NXListenForInstances(start.windowClass.c_str(), start.onActivate, start.windowShown);
-    g_ownStart = OwnStart();
-    ReleaseLock();
-    return TRUE;
-}
+void NXInstanceStarted() { ReleaseLock(); }
 
 void NXStopListening()
 {
-    g_ownStart = OwnStart();
     StopServing();
     ReleaseLock();
 }

@@ -1,53 +1,51 @@
 // One running copy of the program per user. The first copy listens on a socket file in
 // the user's private runtime folder ($XDG_RUNTIME_DIR/nimbolux, mode 0700); a later copy
-// connects, checks that the listener runs as the same user, asks it to come to the front
-// and waits up to a second for its answer. The first copy takes the request while it shows
-// a window (its logo, its start screen, its main window): a copy that shows none, or does
-// not answer, never keeps a later start from showing the program.
+// connects, checks that the listener runs as the same user and asks it to come to the front.
+// The first copy takes the request while it shows a window (its logo, its start screen, its
+// main window); a copy whose start is over and that shows none declines, and the later start
+// then shows the program by itself.
 //
-// Starts in the same instant: a start holds a lock file beside the socket (flock) from the
-// moment it looks for a running copy until its own start is over, so that one start at a
+// Starts in the same instant: a start holds a lock on a file beside the socket (fcntl) from
+// the moment it looks for a running copy until its own start is over, so that one start at a
 // time takes the socket's name, and a socket is removed only when no copy listens on it. A
-// start that finds the lock held by a copy of the program waits for that copy, with one
-// request at a time in its queue, until that copy takes the request or its start is over (at
-// most a minute). A wait of more than a second is said on the error output, naming that copy.
-// A copy that shows no window within the wait (it hangs, or was stopped) is passed over: one
-// of the starts waiting for it takes the next lock (a file of the same name with a number),
-// says so and runs in its place, taking the socket's name, and the others wait for that one
-// in the same way and hand over to it. The copy passed over, when it goes on, finds at the end
-// of its start that it lost the socket's name and hands over to the copy that holds it. A lock
-// that a process other than a copy of the program holds is passed by at once for the next,
-// and that process is never named.
+// start that finds the lock held asks the copy that holds it, one request at a time, until
+// that copy takes the request (it shows a window); one that finds a running copy that does not
+// answer waits for its answer in the same way. Neither wait goes past a minute: the start
+// then says which process it waited for and what to do, and ends; it never runs beside a copy
+// because a wait ran out. A wait of more than a second is said on the error output.
 #pragma once
 #include "platform/wintypes.h"
 #include <string>
 #include <sys/un.h>
 
-// TRUE when a running copy of the same user took the request; it then brings its window to
-// the front. FALSE when none runs, when the listener belongs to another user, when it shows
-// no window, or when it does not answer within a second: this copy then starts as the first.
-// When a copy runs but is passed over, or the user's folder for the socket is refused, or
-// something other than a socket is in the socket's place (one copy per user is then not
-// kept), why says so (and it is said on the error output). Unless it returns TRUE it leaves
-// this process holding a start lock (when one could be had; why says so when none could),
-// for NXListenForInstances and NXInstanceStarted.
+// What a start found when it looked for a running copy of the same user.
+enum class NXRunningCopy {
+    None,          // none keeps this start: it goes on as the running copy
+    TookRequest,   // a copy took the request and brings its window to the front: this start ends
+    NoAnswer,      // a copy holds the start lock or the socket and did not answer within the wait:
+                   // this start ends, having said which process and what to do
+};
+// Looks for a running copy and asks it to come to the front. None when no copy runs, when
+// the listener belongs to another user, or when the copy shows no window (its start over):
+// this process then holds the start lock (unless none could be had), for
+// NXListenForInstances and NXInstanceStarted. When a copy runs but shows no window, when the
+// user's folder for the socket is refused, or something other than a socket is in the
+// socket's place (one copy per user is then not kept), and when the wait ran out, why says so
+// (and it is said on the error output).
+NXRunningCopy NXLookForRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
+// TRUE unless NXLookForRunningInstance finds None: this start is to end.
 BOOL NXSignalRunningInstance(LPCSTR windowClass, std::string* why = nullptr);
-// Starts listening, replacing a socket left by a copy that ended (no copy listens on it) or
-// that did not answer this run's signal; the socket of a copy that answered it (one that
-// shows no window), or of any other copy that listens, is left to it, and FALSE is
-// returned. onActivate runs on the user-interface thread whenever a later
-// copy signals. windowShown, when given, is asked first: while it is false the request is
-// declined and the later copy starts by itself. FALSE when the socket cannot be set up
-// (the program runs anyway). The socket goes when listening stops, and when TERM, INT or
-// HUP ends the program.
+// Starts listening, replacing a socket left by a copy that ended (no copy listens on it);
+// the socket of a copy that answered this run's look (one that shows no window), or of any
+// other copy that listens, is left to it, and FALSE is returned. onActivate runs on the
+// user-interface thread whenever a later copy signals. windowShown, when given, is asked
+// first: while it is false the request is declined. FALSE when the socket cannot be set up
+// (the program runs anyway). The socket goes when listening stops, and when TERM, INT or HUP
+// ends the program.
 BOOL NXListenForInstances(LPCSTR windowClass, void (*onActivate)(), bool (*windowShown)() = nullptr);
 // This copy's start is over: the start lock goes, and later starts ask it as the running
-// copy. (NXStopListening lets it go too, and so does the end of the process.) FALSE when
-// another copy took this copy's place while it was starting (a start that waited longer than
-// the wait for it) and took this copy's request: that copy came to the front, and this one
-// is to end. When no copy takes it, this one goes on as a later start would that starts by
-// itself: it says why, and listens again in the place of a copy that does not answer.
-BOOL NXInstanceStarted();
+// copy. (NXStopListening lets it go too, and so does the end of the process.)
+void NXInstanceStarted();
 void NXStopListening();
 // The socket file for a window class; empty when the user has no private folder for it
 // (the folder is missing and cannot be made, or is not the user's own with mode 0700). Its
@@ -71,5 +69,5 @@ bool NXShowsAnyWindow();
 BOOL NXBringShownWindowForward(HWND preferred);
 // Tests: the user id the program takes as its own (-1: the real one).
 void NXSetInstanceUserForTest(long uid);
-// Tests: how long a start waits for a copy that is starting (-1: a minute).
+// Tests: how long a start waits for a copy that is starting or does not answer (-1: a minute).
 void NXSetStartingWaitForTest(int ms);

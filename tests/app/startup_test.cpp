@@ -976,18 +976,21 @@ TEST_F(Startup, ALaterCopyEndsOnlyWhenItsUsersFirstCopyAnswers)
     };
     const Case cases[] = {
         {"the first copy answers", FirstCopy::Answers, -1, true},
-        {"the first copy does not answer", FirstCopy::NeverAnswers, -1, false},
+        // Waited for (the wait shortened here), then the start ends: never a second copy.
+        {"the first copy does not answer", FirstCopy::NeverAnswers, -1, true},
         {"the socket belongs to another user", FirstCopy::Answers, long(::getuid()) + 1, false},
     };
     for (const Case& c : cases) {
         g_boxes.clear();
         FirstCopy first(path, c.behaviour);
         NXSetInstanceUserForTest(c.ownUid);
+        NXSetStartingWaitForTest(2000);
         TestApp second;
         Prepare(second);
         const auto t0 = std::chrono::steady_clock::now();
         const BOOL started = second.InitInstance();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        NXSetStartingWaitForTest(-1);
         NXSetInstanceUserForTest(-1);
         EXPECT_EQ(!started, c.ends) << c.name;
         EXPECT_TRUE(g_boxes.empty()) << c.name << ": " << (g_boxes.empty() ? "" : g_boxes[0]);

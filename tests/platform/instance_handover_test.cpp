@@ -1,6 +1,7 @@
-// A later start hands over to the running copy only when that copy shows a window and
-// answers within a second; otherwise it starts by itself and says why. It takes the socket
-// over from a copy that did not answer, never from one that did.
+// A later start hands over to the running copy when that copy shows a window; when the
+// copy shows none, the later start starts by itself and says why. A copy that does not answer
+// is waited for, however late it answers, up to the wait: then the later start names it and
+// ends, and never takes its socket.
 #include "platform/afx.h"
 #include "platform/doc_instance.h"
 #include "instance_sockets.h"
@@ -108,18 +109,23 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
     struct Case {
         const char* name;
         Copy copy;
-        bool handsOver;
-        const char* why;   // part of what the later start says when it starts by itself
+        NXRunningCopy found;
+        const char* why;   // part of what the later start says
     };
     const Case cases[] = {
-        {"the copy shows a window", Copy::Shown, true, ""},
-        {"the copy runs with no window shown", Copy::Hidden, false, "shows no window"},
-        {"the copy holds the socket but never answers", Copy::Silent, false, "did not answer within a second"},
-        // Earlier asks fill its queue: the connection itself is refused.
-        {"the copy never answers and its queue is full", Copy::SilentQueueFull, false,
-         "did not answer within a second"},
-        {"a copy that asks nothing of its windows", Copy::NoCheck, true, ""},
+        {"the copy shows a window", Copy::Shown, NXRunningCopy::TookRequest, ""},
+        {"the copy runs with no window shown", Copy::Hidden, NXRunningCopy::None,
+         "shows no window; this copy starts by itself"},
+        {"the copy holds the socket but never answers", Copy::Silent, NXRunningCopy::NoAnswer,
+         " did not answer within 2 seconds (it may be stopped or hung); this start ends. Let that process go on"},
+        // Earlier asks fill its queue: the connection itself is refused, and no process is named.
+        {"the copy never answers and its queue is full", Copy::SilentQueueFull, NXRunningCopy::NoAnswer,
+         "the running copy of the program did not answer within 2 seconds (it takes no requests: it may be "
+         "stopped or hung); this start ends. Let the copy that runs go on, or end it"},
+        {"a copy that asks nothing of its windows", Copy::NoCheck, NXRunningCopy::TookRequest, ""},
     };
+    // Shortened for the copies that never answer, however long the wait.
+    constexpr int kWaitMs = 1500;
     for (const Case& c : cases) {
         g_activated = 0;
         g_shown = c.copy == Copy::Shown;
@@ -136,50 +142,57 @@ TEST(InstanceHandover, ALaterStartHandsOverOnlyToACopyThatShowsItsWindowAndAnswe
                                              c.copy == Copy::NoCheck ? nullptr : +[] { return g_shown; }))
                 << c.name;
         }
+        const ino_t itsSocket = SocketInode(path);
         std::string why = "not cleared";
-        const auto t0 = std::chrono::steady_clock::now();
-        const BOOL handedOver = silentCopy ? NXSignalRunningInstance(kClass, &why) : AskWhilePumping(&why);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_EQ(bool(handedOver), c.handsOver) << c.name;
-        EXPECT_EQ(g_activated, c.handsOver ? 1 : 0) << c.name << ": the copy came to the front";
-        if (c.handsOver) {
-            EXPECT_EQ(why, "") << c.name;
-        } else {
-            EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
-            // The process is named when it took the connection.
-            if (c.copy != Copy::SilentQueueFull) {
-                EXPECT_NE(why.find("process " + std::to_string(::getpid())), std::string::npos) << c.name << ": " << why;
-            }
-        }
-        // The later start waits a second for an answer, and no longer.
-        EXPECT_LT(seconds, 2.0) << c.name;
+        NXRunningCopy found = NXRunningCopy::None;
+        double seconds = 0;
         if (silentCopy) {
-            EXPECT_GT(seconds, 0.9) << c.name;
-            // The later start goes on: it takes the socket over from the copy that did not
-            // answer, and a start after it hands over to it.
-            ASSERT_TRUE(NXListenForInstances(kClass, [] { ++g_activated; }, [] { return true; })) << c.name;
-            EXPECT_TRUE(AskWhilePumping(nullptr)) << c.name;
+            NXSetStartingWaitForTest(kWaitMs);
+            const auto t0 = std::chrono::steady_clock::now();
+            found = NXLookForRunningInstance(kClass, &why);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            NXSetStartingWaitForTest(-1);
+        } else {
+            found = AskWhilePumping(&why) ? NXRunningCopy::TookRequest : NXRunningCopy::None;
         }
+        EXPECT_EQ(found, c.found) << c.name << ": " << why;
+        EXPECT_EQ(g_activated, c.found == NXRunningCopy::TookRequest ? 1 : 0) << c.name << ": the copy came to the front";
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        if (c.found == NXRunningCopy::TookRequest) {
+            EXPECT_EQ(why, "") << c.name;
+        } else if (c.copy != Copy::SilentQueueFull) {
+            // The process is named when it took the connection.
+            EXPECT_NE(why.find("(process " + std::to_string(::getpid()) + ")"), std::string::npos)
+                << c.name << ": " << why;
+        }
+        if (silentCopy) {
+            EXPECT_GE(seconds, kWaitMs / 1000.0) << c.name << ": the start gave up before the wait was over";
+            // The start ends: the socket stays the copy's.
+            EXPECT_FALSE(NXListenForInstances(kClass, [] {}, [] { return true; })) << c.name;
+        }
+        EXPECT_EQ(SocketInode(path), itsSocket) << c.name << ": the later start took the running copy's socket";
         NXStopListening();
         for (int fd : queued)
             ::close(fd);
         if (silent >= 0)
             ::close(silent);
         struct stat st {};
-        EXPECT_NE(::lstat(path.c_str(), &st), 0) << c.name << ": the socket was left behind";
+        EXPECT_TRUE(silentCopy || ::lstat(path.c_str(), &st) != 0) << c.name << ": the socket was left behind";
+        ::unlink(path.c_str());
     }
 }
 
-// A copy that answers within the second is handed over to, however busy it was.
-TEST(InstanceHandover, ACopyThatAnswersWithinTheSecondIsHandedOver)
+// A copy that answers late (busy, or on a loaded machine) is handed over to: the later start
+// never runs beside it because an answer took its time.
+TEST(InstanceHandover, ACopyThatAnswersLateIsHandedOver)
 {
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
     {
-        Peer slow(path, {{"ok\n", std::chrono::milliseconds(500)}});
+        Peer slow(path, {{"ok\n", std::chrono::milliseconds(2500)}});
         ASSERT_TRUE(slow.Listens());
         std::string why;
-        EXPECT_TRUE(NXSignalRunningInstance(kClass, &why)) << why;
+        EXPECT_EQ(NXLookForRunningInstance(kClass, &why), NXRunningCopy::TookRequest) << why;
     }
     ::unlink(path.c_str());
 }

@@ -1,8 +1,9 @@
 // Starts of the program released together: in the same instant, behind a copy stopped in its
-// own start, or while a process that is no copy of the program holds the start lock's file.
-// At the end one copy runs and answers; every other start hands over to it (the stopped copy
-// too, once it goes on), what each says on its error output is true, and no start waits a
-// minute for a lock that no copy holds.
+// own start, or while a process that is no copy of the program holds the start lock. Starts
+// in the same instant leave one copy that answers, whatever the load: every other start hands
+// over to it. Behind a start lock that no one lets go, every start waits the whole wait, says
+// which process holds the lock and what to do, and ends: none runs beside it, and the stopped
+// copy, once it goes on, is the one copy.
 #include "platform/doc_instance.h"
 #include "core_testutil.h"
 #include "instance_sockets.h"
@@ -38,9 +39,9 @@ const char kClass[] = "NXStartsTestClass";
 const char kCase[] = "InstanceStarts.StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHandOverToIt";
 
 // How a start ended.
-constexpr int kHandedOver = 0;            // a running copy took its request when it looked for one
-constexpr int kHandedOverAtItsEnd = 50;   // at the end of its start, to a copy that took its place
-constexpr int kRan = 100;                 // + the requests it took: it ran as the copy
+constexpr int kHandedOver = 0;   // a running copy took its request when it looked for one
+constexpr int kGaveUp = 60;      // the copy it waited for did not answer within the wait
+constexpr int kRan = 100;        // + the requests it took: it ran as the copy
 
 int g_requests = 0;
 
@@ -76,18 +77,21 @@ int RunAsOneStart(const char* pipes)
     char word;
     while (::read(go, &word, 1) > 0) {
     }
-    if (NXSignalRunningInstance(kClass))
+    switch (NXLookForRunningInstance(kClass)) {
+    case NXRunningCopy::TookRequest:
         return kHandedOver;
+    case NXRunningCopy::NoAnswer:
+        return kGaveUp;
+    case NXRunningCopy::None:
+        break;
+    }
     if (stopAt == "locked")
         ::raise(SIGSTOP);
     NXListenForInstances(kClass, [] { ++g_requests; }, [] { return true; });
     if (stopAt == "listening")
         ::raise(SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    if (!NXInstanceStarted()) {
-        NXStopListening();
-        return kHandedOverAtItsEnd;
-    }
+    NXInstanceStarted();
     while (!Readable(stop, 0))
         NXPumpMessages(20);
     NXStopListening();
@@ -171,23 +175,26 @@ TEST(InstanceStarts, StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHa
         Nothing,            // the starts are the first
         StoppedLocked,      // a copy stopped in its start, holding the start lock, not yet listening
         StoppedListening,   // a copy stopped in its start while it listens
-        OtherProgram,       // a process that is no copy holds the start lock's file, which says "1"
+        OtherProgram,       // a process that is no copy holds the start lock; the lock's file says "1"
     };
     struct Case {
         const char* name;
         Before before;
         int starts;
-        int waitMs;   // how long a start waits for a copy that is starting
+        int waitMs;   // how long a start waits for the copy that holds the lock
     };
+    // Starts in the same instant wait as long as the program does: the verdict never
+    // depends on how fast a loaded machine gets through its starts. A wait is shortened only
+    // where no one would ever answer.
     const Case cases[] = {
         {"starts in the same instant", Before::Nothing, 12, 60000},
         {"starts behind a copy stopped once it holds the start lock", Before::StoppedLocked, 6, 2500},
         {"starts behind a copy stopped while it listens", Before::StoppedListening, 6, 2500},
-        {"starts while another program holds the start lock's file", Before::OtherProgram, 6, 60000},
+        {"starts while another program holds the start lock", Before::OtherProgram, 6, 2500},
     };
-    NXSetStartingWaitForTest(5000);   // this process's own ask at the end
     for (const Case& c : cases) {
         const bool stopped = c.before == Before::StoppedLocked || c.before == Before::StoppedListening;
+        const bool blocked = c.before != Before::Nothing;   // no one answers the starts
         NXTempDir logs;
         int ready[2], go[2], stop[2], firstReady[2], firstGo[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -236,34 +243,38 @@ TEST(InstanceStarts, StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHa
             firstPid = launch(*first, firstLog);
             ASSERT_GT(firstPid, 0);
             char r;
-            EXPECT_TRUE(Readable(firstReady[0], 60000) && ::read(firstReady[0], &r, 1) == 1) << c.name;
+            EXPECT_TRUE(Readable(firstReady[0], 120000) && ::read(firstReady[0], &r, 1) == 1) << c.name;
             ::close(firstGo[1]);
             firstGo[1] = -1;
-            ASSERT_TRUE(WaitStopped(firstPid, 30000)) << c.name << ": the first copy did not stop in its start";
+            ASSERT_TRUE(WaitStopped(firstPid, 120000)) << c.name << ": the first copy did not stop in its start";
         } else if (c.before == Before::OtherProgram) {
             int held[2];
             ASSERT_EQ(::pipe(held), 0);
             holder = ::fork();
             if (holder == 0) {
-                // Holds the lock's file, naming process 1, and becomes another program that
-                // keeps none of the starts' pipes.
+                // Holds the lock, its file naming process 1, and becomes another program that
+                // keeps none of the starts' pipes (a record lock stays across the exec).
                 ::close(held[0]);
                 for (int fd : {ready[0], ready[1], go[0], go[1], stop[0], stop[1], firstReady[0], firstReady[1],
                                firstGo[0], firstGo[1], quiet})
                     ::close(fd);
                 const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-                if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, 0) != 0 || ::write(fd, "1\n", 2) != 2)
+                struct flock fl {};
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                if (fd < 0 || ::fcntl(fd, F_SETLK, &fl) != 0 || ::ftruncate(fd, 0) != 0 || ::write(fd, "1\n", 2) != 2)
                     ::_exit(1);
                 (void)!::write(held[1], "h", 1);
-                ::execl("/bin/sleep", "sleep", "120", static_cast<char*>(nullptr));
+                ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
             ASSERT_GT(holder, 0);
             ::close(held[1]);
             char h;
-            EXPECT_TRUE(Readable(held[0], 10000) && ::read(held[0], &h, 1) == 1) << c.name;
+            EXPECT_TRUE(Readable(held[0], 60000) && ::read(held[0], &h, 1) == 1) << c.name;
             ::close(held[0]);
         }
+        const ino_t socketBefore = SocketInode(path);
 
         std::vector<pid_t> starts;
         for (int i = 0; i < c.starts; ++i) {
@@ -282,7 +293,7 @@ TEST(InstanceStarts, StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHa
             ::close(firstGo[1]);
         int readyCount = 0;
         char r;
-        while (readyCount < c.starts && Readable(ready[0], 60000) && ::read(ready[0], &r, 1) == 1)
+        while (readyCount < c.starts && Readable(ready[0], 120000) && ::read(ready[0], &r, 1) == 1)
             ++readyCount;
         ::close(ready[0]);
         EXPECT_EQ(readyCount, c.starts) << c.name << ": not every start got ready";
@@ -291,107 +302,107 @@ TEST(InstanceStarts, StartsReleasedTogetherLeaveOneCopyThatAnswersAndTheOthersHa
         ::close(go[1]);
 
         std::vector<int> codes(starts.size(), -1);
+        std::vector<double> endedAfter(starts.size(), -1);
         auto collect = [&] {
             int ended = 0;
             for (size_t i = 0; i < starts.size(); ++i) {
                 int status = 0;
-                if (codes[i] < 0 && ::waitpid(starts[i], &status, WNOHANG) == starts[i])
+                if (codes[i] < 0 && ::waitpid(starts[i], &status, WNOHANG) == starts[i]) {
                     codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+                    endedAfter[i] =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+                }
                 ended += codes[i] >= 0;
             }
             return ended;
         };
-        // Every start but one ends.
-        const auto end = released + std::chrono::milliseconds(stopped ? c.waitMs : 0) + std::chrono::seconds(30);
-        while (collect() < c.starts - 1 && std::chrono::steady_clock::now() < end)
+        // Every start but the one that runs ends; behind a lock no one lets go, every start
+        // ends. The limit is only for a start that never would.
+        const int toEnd = blocked ? c.starts : c.starts - 1;
+        const auto end = released + std::chrono::milliseconds(c.waitMs) + std::chrono::seconds(240);
+        while (collect() < toEnd && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
-        // The stopped copy goes on and ends its start.
-        int firstCode = -1;
-        if (stopped) {
-            ::kill(firstPid, SIGCONT);
-            firstCode = EndOf(firstPid, 30000);
+        // No start took the socket's name meanwhile.
+        if (blocked) {
+            EXPECT_EQ(SocketInode(path), socketBefore) << c.name;
         }
-        // The copy that runs answers a start after them all.
-        struct stat st {};
-        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << c.name << ": the running copy's socket is gone";
-        const BOOL lastHandedOver = NXSignalRunningInstance(kClass);
-        ::close(stop[1]);
-        for (size_t i = 0; i < starts.size(); ++i)
-            if (codes[i] < 0)
-                codes[i] = EndOf(starts[i], 30000);
+        // The stopped copy goes on, ends its start and runs; the other program ends.
+        if (stopped)
+            ::kill(firstPid, SIGCONT);
         if (holder > 0) {
             ::kill(holder, SIGKILL);
             ::waitpid(holder, nullptr, 0);
-            ::unlink(lockFile.c_str());
         }
+        // The copy that runs answers a start after them all, waiting as the program does.
+        const NXRunningCopy last = NXLookForRunningInstance(kClass);
+        NXStopListening();   // the lock, when that start took it
+        ::close(stop[1]);
+        int firstCode = -1;
+        if (stopped)
+            firstCode = EndOf(firstPid, 120000);
+        for (size_t i = 0; i < starts.size(); ++i)
+            if (codes[i] < 0)
+                codes[i] = EndOf(starts[i], 120000);
 
-        const int handedOver = int(std::count(codes.begin(), codes.end(), kHandedOver));
-        int copies = 0, requests = 0;
-        pid_t running = -1;
+        int copies = 0, requests = 0, handedOver = 0, gaveUp = 0;
+        pid_t running = stopped ? firstPid : -1;
         std::string all;
         for (size_t i = 0; i < codes.size(); ++i) {
             all += std::to_string(codes[i]) + " ";
+            handedOver += codes[i] == kHandedOver;
+            gaveUp += codes[i] == kGaveUp;
             if (codes[i] >= kRan && codes[i] < 1000) {
                 ++copies;
                 requests += codes[i] - kRan;
                 running = starts[i];
             }
         }
-        EXPECT_EQ(copies, 1) << c.name << ": exit codes " << all;
-        EXPECT_EQ(handedOver, c.starts - 1) << c.name << ": exit codes " << all;
-        EXPECT_TRUE(lastHandedOver) << c.name << ": no copy answered at the end";
-        // Each start that handed over, and the last ask, came to the front of the copy that runs.
-        EXPECT_GE(requests, c.starts - 1 + (stopped ? 1 : 0) + 1) << c.name << ": exit codes " << all;
         if (stopped) {
-            EXPECT_EQ(firstCode, kHandedOverAtItsEnd) << c.name << ": the stopped copy, once it went on";
+            EXPECT_GE(firstCode, kRan + 1) << c.name << ": the stopped copy, once it went on, did not answer";
+            requests += firstCode - kRan;
         }
-        if (c.before == Before::OtherProgram) {
-            // No start waited for the lock that no copy holds.
-            EXPECT_LT(seconds, 20.0) << c.name;
+        EXPECT_EQ(copies, blocked ? 0 : 1) << c.name << ": exit codes " << all;
+        EXPECT_EQ(handedOver, blocked ? 0 : c.starts - 1) << c.name << ": exit codes " << all;
+        EXPECT_EQ(gaveUp, blocked ? c.starts : 0) << c.name << ": exit codes " << all;
+        EXPECT_EQ(last, c.before == Before::OtherProgram ? NXRunningCopy::None : NXRunningCopy::TookRequest)
+            << c.name << ": the start after them all";
+        // Each start that handed over, and the last one, came to the front of the copy that runs.
+        if (c.before != Before::OtherProgram) {
+            EXPECT_GE(requests, handedOver + 1) << c.name << ": exit codes " << all;
         }
 
-        // What the starts said: only a copy of the program is ever named; only the copy that
-        // runs says that it starts by itself, and only when it took a stopped copy's place.
-        std::set<long> known = {long(running)};
-        if (stopped)
-            known.insert(long(firstPid));
-        int startsByItself = 0;
+        // What the starts said. Behind a lock no one lets go: that a start waits, that it
+        // waited the whole wait for the process that holds the lock (as the system names it,
+        // not as the lock's file says), and what to do; none said it before the wait was over.
+        const long blocker = stopped ? long(firstPid) : long(holder);
+        std::set<long> known(starts.begin(), starts.end());
+        known.insert(long(running));
         for (size_t i = 0; i < starts.size(); ++i) {
             const std::string said = logs.Read("start" + std::to_string(i) + ".log");
-            for (long pid : NamedProcesses(said))
-                EXPECT_TRUE(known.count(pid)) << c.name << ": start " << i << " names process " << pid << ":\n" << said;
-            if (said.find("starts by itself") != std::string::npos) {
-                ++startsByItself;
-                EXPECT_EQ(starts[i], running) << c.name << ": start " << i << ":\n" << said;
-                EXPECT_NE(said.find("nimbolux: the copy of the program that was starting (process " +
-                                    std::to_string(firstPid) +
-                                    ") showed no window within 3 seconds; this copy starts by itself, and later "
-                                    "starts come to this copy\n"),
-                          std::string::npos)
-                    << c.name << ": start " << i << ":\n" << said;
+            EXPECT_EQ(said.find("starts by itself"), std::string::npos) << c.name << ": start " << i << ":\n" << said;
+            if (!blocked) {
+                for (long pid : NamedProcesses(said))
+                    EXPECT_TRUE(known.count(pid)) << c.name << ": start " << i << " names process " << pid << ":\n"
+                                                  << said;
+                continue;
             }
-            // Every start waited for the stopped copy, or for the one that took its place.
-            if (stopped) {
-                EXPECT_NE(said.find("this start waits for it to show its window, for up to 3 seconds\n"),
-                          std::string::npos)
-                    << c.name << ": start " << i << ":\n" << said;
-            }
+            const std::string b = std::to_string(blocker);
+            for (const std::string& words :
+                 {"nimbolux: a copy of the program is starting (process " + b +
+                      "): this start waits for it to show its window, for up to 3 seconds\n",
+                  "nimbolux: process " + b + " holds the start lock " + lockFile +
+                      " and showed no window within 3 seconds",
+                  "this start ends. Let that process go on (kill -CONT " + b + ") or end it (kill " + b +
+                      "), then start the program again\n"})
+                EXPECT_NE(said.find(words), std::string::npos) << c.name << ": start " << i << ":\n" << said;
+            EXPECT_GE(endedAfter[i], c.waitMs / 1000.0) << c.name << ": start " << i << " gave up early";
         }
-        EXPECT_EQ(startsByItself, stopped ? 1 : 0) << c.name;
-        if (stopped) {
-            const std::string said = logs.Read("first.log");
-            EXPECT_NE(said.find("(process " + std::to_string(running) + ") took this copy's place while it was "
-                                "starting: this copy hands over to it\n"),
-                      std::string::npos)
-                << c.name << ": the stopped copy said:\n" << said;
-        }
-        // The copy took its socket and the start locks with it.
-        const std::vector<std::string> left = EntriesOfTheClass();
-        EXPECT_TRUE(left.empty()) << c.name << ": " << left.front();
+        // The socket went with the copy; the lock's file stays, held by no one.
+        std::vector<std::string> left = EntriesOfTheClass();
+        left.erase(std::remove(left.begin(), left.end(), lockFile.substr(lockFile.rfind('/') + 1)), left.end());
+        EXPECT_TRUE(left.empty()) << c.name << ": " << (left.empty() ? "" : left.front());
         for (const std::string& name : left)
             ::unlink((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/nimbolux/" + name).c_str());
+        ::unlink(lockFile.c_str());
     }
-    NXSetStartingWaitForTest(-1);
 }

@@ -1,9 +1,10 @@
 // A copy stopped in its own start (kill -STOP while it starts, or a start that hangs): a
-// later start says on the error output that it waits and for which copy, and at the end of
-// the wait what it does; it then runs by itself and holds the socket's name, so that the
-// starts after it reach a copy that runs, also when the stopped copy's queue is full of
-// unanswered asks. The stopped copy, let go again, hands over to it at the end of its start
-// without taking the name back.
+// later start says on the error output that it waits and for which copy; when that copy shows
+// no window within the wait, the later start says so, names the process and what to do, and
+// ends, taking nothing of the stopped copy's, also when the stopped copy's queue is full of
+// unanswered asks. The stopped copy, let go again, is the one copy and answers the next start.
+// When the stopped copy is killed instead, the next start takes its place, and a start behind
+// that one waits for it and hands over to it.
 #include "platform/doc_instance.h"
 #include "instance_sockets.h"
 #include "platform/winuser.h"
@@ -37,8 +38,8 @@ const char kCase[] = "InstanceStopped.AStartWaitsForACopyStoppedInItsStartSaysSo
 // The first copy, made by this test program started again with NX_TEST_STOPPED naming its
 // pipes ("listening go") and NX_TEST_STOPPED_RUNTIME / _CONFIG the user's folders: it
 // listens, says so, and is busy with the rest of its start (serving no request) until it is
-// told to go on; then its start is over and it ends. Code 100 when it ran as the first copy,
-// 101 when at the end of its start it handed over to a copy that took its place.
+// told to go on; then its start is over, and it runs until a later start came to its front
+// (for at most two minutes). Code 100 + the requests it took.
 int RunAsFirstCopy(const char* pipes)
 {
     int listening = -1, go = -1;
@@ -49,24 +50,24 @@ int RunAsFirstCopy(const char* pipes)
     NXPumpMessages(0);
     if (NXSignalRunningInstance(kClass))
         return 1;
-    if (!NXListenForInstances(kClass, [] {}, [] { return true; }))
+    static int requests = 0;
+    if (!NXListenForInstances(kClass, [] { ++requests; }, [] { return true; }))
         return 2;
     if (::write(listening, "l", 1) != 1)
         return 4;
     char word;
     while (::read(go, &word, 1) > 0) {
     }
-    const BOOL goesOn = NXInstanceStarted();
-    NXPumpMessages(0);
+    NXInstanceStarted();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (requests == 0 && std::chrono::steady_clock::now() < end)
+        NXPumpMessages(10);
     NXStopListening();
-    return goesOn ? 100 : 101;
+    return 100 + requests;
 }
 
 [[maybe_unused]] testing::Environment* const g_firstCopy =
     testing::AddGlobalTestEnvironment(new StartedAgainAs("NX_TEST_STOPPED", RunAsFirstCopy));
-
-// A later start's ask, while this thread runs this copy's messages.
-BOOL AskWhilePumping() { return ::AskWhilePumping(kClass, nullptr, std::chrono::seconds(20)); }
 
 // A later start in a process of its own, made by this test program started again with
 // NX_TEST_LATER naming the user's folders ("runtime config"): code 0 when a copy took its
@@ -123,7 +124,7 @@ StoppedCopy StartACopyAndStopItInItsStart()
     if (copy.pid > 0) {
         pollfd p{listening[0], POLLIN, 0};
         char word = 0;
-        copy.listens = ::poll(&p, 1, 30000) == 1 && ::read(listening[0], &word, 1) == 1;
+        copy.listens = ::poll(&p, 1, 120000) == 1 && ::read(listening[0], &word, 1) == 1;
         ::kill(copy.pid, SIGSTOP);
     }
     ::close(listening[0]);
@@ -133,10 +134,10 @@ StoppedCopy StartACopyAndStopItInItsStart()
 }  // namespace
 
 TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReachableCopy)
-
 {
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
+    const std::string lockFile = path.substr(0, path.rfind('.')) + ".lock";
     struct Case {
         const char* name;
         bool queueFull;   // earlier starts' asks fill the stopped copy's queue
@@ -145,8 +146,8 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         {"a copy stopped in its start", false},
         {"a copy stopped in its start with its queue full", true},
     };
+    // Shortened: the stopped copy never answers, however long the wait.
     constexpr int kWaitMs = 2500;
-    NXSetStartingWaitForTest(kWaitMs);
     for (const Case& c : cases) {
         const StoppedCopy stopped = StartACopyAndStopItInItsStart();
         ASSERT_GT(stopped.pid, 0);
@@ -155,72 +156,66 @@ TEST(InstanceStopped, AStartWaitsForACopyStoppedInItsStartSaysSoAndLeavesOneReac
         std::vector<int> queued;
         if (listens && c.queueFull)
             queued = FillQueue(path);
+        const ino_t itsSocket = SocketInode(path);
 
         // The second start.
+        NXSetStartingWaitForTest(kWaitMs);
         testing::internal::CaptureStderr();
         const auto t0 = std::chrono::steady_clock::now();
-        const BOOL handedOver = listens ? NXSignalRunningInstance(kClass) : TRUE;
+        std::string why;
+        const NXRunningCopy found = listens ? NXLookForRunningInstance(kClass, &why) : NXRunningCopy::None;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const BOOL runs = listens && !handedOver && NXListenForInstances(kClass, [] {}, [] { return true; });
-        const BOOL started = runs && NXInstanceStarted();
         const std::string said = testing::internal::GetCapturedStderr();
-        const ino_t own = SocketInode(path);
-        // A start after it reaches it, the first copy stopped still.
-        const BOOL reached = runs && AskWhilePumping();
+        NXSetStartingWaitForTest(-1);
+        const ino_t afterTheStart = SocketInode(path);
 
-        // The stopped copy goes on, ends its start and ends; this copy runs its messages
-        // meanwhile, as a running copy does.
+        // The stopped copy goes on, ends its start and runs: a start now, waiting as the
+        // program does, comes to its front.
         for (int fd : queued)
             ::close(fd);
         ::kill(first, SIGCONT);
         ::close(stopped.go);
+        const NXRunningCopy next = listens ? NXLookForRunningInstance(kClass) : NXRunningCopy::None;
+        NXStopListening();
         int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         pid_t ended = 0;
         while ((ended = ::waitpid(first, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-            NXPumpMessages(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (ended == 0) {
             ::kill(first, SIGKILL);
             ::waitpid(first, &status, 0);
         }
-        const bool reachedAfter = runs && AskWhilePumping();
-        const ino_t afterwards = SocketInode(path);
-        NXStopListening();
 
         ASSERT_TRUE(listens) << c.name << ": the first copy did not listen";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101)
-            << c.name << ": the first copy did not hand over at the end of its start, " << status;
         if (c.queueFull) {
             EXPECT_GE(queued.size(), 2u) << c.name << ": the queue was not filled";
         }
-        EXPECT_FALSE(handedOver) << c.name;
-        const std::string whom = "(process " + std::to_string(first) + ")";
-        EXPECT_NE(said.find("nimbolux: a copy of the program is starting " + whom +
-                            ": this start waits for it to show its window, for up to 3 seconds\n"),
-                  std::string::npos)
-            << c.name << ": " << said;
-        EXPECT_NE(said.find("nimbolux: the copy of the program that was starting " + whom +
-                            " showed no window within 3 seconds; this copy starts by itself, and later starts "
-                            "come to this copy\n"),
-                  std::string::npos)
-            << c.name << ": " << said;
-        EXPECT_GE(seconds, kWaitMs / 1000.0) << c.name;
-        EXPECT_LT(seconds, kWaitMs / 1000.0 + 4.0) << c.name;
-        EXPECT_TRUE(runs) << c.name << ": the second start holds no socket";
-        EXPECT_TRUE(started) << c.name << ": the second start lost its place";
-        EXPECT_TRUE(reached) << c.name << ": a later start did not reach the copy that runs";
-        EXPECT_TRUE(reachedAfter) << c.name << ": once the stopped copy ended, a later start did not reach the copy "
-                                                "that runs";
-        EXPECT_EQ(afterwards, own) << c.name << ": the stopped copy took the socket's name with it";
+        EXPECT_EQ(found, NXRunningCopy::NoAnswer) << c.name << ": " << said;
+        const std::string p = std::to_string(first);
+        for (const std::string& words :
+             {"nimbolux: a copy of the program is starting (process " + p +
+                  "): this start waits for it to show its window, for up to 3 seconds\n",
+              "nimbolux: process " + p + " holds the start lock " + lockFile + " and showed no window within 3 seconds" +
+                  (c.queueFull ? " (it takes no requests: it may be stopped or hung)" : " (it may be stopped or hung)") +
+                  "; this start ends. Let that process go on (kill -CONT " + p + ") or end it (kill " + p +
+                  "), then start the program again\n"})
+            EXPECT_NE(said.find(words), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(said.find(why), std::string::npos) << c.name << ": " << why;
+        EXPECT_GE(seconds, kWaitMs / 1000.0) << c.name << ": the start gave up before the wait was over";
+        EXPECT_EQ(afterTheStart, itsSocket) << c.name << ": the start took the stopped copy's socket";
+        EXPECT_EQ(next, NXRunningCopy::TookRequest) << c.name << ": the copy that went on did not answer";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101)
+            << c.name << ": the copy that went on did not come to the front once, " << status;
         EXPECT_EQ(SocketInode(path), ino_t(0)) << c.name << ": the socket was left behind";
         ::unlink(path.c_str());
     }
-    NXSetStartingWaitForTest(-1);
 }
 
-// The copy stopped in its start is killed while the start that took its place is still
-// starting (it shows no window yet): a start then waits for that one, as for any copy that is
-// starting, instead of taking the free lock and running beside it.
+// The copy stopped in its start is killed: its lock goes with it, and the next start takes its
+// place at once (its socket is left to no one). A start behind that one, while it is still
+// starting (it shows no window yet), waits for it instead of running beside it, and hands over
+// to it once it shows its window.
 TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingInItsPlace)
 {
     const std::string path = NXInstanceSocketPath(kClass);
@@ -229,33 +224,30 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
     ASSERT_GT(stopped.pid, 0);
     const pid_t first = stopped.pid;
     const bool listens = stopped.listens;
+    ::kill(first, SIGKILL);
+    ::close(stopped.go);
+    ::waitpid(first, nullptr, 0);
+    const ino_t left = SocketInode(path);
 
-    // This copy takes the stopped one's place and is still starting: no window yet.
+    // This copy takes the killed one's place and is still starting: no window yet.
     static std::atomic<bool> shown{false};
     static std::atomic<int> activated{0}, asked{0};
     shown = false;
     activated = 0;
     asked = 0;
-    NXSetStartingWaitForTest(1500);
-    testing::internal::CaptureStderr();
-    const BOOL handedOver = listens ? NXSignalRunningInstance(kClass) : TRUE;
-    const BOOL runs = !handedOver && NXListenForInstances(kClass, [] { ++activated; }, [] {
+    std::string why = "not cleared";
+    const NXRunningCopy found = NXLookForRunningInstance(kClass, &why);
+    const BOOL runs = found == NXRunningCopy::None && NXListenForInstances(kClass, [] { ++activated; }, [] {
         ++asked;
         return bool(shown);
     });
-    testing::internal::GetCapturedStderr();
-    NXSetStartingWaitForTest(-1);
-    ::kill(first, SIGKILL);
-    ::close(stopped.go);
-    ::waitpid(first, nullptr, 0);
 
-    // A start now, in a process of its own; this copy shows its window once the start has
-    // asked it while it showed none.
+    // A start now, in a process of its own, waiting as the program does; this copy shows its
+    // window once the start has asked it while it showed none.
     StartAgain laterStart("NX_TEST_LATER",
                           {std::string("NX_TEST_LATER=") + std::getenv("XDG_RUNTIME_DIR") + " " +
                            std::getenv("XDG_CONFIG_HOME")},
                           kCase);
-    const auto t0 = std::chrono::steady_clock::now();
     const pid_t later = ::fork();
     if (later == 0) {
         const int quiet = ::open("/dev/null", O_WRONLY);
@@ -264,8 +256,8 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
     }
     int status = -1;
     pid_t ended = 0;
-    while ((ended = ::waitpid(later, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < t0 + std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while ((ended = ::waitpid(later, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
         if (asked > 0)
             shown = true;
         NXPumpMessages(10);
@@ -274,16 +266,17 @@ TEST(InstanceStopped, AStartAfterTheStoppedCopyIsKilledWaitsForTheCopyStartingIn
         ::kill(later, SIGKILL);
         ::waitpid(later, &status, 0);
     }
-    const BOOL started = runs && NXInstanceStarted();
+    NXInstanceStarted();
     NXStopListening();
 
     ASSERT_TRUE(listens) << "the first copy did not listen";
-    EXPECT_FALSE(handedOver);
-    EXPECT_TRUE(runs) << "this copy did not take the stopped copy's place";
+    EXPECT_NE(left, ino_t(0)) << "the killed copy took its socket with it";
+    EXPECT_EQ(found, NXRunningCopy::None);
+    EXPECT_EQ(why, "") << "no copy runs";
+    EXPECT_TRUE(runs) << "this copy did not take the killed copy's place";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the later start ran beside the copy that was starting (" << status << ")";
     EXPECT_GE(asked, 2) << "the later start did not ask while this copy showed no window";
     EXPECT_EQ(activated, 1);
-    EXPECT_TRUE(started);
     ::unlink(path.c_str());
 }

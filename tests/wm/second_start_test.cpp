@@ -1,7 +1,7 @@
 // A second start of the program: it hands over to the running copy when that copy shows a
 // window (its main window, its start screen), brings that window to the front and ends at
-// once; when the running copy hangs, the second start shows a program of its own and says
-// why on its output.
+// once; when the running copy hangs, the second start waits for its answer up to a minute,
+// then names it on its output, says what to do and ends without a program of its own.
 #include "wm_session.h"
 #include "wm_properties.h"
 
@@ -24,19 +24,6 @@ int WindowsOf(Session& s, pid_t pid, const std::string& title, bool exact)
     return n;
 }
 
-// Whether the process holds the start lock: a lock file in the user's runtime folder for
-// the program names it.
-bool HoldsTheStartLock(pid_t pid)
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const fs::path folder = fs::path(runtime ? runtime : "") / "nimbolux";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().extension() == ".lock" && nxshot::ReadText(e.path()) == std::to_string(pid) + "\n")
-            return true;
-    return false;
-}
-
 int MainWindows(Session& s)
 {
     int n = 0;
@@ -47,7 +34,7 @@ int MainWindows(Session& s)
 
 }  // namespace
 
-TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndNeverToOneThatHangs)
+TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndEndsNamingOneThatHangs)
 {
     Session s("nx-wm-second-");
     ASSERT_EQ(s.Start(), "");
@@ -64,20 +51,44 @@ TEST(WindowManager, ASecondStartHandsOverToACopyThatShowsItsWindowAndNeverToOneT
         EXPECT_EQ(MainWindows(s), 1);
     }
 
-    // The running copy hangs: the second start shows its own main window.
+    // The running copy hangs: the third start waits for its answer the whole wait (a minute),
+    // names it and says what to do, and ends with code 1, showing no program of its own.
     ::kill(first, SIGSTOP);
+    struct GoOn {
+        pid_t pid;
+        ~GoOn() { ::kill(pid, SIGCONT); }
+    } goOn{first};
     {
         Child third;
         StartAnother(s, third, "third.log");
-        const bool shown = s.WaitFor([&] { return WindowsOf(s, third.pid, "Nimbolux 3 - ", false) == 1; },
-                                     milliseconds(60000));
-        ::kill(first, SIGCONT);
+        const auto t0 = Clock::now();
+        const bool ended = third.WaitFor(milliseconds(150000) * kWaitScale);
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         const std::string log = nxshot::ReadText(s.Dir() / "third.log");
-        EXPECT_TRUE(shown) << "the start was swallowed by the hung copy:\n" << log;
-        EXPECT_FALSE(third.WaitFor(milliseconds(0))) << "the third start ended:\n" << log;
-        EXPECT_NE(log.find("(process " + std::to_string(first) + ") did not answer within a second"),
+        ASSERT_TRUE(ended) << "the third start runs beside the hung copy:\n" << log;
+        EXPECT_TRUE(WIFEXITED(third.status) && WEXITSTATUS(third.status) == 1) << log;
+        EXPECT_GE(seconds, 60.0) << log;
+        EXPECT_EQ(WindowsOf(s, third.pid, "Nimbolux 3", false), 0) << log;
+        const std::string p = std::to_string(first);
+        EXPECT_NE(log.find("nimbolux: the running copy of the program (process " + p +
+                           ") does not answer: this start waits for its answer, for up to 60 seconds\n"),
                   std::string::npos)
             << log;
+        EXPECT_NE(log.find("nimbolux: the running copy of the program (process " + p +
+                           ") did not answer within 60 seconds (it may be stopped or hung); this start ends. Let "
+                           "that process go on (kill -CONT " + p + ") or end it (kill " + p +
+                           "), then start the program again\n"),
+                  std::string::npos)
+            << log;
+    }
+    // Let go, the copy answers the next start again.
+    ::kill(first, SIGCONT);
+    {
+        Child fourth;
+        StartAnother(s, fourth, "fourth.log");
+        ASSERT_TRUE(fourth.WaitFor(milliseconds(60000) * kWaitScale)) << "the fourth start did not end";
+        EXPECT_TRUE(WIFEXITED(fourth.status) && WEXITSTATUS(fourth.status) == 0);
+        EXPECT_EQ(MainWindows(s), 1);
     }
 }
 
@@ -192,66 +203,4 @@ TEST(WindowManager, StartsInTheSameInstantLeaveOneCopy)
     ASSERT_TRUE(last.WaitFor(milliseconds(20000) * kWaitScale)) << nxshot::ReadText(s.Dir() / "last.log");
     EXPECT_TRUE(WIFEXITED(last.status) && WEXITSTATUS(last.status) == 0);
     EXPECT_EQ(MainWindows(s), 1);
-}
-
-// A copy stopped in its own start (kill -STOP a moment after it began): a second start says
-// on its error output that it waits and for which copy, and when that copy has shown no
-// window by the end of the wait (a minute), what it does: it shows a program of its own and
-// takes the socket's name, so that the starts after it reach it, while the first copy is
-// stopped and after it went on and ended.
-TEST(WindowManager, AStartWaitsForACopyStoppedInItsStartSaysSoThenRunsAndLaterStartsReachIt)
-{
-    Session s("nx-wm-second-");
-    const auto started = Clock::now();
-    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
-    // Stopped 0.3 s in, and not before its start has begun to look for a running copy (the
-    // start lock's file names it), which a slow build may take longer to reach.
-    pid_t first = -1;
-    ASSERT_TRUE(s.WaitFor([&] { return (first = RunningChildProgram()) > 0 && HoldsTheStartLock(first); },
-                          milliseconds(30000) * kWaitScale))
-        << s.Log();
-    std::this_thread::sleep_until(started + milliseconds(300));
-    ::kill(first, SIGSTOP);
-    struct GoOn {
-        pid_t pid;
-        ~GoOn() { ::kill(pid, SIGCONT); }
-    } goOn{first};
-    const std::string whom = "(process " + std::to_string(first) + ")";
-
-    Child second;
-    StartAnother(s, second, "second.log");
-    auto secondLog = [&] { return nxshot::ReadText(s.Dir() / "second.log"); };
-    const std::string waits = "nimbolux: a copy of the program is starting " + whom +
-                              ": this start waits for it to show its window, for up to 60 seconds\n";
-    EXPECT_TRUE(s.WaitFor([&] { return secondLog().find(waits) != std::string::npos; }, milliseconds(5000)))
-        << "the waiting start said nothing:\n" << secondLog();
-    EXPECT_TRUE(s.WaitFor([&] { return WindowsOf(s, second.pid, "Nimbolux 3 - ", false) == 1; },
-                          milliseconds(90000) * kWaitScale))
-        << "the second start showed no main window:\n" << secondLog();
-    EXPECT_NE(secondLog().find("nimbolux: the copy of the program that was starting " + whom +
-                               " showed no window within 60 seconds; this copy starts by itself, and later starts "
-                               "come to this copy\n"),
-              std::string::npos)
-        << secondLog();
-    EXPECT_FALSE(second.WaitFor(milliseconds(0))) << secondLog();
-
-    // Later starts reach the second copy: while the first is stopped, and once it went on
-    // and was ended.
-    for (const char* log : {"third.log", "fourth.log"}) {
-        if (std::string(log) == "fourth.log") {
-            ::kill(first, SIGCONT);
-            ::kill(first, SIGTERM);
-            EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(20000))) << "the first copy runs on";
-        }
-        Child later;
-        StartAnother(s, later, log);
-        const bool ended = later.WaitFor(milliseconds(20000) * kWaitScale);
-        const std::string said = nxshot::ReadText(s.Dir() / log);
-        EXPECT_TRUE(ended) << log << ": the start did not hand over:\n" << said;
-        EXPECT_TRUE(ended && WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0) << log << ":\n" << said;
-        EXPECT_EQ(said.find("starts by itself"), std::string::npos) << log << ":\n" << said;
-        later.End();
-        EXPECT_EQ(WindowsOf(s, second.pid, "Nimbolux 3 - ", false), 1) << log;
-    }
-    second.End();
 }

@@ -1,28 +1,45 @@
 // Starts behind a copy stopped in its own start (kill -STOP once it holds the start lock):
-// when that copy has shown no window for the whole wait (a minute), one of the starts says so
-// and shows the program; every other start hands over to it and ends. The stopped copy, let
-// go, hands over to that one at the end of its start and ends, so one copy runs, and a start
-// after them all reaches it.
+// each says that it waits and for which process; when that copy has shown no window for the
+// whole wait (a minute), each says so, names the process and what to do, and ends with code 1
+// without a window of its own. The stopped copy, let go, is the one copy: a start after them
+// all hands over to it. When the stopped copy is killed instead, a start that waits for it
+// goes on at once in its place, and later starts reach that one.
 #include "wm_session.h"
 
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 
 using namespace nxwm;
 
 namespace {
 
-// Whether a start lock's file in the user's runtime folder for the program names pid.
-bool NamedByAStartLock(pid_t pid)
+// The process that holds a start lock in the user's runtime folder for the program, as the
+// system tells it (-1 when none does); *file is that lock's file.
+pid_t StartLockHolder(std::string* file = nullptr)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const fs::path folder = fs::path(runtime ? runtime : "") / "nimbolux";
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().extension() == ".lock" && nxshot::ReadText(e.path()) == std::to_string(pid) + "\n")
-            return true;
-    return false;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (e.path().extension() != ".lock")
+            continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock who {};
+        who.l_type = F_WRLCK;
+        who.l_whence = SEEK_SET;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &who) == 0 && who.l_type != F_UNLCK;
+        if (fd >= 0)
+            ::close(fd);
+        if (held) {
+            if (file)
+                *file = e.path().string();
+            return who.l_pid;
+        }
+    }
+    return -1;
 }
 
 // The owners of the shown main windows ("Nimbolux 3 - ..."), one entry per window.
@@ -35,6 +52,28 @@ std::vector<long> MainWindowOwners(Session& s)
     return owners;
 }
 
+// The session's program, found once it holds the start lock, and stopped there.
+pid_t StopTheFirstCopyInItsStart(Session& s, std::string* lockFile)
+{
+    pid_t first = -1;
+    if (!s.WaitFor([&] { return (first = RunningChildProgram()) > 0 && StartLockHolder(lockFile) == first; },
+                   milliseconds(60000) * kWaitScale))
+        return -1;
+    ::kill(first, SIGSTOP);
+    return first;
+}
+
+// Waits until `done` holds, also once the session's program has ended.
+bool Until(const std::function<bool()>& done, milliseconds limit)
+{
+    const auto end = Clock::now() + limit * kWaitScale;
+    while (!done() && Clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(50));
+    return done();
+}
+
+const char kWaits[] = ": this start waits for it to show its window, for up to 60 seconds\n";
+
 }  // namespace
 
 TEST(WindowManager, StartsBehindACopyStoppedInItsStartLeaveOneCopyAndTheStoppedCopyHandsOverToIt)
@@ -42,17 +81,16 @@ TEST(WindowManager, StartsBehindACopyStoppedInItsStartLeaveOneCopyAndTheStoppedC
     constexpr int kLater = 4;
     Session s("nx-wm-instance-");
     ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
-    pid_t first = -1;
-    ASSERT_TRUE(s.WaitFor([&] { return (first = RunningChildProgram()) > 0 && NamedByAStartLock(first); },
-                          milliseconds(30000) * kWaitScale))
-        << s.Log();
-    ::kill(first, SIGSTOP);
+    std::string lockFile;
+    const pid_t first = StopTheFirstCopyInItsStart(s, &lockFile);
+    ASSERT_GT(first, 0) << s.Log();
     struct GoOn {
         pid_t pid;
         ~GoOn() { ::kill(pid, SIGCONT); }
     } goOn{first};
-    const std::string whom = "(process " + std::to_string(first) + ")";
+    const std::string p = std::to_string(first);
 
+    const auto released = Clock::now();
     std::vector<Child> later(kLater);
     for (int i = 0; i < kLater; ++i)
         StartAnother(s, later[size_t(i)], "start" + std::to_string(i) + ".log");
@@ -63,54 +101,83 @@ TEST(WindowManager, StartsBehindACopyStoppedInItsStartLeaveOneCopyAndTheStoppedC
             n += c.WaitFor(milliseconds(0)) ? 1 : 0;
         return n;
     };
-    // A minute's wait for the stopped copy, then one start shows the program and the others
-    // hand over to it.
-    const bool othersEnded = s.WaitFor([&] { return ended() >= kLater - 1; }, milliseconds(100000) * kWaitScale);
-    int running = -1;
-    for (int i = 0; i < kLater; ++i)
-        if (!later[size_t(i)].WaitFor(milliseconds(0)))
-            running = i;
+    // Each says that it waits, for the stopped copy.
+    EXPECT_TRUE(s.WaitFor(
+        [&] {
+            for (int i = 0; i < kLater; ++i)
+                if (logOf(i).find("nimbolux: a copy of the program is starting (process " + p + ")" + kWaits) ==
+                    std::string::npos)
+                    return false;
+            return true;
+        },
+        milliseconds(60000) * kWaitScale));
+    // The whole wait, then every start ends: none shows the program beside the stopped copy.
+    const bool allEnded = s.WaitFor([&] { return ended() == kLater; }, milliseconds(150000) * kWaitScale);
+    const double seconds = std::chrono::duration<double>(Clock::now() - released).count();
     std::string all;
     for (int i = 0; i < kLater; ++i)
         all += "start " + std::to_string(i) + ":\n" + logOf(i);
-    ASSERT_TRUE(othersEnded && running >= 0) << "more than one start runs, or none:\n" << all;
-    const pid_t runningPid = later[size_t(running)].pid;
-    EXPECT_TRUE(s.WaitFor([&] { return MainWindowOwners(s) == std::vector<long>{long(runningPid)}; },
-                          milliseconds(30000) * kWaitScale))
-        << "the start that runs shows no main window of its own:\n" << all;
+    ASSERT_TRUE(allEnded) << "a start runs beside the stopped copy:\n" << all;
+    EXPECT_GE(seconds, 60.0);
+    EXPECT_TRUE(MainWindowOwners(s).empty()) << all;
     for (int i = 0; i < kLater; ++i) {
         const Child& c = later[size_t(i)];
         const std::string said = logOf(i);
-        if (i == running) {
-            EXPECT_NE(said.find("nimbolux: the copy of the program that was starting " + whom +
-                                " showed no window within 60 seconds; this copy starts by itself, and later "
-                                "starts come to this copy\n"),
-                      std::string::npos)
-                << said;
-        } else {
-            EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << "start " << i << ":\n" << said;
-            EXPECT_EQ(said.find("starts by itself"), std::string::npos) << "start " << i << ":\n" << said;
-        }
+        EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 1) << "start " << i << ":\n" << said;
+        EXPECT_NE(said.find("nimbolux: process " + p + " holds the start lock " + lockFile +
+                            " and showed no window within 60 seconds (it may be stopped or hung); this start ends. "
+                            "Let that process go on (kill -CONT " + p + ") or end it (kill " + p +
+                            "), then start the program again\n"),
+                  std::string::npos)
+            << "start " << i << ":\n" << said;
     }
 
-    // The stopped copy goes on: it ends without a main window of its own, saying to whom it
-    // handed over.
+    // The stopped copy goes on and shows the program.
     ::kill(first, SIGCONT);
-    EXPECT_TRUE(s.WaitFor([&] { return s.ProgramEnded(); }, milliseconds(60000) * kWaitScale))
-        << "the copy that was stopped runs on beside the one that took its place:\n" << s.Log();
-    EXPECT_NE(s.Log().find("nimbolux: a copy of the program (process " + std::to_string(runningPid) +
-                           ") took this copy's place while it was starting: this copy hands over to it\n"),
-              std::string::npos)
-        << s.Log();
-    EXPECT_EQ(MainWindowOwners(s), std::vector<long>{long(runningPid)});
+    EXPECT_TRUE(s.WaitFor([&] { return MainWindowOwners(s) == std::vector<long>{long(first)}; },
+                          milliseconds(60000) * kWaitScale))
+        << "the copy that was stopped shows no main window:\n" << s.Log();
 
-    // A start after them all hands over to the one copy that runs.
+    // A start after them all hands over to it, with code 0.
     Child last;
     StartAnother(s, last, "last.log");
-    const bool lastEnded = last.WaitFor(milliseconds(20000) * kWaitScale);
+    const bool lastEnded = last.WaitFor(milliseconds(60000) * kWaitScale);
     const std::string said = nxshot::ReadText(s.Dir() / "last.log");
     EXPECT_TRUE(lastEnded && WIFEXITED(last.status) && WEXITSTATUS(last.status) == 0) << said;
     EXPECT_EQ(said.find("starts by itself"), std::string::npos) << said;
-    EXPECT_EQ(MainWindowOwners(s), std::vector<long>{long(runningPid)});
-    later[size_t(running)].End();
+    EXPECT_EQ(MainWindowOwners(s), std::vector<long>{long(first)});
+}
+
+// The copy stopped in its start is killed while a start waits for it: that start goes on at
+// once in its place (the lock and the socket went with the killed copy) without a word of
+// starting by itself, shows the program, and the starts after it reach it.
+TEST(WindowManager, AStartWaitingForACopyKilledInItsStartTakesItsPlaceAndLaterStartsReachIt)
+{
+    Session s("nx-wm-instance-");
+    ASSERT_EQ(s.Start("[Nimbolux 3]\nIntroduction=0\n", {}, false), "");
+    const pid_t first = StopTheFirstCopyInItsStart(s, nullptr);
+    ASSERT_GT(first, 0) << s.Log();
+    const std::string whom = "(process " + std::to_string(first) + ")";
+
+    Child second;
+    StartAnother(s, second, "second.log");
+    auto secondLog = [&] { return nxshot::ReadText(s.Dir() / "second.log"); };
+    const std::string waits = "nimbolux: a copy of the program is starting " + whom + kWaits;
+    const bool said = s.WaitFor([&] { return secondLog().find(waits) != std::string::npos; },
+                                milliseconds(60000) * kWaitScale);
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(said) << "the waiting start said nothing:\n" << secondLog();
+    EXPECT_TRUE(Until([&] { return s.ProgramEnded(); }, milliseconds(20000)));
+    EXPECT_TRUE(Until([&] { return MainWindowOwners(s) == std::vector<long>{long(second.pid)}; }, milliseconds(60000)))
+        << "the waiting start showed no main window:\n" << secondLog();
+    EXPECT_FALSE(second.WaitFor(milliseconds(0))) << secondLog();
+    EXPECT_EQ(secondLog().find("starts by itself"), std::string::npos) << secondLog();
+
+    Child later;
+    StartAnother(s, later, "third.log");
+    const bool ended = later.WaitFor(milliseconds(60000) * kWaitScale);
+    const std::string log = nxshot::ReadText(s.Dir() / "third.log");
+    EXPECT_TRUE(ended && WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0) << log;
+    EXPECT_EQ(MainWindowOwners(s), std::vector<long>{long(second.pid)});
+    second.End();
 }
