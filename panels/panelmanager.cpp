@@ -14,6 +14,7 @@
 #include "panels/panelwnd.h"
 #include "panels/timeui.h"
 #include "res/resids.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,27 +90,68 @@ void PanelColumnWnd::ShowPanel(int windowId, BOOL show)
         p->ShowWindow(SW_HIDE);
 }
 
+int PanelColumnWnd::RoomForPanels(CRect* sky) const
+{
+    FrameLink* frame = m_pManager ? m_pManager->GetMainFrame() : nullptr;
+    if (!frame || !frame->FrameWindow() || !frame->FrameWindow()->GetSafeHwnd())
+        return 0;
+    if (m_docked) {
+        // A docked column stands in the sky view, from its top to its bottom.
+        SkyViewLink* view = ActiveView(frame);
+        if (!view || !view->GetViewWnd())
+            return 0;
+        CRect r;
+        view->GetViewWnd()->GetClientRect(&r);
+        return r.Height();
+    }
+    // A floating column stands in the sky view's part of the screen: below the menu bar,
+    // above the status bar, within its own frame.
+    const CRect area = frame->GetSkyArea();
+    if (sky)
+        *sky = area;
+    return area.Height() - 2 * GetSystemMetrics(SM_CYDLGFRAME);
+}
+
 void PanelColumnWnd::Relayout()
 {
     const int mode = m_pManager ? m_pManager->GetAlignment() : 2;
     const int cx = GetSystemMetrics(SM_CXDLGFRAME), cy = GetSystemMetrics(SM_CYDLGFRAME);
-    int width = 0, height = 0, x = 0, y = 0;
+    CRect sky;
+    // On a screen too low for the panels one above the other, the panel that would reach
+    // past the room there starts a run of its own beside the others, as the "Activities"
+    // half does in mode 1: every control stays on the screen, none under the menu bar.
+    const int room = RoomForPanels(&sky);
+    int width = 0, height = 0, x = 0, y = 0, right = 0;
+    bool wrapped = false;
     for (PanelWnd* p : m_panels) {
         const int index = p->GetWindowId() - 1;
         if (mode == 1 && p->GetWindowId() == 6) {
-            // The "Activities" half starts a second column beside the first.
-            x = width - cx;
-            width = 2 * width - cx;
+            // The "Activities" half starts a second column beside the first (beside the
+            // first half's last run when it took more than one).
+            if (wrapped) {
+                x = right + cx;
+            } else {
+                x = width - cx;
+                width = 2 * width - cx;
+            }
             y = 0;
         }
         if (m_pManager && !m_pManager->IsSectionShown(index))
             continue;
-        p->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         CRect r;
         p->GetWindowRect(&r);
         const int w = r.Width(), h = r.Height();
+        if (room > 0 && y > 0 && y + h > room) {
+            x = m_docked ? right : right + cx;
+            y = 0;
+            wrapped = true;
+        }
+        p->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (w > width)
             width = m_docked ? w : w + 2 * cx;
+        right = std::max(right, x + w);
+        if (x > 0)
+            width = std::max(width, m_docked ? right : right + 2 * cx);
         y += h;
         if (y > height)
             height = m_docked ? y : y + 2 * cy;
@@ -124,7 +166,20 @@ void PanelColumnWnd::Relayout()
     }
     m_width = width;
     m_height = height;
-    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    CRect at(0, 0, 0, 0);
+    if (!m_docked && !sky.IsRectEmpty() && GetSafeHwnd()) {
+        // A floating column that grew past the sky's bottom or right edge moves back in,
+        // never above the sky's top (the menu bar) or left of its left edge.
+        GetWindowRect(&at);
+        const int left = std::max<int>(sky.left, std::min<int>(at.left, sky.right - width));
+        const int top = std::max<int>(sky.top, std::min<int>(at.top, sky.bottom - height));
+        if (left != at.left || top != at.top) {
+            at.OffsetRect(left - at.left, top - at.top);
+            flags &= ~UINT(SWP_NOMOVE);
+        }
+    }
+    SetWindowPos(nullptr, at.left, at.top, width, height, flags);
 }
 
 void PanelColumnWnd::BeginDrag(CPoint screenPoint)

@@ -70,6 +70,9 @@ protected:
     bool OnColumnSysCommand(UINT id, LPARAM lParam);
     // 8-bit displays: realizes the main window's palette; 1 when it had one.
     LRESULT OnQueryNewPalette();
+    // The height a run of panels may take in the column (0: no limit known); `sky` gets
+    // the sky view's screen rectangle for a floating column.
+    int RoomForPanels(CRect* sky) const;
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -684,3 +684,51 @@ TEST_F(Panels, AFloatingColumnPassesTheWindowKeysToTheMainWindowAndNeverClosesIt
     NXPumpMessages(5);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
+
+// A main window too low for the tall panels one above the other: every mode's columns
+// keep each shown panel within the sky view, none over the menu bar or below the window
+// (a floating column placed low moves up as its panels grow), the panels side by side in
+// runs that do not overlap.
+TEST_F(Panels, OnALowWindowEveryShownPanelStaysInTheSkyView)
+{
+    Start();
+    frame->ShowWindow(SW_RESTORE);
+    frame->SetWindowPos(nullptr, 0, 0, 780, 540, SWP_NOZORDER);
+    NXPumpMessages(10);
+    const CRect sky = frame->GetSkyArea();
+    ASSERT_LT(sky.Height(), 540);
+    for (int mode : {2, 1, 0, 5, 3}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        PanelLayoutState state;
+        pm->GetLayoutState(state);
+        for (int i = 0; i < 3; ++i) {
+            state.m_columnPos[i][0] = sky.left + 10 + 300 * (i % 2);  // B beside A
+            state.m_columnPos[i][1] = sky.bottom - 40;  // low in the sky: the panels would hang below it
+        }
+        state.m_sectionMask = 0x7FF;
+        state.m_alignment = mode;
+        state.m_largePanels[0] = state.m_largePanels[1] = state.m_largePanels[2] = 1;
+        pm->SetLayoutState(state);
+        NXPumpMessages(10);
+        std::vector<CRect> panels;
+        for (PanelColumnWnd* c : {pm->GetColumnA(), pm->GetColumnB(), pm->GetSingleColumn()})
+            if (c)
+                for (PanelWnd* p : c->GetPanels())
+                    if (p->GetStyle() & WS_VISIBLE) {
+                        CRect r;
+                        p->GetWindowRect(&r);
+                        panels.push_back(r);
+                    }
+        ASSERT_GE(panels.size(), 7u);
+        for (size_t i = 0; i < panels.size(); ++i) {
+            const CRect& r = panels[i];
+            EXPECT_TRUE(r.left >= sky.left && r.top >= sky.top && r.right <= sky.right && r.bottom <= sky.bottom)
+                << "panel " << i << " at " << r.left << "," << r.top << " - " << r.right << "," << r.bottom << " in "
+                << sky.left << "," << sky.top << " - " << sky.right << "," << sky.bottom;
+            for (size_t j = 0; j < i; ++j) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&r, &panels[j])) << "panels " << j << " and " << i << " overlap";
+            }
+        }
+    }
+}

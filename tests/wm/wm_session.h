@@ -217,10 +217,10 @@ public:
     const fs::path& Dir() const { return m_dir.path; }
     const std::string& DisplayName() const { return m_display; }
 
-    // Starts the X server (1920 x 1080), openbox and the program with `ini` as its
-    // TOLVAR.INI (the start screen skipped unless it says otherwise) and, unless told not
-    // to, waits for the main window, maximised, and the panels' column; "" when all is up,
-    // else why not.
+    // Starts the X server (1920 x 1080 unless UseScreen says otherwise), openbox and the
+    // program with `ini` as its TOLVAR.INI (the start screen skipped unless it says
+    // otherwise) and, unless told not to, waits for the main window, maximised, and the
+    // panels' column; "" when all is up, else why not.
     std::string Start(const std::string& ini = "", const std::vector<std::string>& args = {}, bool waitForMain = true)
     {
         const std::string xvfb = nxshot::FindOnPath("Xvfb"), openbox = nxshot::FindOnPath("openbox"),
@@ -236,7 +236,7 @@ public:
         fs::create_directories(Dir() / "config" / "nimbolux");
         if (!ini.empty())
             std::ofstream(Dir() / "config" / "nimbolux" / "TOLVAR.INI") << ini;
-        const std::string number = nxshot::StartServer(xvfb, m_server, Dir() / "xvfb.log", "1920x1080x24");
+        const std::string number = nxshot::StartServer(xvfb, m_server, Dir() / "xvfb.log", m_screenSize.c_str());
         if (number.empty())
             return "Xvfb did not start: " + nxshot::ReadText(Dir() / "xvfb.log");
         m_display = ":" + number;
@@ -342,6 +342,12 @@ public:
     // session ends) manages the windows in place of openbox: a stand-in that behaves the
     // way a test needs.
     void UseWindowManager(std::function<void(const std::string&)> windowManager) { m_standIn = std::move(windowManager); }
+    // At the next start, the X server's screen is `width` x `height` (1920 x 1080 unless
+    // told otherwise).
+    void UseScreen(int width, int height)
+    {
+        m_screenSize = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    }
     // At the next start, the program at `path` (a copy or link of the built one beside a
     // data tree of the test's own) runs in place of the built one.
     void UseProgram(std::string path) { m_programPath = std::move(path); }
@@ -746,6 +752,7 @@ private:
     std::string m_programPath = ProgramPath();
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
+    std::string m_screenSize = "1920x1080x24";
 };
 
 // The program this test process started that runs now: a child of this process whose
