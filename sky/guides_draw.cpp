@@ -463,7 +463,14 @@ void GuidesPainter::Draw(const SkyViewState& view, const GuidesBlock& s, CDC* dc
         m_printTickFont = std::make_unique<CFont>();
         m_printTickFont->CreateFont(40, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     }
-    CFont* oldFont = m_labelFont->GetSafeHandle() ? dc->SelectObject(m_labelFont.get()) : nullptr;
+    // The page's units are about a twentieth of a millimetre: the compass points, the
+    // poles' and the vernal point's letters on paper are at least as large as the screen's
+    // 11-pixel letters on a screen of 96 pixels an inch (2.9 mm): 3.4 mm.
+    CFont paperFont;
+    if (printing)
+        paperFont.CreateFont(ScaledFontHeight(400), 0, 0, 0, 400, 1, 0, 0, 0, 0, 0, PROOF_QUALITY, 34, "Arial");
+    CFont* font = paperFont.GetSafeHandle() ? &paperFont : m_labelFont.get();
+    CFont* oldFont = font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     struct System {
         GuideSystem system;

@@ -226,6 +226,44 @@ TEST_F(ChartPrint, CelestialGridDrawsItsLinesInsideAndItsValuesOutsideTheChart)
     EXPECT_GT(doc->GetPrintLegend()->m_borderLabels, 2);
 }
 
+// The compass letters on the printed chart are at least as high as the screen shows them
+// (its 11-pixel letters are 2 mm high on a screen of 96 pixels an inch), not the screen's
+// pixels taken as the page's twentieths of a millimetre.
+TEST_F(ChartPrint, TheCompassLettersOnPaperAreAtLeastAsHighAsOnTheScreen)
+{
+    // Looking south, 10 degrees up: the "S" of the compass stands on the chart.
+    for (const char* statement : {"SET DIRECTION TYPE 0;", "SET DIRECTION CENTERON 0 -1;",
+                                  "SET DIRECTION AZM_ALT 3.14159265 0.1745;"}) {
+        SetAbsoluteMode(1);
+        ExecuteString(doc, statement);
+    }
+    constexpr int kDpi = 150;
+    Page page;
+    ASSERT_TRUE(ReadPage(PrintWith("compass", [](DisplaySettings& s) {
+        s.m_guidesOn = 1;
+        s.m_localGuidesOn = 1;
+        s.m_localCompass = 1;
+    }), page, kDpi));
+    // The letters' ink within the chart's content (a millimetre inside its frame), in rows
+    // of the page.
+    auto px = [](int logical) { return int((5.0 + logical * 200.0 / 3980.0) / 25.4 * kDpi); };
+    const int inset = kDpi / 25;
+    int top = page.h, bottom = -1, ink = 0;
+    for (int y = std::max(0, px(kChart[1]) + inset); y < std::min(page.h, px(kChart[3]) - inset); ++y)
+        for (int x = std::max(0, px(kChart[0]) + inset); x < std::min(page.w, px(kChart[2]) - inset); ++x) {
+            const DWORD p = page.pixels[size_t(y) * page.w + x];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 384) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                ++ink;
+            }
+        }
+    ASSERT_GT(ink, 0) << "no compass letter on the chart";
+    const double mm = (bottom - top + 1) * 25.4 / kDpi;
+    EXPECT_GE(mm, 2.0) << "the letters' height on paper";
+    EXPECT_LE(mm, 8.0) << "one row of letters";
+}
+
 // The border carries the values of this chart's own grid only: printed again with the
 // guides off and turned elsewhere, the chart has no values beside its frame (the first
 // chart's "+150" and "5h" used to come back).
@@ -745,6 +783,42 @@ TEST_F(ChartPrintBodies, BrightSmallBodiesShowOnWhitePaper)
             EXPECT_GT(light, 0) << "its light in the middle";
         }
     }
+}
+
+// The Sun shown as an image at a zoom where the screen draws its picture (the disc with the
+// light round it, wider than the globe): the paper has that light round the disc as the
+// screen has it, not the bare disc.
+TEST_F(ChartPrintBodies, TheSunsPicturePrintsRoundItsDiscAsOnTheScreen)
+{
+    Page page;
+    ASSERT_TRUE(PrintBody("sun_zoom20", 10, "20", 2451558.0, page));
+    const SkyItem* sun = DrawnItem(6, 10);
+    ASSERT_NE(sun, nullptr);
+    ASSERT_GE(sun->m_radius, 12.0) << "the Sun's picture on the screen";
+    int sw = 0, sh = 0;
+    const std::vector<DWORD> screen = NXGrabWindow(view->GetSkyWnd()->m_hWnd, &sw, &sh);
+    double px = 0, py = 0;
+    OnPage(sun->m_x, sun->m_y, px, py);
+    const double r = sun->m_radius, pr = PageRadius(r);
+    // The ring from 1.15 to 1.4 radii, where the picture's light fades out on the screen:
+    // partly lit there, and on paper the sky it is seen against with that light.
+    auto ring = [](const std::vector<DWORD>& pixels, int w, int h, double cx, double cy, double radius, bool screen) {
+        int n = 0, marked = 0;
+        for (int y = int(cy - 1.4 * radius); y <= int(cy + 1.4 * radius); ++y)
+            for (int x = int(cx - 1.4 * radius); x <= int(cx + 1.4 * radius); ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                if (x < 0 || y < 0 || x >= w || y >= h || d < 1.15 * radius || d > 1.4 * radius)
+                    continue;
+                const DWORD p = pixels[size_t(y) * w + x] & 0xFFFFFF;
+                ++n;
+                marked += screen ? p != 0 : p != 0xFFFFFF;
+            }
+        return n ? double(marked) / n : 0.0;
+    };
+    const double lit = ring(screen, sw, sh, sun->m_x, sun->m_y, r, true);
+    const double inked = ring(page.pixels, page.w, page.h, px, py, pr, false);
+    ASSERT_GT(lit, 0.1) << "the screen shows light round the Sun's disc";
+    EXPECT_GT(inked, 0.9) << "the paper shows it too, not white paper round the disc";
 }
 
 }  // namespace
