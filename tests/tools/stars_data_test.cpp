@@ -114,17 +114,22 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
     Vector3 d;
     int bsc = 0, designated = 0;
     std::map<int, int32_t> numberOfHip;
+    std::map<int, int> kindOfHip;
     while (layer.NextStar(zones, w, r, d)) {
         ++bsc;
         designated += (r.flags & kStarBayer) != 0;
-        if (r.flags & kStarHasHip)
+        if (r.flags & kStarHasHip) {
             numberOfHip[int(r.hip)] = r.number;
+            kindOfHip[int(r.hip)] = r.kind;
+        }
     }
     EXPECT_GT(designated, 3350);
     EXPECT_LT(designated, bsc);
     T_StarDescReader* reader = layer.DescReader();
     ASSERT_NE(reader, nullptr);
-    EXPECT_GT(reader->BlockCount(), 20000);
+    // Only systems of several Hipparcos stars and stars with a published orbit.
+    EXPECT_GT(reader->BlockCount(), 400);
+    EXPECT_LT(reader->BlockCount(), 1000);
     // Every block reads back whole, with two to four components.
     int unreadable = 0;
     for (int32_t k = 1; k <= reader->BlockCount(); ++k)
@@ -156,6 +161,46 @@ TEST_F(BuiltStars, DoubleStarsDesignationsAndTheFaintFile)
             EXPECT_EQ(b, sys.companion);
             EXPECT_NEAR(angle, sys.angle, 1.5) << hip;
             EXPECT_NEAR(separation, sys.separation, sys.separation * 0.03) << hip;
+        }
+    }
+
+    // Companions only from their own measures: Sirius B from its orbit, within the 3 to
+    // 11.5 arcseconds it spans, at 1991.25 and as the structure page moves it to 2026;
+    // alpha Centauri B (HIP 71681) within its 4 to 22. Castor, Polaris and Procyon have
+    // only the list's measure of some other pair of their systems (Polaris at 39, Procyon
+    // at 356 arcseconds), so they are marked double without a companion.
+    const struct {
+        int primary, companion;  // companion -1: none in Hipparcos; 0: no block
+        double nearest, widest;
+    } companions[] = {{32349, -1, 3.0, 11.5}, {71683, 71681, 4.0, 22.0}, {36850, 0, 0, 0}, {11767, 0, 0, 0},
+                      {37279, 0, 0, 0}};
+    for (const auto& c : companions) {
+        SCOPED_TRACE(c.primary);
+        ASSERT_TRUE(numberOfHip.count(c.primary));
+        const uint8_t* info = nullptr;
+        ASSERT_EQ(layer.GetInfoRecord(numberOfHip[c.primary], 0, &info), 1);
+        EXPECT_NE(kindOfHip[c.primary], 0) << "marked neither double nor variable";
+        int16_t k;
+        std::memcpy(&k, info + 46, 2);
+        if (c.companion == 0) {
+            EXPECT_EQ(k, -1) << "a companion from the list's unlabelled measure";
+            continue;
+        }
+        ASSERT_GT(k, 0);
+        const uint8_t* block = reader->ReadMultipleStarBlock(k);
+        ASSERT_NE(block, nullptr);
+        ASSERT_GE(reader->MultipleStarComponents(), 2);
+        const uint8_t* b = block + kMultipleStarComponentSize;
+        int32_t hip;
+        float separation, separationChange;
+        std::memcpy(&hip, b + 2, 4);
+        std::memcpy(&separation, b + 13, 4);
+        std::memcpy(&separationChange, b + 21, 4);
+        EXPECT_EQ(char(b[7]), 'B');
+        EXPECT_EQ(hip, c.companion);
+        for (double s : {double(separation), separation + (2026 - 1991.25) * separationChange}) {
+            EXPECT_GE(s, c.nearest);
+            EXPECT_LE(s, c.widest);
         }
     }
 

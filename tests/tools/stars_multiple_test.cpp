@@ -48,9 +48,9 @@ protected:
     void SetUp() override
     {
         folder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        // Albireo A and B (Hipparcos positions and proper motions), Castor with a measured
-        // companion, alpha Centauri A with an unknown separation, a variable double and a
-        // system of five Hipparcos stars.
+        // Albireo A and B (Hipparcos positions and proper motions), Castor with the list's
+        // measure of another pair, alpha Centauri A with an unknown separation, a variable
+        // double and a system of five Hipparcos stars.
         Add(Star(95947, 183912, 7417, 3.05, 292.68033, 27.95968, -7.09, -5.63, 8.46, "K3II+B9.5V", "Albireo"));
         Add(Star(95951, 183914, 7418, 5.12, 292.68915, 27.96528, -1.50, -0.80, 8.19, "B8Ve"));
         Add(Star(36850, 60179, 2891, 1.58, 113.64947, 31.88828, -206.33, -148.18, 63.27, "A1V", "Castor"));
@@ -90,24 +90,19 @@ TEST(PositionAngles, FromNorthThroughEast)
 
 TEST_F(MultipleStars, SystemsFromTheDoubleStarList)
 {
-    const std::vector<MultipleStar> blocks = MakeMultipleStars(entries, stars);
-    // Albireo, Castor, the variable and the five-star system; alpha Centauri's measure is
-    // unknown, so it has no block, and the unknown Hipparcos number is passed over.
-    ASSERT_EQ(blocks.size(), 4u);
+    const std::vector<MultipleStar> blocks = MakeMultipleStars(entries, stars, {});
+    // Albireo and the five-star system. Castor, alpha Centauri and the variable are single
+    // Hipparcos stars without an orbit: the list's measure is no companion's, so they
+    // have no block; the unknown Hipparcos number is passed over.
+    ASSERT_EQ(blocks.size(), 2u);
     for (int hip : {95947, 95951, 36850, 71683, 2001, 2005})
         EXPECT_EQ(stars[hip].kind, 1) << hip;
     EXPECT_EQ(stars[1001].kind, 2);  // a variable keeps its symbol
-    EXPECT_EQ(stars[71683].multiple, -1);
+    for (int hip : {36850, 71683, 1001})
+        EXPECT_EQ(stars[hip].multiple, -1) << hip;
     EXPECT_EQ(stars[2005].multiple, -1);  // the fifth star does not fit the block
     EXPECT_EQ(stars[2004].multiple, stars[2001].multiple);
     EXPECT_EQ(blocks[size_t(stars[2001].multiple - 1)].components.size(), 4u);
-
-    const MultipleStar& castor = blocks[size_t(stars[36850].multiple - 1)];
-    ASSERT_EQ(castor.components.size(), 2u);
-    EXPECT_EQ(castor.components[1].hip, -1);
-    EXPECT_EQ(castor.components[1].positionAngle, 221);
-    EXPECT_EQ(castor.components[1].separation, 179.8);
-    EXPECT_EQ(castor.components[1].angleChange, 9999);
 
     std::vector<uint8_t> dms;
     std::string why;
@@ -115,7 +110,73 @@ TEST_F(MultipleStars, SystemsFromTheDoubleStarList)
     tooMany[0].components.resize(5);
     EXPECT_FALSE(BuildMultipleStarFile(tooMany, dms, &why));
     EXPECT_TRUE(BuildMultipleStarFile(blocks, dms, &why)) << why;
-    EXPECT_EQ(dms.size(), 4 + 6 * 4 + 25 * (2 + 2 + 2 + 4u));
+    EXPECT_EQ(dms.size(), 4 + 6 * 2 + 25 * (2 + 4u));
+}
+
+// Published orbits place their companions: the measures of the orbit at given years,
+// and the companion's block from it, before the system's other Hipparcos stars.
+TEST_F(MultipleStars, CompanionsFromPublishedOrbits)
+{
+    const VisualOrbit* sirius = nullptr;
+    const VisualOrbit* alphaCen = nullptr;
+    for (const VisualOrbit& o : PublishedOrbits()) {
+        if (o.primary == 32349)
+            sirius = &o;
+        if (o.primary == 71683)
+            alphaCen = &o;
+    }
+    ASSERT_NE(sirius, nullptr);
+    ASSERT_NE(alphaCen, nullptr);
+    // Measures of the record, independent of the orbits: Sirius B at its discovery in
+    // 1862 (84.6 degrees, about 10 arcseconds), alpha Centauri B at its closest (2016,
+    // 4 arcseconds to the north-west).
+    const struct {
+        const VisualOrbit* orbit;
+        double year, angle, separation, angleTolerance, separationTolerance;
+    } measures[] = {
+        {sirius, 1862.0, 84.6, 10.1, 3, 0.7},
+        {alphaCen, 2016.0, 300, 4.0, 10, 0.3},
+    };
+    for (const auto& m : measures) {
+        double angle, separation;
+        OrbitMeasure(*m.orbit, m.year, angle, separation);
+        EXPECT_NEAR(angle, m.angle, m.angleTolerance) << m.year;
+        EXPECT_NEAR(separation, m.separation, m.separationTolerance) << m.year;
+    }
+
+    // alpha Centauri: B from the orbit (its Hipparcos star), then the system's other
+    // Hipparcos star as C; Sirius, a single Hipparcos star, gets B without a number.
+    Add(Star(71681, 128621, 5460, 1.35, 219.89609, -60.83722, -3600.35, 952.11, 742.12, "K1V"));
+    Add(Star(70890, -1, -1, 11.01, 217.42895, -62.67949, -3775.75, 765.54, 771.64, "M5Ve"));
+    Add(Star(32349, 48915, 2491, -1.44, 101.28715, -16.71612, -546.01, -1223.08, 379.21, "A0m..."));
+    entries.push_back(Entry(70890, "14396-6050", 100, 0.3));
+    entries.push_back(Entry(32349, "06451-1643", 61, 125.7));
+    const std::vector<MultipleStar> blocks = MakeMultipleStars(entries, stars, {*sirius, *alphaCen});
+    ASSERT_GT(stars[71683].multiple, 0);
+    const MultipleStar& cen = blocks[size_t(stars[71683].multiple - 1)];
+    ASSERT_EQ(cen.components.size(), 3u);
+    EXPECT_EQ(cen.components[1].hip, 71681);
+    EXPECT_EQ(cen.components[1].letter, 'B');
+    EXPECT_EQ(cen.components[2].hip, 70890);
+    EXPECT_EQ(cen.components[2].letter, 'C');
+    EXPECT_EQ(stars[71681].multiple, stars[71683].multiple);
+    EXPECT_EQ(stars[71681].kind, 1);
+    ASSERT_GT(stars[32349].multiple, 0);
+    const MultipleStar& sir = blocks[size_t(stars[32349].multiple - 1)];
+    ASSERT_EQ(sir.components.size(), 2u);
+    const StarComponent& b = sir.components[1];
+    EXPECT_EQ(b.hip, -1);
+    // At 1991.25 and, moved by its yearly changes as the structure page moves it, at the
+    // changes' year: the orbit's places both times.
+    for (double year : {1991.25, kOrbitChangeYear}) {
+        double angle, separation;
+        OrbitMeasure(*sirius, year, angle, separation);
+        const double movedAngle = std::fmod(b.positionAngle + (year - 1991.25) * b.angleChange + 720.0, 360.0);
+        EXPECT_NEAR(movedAngle, angle, 1e-6) << year;
+        EXPECT_NEAR(b.separation + (year - 1991.25) * b.separationChange, separation, 1e-6) << year;
+    }
+    // Sirius B moves retrograde, through periastron in 1994: nearly a whole turn back.
+    EXPECT_LT(b.angleChange * (kOrbitChangeYear - 1991.25), -250);
 }
 
 TEST_F(MultipleStars, AlbireoThroughBuilderAndReader)
@@ -151,7 +212,7 @@ TEST_F(MultipleStars, AlbireoThroughBuilderAndReader)
 
     T_StarDescReader* reader = layer.DescReader();
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->BlockCount(), 4);
+    EXPECT_EQ(reader->BlockCount(), 3);  // Albireo, alpha Centauri by its orbit, the five stars
     const uint8_t* block = reader->ReadMultipleStarBlock(k);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(reader->MultipleStarComponents(), 2);
@@ -169,7 +230,7 @@ TEST_F(MultipleStars, AlbireoThroughBuilderAndReader)
     EXPECT_LT(std::abs(b.separationChange), 0.05f);
 
     // A star outside every block has none.
-    ASSERT_EQ(layer.GetInfoRecord(numberOf(71683), 0, &info), 1);
+    ASSERT_EQ(layer.GetInfoRecord(numberOf(36850), 0, &info), 1);
     std::memcpy(&k, info + 46, 2);
     EXPECT_EQ(k, -1);
 }

@@ -323,14 +323,73 @@ void PlaceAt(const StarSource& s, double years, double& ra, double& dec)
     ra = s.ra + (cd > 1e-9 ? s.pmRaCosDec * kMasToRad * years / cd : 0.0);
 }
 
-bool KnownMeasure(const DoubleStarEntry& e)
+// The change of a companion's position angle from one year to another along its orbit,
+// in degrees, counted through every turn (negative for a retrograde orbit).
+double OrbitAngleSweep(const VisualOrbit& o, double from, double to)
 {
-    return e.positionAngle >= 0 && e.positionAngle <= 360 && e.separation > 0 && e.separation < 999.9;
+    const int steps = std::max(1, int(std::ceil(std::fabs(to - from) * 50.0)));
+    double sweep = 0, last, separation;
+    OrbitMeasure(o, from, last, separation);
+    for (int k = 1; k <= steps; ++k) {
+        double angle;
+        OrbitMeasure(o, from + (to - from) * k / steps, angle, separation);
+        double d = angle - last;
+        if (d > 180.0)
+            d -= 360.0;
+        if (d < -180.0)
+            d += 360.0;
+        sweep += d;
+        last = angle;
+    }
+    return sweep;
 }
 }  // namespace
 
+const std::vector<VisualOrbit>& PublishedOrbits()
+{
+    // Sirius B: Bond et al. 2017, ApJ 840, 70. alpha Centauri B (HIP 71681): Pourbaix &
+    // Boffin 2016, A&A 586, A90.
+    static const std::vector<VisualOrbit> orbits = {
+        {32349, -1, 50.1284, 1994.5715, 7.4957, 0.59142, 136.336, 45.400, 149.161},
+        {71683, 71681, 79.91, 1955.66, 17.66, 0.524, 79.32, 204.75, 232.3},
+    };
+    return orbits;
+}
+
+void OrbitMeasure(const VisualOrbit& o, double year, double& angle, double& separation)
+{
+    // Kepler's equation by Newton's method, then the Thiele-Innes constants: x towards
+    // north, y towards east.
+    const double m = 2.0 * kPi * (year - o.periastron) / o.period;
+    const double e = o.eccentricity;
+    double u = m + e * std::sin(m);
+    for (int k = 0; k < 50; ++k) {
+        const double step = (u - e * std::sin(u) - m) / (1.0 - e * std::cos(u));
+        u -= step;
+        if (std::fabs(step) < 1e-12)
+            break;
+    }
+    const double X = std::cos(u) - e, Y = std::sqrt(1.0 - e * e) * std::sin(u);
+    const double i = o.inclination * kPi / 180.0, node = o.node * kPi / 180.0, w = o.argument * kPi / 180.0;
+    const double A = o.axis * (std::cos(w) * std::cos(node) - std::sin(w) * std::sin(node) * std::cos(i));
+    const double B = o.axis * (std::cos(w) * std::sin(node) + std::sin(w) * std::cos(node) * std::cos(i));
+    const double F = o.axis * (-std::sin(w) * std::cos(node) - std::cos(w) * std::sin(node) * std::cos(i));
+    const double G = o.axis * (-std::sin(w) * std::sin(node) + std::cos(w) * std::cos(node) * std::cos(i));
+    const double x = A * X + F * Y, y = B * X + G * Y;
+    angle = std::atan2(y, x) * 180.0 / kPi;
+    if (angle < 0)
+        angle += 360.0;
+    separation = std::hypot(x, y);
+}
+
 std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
                                             std::map<int, StarSource>& stars)
+{
+    return MakeMultipleStars(entries, stars, PublishedOrbits());
+}
+
+std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
+                                            std::map<int, StarSource>& stars, const std::vector<VisualOrbit>& orbits)
 {
     // Systems in the order of their designations; members by Hipparcos number.
     std::map<std::string, std::vector<const DoubleStarEntry*>> systems;
@@ -357,44 +416,57 @@ std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& 
         StarComponent a;
         a.hip = primary.hip;
         m.components.push_back(a);
-        if (members.size() == 1) {
-            // The measured companion is not a Hipparcos star.
-            if (!KnownMeasure(*members[0]))
-                continue;
+        const VisualOrbit* orbit = nullptr;
+        for (const VisualOrbit& o : orbits)
+            if (o.primary == primary.hip)
+                orbit = &o;
+        if (orbit) {
             StarComponent b;
             b.letter = 'B';
-            b.positionAngle = members[0]->positionAngle;
-            b.separation = members[0]->separation;
+            b.hip = orbit->companion > 0 && stars.count(orbit->companion) ? orbit->companion : -1;
+            OrbitMeasure(*orbit, 1991.25, b.positionAngle, b.separation);
+            double angle, separation;
+            OrbitMeasure(*orbit, kOrbitChangeYear, angle, separation);
+            b.angleChange = OrbitAngleSweep(*orbit, 1991.25, kOrbitChangeYear) / (kOrbitChangeYear - 1991.25);
+            b.separationChange = (separation - b.separation) / (kOrbitChangeYear - 1991.25);
             m.components.push_back(b);
-        } else {
-            double ra0, dec0, ra1, dec1;
-            PlaceAt(primary, kEpoch, ra0, dec0);
-            PlaceAt(primary, kEpoch + 1.0, ra1, dec1);
-            for (size_t i = 1; i < members.size() && i < size_t(kMaxStarComponents); ++i) {
-                const StarSource& s = stars.at(members[i]->hip);
-                StarComponent c;
-                c.hip = s.hip;
-                c.letter = char('A' + i);
-                double ra, dec, angle1, separation1;
-                PlaceAt(s, kEpoch, ra, dec);
-                PositionAngleAndSeparation(ra0, dec0, ra, dec, c.positionAngle, c.separation);
-                PlaceAt(s, kEpoch + 1.0, ra, dec);
-                PositionAngleAndSeparation(ra1, dec1, ra, dec, angle1, separation1);
-                double change = angle1 - c.positionAngle;
-                if (change > 180.0)
-                    change -= 360.0;
-                if (change < -180.0)
-                    change += 360.0;
-                c.angleChange = change;
-                c.separationChange = separation1 - c.separation;
-                m.components.push_back(c);
-            }
+        } else if (members.size() == 1) {
+            // The list's measure is not known to be the companion's.
+            continue;
+        }
+        double ra0, dec0, ra1, dec1;
+        PlaceAt(primary, kEpoch, ra0, dec0);
+        PlaceAt(primary, kEpoch + 1.0, ra1, dec1);
+        for (size_t i = 1; i < members.size() && m.components.size() < size_t(kMaxStarComponents); ++i) {
+            const StarSource& s = stars.at(members[i]->hip);
+            if (orbit && s.hip == orbit->companion)
+                continue;
+            StarComponent c;
+            c.hip = s.hip;
+            c.letter = char('A' + m.components.size());
+            double ra, dec, angle1, separation1;
+            PlaceAt(s, kEpoch, ra, dec);
+            PositionAngleAndSeparation(ra0, dec0, ra, dec, c.positionAngle, c.separation);
+            PlaceAt(s, kEpoch + 1.0, ra, dec);
+            PositionAngleAndSeparation(ra1, dec1, ra, dec, angle1, separation1);
+            double change = angle1 - c.positionAngle;
+            if (change > 180.0)
+                change -= 360.0;
+            if (change < -180.0)
+                change += 360.0;
+            c.angleChange = change;
+            c.separationChange = separation1 - c.separation;
+            m.components.push_back(c);
         }
         out.push_back(std::move(m));
         const int16_t number = int16_t(std::min<size_t>(out.size(), 32767));
         for (const StarComponent& c : out.back().components)
-            if (c.hip > 0)
-                stars.at(c.hip).multiple = number;
+            if (c.hip > 0) {
+                StarSource& member = stars.at(c.hip);
+                member.multiple = number;
+                if (member.kind == 0)
+                    member.kind = 1;
+            }
     }
     return out;
 }

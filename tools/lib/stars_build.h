@@ -118,14 +118,39 @@ struct MultipleStar {
 // (arcseconds) of the second direction seen from the first (radians).
 void PositionAngleAndSeparation(double ra1, double dec1, double ra2, double dec2, double& angle, double& separation);
 
+// A published orbit of a visual binary: the companion about the primary (Hipparcos
+// numbers; the companion -1 when it is no Hipparcos star). Period in years, time of
+// periastron as a Julian year, semi-major axis in arcseconds, angles in degrees (node
+// and periastron as position angles, from north through east).
+struct VisualOrbit {
+    int32_t primary = -1, companion = -1;
+    double period = 0, periastron = 0, axis = 0, eccentricity = 0;
+    double inclination = 0, node = 0, argument = 0;
+};
+// The published orbits the multiple stars use (Sirius and alpha Centauri).
+const std::vector<VisualOrbit>& PublishedOrbits();
+// Position angle (degrees, 0..360) and separation (arcseconds) of the companion in the
+// Julian year.
+void OrbitMeasure(const VisualOrbit& o, double year, double& angle, double& separation);
+
+// The year at which an orbiting companion's yearly changes bring it to its place: the
+// structure page moves a companion linearly from 1991.25, so over a curved orbit the
+// changes are the mean ones from 1991.25 to this year.
+constexpr double kOrbitChangeYear = 2027.0;
+
 // The multiple stars of the double-star list: the Hipparcos stars of one system are
 // its components, brightest first (A, B, C, D), measured from A at 1991.25 from their
-// positions and proper motions; a system with one Hipparcos star gets its measured
-// companion (no Hipparcos number) when the measure is known. Every listed star is
-// marked multiple (kind 1, kept for a variable) and the members of a block get its
-// number. stars is keyed by Hipparcos number.
+// positions and proper motions. The list's own measure of a star names no companion
+// (it is the last measure of any pair of the system, not that of the star's companion),
+// so it is not used: a star with a published orbit gets its companion from the orbit as
+// B (its other Hipparcos components following), and a system with one Hipparcos star
+// and no orbit gets no block. Every listed star is marked multiple (kind 1, kept for a
+// variable) and the members of a block get its number. stars is keyed by Hipparcos
+// number; orbits defaults to the published ones.
 std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
                                             std::map<int, StarSource>& stars);
+std::vector<MultipleStar> MakeMultipleStars(const std::vector<DoubleStarEntry>& entries,
+                                            std::map<int, StarSource>& stars, const std::vector<VisualOrbit>& orbits);
 
 // st_desc.dms: the block count, an index of (offset, length) and the blocks of
 // 25-byte components. Fails (false, why) on a block of more than four components or
