@@ -192,6 +192,126 @@ TEST(DeepSkyActiveSources, XRayColumnsAreReadOrTheLineIsRefused)
                                    active, nullptr));
 }
 
+TEST(DeepSkyActiveSources, RadioColumnsAreReadOrTheLineIsRefused)
+{
+    const std::string head = "RS\t0\t405\tCygnus A\t19 59 28.36\t+40 44 02.1\t15.1\t-\t0.0561";
+    const struct {
+        const char* columns;  // identification and the five flux densities
+        bool good;
+        int id;
+        double flux[5];
+    } cases[] = {
+        {"\tG\t9656.6\t5055.2\t1586.9\t780.5\t362.6", true, 0, {9656.6, 5055.2, 1586.9, 780.5, 362.6}},
+        {"\tD\t-\t-\t-\t-\t-", true, 1, {-1, -1, -1, -1, -1}},  // D: the first of its three codes
+        {"\tcD\t-\t-\t-\t-\t0", true, 2, {-1, -1, -1, -1, 0}},
+        {"\t?O\t-\t-\t942.6\t-\t-", true, 14, {-1, -1, 942.6, -1, -1}},
+        {"\tIr\t-\t-\t-\t-\t-", true, 19, {-1, -1, -1, -1, -1}},
+        {"\t-\t-\t-\t-\t-\t-", true, 255, {-1, -1, -1, -1, -1}},
+        {"", true, 255, {-1, -1, -1, -1, -1}},               // the nine columns of before
+        {"\tX\t-\t-\t-\t-\t-", false, 0, {}},              // no such identification
+        {"\t\t-\t-\t-\t-\t-", false, 0, {}},
+        {"\tG\t-12\t-\t-\t-\t-", false, 0, {}},            // a negative flux density
+        {"\tG\t12 Jy\t-\t-\t-\t-", false, 0, {}},
+        {"\tG\tnan\t-\t-\t-\t-", false, 0, {}},
+        {"\tG\t1\t2\t3\t4", false, 0, {}},                  // a column missing
+    };
+    for (const auto& c : cases) {
+        std::vector<ActiveSource> active;
+        std::string why;
+        const bool read = ReadActiveSources(head + c.columns + "\n", active, &why);
+        EXPECT_EQ(read, c.good) << c.columns;
+        if (!read || !c.good)
+            continue;
+        ASSERT_EQ(active.size(), 1u);
+        EXPECT_EQ(active[0].opticalId, c.id) << c.columns;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_DOUBLE_EQ(active[0].flux[k], c.flux[k]) << c.columns << " " << k;
+    }
+    // Read into the radio source's record: its identification and flux densities.
+    std::vector<ActiveSource> active;
+    ASSERT_TRUE(ReadActiveSources(head + "\tSNR\t-\t6491.7\t-\t-\t892.1\n", active, nullptr));
+    DeepSkyBuild b;
+    std::string why;
+    ASSERT_TRUE(BuildDeepSky(Fixture(), FixtureNames(), active, b, &why)) << why;
+    const DeepSkyObject* radio = nullptr;
+    for (const DeepSkyObject& o : b.objects)
+        if (o.record.subtype == kDsRadioSource)
+            radio = &o;
+    ASSERT_NE(radio, nullptr);
+    const uint8_t* d = radio->description.data();
+    EXPECT_EQ(d[19], 10);  // SNR
+    const float flux[5] = {-1, 6491.7f, -1, -1, 892.1f};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(DescFloat(d, 29 + 4 * k), flux[k]) << k;
+}
+
+// Names with Greek letters are spelled, with the constellation's genitive where it fits
+// the name field; other names stay as they are.
+TEST(DeepSkyNames, GreekLettersAreSpelled)
+{
+    const struct {
+        const char* listed;
+        const char* spelled;
+    } cases[] = {
+        {"\xCF\x89 Cen Cluster", "Omega Centauri Cluster"},
+        {"\xCE\xB7 Car Nebula", "Eta Carinae Nebula"},
+        {"\xCF\x84 CMa Cluster", "Tau Canis Majoris Cluster"},  // 25 characters: fits
+        {"\xCE\xBB CrB Nebula Ring", "Lambda CrB Nebula Ring"},   // the genitive would not fit
+        {"\xCE\xBC Normae Cluster", "Mu Normae Cluster"},         // no abbreviation
+        {"\xCF\x87 Persei", "Chi Persei"},
+        {"\xCE\xB1 Per Cluster", "Alpha Persei Cluster"},
+        {"Tau Cluster", "Tau Cluster"},                              // no Greek letter
+        {"Orion Nebula", "Orion Nebula"},
+        {"Caf\xC3\xA9 Nebula", "Caf\xC3\xA9 Nebula"},            // another letter: kept (and not used)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpelledName(c.listed), c.spelled) << c.spelled;
+
+    // Through the builder: NGC 5139 gets its spelled name.
+    std::vector<NebulaSource> sources = Fixture();
+    NebulaSource omega = Neb(7, 201.697, -47.4795, 3.7);
+    omega.ngc = 5139, omega.major = 0.6;
+    sources.push_back(omega);
+    auto names = FixtureNames();
+    names["NGC 5139"] = {"\xCF\x89 Cen Cluster"};
+    DeepSkyBuild b;
+    std::string why;
+    std::vector<ActiveSource> active;
+    ASSERT_TRUE(BuildDeepSky(sources, names, active, b, &why)) << why;
+    const DeepSkyObject* found = nullptr;
+    for (const DeepSkyObject& o : b.objects)
+        if (o.record.ngc == 5139)
+            found = &o;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "Omega Centauri Cluster");
+}
+
+// The catalogue's quasar types: a quasar with an NGC or IC number or a red shift below
+// 0.01 is a galaxy of its morphological type; the others stay quasars.
+TEST(DeepSkyTypes, NearOrNumberedQuasarsAreGalaxies)
+{
+    const struct {
+        const char* what;
+        uint32_t type, ngc, ic;
+        double redshift;
+        const char* morph;
+        int subtype;
+    } cases[] = {
+        {"NGC 1387, z 0.0042", 4, 1387, 0, 0.0042, "S0-", kDsEllipticalGalaxy},
+        {"an NGC number, no red shift", 4, 4151, 0, 99, "SB(rs)ab", kDsBarredGalaxy},
+        {"an IC number", 25, 0, 4329, 0.015, "", kDsSpiralGalaxy},
+        {"z 0.005 without a number", 4, 0, 0, 0.005, "E", kDsEllipticalGalaxy},
+        {"3C 273, z 0.158", 4, 0, 0, 0.158, "", kDsQuasar},
+        {"z 0.01", 25, 0, 0, 0.01, "", kDsQuasar},
+        {"no red shift, no number", 4, 0, 0, 99, "", kDsQuasar},
+    };
+    for (const auto& c : cases) {
+        NebulaSource s = Neb(c.type, 10, 10, 13, c.morph);
+        s.ngc = c.ngc, s.ic = c.ic, s.redshift = c.redshift;
+        EXPECT_EQ(NebulaSubtype(s), c.subtype) << c.what;
+    }
+}
+
 TEST(DeepSkyFurtherData, FromTheMorphologicalTypeAndTheRedShift)
 {
     // The fixture and one object more: that object's class record (native order).

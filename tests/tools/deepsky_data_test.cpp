@@ -87,6 +87,10 @@ TEST_F(BuiltDeepSky, WellKnownObjectsReadBack)
         {"NGC 6803", Find([](const DeepSkyRecord& r) { return r.ngc == 6803; }), kDsPlanetaryNebula, "NGC 6803"},
         {"IC 434", Find([](const DeepSkyRecord& r) { return uint16_t(r.ngc) == (434 | kDeepSkyIcBit); }),
          kDsBrightNebula, "Horsehead Nebula"},
+        // A name of Greek letters, spelled; a galaxy the source files as a quasar.
+        {"NGC 5139", Find([](const DeepSkyRecord& r) { return r.ngc == 5139; }), kDsGlobularCluster,
+         "Omega Centauri Cluster"},
+        {"NGC 1387", Find([](const DeepSkyRecord& r) { return r.ngc == 1387; }), kDsEllipticalGalaxy, "NGC 1387"},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.id, -1) << c.what;
@@ -110,6 +114,27 @@ TEST_F(BuiltDeepSky, WellKnownObjectsReadBack)
         ++checked;
     }
     EXPECT_EQ(checked, 20);
+}
+
+// No quasar has an NGC or IC number or a red shift below 0.01: those are galaxies.
+TEST_F(BuiltDeepSky, QuasarsAreNeitherNumberedNorNear)
+{
+    uint8_t rec[kDeepSkyDescMaxSize];
+    int quasars = 0, numbered = 0, near = 0;
+    for (int i = 0; i < cat.RecordCount(); ++i) {
+        const DeepSkyRecord& r = cat.Record(i);
+        if (r.subtype != kDsQuasar)
+            continue;
+        ++quasars;
+        numbered += r.ngc != kDeepSkyNoNgc;
+        const int32_t id = int32_t(r.subtype) << 16 | uint16_t(r.number);
+        ASSERT_TRUE(cat.GetDescription(id, rec));
+        const float z = DescFloat(rec, 39);
+        near += z >= 0 && z < 0.01f;
+    }
+    EXPECT_GT(quasars, 0);
+    EXPECT_EQ(numbered, 0);
+    EXPECT_EQ(near, 0);
 }
 
 }  // namespace

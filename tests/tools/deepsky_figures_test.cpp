@@ -343,10 +343,11 @@ TEST_F(DeepSkyFiguresLayer, PicturesOwnThenFamilyLoadedOnceThenSprite)
     EXPECT_EQ(none.PictureLoads(), 0);
 }
 
-// Drawn as pictures without photographs, an open cluster (h Persei, half a degree) is a
-// filled disc of the outlines' grey as large as the cluster, and a dark nebula (LDN 1630,
-// 2 x 1.5 degrees) a filled ellipse of it: lit through their middles, dark outside.
-TEST_F(DeepSkyFiguresLayer, OpenClustersAndDarkNebulaeAsPicturesAreFilledGreyShapes)
+// Drawn as pictures without photographs, an open cluster (h Persei, half a degree) and a
+// dark nebula (LDN 1630, 2 x 1.5 degrees) are faint rings of the outlines' grey along
+// their extents: the sky inside and beyond them stays black, so that no grey disc covers
+// the stars.
+TEST_F(DeepSkyFiguresLayer, OpenClustersAndDarkNebulaeAsPicturesAreFaintRings)
 {
     struct Case {
         const char* what;
@@ -367,27 +368,34 @@ TEST_F(DeepSkyFiguresLayer, OpenClustersAndDarkNebulaeAsPicturesAreFilledGreySha
         BuildSkyRamp(0, 0, 0, &info);
         fresh.Draw(nullptr, &info, &s);
         ASSERT_EQ(fresh.PictureFamily() >= 0, true) << "no family picture drawn";
-        // The shape's minor half-axis in pixels (the dark nebula: 1.5 of 2 degrees).
+        // The shape's half-axes in pixels (the dark nebula: 1.5 of 2 degrees).
         const double k = view.m_halfScreenDiagonal / view.m_fieldOfView * kDeg;
-        const double minorHalf = k * c.major * (c.group == 2 ? 0.75 : 1.0) / 2;
-        int inside = 0, unlit = 0, outsideLit = 0;
+        const double majorHalf = k * c.major / 2, minorHalf = majorHalf * (c.group == 2 ? 0.75 : 1.0);
+        int inside = 0, insideLit = 0, band = 0, bandLit = 0, outsideLit = 0;
         double level = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const double d = std::hypot(x - kW / 2, y - kH / 2);
                 const int red = int(buffer.Pixel(x, y) >> 11) * 8;
-                if (d < 0.8 * minorHalf) {
+                if (d < 0.6 * minorHalf) {
                     ++inside;
-                    unlit += red == 0;
+                    insideLit += red != 0;
+                } else if (c.group == 0 && d > 0.89 * majorHalf && d < 0.93 * majorHalf) {
+                    ++band;  // the open cluster's ring, a circle
+                    bandLit += red != 0;
                     level += red;
-                } else if (d > 1.1 * k * c.major / 2) {
+                } else if (d > 1.1 * majorHalf) {
                     outsideLit += red != 0;
                 }
             }
         ASSERT_GT(inside, 100);
-        EXPECT_EQ(unlit, 0) << "holes in the filled shape";
-        EXPECT_NEAR(level / inside, 64, 16) << "not the outlines' grey";
+        EXPECT_EQ(insideLit, 0) << "the middle is filled";
         EXPECT_EQ(outsideLit, 0) << "light beyond the shape";
+        if (c.group == 0) {
+            ASSERT_GT(band, 100);
+            EXPECT_EQ(bandLit, band) << "gaps in the ring";
+            EXPECT_NEAR(level / band, 64, 16) << "not the outlines' grey";
+        }
     }
 }
 

@@ -417,6 +417,46 @@ const std::string kData = std::string(NX_BUILD_DIR) + "/";
 
 }  // namespace
 
+// The family pictures the data tree holds for open clusters (FAM_OSCL.PIC) and for dark
+// nebulae and the other classes without a family of their own (FAMILY.PIC): a faint ring
+// of the outlines' grey along the picture's rim, black inside and outside it.
+TEST(BuiltFamilyPictures, OpenClustersAndTheOthersAreFaintRings)
+{
+    const std::string folder = kData + "MEDIA/SKYOBJCT/IMAGES/NONSTELL/";
+    if (!std::filesystem::exists(folder + "FAMILY.PIC"))
+        GTEST_SKIP() << "the deep-sky pictures have not been built";
+    for (const char* name : {"FAM_OSCL.PIC", "FAMILY.PIC"}) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> px = DecodeGrey(folder + name, w, h);
+        ASSERT_GT(w, 100);
+        ASSERT_EQ(w, h);
+        const double c = (w - 1) / 2.0, half = w / 2.0;
+        int inside = 0, insideLit = 0, ring = 0, outsideLit = 0, brightest = 0;
+        double level = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double r = std::hypot(x - c, y - c) / half;
+                const int v = px[size_t(y) * size_t(w) + size_t(x)];
+                brightest = std::max(brightest, v);
+                if (r < 0.75) {
+                    ++inside;
+                    insideLit += v > 4;
+                } else if (r > 0.89 && r < 0.93) {
+                    ++ring;
+                    level += v;
+                } else if (r > 1.0) {
+                    outsideLit += v > 4;
+                }
+            }
+        EXPECT_EQ(insideLit, 0) << "a filled disc, not a ring";
+        EXPECT_EQ(outsideLit, 0);
+        ASSERT_GT(ring, 100);
+        EXPECT_NEAR(level / ring, 48, 6) << "not faint";
+        EXPECT_LE(brightest, 60);
+    }
+}
+
 // The data tree the build wrote: the photographed Messier objects' pictures are the
 // package's photographs, not the synthetic stand-ins, and the gallery has a page for
 // each with its credit, listed on the contents page and in the page order.

@@ -5,6 +5,7 @@
 #include "sky/skyzone.h"
 #include "tools/lib/spritefile.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,33 @@ bool ReadXRayColumns(const std::string& type, const std::string& period, const s
     }
     return true;
 }
+
+// The radio columns: the optical identification's text and five flux densities; false
+// when one is malformed.
+bool ReadRadioColumns(const std::vector<std::string>& f, ActiveSource& a)
+{
+    // The information window's codes by their text; "D" is the first of its three codes.
+    static const char* const kIds[] = {"G",   "D",  "cD", nullptr, nullptr, "N",  "Neb", "PSR", "QSR", "Seyf",
+                                       "SNR", "?B", "?C", "?G",    "?O",    "?S", "E",   "S",   "SB",  "Ir"};
+    if (f[9] != "-") {
+        for (uint8_t c = 0; c < 20; ++c)
+            if (kIds[c] && f[9] == kIds[c])
+                a.opticalId = c;
+        if (a.opticalId == 255)
+            return false;
+    }
+    for (int k = 0; k < 5; ++k) {
+        const std::string& t = f[size_t(10 + k)];
+        if (t == "-")
+            continue;
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        if (t.empty() || *end || !(v >= 0) || !std::isfinite(v))
+            return false;
+        a.flux[k] = v;
+    }
+    return true;
+}
 }  // namespace
 
 bool ReadActiveSources(const std::string& text, std::vector<ActiveSource>& out, std::string* why)
@@ -203,9 +231,10 @@ bool ReadActiveSources(const std::string& text, std::vector<ActiveSource>& out, 
         ActiveSource a;
         double ra, dec;
         const bool xray = !f.empty() && f[0] == "XRS";
-        if ((f.size() != 9 && !(xray && f.size() == 12)) || (f[0] != "RS" && !xray) || !ParseSexagesimal(f[4], ra) ||
-            !ParseSexagesimal(f[5], dec) || ra < 0 || ra >= 24 || std::fabs(dec) > 90 ||
-            (f.size() == 12 && !ReadXRayColumns(f[9], f[10], f[11], a))) {
+        const bool radio = !f.empty() && f[0] == "RS";
+        if ((f.size() != 9 && !(xray && f.size() == 12) && !(radio && f.size() == 15)) || (!radio && !xray) ||
+            !ParseSexagesimal(f[4], ra) || !ParseSexagesimal(f[5], dec) || ra < 0 || ra >= 24 || std::fabs(dec) > 90 ||
+            (f.size() == 12 && !ReadXRayColumns(f[9], f[10], f[11], a)) || (f.size() == 15 && !ReadRadioColumns(f, a))) {
             if (why)
                 *why = "active source list line " + std::to_string(n) + " is malformed";
             return false;
@@ -238,7 +267,16 @@ int NebulaSubtype(const NebulaSource& s)
             return kDsIrregularGalaxy;
         return kDsSpiralGalaxy;
     }
-    case 4: case 25: return kDsQuasar;
+    case 4: case 25:
+        // The nebula catalogue files some NGC and IC galaxies as quasars (NGC 1387 at red
+        // shift 0.0042): an object with an NGC or IC number, or nearer than red shift
+        // 0.01, is a galaxy (no quasar is that near), of the kind its type gives.
+        if (s.ngc || s.ic || (s.redshift >= 0 && s.redshift < 0.01)) {
+            NebulaSource galaxy = s;
+            galaxy.type = 0;
+            return NebulaSubtype(galaxy);
+        }
+        return kDsQuasar;
     case 21: case 22: return kDsBlLac;
     case 5: case 6: case 8: case 9: return kDsOpenCluster;
     case 16: return kDsClusterNebula;
@@ -619,7 +657,8 @@ int ZoneOfRecord(const DeepSkyRecord& r)
 }
 
 // Names short enough for the name fields and written in plain ASCII (the name list also
-// has names with Greek letters, which the label font does not show).
+// has names with Greek letters, which the label font does not show: SpelledName writes
+// those out first).
 bool NameFits(const std::string& n)
 {
     if (n.empty() || n.size() >= size_t(kDeepSkyNameLength))
@@ -630,6 +669,68 @@ bool NameFits(const std::string& n)
     return true;
 }
 }  // namespace
+
+std::string SpelledName(const std::string& name)
+{
+    // The small Greek letters (UTF-8 0xCE 0xB1 ... 0xCF 0x89, final sigma included).
+    static const char* const kLetters[] = {"Alpha", "Beta",  "Gamma", "Delta",   "Epsilon", "Zeta",  "Eta",
+                                           "Theta", "Iota",  "Kappa", "Lambda",  "Mu",      "Nu",    "Xi",
+                                           "Omicron", "Pi",  "Rho",   "Sigma",   "Sigma",   "Tau",   "Upsilon",
+                                           "Phi",   "Chi",   "Psi",   "Omega"};
+    static const std::map<std::string, const char*> kGenitives = {
+        {"And", "Andromedae"}, {"Ant", "Antliae"}, {"Aps", "Apodis"}, {"Aqr", "Aquarii"}, {"Aql", "Aquilae"},
+        {"Ara", "Arae"}, {"Ari", "Arietis"}, {"Aur", "Aurigae"}, {"Boo", "Bootis"}, {"Cae", "Caeli"},
+        {"Cam", "Camelopardalis"}, {"Cnc", "Cancri"}, {"CVn", "Canum Venaticorum"}, {"CMa", "Canis Majoris"},
+        {"CMi", "Canis Minoris"}, {"Cap", "Capricorni"}, {"Car", "Carinae"}, {"Cas", "Cassiopeiae"},
+        {"Cen", "Centauri"}, {"Cep", "Cephei"}, {"Cet", "Ceti"}, {"Cha", "Chamaeleontis"}, {"Cir", "Circini"},
+        {"Col", "Columbae"}, {"Com", "Comae Berenices"}, {"CrA", "Coronae Australis"},
+        {"CrB", "Coronae Borealis"}, {"Crv", "Corvi"}, {"Crt", "Crateris"}, {"Cru", "Crucis"}, {"Cyg", "Cygni"},
+        {"Del", "Delphini"}, {"Dor", "Doradus"}, {"Dra", "Draconis"}, {"Equ", "Equulei"}, {"Eri", "Eridani"},
+        {"For", "Fornacis"}, {"Gem", "Geminorum"}, {"Gru", "Gruis"}, {"Her", "Herculis"}, {"Hor", "Horologii"},
+        {"Hya", "Hydrae"}, {"Hyi", "Hydri"}, {"Ind", "Indi"}, {"Lac", "Lacertae"}, {"Leo", "Leonis"},
+        {"LMi", "Leonis Minoris"}, {"Lep", "Leporis"}, {"Lib", "Librae"}, {"Lup", "Lupi"}, {"Lyn", "Lyncis"},
+        {"Lyr", "Lyrae"}, {"Men", "Mensae"}, {"Mic", "Microscopii"}, {"Mon", "Monocerotis"}, {"Mus", "Muscae"},
+        {"Nor", "Normae"}, {"Oct", "Octantis"}, {"Oph", "Ophiuchi"}, {"Ori", "Orionis"}, {"Pav", "Pavonis"},
+        {"Peg", "Pegasi"}, {"Per", "Persei"}, {"Phe", "Phoenicis"}, {"Pic", "Pictoris"}, {"Psc", "Piscium"},
+        {"PsA", "Piscis Austrini"}, {"Pup", "Puppis"}, {"Pyx", "Pyxidis"}, {"Ret", "Reticuli"},
+        {"Sge", "Sagittae"}, {"Sgr", "Sagittarii"}, {"Sco", "Scorpii"}, {"Scl", "Sculptoris"}, {"Sct", "Scuti"},
+        {"Ser", "Serpentis"}, {"Sex", "Sextantis"}, {"Tau", "Tauri"}, {"Tel", "Telescopii"}, {"Tri", "Trianguli"},
+        {"TrA", "Trianguli Australis"}, {"Tuc", "Tucanae"}, {"UMa", "Ursae Majoris"}, {"UMi", "Ursae Minoris"},
+        {"Vel", "Velorum"}, {"Vir", "Virginis"}, {"Vol", "Volantis"}, {"Vul", "Vulpeculae"}};
+    std::string out;
+    bool spelled = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char a = uint8_t(name[i]), b = i + 1 < name.size() ? uint8_t(name[i + 1]) : 0;
+        const int letter = a == 0xCE && b >= 0xB1 && b <= 0xBF ? b - 0xB1 : a == 0xCF && b >= 0x80 && b <= 0x89 ? b - 0x80 + 15 : -1;
+        if (letter < 0) {
+            out += name[i];
+            continue;
+        }
+        // "ω Cen" reads "Omega Centauri", a letter within a word its small name.
+        std::string spelledLetter = kLetters[letter];
+        if (!out.empty() && std::isalpha(uint8_t(out.back())))
+            spelledLetter[0] = char(std::tolower(uint8_t(spelledLetter[0])));
+        out += spelledLetter;
+        ++i;
+        spelled = true;
+    }
+    if (!spelled)
+        return name;
+    // A spelled letter followed by a constellation's abbreviation: its genitive, when the
+    // name then still fits its field.
+    std::string full;
+    std::istringstream words(out);
+    std::string word, previous;
+    while (words >> word) {
+        auto g = kGenitives.find(word);
+        bool afterLetter = false;
+        for (const char* l : kLetters)
+            afterLetter = afterLetter || previous == l;
+        full += (full.empty() ? "" : " ") + (afterLetter && g != kGenitives.end() ? std::string(g->second) : word);
+        previous = word;
+    }
+    return full.size() < size_t(kDeepSkyNameLength) ? full : out;
+}
 
 bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::string, std::vector<std::string>>& names,
                   const std::vector<ActiveSource>& active, DeepSkyBuild& out, std::string* why)
@@ -660,8 +761,8 @@ bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::
             it = names.find("M " + std::to_string(s.messier));
         if (it != names.end())
             for (const std::string& n : it->second)
-                if (NameFits(n)) {
-                    name = n;
+                if (const std::string spelled = SpelledName(n); NameFits(spelled)) {
+                    name = spelled;
                     break;
                 }
         if (!ChooseDesignation(c, s, d) && !s.messier && name.empty())
@@ -712,6 +813,10 @@ bool BuildDeepSky(const std::vector<NebulaSource>& sources, const std::map<std::
             PutDescText(d, l.name, l.nameSize, a.name);
             if (a.redshift >= 0)
                 PutDescFloat(d, 25, float(a.redshift));
+            d[19] = a.opticalId;
+            for (int k = 0; k < 5; ++k)
+                if (a.flux[k] >= 0)
+                    PutDescFloat(d, 29 + 4 * k, float(a.flux[k]));
             o.name = a.name;
         } else {
             PutDescText(d, l.name, l.nameSize, a.designation);

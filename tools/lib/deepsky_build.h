@@ -31,6 +31,10 @@ bool DecodeNebulaCatalogue(const std::vector<uint8_t>& bytes, std::vector<Nebula
 // The proper names of the catalogue's name list ("NGC  224   _("Andromeda Galaxy") # WK"),
 // by designation key ("NGC 224", "M 31", "PGC 17223"); well-known names first.
 std::map<std::string, std::vector<std::string>> ReadNebulaNames(const std::string& text);
+// A name of the list with its small Greek letters written out, a letter followed by a
+// constellation's abbreviation with the constellation's genitive when that still fits
+// a name field ("ω Cen Cluster": "Omega Centauri Cluster"); other names unchanged.
+std::string SpelledName(const std::string& name);
 
 // A radio or X-ray source of the authored list.
 struct ActiveSource {
@@ -49,11 +53,18 @@ struct ActiveSource {
     double period = -1;
     uint8_t periodUnit = 255;
     std::string spectralType;
+    // Radio sources: the optical identification (the information window's code 0..19,
+    // 255 not given) and the flux densities at 178, 408, 1400, 2700 and 5000 MHz in
+    // jansky (negative not given).
+    uint8_t opticalId = 255;
+    double flux[5] = {-1, -1, -1, -1, -1};
 };
 // Reads the tab-separated list: kind (RS or XRS), code, designation, name, RA "h m s",
 // Dec "d m s", magnitude, distance kpc, red shift ("-" none); an X-ray source may have
 // three more: type 0..14, period "<number> s|min|d" and spectral type (at most 11
-// characters), each "-" when not given. False (why) on a bad line.
+// characters), each "-" when not given; a radio source six more: its optical
+// identification as the information window writes it ("G", "E", "SNR", "?O" ...) and
+// its five flux densities, each "-" when not given. False (why) on a bad line.
 bool ReadActiveSources(const std::string& text, std::vector<ActiveSource>& out, std::string* why);
 
 // An object chosen for the catalogue, with its description record (native order).
@@ -69,7 +80,9 @@ struct DeepSkyObject {
     std::vector<std::string> designations;
 };
 
-// The subtype of a catalogue object, or -1 when it has no place in the catalogue.
+// The subtype of a catalogue object, or -1 when it has no place in the catalogue. An
+// object the catalogue types as a quasar is a galaxy when it has an NGC or IC number or
+// a red shift below 0.01.
 int NebulaSubtype(const NebulaSource& s);
 
 struct DeepSkyBuild {

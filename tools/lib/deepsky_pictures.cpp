@@ -49,11 +49,18 @@ double Noise(uint32_t seed, double x, double y)
     return sum / total;
 }
 
-// The level of the flat discs of open clusters and dark nebulae: drawn onto the night
-// sky with the picture drawer's ordered dither (which adds 0 to 31 to the black sky's
-// pixels), it averages the outlines' grey, 64.
-constexpr double kFlatDiscLevel = 48.0 / 255.0;
-constexpr int kFlatDiscPictureSize = 512;
+// The level of the faint rings of open clusters, dark nebulae and the other families of
+// FAMILY.PIC: drawn onto the night sky with the picture drawer's ordered dither (which
+// adds 0 to 31 to the black sky's pixels), it averages the outlines' grey, 64.
+constexpr double kRingLevel = 48.0 / 255.0;
+constexpr int kRingPictureSize = 512;
+
+// A faint ring along the rim of the object's own frame (r = 1), as wide as a tenth of
+// the radius, fading at its edges; nothing inside or outside it.
+double Ring(double r)
+{
+    return kRingLevel * std::exp(-std::pow((r - 0.91) / 0.05, 4));
+}
 
 // Fades to 0 at the rim (r = 1 of the object's own frame).
 double Rim(double r)
@@ -109,9 +116,9 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
             switch (subtype) {
             case kDsOpenCluster:
             case kDsClusterNebula:
-                // An open cluster's picture is its extent, a filled disc of the outlines'
-                // grey: its stars are the stars layer's.
-                l = r <= 1.0 ? kFlatDiscLevel : 0.0;
+                // An open cluster's picture marks its extent with a faint ring and leaves
+                // the sky inside it black: its stars are the stars layer's.
+                l = Ring(r);
                 break;
             case kDsGlobularCluster:
                 for (const Dot& d : dots)
@@ -144,15 +151,15 @@ std::vector<uint8_t> RenderDeepSkyPicture(int subtype, double q, double position
             case kDsBrightNebula:
                 l = std::pow(Noise(seed, u * 3 + 5, v * 3 + 5), 1.6) * 1.8 * std::exp(-r / 0.45) * Rim(r);
                 break;
-            default:  // FAMILY.PIC (the dark nebulae): the filled ellipse of the outlines' grey
-                l = r <= 1.0 ? kFlatDiscLevel : 0.0;
+            default:  // FAMILY.PIC (dark nebulae, radio and X-ray sources, quasars): a faint ring
+                l = Ring(r);
                 break;
             }
             light[size_t(py) * size_t(size) + size_t(px)] = l;
         }
-    // Each picture is scaled to full brightness, except the flat discs, which keep their level.
-    const bool flat = subtype >= kDsDarkNebula || subtype == kDsOpenCluster || subtype == kDsClusterNebula;
-    const double peak = flat ? 1.0 : std::max(1e-9, *std::max_element(light.begin(), light.end()));
+    // Each picture is scaled to full brightness, except the rings, which keep their level.
+    const bool ring = subtype >= kDsDarkNebula || subtype == kDsOpenCluster || subtype == kDsClusterNebula;
+    const double peak = ring ? 1.0 : std::max(1e-9, *std::max_element(light.begin(), light.end()));
     std::vector<uint8_t> grey(light.size());
     for (size_t i = 0; i < light.size(); ++i)
         grey[i] = uint8_t(std::lround(std::clamp(light[i] / peak, 0.0, 1.0) * 255.0));
@@ -177,7 +184,7 @@ bool BuildDeepSkyPictures(DeepSkyBuild& b, std::vector<DeepSkyPictureFile>& out,
     for (DeepSkyObject& o : b.objects) {
         DeepSkyRecord& r = o.record;
         const std::string name = DeepSkyOwnPictureName(r);
-        // Open clusters get no picture of their own: their family's disc stands for them
+        // Open clusters get no picture of their own: their family's ring stands for them
         // until a photograph does.
         if (r.messier == kDeepSkyNoMessier || name.empty() || !(r.major > 0) ||
             DeepSkyClassOf(r.subtype) == kDcNone || r.subtype >= kDsDarkNebula || r.subtype == kDsOpenCluster ||
@@ -192,10 +199,10 @@ bool BuildDeepSkyPictures(DeepSkyBuild& b, std::vector<DeepSkyPictureFile>& out,
                             kDsBarredGalaxy, kDsIrregularGalaxy, kDsPlanetaryNebula,  kDsBrightNebula,
                             kDsDarkNebula};
     for (int subtype : families) {
-        // The flat discs are drawn large (a cluster may fill the view): finer, so that
-        // their edge stays sharp where a coarse picture would be drawn magnified and blurred.
-        const bool flat = subtype == kDsOpenCluster || subtype == kDsDarkNebula;
-        const int size = flat ? kFlatDiscPictureSize : kDeepSkyPictureSize;
+        // The rings are drawn large (a cluster may fill the view): finer, so that they
+        // stay thin and sharp where a coarse picture would be drawn magnified and blurred.
+        const bool ring = subtype == kDsOpenCluster || subtype == kDsDarkNebula;
+        const int size = ring ? kRingPictureSize : kDeepSkyPictureSize;
         if (!add(DeepSkyFamilyPictureName(subtype), RenderDeepSkyPicture(subtype, 1.0, 0, false, uint32_t(subtype + 1), size),
                  size))
             return false;
