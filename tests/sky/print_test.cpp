@@ -6,6 +6,7 @@
 #include "tests/legend/canvas_fixture.h"
 #include "legend/printlegend.h"
 #include "sky/sky.h"
+#include "sky/markers.h"
 #include "sky/skyframe.h"
 #include "sky/stars.h"
 #include <gtest/gtest.h>
@@ -699,21 +700,81 @@ TEST_F(PrintedBodies, TrailPointsAreTheBodysSymbolAtTheirPlaceOnThePaper)
     settings.m_planetsOn = 1;
     settings.m_bodyOptions[0][5] = 2;  // Jupiter as a disc
     settings.m_bodyOptions[4][5] = 1;  // with its trail
+    // The selected comet, asteroid and spacecraft with their paths.
+    settings.m_cometsOn = settings.m_asteroidsOn = settings.m_spacecraftOn = 1;
+    settings.m_showSelectedComet = settings.m_selectedCometPath = 1;
+    settings.m_showSelectedAsteroid = settings.m_selectedAsteroidPath = 1;
+    settings.m_selectedSpacecraftPath = 1;
+    settings.m_selectedComet.SetCatalogueIndex(3);
+    settings.m_selectedAsteroid.SetCatalogueIndex(7);
+    settings.m_selectedSpacecraft.SetCatalogueIndex(1);
     Add(6, 5, -40, 75).m_distance = 10.0f;  // the body itself is off the chart
     FrameListStack& trails = sky.GetPlanetsLayer()->m_trails;
     trails.PushNew();
-    trails.AddToCurrent({6, 5, 0.0f, 1.45f, 5.0f});  // an earlier place, nearer than the body
+    // An earlier place of each, nearer than the body, and its symbol on paper.
+    const struct {
+        TrailPoint point;
+        int symbol;
+    } cases[] = {
+        {{6, 5, 0.0f, 1.45f, 5.0f}, 15},      // Jupiter
+        {{3, 3, 1.57f, 1.45f, 5.0f}, 40},     // the comet
+        {{4, 7, 3.14f, 1.45f, 5.0f}, 30},     // the asteroid
+        {{7, 1, 4.71f, 1.45f, 5.0f}, 70},     // the spacecraft
+    };
+    for (const auto& c : cases)
+        trails.AddToCurrent(c.point);
     trails.AddToCurrent({6, 4, 0.0f, 1.45f, 5.0f});  // Mars has no trail any more: dropped
     trails.PushNew();                               // the list being filled is not drawn
 
     PaperCanvas paper(1000, 750), expected(1000, 750);
     sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, nullptr, 0);
-    Vector3 d = VectorFromAngles(0.0, double(1.45f));
-    ProjPointD at{0, 0};
-    ASSERT_EQ(ProjectDirection(d, Matrix3Identity(), print, at), 1);
-    legend.DrawSymbol(expected.dc, int(at.x), int(at.y), 0, 15, 1.0);
+    for (const auto& c : cases) {
+        Vector3 d = VectorFromAngles(double(c.point.lon), double(c.point.lat));
+        ProjPointD at{0, 0};
+        ASSERT_EQ(ProjectDirection(d, Matrix3Identity(), print, at), 1);
+        legend.DrawSymbol(expected.dc, int(at.x), int(at.y), 0, c.symbol, 1.0);
+    }
     EXPECT_TRUE(paper.SameAs(expected));
-    EXPECT_EQ(trails.List(1).size(), 1u);
+    EXPECT_EQ(trails.List(1).size(), std::size(cases));
+}
+
+// A body shown as a disc is a black disc of its own size on the chart: the Moon, 3474 km
+// across at 384400 km, is 3.4 pixels in radius at the chart's scale of 1500.
+TEST_F(PrintedBodies, ADiscIsABlackDiscOfTheBodysSize)
+{
+    settings.m_planetsOn = settings.m_moonsOn = 1;
+    settings.m_bodyDisplayMode[9] = 2;
+    SkyItem& moon = Add(6, 9, 100, 75);  // at the chart's centre
+    moon.m_diameter = 3474.0f;
+    moon.m_distance = float(384400.0 / kKmPerAu);
+    PaperCanvas paper(1000, 750);
+    sky.DrawLabelForPrint(paper.dc, &settings, &legend, &print, nullptr, 0);
+    for (int dx : {0, 2, -2})
+        EXPECT_TRUE(paper.Black(500 + dx, 375) && paper.Black(500, 375 + dx)) << dx << " pixels from the centre";
+    for (int dx : {5, -5, 8})
+        EXPECT_FALSE(paper.Black(500 + dx, 375) || paper.Black(500, 375 + dx)) << dx << " pixels from the centre";
+}
+
+// The horizon of a chart seen from a surface is printed exactly once, whether it is drawn
+// before the rest (11) or after it (12); not at all when it is not shown.
+TEST_F(PrintedBodies, TheHorizonIsPrintedOnceInEitherOrder)
+{
+    settings.m_guidesOn = settings.m_localGuidesOn = 1;
+    frame.m_onBodySurface = 1;
+    const struct {
+        int16_t setting;
+        int draws;
+    } cases[] = {{11, 1}, {12, 1}, {10, 0}};
+    PaperCanvas paper(200, 150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        settings.m_horizonSetting = c.setting;
+        PrintLegend own;
+        T_Markers& markers = *sky.GetMarkersLayer();
+        const int before = markers.m_horizonDraws;
+        ASSERT_EQ(sky.PrintChart(paper.dc, settings, frame, own, 200, 150, PixelFormat::Rgb565), 1);
+        EXPECT_EQ(markers.m_horizonDraws - before, c.draws);
+    }
 }
 
 // The legend's surface, into which globes and pictures go, has at least the screen's
