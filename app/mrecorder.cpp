@@ -11,10 +11,15 @@
 #include "platform/core_atomicfile.h"
 #include "platform/doc_filedialog.h"
 #include "res/resids.h"
+#include "platform/core_regularfile.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int32_t g_RecorderOpen = 0;
 CMRecorderWnd* CMRecorderWnd::s_active = nullptr;
@@ -81,17 +86,79 @@ std::string Cut(std::string s, size_t max)
     return s;
 }
 
-// A tour or macro is text: a file holding a zero byte is refused, with the place of the
-// first one, instead of playing what comes before it as the whole tour. Empty when the
-// bytes are text.
-std::string ZeroByteRefusal(const std::string& name, const std::vector<uint8_t>& bytes)
+// A name as a message shows it: a very long one is cut, so that the message stays readable.
+std::string ShownName(const std::string& name)
 {
-    const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
-    if (!zero)
-        return std::string();
-    const size_t at = size_t(static_cast<const uint8_t*>(zero) - bytes.data());
-    return "Can't play " + name + ":\nit holds a zero byte (byte " + std::to_string(at + 1) + " of " +
-           std::to_string(bytes.size()) + "), and a tour is text.";
+    constexpr size_t kShown = 120;
+    return name.size() > kShown ? name.substr(0, kShown) + "..." : name;
+}
+
+std::string CantPlay(const std::string& name, const std::string& why)
+{
+    return "Can't play " + ShownName(name) + ":\n" + why;
+}
+
+// Why the tour file could not be read, from the errno of the read.
+std::string ReadFailure(int error, const std::string& path)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "there is no such file.";
+    case EISDIR: return "it is a folder, not a tour.";
+    case ENXIO: return "it is not a file but a device or a pipe.";
+    case EACCES:
+    case EPERM: return "you may not read it.";
+    case EFBIG: {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        return "it is " + (ec ? std::string("larger than 1 MB") : std::to_string(size) + " bytes long") +
+               ", more than the " + std::to_string(kTourMaxBytes) + " bytes a tour may have.";
+    }
+    default: return std::string("it could not be read (") + std::strerror(error) + ").";
+    }
+}
+
+// A tour or macro is text of at most kTourMaxBytes: a file holding a zero byte is refused,
+// with the place of the first one, instead of playing what comes before it as the whole
+// tour; so are a tour of no frame and one with a caption longer than kTourCaptionMax, which
+// the caption box could not show without keeping the program waiting. Empty when the
+// frames can be played; else the message that refuses the file.
+std::string ReadTourFrames(const std::string& name, const std::string& path, std::vector<std::string>& frames)
+{
+    frames.clear();
+    std::string text;
+    bool opened = false;
+    if (!NXReadRegularFile(path, text, kTourMaxBytes, &opened)) {
+        const int error = errno;
+        return CantPlay(name, ReadFailure(opened || error ? error : EIO, path));
+    }
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        return CantPlay(name, "it holds a zero byte (byte " + std::to_string(zero + 1) + " of " +
+                                  std::to_string(text.size()) + "), and a tour is text.");
+    frames = SplitFrames(text.c_str(), text.size() + 1);
+    if (frames.empty())
+        return CantPlay(name, "it holds no frame: the tour is empty.");
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::string frame = frames[i], caption;
+        if (ExtractCaption(frame, caption) > 0 && caption.size() > kTourCaptionMax) {
+            frames.clear();
+            return CantPlay(name, "the caption of frame " + std::to_string(i + 1) + " is " +
+                                      std::to_string(caption.size()) + " characters long, more than the " +
+                                      std::to_string(kTourCaptionMax) + " a caption may have.");
+        }
+    }
+    return std::string();
+}
+
+// True when an existing file may not be written by its mode (no write permission at all, or
+// none for this user).
+bool IsReadOnlyFile(const char* path)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0;
 }
 
 // OnCreate refused the tour with a message of its own: no second message for the window.
@@ -261,29 +328,31 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
     if (!recorder) {
         // A tour's file is a content path, confined to the data tree, unless the user
         // chose it in a file dialog.
-        const std::string path = m_trustedPath ? m_fileName : std::string(ResolveMediaPath(m_fileName.c_str()));
-        bool found = false;
-        std::vector<uint8_t> bytes = path.empty() ? std::vector<uint8_t>() : ReadWholeFile(path, found);
-        if (!found)
-            return -1;
-        const std::string refused = ZeroByteRefusal(m_fileName, bytes);
+        std::string refused;
+        if (m_trustedPath && m_fileName.size() > kTourFileMax) {
+            refused = CantPlay(m_fileName, "its name is " + std::to_string(m_fileName.size()) +
+                                               " characters long, more than the " + std::to_string(kTourFileMax) +
+                                               " a tour's name may have.");
+        } else if (!m_trustedPath && m_fileName.size() > kContentPathMax) {
+            refused = CantPlay(m_fileName, "its name is " + std::to_string(m_fileName.size()) +
+                                               " characters long, more than the " + std::to_string(kContentPathMax) +
+                                               " a path of the program's data may have.");
+        } else if (m_fileName.empty()) {
+            refused = "Can't play the tour: it names no file.";
+        } else if (!m_trustedPath && !IsContainedVirtualPath(m_fileName.c_str())) {
+            refused = CantPlay(m_fileName, "its path leads outside the program's data.");
+        } else {
+            const std::string path = m_trustedPath ? m_fileName : std::string(ResolveMediaPath(m_fileName.c_str()));
+            refused = ReadTourFrames(m_fileName, path, m_frames);
+            m_frameCount = int32_t(m_frames.size());
+        }
         if (!refused.empty()) {
             AfxMessageBox(refused.c_str(), MB_OK | MB_ICONEXCLAMATION);
             g_refusedWithMessage = true;
             return -1;
         }
-        bytes.push_back(0);
-        LoadFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     return 0;
-}
-
-void CMRecorderWnd::LoadFrames(const char* text, size_t length)
-{
-    // Text after a zero byte is not part of the tour.
-    const size_t used = strnlen(text, length);
-    m_frames = SplitFrames(text, used + 1);
-    m_frameCount = int32_t(m_frames.size());
 }
 
 BOOL CMRecorderWnd::OnEraseBkgnd(CDC* dc)
@@ -601,6 +670,15 @@ BOOL CMRecorderWnd::SaveMacroFile(const char* path)
     StoreTypedCaption();
     if (m_captions.empty() || !m_pHistory || !path || !*path)
         return FALSE;
+    // A file the user made read-only keeps its contents, as the settings' Save keeps one,
+    // although the replacing rename would be allowed; the recording stays for another Save.
+    if (IsReadOnlyFile(path)) {
+        AfxMessageBox((std::string("Cannot save ") + path +
+                       ":\nthe file is read-only. Save the macro under another name.\nThe file there was left as it was.")
+                          .c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     const int16_t wasRecording = m_pHistory->m_recording;
     m_pHistory->m_recording = 0;
     std::string out;
@@ -628,11 +706,10 @@ BOOL CMRecorderWnd::SaveMacroFile(const char* path)
 
 BOOL CMRecorderWnd::OpenMacroFile(const char* path)
 {
-    bool found = false;
-    std::vector<uint8_t> bytes = path && *path ? ReadWholeFile(path, found) : std::vector<uint8_t>();
-    if (!found)
+    if (!path || !*path)
         return FALSE;
-    const std::string refused = ZeroByteRefusal(path, bytes);
+    std::vector<std::string> frames;
+    const std::string refused = ReadTourFrames(path, path, frames);
     if (!refused.empty()) {
         // The recording, or the tour already open, stays as it was.
         AfxMessageBox(refused.c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -641,8 +718,8 @@ BOOL CMRecorderWnd::OpenMacroFile(const char* path)
     if (m_pHistory)
         m_pHistory->m_recording = 0;
     m_isRecorder = 0;
-    bytes.push_back(0);
-    LoadFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    m_frames = std::move(frames);
+    m_frameCount = int32_t(m_frames.size());
     m_curFrame = 0;
     if (m_progress.GetSafeHwnd())
         m_progress.SetPos(1);
@@ -734,7 +811,8 @@ CMRecorderWnd* CreateRecorderWindow(CMainFrame* frame, CNX3Doc* doc, CNX3View* v
     std::string file, title, audio;
     if (tourParameters) {
         std::string rest(tourParameters);
-        file = SplitTourParams(rest, kTourFileMax);
+        // The file is taken whole: a name too long for a tour is refused, not cut.
+        file = SplitTourParams(rest, std::string::npos);
         title = SplitTourParams(rest, kTourTitleMax);
         audio = SplitTourParams(rest, kTourAudioMax);
     }

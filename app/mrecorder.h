@@ -21,8 +21,14 @@ extern int32_t g_RecorderOpen;  // set while a recorder or tour window exists
 constexpr size_t kTourTitleMax = 127;
 constexpr size_t kTourAudioMax = 15;
 constexpr size_t kTourFileMax = 511;
+// A tour named by the program's content (a link, the Home page) is a path of the data
+// tree, whose names have at most 255 characters.
+constexpr size_t kContentPathMax = 255;
 // Captions pass through 256-byte buffers in the recorder: at most 255 characters.
 constexpr size_t kCaptionMax = 255;
+// What a tour or macro file may hold: larger files and longer captions are refused.
+constexpr size_t kTourMaxBytes = size_t(1) << 20;
+constexpr size_t kTourCaptionMax = 4096;
 
 // Takes the first ';'-ended field off the front of the text (tabs become blanks; a
 // field without ';' takes the rest), cut to max characters. An empty text leaves
@@ -143,7 +149,6 @@ private:
     // gives up the border's width.
     void KeepOnScreen();
     int m_placing = 0;
-    void LoadFrames(const char* text, size_t length);
     static CMRecorderWnd* s_active;
 };
 

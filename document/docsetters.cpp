@@ -97,7 +97,8 @@ void DocumentState::SetRecorded(const char* format, int32_t& field, int32_t valu
 
 void DocumentState::SetDirectionValue(double lon, double lat)
 {
-    Record("SET DIRECTION VALUE\t%.17g %.17g;", lon - m_directionLon, lat - m_directionLat);
+    Record("SET DIRECTION VALUE\t%s %s;", RecordedReal(lon - m_directionLon).c_str(),
+           RecordedReal(lat - m_directionLat).c_str());
     if (m_rollLock == 1) {
         m_directionLon = lon;
         m_directionLat = lat;
@@ -122,7 +123,8 @@ void DocumentState::SetDirectionValue(double lon, double lat)
 
 void DocumentState::SetDirectionRaDec(double lon, double lat)
 {
-    Record("SET DIRECTION RA_DEC\t%.17g %.17g;", lon - m_directionLon, lat - m_directionLat);
+    Record("SET DIRECTION RA_DEC\t%s %s;", RecordedReal(lon - m_directionLon).c_str(),
+           RecordedReal(lat - m_directionLat).c_str());
     m_directionLon = lon;
     m_directionLat = lat;
     if (m_positionType == PositionType::Surface)
@@ -159,7 +161,8 @@ void DocumentState::SetDirectionAzmAlt(double azimuth, double altitude)
     // setting the same azimuth and altitude on every refresh, which must not open an undo
     // group (that would drop what redo could bring back).
     if (azimuth != m_azimuth || altitude != m_altitude)
-        Record("SET DIRECTION AZM_ALT\t%.17g %.17g;", azimuth - m_azimuth, altitude - m_altitude);
+        Record("SET DIRECTION AZM_ALT\t%s %s;", RecordedReal(azimuth - m_azimuth).c_str(),
+               RecordedReal(altitude - m_altitude).c_str());
     m_azimuth = azimuth;
     m_altitude = altitude;
     m_directionLon = ra;
@@ -178,7 +181,8 @@ void DocumentState::SetDirectionByEntryMode(double a, double b)
 
 void DocumentState::SetDirectionStep(double step)
 {
-    SetRecorded("SET DIRECTION STEP\t%.17g;", m_directionStep, step);
+    Record("SET DIRECTION STEP\t%s;", RecordedReal(step - m_directionStep).c_str());
+    m_directionStep = step;
 }
 
 void DocumentState::SetDirectionCoordSys(int32_t c)
@@ -226,7 +230,8 @@ void DocumentState::SetCenterOn(int32_t type, int32_t index)
             m_recomputeAim = 1;
     }
     if (!hadObject)
-        Record("SET DIRECTION RA_DEC\t%.17g %.17g;", m_directionLon - oldLon, m_directionLat - oldLat);
+        Record("SET DIRECTION RA_DEC\t%s %s;", RecordedReal(m_directionLon - oldLon).c_str(),
+               RecordedReal(m_directionLat - oldLat).c_str());
 }
 
 void DocumentState::RotateDirection(int kind)
@@ -410,8 +415,8 @@ void DocumentState::SetPositionValue(double lon, double lat, double distance, in
 {
     LimitPositionAngles(lon, lat);
     CheckDistance(distance, warn);
-    Record("SET POSITION VALUE\t%.17g %.17g %.17g;", lon - m_positionValue[0], lat - m_positionValue[1],
-           distance - m_positionValue[2]);
+    Record("SET POSITION VALUE\t%s %s %s;", RecordedReal(lon - m_positionValue[0]).c_str(),
+           RecordedReal(lat - m_positionValue[1]).c_str(), RecordedReal(distance - m_positionValue[2]).c_str());
     m_timeChanged = 1;
     m_positionValue[0] = m_view.m_surfacePosition[0] = lon;
     m_positionValue[1] = m_view.m_surfacePosition[1] = lat;
@@ -550,7 +555,8 @@ void DocumentState::SetDistanceStep(double step)
 {
     // Seventeen significant digits: the difference reads back exactly (twelve decimals of
     // an au rounded it to 0.15 m, so a 1 m step came back as 1.05 m).
-    SetRecorded("SET DISTANCE STEP\t%.17g;", m_distanceStep, step);
+    Record("SET DISTANCE STEP\t%s;", RecordedReal(step - m_distanceStep).c_str());
+    m_distanceStep = step;
 }
 
 void DocumentState::SetPositionCoordSys(int32_t c)
@@ -755,7 +761,7 @@ void DocumentState::SetZoomValue(double zoom)
             g_DocumentServices.warningBeep();
         m_zoomActivity = 0;
     }
-    Record("SET ZOOM VALUE\t%.17g;", zoom - m_zoom);
+    Record("SET ZOOM VALUE\t%s;", RecordedReal(zoom - m_zoom).c_str());
     m_zoom = zoom;
     m_view.m_fieldOfView = kDefaultFieldOfView / zoom;
 }

@@ -20,11 +20,16 @@ CCommandHistory::~CCommandHistory() { Clear(); }
 
 void CCommandHistory::OpenSlot()
 {
-    if (!(m_current == m_capacity && !m_recording))
-        ++m_current;
+    // The new group goes right after the current one. When the list is full the oldest
+    // group goes, and every index, the current one's too, moves down by one: so a full
+    // list without undo keeps its newest group at the capacity, and after an undo the
+    // new group still follows the last group not undone.
+    ++m_current;
     if (int(m_groups.size()) > m_capacity && !m_recording) {
         m_groups.erase(m_groups.begin());
         m_top = m_capacity;
+        if (m_current > 0)
+            --m_current;
     }
     // The list may have lost groups behind the current one; keep the index inside it.
     if (m_current > int(m_groups.size()))
@@ -150,6 +155,19 @@ void CCommandHistory::SetAt(int index, const char* text)
 {
     if (index >= 0 && index < int(m_groups.size()))
         m_groups[size_t(index)] = text ? text : "";
+}
+
+std::string RecordedReal(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    std::string s = text;
+    // "inf" and "nan" are left as they are: a reader refuses them either way.
+    if (s.find('.') == std::string::npos && s.find_first_of("0123456789") != std::string::npos) {
+        const size_t exponent = s.find_first_of("eE");
+        s.insert(exponent == std::string::npos ? s.size() : exponent, ".0");
+    }
+    return s;
 }
 
 // ------------------------------------------------------------- recent lists --

@@ -91,6 +91,11 @@ private:
 
 constexpr size_t kRecentCommandLength = 255;
 
+// A real as recorded statements write it: seventeen significant digits, so that it reads
+// back to the same double, and always with a decimal point ("39.0", "-0.0", "1.0e+20"), so
+// that every reader of the command language takes it for a real.
+std::string RecordedReal(double value);
+
 // Undo and redo replay a group against the values its differences were taken from: the
 // block they start is marked, and while it runs IsHistoryReplay is true (the command
 // module keeps the mark with its block).

@@ -533,7 +533,8 @@ void DocumentState::AimAtCenterObject()
         return;
     }
     if (!m_suppressAimRecord)
-        Record("SET DIRECTION RA_DEC\t%.17g %.17g;", lon - m_directionLon, lat - m_directionLat);
+        Record("SET DIRECTION RA_DEC\t%s %s;", RecordedReal(lon - m_directionLon).c_str(),
+               RecordedReal(lat - m_directionLat).c_str());
     m_directionLon = lon;
     m_directionLat = lat;
     if (m_positionType == PositionType::Surface)

@@ -132,7 +132,8 @@ TEST(CommandHistory, CapacityAndCanUndoCanRedo)
     f.Idle();
     f.doc.SetZoomStep(2.0);  // a new action after an undo
     EXPECT_FALSE(h.CanRedo());
-    EXPECT_EQ(h.GetCurrent(), 20);
+    // The oldest group went: the new one follows the last group not undone, now at 19.
+    EXPECT_EQ(h.GetCurrent(), 19);
     f.doc.Refresh(nullptr, 0, nullptr);
     // While the recorder records, undo and redo are offered to nobody.
     h.m_recording = 1;
@@ -153,6 +154,64 @@ TEST(CommandHistory, CapacityAndCanUndoCanRedo)
     g.History().Reset();
     EXPECT_EQ(g.History().GetSize(), 0);
     EXPECT_EQ(g.History().GetCurrent(), -1);
+}
+
+// A full list (22 groups recorded, 21 kept), some groups undone, then a new action and two
+// undos: the new action goes first, then the newest group not undone, each once. Every
+// group changes the zoom by a different amount, so that undoing the wrong group shows.
+TEST(CommandHistory, UndoAfterANewActionOnAFullListUndoesEachGroupOnce)
+{
+    // Zoom after group k: 1 + k (k + 1) / 200, a change of k / 100.
+    const auto zoomAfter = [](int k) { return 1 + k * (k + 1) / 200.0; };
+    struct Row {
+        const char* what;
+        int undos;         // before the new action
+        int current;       // the new group's index
+        int top;
+    } rows[] = {
+        {"no undo: the newest group stays at the capacity", 0, 20, 21},
+        {"two undos", 2, 18, 19},
+        {"every group undone", 21, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CmdDoc f;
+        CCommandHistory& h = f.History();
+        for (int k = 0; k < 22; ++k) {
+            f.doc.SetZoomValue(zoomAfter(k));
+            f.doc.Refresh(nullptr, 0, nullptr);
+        }
+        ASSERT_EQ(h.GetSize(), 21);
+        ASSERT_EQ(h.GetCurrent(), 20);
+        for (int i = 0; i < r.undos; ++i) {
+            h.Undo(&f.doc);
+            f.Idle();
+        }
+        const int last = 21 - r.undos;   // the newest group not undone
+        // (undoing group 1, the oldest kept, leaves the zoom of group 0)
+        ASSERT_NEAR(f.doc.GetZoomValue(), zoomAfter(last), 1e-12);
+        f.doc.SetZoomValue(50);
+        f.doc.Refresh(nullptr, 0, nullptr);
+        EXPECT_EQ(h.GetSize(), 21);
+        EXPECT_EQ(h.GetCurrent(), r.current);
+        EXPECT_EQ(h.GetTop(), r.top);
+        EXPECT_FALSE(h.CanRedo());
+        h.Undo(&f.doc);
+        f.Idle();
+        EXPECT_NEAR(f.doc.GetZoomValue(), zoomAfter(last), 1e-12) << "the new action undone";
+        if (last > 0) {
+            h.Undo(&f.doc);
+            f.Idle();
+            EXPECT_NEAR(f.doc.GetZoomValue(), zoomAfter(last - 1), 1e-12) << "the newest group not undone undone";
+        }
+        // Redo goes forwards through the same groups.
+        EXPECT_TRUE(h.CanRedo());
+        while (h.CanRedo()) {
+            h.Redo(&f.doc);
+            f.Idle();
+        }
+        EXPECT_NEAR(f.doc.GetZoomValue(), 50, 1e-12);
+    }
 }
 
 TEST(CommandHistory, NewCommandAfterUndoDiscardsTheRedoBranchBelowFullHistory)

@@ -46,12 +46,12 @@ TEST(DocumentSetters, RecordedTextAndNewState)
         {"position type", [](CNX3Doc& d) { d.SetPositionType(2); }, "{SET POSITION TYPE\t2;\n",
          [](CNX3Doc& d) { return d.GetPositionCoordSys(); }, 5},
         {"position value", [](CNX3Doc& d) { d.SetPositionValue(0, 0, 0, 0); d.GetHistory()->Clear(); d.SetPositionValue(-0.1, 0.5, 0, 1); },
-         "{SET POSITION VALUE\t6.1831853071795866 0.5 0;\n",
+         "{SET POSITION VALUE\t6.1831853071795866 0.5 0.0;\n",
          [](CNX3Doc& d) { return d.m_positionValue[0]; }, kTwoPi - 0.1},
         {"position step", [](CNX3Doc& d) { d.SetPositionStep(0.25); }, "{SET POSITION STEP\t0.075467074801;\n", none, 0},
         {"position coordsys", [](CNX3Doc& d) { d.SetPositionCoordSys(6); }, "{SET POSITION COORDSYS\t2;\n", none, 0},
         {"distance step", [](CNX3Doc& d) { d.SetDistanceStep(1.0); }, "{SET DISTANCE STEP\t0.99999993315412872;\n", none, 0},
-        {"time value", [](CNX3Doc& d) { d.SetTimeValue(2451546, 0.25, 1); }, "{SET TIME VALUE\t1 0.25000000000000;\nSET DIRECTION RA_DEC\t0 0;\n",
+        {"time value", [](CNX3Doc& d) { d.SetTimeValue(2451546, 0.25, 1); }, "{SET TIME VALUE\t1 0.25000000000000;\nSET DIRECTION RA_DEC\t0.0 0.0;\n",
          [](CNX3Doc& d) { return d.m_view.m_dayFraction; }, 0.25},
         {"time step", [](CNX3Doc& d) { d.SetTimeStep(0.5); }, "{SET TIME STEP\t0.458333333333;\n", none, 0},
         {"time unit", [](CNX3Doc& d) { d.SetTimeUnit(0); }, "{SET TIME UNIT\t-2;\n", none, 0},
@@ -69,7 +69,7 @@ TEST(DocumentSetters, RecordedTextAndNewState)
         {"move down", [](CNX3Doc& d) { d.MoveDirectionDown(); }, "{MOVE DIRECTION DOWN;\n", none, 0},
         // Steppers record through the setters.
         {"zoom up", [](CNX3Doc& d) { d.MoveZoomUp(); }, "{SET ZOOM VALUE\t0.10000000000000009;\n", none, 0},
-        {"time forward", [](CNX3Doc& d) { d.MoveTimeForward(); }, "{SET TIME VALUE\t0 0.04166666666667;\nSET DIRECTION RA_DEC\t0 0;\n",
+        {"time forward", [](CNX3Doc& d) { d.MoveTimeForward(); }, "{SET TIME VALUE\t0 0.04166666666667;\nSET DIRECTION RA_DEC\t0.0 0.0;\n",
          none, 0},
         {"roll right", [](CNX3Doc& d) { d.MoveRollRight(); }, "{SET ROLLANGLE VALUE\t10;\n", none, 0},
     };
@@ -96,8 +96,8 @@ TEST(DocumentSetters, ZoomClampsBeepAndStopTheZoom)
     } cases[] = {
         {0.1, 0.26, "{SET ZOOM VALUE\t-0.73999999999999999;\n", 1},
         {std::nan(""), 0.26, "{SET ZOOM VALUE\t-0.73999999999999999;\n", 1},
-        {1e6, 9999, "{SET ZOOM VALUE\t9998;\n", 1},
-        {9999, 9999, "{SET ZOOM VALUE\t9998;\n", 0},
+        {1e6, 9999, "{SET ZOOM VALUE\t9998.0;\n", 1},
+        {9999, 9999, "{SET ZOOM VALUE\t9998.0;\n", 0},
         {0.26, 0.26, "{SET ZOOM VALUE\t-0.73999999999999999;\n", 0},
     };
     for (const Case& c : cases) {

@@ -338,30 +338,39 @@ TEST_F(TourPlayer, CloseEndsARunningFrameWithItsEndWork)
 
 TEST_F(TourPlayer, OddToursAndRequests)
 {
-    // An empty tour shows nothing and leaves the bar idle.
-    CMRecorderWnd* w = OpenOwnTour("  \r\n\t ");
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->GetFrameCount(), 0);
-    EXPECT_EQ(std::string(w->GetCaptionText()), "");
-    EXPECT_EQ(State(kPlayerNext), CBitmapTab::Disabled);
-    EXPECT_EQ(State(kPlayerPlay), CBitmapTab::Disabled);
-    EXPECT_FALSE(Click(kPlayerNext));
     // A second window is refused while one is open.
+    CMRecorderWnd* w = OpenOwnTour("SET TIME DELAY 1;");
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(CreateRecorderWindow(frame, doc, view, nullptr, "MEDIA:Tours:Solar.gtr;Solar;0;", false), nullptr);
     w->SendMessage(WM_COMMAND, 18);
     ASSERT_EQ(frame->RecorderWindow(), nullptr);
 
-    // The player's own title does not let content open files outside the data tree.
+    // A tour the program's content names (a link, the Home page) that cannot be played is
+    // refused with one box that names it and says why; the player's own title does not let
+    // content open files outside the data tree.
     const fs::path outside = base / "outside.gtr";
     std::ofstream(outside) << "SET ZOOM STEP 2;";
-    for (const std::string& file : {std::string("../../../outside.gtr"), outside.string()}) {
+    const std::string longName = "MEDIA:Tours:" + std::string(300, 'a') + ".gtr";
+    struct Case {
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {"../../../outside.gtr", "its path leads outside the program's data."},
+        {outside.string(), "there is no such file."},   // taken inside the data tree
+        {"MEDIA:Tours:NoSuchTour.gtr", "there is no such file."},
+        {"MEDIA:Tours", "it is a folder, not a tour."},
+        {longName, "its name is 316 characters long, more than the 255 a path of the program's data may have."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         g_boxes.clear();
-        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM((file + ";NimboluxPlayer;0;").c_str()));
-        EXPECT_EQ(frame->RecorderWindow(), nullptr) << file;
+        frame->SendMessage(UM_OPEN_TOUR, 0, LPARAM((c.file + ";NimboluxPlayer;0;").c_str()));
+        EXPECT_EQ(frame->RecorderWindow(), nullptr);
         EXPECT_EQ(g_RecorderOpen, 0);
         EXPECT_FALSE(frame->IsTourMode());
         ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0], "Cannot initialize MRecorder window");
+        const std::string shown = c.file.size() > 120 ? c.file.substr(0, 120) + "..." : c.file;
+        EXPECT_EQ(g_boxes[0], "Can't play " + shown + ":\n" + c.why);
     }
 
     // The audio flag: a check box that switches the commentary off; none for 0.

@@ -14,14 +14,18 @@
 #include "platform/core_atomicfile.h"
 #include "platform/doc_filedialog.h"
 #include "res/resids.h"
+#include "tests/support/run_blocks.h"
 #include "tests/support/tour_player_fixture.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +36,11 @@ namespace {
 
 uint32_t g_now = 0;
 uint32_t FakeClock() { return g_now += 50; }
+
+bool NoBlanksLeft(const std::string& s)
+{
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 std::string ReadAll(const fs::path& file)
 {
@@ -122,6 +131,9 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
         {"typed before Record, after earlier changes", "cccARccS", {"A", ""}},
         {"typed before Record, the timers running", "ccAwRcwcwS", {"A", ""}},
         {"typed before Record and during the second group", "cARcwcBwS", {"A", "B"}},
+        // Record, then the caption of what is about to be done, then the changes.
+        {"typed right after Record, before any change", "RwAccS", {"A", ""}},
+        {"typed right after Record, the timers running", "RAwcwcwS", {"A", ""}},
         // Until it is saved the recording goes on taking changes after Stop.
         {"a change after Stop, its caption typed then", "RcAcBScC", {"A", "B", "C"}},
         {"typed after Stop, then a change and its caption", "RcAcSBcC", {"A", "B", "C"}},
@@ -151,10 +163,11 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
                 break;
             case 'w':
                 LetTimersRun();
-                // During a recording the counter shows the group being recorded.
-                if (recording && groups > 0) {
+                // During a recording the counter shows the group being recorded: the
+                // first one before anything is recorded.
+                if (recording) {
                     char counter[32];
-                    std::snprintf(counter, sizeof counter, "%2d : %2d", groups, groups);
+                    std::snprintf(counter, sizeof counter, "%2d : %2d", std::max(groups, 1), std::max(groups, 1));
                     EXPECT_EQ(std::string(w->GetCounterText()), counter) << "at step " << s - c.steps;
                 }
                 break;
@@ -180,6 +193,122 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
     }
 }
 
+namespace {
+
+// A reader that holds to the command language's format, as another program reading a saved
+// macro would: every statement must be of a known form, an integer argument plain digits,
+// and a real argument digits with a decimal point (an exponent may follow). The captions
+// are left out. Returns what does not hold, one line each.
+std::string StrictReaderFaults(const std::string& text)
+{
+    static const std::map<std::string, std::string> forms = {
+        {"SET ZOOM VALUE", "r"},         {"SET ZOOM STEP", "r"},          {"SET TIME VALUE", "ir"},
+        {"SET TIME STEP", "r"},          {"SET TIME UNIT", "i"},          {"SET DIRECTION VALUE", "rr"},
+        {"SET DIRECTION RA_DEC", "rr"},  {"SET DIRECTION AZM_ALT", "rr"}, {"SET DIRECTION STEP", "r"},
+        {"SET DIRECTION COORDSYS", "i"}, {"SET DIRECTION TYPE", "i"},     {"SET DIRECTION ACTIVITY", "i"},
+        {"SET DIRECTION CENTERON", "ii"}, {"SET POSITION VALUE", "rrr"},  {"SET POSITION STEP", "r"},
+        {"SET POSITION COORDSYS", "i"},  {"SET POSITION TYPE", "i"},      {"SET POSITION OWNER", "ii"},
+        {"SET DISTANCE STEP", "r"},      {"SET ROLLANGLE VALUE", "i"},    {"SET ROLLANGLE STEP", "r"},
+        {"SET ROLLANGLE LOCK", "i"},     {"SET ROLLANGLE REFPLANE", "i"}, {"MOVE DIRECTION LEFT", ""},
+        {"MOVE DIRECTION RIGHT", ""},    {"MOVE DIRECTION UP", ""},       {"MOVE DIRECTION DOWN", ""},
+    };
+    static const std::regex real("-?[0-9]+\\.[0-9]+([eE][-+]?[0-9]+)?"), integer("-?[0-9]+");
+    std::string faults, statement;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted || c == '"' || c == '{' || c == '}')
+            continue;
+        if (c != ';') {
+            statement += c;
+            continue;
+        }
+        std::istringstream in(statement);
+        statement.clear();
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        const std::string key = words.size() >= 3 ? words[0] + " " + words[1] + " " + words[2] : std::string();
+        const auto form = forms.find(key);
+        if (form == forms.end() || words.size() != 3 + form->second.size()) {
+            faults += "unknown form: " + key + "\n";
+            continue;
+        }
+        for (size_t i = 0; i < form->second.size(); ++i)
+            if (!std::regex_match(words[3 + i], form->second[i] == 'r' ? real : integer))
+                faults += key + ": argument " + std::to_string(i + 1) + " is '" + words[3 + i] + "'\n";
+    }
+    if (!NoBlanksLeft(statement))
+        faults += "text after the last ';'\n";
+    return faults;
+}
+
+}  // namespace
+
+// A saved macro writes every real with its decimal point, also a whole difference such as a
+// zoom 39 larger or a direction that did not change, so that a reader holding to the format
+// takes it for a real; and the file played back from the same start ends exactly where the
+// recording ended (seventeen significant digits).
+TEST_F(MacroRecorder, ASavedMacroWritesEveryRealWithItsPointAndPlaysBackExactly)
+{
+    struct Change {
+        const char* what;
+        void (*make)(CNX3Doc&);
+    } changes[] = {
+        {"a zoom 39 larger", [](CNX3Doc& d) { d.SetZoomValue(d.GetZoomValue() + 39); }},
+        {"a zoom by a third", [](CNX3Doc& d) { d.SetZoomValue(d.GetZoomValue() / 3); }},
+        {"a time step forward (the direction unchanged)", [](CNX3Doc& d) { d.MoveTimeForward(); }},
+        {"a distance step of 10 m", [](CNX3Doc& d) { d.SetDistanceStep(10 / 149597870691.0); }},
+        {"a distance step of 2 au", [](CNX3Doc& d) { d.SetDistanceStep(2); }},
+    };
+    struct State {
+        double zoom, time, distanceStep;
+    };
+    const auto take = [](CNX3Doc& d) {
+        return State{d.GetZoomValue(), d.m_jd + d.m_dayFraction, d.GetDistanceStep()};
+    };
+    CMRecorderWnd* w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    CCommandHistory& h = *doc->GetHistory();
+    const State start = take(*doc);
+    const int32_t startDay = doc->m_jd;
+    const double startFraction = doc->m_dayFraction;
+    ASSERT_TRUE(Click(kPlayerRecord));
+    for (const Change& c : changes) {
+        c.make(*doc);
+        doc->Refresh(nullptr, 0, nullptr);
+    }
+    const State end = take(*doc);
+    ASSERT_TRUE(Click(kPlayerStop));
+    ASSERT_EQ(h.GetTop(), int(std::size(changes)));
+    const fs::path file = base / "reals.gtr";
+    PressSave(w, file);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::string text = ReadAll(file);
+    ASSERT_NE(text.find("SET ZOOM VALUE\t39.0;"), std::string::npos) << text;
+    EXPECT_EQ(StrictReaderFaults(text), "") << text;
+
+    // Back at the start (not recorded), the file played frame by frame.
+    h.m_suspended = 1;
+    doc->SetZoomValue(start.zoom);
+    doc->SetTimeValue(startDay, startFraction, 0);
+    doc->SetDistanceStep(start.distanceStep);
+    doc->Refresh(nullptr, 0, nullptr);
+    h.m_suspended = 0;
+    ASSERT_TRUE(w->OpenMacroFile(file.c_str()));
+    viewtest::RunBlocksAndMotion(100000);
+    for (size_t i = 1; i < std::size(changes); ++i) {
+        ASSERT_TRUE(Click(kPlayerNext)) << changes[i].what;
+        viewtest::RunBlocksAndMotion(100000);
+    }
+    const State played = take(*doc);
+    EXPECT_DOUBLE_EQ(played.zoom, end.zoom);
+    EXPECT_DOUBLE_EQ(played.time, end.time);
+    EXPECT_DOUBLE_EQ(played.distanceStep, end.distanceStep);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
 // A Save that cannot write its file says why, as a settings file's Save does ("Disk full"
 // for a full disk), writes nothing, and keeps the recording whole, so that a second Save
 // to a place that can be written holds every group and caption.
@@ -192,11 +321,15 @@ TEST_F(MacroRecorder, ASaveThatCannotWriteSaysWhyAndKeepsTheRecording)
         const char* folder;    // the file's folder under the test's base
         bool oldFile;          // a file of that name is there already
         const char* cause;     // %1: the file
+        bool readOnly = false; // the old file is read-only
     } cases[] = {
         {"a full disk", ENOSPC, "full", false, "Disk full while accessing %1."},
         {"a full disk over an old file", ENOSPC, "full", true, "Disk full while accessing %1."},
         {"a read-only file system", EROFS, "readonly", false, "%1 is on a file system that is mounted read-only."},
         {"a folder that is not there", 0, "no/such/folder", false, "%1 was not found."},
+        // Refused as the settings' Save refuses one, although the folder would let the
+        // file be replaced.
+        {"a read-only file", 0, "readonly-file", true, "the file is read-only.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,10 +344,12 @@ TEST_F(MacroRecorder, ASaveThatCannotWriteSaysWhyAndKeepsTheRecording)
         const std::vector<std::string> groups = {h.GetAt(0), h.GetAt(1)};
 
         const fs::path file = base / c.folder / "macro.gtr";
-        if (c.error)
+        if (c.error || c.oldFile)
             fs::create_directories(file.parent_path());
         if (c.oldFile)
             std::ofstream(file, std::ios::binary) << "old";
+        if (c.readOnly)
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         injected = c.error;
         if (c.error)
             g_MacroFileWriter = [](const std::string&, const void*, size_t) { return injected; };
@@ -224,7 +359,8 @@ TEST_F(MacroRecorder, ASaveThatCannotWriteSaysWhyAndKeepsTheRecording)
 
         ASSERT_EQ(Boxes().size(), 1u);
         std::string cause = c.cause;
-        cause.replace(cause.find("%1"), 2, file.string());
+        if (const size_t at = cause.find("%1"); at != std::string::npos)
+            cause.replace(at, 2, file.string());
         EXPECT_EQ(Boxes()[0].rfind("Cannot save " + file.string(), 0), 0u) << Boxes()[0];
         EXPECT_NE(Boxes()[0].find(cause), std::string::npos) << Boxes()[0];
         if (c.oldFile) {
@@ -408,36 +544,73 @@ TEST_F(TourStop, APathOutsideTheDataOrAMissingFileGetsOneBoxPerFrame)
     }
 }
 
-// A tour or macro file holding a zero byte is not played as the text before it (a tour of
-// no frames, or of the first frames only, without a word): it is refused with one box that
-// names the file and the byte. A tour window does not open; the recorder's Open keeps the
-// recording as it was.
-TEST_F(TourStop, ATourHoldingAZeroByteIsRefusedWithTheReason)
+// A tour or macro file that cannot be played as it stands is refused with one box that
+// names the file and says why: one holding a zero byte (not played as the text before it,
+// a tour of no frames or of the first frames only, without a word), one with no frame at
+// all, one with a caption too long to show, and one larger than a tour may be (so that no
+// file keeps the program reading and laying out text for long). A tour window does not
+// open; the recorder's Open keeps the recording as it was. A caption of the greatest length
+// opens and is shown whole.
+TEST_F(TourStop, AnUnplayableTourIsRefusedWithTheReason)
 {
     const std::string zeroFirst("\0SET ZOOM STEP 2.0;\n", 20);
     const std::string zeroLater("SET ZOOM STEP 2.0;\n{ \"Two\"\nSET ZOOM STEP 3.0;\n}\n\0{ \"Three\" SET ZOOM STEP 4.0; }\n",
                                 80);
     ASSERT_EQ(zeroLater.find('\0'), 48u);
     ASSERT_EQ(zeroLater.size(), 80u);
+    const std::string blanks = "  \r\n\t \r\n";
+    const std::string none;
+    const auto captioned = [](size_t length) {
+        return "SET ZOOM STEP 2.0;\n{ \"" + std::string(length, 'c') + "\"\nSET ZOOM STEP 3.0;\n}\n";
+    };
+    const std::string longestCaption = captioned(kTourCaptionMax);
+    const std::string longCaption = captioned(kTourCaptionMax + 1);
+    // Frames of a legible tour, one after another, one byte beyond the limit; and 30 MB with
+    // a caption of nearly all of it.
+    std::string large;
+    while (large.size() < kTourMaxBytes)
+        large += "{ \"A frame\"\nSET ZOOM STEP 2.0;\n}\n";
+    large.resize(kTourMaxBytes + 1, '\n');
+    const std::string huge = "{ \"" + std::string(size_t(30) << 20, 'c') + "\"\nSET ZOOM STEP 3.0;\n}\n";
     struct Case {
         const char* what;
         const std::string* text;
-        const char* byte;   // the place the box names
+        std::string why;   // what the box says after the file's name; empty: the tour opens
     } cases[] = {
-        {"a zero byte first", &zeroFirst, "byte 1 of 20"},
-        {"a zero byte after two frames", &zeroLater, "byte 49 of 80"},
+        {"a zero byte first", &zeroFirst, "it holds a zero byte (byte 1 of 20), and a tour is text."},
+        {"a zero byte after two frames", &zeroLater, "it holds a zero byte (byte 49 of 80), and a tour is text."},
+        {"blanks and line ends only", &blanks, "it holds no frame: the tour is empty."},
+        {"an empty file", &none, "it holds no frame: the tour is empty."},
+        {"a caption one character too long", &longCaption,
+         "the caption of frame 2 is 4097 characters long, more than the 4096 a caption may have."},
+        {"one byte more than a tour may have", &large,
+         "it is 1048577 bytes long, more than the 1048576 bytes a tour may have."},
+        {"a caption of 30 MB", &huge,
+         "it is " + std::to_string(huge.size()) + " bytes long, more than the 1048576 bytes a tour may have."},
+        {"a caption of the greatest length", &longestCaption, ""},
     };
+    const fs::path file = base / "own.gtr";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const double zoomStep = doc->GetZoomStep();
         Boxes().clear();
-        EXPECT_EQ(OpenOwnTour(*c.text), nullptr);
+        CMRecorderWnd* tour = OpenOwnTour(*c.text);
+        if (c.why.empty()) {
+            ASSERT_NE(tour, nullptr);
+            EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+            ASSERT_TRUE(Click(kPlayerNext));
+            RunFrame();
+            EXPECT_EQ(std::string(tour->GetCaptionText()), std::string(kTourCaptionMax, 'c'));
+            tour->SendMessage(WM_COMMAND, 18);
+            ASSERT_EQ(frame->RecorderWindow(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(tour, nullptr);
         EXPECT_EQ(frame->RecorderWindow(), nullptr);
         EXPECT_EQ(g_RecorderOpen, 0);
         EXPECT_FALSE(frame->IsTourMode());
         ASSERT_EQ(Boxes().size(), 1u) << (Boxes().empty() ? std::string() : Boxes().back());
-        EXPECT_EQ(Boxes()[0].rfind("Can't play " + (base / "own.gtr").string(), 0), 0u) << Boxes()[0];
-        EXPECT_NE(Boxes()[0].find(std::string("zero byte (") + c.byte + ")"), std::string::npos) << Boxes()[0];
+        EXPECT_EQ(Boxes()[0], "Can't play " + file.string() + ":\n" + c.why);
         EXPECT_DOUBLE_EQ(doc->GetZoomStep(), zoomStep) << "a statement of the file ran";
 
         // The recorder's Open of the same file: refused alike, the recording kept.
@@ -447,10 +620,9 @@ TEST_F(TourStop, ATourHoldingAZeroByteIsRefusedWithTheReason)
         ASSERT_TRUE(Click(kPlayerRecord));
         Change();
         Boxes().clear();
-        const fs::path file = base / "own.gtr";
         EXPECT_FALSE(w->OpenMacroFile(file.string().c_str()));
         ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].rfind("Can't play " + file.string(), 0), 0u) << Boxes()[0];
+        EXPECT_EQ(Boxes()[0], "Can't play " + file.string() + ":\n" + c.why);
         EXPECT_TRUE(w->IsRecorder());
         EXPECT_EQ(h.m_recording, 1);
         EXPECT_EQ(h.GetTop(), 1);
