@@ -375,8 +375,33 @@ void NXTimeUI::ReadCalendarFields(int report, long& year, long& month, long& day
             h += 12;
     }
     hour = double(h);
-    if (m_displayMode == 2)
-        hour -= m_pDocument->GetUtcOffset();
+}
+
+void NXTimeUI::LocalToUniversal(int32_t& d, double& f)
+{
+    // The offset in force at a universal time, taken where the shown local time takes it:
+    // at the document time it becomes.
+    auto offsetAt = [this](int32_t day, double fraction) {
+        AddEtMinusUt(day, fraction);
+        return double(m_pDocument->GetUtcOffsetAt(day, fraction));
+    };
+    auto fits = [&](double offset) {
+        return std::fabs(offsetAt(d, f - offset / 24.0) - offset) < 1e-6;
+    };
+    // The offset before a change of the day around the typed time, and the one shown.
+    const double before = offsetAt(d, f - 1.0), shown = m_pDocument->GetUtcOffset();
+    double offset = before;
+    if (shown != before && fits(shown))
+        offset = shown;   // the hour a change of offset repeats, in the pass that is shown
+    else if (!fits(before)) {
+        const double after = offsetAt(d, f + 1.0);
+        if (fits(after))
+            offset = after;
+        // Else the hour a change skips: it is read with the offset before the change, and
+        // so shows as the hour the clocks were put forward to.
+    }
+    f -= offset / 24.0;
+    adjust_JD(&d, &f);
 }
 
 void NXTimeUI::ApplyFields(int report)
@@ -393,6 +418,8 @@ void NXTimeUI::ApplyFields(int report)
         ReadCalendarFields(report, year, month, day, hour, minute);
         if (!JulianOf(year, month, day, hour + minute / 60.0, d, f))
             return;
+        if (m_displayMode == 2)
+            LocalToUniversal(d, f);
     }
     AddEtMinusUt(d, f);
     m_pDocument->SetTimeValue(d, f, report);
@@ -496,8 +523,7 @@ void NXTimeUI::OnTimeOfDay(UINT id)
     double fraction;
     if (!JulianOf(local.year, local.month, local.day, hour, day, fraction))
         return;
-    fraction -= offsetDays;
-    adjust_JD(&day, &fraction);
+    LocalToUniversal(day, fraction);
     StoreUniversal(day, fraction);
 }
 

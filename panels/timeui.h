@@ -59,8 +59,15 @@ private:
     void ShowUtcOffset(int mode);
     void ApplyFields(int report);
     void ReadJulianFields(int32_t& day, double& fraction);
-    // Reads the calendar fields (validated) as universal year, month, day, hour and minute.
+    // Reads the calendar fields (validated) as year, month, day, hour and minute of the
+    // display mode's time.
     void ReadCalendarFields(int report, long& year, long& month, long& day, double& hour, long& minute);
+    // Turns a local time, given as the Julian date of its calendar figures, into universal
+    // time with the offset in force at that instant. The hour a change of offset repeats
+    // is taken in the pass shown, else in the first; the hour it skips counts from the
+    // offset before it, so that 02:30 on the morning the clocks go from 02:00 to 03:00
+    // becomes 03:30.
+    void LocalToUniversal(int32_t& d, double& f);
     // Validates one field: false with the entered and the corrected text when it was wrong.
     bool ValidateField(int id, std::string& entered, std::string& corrected);
     long FieldNumber(int id) const;

@@ -452,3 +452,86 @@ TEST_F(TimePanel, EveryShownTextFitsItsControlInEachMode)
         }
     }
 }
+
+// A local date and time typed in a zone with summer time is the one shown after it, across
+// both changes of the offset and in either hemisphere: each field is applied as Tab leaves
+// it, or all at once by Enter. In the hour a change repeats the pass whose offset is shown
+// stays; the hour a change skips reads as the hour after it. The times of day of the menu
+// are local times of the day shown, too.
+TEST_F(TimePanel, ATypedLocalTimeIsTheOneShownAcrossAChangeOfOffset)
+{
+    // Santiago: 4 h west, summer time from the first Sunday of September to the first
+    // Sunday of April (0 h standard time: 3 September and 2 April 2028, 04:00 UT).
+    const TimeZoneRecord santiago{-4.0f, 1, {1995, 4, 0, 1, 0, 0}, {1995, 9, 0, 1, 0, 0}};
+    // Berlin: 1 h east, summer time from the last Sunday of March to the last Sunday of
+    // October (26 March and 29 October 2028, 01:00 UT).
+    const TimeZoneRecord berlin{1.0f, 1, {1995, 3, 0, 5, 2, 0}, {1995, 10, 0, 5, 2, 0}};
+    struct Case {
+        const char* what;
+        const TimeZoneRecord* zone;
+        int start[5];                     // universal y m d h mi
+        bool tab;                         // each field applied as Tab leaves it, else Enter
+        const char* typed[5];             // day, month, year, hour, minute ("" untouched)
+        UINT command;                     // a time of day of the menu instead, or 0
+        const char* shown[5];             // day, month, year, hour, minute
+        const char* offset;
+        int universal[5];                 // y m d h mi
+    } cases[] = {
+        {"Santiago, summer to winter", &santiago, {2028, 1, 1, 3, 0}, true, {"31", "05", "", "", ""}, 0,
+         {"31", "05", "2028", "00", "00"}, "-4.0 h", {2028, 5, 31, 4, 0}},
+        {"Santiago, winter to summer", &santiago, {2028, 6, 15, 4, 0}, true, {"01", "01", "2026", "", ""}, 0,
+         {"01", "01", "2026", "00", "00"}, "-3.0 h", {2026, 1, 1, 3, 0}},
+        {"Santiago, the skipped hour", &santiago, {2028, 8, 15, 16, 0}, false, {"03", "09", "", "00", "30"}, 0,
+         {"03", "09", "2028", "01", "30"}, "-3.0 h", {2028, 9, 3, 4, 30}},
+        {"Santiago, the repeated hour from summer", &santiago, {2028, 3, 15, 15, 0}, false,
+         {"02", "04", "", "00", "30"}, 0, {"02", "04", "2028", "00", "30"}, "-3.0 h", {2028, 4, 2, 3, 30}},
+        {"Santiago, the repeated hour from winter", &santiago, {2028, 5, 15, 16, 0}, false,
+         {"02", "04", "", "00", "30"}, 0, {"02", "04", "2028", "00", "30"}, "-4.0 h", {2028, 4, 2, 4, 30}},
+        {"Berlin, winter to summer", &berlin, {2028, 1, 15, 11, 0}, true, {"", "07", "", "", ""}, 0,
+         {"15", "07", "2028", "12", "00"}, "+2.0 h", {2028, 7, 15, 10, 0}},
+        {"Berlin, summer to winter over midnight", &berlin, {2028, 7, 14, 22, 30}, true, {"", "12", "", "", ""}, 0,
+         {"15", "12", "2028", "00", "30"}, "+1.0 h", {2028, 12, 14, 23, 30}},
+        {"Berlin, the skipped hour", &berlin, {2028, 3, 1, 11, 0}, false, {"26", "", "", "02", "30"}, 0,
+         {"26", "03", "2028", "03", "30"}, "+2.0 h", {2028, 3, 26, 1, 30}},
+        {"Berlin, the repeated hour from summer", &berlin, {2028, 10, 15, 10, 0}, false,
+         {"29", "", "", "02", "30"}, 0, {"29", "10", "2028", "02", "30"}, "+2.0 h", {2028, 10, 29, 0, 30}},
+        {"Berlin, the repeated hour from winter", &berlin, {2028, 11, 15, 11, 0}, false,
+         {"29", "10", "", "02", "30"}, 0, {"29", "10", "2028", "02", "30"}, "+1.0 h", {2028, 10, 29, 1, 30}},
+        {"Berlin, 06:00 on the morning of the change", &berlin, {2028, 3, 25, 23, 30}, false, {"", "", "", "", ""},
+         37683, {"26", "03", "2028", "06", "00"}, "+2.0 h", {2028, 3, 26, 4, 0}},
+        {"Santiago, midnight into the day of the change", &santiago, {2028, 9, 2, 16, 0}, false, {"", "", "", "", ""},
+         37689, {"03", "09", "2028", "01", "00"}, "-3.0 h", {2028, 9, 3, 4, 0}},
+    };
+    const int fields[5] = {kDay, kMonth, kYear, kHour, kMinute};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool south = c.zone == &santiago;
+        doc->SetPositionValue((south ? -70.67 : 13.40) * M_PI / 180, (south ? -33.45 : 52.52) * M_PI / 180, 0, 0);
+        doc->SetTimeZone(2, c.zone);
+        SetMode(2);
+        SetUniversal(c.start[0], c.start[1], c.start[2], c.start[3], c.start[4]);
+        PanelBoxes().clear();
+        if (c.command) {
+            Command(w, c.command);
+        } else {
+            for (int i = 0; i < 5; ++i)
+                if (*c.typed[i]) {
+                    Type(w, fields[i], c.typed[i]);
+                    if (c.tab)
+                        LeaveField(w, fields[i]);
+                }
+            Command(w, IDOK);
+        }
+        EXPECT_TRUE(PanelBoxes().empty());
+        std::vector<std::string> shown, want;
+        for (int i = 0; i < 5; ++i) {
+            shown.push_back(Text(w, fields[i]));
+            want.push_back(c.shown[i]);
+        }
+        EXPECT_EQ(shown, want);
+        EXPECT_EQ(Text(w, kOffset), c.offset);
+        const Civil u = Universal();
+        EXPECT_EQ((std::vector<int>{u.year, u.month, u.day, u.hour, u.minute}),
+                  (std::vector<int>(c.universal, c.universal + 5)));
+    }
+}
