@@ -86,17 +86,16 @@ bool HelioState(int32_t type, int32_t index, int32_t jd, double fraction, double
     }
 }
 
-// The place of a point on a body of the given equatorial radius (km).
+// The place of a point on a body of the given equatorial radius (km) and flattening: the
+// latitude is planetographic, the angle of the surface's normal with the equator (as the
+// horizon frame takes it), and the height runs along that normal.
 void SurfaceOffsetRadius(double radius, double f, double lat, double lon, double h, double out[3])
 {
-    const double c = std::cos(lat);
-    const double rho = std::sqrt(radius * radius * (1 - f) * (1 - f) / (1 - c * c * (2 * f - f * f)));
-    const double phi = std::atan(std::tan(lat) / ((1 - f) * (1 - f)));
-    const double d = std::sqrt(h * (h + 2 * rho * std::cos(phi - lat)) + rho * rho);
-    const double a = d > 0 ? lat + std::asin(std::sin(phi - lat) * h / d) : lat;
-    out[0] = d * std::cos(a) * std::cos(lon) * kKmToAu;
-    out[1] = d * std::cos(a) * std::sin(lon) * kKmToAu;
-    out[2] = d * std::sin(a) * kKmToAu;
+    const double e2 = f * (2 - f), s = std::sin(lat), c = std::cos(lat);
+    const double n = radius / std::sqrt(1 - e2 * s * s);   // along the normal to the axis
+    out[0] = (n + h) * c * std::cos(lon) * kKmToAu;
+    out[1] = (n + h) * c * std::sin(lon) * kKmToAu;
+    out[2] = (n * (1 - e2) + h) * s * kKmToAu;
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Recomputation of the derived state and the projection set-up.
 #include "cmd_fixture.h"
 #include "ephemeris/kosmil32.h"
+#include "framework/calendar.h"
 #include "framework/vecmath.h"
+#include <erfa.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
+#include <utility>
 
 using namespace cmdtest;
 
@@ -52,14 +56,15 @@ TEST(Recompute, EarthSurfaceObserverSitsAtItsPlace)
     CmdDoc f;
     PlaceOnEarth(f, 10, 45);
     // The observer's offset from the Earth's centre is the surface offset, turned into
-    // the equator: its declination is the latitude (the offset takes it as the angle
-    // of the radius, on the ellipsoid) and its right ascension the local sidereal time.
+    // the equator: its declination is the geocentric latitude of the place (the latitude
+    // is the angle of the ellipsoid's normal, as the horizon takes it: 45 degrees there
+    // are 44.8076 at the centre) and its right ascension the local sidereal time.
     double p[3];
     SurfaceOffset(3, 45 * kDeg, 10 * kDeg, 0, p);
     EXPECT_NEAR(Length(f.doc.m_relativeState), Length(p), 1e-15);
     const double dec = std::asin(f.doc.m_relativeState[2] / Length(f.doc.m_relativeState));
-    EXPECT_NEAR(dec, 45 * kDeg, 0.01 * kDeg);
-    EXPECT_NEAR(Length(p) * kAuKm, 6367.417, 0.01);  // the ellipsoid radius at 45 degrees
+    EXPECT_NEAR(dec, 44.8076 * kDeg, 0.001 * kDeg);
+    EXPECT_NEAR(Length(p) * kAuKm, 6367.489, 0.01);  // the ellipsoid's radius there
     const double ra = std::atan2(f.doc.m_relativeState[1], f.doc.m_relativeState[0]);
     const double lst = siderial_time(0, f.doc.m_jd, f.doc.m_dayFraction) + 10 * kDeg;
     EXPECT_NEAR(std::remainder(ra - lst, 2 * M_PI), 0, 0.02 * kDeg);
@@ -304,4 +309,68 @@ TEST(Recompute, StepsInTheOwnersOrbitFrameTurnByTheStep)
         EXPECT_NEAR(f.doc.m_positionValue[2], 0.01, 1e-15);
         f.doc.Refresh(nullptr, 0, nullptr);
     }
+}
+
+// The Moon and the Sun seen from places on the Earth and above it, against a reference
+// built with ERFA alone: the place (geodetic latitude and height on the program's
+// ellipsoid, eraGd2gce) turned from the terrestrial frame into the celestial one by
+// eraC2t06a at the document's time (its UT from the program's ET - UT, no polar motion).
+// Both take the program's own geocentric places of the bodies, so that the observer's
+// place is what is compared. A second off is 1.9 km at the Moon's distance.
+TEST(Recompute, TopocentricPlacesAgreeWithErfaOnTheGroundAndAboveIt)
+{
+    constexpr double kArcsec = M_PI / 180 / 3600;
+    const double aKm = GetPlanetRadius(2), flattening = 0.0033528131778969;
+    const struct Moment {
+        int year, month, day, hour;  // UT
+    } moments[] = {{2011, 3, 19, 18}, {2031, 9, 2, 4}, {1968, 12, 24, 10}};
+    const struct Case {
+        const char* name;
+        double lonDeg, latDeg, heightKm;
+        int positionType;   // 0 on the ground (up to some 19 km), 1 above a place as it turns
+    } cases[] = {
+        {"London", -0.1278, 51.5074, 0, 0},
+        {"19,130 km above London", -0.1278, 51.5074, 19130, 1},
+        {"Mauna Kea", -155.4681, 19.8207, 4.2, 0},
+        {"Santiago, 400 km up", -70.67, -33.45, 400, 1},
+        {"Tromso, 36,000 km up", 18.96, 69.65, 36000, 1},
+    };
+    for (const Moment& m : moments)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(m.year));
+            CmdDoc f;
+            int32_t day;
+            double fraction;
+            DateToJulianDay(day, fraction, m.year, m.month, m.day, m.hour, 0, 0);
+            f.doc.SetTimeValue(day, fraction, 0);
+            f.doc.SetPositionOwner(6, 2, 1);
+            f.doc.SetPositionType(c.positionType);
+            f.doc.SetPositionValue(c.lonDeg * kDeg, c.latDeg * kDeg, c.heightKm / kAuKm, 0);
+            g_TrailCommand = 1;
+            f.doc.Refresh(nullptr, 0, nullptr);
+            const int32_t jd = f.doc.m_jd;
+            const double fr = f.doc.m_dayFraction;
+            // ERFA's observer in the celestial frame, AU.
+            double itrs[3], rc2t[3][3], gcrs[3];
+            ASSERT_EQ(eraGd2gce(aKm, flattening, c.lonDeg * kDeg, c.latDeg * kDeg, c.heightKm, itrs), 0);
+            eraC2t06a(jd, fr, jd, fr - ET_UT(jd, fr) / 86400, 0, 0, rc2t);
+            eraTrxp(rc2t, itrs, gcrs);
+            // The program's observer from the Earth's centre; the Earth from the Sun is
+            // the Sun from the Earth negated.
+            double moon[3], sun[3], vel[3];
+            ASSERT_TRUE(PlanetEphemeris(jd, fr, 10, 2, moon, vel));
+            ASSERT_TRUE(PlanetEphemeris(jd, fr, 11, 2, sun, vel));
+            double observer[3];
+            for (int i = 0; i < 3; ++i)
+                observer[i] = f.doc.m_view.m_observerState[i] + sun[i];
+            for (const auto& [body, geocentric] : {std::pair{"the Moon", moon}, std::pair{"the Sun", sun}}) {
+                double ours[3], theirs[3];
+                for (int i = 0; i < 3; ++i) {
+                    ours[i] = geocentric[i] - observer[i];
+                    theirs[i] = geocentric[i] - gcrs[i] / kAuKm;
+                }
+                EXPECT_LT(eraSepp(ours, theirs), 1 * kArcsec)
+                    << body << " is " << eraSepp(ours, theirs) / kArcsec << "\" off";
+            }
+        }
 }
