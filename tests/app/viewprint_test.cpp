@@ -184,25 +184,43 @@ TEST_F(ChartPrint, StarsPrintAsBlackMarksOnWhitePaperInsideTheChart)
     EXPECT_GT(blank.DarkIn(0, 1030, 3990, 1050), 0) << "the chart frame";
 }
 
-// Every deep-sky class around Orion as symbols prints as marks inside the chart:
-// more ink than the stars alone.
-TEST_F(ChartPrint, DeepSkyObjectsAddTheirMarksToTheStars)
+// Every deep-sky class around Orion as symbols prints as marks inside the chart, and so do
+// the stars' magnitudes beside them: more ink than the stars alone.
+TEST_F(ChartPrint, DeepSkyObjectsAndStarLabelsAddTheirMarksToTheStars)
 {
-    Page stars, both;
+    Page stars;
     ASSERT_TRUE(ReadPage(PrintWith("stars_only", [](DisplaySettings& s) { s.m_starsOn = 1; }), stars));
-    ASSERT_TRUE(ReadPage(PrintWith("deep_sky", [](DisplaySettings& s) {
+    const int a = stars.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
+    static int16_t style;
+    auto deepSky = [](DisplaySettings& s) {
         s.m_starsOn = 1;
         s.m_deepSkyOn = 1;
         for (int16_t& on : s.m_deepSkyClassOn)
             on = 1;
         for (int16_t& group : s.m_deepSkyGroupStyle)
-            group = kDsGroupShown;  // symbols
+            group = style;
         s.m_deepSkyMagnitudeRange[0] = 0;
         s.m_deepSkyMagnitudeRange[1] = 200;
-    }), both));
-    const int a = stars.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
-    const int b = both.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]);
-    EXPECT_GT(b, a + 100);
+    };
+    const struct {
+        const char* name;
+        int16_t style;
+        void (*choose)(DisplaySettings&);
+    } cases[] = {
+        {"deep_sky", kDsGroupShown | kDsGroupSymbol, deepSky},
+        {"star_magnitudes", 0, [](DisplaySettings& s) {
+             s.m_starsOn = 1;
+             s.m_starLabels = 15;  // magnitudes
+             s.m_starLabelLimit = 60;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        style = c.style;
+        Page both;
+        ASSERT_TRUE(ReadPage(PrintWith(c.name, c.choose), both));
+        EXPECT_GT(both.DarkIn(kChart[0], kChart[1], kChart[2], kChart[3]), a + 100);
+    }
 }
 
 TEST_F(ChartPrint, CelestialGridDrawsItsLinesInsideAndItsValuesOutsideTheChart)
