@@ -15,20 +15,34 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The file a path names once symbolic links are followed; the path itself when it
-// does not exist yet.
+std::string FolderOf(const std::string& path);
+
+// The file a path names once symbolic links are followed, also when the last link names a
+// file that does not exist yet (a save then makes that file, as it replaces one that
+// exists); the path itself when it is no link. Empty, with errno ELOOP, for links that
+// never end in a name.
 std::string FinalTarget(const std::string& path)
 {
-    char real[PATH_MAX];
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), real))
-        return real;
-    return path;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return at;
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : FolderOf(at) + "/" + target;
+    }
+    errno = ELOOP;
+    return std::string();
 }
 
 std::string FolderOf(const std::string& path)
@@ -112,6 +126,8 @@ void NXSetReplaceTestHook(NXReplaceTestHook hook) { g_testHook = hook; }
 int NXRemoveReplaceLeftovers(const std::string& requested)
 {
     const std::string path = FinalTarget(requested);
+    if (path.empty())
+        return 0;
     const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -147,7 +163,14 @@ int NXRemoveReplaceLeftovers(const std::string& requested)
 
 int NXReplaceFile(const std::string& requested, const void* data, size_t size)
 {
+    return NXReplaceFileIf(requested, data, size, nullptr);
+}
+
+int NXReplaceFileIf(const std::string& requested, const void* data, size_t size, const std::function<bool()>& unchanged)
+{
     const std::string path = FinalTarget(requested);
+    if (path.empty())
+        return errno;
     struct stat old;
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
@@ -191,12 +214,19 @@ int NXReplaceFile(const std::string& requested, const void* data, size_t size)
         error = errno;
     if (!error && g_testHook)
         g_testHook(tmp);
-    // The file put in the target's place carries no mark.
-    ::fremovexattr(fd, kUnfinishedMark);
-    // Renamed while still held (and so never taken for a leftover), then closed: a write
-    // that failed late was told by the flush.
+    // The caller's last look at the target: changed since it was read, nothing is replaced.
+    if (!error && unchanged && !unchanged())
+        error = EAGAIN;
+    // Renamed while still held and marked (a save ended at any point before the rename
+    // leaves a file the next save or open removes), then the mark is taken off the file now
+    // in the target's place, and it is closed: a write that failed late was told by the
+    // flush. A save ended between the rename and the mark's removal leaves the mark on the
+    // target itself, where nothing acts on it (only a file under a temporary name is ever
+    // removed) and the next save puts a file without it in its place.
     if (!error && ::rename(tmp.c_str(), path.c_str()) != 0)
         error = errno;
+    if (!error)
+        ::fremovexattr(fd, kUnfinishedMark);
     ::close(fd);
     if (error) {
         ::unlink(tmp.c_str());

@@ -4,14 +4,20 @@
 // its old contents or the new ones, never a part of either.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // 0 on success. Else the errno of the step that failed (ENOSPC, EFBIG, EACCES ...); the
 // target is then as it was and no temporary file is left behind. A target that is a
-// symbolic link keeps the link: the file it points to is replaced. A new file gets mode
-// 0644 less the umask, a replaced one keeps its mode. Any name the folder takes can be
+// symbolic link keeps the link: the file it points to is replaced (made, when the link
+// names no file yet; links that never end in a name are refused with ELOOP). A new file gets
+// mode 0644 less the umask, a replaced one keeps its mode. Any name the folder takes can be
 // replaced: the temporary file's name is shortened to fit.
 int NXReplaceFile(const std::string& path, const void* data, size_t size);
+// The same, but the new bytes are put in the target's place only when unchanged() (asked
+// last, once they are written and flushed) says the target is still as the caller read it;
+// else nothing is replaced and the result is EAGAIN.
+int NXReplaceFileIf(const std::string& path, const void* data, size_t size, const std::function<bool()>& unchanged);
 
 // Removes what replaces of this file left when the program was ended between a write and
 // its rename (killed, the machine stopped). A temporary file is hidden and named
@@ -24,6 +30,6 @@ int NXReplaceFile(const std::string& path, const void* data, size_t size);
 int NXRemoveReplaceLeftovers(const std::string& path);
 
 // For tests: called by a replace with its temporary file's path once the bytes are written
-// and flushed, before the rename (null: nothing is called).
+// and flushed, just before the rename (null: nothing is called).
 using NXReplaceTestHook = void (*)(const std::string& temporary);
 void NXSetReplaceTestHook(NXReplaceTestHook hook);

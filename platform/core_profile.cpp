@@ -5,6 +5,7 @@
 #include "platform/core_regularfile.h"
 #include "platform/core_atomicfile.h"
 #include "platform/afxstr.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +80,15 @@ std::string ProfilePath(LPCSTR lpFileName)
     return NXResolvePath(lpFileName);
 }
 
+// One write: a key set or removed, or a whole section removed.
+struct Change {
+    std::string section;
+    bool wholeSection = false;   // the section goes
+    std::string key;
+    bool remove = false;         // the key goes
+    std::string value;
+};
+
 // The files read so far, each parsed once and read again only when it changed on disk (by
 // its identity, size and time), so that a large file costs one pass however many keys are
 // asked for. Writes made inside a batch are held here and saved once when it ends.
@@ -94,6 +105,9 @@ struct CachedIni {
     bool dirty = false;
     bool refusedSaid = false;   // a write refused for its size was said
     IniFile file;
+    // The writes not saved yet, in order: a save applies them to the file as it is on the
+    // disk then, so that what another program or copy wrote meanwhile stays.
+    std::vector<Change> pending;
 };
 // A larger file is not read (its keys give their defaults), and what was not read is never
 // written over, key by key, from those defaults. The preferences pass over a file of this
@@ -158,6 +172,44 @@ void Parse(const std::string& all, IniFile& f)
     }
 }
 
+// UTF-16 or UTF-32 text, with its byte-order mark or without: read byte by byte it holds no
+// key, and a key written into it would break the rest of its text. Without the mark it is
+// told by its zero bytes: the names and numbers of settings are ASCII, whose characters in
+// UTF-16 have a zero in one byte of each pair (in UTF-32 in three of every four), while
+// 8-bit text has none, and a run of zeros a damaged file may hold falls on both alike.
+bool WideText(const std::string& all)
+{
+    if (all.compare(0, 2, "\xFF\xFE") == 0 || all.compare(0, 2, "\xFE\xFF") == 0 ||
+        all.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0)
+        return true;
+    const size_t n = std::min(all.size(), size_t(4096)) & ~size_t(1);
+    size_t zeros[2] = {0, 0};
+    for (size_t i = 0; i < n; ++i)
+        if (all[i] == '\0')
+            ++zeros[i & 1];
+    const size_t more = std::max(zeros[0], zeros[1]), fewer = std::min(zeros[0], zeros[1]);
+    return n > 0 && more * 4 >= n / 2 && fewer * 2 <= more;
+}
+
+// Reads the file into c (its lines, or why it was not read); true when it was read.
+bool ReadIni(const std::string& path, CachedIni& c)
+{
+    std::string all;
+    if (!NXReadRegularFile(path, all, kMaxIniBytes)) {
+        c.unreadable = true;
+        c.readError = errno;
+        return false;
+    }
+    if (WideText(all)) {
+        c.unreadable = true;
+        c.notText = true;
+        return false;
+    }
+    Parse(all, c.file);
+    c.exists = true;
+    return true;
+}
+
 // The file's lines, read (only a regular file, never waiting on a pipe) when the copy held
 // is missing or stale; empty, and not existing, when there is no readable file and no
 // change held for it. The caller holds IniMutex().
@@ -176,23 +228,8 @@ CachedIni& Cached(const std::string& path)
     const bool refusedSaid = c.refusedSaid;
     c = CachedIni{};
     c.refusedSaid = refusedSaid;
-    std::string all;
-    if (!NXReadRegularFile(path, all, kMaxIniBytes)) {
-        c.unreadable = true;
-        c.readError = errno;
-        return c;
-    }
-    // UTF-16 or UTF-32 text (its byte-order mark): read byte by byte it holds no key, and a
-    // key written into it would break the rest of its text.
-    if (all.compare(0, 2, "\xFF\xFE") == 0 || all.compare(0, 2, "\xFE\xFF") == 0 ||
-        all.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) {
-        c.unreadable = true;
-        c.notText = true;
-        return c;
-    }
-    Parse(all, c.file);
-    c.exists = true;
-    Stamp(c, st);
+    if (ReadIni(path, c))
+        Stamp(c, st);
     return c;
 }
 
@@ -213,57 +250,6 @@ size_t WrittenSize(const IniFile& f)
     for (const std::string& l : f.lines)
         total += l.size() + 2;
     return total;
-}
-
-bool WriteOut(const std::string& path, CachedIni& c)
-{
-    MakeFolders(path);
-    const size_t total = WrittenSize(c.file);
-    std::string all;
-    all.reserve(total);
-    if (c.file.byteOrderMark)
-        all = "\xEF\xBB\xBF";
-    for (const std::string& l : c.file.lines) {
-        all += l;
-        all += "\r\n";
-    }
-    // A file the reader would pass over is never written: the keys written, or a file read
-    // with bare line ends and written with whole ones, may take it past the limit. The file
-    // is left as it was, and that is said (at exit no one else would say it), once until a
-    // write of the file succeeds again.
-    if (all.size() > kMaxIniBytes) {
-        if (!c.refusedSaid)
-            std::fprintf(stderr,
-                         "nimbolux: %s was not saved: with the settings changed it would have %zu bytes, more than "
-                         "the %zu a settings file may have; the file is left as it was\n",
-                         path.c_str(), all.size(), kMaxIniBytes);
-        c = CachedIni{};   // read again next time, as it is on the disk
-        c.refusedSaid = true;
-        errno = EFBIG;
-        return false;
-    }
-    c.refusedSaid = false;
-    const int err = NXReplaceFile(path, all.data(), all.size());
-    c.dirty = false;
-    struct stat st;
-    if (err == 0 && ::stat(path.c_str(), &st) == 0) {
-        c.exists = true;
-        Stamp(c, st);
-    } else {
-        c.exists = false;   // read again next time
-    }
-    errno = err;
-    return err == 0;
-}
-
-// Saves the changed file now, or at the end of the batch that is open.
-bool Save(const std::string& path, CachedIni& c)
-{
-    if (g_batchDepth > 0) {
-        c.dirty = true;
-        return true;
-    }
-    return WriteOut(path, c);
 }
 
 // Index of the section header line, or -1.
@@ -295,6 +281,193 @@ long FindKey(const IniFile& f, long head, LPCSTR key)
         if (IsEntry(f.lines[i], &k, NULL) && NXCompareNoCase1252(k.c_str(), key) == 0)
             return (long)i;
     return -1;
+}
+
+// Makes one write in the lines; false when it changes nothing (what it removes is not there).
+bool Apply(IniFile& f, const Change& change)
+{
+    const char* section = change.section.c_str();
+    const long head = FindSection(f, section);
+    if (change.wholeSection) {
+        if (head < 0)
+            return false;
+        const size_t end = SectionEnd(f, (size_t)head);
+        f.lines.erase(f.lines.begin() + head, f.lines.begin() + (long)end);
+        return true;
+    }
+    const long at = FindKey(f, head, change.key.c_str());
+    if (change.remove) {
+        if (at < 0)
+            return false;
+        f.lines.erase(f.lines.begin() + at);
+        return true;
+    }
+    if (at >= 0) {
+        std::string key;
+        IsEntry(f.lines[(size_t)at], &key, NULL);
+        f.lines[(size_t)at] = key + "=" + change.value;
+    } else if (head >= 0) {
+        // After the section's last entry, before trailing blank lines.
+        size_t end = SectionEnd(f, (size_t)head);
+        while (end > (size_t)head + 1 && Trim(f.lines[end - 1]).empty())
+            end--;
+        f.lines.insert(f.lines.begin() + (long)end, change.key + "=" + change.value);
+    } else {
+        if (!f.lines.empty() && !Trim(f.lines.back()).empty())
+            f.lines.push_back(std::string());
+        f.lines.push_back("[" + change.section + "]");
+        f.lines.push_back(change.key + "=" + change.value);
+    }
+    return true;
+}
+
+// Holds the folder of a settings file locked (an advisory lock every copy of the program
+// takes) from the read that a save starts with to its rename, so that two copies saving the
+// same file one after the other each keep what the other wrote. A copy that holds it longer
+// than anyone could need (hung) is not waited for without end.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            return;
+        constexpr long long kPatienceNs = 20LL * 1000000000LL;
+        struct timespec start, now;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (errno != EWOULDBLOCK || Nanoseconds(now) - Nanoseconds(start) > kPatienceNs)
+                break;
+            ::usleep(2000);
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// What the file is on the disk, to tell whether it changed: its identity, size and time, or
+// that there is none.
+struct DiskStamp {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtime = 0;
+    static DiskStamp Of(const std::string& path)
+    {
+        DiskStamp d;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0)
+            d = DiskStamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim)};
+        return d;
+    }
+    bool operator==(const DiskStamp& o) const
+    {
+        return there == o.there && dev == o.dev && ino == o.ino && size == o.size && mtime == o.mtime;
+    }
+};
+
+std::string Bytes(const IniFile& f)
+{
+    std::string all;
+    all.reserve(WrittenSize(f));
+    if (f.byteOrderMark)
+        all = "\xEF\xBB\xBF";
+    for (const std::string& l : f.lines) {
+        all += l;
+        all += "\r\n";
+    }
+    return all;
+}
+
+// Saves the writes held for the file: under the folder's lock the file is read again as it
+// is on the disk, the writes are made in it, and it is replaced, only while it is still as
+// it was read (else all of it again, a few times). What another program writes into the file
+// without taking the lock between that last look and the rename is still lost.
+bool WriteOut(const std::string& path, CachedIni& c)
+{
+    MakeFolders(path);
+    FolderLock lock(FolderOf(path));
+    const std::vector<Change> changes = std::move(c.pending);
+    const bool refusedSaid = c.refusedSaid;
+    int err = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        c = CachedIni{};
+        c.refusedSaid = refusedSaid;
+        const DiskStamp read = DiskStamp::Of(path);
+        struct stat st;
+        if (read.there && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadIni(path, c))) {
+            // No longer a settings file the program reads: left as it is.
+            err = c.readError ? c.readError : c.notText ? EILSEQ : NXNotRegularFileErrno(st.st_mode);
+            c.unreadable = true;
+            errno = err;
+            return false;
+        }
+        bool changed = false;
+        for (const Change& change : changes)
+            changed = Apply(c.file, change) || changed;
+        if (!changed) {
+            c.exists = read.there;
+            if (read.there)
+                Stamp(c, st);
+            return true;
+        }
+        const std::string all = Bytes(c.file);
+        // A file the reader would pass over is never written: the keys written, or a file
+        // read with bare line ends and written with whole ones, may take it past the limit.
+        // The file is left as it was, and that is said (at exit no one else would say it),
+        // once until a write of the file succeeds again.
+        if (all.size() > kMaxIniBytes) {
+            if (!c.refusedSaid)
+                std::fprintf(stderr,
+                             "nimbolux: %s was not saved: with the settings changed it would have %zu bytes, more "
+                             "than the %zu a settings file may have; the file is left as it was\n",
+                             path.c_str(), all.size(), kMaxIniBytes);
+            c = CachedIni{};   // read again next time, as it is on the disk
+            c.refusedSaid = true;
+            errno = EFBIG;
+            return false;
+        }
+        c.refusedSaid = false;
+        err = NXReplaceFileIf(path, all.data(), all.size(), [&] { return DiskStamp::Of(path) == read; });
+        if (err != EAGAIN)
+            break;
+    }
+    struct stat st;
+    if (err == 0 && ::stat(path.c_str(), &st) == 0) {
+        c.exists = true;
+        Stamp(c, st);
+    } else {
+        c = CachedIni{};   // read again next time
+        c.refusedSaid = refusedSaid;
+    }
+    errno = err;
+    return err == 0;
+}
+
+// Saves the changed file now, or at the end of the batch that is open.
+bool Save(const std::string& path, CachedIni& c)
+{
+    if (g_batchDepth > 0) {
+        c.dirty = true;
+        return true;
+    }
+    return WriteOut(path, c);
 }
 
 // Copies a list of zero-ended names and a final zero; returns the count copied without the
@@ -434,43 +607,20 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    IniFile& f = c.file;
-    long head = FindSection(f, lpAppName);
-    if (!lpKeyName) {
-        if (head < 0)
-            return TRUE;
-        size_t end = SectionEnd(f, (size_t)head);
-        f.lines.erase(f.lines.begin() + head, f.lines.begin() + (long)end);
-        return Save(path, c);
-    }
-    long at = FindKey(f, head, lpKeyName);
-    if (!lpString) {
-        if (at < 0)
-            return TRUE;
-        f.lines.erase(f.lines.begin() + at);
-        return Save(path, c);
-    }
+    Change change;
+    change.section = lpAppName;
+    change.wholeSection = !lpKeyName;
+    change.key = lpKeyName ? lpKeyName : "";
+    change.remove = !lpString;
+    change.value = lpString ? lpString : "";
     // Values are single lines.
-    std::string value(lpString);
-    for (char& c : value)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    if (at >= 0) {
-        std::string key;
-        IsEntry(f.lines[(size_t)at], &key, NULL);
-        f.lines[(size_t)at] = key + "=" + value;
-    } else if (head >= 0) {
-        // After the section's last entry, before trailing blank lines.
-        size_t end = SectionEnd(f, (size_t)head);
-        while (end > (size_t)head + 1 && Trim(f.lines[end - 1]).empty())
-            end--;
-        f.lines.insert(f.lines.begin() + (long)end, std::string(lpKeyName) + "=" + value);
-    } else {
-        if (!f.lines.empty() && !Trim(f.lines.back()).empty())
-            f.lines.push_back(std::string());
-        f.lines.push_back("[" + std::string(lpAppName) + "]");
-        f.lines.push_back(std::string(lpKeyName) + "=" + value);
-    }
+    for (char& ch : change.value)
+        if (ch == '\r' || ch == '\n')
+            ch = ' ';
+    // Removing what is not there changes nothing and saves nothing.
+    if (!Apply(c.file, change))
+        return TRUE;
+    c.pending.push_back(std::move(change));
     if (!Save(path, c)) {
         SetLastError(NXErrnoToWin32(errno));
         return FALSE;

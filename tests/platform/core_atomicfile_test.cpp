@@ -163,12 +163,25 @@ TEST(AtomicFile, ReplacesNewAndOldFilesWholeAndLeavesNothingElse)
     ASSERT_EQ(NXReplaceFile(dir / "link.dat", "after", 5), 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
     EXPECT_EQ(dir.Read("target.dat"), "after");
-    // A folder in the way and a missing folder are refused.
+    // So does a link to a file not made yet (named from the link's folder, through a second
+    // link): the file is made where it names.
     fs::create_directory(dir / "folder");
+    fs::create_symlink("folder/made.dat", dir / "second.dat");
+    fs::create_symlink("second.dat", dir / "dangling.dat");
+    ASSERT_EQ(NXReplaceFile(dir / "dangling.dat", "made", 4), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.dat"));
+    EXPECT_TRUE(fs::is_symlink(dir / "second.dat"));
+    EXPECT_EQ(dir.Read("folder/made.dat"), "made");
+    // Links that never end in a name are refused and stay.
+    fs::create_symlink("loop.dat", dir / "loop.dat");
+    EXPECT_EQ(NXReplaceFile(dir / "loop.dat", "x", 1), ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir / "loop.dat"));
+    // A folder in the way and a missing folder are refused.
     EXPECT_NE(NXReplaceFile(dir / "folder", "x", 1), 0);
     EXPECT_EQ(NXReplaceFile(dir / "no/such/x.dat", "x", 1), ENOENT);
-    EXPECT_EQ(Names(dir.path),
-              (std::vector<std::string>{"folder", "link.dat", "new.dat", "old.dat", "target.dat"}));
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"dangling.dat", "folder", "link.dat", "loop.dat",
+                                                         "new.dat", "old.dat", "second.dat", "target.dat"}));
+    EXPECT_EQ(Names(dir / "folder"), std::vector<std::string>{"made.dat"});
 }
 
 TEST(AtomicFile, AWriteStoppedByAFileSizeLimitLeavesTheOldFileAndSaysSo)
@@ -221,8 +234,8 @@ TEST(AtomicFile, AWriteStoppedByAFileSizeLimitLeavesTheOldFileAndSaysSo)
     EXPECT_EQ(dir.Read("doc.nx3"), std::string(1106, 'x'));
 }
 
-// A save ended between its write and its rename (the program killed) leaves its temporary
-// file beside the intact file. The next save or open of that file removes such files, and
+// A save ended between its write and its rename (the program killed, here just before the
+// rename) leaves its temporary file beside the intact file. The next save or open of that file removes such files, and
 // nothing else: only a file named as that file's temporary file AND marked by an unfinished
 // save is the program's own. A user's file stays whatever its name (hidden or visible, the
 // temporary file's very form, open for writing, mode 000), and so does a marked file under
@@ -282,8 +295,12 @@ TEST(AtomicFile, ASaveOrOpenRemovesOnlyWhatAKilledSaveOfTheSameFileLeft)
         const std::string elsewhere = LeftoverOfAKilledSave(links, "Elsewhere.NX3");
         ASSERT_FALSE(elsewhere.empty());
         // Where the file system keeps no extended attributes nothing is proved the
-        // program's own, and nothing is removed.
-        const bool marked = ::llistxattr((links + "/" + elsewhere).c_str(), nullptr, 0) > 0;
+        // program's own, and nothing is removed. (Asked of the file system, not of what the
+        // killed save left: a save that left its file unmarked is a fault, not a file system
+        // without attributes.)
+        dir.Write("probe", "");
+        const bool marked = ::setxattr((dir / "probe").c_str(), "user.nimbolux.probe", "1", 1, 0) == 0;
+        fs::remove(dir / "probe");
         if (!marked)
             std::printf("skipped: the removal of leftovers (this file system keeps no extended attributes)\n");
         std::vector<int> held;
@@ -334,6 +351,11 @@ TEST(AtomicFile, ASaveOrOpenRemovesOnlyWhatAKilledSaveOfTheSameFileLeft)
             if (!e.removed || !marked)
                 kept.push_back(name);
         }
+        // A save ended after its rename leaves the mark on the file itself: nothing acts on
+        // it there, and the next save puts a file without it in its place.
+        if (marked) {
+            ASSERT_EQ(::setxattr((dir / "My.NX3").c_str(), "user.nimbolux.unfinished-replace", "1", 1, 0), 0);
+        }
         if (how == Open) {
             SizedDocument doc;
             EXPECT_TRUE(doc.OnOpenDocument((dir / "My.NX3").c_str()));
@@ -341,6 +363,7 @@ TEST(AtomicFile, ASaveOrOpenRemovesOnlyWhatAKilledSaveOfTheSameFileLeft)
         } else {
             ASSERT_EQ(NXReplaceFile(how == Save ? dir / "My.NX3" : links + "/My.NX3", "saved", 5), 0);
             EXPECT_EQ(dir.Read("My.NX3"), "saved");
+            EXPECT_LT(::getxattr((dir / "My.NX3").c_str(), "user.nimbolux.unfinished-replace", nullptr, 0), 0);
         }
         kept.insert(kept.end(), {"My.NX3", "links"});
         std::sort(kept.begin(), kept.end());

@@ -2,11 +2,18 @@
 #include "core_testutil.h"
 #include "platform/core_profile.h"
 #include "platform/core_profilebatch.h"
+#include "platform/core_atomicfile.h"
 #include <filesystem>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -43,6 +50,37 @@ protected:
     std::string saved;
     bool hadOld = false;
 };
+
+// Runs body in a child process that may not read every file (root without its right to pass
+// over a file's mode): its exit code, 1 when a check in it failed, or 77 when this system
+// takes that right from no process here.
+int AsAUserWhoCannotReadEveryFile(const std::function<void()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        if (::syscall(SYS_capget, &head, caps) != 0)
+            ::_exit(77);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            caps[cap / 32].effective &= ~(1u << (cap % 32));
+            caps[cap / 32].permitted &= ~(1u << (cap % 32));
+        }
+        if (::syscall(SYS_capset, &head, caps) != 0)
+            ::_exit(77);
+        // Only the checks made here count, not those the test made before.
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int before = result->total_part_count();
+        body();
+        for (int i = before; i < result->total_part_count(); ++i)
+            if (result->GetTestPartResult(i).failed())
+                ::_exit(1);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
 } // namespace
 
 TEST_F(CoreProfile, ReadingFollowsTheWin32Rules)
@@ -310,6 +348,13 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
         {"UTF-16 text", utf16(false), nullptr, S::NotText, 0, false},
         {"UTF-16 big-endian text", utf16(true), nullptr, S::NotText, 0, false},
         {"UTF-32 big-endian text", utf32, nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark", utf16(false).substr(2), nullptr, S::NotText, 0, false},
+        {"UTF-16 big-endian text without its mark", utf16(true).substr(2), nullptr, S::NotText, 0, false},
+        {"UTF-32 big-endian text without its mark", utf32.substr(4), nullptr, S::NotText, 0, false},
+        {"UTF-16 text without its mark, cut in a character", utf16(false).substr(2, 41), nullptr, S::NotText, 0,
+         false},
+        // A damaged 8-bit file: a block of zeros where a write was lost is no wide text.
+        {"8-bit text with a run of zeros", settings + std::string(200, '\0') + "\r\n", nullptr, S::Usable, 0, true},
         {"one byte over 4 MB", sized(k4MB + 1, "\r\n"), nullptr, S::TooLarge, 0, false},
         {"exactly 4 MB", sized(k4MB, "\r\n"), nullptr, S::AtTheLimit, 0, true},
         {"under 4 MB, over it with whole line ends", sized(k4MB - 4, "\n"), nullptr, S::AtTheLimit, 0, true},
@@ -332,9 +377,7 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
             c.make(file);
         else
             dir.Write("nimbolux/TOLVAR.INI", c.bytes);
-        if (c.error == EACCES && ::access(file.c_str(), R_OK) == 0) {
-            std::printf("skipped: %s (this user reads every file)\n", c.name);
-        } else {
+        auto checks = [&] {
             const NXProfileCheck check = NXCheckProfileFile("TOLVAR.INI");
             EXPECT_EQ(int(check.state), int(c.state));
             EXPECT_EQ(check.path, file);
@@ -352,7 +395,72 @@ TEST_F(CoreProfile, WhatKeepsASettingsFileFromBeingReadOrSavedIsToldApart)
                     EXPECT_TRUE(dir.Read("nimbolux/TOLVAR.INI") == c.bytes) << "written over";
                 }
             }
+        };
+        // A user who reads every file (root) checks a file it may not read as one who cannot.
+        if (c.error == EACCES && ::access(file.c_str(), R_OK) == 0) {
+            const int result = AsAUserWhoCannotReadEveryFile(checks);
+            if (result == 77) {
+                std::printf("skipped: %s (this user reads every file)\n", c.name);
+            } else {
+                EXPECT_EQ(result, 0) << "the checks made as a user who cannot read the file failed";
+            }
+        } else {
+            checks();
         }
         std::filesystem::remove_all(folder);
     }
+}
+
+// A save keeps what was written into the file after the program read it: by another program
+// between the read and the rename (here: just before the rename), a key at a time and in the
+// batch written at exit alike, and by another copy saving the same file at the same time.
+TEST_F(CoreProfile, ASaveKeepsWhatWasWrittenIntoTheFileMeanwhile)
+{
+    static std::string s_file;
+    static int s_appends;
+    s_file = dir.path + "/nimbolux/TOLVAR.INI";
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in a batch" : "a key at a time");
+        dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\nA=1\r\n");
+        EXPECT_EQ(Get("Nimbolux 3", "A"), "1");
+        s_appends = 0;
+        NXSetReplaceTestHook([](const std::string&) {
+            if (s_appends++ == 0)
+                std::ofstream(s_file, std::ios::app | std::ios::binary) << "Other=appended\r\n";
+        });
+        {
+            std::unique_ptr<NXProfileBatch> atExit(batch ? new NXProfileBatch : nullptr);
+            EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "B", "2", "TOLVAR.INI"));
+            EXPECT_TRUE(WritePrivateProfileString("Nimbolux 3", "A", "3", "TOLVAR.INI"));
+        }
+        NXSetReplaceTestHook(nullptr);
+        EXPECT_EQ(dir.Read("nimbolux/TOLVAR.INI"), "[Nimbolux 3]\r\nA=3\r\nOther=appended\r\nB=2\r\n");
+        EXPECT_EQ(Get("Nimbolux 3", "Other"), "appended");
+    }
+
+    // Two copies, each saving keys of its own one at a time.
+    constexpr int kKeys = 40;
+    dir.Write("nimbolux/TOLVAR.INI", "[Nimbolux 3]\r\n");
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        copies[copy] = ::fork();
+        if (copies[copy] == 0) {
+            bool all = true;
+            for (int i = 0; i < kKeys; ++i) {
+                const std::string key = "Copy" + std::to_string(copy) + "Key" + std::to_string(i);
+                all = WritePrivateProfileString("Nimbolux 3", key.c_str(), "1", "TOLVAR.INI") && all;
+            }
+            ::_exit(all ? 0 : 1);
+        }
+    }
+    for (const pid_t pid : copies) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int lost = 0;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < kKeys; ++i)
+            lost += Get("Nimbolux 3", ("Copy" + std::to_string(copy) + "Key" + std::to_string(i)).c_str()) != "1";
+    EXPECT_EQ(lost, 0) << dir.Read("nimbolux/TOLVAR.INI");
 }
