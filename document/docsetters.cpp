@@ -567,6 +567,13 @@ void DocumentState::SetPositionCoordSys(int32_t c)
 void DocumentState::ReturnHome()
 {
     const PreferencesRecord& p = g_Preferences;
+    // A home the settings file holds that is no place: the built-in home stands for it, and
+    // the first return home of the run says so (the start's, when Default.NX3 opens).
+    static std::string s_said;
+    if (!p.m_refusedHome.empty() && p.m_refusedHome != s_said) {
+        s_said = p.m_refusedHome;
+        ShowWarning(RefusedHomeMessage(p).c_str());
+    }
     SetPositionOwner(OBJ_BODY, 2, 1);
     SetPositionType(0);
     double lon = degree_to_rad(0, p.m_homeLonDegrees, p.m_homeLonMinutes, 0, 0);

@@ -2,9 +2,14 @@
 #include "document/mediapaths.h"
 #include "mediaobjects/texttable.h"
 #include "platform/windows.h"
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 char g_ProgramFolder[512];
 char g_CDFolder[512];
@@ -44,6 +49,67 @@ bool HasDataTree(const std::string& folder)
 {
     for (const char* sub : {"MEDIA", "CATALOGS", "PLANDATA", "INDEX"})
         if (Exists((folder + sub).c_str()))
+            return true;
+    return false;
+}
+
+// The name with every link in it followed, a link to a file not there included; for a name
+// not there (yet), the deepest folder of it that is there, so followed. Empty when not even
+// the first folder is there, or for links that never end.
+std::string Followed(std::string name, int steps = 0)
+{
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    char real[PATH_MAX];
+    if (::realpath(name.c_str(), real))
+        return real;
+    if (steps > 256 || (errno != ENOENT && errno != ENOTDIR))
+        return std::string();
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const ssize_t n = ::readlink(name.c_str(), real, sizeof real - 1);
+        if (n <= 0)
+            return std::string();
+        real[n] = '\0';
+        return Followed(real[0] == '/' ? std::string(real) : folder + "/" + real, steps + 1);
+    }
+    return slash == std::string::npos || name == "/" ? std::string() : Followed(folder, steps + 1);
+}
+
+// Whether the folder holds a data tree of the program, spelled as the program spells it.
+bool HoldsADataTree(const std::string& folder)
+{
+    for (const char* sub : {"MEDIA", "CATALOGS", "PLANDATA", "INDEX"}) {
+        struct stat st;
+        if (::stat((folder == "/" ? "/" + std::string(sub) : folder + "/" + sub).c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            return true;
+    }
+    return false;
+}
+
+// Whether a resolved name stays inside the data roots once the links in it are followed: a
+// link in the data tree that leads out of it takes a name from content out of the roots as a
+// ".." would, and the name is refused the same way. A link into another data tree of the
+// program (a folder that holds MEDIA, CATALOGS, PLANDATA or INDEX), as an installation or a
+// program folder made of links shares one, is followed.
+bool InsideTheRoots(const char* resolved)
+{
+    if (!resolved[0])
+        return true;
+    const std::string file = Followed(resolved);
+    if (file.empty())
+        return true;   // nothing of it is there: nothing to follow
+    auto under = [&](const std::string& r) {
+        return !r.empty() && (r == "/" || file == r || (file.compare(0, r.size(), r) == 0 && file[r.size()] == '/'));
+    };
+    for (const char* root : {g_ProgramFolder, g_CDFolder})
+        if (root[0] && under(Followed(root)))
+            return true;
+    for (size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0; slash = file.rfind('/', slash - 1))
+        if (HoldsADataTree(file.substr(0, slash)))
             return true;
     return false;
 }
@@ -132,11 +198,13 @@ const char* ResolveMediaPath(const char* virtualPath)
     JoinResolved(g_ProgramFolder, work);
     if (Exists(g_ResolvedPath)) {
         JoinResolved(NXResolvePath(g_ResolvedPath).c_str(), "");
-        return g_ResolvedPath;
+    } else {
+        JoinResolved(g_CDFolder, work);
+        if (g_ResolvedPath[0])
+            JoinResolved(NXResolvePath(g_ResolvedPath).c_str(), "");
     }
-    JoinResolved(g_CDFolder, work);
-    if (g_ResolvedPath[0])
-        JoinResolved(NXResolvePath(g_ResolvedPath).c_str(), "");
+    if (!InsideTheRoots(g_ResolvedPath))
+        g_ResolvedPath[0] = 0;
     return g_ResolvedPath;
 }
 

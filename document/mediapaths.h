@@ -25,7 +25,8 @@ size_t FolderLength(const char* moduleFileName);
 void NormaliseFolder(char* folder, size_t size);
 
 // Turns a virtual path into a file name. Names that would leave the data roots (a ".."
-// segment) resolve to an empty name that opens nothing. Never returns null.
+// segment, or a symbolic link in the data tree that leads out of both folders) resolve to
+// an empty name that opens nothing. Never returns null.
 const char* ResolveMediaPath(const char* virtualPath);
 
 // True when the text, converted as the resolver does, stays inside a data root.

@@ -95,6 +95,21 @@ bool IniTooLarge(const char* ini)
     return ::stat(NXResolvePath(path.c_str()).c_str(), &st) == 0 && st.st_size > kLargestIniFile;
 }
 
+constexpr char kLocationKey[] = "Preferences Location";
+constexpr char kBuiltInHome[] = "0 5 0 51 30 0 0";
+
+// The seven numbers of a home place; false when the text is short of them, one is out of its
+// range, or the place lies beyond 180 deg of longitude or 90 deg of latitude.
+bool ReadHome(const char* text, long (&loc)[7])
+{
+    static const Range kLocation[7] = {{0, 180}, {0, 59}, {0, 1}, {0, 90}, {0, 59}, {0, 1}, {-32768, 32767}};
+    NumberReader r(text);
+    for (size_t i = 0; i < 7; ++i)
+        if (!r.Int(kLocation[i].lo, kLocation[i].hi, loc[i]))
+            return false;
+    return !((loc[0] == 180 && loc[1] > 0) || (loc[3] == 90 && loc[4] > 0));
+}
+
 void ReadRule(DstRule& rule, const long* v)
 {
     rule.m_year = int16_t(v[0]);
@@ -126,12 +141,14 @@ void PreferencesRecord::Load(const char* iniFile)
         g_passedOver = tooLarge ? iniFile : "";
 
     long loc[7] = {};
-    static const Range kLocation[7] = {{0, 180}, {0, 59}, {0, 1}, {0, 90}, {0, 59}, {0, 1}, {-32768, 32767}};
-    ReadInts(ini, "Preferences Location", "0 5 0 51 30 0 0", kLocation, loc);
-    // A place beyond 180 deg of longitude or 90 deg of latitude is no place.
-    if ((loc[0] == 180 && loc[1] > 0) || (loc[3] == 90 && loc[4] > 0)) {
-        static const long kHome[7] = {0, 5, 0, 51, 30, 0, 0};
-        std::copy(kHome, kHome + 7, loc);
+    char home[300] = {};
+    ReadText(ini, kLocationKey, "", home);
+    m_refusedHome.clear();
+    if (!ReadHome(home, loc)) {
+        // No key: the built-in home. A key that is no place: the same, and that is said.
+        if (home[0])
+            m_refusedHome = home;
+        ReadHome(kBuiltInHome, loc);
     }
     m_homeLonDegrees = int16_t(loc[0]);
     m_homeLonMinutes = int16_t(loc[1]);
@@ -196,7 +213,7 @@ bool PreferencesRecord::Save(const char* iniFile)
     auto put = [&](const char* key) { ok = WritePrivateProfileString(kSection, key, text, iniFile) && ok; };
     std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d", m_homeLonDegrees, m_homeLonMinutes, m_homeEast,
                   m_homeLatDegrees, m_homeLatMinutes, m_homeSouth, m_homeAltitude);
-    put("Preferences Location");
+    put(kLocationKey);
     std::snprintf(text, sizeof text, "%4.1f %d %d %d %d %d", m_zoneHours, m_timeZoneIndex, m_followSystemZone,
                   m_daylightSaving, m_dateFormat, m_timeFormat);
     put("Preferences Date&Time");
@@ -212,6 +229,20 @@ bool PreferencesRecord::Save(const char* iniFile)
 }
 
 std::string PreferencesFilePassedOver() { return g_passedOver; }
+
+bool HomeTextIsAPlace(const char* text)
+{
+    long loc[7] = {};
+    return text && ReadHome(text, loc);
+}
+
+std::string RefusedHomeMessage(const PreferencesRecord& p)
+{
+    return "The home place in the settings file TOLVAR.INI, \"" + p.m_refusedHome +
+           "\", is no place on the Earth (a latitude past a pole, a longitude past 180\xB0, or numbers out of "
+           "their ranges). The built-in home, 0\xB0" "05' W 51\xB0" "30' N, stands for it until a home is set "
+           "in File > Preferences.";
+}
 
 PreferencesRecord DefaultPreferences()
 {

@@ -29,10 +29,15 @@ struct PreferencesRecord {
     DstRule m_dstSecond;          // the switch in the later month
     double m_homeLongitude;       // radians, east positive (derived)
     double m_homeLatitude;        // radians, north positive (derived)
+    // The home place's text in the file that Load refused (no place on the Earth: past a pole
+    // or the antimeridian, or numbers out of their ranges), for which the built-in home
+    // stands; empty when the home is the file's own, or the built-in one for want of a key.
+    std::string m_refusedHome;
 
     // Fills every field from the file's section "Nimbolux 3" (a bare name lives in the
-    // configuration folder; null: no file, the built-in values). A missing key, or one whose text is short of numbers or holds
-    // a value out of its range, gives that key's built-in values. Never fails.
+    // configuration folder; null: no file, the built-in values). A missing key, or one whose
+    // text is short of numbers or holds a value out of its range, gives that key's built-in
+    // values (a home place so refused is kept in m_refusedHome, to be said). Never fails.
     void Load(const char* iniFile = "TOLVAR.INI");
     // Recomputes the radians from the degree fields and writes the five keys; each key is
     // written by replacing the whole file, so a failed write leaves the old file. False
@@ -41,6 +46,13 @@ struct PreferencesRecord {
     // The radians from the degree, minute and side fields.
     void ComputeRadians();
 };
+
+// Whether a "Preferences Location" text is a home place Load takes: seven numbers in their
+// ranges, no farther than the poles and the antimeridian.
+bool HomeTextIsAPlace(const char* text);
+// What is said when a home place was refused (m_refusedHome): which text, that the built-in
+// home stands for it, and where a home is set.
+std::string RefusedHomeMessage(const PreferencesRecord& p);
 
 // The record as loading finds no file: 0 deg 5' W, 51 deg 30' N, the system's time zone.
 PreferencesRecord DefaultPreferences();

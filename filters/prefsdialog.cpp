@@ -100,6 +100,10 @@ CPreferencesDialog::CPreferencesDialog(CWnd* parent, CNX3Doc* active)
         char text[300] = {};
         GetPrivateProfileString(kSection, kLocationKey, "", text, sizeof text, file);
         m_readLocation = text;
+        // The record's home stands for one the file holds that is no place (the built-in home).
+        if (!m_readLocation.empty() && !HomeTextIsAPlace(text) && p.m_homeLonDegrees == 0 && p.m_homeLonMinutes == 5 &&
+            p.m_homeEast == 0 && p.m_homeLatDegrees == 51 && p.m_homeLatMinutes == 30 && p.m_homeSouth == 0)
+            m_refusedHome = m_readLocation;
         text[0] = '\0';
         GetPrivateProfileString(kSection, kDateTimeKey, "", text, sizeof text, file);
         m_readDateTime = text;
@@ -157,6 +161,13 @@ BOOL CPreferencesDialog::OnInitDialog()
     SetWindowPos(nullptr, 360, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_busy = 0;
     m_ready = 1;
+    // A home in the file that is no place is not shown as if it were the built-in one
+    // without a word.
+    if (!m_refusedHome.empty()) {
+        PreferencesRecord said = g_Preferences;
+        said.m_refusedHome = m_refusedHome;
+        AfxMessageBox(RefusedHomeMessage(said).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->SetFocus();
     // The zone dialog's initialisation above has posted the end of the initialisation once.
@@ -305,6 +316,11 @@ void CPreferencesDialog::OnOK()
     p.m_homeLonMinutes = m_location.lonMinutes;
     p.m_homeLatDegrees = m_location.latDegrees;
     p.m_homeLatMinutes = m_location.latMinutes;
+    // A home set here is a place: the file's that was refused no longer stands.
+    if (p.m_homeLonDegrees != m_atOpen.m_homeLonDegrees || p.m_homeLonMinutes != m_atOpen.m_homeLonMinutes ||
+        p.m_homeEast != m_atOpen.m_homeEast || p.m_homeLatDegrees != m_atOpen.m_homeLatDegrees ||
+        p.m_homeLatMinutes != m_atOpen.m_homeLatMinutes || p.m_homeSouth != m_atOpen.m_homeSouth)
+        p.m_refusedHome.clear();
     p.m_timeZoneIndex = int16_t(m_fields.zoneRow);
     p.m_zoneHours = m_fields.zoneHours;
     // Whole metres (cut, not rounded), within what the record holds; the conversion's own

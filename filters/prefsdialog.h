@@ -65,6 +65,7 @@ private:
     // dialog opened (empty: no such key, or the file was not read).
     PreferencesRecord m_atOpen{};
     std::string m_readLocation, m_readDateTime;
+    std::string m_refusedHome;   // the file's home text that is no place (said at the start)
 };
 
 // Registers the frame's "Preferences" (File > Preferences) and "ChooseLocation" (Control >

@@ -61,6 +61,46 @@ TEST_F(Roots, NamesThatClimbOutOfTheRootsOpenNothing)
     EXPECT_STRNE(ResolveMediaPath("MEDIA:a..b.txt"), "");
 }
 
+// A symbolic link in the data tree is followed only while it stays inside the data roots: a
+// link to a file or folder outside both is refused as a ".." is, however the name is spelled;
+// links within a root, from one root into the other, into another data tree of the program
+// (a folder holding MEDIA), and a root that is itself a link are followed.
+TEST_F(Roots, LinksThatLeadOutOfTheRootsOpenNothing)
+{
+    fs::create_directories(base / "outside");
+    std::ofstream(base / "outside/secret.txt") << "x";
+    fs::create_symlink(base / "outside/secret.txt", base / "prog/MEDIA/Secret.txt");
+    fs::create_symlink(base / "outside", base / "prog/MEDIA/Out");
+    fs::create_symlink("../../outside", base / "cd/MEDIA/Up");
+    fs::create_symlink(base / "outside/none.txt", base / "cd/MEDIA/Dangling.txt");
+    fs::create_symlink("Start/Loading.pic", base / "prog/MEDIA/Inner.pic");
+    fs::create_symlink(base / "cd/MEDIA/OnlyOnCd.txt", base / "prog/MEDIA/ToCd.txt");
+    fs::create_symlink(base / "cd", base / "cdlink");
+    fs::create_directories(base / "shared/MEDIA/Icons");
+    std::ofstream(base / "shared/MEDIA/Icons/a.bmp") << "x";
+    std::ofstream(base / "shared/Default.NX3") << "x";
+    fs::create_symlink(base / "shared/MEDIA/Icons", base / "prog/MEDIA/Icons");
+    fs::create_symlink(base / "shared/Default.NX3", base / "prog/MEDIA/Shared.NX3");
+    struct Case {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        {"MEDIA:Secret.txt", false},     {"media:secret.TXT", false},
+        {"MEDIA:Out:secret.txt", false}, {"MEDIA:OUT:Secret.txt", false},
+        {"MEDIA:Up:new.txt", false},     {"MEDIA:Up:secret.txt", false},
+        {"MEDIA:Out", false},            {"MEDIA:Dangling.txt", false},
+        {"MEDIA:Inner.pic", true},       {"MEDIA:ToCd.txt", true},
+        {"MEDIA:Icons:a.bmp", true},     {"MEDIA:Shared.NX3", true},
+        {"MEDIA:ToolTips.txt", true},    {"MEDIA:NotThere.txt", true},
+    };
+    for (const std::string& second : {cd, (base / "cdlink").string() + "/"}) {
+        SetCDFolder(second.c_str(), second.size());
+        for (const Case& c : cases)
+            EXPECT_EQ(std::string(ResolveMediaPath(c.name)).empty(), !c.opens) << c.name << " from " << second;
+        EXPECT_EQ(std::string(ResolveMediaPath("MEDIA:OnlyOnCd.txt")), second + "MEDIA/OnlyOnCd.txt");
+    }
+}
+
 TEST(MediaPaths, FolderOfTheModuleName)
 {
     EXPECT_EQ(FolderLength("/usr/bin/nimbolux"), 9u);

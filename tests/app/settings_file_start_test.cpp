@@ -3,12 +3,14 @@
 // as it was through the run and its end.
 #include "app/nx3app.h"
 #include "document/nx3doc.h"
+#include "document/docstate.h"
 #include "document/preferences.h"
 #include "document/startupservices.h"
 #include "platform/doc_instance.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/test_folder.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,4 +160,56 @@ TEST_F(SettingsFileAtStart, AFileThatIsNotReadOrNotSavedIsSaidInOneBox)
         TearDown();
         SetUp();
     }
+}
+
+namespace {
+struct HomeDoc : DocumentState {
+    HomeDoc() { InitNewDocument(); }
+};
+}  // namespace
+
+// A home in the settings file that is no place (past a pole, past the antimeridian, numbers
+// out of range) is not taken: the built-in home stands for it, and the first return home
+// says which text was refused and where a home is set; a file without the key says nothing.
+TEST(SettingsFileHome, ReturnHomeSaysWhenTheFilesHomeIsNoPlace)
+{
+    static std::vector<std::string> boxes;
+    const NXMessageBoxTestHook savedHook = NXSetMessageBoxTestHook([](LPCSTR text, LPCSTR, UINT) {
+        boxes.push_back(text ? text : "");
+        return IDOK;
+    });
+    const PreferencesRecord saved = g_Preferences;
+    const std::string folder = MakeTestFolder("return_home_");
+    ASSERT_FALSE(folder.empty());
+    const std::string ini = folder + "/TOLVAR.INI";
+    static int s_run = 0;   // each run of the test its own texts: the program says one once
+    const std::string height = std::to_string(++s_run);
+    const std::string texts[] = {"0 5 0 90 30 0 " + height, "180 1 1 10 0 0 " + height, "10 0 1 91 0 0 " + height,
+                                 ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(ini);
+        if (!text.empty()) {
+            ASSERT_TRUE(WritePrivateProfileString("Nimbolux 3", "Preferences Location", text.c_str(), ini.c_str()));
+        }
+        g_Preferences.Load(ini.c_str());
+        EXPECT_EQ(g_Preferences.m_refusedHome, text);
+        boxes.clear();
+        HomeDoc doc;
+        doc.SetPositionType(3);
+        doc.ReturnHome();
+        doc.ReturnHome();
+        EXPECT_EQ(doc.m_positionType, 0);
+        EXPECT_NEAR(doc.m_positionValue[1], 51.5 * M_PI / 180, 1e-12);
+        if (text.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("\"" + text + "\", is no place on the Earth"), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find("File > Preferences"), std::string::npos) << boxes[0];
+        }
+    }
+    g_Preferences = saved;
+    NXSetMessageBoxTestHook(savedHook);
+    std::filesystem::remove_all(folder);
 }

@@ -191,6 +191,36 @@ TEST_F(PreferencesDialog, TypedPlaceFormatsAndRulesGoIntoTheRecord)
     EXPECT_EQ(Key("Preferences Location"), "122 25 0 45 6 0 0");
 }
 
+// A home in the settings file that is no place (here past the north pole) opens as the
+// built-in home with a box that says so; OK without a new place keeps the file's text and the
+// refusal, a place typed replaces both.
+TEST_F(PreferencesDialog, AHomeInTheFileThatIsNoPlaceIsSaidAndReplacedByATypedOne)
+{
+    const char* past = "0 5 0 90 30 0 0";
+    ASSERT_TRUE(WritePrivateProfileString("Nimbolux 3", "Preferences Location", past, m_ini.c_str()));
+    g_Preferences.Load(m_ini.c_str());
+    ASSERT_EQ(g_Preferences.m_refusedHome, past);
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a place typed" : "OK alone");
+        Boxes().clear();
+        Open([&](CPreferencesDialog& d) {
+            EXPECT_EQ(Text(d, kLatDegreesField), "51");
+            EXPECT_EQ(Text(d, kLatMinutesField), "30");
+            if (typed)
+                d.SetDlgItemText(kLatDegreesField, "48");
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find(std::string("\"") + past + "\", is no place on the Earth"), std::string::npos)
+            << Boxes()[0];
+        EXPECT_EQ(Key("Preferences Location"), typed ? "0 5 0 48 30 0 0" : past);
+        EXPECT_EQ(g_Preferences.m_refusedHome, typed ? "" : past);
+    }
+    Boxes().clear();
+    Open([&](CPreferencesDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(PreferencesDialog, ARangeErrorKeepsTheDialogOpenAndSavesNothing)
 {
     Open([&](CPreferencesDialog& d) {
@@ -349,7 +379,7 @@ TEST_F(PreferencesDialog, OkWithoutAChangeWritesTheSavingTimeRulesAsRead)
 
 // The home place and the zone key keep the text the settings file gave them while the
 // dialog changes none of their values: a place the reader does not take (the dialog shows
-// the place in force) and a zone of hundredths of an hour are not replaced by what the
+// the place in force, and says so) and a zone of hundredths of an hour are not replaced by what the
 // record's own text would say; a value the dialog changed is written anew.
 TEST_F(PreferencesDialog, OkWritesThePlaceAndZoneItDidNotChangeAsRead)
 {
@@ -391,6 +421,12 @@ TEST_F(PreferencesDialog, OkWritesThePlaceAndZoneItDidNotChangeAsRead)
         });
         EXPECT_EQ(Key("Preferences Location"), c.savedLocation);
         EXPECT_EQ(Key("Preferences Date&Time"), c.savedDateTime);
-        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        // Only the place beyond the pole is said, once, as the dialog opens.
+        const bool noPlace = std::string(c.location) == "180 59 1 90 59 1 -32768";
+        ASSERT_EQ(Boxes().size(), noPlace ? 1u : 0u);
+        if (noPlace) {
+            EXPECT_NE(Boxes()[0].find("is no place on the Earth"), std::string::npos) << Boxes()[0];
+        }
+        Boxes().clear();
     }
 }

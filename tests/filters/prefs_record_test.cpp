@@ -224,7 +224,10 @@ TEST_F(PreferencesFile, DamagedKeysFallBackToTheirOwnBuiltInValues)
         std::filesystem::remove(m_ini);
         Write(c.key, c.text);
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
-        ExpectDefaults(Loaded(), "damaged key");
+        const PreferencesRecord p = Loaded();
+        ExpectDefaults(p, "damaged key");
+        // A home place refused is kept to be said.
+        EXPECT_EQ(p.m_refusedHome, std::string(c.key) == "Preferences Location" ? c.text : "");
     }
     // A damaged key does not take the good ones with it.
     Write("Preferences ShowOnMap", "0 0 0");
