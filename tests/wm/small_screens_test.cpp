@@ -25,7 +25,6 @@ void ShowOn(int w, int h, const std::string& ini, Shown& out)
     Session s("nx-wm-lowscreen-");
     s.UseScreen(w, h);
     ASSERT_EQ(s.Start(ini), "");
-    NX_TAKE_WINDOW(main, s.Main());
     NX_TAKE_WINDOW(column, s.Column());
     out.column = column.Frame();
     const std::vector<int> titles = s.MenuTitles();
@@ -40,7 +39,6 @@ void ShowOn(int w, int h, const std::string& ini, Shown& out)
         EXPECT_TRUE(s.CloseMenus());
     }
     s.Keep(s.Capture({0, 0, w, h}), "lowscreen-" + std::to_string(w) + "x" + std::to_string(h));
-    (void)main;
 }
 
 int MenuCount()
