@@ -379,8 +379,8 @@ void NXTimeUI::ReadCalendarFields(int report, long& year, long& month, long& day
 
 void NXTimeUI::LocalToUniversal(int32_t& d, double& f)
 {
-    // The offset in force at a universal time, taken where the shown local time takes it:
-    // at the document time it becomes.
+    // The offset in force at a universal time, read at the ephemeris time the document
+    // would hold then, as the shown local time reads it.
     auto offsetAt = [this](int32_t day, double fraction) {
         AddEtMinusUt(day, fraction);
         return double(m_pDocument->GetUtcOffsetAt(day, fraction));
@@ -388,7 +388,8 @@ void NXTimeUI::LocalToUniversal(int32_t& d, double& f)
     auto fits = [&](double offset) {
         return std::fabs(offsetAt(d, f - offset / 24.0) - offset) < 1e-6;
     };
-    // The offset before a change of the day around the typed time, and the one shown.
+    // The offsets a day before and a day after the typed time are the two that a change
+    // of offset near it can give; the one shown is the document's now.
     const double before = offsetAt(d, f - 1.0), shown = m_pDocument->GetUtcOffset();
     double offset = before;
     if (shown != before && fits(shown))
