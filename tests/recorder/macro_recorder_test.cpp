@@ -286,8 +286,8 @@ TEST_F(MacroRecorder, ASavedMacroWritesEveryRealWithItsPointAndPlaysBackExactly)
     PressSave(w, file);
     ASSERT_TRUE(Boxes().empty()) << Boxes().front();
     const std::string text = ReadAll(file);
-    ASSERT_NE(text.find("SET ZOOM VALUE\t39.0;"), std::string::npos) << text;
     EXPECT_EQ(StrictReaderFaults(text), "") << text;
+    EXPECT_NE(text.find("SET ZOOM VALUE\t39.0;"), std::string::npos) << text;
 
     // Back at the start (not recorded), the file played frame by frame.
     h.m_suspended = 1;
@@ -605,12 +605,16 @@ TEST_F(TourStop, AnUnplayableTourIsRefusedWithTheReason)
             ASSERT_EQ(frame->RecorderWindow(), nullptr);
             continue;
         }
-        EXPECT_EQ(tour, nullptr);
+        if (tour) {
+            ADD_FAILURE() << "the tour opened";
+            tour->SendMessage(WM_COMMAND, 18);
+            ASSERT_EQ(frame->RecorderWindow(), nullptr);
+            continue;
+        }
         EXPECT_EQ(frame->RecorderWindow(), nullptr);
         EXPECT_EQ(g_RecorderOpen, 0);
         EXPECT_FALSE(frame->IsTourMode());
-        ASSERT_EQ(Boxes().size(), 1u) << (Boxes().empty() ? std::string() : Boxes().back());
-        EXPECT_EQ(Boxes()[0], "Can't play " + file.string() + ":\n" + c.why);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Can't play " + file.string() + ":\n" + c.why});
         EXPECT_DOUBLE_EQ(doc->GetZoomStep(), zoomStep) << "a statement of the file ran";
 
         // The recorder's Open of the same file: refused alike, the recording kept.
@@ -621,8 +625,7 @@ TEST_F(TourStop, AnUnplayableTourIsRefusedWithTheReason)
         Change();
         Boxes().clear();
         EXPECT_FALSE(w->OpenMacroFile(file.string().c_str()));
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0], "Can't play " + file.string() + ":\n" + c.why);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Can't play " + file.string() + ":\n" + c.why});
         EXPECT_TRUE(w->IsRecorder());
         EXPECT_EQ(h.m_recording, 1);
         EXPECT_EQ(h.GetTop(), 1);
