@@ -67,13 +67,15 @@ CString CFileDialog::StartPath() const
 {
     if (m_strInitialDir.IsEmpty())
         return m_strPath;
-    const bool bareName = !m_strPath.IsEmpty() && m_strPath.Find('/') < 0 && m_strPath.Find('\\') < 0;
-    if (!bareName)
+    // The initial folder, with the given file's name (of a path, its last part) in the
+    // name field.
+    const CString name = GetFileName();
+    if (name.IsEmpty())
         return m_strInitialDir;
     CString start = m_strInitialDir;
     if (start.Right(1) != "/")
         start += "/";
-    return start + m_strPath;
+    return start + name;
 }
 
 void CFileDialog::AddDefaultExtension()

@@ -27,8 +27,9 @@ public:
     CString GetFileName() const;
     // A chosen file name without an extension gets the default one (lpszDefExt).
     void AddDefaultExtension();
-    // Where the dialog opens: the initial folder with the file name given (when it is a
-    // bare name) in the name field, else the file name as given.
+    // Where the dialog opens: the initial folder with the name of the file given (a bare
+    // name, or the last part of a path) in the name field; the file as given when there is
+    // no initial folder.
     CString StartPath() const;
 
     NXOpenFileName m_ofn;

@@ -994,7 +994,7 @@ TEST(FileDialog, AGivenNameIsOfferedInTheInitialFolder)
         {"MOVIE1.AVI", "/home/u/", "/home/u/MOVIE1.AVI"},
         {"MOVIE1.AVI", "/home/u", "/home/u/MOVIE1.AVI"},
         {"MOVIE1.AVI", nullptr, "MOVIE1.AVI"},
-        {"/data/Tours/Moon.gtr", "/home/u/", "/home/u/"},   // a path of its own: the folder wins
+        {"/data/Tours/Moon.gtr", "/home/u/", "/home/u/Moon.gtr"},   // a path of its own: the folder wins, the name stays
         {nullptr, "/home/u/", "/home/u/"},
     };
     for (const auto& r : rows) {
