@@ -1,11 +1,14 @@
 // Printing: printer DCs over the toolkit's printer (a CUPS printer or a PDF file), the
 // print dialog, and the view's print run.
 #include "platform/doc_print.h"
+#include "platform/core_atomicfile.h"
 #include "platform/gui_internal.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -13,6 +16,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -78,6 +82,7 @@ struct NXPrintJob {
     ~NXPrintJob()
     {
         painter.reset();
+        file.reset();
         if (!ownsPrinter)
             (void)printer.release();
     }
@@ -85,6 +90,17 @@ struct NXPrintJob {
     bool ownsPrinter = true;             // false: the print preview's printer
     NXPrinterSettings settings;
     bool pdf = false;
+    // A print to a file is made in memory and replaces the file in one step at EndDoc, so
+    // that the file there stays whole until the new one is complete (and stays when the
+    // print fails or is stopped).
+    struct FileOutput {
+        std::string path;
+        QBuffer bytes;
+        std::unique_ptr<QPdfWriter> writer;   // writes into bytes
+        ~FileOutput() { writer.reset(); }
+    };
+    std::unique_ptr<FileOutput> file;
+    int fileError = 0;                   // the errno of the last failed replace of the file
     std::unique_ptr<QPainter> painter;   // open from the first page to EndDoc
     bool docStarted = false;
     bool pageOpen = false;
@@ -93,6 +109,7 @@ struct NXPrintJob {
     NXSurface surface;
 
     int dpi() const { return settings.dpi; }
+    QPaintDevice* device() const { return file ? static_cast<QPaintDevice*>(file->writer.get()) : printer.get(); }
     QRectF paintInches() const { return printer->pageLayout().paintRect(QPageLayout::Inch); }
     QRectF fullInches() const { return printer->pageLayout().fullRect(QPageLayout::Inch); }
     int px(double inches) const { return (int)std::lround(inches * dpi()); }
@@ -103,6 +120,26 @@ NXPrintJob* jobOf(HDC hdc)
 {
     NXDCHandle* d = NXDc(hdc);
     return (d && d->kind == NXDCHandle::Printer) ? d->print : nullptr;
+}
+
+// A print of the job's own printer into a PDF file goes to memory first (see FileOutput);
+// false when that cannot be set up.
+bool openFileOutput(NXPrintJob& j)
+{
+    j.fileError = 0;
+    if (!j.ownsPrinter || j.printer->outputFormat() != QPrinter::PdfFormat || j.printer->outputFileName().isEmpty())
+        return true;
+    auto out = std::make_unique<NXPrintJob::FileOutput>();
+    out->path = j.printer->outputFileName().toLocal8Bit().constData();
+    if (!out->bytes.open(QIODevice::WriteOnly))
+        return false;
+    out->writer = std::make_unique<QPdfWriter>(&out->bytes);
+    out->writer->setResolution(j.printer->resolution());
+    out->writer->setPageLayout(j.printer->pageLayout());
+    out->writer->setTitle(j.printer->docName());
+    out->writer->setCreator(j.printer->creator());
+    j.file = std::move(out);
+    return true;
 }
 
 HDC makePrinterDC(const NXPrinterSettings& s, const DEVMODE& dm)
@@ -145,7 +182,7 @@ void NXFreePrintJob(NXDCHandle* d)
 {
     NXPrintJob* j = d->print;
     d->print = nullptr;
-    if (j && j->painter && j->painter->isActive())
+    if (j && j->painter && j->painter->isActive() && !j->file)
         j->printer->abort();
     delete j;
 }
@@ -205,11 +242,19 @@ int StartPage(HDC hdc)
     if (!j || !j->docStarted || j->pageOpen)
         return SP_ERROR;
     if (!j->painter) {
+        if (!openFileOutput(*j))
+            return SP_ERROR;
         j->painter = std::make_unique<QPainter>();
-        if (!j->painter->begin(j->printer.get())) {
+        if (!j->painter->begin(j->device())) {
             j->painter.reset();
+            j->file.reset();
             return SP_ERROR;
         }
+    } else if (j->file) {
+        // A page set up between pages (ResetDC) is the next page's.
+        j->file->writer->setPageLayout(j->printer->pageLayout());
+        if (!j->file->writer->newPage())
+            return SP_ERROR;
     } else if (!j->printer->newPage()) {
         return SP_ERROR;
     }
@@ -235,7 +280,7 @@ int EndPage(HDC hdc)
     if (!j || !j->pageOpen)
         return SP_ERROR;
     // The raster covers the printable area, whose top-left is the painter's origin.
-    const QRectF target(0, 0, j->printer->width(), j->printer->height());
+    const QRectF target(0, 0, j->device()->width(), j->device()->height());
     j->painter->drawImage(target, j->page);
     j->page = QImage();
     j->surface = NXSurface();
@@ -256,6 +301,13 @@ int EndDoc(HDC hdc)
         ok = j->painter->end();
     j->painter.reset();
     j->docStarted = false;
+    if (j->file) {
+        const std::unique_ptr<NXPrintJob::FileOutput> out = std::move(j->file);
+        out->writer.reset();
+        const QByteArray& bytes = out->bytes.data();
+        j->fileError = ok ? NXReplaceFile(out->path, bytes.constData(), size_t(bytes.size())) : EIO;
+        ok = j->fileError == 0;
+    }
     return ok ? 1 : SP_ERROR;
 }
 
@@ -264,9 +316,12 @@ int AbortDoc(HDC hdc)
     NXPrintJob* j = jobOf(hdc);
     if (!j)
         return SP_ERROR;
-    if (j->painter && j->painter->isActive())
+    if (j->painter && j->painter->isActive() && !j->file)
         j->printer->abort();
     j->painter.reset();
+    if (j->file)
+        j->fileError = ECANCELED;   // the file there stays as it was
+    j->file.reset();
     j->page = QImage();
     j->surface = NXSurface();
     j->pageOpen = false;
@@ -507,6 +562,22 @@ void printTitle(const CView* view, char (&title)[256])
 }
 } // namespace
 
+namespace {
+// After a print into a file that could not be written: says so (the file there, if any,
+// was left as it was).
+void tellFileNotWritten(HDC hdc)
+{
+    const NXPrintJob* j = jobOf(hdc);
+    if (!j || !j->fileError)
+        return;
+    const std::string path = j->printer->outputFileName().toLocal8Bit().constData();
+    const std::string why = j->fileError == ECANCELED ? "the printout was not completed" : std::strerror(j->fileError);
+    const std::string text = "The printout could not be written to " + path + ":\n" + why +
+                             ".\n\nA file of that name was left as it was.";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+} // namespace
+
 void CView::OnFilePrint()
 {
     CPrintInfo info;
@@ -522,10 +593,13 @@ void CView::OnFilePrint()
         dc.Detach();
         return;
     }
-    if (NXPrintPages(&dc, &info))
-        dc.EndDoc();
-    else
+    if (NXPrintPages(&dc, &info)) {
+        if (dc.EndDoc() == SP_ERROR)
+            tellFileNotWritten(dc.m_hDC);
+    } else {
         dc.AbortDoc();
+        tellFileNotWritten(dc.m_hDC);
+    }
     dc.Detach();   // the print info deletes the printer DC
 }
 

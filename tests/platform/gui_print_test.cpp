@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,6 +403,98 @@ TEST(GuiPrint, PageDrawnIntoAnImageMatchesItsGolden)
     for (DWORD& p : pixels)
         p &= 0xFFFFFF;
     EXPECT_TRUE(matchesGolden(pixels, c.w, c.h, "print_page1_image", 0, 0.0));
+}
+
+namespace {
+
+std::string readAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> g_boxes;
+int recordBox(LPCSTR text, LPCSTR, UINT)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+// Reads the target of the print at each page it draws; the print stops (AbortDoc, as a
+// print stopped by the user) after the page `stopAt`.
+class WatchedPrintView : public TestPrintView {
+public:
+    std::filesystem::path target;
+    std::string before;
+    bool untouchedWhileDrawn = true;
+    UINT stopAt = 0;
+
+    void OnPrint(CDC* dc, CPrintInfo* info) override
+    {
+        untouchedWhileDrawn = untouchedWhileDrawn && readAll(target) == before;
+        TestPrintView::OnPrint(dc, info);
+        if (info->m_nCurPage == stopAt)
+            dc->AbortDoc();
+    }
+};
+
+} // namespace
+
+// A print into a file: the file there keeps its contents while the pages are drawn, and
+// after a print that was stopped or could not be written (with a message that says so);
+// only a complete printout replaces it.
+TEST(GuiPrint, AFileIsReplacedOnlyByACompletePrintout)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        UINT stopAt;
+        bool replaced;
+        const char* box;   // what the message says; null: none
+    } rows[] = {
+        {"complete", "kept_complete.pdf", 0, true, nullptr},
+        {"stopped after page 2", "kept_stopped.pdf", 2, false, "not completed"},
+        {"into a folder that is not there", "no_such_folder/kept.pdf", 0, false, "No such file or directory"},
+    };
+    const NXMessageBoxTestHook oldHook = NXSetMessageBoxTestHook(recordBox);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        g_boxes.clear();
+        const auto target = scratch(r.file);
+        const std::string before = "%PDF-1.4 the user's own file, not to be lost\n";
+        if (std::filesystem::exists(target.parent_path()))
+            std::ofstream(target, std::ios::binary) << before;
+        WatchedPrintView view;
+        view.target = target;
+        view.before = readAll(target);
+        view.stopAt = r.stopAt;
+        g_pdfPath = target.string();
+        {
+            HookScope scope(printToPdf);
+            view.OnFilePrint();
+        }
+        EXPECT_TRUE(view.untouchedWhileDrawn) << "the file changed while the pages were drawn";
+        if (r.replaced) {
+            EXPECT_NE(readAll(target), before);
+            const std::string info = RunCommand("pdfinfo '" + target.string() + "' 2>&1");
+            EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+        } else {
+            EXPECT_TRUE(readAll(target) == view.before) << "the file there was changed";
+        }
+        if (r.box) {
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_NE(g_boxes[0].find(target.string()), std::string::npos) << g_boxes[0];
+            EXPECT_NE(g_boxes[0].find(r.box), std::string::npos) << g_boxes[0];
+        } else {
+            EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+        }
+        // Nothing is left beside the file.
+        if (std::filesystem::exists(target.parent_path())) {
+            for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+                EXPECT_EQ(e.path().filename().string().find(".kept"), std::string::npos) << e.path();
+        }
+    }
+    NXSetMessageBoxTestHook(oldHook);
 }
 
 TEST(GuiPrint, CancelledDialogPrintsNothing)
