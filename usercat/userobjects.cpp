@@ -367,6 +367,15 @@ bool CUserCatalogPage::AskReplace()
     return AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
+bool CUserCatalogPage::StarLayerHolds()
+{
+    if (Kind().kind != UserCatalogKind::Star)
+        return true;
+    T_Sky* sky = GetSky();
+    T_Stars* stars = sky ? sky->GetStarsLayer() : nullptr;
+    return !stars || stars->GetInfoRecord(UserObjectReference(Kind().kind, m_record), 0, nullptr);
+}
+
 void CUserCatalogPage::ReloadLayer()
 {
     T_Sky* sky = GetSky();
@@ -551,6 +560,16 @@ void CUserCatalogPage::OnOK()
     CNX3Doc* doc = g_UserCatalogueServices.activeDocument ? g_UserCatalogueServices.activeDocument() : nullptr;
     RememberPage();
     const int link = m_linkList.GetCurSel();
+    if (doc && m_objectList.GetCurSel() >= 0 && link >= 0 && int(m_linkList.GetItemData(link)) == ShowInformation &&
+        !StarLayerHolds()) {
+        // A star added from a file after the stars were loaded has no place in the sky yet:
+        // its window would show a star of nothing.
+        const std::string text = "The star \"" + UserRecordName(m_record, Kind()) +
+                                 "\" was added after the stars were loaded.\n\nIt is drawn, and its information "
+                                 "shown, once the stars are loaded again: at the next start of Nimbolux 3.";
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (doc && m_objectList.GetCurSel() >= 0 && link >= 0) {
         KeyWordTable keywords;
         CommandHandlerTable handlers;

@@ -68,6 +68,9 @@ private:
     int ReplaceRecord();
     void AfterReplace();
     void ReloadLayer();
+    // Whether the sky's layer holds the shown record (always, for the kinds other than
+    // stars): a star added from a file comes into the layer only when it next loads.
+    bool StarLayerHolds();
     void RememberPage();
     int RunEditor();
     bool AskReplace();

@@ -3,9 +3,11 @@
 // run on the document, and new and edited records through the editor.
 #include "document/frameservices.h"
 #include "framework/skyutil.h"
+#include "objinfo/stars/starinfo.h"
 #include "sky/asteroids.h"
 #include "sky/comets.h"
 #include "sky/sky.h"
+#include "sky/stars.h"
 #include "platform/doc_filedialog.h"
 #include "tests/app/view_fixture.h"
 #include "tests/support/after_init.h"
@@ -490,4 +492,46 @@ TEST_F(UserObjects, TheMenuCommandMergesTheChosenFile)
     EXPECT_EQ(ReadBytes(userFolder / "user_Stars.ctl"),
               File(5, {Record(stars, "Vega", 2), Record(stars, "Mira", 3), Record(stars, "Algol", 4)}));
     ASSERT_EQ(Boxes().size(), 2u);   // the question and the summary
+}
+
+// A star added from a file is not in the sky until the stars load again: Show information
+// says so, and opens no window of a star of nothing. Once the stars have loaded it, the
+// window shows the star's own record.
+TEST_F(UserObjects, ShowInformationOfAStarAddedFromAFileWaitsForTheStarsToLoadIt)
+{
+    const UserKindInfo& stars = UserKindAt(3);
+    static std::string chosen;
+    chosen = (base / "friend.ctl").string();
+    // Mira: magnitude 3.04 at RA 0.6 rad, Dec -0.05 rad.
+    WriteBytes(chosen, File(5, {Stored(stars, "Mira", 40, {{36, 3.04}, {76, 0.6}, {84, -0.05}})}));
+    const NXFileDialogHook old = NXSetFileDialogHook([](CFileDialog* d) {
+        d->m_strPath = chosen.c_str();
+        return IDOK;
+    });
+    frame->SendMessage(WM_COMMAND, 33170, 0);
+    NXSetFileDialogHook(old);
+    ASSERT_EQ(ReadUserRecordNames((userFolder / "user_Stars.ctl").string(), stars), std::vector<std::string>{"Mira"});
+    auto showInformation = [&] {
+        Boxes().clear();
+        Open(3, [&](CUserObjectsDialog&, CUserCatalogPage& p) {
+            ASSERT_EQ(Names(p), std::vector<std::string>{"Mira"});
+            Select(p, 0);
+            p.m_linkList.SetCurSel(2);   // Show information
+            Click(p, IDOK);
+        });
+        NXPumpMessages(5);
+        return dynamic_cast<CStarInfoDialog*>(frame->ObjectInfoDialog());
+    };
+
+    EXPECT_EQ(showInformation(), nullptr) << "a window opened for a star the sky does not hold";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"Mira\""), std::string::npos) << Boxes()[0];
+
+    GetSky()->GetStarsLayer()->LoadUserStars();
+    CStarInfoDialog* window = showInformation();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(window->m_hasRecord);
+    EXPECT_EQ(window->m_info.magnitude, 304);
+    EXPECT_DOUBLE_EQ(window->m_info.ra, 0.6);
 }
