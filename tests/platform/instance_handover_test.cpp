@@ -354,6 +354,30 @@ TEST(InstanceHandover, AFileOrFolderInTheSocketsPlaceIsLeftAndSaid)
     }
 }
 
+// Something in the start lock's place (a folder): left as it is; the start says that one
+// running copy per user is not kept, and runs.
+TEST(InstanceHandover, AFolderInTheStartLocksPlaceIsLeftAndSaid)
+{
+    const std::string path = NXInstanceSocketPath(kClass);
+    ASSERT_FALSE(path.empty());
+    const std::string lock = path.substr(0, path.rfind('.')) + ".lock";
+    ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+    std::string why;
+    testing::internal::CaptureStderr();
+    const NXRunningCopy found = NXLookForRunningInstance(kClass, &why);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string want = "no start lock could be taken on " + lock +
+                             " (something else is in its place, or it cannot be locked): one running copy per "
+                             "user is not kept; this copy starts by itself";
+    EXPECT_EQ(found, NXRunningCopy::None);
+    EXPECT_NE(said.find("nimbolux: " + want + "\n"), std::string::npos) << said;
+    EXPECT_EQ(why, want);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(lock.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << "the folder was not left";
+    NXStopListening();
+    ::rmdir(lock.c_str());
+}
+
 // A copy whose only window is a message box (a start-up failure it reports, before any
 // main window) shows a window: a later start hands over to it and brings the box forward.
 TEST(InstanceHandover, AMessageBoxAloneIsAWindowShown)
