@@ -13,7 +13,11 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -467,4 +471,43 @@ TEST(CometPictures, DrawnTheSameEveryTimeAndReadByTheLayer)
     FW_SetMediaResolver(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// A comet's designation label: the number of a numbered periodic comet, the designation
+// before a name in brackets, else the name whole (an old comet has no other designation).
+TEST(CometCatalogue, EachCometIsLabelledByItsOwnDesignation)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"1P/Halley", "1P"},
+        {"   3D/Biela", "3D"},
+        {"209P/LINEAR", "209P"},
+        {"C/1995 O1 (Hale-Bopp)", "C/1995 O1"},
+        {"P/2019 LD2 (ATLAS)", "P/2019 LD2"},
+        {"C/1500 H1", "C/1500 H1"},
+        {"C/1362 E1", "C/1362 E1"},
+        {"P/2010 H2", "P/2010 H2"},
+        {"X/1106 C1", "X/1106 C1"},
+    };
+    for (const auto& [name, designation] : rows)
+        EXPECT_EQ(CometDesignation(name), designation) << name;
+
+    // The data tree's catalogue: no set is labelled by its kind's letter alone.
+    const std::filesystem::path dir = std::filesystem::path(NX_BUILD_DIR) / "CATALOGS";
+    std::ifstream in(dir / "COM_DIDX.DAT", std::ios::binary);
+    const std::vector<char> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (built.empty())
+        GTEST_SKIP() << "the comet catalogue has not been built";
+    ASSERT_EQ(built.size() % kCometDesignationSize, 0u);
+    size_t lone = 0, sets = built.size() / kCometDesignationSize;
+    for (size_t k = 0; k < sets; ++k) {
+        const std::string d(built.data() + k * kCometDesignationSize,
+                            strnlen(built.data() + k * kCometDesignationSize, kCometDesignationSize));
+        if (d.size() < 2) {
+            ++lone;
+            ADD_FAILURE() << "set " << k << " is labelled '" << d << "'";
+            if (lone > 5)
+                break;
+        }
+    }
+    EXPECT_GT(sets, 800u);
 }

@@ -3,6 +3,7 @@
 #include "framework/constants.h"
 #include "ephemeris/kosmil32.h"
 #include "ephemeris/kosmil32_integr.h"
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -93,6 +94,21 @@ void SplitAsteroidName(const std::string& full, long& number, std::string& name,
         s = Trim(s.substr(k));
     }
     name = s;
+}
+
+std::string CometDesignation(const std::string& full)
+{
+    const std::string s = Trim(full);
+    const size_t open = s.find(" (");
+    if (open != std::string::npos)
+        return s.substr(0, open);  // "C/2021 A1 (Leonard)" -> "C/2021 A1"
+    // A numbered periodic comet is known by its number: "1P/Halley" -> "1P", "3D/Biela" -> "3D".
+    // Any other name is its designation whole: "C/1500 H1", "P/2010 H2".
+    const size_t slash = s.find('/');
+    if (slash != std::string::npos && slash >= 2 && (s[slash - 1] == 'P' || s[slash - 1] == 'D') &&
+        std::all_of(s.begin(), s.begin() + long(slash) - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+        return s.substr(0, slash);
+    return s;
 }
 
 namespace {
@@ -465,12 +481,7 @@ bool ReadCurrentComets(const JsonValue* data, std::map<std::string, size_t>& col
         set.el.perihelionTime = tp;
         set.el.epochDay = int32_t(std::floor(jd));
         set.el.epochFraction = jd - std::floor(jd);
-        // "1P/Halley" -> "1P"; "C/2021 A1 (Leonard)" -> "C/2021 A1".
-        const size_t open = name.find(" (");
-        set.designation = open != std::string::npos ? name.substr(0, open)
-                                                    : name.substr(0, name.find('/') == std::string::npos
-                                                                         ? name.size()
-                                                                         : name.find('/'));
+        set.designation = CometDesignation(name);
         CometBody body;
         body.name = name;
         body.sets.push_back(set);

@@ -43,6 +43,9 @@ bool BuildAsteroidFiles(const std::string& json, AsteroidFiles& out, std::string
 // Splits "   433 Eros (A898 PA)" into number, name and designation; "(2022 HK5)" has
 // neither number nor name.
 void SplitAsteroidName(const std::string& full, long& number, std::string& name, std::string& designation);
+// The short designation a comet's label shows: the numbered periodic comets' number and letter,
+// else the designation before a name in brackets, else the whole name.
+std::string CometDesignation(const std::string& full);
 
 struct CometFiles {
     std::vector<uint8_t> elements;      // COM_SPH.DAT
