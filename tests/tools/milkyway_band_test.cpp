@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -109,6 +110,36 @@ std::string BandSource(double start, bool eastward)
     return json.str();
 }
 
+// A band source whose north edge (latitude +10) has a hook across the slices' boundary
+// at longitude 140.5: it runs east to 141, down to +4, back west to 139.8, down to +2 and
+// east again, so that a dark gap from +2 to +4 reaches west past the boundary.
+std::string HookedBandSource()
+{
+    std::vector<std::pair<double, double>> north;
+    for (int l = 0; l <= 139; ++l)
+        north.push_back({double(l), 10});
+    for (auto p : {std::pair{141.0, 10.0}, {141.0, 4.0}, {139.8, 4.0}, {139.8, 2.0}, {142.0, 2.0}, {143.0, 2.0}})
+        north.push_back(p);
+    for (int l = 144; l < 360; ++l)
+        north.push_back({double(l), 10});
+    north.push_back(north.front());
+    std::ostringstream json;
+    json.precision(12);
+    json << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":"
+            "{\"type\":\"MultiPolygon\",\"coordinates\":[[[";
+    for (size_t k = 0; k < north.size(); ++k) {
+        const SkyPointDeg p = FromGalactic(north[k].first, north[k].second);
+        json << (k ? "," : "") << "[" << p.ra << "," << p.dec << "]";
+    }
+    json << "],[";
+    for (int k = 0; k <= 360; ++k) {
+        const SkyPointDeg p = FromGalactic(k % 360, -10);
+        json << (k ? "," : "") << "[" << p.ra << "," << p.dec << "]";
+    }
+    json << "]]]}}]}";
+    return json.str();
+}
+
 }  // namespace
 
 // The band is cut into slices of 20 degrees of galactic longitude (a degree of overlap);
@@ -156,6 +187,42 @@ TEST(MilkyWayBuild, EverySliceOfTheBandHoldsBothEdgesWhereverTheRingsStart)
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
+}
+
+// A slice holds the band as the source's edges draw it up to the slice's ends: where an
+// edge crosses a slice's end and comes back, the slice runs along its end, never across
+// the gap the edge goes round.
+TEST(MilkyWayBuild, AnEdgeThatCrossesASlicesEndIsFollowedNotCutAcross)
+{
+    const std::string folder = MakeTestFolder("nx_milkyway_");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/mw.json";
+    std::ofstream(path) << HookedBandSource();
+    const std::vector<MilkyWayRegion> regions = ReadMilkyWaySource(path);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    ASSERT_EQ(regions.size(), size_t(360 / kMilkyWaySliceDegrees));
+    const struct {
+        double l, b;
+        bool band;
+    } places[] = {
+        {140.2, 3.0, false},  // the gap, each side of the slices' boundary
+        {140.8, 3.0, false},  {139.9, 3.0, false}, {141.5, 3.0, false},
+        {140.2, 7.0, true},   // the band above and below the gap
+        {140.8, 7.0, true},   {140.2, 1.0, true},  {140.8, -5.0, true},
+        {139.0, 9.0, true},   {142.5, 1.5, true},
+        {142.5, 5.0, false},  // beyond the hook, north of the edge
+    };
+    for (const auto& p : places) {
+        int holding = 0;
+        for (const MilkyWayRegion& r : regions) {
+            std::vector<Galactic> ring;
+            for (const SkyPointDeg& q : r.ring)
+                ring.push_back(ToGalactic(q));
+            holding += Holds(ring, p.l, p.b);
+        }
+        EXPECT_EQ(holding > 0, p.band) << "l " << p.l << ", b " << p.b << ": " << holding << " slices";
+    }
 }
 
 // The built band: every slice has area, and at every galactic longitude, 0 to 360 degrees,

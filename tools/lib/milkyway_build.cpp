@@ -83,9 +83,32 @@ bool GoesAround(const std::vector<SkyPointDeg>& ring)
     return std::fabs(l.back() - l.front()) > 300;
 }
 
-// The open part of an edge ring from galactic longitude a to b (a < b, unwrapped so
-// that it increases along the ring), both ends included.
-std::vector<SkyPointDeg> EdgePart(const std::vector<SkyPointDeg>& ring, double a, double b)
+// RA and Dec of a galactic place (degrees).
+SkyPointDeg FromGalactic(double l, double b)
+{
+    const V3 g{std::cos(b * kDeg) * std::cos(l * kDeg), std::cos(b * kDeg) * std::sin(l * kDeg), std::sin(b * kDeg)};
+    const V3 e{kGalactic[0][0] * g.x + kGalactic[1][0] * g.y + kGalactic[2][0] * g.z,
+               kGalactic[0][1] * g.x + kGalactic[1][1] * g.y + kGalactic[2][1] * g.z,
+               kGalactic[0][2] * g.x + kGalactic[1][2] * g.y + kGalactic[2][2] * g.z};
+    return Angles(e);
+}
+
+double GalacticLatitude(const SkyPointDeg& p)
+{
+    const V3 e = Unit(p);
+    return std::asin(std::clamp(kGalactic[2][0] * e.x + kGalactic[2][1] * e.y + kGalactic[2][2] * e.z, -1.0, 1.0)) /
+           kDeg;
+}
+
+// A place in galactic longitude (unwrapped) and latitude, degrees.
+struct LB {
+    double l, b;
+};
+
+// An edge ring as a line of galactic places running eastward over several turns of the
+// sky (its points repeated 360 degrees apart), so that it spans any longitude range
+// of one turn with room to spare.
+std::vector<LB> EastwardTurns(const std::vector<SkyPointDeg>& ring)
 {
     std::vector<SkyPointDeg> r = ring;
     std::vector<double> l = Unwrapped(r);
@@ -93,22 +116,47 @@ std::vector<SkyPointDeg> EdgePart(const std::vector<SkyPointDeg>& ring, double a
         std::reverse(r.begin(), r.end());
         l = Unwrapped(r);
     }
-    // Longitudes relative to the ring's start, in [0, 360]. The part wanted may run past
-    // the ring's end into its next turn (the part across the start): both turns are
-    // searched, and the ring's closing point, which is its first point again, is taken once.
-    const double base = l.front();
-    double aa = std::fmod(a - base, 360.0);
-    if (aa < 0)
-        aa += 360;
-    const double bb = aa + (b - a);
-    std::vector<SkyPointDeg> out;
-    for (int turn = 0; turn < 2; ++turn)
-        for (size_t i = turn == 0 ? 0 : 1; i < r.size(); ++i) {
-            const double x = l[i] - base + 360.0 * turn;
-            if (x >= aa && x <= bb)
-                out.push_back(r[i]);
-        }
+    const double turn = l.back() - l.front();  // 360 for a ring once around
+    std::vector<LB> out;
+    for (int k = -2; k <= 2; ++k)
+        for (size_t i = 0; i + 1 < r.size(); ++i)  // the closing point is the next turn's first
+            out.push_back({l[i] + turn * k, GalacticLatitude(r[i])});
     return out;
+}
+
+// Sutherland-Hodgman: the part of a closed polygon (last point not repeated) on one side
+// of the line of longitude `at` (keep > 0: east of it, else west of it). Where the polygon
+// leaves the side and comes back, the part runs along the line between the two crossings.
+std::vector<LB> ClipToLongitude(const std::vector<LB>& polygon, double at, int keep)
+{
+    std::vector<LB> out;
+    auto inside = [&](const LB& p) { return keep > 0 ? p.l >= at : p.l <= at; };
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const LB& p = polygon[i];
+        const LB& q = polygon[(i + 1) % polygon.size()];
+        if (inside(p))
+            out.push_back(p);
+        if (inside(p) != inside(q) && p.l != q.l)
+            out.push_back({at, p.b + (q.b - p.b) * (at - p.l) / (q.l - p.l)});
+    }
+    return out;
+}
+
+// The band between two edge rings from galactic longitude a to b (a < b, degrees): the
+// edges as the source draws them, and the lines of longitude a and b between them.
+std::vector<SkyPointDeg> BandSlice(const std::vector<SkyPointDeg>& edgeOne, const std::vector<SkyPointDeg>& edgeTwo,
+                                   double a, double b)
+{
+    std::vector<LB> polygon = EastwardTurns(edgeOne);
+    const std::vector<LB> two = EastwardTurns(edgeTwo);
+    polygon.insert(polygon.end(), two.rbegin(), two.rend());
+    polygon = ClipToLongitude(ClipToLongitude(polygon, a, +1), b, -1);
+    std::vector<SkyPointDeg> ring;
+    for (const LB& p : polygon)
+        ring.push_back(FromGalactic(p.l, p.b));
+    if (!ring.empty())
+        ring.push_back(ring.front());
+    return ring;
 }
 
 // Whether a ring's galactic longitudes meet the range a..b (degrees, a < b).
@@ -184,15 +232,11 @@ std::vector<MilkyWayRegion> ReadMilkyWaySource(const std::string& mwJson)
                     holes.push_back(ring);
             for (double a = -180; a < 180; a += kMilkyWaySliceDegrees) {
                 // Neighbouring slices overlap by a degree, so that no seam shows between them.
-                std::vector<SkyPointDeg> one = EdgePart(edges[0], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
-                std::vector<SkyPointDeg> two = EdgePart(edges[1], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
-                if (one.empty() || two.empty())
-                    throw std::runtime_error("mw: a slice of the band without both edges");
                 MilkyWayRegion r;
                 r.grey = grey;
-                r.ring = one;
-                r.ring.insert(r.ring.end(), two.rbegin(), two.rend());
-                r.ring.push_back(r.ring.front());
+                r.ring = BandSlice(edges[0], edges[1], a - 0.5, a + kMilkyWaySliceDegrees + 0.5);
+                if (r.ring.size() < 4)
+                    throw std::runtime_error("mw: a slice of the band without both edges");
                 for (const auto& hole : holes)
                     if (ReachesInto(hole, a - 0.5, a + kMilkyWaySliceDegrees + 0.5))
                         r.holes.push_back(hole);
