@@ -313,6 +313,8 @@ TEST(Rising, PhysicalValuesAreForTheInstantTheInputNames)
         {0, 0, 0.0, 2461391.5},     {0, 0, 11.0, 2461391.5},   {0, 0, -10.0, 2461391.5},
         {18, 30, 5.0, 2461392.2708333}, {24, 0, 0.0, 2461392.5}, {-9999, 0, 0.0, 2461392.0},
         {12, 60, -10.0, 2461392.0 + 10.0 / 24},
+        {23, 59, 0.0, 2461391.5 + (23 * 60 + 59) / 1440.0},  // the last minute of an hour is taken
+        {6, 59, 3.0, 2461391.5 + (6 * 60 + 59) / 1440.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << " zone " << c.zone);

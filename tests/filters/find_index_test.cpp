@@ -145,7 +145,8 @@ TEST(FindIndex, ACometsDesignationWithItsNameFindsItUnderItsName)
     const std::vector<KeywordEntry> byName = {
         {"3C 144 (Taurus A)", {1}}, {"Ceres (1)", {2}},   {"Enceladus", {3}},  {"Encke (2P)", {4}},
         {"Encke Gap", {5}},         {"Halley (1P)", {6}}, {"Hale-Bopp (C/1995 O1)", {7}},
-        {"Schwassmann-Wachmann (73P-B)", {8}}, {"Vega", {9}}};
+        {"Schwassmann-Wachmann (73P-B)", {8}}, {"Vega", {9}}, {"Brorsen (5D)", {10}}, {"6 Hebe", {14}},
+        {"LINEAR (160P)", {11}},    {"LINEAR (209P)", {12}}, {"LINEAR (C/1999 S4)", {13}}};
     const struct {
         const char* typed;
         const char* found;   // null: the row FindPrefix gives
@@ -154,6 +155,10 @@ TEST(FindIndex, ACometsDesignationWithItsNameFindsItUnderItsName)
         {"2p/ENCKE", "Encke (2P)"},
         {"1P/Halley", "Halley (1P)"},
         {"73P-B/Schwassmann-Wachmann", "Schwassmann-Wachmann (73P-B)"},
+        {"5D/Brorsen", "Brorsen (5D)"},  // a defunct comet
+        // A name many comets share: the one of the designation typed.
+        {"209P/LINEAR", "LINEAR (209P)"},
+        {"C/1999 S4 (LINEAR)", "LINEAR (C/1999 S4)"},
         {"C/1995 O1 (Hale-Bopp)", "Hale-Bopp (C/1995 O1)"},
         // While the name is typed: the first name that begins with it.
         {"2P/Enc", "Enceladus"},
