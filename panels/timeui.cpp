@@ -573,6 +573,8 @@ void NXTimeUI::OnFieldKillFocus(UINT)
     g_PanelEditTracking = 0;
     ApplyFields(0);
     ShowTime(m_displayMode);
+    // The local time shown is read with the offset at the time now set: so is its label.
+    ShowUtcOffset(m_displayMode);
     g_PanelEditTracking = tracking;
 }
 

@@ -453,9 +453,10 @@ TEST_F(TimePanel, EveryShownTextFitsItsControlInEachMode)
     }
 }
 
-// A local date and time typed in a zone with summer time is the one shown after it, across
-// both changes of the offset and in either hemisphere: each field is applied as Tab leaves
-// it, or all at once by Enter. In the hour a change repeats the pass whose offset is shown
+// A local date and time typed in a zone with summer time is the one shown after it, with
+// the offset in force then, across both changes of the offset and in either hemisphere:
+// each field is applied as Tab leaves it (nothing else refreshes the panel), or all at
+// once by Enter. In the hour a change repeats the pass whose offset is shown
 // stays; the hour a change skips reads as the hour after it. The times of day of the menu
 // are local times of the day shown, too.
 TEST_F(TimePanel, ATypedLocalTimeIsTheOneShownAcrossAChangeOfOffset)
@@ -520,7 +521,8 @@ TEST_F(TimePanel, ATypedLocalTimeIsTheOneShownAcrossAChangeOfOffset)
                     if (c.tab)
                         LeaveField(w, fields[i]);
                 }
-            Command(w, IDOK);
+            if (!c.tab)
+                Command(w, IDOK);
         }
         EXPECT_TRUE(PanelBoxes().empty());
         std::vector<std::string> shown, want;
