@@ -7,13 +7,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidgetAction>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 struct NXMenuHandle {
     struct Item {
@@ -446,6 +450,62 @@ HBITMAP NXDrawMenuItem(HMENU hMenu, UINT position, HWND owner, UINT state)
     return bitmap;
 }
 
+namespace {
+
+// While a popup menu runs, the window system's requests to close a window (its close
+// button, a desktop's logout, a script) wait: the code that opened the menu goes on with
+// its windows after the menu returns, so none of them may go meanwhile. The menus close at
+// once, and each request is made again once the outermost menu has returned.
+class CloseHold {
+public:
+    CloseHold()
+    {
+        if (s_depth++ == 0)
+            qApp->installEventFilter(filter());
+    }
+    ~CloseHold()
+    {
+        if (--s_depth > 0)
+            return;
+        qApp->removeEventFilter(filter());
+        std::vector<QPointer<QWidget>> held;
+        held.swap(s_held);
+        for (const QPointer<QWidget>& w : held)
+            if (w)
+                QCoreApplication::postEvent(w, new QCloseEvent);
+    }
+    CloseHold(const CloseHold&) = delete;
+    CloseHold& operator=(const CloseHold&) = delete;
+
+private:
+    class Filter : public QObject {
+    protected:
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() != QEvent::Close || !e->spontaneous() || !o->isWidgetType())
+                return false;
+            auto* w = static_cast<QWidget*>(o);
+            if (!w->isWindow() || w->windowType() == Qt::Popup)
+                return false;
+            if (std::find(s_held.begin(), s_held.end(), w) == s_held.end())
+                s_held.emplace_back(w);
+            e->ignore();
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            return true;
+        }
+    };
+    static QObject* filter()
+    {
+        static Filter* f = new Filter;
+        return f;
+    }
+    static inline int s_depth = 0;
+    static inline std::vector<QPointer<QWidget>> s_held;
+};
+
+}  // namespace
+
 NXPopupMenuTestHook NXSetPopupMenuTestHook(NXPopupMenuTestHook hook)
 {
     const NXPopupMenuTestHook old = g_popupHook;
@@ -467,10 +527,12 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, cons
         QWidget* parent = nullptr;
         if (NXWindowHandle* w = NXWin(owner))
             parent = w->widget;
-        QMenu menu(parent);
-        FillQMenu(&menu, hMenu, &chosen, 0, owner);
+        // On the heap and watched: a parent that goes while the menu runs takes the menu
+        // with it, and the run then ends with nothing chosen.
+        QPointer<QMenu> menu = new QMenu(parent);
+        FillQMenu(menu, hMenu, &chosen, 0, owner);
         QPoint at(x, y);
-        const QSize size = menu.sizeHint();
+        const QSize size = menu->sizeHint();
         if (flags & TPM_RIGHTALIGN)
             at.rx() -= size.width();
         else if (flags & TPM_CENTERALIGN)
@@ -479,9 +541,16 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND owner, cons
             at.ry() -= size.height();
         else if (flags & TPM_VCENTERALIGN)
             at.ry() -= size.height() / 2;
-        menu.exec(at);
+        {
+            CloseHold hold;
+            menu->exec(at);
+        }
+        delete menu.data();
     }
     g_activeMenu = saved;
+    // A window that went while its menu ran is not told about the menu any more.
+    if (owner && !NXWin(owner))
+        chosen = 0;
     if (flags & TPM_RETURNCMD)
         return BOOL(chosen);
     if (!chosen)
