@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 using namespace deepskyfx;
@@ -149,6 +150,20 @@ TEST_F(DeepSkyCatalogueTest, RecordsCarryTheSourceValues)
     EXPECT_EQ(DescText(d, 54, 12), "");
 }
 
+// One line of the active source list read: the source, or none when the line is
+// refused; whether it is read must be as good says.
+std::optional<ActiveSource> ReadOneSource(const std::string& line, bool good)
+{
+    std::vector<ActiveSource> active;
+    std::string why;
+    const bool read = ReadActiveSources(line + "\n", active, &why);
+    EXPECT_EQ(read, good) << line;
+    if (!read || !good)
+        return std::nullopt;
+    EXPECT_EQ(active.size(), 1u) << line;
+    return active.size() == 1 ? std::optional<ActiveSource>(active[0]) : std::nullopt;
+}
+
 TEST(DeepSkyActiveSources, XRayColumnsAreReadOrTheLineIsRefused)
 {
     const std::string head = "XRS\t0\tCyg X-1\t-\t19 58 21.68\t+35 12 05.8\t8.95\t2.2\t-";
@@ -174,17 +189,13 @@ TEST(DeepSkyActiveSources, XRayColumnsAreReadOrTheLineIsRefused)
         {"\t6\t5.6 d", false, 0, 0, 0, ""},              // a column missing
     };
     for (const auto& c : cases) {
-        std::vector<ActiveSource> active;
-        std::string why;
-        const bool read = ReadActiveSources(head + c.columns + "\n", active, &why);
-        EXPECT_EQ(read, c.good) << c.columns;
-        if (!read || !c.good)
+        const std::optional<ActiveSource> a = ReadOneSource(head + c.columns, c.good);
+        if (!a)
             continue;
-        ASSERT_EQ(active.size(), 1u);
-        EXPECT_EQ(active[0].xrayType, c.type) << c.columns;
-        EXPECT_DOUBLE_EQ(active[0].period, c.period) << c.columns;
-        EXPECT_EQ(active[0].periodUnit, c.unit) << c.columns;
-        EXPECT_EQ(active[0].spectralType, c.spectral) << c.columns;
+        EXPECT_EQ(a->xrayType, c.type) << c.columns;
+        EXPECT_DOUBLE_EQ(a->period, c.period) << c.columns;
+        EXPECT_EQ(a->periodUnit, c.unit) << c.columns;
+        EXPECT_EQ(a->spectralType, c.spectral) << c.columns;
     }
     // A radio source has no X-ray columns.
     std::vector<ActiveSource> active;
@@ -216,16 +227,12 @@ TEST(DeepSkyActiveSources, RadioColumnsAreReadOrTheLineIsRefused)
         {"\tG\t1\t2\t3\t4", false, 0, {}},                  // a column missing
     };
     for (const auto& c : cases) {
-        std::vector<ActiveSource> active;
-        std::string why;
-        const bool read = ReadActiveSources(head + c.columns + "\n", active, &why);
-        EXPECT_EQ(read, c.good) << c.columns;
-        if (!read || !c.good)
+        const std::optional<ActiveSource> a = ReadOneSource(head + c.columns, c.good);
+        if (!a)
             continue;
-        ASSERT_EQ(active.size(), 1u);
-        EXPECT_EQ(active[0].opticalId, c.id) << c.columns;
+        EXPECT_EQ(a->opticalId, c.id) << c.columns;
         for (int k = 0; k < 5; ++k)
-            EXPECT_DOUBLE_EQ(active[0].flux[k], c.flux[k]) << c.columns << " " << k;
+            EXPECT_DOUBLE_EQ(a->flux[k], c.flux[k]) << c.columns << " " << k;
     }
     // Read into the radio source's record: its identification and flux densities.
     std::vector<ActiveSource> active;

@@ -91,8 +91,9 @@ constexpr int kStarNameSize = 26;
 std::vector<uint8_t> BuildNamesFile(const std::vector<std::string>& names);
 
 // One line of the double-star list: a Hipparcos star, the designation of its system,
-// and the year, position angle (degrees) and separation (arcseconds) of its last
-// measured companion; a separation of 999.9 or more, or a negative value, is unknown.
+// and the year, position angle (degrees) and separation (arcseconds) of the system's
+// last measure, of a pair the line does not name; a separation of 999.9 or more, or a
+// negative value, is unknown.
 struct DoubleStarEntry {
     int32_t hip = -1;
     std::string system;
