@@ -9,13 +9,41 @@
 # label, tests/CMakeLists.txt), not read from the case's name, so that parameterised cases
 # count as their program's too. Every case that failed its first run is named at the end,
 # with their count, so that a case that fails now and then is seen even when its second run
-# passes.
+# passes. Every other case has one run: it is made to pass however busy the machine is.
+#
+# A case that ctest kills at its time limit cannot remove the folder its test program made
+# in the temporary folder (tests/support/private_folders.cpp: the folder names its case in
+# a file "case"). After each ctest run, the folders of the cases it killed are removed, and
+# named; any other folder stays for the check of what the tests leave (tests/leftovers.sh).
 #   run_tests.sh JOBS
 set -u
 jobs="${1:?usage: run_tests.sh JOBS}"
 second_run_programs="test_wm test_screenshot"
+tmp="${TMPDIR:-/tmp}"
+out=$(mktemp "$tmp/nx_ctest_XXXXXX") || exit 1
+trap 'rm -f "$out"' EXIT
 
-ctest --output-on-failure -j "$jobs" --timeout 600 && exit 0
+# ctest ARGS...: runs ctest, its output shown and kept in $out, then removes the folders of
+# the cases it killed at their time limit; ctest's status.
+ctest_run() {
+    status_file="$out.status"
+    { command ctest "$@"; echo $? > "$status_file"; } | tee "$out"
+    status=$(cat "$status_file"); rm -f "$status_file"
+    # The summary's lines "  NUMBER - NAME (Timeout)". A parameterised case's name ends with
+    # its parameter ("  # GetParam() = ..."), which its --gtest_filter does not have.
+    sed -n '/^The following tests FAILED:$/,$s/^[[:space:]]*[0-9][0-9]* - \(.*\) (Timeout)$/\1/p' "$out" |
+        sed 's/  # .*$//' | while IFS= read -r killed; do
+        for d in "$tmp"/nx_test_*; do
+            [ -d "$d" ] && [ ! -L "$d" ] && [ -f "$d/case" ] && [ ! -L "$d/case" ] || continue
+            [ "$(cat "$d/case")" = "$killed" ] || continue
+            rm -rf "$d"
+            echo "Removed $d, the folder of $killed, which was killed at its time limit."
+        done
+    done
+    return "$status"
+}
+
+ctest_run --output-on-failure -j "$jobs" --timeout 600 && exit 0
 failed=Testing/Temporary/LastTestsFailed.log
 [ -s "$failed" ] || exit 1
 first=$(sed 's/^[0-9]*://' "$failed")
@@ -35,7 +63,7 @@ if [ -n "$others" ]; then
 fi
 echo "Only cases of $second_run_programs failed; running them once more, each alone:"
 echo "$first" | sed 's/^/  /'
-ctest --output-on-failure --rerun-failed --timeout 600
+ctest_run --output-on-failure --rerun-failed --timeout 600
 status=$?
 if [ $status = 0 ]; then
     echo "Passed on their second run, after failing their first ($count):"
