@@ -10,8 +10,8 @@
 #include "framework/skyutil.h"
 #include "platform/core_atomicfile.h"
 #include "platform/doc_filedialog.h"
-#include "res/resids.h"
 #include "platform/core_regularfile.h"
+#include "res/resids.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -329,14 +329,12 @@ int CMRecorderWnd::OnCreate(LPCREATESTRUCT lpcs)
         // A tour's file is a content path, confined to the data tree, unless the user
         // chose it in a file dialog.
         std::string refused;
-        if (m_trustedPath && m_fileName.size() > kTourFileMax) {
+        const size_t longest = m_trustedPath ? kTourFileMax : kContentPathMax;
+        if (m_fileName.size() > longest) {
             refused = CantPlay(m_fileName, "its name is " + std::to_string(m_fileName.size()) +
-                                               " characters long, more than the " + std::to_string(kTourFileMax) +
-                                               " a tour's name may have.");
-        } else if (!m_trustedPath && m_fileName.size() > kContentPathMax) {
-            refused = CantPlay(m_fileName, "its name is " + std::to_string(m_fileName.size()) +
-                                               " characters long, more than the " + std::to_string(kContentPathMax) +
-                                               " a path of the program's data may have.");
+                                               " characters long, more than the " + std::to_string(longest) +
+                                               (m_trustedPath ? " a tour's name may have."
+                                                              : " a path of the program's data may have."));
         } else if (m_fileName.empty()) {
             refused = "Can't play the tour: it names no file.";
         } else if (!m_trustedPath && !IsContainedVirtualPath(m_fileName.c_str())) {
