@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -361,7 +362,10 @@ TEST(InstanceHandover, AFolderInTheStartLocksPlaceIsLeftAndSaid)
     const std::string path = NXInstanceSocketPath(kClass);
     ASSERT_FALSE(path.empty());
     const std::string lock = path.substr(0, path.rfind('.')) + ".lock";
-    ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+    // The lock's file that an earlier start left (it stays) makes way for the folder.
+    NXStopListening();
+    ::unlink(lock.c_str());
+    ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0) << std::strerror(errno);
     std::string why;
     testing::internal::CaptureStderr();
     const NXRunningCopy found = NXLookForRunningInstance(kClass, &why);
