@@ -84,6 +84,11 @@ TEST(WindowManager, TheMainWindowsCloseDuringAPopupMenuEndsTheProgramCleanly)
          [](Session& s, const Window& main, const Window& column) {
              return OpenPickMenu(s, main, SkyOf(main, column));
          }},
+        {"a menu of the menu bar",
+         [](Session& s, const Window&, const Window&) {
+             const std::vector<int> titles = s.MenuTitles();
+             return titles.size() >= 3 && s.OpenBarMenu(titles[2]).has_value();
+         }},
         {"the panels' Filters menu",
          [](Session& s, const Window&, const Window& column) {
              // The Filters field of the column's first panel, the combined header (its
