@@ -17,47 +17,62 @@ int DaysOfMonth(int year, int month)
     return int(CivilToJulianDay(nextYear, nextMonth, 1) - CivilToJulianDay(year, month, 1));
 }
 
-// The C library's zone: the standard offset and, when the zone keeps
-// daylight saving this year, its switch dates as weekday rules.
+long OffsetAt(std::time_t s)
+{
+    std::tm t{};
+    return localtime_r(&s, &t) ? t.tm_gmtoff : 0;
+}
+
+// The date and hour of a switch as the standard clock shows them, as a weekday rule.
+SystemZoneDate StandardClockDate(std::time_t instant, long standard)
+{
+    const std::time_t clock = instant + standard;
+    std::tm t{};
+    gmtime_r(&clock, &t);
+    const int month = t.tm_mon + 1;
+    int week = (t.tm_mday - 1) / 7 + 1;
+    if (t.tm_mday + 7 > DaysOfMonth(t.tm_year + 1900, month)) week = 5;
+    return SystemZoneDate{0, int16_t(month), int16_t(t.tm_wday), int16_t(week), int16_t(t.tm_hour)};
+}
+
+// The C library's zone: the standard offset and, when the zone keeps daylight
+// saving this year, the instants at which its clock goes forward and back, as
+// weekday rules on the standard clock.
 bool ReadCLibraryZone(SystemZoneInfo& info)
 {
     tzset();
-    std::time_t now = std::time(nullptr);
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local)) return false;
-    const int year = local.tm_year + 1900;
-    auto at = [&](int yday) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = 0;
-        t.tm_mday = 1 + yday;
-        t.tm_hour = 12;
-        t.tm_isdst = -1;
-        std::time_t s = std::mktime(&t);
-        std::tm r{};
-        localtime_r(&s, &r);
-        return r;
-    };
-    long standard = at(0).tm_gmtoff, other = at(181).tm_gmtoff;
-    if (other < standard) standard = other;
+    std::tm january{};
+    january.tm_year = local.tm_year;
+    january.tm_mday = 1;
+    january.tm_isdst = -1;
+    const std::time_t start = std::mktime(&january);
+    if (start == std::time_t(-1)) return false;
+    const std::time_t end = start + 366 * 86400L;
+
+    long standard = OffsetAt(start);
+    std::time_t forward = 0, back = 0;
+    bool haveForward = false, haveBack = false;
+    for (std::time_t t = start; t < end; t += 86400) {
+        const long before = OffsetAt(t), after = OffsetAt(t + 86400);
+        if (after < standard) standard = after;
+        if (after == before) continue;
+        // The first second of the new offset.
+        std::time_t lo = t, hi = t + 86400;
+        while (hi - lo > 1) {
+            const std::time_t mid = lo + (hi - lo) / 2;
+            (OffsetAt(mid) == before ? lo : hi) = mid;
+        }
+        if (after > before && !haveForward) forward = hi, haveForward = true;
+        if (after < before && !haveBack) back = hi, haveBack = true;
+    }
     info = SystemZoneInfo{};
     info.bias = int32_t(-standard / 60);
-    std::tm previous = at(0);
-    for (int d = 1; d < 366; ++d) {
-        std::tm t = at(d);
-        if (t.tm_year != previous.tm_year) break;
-        if (t.tm_isdst != previous.tm_isdst && t.tm_isdst >= 0) {
-            SystemZoneDate& date = t.tm_isdst > 0 ? info.daylightDate : info.standardDate;
-            date.year = 0;
-            date.month = int16_t(t.tm_mon + 1);
-            date.dayOfWeek = int16_t(t.tm_wday);
-            int week = (t.tm_mday - 1) / 7 + 1;
-            if (t.tm_mday + 7 > DaysOfMonth(year, t.tm_mon + 1)) week = 5;
-            date.day = int16_t(week);
-        }
-        previous = t;
-    }
-    if (info.standardDate.month == 0 || info.daylightDate.month == 0) info.standardDate.month = 0;
+    if (!haveForward || !haveBack) return true;  // standard date month 0: no daylight saving
+    info.daylightDate = StandardClockDate(forward, standard);
+    info.standardDate = StandardClockDate(back, standard);
     return true;
 }
 
@@ -80,7 +95,8 @@ double RuleDate(const DstRule& rule, int year)
     return day + fraction;
 }
 
-void SystemZone(float& zoneHours, int16_t& daylight, DstRule& first, DstRule& second, const ZonePlace& place)
+// Returns whether the rules are the system's (daylight saving from the first to the second).
+bool SystemZone(float& zoneHours, int16_t& daylight, DstRule& first, DstRule& second, const ZonePlace& place)
 {
     SystemZoneInfo info{};
     if (!(g_reader ? g_reader : ReadCLibraryZone)(info)) {
@@ -88,7 +104,7 @@ void SystemZone(float& zoneHours, int16_t& daylight, DstRule& first, DstRule& se
         daylight = 0;
         first = DefaultDstStart();
         second = DefaultDstEnd();
-        return;
+        return false;
     }
     zoneHours = float(-info.bias / 60.0);
     daylight = 1;
@@ -96,10 +112,11 @@ void SystemZone(float& zoneHours, int16_t& daylight, DstRule& first, DstRule& se
         daylight = 0;
         first = DefaultDstStart();
         second = DefaultDstEnd();
-        return;
+        return false;
     }
-    first = RuleFromSystemDate(info.daylightDate, 2);
-    second = RuleFromSystemDate(info.standardDate, 3);
+    first = RuleFromSystemDate(info.daylightDate, info.daylightDate.hour);
+    second = RuleFromSystemDate(info.standardDate, info.standardDate.hour);
+    return true;
 }
 }  // namespace
 
@@ -113,6 +130,7 @@ SavedTimeZone SaveTimeZone(const TimeZoneRecord& zone)
     s.m_daylightSaving = zone.m_daylightSaving;
     s.m_first = zone.m_first;
     s.m_second = zone.m_second;
+    s.m_startFirst = zone.m_startFirst;
     return s;
 }
 
@@ -122,6 +140,7 @@ void RestoreTimeZone(const SavedTimeZone& saved, TimeZoneRecord& zone)
     zone.m_daylightSaving = saved.m_daylightSaving;
     zone.m_first = saved.m_first;
     zone.m_second = saved.m_second;
+    zone.m_startFirst = saved.m_startFirst;
 }
 
 void SetSystemZoneReader(SystemZoneReader reader) { g_reader = reader; }
@@ -148,10 +167,11 @@ void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, 
             }
         }
     }
+    bool startFirst = false;
     switch (mode) {
     case 0:
     case 3:
-        SystemZone(zoneHours, daylight, first, second, place);
+        startFirst = SystemZone(zoneHours, daylight, first, second, place);
         break;
     case 1: {
         double lon = place.observerLongitude;
@@ -172,6 +192,7 @@ void SetTimeZone(int mode, float& zoneHours, int16_t& daylight, DstRule& first, 
         zone.m_daylightSaving = daylight;
         zone.m_first = first;
         zone.m_second = second;
+        zone.m_startFirst = startFirst;
     }
 }
 
@@ -231,7 +252,9 @@ float GetUtcOffsetAt(TimeZoneRecord& zone, DstCache& cache, const ZonePlace& pla
     const double latitude = place.observerOnEarth ? place.observerLatitude : place.homeLatitude;
     const double start = cache.m_dstSpan[1], end = cache.m_dstSpan[0], startOwn = cache.m_dstSpan[2];
     bool summer;
-    if (latitude >= 0.0)
+    if (zone.m_startFirst)  // the system's rules: the same wherever the observer is
+        summer = start <= end ? start <= t && t < end : t >= start || (t < end && t >= startOwn);
+    else if (latitude >= 0.0)
         summer = start <= t && t <= end;
     else
         summer = t >= end || (t <= start && t >= startOwn);

@@ -22,12 +22,17 @@ struct DstRule {
 
 // The document's zone: hours east of Greenwich, daylight saving (0 none,
 // 1 rules apply, 2 the cached year lies before the first rule's year) and
-// the two switch rules (the switch of the earlier month first).
+// the two switch rules. The hour of a switch is on the standard clock.
+// Rules the user gave come with the earlier month first, and the observer's
+// hemisphere tells which of them starts daylight saving. The system's rules
+// come with the start of daylight saving first and its end second
+// (m_startFirst): they hold wherever the observer stands.
 struct TimeZoneRecord {
     float m_zoneHours;
     int16_t m_daylightSaving;
     DstRule m_first;
     DstRule m_second;
+    bool m_startFirst = false;
 };
 
 // The Earth's zone kept while the observer is away from the Earth.
@@ -36,6 +41,7 @@ struct SavedTimeZone {
     int16_t m_daylightSaving = 0;
     DstRule m_first{1995, 4, 0, 1, 2, 0};
     DstRule m_second{1995, 10, 0, 5, 2, 0};
+    bool m_startFirst = false;
 };
 SavedTimeZone SaveTimeZone(const TimeZoneRecord& zone);
 void RestoreTimeZone(const SavedTimeZone& saved, TimeZoneRecord& zone);
@@ -58,9 +64,10 @@ struct ZonePlace {
 
 // The system's zone in the form the system reports it: UTC = local + bias
 // (minutes); a standard date of month 0 means no daylight saving; year 0
-// marks a weekday rule (dayOfWeek, day = week 1-5).
+// marks a weekday rule (dayOfWeek, day = week 1-5). The date and hour of
+// both switches are read on the standard clock.
 struct SystemZoneDate {
-    int16_t year, month, dayOfWeek, day;
+    int16_t year, month, dayOfWeek, day, hour;
 };
 struct SystemZoneInfo {
     int32_t bias;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <string>
 #include <vector>
 
 #include "document/docstate.h"
@@ -24,7 +28,8 @@ struct ZoneTest : ::testing::Test {
     {
         SetSystemZoneReader(FakeReader);
         g_fakeOk = true;
-        g_fake = SystemZoneInfo{-60, {0, 10, 0, 5}, {0, 3, 0, 5}};  // last Sundays of March and October
+        // Last Sundays of March and October, 2 h on the standard clock.
+        g_fake = SystemZoneInfo{-60, {0, 10, 0, 5, 2}, {0, 3, 0, 5, 2}};
         place.homeLongitude = -(5.0 / 60.0) * kDeg;
         place.homeLatitude = 51.5 * kDeg;
         place.observerLongitude = place.homeLongitude;
@@ -66,11 +71,11 @@ TEST_F(ZoneTest, ModeZeroReadsTheSystemZone)
     EXPECT_EQ(z, 1.0f);
     EXPECT_EQ(f, 1);
     EXPECT_TRUE(Same(a, DstRule{1995, 3, 0, 5, 2, 0}));
-    EXPECT_TRUE(Same(b, DstRule{1995, 10, 0, 5, 3, 0}));
+    EXPECT_TRUE(Same(b, DstRule{1995, 10, 0, 5, 2, 0}));
     EXPECT_EQ(zone.m_zoneHours, 1.0f);
     EXPECT_TRUE(Same(zone.m_second, b));
 
-    g_fake.daylightDate = {2024, 3, 0, 31};  // calendar dates of one year
+    g_fake.daylightDate = {2024, 3, 0, 31, 2};  // calendar dates of one year
     SetTimeZone(0, z, f, a, b, place, zone);
     EXPECT_TRUE(Same(a, DstRule{2024, 3, 31, 0, 2, 1}));
 
@@ -133,23 +138,26 @@ TEST_F(ZoneTest, ModesTwoAndThree)
 
 TEST_F(ZoneTest, NorthernSwitchInstants)
 {
-    Set(0);  // zone 1, last Sunday of March 2 h to last Sunday of October 3 h
+    Set(0);  // zone 1, last Sunday of March to last Sunday of October, 2 h standard time
     // 2024: March 31 and October 27; instants at (hour - zone) universal time.
     struct Case { double m, d, h, mi; float offset; } cases[] = {
         {1, 15, 12, 0, 1}, {3, 31, 0, 59, 1}, {3, 31, 1, 1, 2}, {7, 1, 0, 0, 2},
-        {10, 27, 1, 59, 2}, {10, 27, 2, 1, 1}, {12, 31, 23, 0, 1},
+        {10, 27, 0, 59, 2}, {10, 27, 1, 1, 1}, {12, 31, 23, 0, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(At(2024, c.m, c.d, c.h, c.mi), c.offset) << c.m << "-" << c.d;
     // 2023: March 26 and October 29.
     EXPECT_EQ(At(2023, 3, 26, 0, 59), 1);
     EXPECT_EQ(At(2023, 3, 26, 1, 1), 2);
-    EXPECT_EQ(At(2023, 10, 29, 2, 1), 1);
+    EXPECT_EQ(At(2023, 10, 29, 0, 59), 2);
+    EXPECT_EQ(At(2023, 10, 29, 1, 1), 1);
 }
 
 TEST_F(ZoneTest, SouthernSwitchInstants)
 {
     // Zone 10: daylight saving ends on the first Sunday of April (3 h) and
     // starts on the first Sunday of October (2 h); the earlier month first.
+    // The record held the system's rules before.
+    Set(0);
     float z = 10;
     int16_t f = 1;
     DstRule a{1995, 4, 0, 1, 3, 0}, b{1995, 10, 0, 1, 2, 0};
@@ -244,11 +252,12 @@ TEST(Timezone, SavedZoneStartsFromTheDefaults)
     EXPECT_EQ(saved.m_zoneHours, 0.0);
     EXPECT_EQ(saved.m_daylightSaving, 0);
     EXPECT_TRUE(Same(saved.m_first, DefaultDstStart()));
-    TimeZoneRecord zone{3.5f, 1, {1995, 3, 0, 5, 2, 0}, {1995, 10, 0, 5, 3, 0}};
+    TimeZoneRecord zone{3.5f, 1, {1995, 3, 0, 5, 2, 0}, {1995, 10, 0, 5, 3, 0}, true};
     saved = SaveTimeZone(zone);
     TimeZoneRecord back{};
     RestoreTimeZone(saved, back);
     EXPECT_EQ(back.m_zoneHours, 3.5f);
+    EXPECT_TRUE(back.m_startFirst);
     EXPECT_TRUE(Same(back.m_second, zone.m_second));
 }
 
@@ -275,7 +284,7 @@ TEST(Timezone, CLibraryReaderGivesAConsistentZone)
 // the observer's longitude gives it.
 TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
 {
-    g_fake = SystemZoneInfo{0, {0, 0, 0, 0}, {0, 0, 0, 0}};  // the machine runs on UTC
+    g_fake = SystemZoneInfo{0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};  // the machine runs on UTC
     struct Restore {
         PreferencesRecord saved = g_Preferences;
         ~Restore() { g_Preferences = saved; }
@@ -322,5 +331,97 @@ TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
         EXPECT_EQ(b.GetUtcOffset(), c.winter) << c.what;
         const double july = CivilToJulianDay(2024, 7, 15, 12);
         EXPECT_EQ(b.GetUtcOffsetAt(int32_t(july), july - int32_t(july)), c.summer) << c.what;
+    }
+}
+
+namespace {
+// Sets TZ for the test's process and puts the old value back afterwards.
+struct ScopedTz {
+    explicit ScopedTz(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) saved = old, had = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTz()
+    {
+        if (had)
+            setenv("TZ", saved.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    std::string saved;
+    bool had = false;
+};
+
+long GmtOffsetAt(std::time_t s)
+{
+    std::tm t{};
+    localtime_r(&s, &t);
+    return t.tm_gmtoff;
+}
+
+// The instants (first second of the new offset) at which the C library's zone changes its
+// offset within the local calendar year that holds `now`.
+std::vector<std::time_t> OffsetChanges(std::time_t now)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::tm jan{};
+    jan.tm_year = local.tm_year;
+    jan.tm_mday = 1;
+    jan.tm_isdst = -1;
+    const std::time_t start = std::mktime(&jan);
+    std::vector<std::time_t> changes;
+    for (std::time_t t = start; t < start + 366 * 86400L; t += 86400) {
+        if (GmtOffsetAt(t) == GmtOffsetAt(t + 86400)) continue;
+        std::time_t lo = t, hi = t + 86400;
+        while (hi - lo > 1) {
+            const std::time_t mid = lo + (hi - lo) / 2;
+            (GmtOffsetAt(mid) == GmtOffsetAt(lo) ? lo : hi) = mid;
+        }
+        changes.push_back(hi);
+    }
+    return changes;
+}
+}  // namespace
+
+// The system's zone gives, at every moment of the year it was read in, the offset the C
+// library gives for that moment: the summer of either hemisphere, the hour of each change,
+// wherever on the Earth the observer stands.
+TEST(Timezone, SystemZoneOffsetsAreTheCLibrarys)
+{
+    SetSystemZoneReader(nullptr);
+    const char* zones[] = {"America/Santiago", "Australia/Sydney", "Europe/Berlin", "America/New_York"};
+    const double latitudes[] = {51.5, -33.4};  // London, Santiago
+    for (const char* name : zones) {
+        ScopedTz tz(name);
+        const std::time_t now = std::time(nullptr);
+        const std::vector<std::time_t> changes = OffsetChanges(now);
+        ASSERT_EQ(changes.size(), 2u) << name;
+        std::vector<std::time_t> moments;
+        for (std::time_t c : changes) moments.insert(moments.end(), {c - 60, c + 60});
+        moments.push_back(changes[0] - 40 * 86400L);
+        moments.push_back(changes[0] + (changes[1] - changes[0]) / 2);
+        moments.push_back(changes[1] + 40 * 86400L);
+        for (double latitude : latitudes) {
+            ZonePlace place;
+            place.observerLatitude = place.homeLatitude = latitude * kDeg;
+            TimeZoneRecord zone{};
+            DstCache cache;
+            float z = 0;
+            int16_t f = 0;
+            DstRule a{}, b{};
+            SetTimeZone(0, z, f, a, b, place, zone);
+            for (std::time_t s : moments) {
+                const double jd = 2440587.5 + double(s) / 86400.0;
+                const int32_t day = int32_t(std::floor(jd));
+                std::tm utc{};
+                gmtime_r(&s, &utc);
+                EXPECT_EQ(GetUtcOffsetAt(zone, cache, place, day, jd - day), GmtOffsetAt(s) / 3600.0f)
+                    << name << " observer at latitude " << latitude << ", " << std::put_time(&utc, "%F %T UT");
+            }
+        }
     }
 }
