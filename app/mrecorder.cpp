@@ -682,7 +682,11 @@ BOOL CMRecorderWnd::SaveMacroFile(const char* path)
     std::string out;
     for (int i = 0; i < m_pHistory->GetTop(); ++i) {
         const char* group = m_pHistory->GetAt(i);
-        const std::string caption = size_t(i) < m_captions.size() ? m_captions[size_t(i)] : std::string();
+        std::string caption = size_t(i) < m_captions.size() ? m_captions[size_t(i)] : std::string();
+        // A brace in a caption would end or open a frame when the file is read: it is
+        // written as the round bracket it looks most like.
+        for (char& c : caption)
+            c = c == '{' ? '(' : c == '}' ? ')' : c;
         for (const char* p = group ? group : ""; *p; ++p) {
             out += *p;
             if (*p == '{' && !caption.empty())

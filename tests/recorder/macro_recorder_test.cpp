@@ -193,6 +193,34 @@ TEST_F(MacroRecorder, EachTypedCaptionIsSavedAfterItsOwnGroupsBrace)
     }
 }
 
+// A caption with braces in it keeps its frame whole: the file reads back as one frame a
+// group, the statements after the caption, and the braces are written as round brackets.
+TEST_F(MacroRecorder, ACaptionWithBracesKeepsItsFrameWhole)
+{
+    CMRecorderWnd* w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    CCommandHistory& h = *doc->GetHistory();
+    ASSERT_TRUE(Click(kPlayerRecord));
+    Change();
+    TypeInto(w->CaptionEdit(), "a } closing and an { opening brace", true);
+    Change();
+    ASSERT_TRUE(Click(kPlayerStop));
+    ASSERT_EQ(h.GetTop(), 2);
+    const fs::path file = base / "braces.gtr";
+    fs::remove(file);
+    PressSave(w, file);
+    const std::string saved = ReadAll(file);
+    std::vector<std::string> frames = SplitFrames(saved.data(), saved.size() + 1);
+    ASSERT_EQ(frames.size(), 2u) << saved;
+    std::string caption;
+    EXPECT_EQ(ExtractCaption(frames[0], caption), 1);
+    EXPECT_EQ(caption, "a ) closing and an ( opening brace");
+    // The frame keeps the group's statements after its caption.
+    EXPECT_NE(frames[0].find(';'), std::string::npos) << frames[0];
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    w->DestroyWindow();
+}
+
 namespace {
 
 // A reader that holds to the command language's format, as another program reading a saved
