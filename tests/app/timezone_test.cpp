@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <iomanip>
-#include <string>
 #include <vector>
 
 #include "document/docstate.h"
 #include "document/preferences.h"
 #include "document/timezone.h"
 #include "framework/calendar.h"
+#include "tests/filters/prefs_zone_env.h"
 
 namespace {
 constexpr double kDeg = 0.017453292519943295;
@@ -335,26 +334,6 @@ TEST_F(ZoneTest, ASettingsFileReopensInTheZoneOfItsPlace)
 }
 
 namespace {
-// Sets TZ for the test's process and puts the old value back afterwards.
-struct ScopedTz {
-    explicit ScopedTz(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) saved = old, had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTz()
-    {
-        if (had)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string saved;
-    bool had = false;
-};
-
 long GmtOffsetAt(std::time_t s)
 {
     std::tm t{};
@@ -396,7 +375,7 @@ TEST(Timezone, SystemZoneOffsetsAreTheCLibrarys)
     const char* zones[] = {"America/Santiago", "Australia/Sydney", "Europe/Berlin", "America/New_York"};
     const double latitudes[] = {51.5, -33.4};  // London, Santiago
     for (const char* name : zones) {
-        ScopedTz tz(name);
+        ZoneEnvironment tz(name);
         const std::time_t now = std::time(nullptr);
         const std::vector<std::time_t> changes = OffsetChanges(now);
         ASSERT_EQ(changes.size(), 2u) << name;
