@@ -478,6 +478,9 @@ TEST_F(Scene, FrameGlobalsAndRequests)
     DisplaySettings settings = AllOff();
     SkyViewState view = DefaultView();
     g_TrailCommand = 2;
+    // What a case before this one left (its view may have lived where this one does).
+    SkyViewState* const viewBefore = g_pSkyViewState;
+    g_SkyBrightness = 3;
     {
         SkyFrameScope inner;
         sky.DrawFrame(&surface, &view, &settings);
@@ -485,8 +488,8 @@ TEST_F(Scene, FrameGlobalsAndRequests)
         EXPECT_EQ(g_TrailCommand, 0);
         g_SkyBrightness = 4;
     }
-    EXPECT_NE(g_SkyBrightness, 4);  // the drawing of another view leaves the globals as they were
-    EXPECT_NE(g_pSkyViewState, &view);
+    EXPECT_EQ(g_SkyBrightness, 3);  // the drawing of another view leaves the globals as they were
+    EXPECT_EQ(g_pSkyViewState, viewBefore);
 
     // Messages of a frame are kept once each for the view to show after the frame (the
     // layers' own, here about catalogue files this test does not have, taken first).
